@@ -1,0 +1,43 @@
+#pragma once
+// Process-wide logging set-up. Components write through the global trivial
+// logger (BOOST_LOG_TRIVIAL(info) << "Class::method - ..."); a few keep a
+// severity channel logger of their own.
+#include <boost/filesystem/path.hpp>
+#include <boost/log/sources/severity_channel_logger.hpp>
+#include <boost/log/trivial.hpp>
+#include <string>
+
+namespace VRN {
+
+using ChannelLogger = boost::log::sources::severity_channel_logger_mt<boost::log::trivial::severity_level, std::string>;
+
+// Sets the global locale, the common attributes and the sinks: those of
+// "boostlog.ini" in the directory when it can be read, else the built-in
+// "network.log" and "info.log". An empty directory means the folder of the
+// executable, so the current directory never decides where logs go.
+void initLogging(const std::string& directory);
+
+// The built-in file sinks; each run moves the previous file to ".old".
+void addNetworkLogSink(const boost::filesystem::path& directory);
+void addInfoLogSink(const boost::filesystem::path& directory);
+
+// Writes "flushLog" and flushes every sink.
+void flushLog();
+
+// printf-style error record on the "VrnLogger" channel, cut at 1,023 characters.
+void VRNLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Folder holding the running executable (no trailing slash); empty if unknown.
+std::string getExecutableDirectory();
+
+} // namespace VRN
+
+using VRN::flushLog;
+using VRN::initLogging;
+
+// Soft assertion: logs the failed condition and carries on.
+#define VRN_SOFT_ASSERT(cond)                                                                        \
+    do {                                                                                             \
+        if (!(cond))                                                                                 \
+            ::VRN::VRNLog("%s:%d - this expression: [%s] should be TRUE", __FILE__, __LINE__, #cond); \
+    } while (0)

@@ -1,0 +1,187 @@
+#include "VRN/Logging.h"
+
+#include <boost/algorithm/string/replace.hpp>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/exception/diagnostic_information.hpp>
+#include <boost/exception/exception.hpp>
+#include <boost/filesystem/operations.hpp>
+#include <boost/locale/generator.hpp>
+#include <boost/locale/util.hpp>
+#include <boost/log/attributes/current_thread_id.hpp>
+#include <boost/log/core.hpp>
+#include <boost/log/sinks/sync_frontend.hpp>
+#include <boost/log/sinks/text_file_backend.hpp>
+#include <boost/log/utility/setup/common_attributes.hpp>
+#include <boost/log/utility/setup/filter_parser.hpp>
+#include <boost/log/utility/setup/formatter_parser.hpp>
+#include <boost/log/utility/setup/from_stream.hpp>
+
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
+
+namespace logging = boost::log;
+namespace fs = boost::filesystem;
+using boost::log::trivial::severity_level;
+
+namespace VRN {
+
+namespace {
+
+using FileSink = logging::sinks::synchronous_sink<logging::sinks::text_file_backend>;
+
+void writeTimeStamp(const logging::record_view& rec, logging::formatting_ostream& out)
+{
+    auto stamp = logging::extract<boost::posix_time::ptime>("TimeStamp", rec);
+    out << "<";
+    if (stamp && !stamp->is_special()) {
+        const auto date = stamp->date();
+        const auto time = stamp->time_of_day();
+        char text[64];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", int(date.year()), int(date.month()),
+                      int(date.day()), int(time.hours()), int(time.minutes()), int(time.seconds()));
+        out << text;
+    }
+    out << ">";
+}
+
+void writeLine(const logging::record_view& rec, logging::formatting_ostream& out, bool withThread)
+{
+    writeTimeStamp(rec, out);
+    out << " {";
+    if (auto channel = logging::extract<std::string>("Channel", rec))
+        out << *channel;
+    out << ",";
+    if (auto severity = logging::extract<severity_level>("Severity", rec))
+        out << *severity; // prints the name, or the number outside 0..5
+    out << "}";
+    if (withThread) {
+        out << " [";
+        if (auto id = logging::extract<logging::attributes::current_thread_id::value_type>("ThreadID", rec)) {
+            char text[16];
+            std::snprintf(text, sizeof text, "0x%08x", static_cast<unsigned>(id->native_id() & 0xffffffffu));
+            out << text;
+        }
+        out << "]";
+    }
+    out << " ---- ";
+    if (auto message = logging::extract<std::string>("Message", rec))
+        out << *message;
+}
+
+void moveToOld(const fs::path& logFile, const fs::path& oldFile)
+{
+    boost::system::error_code ignored;
+    fs::remove(oldFile, ignored);
+    fs::rename(logFile, oldFile, ignored);
+}
+
+boost::shared_ptr<FileSink> makeFileSink(const fs::path& directory, const char* name, const char* oldName)
+{
+    const fs::path logFile = directory / name;
+    moveToOld(logFile, directory / oldName);
+    // The backend opens (and truncates) the file when the first record arrives.
+    auto backend = boost::make_shared<logging::sinks::text_file_backend>();
+    // The name is a pattern: a literal '%' in the folder must not act as a placeholder.
+    backend->set_file_name_pattern(boost::algorithm::replace_all_copy(logFile.string(), "%", "%%"));
+    backend->auto_flush(false);
+    // A message ending in a line break is followed by an empty line.
+    backend->set_auto_newline_mode(logging::sinks::auto_newline_mode::always_insert);
+    return boost::make_shared<FileSink>(backend);
+}
+
+std::string utf8LocaleName()
+{
+    // The system's language and country, always with a UTF-8 narrow encoding.
+    std::string name = boost::locale::util::get_system_locale();
+    const auto dot = name.find('.');
+    std::string base = name.substr(0, dot);
+    const auto at = name.find('@');
+    if (base.empty() || base == "C" || base == "POSIX")
+        base = "en_US";
+    return base + ".UTF-8" + (at == std::string::npos ? "" : name.substr(at));
+}
+
+} // namespace
+
+std::string getExecutableDirectory()
+{
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return std::string();
+    return fs::path(std::string(buffer, static_cast<size_t>(length))).parent_path().string();
+}
+
+void addNetworkLogSink(const fs::path& directory)
+{
+    auto sink = makeFileSink(directory, "network.log", "network.old");
+    sink->set_formatter([](const logging::record_view& rec, logging::formatting_ostream& out) { writeLine(rec, out, true); });
+    sink->set_filter([](const logging::attribute_value_set& values) {
+        auto severity = logging::extract<severity_level>("Severity", values);
+        if (!severity || *severity < severity_level::debug)
+            return false;
+        auto channel = logging::extract<std::string>("Channel", values);
+        return channel && (*channel == "ReceiveRequest" || *channel == "SendRequest");
+    });
+    logging::core::get()->add_sink(sink);
+}
+
+void addInfoLogSink(const fs::path& directory)
+{
+    auto sink = makeFileSink(directory, "info.log", "info.old");
+    sink->set_formatter([](const logging::record_view& rec, logging::formatting_ostream& out) { writeLine(rec, out, false); });
+    sink->set_filter([](const logging::attribute_value_set& values) {
+        auto severity = logging::extract<severity_level>("Severity", values);
+        return severity && *severity >= severity_level::info;
+    });
+    logging::core::get()->add_sink(sink);
+}
+
+void initLogging(const std::string& directory)
+{
+    const fs::path dir = directory.empty() ? fs::path(getExecutableDirectory()) : fs::path(directory);
+
+    boost::locale::generator generator;
+    std::locale::global(generator(utf8LocaleName()));
+
+    logging::add_common_attributes();
+    logging::register_simple_formatter_factory<severity_level, char>("Severity");
+    logging::register_simple_filter_factory<severity_level, char>("Severity");
+
+    const fs::path settingsPath = dir / "boostlog.ini";
+    std::ifstream settings(settingsPath.string());
+    if (!settings.good()) {
+        addNetworkLogSink(dir);
+        addInfoLogSink(dir);
+    } else {
+        try {
+            logging::init_from_stream(settings);
+            BOOST_LOG_TRIVIAL(info) << settingsPath.string() << " loaded\n";
+        } catch (const boost::exception& e) {
+            BOOST_LOG_TRIVIAL(error) << "Cannot parse boostlog.ini: " << boost::diagnostic_information(e) << "\n";
+        }
+    }
+    BOOST_LOG_TRIVIAL(info) << L"Testing Wide non ASCII: \u201c\u00e9\u201d\n";
+}
+
+void flushLog()
+{
+    BOOST_LOG_TRIVIAL(info) << "flushLog";
+    logging::core::get()->flush();
+}
+
+void VRNLog(const char* format, ...)
+{
+    static ChannelLogger logger(logging::keywords::channel = "VrnLogger");
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    BOOST_LOG_SEV(logger, severity_level::error) << buffer;
+}
+
+} // namespace VRN

@@ -1,0 +1,169 @@
+// Each run of the logging set-up happens in a forked child: the logging
+// core and the global locale are process-wide.
+#include "LogCapture.h"
+#include "TestUtil.h"
+#include "VRN/Logging.h"
+#include "VRN/StringUtils.h"
+
+#include <gtest/gtest.h>
+#include <regex>
+
+namespace {
+
+const std::string kStamp = "<\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d>";
+
+std::vector<std::string> lines(const std::string& text) { return StringUtils::split(text, "\n"); }
+
+bool matchesLine(const std::string& text, const std::string& pattern)
+{
+    for (const std::string& line : lines(text))
+        if (std::regex_match(line, std::regex(pattern)))
+            return true;
+    return false;
+}
+
+int runOnce(const std::string& dir, const std::string& marker)
+{
+    return runInChild([&] {
+        VRN::initLogging(dir);
+        BOOST_LOG_TRIVIAL(info) << marker;
+        BOOST_LOG_TRIVIAL(debug) << "debug from the global logger";
+        BOOST_LOG_TRIVIAL(trace) << "trace from the global logger";
+        VRN::flushLog();
+        return 0;
+    });
+}
+
+TEST(Logging, BuiltInInfoLogAndPreviousRunKeptAsOld)
+{
+    TempDir dir;
+    writeWholeFile(dir.file("network.log"), "older network\n");
+    ASSERT_EQ(runOnce(dir.path(), "first run"), 0);
+
+    const std::string first = readWholeFile(dir.file("info.log"));
+    EXPECT_TRUE(matchesLine(first, kStamp + " \\{,info\\} ---- Testing Wide non ASCII: \xe2\x80\x9c\xc3\xa9\xe2\x80\x9d")) << first;
+    // The wide line ends with its own line break: an empty line follows it.
+    EXPECT_NE(first.find("\xe2\x80\x9d\n\n"), std::string::npos) << first;
+    EXPECT_TRUE(matchesLine(first, kStamp + " \\{,info\\} ---- first run")) << first;
+    EXPECT_TRUE(matchesLine(first, kStamp + " \\{,info\\} ---- flushLog")) << first;
+    EXPECT_EQ(first.find("debug from"), std::string::npos);
+    EXPECT_EQ(first.find("trace from"), std::string::npos);
+    // No request record was written, so no network.log; the old one moved.
+    EXPECT_FALSE(boost::filesystem::exists(dir.file("network.log")));
+    EXPECT_EQ(readWholeFile(dir.file("network.old")), "older network\n");
+
+    ASSERT_EQ(runOnce(dir.path(), "second run"), 0);
+    const std::string old = readWholeFile(dir.file("info.old"));
+    const std::string second = readWholeFile(dir.file("info.log"));
+    EXPECT_NE(old.find("first run"), std::string::npos);
+    EXPECT_EQ(old.find("second run"), std::string::npos);
+    EXPECT_NE(second.find("second run"), std::string::npos);
+    EXPECT_EQ(second.find("first run"), std::string::npos);
+}
+
+TEST(Logging, RequestChannelsReachNetworkLogWithThreadIds)
+{
+    TempDir dir;
+    ASSERT_EQ(runInChild([&] {
+                  VRN::initLogging(dir.path());
+                  VRN::ChannelLogger send(boost::log::keywords::channel = "SendRequest");
+                  VRN::ChannelLogger other(boost::log::keywords::channel = "Lobby");
+                  BOOST_LOG_SEV(send, boost::log::trivial::debug) << "debug request";
+                  BOOST_LOG_SEV(send, boost::log::trivial::warning) << "warning request";
+                  BOOST_LOG_SEV(other, boost::log::trivial::debug) << "debug other";
+                  BOOST_LOG_SEV(other, boost::log::trivial::info) << "info other";
+                  BOOST_LOG_TRIVIAL(info) << "odd severity follows";
+                  BOOST_LOG_SEV(send, static_cast<boost::log::trivial::severity_level>(9)) << "severity nine";
+                  VRN::VRNLog("%s", std::string(1500, 'x').c_str());
+                  VRN_SOFT_ASSERT(1 + 1 == 3);
+                  VRN::flushLog();
+                  return 0;
+              }),
+              0);
+    const std::string network = readWholeFile(dir.file("network.log"));
+    const std::string info = readWholeFile(dir.file("info.log"));
+    const std::string thread = " \\[0x[0-9a-f]{8}\\]";
+    EXPECT_TRUE(matchesLine(network, kStamp + " \\{SendRequest,debug\\}" + thread + " ---- debug request")) << network;
+    EXPECT_TRUE(matchesLine(network, kStamp + " \\{SendRequest,warning\\}" + thread + " ---- warning request")) << network;
+    EXPECT_TRUE(matchesLine(network, kStamp + " \\{SendRequest,9\\}" + thread + " ---- severity nine")) << network;
+    EXPECT_EQ(network.find("other"), std::string::npos);
+    EXPECT_EQ(info.find("debug request"), std::string::npos);
+    EXPECT_TRUE(matchesLine(info, kStamp + " \\{SendRequest,warning\\} ---- warning request")) << info;
+    EXPECT_TRUE(matchesLine(info, kStamp + " \\{Lobby,info\\} ---- info other")) << info;
+    EXPECT_EQ(info.find("debug other"), std::string::npos);
+    EXPECT_TRUE(matchesLine(info, kStamp + " \\{VrnLogger,error\\} ---- x{1023}")) << info;
+    EXPECT_TRUE(matchesLine(info, kStamp + " \\{VrnLogger,error\\} ---- .*LoggingTest.cpp:\\d+ - this expression: "
+                                           "\\[1 \\+ 1 == 3\\] should be TRUE"))
+        << info;
+}
+
+TEST(Logging, SettingsFileIsHonoured)
+{
+    TempDir dir;
+    writeWholeFile(dir.file("info.log"), "from before\n");
+    writeWholeFile(dir.file("boostlog.ini"), "[Core]\n"
+                                             "DisableLogging=false\n"
+                                             "\n"
+                                             "[Sinks.Custom]\n"
+                                             "Destination=TextFile\n"
+                                             "FileName=\"" + dir.file("custom.txt") + "\"\n"
+                                             "Format=\"%Severity%: %Message%\"\n"
+                                             "Filter=\"%Severity% >= warning\"\n"
+                                             "AutoFlush=true\n");
+    ASSERT_EQ(runInChild([&] {
+                  VRN::initLogging(dir.path());
+                  BOOST_LOG_TRIVIAL(info) << "filtered out";
+                  BOOST_LOG_TRIVIAL(warning) << "kept warning";
+                  VRN::flushLog();
+                  return 0;
+              }),
+              0);
+    const std::string custom = readWholeFile(dir.file("custom.txt"));
+    EXPECT_NE(custom.find("warning: kept warning"), std::string::npos) << custom;
+    EXPECT_EQ(custom.find("filtered out"), std::string::npos) << custom;
+    // The built-in files are left alone.
+    EXPECT_EQ(readWholeFile(dir.file("info.log")), "from before\n");
+    EXPECT_FALSE(boost::filesystem::exists(dir.file("info.old")));
+    EXPECT_FALSE(boost::filesystem::exists(dir.file("network.log")));
+}
+
+TEST(Logging, SettingsFileLoadedRecordGoesToItsSinks)
+{
+    TempDir dir;
+    writeWholeFile(dir.file("boostlog.ini"), "[Sinks.All]\nDestination=TextFile\nFileName=\"" + dir.file("all.txt") +
+                                                 "\"\nFormat=\"[%Severity%] %Message%\"\n");
+    ASSERT_EQ(runInChild([&] {
+                  VRN::initLogging(dir.path());
+                  VRN::flushLog();
+                  return 0;
+              }),
+              0);
+    const std::string all = readWholeFile(dir.file("all.txt"));
+    EXPECT_NE(all.find("[info] " + dir.file("boostlog.ini") + " loaded"), std::string::npos) << all;
+}
+
+TEST(Logging, RejectedSettingsFileIsReportedAndAddsNoFile)
+{
+    TempDir dir;
+    writeWholeFile(dir.file("boostlog.ini"), "[Sinks.Broken]\nDestination=NoSuchDestination\n");
+    const int code = runInChild([&] {
+        LogCapture capture;
+        VRN::initLogging(dir.path());
+        for (const std::string& record : capture.records())
+            if (record.find("|error|Cannot parse boostlog.ini: ") == 0)
+                return 0;
+        return 3;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(boost::filesystem::exists(dir.file("info.log")));
+    EXPECT_FALSE(boost::filesystem::exists(dir.file("network.log")));
+}
+
+TEST(Logging, EmptyDirectoryMeansTheExecutablesFolder)
+{
+    const std::string exeDir = VRN::getExecutableDirectory();
+    ASSERT_FALSE(exeDir.empty());
+    EXPECT_TRUE(boost::filesystem::exists(boost::filesystem::path(exeDir) / "foundation_tests"));
+}
+
+} // namespace
