@@ -1,0 +1,99 @@
+#pragma once
+// One TCP connection between two peers of a local game, cut into frames:
+// 4-byte type and 4-byte payload length (big-endian), then the payload.
+#include "VRN/LocalPeerID.h"
+
+#include <asio.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <unordered_map>
+#include <vector>
+
+namespace VRN {
+
+struct LocalPacketGeneric {
+    std::vector<uint8_t> fBuffer;   // header followed by payload, as on the wire
+    uint32_t fType = 0;
+};
+
+struct LocalFragPacketGeneric {
+    std::vector<uint8_t> fData;
+    uint64_t fTotalSize = 0;
+    uint64_t fSequence = 0;   // creation order, to drop the oldest incomplete set
+};
+
+class LocalConnection : public std::enable_shared_from_this<LocalConnection> {
+public:
+    enum PacketType : uint32_t { kData = 1, kKeepAlive = 2, kConnect = 3, kFragment = 4 };
+
+    static constexpr std::size_t kHeaderSize = 8;
+    static constexpr std::size_t kFragmentThreshold = 100000;
+    static constexpr std::size_t kIncomingReserve = 2097152;
+    // Largest message (and frame payload) accepted from a peer: protobuf's
+    // default parse limit, beyond which the local-play messages could not be read anyway.
+    static constexpr uint64_t kMaxMessageSize = 64ull * 1024 * 1024;
+    // Incomplete fragmented messages kept at once; older ones are dropped.
+    static constexpr std::size_t kMaxPendingFragmentSets = 4;
+
+    using ReceiveListener = std::function<void(std::vector<uint8_t>)>;
+    using ConnectListener = std::function<void(std::shared_ptr<LocalPeerID>, const std::string&)>;
+    using ErrorListener = std::function<void(const std::error_code&)>;
+
+    static std::shared_ptr<LocalConnection> create(asio::ip::tcp::socket&& socket);
+    ~LocalConnection();
+
+    void sendData(const std::vector<uint8_t>& message);
+    void sendConnectRecord(const std::shared_ptr<LocalPeerID>& localPeer, const std::string& context);
+    void close();
+
+    void setReceiveListener(ReceiveListener listener);
+    void setConnectListener(ConnectListener listener);
+    void setErrorListener(ErrorListener listener);
+
+    std::shared_ptr<LocalPeerID> getRemotePeer() const { return fRemotePeer; }
+
+    // Timing of keep-alives and of the loss of a silent peer (3 s and 20 s);
+    // tests shorten them. Applies to connections created afterwards.
+    static void setTimingForTesting(std::chrono::milliseconds keepAlive, std::chrono::milliseconds timeout);
+    static void resetTiming();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    explicit LocalConnection(asio::ip::tcp::socket&& socket);
+    void _readHeader();
+    void _readBody(std::size_t length);
+    void _dispatch();
+    void _onFragment(const uint8_t* payload, std::size_t size);
+    void _sendPacket(const uint8_t* payload, std::size_t size, uint32_t type);
+    void _writeNext();
+    void _onTimeout();
+    void _fail(const std::error_code& ec);
+    static Clock::rep now() { return Clock::now().time_since_epoch().count(); }
+
+    asio::steady_timer fTimer;
+    asio::ip::tcp::socket fSocket;
+    std::shared_ptr<LocalPacketGeneric> fIncoming;
+    std::unordered_map<uint32_t, std::shared_ptr<LocalFragPacketGeneric>> fFragments;
+    uint64_t fFragmentSequence = 0;
+    std::deque<std::shared_ptr<LocalPacketGeneric>> fWriteQueue;
+    ReceiveListener fReceiveListener;
+    ConnectListener fConnectListener;
+    std::shared_ptr<LocalPeerID> fRemotePeer;
+    ErrorListener fErrorListener;
+    Clock::rep fLastReceived;
+    // Written by senders on their own thread, read by the time-out pass.
+    std::atomic<Clock::rep> fLastSent;
+    std::atomic<uint32_t> fMessageCounter{0};
+    std::chrono::milliseconds fKeepAlive;
+    std::chrono::milliseconds fTimeout;
+};
+
+} // namespace VRN

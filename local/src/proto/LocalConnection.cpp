@@ -1,0 +1,345 @@
+#include "VRN/LocalConnection.h"
+
+#include "LocalLog.h"
+#include "VRN/LocalError.h"
+
+#include <localGame.pb.h>
+
+namespace VRN {
+
+namespace {
+
+std::atomic<int64_t> gKeepAliveMs{3000};
+std::atomic<int64_t> gTimeoutMs{20000};
+
+void putU32(uint8_t* p, uint32_t v)
+{
+    p[0] = uint8_t(v >> 24);
+    p[1] = uint8_t(v >> 16);
+    p[2] = uint8_t(v >> 8);
+    p[3] = uint8_t(v);
+}
+
+uint32_t getU32(const uint8_t* p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+} // namespace
+
+void LocalConnection::setTimingForTesting(std::chrono::milliseconds keepAlive, std::chrono::milliseconds timeout)
+{
+    gKeepAliveMs = keepAlive.count();
+    gTimeoutMs = timeout.count();
+}
+
+void LocalConnection::resetTiming()
+{
+    gKeepAliveMs = 3000;
+    gTimeoutMs = 20000;
+}
+
+LocalConnection::LocalConnection(asio::ip::tcp::socket&& socket)
+    : fTimer(socket.get_executor()),
+      fSocket(std::move(socket)),
+      fIncoming(std::make_shared<LocalPacketGeneric>()),
+      fLastReceived(now()),
+      fLastSent(now()),
+      fKeepAlive(gKeepAliveMs.load()),
+      fTimeout(gTimeoutMs.load())
+{
+    fIncoming->fBuffer.reserve(kIncomingReserve);
+    fIncoming->fBuffer.resize(kHeaderSize);
+}
+
+LocalConnection::~LocalConnection()
+{
+    std::error_code ignored;
+    fSocket.close(ignored);
+}
+
+std::shared_ptr<LocalConnection> LocalConnection::create(asio::ip::tcp::socket&& socket)
+{
+    std::shared_ptr<LocalConnection> c(new LocalConnection(std::move(socket)));
+    c->_readHeader();
+    c->_onTimeout();
+    return c;
+}
+
+void LocalConnection::_readHeader()
+{
+    fLastReceived = now();
+    fIncoming->fBuffer.resize(kHeaderSize);
+    std::weak_ptr<LocalConnection> weak = shared_from_this();
+    asio::async_read(fSocket, asio::buffer(fIncoming->fBuffer.data(), kHeaderSize),
+        [weak](const std::error_code& ec, std::size_t) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (ec) {
+                LOCAL_PEER_LOG(error) << "cannot read peer header: " << ec.message();
+                self->_fail(ec);
+                return;
+            }
+            auto& buffer = self->fIncoming->fBuffer;
+            self->fIncoming->fType = getU32(buffer.data());
+            const uint64_t length = getU32(buffer.data() + 4);
+            // A length no frame of ours can have is refused before anything is allocated.
+            if (length + kHeaderSize > 2147483647ull || length > kMaxMessageSize + kHeaderSize) {
+                LOCAL_PEER_LOG(error) << "cannot decode peer header";
+                self->_fail(make_local_error_code(kLocalCannotDecodePeerHeader));
+                return;
+            }
+            try {
+                buffer.resize(static_cast<std::size_t>(length) + kHeaderSize);
+            } catch (const std::bad_alloc&) {
+                LOCAL_PEER_LOG(error) << "cannot decode peer header";
+                self->_fail(make_local_error_code(kLocalCannotDecodePeerHeader));
+                return;
+            }
+            self->_readBody(static_cast<std::size_t>(length));
+        });
+}
+
+void LocalConnection::_readBody(std::size_t length)
+{
+    fLastReceived = now();
+    std::weak_ptr<LocalConnection> weak = shared_from_this();
+    asio::async_read(fSocket, asio::buffer(fIncoming->fBuffer.data() + kHeaderSize, length),
+        [weak](const std::error_code& ec, std::size_t) {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            if (ec) {
+                self->_fail(ec);
+                return;
+            }
+            self->_dispatch();
+            self->_readHeader();
+        });
+}
+
+void LocalConnection::_dispatch()
+{
+    const auto& buffer = fIncoming->fBuffer;
+    const uint8_t* payload = buffer.data() + kHeaderSize;
+    const std::size_t size = buffer.size() - kHeaderSize;
+    switch (fIncoming->fType) {
+    case kData:
+        if (fReceiveListener)
+            fReceiveListener(std::vector<uint8_t>(payload, payload + size));
+        break;
+    case kKeepAlive:
+        fLastReceived = now();
+        break;
+    case kConnect: {
+        if (!fConnectListener)
+            break;
+        com::vornhale::local::LocalGameGenericConnect record;
+        if (!record.ParseFromArray(payload, static_cast<int>(size)))
+            break;
+        fRemotePeer = LocalPeerIDGeneric::fromValue(record.display_name(), record.peer_id());
+        // Copy: the listener may replace itself.
+        auto listener = fConnectListener;
+        listener(fRemotePeer, record.context());
+        break;
+    }
+    case kFragment:
+        _onFragment(payload, size);
+        break;
+    default:
+        _fail(make_local_error_code(kLocalCannotDemultiplex));
+        break;
+    }
+}
+
+void LocalConnection::_onFragment(const uint8_t* payload, std::size_t size)
+{
+    auto inconsistent = [this](const char* what) {
+        LOCAL_PEER_LOG(error) << "cannot decode peer fragment: " << what;
+        _fail(make_local_error_code(kLocalCannotDecodePeerHeader));
+    };
+    if (size < 8)
+        return inconsistent("shorter than its header");
+    const uint32_t id = getU32(payload);
+    const uint64_t total = getU32(payload + 4);
+    const std::size_t chunk = size - 8;
+
+    auto it = fFragments.find(id);
+    if (it == fFragments.end()) {
+        if (total > kMaxMessageSize)
+            return inconsistent("message too large");
+        if (fFragments.size() >= kMaxPendingFragmentSets) {
+            // Sets that never complete must not pile up: drop the oldest.
+            auto oldest = fFragments.begin();
+            for (auto f = fFragments.begin(); f != fFragments.end(); ++f)
+                if (f->second->fSequence < oldest->second->fSequence)
+                    oldest = f;
+            LOCAL_PEER_LOG(warning) << "dropping incomplete fragmented message " << oldest->first;
+            fFragments.erase(oldest);
+        }
+        auto entry = std::make_shared<LocalFragPacketGeneric>();
+        entry->fTotalSize = total;
+        entry->fSequence = ++fFragmentSequence;
+        entry->fData.reserve(static_cast<std::size_t>(std::min<uint64_t>(total, kIncomingReserve)));
+        it = fFragments.emplace(id, entry).first;
+    } else if (it->second->fTotalSize != total) {
+        fFragments.erase(it);
+        return inconsistent("total differs between fragments");
+    }
+    auto entry = it->second;
+    if (entry->fData.size() + chunk > entry->fTotalSize) {
+        fFragments.erase(it);
+        return inconsistent("more bytes than announced");
+    }
+    entry->fData.insert(entry->fData.end(), payload + 8, payload + size);
+    if (entry->fData.size() == entry->fTotalSize) {
+        fFragments.erase(it);
+        if (fReceiveListener)
+            fReceiveListener(std::move(entry->fData));
+    }
+}
+
+void LocalConnection::sendData(const std::vector<uint8_t>& message)
+{
+    if (message.size() < kFragmentThreshold) {
+        _sendPacket(message.data(), message.size(), kData);
+        return;
+    }
+    const uint32_t id = ++fMessageCounter;
+    const uint32_t total = static_cast<uint32_t>(message.size());
+    std::vector<uint8_t> payload;
+    payload.reserve(8 + kFragmentThreshold);
+    for (std::size_t offset = 0; offset < message.size(); offset += kFragmentThreshold) {
+        const std::size_t chunk = std::min(kFragmentThreshold, message.size() - offset);
+        payload.resize(8);
+        putU32(payload.data(), id);
+        putU32(payload.data() + 4, total);
+        payload.insert(payload.end(), message.begin() + offset, message.begin() + offset + chunk);
+        _sendPacket(payload.data(), payload.size(), kFragment);
+    }
+}
+
+void LocalConnection::sendConnectRecord(const std::shared_ptr<LocalPeerID>& localPeer, const std::string& context)
+{
+    com::vornhale::local::LocalGameGenericConnect record;
+    record.set_display_name(localPeer->getDisplayName());
+    auto generic = std::dynamic_pointer_cast<LocalPeerIDGeneric>(localPeer);
+    record.set_peer_id(generic ? generic->getValue() : 0);
+    record.set_context(context);
+    std::vector<uint8_t> bytes(record.ByteSizeLong());
+    record.SerializeToArray(bytes.data(), static_cast<int>(bytes.size()));
+    _sendPacket(bytes.data(), bytes.size(), kConnect);
+}
+
+void LocalConnection::_sendPacket(const uint8_t* payload, std::size_t size, uint32_t type)
+{
+    auto packet = std::make_shared<LocalPacketGeneric>();
+    packet->fType = type;
+    packet->fBuffer.resize(kHeaderSize + size);
+    putU32(packet->fBuffer.data(), type);
+    putU32(packet->fBuffer.data() + 4, static_cast<uint32_t>(size));
+    if (size)
+        std::memcpy(packet->fBuffer.data() + kHeaderSize, payload, size);
+    fLastSent = now();
+    std::weak_ptr<LocalConnection> weak = shared_from_this();
+    asio::post(fSocket.get_executor(), [weak, packet]() {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        const bool idle = self->fWriteQueue.empty();
+        self->fWriteQueue.push_back(packet);
+        if (idle)
+            self->_writeNext();
+    });
+}
+
+void LocalConnection::_writeNext()
+{
+    std::weak_ptr<LocalConnection> weak = shared_from_this();
+    auto packet = fWriteQueue.front();
+    asio::async_write(fSocket, asio::buffer(packet->fBuffer), [weak, packet](const std::error_code& ec, std::size_t) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        if (ec) {
+            self->_fail(ec);
+            return;
+        }
+        self->fWriteQueue.pop_front();
+        if (!self->fWriteQueue.empty())
+            self->_writeNext();
+    });
+}
+
+void LocalConnection::_onTimeout()
+{
+    if (!fSocket.is_open())
+        return;
+    const auto current = now();
+    const auto timeout = std::chrono::duration_cast<Clock::duration>(fTimeout).count();
+    const auto keepAlive = std::chrono::duration_cast<Clock::duration>(fKeepAlive).count();
+    if (current - fLastReceived > timeout) {
+        BOOST_LOG_TRIVIAL(error) << " LocalConnection::_onTimeout - timeout error";
+        _fail(make_local_error_code(kLocalTimedOut));
+    }
+    if (current - fLastSent.load() > keepAlive)
+        _sendPacket(nullptr, 0, kKeepAlive);
+    fTimer.expires_after(fKeepAlive);
+    std::weak_ptr<LocalConnection> weak = shared_from_this();
+    fTimer.async_wait([weak](const std::error_code& ec) {
+        if (ec == asio::error::operation_aborted)
+            return;
+        if (auto self = weak.lock())
+            self->_onTimeout();
+    });
+}
+
+void LocalConnection::_fail(const std::error_code& ec)
+{
+    std::error_code ignored;
+    fSocket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    std::error_code closeError;
+    fSocket.close(closeError);
+    if (closeError)
+        throw std::system_error(closeError, "close");
+    if (fErrorListener) {
+        auto listener = fErrorListener;
+        listener(ec);
+    }
+}
+
+void LocalConnection::close()
+{
+    auto self = shared_from_this();
+    asio::post(fSocket.get_executor(), [self]() { self->_fail(std::error_code()); });
+}
+
+void LocalConnection::setReceiveListener(ReceiveListener listener)
+{
+    std::weak_ptr<LocalConnection> weak = shared_from_this();
+    asio::post(fSocket.get_executor(), [weak, listener = std::move(listener)]() mutable {
+        if (auto self = weak.lock())
+            self->fReceiveListener = std::move(listener);
+    });
+}
+
+void LocalConnection::setConnectListener(ConnectListener listener)
+{
+    std::weak_ptr<LocalConnection> weak = shared_from_this();
+    asio::post(fSocket.get_executor(), [weak, listener = std::move(listener)]() mutable {
+        if (auto self = weak.lock())
+            self->fConnectListener = std::move(listener);
+    });
+}
+
+void LocalConnection::setErrorListener(ErrorListener listener)
+{
+    std::weak_ptr<LocalConnection> weak = shared_from_this();
+    asio::post(fSocket.get_executor(), [weak, listener = std::move(listener)]() mutable {
+        if (auto self = weak.lock())
+            self->fErrorListener = std::move(listener);
+    });
+}
+
+} // namespace VRN

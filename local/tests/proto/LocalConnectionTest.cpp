@@ -1,0 +1,425 @@
+#include "VRN/LocalConnection.h"
+#include "VRN/LocalError.h"
+#include "VRN/LocalPeerID.h"
+
+#include "LogCapture.h"
+#include "TestSupport.h"
+
+#include <localGame.pb.h>
+
+#include <gtest/gtest.h>
+
+using namespace VRN;
+using namespace localtest;
+
+namespace {
+
+std::string be32(uint32_t v)
+{
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+std::string frame(uint32_t type, const std::string& payload)
+{
+    return be32(type) + be32(static_cast<uint32_t>(payload.size())) + payload;
+}
+
+std::string fragment(uint32_t id, uint32_t total, const std::string& chunk)
+{
+    return frame(LocalConnection::kFragment, be32(id) + be32(total) + chunk);
+}
+
+std::string connectRecord(const std::string& name, uint64_t id, const std::string& context)
+{
+    com::vornhale::local::LocalGameGenericConnect record;
+    record.set_display_name(name);
+    record.set_peer_id(id);
+    record.set_context(context);
+    return frame(LocalConnection::kConnect, record.SerializeAsString());
+}
+
+std::string pattern(std::size_t n, int seed = 0)
+{
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>((i * 31 + seed) & 0xFF);
+    return s;
+}
+
+// Accepts one TCP connection on 127.0.0.1 and wraps it in a LocalConnection
+// whose listeners record what they get.
+class ConnectionHarness {
+public:
+    ConnectionHarness()
+        : fAcceptor(fIo.io(), asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0))
+    {
+        fAcceptor.async_accept([this](const std::error_code& ec, asio::ip::tcp::socket socket) {
+            if (ec)
+                return;
+            auto connection = LocalConnection::create(std::move(socket));
+            connection->setErrorListener([this](const std::error_code& e) { errors.push(e); });
+            connection->setReceiveListener([this](std::vector<uint8_t> m) {
+                messages.push(std::string(m.begin(), m.end()));
+            });
+            if (withConnectListener)
+                connection->setConnectListener([this](std::shared_ptr<LocalPeerID> peer, const std::string& ctx) {
+                    connects.push(peer->getDisplayName() + "|" + ctx);
+                });
+            std::lock_guard<std::mutex> lock(fMutex);
+            fConnection = connection;
+        });
+    }
+    ~ConnectionHarness()
+    {
+        fIo.run([this] {
+            std::lock_guard<std::mutex> lock(fMutex);
+            fConnection.reset();
+            fAcceptor.close();
+            return 0;
+        });
+        fIo.stop();
+    }
+
+    uint16_t port() const { return fAcceptor.local_endpoint().port(); }
+
+    std::shared_ptr<LocalConnection> connection()
+    {
+        waitFor([this] {
+            std::lock_guard<std::mutex> lock(fMutex);
+            return fConnection != nullptr;
+        });
+        std::lock_guard<std::mutex> lock(fMutex);
+        return fConnection;
+    }
+
+    // A raw client socket of the test, connected to the harness.
+    asio::ip::tcp::socket rawClient()
+    {
+        asio::ip::tcp::socket s(fClientIo);
+        s.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port()));
+        connection();
+        // Let the listeners settle before the first frame is written.
+        std::this_thread::sleep_for(20ms);
+        return s;
+    }
+
+    std::string readExactly(asio::ip::tcp::socket& s, std::size_t n)
+    {
+        std::string out(n, '\0');
+        asio::read(s, asio::buffer(out));
+        return out;
+    }
+
+    bool withConnectListener = true;
+    Events<std::error_code> errors;
+    Events<std::string> messages;
+    Events<std::string> connects;
+
+private:
+    IoThread fIo;
+    asio::io_context fClientIo;
+    asio::ip::tcp::acceptor fAcceptor;
+    std::mutex fMutex;
+    std::shared_ptr<LocalConnection> fConnection;
+};
+
+// Runs socat in the background: it connects to the port, writes `input`
+// after a short pause, keeps the connection open for `holdSeconds` and
+// stores what it received in `outPath`.
+std::future<int> socatSession(uint16_t port, const std::string& input, double holdSeconds, const std::string& outPath)
+{
+    const std::string inPath = outPath + ".in";
+    writeFile(inPath, input);
+    std::ostringstream cmd;
+    cmd << "(sleep 0.2; cat " << inPath << "; sleep " << holdSeconds << ") | timeout "
+        << int(holdSeconds + 10) << " socat -t 1 - TCP:127.0.0.1:" << port << " > " << outPath << " 2>/dev/null";
+    const std::string command = cmd.str();
+    return std::async(std::launch::async, [command]() { return std::system(command.c_str()); });
+}
+
+class LocalConnectionTest : public ::testing::Test {
+protected:
+    void TearDown() override { LocalConnection::resetTiming(); }
+};
+
+} // namespace
+
+TEST(LocalPeerIDTest, TextEncoding)
+{
+    const struct {
+        uint64_t value;
+        const char* text;
+    } cases[] = {
+        {0, "0000000000000"},
+        {35, "000000000000z"},
+        {36, "0000000000010"},
+        {UINT64_MAX, "3w5e11264sgsf"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LocalPeerIDGeneric::encode(c.value), c.text);
+        EXPECT_EQ(LocalPeerIDGeneric::decode(c.text), c.value);
+    }
+    auto big = LocalPeerIDGeneric::fromText("x", "zzzzzzzzzzzzz");
+    EXPECT_EQ(big->getValue(), UINT64_MAX);
+    EXPECT_EQ(big->getText(), "zzzzzzzzzzzzz");
+    EXPECT_EQ(LocalPeerIDGeneric::fromText("x", "00000000000Z")->getValue(), 35u);
+    EXPECT_EQ(LocalPeerIDGeneric::fromText("x", "!!")->getValue(), 0u);
+}
+
+TEST(LocalPeerIDTest, EqualityIsByValue)
+{
+    auto a = LocalPeerIDGeneric::fromValue("Alice", 42);
+    auto b = LocalPeerIDGeneric::fromValue("Bob", 42);
+    auto c = LocalPeerIDGeneric::fromValue("Alice", 43);
+    EXPECT_TRUE(a->isEqual(b));
+    EXPECT_FALSE(a->isEqual(c));
+    auto r1 = LocalPeerIDGeneric::createRandom("Same");
+    auto r2 = LocalPeerIDGeneric::createRandom("Same");
+    EXPECT_FALSE(r1->isEqual(r2));
+    EXPECT_EQ(r1->getText().size(), 13u);
+    EXPECT_EQ(LocalPeerIDGeneric::decode(r1->getText()), r1->getValue());
+}
+
+TEST_F(LocalConnectionTest, SocatFramesThatFailTheConnection)
+{
+    if (!haveCommand("socat"))
+        GTEST_SKIP() << "socat is not installed";
+    const struct {
+        const char* what;
+        std::string bytes;
+        int code;
+        const char* log;
+    } cases[] = {
+        {"unknown type 7", frame(7, ""), kLocalCannotDemultiplex, nullptr},
+        {"length at the 2 GiB limit", be32(1) + be32(2147483640u), kLocalCannotDecodePeerHeader,
+         "cannot decode peer header"},
+        {"largest length", be32(1) + be32(0xFFFFFFFFu), kLocalCannotDecodePeerHeader, "cannot decode peer header"},
+        {"length over the message limit", be32(1) + be32(uint32_t(LocalConnection::kMaxMessageSize + 9)),
+         kLocalCannotDecodePeerHeader, "cannot decode peer header"},
+        {"fragment shorter than its header", frame(LocalConnection::kFragment, "abc"),
+         kLocalCannotDecodePeerHeader, "cannot decode peer fragment"},
+        {"fragment announcing too much", fragment(1, uint32_t(LocalConnection::kMaxMessageSize + 1), "x"),
+         kLocalCannotDecodePeerHeader, "cannot decode peer fragment"},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        ConnectionHarness h;
+        auto done = socatSession(h.port(), c.bytes, 0.3, tempPath("socat-fail"));
+        ASSERT_TRUE(h.errors.waitSize(1)) << c.what;
+        EXPECT_EQ(h.errors.items()[0], make_local_error_code(c.code)) << c.what;
+        if (c.log) {
+            EXPECT_TRUE(log.has(c.log, "LocalPeerGeneric")) << c.what;
+        }
+        if (c.code == kLocalCannotDemultiplex) {
+            // Reading goes on after the failed dispatch and reports its own error.
+            ASSERT_TRUE(h.errors.waitSize(2)) << c.what;
+            EXPECT_TRUE(log.has("cannot read peer header: ", "LocalPeerGeneric"));
+        }
+        EXPECT_TRUE(h.messages.items().empty()) << c.what;
+        done.wait_for(15s);
+    }
+}
+
+TEST_F(LocalConnectionTest, SocatKeepAliveAfterThreeSeconds)
+{
+    if (!haveCommand("socat"))
+        GTEST_SKIP() << "socat is not installed";
+    ConnectionHarness h;
+    const std::string out = tempPath("socat-keepalive");
+    auto done = socatSession(h.port(), "", 3.5, out);
+    h.connection();
+    ASSERT_EQ(done.wait_for(20s), std::future_status::ready);
+    // One keep-alive in the pass at about 3 s, nothing else.
+    EXPECT_EQ(readFile(out), frame(LocalConnection::kKeepAlive, ""));
+    std::remove(out.c_str());
+}
+
+TEST_F(LocalConnectionTest, SocatSilentPeerTimesOutWithShortTimings)
+{
+    if (!haveCommand("socat"))
+        GTEST_SKIP() << "socat is not installed";
+    LocalConnection::setTimingForTesting(100ms, 500ms);
+    LogCapture log;
+    ConnectionHarness h;
+    const std::string out = tempPath("socat-timeout");
+    const auto start = std::chrono::steady_clock::now();
+    auto done = socatSession(h.port(), "", 3.0, out);
+    h.connection();
+    ASSERT_TRUE(h.errors.waitSize(1, 5000ms));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(h.errors.items()[0], make_local_error_code(kLocalTimedOut));
+    EXPECT_GE(elapsed, 500ms);
+    EXPECT_LT(elapsed, 2500ms);
+    EXPECT_TRUE(log.has(" LocalConnection::_onTimeout - timeout error", ""));
+    done.wait_for(20s);
+    // Keep-alives went out while waiting: a whole number of empty type-2 frames.
+    const std::string got = readFile(out);
+    ASSERT_GE(got.size(), 8u);
+    ASSERT_EQ(got.size() % 8, 0u);
+    for (std::size_t i = 0; i < got.size(); i += 8)
+        EXPECT_EQ(got.substr(i, 8), frame(LocalConnection::kKeepAlive, ""));
+    std::remove(out.c_str());
+}
+
+TEST_F(LocalConnectionTest, SocatSilentPeerTimesOutAfterTwentySeconds)
+{
+    if (!haveCommand("socat"))
+        GTEST_SKIP() << "socat is not installed";
+    ConnectionHarness h;
+    const auto start = std::chrono::steady_clock::now();
+    auto done = socatSession(h.port(), "", 26.0, tempPath("socat-timeout-real"));
+    h.connection();
+    ASSERT_TRUE(h.errors.waitSize(1, 26000ms));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(h.errors.items()[0], make_local_error_code(kLocalTimedOut));
+    EXPECT_GT(elapsed, 20s);
+    EXPECT_LT(elapsed, 24s);
+    done.wait_for(40s);
+}
+
+TEST_F(LocalConnectionTest, SocatDataFragmentsAndConnectRecord)
+{
+    if (!haveCommand("socat"))
+        GTEST_SKIP() << "socat is not installed";
+    ConnectionHarness h;
+    const std::string big = pattern(250000);
+    std::string input = connectRecord("Bob", 42, "myContext") + frame(1, "") + frame(1, "hello") +
+                        fragment(9, 250000, big.substr(0, 100000)) + frame(LocalConnection::kKeepAlive, "xyz") +
+                        fragment(9, 250000, big.substr(100000, 100000)) + fragment(9, 250000, big.substr(200000));
+    auto done = socatSession(h.port(), input, 0.5, tempPath("socat-data"));
+    ASSERT_TRUE(h.messages.waitSize(3));
+    const auto got = h.messages.items();
+    EXPECT_EQ(got[0], "");
+    EXPECT_EQ(got[1], "hello");
+    EXPECT_EQ(got[2], big);
+    ASSERT_TRUE(h.connects.waitSize(1));
+    EXPECT_EQ(h.connects.items()[0], "Bob|myContext");
+    auto remote = std::dynamic_pointer_cast<LocalPeerIDGeneric>(h.connection()->getRemotePeer());
+    ASSERT_TRUE(remote);
+    EXPECT_EQ(remote->getValue(), 42u);
+    done.wait_for(15s);
+}
+
+TEST_F(LocalConnectionTest, FramesOnTheWireBySize)
+{
+    ConnectionHarness h;
+    auto client = h.rawClient();
+    auto c = h.connection();
+    const struct {
+        std::size_t size;
+        std::vector<std::size_t> frameSizes;   // payload sizes of the frames sent
+        uint32_t type;
+    } cases[] = {
+        {0, {0}, LocalConnection::kData},
+        {99999, {99999}, LocalConnection::kData},
+        {100000, {100008}, LocalConnection::kFragment},
+        {250000, {100008, 100008, 50008}, LocalConnection::kFragment},
+        {250000, {100008, 100008, 50008}, LocalConnection::kFragment},
+    };
+    uint32_t expectedId = 0;
+    for (const auto& cs : cases) {
+        const std::string message = pattern(cs.size, int(cs.size));
+        c->sendData(std::vector<uint8_t>(message.begin(), message.end()));
+        if (cs.type == LocalConnection::kFragment)
+            ++expectedId;
+        std::string assembled;
+        for (std::size_t payload : cs.frameSizes) {
+            std::string head = h.readExactly(client, 8);
+            EXPECT_EQ(head, be32(cs.type) + be32(uint32_t(payload))) << cs.size;
+            std::string body = h.readExactly(client, payload);
+            if (cs.type == LocalConnection::kFragment) {
+                EXPECT_EQ(body.substr(0, 8), be32(expectedId) + be32(uint32_t(cs.size)));
+                assembled += body.substr(8);
+            } else {
+                assembled += body;
+            }
+        }
+        EXPECT_EQ(assembled, message) << cs.size;
+    }
+}
+
+TEST_F(LocalConnectionTest, InterleavedFragmentedMessagesArriveSeparately)
+{
+    ConnectionHarness h;
+    auto client = h.rawClient();
+    const std::string a = pattern(150000, 1), b = pattern(120000, 2);
+    const std::string wire = fragment(1, 150000, a.substr(0, 100000)) + fragment(2, 120000, b.substr(0, 100000)) +
+                             fragment(2, 120000, b.substr(100000)) + fragment(1, 150000, a.substr(100000));
+    asio::write(client, asio::buffer(wire));
+    ASSERT_TRUE(h.messages.waitSize(2));
+    EXPECT_EQ(h.messages.items()[0], b);
+    EXPECT_EQ(h.messages.items()[1], a);
+    EXPECT_EQ(h.errors.size(), 0u);
+}
+
+TEST_F(LocalConnectionTest, InconsistentFragmentsCloseTheConnection)
+{
+    const struct {
+        const char* what;
+        std::string wire;
+    } cases[] = {
+        {"totals differ", fragment(3, 200, std::string(100, 'a')) + fragment(3, 300, std::string(100, 'b'))},
+        {"more bytes than announced", fragment(3, 150, std::string(100, 'a')) + fragment(3, 150, std::string(100, 'b'))},
+    };
+    for (const auto& cs : cases) {
+        LogCapture log;
+        ConnectionHarness h;
+        auto client = h.rawClient();
+        asio::write(client, asio::buffer(cs.wire));
+        ASSERT_TRUE(h.errors.waitSize(1)) << cs.what;
+        EXPECT_EQ(h.errors.items()[0], make_local_error_code(kLocalCannotDecodePeerHeader)) << cs.what;
+        EXPECT_TRUE(log.has("cannot decode peer fragment", "LocalPeerGeneric")) << cs.what;
+        EXPECT_TRUE(h.messages.items().empty()) << cs.what;
+    }
+}
+
+TEST_F(LocalConnectionTest, IncompleteFragmentSetsAreDropped)
+{
+    ConnectionHarness h;
+    auto client = h.rawClient();
+    std::string wire;
+    // One more incomplete set than is kept: the oldest (id 1) is dropped.
+    for (uint32_t id = 1; id <= LocalConnection::kMaxPendingFragmentSets + 1; ++id)
+        wire += fragment(id, 20, std::string(10, char('a' + id)));
+    // Completing id 1 now only starts a new incomplete set; the newest completes.
+    wire += fragment(1, 20, std::string(10, 'z'));
+    const uint32_t last = LocalConnection::kMaxPendingFragmentSets + 1;
+    wire += fragment(last, 20, std::string(10, 'y'));
+    wire += frame(1, "end");
+    asio::write(client, asio::buffer(wire));
+    ASSERT_TRUE(h.messages.waitSize(2));
+    const auto got = h.messages.items();
+    EXPECT_EQ(got[0], std::string(10, char('a' + last)) + std::string(10, 'y'));
+    EXPECT_EQ(got[1], "end");
+    EXPECT_EQ(h.errors.size(), 0u);
+}
+
+TEST_F(LocalConnectionTest, ConnectRecordWithoutListenerIsDropped)
+{
+    ConnectionHarness h;
+    h.withConnectListener = false;
+    auto client = h.rawClient();
+    asio::write(client, asio::buffer(connectRecord("Bob", 7, "") + frame(1, "after")));
+    ASSERT_TRUE(h.messages.waitSize(1));
+    EXPECT_EQ(h.connection()->getRemotePeer(), nullptr);
+}
+
+TEST_F(LocalConnectionTest, CloseReportsSuccessAndSendsConnectRecord)
+{
+    ConnectionHarness h;
+    auto client = h.rawClient();
+    auto c = h.connection();
+    c->sendConnectRecord(LocalPeerIDGeneric::fromValue("Host", 99), "");
+    std::string head = h.readExactly(client, 8);
+    ASSERT_EQ(head.substr(0, 4), be32(LocalConnection::kConnect));
+    const uint32_t n = (uint8_t(head[4]) << 24) | (uint8_t(head[5]) << 16) | (uint8_t(head[6]) << 8) | uint8_t(head[7]);
+    com::vornhale::local::LocalGameGenericConnect record;
+    ASSERT_TRUE(record.ParseFromString(h.readExactly(client, n)));
+    EXPECT_EQ(record.display_name(), "Host");
+    EXPECT_EQ(record.peer_id(), 99u);
+    EXPECT_TRUE(record.has_context());
+    c->close();
+    ASSERT_TRUE(h.errors.waitSize(1));
+    EXPECT_FALSE(h.errors.items()[0]);
+    EXPECT_EQ(h.errors.items()[0].value(), 0);
+}
