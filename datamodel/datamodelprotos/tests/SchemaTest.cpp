@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -141,6 +142,137 @@ TEST(GameSchemas, RepeatedIntsAreUnpackedAndPackedIsAccepted)
     ASSERT_TRUE(packed.ParseFromString(bytes({0x92, 0x01, 0x02, 0x03, 0x07})));
     ASSERT_EQ(packed.race_pile_id_size(), 2);
     EXPECT_EQ(packed.race_pile_id(1), 7);
+}
+
+}  // namespace
+
+#include "gameBoxUIConfig.pb.h"
+
+#include <google/protobuf/descriptor.h>
+
+namespace {
+
+// Message types of a file in file order, each nested type right after its parent.
+void collect(const google::protobuf::Descriptor* d, std::vector<std::string>* out)
+{
+    out->push_back(d->name());
+    for (int i = 0; i < d->nested_type_count(); ++i)
+        collect(d->nested_type(i), out);
+}
+
+std::vector<std::string> typesOf(const google::protobuf::FileDescriptor* file)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i < file->message_type_count(); ++i)
+        collect(file->message_type(i), &out);
+    return out;
+}
+
+TEST(GameSchemas, FilesHoldTheirTypesInOrder)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(typesOf(pb::GameState::descriptor()->file()),
+              (V{"PlayerState", "TokenID", "Tokens", "ComboID", "Combo", "Player", "Adjacence", "RegionState",
+                 "AvailableCombo", "ComboStatistics", "PlayerStatistics", "GameStatistics", "GameState", "Bonus",
+                 "Location", "PlayerOutcome", "EndOfGameOutcome", "MoveTokens", "MoveToken", "TokenState",
+                 "BotDescriptor", "SingleDeviceGameOptions", "PlayerAttributes", "GameOptions",
+                 "KestrevaleSpecificGameConfiguration", "OnlineUserData", "Game", "AttackModifier", "PlayerVersion",
+                 "RulesVersion"}));
+    EXPECT_EQ(typesOf(pb::GameEvent::descriptor()->file()),
+              (V{"GameEvent", "PlayersAddedEvent", "PlayerInfo", "GameStateEvent", "StartTurnEvent",
+                 "PlayerStateChangedEvent", "PickComboEvent", "ComboPickedEvent", "AttackRegionEvent",
+                 "AttackingRegionEvent", "RegionAttackedEvent", "FinishCurrentStateEvent", "BonusEvent",
+                 "RedeployTokenEvent", "RedeployingTokenEvent", "TokenRedeployedEvent", "PutInDeclineEvent",
+                 "WentIntoDeclineEvent", "WaitingForPlayerEvent", "DiceEvent", "ShuffleLootEvent",
+                 "EndOfGameOutcomeEvent", "StateChangedToDefeatedRedeployEvent", "EndRedeployEvent",
+                 "EndConquerPhaseEvent", "PayCoinEvent", "CoinsPayedEvent", "RollDieEvent", "CopyPowerEvent",
+                 "EndCopyPhaseEvent", "ReplayEvents", "BatchEvents", "AsyncMulticastData", "ClientReplay", "Action",
+                 "AsyncCommitData", "AsyncSummaryData", "AsyncUserData", "KV2Multicast", "KV2Commit",
+                 "KV2LocalPacket"}));
+    EXPECT_EQ(typesOf(pb::Board::descriptor()->file()),
+              (V{"Region", "RiverBorder", "Board", "BoardDescriptor", "GameBox", "Tile", "Subtile", "RealmBox",
+                 "SubtileState", "RiverBorderState", "TileState", "RealmState"}));
+    EXPECT_EQ(typesOf(pb::BoardUIConfig::descriptor()->file()),
+              (V{"Point", "RegionUIConfig", "BoardUIConfig", "TokenUIConfig", "StandAloneConfig", "TokenUIConfigs"}));
+    EXPECT_EQ(pb::GameEvent::descriptor()->file()->dependency(0)->name(), "gameObjects.proto");
+    EXPECT_EQ(pb::Board::descriptor()->file()->dependency_count(), 0);
+}
+
+TEST(GameSchemas, ExtensionsOfGameEvent)
+{
+    const auto* range = pb::GameEvent::descriptor()->extension_range(0);
+    EXPECT_EQ(range->start, 100);
+    EXPECT_EQ(range->end, 536870912);  // exclusive: 536870911 is the last
+    const auto* file = pb::GameEvent::descriptor()->file();
+    std::vector<int> numbers;
+    for (int i = 0; i < file->message_type_count(); ++i) {
+        const auto* d = file->message_type(i);
+        for (int e = 0; e < d->extension_count(); ++e) {
+            const auto* ext = d->extension(e);
+            EXPECT_EQ(ext->name(), "extensionID");
+            EXPECT_EQ(ext->containing_type(), pb::GameEvent::descriptor());
+            EXPECT_FALSE(ext->is_required());
+            const bool endType = ext->number() == 125 || ext->number() == 126 || ext->number() == 131;
+            EXPECT_EQ(ext->message_type()->name(), endType ? std::string("EndRedeployEvent") : d->name());
+            numbers.push_back(ext->number());
+        }
+    }
+    std::vector<int> expected;
+    for (int n = 101; n <= 131; ++n)
+        if (n != 112 && n != 121 && n != 122)
+            expected.push_back(n);
+    EXPECT_EQ(numbers, expected);
+}
+
+TEST(GameSchemas, EveryTypeIsReachableByName)
+{
+    const auto* pool = google::protobuf::DescriptorPool::generated_pool();
+    auto* factory = google::protobuf::MessageFactory::generated_factory();
+    int count = 0;
+    for (const auto* file : {pb::GameState::descriptor()->file(), pb::GameEvent::descriptor()->file(),
+                             pb::Board::descriptor()->file(), pb::BoardUIConfig::descriptor()->file()}) {
+        EXPECT_EQ(file->package(), "pb");
+        std::vector<const google::protobuf::Descriptor*> todo;
+        for (int i = 0; i < file->message_type_count(); ++i)
+            todo.push_back(file->message_type(i));
+        while (!todo.empty()) {
+            const auto* d = todo.back();
+            todo.pop_back();
+            for (int i = 0; i < d->nested_type_count(); ++i)
+                todo.push_back(d->nested_type(i));
+            const auto* found = pool->FindMessageTypeByName(d->full_name());
+            ASSERT_EQ(found, d) << d->full_name();
+            EXPECT_NE(factory->GetPrototype(found), nullptr);
+            ++count;
+        }
+    }
+    EXPECT_EQ(count, 89);
+}
+
+TEST(GameSchemas, RequiredFieldsAreCheckedOnParseNotOnWrite)
+{
+    pb::BoardDescriptor descriptor;
+    descriptor.set_filename("board");
+    std::string wire;
+    ASSERT_TRUE(descriptor.SerializePartialToString(&wire));
+    EXPECT_FALSE(wire.empty());
+    pb::BoardDescriptor back;
+    EXPECT_FALSE(back.ParseFromString(wire));
+    EXPECT_EQ(back.filename(), "board");  // what was read stays
+    EXPECT_EQ(back.InitializationErrorString(), "nbPlayers");
+
+    pb::Board board;
+    board.add_region()->set_region_id("a");
+    EXPECT_EQ(board.InitializationErrorString(), "region[0].terrain");
+}
+
+TEST(GameSchemas, CopyOntoItselfChangesNothing)
+{
+    pb::ComboID id;
+    id.set_race_class_id(4);
+    id.CopyFrom(id);
+    EXPECT_EQ(id.race_class_id(), 4);
+    EXPECT_TRUE(id.has_race_class_id());
 }
 
 }  // namespace
