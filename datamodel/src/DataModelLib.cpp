@@ -1,6 +1,7 @@
 #include "kvdm/DataModelLib.h"
 
 #include <VRN/Library.h>
+#include <VRN/VRNObject.h>
 
 namespace kvdm {
 
@@ -80,6 +81,16 @@ void KVDataModelLib::registerClasses()
                "kvdm::DiplomatPower", "kvdm::HeroicPower", "kvdm::SpiritPower", "kvdm::StoutPower"});
     tokens(17, {"DragonToken", "TrollLairToken", "FortressToken", "EncampmentToken", "HeroeToken",
                 "MagicWandToken", "DiplomatToken", "HolesInTheGroundToken"});
+
+    // The expansion packs are known by name (saved options and the game-box
+    // definition name them) but cannot be filled into a box until their
+    // classes exist; a later registration under the same name replaces these.
+    static const VRN::DynObjectClass ashgrove("kvdm::AshgroveComponentPack"), tamsvel("kvdm::TamsvelComponentPack"),
+        dunmarrow("kvdm::DunmarrowComponentPack"), quillspire("kvdm::QuillspireComponentPack"),
+        fenwhisk("kvdm::FenwhiskComponentPack");
+    for (const VRN::DynObjectClass* pack : {&ashgrove, &tamsvel, &dunmarrow, &quillspire, &fenwhisk})
+        if (!VRN::DynObjectClass::findByName(pack->name()))
+            pack->registerClass();
 
     // Ashgrove
     _packs.set(2, "kvdm::AshgroveComponentPack");

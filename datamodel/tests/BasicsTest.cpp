@@ -258,3 +258,17 @@ TEST(GameBoxTest, LoadingFailuresAreNestedInOneError)
         }
     }
 }
+
+TEST(GameBoxTest, CreatedFromTheLibraryDefinition)
+{
+    KVDataModelLib::getInstance();
+    auto options = GameOptions::create(gameFamilyId());
+    options->nbrPlayers = 4;
+    auto box = GameBox::create(options);
+    EXPECT_EQ(box->races().size(), 14u);
+    EXPECT_EQ(box->board().regions().size(), 39u);
+
+    // An expansion the definition allows but whose pack cannot be filled yet.
+    options->addOptionalComponentPack(VRN::DynObjectClass::findByName("kvdm::AshgroveComponentPack"));
+    EXPECT_THROW(GameBox::create(options), std::runtime_error);
+}

@@ -126,7 +126,22 @@ struct Fixture {
         return t.empty() ? nullptr : t[0];
     }
 
-    void put(const std::string& type, const Region* r) { state->moveToken(fromBox(type), Location::makeRegion(r)); }
+    // A token of that type from the box, else from a hand, onto the region.
+    void put(const std::string& type, const Region* r)
+    {
+        const Token* token = nullptr;
+        for (const Token* t : box->tokensOfType(type)) {
+            Location::Kind k = state->tokenLocation(t).kind();
+            if (k == Location::None) {
+                token = t;
+                break;
+            }
+            if (!token && k != Location::RegionKind)
+                token = t;
+        }
+        ASSERT_NE(token, nullptr) << type;
+        state->moveToken(token, Location::makeRegion(r));
+    }
 
     // Keeps n race tokens in the owner's hand, the rest to the box.
     void handSize(RacePowerCombo* combo, int n)
