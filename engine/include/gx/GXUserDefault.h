@@ -1,0 +1,58 @@
+#pragma once
+// Persistent typed settings kept in "UserDefault.xml" in the writable folder.
+
+#include <string>
+
+namespace gx {
+
+class GXUserDefault {
+public:
+    ~GXUserDefault();
+
+    static GXUserDefault* sharedUserDefault();
+    static void purgeSharedUserDefault();
+    static void deleteSettingsFile();
+    static const std::string& getXMLFilePath();
+    static bool isXMLFileExist();
+    static bool isFileCorrupted();
+    static void invalidateUserDefault();
+
+    bool getBoolForKey(const char* key);
+    bool getBoolForKey(const char* key, bool defaultValue);
+    int getIntegerForKey(const char* key);
+    int getIntegerForKey(const char* key, int defaultValue);
+    float getFloatForKey(const char* key);
+    float getFloatForKey(const char* key, float defaultValue);
+    double getDoubleForKey(const char* key);
+    double getDoubleForKey(const char* key, double defaultValue);
+    std::string getStringForKey(const char* key);
+    std::string getStringForKey(const char* key, const std::string& defaultValue);
+
+    // Each store rewrites the file; false when the key is not a valid XML
+    // element name (nothing stored) or the file could not be written.
+    bool setBoolForKey(const char* key, bool value);
+    bool setIntegerForKey(const char* key, int value);
+    bool setFloatForKey(const char* key, float value);
+    bool setDoubleForKey(const char* key, double value);
+    bool setStringForKey(const char* key, const std::string& value);
+
+    bool hasKey(const char* key);
+    void removeKey(const char* key);
+    bool flush();
+    // Also writes the virtual files to disk; false when anything failed.
+    bool forceFlush();
+    bool isFirstStart() const { return m_sIsFirstStart; }
+
+private:
+    GXUserDefault() = default;
+    static bool createXMLFile();
+    static void initXMLFilePath();
+    bool store(const char* key, const std::string& value);
+
+    static GXUserDefault* m_spUserDefault;
+    static std::string m_sFilePath;
+    static bool m_sbIsFilePathInitialized;
+    static bool m_sIsFirstStart;
+};
+
+} // namespace gx

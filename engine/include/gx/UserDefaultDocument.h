@@ -1,0 +1,53 @@
+#pragma once
+// The XML document behind the user defaults ("UserDefault.xml").
+
+#include <memory>
+#include <string>
+
+namespace tinyxml2 {
+class XMLDocument;
+class XMLElement;
+} // namespace tinyxml2
+
+namespace gx {
+
+class UserDefaultDocument {
+public:
+    static constexpr int kNotLoaded = 19;
+
+    static UserDefaultDocument& instance();
+    ~UserDefaultDocument();
+
+    void ensureDocument();
+    // A file that does not parse as a whole still gives every entry that does.
+    void load(const std::string& path);
+    tinyxml2::XMLElement* findNode(const std::string& key);
+    bool valueText(const std::string& key, std::string& text);
+    // False when the key is not a valid element name or there is no root.
+    bool setValueForKey(const std::string& key, const std::string& value);
+    void removeKey(const std::string& key);
+    bool hasValue(const std::string& key);
+
+    bool getBool(const std::string& key, bool def);
+    int getInteger(const std::string& key, int def);
+    double getDouble(const std::string& key, double def);
+    std::string getString(const std::string& key, const std::string& def);
+
+    // False when the text could not be written to the virtual file.
+    bool save();
+    void reset();
+    bool hasLoadError() const { return m_status != 0 && m_status != kNotLoaded; }
+    void clearLoadStatus() { m_status = kNotLoaded; }
+    bool hasDocument() const { return m_document != nullptr; }
+    std::string print() const;
+
+    static bool isValidKey(const std::string& key);
+    static std::unique_ptr<tinyxml2::XMLDocument> newEmptyDocument();
+
+private:
+    UserDefaultDocument() = default;
+    std::unique_ptr<tinyxml2::XMLDocument> m_document;
+    int m_status = kNotLoaded;
+};
+
+} // namespace gx

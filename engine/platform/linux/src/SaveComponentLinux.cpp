@@ -1,0 +1,146 @@
+#include "gx/SaveComponentLinux.h"
+#include "gx/GXLog.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace gx {
+
+namespace {
+const char* kChannel = "SaveComponent";
+
+std::string programPath() {
+    std::error_code ec;
+    fs::path p = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : p.string();
+}
+
+bool hasDotDot(const std::string& path) {
+    for (const auto& part : fs::path(path))
+        if (part == "..") return true;
+    return false;
+}
+
+bool isInside(const std::string& path, const std::string& folder) {
+    return !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0;
+}
+} // namespace
+
+std::unique_ptr<SaveComponent> createPlatformSaveComponent() { return std::make_unique<SaveComponentLinux>(); }
+
+bool SaveComponentLinux::isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
+
+std::string SaveComponentLinux::getFullPath(const std::string& path) {
+    return isAbsolutePath(path) ? path : getSaveFolder() + path;
+}
+
+std::string SaveComponentLinux::getSaveFolder() {
+    std::string exe = programPath();
+    std::string base;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+        base = std::string(home) + "/.local/share";
+    }
+    std::string folder;
+    std::size_t slash = exe.rfind('/');
+    if (slash != std::string::npos && !base.empty()) {
+        std::string name = exe.substr(slash + 1);
+        std::size_t dot = name.rfind('.');
+        if (dot != std::string::npos && dot > 0) name.erase(dot);
+        folder = base + "/Vornhale/" + name + "/";
+    } else {
+        folder = (slash == std::string::npos ? std::string() : exe.substr(0, slash + 1)) + "SaveData/";
+    }
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) log(LogSeverity::error, kChannel, "SaveComponent::getSaveFolder cannot create " + folder + ": " + ec.message());
+    return folder;
+}
+
+VirtualFile* SaveComponentLinux::restoreFile(VirtualFileTable& files, const std::string& path) {
+    std::string full = getFullPath(path);
+    VirtualFile f;
+    std::ifstream in(full, std::ios::binary);
+    if (in) f.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    f.open = false;
+    f.removed = false;
+    f.mode = VirtualFilesManager::kRead;
+    f.name = full;
+    files.erase(full);
+    return &files.emplace(full, std::move(f)).first->second;
+}
+
+bool SaveComponentLinux::restoreAll(VirtualFileTable& files, const std::string& folder) {
+    std::string base = folder.empty() ? getSaveFolder() : folder;
+    files.clear();
+    files.rehash(8);
+    std::error_code ec;
+    if (!fs::is_directory(base, ec)) return true;
+    bool ok = true;
+    fs::recursive_directory_iterator it(base, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        std::error_code sec;
+        if (!it->is_regular_file(sec)) continue;
+        std::string p = it->path().string();
+        // Leftovers of an interrupted write are not files of ours.
+        if (p.find(".tmp") != std::string::npos && p.rfind(".tmp") > p.rfind('/')) continue;
+        restoreFile(files, p);
+    }
+    if (ec) {
+        log(LogSeverity::error, kChannel,
+            "SaveComponent::restoreAll Cannot iterate on directory " + base + " Error: " + ec.category().name() +
+                ":" + std::to_string(ec.value()));
+        ok = false;
+    }
+    return ok;
+}
+
+bool SaveComponentLinux::saveAll(VirtualFileTable& files, const std::string& folder) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (files.empty()) return true;
+    std::string saveFolder = getSaveFolder();
+    std::string base = folder.empty() ? saveFolder : folder;
+    if (!base.empty() && base.back() != '/') base += '/';
+    bool ok = true;
+    for (auto& [key, file] : files) {
+        std::string full = isAbsolutePath(key) ? key : base + key;
+        // Nothing is written or deleted outside the folder we save into.
+        if (hasDotDot(key) || !(isInside(full, base) || isInside(full, saveFolder))) {
+            log(LogSeverity::error, kChannel, "SaveComponent::saveAll refused path outside the save folder: " + key);
+            ok = false;
+            continue;
+        }
+        std::error_code ec;
+        if (file.removed) {
+            if (fs::exists(full, ec)) fs::remove(full, ec);
+            if (ec) {
+                log(LogSeverity::error, kChannel, "SaveComponent::saveAll cannot remove " + full + ": " + ec.message());
+                ok = false;
+            }
+            continue;
+        }
+        // A file still open for writing holds unwritten space: keep what is on disk.
+        if (file.open && (file.mode & VirtualFilesManager::kWrite)) continue;
+        fs::create_directories(fs::path(full).parent_path(), ec);
+        std::string error;
+        if (ec || !writeFileAtomically(full, file.data.data(), file.data.size(), &error)) {
+            log(LogSeverity::error, kChannel,
+                "SaveComponent::saveAll cannot write " + full + ": " + (ec ? ec.message() : error));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+} // namespace gx

@@ -1,0 +1,114 @@
+#pragma once
+// Shared fixture: a private temporary folder for resources and the save folder,
+// and clean engine singletons around every test.
+
+#include "gx/GXFileUtils.h"
+#include "gx/GXLog.h"
+#include "gx/GXObject.h"
+#include "gx/GXUserDefault.h"
+#include "gx/UserDefaultDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace gxtest {
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream os;
+    os << in.rdbuf();
+    return os.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& content) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+}
+
+// Runs a shell command; returns its exit status and puts its output in out.
+inline int run(const std::string& command, std::string* out = nullptr) {
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return -1;
+    std::string text;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+    int status = pclose(p);
+    if (out) *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct LogCapture {
+    struct Entry {
+        gx::LogSeverity severity;
+        std::string channel;
+        std::string message;
+    };
+    std::vector<Entry> entries;
+    std::mutex mutex;
+    LogCapture() {
+        gx::setLogSink([this](gx::LogSeverity s, const std::string& c, const std::string& m) {
+            std::lock_guard<std::mutex> lock(mutex);
+            entries.push_back({s, c, m});
+        });
+    }
+    ~LogCapture() { gx::setLogSink(nullptr); }
+    int count(const std::string& needle) {
+        std::lock_guard<std::mutex> lock(mutex);
+        int n = 0;
+        for (auto& e : entries)
+            if (e.message.find(needle) != std::string::npos) ++n;
+        return n;
+    }
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/gxengine-test.XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_root = tmpl;
+        m_resources = m_root + "/res/";
+        m_dataHome = m_root + "/data";
+        std::filesystem::create_directories(m_resources);
+        std::filesystem::create_directories(m_dataHome);
+        setenv("XDG_DATA_HOME", m_dataHome.c_str(), 1);
+        gx::GXPoolManager::sharedPoolManager()->push();
+    }
+
+    void TearDown() override {
+        gx::GXUserDefault::purgeSharedUserDefault();
+        gx::GXUserDefault::invalidateUserDefault();
+        gx::UserDefaultDocument::instance().clearLoadStatus();
+        gx::GXFileUtils::purgeFileUtils();
+        gx::GXPoolManager::purgePoolManager();
+        std::error_code ec;
+        std::filesystem::remove_all(m_root, ec);
+    }
+
+    gx::GXFileUtils* fileUtils() { return gx::GXFileUtils::sharedFileUtils(); }
+    std::string saveFolder() { return m_dataHome + "/Vornhale/engine_tests/"; }
+    // Drops every engine singleton that holds files, as a program exit would.
+    void restartEngine() {
+        gx::GXUserDefault::purgeSharedUserDefault();
+        gx::GXUserDefault::invalidateUserDefault();
+        gx::UserDefaultDocument::instance().clearLoadStatus();
+        gx::GXFileUtils::purgeFileUtils();
+        fileUtils()->getVirtualFilesManager().restore("");
+    }
+
+    std::string m_root;
+    std::string m_resources;
+    std::string m_dataHome;
+};
+
+} // namespace gxtest

@@ -1,0 +1,143 @@
+#include "TestSupport.h"
+
+#include "gx/GXStream.h"
+#include "gx/GXUserDefault.h"
+#include "gx/UserDefaultDocument.h"
+
+using namespace gx;
+
+namespace {
+class UserDefaultTest : public gxtest::EngineTest {
+protected:
+    std::string settingsOnDisk() { return gxtest::readFile(saveFolder() + "UserDefault.xml"); }
+    std::string settingsInMemory() {
+        gx::ifstream in(GXUserDefault::getXMLFilePath());
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+};
+} // namespace
+
+TEST_F(UserDefaultTest, FirstRunCreatesDocumentWithItsDeclaration) {
+    GXUserDefault* ud = GXUserDefault::sharedUserDefault();
+    ASSERT_NE(ud, nullptr);
+    EXPECT_TRUE(ud->isFirstStart());
+    EXPECT_EQ(GXUserDefault::getXMLFilePath(), saveFolder() + "UserDefault.xml");
+    EXPECT_EQ(ud->getIntegerForKey("missing", 5), 5);
+    EXPECT_TRUE(ud->setIntegerForKey("hostname", 3));
+    std::string text = settingsInMemory();
+    EXPECT_EQ(text.rfind("<?1.0?>\n", 0), 0u) << text;
+    EXPECT_NE(text.find("<userDefaultRoot>"), std::string::npos);
+    EXPECT_NE(text.find("<hostname>3</hostname>"), std::string::npos);
+}
+
+TEST_F(UserDefaultTest, ValuesSurviveARestart) {
+    GXUserDefault* ud = GXUserDefault::sharedUserDefault();
+    ud->setBoolForKey("vibrate", true);
+    ud->setIntegerForKey("consolePort", 8899);
+    ud->setFloatForKey("volume", 0.1f);
+    ud->setDoubleForKey("ratio", 2.5);
+    ud->setStringForKey("asyncServerName", "server <one> & two");
+    ASSERT_TRUE(ud->forceFlush());
+    EXPECT_NE(settingsOnDisk().find("<volume>0.100000</volume>"), std::string::npos);
+
+    restartEngine();
+    ud = GXUserDefault::sharedUserDefault();
+    EXPECT_FALSE(ud->isFirstStart());
+    EXPECT_TRUE(ud->getBoolForKey("vibrate"));
+    EXPECT_EQ(ud->getIntegerForKey("consolePort"), 8899);
+    EXPECT_FLOAT_EQ(ud->getFloatForKey("volume"), 0.1f);
+    EXPECT_DOUBLE_EQ(ud->getDoubleForKey("ratio"), 2.5);
+    EXPECT_EQ(ud->getStringForKey("asyncServerName"), "server <one> & two");
+    EXPECT_FALSE(GXUserDefault::isFileCorrupted());
+}
+
+TEST_F(UserDefaultTest, BooleanTexts) {
+    gxtest::writeFile(saveFolder() + "UserDefault.xml",
+                      "<?1.0?>\n<userDefaultRoot>\n<a>true</a>\n<b>TRUE</b>\n<c>yes</c>\n<d>1</d>\n<e/>\n"
+                      "</userDefaultRoot>\n");
+    restartEngine();
+    GXUserDefault* ud = GXUserDefault::sharedUserDefault();
+    EXPECT_TRUE(ud->getBoolForKey("a"));
+    EXPECT_FALSE(ud->getBoolForKey("b"));
+    EXPECT_FALSE(ud->getBoolForKey("c"));
+    EXPECT_TRUE(ud->getBoolForKey("d"));
+    EXPECT_FALSE(ud->hasKey("e"));
+    EXPECT_TRUE(ud->getBoolForKey("e", true));
+    ud->setStringForKey("e", "now");
+    EXPECT_EQ(ud->getStringForKey("e"), "now");
+}
+
+TEST_F(UserDefaultTest, InvalidKeysAreRefusedAndFileStaysReadable) {
+    GXUserDefault* ud = GXUserDefault::sharedUserDefault();
+    ud->setStringForKey("good", "1");
+    for (const char* bad : {"", "two words", "1st", "a<b", "a/b", "x&y", "-dash"}) {
+        EXPECT_FALSE(ud->setStringForKey(bad, "v")) << bad;
+        EXPECT_FALSE(ud->hasKey(bad)) << bad;
+    }
+    EXPECT_FALSE(ud->setStringForKey(nullptr, "v"));
+    ASSERT_TRUE(ud->forceFlush());
+    restartEngine();
+    EXPECT_EQ(GXUserDefault::sharedUserDefault()->getStringForKey("good"), "1");
+    EXPECT_FALSE(GXUserDefault::isFileCorrupted());
+}
+
+TEST_F(UserDefaultTest, CorruptEntryKeepsEveryValidEntry) {
+    gxtest::writeFile(saveFolder() + "UserDefault.xml",
+                      "<?1.0?>\n"
+                      "<userDefaultRoot>\n"
+                      "    <displayMode>2</displayMode>\n"
+                      "    <bad key>oops</bad key>\n"
+                      "    <hostname>host.local</hostname>\n"
+                      "    <broken>a < b</broken>\n"
+                      "    <customAsyncServerName>custom</customAsyncServerName>\n"
+                      "</userDefaultRoot>\n");
+    restartEngine();
+    GXUserDefault* ud = GXUserDefault::sharedUserDefault();
+    EXPECT_TRUE(GXUserDefault::isFileCorrupted());
+    EXPECT_EQ(ud->getIntegerForKey("displayMode"), 2);
+    EXPECT_EQ(ud->getStringForKey("hostname"), "host.local");
+    EXPECT_EQ(ud->getStringForKey("customAsyncServerName"), "custom");
+    EXPECT_FALSE(ud->hasKey("broken"));
+
+    // The next store writes a clean file that keeps the readable entries.
+    ASSERT_TRUE(ud->setBoolForKey("vibrate", false));
+    ASSERT_TRUE(ud->forceFlush());
+    restartEngine();
+    ud = GXUserDefault::sharedUserDefault();
+    EXPECT_FALSE(GXUserDefault::isFileCorrupted());
+    EXPECT_EQ(ud->getIntegerForKey("displayMode"), 2);
+    EXPECT_EQ(ud->getStringForKey("hostname"), "host.local");
+    EXPECT_TRUE(ud->hasKey("vibrate"));
+}
+
+TEST_F(UserDefaultTest, TruncatedFileKeepsItsCompleteEntries) {
+    gxtest::writeFile(saveFolder() + "UserDefault.xml",
+                      "<?1.0?>\n<userDefaultRoot>\n    <a>1</a>\n    <b>2</b>\n    <c>3");
+    restartEngine();
+    GXUserDefault* ud = GXUserDefault::sharedUserDefault();
+    EXPECT_TRUE(GXUserDefault::isFileCorrupted());
+    EXPECT_EQ(ud->getIntegerForKey("a"), 1);
+    EXPECT_EQ(ud->getIntegerForKey("b"), 2);
+    EXPECT_FALSE(ud->hasKey("c"));
+}
+
+TEST_F(UserDefaultTest, RemoveKeyTakesEffectAtNextWrite) {
+    GXUserDefault* ud = GXUserDefault::sharedUserDefault();
+    ud->setIntegerForKey("k", 1);
+    ud->removeKey("k");
+    EXPECT_FALSE(ud->hasKey("k"));
+    EXPECT_NE(settingsInMemory().find("<k>1</k>"), std::string::npos);
+    ASSERT_TRUE(ud->flush());
+    EXPECT_EQ(settingsInMemory().find("<k>"), std::string::npos);
+}
+
+TEST_F(UserDefaultTest, DeleteSettingsFileStartsOver) {
+    GXUserDefault* ud = GXUserDefault::sharedUserDefault();
+    ud->setIntegerForKey("k", 1);
+    ASSERT_TRUE(ud->forceFlush());
+    GXUserDefault::deleteSettingsFile();
+    ud = GXUserDefault::sharedUserDefault();
+    EXPECT_TRUE(ud->isFirstStart());
+    EXPECT_FALSE(ud->hasKey("k"));
+    EXPECT_FALSE(GXUserDefault::isFileCorrupted());
+}

@@ -1,0 +1,186 @@
+#include "TestSupport.h"
+
+#include "gx/GXStream.h"
+#include "gx/VirtualFilesManager.h"
+
+#include <thread>
+
+using namespace gx;
+
+namespace {
+class VirtualFilesTest : public gxtest::EngineTest {
+protected:
+    VirtualFilesManager& vfs() { return fileUtils()->getVirtualFilesManager(); }
+    std::string key(const std::string& name) { return fileUtils()->getWritablePath() + name; }
+    std::size_t sizeOf(const std::string& k) {
+        VirtualDataRange r = vfs()._getData(k);
+        return static_cast<std::size_t>(r.end - r.begin);
+    }
+};
+} // namespace
+
+TEST_F(VirtualFilesTest, SaveFolderFollowsXdgDataHome) {
+    EXPECT_EQ(fileUtils()->getWritablePath(), saveFolder());
+    EXPECT_TRUE(std::filesystem::is_directory(saveFolder()));
+}
+
+TEST_F(VirtualFilesTest, WritingGrowsAndCloseCutsToWrittenSize) {
+    {
+        gx::ofstream out("one.bin");
+        ASSERT_TRUE(out.is_open());
+        out << 'a';
+        EXPECT_EQ(sizeOf(key("one.bin")), 8192u);
+    }
+    EXPECT_EQ(sizeOf(key("one.bin")), 1u);  // destructor closed it
+
+    std::string big(20000, 'x');
+    gx::ofstream out("big.bin");
+    out.write(big.data(), static_cast<std::streamsize>(big.size()));
+    EXPECT_EQ(sizeOf(key("big.bin")), 3u * 8192u);
+    out.close();
+    EXPECT_EQ(sizeOf(key("big.bin")), 20000u);
+
+    gx::ofstream over("big.bin");
+    over << "0123456789";
+    over.close();
+    gx::ifstream in("big.bin");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "0123456789");
+}
+
+TEST_F(VirtualFilesTest, ReadingSeeksAndRereads) {
+    gx::ofstream("s.txt") << "hello world";
+    gx::ifstream in("s.txt");
+    ASSERT_TRUE(in.is_open());
+    in.seekg(0, std::ios_base::end);
+    EXPECT_EQ(static_cast<long>(in.tellg()), 11);
+    in.seekg(0);
+    std::string word;
+    in >> word;
+    EXPECT_EQ(word, "hello");
+    gx::ifstream second("s.txt");  // several readers at once
+    EXPECT_TRUE(second.is_open());
+}
+
+TEST_F(VirtualFilesTest, FailedOpenIsReportedAndWritesGoNowhere) {
+    gxtest::LogCapture logs;
+    gx::ifstream missing("absent.txt");
+    EXPECT_FALSE(missing.is_open());
+    EXPECT_TRUE(missing.fail());
+    EXPECT_EQ(logs.count("ifstream::open file " + key("absent.txt") + " not exists"), 1);
+
+    gx::ofstream writer("w.txt");
+    ASSERT_TRUE(writer.is_open());
+    gx::ofstream second("w.txt");
+    EXPECT_FALSE(second.is_open());
+    EXPECT_TRUE(second.fail());
+    second.clear();
+    second << "lost";
+    EXPECT_TRUE(second.bad());  // nothing written through an empty buffer
+    EXPECT_EQ(logs.count("multiple write don't allowed"), 1);
+    gx::ifstream reader("w.txt");
+    EXPECT_FALSE(reader.is_open());
+
+    gx::ofstream closed;
+    closed << "x";
+    EXPECT_TRUE(closed.bad());
+}
+
+TEST_F(VirtualFilesTest, KeysOutsideTheSaveFolderAreRefused) {
+    gxtest::LogCapture logs;
+    for (const std::string& bad : {std::string("../escape.txt"), std::string("a/../../escape.txt"),
+                                   std::string("/tmp/elsewhere.txt"), m_root + "/outside.txt"}) {
+        gx::ofstream out(bad);
+        EXPECT_FALSE(out.is_open()) << bad;
+        out << "data";
+        EXPECT_TRUE(out.fail()) << bad;
+    }
+    EXPECT_TRUE(fileUtils()->flushVFS());
+    EXPECT_FALSE(std::filesystem::exists(m_dataHome + "/Vornhale/escape.txt"));
+    EXPECT_FALSE(std::filesystem::exists(m_root + "/outside.txt"));
+
+    // A table entry planted with a bad key is neither written nor deleted.
+    VirtualFileTable table;
+    VirtualFile f;
+    f.name = "../planted.txt";
+    f.data = {'x'};
+    table.emplace(f.name, f);
+    VirtualFile gone;
+    gone.name = m_root + "/victim.txt";
+    gone.removed = true;
+    table.emplace(gone.name, gone);
+    gxtest::writeFile(m_root + "/victim.txt", "alive");
+    EXPECT_FALSE(vfs().getSaveComponent()->saveAll(table, ""));
+    EXPECT_FALSE(std::filesystem::exists(m_dataHome + "/Vornhale/planted.txt"));
+    EXPECT_EQ(gxtest::readFile(m_root + "/victim.txt"), "alive");
+}
+
+TEST_F(VirtualFilesTest, FlushWritesAndRestoreBringsBack) {
+    gx::ofstream("SavedGame.pbbin") << "game";
+    gx::ofstream("sub/dir/deep.bin") << "deep";
+    gx::ofstream("gone.bin") << "gone";
+    ASSERT_TRUE(fileUtils()->flushVFS());
+    EXPECT_EQ(gxtest::readFile(saveFolder() + "SavedGame.pbbin"), "game");
+    EXPECT_EQ(gxtest::readFile(saveFolder() + "sub/dir/deep.bin"), "deep");
+
+    fileUtils()->removeFile(key("gone.bin"));
+    EXPECT_FALSE(vfs().exists(key("gone.bin")));
+    ASSERT_TRUE(fileUtils()->flushVFS());
+    EXPECT_FALSE(std::filesystem::exists(saveFolder() + "gone.bin"));
+
+    restartEngine();
+    EXPECT_TRUE(vfs().exists(key("SavedGame.pbbin")));
+    EXPECT_TRUE(vfs().exists(key("sub/dir/deep.bin")));
+    EXPECT_FALSE(vfs().exists(key("gone.bin")));
+    gx::ifstream in("SavedGame.pbbin");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "game");
+}
+
+TEST_F(VirtualFilesTest, FlushReportsWriteErrors) {
+    gx::ofstream("blocked") << "data";
+    // A folder where the file should go makes the rename fail.
+    std::filesystem::create_directories(saveFolder() + "blocked/child");
+    gxtest::LogCapture logs;
+    EXPECT_FALSE(fileUtils()->flushVFS());
+    EXPECT_EQ(logs.count("cannot write"), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(saveFolder() + "blocked/child"));
+}
+
+TEST_F(VirtualFilesTest, OpenWriterIsNotFlushedHalfWay) {
+    gx::ofstream("doc.txt") << "complete";
+    ASSERT_TRUE(fileUtils()->flushVFS());
+    gx::ofstream writer("doc.txt");
+    writer << "part";
+    ASSERT_TRUE(fileUtils()->flushVFS());
+    EXPECT_EQ(gxtest::readFile(saveFolder() + "doc.txt"), "complete");
+    writer.close();
+    ASSERT_TRUE(fileUtils()->flushVFS());
+    EXPECT_EQ(gxtest::readFile(saveFolder() + "doc.txt"), "part");
+}
+
+TEST_F(VirtualFilesTest, StreamLoaderReportsReaderAndWriterResults) {
+    GXStreamLoader loader;
+    EXPECT_TRUE(loader.save("loader.txt", [](std::ostream& os) { return static_cast<bool>(os << "42"); }));
+    int value = 0;
+    EXPECT_TRUE(loader.load("loader.txt", [&](std::istream& is) { return static_cast<bool>(is >> value); }));
+    EXPECT_EQ(value, 42);
+    EXPECT_FALSE(loader.load("none.txt", [](std::istream&) { return true; }));
+    EXPECT_THROW(loader.save("x", nullptr), std::bad_function_call);
+}
+
+TEST_F(VirtualFilesTest, TableIsSafeAcrossThreads) {
+    fileUtils();  // the shared instance exists before the workers start
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < 50; ++i) {
+                std::string name = "t" + std::to_string(t) + "_" + std::to_string(i);
+                gx::ofstream(name) << name;
+                EXPECT_TRUE(vfs().exists(key(name)));
+            }
+        });
+    for (auto& th : threads) th.join();
+    EXPECT_TRUE(fileUtils()->flushVFS());
+    EXPECT_EQ(gxtest::readFile(saveFolder() + "t3_49"), "t3_49");
+}
