@@ -14,7 +14,9 @@
 #include <boost/log/utility/setup/common_attributes.hpp>
 #include <boost/log/utility/setup/filter_parser.hpp>
 #include <boost/log/utility/setup/formatter_parser.hpp>
-#include <boost/log/utility/setup/from_stream.hpp>
+#include <boost/log/utility/exception_handler.hpp>
+#include <boost/log/utility/setup/from_settings.hpp>
+#include <boost/log/utility/setup/settings_parser.hpp>
 
 #include <climits>
 #include <cstdarg>
@@ -89,7 +91,31 @@ boost::shared_ptr<FileSink> makeFileSink(const fs::path& directory, const char* 
     backend->auto_flush(false);
     // A message ending in a line break is followed by an empty line.
     backend->set_auto_newline_mode(logging::sinks::auto_newline_mode::always_insert);
-    return boost::make_shared<FileSink>(backend);
+    auto sink = boost::make_shared<FileSink>(backend);
+    // A file that cannot be written must not make every logging statement throw.
+    sink->set_exception_handler(logging::make_exception_suppressor());
+    return sink;
+}
+
+// Relative file names in the settings file are taken from the settings
+// file's own folder, not from wherever the program was started.
+void anchorSinkFiles(logging::settings& settings, const fs::path& directory)
+{
+    auto sinks = settings.property_tree().get_child_optional("Sinks");
+    if (!sinks)
+        return;
+    for (auto& sink : *sinks) {
+        for (const char* key : {"FileName", "Target"}) {
+            auto value = sink.second.get_optional<std::string>(key);
+            if (!value || value->empty() || !fs::path(*value).is_relative())
+                continue;
+            // FileName is a pattern: the folder's own '%' must stay literal.
+            const std::string folder = std::string(key) == "FileName"
+                                           ? boost::algorithm::replace_all_copy(directory.string(), "%", "%%")
+                                           : directory.string();
+            sink.second.put(key, (fs::path(folder) / *value).string());
+        }
+    }
 }
 
 std::string utf8LocaleName()
@@ -158,7 +184,9 @@ void initLogging(const std::string& directory)
         addInfoLogSink(dir);
     } else {
         try {
-            logging::init_from_stream(settings);
+            logging::settings parsed = logging::parse_settings(settings);
+            anchorSinkFiles(parsed, dir);
+            logging::init_from_settings(parsed);
             BOOST_LOG_TRIVIAL(info) << settingsPath.string() << " loaded\n";
         } catch (const boost::exception& e) {
             BOOST_LOG_TRIVIAL(error) << "Cannot parse boostlog.ini: " << boost::diagnostic_information(e) << "\n";

@@ -142,6 +142,40 @@ TEST(Logging, SettingsFileLoadedRecordGoesToItsSinks)
     EXPECT_NE(all.find("[info] " + dir.file("boostlog.ini") + " loaded"), std::string::npos) << all;
 }
 
+TEST(Logging, RelativeFilesOfTheSettingsFileLandBesideIt)
+{
+    TempDir dir;
+    TempDir elsewhere;
+    writeWholeFile(dir.file("boostlog.ini"), "[Sinks.Relative]\nDestination=TextFile\nFileName=\"relative.log\"\n"
+                                             "Format=\"%Message%\"\nAutoFlush=true\n");
+    ASSERT_EQ(runInChild([&] {
+                  if (::chdir(elsewhere.path().c_str()) != 0)
+                      return 5;
+                  VRN::initLogging(dir.path());
+                  BOOST_LOG_TRIVIAL(info) << "where am I";
+                  VRN::flushLog();
+                  return 0;
+              }),
+              0);
+    EXPECT_NE(readWholeFile(dir.file("relative.log")).find("where am I"), std::string::npos);
+    EXPECT_FALSE(boost::filesystem::exists(elsewhere.file("relative.log")));
+}
+
+TEST(Logging, UnwritableLogFolderDoesNotMakeLoggingThrow)
+{
+    TempDir dir;
+    writeWholeFile(dir.file("plain-file"), "x");
+    const std::string impossible = dir.file("plain-file/logs");
+    EXPECT_EQ(runInChild([&] {
+                  VRN::initLogging(impossible);
+                  BOOST_LOG_TRIVIAL(info) << "nowhere to go";
+                  VRN::VRNLog("%s", "still fine");
+                  VRN::flushLog();
+                  return 0;
+              }),
+              0);
+}
+
 TEST(Logging, RejectedSettingsFileIsReportedAndAddsNoFile)
 {
     TempDir dir;
