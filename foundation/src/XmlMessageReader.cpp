@@ -46,6 +46,16 @@ bool staysInBundle(const std::string& name)
     return true;
 }
 
+// Inherited definitions load through fresh readers; a definition that
+// inherits itself, directly or in a ring, would recurse until the stack ends.
+constexpr int kMaxInheritanceDepth = 32;
+thread_local int inheritanceDepth = 0;
+
+struct DepthGuard {
+    DepthGuard() { ++inheritanceDepth; }
+    ~DepthGuard() { --inheritanceDepth; }
+};
+
 std::string folderOf(const std::string& path)
 {
     const auto slash = path.rfind('/');
@@ -157,7 +167,13 @@ std::unique_ptr<Message> ProtobufXMLParser::loadMessageFromFile(const std::strin
 {
     if (!staysInBundle(name))
         fail(StringUtils::format("Inherited definition %s is outside the bundle", name));
-    std::shared_ptr<Messages> list = parseResource(_library, name, true, getBaseURL());
+    if (inheritanceDepth >= kMaxInheritanceDepth)
+        fail(StringUtils::format("Inherited definition %s is nested too deeply (an inheritance loop?)", name));
+    std::shared_ptr<Messages> list;
+    {
+        DepthGuard guard;
+        list = parseResource(_library, name, true, getBaseURL());
+    }
     if (!list)
         fail(StringUtils::format("Could not find file %s", name));
     if (list->size() != 1)

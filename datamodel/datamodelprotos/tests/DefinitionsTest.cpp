@@ -180,6 +180,7 @@ TEST(DefinitionReader, ReaderErrors)
         {"err-inherits-missing", "Could not find resource nowhere"},
         {"err-inherits-escape", "Inherited definition ../Escape.protoxml is outside the bundle"},
         {"err-inherits-absolute", "Inherited definition /etc/passwd.protoxml is outside the bundle"},
+        {"err-inherits-loop-a", "Inherited definition err-inherits-loop-b is nested too deeply (an inheritance loop?)"},
         {"err-inherits-type",
          "file two-messages-one.protoxml holds a pb.RiverBorder, not the pb.Region of field pb.Board.region"},
         {"err-enum-number", "Field pb.Region.terrain with erroneous value \"1\""},
@@ -193,6 +194,14 @@ TEST(DefinitionReader, ReaderErrors)
     for (const auto& c : cases)
         EXPECT_EQ(failureOf([&] { load(c.resource); }), c.message) << c.resource;
     ProtobufParser::parsers() = saved;
+}
+
+TEST(DefinitionReader, PackageWithTwoMessages)
+{
+    auto list = load("two-messages");
+    ASSERT_EQ(list->size(), 2u);
+    EXPECT_EQ(dynamic_cast<pb::RiverBorder*>(list->at(0))->river_id(), "a");
+    EXPECT_EQ(dynamic_cast<pb::RiverBorder*>(list->at(1))->river_id(), "c");
 }
 
 TEST(DefinitionReader, PartialLoadsSkipTheRequiredCheck)
