@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 
 namespace mdns {
 
@@ -199,7 +200,7 @@ void MdnsManagerGeneric::_startPublish()
     makeSockets();
     if (fLocalAddresses.empty()) {
         if (fPublishOnError)
-            fPublishOnError(asio::error::make_error_code(asio::error::network_down));
+            fPublishOnError(std::error_code(ENETDOWN, std::system_category()));
         return;
     }
     try {
@@ -232,7 +233,7 @@ void MdnsManagerGeneric::_startBrowse()
     LOCAL_MDNS_LOG(info) << "MdnsManagerGeneric::_startBrowse";
     if (_localNetworks().empty()) {
         if (fBrowseOnError)
-            fBrowseOnError(asio::error::make_error_code(asio::error::network_down));
+            fBrowseOnError(std::error_code(ENETDOWN, std::system_category()));
         return;
     }
     makeSockets();
