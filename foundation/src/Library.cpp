@@ -94,6 +94,16 @@ std::string LibraryBase::getResourceRoot()
 
 VRNFoundationLib::VRNFoundationLib() : Library<VRNFoundationLib>("VRNFoundation") {}
 
-void VRNFoundationLib::registerClasses() { DynObject::dynClass().registerClass(); }
+void VRNFoundationLib::registerClasses()
+{
+    // The pack and achievement bases are abstract: their records only make
+    // the names known. A class that defines one of them should hand its own
+    // record here instead.
+    static const DynObjectClass expansionPack("VRN::ExpansionPack");
+    static const DynObjectClass achievement("Achievement");
+    DynObject::dynClass().registerClass();
+    expansionPack.registerClass();
+    achievement.registerClass();
+}
 
 } // namespace VRN

@@ -137,11 +137,15 @@ TEST(Library, EmptyNameResolvesAgainstTheWorkingDirectory)
     EXPECT_EQ(data->toString(), "x");
 }
 
-TEST(Library, FoundationLibraryRegistersDynObject)
+TEST(Library, FoundationLibraryRegistersItsBases)
 {
     VRN::VRNFoundationLib& lib = VRN::VRNFoundationLib::getInstance();
     EXPECT_EQ(lib.getName(), "VRNFoundation");
-    EXPECT_NE(VRN::DynObjectClass::findByName("VRN::DynObject"), nullptr);
+    for (const char* name : {"VRN::DynObject", "VRN::ExpansionPack", "Achievement"}) {
+        const VRN::DynObjectClass* record = VRN::DynObjectClass::findByName(name);
+        ASSERT_NE(record, nullptr) << name;
+        EXPECT_EQ(record->createInstance(), nullptr) << name;  // abstract
+    }
 }
 
 } // namespace
