@@ -216,6 +216,7 @@ void openURL(const URL& url)
     // Everything the child needs is prepared before fork.
     const std::string text = url.toString();
     std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(text.c_str()), nullptr};
+    const long maxFd = ::sysconf(_SC_OPEN_MAX);
     const pid_t child = ::fork();
     if (child < 0) {
         BOOST_LOG_TRIVIAL(warning) << "openURL - fork failed";
@@ -225,6 +226,10 @@ void openURL(const URL& url)
         // Detach through a grandchild so that no zombie is left behind.
         if (::fork() == 0) {
             ::setsid();
+            // The browser gets none of our files or sockets.
+            if (::close_range(3, ~0U, 0) != 0)
+                for (long fd = 3; fd < maxFd && fd < 65536; ++fd)
+                    ::close(static_cast<int>(fd));
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <boost/filesystem.hpp>
 #include <dirent.h>
+#include <fcntl.h>
+#include "VRN/StringUtils.h"
 #include <gtest/gtest.h>
 #include <regex>
 
@@ -153,8 +155,10 @@ class OpenURLTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // It also records which of our descriptors above 2 it inherited.
         writeWholeFile(dir.file("opener"), "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + dir.file("args.tmp") +
-                                               "\"\nmv \"" + dir.file("args.tmp") + "\" \"" + dir.file("args") + "\"\n");
+                                               "\"\nls /proc/self/fd > \"" + dir.file("fds") + "\"\nmv \"" +
+                                               dir.file("args.tmp") + "\" \"" + dir.file("args") + "\"\n");
         ::chmod(dir.file("opener").c_str(), 0755);
         VRN::setBrowserCommand(dir.file("opener"));
     }
@@ -178,10 +182,19 @@ TEST_F(OpenURLTest, PassesTheAddressAsOneArgumentWithoutAShell)
 {
     VRN::URL url;
     url.parse("https://example.com/a b;touch " + dir.file("pwned") + "?q=$(id)&x='\"`#frag");
+    const int leaked = ::open(dir.file("marker").c_str(), O_CREAT | O_WRONLY, 0600); // no close-on-exec
+    ASSERT_GE(leaked, 3);
     VRN::openURL(url);
+    ::close(leaked);
     const std::string args = waitForArgs(std::chrono::seconds(10));
     EXPECT_EQ(args, "1\n" + url.toString() + "\n");
     EXPECT_FALSE(boost::filesystem::exists(dir.file("pwned")));
+    // Only 0, 1, 2 and the folder ls itself reads.
+    for (const std::string& fd : StringUtils::split(readWholeFile(dir.file("fds")), "\n")) {
+        if (!fd.empty()) {
+            EXPECT_TRUE(fd == "0" || fd == "1" || fd == "2" || fd == "3") << fd;
+        }
+    }
 }
 
 TEST_F(OpenURLTest, OnlyWebAddressesAreOpened)
