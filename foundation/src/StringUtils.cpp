@@ -4,6 +4,7 @@
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/log/trivial.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -122,8 +123,15 @@ std::string StringUtils::replaceAll(const std::string& text, const std::string& 
     // Occurrences formed by a replacement and its surroundings are replaced
     // too ('aab', 'ab' -> 'b' gives 'b'). Nothing before the last hit can
     // match again, so the search resumes just before it.
+    // A cap keeps a pathological pair from rewriting without end.
+    const std::size_t limit = std::min<std::size_t>(50000000, std::max<std::size_t>(1000, (text.size() + 1) * (text.size() + 1)));
+    std::size_t count = 0;
     std::size_t from = 0;
     for (std::size_t pos = result.find(searched); pos != std::string::npos; pos = result.find(searched, from)) {
+        if (++count > limit) {
+            BOOST_LOG_TRIVIAL(error) << "StringUtils::replaceAll - gave up after " << limit << " replacements";
+            break;
+        }
         result.replace(pos, searched.size(), replacement);
         from = pos >= searched.size() - 1 ? pos - (searched.size() - 1) : 0;
     }

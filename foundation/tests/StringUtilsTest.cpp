@@ -89,6 +89,8 @@ TEST(StringUtils, ReplaceAll)
     };
     for (const Case& c : cases)
         EXPECT_EQ(StringUtils::replaceAll(c.text, c.searched, c.replacement), c.result) << c.text << " " << c.searched;
+    // A cascade through the whole text still ends in the fully rewritten form.
+    EXPECT_EQ(StringUtils::replaceAll(std::string(2000, 'a') + "b", "ab", "b"), "b");
     EXPECT_EQ(StringUtils::classNameToKey("Achievement"), "Achievement");
     EXPECT_EQ(StringUtils::classNameToKey("kvdm::AmazonRace"), "kvdm_AmazonRace");
 }
