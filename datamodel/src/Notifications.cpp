@@ -194,6 +194,14 @@ PowerCopiedRemovedNotification::PowerCopiedRemovedNotification(const Player* sen
 {
 }
 
+std::function<void(std::unique_ptr<VRN::Notification>)> notificationCenterSink(VRN::NotificationCenter& center)
+{
+    return [&center](std::unique_ptr<VRN::Notification> notification) {
+        if (notification)
+            center.postNotification(*notification);
+    };
+}
+
 std::unique_ptr<VRN::Notification> makePlayerNotification(const std::string& name, const Player* sender)
 {
     return std::make_unique<VRN::Notification>(name, mut(sender));

@@ -192,6 +192,10 @@ struct PowerCopiedRemovedNotification : PlayerNotification {
     const Power* copiedPower;
 };
 
+// A notification sink that posts every rules notification through the
+// notification centre, so observers registered by name and sender see it.
+std::function<void(std::unique_ptr<VRN::Notification>)> notificationCenterSink(VRN::NotificationCenter& center);
+
 // A plain notification with a player as sender ("PlayerAttributesDidChange"...).
 std::unique_ptr<VRN::Notification> makePlayerNotification(const std::string& name, const Player* sender);
 
