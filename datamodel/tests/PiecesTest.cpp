@@ -226,7 +226,8 @@ TEST(SingleDeviceOptionsTest, PlayersToMessageAndBack)
     EXPECT_EQ(*back.playerAttributes[0]->botType, 0);
     EXPECT_EQ(back.playerAttributes[0]->name, "Ann");
     EXPECT_EQ(back.playerAttributes[1]->name, "");
-    if (VRN::PlayerColors* colors = VRN::PlayerColors::getInstance())
+    if (VRN::PlayerColors* colors = VRN::PlayerColors::getInstance()) {
         EXPECT_EQ(back.playerAttributes[1]->color, colors->getDefaultColor());
+    }
     EXPECT_EQ(back.makeRandomGenerator(), nullptr);
 }
