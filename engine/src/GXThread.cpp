@@ -23,6 +23,8 @@ bool isMainThread() {
     return s_hasMainThread.load(std::memory_order_acquire) && std::this_thread::get_id() == s_mainThreadId;
 }
 
+bool isMainThreadKnown() { return s_hasMainThread.load(std::memory_order_acquire); }
+
 void setMainThreadDispatcher(std::function<void(std::function<void()>)> dispatcher) {
     auto d = dispatcher ? std::make_shared<const std::function<void(std::function<void()>)>>(std::move(dispatcher))
                         : nullptr;

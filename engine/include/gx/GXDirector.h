@@ -1,0 +1,157 @@
+#pragma once
+// The director: frame loop, scene stack, projection and engine shutdown.
+
+#include "gx/GXFileUtils.h"
+#include "gx/GXGeometry.h"
+#include "gx/GXObject.h"
+#include "gx/GXProfiling.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace gx {
+
+class GXArray;
+class GXEGLViewProtocol;
+class GXNode;
+class GXScene;
+class GXScheduler;
+
+enum gxDirectorProjection {
+    kGXDirectorProjection2D = 0,
+    kGXDirectorProjection3D = 1,
+    kGXDirectorProjectionCustom = 2,
+    kGXDirectorProjectionDefault = kGXDirectorProjection3D,
+};
+
+class GXDirectorDelegate {
+public:
+    virtual ~GXDirectorDelegate() = default;
+    virtual void updateProjection() = 0;
+};
+
+class GXDirector : public GXObject, public TypeInfo {
+public:
+    enum StatsStrategy { kNoStats = 0, kScreenDisplay = 1 };
+    using ScreenDisplayTracker = std::function<void(const std::string& name, const std::map<std::string, std::string>&)>;
+
+    static GXDirector* sharedDirector();
+    static bool hasSharedInstance();
+    ~GXDirector() override;
+    long getClassTypeInfo() override;
+
+    virtual bool init();
+    virtual void setAnimationInterval(double interval) = 0;
+    virtual void stopAnimation() = 0;
+    virtual void startAnimation() = 0;
+    virtual void mainLoop() = 0;
+    virtual GXScheduler* getScheduler() const { return m_pScheduler; }
+    virtual void setScheduler(GXScheduler* scheduler);
+    virtual float getDeltaTime() const { return m_fDeltaTime; }
+
+    void runWithScene(GXScene* scene);
+    void pushScene(GXScene* scene);
+    void replaceScene(GXScene* scene, StatsStrategy statsStrategy = kScreenDisplay);
+    void popScene();
+    void popToRootScene();
+    void popToSceneStackLevel(int level);
+    void end();
+    void pause();
+    void resume();
+    void setNewScreenSize(unsigned int width, unsigned int height);
+
+    GXScene* getRunningScene() const { return m_pRunningScene; }
+    bool isSwitchingScenes() const { return m_pNextScene != nullptr; }
+    bool isSendCleanupToScene() const { return m_bSendCleanupToScene; }
+    unsigned int sceneStackSize() const;
+    bool isPaused() const { return m_bPaused; }
+    double getAnimationInterval() const { return m_dAnimationInterval; }
+    unsigned int getTotalFrames() const { return m_uTotalFrames; }
+    float getSecondsPerFrame() const { return m_fSecondsPerFrame; }
+    bool isNextDeltaTimeZero() const { return m_bNextDeltaTimeZero; }
+    void setNextDeltaTimeZero(bool zero) { m_bNextDeltaTimeZero = zero; }
+    bool isDisplayStats() const { return m_bDisplayStats; }
+    void setDisplayStats(bool display) { m_bDisplayStats = display; }
+
+    GXEGLViewProtocol* getOpenGLView() const { return m_pobOpenGLView; }
+    // Takes ownership of the view.
+    void setOpenGLView(GXEGLViewProtocol* view);
+    const GXSize& getWinSize() const { return m_obWinSizeInPoints; }
+    GXSize getWinSizeInPixels() const { return m_obWinSizeInPoints * m_fContentScaleFactor; }
+    void setWinSizeInPoints(const GXSize& size) { m_obWinSizeInPoints = size; }
+    GXSize getVisibleSize() const;
+    GXPoint getVisibleOrigin() const;
+    float getContentScaleFactor() const { return m_fContentScaleFactor; }
+    void setContentScaleFactor(float f) { m_fContentScaleFactor = f; }
+    float getZEye() const;
+    GXPoint convertToGL(const GXPoint& uiPoint);
+    GXPoint convertToUI(const GXPoint& glPoint, float z = 0.0f);
+
+    gxDirectorProjection getProjection() const { return m_eProjection; }
+    void setProjection(gxDirectorProjection projection);
+    void setViewport();
+    void setGLDefaultValues();
+    void setAlphaBlending(bool on);
+    void setDepthTest(bool on);
+    void setDefaultValues();
+    void setDelegate(GXDirectorDelegate* d) { m_pProjectionDelegate = d; }
+    GXDirectorDelegate* getDelegate() const { return m_pProjectionDelegate; }
+    void setNotificationNode(GXNode* node);
+    GXNode* getNotificationNode() const { return m_pNotificationNode; }
+
+    // Hooks for the later subsystems: analytics screen tracking and per-frame pumps
+    // (sound manager, game controllers) run after each drawn frame.
+    static void setScreenDisplayTracker(ScreenDisplayTracker tracker);
+    void addFrameHook(std::function<void()> hook) { m_frameHooks.push_back(std::move(hook)); }
+
+protected:
+    GXDirector() = default;
+    void drawScene();
+    void calculateDeltaTime();
+    void setNextScene();
+    void purgeDirector();
+    void calculateMPF();
+
+    GXScheduler* m_pScheduler = nullptr;
+    float m_fDeltaTime = 0;
+    bool m_bPurgeDirecotorInNextLoop = false;
+    GXEGLViewProtocol* m_pobOpenGLView = nullptr;
+    double m_dAnimationInterval = 1.0 / 60;
+    double m_dOldAnimationInterval = 1.0 / 60;
+    bool m_bDisplayStats = false;
+    float m_fAccumDt = 0;
+    float m_fFrameRate = 0;
+    bool m_bPaused = false;
+    unsigned int m_uTotalFrames = 0;
+    unsigned int m_uFrames = 0;
+    float m_fSecondsPerFrame = 0;
+    GXScene* m_pRunningScene = nullptr;
+    GXScene* m_pNextScene = nullptr;
+    bool m_bSendCleanupToScene = false;
+    GXArray* m_pobScenesStack = nullptr;
+    gx_timeval* m_pLastUpdate = nullptr;
+    bool m_bNextDeltaTimeZero = false;
+    gxDirectorProjection m_eProjection = kGXDirectorProjection3D;
+    GXSize m_obWinSizeInPoints;
+    float m_fContentScaleFactor = 1.0f;
+    GXNode* m_pNotificationNode = nullptr;
+    GXDirectorDelegate* m_pProjectionDelegate = nullptr;
+    std::vector<std::function<void()>> m_frameHooks;
+};
+
+class GXDisplayLinkDirector : public GXDirector {
+public:
+    GXDisplayLinkDirector() = default;
+    void mainLoop() override;
+    void setAnimationInterval(double interval) override;
+    void startAnimation() override;
+    void stopAnimation() override;
+    bool isAnimationStopped() const { return m_bInvalid; }
+
+private:
+    bool m_bInvalid = false;
+};
+
+} // namespace gx

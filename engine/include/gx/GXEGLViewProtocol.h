@@ -1,0 +1,62 @@
+#pragma once
+// What the director needs of the platform's GL view: frame and design
+// resolution, viewport, buffer swap and shutdown.
+
+#include "gx/GXGeometry.h"
+
+namespace gx {
+
+enum ResolutionPolicy {
+    kResolutionExactFit = 0,
+    kResolutionNoBorder = 1,
+    kResolutionShowAll = 2,
+    kResolutionFixedHeight = 3,
+    kResolutionFixedWidth = 4,
+    kResolutionUnKnown = 5,
+};
+
+class GXEGLViewProtocol {
+public:
+    virtual ~GXEGLViewProtocol() = default;
+    virtual void end() = 0;
+    virtual bool isOpenGLReady() = 0;
+    virtual void swapBuffers() = 0;
+    virtual void setIMEKeyboardState(bool) {}
+
+    virtual const GXSize& getFrameSize() const { return m_obScreenSize; }
+    virtual void setFrameSize(float width, float height);
+    virtual GXSize getVisibleSize() const;
+    virtual GXPoint getVisibleOrigin() const;
+    virtual GXRect getVisibleRect() const { return GXRect(getVisibleOrigin(), getVisibleSize()); }
+    virtual void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    virtual const GXSize& getDesignResolutionSize() const { return m_obDesignResolutionSize; }
+    // Applies (x, y, w, h) in points to the GL viewport through the view's scale.
+    virtual void setViewPortInPoints(float x, float y, float w, float h);
+    virtual void updateFrameProperties() {}
+    // Pumps the platform's input events (once per frame).
+    virtual void updateInputs() {}
+
+    const GXRect& getViewPortRect() const { return m_obViewPortRect; }
+    float getScaleX() const { return m_fScaleX; }
+    float getScaleY() const { return m_fScaleY; }
+    ResolutionPolicy getResolutionPolicy() const { return m_eResolutionPolicy; }
+
+protected:
+    GXSize m_obScreenSize;
+    GXSize m_obDesignResolutionSize;
+    GXRect m_obViewPortRect;
+    float m_fScaleX = 1.0f;
+    float m_fScaleY = 1.0f;
+    ResolutionPolicy m_eResolutionPolicy = kResolutionUnKnown;
+};
+
+// The application's frame timer, as the director and scenes drive it.
+class GXApplicationProtocol {
+public:
+    virtual ~GXApplicationProtocol() = default;
+    virtual void setAnimationInterval(double interval) = 0;
+    static GXApplicationProtocol* sharedApplication();
+    static void setSharedApplication(GXApplicationProtocol* app);
+};
+
+} // namespace gx

@@ -1,0 +1,245 @@
+#pragma once
+// The scene-graph node: children ordered by z-order and arrival, cached
+// transforms, the enter/exit/cleanup life cycle and layout requests.
+
+#include "gx/GXGeometry.h"
+#include "gx/GXObject.h"
+#include "gx/GXScheduler.h"
+
+#include <functional>
+#include <string>
+
+namespace gx {
+
+class GXArray;
+class GXDictionary;
+
+struct PositionAttributes {
+    PositionAttributes() = default;
+    PositionAttributes(const GXPoint& v, int t) : value(v), type(t) {}
+    GXPoint value;
+    int type = 0;
+    unsigned char flag = 0;
+};
+
+struct SizeAttributes {
+    SizeAttributes() = default;
+    SizeAttributes(const GXSize& v, int t) : value(v), type(t) {}
+    GXSize value;
+    int type = 0;
+    unsigned char flag = 0;
+};
+
+class GXNode : public GXObject, public GXEnableSentinel<GXNode> {
+public:
+    GXNode();
+    ~GXNode() override;
+    static GXNode* create();
+    virtual bool init();
+
+    // z-order and arrival
+    virtual void setZOrder(int z);
+    virtual void _setZOrder(int z) { m_nZOrder = z; }
+    virtual int getZOrder() const { return m_nZOrder; }
+    virtual void setOrderOfArrival(unsigned int order) { m_uOrderOfArrival = order; }
+    virtual unsigned int getOrderOfArrival() const { return m_uOrderOfArrival; }
+    virtual void setVertexZ(float z) { m_fVertexZ = z; }
+    virtual float getVertexZ() const { return m_fVertexZ; }
+
+    // transform properties
+    virtual void setScaleX(float s);
+    virtual float getScaleX() const { return m_fScaleX; }
+    virtual void setScaleY(float s);
+    virtual float getScaleY() const { return m_fScaleY; }
+    virtual void setScale(float s);
+    virtual float getScale() const { return m_fScaleX; }
+    virtual void setRotation(float degrees);
+    virtual float getRotation() const { return m_fRotationX; }
+    virtual void setRotationX(float degrees);
+    virtual float getRotationX() const { return m_fRotationX; }
+    virtual void setRotationY(float degrees);
+    virtual float getRotationY() const { return m_fRotationY; }
+    virtual void setSkewX(float degrees);
+    virtual float getSkewX() const { return m_fSkewX; }
+    virtual void setSkewY(float degrees);
+    virtual float getSkewY() const { return m_fSkewY; }
+
+    // position, anchor and size
+    virtual void setPositionAttributes(const PositionAttributes& attributes);
+    const PositionAttributes& getPositionAttributes() const { return m_positionAttributes; }
+    virtual void setPosition(const GXPoint& p);
+    virtual void setPosition(float x, float y) { setPosition(GXPoint(x, y)); }
+    virtual const GXPoint& getPosition() const { return m_obPosition; }
+    virtual void getPosition(float* x, float* y) const;
+    virtual void setPositionX(float x) { setPosition(GXPoint(x, m_obPosition.y)); }
+    virtual float getPositionX() const { return m_obPosition.x; }
+    virtual void setPositionY(float y) { setPosition(GXPoint(m_obPosition.x, y)); }
+    virtual float getPositionY() const { return m_obPosition.y; }
+    virtual void setAnchorPoint(const GXPoint& p);
+    virtual const GXPoint& getAnchorPoint() const { return m_obAnchorPoint; }
+    virtual const GXPoint& getAnchorPointInPoints() const { return m_obAnchorPointInPoints; }
+    virtual void setContentSizeAttributes(const SizeAttributes& attributes);
+    const SizeAttributes& getContentSizeAttributes() const { return m_contentSizeAttributes; }
+    virtual void setContentSize(const GXSize& size);
+    virtual const GXSize& getContentSize() const { return m_obContentSize; }
+    virtual GXSize setConstrainedContentSize(const GXSize& size, GXSize::Dimension dimension);
+    virtual void onPositionChanged(const GXPoint& oldPosition);
+    virtual void onSizeChanged(const GXSize& oldSize);
+    virtual void onAnchorChanged(const GXPoint& oldAnchor);
+    virtual void ignoreAnchorPointForPosition(bool ignore);
+    virtual bool isIgnoreAnchorPointForPosition() const { return m_bIgnoreAnchorPointForPosition; }
+    virtual void setVisible(bool visible) { m_bVisible = visible; }
+    virtual bool isVisible() const { return m_bVisible; }
+
+    // children
+    virtual void addChild(GXNode* child, int zOrder, int tag);
+    virtual void addChild(GXNode* child, int zOrder);
+    virtual void addChild(GXNode* child);
+    virtual GXArray* getChildren() const { return m_pChildren; }
+    unsigned int getChildrenCount() const;
+    GXNode* getChildByTag(int tag) const;
+    GXNode* getFirstDescendantByTag(int tag) const;
+    bool isAncestor(const GXNode* node) const;
+    virtual void setParent(GXNode* parent);
+    virtual GXNode* getParent() const { return m_pParent; }
+    virtual void removeFromParent();
+    virtual void removeFromParentAndCleanup(bool cleanup);
+    virtual void removeChild(GXNode* child, bool cleanup);
+    virtual void removeChild(GXNode* child);
+    virtual void removeChildByTag(int tag, bool cleanup);
+    virtual void removeChildByTag(int tag);
+    virtual void removeAllChildren();
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
+    virtual void reorderChild(GXNode* child, int zOrder);
+    virtual void sortAllChildren();
+    virtual void reorderChildrenByHierarchy();
+
+    virtual int getTag() const { return m_nTag; }
+    virtual void setTag(int tag) { m_nTag = tag; }
+    virtual void* getUserData() const { return m_pUserData; }
+    virtual void setUserData(void* data) { m_pUserData = data; }
+    void setUserDataDeleter(std::function<void(void*)> deleter) { m_userDataDeleter = std::move(deleter); }
+    virtual GXObject* getUserObject() const { return m_pUserObject; }
+    virtual void setUserObject(GXObject* object);
+
+    // life cycle
+    virtual bool isRunning() const { return m_bRunning; }
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    virtual void onExit();
+    virtual void onExitTransitionDidStart();
+    virtual void cleanup();
+    virtual void draw() {}
+    virtual void visit();
+    virtual GXRect boundingBox();
+
+    // scheduling
+    virtual void setScheduler(GXScheduler* scheduler);
+    virtual GXScheduler* getScheduler() const { return m_pScheduler; }
+    bool isScheduled(SEL_SCHEDULE selector) const;
+    void scheduleUpdate();
+    void scheduleUpdateWithPriority(int priority);
+    void unscheduleUpdate();
+    void schedule(SEL_SCHEDULE selector);
+    void schedule(SEL_SCHEDULE selector, float interval);
+    void schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay);
+    void scheduleOnce(SEL_SCHEDULE selector, float delay);
+    void unschedule(SEL_SCHEDULE selector);
+    void unscheduleAllSelectors();
+    void pauseSchedulerAndActions();
+    void resumeSchedulerAndActions();
+    void update(float dt) override;
+
+    // transforms
+    virtual void updateTransform();
+    virtual GXAffineTransform nodeToParentTransform();
+    virtual GXAffineTransform parentToNodeTransform();
+    virtual GXAffineTransform nodeToWorldTransform();
+    virtual GXAffineTransform worldToNodeTransform();
+    void setAdditionalTransform(const GXAffineTransform& t);
+    void transform();
+    void transformAncestors();
+
+    // layout
+    void setFitInParent(bool fit);
+    bool fitInParent() const { return m_bFitInParent; }
+    void setCenterInParent(bool center);
+    bool centerInParent() const { return m_bCenterInParent; }
+    void adjustmentsFromParent();
+    void setKeepActions(bool keep) { m_bKeepActions = keep; }
+    virtual bool isLayoutEnabled() { return false; }
+    virtual void enableLayout(bool) {}
+    virtual void updateLayout(bool) {}
+
+    void addExtraProperties(GXObject* object, const std::string& name);
+    GXDictionary* getExtraProperties() const { return m_pExtraProperties; }
+    bool hasExtraProperties() const { return m_pExtraProperties != nullptr; }
+    void setAssignedName(const std::string& name) { m_assignedName = name; }
+    const std::string& getAssignedName() const { return m_assignedName; }
+    bool hasAssignedName() const { return !m_assignedName.empty(); }
+    void setDebugged(bool d) { m_bDebugged = d; }
+    bool isDebugged() const { return m_bDebugged; }
+    void setCanMaskProperty(int v) { m_nCanMask = v; }
+    int getCanMaskProperty() const { return m_nCanMask; }
+
+    virtual std::string description();
+    virtual std::string getType() const { return "GXNode"; }
+    virtual std::string getExtraDescription() const { return std::string(); }
+
+    // Window size and content scale used when a node has no parent; the director installs them.
+    static void setRootContainerProvider(std::function<GXSize()> windowSize, std::function<float()> contentScale);
+    // The scheduler new nodes take; the director installs its own.
+    static void setDefaultScheduler(GXScheduler* scheduler);
+    static GXScheduler* defaultScheduler();
+
+protected:
+    void childrenAlloc();
+    void detachChild(GXNode* child, bool doCleanup);
+    void insertChild(GXNode* child, int z);
+
+    bool m_bKeepActions = false;
+    bool m_bFitInParent = false;
+    bool m_bCenterInParent = false;
+    float m_fRotationX = 0, m_fRotationY = 0;
+    float m_fScaleX = 1, m_fScaleY = 1;
+    float m_fVertexZ = 0;
+    PositionAttributes m_positionAttributes;
+    GXPoint m_obPosition;
+    float m_fSkewX = 0, m_fSkewY = 0;
+    GXPoint m_obAnchorPointInPoints;
+    GXPoint m_obAnchorPoint;
+    SizeAttributes m_contentSizeAttributes;
+    GXSize m_obContentSize;
+    GXAffineTransform m_sAdditionalTransform;
+    GXAffineTransform m_sTransform;
+    GXAffineTransform m_sInverse;
+    int m_nZOrder = 0;
+    GXArray* m_pChildren = nullptr;
+    GXNode* m_pParent = nullptr;
+    int m_nTag = -1;
+    std::function<void(void*)> m_userDataDeleter;
+    void* m_pUserData = nullptr;
+    GXObject* m_pUserObject = nullptr;
+    unsigned int m_uOrderOfArrival = 0;
+    GXScheduler* m_pScheduler = nullptr;
+    bool m_bRunning = false;
+    bool m_bTransformDirty = true;
+    bool m_bInverseDirty = true;
+    bool m_bAdditionalTransformDirty = false;
+    bool m_bVisible = true;
+    bool m_bReorderChildDirty = false;
+    GXDictionary* m_pExtraProperties = nullptr;
+    std::string m_assignedName;
+    bool m_bDebugged = false;
+    int m_nCanMask = 2;
+    bool m_bIgnoreAnchorPointForPosition = false;
+};
+
+namespace extension {
+GXPoint getAbsolutePosition(const GXPoint& p, int type, GXNode* parent, const GXSize& container, float scale);
+GXSize getAbsoluteSize(const GXSize& s, int type, const GXSize& container, float scale);
+void setScaleToFit(GXNode* node, float factor, const GXSize& size);
+void centerNodeInParent(GXNode* node, GXNode* parent);
+} // namespace extension
+
+} // namespace gx

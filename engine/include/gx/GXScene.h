@@ -1,0 +1,47 @@
+#pragma once
+// Scenes: the roots the director runs, pushes and replaces.
+
+#include "gx/GXNode.h"
+
+#include <functional>
+#include <string>
+
+namespace gx {
+
+class GXScene : public GXNode {
+public:
+    explicit GXScene(const std::string& name = std::string());
+    static GXScene* create();
+    bool init() override;
+
+    const std::string& getName() const { return m_name; }
+    virtual void onExitWillStart() {}
+    virtual void reload() {}
+    virtual int supportedScreenOrientationFlags() { return 1; }
+    virtual double preferredAnimationInterval() { return 1.0 / 60.0; }
+    virtual const std::string& getContext() const;
+    std::string getType() const override { return "GXScene"; }
+
+    void onSizeChanged(const GXSize& oldSize) override;
+    void onEnter() override;
+    void onExit() override;
+
+    static void enableAdaptativeFPS(bool enabled);
+    static bool isAdaptativeFPSEnabled();
+    bool lockFullSpeedFPS();
+    bool unlockFullSpeedFPS();
+    int fullSpeedLockCount() const { return m_nFullSpeedCounter; }
+    static bool lockFullSpeedFPSOnCurrentScene();
+    static bool unlockFullSpeedFPSOnCurrentScene();
+
+    // Receives "sceneResizedNotification" posts (the application routes them).
+    static void setResizeNotifier(std::function<void(const std::string& name)> notifier);
+    static const char* const sceneResizedNotification;
+    static const std::string kDefaultContext;
+
+private:
+    int m_nFullSpeedCounter = 0;
+    std::string m_name;
+};
+
+} // namespace gx

@@ -1,0 +1,112 @@
+#include "gx/GXScene.h"
+#include "gx/GXDirector.h"
+#include "gx/GXEGLViewProtocol.h"
+#include "gx/GXLog.h"
+
+namespace gx {
+
+const char* const GXScene::sceneResizedNotification = "sceneResizedNotification";
+const std::string GXScene::kDefaultContext;
+
+namespace {
+bool s_IsAdaptativeFPSEnabled = true;
+std::function<void(const std::string&)>& resizeNotifier() {
+    static std::function<void(const std::string&)> f;
+    return f;
+}
+void setInterval(double interval) {
+    if (GXApplicationProtocol* app = GXApplicationProtocol::sharedApplication()) app->setAnimationInterval(interval);
+}
+} // namespace
+
+GXScene::GXScene(const std::string& name) : m_name(name) {
+    ignoreAnchorPointForPosition(true);
+    setAnchorPoint(GXPoint(0.5f, 0.5f));
+}
+
+GXScene* GXScene::create() {
+    auto* s = new GXScene();
+    if (!s->init()) {
+        delete s;
+        return nullptr;
+    }
+    s->autorelease();
+    return s;
+}
+
+bool GXScene::init() {
+    if (!GXDirector::hasSharedInstance()) return false;
+    setContentSize(GXDirector::sharedDirector()->getWinSize());
+    return true;
+}
+
+const std::string& GXScene::getContext() const { return kDefaultContext; }
+
+void GXScene::setResizeNotifier(std::function<void(const std::string&)> notifier) {
+    resizeNotifier() = std::move(notifier);
+}
+
+void GXScene::onSizeChanged(const GXSize& oldSize) {
+    GXNode::onSizeChanged(oldSize);
+    if (resizeNotifier()) resizeNotifier()(sceneResizedNotification);
+}
+
+void GXScene::onEnter() {
+    GXNode::onEnter();
+    if (s_IsAdaptativeFPSEnabled) setInterval(preferredAnimationInterval());
+}
+
+void GXScene::onExit() {
+    if (s_IsAdaptativeFPSEnabled && m_nFullSpeedCounter > 0) setInterval(preferredAnimationInterval());
+    GXNode::onExit();
+}
+
+void GXScene::enableAdaptativeFPS(bool enabled) {
+    if (enabled == s_IsAdaptativeFPSEnabled) return;
+    s_IsAdaptativeFPSEnabled = enabled;
+    GXScene* running = GXDirector::hasSharedInstance() ? GXDirector::sharedDirector()->getRunningScene() : nullptr;
+    if (enabled && running) setInterval(running->preferredAnimationInterval());
+    else if (!enabled) setInterval(1.0 / 60.0);
+}
+
+bool GXScene::isAdaptativeFPSEnabled() { return s_IsAdaptativeFPSEnabled; }
+
+bool GXScene::lockFullSpeedFPS() {
+    if (!s_IsAdaptativeFPSEnabled) {
+        m_nFullSpeedCounter = 0;
+        return false;
+    }
+    if (m_nFullSpeedCounter++ == 0) {
+        setInterval(1.0 / 60.0);
+        return true;
+    }
+    return false;
+}
+
+bool GXScene::unlockFullSpeedFPS() {
+    if (!s_IsAdaptativeFPSEnabled) {
+        m_nFullSpeedCounter = 0;
+        return false;
+    }
+    if (m_nFullSpeedCounter < 1) {
+        log(LogSeverity::debug, "", "GXScene::unlockFullSpeedFPS - WARNING - assert(fFullSpeedCounter > 0)");
+        return false;
+    }
+    if (--m_nFullSpeedCounter == 0) {
+        setInterval(preferredAnimationInterval());
+        return true;
+    }
+    return false;
+}
+
+bool GXScene::lockFullSpeedFPSOnCurrentScene() {
+    GXScene* s = GXDirector::hasSharedInstance() ? GXDirector::sharedDirector()->getRunningScene() : nullptr;
+    return s && s->lockFullSpeedFPS();
+}
+
+bool GXScene::unlockFullSpeedFPSOnCurrentScene() {
+    GXScene* s = GXDirector::hasSharedInstance() ? GXDirector::sharedDirector()->getRunningScene() : nullptr;
+    return s && s->unlockFullSpeedFPS();
+}
+
+} // namespace gx

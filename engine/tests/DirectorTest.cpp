@@ -1,0 +1,194 @@
+#include "TestSupport.h"
+
+#include "gx/GXArray.h"
+#include "gx/GXDirector.h"
+#include "gx/GXNode.h"
+#include "gx/GXScene.h"
+#include "gx/GXScheduler.h"
+#include "gx/kazmath.h"
+
+#include <chrono>
+#include <thread>
+
+using namespace gx;
+
+namespace {
+std::vector<std::string>* g_events = nullptr;
+void record(const std::string& e) {
+    if (g_events) g_events->push_back(e);
+}
+
+struct TracedScene : GXScene {
+    explicit TracedScene(const std::string& name) : GXScene(name) {}
+    static TracedScene* make(const std::string& name) {
+        auto* s = new TracedScene(name);
+        s->init();
+        s->autorelease();
+        return s;
+    }
+    void onEnter() override { record(getName() + ".onEnter"); GXScene::onEnter(); }
+    void onEnterTransitionDidFinish() override { record(getName() + ".didFinish"); GXScene::onEnterTransitionDidFinish(); }
+    void onExitTransitionDidStart() override { record(getName() + ".didStart"); GXScene::onExitTransitionDidStart(); }
+    void onExit() override { record(getName() + ".onExit"); GXScene::onExit(); }
+    void cleanup() override { record(getName() + ".cleanup"); GXScene::cleanup(); }
+    void onExitWillStart() override { record(getName() + ".willStart"); }
+    void visit() override { record(getName() + ".visit"); GXScene::visit(); }
+};
+
+struct Ticker : GXNode {
+    int fired = 0;
+    void tick(float) { ++fired; }
+};
+
+class DirectorTest : public gxtest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        g_events = &events;
+        director = GXDirector::sharedDirector();
+        director->setWinSizeInPoints(GXSize(1024, 768));
+    }
+    void TearDown() override {
+        g_events = nullptr;
+        if (GXDirector::hasSharedInstance()) {
+            GXDirector::sharedDirector()->end();
+            GXDirector::sharedDirector()->mainLoop();
+        }
+        GXDirector::setScreenDisplayTracker(nullptr);
+        EngineTest::TearDown();
+    }
+    void frame() { director->mainLoop(); }
+    std::vector<std::string> events;
+    GXDirector* director = nullptr;
+};
+} // namespace
+
+TEST_F(DirectorTest, RunWithSceneEntersItDuringTheNextFrame) {
+    TracedScene* a = TracedScene::make("A");
+    director->runWithScene(a);
+    EXPECT_TRUE(director->isSwitchingScenes());
+    EXPECT_TRUE(events.empty());
+    frame();
+    EXPECT_FALSE(director->isSwitchingScenes());
+    EXPECT_EQ(director->getRunningScene(), a);
+    EXPECT_EQ(events, std::vector<std::string>({"A.onEnter", "A.didFinish", "A.visit"}));
+    EXPECT_TRUE(a->isRunning());
+    EXPECT_EQ(a->getContentSize(), GXSize(1024, 768));
+}
+
+TEST_F(DirectorTest, ReplacedSceneRunsInTheNextFrameAndIsTracked) {
+    std::vector<std::pair<std::string, std::string>> tracked;
+    GXDirector::setScreenDisplayTracker([&](const std::string& name, const std::map<std::string, std::string>& props) {
+        tracked.emplace_back(name, props.at("context"));
+    });
+    TracedScene* a = TracedScene::make("A");
+    director->runWithScene(a);
+    frame();
+    events.clear();
+    TracedScene* b = TracedScene::make("screens/B");
+    director->replaceScene(b, GXDirector::kScreenDisplay);
+    EXPECT_EQ(events, std::vector<std::string>({"A.willStart"}));
+    ASSERT_EQ(tracked.size(), 1u);
+    EXPECT_EQ(tracked[0], std::make_pair(std::string("B"), std::string("outgame")));
+    frame();
+    EXPECT_EQ(director->getRunningScene(), b);
+    EXPECT_EQ(director->sceneStackSize(), 1u);
+    EXPECT_EQ(events, std::vector<std::string>({"A.willStart", "A.didStart", "A.onExit", "A.cleanup",
+                                                "screens/B.onEnter", "screens/B.didFinish", "screens/B.visit"}));
+}
+
+TEST_F(DirectorTest, PushAndPopKeepTheCoveredSceneWithoutCleanup) {
+    TracedScene* a = TracedScene::make("A");
+    director->runWithScene(a);
+    frame();
+    TracedScene* b = TracedScene::make("B");  // made after the frame: the frame drains unretained objects
+    director->pushScene(b);
+    frame();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "A.cleanup"), 0);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "A.onExit"), 1);
+    a->setContentSize(GXSize(10, 10));
+    director->popScene();
+    EXPECT_EQ(a->getContentSize(), GXSize(1024, 768));
+    events.clear();
+    frame();
+    EXPECT_EQ(director->getRunningScene(), a);
+    EXPECT_NE(std::find(events.begin(), events.end(), "B.cleanup"), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), "A.onEnter"), events.end());
+}
+
+TEST_F(DirectorTest, TimerThroughTheFrameLoopFiresThreeTimes) {
+    TracedScene* a = TracedScene::make("A");
+    auto* ticker = new Ticker();
+    a->addChild(ticker);
+    ticker->release();
+    director->runWithScene(a);
+    frame();
+    ticker->schedule(gxschedule_selector(Ticker::tick), 1.0f, 2, 0.0f);
+    director->getScheduler()->setTimeScale(100.0f);  // 10 ms of wall time is one second of timer time
+    for (int i = 0; i < 80; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        frame();
+    }
+    EXPECT_EQ(ticker->fired, 3);
+    EXPECT_EQ(director->getScheduler()->timerCount(ticker), 0u);
+}
+
+TEST_F(DirectorTest, EndPurgesOnTheNextFrame) {
+    TracedScene* a = TracedScene::make("A");
+    director->runWithScene(a);
+    frame();
+    events.clear();
+    director->end();
+    EXPECT_TRUE(GXDirector::hasSharedInstance());
+    frame();
+    EXPECT_FALSE(GXDirector::hasSharedInstance());
+    EXPECT_EQ(events, std::vector<std::string>({"A.didStart", "A.onExit", "A.cleanup"}));
+}
+
+TEST_F(DirectorTest, PoppingTheLastScenePurges) {
+    director->runWithScene(TracedScene::make("A"));
+    frame();
+    director->popScene();
+    frame();
+    EXPECT_FALSE(GXDirector::hasSharedInstance());
+}
+
+TEST_F(DirectorTest, DeltaTimeZeroAfterRequestAndResume) {
+    director->runWithScene(TracedScene::make("A"));
+    frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    director->setNextDeltaTimeZero(true);
+    frame();
+    EXPECT_EQ(director->getDeltaTime(), 0.0f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    frame();
+    EXPECT_GT(director->getDeltaTime(), 0.0f);
+    director->pause();
+    EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 0.25);
+    director->resume();
+    EXPECT_EQ(director->getDeltaTime(), 0.0f);
+    EXPECT_NEAR(director->getAnimationInterval(), 1.0 / 60, 1e-9);
+}
+
+TEST_F(DirectorTest, ProjectionsRoundTripCoordinates) {
+    director->setProjection(kGXDirectorProjection3D);
+    EXPECT_NEAR(director->getZEye(), 664.015f, 1e-3);
+    kmMat4 projection;
+    kmGLGetMatrix(KM_GL_PROJECTION, &projection);
+    float farPlane = projection.mat[14] / (projection.mat[10] + 1.0f);  // far, recovered from the matrix
+    EXPECT_NEAR(farPlane, 1328.03f, 0.5f);
+    for (auto p : {kGXDirectorProjection2D, kGXDirectorProjection3D}) {
+        director->setProjection(p);
+        for (GXPoint ui : {GXPoint(0, 0), GXPoint(512, 384), GXPoint(100, 700)}) {
+            GXPoint back = director->convertToUI(director->convertToGL(ui));
+            // The z = 0 plane sits close to the far end of the depth range, where
+            // single-precision clip coordinates lose about a tenth of a point.
+            float tolerance = p == kGXDirectorProjection2D ? 0.01f : 0.5f;
+            EXPECT_NEAR(back.x, ui.x, tolerance);
+            EXPECT_NEAR(back.y, ui.y, tolerance);
+        }
+    }
+    director->setProjection(kGXDirectorProjection2D);
+    GXPoint gl = director->convertToGL(GXPoint(0, 0));
+    EXPECT_NEAR(gl.y, 768, 0.01f);  // top-left of the view is the top of the scene
+}
