@@ -200,7 +200,9 @@ TEST(MD5, MatchesRfcSuiteAndMd5sum) {
 TEST(MainThread, DispatchRules) {
     setMainThreadDispatcher(nullptr);
     runInMainThread(nullptr);  // nothing to run
-    if (!isMainThreadKnown()) EXPECT_FALSE(isMainThread());  // another test of this process may have set it
+    if (!isMainThreadKnown()) {  // another test of this process may have set it
+        EXPECT_FALSE(isMainThread());
+    }
     setMainThreadId();
     EXPECT_TRUE(isMainThread());
     bool ranOnWorker = false;
