@@ -44,8 +44,7 @@ public:
     using TimePredicate = std::function<bool(const Player&)>;
 
     static std::shared_ptr<GameStatistics> create(int playerCount, TimePredicate predicate);
-    // VRN::Exception for a combo identifier of the wrong form is not raised:
-    // statistics are informative and are read as stored.
+    // Read as stored; every combo's activation clock starts stopped.
     static std::shared_ptr<GameStatistics> fromMessage(const pb::GameStatistics& message, TimePredicate predicate);
     void toMessage(pb::GameStatistics& message) const;
 
