@@ -335,6 +335,8 @@ Location GameState::tokenLocation(const Token* token) const
 
 void GameState::moveToken(const Token* token, const Location& destination)
 {
+    if (destination.kind() != Location::None && !destination.object())
+        detail::raise("token moved to a place that does not exist");
     auto entry = findEntry(_locationIndex, token->id());
     bool hasEntry = entry != _locationIndex.end() && entry->tokenId == token->id();
     Location previous = hasEntry ? entry->location : Location();

@@ -4,6 +4,8 @@
 #include "kvdm/Notifications.h"
 #include "kvdm/RulesVersion.h"
 
+#include <VRN/Exception.h>
+
 using namespace kvtest;
 
 TEST(StateTest, SetUpPlacesLostTribesAndMountainsWhereTheBoardSays)
@@ -298,4 +300,16 @@ TEST(StateTest, StatisticsCountCoinsPerTurn)
     pb::GameStatistics again;
     GameStatistics::fromMessage(message, nullptr)->toMessage(again);
     EXPECT_EQ(message.SerializeAsString(), again.SerializeAsString());
+}
+
+TEST(StateTest, MoveToAPlaceThatDoesNotExistIsRefused)
+{
+    Fixture f;
+    f.state->addComboToPile(f.state->nextComboId());
+    pb::Location elsewhere;
+    RacePowerComboID(1, 99).toPb(*elsewhere.mutable_combo_id());
+    Location nowhere = Location::fromPb(*f.state, elsewhere);
+    const Token* t = f.box->tokensOfType("LostTribeToken")[17];
+    EXPECT_THROW(f.state->moveToken(t, nowhere), VRN::Exception);
+    EXPECT_EQ(f.state->tokenLocation(t).kind(), Location::None);
 }
