@@ -313,3 +313,29 @@ TEST(StateTest, MoveToAPlaceThatDoesNotExistIsRefused)
     EXPECT_THROW(f.state->moveToken(t, nowhere), VRN::Exception);
     EXPECT_EQ(f.state->tokenLocation(t).kind(), Location::None);
 }
+
+TEST(StateTest, DefeatedPlayerMayRedeployOnlyWhereItStillHolds)
+{
+    Fixture f;
+    RacePowerCombo* attacker = f.give(0, "Ratmen", "Alchemist");
+    RacePowerCombo* defender = f.give(1, "Human", "Hill");
+    f.activate(0, attacker, EPlayerState::DefeatedRedeploy);
+    f.place(defender, f.region("farm1"), 2);
+    Tokens lost = f.state->regionTokens(f.region("farm1"));
+    f.markConquered(f.region("farm1"), lost);
+    for (const Token* t : lost)
+        f.state->moveToken(t, Location::makePlayerHand(defender->player()));
+    f.state->setCurrentPlayer(defender->player());
+    // Nothing left on the board to go back to.
+    EXPECT_FALSE(f.state->canRedeployDefeatedTroops(*defender->player()));
+    f.place(defender, f.region("forest1"), 1);
+    EXPECT_TRUE(f.state->canRedeployDefeatedTroops(*defender->player()));
+    EXPECT_FALSE(f.state->canRedeployDefeatedTroops(*attacker->player()));
+    EXPECT_TRUE(f.state->canTakeToken(lost[0]));
+    EXPECT_TRUE(f.state->canRedeployToken(lost[0], Location::makeRegion(f.region("forest1"))));
+    EXPECT_FALSE(f.state->canRedeployToken(lost[0], Location::makeRegion(f.region("hill1"))));
+    // Special tokens are not redeployed by a defeated player.
+    const Token* lair = f.box->tokensOfType("TrollLairToken")[0];
+    f.state->moveToken(lair, Location::makePlayerHand(defender->player()));
+    EXPECT_FALSE(f.state->canTakeToken(lair));
+}
