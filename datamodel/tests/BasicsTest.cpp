@@ -203,6 +203,11 @@ TEST(GameOptionsTest, UnknownExpansionFailsRenamedOneResolves)
     } catch (const VRN::Exception& e) {
         EXPECT_EQ(e.message(), "Could find expansion kvdm::NoSuchComponentPack when resuming game");
     }
+    pb::GameOptions renamed;
+    renamed.add_optional_component_pack_ids("kvdm::ThistlebayComponentPack");
+    auto options = GameOptions::createFromMessage(renamed);
+    ASSERT_EQ(options->optionalComponentPacks.size(), 1u);
+    EXPECT_EQ(options->optionalComponentPacks[0]->name(), "kvdm::QuillspireComponentPack");
 }
 
 TEST(GameBoxTest, BaseGameContentsByPlayerCount)
