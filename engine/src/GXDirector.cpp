@@ -8,6 +8,7 @@
 #include "gx/GXScene.h"
 #include "gx/GXScheduler.h"
 #include "gx/GXThread.h"
+#include "gx/GXTouchDispatcher.h"
 #include "gx/GXUserDefault.h"
 #include "gx/kazmath.h"
 
@@ -64,6 +65,9 @@ bool GXDirector::init() {
     m_pobScenesStack = new GXArray(10);
     m_pLastUpdate = new gx_timeval();
     m_pScheduler = new GXScheduler();
+    m_pTouchDispatcher = new GXTouchDispatcher();
+    m_pTouchDispatcher->init();
+    m_pKeypadDispatcher = new GXKeypadDispatcher();
     GXNode::setDefaultScheduler(m_pScheduler);
     GXNode::setRootContainerProvider([] { return s_sharedDirector ? s_sharedDirector->getWinSize() : GXSize(); },
                                      [] { return s_sharedDirector ? s_sharedDirector->getContentScaleFactor() : 1.0f; });
@@ -80,6 +84,8 @@ GXDirector::~GXDirector() {
     if (m_pNotificationNode) m_pNotificationNode->release();
     if (m_pobScenesStack) m_pobScenesStack->release();
     if (m_pScheduler) m_pScheduler->release();
+    if (m_pTouchDispatcher) m_pTouchDispatcher->release();
+    if (m_pKeypadDispatcher) m_pKeypadDispatcher->release();
     GXNode::setDefaultScheduler(nullptr);
     GXNode::setRootContainerProvider(nullptr, nullptr);
     GXRect::setWindowSizeProvider(nullptr);
@@ -107,6 +113,20 @@ void GXDirector::setScheduler(GXScheduler* scheduler) {
     if (scheduler) scheduler->retain();
     if (m_pScheduler) m_pScheduler->release();
     m_pScheduler = scheduler;
+}
+
+void GXDirector::setTouchDispatcher(GXTouchDispatcher* dispatcher) {
+    if (dispatcher == m_pTouchDispatcher) return;
+    if (dispatcher) dispatcher->retain();
+    if (m_pTouchDispatcher) m_pTouchDispatcher->release();
+    m_pTouchDispatcher = dispatcher;
+}
+
+void GXDirector::setKeypadDispatcher(GXKeypadDispatcher* dispatcher) {
+    if (dispatcher == m_pKeypadDispatcher) return;
+    if (dispatcher) dispatcher->retain();
+    if (m_pKeypadDispatcher) m_pKeypadDispatcher->release();
+    m_pKeypadDispatcher = dispatcher;
 }
 
 unsigned int GXDirector::sceneStackSize() const { return m_pobScenesStack->count(); }
@@ -289,6 +309,10 @@ void GXDirector::setOpenGLView(GXEGLViewProtocol* view) {
     m_pobOpenGLView = view;
     if (view) m_obWinSizeInPoints = view->getDesignResolutionSize();
     setGLDefaultValues();
+    if (view) {
+        view->setTouchDelegate(m_pTouchDispatcher);
+        m_pTouchDispatcher->setDispatchEvents(true);
+    }
 }
 
 GXSize GXDirector::getVisibleSize() const { return m_pobOpenGLView ? m_pobOpenGLView->getVisibleSize() : GXSize(); }
@@ -413,6 +437,7 @@ void GXDirector::setNotificationNode(GXNode* node) {
 
 void GXDirector::purgeDirector() {
     m_pScheduler->unscheduleAll();
+    if (m_pTouchDispatcher) m_pTouchDispatcher->removeAllDelegates();
     bool mainThread = isMainThread();
     while (m_pobScenesStack->count() > 0) {
         auto* scene = static_cast<GXScene*>(m_pobScenesStack->lastObject());

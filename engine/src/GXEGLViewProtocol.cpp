@@ -1,8 +1,13 @@
 #include "gx/GXEGLViewProtocol.h"
+#include "gx/GXDictionary.h"
 #include "gx/GXDirector.h"
+#include "gx/GXSet.h"
+#include "gx/GXString.h"
+#include "gx/GXTouchDispatcher.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #ifdef GX_HAVE_GL
 #include <GL/gl.h>
@@ -12,6 +17,28 @@ namespace gx {
 
 namespace {
 GXApplicationProtocol* s_sharedApplication = nullptr;
+
+constexpr int kMaxTouches = 5;
+GXTouch* s_pTouches[kMaxTouches] = {};
+unsigned int s_indexBitsUsed = 0;
+// Platform touch id -> slot.
+std::map<int, int>& touchIdToSlot() {
+    static std::map<int, int> table;
+    return table;
+}
+
+int getUnUsedIndex() {
+    for (int i = 0; i < kMaxTouches; ++i)
+        if (!(s_indexBitsUsed & (1u << i))) {
+            s_indexBitsUsed |= 1u << i;
+            return i;
+        }
+    return -1;
+}
+
+void removeUsedIndexBit(int index) {
+    if (index >= 0 && index < kMaxTouches) s_indexBitsUsed &= ~(1u << index);
+}
 } // namespace
 
 GXApplicationProtocol* GXApplicationProtocol::sharedApplication() { return s_sharedApplication; }
@@ -72,6 +99,71 @@ void GXEGLViewProtocol::setViewPortInPoints(float x, float y, float w, float h) 
 #else
     (void)x; (void)y; (void)w; (void)h;
 #endif
+}
+
+} // namespace gx
+
+namespace gx {
+
+void GXEGLViewProtocol::handleTouchesBegin(int num, int ids[], float xs[], float ys[]) {
+    GXSet* set = new GXSet();
+    for (int i = 0; i < num; ++i) {
+        if (touchIdToSlot().count(ids[i])) continue;  // already down
+        int slot = getUnUsedIndex();
+        if (slot < 0) continue;  // more fingers than slots: ignored
+        GXTouch* touch = s_pTouches[slot] = new GXTouch();
+        touch->setTouchInfo(slot, (xs[i] - m_obViewPortRect.origin.x) / m_fScaleX,
+                            (ys[i] - m_obViewPortRect.origin.y) / m_fScaleY);
+        touchIdToSlot()[ids[i]] = slot;
+        set->addObject(touch);
+    }
+    if (set->count() > 0 && m_pDelegate) m_pDelegate->touchesBegan(set, nullptr);
+    set->release();
+}
+
+void GXEGLViewProtocol::handleTouchesMove(int num, int ids[], float xs[], float ys[]) {
+    GXSet* set = new GXSet();
+    for (int i = 0; i < num; ++i) {
+        auto it = touchIdToSlot().find(ids[i]);
+        if (it == touchIdToSlot().end()) continue;
+        GXTouch* touch = s_pTouches[it->second];
+        if (!touch) continue;
+        touch->setTouchInfo(it->second, (xs[i] - m_obViewPortRect.origin.x) / m_fScaleX,
+                            (ys[i] - m_obViewPortRect.origin.y) / m_fScaleY);
+        set->addObject(touch);
+    }
+    if (set->count() > 0 && m_pDelegate) m_pDelegate->touchesMoved(set, nullptr);
+    set->release();
+}
+
+void GXEGLViewProtocol::endOrCancel(int num, int ids[], float xs[], float ys[], bool cancel) {
+    GXSet* set = new GXSet();
+    for (int i = 0; i < num; ++i) {
+        auto it = touchIdToSlot().find(ids[i]);
+        if (it == touchIdToSlot().end()) continue;
+        GXTouch* touch = s_pTouches[it->second];
+        if (!touch) continue;
+        touch->setTouchInfo(it->second, (xs[i] - m_obViewPortRect.origin.x) / m_fScaleX,
+                            (ys[i] - m_obViewPortRect.origin.y) / m_fScaleY);
+        set->addObject(touch);
+        s_pTouches[it->second] = nullptr;
+        removeUsedIndexBit(it->second);
+        touchIdToSlot().erase(it);
+        touch->release();  // the set keeps it alive for the dispatch
+    }
+    if (set->count() > 0 && m_pDelegate) {
+        if (cancel) m_pDelegate->touchesCancelled(set, nullptr);
+        else m_pDelegate->touchesEnded(set, nullptr);
+    }
+    set->release();
+}
+
+void GXEGLViewProtocol::handleTouchesEnd(int num, int ids[], float xs[], float ys[]) {
+    endOrCancel(num, ids, xs, ys, false);
+}
+
+void GXEGLViewProtocol::handleTouchesCancel(int num, int ids[], float xs[], float ys[]) {
+    endOrCancel(num, ids, xs, ys, true);
 }
 
 } // namespace gx

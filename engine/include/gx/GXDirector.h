@@ -18,6 +18,8 @@ class GXEGLViewProtocol;
 class GXNode;
 class GXScene;
 class GXScheduler;
+class GXTouchDispatcher;
+class GXKeypadDispatcher;
 
 enum gxDirectorProjection {
     kGXDirectorProjection2D = 0,
@@ -50,6 +52,10 @@ public:
     virtual GXScheduler* getScheduler() const { return m_pScheduler; }
     virtual void setScheduler(GXScheduler* scheduler);
     virtual float getDeltaTime() const { return m_fDeltaTime; }
+    virtual GXTouchDispatcher* getTouchDispatcher() const { return m_pTouchDispatcher; }
+    virtual void setTouchDispatcher(GXTouchDispatcher* dispatcher);
+    virtual GXKeypadDispatcher* getKeypadDispatcher() const { return m_pKeypadDispatcher; }
+    virtual void setKeypadDispatcher(GXKeypadDispatcher* dispatcher);
 
     void runWithScene(GXScene* scene);
     void pushScene(GXScene* scene);
@@ -115,6 +121,8 @@ protected:
     void calculateMPF();
 
     GXScheduler* m_pScheduler = nullptr;
+    GXTouchDispatcher* m_pTouchDispatcher = nullptr;
+    GXKeypadDispatcher* m_pKeypadDispatcher = nullptr;
     float m_fDeltaTime = 0;
     bool m_bPurgeDirecotorInNextLoop = false;
     GXEGLViewProtocol* m_pobOpenGLView = nullptr;

@@ -6,6 +6,8 @@
 
 namespace gx {
 
+class EGLTouchDelegate;
+
 enum ResolutionPolicy {
     kResolutionExactFit = 0,
     kResolutionNoBorder = 1,
@@ -36,6 +38,14 @@ public:
     // Pumps the platform's input events (once per frame).
     virtual void updateInputs() {}
 
+    // Window pixels (y down) become view points and go to the touch delegate.
+    virtual void setTouchDelegate(EGLTouchDelegate* delegate) { m_pDelegate = delegate; }
+    EGLTouchDelegate* getTouchDelegate() const { return m_pDelegate; }
+    virtual void handleTouchesBegin(int num, int ids[], float xs[], float ys[]);
+    virtual void handleTouchesMove(int num, int ids[], float xs[], float ys[]);
+    virtual void handleTouchesEnd(int num, int ids[], float xs[], float ys[]);
+    virtual void handleTouchesCancel(int num, int ids[], float xs[], float ys[]);
+
     const GXRect& getViewPortRect() const { return m_obViewPortRect; }
     float getScaleX() const { return m_fScaleX; }
     float getScaleY() const { return m_fScaleY; }
@@ -48,6 +58,10 @@ protected:
     float m_fScaleX = 1.0f;
     float m_fScaleY = 1.0f;
     ResolutionPolicy m_eResolutionPolicy = kResolutionUnKnown;
+    EGLTouchDelegate* m_pDelegate = nullptr;
+
+private:
+    void endOrCancel(int num, int ids[], float xs[], float ys[], bool cancel);
 };
 
 // The application's frame timer, as the director and scenes drive it.

@@ -1,0 +1,41 @@
+#pragma once
+// The application's frame timer and event loop on SDL.
+
+#include "gx/GXEGLViewProtocol.h"
+
+#include <string>
+#include <vector>
+
+namespace gx {
+
+class GXApplication : public GXApplicationProtocol {
+public:
+    GXApplication();
+    ~GXApplication() override;
+    static GXApplication* sharedApplication();
+
+    // Sets up the director and the first scene; false stops run() at once.
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+    virtual void applicationDidBecomeMain() {}
+    void setAnimationInterval(double interval) override;
+    virtual void timerCallback() {}
+    virtual void setCommandLineArguments(const std::vector<std::string>&) {}
+
+    // Runs frames until the director has ended; returns the exit code.
+    int run();
+    // Frame period in milliseconds for an interval, as the timer uses it.
+    static unsigned int timerPeriodMs(double interval);
+    unsigned int getTimerPeriodMs() const { return m_uPeriodMs; }
+
+    void setResourceRootPath(const std::string& path);
+    const std::string& getResourceRootPath() const { return m_resourceRootPath; }
+
+private:
+    double m_dAnimationInterval = 0;
+    unsigned int m_uPeriodMs = 0;
+    std::string m_resourceRootPath;
+};
+
+} // namespace gx

@@ -1,0 +1,75 @@
+#include "gx/GXApplication.h"
+#include "gx/GXDirector.h"
+#include "gx/GXEGLView.h"
+#include "gx/GXFileUtils.h"
+#include "gx/GXLog.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace gx {
+
+namespace {
+GXApplication* sm_pSharedApplication = nullptr;
+} // namespace
+
+GXApplication::GXApplication() {
+    sm_pSharedApplication = this;
+    setSharedApplication(this);
+}
+
+GXApplication::~GXApplication() {
+    if (sm_pSharedApplication == this) sm_pSharedApplication = nullptr;
+    if (GXApplicationProtocol::sharedApplication() == this) setSharedApplication(nullptr);
+}
+
+GXApplication* GXApplication::sharedApplication() { return sm_pSharedApplication; }
+
+unsigned int GXApplication::timerPeriodMs(double interval) {
+    if (interval == 1.0 / 60.0) return 15;
+    return static_cast<unsigned int>(interval * 1000.0 * 0.95);
+}
+
+void GXApplication::setAnimationInterval(double interval) {
+    if (interval == m_dAnimationInterval && m_uPeriodMs != 0) return;
+    m_dAnimationInterval = interval;
+    m_uPeriodMs = timerPeriodMs(interval);
+}
+
+void GXApplication::setResourceRootPath(const std::string& path) {
+    m_resourceRootPath = path;
+    std::replace(m_resourceRootPath.begin(), m_resourceRootPath.end(), '\\', '/');
+    if (!m_resourceRootPath.empty() && m_resourceRootPath.back() != '/') m_resourceRootPath += '/';
+    std::vector<std::string> paths = GXFileUtils::sharedFileUtils()->getSearchPaths();
+    paths.insert(paths.begin(), m_resourceRootPath);
+    GXFileUtils::sharedFileUtils()->setSearchPaths(paths);
+}
+
+int GXApplication::run() {
+    if (!applicationDidFinishLaunching()) return 0;
+    if (GXEGLView* view = GXEGLView::sharedOpenGLView()) view->show();
+    bool inFrame = false;
+    Uint32 nextTick = SDL_GetTicks();
+    while (GXDirector::hasSharedInstance()) {
+        SDL_Event event;
+        Uint32 now = SDL_GetTicks();
+        int timeout = static_cast<int>(nextTick > now ? nextTick - now : 0);
+        if (SDL_WaitEventTimeout(&event, timeout)) {
+            do {
+                if (GXEGLView* view = GXEGLView::sharedOpenGLView()) view->handleEvent(event);
+            } while (GXDirector::hasSharedInstance() && SDL_PollEvent(&event));
+            continue;
+        }
+        if (!inFrame && GXDirector::hasSharedInstance()) {
+            inFrame = true;
+            timerCallback();
+            GXDirector::sharedDirector()->mainLoop();
+            inFrame = false;
+        }
+        nextTick = SDL_GetTicks() + std::max(1u, m_uPeriodMs ? m_uPeriodMs : 15u);
+    }
+    return 0;
+}
+
+} // namespace gx

@@ -1,0 +1,207 @@
+#include "gx/GXEGLView.h"
+#include "gx/GXDirector.h"
+#include "gx/GXLog.h"
+#include "gx/GXTouchDispatcher.h"
+
+#include <GL/glew.h>
+#include <SDL.h>
+
+#include <cmath>
+
+namespace gx {
+
+namespace {
+GXEGLView* s_pMainWindow = nullptr;
+} // namespace
+
+GXEGLView* GXEGLView::sharedOpenGLView() { return s_pMainWindow; }
+
+GXEGLView* GXEGLView::create(const std::string& title, int width, int height) {
+    auto* view = new GXEGLView();
+    if (!view->init(title, width, height)) {
+        delete view;
+        return nullptr;
+    }
+    s_pMainWindow = view;
+    return view;
+}
+
+bool GXEGLView::init(const std::string& title, int width, int height) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        log(LogSeverity::error, "", std::string("GXEGLView::init - SDL video: ") + SDL_GetError());
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    m_pWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                 SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    if (!m_pWindow) {
+        log(LogSeverity::error, "", std::string("GXEGLView::init - window: ") + SDL_GetError());
+        return false;
+    }
+    m_glContext = SDL_GL_CreateContext(m_pWindow);
+    if (!m_glContext) {
+        log(LogSeverity::error, "", std::string("GXEGLView::init - GL context: ") + SDL_GetError());
+        return false;
+    }
+    SDL_GL_MakeCurrent(m_pWindow, m_glContext);
+    glewExperimental = GL_TRUE;
+    GLenum err = glewInit();
+    // GLEW 2.2 reports "no GLX display" on a GLX context it can still load from.
+    if (err != GLEW_OK && err != GLEW_ERROR_NO_GLX_DISPLAY) {
+        log(LogSeverity::error, "", std::string("GXEGLView::init - GLEW: ") +
+                                        reinterpret_cast<const char*>(glewGetErrorString(err)));
+        return false;
+    }
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    if (!version || std::atof(version) < 1.5) {
+        log(LogSeverity::error, "", std::string("OpenGL 1.5 or higher is required (your version is ") +
+                                        (version ? version : "unknown") + ")");
+        return false;
+    }
+    GXLog("%s", GLEW_VERSION_2_0 ? "Ready for OpenGL 2.0" : "OpenGL 2.0 not supported");
+    glEnable(0x8642);  // vertex-program point size
+    SDL_GL_SetSwapInterval(0);
+    setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    m_obViewPortRect = GXRect(0, 0, static_cast<float>(width), static_cast<float>(height));
+    return true;
+}
+
+GXEGLView::~GXEGLView() {
+    end();
+    if (s_pMainWindow == this) s_pMainWindow = nullptr;
+}
+
+void GXEGLView::end() {
+    if (m_glContext) {
+        SDL_GL_MakeCurrent(m_pWindow, nullptr);
+        SDL_GL_DeleteContext(m_glContext);
+        m_glContext = nullptr;
+    }
+    if (m_pWindow) {
+        SDL_DestroyWindow(m_pWindow);
+        m_pWindow = nullptr;
+    }
+}
+
+void GXEGLView::show() {
+    if (m_pWindow) SDL_ShowWindow(m_pWindow);
+}
+
+unsigned int GXEGLView::getWindowID() const { return m_pWindow ? SDL_GetWindowID(m_pWindow) : 0; }
+
+void GXEGLView::swapBuffers() {
+    if (m_pWindow && m_glContext) SDL_GL_SwapWindow(m_pWindow);
+}
+
+void GXEGLView::setFrameSize(float width, float height) {
+    GXEGLViewProtocol::setFrameSize(width, height);
+    if (m_pWindow) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(m_pWindow, &w, &h);
+        if (w != static_cast<int>(width) || h != static_cast<int>(height))
+            SDL_SetWindowSize(m_pWindow, static_cast<int>(width), static_cast<int>(height));
+    }
+}
+
+void GXEGLView::setViewPortInPoints(float x, float y, float w, float h) {
+    glViewport(static_cast<GLint>(x * m_fScaleX + m_obViewPortRect.origin.x),
+               static_cast<GLint>(y * m_fScaleY + m_obViewPortRect.origin.y), static_cast<GLsizei>(w * m_fScaleX),
+               static_cast<GLsizei>(h * m_fScaleY));
+}
+
+void GXEGLView::updateInputs() {}
+
+int GXEGLView::keyCodeFor(int key, bool shiftDown) {
+    switch (key) {
+        case SDLK_BACKSPACE: return 1;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return 3;
+        case SDLK_ESCAPE: return 5;
+        case SDLK_LEFT: return 8;
+        case SDLK_UP: return 6;
+        case SDLK_RIGHT: return 9;
+        case SDLK_DOWN: return 7;
+        case SDLK_F1: return shiftDown ? 1 : 0;
+        case SDLK_F2: return shiftDown ? 2 : 0;
+        default: break;
+    }
+    // Printable keys keep their character code; everything else is offset past the specials.
+    if (key >= 32 && key < 127) return key;
+    return 0;
+}
+
+void GXEGLView::handleEvent(const SDL_Event& e) {
+    GXDirector* director = GXDirector::hasSharedInstance() ? GXDirector::sharedDirector() : nullptr;
+    switch (e.type) {
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE && director) director->end();
+            break;
+        case SDL_QUIT:
+            if (director) director->end();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && m_pDelegate) {
+                int id = 0;
+                float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
+                GXRect vp = m_obViewPortRect;
+                if (vp.equals(GXRect(), GX_FLT_EPSILON) || vp.containsPoint(GXPoint(x, m_obScreenSize.height - y))) {
+                    m_bCaptured = true;
+                    SDL_CaptureMouse(SDL_TRUE);
+                    handleTouchesBegin(1, &id, &x, &y);
+                }
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if ((e.motion.state & SDL_BUTTON_LMASK) && m_bCaptured) {
+                int id = 0;
+                float x = static_cast<float>(e.motion.x), y = static_cast<float>(e.motion.y);
+                handleTouchesMove(1, &id, &x, &y);
+            } else if (m_pDelegate) {
+                m_pDelegate->mouseMoved(GXPoint(static_cast<float>(e.motion.x),
+                                                m_obScreenSize.height - static_cast<float>(e.motion.y)));
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && m_bCaptured) {
+                int id = 0;
+                float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
+                handleTouchesEnd(1, &id, &x, &y);
+                SDL_CaptureMouse(SDL_FALSE);
+                m_bCaptured = false;
+            }
+            break;
+        case SDL_MOUSEWHEEL:
+            if (m_pDelegate) {
+                int mx = 0, my = 0;
+                SDL_GetMouseState(&mx, &my);
+                float scale = director ? director->getContentScaleFactor() : 1.0f;
+                m_pDelegate->wheel(GXPoint(mx / scale, my / scale), 0, static_cast<float>(e.wheel.y * 120) / 12.0f, 0);
+            }
+            break;
+        case SDL_KEYDOWN: {
+            if (!director || !director->getKeypadDispatcher()) break;
+            bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+            int code = keyCodeFor(e.key.keysym.sym, shift);
+            if (code) director->getKeypadDispatcher()->dispatchKeypadMSG(code);
+            break;
+        }
+        case SDL_KEYUP: {
+            if (!director || !director->getKeypadDispatcher()) break;
+            int sym = e.key.keysym.sym;
+            int code = sym == SDLK_RETURN ? 4 : sym == SDLK_BACKSPACE ? 5 : keyCodeFor(sym, false);
+            if (code) director->getKeypadDispatcher()->dispatchKeypadMSGReleased(code);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+} // namespace gx

@@ -1,0 +1,226 @@
+// Window, GL drawing and input through a real X server (a private Xvfb when
+// the test has no display of its own).
+
+#include "TestSupport.h"
+
+#include "gx/GXApplication.h"
+#include "gx/GXDirector.h"
+#include "gx/GXEGLView.h"
+#include "gx/GXNode.h"
+#include "gx/GXScene.h"
+#include "gx/GXTouchDispatcher.h"
+#include "gx/kazmath.h"
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace gx;
+
+namespace {
+
+// Starts Xvfb on a free display when none is set; stops it at the end.
+class XServer {
+public:
+    XServer() {
+        if (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) return;
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[16] = {};
+        ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        close(fds[0]);
+        if (n > 0) {
+            std::string display = ":" + std::string(buf, static_cast<std::size_t>(n));
+            display.erase(display.find_last_not_of("\n") + 1);
+            setenv("DISPLAY", display.c_str(), 1);
+        }
+    }
+    ~XServer() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+XServer& xserver() {
+    static XServer server;
+    return server;
+}
+
+// Draws a solid quad over its content rectangle with the engine's matrices.
+struct QuadNode : GXNode {
+    float r = 1, g = 0, b = 0;
+    void draw() override {
+        kmMat4 projection, modelview;
+        kmGLGetMatrix(KM_GL_PROJECTION, &projection);
+        kmGLGetMatrix(KM_GL_MODELVIEW, &modelview);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(projection.mat);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(modelview.mat);
+        glDisable(GL_BLEND);
+        glColor3f(r, g, b);
+        glBegin(GL_QUADS);
+        glVertex2f(0, 0);
+        glVertex2f(getContentSize().width, 0);
+        glVertex2f(getContentSize().width, getContentSize().height);
+        glVertex2f(0, getContentSize().height);
+        glEnd();
+    }
+};
+
+struct TouchLayer : GXNode, GXTouchDelegate, GXKeypadDelegate {
+    explicit TouchLayer(std::string n) : name(std::move(n)) {}
+    std::string name;
+    std::vector<std::string> events;
+    std::vector<GXPoint> points;
+    bool gxTouchBegan(GXTouch* touch, GXEvent*) override {
+        GXPoint p = convertToLocal(touch->getLocation());
+        if (!GXRect(0, 0, getContentSize().width, getContentSize().height).containsPoint(p)) return false;
+        events.push_back("began");
+        points.push_back(touch->getLocation());
+        return true;
+    }
+    void gxTouchEnded(GXTouch* touch, GXEvent*) override {
+        events.push_back("ended");
+        points.push_back(touch->getLocation());
+    }
+    bool keyPressed(GXKeyCode code) override {
+        events.push_back("key" + std::to_string(code));
+        return true;
+    }
+    GXPoint convertToLocal(const GXPoint& world) {
+        return __GXPointApplyAffineTransform(world, worldToNodeTransform());
+    }
+};
+
+class WindowTest : public gxtest::EngineTest {
+protected:
+    void SetUp() override {
+        xserver();
+        EngineTest::SetUp();
+        view = GXEGLView::create("gx window test", 320, 240);
+        ASSERT_NE(view, nullptr) << "no GL window (DISPLAY=" << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") << ")";
+        director = GXDirector::sharedDirector();
+        director->setOpenGLView(view);
+        view->setDesignResolutionSize(320, 240, kResolutionShowAll);
+        director->setProjection(kGXDirectorProjection2D);
+    }
+    void TearDown() override {
+        if (GXDirector::hasSharedInstance()) {
+            GXDirector::sharedDirector()->end();
+            GXDirector::sharedDirector()->mainLoop();
+        }
+        EngineTest::TearDown();
+    }
+    void pump(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) view->handleEvent(e);
+            if (!GXDirector::hasSharedInstance()) return;
+            director->mainLoop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    GXEGLView* view = nullptr;
+    GXDirector* director = nullptr;
+};
+} // namespace
+
+TEST_F(WindowTest, QuadDrawnByANodeIsReadBackAtItsPlace) {
+    GXScene* scene = GXScene::create();
+    auto* quad = new QuadNode();
+    quad->setContentSize(GXSize(50, 40));
+    quad->setPosition(GXPoint(100, 60));
+    scene->addChild(quad);
+    quad->release();
+    director->runWithScene(scene);
+    view->show();
+    pump(3);
+    // Read what the last frame drew: draw it once more without presenting.
+    kmGLPushMatrix();
+    director->getRunningScene()->visit();
+    kmGLPopMatrix();
+    glFinish();
+    glReadBuffer(GL_BACK);
+    auto pixel = [](int x, int y) {
+        unsigned char rgba[4] = {};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return std::array<int, 3>{rgba[0], rgba[1], rgba[2]};
+    };
+    EXPECT_EQ(pixel(125, 80), (std::array<int, 3>{255, 0, 0}));   // inside
+    EXPECT_EQ(pixel(101, 61), (std::array<int, 3>{255, 0, 0}));   // just inside the corner
+    EXPECT_EQ(pixel(98, 58), (std::array<int, 3>{0, 0, 0}));      // just outside
+    EXPECT_EQ(pixel(152, 102), (std::array<int, 3>{0, 0, 0}));
+}
+
+TEST_F(WindowTest, ClickInOverlapReachesOnlyTheTopLayerAndKeysTheNewestDelegate) {
+    GXScene* scene = GXScene::create();
+    auto* bottom = new TouchLayer("bottom");
+    bottom->setContentSize(GXSize(200, 150));
+    auto* top = new TouchLayer("top");
+    top->setContentSize(GXSize(100, 100));
+    top->setPosition(GXPoint(150, 100));
+    scene->addChild(bottom);
+    scene->addChild(top);
+    GXTouchDispatcher* touches = director->getTouchDispatcher();
+    touches->addTargetedDelegate(bottom, 0, true);
+    touches->addTargetedDelegate(top, -1, true);
+    GXKeypadDispatcher* keys = director->getKeypadDispatcher();
+    keys->addDelegate(bottom);
+    keys->addDelegate(top);
+    director->runWithScene(scene);
+    view->show();
+    pump(5);
+
+    // Window (170, 110) from the top-left is (170, 130) in the scene: inside both layers.
+    std::string title = "gx window test";
+    std::atomic<bool> done{false};
+    std::string out;
+    std::thread clicker([&] {
+        gxtest::run("xdotool search --sync --name '" + title + "' windowfocus --sync mousemove --window %1 170 110 click 1 "
+                    "sleep 0.2 key Up", &out);
+        done = true;
+    });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(done && top->events.size() >= 3) && std::chrono::steady_clock::now() < deadline) pump(1);
+    clicker.join();
+    pump(5);
+
+    EXPECT_EQ(top->events, std::vector<std::string>({"began", "ended", "key6"})) << out;
+    EXPECT_TRUE(bottom->events.empty());
+    ASSERT_GE(top->points.size(), 1u);
+    EXPECT_NEAR(top->points[0].x, 170, 1.0f);
+    EXPECT_NEAR(top->points[0].y, 130, 1.0f);  // design coordinates, y up
+    touches->removeDelegate(bottom);
+    touches->removeDelegate(top);
+    keys->removeDelegate(bottom);
+    keys->removeDelegate(top);
+    bottom->release();
+    top->release();
+}
+
+TEST(FrameTimer, PeriodRule) {
+    EXPECT_EQ(GXApplication::timerPeriodMs(1.0 / 60.0), 15u);
+    EXPECT_EQ(GXApplication::timerPeriodMs(1.0 / 30.0), 31u);
+    EXPECT_EQ(GXApplication::timerPeriodMs(0.1), 95u);
+}
