@@ -27,7 +27,9 @@ function(kv_add_proto_library target)
       COMMENT "protoc ${rel}"
       VERBATIM)
   endforeach()
-  add_library(${target} STATIC ${srcs} ${hdrs})
+  # Shared, so that every message of a schema registers at start-up even
+  # when the program names none of its types in code.
+  add_library(${target} SHARED ${srcs} ${hdrs})
   target_include_directories(${target} SYSTEM PUBLIC ${out_dir})
   target_link_libraries(${target} PUBLIC protobuf::libprotobuf ${ARG_DEPS})
   # Generated code is not ours to keep warning-free.
