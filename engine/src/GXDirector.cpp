@@ -1,4 +1,5 @@
 #include "gx/GXDirector.h"
+#include "gx/GXAction.h"
 #include "gx/GXArray.h"
 #include "gx/GXConfiguration.h"
 #include "gx/GXEGLViewProtocol.h"
@@ -65,6 +66,9 @@ bool GXDirector::init() {
     m_pobScenesStack = new GXArray(10);
     m_pLastUpdate = new gx_timeval();
     m_pScheduler = new GXScheduler();
+    m_pActionManager = new GXActionManager();
+    m_pScheduler->scheduleUpdateForTarget(m_pActionManager, kGXPrioritySystem, false);
+    GXNode::setDefaultActionManager(m_pActionManager);
     m_pTouchDispatcher = new GXTouchDispatcher();
     m_pTouchDispatcher->init();
     m_pKeypadDispatcher = new GXKeypadDispatcher();
@@ -84,6 +88,8 @@ GXDirector::~GXDirector() {
     if (m_pNotificationNode) m_pNotificationNode->release();
     if (m_pobScenesStack) m_pobScenesStack->release();
     if (m_pScheduler) m_pScheduler->release();
+    if (m_pActionManager) m_pActionManager->release();
+    GXNode::setDefaultActionManager(nullptr);
     if (m_pTouchDispatcher) m_pTouchDispatcher->release();
     if (m_pKeypadDispatcher) m_pKeypadDispatcher->release();
     GXNode::setDefaultScheduler(nullptr);
@@ -113,6 +119,13 @@ void GXDirector::setScheduler(GXScheduler* scheduler) {
     if (scheduler) scheduler->retain();
     if (m_pScheduler) m_pScheduler->release();
     m_pScheduler = scheduler;
+}
+
+void GXDirector::setActionManager(GXActionManager* manager) {
+    if (manager == m_pActionManager) return;
+    if (manager) manager->retain();
+    if (m_pActionManager) m_pActionManager->release();
+    m_pActionManager = manager;
 }
 
 void GXDirector::setTouchDispatcher(GXTouchDispatcher* dispatcher) {

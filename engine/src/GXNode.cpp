@@ -1,4 +1,5 @@
 #include "gx/GXNode.h"
+#include "gx/GXAction.h"
 #include "gx/GXArray.h"
 #include "gx/GXDictionary.h"
 #include "gx/kazmath.h"
@@ -11,6 +12,7 @@ namespace gx {
 namespace {
 unsigned int s_globalOrderOfArrival = 1;
 GXScheduler* s_defaultScheduler = nullptr;
+GXActionManager* s_defaultActionManager = nullptr;
 std::function<GXSize()>& windowSizeProvider() {
     static std::function<GXSize()> f;
     return f;
@@ -32,16 +34,21 @@ void GXNode::setRootContainerProvider(std::function<GXSize()> size, std::functio
 }
 void GXNode::setDefaultScheduler(GXScheduler* scheduler) { s_defaultScheduler = scheduler; }
 GXScheduler* GXNode::defaultScheduler() { return s_defaultScheduler; }
+void GXNode::setDefaultActionManager(GXActionManager* manager) { s_defaultActionManager = manager; }
 
 GXNode::GXNode()
     : m_sAdditionalTransform(GXAffineTransformMakeIdentity()),
       m_sTransform(GXAffineTransformMakeIdentity()),
       m_sInverse(GXAffineTransformMakeIdentity()),
-      m_pScheduler(s_defaultScheduler) {
+      m_pScheduler(s_defaultScheduler),
+      m_pActionManager(s_defaultActionManager) {
     if (m_pScheduler) m_pScheduler->retain();
+    if (m_pActionManager) m_pActionManager->retain();
 }
 
 GXNode::~GXNode() {
+    if (m_bKeepActions && m_pActionManager) m_pActionManager->removeAllActionsFromTarget(this);
+    if (m_pActionManager) m_pActionManager->release();
     if (m_pScheduler) m_pScheduler->release();
     if (m_pUserObject) m_pUserObject->release();
     if (m_pChildren) {
@@ -335,6 +342,7 @@ void GXNode::onExit() {
 }
 
 void GXNode::cleanup() {
+    if (!m_bKeepActions) stopAllActions();
     unscheduleAllSelectors();
     if (m_pChildren)
         for (GXObject* o : *m_pChildren) static_cast<GXNode*>(o)->cleanup();
@@ -405,9 +413,39 @@ void GXNode::unscheduleAllSelectors() {
 }
 void GXNode::pauseSchedulerAndActions() {
     if (m_pScheduler) m_pScheduler->pauseTarget(this);
+    if (m_pActionManager) m_pActionManager->pauseTarget(this);
 }
 void GXNode::resumeSchedulerAndActions() {
     if (m_pScheduler) m_pScheduler->resumeTarget(this);
+    if (m_pActionManager) m_pActionManager->resumeTarget(this);
+}
+
+void GXNode::setActionManager(GXActionManager* manager) {
+    if (manager == m_pActionManager) return;
+    if (m_pActionManager) m_pActionManager->removeAllActionsFromTarget(this);
+    if (manager) manager->retain();
+    if (m_pActionManager) m_pActionManager->release();
+    m_pActionManager = manager;
+}
+
+GXAction* GXNode::runAction(GXAction* action) {
+    if (m_pActionManager && action) m_pActionManager->addAction(action, this, !m_bRunning);
+    return action;
+}
+void GXNode::stopAllActions() {
+    if (m_pActionManager) m_pActionManager->removeAllActionsFromTarget(this);
+}
+void GXNode::stopAction(GXAction* action) {
+    if (m_pActionManager) m_pActionManager->removeAction(action);
+}
+void GXNode::stopActionByTag(int tag) {
+    if (m_pActionManager) m_pActionManager->removeActionByTag(static_cast<unsigned int>(tag), this);
+}
+GXAction* GXNode::getActionByTag(int tag) {
+    return m_pActionManager ? m_pActionManager->getActionByTag(static_cast<unsigned int>(tag), this) : nullptr;
+}
+unsigned int GXNode::numberOfRunningActions() {
+    return m_pActionManager ? m_pActionManager->numberOfRunningActionsInTarget(this) : 0;
 }
 
 void GXNode::update(float) {

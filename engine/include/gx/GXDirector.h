@@ -19,6 +19,7 @@ class GXNode;
 class GXScene;
 class GXScheduler;
 class GXTouchDispatcher;
+class GXActionManager;
 class GXKeypadDispatcher;
 
 enum gxDirectorProjection {
@@ -52,6 +53,8 @@ public:
     virtual GXScheduler* getScheduler() const { return m_pScheduler; }
     virtual void setScheduler(GXScheduler* scheduler);
     virtual float getDeltaTime() const { return m_fDeltaTime; }
+    virtual GXActionManager* getActionManager() const { return m_pActionManager; }
+    virtual void setActionManager(GXActionManager* manager);
     virtual GXTouchDispatcher* getTouchDispatcher() const { return m_pTouchDispatcher; }
     virtual void setTouchDispatcher(GXTouchDispatcher* dispatcher);
     virtual GXKeypadDispatcher* getKeypadDispatcher() const { return m_pKeypadDispatcher; }
@@ -121,6 +124,7 @@ protected:
     void calculateMPF();
 
     GXScheduler* m_pScheduler = nullptr;
+    GXActionManager* m_pActionManager = nullptr;
     GXTouchDispatcher* m_pTouchDispatcher = nullptr;
     GXKeypadDispatcher* m_pKeypadDispatcher = nullptr;
     float m_fDeltaTime = 0;

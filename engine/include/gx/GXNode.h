@@ -11,6 +11,8 @@
 
 namespace gx {
 
+class GXAction;
+class GXActionManager;
 class GXArray;
 class GXDictionary;
 
@@ -150,6 +152,16 @@ public:
     void resumeSchedulerAndActions();
     void update(float dt) override;
 
+    // actions
+    virtual void setActionManager(GXActionManager* manager);
+    virtual GXActionManager* getActionManager() const { return m_pActionManager; }
+    GXAction* runAction(GXAction* action);
+    void stopAllActions();
+    void stopAction(GXAction* action);
+    void stopActionByTag(int tag);
+    GXAction* getActionByTag(int tag);
+    unsigned int numberOfRunningActions();
+
     // transforms
     virtual void updateTransform();
     virtual GXAffineTransform nodeToParentTransform();
@@ -191,6 +203,7 @@ public:
     // The scheduler new nodes take; the director installs its own.
     static void setDefaultScheduler(GXScheduler* scheduler);
     static GXScheduler* defaultScheduler();
+    static void setDefaultActionManager(GXActionManager* manager);
 
 protected:
     void childrenAlloc();
@@ -222,6 +235,7 @@ protected:
     GXObject* m_pUserObject = nullptr;
     unsigned int m_uOrderOfArrival = 0;
     GXScheduler* m_pScheduler = nullptr;
+    GXActionManager* m_pActionManager = nullptr;
     bool m_bRunning = false;
     bool m_bTransformDirty = true;
     bool m_bInverseDirty = true;
