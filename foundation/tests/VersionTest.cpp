@@ -34,6 +34,13 @@ TEST(Version, ComparesNumerically)
     EXPECT_EQ(VRN::Version(4000000000u, 1, 2).toString(), "4000000000.1.2");
 }
 
+TEST(Version, IsAtLeastAcceptsEqualAndNewer)
+{
+    EXPECT_TRUE(VRN::Version("3.0.6").isAtLeast(VRN::Version("3.0.6")));
+    EXPECT_TRUE(VRN::Version("3.1.0").isAtLeast(VRN::Version("3.0.6")));
+    EXPECT_FALSE(VRN::Version("3.0.5").isAtLeast(VRN::Version("3.0.6")));
+}
+
 // Version texts sort the way coreutils' sort -V orders them.
 TEST(Version, SortsLikeSortDashV)
 {

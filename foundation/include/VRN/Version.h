@@ -21,6 +21,8 @@ public:
     bool operator<=(const Version& other) const { return *this < other || *this == other; }
     bool operator>(const Version& other) const { return other < *this; }
     bool operator>=(const Version& other) const { return other <= *this; }
+    // This version is equal to or newer than the other.
+    bool isAtLeast(const Version& other) const { return *this >= other; }
 
     std::string toString() const; // "%d.%d.%d"
 
