@@ -224,3 +224,52 @@ TEST(FrameTimer, PeriodRule) {
     EXPECT_EQ(GXApplication::timerPeriodMs(1.0 / 30.0), 31u);
     EXPECT_EQ(GXApplication::timerPeriodMs(0.1), 95u);
 }
+
+namespace {
+struct Ender : GXNode {
+    void finish(float) { GXDirector::sharedDirector()->end(); }
+};
+
+class TestApp : public GXApplication {
+public:
+    bool applicationDidFinishLaunching() override {
+        GXEGLView* view = GXEGLView::create("gx app test", 160, 120);
+        if (!view) return false;
+        GXDirector* director = GXDirector::sharedDirector();
+        director->setOpenGLView(view);
+        view->setDesignResolutionSize(160, 120, kResolutionShowAll);
+        GXScene* scene = GXScene::create();
+        auto* ender = new Ender();
+        scene->addChild(ender);
+        ender->release();
+        ender->scheduleOnce(gxschedule_selector(Ender::finish), 0.05f);
+        director->runWithScene(scene);
+        launched = true;
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+    void timerCallback() override { ++ticks; }
+    bool launched = false;
+    int ticks = 0;
+};
+
+class AppTest : public gxtest::EngineTest {
+protected:
+    void SetUp() override {
+        xserver();
+        EngineTest::SetUp();
+    }
+};
+} // namespace
+
+TEST_F(AppTest, RunDrivesFramesUntilTheDirectorEndsThenReturnsZero) {
+    TestApp app;
+    auto start = std::chrono::steady_clock::now();
+    int code = app.run();
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(app.launched);
+    EXPECT_GE(app.ticks, 3);  // ~15 ms frames for 50 ms, plus the purge frame
+    EXPECT_FALSE(GXDirector::hasSharedInstance());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
