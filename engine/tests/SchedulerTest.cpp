@@ -79,13 +79,13 @@ TEST_F(SchedulerTest, UnscheduleInsideOwnUpdateAndRevive) {
     EXPECT_EQ(calls, std::vector<std::string>({"a", "b", "b"}));
 
     calls.clear();
-    Target c("c");
-    c.scheduler = &sched;
-    c.unscheduleSelfInUpdate = true;
-    c.rescheduleAfter = true;  // revived at the old priority, not 99
-    sched.scheduleUpdateForTarget(&c, -1, false);
+    Target third("c");
+    third.scheduler = &sched;
+    third.unscheduleSelfInUpdate = true;
+    third.rescheduleAfter = true;  // revived at the old priority, not 99
+    sched.scheduleUpdateForTarget(&third, -1, false);
     sched.update(0.1f);
-    c.unscheduleSelfInUpdate = false;
+    third.unscheduleSelfInUpdate = false;
     sched.update(0.1f);
     EXPECT_EQ(calls, std::vector<std::string>({"c", "b", "c", "b"}));
     sched.unscheduleAll();
