@@ -6,6 +6,8 @@
 #include "gx/GXApplication.h"
 #include "gx/GXDirector.h"
 #include "gx/GXEGLView.h"
+#include "gx/GXLayer.h"
+#include "gx/GXSceneGraphTouchDispatcher.h"
 #include "gx/GXNode.h"
 #include "gx/GXScene.h"
 #include "gx/GXTouchDispatcher.h"
@@ -88,7 +90,7 @@ struct QuadNode : GXNode {
     }
 };
 
-struct TouchLayer : GXNode, GXTouchDelegate, GXKeypadDelegate {
+struct TouchLayer : GXLayer {
     explicit TouchLayer(std::string n) : name(std::move(n)) {}
     std::string name;
     std::vector<std::string> events;
@@ -121,6 +123,7 @@ protected:
         view = GXEGLView::create("gx window test", 320, 240);
         ASSERT_NE(view, nullptr) << "no GL window (DISPLAY=" << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "") << ")";
         director = GXDirector::sharedDirector();
+        director->setTouchDispatcher(GXSceneGraphTouchDispatcher::create());
         director->setOpenGLView(view);
         view->setDesignResolutionSize(320, 240, kResolutionShowAll);
         director->setProjection(kGXDirectorProjection2D);
@@ -176,18 +179,18 @@ TEST_F(WindowTest, QuadDrawnByANodeIsReadBackAtItsPlace) {
 TEST_F(WindowTest, ClickInOverlapReachesOnlyTheTopLayerAndKeysTheNewestDelegate) {
     GXScene* scene = GXScene::create();
     auto* bottom = new TouchLayer("bottom");
-    bottom->setContentSize(GXSize(200, 150));
     auto* top = new TouchLayer("top");
+    for (TouchLayer* layer : {bottom, top}) {
+        layer->init();
+        layer->setTouchMode(kGXTouchesOneByOne);
+        layer->setTouchEnabled(true);
+        layer->setKeypadEnabled(true);
+    }
+    bottom->setContentSize(GXSize(200, 150));
     top->setContentSize(GXSize(100, 100));
     top->setPosition(GXPoint(150, 100));
     scene->addChild(bottom);
-    scene->addChild(top);
-    GXTouchDispatcher* touches = director->getTouchDispatcher();
-    touches->addTargetedDelegate(bottom, 0, true);
-    touches->addTargetedDelegate(top, -1, true);
-    GXKeypadDispatcher* keys = director->getKeypadDispatcher();
-    keys->addDelegate(bottom);
-    keys->addDelegate(top);
+    scene->addChild(top);  // drawn last: in front
     director->runWithScene(scene);
     view->show();
     pump(5);
@@ -211,10 +214,6 @@ TEST_F(WindowTest, ClickInOverlapReachesOnlyTheTopLayerAndKeysTheNewestDelegate)
     ASSERT_GE(top->points.size(), 1u);
     EXPECT_NEAR(top->points[0].x, 170, 1.0f);
     EXPECT_NEAR(top->points[0].y, 130, 1.0f);  // design coordinates, y up
-    touches->removeDelegate(bottom);
-    touches->removeDelegate(top);
-    keys->removeDelegate(bottom);
-    keys->removeDelegate(top);
     bottom->release();
     top->release();
 }

@@ -1,0 +1,142 @@
+#include "TestSupport.h"
+
+#include "gx/GXDirector.h"
+#include "gx/GXLayer.h"
+#include "gx/GXScene.h"
+#include "gx/GXSceneGraphTouchDispatcher.h"
+#include "gx/GXSet.h"
+
+using namespace gx;
+
+namespace {
+struct Pad : GXLayer {
+    explicit Pad(std::string n) : name(std::move(n)) {}
+    std::string name;
+    std::vector<std::string> log;
+    bool hover = false;
+    bool containsGL(const GXPoint& p) {
+        GXPoint local = __GXPointApplyAffineTransform(p, worldToNodeTransform());
+        return GXRect(0, 0, getContentSize().width, getContentSize().height).containsPoint(local);
+    }
+    bool gxTouchBegan(GXTouch* t, GXEvent*) override {
+        if (!containsGL(t->getLocation())) return false;
+        log.push_back("began");
+        return true;
+    }
+    void gxTouchMoved(GXTouch*, GXEvent*) override { log.push_back("moved"); }
+    void gxTouchEnded(GXTouch*, GXEvent*) override { log.push_back("ended"); }
+    bool keyPressed(GXKeyCode code) override {
+        log.push_back("key" + std::to_string(code));
+        return true;
+    }
+    bool canHandleMouseOver() override { return hover; }
+    bool isMouseOver(const GXPoint& p) override { return containsGL(p); }
+    void onMouseEnter(const GXPoint&) override { log.push_back("enter"); }
+    void onMouseExit(const GXPoint&) override { log.push_back("exit"); }
+    static Pad* make(const std::string& name, GXRect r) {
+        auto* p = new Pad(name);
+        p->init();
+        p->setContentSize(r.size);
+        p->setPosition(r.origin);
+        p->setTouchMode(kGXTouchesOneByOne);
+        p->setTouchEnabled(true);
+        p->setKeypadEnabled(true);
+        p->autorelease();
+        return p;
+    }
+};
+
+class InputTest : public gxtest::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        director = GXDirector::sharedDirector();
+        director->setWinSizeInPoints(GXSize(400, 300));
+        director->setProjection(kGXDirectorProjection2D);
+        director->setTouchDispatcher(GXSceneGraphTouchDispatcher::create());
+        dispatcher = static_cast<GXSceneGraphTouchDispatcher*>(director->getTouchDispatcher());
+    }
+    void TearDown() override {
+        if (GXDirector::hasSharedInstance()) {
+            director->end();
+            director->mainLoop();
+        }
+        EngineTest::TearDown();
+    }
+    // A touch at a view point (y down) through the dispatcher.
+    void touch(int phase, GXTouch* t, float x, float y) {
+        t->setTouchInfo(0, x, y);
+        GXSet* set = GXSet::create();
+        set->addObject(t);
+        switch (phase) {
+            case 0: dispatcher->touchesBegan(set, nullptr); break;
+            case 1: dispatcher->touchesMoved(set, nullptr); break;
+            default: dispatcher->touchesEnded(set, nullptr); break;
+        }
+    }
+    GXDirector* director = nullptr;
+    GXSceneGraphTouchDispatcher* dispatcher = nullptr;
+};
+} // namespace
+
+TEST_F(InputTest, OverlapGoesToTheFrontLayerOnlyAndStaysCaptured) {
+    GXScene* scene = GXScene::create();
+    Pad* bottom = Pad::make("bottom", GXRect(0, 0, 200, 150));
+    Pad* top = Pad::make("top", GXRect(150, 100, 100, 100));
+    scene->addChild(bottom);
+    scene->addChild(top);
+    director->runWithScene(scene);
+    director->mainLoop();
+
+    auto* t = new GXTouch();
+    touch(0, t, 170, 170);  // scene (170, 130): both layers
+    touch(1, t, 10, 290);   // far outside: still the captured layer
+    touch(2, t, 10, 290);
+    EXPECT_EQ(top->log, std::vector<std::string>({"began", "moved", "ended"}));
+    EXPECT_TRUE(bottom->log.empty());
+    EXPECT_EQ(dispatcher->getCapturedHandler(), nullptr);
+    t->release();
+
+    auto* u = new GXTouch();
+    touch(0, u, 20, 280);  // scene (20, 20): bottom only
+    touch(2, u, 20, 280);
+    EXPECT_EQ(bottom->log, std::vector<std::string>({"began", "ended"}));
+    u->release();
+
+    EXPECT_TRUE(director->getKeypadDispatcher()->dispatchKeypadMSG(6));
+    EXPECT_EQ(top->log.back(), "key6");  // the newest delegate answers first
+    EXPECT_EQ(bottom->log.back(), "ended");
+}
+
+TEST_F(InputTest, HiddenOrExitedLayersGetNothing) {
+    GXScene* scene = GXScene::create();
+    Pad* bottom = Pad::make("bottom", GXRect(0, 0, 200, 150));
+    Pad* top = Pad::make("top", GXRect(0, 0, 200, 150));
+    scene->addChild(bottom);
+    scene->addChild(top);
+    director->runWithScene(scene);
+    director->mainLoop();
+    top->setVisible(false);
+    auto* t = new GXTouch();
+    touch(0, t, 50, 250);
+    touch(2, t, 50, 250);
+    EXPECT_TRUE(top->log.empty());
+    EXPECT_EQ(bottom->log.size(), 2u);
+    top->removeFromParent();  // unregisters from both dispatchers on exit
+    EXPECT_EQ(dispatcher->findHandler(top), nullptr);
+    t->release();
+}
+
+TEST_F(InputTest, HoverEntersAndExits) {
+    GXScene* scene = GXScene::create();
+    Pad* pad = Pad::make("pad", GXRect(0, 0, 100, 100));
+    pad->hover = true;
+    scene->addChild(pad);
+    director->runWithScene(scene);
+    director->mainLoop();
+    dispatcher->mouseMoved(GXPoint(50, 50));
+    dispatcher->mouseMoved(GXPoint(60, 50));
+    dispatcher->mouseMoved(GXPoint(250, 250));
+    EXPECT_EQ(pad->log, std::vector<std::string>({"enter", "exit"}));
+    EXPECT_EQ(dispatcher->getHoveredDelegate(), nullptr);
+}
