@@ -32,6 +32,20 @@ std::vector<GXNode*> childrenFrontToBack(GXNode* n) {
         for (unsigned int i = c->count(); i-- > 0;) out.push_back(static_cast<GXNode*>(c->objectAtIndex(i)));
     return out;
 }
+// The same order without building a list: for walks whose callbacks do not
+// change the tree (mouse moves run on every pointer event).
+template <class F>
+bool anyChildFrontToBack(GXNode* n, F f) {
+    n->sortAllChildren();
+    GXArray* c = n->getChildren();
+    if (!c) return false;
+    for (unsigned int i = c->count(); i-- > 0;) {
+        if (i >= c->count()) continue;
+        if (f(static_cast<GXNode*>(c->objectAtIndex(i)))) return true;
+    }
+    return false;
+}
+
 GXPoint glOf(GXTouch* t) {
     return GXDirector::hasSharedInstance() ? GXDirector::sharedDirector()->convertToGL(t->getLocationInView())
                                            : t->getLocationInView();
@@ -209,8 +223,7 @@ void GXSceneGraphTouchDispatcher::dispatch(GXSet* touches, GXEvent* event, int p
 
 bool GXSceneGraphTouchDispatcher::moveWalk(GXNode* node, const GXPoint& p) {
     if (!eligibleForMouse(node)) return false;
-    for (GXNode* child : childrenFrontToBack(node))
-        if (moveWalk(child, p)) return true;
+    if (anyChildFrontToBack(node, [&](GXNode* child) { return moveWalk(child, p); })) return true;
     auto* d = dynamic_cast<GXTouchDelegate*>(node);
     return d && findHandler(m_pTargetedHandlers, d) && d->mouseMoved(p);
 }
@@ -218,9 +231,10 @@ bool GXSceneGraphTouchDispatcher::moveWalk(GXNode* node, const GXPoint& p) {
 GXTouchDelegate* GXSceneGraphTouchDispatcher::hoverSearch(GXNode* node, const GXPoint& p) {
     if (!eligibleForMouse(node)) return nullptr;
     auto* hit = dynamic_cast<HitTestProtocol*>(node);
+    GXTouchDelegate* found = nullptr;
     if (!hit || hit->hitTestChildren(p))
-        for (GXNode* child : childrenFrontToBack(node))
-            if (GXTouchDelegate* found = hoverSearch(child, p)) return found;
+        anyChildFrontToBack(node, [&](GXNode* child) { return (found = hoverSearch(child, p)) != nullptr; });
+    if (found) return found;
     auto* d = dynamic_cast<GXTouchDelegate*>(node);
     if (d && findHandler(m_pTargetedHandlers, d) && d->canHandleMouseOver() && d->isMouseOver(p)) return d;
     return nullptr;
