@@ -6,7 +6,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef GX_HAVE_MINIZIP
 #include <unzip.h>
+#endif
 
 #include <cctype>
 #include <cerrno>
@@ -239,6 +241,9 @@ unsigned char* GXFileUtils::getFileData(const char* filename, const char* mode, 
 unsigned char* GXFileUtils::getFileDataFromZip(const char* zipFilePath, const char* filename, unsigned long* size) {
     if (size) *size = 0;
     if (!zipFilePath || !filename || !*zipFilePath) return nullptr;
+#ifndef GX_HAVE_MINIZIP
+    return nullptr;
+#else
     unzFile zip = unzOpen(zipFilePath);
     if (!zip) return nullptr;
     unsigned char* buffer = nullptr;
@@ -261,6 +266,7 @@ unsigned char* GXFileUtils::getFileDataFromZip(const char* zipFilePath, const ch
     } while (false);
     unzClose(zip);
     return buffer;
+#endif
 }
 
 } // namespace gx

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,9 @@ struct Probe : Animation {
 
 GXObjectPtr<Probe> probe(Trace* t, const std::string& name) { return GXObjectPtr<Probe>::adopt(new Probe(t, name)); }
 
+template <class T>
+AnimationPtr as(const GXObjectPtr<T>& p) { return AnimationPtr(p.get()); }
+
 class AnimationQueueTest : public ::testing::Test {
 protected:
     void SetUp() override { GXPoolManager::sharedPoolManager()->push(); }
@@ -78,9 +82,9 @@ TEST_F(AnimationQueueTest, SecondSkippedThirdCancelledReportsInQueueOrder) {
     auto c = probe(&trace, "C");
     b->clears = false;  // B lets the queue go on after it was skipped
     c->touch = true;
-    queue->queueAnimation(a, true);
-    queue->queueAnimation(b, false);
-    queue->queueAnimation(c, false);
+    queue->queueAnimation(as(a), true);
+    queue->queueAnimation(as(b), false);
+    queue->queueAnimation(as(c), false);
     a->finish();
     queue->skip();  // B: no replacement, keeps running with the skipping flag
     EXPECT_TRUE(b->isSkipping());
@@ -90,12 +94,12 @@ TEST_F(AnimationQueueTest, SecondSkippedThirdCancelledReportsInQueueOrder) {
     Trace expected = {
         "input off", "willStart A", "start A", "didStart A",
         // A ends: input back, B starts, then A's end is reported
-        "terminate A", "input on", "input off", "willStart B", "start B", "didStart B", "didEnd A completed",
+        "input on", "input off", "willStart B", "start B", "didStart B", "didEnd A completed", "terminate A",
         // skipping B without a replacement only marks it
         "willSkip", "didSkip",
         // B ends after the skip
-        "skippedEnd B completed", "terminate B", "input on", "input on", "willStart C", "start C", "didStart C",
-        "didEnd B completed",
+        "skippedEnd B completed", "input on", "input on", "willStart C", "start C", "didStart C",
+        "didEnd B completed", "terminate B",
         // cancel stops C, reported as not completed
         "stop C", "didEnd C stopped"};
     EXPECT_EQ(trace, expected);
@@ -112,12 +116,12 @@ TEST_F(AnimationQueueTest, SkippedAnimationDropsPendingOnesUnplayedWhenItEnds) {
     queue->setDelegate(&delegate);
     auto a = probe(&trace, "A");
     auto b = probe(&trace, "B");
-    queue->queueAnimation(a, true);
-    queue->queueAnimation(b, false);
+    queue->queueAnimation(as(a), true);
+    queue->queueAnimation(as(b), false);
     queue->skip();
     trace.clear();
     a->finish();
-    EXPECT_EQ(trace, (Trace{"skippedEnd A completed", "terminate A", "input on", "didEnd A completed"}));
+    EXPECT_EQ(trace, (Trace{"skippedEnd A completed", "input on", "didEnd A completed", "terminate A"}));
     EXPECT_EQ(queue->pendingCount(), 0u);
     EXPECT_FALSE(queue->getCurrentAnimation());
     EXPECT_FALSE(b->isFinished());
@@ -129,7 +133,7 @@ TEST_F(AnimationQueueTest, SkipIsRefusedWithoutPermissionAndCallsNothing) {
     auto queue = AnimationQueue::create();
     queue->setDelegate(&delegate);
     auto a = probe(&trace, "A");
-    queue->queueAnimation(a, true);
+    queue->queueAnimation(as(a), true);
     trace.clear();
     queue->skip();
     EXPECT_TRUE(trace.empty());
@@ -143,9 +147,9 @@ TEST_F(AnimationQueueTest, SkipWithReplacementStopsTheOldOneAndStartsTheReplacem
     auto a = probe(&trace, "A");
     auto r = probe(&trace, "R");
     auto b = probe(&trace, "B");
-    a->replacement = r;
-    queue->queueAnimation(a, true);
-    queue->queueAnimation(b, false);
+    a->replacement = as(r);
+    queue->queueAnimation(as(a), true);
+    queue->queueAnimation(as(b), false);
     trace.clear();
     queue->skip();
     EXPECT_EQ(trace, (Trace{"willSkip", "stop A", "replaced A by R", "input off", "willStart R", "start R",
@@ -171,8 +175,8 @@ TEST_F(AnimationQueueTest, NestedPauseStartsNothingUntilTheLastResume) {
     queue->setDelegate(&delegate);
     auto a = probe(&trace, "A");
     auto b = probe(&trace, "B");
-    queue->queueAnimation(a, true);
-    queue->queueAnimation(b, false);
+    queue->queueAnimation(as(a), true);
+    queue->queueAnimation(as(b), false);
     queue->pause();
     queue->pause();
     a->finish();  // ends while paused: nothing follows
@@ -198,8 +202,8 @@ TEST_F(AnimationQueueTest, CancelDropsPendingAndStopAllowsNoFurtherStarts) {
     queue->setDelegate(&delegate);
     auto a = probe(&trace, "A");
     auto b = probe(&trace, "B");
-    queue->queueAnimation(a, true);
-    queue->queueAnimation(b, false);
+    queue->queueAnimation(as(a), true);
+    queue->queueAnimation(as(b), false);
     trace.clear();
     queue->cancel(false);
     EXPECT_EQ(trace, (Trace{"terminate B", "stop A", "didEnd A stopped"}));
@@ -257,7 +261,7 @@ TEST_F(AnimationQueueTest, SkippedSequenceWithReplacedChildNoLongerClearsTheQueu
     seq->setName("seq");
     auto child = probe(&trace, "child");
     auto repl = probe(&trace, "repl");
-    child->replacement = repl;
+    child->replacement = as(repl);
     seq->addAnimation(AnimationPtr(child.get()));
     queue->queueAnimation(AnimationPtr(seq.get()), true);
     auto after = probe(&trace, "after");
