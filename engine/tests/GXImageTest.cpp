@@ -94,7 +94,7 @@ TEST_F(GXImageTest, ThreeChannelPngStaysThreeBytesPerPixel) {
 
 TEST_F(GXImageTest, OpaqueRgbaPngStillReportsPremultipliedAlpha) {
     std::string file = path("opaque.png");
-    tool("convert -size 16x16 plasma:fractal -alpha on PNG32:" + file);
+    tool("convert -size 16x16 plasma:fractal -alpha opaque PNG32:" + file);
     auto image = decode(file);
     ASSERT_TRUE(image);
     EXPECT_TRUE(image->isPremultipliedAlpha());
@@ -107,7 +107,7 @@ TEST_F(GXImageTest, GrayAlphaAndPalettedWithTransparencyDecodeToRgba) {
         const char* command;
     } cases[] = {
         {"gray.png", "convert -size 20x10 gradient: \\( -size 20x10 gradient:black-white \\) -alpha off "
-                     "-compose CopyOpacity -composite -type GrayscaleAlpha PNG:"},
+                     "-compose CopyOpacity -composite -type GrayscaleAlpha -depth 8 PNG:"},
         {"pal.png", "convert -size 20x10 xc:red -fill blue -draw 'rectangle 0,0 9,9' -fill none "
                     "-draw 'color 15,5 floodfill' -transparent red -type PaletteAlpha PNG8:"},
     };
@@ -189,7 +189,7 @@ TEST_F(GXImageTest, SavingChoosesTheFormatFromTheName) {
         {".png", false, false, ""},
     };
     for (const Case& c : cases) {
-        std::string file = path(c.name);
+        std::string file = c.name[0] == '.' ? std::string(c.name) : path(c.name);
         EXPECT_EQ(image->saveToFile(file.c_str(), c.toRGB), c.saved) << c.name;
         if (!c.saved) continue;
         std::string info = toolOutput("identify -format '%m %[channels]' " + file);
