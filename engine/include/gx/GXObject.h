@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 namespace gx {
 
@@ -93,6 +94,11 @@ public:
     GXObjectPtr(T* p) : m_p(p) { if (m_p) m_p->retain(); }
     GXObjectPtr(const GXObjectPtr& o) : m_p(o.m_p) { if (m_p) m_p->retain(); }
     GXObjectPtr(GXObjectPtr&& o) noexcept : m_p(o.m_p) { o.m_p = nullptr; }
+    // A pointer to a derived class converts to one to its base.
+    template <class U, class = std::enable_if_t<std::is_convertible<U*, T*>::value>>
+    GXObjectPtr(const GXObjectPtr<U>& o) : m_p(o.get()) {
+        if (m_p) m_p->retain();
+    }
     ~GXObjectPtr() { if (m_p) m_p->release(); }
     GXObjectPtr& operator=(T* p) {
         if (p == m_p) return *this;
