@@ -98,6 +98,13 @@ public:
     void clearLastAttackPlan() { _lastAttackPlan.reset(); }
     const AttackPlanData* lastAttackPlan() const { return _lastAttackPlan.get(); }
     void setNotificationSink(NotificationSink sink) { _notificationSink = std::move(sink); }
+    // Takes the sink away (for a search that must post nothing); give it back with setNotificationSink.
+    NotificationSink releaseNotificationSink()
+    {
+        NotificationSink sink = std::move(_notificationSink);
+        _notificationSink = nullptr;
+        return sink;
+    }
     void post(std::unique_ptr<VRN::Notification> notification);
     void setStatistics(std::shared_ptr<GameStatistics> statistics);
     void setEndOfGame(std::shared_ptr<const EndOfGameOutcome> outcome, std::shared_ptr<GameStatistics> statistics);

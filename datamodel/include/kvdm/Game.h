@@ -1,0 +1,116 @@
+#pragma once
+// The one object through which screens, automation and set-up code play a
+// game: the client replica, one call per action with its legality query,
+// and the queue of server events an engine delivers from its own thread.
+#include "kvdm/ClientActionEncoding.h"
+#include "kvdm/ClientRulesEngine.h"
+#include "kvdm/GameEngine.h"
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <system_error>
+
+namespace pb {
+class Game;
+}
+
+namespace kvdm {
+
+class GameBox;
+class GameOptions;
+
+// Hooks for services of later layers; each defaults to the plain behaviour.
+// Hands a task to the main thread (default: runs it at once).
+void setMainThreadRunner(std::function<void(std::function<void()>)> runner);
+void runInMainThread(std::function<void()> task);
+// Told the match id when a game is set up (analytics).
+void setMatchTracker(std::function<void(const std::string& matchId)> tracker);
+// Resumes a saved local-network game from its local and state bytes.
+void setLocalGameLoader(std::function<void(const std::string& local, const std::string& state)> loader);
+
+class Game : public std::enable_shared_from_this<Game> {
+public:
+    using NotificationHandler = std::function<void(std::unique_ptr<VRN::Notification>)>;
+    using ErrorHandler = std::function<void(std::error_code)>;
+
+    static std::shared_ptr<Game> create();
+    // Refuses a record that does not hold a usable game with std::system_error
+    // "Game data is corrupted".
+    static std::shared_ptr<Game> createFromSavedGame(const pb::Game& saved);
+    // Reads "SavedGame.pbbin"-style files; same refusal.
+    static std::shared_ptr<Game> loadFromFile(const std::string& path);
+    ~Game();
+
+    void setGameBox(std::shared_ptr<GameBox> box);
+    void setEngine(std::shared_ptr<OpaqueEngine> engine);
+    void setup(std::shared_ptr<GameOptions> options);
+    void setNotificationHandler(NotificationHandler handler);
+    void setErrorHandler(ErrorHandler handler);
+    void start();
+    void confirmGameOutcome();
+    void saveState(pb::Game* saved);
+    // Writes a temporary file beside the target and renames it into place.
+    void saveToFile(const std::string& path);
+
+    GameState& getGameState();
+    GameBox* getGameBox() const { return _gameBox.get(); }
+    std::shared_ptr<GameBox> getGameBoxShared() const { return _gameBox; }
+    GameOptions* getGameOptions() const { return _options.get(); }
+    GameEngine* getEngine() const { return _engine.get(); }
+    bool hasEngine() const { return _engine != nullptr; }
+    ClientRulesEngine* clientRules() const { return _clientRules.get(); }
+
+    Player* currentPlayer();
+    bool isLocalPlayer(const Player& player);
+    bool isLocalPlayerTurn();
+    bool isBot(const Player& player);
+    const void* getSeatUser(const Player& player);
+    const void* getSeatUser(int seat);
+    int getSeatOfUser(const void* user);
+    bool isReadyForAction();
+    std::string getFinishStateActionName(const Player& player);
+    void requestStatistics(std::function<void(const std::shared_ptr<GameStatistics>&)> callback);
+
+    bool canAttackRegion(const Token* token, const Region* region, std::unique_ptr<const AttackModifier> modifier);
+    bool canFinishCurrentState();
+    bool canPickCombo(const RacePowerCombo& combo);
+    bool canGoInDecline();
+    bool canRedeployToken(const Token* token, const Location& location);
+    bool canUseToken(const Token* token);
+
+    void attackRegion(const Token* token, const Region* region, std::unique_ptr<const AttackModifier> modifier);
+    void finishCurrentState();
+    void pickCombo(const RacePowerCombo& combo, bool confirmed);
+    void goInDecline();
+    void redeployToken(const Token* token, const Location& location);
+    void payCoins(int coins, const Location& location);
+    void copyPower(const Power* power);
+
+    void enqueueServerEvent(std::unique_ptr<GameEventToClient> event);
+    bool processNextEvent();
+    std::unique_ptr<GameEventToClient> popServerEvent();
+    size_t queuedEventCount();
+
+private:
+    Game();
+    bool _startAction(bool force);
+
+    std::shared_ptr<GameBox> _gameBox;
+    std::deque<std::unique_ptr<GameEventToClient>> _serverEvents;
+    std::mutex _mutex;
+    std::unique_ptr<std::set<int>> _localSeats;
+    std::shared_ptr<GameEngine> _engine;
+    std::unique_ptr<ClientRulesEngine> _clientRules;
+    SendFunction _sendToEngine;
+    std::shared_ptr<GameOptions> _options;
+    ErrorHandler _errorHandler;
+    std::atomic<bool> _actionInProgress{false};
+    NotificationHandler _notificationHandler;
+};
+
+} // namespace kvdm
