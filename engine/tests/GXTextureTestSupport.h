@@ -1,0 +1,92 @@
+#pragma once
+// A GL window for texture, sprite and label tests: a private Xvfb when the
+// test has no display, the engine's GL view, and pixel read-back helpers.
+
+#include "TestSupport.h"
+
+#include "gx/GXConfiguration.h"
+#include "gx/GXDirector.h"
+#include "gx/GXEGLView.h"
+
+#include <GL/gl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace gxtest {
+
+class TextureXServer {
+public:
+    TextureXServer() {
+        if (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) return;
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[16] = {};
+        ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        close(fds[0]);
+        if (n > 0) {
+            std::string display = ":" + std::string(buf, static_cast<std::size_t>(n));
+            display.erase(display.find_last_not_of("\n") + 1);
+            setenv("DISPLAY", display.c_str(), 1);
+        }
+    }
+    ~TextureXServer() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+
+private:
+    pid_t m_pid = -1;
+};
+
+inline TextureXServer& textureXServer() {
+    static TextureXServer server;
+    return server;
+}
+
+class GLTest : public EngineTest {
+protected:
+    void SetUp() override {
+        textureXServer();
+        EngineTest::SetUp();
+        view = gx::GXEGLView::create("gx texture test", 320, 240);
+        ASSERT_NE(view, nullptr) << "no GL window";
+        gx::GXDirector* director = gx::GXDirector::sharedDirector();
+        director->setOpenGLView(view);
+        view->setDesignResolutionSize(320, 240, gx::kResolutionShowAll);
+        director->setProjection(gx::kGXDirectorProjection2D);
+        gx::GXConfiguration::sharedConfiguration()->gatherGPUInfo();
+        fileUtils()->setSearchPaths({m_resources});
+    }
+    void TearDown() override {
+        if (gx::GXDirector::hasSharedInstance()) {
+            gx::GXDirector::sharedDirector()->end();
+            gx::GXDirector::sharedDirector()->mainLoop();
+        }
+        EngineTest::TearDown();
+    }
+
+    // The RGBA bytes of level 0 of a texture.
+    static std::string texturePixels(unsigned int name, unsigned int w, unsigned int h, GLenum format = GL_RGBA) {
+        std::string out(static_cast<std::size_t>(w) * h * (format == GL_RGBA ? 4 : 3), '\0');
+        glBindTexture(GL_TEXTURE_2D, name);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, format, GL_UNSIGNED_BYTE, &out[0]);
+        return out;
+    }
+
+    gx::GXEGLView* view = nullptr;
+};
+
+} // namespace gxtest
