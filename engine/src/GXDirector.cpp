@@ -3,6 +3,7 @@
 #include "gx/GXArray.h"
 #include "gx/GXConfiguration.h"
 #include "gx/GXEGLViewProtocol.h"
+#include "gx/GXGLProgram.h"
 #include "gx/GXLog.h"
 #include "gx/GXNode.h"
 #include "gx/GXNotificationCenter.h"
@@ -387,17 +388,9 @@ void GXDirector::setGLDefaultValues() {
 }
 
 void GXDirector::setAlphaBlending(bool on) {
-#ifdef GX_HAVE_GL
     if (!m_pobOpenGLView) return;
-    if (on) {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    } else {
-        glDisable(GL_BLEND);
-    }
-#else
-    (void)on;
-#endif
+    if (on) gxGLBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else gxGLBlendFunc(GL_ONE, GL_ZERO);
 }
 
 void GXDirector::setDepthTest(bool on) {
@@ -471,7 +464,12 @@ void GXDirector::purgeDirector() {
     GXConfiguration::purgeConfiguration();
     GXUserDefault::purgeSharedUserDefault();
     GXNotificationCenter::purgeNotificationCenter();
-    kmGLFreeAll();
+    if (m_pobOpenGLView) {
+        GXShaderCache::purgeSharedShaderCache();
+        gxGLInvalidateStateCache();
+    } else {
+        kmGLFreeAll();
+    }
     if (m_pobOpenGLView) {
         m_pobOpenGLView->end();
         delete m_pobOpenGLView;

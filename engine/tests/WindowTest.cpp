@@ -6,6 +6,7 @@
 #include "gx/GXApplication.h"
 #include "gx/GXDirector.h"
 #include "gx/GXEGLView.h"
+#include "gx/GXGLProgram.h"
 #include "gx/GXLayer.h"
 #include "gx/GXSceneGraphTouchDispatcher.h"
 #include "gx/GXNode.h"
@@ -13,13 +14,14 @@
 #include "gx/GXTouchDispatcher.h"
 #include "gx/kazmath.h"
 
-#include <GL/gl.h>
+#include <GL/glew.h>
 #include <SDL.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <thread>
 
@@ -271,4 +273,103 @@ TEST_F(AppTest, RunDrivesFramesUntilTheDirectorEndsThenReturnsZero) {
     EXPECT_GE(app.ticks, 3);  // ~15 ms frames for 50 ms, plus the purge frame
     EXPECT_FALSE(GXDirector::hasSharedInstance());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+namespace {
+// Draws its content rectangle in one colour through the built-in position-colour program.
+struct ShaderQuad : GXNode {
+    unsigned char rgba[4] = {0, 255, 0, 255};
+    void draw() override {
+        GXGLProgram* program = GXShaderCache::sharedShaderCache()->programForKey(kGXShader_PositionColor);
+        program->use();
+        program->setUniformsForBuiltins();
+        gxGLEnableVertexAttribs(kGXVertexAttribFlag_Position | kGXVertexAttribFlag_Color);
+        float w = getContentSize().width, h = getContentSize().height;
+        float vertices[] = {0, 0, w, 0, 0, h, w, h};
+        unsigned char colors[16];
+        for (int i = 0; i < 4; ++i) std::memcpy(colors + 4 * i, rgba, 4);
+        glVertexAttribPointer(kGXVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, vertices);
+        glVertexAttribPointer(kGXVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
+};
+} // namespace
+
+TEST_F(WindowTest, BuiltInProgramsLinkAndDrawThroughTheStateCache) {
+    GXShaderCache* cache = GXShaderCache::sharedShaderCache();
+    for (const char* key : {kGXShader_PositionTextureColor, kGXShader_PositionTextureColorAlphaTest,
+                            kGXShader_PositionColor, kGXShader_PositionTexture, kGXShader_PositionTexture_uColor,
+                            kGXShader_PositionTextureA8Color, kGXShader_Position_uColor,
+                            kGXShader_PositionLengthTexureColor, kGXShader_TwoColorTint, kGXShader_Sphere}) {
+        GXGLProgram* p = cache->programForKey(key);
+        ASSERT_NE(p, nullptr) << key;
+        GLint linked = 0;
+        glGetProgramiv(p->getProgram(), GL_LINK_STATUS, &linked);
+        EXPECT_EQ(linked, GL_TRUE) << key << ": " << p->programLog();
+        EXPECT_NE(p->getUniformLocation(kGXUniformMVPMatrix), -1) << key;
+        EXPECT_EQ(cache->keyForProgram(p), key);
+    }
+    EXPECT_TRUE(cache->programForKey(kGXShader_Sphere)->usesTime());
+
+    GXScene* scene = GXScene::create();
+    auto* quad = new ShaderQuad();
+    quad->setContentSize(GXSize(40, 30));
+    quad->setPosition(GXPoint(200, 20));
+    scene->addChild(quad);
+    quad->release();
+    director->runWithScene(scene);
+    view->show();
+    pump(3);
+    kmGLPushMatrix();
+    director->getRunningScene()->visit();
+    kmGLPopMatrix();
+    glFinish();
+    glReadBuffer(GL_BACK);
+    unsigned char px[4] = {};
+    glReadPixels(220, 35, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    EXPECT_EQ(px[0], 0);
+    EXPECT_EQ(px[1], 255);
+    glReadPixels(198, 35, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    EXPECT_EQ(px[1], 0);
+
+    // The cache skips calls that would change nothing: GL only sees changes.
+    GXGLProgram* colour = cache->programForKey(kGXShader_PositionColor);
+    gxGLUseProgram(colour->getProgram());
+    glUseProgram(0);  // behind the cache's back
+    gxGLUseProgram(colour->getProgram());
+    GLint current = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(current, 0);
+    gxGLInvalidateStateCache();
+    gxGLUseProgram(colour->getProgram());
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(static_cast<unsigned int>(current), colour->getProgram());
+
+    gxGLBlendFunc(GL_ONE, GL_ZERO);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    glEnable(GL_BLEND);
+    gxGLBlendFunc(GL_ONE, GL_ZERO);  // cached: no call
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+
+    gxGLEnableVertexAttribs(kGXVertexAttribFlag_Position | kGXVertexAttribFlag_Color);
+    gxGLEnableVertexAttribs(kGXVertexAttribFlag_Position | kGXVertexAttribFlag_TexCoords);
+    GLint enabled = -1;
+    glGetVertexAttribiv(1, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    EXPECT_EQ(enabled, 0);
+    glGetVertexAttribiv(2, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    EXPECT_EQ(enabled, 1);
+
+    GXGLProgram* ucolor = cache->programForKey(kGXShader_Position_uColor);
+    int loc = ucolor->getUniformLocationForName("u_color");
+    float v[4] = {1, 0, 0, 1};
+    EXPECT_TRUE(ucolor->updateUniformLocation(loc, v, sizeof v));
+    EXPECT_FALSE(ucolor->updateUniformLocation(loc, v, sizeof v));
+    v[1] = 0.5f;
+    EXPECT_TRUE(ucolor->updateUniformLocation(loc, v, sizeof v));
+    EXPECT_FALSE(ucolor->updateUniformLocation(-1, v, sizeof v));
+
+    auto* untouched = new GXGLProgram();
+    cache->loadDefaultShader(untouched, 10);
+    EXPECT_EQ(untouched->getProgram(), 0u);
+    untouched->release();
 }
