@@ -425,7 +425,7 @@ void LocalServiceImpl::_startBrowsing()
     LOCALSERVICE_LOG(debug) << "_startBrowsing";
     auto factory = _factory();
     const std::string name = myName();
-    // Made on the service thread, where all of its work runs.
+    // Only the client protocol uses it, and only on the service thread.
     auto transport = LocalClientImpl::create(fIo, factory, fServiceName, name);
     PlayerPicture picture;
     std::vector<std::string> variants;
