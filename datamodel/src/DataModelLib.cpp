@@ -6,6 +6,11 @@
 namespace kvdm {
 
 void registerClassicClasses(); // BaseComponents.cpp
+void registerAshgroveClasses(); // the expansion packs
+void registerTamsvelClasses();
+void registerDunmarrowClasses();
+void registerQuillspireClasses();
+void registerFenwhiskClasses();
 
 void NameTable::set(int id, const std::string& name)
 {
@@ -56,8 +61,7 @@ void KVDataModelLib::registerClasses()
 
     tokens(1, {"LostTribeToken", "MountainToken"});
 
-    // Base game. Class descriptors exist for the packs built so far; the
-    // numbering of every pack is fixed regardless.
+    // Base game.
     registerClassicClasses();
     _packs.set(1, "kvdm::KestrevaleClassicComponentPack");
     race(1, "kvdm::RatmenRace", 3, "RatmenToken");
@@ -82,15 +86,11 @@ void KVDataModelLib::registerClasses()
     tokens(17, {"DragonToken", "TrollLairToken", "FortressToken", "EncampmentToken", "HeroeToken",
                 "MagicWandToken", "DiplomatToken", "HolesInTheGroundToken"});
 
-    // The expansion packs are known by name (saved options and the game-box
-    // definition name them) but cannot be filled into a box until their
-    // classes exist; a later registration under the same name replaces these.
-    static const VRN::DynObjectClass ashgrove("kvdm::AshgroveComponentPack"), tamsvel("kvdm::TamsvelComponentPack"),
-        dunmarrow("kvdm::DunmarrowComponentPack"), quillspire("kvdm::QuillspireComponentPack"),
-        fenwhisk("kvdm::FenwhiskComponentPack");
-    for (const VRN::DynObjectClass* pack : {&ashgrove, &tamsvel, &dunmarrow, &quillspire, &fenwhisk})
-        if (!VRN::DynObjectClass::findByName(pack->name()))
-            pack->registerClass();
+    registerAshgroveClasses();
+    registerTamsvelClasses();
+    registerDunmarrowClasses();
+    registerQuillspireClasses();
+    registerFenwhiskClasses();
 
     // Ashgrove
     _packs.set(2, "kvdm::AshgroveComponentPack");

@@ -289,8 +289,11 @@ void RacePowerCombo::regionAwards(GameState& state, const Region* region, Awards
     int value = 1;
     if (!hasIceWitchesRule() && state.regionTokens(region).anyOf([](const Token* t) { return t->isWinterToken(); }))
         value = 0;
-    awards.push_back(std::make_shared<const Bonus>(this, _player, value, region, nullptr));
-    forEachComponent([&](const ComboComponent* c) { c->addRegionCoins(state, region, awards); });
+    // Components see only this region's awards (one may replace them all).
+    Awards own;
+    own.push_back(std::make_shared<const Bonus>(this, _player, value, region, nullptr));
+    forEachComponent([&](const ComboComponent* c) { c->addRegionCoins(state, region, own); });
+    awards.insert(awards.end(), own.begin(), own.end());
 }
 
 bool RacePowerCombo::canReachRegion(GameState& state, const Region* region) const

@@ -273,7 +273,9 @@ TEST(GameBoxTest, CreatedFromTheLibraryDefinition)
     EXPECT_EQ(box->races().size(), 14u);
     EXPECT_EQ(box->board().regions().size(), 39u);
 
-    // An expansion the definition allows but whose pack cannot be filled yet.
+    // An expansion the definition allows adds its races and powers.
     options->addOptionalComponentPack(VRN::DynObjectClass::findByName("kvdm::AshgroveComponentPack"));
-    EXPECT_THROW(GameBox::create(options), std::runtime_error);
+    auto expanded = GameBox::create(options);
+    EXPECT_EQ(expanded->races().size(), 16u);
+    EXPECT_EQ(expanded->powers().size(), 25u);
 }

@@ -1,0 +1,125 @@
+// The Ashgrove pack: Goblins, Kobolds and five powers.
+#include "kvdm/AshgroveComponents.h"
+
+#include "kvdm/ExpansionTokens.h"
+
+#include "ExpansionUtil.h"
+
+namespace kvdm {
+
+using namespace expansion;
+
+VRN_IMPLEMENT_DYNCLASS(GoblinRace, "kvdm::GoblinRace")
+VRN_IMPLEMENT_DYNCLASS(KoboldRace, "kvdm::KoboldRace")
+VRN_IMPLEMENT_DYNCLASS(AshgrovePower, "kvdm::AshgrovePower")
+VRN_IMPLEMENT_DYNCLASS(HordesOfPower, "kvdm::HordesOfPower")
+VRN_IMPLEMENT_DYNCLASS(MaraudingPower, "kvdm::MaraudingPower")
+VRN_IMPLEMENT_DYNCLASS(RansackingPower, "kvdm::RansackingPower")
+VRN_IMPLEMENT_DYNCLASS(WerePower, "kvdm::WerePower")
+VRN_IMPLEMENT_DYNCLASS(AshgroveComponentPack, "kvdm::AshgroveComponentPack")
+
+const std::string GoblinRace::kTokenTypeName = "GoblinToken";
+const std::string KoboldRace::kTokenTypeName = "KoboldToken";
+const std::string MaraudingPower::kPhaseName = "MaraudingPhase";
+
+// ---------------------------------------------------------------- Goblins
+
+int GoblinRace::getAttackCostModifier(GameState& state, const Region* region) const
+{
+    // Lost tribes and races in decline are cheaper to beat.
+    return state.regionTokens(region).anyOfEachType([&](const Token* t) { return t->isInDecline(state); }) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------- Kobolds
+
+void KoboldRace::moveToken(GameState& state, const Token* token, const Location& destination) const
+{
+    Location from = state.tokenLocation(token);
+    if (!state.isAbandonState() || from.kind() != Location::RegionKind) {
+        Race::moveToken(state, token, destination);
+        return;
+    }
+    // Kobolds leave a region as one stack.
+    Tokens::List stack;
+    state.regionTokens(from.region()).raceTokensOf(state, this, stack);
+    for (const Token* t : stack)
+        t->Token::moveTo(state, destination);
+}
+
+// ---------------------------------------------------------------- Hordes of
+
+void HordesOfPower::createTokens(GameBox& box)
+{
+    _tokens = createSpecialTokens(box, 2, makeHordesOfToken);
+}
+
+void HordesOfPower::giveStartingTokens(GameState& state) const
+{
+    // Tokens coming out of the box join the race now paired with the power,
+    // not one it was paired with earlier in the game; they learn it at once.
+    std::vector<const HordesOfToken*> fresh;
+    for (const Token* t : _tokens)
+        if (state.tokenLocation(t).kind() == Location::None) {
+            fresh.push_back(static_cast<const HordesOfToken*>(t));
+            fresh.back()->forgetRace();
+        }
+    giveTokensToPlayer(state, HordesOfToken::kTypeName, 2);
+    for (const HordesOfToken* t : fresh)
+        t->race(state);
+}
+
+void HordesOfPower::removeTokensOnDecline(GameState& state) const
+{
+    returnTokensToBox(state, _tokens);
+}
+
+// ---------------------------------------------------------------- Marauding, Ransacking, Were
+
+const std::string& MaraudingPower::getExtraPhaseName(GameState& state) const
+{
+    static const std::string none;
+    return state.playerState() == EPlayerState::Conquer ? kPhaseName : none;
+}
+
+void RansackingPower::onRegionConquered(GameState& state, const Region* region) const
+{
+    RacePowerCombo* mine = comboOf(state);
+    if (!isLive(mine) || !mine->player())
+        return;
+    RacePowerCombo* defeated = state.defeatedCombo(region);
+    if (!isLive(defeated) || !defeated->player() || defeated == mine)
+        return;
+    if (state.transferCoins(*defeated->player(), *mine->player(), 1, mine) >= 1)
+        state.post(std::make_unique<CoinsTransferredNotification>(mine->player(), defeated->player(), 1, region));
+}
+
+int WerePower::getAttackCostModifier(GameState& state, const Region*) const
+{
+    return state.turn() % 2 == 0 ? 2 : 0;
+}
+
+// ---------------------------------------------------------------- pack
+
+AshgroveComponentPack::AshgroveComponentPack() : ComponentPack("Ashgrove") {}
+
+void AshgroveComponentPack::fillGameBox(IGameBox& box)
+{
+    addRace<GoblinRace>(box);
+    addRace<KoboldRace>(box);
+    addPower<AshgrovePower>(box);
+    addPower<HordesOfPower>(box);
+    addPower<MaraudingPower>(box);
+    addPower<RansackingPower>(box);
+    addPower<WerePower>(box);
+}
+
+void registerAshgroveClasses()
+{
+    AshgroveComponentPack::dynClass().registerClass();
+    for (const VRN::DynObjectClass* cls :
+         {&GoblinRace::dynClass(), &KoboldRace::dynClass(), &AshgrovePower::dynClass(), &RansackingPower::dynClass(),
+          &HordesOfPower::dynClass(), &MaraudingPower::dynClass(), &WerePower::dynClass()})
+        cls->registerClass();
+}
+
+} // namespace kvdm

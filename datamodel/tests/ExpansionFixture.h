@@ -1,0 +1,121 @@
+#pragma once
+// Small game-state fixtures with the base game and every expansion pack.
+#include "Fixture.h"
+
+#include "kvdm/AshgroveComponents.h"
+#include "kvdm/DunmarrowComponents.h"
+#include "kvdm/ExpansionTokens.h"
+#include "kvdm/FenwhiskComponents.h"
+#include "kvdm/Notifications.h"
+#include "kvdm/QuillspireComponents.h"
+
+#include <VRN/Exception.h>
+#include <VRN/VRNObject.h>
+
+#include <vector>
+
+namespace kvtest {
+
+inline const std::vector<std::string>& expansionPackNames()
+{
+    static const std::vector<std::string> names{"kvdm::AshgroveComponentPack", "kvdm::TamsvelComponentPack",
+                                                "kvdm::DunmarrowComponentPack", "kvdm::QuillspireComponentPack",
+                                                "kvdm::FenwhiskComponentPack"};
+    return names;
+}
+
+inline pb::GameBox expansionDefinition()
+{
+    pb::GameBox definition = classicDefinition();
+    for (const std::string& name : expansionPackNames())
+        definition.add_optionalcomponentpackname(name);
+    return definition;
+}
+
+inline std::shared_ptr<GameOptions> expansionOptions(int players, const std::vector<std::string>& packs)
+{
+    KVDataModelLib::getInstance();
+    auto options = GameOptions::create(gameFamilyId());
+    options->nbrPlayers = players;
+    for (const std::string& name : packs)
+        options->addOptionalComponentPack(VRN::DynObjectClass::findByName(name));
+    return options;
+}
+
+inline std::shared_ptr<GameBox> makeExpansionBox(int players, std::shared_ptr<GameOptions> options = nullptr)
+{
+    if (!options)
+        options = expansionOptions(players, expansionPackNames());
+    return GameBox::createFromDefinition(options, expansionDefinition());
+}
+
+// The Fixture with every pack in the box. Notifications are collected.
+struct XFixture : Fixture {
+    std::vector<std::unique_ptr<VRN::Notification>> posted;
+
+    explicit XFixture(int players = 3, std::shared_ptr<GameOptions> options = nullptr) : Fixture(players, false)
+    {
+        box = makeExpansionBox(players, std::move(options));
+        state = GameState::create(box);
+        std::vector<PlayerInfo> infos;
+        for (int i = 0; i < players; ++i)
+            infos.push_back(PlayerInfo{i, "P" + std::to_string(i)});
+        state->addPlayers(infos);
+        for (int i = 0; i < players; ++i)
+            state->player(i)->setCoins(5);
+        clearBoard();
+        state->setNotificationSink([this](std::unique_ptr<VRN::Notification> n) { posted.push_back(std::move(n)); });
+    }
+
+    int count(const std::string& name) const
+    {
+        int n = 0;
+        for (const auto& p : posted)
+            if (p->getName() == name)
+                ++n;
+        return n;
+    }
+
+    template <class N>
+    std::vector<const N*> all() const
+    {
+        std::vector<const N*> out;
+        for (const auto& p : posted)
+            if (auto* n = dynamic_cast<const N*>(p.get()))
+                out.push_back(n);
+        return out;
+    }
+
+    int coins(int seat) const { return state->player(seat)->getCoins(); }
+    int inHand(int seat, const std::string& type) const
+    {
+        return static_cast<int>(state->player(seat)->handTokens().ofType(type).size());
+    }
+    int on(const char* region, const std::string& type) const
+    {
+        return static_cast<int>(state->regionTokensOfType(region_(region), type).size());
+    }
+    int inBox(const std::string& type) const
+    {
+        return static_cast<int>(state->tokensInBox(type, 1000).size());
+    }
+    const Region* region_(const char* name) const { return state->board().regionByName(name); }
+
+    // A token of the type taken from the box and put on the region / hand.
+    const Token* drop(const std::string& type, const char* regionName)
+    {
+        const Token* t = fromBox(type);
+        if (t)
+            state->moveToken(t, Location::makeRegion(region(regionName)));
+        return t;
+    }
+    const Token* toHand(const std::string& type, int seat)
+    {
+        const Token* t = fromBox(type);
+        if (t)
+            state->moveToken(t, Location::makePlayerHand(state->player(seat)));
+        return t;
+    }
+};
+
+} // namespace kvtest
