@@ -1,0 +1,297 @@
+#include "gx/GXTextureCache.h"
+
+#include "gx/GXArray.h"
+#include "gx/GXDictionary.h"
+#include "gx/GXFileUtils.h"
+#include "gx/GXImage.h"
+#include "gx/GXOperationPool.h"
+#include "gx/GXString.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace gx {
+
+namespace {
+GXTextureCache* s_sharedTextureCache = nullptr;
+
+std::string lowerCopy(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+bool has(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
+
+// The shared pool, made on first use from the main thread.
+std::shared_ptr<GXOperationPool> pool() {
+    auto p = GXOperationPool::instance();
+    if (!p) {
+        GXOperationPool::createInstance();
+        p = GXOperationPool::instance();
+    }
+    return p;
+}
+} // namespace
+
+GXTextureCache* GXTextureCache::sharedTextureCache() {
+    if (!s_sharedTextureCache) s_sharedTextureCache = new GXTextureCache();
+    return s_sharedTextureCache;
+}
+
+void GXTextureCache::purgeSharedTextureCache() {
+    if (s_sharedTextureCache) s_sharedTextureCache->release();
+    s_sharedTextureCache = nullptr;
+}
+
+GXTextureCache::GXTextureCache() : m_pFakeTextures(new GXDictionary()), m_pTextures(new GXDictionary()) {}
+
+GXTextureCache::~GXTextureCache() {
+    m_pTextures->release();
+    m_pFakeTextures->release();
+}
+
+GXMetadata GXTextureCache::_loadGXTexture2DMetadata(const std::string& fullPath) {
+    return GXMetadata{GXFileUtils::sharedFileUtils()->isFullHDAsset(fullPath) ? 2.0f : 1.0f};
+}
+
+GXTexture2D* GXTextureCache::addImage(const char* path) {
+    if (!path) return nullptr;
+    std::string full = GXFileUtils::sharedFileUtils()->fullPathForFilename(path);
+    if (full.empty()) return nullptr;
+    if (auto* t = static_cast<GXTexture2D*>(m_pTextures->objectForKey(full))) return t;
+    std::string lower = lowerCopy(full);
+    GXImage::EImageFormat format = GXImage::kFmtUnKnown;
+    if (has(lower, ".pvr")) return addPVRImage(full.c_str());
+    if (has(lower, ".pkm")) return addETCImage(full.c_str());
+    if (has(lower, ".png")) format = GXImage::kFmtPng;
+    else if (has(lower, ".jpg") || has(lower, ".jpeg")) format = GXImage::kFmtJpg;
+    else if (has(lower, ".tif")) format = GXImage::kFmtTiff;
+    else if (has(lower, ".webp")) format = GXImage::kFmtWebp;
+    GXImage* image = new GXImage();
+    GXTexture2D* result = nullptr;
+    if (image->initWithImageFile(full.c_str(), format)) {
+        auto* texture = new GXTexture2D();
+        texture->setMetadata(_loadGXTexture2DMetadata(full));
+        if (texture->initWithImage(image)) {
+            m_pTextures->setObject(texture, full);
+            result = texture;
+        }
+        texture->release();
+    }
+    image->release();
+    return result;
+}
+
+GXTexture2D* GXTextureCache::addPVRImage(const char* path) {
+    if (!path) return nullptr;
+    std::string key = path;
+    if (auto* t = static_cast<GXTexture2D*>(m_pTextures->objectForKey(key))) return t;
+    auto* texture = new GXTexture2D();
+    if (!texture->initWithPVRFile(GXFileUtils::sharedFileUtils()->fullPathForFilename(path).c_str())) {
+        texture->release();
+        return nullptr;
+    }
+    m_pTextures->setObject(texture, key);
+    texture->release();
+    return texture;
+}
+
+GXTexture2D* GXTextureCache::addETCImage(const char* path) {
+    if (!path) return nullptr;
+    if (auto* t = static_cast<GXTexture2D*>(m_pTextures->objectForKey(std::string(path)))) return t;
+    return nullptr; // ETC textures are not supported on this platform
+}
+
+GXTexture2D* GXTextureCache::addUIImage(GXImage* image, const char* key, bool fake) {
+    std::string lookup;
+    if (key) {
+        lookup = fake ? std::string(key) : GXFileUtils::sharedFileUtils()->fullPathForFilename(key);
+        if (auto* t = static_cast<GXTexture2D*>(m_pTextures->objectForKey(lookup))) return t;
+        if (auto* t = static_cast<GXTexture2D*>(m_pFakeTextures->objectForKey(lookup))) return t;
+    }
+    auto* texture = new GXTexture2D();
+    texture->autorelease();
+    texture->initWithImage(image);
+    if (key) (fake ? m_pFakeTextures : m_pTextures)->setObject(texture, lookup);
+    return texture;
+}
+
+void GXTextureCache::addImageAsync(const char* path, const Completion& completion) {
+    if (!path) return;
+    std::string full = GXFileUtils::sharedFileUtils()->fullPathForFilename(path);
+    if (auto* t = static_cast<GXTexture2D*>(m_pTextures->objectForKey(full))) {
+        if (completion) completion(t);
+        return;
+    }
+    auto& entry = m_pending[full];
+    if (!entry) {
+        entry = std::make_unique<std::deque<Completion>>();
+        retain(); // kept alive until the last runner of this load
+        GXTextureCache* cache = this;
+        pool()->executeInBackground([cache, full] {
+            GXImage::EImageFormat format;
+            auto ends = [&](const char* ext) {
+                std::size_t n = std::char_traits<char>::length(ext);
+                return full.size() >= n && full.compare(full.size() - n, n, ext) == 0;
+            };
+            if (ends(".jpg") || ends(".jpeg")) format = GXImage::kFmtJpg;
+            else if (ends(".png") || ends(".PNG")) format = GXImage::kFmtPng;
+            else if (ends(".tiff") || ends(".TIFF")) format = GXImage::kFmtTiff;
+            else if (ends(".webp") || ends(".WEBP")) format = GXImage::kFmtWebp;
+            else {
+                cache->_callAddImageAsyncCompletions(full, nullptr);
+                return;
+            }
+            auto* image = new GXImage();
+            if (!image->initWithImageFileThreadSafe(full.c_str(), format)) {
+                delete image;
+                cache->_callAddImageAsyncCompletions(full, nullptr);
+                return;
+            }
+            unsigned int latency = cache->m_uAsyncLatency.load();
+            if (latency) std::this_thread::sleep_for(std::chrono::milliseconds(latency));
+            if (auto p = GXOperationPool::instance())
+                p->executeInMainThread([cache, full, image] { cache->_addImageAsyncMainThreadStep(full, image); });
+        });
+    }
+    entry->push_back(completion);
+}
+
+void GXTextureCache::_addImageAsyncMainThreadStep(const std::string& fullPath, GXImage* image) {
+    GXTexture2D* texture = static_cast<GXTexture2D*>(m_pTextures->objectForKey(fullPath));
+    if (texture) {
+        texture->retain();
+    } else {
+        texture = new GXTexture2D();
+        if (!texture->initWithImage(image)) {
+            texture->release();
+            image->release();
+            _callAddImageAsyncCompletions(fullPath, nullptr);
+            return;
+        }
+        m_pTextures->setObject(texture, fullPath);
+    }
+    image->release();
+    _callAddImageAsyncCompletions(fullPath, texture);
+    texture->release();
+}
+
+void GXTextureCache::_callAddImageAsyncCompletions(const std::string& fullPath, GXTexture2D* texture) {
+    if (texture) {
+        texture->setMetadata(_loadGXTexture2DMetadata(fullPath));
+        texture->retain();
+    }
+    GXTextureCache* cache = this;
+    auto p = GXOperationPool::instance();
+    if (!p) return; // the pool is gone: the program is shutting down
+    p->executeInMainThread([cache, fullPath, texture] {
+        auto it = cache->m_pending.find(fullPath);
+        if (it != cache->m_pending.end()) {
+            std::unique_ptr<std::deque<Completion>> queue = std::move(it->second);
+            cache->m_pending.erase(it);
+            for (auto& fn : *queue)
+                if (fn) fn(texture);
+        }
+        if (texture) texture->release();
+        cache->release();
+    });
+}
+
+void GXTextureCache::addImageAsync(const char* path, GXObject* target, SEL_CallFuncO selector) {
+    if (target) target->retain();
+    auto holder = std::shared_ptr<GXObject>(target, [](GXObject* o) {
+        if (o) o->release();
+    });
+    addImageAsync(path, [holder, selector](GXTexture2D* texture) {
+        if (texture && holder && selector) (holder.get()->*selector)(texture);
+    });
+}
+
+GXTexture2D* GXTextureCache::textureForKey(const char* key) {
+    if (!key) return nullptr;
+    if (auto* t = static_cast<GXTexture2D*>(m_pFakeTextures->objectForKey(std::string(key)))) return t;
+    return static_cast<GXTexture2D*>(
+        m_pTextures->objectForKey(GXFileUtils::sharedFileUtils()->fullPathForFilename(key)));
+}
+
+std::string GXTextureCache::keyForTexture(GXTexture2D* texture) { return m_pTextures->keyForObject(texture); }
+
+void GXTextureCache::removeTexture(GXTexture2D* texture) {
+    if (!texture) return;
+    for (GXDictionary* dict : {m_pTextures, m_pFakeTextures}) {
+        std::vector<std::string> keys;
+        for (GXDictElement* e : dict->elements())
+            if (e->getObject() == texture) keys.push_back(e->getStrKey());
+        for (const auto& k : keys) dict->removeObjectForKey(k);
+    }
+}
+
+void GXTextureCache::removeTextureForKey(const char* key) {
+    if (!key) return;
+    m_pTextures->removeObjectForKey(GXFileUtils::sharedFileUtils()->fullPathForFilename(key));
+}
+
+void GXTextureCache::removeUnusedTextures() {
+    std::vector<std::string> keys;
+    for (GXDictElement* e : m_pTextures->elements())
+        if (e->getObject()->retainCount() == 1) keys.push_back(e->getStrKey());
+    for (const auto& k : keys) m_pTextures->removeObjectForKey(k);
+}
+
+void GXTextureCache::removeAllTextures() {
+    m_pTextures->removeAllObjects();
+    m_pFakeTextures->removeAllObjects();
+}
+
+GXDictionary* GXTextureCache::snapshotTextures() {
+    GXDictionary* copy = GXDictionary::create();
+    for (GXDictElement* e : m_pTextures->elements()) copy->setObject(e->getObject(), e->getStrKey());
+    return copy;
+}
+
+std::string GXTextureCache::description() const {
+    return "<GXTextureCache | Number of textures = " + std::to_string(m_pTextures->count()) +
+           "> | Number of fake textures = " + std::to_string(m_pFakeTextures->count());
+}
+
+std::string GXTextureCache::getCachedTextureInfo() {
+    std::string out;
+    unsigned long count = 0, totalBytes = 0;
+    for (GXDictionary* dict : {m_pTextures, m_pFakeTextures}) {
+        for (GXDictElement* e : dict->elements()) {
+            auto* t = static_cast<GXTexture2D*>(e->getObject());
+            unsigned long bpp = t->bitsPerPixelForFormat();
+            unsigned long bytes = static_cast<unsigned long>(t->getPixelsWide()) * t->getPixelsHigh() * bpp / 8;
+            totalBytes += bytes;
+            ++count;
+            char line[4096];
+            std::snprintf(line, sizeof line, "\"%s\" rc=%lu id=%lu %lu x %lu @ %ld bpp => %lu KB\n",
+                          e->getStrKey(), static_cast<unsigned long>(t->retainCount()),
+                          static_cast<unsigned long>(t->getName()), static_cast<unsigned long>(t->getPixelsWide()),
+                          static_cast<unsigned long>(t->getPixelsHigh()), static_cast<long>(bpp), bytes / 1024);
+            out += line;
+        }
+    }
+    char total[256];
+    std::snprintf(total, sizeof total, "TextureCache dumpDebugInfo: %ld textures, for %lu KB (%.2f MB)\n",
+                  static_cast<long>(count), totalBytes / 1024, totalBytes / (1024.0 * 1024.0));
+    return out + total;
+}
+
+GXTexture2D* loadTextureTryingFileNameFirst(const std::string& path, GXTextureCache* cache, GXFileUtils* fileUtils) {
+    std::string component = path;
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) slash = path.rfind('\\');
+    if (slash != std::string::npos && slash + 1 < path.size()) component = path.substr(slash + 1);
+    std::string full = fileUtils->fullPathForFilename(component.c_str());
+    if (!full.empty() && fileUtils->isFileExist(full)) return cache->addImage(full.c_str());
+    full = fileUtils->fullPathForFilename(path.c_str());
+    if (!full.empty() && fileUtils->isFileExist(full)) return cache->addImage(full.c_str());
+    return nullptr;
+}
+
+} // namespace gx

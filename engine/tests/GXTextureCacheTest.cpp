@@ -1,0 +1,175 @@
+// The texture cache: file and fake textures, removal, reports and
+// background loading that completes on the main thread.
+
+#include "GXTextureTestSupport.h"
+
+#include "gx/GXImage.h"
+#include "gx/GXOperationPool.h"
+#include "gx/GXTextureCache.h"
+#include "gx/GXThread.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+using namespace gx;
+
+namespace {
+
+class GXTextureCacheTest : public gxtest::GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        setMainThreadId();
+        GXOperationPool::createInstance();
+        png("sheet.png", 64, 32);
+    }
+    void TearDown() override {
+        GXTextureCache::purgeSharedTextureCache();
+        GXOperationPool::destroyInstance();
+        GLTest::TearDown();
+    }
+    void png(const std::string& name, int w, int h) {
+        std::string out;
+        std::string file = m_resources + name;
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        ASSERT_EQ(gxtest::run("convert -size " + std::to_string(w) + "x" + std::to_string(h) +
+                              " plasma:fractal PNG32:" + file, &out), 0) << out;
+    }
+    // Drains the main-thread queue until done() or a time limit.
+    template <class F>
+    bool pumpUntil(F done, int ms = 5000) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            GXOperationPool::instance()->drain();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    GXTextureCache* cache() { return GXTextureCache::sharedTextureCache(); }
+};
+
+TEST_F(GXTextureCacheTest, AddImageLoadsOnceByFullPath) {
+    GXTexture2D* t = cache()->addImage("sheet.png");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->retainCount(), 1u);
+    EXPECT_EQ(cache()->addImage("sheet.png"), t);
+    EXPECT_EQ(cache()->addImage((m_resources + "sheet.png").c_str()), t);
+    EXPECT_EQ(cache()->textureForKey("sheet.png"), t);
+    EXPECT_EQ(cache()->keyForTexture(t), m_resources + "sheet.png");
+    EXPECT_EQ(t->getContentSize(), GXSize(64, 32));
+    EXPECT_EQ(cache()->addImage("missing.png"), nullptr);
+    // Upper-case extension: found by the lower-cased test.
+    png("Sprites.PNG", 8, 8);
+    EXPECT_NE(cache()->addImage("Sprites.PNG"), nullptr);
+    // A PNG under an unknown extension is recognised from its bytes; other data is not.
+    std::filesystem::copy_file(m_resources + "sheet.png", m_resources + "photo.bmp");
+    EXPECT_NE(cache()->addImage("photo.bmp"), nullptr);
+    gxtest::writeFile(m_resources + "junk.bmp", "BM not an image");
+    EXPECT_EQ(cache()->addImage("junk.bmp"), nullptr);
+    EXPECT_EQ(cache()->addImage("x.pkm"), nullptr);
+}
+
+TEST_F(GXTextureCacheTest, FullHDAssetsGetDensityTwo) {
+    png("ui-hd/big.png", 512, 256);
+    GXTexture2D* t = cache()->addImage("ui-hd/big.png");
+    ASSERT_NE(t, nullptr);
+    GXDirector::sharedDirector()->setContentScaleFactor(1.5f);
+    EXPECT_EQ(t->getContentSize(), GXSize(256, 128));
+    EXPECT_EQ(cache()->addImage("sheet.png")->getContentSize(), GXSize(64, 32));
+    GXDirector::sharedDirector()->setContentScaleFactor(1.0f);
+}
+
+TEST_F(GXTextureCacheTest, RemovalAndUnusedTextures) {
+    GXTexture2D* a = cache()->addImage("sheet.png");
+    png("b.png", 4, 4);
+    GXTexture2D* b = cache()->addImage("b.png");
+    ASSERT_TRUE(a && b);
+    b->retain(); // a sprite holds it
+    cache()->removeUnusedTextures();
+    EXPECT_EQ(cache()->textureForKey("sheet.png"), nullptr);
+    EXPECT_EQ(cache()->textureForKey("b.png"), b);
+    b->release();
+    cache()->removeUnusedTextures();
+    EXPECT_EQ(cache()->textureForKey("b.png"), nullptr);
+
+    unsigned char white[16];
+    std::memset(white, 255, sizeof white);
+    GXImage image;
+    ASSERT_TRUE(image.initWithImageData(white, 16, GXImage::kFmtRawData, 2, 2, 8));
+    GXTexture2D* fake = cache()->addUIImage(&image, "gx_2x2_white_image", true);
+    ASSERT_NE(fake, nullptr);
+    EXPECT_EQ(cache()->textureForKey("gx_2x2_white_image"), fake);
+    EXPECT_EQ(cache()->addUIImage(&image, "gx_2x2_white_image", true), fake);
+    cache()->addImage("sheet.png");
+    std::string info = cache()->getCachedTextureInfo();
+    EXPECT_LT(info.find("sheet.png"), info.find("\"gx_2x2_white_image\" rc=1"));
+    EXPECT_NE(info.find("TextureCache dumpDebugInfo: 2 textures"), std::string::npos);
+    EXPECT_EQ(cache()->description(), "<GXTextureCache | Number of textures = 1> | Number of fake textures = 1");
+    cache()->removeTexture(fake);
+    EXPECT_EQ(cache()->textureForKey("gx_2x2_white_image"), nullptr);
+    cache()->removeTextureForKey("sheet.png");
+    EXPECT_EQ(cache()->textureForKey("sheet.png"), nullptr);
+}
+
+TEST_F(GXTextureCacheTest, AsyncLoadsDecodeOnceAndCompleteInOrder) {
+    std::vector<std::string> calls;
+    GXTexture2D* first = nullptr;
+    cache()->addImageAsync("sheet.png", [&](GXTexture2D* t) {
+        calls.push_back("one");
+        first = t;
+    });
+    cache()->addImageAsync("sheet.png", [&](GXTexture2D* t) {
+        calls.push_back(t == first ? "two-same" : "two-other");
+    });
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(cache()->isLoading(m_resources + "sheet.png"));
+    ASSERT_TRUE(pumpUntil([&] { return calls.size() == 2; }));
+    EXPECT_EQ(calls, (std::vector<std::string>{"one", "two-same"}));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(cache()->addImage("sheet.png"), first);
+    EXPECT_FALSE(cache()->isLoading(m_resources + "sheet.png"));
+    // Already cached: called before returning.
+    bool now = false;
+    cache()->addImageAsync("sheet.png", [&](GXTexture2D* t) { now = t == first; });
+    EXPECT_TRUE(now);
+}
+
+TEST_F(GXTextureCacheTest, AsyncFailuresCompleteWithNoTexture) {
+    std::filesystem::copy_file(m_resources + "sheet.png", m_resources + "photo.bmp");
+    png("Sprites.Png", 4, 4);
+    int done = 0, nulls = 0;
+    for (const char* name : {"photo.bmp", "Sprites.Png", "missing.png"})
+        cache()->addImageAsync(name, [&](GXTexture2D* t) {
+            ++done;
+            nulls += t == nullptr;
+        });
+    ASSERT_TRUE(pumpUntil([&] { return done == 3; }));
+    EXPECT_EQ(nulls, 3);
+}
+
+TEST_F(GXTextureCacheTest, LatencyDelaysTheBackgroundLoad) {
+    cache()->setAsyncTextureLoadingLatency(300);
+    auto start = std::chrono::steady_clock::now();
+    bool done = false;
+    cache()->addImageAsync("sheet.png", [&](GXTexture2D* t) { done = t != nullptr; });
+    ASSERT_TRUE(pumpUntil([&] { return done; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+}
+
+TEST_F(GXTextureCacheTest, FileNameIsTriedFirst) {
+    png("art/icons/star.png", 4, 4);
+    png("star.png", 8, 8);
+    GXTexture2D* t = loadTextureTryingFileNameFirst("art/icons/star.png", cache(), fileUtils());
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->getPixelsWide(), 8u);
+    std::filesystem::remove(m_resources + "star.png");
+    fileUtils()->purgeCachedEntries();
+    GXTexture2D* u = loadTextureTryingFileNameFirst("art/icons/star.png", cache(), fileUtils());
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->getPixelsWide(), 4u);
+    EXPECT_EQ(loadTextureTryingFileNameFirst("art/none.png", cache(), fileUtils()), nullptr);
+}
+
+} // namespace
