@@ -4,6 +4,7 @@
 #include "VRN/LocalSession.h"
 
 #include "FakeMdns.h"
+#include <localGame.pb.h>
 #include "LogCapture.h"
 #include "TestSupport.h"
 
@@ -362,4 +363,46 @@ TEST(LocalFactoryTest, KindsAndSharedManager)
     EXPECT_EQ(f1->mdnsManager(), f2->mdnsManager());
     EXPECT_EQ(f1->fPlatform, 1);
     EXPECT_FALSE(f1->createPeerID("x")->isEqual(f1->createPeerID("x")));
+}
+
+TEST(LocalAdvertizerTest, SilentOrGarbledCallersAreNotHandedUp)
+{
+    LocalConnection::setTimingForTesting(50ms, 300ms);
+    HostAndClient t;
+    const uint16_t port = t.io.run([&] {
+        t.advertizer->start();
+        return t.advertizer->port();
+    });
+    asio::io_context clientIo;
+    // A caller that says nothing is dropped by the time-out, never invited.
+    asio::ip::tcp::socket silent(clientIo);
+    silent.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    std::array<char, 64> buffer;
+    std::error_code ec;
+    std::size_t total = 0;
+    const auto start = std::chrono::steady_clock::now();
+    while (!ec && std::chrono::steady_clock::now() - start < 3s)
+        total += silent.read_some(asio::buffer(buffer), ec);
+    EXPECT_EQ(ec, asio::error::eof);
+    EXPECT_EQ(total % 8, 0u);   // keep-alives only
+    EXPECT_EQ(t.invitations.size(), 0u);
+
+    // A record that does not parse invites nobody; a valid one afterwards does.
+    asio::ip::tcp::socket caller(clientIo);
+    caller.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    const std::string garbage = std::string("\0\0\0\3\0\0\0\2", 8) + "\xff\xff";
+    asio::write(caller, asio::buffer(garbage));
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(t.invitations.size(), 0u);
+    com::vornhale::local::LocalGameGenericConnect record;
+    record.set_display_name("Late");
+    record.set_peer_id(5);
+    record.set_context("ctx");
+    const std::string body = record.SerializeAsString();
+    std::string frame("\0\0\0\3", 4);
+    frame += std::string(1, '\0') + std::string(1, '\0') + std::string(1, '\0') + std::string(1, char(body.size()));
+    asio::write(caller, asio::buffer(frame + body));
+    ASSERT_TRUE(t.invitations.waitSize(1));
+    EXPECT_EQ(t.invitations.items()[0], "Late|ctx");
+    LocalConnection::resetTiming();
 }
