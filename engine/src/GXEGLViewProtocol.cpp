@@ -105,6 +105,47 @@ void GXEGLViewProtocol::setViewPortInPoints(float x, float y, float w, float h) 
 
 namespace gx {
 
+void GXEGLViewProtocol::setScissorInPoints(float x, float y, float w, float h) {
+#ifdef GX_HAVE_GL
+    glScissor(static_cast<GLint>(x * m_fScaleX + m_obViewPortRect.origin.x),
+              static_cast<GLint>(y * m_fScaleY + m_obViewPortRect.origin.y), static_cast<GLsizei>(w * m_fScaleX),
+              static_cast<GLsizei>(h * m_fScaleY));
+#else
+    (void)x; (void)y; (void)w; (void)h;
+#endif
+}
+
+void GXEGLViewProtocol::pushScissorInPoints(const GXRect& rect) {
+    GXRect r = rect;
+    if (m_scissorStack.empty()) {
+#ifdef GX_HAVE_GL
+        glEnable(GL_SCISSOR_TEST);
+#endif
+    } else {
+        const GXRect& top = m_scissorStack.back();
+        float x = std::max(r.getMinX(), top.getMinX());
+        float y = std::max(r.getMinY(), top.getMinY());
+        float w = std::min(r.getMaxX(), top.getMaxX()) - x;
+        float h = std::min(r.getMaxY(), top.getMaxY()) - y;
+        r = GXRect(x, y, std::max(0.0f, w), std::max(0.0f, h));
+    }
+    m_scissorStack.push_back(r);
+    setScissorInPoints(r.origin.x, r.origin.y, r.size.width, r.size.height);
+}
+
+void GXEGLViewProtocol::popScissorInPoints() {
+    if (m_scissorStack.empty()) return;
+    m_scissorStack.pop_back();
+    if (m_scissorStack.empty()) {
+#ifdef GX_HAVE_GL
+        glDisable(GL_SCISSOR_TEST);
+#endif
+        return;
+    }
+    const GXRect& r = m_scissorStack.back();
+    setScissorInPoints(r.origin.x, r.origin.y, r.size.width, r.size.height);
+}
+
 void GXEGLViewProtocol::handleTouchesBegin(int num, int ids[], float xs[], float ys[]) {
     GXSet* set = new GXSet();
     for (int i = 0; i < num; ++i) {

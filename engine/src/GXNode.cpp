@@ -1,6 +1,7 @@
 #include "gx/GXNode.h"
 #include "gx/GXAction.h"
 #include "gx/GXArray.h"
+#include "gx/GXComponent.h"
 #include "gx/GXDictionary.h"
 #include "gx/kazmath.h"
 
@@ -55,6 +56,7 @@ GXNode::~GXNode() {
         for (GXObject* o : *m_pChildren) static_cast<GXNode*>(o)->m_pParent = nullptr;
         m_pChildren->release();
     }
+    delete m_pComponentContainer;
     if (m_pExtraProperties) m_pExtraProperties->release();
     if (m_userDataDeleter && m_pUserData) m_userDataDeleter(m_pUserData);
 }
@@ -322,6 +324,7 @@ void GXNode::onEnter() {
         for (GXObject* o : *m_pChildren) static_cast<GXNode*>(o)->onEnter();
     resumeSchedulerAndActions();
     m_bRunning = true;
+    if (m_pComponentContainer) m_pComponentContainer->onEnter();
 }
 
 void GXNode::onEnterTransitionDidFinish() {
@@ -335,6 +338,7 @@ void GXNode::onExitTransitionDidStart() {
 }
 
 void GXNode::onExit() {
+    if (m_pComponentContainer) m_pComponentContainer->onExit();
     pauseSchedulerAndActions();
     m_bRunning = false;
     if (m_pChildren)
@@ -448,8 +452,29 @@ unsigned int GXNode::numberOfRunningActions() {
     return m_pActionManager ? m_pActionManager->numberOfRunningActionsInTarget(this) : 0;
 }
 
-void GXNode::update(float) {
+void GXNode::update(float dt) {
     if (m_bFitInParent && m_pParent) extension::setScaleToFit(this, 1.0f, m_pParent->getContentSize());
+    if (m_pComponentContainer && !m_pComponentContainer->isEmpty()) m_pComponentContainer->visit(dt);
+}
+
+bool GXNode::addComponent(GXComponent* component) {
+    if (!m_pComponentContainer) m_pComponentContainer = new GXComponentContainer(this);
+    return m_pComponentContainer->add(component);
+}
+
+bool GXNode::removeComponent(const char* name) {
+    return m_pComponentContainer ? m_pComponentContainer->remove(name) : false;
+}
+
+void GXNode::removeAllComponents() {
+    if (!m_pComponentContainer) return;
+    m_pComponentContainer->removeAll();
+    delete m_pComponentContainer;
+    m_pComponentContainer = nullptr;
+}
+
+GXComponent* GXNode::getComponent(const char* name) const {
+    return m_pComponentContainer ? m_pComponentContainer->get(name) : nullptr;
 }
 
 // --- transforms ---

@@ -4,6 +4,8 @@
 
 #include "gx/GXGeometry.h"
 
+#include <deque>
+
 namespace gx {
 
 class EGLTouchDelegate;
@@ -46,6 +48,19 @@ public:
     virtual void handleTouchesEnd(int num, int ids[], float xs[], float ys[]);
     virtual void handleTouchesCancel(int num, int ids[], float xs[], float ys[]);
 
+    virtual void setScissorInPoints(float x, float y, float w, float h);
+    // Scissor rectangles in points, innermost last; the test is on while any is pushed.
+    void pushScissorInPoints(const GXRect& rect);
+    void popScissorInPoints();
+    bool isScissorEnabled() const { return !m_scissorStack.empty(); }
+    GXRect getScissorRect() const { return m_scissorStack.empty() ? GXRect() : m_scissorStack.back(); }
+    // The subtree being rendered off screen, innermost last.
+    void pushRenderRoot(class GXNode* node) { m_renderRoots.push_back(node); }
+    void popRenderRoot() {
+        if (!m_renderRoots.empty()) m_renderRoots.pop_back();
+    }
+    class GXNode* renderRoot() const { return m_renderRoots.empty() ? nullptr : m_renderRoots.back(); }
+
     const GXRect& getViewPortRect() const { return m_obViewPortRect; }
     float getScaleX() const { return m_fScaleX; }
     float getScaleY() const { return m_fScaleY; }
@@ -59,6 +74,8 @@ protected:
     float m_fScaleY = 1.0f;
     ResolutionPolicy m_eResolutionPolicy = kResolutionUnKnown;
     EGLTouchDelegate* m_pDelegate = nullptr;
+    std::deque<GXRect> m_scissorStack;
+    std::deque<class GXNode*> m_renderRoots;
 
 private:
     void endOrCancel(int num, int ids[], float xs[], float ys[], bool cancel);

@@ -13,6 +13,8 @@ namespace gx {
 
 class GXAction;
 class GXActionManager;
+class GXComponent;
+class GXComponentContainer;
 class GXArray;
 class GXDictionary;
 
@@ -152,6 +154,12 @@ public:
     void resumeSchedulerAndActions();
     void update(float dt) override;
 
+    // components
+    virtual bool addComponent(GXComponent* component);
+    virtual bool removeComponent(const char* name);
+    virtual void removeAllComponents();
+    GXComponent* getComponent(const char* name) const;
+
     // actions
     virtual void setActionManager(GXActionManager* manager);
     virtual GXActionManager* getActionManager() const { return m_pActionManager; }
@@ -171,6 +179,39 @@ public:
     void setAdditionalTransform(const GXAffineTransform& t);
     void transform();
     void transformAncestors();
+
+    // space conversions and placement (world: the scene root's space)
+    GXPoint convertToNodeSpace(const GXPoint& worldPoint);
+    GXRect convertToNodeSpace(const GXRect& worldRect);
+    GXPoint convertToNodeSpaceAR(const GXPoint& worldPoint);
+    GXPoint convertToWorldSpace(const GXPoint& nodePoint);
+    GXRect convertToWorldSpace(const GXRect& nodeRect);
+    GXPoint convertToWorldSpaceAR(const GXPoint& nodePoint);
+    GXPoint convertToWindowSpace(const GXPoint& nodePoint);
+    GXPoint convertTouchToNodeSpace(class GXTouch* touch);
+    GXPoint convertTouchToNodeSpaceAR(class GXTouch* touch);
+    static GXPoint convertToNodeSpace(GXNode* node, GXNode* from, const GXPoint& point);
+    static GXRect convertToNodeSpace(GXNode* node, GXNode* from, const GXRect& rect);
+    static GXSize convertToNodeSpace(GXNode* node, GXNode* from, const GXSize& size);
+    GXRect worldBoundingBox();
+    void worldOrientedBoundingBox(GXPoint& bottomLeft, GXPoint& bottomRight, GXPoint& topLeft, GXPoint& topRight);
+    GXPoint center();
+    float globalRotation();
+    GXSize globalScale();
+    GXPoint globalPosition();
+    bool isVisibleOnScreen();
+    GXPoint positionFromBottomLeftOfBoundingBox(const GXPoint& p);
+    GXPoint positionFromTopLeftOfBoundingBox(const GXPoint& p);
+    void setBottomLeftOfBoundingBox(const GXPoint& p);
+    void setTopLeftOfBoundingBox(const GXPoint& p);
+    float scaleForBoundingBoxWidth(float w);
+    float scaleForBoundingBoxHeight(float h);
+    void setBoundingBoxWidth(float w);
+    void setBoundingBoxHeight(float h);
+    void copyTransformFrom(GXNode* other);
+    void addChildByPreservingGlobalTransform(GXNode* child, int zOrder, int tag);
+    // Clips drawing to this node's bounds until the view's popScissorInPoints.
+    void pushScissorFittingMyBounds();
 
     // layout
     void setFitInParent(bool fit);
@@ -242,6 +283,7 @@ protected:
     bool m_bAdditionalTransformDirty = false;
     bool m_bVisible = true;
     bool m_bReorderChildDirty = false;
+    GXComponentContainer* m_pComponentContainer = nullptr;
     GXDictionary* m_pExtraProperties = nullptr;
     std::string m_assignedName;
     bool m_bDebugged = false;
