@@ -3,6 +3,7 @@
 #include "GXTextureGL.h"
 #include "gx/GXConfiguration.h"
 #include "gx/GXDirector.h"
+#include "gx/GXGLProgram.h"
 #include "gx/GXImage.h"
 #include "gx/GXLog.h"
 
@@ -14,11 +15,9 @@
 namespace gx {
 
 namespace texgl {
-// Bound every time: other code binds textures directly too, so a remembered
-// binding could be stale.
-void bindTexture2D(GLuint name) { glBindTexture(GL_TEXTURE_2D, name); }
-void deleteTexture(GLuint name) { glDeleteTextures(1, &name); }
-void invalidateBinding() {}
+// Through the GL state cache so its idea of the bound texture stays true.
+void bindTexture2D(GLuint name) { gxGLBindTexture2D(name); }
+void deleteTexture(GLuint name) { gxGLDeleteTexture(name); }
 } // namespace texgl
 
 namespace {

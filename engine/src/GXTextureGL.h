@@ -13,8 +13,6 @@ namespace texgl {
 
 void bindTexture2D(GLuint name);
 void deleteTexture(GLuint name);
-// Forgets the cached binding (after code that bound textures directly).
-void invalidateBinding();
 
 } // namespace texgl
 } // namespace gx

@@ -77,7 +77,7 @@ TEST_F(GXTexture2DTest, DefaultAlphaFormatRepacksPixels) {
     ASSERT_TRUE(texture.initWithImage(&image));
     EXPECT_EQ(texture.getPixelFormat(), kGXTexture2DPixelFormat_RGBA4444);
     unsigned short packed = 0;
-    glBindTexture(GL_TEXTURE_2D, texture.getName());
+    gxGLBindTexture2D(texture.getName());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, &packed);
     EXPECT_EQ(packed, 0xF84C);
@@ -191,7 +191,7 @@ TEST_F(GXTexture2DTest, PvrLevelsAreCutFromTheData) {
     EXPECT_EQ(texture.getPixelsWide(), 4u);
     EXPECT_EQ(texture.getContentSizeInPixels(), GXSize(4, 4));
     GLint minFilter = 0;
-    glBindTexture(GL_TEXTURE_2D, texture.getName());
+    gxGLBindTexture2D(texture.getName());
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
     EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_NEAREST);
     EXPECT_TRUE(texturePixels(texture.getName(), 4, 4) == file.substr(52, 64));
@@ -203,7 +203,7 @@ TEST_F(GXTexture2DTest, PvrLevelsAreCutFromTheData) {
     GXTexture2D t3;
     ASSERT_TRUE(t3.initWithPVRFile((m_resources + "b.pvr").c_str()));
     EXPECT_FALSE(t3.hasMipmaps());
-    glBindTexture(GL_TEXTURE_2D, t3.getName());
+    gxGLBindTexture2D(t3.getName());
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
     EXPECT_EQ(minFilter, GL_LINEAR);
     EXPECT_TRUE(texturePixels(t3.getName(), 4, 4) == v3.substr(60, 64));

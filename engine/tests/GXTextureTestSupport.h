@@ -7,6 +7,7 @@
 #include "gx/GXConfiguration.h"
 #include "gx/GXDirector.h"
 #include "gx/GXEGLView.h"
+#include "gx/GXGLProgram.h"
 
 #include <GL/gl.h>
 #include <signal.h>
@@ -80,7 +81,7 @@ protected:
     // The RGBA bytes of level 0 of a texture.
     static std::string texturePixels(unsigned int name, unsigned int w, unsigned int h, GLenum format = GL_RGBA) {
         std::string out(static_cast<std::size_t>(w) * h * (format == GL_RGBA ? 4 : 3), '\0');
-        glBindTexture(GL_TEXTURE_2D, name);
+        gx::gxGLBindTexture2D(name);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glGetTexImage(GL_TEXTURE_2D, 0, format, GL_UNSIGNED_BYTE, &out[0]);
         return out;
