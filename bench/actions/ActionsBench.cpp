@@ -5,8 +5,10 @@
 #include "gx/GXActionEase.h"
 #include "gx/GXActionInstant.h"
 #include "gx/GXActionInterval.h"
+#include "gx/GXColorActions.h"
 #include "gx/GXNode.h"
 #include "gx/GXPropertyActions.h"
+#include "gx/GXRGBAProtocol.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +21,7 @@ namespace {
 
 GXActionInterval* cycle(long* callbacks) {
     auto* move = GXEaseInOut::create(GXMoveBy::create(0.25f, GXPoint(40, 10)), 2);
-    auto* fade = GXScaleTo::create(0.15f, 0.5f);
+    auto* fade = GXFadeTo::create(0.15f, 64);
     auto* call = GXCallLambda::create([callbacks] { ++*callbacks; });
     return GXSequence::create(move, fade, call, nullptr);
 }
@@ -37,7 +39,7 @@ void BM_ActionManagerUpdate(benchmark::State& state) {
         auto* manager = new GXActionManager();
         std::vector<GXNode*> all;
         for (int i = 0; i < nodes; ++i) {
-            GXNode* node = GXNode::create();
+            GXNode* node = GXNodeRGBA::create();
             node->retain();
             all.push_back(node);
             manager->addAction(GXRepeatForever::create(cycle(&callbacks)), node, false);
