@@ -1,6 +1,7 @@
 #include "gx/GXNode.h"
 #include "gx/GXAction.h"
 #include "gx/GXArray.h"
+#include "gx/GXCamera.h"
 #include "gx/GXComponent.h"
 #include "gx/GXDictionary.h"
 #include "gx/kazmath.h"
@@ -56,6 +57,7 @@ GXNode::~GXNode() {
         for (GXObject* o : *m_pChildren) static_cast<GXNode*>(o)->m_pParent = nullptr;
         m_pChildren->release();
     }
+    if (m_pCamera) m_pCamera->release();
     delete m_pComponentContainer;
     if (m_pExtraProperties) m_pExtraProperties->release();
     if (m_userDataDeleter && m_pUserData) m_userDataDeleter(m_pUserData);
@@ -550,6 +552,17 @@ void GXNode::transform() {
     m.mat[0] = t.a; m.mat[1] = t.b; m.mat[4] = t.c; m.mat[5] = t.d;
     m.mat[12] = t.tx; m.mat[13] = t.ty; m.mat[14] = m_fVertexZ;
     kmGLMultMatrix(&m);
+    if (m_pCamera) {
+        bool translate = m_obAnchorPointInPoints.x != 0.0f || m_obAnchorPointInPoints.y != 0.0f;
+        if (translate) kmGLTranslatef(m_obAnchorPointInPoints.x, m_obAnchorPointInPoints.y, 0);
+        m_pCamera->locate();
+        if (translate) kmGLTranslatef(-m_obAnchorPointInPoints.x, -m_obAnchorPointInPoints.y, 0);
+    }
+}
+
+GXCamera* GXNode::getCamera() {
+    if (!m_pCamera) m_pCamera = new GXCamera();
+    return m_pCamera;
 }
 
 void GXNode::transformAncestors() {

@@ -220,6 +220,14 @@ TEST_F(WindowTest, ClickInOverlapReachesOnlyTheTopLayerAndKeysTheNewestDelegate)
     top->release();
 }
 
+TEST(Languages, FromTheLocale) {
+    EXPECT_EQ(GXApplication::languageFromLocale("fr_FR.UTF-8"), kLanguageFrench);
+    EXPECT_EQ(GXApplication::languageFromLocale("de"), kLanguageGerman);
+    EXPECT_EQ(GXApplication::languageFromLocale("pt_BR"), kLanguagePortuguese);
+    EXPECT_EQ(GXApplication::languageFromLocale("C.UTF-8"), kLanguageEnglish);
+    EXPECT_EQ(GXApplication::languageFromLocale("nl_NL"), kLanguageEnglish);
+}
+
 TEST(FrameTimer, PeriodRule) {
     EXPECT_EQ(GXApplication::timerPeriodMs(1.0 / 60.0), 15u);
     EXPECT_EQ(GXApplication::timerPeriodMs(1.0 / 30.0), 31u);

@@ -5,6 +5,8 @@
 #include "gx/GXGeometry.h"
 
 #include <deque>
+#include <string>
+#include <vector>
 
 namespace gx {
 
@@ -81,11 +83,41 @@ private:
     void endOrCancel(int num, int ids[], float xs[], float ys[], bool cancel);
 };
 
-// The application's frame timer, as the director and scenes drive it.
+enum LanguageType {
+    kLanguageEnglish = 0,
+    kLanguageChinese,
+    kLanguageFrench,
+    kLanguageItalian,
+    kLanguageGerman,
+    kLanguageSpanish,
+    kLanguageRussian,
+    kLanguageKorean,
+    kLanguageJapanese,
+    kLanguageHungarian,
+    kLanguagePortuguese,
+    kLanguageArabic,
+};
+
+enum TargetPlatform { kTargetWindows = 0, kTargetLinux, kTargetMacOS, kTargetAndroid, kTargetIphone, kTargetIpad };
+
+// The application's life cycle and frame timer, as the engine drives them.
 class GXApplicationProtocol {
 public:
     virtual ~GXApplicationProtocol() = default;
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+    virtual void applicationDidBecomeMain() {}
     virtual void setAnimationInterval(double interval) = 0;
+    virtual LanguageType getCurrentLanguage() = 0;
+    virtual TargetPlatform getTargetPlatform() = 0;
+    virtual void timerCallback() {}
+    virtual void setCommandLineArguments(const std::vector<std::string>&) {}
+    virtual int supportedScreenOrientationFlags() { return 1; }
+
+    static double fullSpeedAnimationInterval() { return 1.0 / 60.0; }
+    void restoreFullSpeedAnimationInterval() { setAnimationInterval(fullSpeedAnimationInterval()); }
+
     static GXApplicationProtocol* sharedApplication();
     static void setSharedApplication(GXApplicationProtocol* app);
 };

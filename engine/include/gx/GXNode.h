@@ -13,6 +13,7 @@ namespace gx {
 
 class GXAction;
 class GXActionManager;
+class GXCamera;
 class GXComponent;
 class GXComponentContainer;
 class GXArray;
@@ -154,6 +155,9 @@ public:
     void resumeSchedulerAndActions();
     void update(float dt) override;
 
+    // Made on first use; applied when the node is drawn.
+    virtual GXCamera* getCamera();
+
     // components
     virtual bool addComponent(GXComponent* component);
     virtual bool removeComponent(const char* name);
@@ -283,6 +287,7 @@ protected:
     bool m_bAdditionalTransformDirty = false;
     bool m_bVisible = true;
     bool m_bReorderChildDirty = false;
+    GXCamera* m_pCamera = nullptr;
     GXComponentContainer* m_pComponentContainer = nullptr;
     GXDictionary* m_pExtraProperties = nullptr;
     std::string m_assignedName;

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace gx {
 
@@ -35,6 +36,28 @@ void GXApplication::setAnimationInterval(double interval) {
     if (interval == m_dAnimationInterval && m_uPeriodMs != 0) return;
     m_dAnimationInterval = interval;
     m_uPeriodMs = timerPeriodMs(interval);
+}
+
+LanguageType GXApplication::languageFromLocale(const std::string& locale) {
+    std::string code = locale.substr(0, locale.find_first_of("_.@"));
+    static const struct {
+        const char* code;
+        LanguageType language;
+    } table[] = {{"ar", kLanguageArabic},    {"zh", kLanguageChinese}, {"de", kLanguageGerman},
+                 {"es", kLanguageSpanish},   {"fr", kLanguageFrench},  {"hu", kLanguageHungarian},
+                 {"it", kLanguageItalian},   {"ja", kLanguageJapanese}, {"ko", kLanguageKorean},
+                 {"pt", kLanguagePortuguese}, {"ru", kLanguageRussian}};
+    for (const auto& entry : table)
+        if (code == entry.code) return entry.language;
+    return kLanguageEnglish;
+}
+
+LanguageType GXApplication::getCurrentLanguage() {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(var);
+        if (value && *value) return languageFromLocale(value);
+    }
+    return kLanguageEnglish;
 }
 
 void GXApplication::setResourceRootPath(const std::string& path) {

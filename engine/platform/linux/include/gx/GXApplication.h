@@ -15,13 +15,11 @@ public:
     static GXApplication* sharedApplication();
 
     // Sets up the director and the first scene; false stops run() at once.
-    virtual bool applicationDidFinishLaunching() = 0;
-    virtual void applicationDidEnterBackground() = 0;
-    virtual void applicationWillEnterForeground() = 0;
-    virtual void applicationDidBecomeMain() {}
     void setAnimationInterval(double interval) override;
-    virtual void timerCallback() {}
-    virtual void setCommandLineArguments(const std::vector<std::string>&) {}
+    // From LC_ALL, LC_MESSAGES or LANG (the language before "_" or ".").
+    LanguageType getCurrentLanguage() override;
+    TargetPlatform getTargetPlatform() override { return kTargetWindows; }
+    static LanguageType languageFromLocale(const std::string& locale);
 
     // Runs frames until the director has ended; returns the exit code.
     int run();

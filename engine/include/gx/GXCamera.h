@@ -1,0 +1,37 @@
+#pragma once
+// A node's camera: a look-at matrix applied when the node is drawn.
+
+#include "gx/GXObject.h"
+#include "gx/kazmath.h"
+
+#include <string>
+
+namespace gx {
+
+class GXCamera : public GXObject {
+public:
+    GXCamera();
+    bool init();
+    void restore();
+    void setEyeXYZ(float x, float y, float z);
+    void setCenterXYZ(float x, float y, float z);
+    void setUpXYZ(float x, float y, float z);
+    void getEyeXYZ(float* x, float* y, float* z) const;
+    void getCenterXYZ(float* x, float* y, float* z) const;
+    void getUpXYZ(float* x, float* y, float* z) const;
+    void setDirty(bool dirty) { m_bDirty = dirty; }
+    bool isDirty() const { return m_bDirty; }
+    // Multiplies the look-at matrix onto the current GL matrix (rebuilt only when dirty).
+    void locate();
+    static float getZEye();
+    std::string description() const;
+
+private:
+    float m_fEyeX, m_fEyeY, m_fEyeZ;
+    float m_fCenterX, m_fCenterY, m_fCenterZ;
+    float m_fUpX, m_fUpY, m_fUpZ;
+    kmMat4 m_lookupMatrix;
+    bool m_bDirty;
+};
+
+} // namespace gx
