@@ -6,6 +6,8 @@
 #include "gx/GXApplication.h"
 #include "gx/GXDirector.h"
 #include "gx/GXEGLView.h"
+#include "gx/GXEnhancedApplication.h"
+#include "gx/GXUserDefault.h"
 #include "gx/GXGLProgram.h"
 #include "gx/GXLayer.h"
 #include "gx/GXSceneGraphTouchDispatcher.h"
@@ -380,4 +382,80 @@ TEST_F(WindowTest, BuiltInProgramsLinkAndDrawThroughTheStateCache) {
     cache->loadDefaultShader(untouched, 10);
     EXPECT_EQ(untouched->getProgram(), 0u);
     untouched->release();
+}
+
+namespace {
+struct MemorySettings : GXEnhancedApplicationSettings {
+    bool flush() override { return true; }
+    bool forceFlush() override { return true; }
+    bool hasKey(const std::string&) override { return false; }
+    void removeKey(const std::string&) override {}
+    bool getBoolForKey(const std::string&, bool d) override { return d; }
+    void setBoolForKey(const std::string&, bool) override {}
+    std::string getCheckedStringForKey(const std::string&, const std::string& d) override { return d; }
+    void setCheckedStringForKey(const std::string&, const std::string&) override {}
+    int getIntegerForKey(const std::string&, int d) override { return d; }
+    void setIntegerForKey(const std::string&, int) override {}
+    long getLongForKey(const std::string&, long d) override { return d; }
+    void setLongForKey(const std::string&, long) override {}
+    long long getLongLongForKey(const std::string&, long long d) override { return d; }
+    void setLongLongForKey(const std::string&, long long) override {}
+    float getFloatForKey(const std::string&, float d) override { return d; }
+    void setFloatForKey(const std::string&, float) override {}
+    double getDoubleForKey(const std::string&, double d) override { return d; }
+    void setDoubleForKey(const std::string&, double) override {}
+    std::string getStringForKey(const std::string&, const std::string& d) override { return d; }
+    void setStringForKey(const std::string&, const std::string&) override {}
+};
+
+class SettingsApp : public GXEnhancedApplication {
+public:
+    bool applicationDidFinishLaunching() override { return false; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+    int created = 0;
+
+protected:
+    GXEnhancedApplicationSettings* createSettings() override {
+        ++created;
+        return new MemorySettings();
+    }
+};
+} // namespace
+
+TEST_F(AppTest, SettingsStartWithTheNotchPreviewOffAndResetStartsOver) {
+    GXUserDefault::sharedUserDefault()->setBoolForKey("LayoutIphoneX", true);
+    GXUserDefault::sharedUserDefault()->setBoolForKey("AdaptativeFPSEnabled", false);
+    SettingsApp app;
+    EXPECT_EQ(GXEnhancedApplication::sharedSettings(), app.settings());
+    EXPECT_FALSE(app.settings()->isLayoutIphoneX());
+    EXPECT_FALSE(GXScene::isAdaptativeFPSEnabled());
+    EXPECT_EQ(app.settings()->getDisplayMode(), 2);
+    app.settings()->setDisplayMode(1);
+    EXPECT_EQ(app.settings()->getDisplayMode(), 1);
+    app.resetSettings();
+    EXPECT_EQ(app.created, 2);
+    EXPECT_EQ(app.settings()->getDisplayMode(), 2);  // the settings file was deleted
+    EXPECT_TRUE(GXScene::isAdaptativeFPSEnabled());
+}
+
+TEST_F(WindowTest, FullScreenTogglesTellsListenersAndCanBeForced) {
+    std::vector<bool> states;
+    GXEGLView::addFullscreenListener([&](bool on) { states.push_back(on); });
+    view->show();
+    EXPECT_FALSE(view->isFullscreen());
+    view->toggleFullscreen();
+    EXPECT_TRUE(view->isFullscreen());
+    EXPECT_TRUE(GXUserDefault::sharedUserDefault()->getBoolForKey("WindowedAtStartKey"));
+    view->toggleFullscreen();
+    EXPECT_FALSE(view->isFullscreen());
+    int w = 0, h = 0;
+    SDL_GetWindowSize(view->getWindow(), &w, &h);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+    view->forceFullScreen();
+    view->toggleFullscreen();  // disabled once forced
+    EXPECT_TRUE(view->isFullscreen());
+    EXPECT_EQ(states, std::vector<bool>({true, false, true}));
+    GXEGLView::removeFullscreenListeners();
 }

@@ -1,18 +1,85 @@
 #include "gx/GXEGLView.h"
 #include "gx/GXDirector.h"
 #include "gx/GXLog.h"
+#include "gx/GXSceneGraphTouchDispatcher.h"
 #include "gx/GXTouchDispatcher.h"
+#include "gx/GXUserDefault.h"
 
 #include <GL/glew.h>
 #include <SDL.h>
 
 #include <cmath>
+#include <vector>
 
 namespace gx {
 
 namespace {
 GXEGLView* s_pMainWindow = nullptr;
+std::vector<std::function<void(bool)>>& fullscreenListeners() {
+    static std::vector<std::function<void(bool)>> listeners;
+    return listeners;
+}
 } // namespace
+
+void GXEGLView::addFullscreenListener(std::function<void(bool)> listener) {
+    fullscreenListeners().push_back(std::move(listener));
+}
+
+void GXEGLView::removeFullscreenListeners() { fullscreenListeners().clear(); }
+
+void GXEGLView::notifyFullscreen() {
+    if (GXDirector::hasSharedInstance())
+        if (auto* d = dynamic_cast<GXSceneGraphTouchDispatcher*>(GXDirector::sharedDirector()->getTouchDispatcher()))
+            d->onFullscreenChanged();
+    for (auto& listener : fullscreenListeners()) listener(m_bFullscreen);
+    if (GXUserDefault* ud = GXUserDefault::sharedUserDefault()) ud->setBoolForKey("WindowedAtStartKey", m_bFullscreen);
+}
+
+void GXEGLView::enterFullScreen() {
+    GXLog("enterFullScreen");
+    if (!m_pWindow) return;
+    if (!m_bFullscreen) {
+        m_bWasMaximised = (SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_MAXIMIZED) != 0;
+        if (m_bWasMaximised) SDL_RestoreWindow(m_pWindow);
+        SDL_GetWindowPosition(m_pWindow, &m_savedX, &m_savedY);
+        SDL_GetWindowSize(m_pWindow, &m_savedW, &m_savedH);
+    }
+    m_bFullscreen = true;
+    SDL_Rect monitor{0, 0, 0, 0};
+    SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(m_pWindow), &monitor);
+    GXLog("Screen size : %d x %d", monitor.w, monitor.h);
+    SDL_SetWindowBordered(m_pWindow, SDL_FALSE);
+    SDL_SetWindowPosition(m_pWindow, monitor.x, monitor.y);
+    SDL_SetWindowSize(m_pWindow, monitor.w, monitor.h);
+    notifyFullscreen();
+}
+
+void GXEGLView::exitFullScreen() {
+    GXLog("exitFullScreen");
+    GXLog("Window size : %d x %d", m_savedW, m_savedH);
+    if (!m_pWindow) return;
+    SDL_SetWindowBordered(m_pWindow, SDL_TRUE);
+    SDL_SetWindowSize(m_pWindow, m_savedW, m_savedH);
+    SDL_SetWindowPosition(m_pWindow, m_savedX, m_savedY);
+    if (m_bWasMaximised) SDL_MaximizeWindow(m_pWindow);
+    m_bFullscreen = false;
+    notifyFullscreen();
+}
+
+void GXEGLView::toggleFullscreen() {
+    GXLog("toggleFullScreen");
+    if (m_bForced) {
+        GXLog(" toggleFullScreen is disabled ");
+        return;
+    }
+    if (m_bFullscreen) exitFullScreen();
+    else enterFullScreen();
+}
+
+void GXEGLView::forceFullScreen() {
+    m_bForced = true;
+    if (s_pMainWindow) s_pMainWindow->enterFullScreen();
+}
 
 GXEGLView* GXEGLView::sharedOpenGLView() { return s_pMainWindow; }
 
@@ -186,6 +253,12 @@ void GXEGLView::handleEvent(const SDL_Event& e) {
             }
             break;
         case SDL_KEYDOWN: {
+            // F11 and Alt+Return switch the window mode and reach no delegate.
+            if (e.key.keysym.sym == SDLK_F11 ||
+                (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
+                if (!e.key.repeat) toggleFullscreen();
+                break;
+            }
             if (!director || !director->getKeypadDispatcher()) break;
             bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
             int code = keyCodeFor(e.key.keysym.sym, shift);

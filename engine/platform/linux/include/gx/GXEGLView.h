@@ -3,6 +3,7 @@
 
 #include "gx/GXEGLViewProtocol.h"
 
+#include <functional>
 #include <string>
 
 typedef union SDL_Event SDL_Event;
@@ -32,6 +33,16 @@ public:
     SDL_Window* getWindow() const { return m_pWindow; }
     unsigned int getWindowID() const;
 
+    // Borderless full screen on the window's monitor; F11 and Alt+Return toggle it.
+    void toggleFullscreen();
+    void forceFullScreen();
+    bool isFullscreen() const { return m_bFullscreen; }
+    void enterFullScreen();
+    void exitFullScreen();
+    // Told the new state after every switch ("Fullscreen" for the rest of the program).
+    static void addFullscreenListener(std::function<void(bool fullscreen)> listener);
+    static void removeFullscreenListeners();
+
     // Key map: SDL key code to the engine's key code (0 when unmapped).
     static int keyCodeFor(int sdlKey, bool shiftDown);
 
@@ -41,6 +52,11 @@ private:
     SDL_Window* m_pWindow = nullptr;
     void* m_glContext = nullptr;
     bool m_bCaptured = false;
+    bool m_bFullscreen = false;
+    bool m_bForced = false;
+    bool m_bWasMaximised = false;
+    int m_savedX = 0, m_savedY = 0, m_savedW = 0, m_savedH = 0;
+    void notifyFullscreen();
 };
 
 } // namespace gx

@@ -1,0 +1,61 @@
+#include "gx/GXEnhancedApplication.h"
+#include "gx/GXScene.h"
+#include "gx/GXUserDefault.h"
+
+namespace gx {
+
+namespace {
+GXUserDefault* defaults() { return GXUserDefault::sharedUserDefault(); }
+} // namespace
+
+GXEnhancedApplicationSettings::GXEnhancedApplicationSettings() {
+    GXUserDefault* ud = defaults();
+    GXScene::enableAdaptativeFPS(ud ? ud->getBoolForKey("AdaptativeFPSEnabled", true) : true);
+}
+
+int GXEnhancedApplicationSettings::getDisplayMode() {
+    GXUserDefault* ud = defaults();
+    return ud ? ud->getIntegerForKey("displayMode", getDefaultDisplayMode()) : getDefaultDisplayMode();
+}
+
+void GXEnhancedApplicationSettings::setDisplayMode(int mode) {
+    if (GXUserDefault* ud = defaults()) ud->setIntegerForKey("displayMode", mode);
+}
+
+bool GXEnhancedApplicationSettings::isLayoutIphoneX() {
+    GXUserDefault* ud = defaults();
+    return ud && ud->getBoolForKey("LayoutIphoneX", false);
+}
+
+void GXEnhancedApplicationSettings::setLayoutIphoneX(bool enabled) {
+    if (GXUserDefault* ud = defaults()) ud->setBoolForKey("LayoutIphoneX", enabled);
+}
+
+GXEnhancedApplication::~GXEnhancedApplication() { delete m_pSettings; }
+
+GXEnhancedApplication* GXEnhancedApplication::sharedApplication() {
+    return dynamic_cast<GXEnhancedApplication*>(GXApplication::sharedApplication());
+}
+
+GXEnhancedApplicationSettings* GXEnhancedApplication::settings() {
+    if (!m_pSettings) {
+        m_pSettings = createSettings();
+        if (GXUserDefault* ud = defaults()) ud->setBoolForKey("LayoutIphoneX", false);
+    }
+    return m_pSettings;
+}
+
+GXEnhancedApplicationSettings* GXEnhancedApplication::sharedSettings() {
+    GXEnhancedApplication* app = sharedApplication();
+    return app ? app->settings() : nullptr;
+}
+
+void GXEnhancedApplication::resetSettings() {
+    settings();
+    GXUserDefault::deleteSettingsFile();
+    GXEnhancedApplicationSettings* fresh = createSettings();
+    delete m_pSettings;
+    m_pSettings = fresh;
+}
+
+} // namespace gx
