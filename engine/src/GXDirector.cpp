@@ -1,4 +1,5 @@
 #include "gx/GXDirector.h"
+#include "gx/GXAccelerometer.h"
 #include "gx/GXAction.h"
 #include "gx/GXArray.h"
 #include "gx/GXConfiguration.h"
@@ -73,6 +74,7 @@ bool GXDirector::init() {
     m_pTouchDispatcher = new GXTouchDispatcher();
     m_pTouchDispatcher->init();
     m_pKeypadDispatcher = new GXKeypadDispatcher();
+    m_pAccelerometer = new GXAccelerometer();
     GXNode::setDefaultScheduler(m_pScheduler);
     GXNode::setRootContainerProvider([] { return s_sharedDirector ? s_sharedDirector->getWinSize() : GXSize(); },
                                      [] { return s_sharedDirector ? s_sharedDirector->getContentScaleFactor() : 1.0f; });
@@ -93,6 +95,7 @@ GXDirector::~GXDirector() {
     GXNode::setDefaultActionManager(nullptr);
     if (m_pTouchDispatcher) m_pTouchDispatcher->release();
     if (m_pKeypadDispatcher) m_pKeypadDispatcher->release();
+    delete m_pAccelerometer;
     GXNode::setDefaultScheduler(nullptr);
     GXNode::setRootContainerProvider(nullptr, nullptr);
     GXRect::setWindowSizeProvider(nullptr);
@@ -134,6 +137,12 @@ void GXDirector::setTouchDispatcher(GXTouchDispatcher* dispatcher) {
     if (dispatcher) dispatcher->retain();
     if (m_pTouchDispatcher) m_pTouchDispatcher->release();
     m_pTouchDispatcher = dispatcher;
+}
+
+void GXDirector::setAccelerometer(GXAccelerometer* accelerometer) {
+    if (accelerometer == m_pAccelerometer) return;
+    delete m_pAccelerometer;
+    m_pAccelerometer = accelerometer;
 }
 
 void GXDirector::setKeypadDispatcher(GXKeypadDispatcher* dispatcher) {

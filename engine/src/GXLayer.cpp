@@ -28,6 +28,7 @@ bool GXLayer::init() {
     if (!GXDirector::hasSharedInstance()) return false;
     setContentSize(GXDirector::sharedDirector()->getWinSize());
     m_bTouchEnabled = false;
+    m_bAccelerometerEnabled = false;
     return true;
 }
 
@@ -82,6 +83,25 @@ void GXLayer::setTouchPriority(int priority) {
     }
 }
 
+void GXLayer::setAccelerometerEnabled(bool enabled) {
+    if (enabled == m_bAccelerometerEnabled) return;
+    m_bAccelerometerEnabled = enabled;
+    if (!m_bRunning || !GXDirector::hasSharedInstance()) return;
+    if (GXAccelerometer* a = GXDirector::sharedDirector()->getAccelerometer()) a->setDelegate(enabled ? this : nullptr);
+}
+
+void GXLayer::setAccelerometerInterval(double interval) {
+    if (m_bAccelerometerEnabled && m_bRunning && GXDirector::hasSharedInstance())
+        if (GXAccelerometer* a = GXDirector::sharedDirector()->getAccelerometer())
+            a->setAccelerometerInterval(static_cast<float>(interval));
+}
+
+void GXLayer::onEnterTransitionDidFinish() {
+    if (m_bAccelerometerEnabled && GXDirector::hasSharedInstance())
+        if (GXAccelerometer* a = GXDirector::sharedDirector()->getAccelerometer()) a->setDelegate(this);
+    GXNode::onEnterTransitionDidFinish();
+}
+
 void GXLayer::setKeypadEnabled(bool enabled) {
     if (enabled == m_bKeypadEnabled) return;
     m_bKeypadEnabled = enabled;
@@ -95,6 +115,8 @@ void GXLayer::onEnter() {
     bool director = GXDirector::hasSharedInstance();
     if (m_bTouchEnabled && director) registerWithTouchDispatcher();
     GXNode::onEnter();
+    if (m_bAccelerometerEnabled && director)
+        if (GXAccelerometer* a = GXDirector::sharedDirector()->getAccelerometer()) a->setDelegate(this);
     if (m_bKeypadEnabled && director) GXDirector::sharedDirector()->getKeypadDispatcher()->addDelegate(this);
 }
 
@@ -102,6 +124,7 @@ void GXLayer::onExit() {
     if (GXDirector::hasSharedInstance()) {
         GXDirector* d = GXDirector::sharedDirector();
         if (m_bTouchEnabled && d->getTouchDispatcher()) d->getTouchDispatcher()->removeDelegate(this);
+        if (m_bAccelerometerEnabled && d->getAccelerometer()) d->getAccelerometer()->setDelegate(nullptr);
         if (m_bKeypadEnabled) d->getKeypadDispatcher()->removeDelegate(this);
     }
     GXNode::onExit();

@@ -140,3 +140,32 @@ TEST_F(InputTest, HoverEntersAndExits) {
     EXPECT_EQ(pad->log, std::vector<std::string>({"enter", "exit"}));
     EXPECT_EQ(dispatcher->getHoveredDelegate(), nullptr);
 }
+
+namespace {
+struct Tilt : GXLayer {
+    std::vector<GXAcceleration> readings;
+    void didAccelerate(GXAcceleration* a) override { readings.push_back(*a); }
+};
+} // namespace
+
+TEST_F(InputTest, AccelerometerLayerAndKeySimulation) {
+    GXScene* scene = GXScene::create();
+    auto* tilt = new Tilt();
+    tilt->init();
+    tilt->setAccelerometerEnabled(true);
+    scene->addChild(tilt);
+    tilt->release();
+    director->runWithScene(scene);
+    director->mainLoop();
+    GXAccelerometer* acc = director->getAccelerometer();
+    EXPECT_EQ(acc->getDelegate(), static_cast<GXAccelerometerDelegate*>(tilt));
+    EXPECT_TRUE(acc->simulateKey(0x4000004F, true));  // Right
+    EXPECT_TRUE(acc->simulateKey(0x4000004F, true));
+    ASSERT_EQ(tilt->readings.size(), 2u);
+    EXPECT_DOUBLE_EQ(tilt->readings[1].x, 2 * static_cast<double>(0.2f));
+    EXPECT_TRUE(acc->simulateKey(0x4000004F, false));
+    EXPECT_DOUBLE_EQ(tilt->readings.back().x, 0);
+    EXPECT_FALSE(acc->simulateKey('a', true));
+    tilt->removeFromParent();
+    EXPECT_EQ(acc->getDelegate(), nullptr);
+}

@@ -5,6 +5,7 @@
 
 #include "gx/GXApplication.h"
 #include "gx/GXDirector.h"
+#include "gx/GXDevice.h"
 #include "gx/GXEGLView.h"
 #include "gx/GXEnhancedApplication.h"
 #include "gx/GXUserDefault.h"
@@ -458,4 +459,16 @@ TEST_F(WindowTest, FullScreenTogglesTellsListenersAndCanBeForced) {
     EXPECT_TRUE(view->isFullscreen());
     EXPECT_EQ(states, std::vector<bool>({true, false, true}));
     GXEGLView::removeFullscreenListeners();
+}
+
+TEST(Device, LanguagePacksAndMessageBoxSwitch) {
+    EXPECT_EQ(Language::packForType(7).storeName, "koreana");
+    EXPECT_EQ(Language::packForStoreName("czech").code, "cs");
+    EXPECT_EQ(Language::packForStoreName("klingon").code, "en");
+    EXPECT_EQ(Language::defaultPack().storeName, "english");
+    setMessageBoxesEnabled(false);
+    gxtest::LogCapture logs;
+    GXMessageBox("OpenGL 1.5 or higher is required", "OpenGL version too old");
+    EXPECT_EQ(logs.count("OpenGL version too old"), 1);
+    EXPECT_GT(GXDevice::getDPI(), 0);
 }

@@ -19,6 +19,7 @@ class GXNode;
 class GXScene;
 class GXScheduler;
 class GXTouchDispatcher;
+class GXAccelerometer;
 class GXActionManager;
 class GXKeypadDispatcher;
 
@@ -57,6 +58,9 @@ public:
     virtual void setActionManager(GXActionManager* manager);
     virtual GXTouchDispatcher* getTouchDispatcher() const { return m_pTouchDispatcher; }
     virtual void setTouchDispatcher(GXTouchDispatcher* dispatcher);
+    virtual GXAccelerometer* getAccelerometer() const { return m_pAccelerometer; }
+    // Takes ownership; the previous one is deleted.
+    virtual void setAccelerometer(GXAccelerometer* accelerometer);
     virtual GXKeypadDispatcher* getKeypadDispatcher() const { return m_pKeypadDispatcher; }
     virtual void setKeypadDispatcher(GXKeypadDispatcher* dispatcher);
 
@@ -127,6 +131,7 @@ protected:
     GXActionManager* m_pActionManager = nullptr;
     GXTouchDispatcher* m_pTouchDispatcher = nullptr;
     GXKeypadDispatcher* m_pKeypadDispatcher = nullptr;
+    GXAccelerometer* m_pAccelerometer = nullptr;
     float m_fDeltaTime = 0;
     bool m_bPurgeDirecotorInNextLoop = false;
     GXEGLViewProtocol* m_pobOpenGLView = nullptr;

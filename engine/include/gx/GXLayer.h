@@ -1,6 +1,7 @@
 #pragma once
 // Layers: nodes that take touches and keys while they are on stage.
 
+#include "gx/GXAccelerometer.h"
 #include "gx/GXNode.h"
 #include "gx/GXTouchDispatcher.h"
 
@@ -11,7 +12,7 @@ class GXScriptHandlerEntry;
 
 enum gxTouchesMode { kGXTouchesAllAtOnce = 0, kGXTouchesOneByOne = 1 };
 
-class GXLayer : public GXNode, public GXTouchDelegate, public GXKeypadDelegate {
+class GXLayer : public GXNode, public GXTouchDelegate, public GXAccelerometerDelegate, public GXKeypadDelegate {
 public:
     GXLayer();
     ~GXLayer() override;
@@ -29,14 +30,19 @@ public:
     virtual int getTouchMode() const { return m_eTouchMode; }
     virtual void setTouchPriority(int priority);
     virtual int getTouchPriority() const { return m_nTouchPriority; }
+    virtual bool isAccelerometerEnabled() const { return m_bAccelerometerEnabled; }
+    virtual void setAccelerometerEnabled(bool enabled);
+    virtual void setAccelerometerInterval(double interval);
     virtual bool isKeypadEnabled() const { return m_bKeypadEnabled; }
     virtual void setKeypadEnabled(bool enabled);
 
     void onEnter() override;
+    void onEnterTransitionDidFinish() override;
     void onExit() override;
 
 private:
     bool m_bTouchEnabled = false;
+    bool m_bAccelerometerEnabled = false;
     bool m_bKeypadEnabled = false;
     GXTouchScriptHandlerEntry* m_pScriptTouchHandlerEntry = nullptr;
     int m_nTouchPriority = 0;

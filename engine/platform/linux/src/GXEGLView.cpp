@@ -1,4 +1,5 @@
 #include "gx/GXEGLView.h"
+#include "gx/GXAccelerometer.h"
 #include "gx/GXDirector.h"
 #include "gx/GXLog.h"
 #include "gx/GXSceneGraphTouchDispatcher.h"
@@ -263,6 +264,7 @@ void GXEGLView::handleEvent(const SDL_Event& e) {
             bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
             int code = keyCodeFor(e.key.keysym.sym, shift);
             if (code) director->getKeypadDispatcher()->dispatchKeypadMSG(code);
+            if (GXAccelerometer* a = director->getAccelerometer()) a->simulateKey(e.key.keysym.sym, true);
             break;
         }
         case SDL_KEYUP: {
@@ -270,6 +272,7 @@ void GXEGLView::handleEvent(const SDL_Event& e) {
             int sym = e.key.keysym.sym;
             int code = sym == SDLK_RETURN ? 4 : sym == SDLK_BACKSPACE ? 5 : keyCodeFor(sym, false);
             if (code) director->getKeypadDispatcher()->dispatchKeypadMSGReleased(code);
+            if (GXAccelerometer* a = director->getAccelerometer()) a->simulateKey(sym, false);
             break;
         }
         default:
