@@ -86,7 +86,9 @@ std::pair<int, bool> RulesCore::attackRegion(const Token* token, const Region* r
             continueConquest();
         else
             endConquest();
-        return {-1, false};
+        // A die rolled for this attack travels with the result, or the
+        // replicas could not roll it again.
+        return {d, false};
     }
     Tokens kept;
     for (const Token* t : former)
