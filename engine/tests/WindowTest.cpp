@@ -5,7 +5,9 @@
 
 #include "gx/GXApplication.h"
 #include "gx/GXDirector.h"
+#include "gx/GXCursorSDL.h"
 #include "gx/GXDevice.h"
+#include "gx/GXImage.h"
 #include "gx/GXEGLView.h"
 #include "gx/GXEnhancedApplication.h"
 #include "gx/GXUserDefault.h"
@@ -471,4 +473,22 @@ TEST(Device, LanguagePacksAndMessageBoxSwitch) {
     GXMessageBox("OpenGL 1.5 or higher is required", "OpenGL version too old");
     EXPECT_EQ(logs.count("OpenGL version too old"), 1);
     EXPECT_GT(GXDevice::getDPI(), 0);
+}
+
+TEST_F(WindowTest, CursorFromAnImageBecomesTheSystemCursor) {
+    auto* manager = new GXCursorManagerSDL();
+    GXCursorManager::setSharedCursorManager(manager);
+    EXPECT_FALSE(manager->updateCursor());
+    std::vector<unsigned char> pixels(16 * 16 * 4, 255);
+    auto* image = new GXImage();
+    ASSERT_TRUE(image->initWithImageData(pixels.data(), static_cast<int>(pixels.size()), GXImage::kFmtRawData, 16, 16, 8));
+    GXCursor* cursor = manager->createCursorFromImage(image, GXPoint(0, 0));
+    image->release();
+    ASSERT_NE(cursor, nullptr);
+    cursor->set();
+    EXPECT_TRUE(manager->updateCursor());
+    EXPECT_EQ(SDL_GetCursor(), static_cast<GXCursorSDL*>(cursor)->getHandle());
+    EXPECT_EQ(manager->createCursorFromImageFile("/no/such/cursor.png", GXPoint(0, 0)), nullptr);
+    cursor->release();
+    GXCursorManager::setSharedCursorManager(nullptr);
 }
