@@ -78,6 +78,7 @@ std::shared_ptr<GameOptions> RandomPlayDriver::makeOptions(const RandomPlayOptio
     options->nbrPlayers = o.players;
     options->seed = static_cast<int32_t>(o.seed);
     options->playMode = 1;
+    options->automaticDefeatedRedeploy = o.automaticDefeatedRedeploy;
     for (const std::string& pack : o.packs) {
         const VRN::DynObjectClass* cls = VRN::DynObjectClass::findByName(pack);
         if (!cls)

@@ -24,12 +24,13 @@ struct WholeGameCase {
     int players;
     uint32_t seed;
     bool fixes;
+    bool automaticDefeated = true;
 };
 
 std::string caseName(const testing::TestParamInfo<WholeGameCase>& info)
 {
     return std::to_string(info.param.players) + "players_seed" + std::to_string(info.param.seed) +
-           (info.param.fixes ? "_fixes" : "_nofixes");
+           (info.param.fixes ? "_fixes" : "_nofixes") + (info.param.automaticDefeated ? "" : "_manualdefeated");
 }
 
 int eventIdOf(const std::string& bytes)
@@ -49,6 +50,7 @@ TEST_P(WholeGameTest, EndsWithAnOutcomeAndEveryCopyAgrees)
     o.players = GetParam().players;
     o.seed = GetParam().seed;
     o.allFixes = GetParam().fixes;
+    o.automaticDefeatedRedeploy = GetParam().automaticDefeated;
     o.checkQuietPoints = true;
     RandomPlayResult r = RandomPlayDriver(o).playNewGame();
     for (const std::string& p : r.problems)
@@ -63,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Games, WholeGameTest,
                                          WholeGameCase{3, 3, true}, WholeGameCase{3, 4, false},
                                          WholeGameCase{4, 5, true}, WholeGameCase{4, 6, false},
                                          WholeGameCase{5, 7, true}, WholeGameCase{5, 8, false},
-                                         WholeGameCase{5, 9, true}),
+                                         WholeGameCase{5, 9, true}, WholeGameCase{4, 12, true, false},
+                                         WholeGameCase{5, 13, false, false}),
                          caseName);
 
 TEST(WholeGameStreamTest, StartsWithTheSetUpAndEndsWithTheOutcome)

@@ -20,7 +20,7 @@ namespace {
 
 void usage()
 {
-    std::cerr << "usage: kvplay [--players 2-5] [--seed N] [--packs Class,Class] [--no-fixes] [--check]\n"
+    std::cerr << "usage: kvplay [--players 2-5] [--seed N] [--packs Class,Class] [--no-fixes] [--manual-defeated] [--check]\n"
                  "              [--events FILE] [--save FILE --save-at-turn N [--stop-after-save]]\n"
                  "              [--resume FILE] [--quiet]\n";
 }
@@ -84,6 +84,8 @@ int main(int argc, char** argv)
                     options.packs.push_back(item.find("::") == std::string::npos ? "kvdm::" + item : item);
         } else if (a == "--no-fixes") {
             options.allFixes = false;
+        } else if (a == "--manual-defeated") {
+            options.automaticDefeatedRedeploy = false;
         } else if (a == "--check") {
             options.checkQuietPoints = true;
         } else if (a == "--events") {

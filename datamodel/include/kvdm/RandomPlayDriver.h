@@ -25,6 +25,7 @@ struct RandomPlayOptions {
     uint32_t seed = 1;
     std::vector<std::string> packs;     // optional pack class names
     bool allFixes = true;               // every rules fix on, or every one off
+    bool automaticDefeatedRedeploy = true;
     bool checkQuietPoints = false;      // compare exports and invariants at every quiet point
     bool secondReplica = true;
     int maxActions = 20000;
