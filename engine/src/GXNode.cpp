@@ -3,6 +3,7 @@
 #include "gx/GXArray.h"
 #include "gx/GXCamera.h"
 #include "gx/GXComponent.h"
+#include "gx/GXGLProgram.h"
 #include "gx/GXDictionary.h"
 #include "gx/kazmath.h"
 
@@ -58,6 +59,7 @@ GXNode::~GXNode() {
         m_pChildren->release();
     }
     if (m_pCamera) m_pCamera->release();
+    if (m_pShaderProgram) m_pShaderProgram->release();
     delete m_pComponentContainer;
     if (m_pExtraProperties) m_pExtraProperties->release();
     if (m_userDataDeleter && m_pUserData) m_userDataDeleter(m_pUserData);
@@ -558,6 +560,13 @@ void GXNode::transform() {
         m_pCamera->locate();
         if (translate) kmGLTranslatef(-m_obAnchorPointInPoints.x, -m_obAnchorPointInPoints.y, 0);
     }
+}
+
+void GXNode::setShaderProgram(GXGLProgram* program) {
+    GXGLProgram* next = program;
+    if (next) next->retain();
+    if (m_pShaderProgram) m_pShaderProgram->release();
+    m_pShaderProgram = program;
 }
 
 GXCamera* GXNode::getCamera() {

@@ -110,3 +110,31 @@ bool GXScene::unlockFullSpeedFPSOnCurrentScene() {
 }
 
 } // namespace gx
+
+namespace gx {
+
+FullSpeedFPSLock::FullSpeedFPSLock() {
+    if (GXDirector::hasSharedInstance())
+        if (GXScene* s = GXDirector::sharedDirector()->getRunningScene()) m_scene = s->sharedSentinel();
+    lock();
+}
+
+FullSpeedFPSLock::FullSpeedFPSLock(const FullSpeedFPSLock& other) : m_scene(other.m_scene) { lock(); }
+
+void FullSpeedFPSLock::lock() {
+    if (!m_scene || !m_scene->object) return;
+    auto* scene = static_cast<GXScene*>(m_scene->object);
+    scene->retain();
+    scene->lockFullSpeedFPS();
+    scene->release();
+}
+
+FullSpeedFPSLock::~FullSpeedFPSLock() {
+    if (!m_scene || !m_scene->object) return;
+    auto* scene = static_cast<GXScene*>(m_scene->object);
+    scene->retain();
+    scene->unlockFullSpeedFPS();
+    scene->release();
+}
+
+} // namespace gx

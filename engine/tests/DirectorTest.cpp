@@ -2,6 +2,7 @@
 
 #include "gx/GXArray.h"
 #include "gx/GXDirector.h"
+#include "gx/GXEGLViewProtocol.h"
 #include "gx/GXNode.h"
 #include "gx/GXScene.h"
 #include "gx/GXScheduler.h"
@@ -191,4 +192,46 @@ TEST_F(DirectorTest, ProjectionsRoundTripCoordinates) {
     director->setProjection(kGXDirectorProjection2D);
     GXPoint gl = director->convertToGL(GXPoint(0, 0));
     EXPECT_NEAR(gl.y, 768, 0.01f);  // top-left of the view is the top of the scene
+}
+
+namespace {
+struct IntervalRecorder : GXApplicationProtocol {
+    std::vector<double> intervals;
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+    void setAnimationInterval(double interval) override { intervals.push_back(interval); }
+    LanguageType getCurrentLanguage() override { return kLanguageEnglish; }
+    TargetPlatform getTargetPlatform() override { return kTargetWindows; }
+};
+struct SlowScene : TracedScene {
+    SlowScene() : TracedScene("slow") {}
+    double preferredAnimationInterval() override { return 1.0 / 20; }
+};
+} // namespace
+
+TEST_F(DirectorTest, FullSpeedLocksFollowTheRunningScene) {
+    IntervalRecorder app;
+    GXApplicationProtocol::setSharedApplication(&app);
+    auto* slow = new SlowScene();
+    slow->init();
+    director->runWithScene(slow);
+    slow->release();
+    frame();
+    ASSERT_FALSE(app.intervals.empty());
+    EXPECT_DOUBLE_EQ(app.intervals.back(), 1.0 / 20);  // entering applies the preferred interval
+    {
+        FullSpeedFPSLock lock;
+        EXPECT_DOUBLE_EQ(app.intervals.back(), 1.0 / 60);
+        {
+            FullSpeedFPSLock second(lock);
+            EXPECT_EQ(slow->fullSpeedLockCount(), 2);
+        }
+        EXPECT_DOUBLE_EQ(app.intervals.back(), 1.0 / 60);
+    }
+    EXPECT_DOUBLE_EQ(app.intervals.back(), 1.0 / 20);
+    gxtest::LogCapture logs;
+    EXPECT_FALSE(slow->unlockFullSpeedFPS());  // unbalanced
+    EXPECT_EQ(logs.count("assert(fFullSpeedCounter > 0)"), 1);
+    GXApplicationProtocol::setSharedApplication(nullptr);
 }

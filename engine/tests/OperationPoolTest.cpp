@@ -88,7 +88,11 @@ TEST_F(OperationPoolTest, ThrowingTaskIsLoggedAndWorkersCarryOn) {
         ranOn = std::this_thread::get_id();
         runInMainThread([&] { after = isMainThread(); });
     });
-    ASSERT_TRUE(frameUntil([&] { return after.load(); }));
+    // Workers run side by side: wait for all three outcomes, in any order.
+    ASSERT_TRUE(frameUntil([&] {
+        return after.load() && logs.count("background task failed: decode failed") == 1 &&
+               logs.count("unknown exception") == 1;
+    }));
     EXPECT_NE(ranOn, std::this_thread::get_id());
     EXPECT_GE(pool->workerCount(), 1u);
     EXPECT_EQ(logs.count("background task failed: decode failed"), 1);

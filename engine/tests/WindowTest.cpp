@@ -492,3 +492,14 @@ TEST_F(WindowTest, CursorFromAnImageBecomesTheSystemCursor) {
     cursor->release();
     GXCursorManager::setSharedCursorManager(nullptr);
 }
+
+TEST_F(WindowTest, ResizingTheWindowResizesTheDesignAndTheScene) {
+    GXScene* scene = GXScene::create();
+    director->runWithScene(scene);
+    pump(1);
+    view->onWindowResized(400, 300);
+    EXPECT_EQ(view->getDesignResolutionSize(), GXSize(400, 300));
+    EXPECT_EQ(director->getWinSize(), GXSize(400, 300));
+    EXPECT_EQ(director->getRunningScene()->getContentSize(), GXSize(400, 300));
+    EXPECT_EQ(view->getResolutionPolicy(), kResolutionNoBorder);
+}

@@ -14,6 +14,7 @@ namespace gx {
 class GXAction;
 class GXActionManager;
 class GXCamera;
+class GXGLProgram;
 class GXComponent;
 class GXComponentContainer;
 class GXArray;
@@ -157,6 +158,10 @@ public:
 
     // Made on first use; applied when the node is drawn.
     virtual GXCamera* getCamera();
+    virtual GXGLProgram* getShaderProgram() const { return m_pShaderProgram; }
+    virtual void setShaderProgram(GXGLProgram* program);
+    virtual void setGLServerState(int state) { m_eGLServerState = state; }
+    virtual int getGLServerState() const { return m_eGLServerState; }
 
     // components
     virtual bool addComponent(GXComponent* component);
@@ -288,6 +293,8 @@ protected:
     bool m_bVisible = true;
     bool m_bReorderChildDirty = false;
     GXCamera* m_pCamera = nullptr;
+    GXGLProgram* m_pShaderProgram = nullptr;
+    int m_eGLServerState = 0;
     GXComponentContainer* m_pComponentContainer = nullptr;
     GXDictionary* m_pExtraProperties = nullptr;
     std::string m_assignedName;

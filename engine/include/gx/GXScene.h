@@ -44,4 +44,18 @@ private:
     std::string m_name;
 };
 
+// Holds one full-speed lock on a scene without keeping the scene alive.
+class FullSpeedFPSLock {
+public:
+    // Locks the director's running scene (nothing when none runs).
+    FullSpeedFPSLock();
+    FullSpeedFPSLock(const FullSpeedFPSLock& other);
+    FullSpeedFPSLock& operator=(const FullSpeedFPSLock&) = delete;
+    ~FullSpeedFPSLock();
+
+private:
+    void lock();
+    GXNode::WeakSentinel m_scene;
+};
+
 } // namespace gx

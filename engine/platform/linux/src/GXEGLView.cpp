@@ -1,6 +1,7 @@
 #include "gx/GXEGLView.h"
 #include "gx/GXAccelerometer.h"
 #include "gx/GXDirector.h"
+#include "gx/GXScene.h"
 #include "gx/GXLog.h"
 #include "gx/GXSceneGraphTouchDispatcher.h"
 #include "gx/GXTouchDispatcher.h"
@@ -186,6 +187,19 @@ void GXEGLView::setViewPortInPoints(float x, float y, float w, float h) {
 
 void GXEGLView::updateInputs() {}
 
+void GXEGLView::onWindowResized(int width, int height) {
+    // Only once a resolution policy is in force and the client area is not empty.
+    if (m_eResolutionPolicy == kResolutionUnKnown || width <= 0 || height <= 0) return;
+    GXEGLViewProtocol::setFrameSize(static_cast<float>(width), static_cast<float>(height));
+    GXDirector* director = GXDirector::hasSharedInstance() ? GXDirector::sharedDirector() : nullptr;
+    float scale = director ? director->getContentScaleFactor() : 1.0f;
+    float w = std::ceil(width / scale), h = std::ceil(height / scale);
+    setDesignResolutionSize(w, h, kResolutionNoBorder);
+    if (director && director->getRunningScene()) director->getRunningScene()->setContentSize(GXSize(w, h));
+    log(LogSeverity::debug, "", "window resized in main window: size(" + std::to_string(width) + "," +
+                                    std::to_string(height) + ")");
+}
+
 int GXEGLView::keyCodeFor(int key, bool shiftDown) {
     switch (key) {
         case SDLK_BACKSPACE: return 1;
@@ -208,13 +222,36 @@ int GXEGLView::keyCodeFor(int key, bool shiftDown) {
 void GXEGLView::handleEvent(const SDL_Event& e) {
     GXDirector* director = GXDirector::hasSharedInstance() ? GXDirector::sharedDirector() : nullptr;
     switch (e.type) {
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_CLOSE && director) director->end();
+        case SDL_WINDOWEVENT: {
+            GXApplicationProtocol* app = GXApplicationProtocol::sharedApplication();
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    if (director) director->end();
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    onWindowResized(e.window.data1, e.window.data2);
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                    if (app) app->applicationWillEnterForeground();
+                    break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    if (app) app->applicationDidEnterBackground();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    if (app) app->applicationDidBecomeMain();
+                    break;
+                default:
+                    break;
+            }
             break;
+        }
         case SDL_QUIT:
             if (director) director->end();
             break;
         case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_RIGHT && m_pDelegate)
+                m_pDelegate->secondaryButtonDown(GXPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), 0);
             if (e.button.button == SDL_BUTTON_LEFT && m_pDelegate) {
                 int id = 0;
                 float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
@@ -237,6 +274,8 @@ void GXEGLView::handleEvent(const SDL_Event& e) {
             }
             break;
         case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_RIGHT && m_pDelegate)
+                m_pDelegate->secondaryButtonUp(GXPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), 0);
             if (e.button.button == SDL_BUTTON_LEFT && m_bCaptured) {
                 int id = 0;
                 float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);

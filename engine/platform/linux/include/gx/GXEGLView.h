@@ -31,6 +31,8 @@ public:
     // keys to the keypad dispatcher, close to the director's end.
     void handleEvent(const SDL_Event& event);
     SDL_Window* getWindow() const { return m_pWindow; }
+    // New client size: the design size follows it (no border) and the running scene is resized.
+    void onWindowResized(int width, int height);
     unsigned int getWindowID() const;
 
     // Borderless full screen on the window's monitor; F11 and Alt+Return toggle it.
