@@ -34,13 +34,17 @@ GXActionEase::~GXActionEase() {
 
 GXActionEase* GXActionEase::create(GXActionInterval* action) {
     auto* a = new GXActionEase();
-    a->initWithAction(action);
+    if (!a->initWithAction(action)) {
+        a->release();
+        return nullptr;
+    }
     return gxAutorelease(a);
 }
 
 bool GXActionEase::initWithAction(GXActionInterval* action) {
-    GXActionInterval::initWithDuration(action ? action->getDuration() : 0.f);
-    if (action) action->retain();
+    if (!action) return false;  // an ease needs an inner action
+    GXActionInterval::initWithDuration(action->getDuration());
+    action->retain();
     if (m_pInner) m_pInner->release();
     m_pInner = action;
     return true;
@@ -55,15 +59,17 @@ GXObject* GXActionEase::copyWithZone(GXZone* zone) {
 
 void GXActionEase::startWithTarget(GXNode* target) {
     GXActionInterval::startWithTarget(target);
-    m_pInner->startWithTarget(m_pTarget);
+    if (m_pInner) m_pInner->startWithTarget(m_pTarget);
 }
 
 void GXActionEase::stop() {
-    m_pInner->stop();
+    if (m_pInner) m_pInner->stop();
     GXActionInterval::stop();
 }
 
-void GXActionEase::update(float t) { m_pInner->update(t); }
+void GXActionEase::update(float t) {
+    if (m_pInner) m_pInner->update(t);
+}
 
 std::string GXActionEase::description() {
     return std::string("GXActionEase on ") + (m_pInner ? m_pInner->description() : std::string("None"));
@@ -84,12 +90,15 @@ GXFiniteTimeAction* GXActionEase::reverse() { GX_REVERSE_AS(GXActionEase) }
 
 GXEaseRateAction* GXEaseRateAction::create(GXActionInterval* action, float rate) {
     auto* a = new GXEaseRateAction();
-    a->initWithAction(action, rate);
+    if (!a->initWithAction(action, rate)) {
+        a->release();
+        return nullptr;
+    }
     return gxAutorelease(a);
 }
 
 bool GXEaseRateAction::initWithAction(GXActionInterval* action, float rate) {
-    GXActionEase::initWithAction(action);
+    if (!GXActionEase::initWithAction(action)) return false;
     m_fRate = rate;
     return true;
 }
@@ -106,7 +115,10 @@ GXFiniteTimeAction* GXEaseRateAction::reverse() { GX_REVERSE_AS(GXEaseRateAction
 #define GX_EASE_RATE_COMMON(Name)                                    \
     Name* Name::create(GXActionInterval* action, float rate) {       \
         auto* a = new Name();                                        \
-        a->initWithAction(action, rate);                             \
+        if (!a->initWithAction(action, rate)) {                             \
+            a->release();                             \
+            return nullptr;                             \
+        }                             \
         return gxAutorelease(a);                                     \
     }                                                                \
     GXObject* Name::copyWithZone(GXZone* zone) {                     \
@@ -140,7 +152,10 @@ GXFiniteTimeAction* GXEaseInOut::reverse() { GX_REVERSE_AS(GXEaseInOut, m_fRate)
 #define GX_EASE_COMMON(Name)                                         \
     Name* Name::create(GXActionInterval* action) {                   \
         auto* a = new Name();                                        \
-        a->initWithAction(action);                                   \
+        if (!a->initWithAction(action)) {                                   \
+            a->release();                                   \
+            return nullptr;                                   \
+        }                                   \
         return gxAutorelease(a);                                     \
     }                                                                \
     GXObject* Name::copyWithZone(GXZone* zone) {                     \
@@ -213,12 +228,15 @@ GXFiniteTimeAction* GXEaseBackInOut::reverse() { GX_REVERSE_AS(GXEaseBackInOut) 
 
 GXEaseElastic* GXEaseElastic::create(GXActionInterval* action, float period) {
     auto* a = new GXEaseElastic();
-    a->initWithAction(action, period);
+    if (!a->initWithAction(action, period)) {
+        a->release();
+        return nullptr;
+    }
     return gxAutorelease(a);
 }
 
 bool GXEaseElastic::initWithAction(GXActionInterval* action, float period) {
-    GXActionEase::initWithAction(action);
+    if (!GXActionEase::initWithAction(action)) return false;
     m_fPeriod = period;
     return true;
 }
@@ -235,7 +253,10 @@ GXFiniteTimeAction* GXEaseElastic::reverse() { return nullptr; }
 #define GX_EASE_ELASTIC_COMMON(Name)                                 \
     Name* Name::create(GXActionInterval* action, float period) {     \
         auto* a = new Name();                                        \
-        a->initWithAction(action, period);                           \
+        if (!a->initWithAction(action, period)) {                           \
+            a->release();                           \
+            return nullptr;                           \
+        }                           \
         return gxAutorelease(a);                                     \
     }                                                                \
     GXObject* Name::copyWithZone(GXZone* zone) {                     \
@@ -290,7 +311,10 @@ GXFiniteTimeAction* GXEaseElasticInOut::reverse() { GX_REVERSE_AS(GXEaseElasticI
 
 GXEaseBounce* GXEaseBounce::create(GXActionInterval* action) {
     auto* a = new GXEaseBounce();
-    a->initWithAction(action);
+    if (!a->initWithAction(action)) {
+        a->release();
+        return nullptr;
+    }
     return gxAutorelease(a);
 }
 

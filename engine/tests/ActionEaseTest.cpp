@@ -209,6 +209,10 @@ TEST_F(ActionEaseTest, ReverseCopyAndDescription) {
     EXPECT_EQ(GXEaseSineIn::create(GXRotateTo::create(1, 90))->reverse(), nullptr);
 
     EXPECT_EQ(GXEaseInOut::create(GXMoveTo::create(1, GXPoint(1, 1)), 2)->description(), "GXActionEase on GXMoveTo");
+    // an ease needs an inner action
+    EXPECT_EQ(GXEaseIn::create(nullptr, 2), nullptr);
+    EXPECT_EQ(GXEaseBounceOut::create(nullptr), nullptr);
+    EXPECT_EQ(GXEaseElasticInOut::create(nullptr), nullptr);
 
     auto* elastic = GXEaseElasticOut::create(move100(), 0.4f);
     auto* copy = static_cast<GXEaseElasticOut*>(elastic->copy());
