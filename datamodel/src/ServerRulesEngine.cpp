@@ -147,7 +147,18 @@ ServerRulesEngine::Events ServerRulesEngine::waitingForPlayer()
 
 void ServerRulesEngine::restoreGameState(const pb::GameState& message)
 {
-    _core.state().restore(message, _isLocal);
+    // A fresh state takes the message, so nothing of the current one lingers;
+    // a refused message leaves the current state in place.
+    GameState& old = _core.state();
+    auto fresh = GameState::create(old.gameBoxPtr());
+    fresh->restore(message, _isLocal);
+    for (const auto& p : old.players())
+        if (p && p->seat() >= 0 && static_cast<size_t>(p->seat()) < fresh->playerCount())
+            if (Player* same = fresh->players()[static_cast<size_t>(p->seat())].get())
+                same->setName(p->name());
+    if (!fresh->getStatistics())
+        fresh->setStatistics(GameStatistics::create(static_cast<int>(fresh->playerCount()), _isLocal));
+    _core.replaceState(std::move(fresh));
 }
 
 void ServerRulesEngine::setStatistics(std::shared_ptr<GameStatistics> statistics)

@@ -229,3 +229,41 @@ TEST(ServerRulesEngineTest, IllegalActionExceptionKeepsTheAction)
     EXPECT_EQ(first.action(), nullptr);
     EXPECT_STREQ(IllegalActionException().what(), "illegal");
 }
+
+TEST(ServerRulesEngineTest, RestoreTakesTheWholeStateOrNothing)
+{
+    auto played = startedServer(3, 14);
+    // Move the game on a little: pick and finish until turn 2.
+    for (int i = 0; i < 40 && played->gameState().turn() < 2; ++i) {
+        GameState& g = played->gameState();
+        std::unique_ptr<GameEventToServer> next;
+        SendFunction keep = [&](std::unique_ptr<GameEventToServer> e, unsigned) { next = std::move(e); };
+        if (g.playerState() == EPlayerState::PickCombo)
+            ActionEncoder::pickCombo(keep, *g.pile()[0], true, 0);
+        else
+            ActionEncoder::finishCurrentState(keep, 0);
+        try {
+            played->apply(std::move(next));
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    ASSERT_EQ(played->gameState().turn(), 2);
+    pb::GameState message;
+    played->gameState().exportTo(message);
+
+    auto other = startedServer(3, 99);
+    const std::string before = fullExport(*other);
+    pb::GameState broken = message;
+    broken.add_region_states()->set_region_index(5000);
+    EXPECT_THROW(other->restoreGameState(broken), std::system_error);
+    EXPECT_EQ(fullExport(*other), before);
+
+    other->restoreGameState(message);
+    EXPECT_EQ(comparableExport(other->gameState()), comparableExport(message));
+    EXPECT_NE(other->gameState().getStatistics(), nullptr);
+    auto events = other->exportState();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0]->eventId(), EventId::GameState);
+    EXPECT_EQ(events[1]->eventId(), EventId::WaitingForPlayer);
+}
