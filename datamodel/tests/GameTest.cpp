@@ -334,3 +334,27 @@ TEST(SingleDeviceGameEngineTest, StopsPromptlyWithQueuedActions)
     engine.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
 }
+
+TEST(SingleDeviceGameEngineTest, SavingWaitsForTheQueuedActions)
+{
+    RandomPlayOptions o;
+    o.players = 4;
+    auto game = Game::create();
+    auto engine = std::make_shared<SingleDeviceGameEngine>(game);
+    game->setEngine(engine);
+    game->setup(RandomPlayDriver::makeOptions(o));
+    game->start();
+    ASSERT_TRUE(waitIdle(game, *engine));
+    const int seat = game->currentPlayer()->seat();
+    game->pickCombo(*game->getGameState().pile()[2], true);
+    // The export runs on the worker after the pick, never beside it.
+    pb::Game saved;
+    game->saveState(&saved);
+    ASSERT_TRUE(saved.has_game_state());
+    ASSERT_TRUE(saved.has_game_options());
+    EXPECT_EQ(saved.game_options().play_mode(), 1);
+    EXPECT_NE(saved.game_state().state().state(), static_cast<int>(EPlayerState::PickCombo));
+    EXPECT_EQ(saved.game_state().players(seat).coins_count(), 5 - 2);
+    ASSERT_TRUE(waitIdle(game, *engine));
+    EXPECT_EQ(comparableExport(saved.game_state()), comparableExport(game->getGameState()));
+}
