@@ -134,6 +134,8 @@ std::shared_ptr<Game> Game::createFromSavedGame(const pb::Game& saved)
     } catch (const VRN::Exception& e) {
         throw std::system_error(make_error_code(kGameDataCorrupted), e.message());
     }
+    if (options->playMode == 1 && !saved.has_game_state())
+        throw std::system_error(make_error_code(kGameDataCorrupted), "the saved game holds no game state");
     auto game = create();
     if (options->playMode == 1) {
         pb::Game copy = saved;

@@ -358,3 +358,30 @@ TEST(SingleDeviceGameEngineTest, SavingWaitsForTheQueuedActions)
     ASSERT_TRUE(waitIdle(game, *engine));
     EXPECT_EQ(comparableExport(saved.game_state()), comparableExport(game->getGameState()));
 }
+
+TEST(GameTest, SavedGamesWithoutAUsableStateAreRefused)
+{
+    RandomPlayOptions o;
+    o.players = 3;
+    pb::Game saved;
+    RandomPlayDriver::makeOptions(o)->toMessage(*saved.mutable_game_options());
+    const struct {
+        const char* what;
+        std::function<void(pb::Game&)> change;
+    } cases[] = {
+        {"no state", [](pb::Game&) {}},
+        {"a region off the board",
+         [](pb::Game& g) { g.mutable_game_state()->add_region_states()->set_region_index(9999); }},
+        {"a seat beyond the players", [](pb::Game& g) { g.mutable_game_state()->add_players()->set_local_id(40); }},
+    };
+    for (const auto& c : cases) {
+        pb::Game copy = saved;
+        c.change(copy);
+        try {
+            Game::createFromSavedGame(copy);
+            ADD_FAILURE() << c.what << " accepted";
+        } catch (const std::system_error& e) {
+            EXPECT_EQ(e.code(), make_error_code(kGameDataCorrupted)) << c.what;
+        }
+    }
+}
