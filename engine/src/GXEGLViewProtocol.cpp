@@ -91,14 +91,33 @@ void GXEGLViewProtocol::setDesignResolutionSize(float width, float height, Resol
     }
 }
 
-void GXEGLViewProtocol::setViewPortInPoints(float x, float y, float w, float h) {
+GXRect GXEGLViewProtocol::getVisibleRect() const {
+    if (m_eResolutionPolicy == kResolutionNoBorder) return GXRect(getVisibleOrigin(), getVisibleSize());
+    if (m_eResolutionPolicy == kResolutionShowAll) return GXRect(GXPoint(), getVisibleSize());
+    return GXRect();
+}
+
+void GXEGLViewProtocol::glViewportInternal(float x, float y, float w, float h) {
+    m_lastViewport = GXRect(x, y, w, h);
+    float z = m_fViewportZoom;
+    float k = 0.5f - z / 2.0f;
 #ifdef GX_HAVE_GL
-    glViewport(static_cast<GLint>(x * m_fScaleX + m_obViewPortRect.origin.x),
-               static_cast<GLint>(y * m_fScaleY + m_obViewPortRect.origin.y), static_cast<GLsizei>(w * m_fScaleX),
-               static_cast<GLsizei>(h * m_fScaleY));
+    glViewport(static_cast<GLint>(x + k * w), static_cast<GLint>(y + k * h), static_cast<GLsizei>(z * w),
+               static_cast<GLsizei>(z * h));
 #else
-    (void)x; (void)y; (void)w; (void)h;
+    (void)k;
 #endif
+}
+
+void GXEGLViewProtocol::setGlobalViewportZoomFactor(float zoom) {
+    m_fViewportZoom = std::max(0.1f, std::min(2.0f, zoom));
+    glViewportInternal(m_lastViewport.origin.x, m_lastViewport.origin.y, m_lastViewport.size.width,
+                       m_lastViewport.size.height);
+}
+
+void GXEGLViewProtocol::setViewPortInPoints(float x, float y, float w, float h) {
+    glViewportInternal(x * m_fScaleX + m_obViewPortRect.origin.x, y * m_fScaleY + m_obViewPortRect.origin.y,
+                       w * m_fScaleX, h * m_fScaleY);
 }
 
 } // namespace gx

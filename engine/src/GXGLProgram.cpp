@@ -46,7 +46,12 @@ int s_eGLServerState = 0;
 
 GXShaderCache* s_pSharedShaderCache = nullptr;
 
+// Shader entry points exist only once GLEW has loaded them for a context;
+// without one (headless tests, a failed window) programs stay empty.
+bool glReady() { return glCreateProgram != nullptr; }
+
 std::string infoLog(unsigned int object, bool program) {
+    if (!glCreateProgram) return std::string();
     GLint length = 0;
     if (program) glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
     else glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
@@ -64,7 +69,7 @@ GXGLProgram::GXGLProgram() {
 }
 
 GXGLProgram::~GXGLProgram() {
-    if (m_uProgram) gxGLDeleteProgram(m_uProgram);
+    if (m_uProgram && glReady()) gxGLDeleteProgram(m_uProgram);
 }
 
 bool GXGLProgram::compileShader(unsigned int* shader, unsigned int type, const char* source) {
@@ -84,6 +89,11 @@ bool GXGLProgram::compileShader(unsigned int* shader, unsigned int type, const c
 }
 
 bool GXGLProgram::initWithVertexShaderByteArray(const char* vShaderByteArray, const char* fShaderByteArray) {
+    if (!glReady()) {
+        log(LogSeverity::error, "", "GXGLProgram: no OpenGL context, the program stays empty");
+        m_bCompiled = false;
+        return false;
+    }
     m_uProgram = glCreateProgram();
     m_uVertShader = m_uFragShader = 0;
     m_bCompiled = true;
@@ -107,6 +117,7 @@ bool GXGLProgram::initWithVertexShaderFilename(const char* vShaderFilename, cons
 }
 
 bool GXGLProgram::initWithVertexShaderPrecompiled(const void*, int, const void*, int) {
+    if (!glReady()) return false;
     m_uProgram = glCreateProgram();
     m_uVertShader = m_uFragShader = 0;
     m_uniformCache.clear();
@@ -114,10 +125,12 @@ bool GXGLProgram::initWithVertexShaderPrecompiled(const void*, int, const void*,
 }
 
 void GXGLProgram::addAttribute(const char* attributeName, unsigned int index) {
+    if (!m_uProgram || !glReady()) return;
     glBindAttribLocation(m_uProgram, index, attributeName);
 }
 
 bool GXGLProgram::link() {
+    if (!m_uProgram || !glReady()) return false;
     glLinkProgram(m_uProgram);
     if (m_uVertShader) glDeleteShader(m_uVertShader);
     if (m_uFragShader) glDeleteShader(m_uFragShader);
@@ -131,6 +144,7 @@ bool GXGLProgram::link() {
 void GXGLProgram::use() { gxGLUseProgram(m_uProgram); }
 
 void GXGLProgram::updateUniforms() {
+    if (!m_uProgram || !glReady()) return;
     for (int i = 0; i < kGXUniform_MAX; ++i) m_uUniforms[i] = glGetUniformLocation(m_uProgram, kUniformNames[i]);
     m_bUsesTime = m_uUniforms[kGXUniformTime] != -1 || m_uUniforms[kGXUniformSinTime] != -1 ||
                   m_uUniforms[kGXUniformCosTime] != -1;
@@ -139,11 +153,11 @@ void GXGLProgram::updateUniforms() {
 }
 
 int GXGLProgram::getUniformLocationForName(const char* name) const {
-    return name ? glGetUniformLocation(m_uProgram, name) : -1;
+    return name && m_uProgram && glReady() ? glGetUniformLocation(m_uProgram, name) : -1;
 }
 
 bool GXGLProgram::updateUniformLocation(int location, const void* data, unsigned int bytes) {
-    if (location < 0) return false;
+    if (location < 0 || !glReady()) return false;
     auto it = m_uniformCache.find(location);
     const auto* p = static_cast<const unsigned char*>(data);
     if (it == m_uniformCache.end()) {
@@ -267,6 +281,8 @@ GXShaderCache* GXShaderCache::sharedShaderCache() {
     return s_pSharedShaderCache;
 }
 
+bool GXShaderCache::hasSharedShaderCache() { return s_pSharedShaderCache != nullptr; }
+
 void GXShaderCache::purgeSharedShaderCache() {
     if (s_pSharedShaderCache) s_pSharedShaderCache->release();
     s_pSharedShaderCache = nullptr;
@@ -360,6 +376,7 @@ void GXShaderCache::loadDefaultShader(GXGLProgram* p, int type) {
         default:
             return;
     }
+    if (!p->getProgram()) return;  // no GL context: nothing to link
     p->link();
     p->updateUniforms();
 }
@@ -390,6 +407,7 @@ void gxGLInvalidateStateCache() {
 }
 
 void gxGLUseProgram(unsigned int program) {
+    if (!glReady()) return;
     if (static_cast<long>(program) != s_uCurrentProgram) {
         s_uCurrentProgram = program;
         glUseProgram(program);
@@ -397,6 +415,7 @@ void gxGLUseProgram(unsigned int program) {
 }
 
 void gxGLDeleteProgram(unsigned int program) {
+    if (!glReady()) return;
     if (static_cast<long>(program) == s_uCurrentProgram) s_uCurrentProgram = -1;
     glDeleteProgram(program);
 }
@@ -419,6 +438,7 @@ void gxGLBlendFunc(unsigned int sfactor, unsigned int dfactor) {
 }
 
 void gxGLBlendResetToCache() {
+    if (!glReady()) return;
     glBlendEquation(GL_FUNC_ADD);
     setBlending(static_cast<unsigned int>(s_eBlendingSource), static_cast<unsigned int>(s_eBlendingDest));
 }
@@ -426,6 +446,7 @@ void gxGLBlendResetToCache() {
 void gxSetProjectionMatrixDirty() {}
 
 void gxGLEnableVertexAttribs(unsigned int flags) {
+    if (!glReady()) return;
     for (unsigned int i = 0; i < 4; ++i) {
         bool enabled = (flags & (1u << i)) != 0;
         if (enabled != s_attribEnabled[i]) {
@@ -439,7 +460,7 @@ void gxGLEnableVertexAttribs(unsigned int flags) {
 void gxGLBindTexture2D(unsigned int textureId) { gxGLBindTexture2DN(0, textureId); }
 
 void gxGLBindTexture2DN(unsigned int unit, unsigned int textureId) {
-    if (unit >= kMaxTextureUnits) return;
+    if (unit >= kMaxTextureUnits || !glReady()) return;
     if (s_uCurrentBoundTexture[unit] != static_cast<long>(textureId)) {
         s_uCurrentBoundTexture[unit] = textureId;
         glActiveTexture(GL_TEXTURE0 + unit);

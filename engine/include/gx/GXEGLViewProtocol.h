@@ -33,11 +33,17 @@ public:
     virtual void setFrameSize(float width, float height);
     virtual GXSize getVisibleSize() const;
     virtual GXPoint getVisibleOrigin() const;
-    virtual GXRect getVisibleRect() const { return GXRect(getVisibleOrigin(), getVisibleSize()); }
+    virtual GXRect getVisibleRect() const;
+    virtual GXRect getSafeAreaRect() const { return getVisibleRect(); }
     virtual void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     virtual const GXSize& getDesignResolutionSize() const { return m_obDesignResolutionSize; }
     // Applies (x, y, w, h) in points to the GL viewport through the view's scale.
     virtual void setViewPortInPoints(float x, float y, float w, float h);
+    // Pixels; the zoom factor shrinks or grows the picture about the rectangle's centre.
+    void glViewportInternal(float x, float y, float w, float h);
+    void setGlobalViewportZoomFactor(float zoom);
+    float getGlobalViewportZoomFactor() const { return m_fViewportZoom; }
+    const GXRect& getLastViewport() const { return m_lastViewport; }
     virtual void updateFrameProperties() {}
     // Pumps the platform's input events (once per frame).
     virtual void updateInputs() {}
@@ -76,6 +82,8 @@ protected:
     float m_fScaleY = 1.0f;
     ResolutionPolicy m_eResolutionPolicy = kResolutionUnKnown;
     EGLTouchDelegate* m_pDelegate = nullptr;
+    float m_fViewportZoom = 1.0f;
+    GXRect m_lastViewport;
     std::deque<GXRect> m_scissorStack;
     std::deque<class GXNode*> m_renderRoots;
 

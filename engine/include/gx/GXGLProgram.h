@@ -111,6 +111,7 @@ class GXShaderCache : public GXObject {
 public:
     static GXShaderCache* sharedShaderCache();
     static void purgeSharedShaderCache();
+    static bool hasSharedShaderCache();
     ~GXShaderCache() override;
 
     void loadDefaultShaders();

@@ -1,6 +1,7 @@
 #include "gx/GXEGLView.h"
 #include "gx/GXAccelerometer.h"
 #include "gx/GXDirector.h"
+#include "gx/GXGLProgram.h"
 #include "gx/GXScene.h"
 #include "gx/GXLog.h"
 #include "gx/GXSceneGraphTouchDispatcher.h"
@@ -136,6 +137,8 @@ bool GXEGLView::init(const std::string& title, int width, int height) {
     }
     GXLog("%s", GLEW_VERSION_2_0 ? "Ready for OpenGL 2.0" : "OpenGL 2.0 not supported");
     glEnable(0x8642);  // vertex-program point size
+    // Programs made before there was a context are empty: build them now.
+    if (GXShaderCache::hasSharedShaderCache()) GXShaderCache::sharedShaderCache()->reloadDefaultShaders();
     SDL_GL_SetSwapInterval(0);
     setFrameSize(static_cast<float>(width), static_cast<float>(height));
     m_obViewPortRect = GXRect(0, 0, static_cast<float>(width), static_cast<float>(height));
@@ -179,11 +182,6 @@ void GXEGLView::setFrameSize(float width, float height) {
     }
 }
 
-void GXEGLView::setViewPortInPoints(float x, float y, float w, float h) {
-    glViewport(static_cast<GLint>(x * m_fScaleX + m_obViewPortRect.origin.x),
-               static_cast<GLint>(y * m_fScaleY + m_obViewPortRect.origin.y), static_cast<GLsizei>(w * m_fScaleX),
-               static_cast<GLsizei>(h * m_fScaleY));
-}
 
 void GXEGLView::updateInputs() {}
 

@@ -23,7 +23,6 @@ public:
     bool isOpenGLReady() override { return m_glContext != nullptr; }
     void swapBuffers() override;
     void setFrameSize(float width, float height) override;
-    void setViewPortInPoints(float x, float y, float w, float h) override;
     void updateInputs() override;
 
     void show();

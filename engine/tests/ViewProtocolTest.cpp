@@ -1,0 +1,64 @@
+#include "gx/GXEGLViewProtocol.h"
+
+#include <gtest/gtest.h>
+
+using namespace gx;
+
+namespace {
+struct HeadlessView : GXEGLViewProtocol {
+    void end() override {}
+    bool isOpenGLReady() override { return false; }
+    void swapBuffers() override {}
+};
+} // namespace
+
+TEST(ViewProtocol, DesignResolutionPolicies) {
+    struct Case {
+        ResolutionPolicy policy;
+        float scaleX, scaleY;
+        GXSize design;
+        GXRect viewport;
+        GXRect visible;
+    } cases[] = {
+        {kResolutionExactFit, 2.0f, 1.5f, GXSize(480, 320), GXRect(0, 0, 960, 480), GXRect()},
+        {kResolutionNoBorder, 2.0f, 2.0f, GXSize(480, 320), GXRect(0, -80, 960, 640), GXRect(0, 40, 480, 240)},
+        {kResolutionShowAll, 1.5f, 1.5f, GXSize(480, 320), GXRect(120, 0, 720, 480), GXRect(0, 0, 480, 320)},
+        {kResolutionFixedHeight, 1.5f, 1.5f, GXSize(640, 320), GXRect(0, 0, 960, 480), GXRect()},
+        {kResolutionFixedWidth, 2.0f, 2.0f, GXSize(480, 240), GXRect(0, 0, 960, 480), GXRect()},
+    };
+    for (const Case& c : cases) {
+        HeadlessView view;
+        view.setFrameSize(960, 480);
+        view.setDesignResolutionSize(480, 320, c.policy);
+        EXPECT_FLOAT_EQ(view.getScaleX(), c.scaleX) << c.policy;
+        EXPECT_FLOAT_EQ(view.getScaleY(), c.scaleY) << c.policy;
+        EXPECT_EQ(view.getDesignResolutionSize(), c.design) << c.policy;
+        EXPECT_EQ(view.getViewPortRect(), c.viewport) << c.policy;
+        if (c.visible.size.width > 0) EXPECT_EQ(view.getVisibleRect(), c.visible) << c.policy;
+        else EXPECT_TRUE(view.getVisibleRect().equals(GXRect(), 1e-6f)) << c.policy;
+    }
+    HeadlessView view;
+    view.setFrameSize(100, 100);
+    view.setDesignResolutionSize(0, 50, kResolutionShowAll);  // refused
+    EXPECT_EQ(view.getResolutionPolicy(), kResolutionUnKnown);
+}
+
+TEST(ViewProtocol, ScissorStackIntersectsAndZoomIsClamped) {
+    HeadlessView view;
+    view.setFrameSize(100, 100);
+    view.pushScissorInPoints(GXRect(0, 0, 50, 50));
+    view.pushScissorInPoints(GXRect(25, 25, 50, 50));
+    EXPECT_EQ(view.getScissorRect(), GXRect(25, 25, 25, 25));
+    view.pushScissorInPoints(GXRect(80, 80, 10, 10));
+    EXPECT_EQ(view.getScissorRect().size, GXSize(0, 0));
+    view.popScissorInPoints();
+    view.popScissorInPoints();
+    view.popScissorInPoints();
+    EXPECT_FALSE(view.isScissorEnabled());
+    view.setViewPortInPoints(0, 0, 100, 100);
+    view.setGlobalViewportZoomFactor(5);
+    EXPECT_FLOAT_EQ(view.getGlobalViewportZoomFactor(), 2);
+    view.setGlobalViewportZoomFactor(0);
+    EXPECT_FLOAT_EQ(view.getGlobalViewportZoomFactor(), 0.1f);
+    EXPECT_EQ(view.getLastViewport(), GXRect(0, 0, 100, 100));
+}
