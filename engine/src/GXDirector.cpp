@@ -10,6 +10,8 @@
 #include "gx/GXNotificationCenter.h"
 #include "gx/GXScene.h"
 #include "gx/GXScheduler.h"
+#include "gx/GXSpriteFrame.h"
+#include "gx/GXTextureCache.h"
 #include "gx/GXThread.h"
 #include "gx/GXTouchDispatcher.h"
 #include "gx/GXUserDefault.h"
@@ -27,6 +29,11 @@ namespace gx {
 
 namespace {
 GXDirector* s_sharedDirector = nullptr;
+
+std::vector<std::function<void()>>& purgeHooks() {
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
 
 GXDirector::ScreenDisplayTracker& screenTracker() {
     static GXDirector::ScreenDisplayTracker tracker;
@@ -49,6 +56,8 @@ GXDirector* GXDirector::sharedDirector() {
 }
 
 bool GXDirector::hasSharedInstance() { return s_sharedDirector != nullptr; }
+
+void GXDirector::addPurgeHook(std::function<void()> hook) { purgeHooks().push_back(std::move(hook)); }
 
 void GXDirector::setScreenDisplayTracker(ScreenDisplayTracker tracker) { screenTracker() = std::move(tracker); }
 
@@ -467,6 +476,10 @@ void GXDirector::purgeDirector() {
     m_pRunningScene = nullptr;
     m_pNextScene = nullptr;
     stopAnimation();
+
+    for (auto& hook : purgeHooks()) hook();
+    GXSpriteFrameCache::purgeSharedSpriteFrameCache();
+    GXTextureCache::purgeSharedTextureCache();
 
     GXFileUtils::sharedFileUtils()->flushVFS();
     GXFileUtils::purgeFileUtils();

@@ -118,6 +118,9 @@ public:
     // (sound manager, game controllers) run after each drawn frame.
     static void setScreenDisplayTracker(ScreenDisplayTracker tracker);
     void addFrameHook(std::function<void()> hook) { m_frameHooks.push_back(std::move(hook)); }
+    // Run by the purge before the files are flushed: caches of later subsystems
+    // (animations, bitmap fonts, ...) drop their contents here.
+    static void addPurgeHook(std::function<void()> hook);
 
 protected:
     GXDirector() = default;
