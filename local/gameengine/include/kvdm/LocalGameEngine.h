@@ -1,0 +1,133 @@
+#pragma once
+// The engine of a game played by several devices on the local network. No
+// device is the authority for good: the device whose seat acts runs the
+// rules on its task thread, shows the events at once, sends them to the
+// other devices through the local service, and commits the state with the
+// game's replay at every wait; the device of the seat named next rebuilds
+// the rules from that commit and carries on.
+#include "kvdm/GameEngine.h"
+#include "kvdm/ServerRulesEngine.h"
+#include "kvdm/ThreadManager.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <system_error>
+#include <vector>
+
+namespace VRN {
+class LocalService;
+}
+
+namespace pb {
+class BatchEvents;
+class ClientReplay;
+class KV2Commit;
+class KV2Multicast;
+}
+
+namespace kvdm {
+
+class LocalGameEngine : public GameEngine, public std::enable_shared_from_this<LocalGameEngine> {
+public:
+    using Bytes = std::vector<uint8_t>;
+    using EventListener = std::function<void(std::unique_ptr<GameEventToClient>)>;
+
+    // What the engine holds right now, read on its task thread.
+    struct Snapshot {
+        bool hasRules = false;
+        int actingSeat = -1;
+        uint32_t packetIndex = 0;
+        int replayActions = 0;
+        Bytes committedBytes;
+    };
+
+    // The service is not owned and must outlive the engine.
+    static std::shared_ptr<LocalGameEngine> create(VRN::LocalService* service);
+    ~LocalGameEngine() override;
+
+    void setGameBox(std::shared_ptr<GameBox> box) override;
+    void setRandomSeed(int seed) override;
+    GameOptions* getGameOptions() override;
+    void start() override;
+    void restoreGameState(const pb::GameState& state) override;
+    void exportGameState(pb::GameState* state) override;
+    bool isReadyForAction() override { return true; }
+    void sendEventToServer(std::unique_ptr<GameEventToServer> event, unsigned player) override;
+    std::vector<int> getLocalSeats() override;
+    const void* getSeatUser(int) override { return nullptr; }
+    bool isBotSeat(int) override { return false; }
+    int getSeatOfUser(const void*) override { return -1; }
+    void addErrorListener(std::function<void(std::error_code)> listener) override;
+    void setReadyListener(std::function<void(bool)>) override {}
+    void confirmGameOutcome() override {}
+    void requestStatistics(StatisticsCallback callback) override;
+    std::shared_ptr<GameOptions> getGameBoxOptions() override;
+
+    // Index, in the service's seat list, of this device's player.
+    void setLocalSeat(int seat);
+    void setEventListener(EventListener listener);
+    // Takes the next packet relayed from the other devices (one registration
+    // per packet). Throws std::bad_weak_ptr when no shared pointer owns the engine.
+    void listenToService();
+    // Asks the service for the game's last commit, loads it when there is one,
+    // then listens. Throws std::bad_weak_ptr when unowned.
+    void requestInitialState();
+    // Rebuilds the rules from a commit and shows the replay. A commit that
+    // does not parse or does not fit the game is refused with std::system_error
+    // and changes nothing.
+    void loadCommittedState(const Bytes& bytes);
+    // Handles one packet from another device, as the service delivers it,
+    // and waits for the outcome. Refusals: std::system_error with "Game data
+    // is corrupted" for unreadable or ill-fitting data, "Message received out
+    // of band" for a packet out of step or sent while this device acts; a
+    // refused packet changes nothing.
+    void handlePacket(const Bytes& bytes);
+    Snapshot snapshot();
+
+private:
+    explicit LocalGameEngine(VRN::LocalService* service);
+
+    template <typename F>
+    void _runOnTask(F&& work);
+    void _post(std::function<void()> work);
+    void _reportError(const std::error_code& code);
+    void _deliver(std::unique_ptr<GameEventToClient> event);
+    bool _isActing() const;
+    int _playerCount() const;
+    std::vector<PlayerInfo> _addPlayersToRules() const;
+    std::unique_ptr<ServerRulesEngine> _makeRules(ServerRulesEngine::PlayerPredicate hasLeft) const;
+    ServerRulesEngine::PlayerPredicate _serviceHasLeft() const;
+
+    void _startNewGame();
+    void _applyAction(const std::shared_ptr<pb::GameEvent>& action, unsigned player);
+    void _handleServerEvents(ServerRulesEngine::Events events);
+    void _publishEvents(ServerRulesEngine::Events events);
+    void _multicastEvents(const pb::BatchEvents& batch);
+    void _fillCommit(pb::KV2Commit& commit);
+    void _sendCommit(const pb::KV2Commit& commit, bool turnPasses);
+    void _onOpaqueData(const Bytes& bytes);
+    void _onInitialState(const Bytes& bytes);
+    void _handlePacket(const Bytes& bytes);
+    void _handleMulticast(const pb::KV2Multicast& multicast);
+    void _handleCommit(const pb::KV2Commit& commit);
+    void _validateCommit(const pb::KV2Commit& commit);
+    void _loadCommittedState(const Bytes& bytes);
+
+    VRN::LocalService* _service;
+    std::unique_ptr<ServerRulesEngine> _rules;
+    std::shared_ptr<GameBox> _gameBox;
+    std::unique_ptr<pb::ClientReplay> _replay;
+    std::atomic<int> _localSeat{-3};
+    int _actingSeat = -1;
+    uint32_t _packetIndex = 0;
+    std::function<void(std::error_code)> _errorListener;
+    EventListener _eventListener;
+    std::shared_ptr<ThreadManager> _taskThread;
+    Bytes _committedBytes;
+    // Mirrors of what only the task thread changes, for queries from other threads.
+    std::atomic<bool> _hasRules{false};
+};
+
+} // namespace kvdm

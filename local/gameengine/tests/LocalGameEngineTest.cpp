@@ -1,0 +1,453 @@
+// The local-network game engine over services that relay in this process:
+// whole games, the checks made on received packets, and the seat rules.
+#include "FakeLocalService.h"
+#include "LocalGameDriver.h"
+
+#include "kvdm/ErrorCodes.h"
+#include "kvdm/GameEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+
+#include "gameEvent.pb.h"
+#include "gameObjects.pb.h"
+
+using namespace kvdm;
+using namespace localengine_test;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+pb::KV2LocalPacket parsePacket(const Bytes& bytes)
+{
+    pb::KV2LocalPacket packet;
+    EXPECT_TRUE(packet.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())));
+    return packet;
+}
+
+Bytes toBytes(const google::protobuf::MessageLite& message)
+{
+    const std::string s = message.SerializeAsString();
+    return Bytes(s.begin(), s.end());
+}
+
+std::string stateOf(kvdm::Game& game) { return comparableExport(game.getGameState()); }
+
+// Three devices whose services relay every packet to the two others when pumped.
+struct FakeTable {
+    std::vector<std::unique_ptr<FakeLocalService>> services;
+    std::vector<std::unique_ptr<Device>> devices;
+    std::vector<size_t> taken;
+    std::vector<std::deque<Bytes>> inbox;
+
+    explicit FakeTable(int players, int32_t seed = 7, std::vector<int> present = {})
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < players; ++i)
+            names.push_back("Player " + std::to_string(i + 1));
+        auto options = makeLocalGameOptions(players, seed);
+        const Bytes optionBytes = options->serialize();
+        if (present.empty())
+            for (int i = 0; i < players; ++i)
+                present.push_back(i);
+        for (int i = 0; i < players; ++i) {
+            services.push_back(std::make_unique<FakeLocalService>(names, i, i == 0));
+            devices.push_back(std::make_unique<Device>());
+            taken.push_back(0);
+            inbox.emplace_back();
+        }
+        for (int i : present)
+            devices[i]->setUp(services[i].get(), i, GameOptions::createFromSerialized(optionBytes),
+                              0x1234u + static_cast<uint32_t>(i) * 77u + static_cast<uint32_t>(seed));
+    }
+
+    // Moves every new packet to the other devices' inboxes, then hands each
+    // inbox to its receiver, in order.
+    void pump()
+    {
+        for (size_t i = 0; i < services.size(); ++i) {
+            auto sent = services[i]->sent();
+            for (; taken[i] < sent.size(); ++taken[i])
+                for (size_t j = 0; j < services.size(); ++j)
+                    if (j != i && devices[j]->engine)
+                        inbox[j].push_back(sent[taken[i]]);
+        }
+        for (size_t j = 0; j < services.size(); ++j)
+            while (!inbox[j].empty() && services[j]->deliver(inbox[j].front()))
+                inbox[j].pop_front();
+    }
+
+    std::vector<Device*> all()
+    {
+        std::vector<Device*> out;
+        for (auto& d : devices)
+            if (d->engine)
+                out.push_back(d.get());
+        return out;
+    }
+};
+
+void expectSameEnd(std::vector<Device*> devices)
+{
+    ASSERT_FALSE(devices.empty());
+    const std::string state = stateOf(*devices[0]->game);
+    const std::string outcome = devices[0]->outcomeText();
+    int withRules = 0;
+    for (Device* d : devices) {
+        EXPECT_TRUE(d->ended()) << "seat " << d->seat;
+        EXPECT_EQ(stateOf(*d->game), state) << "seat " << d->seat;
+        EXPECT_EQ(d->outcomeText(), outcome) << "seat " << d->seat;
+        EXPECT_TRUE(d->errorList().empty()) << "seat " << d->seat << ": " << d->errorList().front().message();
+        pb::GameState exported;
+        d->engine->exportGameState(&exported);
+        if (d->engine->snapshot().hasRules) {
+            ++withRules;
+            EXPECT_EQ(comparableExport(exported), state) << "rules of seat " << d->seat;
+        }
+    }
+    EXPECT_EQ(withRules, 1) << "exactly the device that played last keeps the rules";
+}
+
+} // namespace
+
+TEST(LocalGameEngineTest, ThreeDevicesPlayAWholeGameInProcess)
+{
+    for (int32_t seed : {3, 11}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        FakeTable table(3, seed);
+        for (size_t i = 1; i < table.devices.size(); ++i)
+            table.devices[i]->engine->requestInitialState();
+        table.devices[0]->game->start();
+        const std::string problem = playToEnd(table.all(), [&] { table.pump(); }, 60000ms);
+        ASSERT_EQ(problem, "");
+        expectSameEnd(table.all());
+        for (auto& d : table.devices)
+            EXPECT_GT(d->actions, 0) << "every seat played";
+        EXPECT_EQ(table.services[0]->gameOverCalls(), 1) << "the host's game is marked ended once";
+        // The host keeps the last commit for devices that join or resume.
+        pb::KV2Commit last;
+        const Bytes kept = table.services[0]->state();
+        ASSERT_TRUE(last.ParseFromArray(kept.data(), static_cast<int>(kept.size())));
+        EXPECT_GT(last.client_replay().action_size(), 0);
+    }
+}
+
+TEST(LocalGameEngineTest, ResumedDeviceRebuildsTheGameFromTheLastCommit)
+{
+    FakeTable table(3, 5);
+    for (size_t i = 1; i < table.devices.size(); ++i)
+        table.devices[i]->engine->requestInitialState();
+    table.devices[0]->game->start();
+    // Part of a game, then every packet delivered and every event shown.
+    EXPECT_EQ(playToEnd(table.all(), [&] { table.pump(); }, 60000ms, 40), "no outcome after 40 actions");
+    for (int round = 0; round < 50; ++round) {
+        table.pump();
+        for (Device* d : table.all()) {
+            d->engine->snapshot();
+            while (d->game->processNextEvent()) {
+            }
+        }
+    }
+    ASSERT_EQ(stateOf(*table.devices[0]->game), stateOf(*table.devices[1]->game));
+
+    // A fresh device for seat 1 loads what the host kept and shows the same game.
+    FakeLocalService service({"Player 1", "Player 2", "Player 3"}, 1, false);
+    Device late;
+    late.setUp(&service, 1, makeLocalGameOptions(3, 5), 99);
+    late.engine->loadCommittedState(table.services[0]->state());
+    while (late.game->processNextEvent()) {
+    }
+    EXPECT_EQ(stateOf(*late.game), stateOf(*table.devices[1]->game));
+    EXPECT_TRUE(late.errorList().empty());
+    EXPECT_TRUE(late.engine->snapshot().hasRules);
+
+    // A state that does not parse is refused and loads nothing.
+    FakeLocalService other({"Player 1", "Player 2", "Player 3"}, 2, false);
+    Device broken;
+    broken.setUp(&other, 2, makeLocalGameOptions(3, 5), 98);
+    EXPECT_THROW(broken.engine->loadCommittedState(Bytes{1, 2, 3}), std::system_error);
+    EXPECT_FALSE(broken.engine->snapshot().hasRules);
+    EXPECT_EQ(broken.game->queuedEventCount(), 0u);
+}
+
+// A guest that has seen the start of a game, and the host's first commit.
+struct RefusalFixture : ::testing::Test {
+    FakeTable table{3, 9};
+    Device* host = nullptr;
+    Device* guest = nullptr;
+    Bytes commitPacket;
+
+    void SetUp() override
+    {
+        host = table.devices[0].get();
+        guest = table.devices[1].get();
+        guest->engine->listenToService();
+        host->game->start();
+        auto sent = table.services[0]->sent();
+        ASSERT_GE(sent.size(), 3u);
+        commitPacket = sent.back();
+        ASSERT_TRUE(parsePacket(commitPacket).has_commit());
+        // Everything but the commit reaches the guest.
+        for (size_t i = 0; i + 1 < sent.size(); ++i)
+            guest->engine->handlePacket(sent[i]);
+        while (guest->game->processNextEvent()) {
+        }
+    }
+
+    pb::KV2Commit commit() { return parsePacket(commitPacket).commit(); }
+    Bytes wrap(const pb::KV2Commit& c)
+    {
+        pb::KV2LocalPacket packet;
+        *packet.mutable_commit() = c;
+        return toBytes(packet);
+    }
+};
+
+TEST_F(RefusalFixture, BadCommitsAreRefusedAndChangeNothing)
+{
+    struct Case {
+        const char* what;
+        std::function<Bytes(RefusalFixture&)> make;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"garbage", [](RefusalFixture&) { return Bytes{0xff, 0xff, 0xff, 0x01}; }, kGameDataCorrupted},
+        {"next seat beyond the table",
+         [](RefusalFixture& f) {
+             auto c = f.commit();
+             c.set_next_player(7);
+             return f.wrap(c);
+         },
+         kGameDataCorrupted},
+        {"packet count out of step",
+         [](RefusalFixture& f) {
+             auto c = f.commit();
+             c.set_next_reaction_index(c.next_reaction_index() + 1);
+             return f.wrap(c);
+         },
+         kMessageOutOfBand},
+        {"seat entry beyond the actions",
+         [](RefusalFixture& f) {
+             auto c = f.commit();
+             c.mutable_client_replay()->set_player_last_action_index(1, 99);
+             return f.wrap(c);
+         },
+         kGameDataCorrupted},
+        {"seat entries missing",
+         [](RefusalFixture& f) {
+             auto c = f.commit();
+             c.mutable_client_replay()->clear_player_last_action_index();
+             c.set_next_player(1);
+             return f.wrap(c);
+         },
+         kGameDataCorrupted},
+        {"action of an unknown seat",
+         [](RefusalFixture& f) {
+             auto c = f.commit();
+             auto* a = c.mutable_client_replay()->add_action();
+             a->mutable_server_event()->set_eventid(EventId::FinishCurrentState);
+             a->set_index(0);
+             a->set_player_id(5);
+             return f.wrap(c);
+         },
+         kGameDataCorrupted},
+        {"seed wider than the generator",
+         [](RefusalFixture& f) {
+             auto c = f.commit();
+             c.mutable_client_replay()->set_seed(uint64_t(1) << 40);
+             return f.wrap(c);
+         },
+         kGameDataCorrupted},
+        {"statistics for more players than the game",
+         [](RefusalFixture& f) {
+             auto c = f.commit();
+             for (int i = 0; i < 5; ++i)
+                 c.mutable_game_statistics()->add_player_statistics();
+             return f.wrap(c);
+         },
+         kGameDataCorrupted},
+        {"turn handed over with a replay the rules refuse",
+         [](RefusalFixture& f) {
+             // Seat 2 claims to have acted although seat 0 was to play.
+             auto c = f.commit();
+             auto* a = c.mutable_client_replay()->add_action();
+             a->mutable_server_event()->set_eventid(EventId::FinishCurrentState);
+             a->set_index(0);
+             a->set_player_id(2);
+             c.set_next_player(1);
+             return f.wrap(c);
+         },
+         kGameDataCorrupted},
+        {"wait for an unknown seat in a batch",
+         [](RefusalFixture&) {
+             pb::KV2LocalPacket p;
+             auto* e = p.mutable_multicast()->mutable_events()->add_event();
+             e->set_eventid(EventId::WaitingForPlayer);
+             e->MutableExtension(pb::WaitingForPlayerEvent::extensionID)->set_player_id(9);
+             return toBytes(p);
+         },
+         kGameDataCorrupted},
+        {"event of an unknown kind in a batch",
+         [](RefusalFixture&) {
+             pb::KV2LocalPacket p;
+             p.mutable_multicast()->mutable_events()->add_event()->set_eventid(99999);
+             return toBytes(p);
+         },
+         kGameDataCorrupted},
+    };
+
+    const auto before = guest->engine->snapshot();
+    const std::string stateBefore = stateOf(*guest->game);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            guest->engine->handlePacket(c.make(*this));
+            ADD_FAILURE() << "accepted";
+        } catch (const std::system_error& e) {
+            EXPECT_EQ(e.code(), make_error_code(c.code)) << e.what();
+        }
+        const auto after = guest->engine->snapshot();
+        EXPECT_EQ(after.packetIndex, before.packetIndex);
+        EXPECT_EQ(after.actingSeat, before.actingSeat);
+        EXPECT_EQ(after.hasRules, before.hasRules);
+        EXPECT_EQ(after.replayActions, before.replayActions);
+        EXPECT_EQ(after.committedBytes, before.committedBytes);
+        EXPECT_EQ(guest->game->queuedEventCount(), 0u) << "nothing shown";
+    }
+    EXPECT_EQ(stateOf(*guest->game), stateBefore);
+
+    // The genuine commit still fits afterwards.
+    guest->engine->handlePacket(commitPacket);
+    const Bytes genuine = toBytes(commit());
+    EXPECT_EQ(guest->engine->snapshot().committedBytes, genuine);
+    EXPECT_EQ(guest->engine->snapshot().actingSeat, 0);
+}
+
+TEST_F(RefusalFixture, RefusedPacketsFromTheServiceReachTheErrorListener)
+{
+    auto c = commit();
+    c.set_next_player(42);
+    ASSERT_TRUE(table.services[1]->deliver(wrap(c)));
+    ASSERT_TRUE(waitFor([&] { return !guest->errorList().empty(); }));
+    EXPECT_EQ(guest->errorList().front(), make_error_code(kGameDataCorrupted));
+    // Still listening: the next packet is taken.
+    EXPECT_TRUE(table.services[1]->deliver(commitPacket));
+}
+
+TEST_F(RefusalFixture, NobodyElseMaySpeakWhileThisDeviceActs)
+{
+    // The host acts for seat 0; a packet from anywhere is out of band.
+    auto c = commit();
+    EXPECT_EQ(host->engine->snapshot().actingSeat, 0);
+    try {
+        host->engine->handlePacket(wrap(c));
+        ADD_FAILURE() << "accepted";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(e.code(), make_error_code(kMessageOutOfBand));
+    }
+    EXPECT_TRUE(host->engine->snapshot().hasRules);
+}
+
+TEST_F(RefusalFixture, OnlyTheActingSeatsDeviceAppliesActions)
+{
+    guest->engine->handlePacket(commitPacket);
+    const size_t sentBefore = table.services[1]->sent().size();
+    // The guest's seat is not to act: its action goes nowhere.
+    auto action = GameEventToServer::create(EventId::FinishCurrentState);
+    guest->engine->sendEventToServer(std::move(action), 1);
+    ASSERT_TRUE(waitFor([&] { return !guest->errorList().empty(); }));
+    EXPECT_EQ(guest->errorList().front(), make_error_code(kNotYourTurn));
+    EXPECT_EQ(table.services[1]->sent().size(), sentBefore);
+    EXPECT_EQ(guest->engine->snapshot().replayActions, 0);
+    // Nor may the acting device move another seat.
+    auto other = GameEventToServer::create(EventId::FinishCurrentState);
+    host->engine->sendEventToServer(std::move(other), 2);
+    ASSERT_TRUE(waitFor([&] { return !host->errorList().empty(); }));
+    EXPECT_EQ(host->errorList().front(), make_error_code(kNotYourTurn));
+    EXPECT_EQ(host->engine->snapshot().replayActions, 0);
+}
+
+TEST_F(RefusalFixture, PacketsCountAndWaitsForTheLocalSeatStayHidden)
+{
+    const auto before = guest->engine->snapshot();
+    // Every packet but the commit was a batch: one count each.
+    EXPECT_EQ(before.packetIndex, table.services[0]->sent().size() - 1);
+    guest->engine->handlePacket(commitPacket);
+    EXPECT_EQ(guest->engine->snapshot().packetIndex, before.packetIndex) << "a commit does not count";
+    // A wait for the guest's own seat from a peer is not shown; the outcome is,
+    // and marks the game ended.
+    pb::KV2LocalPacket p;
+    auto* wait = p.mutable_multicast()->mutable_events()->add_event();
+    wait->set_eventid(EventId::WaitingForPlayer);
+    wait->MutableExtension(pb::WaitingForPlayerEvent::extensionID)->set_player_id(1);
+    guest->engine->handlePacket(toBytes(p));
+    EXPECT_EQ(guest->game->queuedEventCount(), 0u);
+    EXPECT_EQ(guest->engine->snapshot().packetIndex, before.packetIndex + 1);
+    pb::KV2LocalPacket q;
+    auto* wait2 = q.mutable_multicast()->mutable_events()->add_event();
+    wait2->set_eventid(EventId::WaitingForPlayer);
+    wait2->MutableExtension(pb::WaitingForPlayerEvent::extensionID)->set_player_id(2);
+    guest->engine->handlePacket(toBytes(q));
+    EXPECT_EQ(guest->game->queuedEventCount(), 1u);
+}
+
+TEST(LocalGameEngineBasicsTest, SeatsStatisticsAndOwnership)
+{
+    FakeLocalService service({"A", "B"}, 0, true);
+    auto engine = LocalGameEngine::create(&service);
+    EXPECT_EQ(engine->getLocalSeats(), std::vector<int>{-3});
+    engine->setLocalSeat(-1);
+    EXPECT_TRUE(engine->getLocalSeats().empty());
+    engine->setLocalSeat(1);
+    EXPECT_EQ(engine->getLocalSeats(), std::vector<int>{1});
+    int calls = 0;
+    bool empty = false;
+    engine->requestStatistics([&](const std::shared_ptr<GameStatistics>& s) {
+        ++calls;
+        empty = s == nullptr;
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(empty);
+    EXPECT_EQ(engine->getGameBoxOptions(), nullptr);
+    EXPECT_FALSE(engine->isBotSeat(0));
+    EXPECT_EQ(engine->getSeatUser(0), nullptr);
+    EXPECT_EQ(engine->getSeatOfUser(nullptr), -1);
+    EXPECT_TRUE(engine->isReadyForAction());
+    pb::GameState state;
+    engine->exportGameState(&state);
+    EXPECT_EQ(state.ByteSizeLong(), 0u) << "no rules, nothing exported";
+}
+
+TEST(LocalGameEngineBasicsTest, SeatIndicesSkipAbsentPlayers)
+{
+    // Seats (A, none, B): the rules get players 0 and 1.
+    FakeLocalService service({"A", "", "B"}, 0, true);
+    Device device;
+    device.setUp(&service, 0, makeLocalGameOptions(2, 4), 1);
+    device.game->start();
+    while (device.game->processNextEvent()) {
+    }
+    const auto& players = device.game->getGameState().players();
+    ASSERT_EQ(players.size(), 2u);
+    EXPECT_EQ(players[0]->name(), "A");
+    EXPECT_EQ(players[1]->name(), "B");
+}
+
+TEST(LocalGameEngineBasicsTest, DestroyingTheEngineAppliesQueuedWork)
+{
+    FakeTable table(2, 21);
+    Device* host = table.devices[0].get();
+    host->game->start();
+    while (host->game->processNextEvent()) {
+    }
+    ASSERT_TRUE(host->myTurn);
+    const size_t sent = table.services[0]->sent().size();
+    ASSERT_TRUE(kvdm::RandomPlayDriver::playOneAction(*host->game, *host->random));
+    // Dropping the last owner at once still applies the queued action first.
+    host->game->setEngine(nullptr);
+    host->engine.reset();
+    EXPECT_GT(table.services[0]->sent().size(), sent);
+}
