@@ -4,7 +4,10 @@
 // at turn 3 finishes in a fresh process.
 #include "kvdm/RandomPlayDriver.h"
 
+#include "kvdm/DataModelLib.h"
 #include "kvdm/GameEvent.h"
+
+#include <VRN/VRNObject.h>
 
 #include <gtest/gtest.h>
 
@@ -165,4 +168,28 @@ TEST(WholeGameSaveTest, SavedAtTurnThreeResumesInAFreshProcess)
 #else
     GTEST_SKIP() << "kvplay not built";
 #endif
+}
+
+TEST(WholeGamePacksTest, EveryExpansionInPlay)
+{
+    KVDataModelLib::getInstance();
+    RandomPlayOptions o;
+    for (const char* pack : {"kvdm::AshgroveComponentPack", "kvdm::TamsvelComponentPack", "kvdm::DunmarrowComponentPack",
+                             "kvdm::QuillspireComponentPack", "kvdm::FenwhiskComponentPack"})
+        if (const VRN::DynObjectClass* cls = VRN::DynObjectClass::findByName(pack))
+            if (cls->creator())
+                o.packs.push_back(pack);
+    if (o.packs.empty())
+        GTEST_SKIP() << "no expansion pack is built in";
+    for (uint32_t seed : {41u, 42u, 43u}) {
+        o.players = 3 + static_cast<int>(seed % 3);
+        o.seed = seed;
+        o.allFixes = seed != 42;
+        o.automaticDefeatedRedeploy = seed != 43;
+        o.checkQuietPoints = true;
+        RandomPlayResult r = RandomPlayDriver(o).playNewGame();
+        for (const std::string& p : r.problems)
+            ADD_FAILURE() << "seed " << seed << ": " << p;
+        EXPECT_TRUE(r.finished) << seed;
+    }
 }
