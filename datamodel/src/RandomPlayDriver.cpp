@@ -389,6 +389,7 @@ RandomPlayResult RandomPlayDriver::drive(std::shared_ptr<Game> game, SingleDevic
     VRN::LCGRandomGenerator random(_options.seed ^ 0x5bd1e995u);
     int lastTurn = -1;
     int idleSpins = 0;
+    auto busySince = std::chrono::steady_clock::now();
     for (;;) {
         bool progressed = false;
         while (game->processNextEvent())
@@ -408,8 +409,13 @@ RandomPlayResult RandomPlayDriver::drive(std::shared_ptr<Game> game, SingleDevic
             }
         }
         if (!engine->isIdle() || game->queuedEventCount() > 0) {
-            if (++idleSpins > 200000000)
+            // The worker answers every action at once; a stall is a fault.
+            if (idleSpins++ == 0)
+                busySince = std::chrono::steady_clock::now();
+            else if (std::chrono::steady_clock::now() - busySince > std::chrono::seconds(30)) {
+                result.problems.push_back("the engine did not answer within 30 s");
                 break;
+            }
             std::this_thread::yield();
             continue;
         }
