@@ -152,6 +152,9 @@ int main(int argc, char** argv)
         std::cerr << "kestrevale: " << p << "\n";
     if (!result.finished)
         return 1;
-    std::cout << result.actions << " bot decisions" << std::endl;
+    std::cout << result.actions << " bot decisions";
+    if (result.stats && result.stats->fallbacks > 0)
+        std::cout << " (" << result.stats->fallbacks << " answered by the last resort)";
+    std::cout << std::endl;
     return result.problems.empty() ? 0 : 1;
 }
