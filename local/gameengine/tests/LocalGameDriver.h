@@ -10,11 +10,16 @@
 #include "kvdm/RandomPlayDriver.h"
 
 #include <VRN/Exception.h>
+
+#include <gtest/gtest.h>
+
+#include "gameObjects.pb.h"
 #include <VRN/RandomGenerator.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <set>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -160,6 +165,31 @@ inline std::string playToEnd(std::vector<Device*> devices, const std::function<v
         out << " seat " << d->seat << " state " << static_cast<int>(d->game->getGameState().playerState())
             << " turn " << d->game->getGameState().turn();
     return out.str();
+}
+
+inline std::string stateOf(kvdm::Game& game) { return kvdm::comparableExport(game.getGameState()); }
+
+// Every device shows the same final state and outcome; the one that played
+// last still holds rules that agree with them.
+inline void expectSameEnd(std::vector<Device*> devices)
+{
+    ASSERT_FALSE(devices.empty());
+    const std::string state = stateOf(*devices[0]->game);
+    const std::string outcome = devices[0]->outcomeText();
+    int withRules = 0;
+    for (Device* d : devices) {
+        EXPECT_TRUE(d->ended()) << "seat " << d->seat;
+        EXPECT_EQ(stateOf(*d->game), state) << "seat " << d->seat;
+        EXPECT_EQ(d->outcomeText(), outcome) << "seat " << d->seat;
+        EXPECT_TRUE(d->errorList().empty()) << "seat " << d->seat << ": " << d->errorList().front().message();
+        pb::GameState exported;
+        d->engine->exportGameState(&exported);
+        if (d->engine->snapshot().hasRules) {
+            ++withRules;
+            EXPECT_EQ(kvdm::comparableExport(exported), state) << "rules of seat " << d->seat;
+        }
+    }
+    EXPECT_EQ(withRules, 1) << "exactly the device that played last keeps the rules";
 }
 
 } // namespace localengine_test

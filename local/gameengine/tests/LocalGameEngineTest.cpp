@@ -34,8 +34,6 @@ Bytes toBytes(const google::protobuf::MessageLite& message)
     return Bytes(s.begin(), s.end());
 }
 
-std::string stateOf(kvdm::Game& game) { return comparableExport(game.getGameState()); }
-
 // Three devices whose services relay every packet to the two others when pumped.
 struct FakeTable {
     std::vector<std::unique_ptr<FakeLocalService>> services;
@@ -89,27 +87,6 @@ struct FakeTable {
         return out;
     }
 };
-
-void expectSameEnd(std::vector<Device*> devices)
-{
-    ASSERT_FALSE(devices.empty());
-    const std::string state = stateOf(*devices[0]->game);
-    const std::string outcome = devices[0]->outcomeText();
-    int withRules = 0;
-    for (Device* d : devices) {
-        EXPECT_TRUE(d->ended()) << "seat " << d->seat;
-        EXPECT_EQ(stateOf(*d->game), state) << "seat " << d->seat;
-        EXPECT_EQ(d->outcomeText(), outcome) << "seat " << d->seat;
-        EXPECT_TRUE(d->errorList().empty()) << "seat " << d->seat << ": " << d->errorList().front().message();
-        pb::GameState exported;
-        d->engine->exportGameState(&exported);
-        if (d->engine->snapshot().hasRules) {
-            ++withRules;
-            EXPECT_EQ(comparableExport(exported), state) << "rules of seat " << d->seat;
-        }
-    }
-    EXPECT_EQ(withRules, 1) << "exactly the device that played last keeps the rules";
-}
 
 } // namespace
 
