@@ -55,22 +55,21 @@ void HordesOfPower::createTokens(GameBox& box)
 
 void HordesOfPower::giveStartingTokens(GameState& state) const
 {
-    // Tokens coming out of the box join the race now paired with the power,
-    // not one it was paired with earlier in the game; they learn it at once.
-    std::vector<const HordesOfToken*> fresh;
-    for (const Token* t : _tokens)
-        if (state.tokenLocation(t).kind() == Location::None) {
-            fresh.push_back(static_cast<const HordesOfToken*>(t));
-            fresh.back()->forgetRace();
-        }
-    giveTokensToPlayer(state, HordesOfToken::kTypeName, 2);
-    for (const HordesOfToken* t : fresh)
-        t->race(state);
+    // Tokens leaving the box join the race of the combo that receives them.
+    RacePowerCombo* combo = comboOf(state);
+    if (!combo || !combo->player())
+        return;
+    for (const Token* t : state.tokensInBox(HordesOfToken::kTypeName, 2)) {
+        static_cast<const HordesOfToken*>(t)->bindRace(state, combo->race());
+        state.moveToken(t, Location::makePlayerHand(combo->player()));
+    }
 }
 
 void HordesOfPower::removeTokensOnDecline(GameState& state) const
 {
     returnTokensToBox(state, _tokens);
+    for (const Token* t : _tokens)
+        static_cast<const HordesOfToken*>(t)->bindRace(state, nullptr);
 }
 
 // ---------------------------------------------------------------- Marauding, Ransacking, Were

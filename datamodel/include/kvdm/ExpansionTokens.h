@@ -29,17 +29,24 @@ public:
     static std::string tokenTypeName() { return kTypeName; }
 };
 
-// A race token of whatever race is paired with the Hordes-of power.
+// A race token of whatever race is paired with the Hordes-of power. The
+// race is kept in the game state (the token's state number), not in the
+// token, which the server and every replica share: each copy of the game
+// knows it for itself, and it stays the same while the token is out of the
+// box, so the count of race tokens on the board never drifts.
 class HordesOfToken : public RaceToken {
 public:
     static const std::string kTypeName;
     HordesOfToken() : RaceToken(kTypeName) {}
     void resolveRace(GameState& state) const override;
+    const Race* race(GameState& state) const override;
     bool isInDecline(GameState&) const override { return false; }
     bool isHostileTo(bool flag) const override { return !flag; }
-    // The power may be paired with another race later in the game: the
-    // tokens then look their race up again.
-    void forgetRace() const { _race = nullptr; }
+    // Binds the token to a race in this game (null: look it up again).
+    void bindRace(GameState& state, const Race* race) const;
+
+private:
+    const Race* lookUpRace(GameState& state) const;
 };
 
 class PotOfGoldToken : public Token {

@@ -85,7 +85,7 @@ public:
     virtual void resolveRace(GameState& state) const;                                   // 25
 
     // The race, resolved through the game state when not yet known.
-    const Race* race(GameState& state) const;
+    virtual const Race* race(GameState& state) const;
     const Race* knownRace() const { return _race; }
 
 protected:
