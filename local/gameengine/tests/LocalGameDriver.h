@@ -9,6 +9,8 @@
 #include "kvdm/Notifications.h"
 #include "kvdm/RandomPlayDriver.h"
 
+#include "TestSupport.h"
+
 #include <VRN/Exception.h>
 
 #include <gtest/gtest.h>
@@ -29,17 +31,8 @@
 namespace localengine_test {
 
 using namespace std::chrono_literals;
+using localtest::waitFor;
 
-inline bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit = 5000ms)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return pred();
-}
 
 inline std::shared_ptr<kvdm::GameOptions> makeLocalGameOptions(int players, int32_t seed)
 {

@@ -1,6 +1,8 @@
 // The task thread of the networked engines.
 #include "kvdm/ThreadManager.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,20 +17,7 @@
 using namespace kvdm;
 using namespace std::chrono_literals;
 
-namespace {
-
-bool waitUntil(const std::function<bool()>& pred, std::chrono::milliseconds limit = 5000ms)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(1ms);
-    }
-    return pred();
-}
-
-} // namespace
+using localtest::waitFor;
 
 TEST(ThreadManagerTest, RunsTasksInOrderOnItsNamedThread)
 {
@@ -70,7 +59,7 @@ TEST(ThreadManagerTest, ATaskMayPostAnother)
     auto manager = ThreadManager::start("LocalGameEngine");
     std::atomic<bool> second{false};
     manager->post([&] { manager->post([&] { second = true; }); });
-    EXPECT_TRUE(waitUntil([&] { return second.load(); }));
+    EXPECT_TRUE(waitFor([&] { return second.load(); }));
 }
 
 TEST(ThreadManagerTest, AnEscapingErrorEndsTheThreadAndLaterTasksNeverRun)
@@ -78,7 +67,7 @@ TEST(ThreadManagerTest, AnEscapingErrorEndsTheThreadAndLaterTasksNeverRun)
     auto manager = ThreadManager::start("LocalGameEngine");
     std::atomic<bool> late{false};
     manager->post([] { throw std::system_error(std::make_error_code(std::errc::io_error), "boom"); });
-    ASSERT_TRUE(waitUntil([&] { return manager->hasEnded(); }));
+    ASSERT_TRUE(waitFor([&] { return manager->hasEnded(); }));
     EXPECT_FALSE(manager->post([&] { late = true; }));
     std::this_thread::sleep_for(20ms);
     EXPECT_FALSE(late.load());
