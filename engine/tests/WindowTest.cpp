@@ -35,28 +35,45 @@ using namespace gx;
 namespace {
 
 // Starts Xvfb on a free display when none is set; stops it at the end.
+// Several test processes start servers at once, so a display that another
+// one took is left for the next number.
 class XServer {
 public:
     XServer() {
         if (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) return;
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char buf[16] = {};
-        ssize_t n = read(fds[0], buf, sizeof buf - 1);
-        close(fds[0]);
-        if (n > 0) {
-            std::string display = ":" + std::string(buf, static_cast<std::size_t>(n));
-            display.erase(display.find_last_not_of("\n") + 1);
-            setenv("DISPLAY", display.c_str(), 1);
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            int display = 300 + static_cast<int>((getpid() * 7 + attempt * 37) % 600);
+            std::string name = ":" + std::to_string(display);
+            std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
+            if (access(socket.c_str(), F_OK) == 0) continue;
+            pid_t pid = fork();
+            if (pid == 0) {
+                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+                       static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            if (pid < 0) return;
+            for (int wait = 0; wait < 100; ++wait) {
+                if (waitpid(pid, nullptr, WNOHANG) == pid) {
+                    pid = -1;  // lost the display to another server
+                    break;
+                }
+                if (access(socket.c_str(), F_OK) == 0) {
+                    usleep(100000);  // a server that lost the lock exits at once
+                    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+                        pid = -1;
+                        break;
+                    }
+                    m_pid = pid;
+                    setenv("DISPLAY", name.c_str(), 1);
+                    return;
+                }
+                usleep(30000);
+            }
+            if (pid > 0) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
         }
     }
     ~XServer() {

@@ -143,18 +143,28 @@ template <class T>
 class GXEnableSentinel {
 public:
     using WeakSentinel = std::shared_ptr<const GXSentinel<T>>;
-    WeakSentinel sharedSentinel() const { return m_spSentinel; }
+    WeakSentinel sharedSentinel() const {
+        // The cell learns its object on first use, once the object is fully built.
+        if (m_bAlive && !m_spSentinel->object)
+            m_spSentinel->object = static_cast<T*>(const_cast<GXEnableSentinel*>(this));
+        return m_spSentinel;
+    }
 
 protected:
-    GXEnableSentinel() : m_spSentinel(std::make_shared<GXSentinel<T>>(static_cast<T*>(this))) {}
+    GXEnableSentinel() : m_spSentinel(std::make_shared<GXSentinel<T>>(nullptr)) {}
     GXEnableSentinel(const GXEnableSentinel& o) : m_spSentinel(o.m_spSentinel) {}
-    GXEnableSentinel& operator=(const GXEnableSentinel& o) { m_spSentinel = o.m_spSentinel; return *this; }
+    GXEnableSentinel& operator=(const GXEnableSentinel& o) {
+        m_spSentinel = o.m_spSentinel;
+        return *this;
+    }
     ~GXEnableSentinel() {
+        m_bAlive = false;
         if (m_spSentinel) m_spSentinel->object = nullptr;
     }
 
 private:
     std::shared_ptr<GXSentinel<T>> m_spSentinel;
+    bool m_bAlive = true;
 };
 
 } // namespace gx
