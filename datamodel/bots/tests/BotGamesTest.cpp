@@ -53,7 +53,13 @@ INSTANTIATE_TEST_SUITE_P(
                       GameCase{{3, 2}, true, 3, 0}, GameCase{{3, 3}, false, 4, 4},
                       GameCase{{1, 3, 2}, true, 5, 3}, GameCase{{3, 2, 1, 2}, true, 6, 3},
                       GameCase{{3, 2, 3, 2, 1}, true, 7, 2}, GameCase{{2, 3, 2, 3, 2}, true, 8, 2},
-                      GameCase{{2, 2, 2, 2, 2}, true, 9, 0}, GameCase{{3, 3, 3}, true, 10, 2}));
+                      GameCase{{2, 2, 2, 2, 2}, true, 9, 0}, GameCase{{3, 3, 3}, true, 10, 2}),
+    [](const ::testing::TestParamInfo<GameCase>& info) {
+        std::string name;
+        for (int b : info.param.bots)
+            name += botKindName(b) + "_";
+        return name + (info.param.allPacks ? "packs_" : "base_") + "seed" + std::to_string(info.param.seed);
+    });
 
 TEST(BotGamesTest, TheSameSeedGivesTheSameSavedGame)
 {

@@ -210,7 +210,11 @@ TEST_P(BotManagerFailure, TheSeatStillPlaysALegalAction)
 INSTANTIATE_TEST_SUITE_P(Bots, BotManagerFailure,
                          ::testing::Values(FailureCase{ScriptedBot::Throw, false, 1, 0},
                                            FailureCase{ScriptedBot::Illegal, true, 0, 1},
-                                           FailureCase{ScriptedBot::Nothing, false, 0, 0}));
+                                           FailureCase{ScriptedBot::Nothing, false, 0, 0}),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) {
+                             const char* names[] = {"Simple", "Throws", "Illegal", "AnswersNothing"};
+                             return std::string(names[info.param.mode]);
+                         });
 
 TEST(BotManagerTest, DestructionStopsAnIdleThreadPromptly)
 {

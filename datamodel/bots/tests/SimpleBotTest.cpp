@@ -58,7 +58,13 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, SimpleRedeploy,
                                            RedeployCase{{3, 2}, -1, -1},    // already even: finish
                                            RedeployCase{{4, 1, 1}, 0, 1},   // targets 2, 2, 2
                                            RedeployCase{{2, 2}, -1, -1},
-                                           RedeployCase{{1, 5, 1}, 1, 0})); // surplus in the middle
+                                           RedeployCase{{1, 5, 1}, 1, 0}), // surplus in the middle
+                         [](const ::testing::TestParamInfo<RedeployCase>& info) {
+                             std::string name = "Counts";
+                             for (int n : info.param.counts)
+                                 name += "_" + std::to_string(n);
+                             return name;
+                         });
 
 TEST_F(SimpleBotTest, RedeployStopsOnceEvenAfterTwoMoves)
 {
