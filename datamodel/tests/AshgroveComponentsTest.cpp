@@ -289,3 +289,27 @@ TEST(TamsvelTest, PeaceLoversEarnThreeUnlessTheyBeatAnActiveRace)
     f.markConquered(f.region("swamp1"), tokensOn(f, "swamp1"));
     EXPECT_EQ(f.awardsTotal(peace), 1);
 }
+
+TEST(AshgroveTest, HordesKeepTheirRaceInEachGameAndWhileOnTheBoard)
+{
+    // Two games of one box: the shared tokens belong to a different race in each.
+    XFixture f;
+    auto other = GameState::create(f.box);
+    other->addPlayers({PlayerInfo{0, "A"}, PlayerInfo{1, "B"}, PlayerInfo{2, "C"}});
+    f.give(0, "Goblin", "HordesOf");
+    other->addComboToPile(RacePowerComboID(f.race("Kobold"), f.power("HordesOf")));
+    other->giveComboToPlayer(other->pile().back().get(), *other->player(1));
+    const auto* horde = static_cast<const RaceToken*>(f.box->tokensOfType("HordesOfToken")[0]);
+    EXPECT_EQ(horde->race(*f.state), f.race("Goblin"));
+    EXPECT_EQ(horde->race(*other), f.race("Kobold"));
+
+    // A copy of the power elsewhere does not take the tokens already out.
+    RacePowerCombo* goblins = f.state->player(0)->liveCombos().front().get();
+    f.state->moveToken(horde, Location::makeRegion(f.region("farm1")));
+    RacePowerCombo* copier = f.give(1, "Human", "Copycat");
+    copier->setCopiedPower(*f.state, f.power("HordesOf"));
+    EXPECT_EQ(horde->race(*f.state), goblins->race());
+    f.state->moveToken(horde, Location::makeNone());
+    EXPECT_EQ(f.state->raceTokensOnBoard(goblins->race()), 0);
+    EXPECT_EQ(f.state->raceTokensOnBoard(copier->race()), 0);
+}
