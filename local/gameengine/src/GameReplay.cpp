@@ -82,6 +82,18 @@ void validateServerEvent(const pb::GameEvent& event, int playerCount)
     }
 }
 
+void validateReplayContinues(const pb::ClientReplay& known, const pb::ClientReplay& received)
+{
+    if (!known.has_game_state())
+        return;
+    if (received.seed() != known.seed() || received.action_size() < known.action_size() ||
+        received.game_state().SerializeAsString() != known.game_state().SerializeAsString())
+        corrupted("replay of another game");
+    for (int i = 0; i < known.action_size(); ++i)
+        if (received.action(i).SerializeAsString() != known.action(i).SerializeAsString())
+            corrupted("replay changes action " + std::to_string(i));
+}
+
 void recordReplayAction(pb::ClientReplay& replay, const pb::GameEvent& action, int player, int actingSeat)
 {
     auto* entry = replay.add_action();

@@ -489,6 +489,7 @@ void LocalGameEngine::_handleCommit(const pb::KV2Commit& commit)
     if (!commit.has_next_reaction_index() || commit.next_reaction_index() != _packetIndex)
         fail(kMessageOutOfBand, "commit after " + std::to_string(commit.next_reaction_index()) +
                                     " packets, " + std::to_string(_packetIndex) + " seen here");
+    validateReplayContinues(*_replay, commit.client_replay());
     Bytes bytes = serialise(commit);
     const int localSeat = _localSeat;
     const int next = static_cast<int>(commit.next_player());
@@ -512,6 +513,8 @@ void LocalGameEngine::_handleCommit(const pb::KV2Commit& commit)
             _deliver(std::move(e));
         return;
     }
+    // Kept so that the next commit can be checked against it.
+    *_replay = commit.client_replay();
     _committedBytes = std::move(bytes);
     _service->setOpaqueState(_committedBytes);
     _actingSeat = next;

@@ -62,16 +62,24 @@ struct FakeTable {
                               0x1234u + static_cast<uint32_t>(i) * 77u + static_cast<uint32_t>(seed));
     }
 
+    Bytes lastCommit;
+    size_t lastCommitSender = 0;
+
     // Moves every new packet to the other devices' inboxes, then hands each
     // inbox to its receiver, in order.
     void pump()
     {
         for (size_t i = 0; i < services.size(); ++i) {
             auto sent = services[i]->sent();
-            for (; taken[i] < sent.size(); ++taken[i])
+            for (; taken[i] < sent.size(); ++taken[i]) {
+                if (parsePacket(sent[taken[i]]).has_commit()) {
+                    lastCommit = sent[taken[i]];
+                    lastCommitSender = i;
+                }
                 for (size_t j = 0; j < services.size(); ++j)
                     if (j != i && devices[j]->engine)
                         inbox[j].push_back(sent[taken[i]]);
+            }
         }
         for (size_t j = 0; j < services.size(); ++j)
             while (!inbox[j].empty() && services[j]->deliver(inbox[j].front()))
@@ -148,6 +156,62 @@ TEST(LocalGameEngineTest, ResumedDeviceRebuildsTheGameFromTheLastCommit)
     EXPECT_THROW(broken.engine->loadCommittedState(Bytes{1, 2, 3}), std::system_error);
     EXPECT_FALSE(broken.engine->snapshot().hasRules);
     EXPECT_EQ(broken.game->queuedEventCount(), 0u);
+}
+
+TEST(LocalGameEngineTest, CommitsThatRewriteTheGamesHistoryAreRefused)
+{
+    FakeTable table(3, 8);
+    for (size_t i = 1; i < table.devices.size(); ++i)
+        table.devices[i]->engine->requestInitialState();
+    table.devices[0]->game->start();
+    EXPECT_EQ(playToEnd(table.all(), [&] { table.pump(); }, 60000ms, 12), "no outcome after 12 actions");
+    for (int round = 0; round < 50; ++round) {
+        table.pump();
+        for (Device* d : table.all())
+            d->engine->snapshot();
+    }
+    // A device that neither sent the last commit nor acts now.
+    pb::KV2Commit genuine = parsePacket(table.lastCommit).commit();
+    Device* witness = nullptr;
+    for (size_t i = 0; i < table.devices.size(); ++i)
+        if (i != table.lastCommitSender && static_cast<int>(i) != static_cast<int>(genuine.next_player()))
+            witness = table.devices[i].get();
+    ASSERT_NE(witness, nullptr);
+    ASSERT_GT(genuine.client_replay().action_size(), 1);
+    const auto before = witness->engine->snapshot();
+
+    const std::vector<std::function<void(pb::KV2Commit&)>> tamper = {
+        [](pb::KV2Commit& c) { c.mutable_client_replay()->set_seed(c.client_replay().seed() + 1); },
+        [](pb::KV2Commit& c) { c.mutable_client_replay()->mutable_action()->RemoveLast(); },
+        [](pb::KV2Commit& c) {
+            auto* a = c.mutable_client_replay()->mutable_action(0);
+            a->set_player_id((a->player_id() + 1) % 3);
+        },
+        [](pb::KV2Commit& c) { c.mutable_client_replay()->mutable_game_state()->set_turn(9); },
+    };
+    for (size_t k = 0; k < tamper.size(); ++k) {
+        SCOPED_TRACE("change " + std::to_string(k));
+        pb::KV2Commit c = genuine;
+        c.set_next_reaction_index(before.packetIndex);
+        tamper[k](c);
+        pb::KV2LocalPacket packet;
+        *packet.mutable_commit() = c;
+        try {
+            witness->engine->handlePacket(toBytes(packet));
+            ADD_FAILURE() << "accepted";
+        } catch (const std::system_error& e) {
+            EXPECT_EQ(e.code(), make_error_code(kGameDataCorrupted)) << e.what();
+        }
+        const auto after = witness->engine->snapshot();
+        EXPECT_EQ(after.committedBytes, before.committedBytes);
+        EXPECT_EQ(after.replayActions, before.replayActions);
+        EXPECT_EQ(after.actingSeat, before.actingSeat);
+    }
+    // The same commit unchanged still fits.
+    genuine.set_next_reaction_index(before.packetIndex);
+    pb::KV2LocalPacket packet;
+    *packet.mutable_commit() = genuine;
+    EXPECT_NO_THROW(witness->engine->handlePacket(toBytes(packet)));
 }
 
 // A guest that has seen the start of a game, and the host's first commit.

@@ -29,6 +29,11 @@ void validateStatistics(const pb::GameStatistics& statistics, int playerCount);
 // for a seat outside the game.
 void validateServerEvent(const pb::GameEvent& event, int playerCount);
 
+// Same refusal for a received replay that does not continue the one this
+// device already knows: another start, another seed, or earlier actions
+// changed or dropped. A known replay without a start state checks nothing.
+void validateReplayContinues(const pb::ClientReplay& known, const pb::ClientReplay& received);
+
 // Appends the action applied for the player and notes that actingSeat acted.
 void recordReplayAction(pb::ClientReplay& replay, const pb::GameEvent& action, int player, int actingSeat);
 
