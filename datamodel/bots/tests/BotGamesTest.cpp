@@ -22,6 +22,8 @@ std::string describe(const GameCase& c)
     return s + (c.allPacks ? "all packs" : "base game") + " seed " + std::to_string(c.seed);
 }
 
+void PrintTo(const GameCase& c, std::ostream* os) { *os << describe(c); }
+
 class BotGames : public ::testing::TestWithParam<GameCase> {
 protected:
     void SetUp() override { quietLogs(); }

@@ -174,6 +174,14 @@ struct FailureCase {
     int illegal;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << "mode " << c.mode; }
+
+std::string failureName(const ::testing::TestParamInfo<FailureCase>& info)
+{
+    static const char* const names[] = {"Simple", "Throws", "Illegal", "AnswersNothing"};
+    return names[info.param.mode];
+}
+
 class BotManagerFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(BotManagerFailure, TheSeatStillPlaysALegalAction)
@@ -211,10 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Bots, BotManagerFailure,
                          ::testing::Values(FailureCase{ScriptedBot::Throw, false, 1, 0},
                                            FailureCase{ScriptedBot::Illegal, true, 0, 1},
                                            FailureCase{ScriptedBot::Nothing, false, 0, 0}),
-                         [](const ::testing::TestParamInfo<FailureCase>& info) {
-                             const char* names[] = {"Simple", "Throws", "Illegal", "AnswersNothing"};
-                             return std::string(names[info.param.mode]);
-                         });
+                         failureName);
 
 TEST(BotManagerTest, DestructionStopsAnIdleThreadPromptly)
 {

@@ -26,6 +26,13 @@ struct RedeployCase {
     int to;
 };
 
+void PrintTo(const RedeployCase& c, std::ostream* os)
+{
+    for (int n : c.counts)
+        *os << n << " ";
+    *os << "from " << c.from << " to " << c.to;
+}
+
 class SimpleRedeploy : public ::testing::TestWithParam<RedeployCase> {
 protected:
     void SetUp() override { quietLogs(); }
