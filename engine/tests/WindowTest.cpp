@@ -520,3 +520,23 @@ TEST_F(WindowTest, ResizingTheWindowResizesTheDesignAndTheScene) {
     EXPECT_EQ(director->getRunningScene()->getContentSize(), GXSize(400, 300));
     EXPECT_EQ(view->getResolutionPolicy(), kResolutionNoBorder);
 }
+
+TEST_F(WindowTest, TypedTextReachesTheTextInputHandlers) {
+    std::string typed;
+    int deletions = 0;
+    GXEGLView::setTextInputHandlers([&](const std::string& t) { typed += t; }, [&] { ++deletions; });
+    director->runWithScene(GXScene::create());
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strcpy(e.text.text, "h\xC3\xA9");
+    view->handleEvent(e);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_RETURN;
+    view->handleEvent(key);
+    key.key.keysym.sym = SDLK_BACKSPACE;
+    view->handleEvent(key);
+    EXPECT_EQ(typed, "h\xC3\xA9\n");
+    EXPECT_EQ(deletions, 1);
+    GXEGLView::setTextInputHandlers(nullptr, nullptr);
+}

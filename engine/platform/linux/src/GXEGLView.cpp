@@ -24,6 +24,23 @@ std::vector<std::function<void(bool)>>& fullscreenListeners() {
 }
 } // namespace
 
+namespace {
+std::function<void(const std::string&)>& insertTextHandler() {
+    static std::function<void(const std::string&)> handler;
+    return handler;
+}
+std::function<void()>& deleteBackwardHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+} // namespace
+
+void GXEGLView::setTextInputHandlers(std::function<void(const std::string&)> insertText,
+                                     std::function<void()> deleteBackward) {
+    insertTextHandler() = std::move(insertText);
+    deleteBackwardHandler() = std::move(deleteBackward);
+}
+
 void GXEGLView::addFullscreenListener(std::function<void(bool)> listener) {
     fullscreenListeners().push_back(std::move(listener));
 }
@@ -301,9 +318,14 @@ void GXEGLView::handleEvent(const SDL_Event& e) {
             bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
             int code = keyCodeFor(e.key.keysym.sym, shift);
             if (code) director->getKeypadDispatcher()->dispatchKeypadMSG(code);
+            if (e.key.keysym.sym == SDLK_BACKSPACE && deleteBackwardHandler()) deleteBackwardHandler()();
+            if (e.key.keysym.sym == SDLK_RETURN && insertTextHandler()) insertTextHandler()("\n");
             if (GXAccelerometer* a = director->getAccelerometer()) a->simulateKey(e.key.keysym.sym, true);
             break;
         }
+        case SDL_TEXTINPUT:
+            if (insertTextHandler()) insertTextHandler()(e.text.text);
+            break;
         case SDL_KEYUP: {
             if (!director || !director->getKeypadDispatcher()) break;
             int sym = e.key.keysym.sym;

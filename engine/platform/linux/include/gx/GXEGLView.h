@@ -44,6 +44,11 @@ public:
     static void addFullscreenListener(std::function<void(bool fullscreen)> listener);
     static void removeFullscreenListeners();
 
+    // Typed text goes to the text-input dispatcher: UTF-8 text (a line feed for
+    // Return) and deletions of the character before the caret (Backspace).
+    static void setTextInputHandlers(std::function<void(const std::string& text)> insertText,
+                                     std::function<void()> deleteBackward);
+
     // Key map: SDL key code to the engine's key code (0 when unmapped).
     static int keyCodeFor(int sdlKey, bool shiftDown);
 
