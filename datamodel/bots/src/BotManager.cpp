@@ -139,22 +139,26 @@ void BotManager::_run()
             if (_stop)
                 return;
         }
-        std::unique_ptr<GameEventToClient> event = _popEvent();
-        if (event) {
-            try {
+        // Nothing may leave the thread: an escaped exception would end the whole program.
+        try {
+            std::unique_ptr<GameEventToClient> event = _popEvent();
+            if (event)
                 _replica->applyEvent(std::move(event));
-            } catch (const std::exception& e) {
-                BOOST_LOG_TRIVIAL(error) << "BotManager::_run - event refused by the replica: " << e.what();
+            bool due = false;
+            {
+                std::lock_guard<std::mutex> lock(_mutex);
+                due = _waiting && !_suspended && _queue.empty() && !_stop;
             }
-        }
-        bool due = false;
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            due = _waiting && !_suspended && _queue.empty() && !_stop;
-        }
-        if (due) {
-            _waiting = false;
-            triggerBot(_actionType);
+            if (due) {
+                _waiting = false;
+                triggerBot(_actionType);
+            }
+        } catch (const std::exception& e) {
+            BOOST_LOG_TRIVIAL(error) << "BotManager::_run - " << e.what();
+        } catch (const VRN::Exception& e) {
+            BOOST_LOG_TRIVIAL(error) << "BotManager::_run - " << e.message();
+        } catch (...) {
+            BOOST_LOG_TRIVIAL(error) << "BotManager::_run - unknown failure";
         }
     }
 }
@@ -245,7 +249,11 @@ void BotManager::queryBot(PlayerActionType type)
     bool fallback = false;
     if (failed || illegal || !event) {
         // A bot that answers nothing would leave the game waiting for its seat forever.
-        event = fallbackAction(state, type);
+        try {
+            event = fallbackAction(state, type);
+        } catch (const std::exception& e) {
+            BOOST_LOG_TRIVIAL(error) << "BotManager::queryBot - no last resort: " << e.what();
+        }
         fallback = event != nullptr;
     }
     if (_stats) {
