@@ -167,6 +167,7 @@ TEST_F(SchedulerTest, TimeScaleRescheduleAndPause) {
     step(0.1f);
     EXPECT_EQ(t.fired, 2);
     sched.unscheduleAll();
+    GXPoolManager::purgePoolManager();  // the paused set retains t, which lives on this stack
 }
 
 TEST_F(SchedulerTest, FunctionsFromOtherThreadsRunAfterUpdatesOnCaller) {
