@@ -2,6 +2,7 @@
 #include "kvdm/Kv1Bot.h"
 
 #include "kvdm/Token.h"
+#include "Kv1Util.h"
 
 #include <cfloat>
 
@@ -239,14 +240,7 @@ std::unique_ptr<kv1bot::Kv1RedeployMove> Kv1Bot::chooseRedeployMove(const RacePo
             low = x;
             weakest.assign(1, r);
         }
-        const Token* occupying = nullptr;
-        tokens.anyOfEachType([&](const Token* t) {
-            if (t->isOccupying()) {
-                occupying = t;
-                return true;
-            }
-            return false;
-        });
+        const Token* occupying = kv1bot::firstOccupyingToken(g, r);
         if (occupying && occupying->canBeTaken(g)) {
             if (x == high) {
                 strongest.push_back(r);

@@ -10,6 +10,7 @@
 #include "kvdm/Kv1Bot.h"
 #include "kvdm/QuillspireComponents.h"
 #include "kvdm/Token.h"
+#include "Kv1Util.h"
 
 #include <algorithm>
 #include <typeinfo>
@@ -54,11 +55,6 @@ float Kv1Component::getRegionBonus(GameState& state, const Region* region, const
 namespace {
 
 bool isLastTurn(Kv1Bot* bot) { return bot->workingState().isLastTurn(); }
-
-bool occupied(GameState& g, const Region* r)
-{
-    return g.regionTokens(r).anyOfEachType([](const Token* t) { return t->isOccupying(); });
-}
 
 bool seaOrLake(const Region* r) { return r->terrain() == Region::Sea || r->terrain() == Region::Lake; }
 
@@ -307,14 +303,7 @@ public:
         });
         if (hitActive)
             return 0.0f;
-        const Token* first = nullptr;
-        g.regionTokens(region).anyOfEachType([&](const Token* t) {
-            if (t->isOccupying()) {
-                first = t;
-                return true;
-            }
-            return false;
-        });
+        const Token* first = firstOccupyingToken(g, region);
         if (first && first->isRaceToken()) {
             RacePowerCombo* c = first->getCombo(g);
             if (c && !c->isInDecline())
@@ -336,7 +325,7 @@ class Kv1Skeleton : public Kv1Component {
 public:
     float getRegionBonus(GameState&, const Region* region, const RacePowerCombo* asking) override
     {
-        return ownComboActive() && isOwn(asking) && !isLastTurn(bot) && occupied(bot->workingState(), region)
+        return ownComboActive() && isOwn(asking) && !isLastTurn(bot) && isOccupied(bot->workingState(), region)
                    ? 0.5f
                    : 0.0f;
     }
@@ -457,7 +446,7 @@ Kv1ComponentRegistry::Kv1ComponentRegistry(Kv1Bot* bot) : _bot(bot)
     };
     auto plain = [] { return std::make_unique<Kv1Plain>(); };
     auto own = [](float v, Kv1OwnRegionBonus::Test t) { return std::make_unique<Kv1OwnRegionBonus>(v, std::move(t)); };
-    auto occupiedTest = [](Kv1Bot*, GameState& g, const Region* r) { return occupied(g, r); };
+    auto occupiedTest = [](Kv1Bot*, GameState& g, const Region* r) { return isOccupied(g, r); };
     auto magicTest = [](Kv1Bot*, GameState&, const Region* r) { return r->hasFlag(Region::MagicSource); };
 
     add(typeid(AmazonRace), std::make_unique<Kv1DeclineBonus>(3.0f));

@@ -6,6 +6,7 @@
 #include "kvdm/ExpansionTokens.h"
 #include "kvdm/Kv1Bot.h"
 #include "kvdm/Token.h"
+#include "Kv1Util.h"
 
 #include <typeinfo>
 
@@ -55,11 +56,6 @@ float tokenRegionValue(Kv1Bot& bot, const Token* token, const Region* region)
     if (!combo)
         combo = g.activeCombo();
     return bot.regionValue(region, combo);
-}
-
-bool isOccupied(GameState& g, const Region* region)
-{
-    return g.regionTokens(region).anyOfEachType([](const Token* t) { return t->isOccupying(); });
 }
 } // namespace
 

@@ -24,6 +24,16 @@ struct Answer {
     Location to;
 };
 
+// The first n regions, in board order, that can hold tokens (no sea, no lake).
+inline std::vector<const Region*> landRegions(Fixture& f, size_t n)
+{
+    std::vector<const Region*> out;
+    for (const Region* r : f.state->board().regions())
+        if (r->terrain() != Region::Sea && r->terrain() != Region::Lake && out.size() < n)
+            out.push_back(r);
+    return out;
+}
+
 inline Answer decode(GameState& state, const std::unique_ptr<GameEventToServer>& event)
 {
     Answer a;

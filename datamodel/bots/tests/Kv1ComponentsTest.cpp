@@ -20,14 +20,6 @@ struct Kv1ComponentsTest : ::testing::Test {
                 return r;
         return nullptr;
     }
-    std::vector<const Region*> land(Fixture& f, size_t n)
-    {
-        std::vector<const Region*> out;
-        for (const Region* r : f.state->board().regions())
-            if (r->terrain() != Region::Sea && r->terrain() != Region::Lake && out.size() < n)
-                out.push_back(r);
-        return out;
-    }
 };
 
 TEST_F(Kv1ComponentsTest, StoutDeclinesOnlyWhileRedeploying)
@@ -50,7 +42,7 @@ TEST_F(Kv1ComponentsTest, ImperialNeedsThreeRegions)
     f.clearBoard();
     RacePowerCombo* mine = f.give(0, "Orc", "Imperial");
     f.activate(0, mine);
-    auto regions = land(f, 3);
+    auto regions = landRegions(f, 3);
     Kv1Bot bot;
     f.place(mine, regions[0], 1);
     f.place(mine, regions[1], 1);
@@ -107,7 +99,7 @@ TEST_F(Kv1ComponentsTest, SeaAndProtectedRegionsAreNeverTheWeakest)
     const Region* sea = firstOf(f, Region::Sea);
     ASSERT_NE(sea, nullptr);
     EXPECT_FLOAT_EQ(bot.defenceValue(sea, mine), 10000.0f);
-    const Region* held = land(f, 1)[0];
+    const Region* held = landRegions(f, 1)[0];
     f.place(mine, held, 2);
     EXPECT_LT(bot.defenceValue(held, mine), 10000.0f);
     EXPECT_EQ(bot.findWeakestRegion(mine), held);

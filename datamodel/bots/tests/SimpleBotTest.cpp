@@ -10,16 +10,6 @@ struct SimpleBotTest : ::testing::Test {
     void SetUp() override { quietLogs(); }
 };
 
-// Land regions that the fixtures can fill, in board order.
-std::vector<const Region*> landRegions(Fixture& f, size_t n)
-{
-    std::vector<const Region*> out;
-    for (const Region* r : f.state->board().regions())
-        if (r->terrain() != Region::Sea && r->terrain() != Region::Lake && out.size() < n)
-            out.push_back(r);
-    return out;
-}
-
 struct RedeployCase {
     std::vector<int> counts;   // race tokens on the held regions, board order
     int from;                  // index of the expected source, -1: the bot finishes
