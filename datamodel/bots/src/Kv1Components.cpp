@@ -519,22 +519,24 @@ const ComboComponent* Kv1ComponentRegistry::powerSide(const RacePowerCombo* comb
                                    : static_cast<const ComboComponent*>(combo->power());
 }
 
-float Kv1ComponentRegistry::sumDeclineBonus(const RacePowerCombo* combo)
+float Kv1ComponentRegistry::sumBoth(const RacePowerCombo* combo, const std::function<float(Kv1Component&)>& ask)
 {
     if (!combo)
         return 0.0f;
-    float a = get(combo->race()) ? get(combo->race())->getDeclineBonus() : 0.0f;
-    Kv1Component* p = get(powerSide(combo));
-    return a + (p ? p->getDeclineBonus() : 0.0f);
+    Kv1Component* race = get(combo->race());
+    const float a = race ? ask(*race) : 0.0f;
+    Kv1Component* power = get(powerSide(combo));
+    return a + (power ? ask(*power) : 0.0f);
+}
+
+float Kv1ComponentRegistry::sumDeclineBonus(const RacePowerCombo* combo)
+{
+    return sumBoth(combo, [](Kv1Component& c) { return c.getDeclineBonus(); });
 }
 
 float Kv1ComponentRegistry::sumComboBonus(const RacePowerCombo* combo)
 {
-    if (!combo)
-        return 0.0f;
-    float a = get(combo->race()) ? get(combo->race())->getComboBonus() : 0.0f;
-    Kv1Component* p = get(powerSide(combo));
-    return a + (p ? p->getComboBonus() : 0.0f);
+    return sumBoth(combo, [](Kv1Component& c) { return c.getComboBonus(); });
 }
 
 float Kv1ComponentRegistry::powerComboBonus(const RacePowerCombo* combo)
@@ -546,20 +548,12 @@ float Kv1ComponentRegistry::powerComboBonus(const RacePowerCombo* combo)
 float Kv1ComponentRegistry::sumRegionBonus(const RacePowerCombo* combo, GameState& state, const Region* region,
                                            const RacePowerCombo* asking)
 {
-    if (!combo)
-        return 0.0f;
-    float a = get(combo->race()) ? get(combo->race())->getRegionBonus(state, region, asking) : 0.0f;
-    Kv1Component* p = get(powerSide(combo));
-    return a + (p ? p->getRegionBonus(state, region, asking) : 0.0f);
+    return sumBoth(combo, [&](Kv1Component& c) { return c.getRegionBonus(state, region, asking); });
 }
 
 float Kv1ComponentRegistry::sumDefenderBonus(const RacePowerCombo* combo)
 {
-    if (!combo)
-        return 0.0f;
-    float a = get(combo->race()) ? get(combo->race())->getDefenderBonus() : 0.0f;
-    Kv1Component* p = get(powerSide(combo));
-    return a + (p ? p->getDefenderBonus() : 0.0f);
+    return sumBoth(combo, [](Kv1Component& c) { return c.getDefenderBonus(); });
 }
 
 std::unique_ptr<Kv1RedeployMove> Kv1ComponentRegistry::specialMove(const RacePowerCombo* combo)

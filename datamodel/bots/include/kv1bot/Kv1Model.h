@@ -163,6 +163,8 @@ public:
 
 private:
     const kvdm::ComboComponent* powerSide(const kvdm::RacePowerCombo* combo) const;
+    // The race's answer plus the power side's (the copied power when there is one).
+    float sumBoth(const kvdm::RacePowerCombo* combo, const std::function<float(Kv1Component&)>& ask);
 
     std::map<std::type_index, std::unique_ptr<Kv1Component>> _components;
     kvdm::Kv1Bot* _bot;
