@@ -190,10 +190,11 @@ void BotManager::triggerBot(PlayerActionType type)
     BOOST_LOG_TRIVIAL(info) << "BotManager::triggerBot: " << index;
     if (!isBot(index))
         return;
-    BOOST_LOG_TRIVIAL(info) << "BotManager::triggerBot: isBot sleep: " << _thinkDelay;
-    if (_thinkDelay > 0) {
-        // Sleeps in slices so that stopping the manager is not held up.
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(_thinkDelay);
+    const int delay = _thinkDelay;
+    BOOST_LOG_TRIVIAL(info) << "BotManager::triggerBot: isBot sleep: " << delay;
+    if (delay > 0) {
+        // Waits on the stop flag so that stopping the manager is not held up.
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(delay);
         std::unique_lock<std::mutex> lock(_mutex);
         _condition.wait_until(lock, until, [this] { return _stop; });
         if (_stop)

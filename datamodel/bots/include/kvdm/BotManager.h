@@ -70,7 +70,7 @@ private:
     std::map<unsigned, std::unique_ptr<Bot>> _bots;
     mutable std::mutex _botsMutex;
     SendFunction _send;
-    int _thinkDelay = 0;
+    std::atomic<int> _thinkDelay{0};
     bool _stop = false;
     bool _suspended = false;
     bool _wake = false;  // a signal the loop has not yet seen
