@@ -215,6 +215,56 @@ void GXEGLView::onWindowResized(int width, int height) {
                                     std::to_string(height) + ")");
 }
 
+int GXEGLView::keyMapCode(int key) {
+    if (key >= SDLK_0 && key <= SDLK_9) return 17 + (key - SDLK_0);
+    if (key >= SDLK_a && key <= SDLK_z) return 45 + (key - SDLK_a);
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return 28 + (key - SDLK_KP_1);
+    if (key >= SDLK_F1 && key <= SDLK_F12) return 84 + (key - SDLK_F1);
+    if (key >= SDLK_F13 && key <= SDLK_F20) return 96 + (key - SDLK_F13);
+    switch (key) {
+        case SDLK_KP_0: return 27;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return 4;
+        case SDLK_BACKSPACE:
+        case SDLK_ESCAPE: return 5;
+        case SDLK_UP: return 6;
+        case SDLK_DOWN: return 7;
+        case SDLK_LEFT: return 8;
+        case SDLK_RIGHT: return 9;
+        case SDLK_LCTRL:
+        case SDLK_RCTRL: return 10;
+        case SDLK_LGUI: return 12;
+        case SDLK_LSHIFT:
+        case SDLK_RSHIFT: return 14;  // the window layer reports both as Shift
+        case SDLK_SPACE: return 15;
+        case SDLK_TAB: return 16;
+        case SDLK_CLEAR: return 37;
+        case SDLK_KP_PERIOD: return 38;
+        case SDLK_KP_MINUS: return 42;
+        case SDLK_KP_MULTIPLY: return 43;
+        case SDLK_KP_PLUS: return 44;
+        case SDLK_KP_DIVIDE: return 72;
+        case SDLK_COMMA: return 73;
+        case SDLK_LESS: return 76;  // the extra key next to left Shift
+        case SDLK_MINUS: return 78;
+        case SDLK_PERIOD: return 79;
+        case SDLK_QUOTE: return 80;
+        case SDLK_CAPSLOCK: return 82;
+        case SDLK_END: return 83;
+        case SDLK_DELETE: return 104;
+        case SDLK_HELP: return 106;
+        case SDLK_HOME: return 107;
+        case SDLK_AUDIOMUTE: return 108;
+        case SDLK_LALT:
+        case SDLK_RALT: return 109;
+        case SDLK_PAGEDOWN: return 111;
+        case SDLK_PAGEUP: return 112;
+        case SDLK_VOLUMEDOWN: return 113;
+        case SDLK_VOLUMEUP: return 114;
+        default: return 0;
+    }
+}
+
 int GXEGLView::keyCodeFor(int key, bool shiftDown) {
     switch (key) {
         case SDLK_BACKSPACE: return 1;
@@ -225,13 +275,10 @@ int GXEGLView::keyCodeFor(int key, bool shiftDown) {
         case SDLK_UP: return 6;
         case SDLK_RIGHT: return 9;
         case SDLK_DOWN: return 7;
-        case SDLK_F1: return shiftDown ? 1 : 0;
-        case SDLK_F2: return shiftDown ? 2 : 0;
-        default: break;
+        case SDLK_F1: return shiftDown ? 1 : -1;
+        case SDLK_F2: return shiftDown ? 2 : -1;
+        default: return keyMapCode(key);
     }
-    // Printable keys keep their character code; everything else is offset past the specials.
-    if (key >= 32 && key < 127) return key;
-    return 0;
 }
 
 void GXEGLView::handleEvent(const SDL_Event& e) {
@@ -317,7 +364,7 @@ void GXEGLView::handleEvent(const SDL_Event& e) {
             if (!director || !director->getKeypadDispatcher()) break;
             bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
             int code = keyCodeFor(e.key.keysym.sym, shift);
-            if (code) director->getKeypadDispatcher()->dispatchKeypadMSG(code);
+            if (code >= 0) director->getKeypadDispatcher()->dispatchKeypadMSG(code);
             if (e.key.keysym.sym == SDLK_BACKSPACE && deleteBackwardHandler()) deleteBackwardHandler()();
             if (e.key.keysym.sym == SDLK_RETURN && insertTextHandler()) insertTextHandler()("\n");
             if (GXAccelerometer* a = director->getAccelerometer()) a->simulateKey(e.key.keysym.sym, true);
@@ -329,8 +376,7 @@ void GXEGLView::handleEvent(const SDL_Event& e) {
         case SDL_KEYUP: {
             if (!director || !director->getKeypadDispatcher()) break;
             int sym = e.key.keysym.sym;
-            int code = sym == SDLK_RETURN ? 4 : sym == SDLK_BACKSPACE ? 5 : keyCodeFor(sym, false);
-            if (code) director->getKeypadDispatcher()->dispatchKeypadMSGReleased(code);
+            director->getKeypadDispatcher()->dispatchKeypadMSGReleased(keyMapCode(sym));
             if (GXAccelerometer* a = director->getAccelerometer()) a->simulateKey(sym, false);
             break;
         }

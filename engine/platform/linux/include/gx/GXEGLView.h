@@ -49,7 +49,9 @@ public:
     static void setTextInputHandlers(std::function<void(const std::string& text)> insertText,
                                      std::function<void()> deleteBackward);
 
-    // Key map: SDL key code to the engine's key code (0 when unmapped).
+    // The key map: SDL key code to the engine's key code (0 when unmapped).
+    static int keyMapCode(int sdlKey);
+    // The code a key press sends (the clicked requests first); -1 sends nothing.
     static int keyCodeFor(int sdlKey, bool shiftDown);
 
 private:
