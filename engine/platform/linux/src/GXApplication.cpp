@@ -75,15 +75,16 @@ int GXApplication::run() {
     bool inFrame = false;
     Uint32 nextTick = SDL_GetTicks();
     while (GXDirector::hasSharedInstance()) {
-        SDL_Event event;
         Uint32 now = SDL_GetTicks();
-        int timeout = static_cast<int>(nextTick > now ? nextTick - now : 0);
+        int timeout = static_cast<int>(SDL_TICKS_PASSED(now, nextTick) ? 0 : nextTick - now);
+        SDL_Event event;
         if (SDL_WaitEventTimeout(&event, timeout)) {
             do {
                 if (GXEGLView* view = GXEGLView::sharedOpenGLView()) view->handleEvent(event);
             } while (GXDirector::hasSharedInstance() && SDL_PollEvent(&event));
-            continue;
         }
+        // Frames keep their period even while events stream in.
+        if (!SDL_TICKS_PASSED(SDL_GetTicks(), nextTick)) continue;
         if (!inFrame && GXDirector::hasSharedInstance()) {
             inFrame = true;
             timerCallback();
