@@ -8,10 +8,12 @@
 #include "kvdm/FenwhiskComponents.h"
 #include "kvdm/Notifications.h"
 #include "kvdm/QuillspireComponents.h"
+#include "kvdm/RulesCore.h"
 
 #include <VRN/Exception.h>
 #include <VRN/VRNObject.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace kvtest {
@@ -116,6 +118,23 @@ struct XFixture : Fixture {
             state->moveToken(t, Location::makePlayerHand(state->player(seat)));
         return t;
     }
+};
+
+// The fixture's state handed to a rules core, with a fixed die; the
+// fixture's own state pointer is empty afterwards.
+struct Core {
+    RulesCore core;
+    std::vector<std::string> names;
+
+    Core(XFixture& f, int die) : core(f.box)
+    {
+        core.replaceState(std::move(f.state));
+        core.dieProvider = [die] { return die; };
+        core.shuffleProvider = [] { return 0u; };
+        core.notificationSink = [this](std::unique_ptr<VRN::Notification> n) { names.push_back(n->getName()); };
+    }
+    GameState& g() { return core.state(); }
+    int seen(const std::string& name) const { return static_cast<int>(std::count(names.begin(), names.end(), name)); }
 };
 
 } // namespace kvtest

@@ -2,9 +2,6 @@
 // they do when their region falls, alone and through the attack rules.
 #include "ExpansionFixture.h"
 
-#include "kvdm/RulesCore.h"
-
-#include <algorithm>
 
 using namespace kvtest;
 
@@ -14,21 +11,6 @@ int raceInHand(XFixture& f, RacePowerCombo* c)
     return c->player()->handTokens().countTokensOfRace(*f.state, c->race());
 }
 
-// The fixture's state handed to a rules core, with a fixed die.
-struct Core {
-    RulesCore core;
-    std::vector<std::string> names;
-
-    Core(XFixture& f, int die) : core(f.box)
-    {
-        core.replaceState(std::move(f.state));
-        core.dieProvider = [die] { return die; };
-        core.shuffleProvider = [] { return 0u; };
-        core.notificationSink = [this](std::unique_ptr<VRN::Notification> n) { names.push_back(n->getName()); };
-    }
-    GameState& g() { return core.state(); }
-    int seen(const std::string& name) const { return static_cast<int>(std::count(names.begin(), names.end(), name)); }
-};
 } // namespace
 
 // ---------------------------------------------------------------- pots of gold
