@@ -136,3 +136,108 @@ TEST_F(Kv1ComponentsTest, OwnRegionIsWorthOneLessThanAnEmptyOne)
 
 } // namespace
 } // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+struct Kv1SpecialMovesTest : ::testing::Test {
+    void SetUp() override { quietLogs(); }
+
+    // The seat's combo in redeployment, holding the given land regions with 2 tokens each.
+    RacePowerCombo* redeploying(Fixture& f, const std::string& power, size_t regions)
+    {
+        RacePowerCombo* combo = f.give(0, "Orc", power);
+        for (const Region* r : landRegions(f, regions))
+            f.place(combo, r, 2);
+        f.activate(0, combo, EPlayerState::Redeploy);
+        return combo;
+    }
+    void toHand(Fixture& f, const std::string& type)
+    {
+        for (const Token* t : f.box->tokensOfType(type))
+            if (f.state->tokenLocation(t).kind() == Location::None) {
+                f.state->moveToken(t, Location::makePlayerHand(f.state->player(0)));
+                return;
+            }
+        FAIL() << "no " << type << " left in the box";
+    }
+    void makeLastTurn(Fixture& f)
+    {
+        f.state->setFirstPlayer(1);
+        f.state->setTurn(f.state->maxNbrTurns());
+        ASSERT_TRUE(f.state->isLastTurn());
+    }
+};
+
+TEST_F(Kv1SpecialMovesTest, HeroesGoToTheWeakestRegionExceptInTheLastTurn)
+{
+    Fixture f(3);
+    RacePowerCombo* combo = redeploying(f, "Heroic", 2);
+    if (f.state->player(0)->handTokens().firstOfType("HeroeToken") == nullptr)
+        toHand(f, "HeroeToken");
+    Kv1Bot bot;
+    bot.computeAction(*f.state, PlayerActionType::None);
+    auto move = bot.components().specialMove(combo);
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->kind, kv1bot::Kv1RedeployMove::FromHand);
+    EXPECT_EQ(move->typeName, "HeroeToken");
+    EXPECT_EQ(move->target, bot.findWeakestRegion(combo));
+
+    Answer a = decode(*f.state, bot.computeAction(*f.state, PlayerActionType::Redeploy));
+    ASSERT_EQ(a.id, EventId::RedeployToken);
+    EXPECT_EQ(a.token->typeName(), "HeroeToken");
+    EXPECT_TRUE(f.state->canRedeployToken(a.token, a.to));
+
+    makeLastTurn(f);
+    bot.computeAction(*f.state, PlayerActionType::None);
+    EXPECT_EQ(bot.components().specialMove(combo), nullptr);
+}
+
+TEST_F(Kv1SpecialMovesTest, FortressSkipsRegionsThatHaveOneAndStillMovesInTheLastTurn)
+{
+    Fixture f(3);
+    RacePowerCombo* combo = redeploying(f, "Fortified", 2);
+    auto regions = landRegions(f, 2);
+    f.put("FortressToken", regions[0]);
+    if (f.state->player(0)->handTokens().firstOfType("FortressToken") == nullptr)
+        toHand(f, "FortressToken");
+    makeLastTurn(f);
+    Kv1Bot bot;
+    bot.computeAction(*f.state, PlayerActionType::None);
+    auto move = bot.components().specialMove(combo);
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->target, regions[1]);
+}
+
+TEST_F(Kv1SpecialMovesTest, CatapultIsPlacedOnlyFromTheHandAndOnlyEarlyInTheTurn)
+{
+    XFixture f(3);
+    f.clearBoard();
+    RacePowerCombo* combo = f.give(0, "Orc", "Catapult");
+    f.place(combo, landRegions(f, 1)[0], 2);
+    f.activate(0, combo, EPlayerState::Conquer);
+    const Token* catapult = f.box->tokensOfType("CatapultToken")[0];
+    f.state->moveToken(catapult, Location::makePlayerHand(f.state->player(0)));
+    Kv1Bot bot;
+    bot.computeAction(*f.state, PlayerActionType::None);
+    size_t legal = 0;
+    for (const Region* r : f.state->board().regions())
+        legal += f.state->canRedeployToken(catapult, Location::makeRegion(r)) ? 1 : 0;
+    EXPECT_GT(legal, 0u);
+    kv1bot::Kv1Token* model = bot.tokens().get(catapult);
+    for (int depth : {0, 1}) {
+        auto options = model->getAttackOptions(depth);
+        EXPECT_EQ(options.size(), legal) << depth;
+        for (const auto& o : options) {
+            EXPECT_EQ(o.token, nullptr);
+            EXPECT_EQ(o.placedToken, catapult);
+            EXPECT_FLOAT_EQ(o.value, 0.0f);
+        }
+    }
+    EXPECT_TRUE(model->getAttackOptions(2).empty());
+    f.state->moveToken(catapult, Location::makeRegion(landRegions(f, 1)[0]));
+    EXPECT_TRUE(bot.tokens().get(catapult)->getAttackOptions(0).empty());
+}
+
+} // namespace
+} // namespace kvtest
