@@ -78,6 +78,11 @@ BotGameResult playBotGame(const BotGameOptions& o)
         result.problems.push_back("a game needs 2 to 5 players");
         return result;
     }
+    for (int kind : o.bots)
+        if (kind < 1 || kind > 3) {
+            result.problems.push_back("unknown bot kind " + std::to_string(kind));
+            return result;
+        }
     KVDataModelLib::getInstance();
     GameStatistics::setClock([] { return int64_t(0); });
     result.stats = std::make_shared<BotManagerStats>();
@@ -104,7 +109,7 @@ BotGameResult playBotGame(const BotGameOptions& o)
     for (size_t i = 0; i < o.bots.size(); ++i) {
         auto a = std::make_shared<SingleDeviceGameOptions::PlayerAttributes>();
         a->setName("Player " + std::to_string(i + 1) + " (" + botKindName(o.bots[i]) + ")");
-        a->setBotType(o.bots[i]);
+        a->setBotType(o.bots[i] - 1); // the options count kinds from 0
         players.push_back(a);
     }
     auto single = std::make_unique<SingleDeviceGameOptions>(players);

@@ -55,7 +55,8 @@ void BotManager::addBot(int seat, int botType, int pickIndex)
 {
     if (seat < 0)
         return;
-    std::unique_ptr<Bot> bot = makeBot(botType);
+    // The engine's kinds count from 0 (default, simple, first-generation); personalities from 1.
+    std::unique_ptr<Bot> bot = makeBot(botType + 1);
     if (!bot)
         return;
     if (pickIndex >= 0)

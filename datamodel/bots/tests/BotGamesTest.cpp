@@ -46,7 +46,13 @@ TEST_P(BotGames, EndWithAnOutcomeAndNoRefusedAction)
     EXPECT_EQ(r.stats->illegalActions, 0) << describe(c);
     EXPECT_EQ(r.stats->failedDecisions, 0) << describe(c);
     EXPECT_GT(r.actions, 0);
-    EXPECT_FALSE(r.savedGame.empty());
+    // The saved game names each seat's personality as it was asked for.
+    pb::Game saved;
+    ASSERT_TRUE(saved.ParseFromString(r.savedGame));
+    const auto& seats = saved.game_options().single_device_game_options().player_attributes();
+    ASSERT_EQ(static_cast<size_t>(seats.size()), c.bots.size());
+    for (int i = 0; i < seats.size(); ++i)
+        EXPECT_EQ(static_cast<int>(seats.Get(i).bot_descriptor().personality()), c.bots[static_cast<size_t>(i)]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,6 +113,8 @@ TEST(BotGamesTest, BadSetUpIsReportedNotPlayed)
     quietLogs();
     BotGameOptions o;
     o.bots = {2};
+    EXPECT_FALSE(playBotGame(o).problems.empty());
+    o.bots = {2, 4};
     EXPECT_FALSE(playBotGame(o).problems.empty());
     o.bots = {2, 2};
     o.packs = {"NoSuchPack"};

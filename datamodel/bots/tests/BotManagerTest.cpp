@@ -256,6 +256,22 @@ TEST(BotManagerTest, ThinkDelayIsCutShortByDestruction)
     EXPECT_EQ(*asked, 0);
 }
 
+TEST(BotManagerTest, TheEnginesKindsOfBotAreSeated)
+{
+    Table t;
+    Outbox out;
+    BotManager manager(out.sender(), t.box);
+    BotHost& host = manager;
+    host.addBot(0, 0, -1); // default
+    host.addBot(1, 1, -1); // simple
+    host.addBot(2, 2, 2);  // first-generation
+    host.addBot(3, 3, -1); // no such kind
+    host.addBot(-1, 1, -1);
+    EXPECT_TRUE(host.isBot(0) && host.isBot(1) && host.isBot(2));
+    EXPECT_FALSE(host.isBot(3));
+    EXPECT_FALSE(host.isBot(-1));
+}
+
 TEST(BotManagerTest, PersonalitiesMakeTheirBots)
 {
     EXPECT_NE(dynamic_cast<Kv1Bot*>(BotManager::makeBot(1).get()), nullptr);

@@ -47,7 +47,8 @@ public:
     void resume();
     void setThinkDelay(int seconds) { _thinkDelay = seconds; }
 
-    // BotHost: the single-device engine seats bots by personality.
+    // BotHost: the single-device engine seats bots by its kind of computer player
+    // (0 default, 1 simple, 2 first-generation).
     void addBot(int seat, int botType, int pickIndex) override;
     bool isBot(int seat) const override { return seat >= 0 && isBot(static_cast<unsigned>(seat)); }
 
