@@ -1,7 +1,6 @@
 // The first-generation bot's token and region models and their registries.
 #include "kv1bot/Kv1Model.h"
 
-#include "kvdm/AshgroveComponents.h"
 #include "kvdm/BaseComponents.h"
 #include "kvdm/ExpansionTokens.h"
 #include "kvdm/Kv1Bot.h"
