@@ -38,7 +38,33 @@ int maxTextureSize() {
 GXTexture2D::GXTexture2D() = default;
 
 GXTexture2D::~GXTexture2D() {
+    if (m_pShaderProgram) m_pShaderProgram->release();
     if (m_uName) texgl::deleteTexture(m_uName);
+}
+
+void GXTexture2D::setShaderProgram(GXGLProgram* program) {
+    if (program) program->retain();
+    if (m_pShaderProgram) m_pShaderProgram->release();
+    m_pShaderProgram = program;
+}
+
+void GXTexture2D::drawAtPoint(const GXPoint& p) {
+    drawInRect(GXRect(p.x, p.y, m_uPixelsWide * m_fMaxS, m_uPixelsHigh * m_fMaxT));
+}
+
+void GXTexture2D::drawInRect(const GXRect& r) {
+    if (!m_pShaderProgram) return;
+    GLfloat coordinates[] = {0.0f, m_fMaxT, m_fMaxS, m_fMaxT, 0.0f, 0.0f, m_fMaxS, 0.0f};
+    GLfloat vertices[] = {r.getMinX(), r.getMinY(), r.getMaxX(), r.getMinY(),
+                          r.getMinX(), r.getMaxY(), r.getMaxX(), r.getMaxY()};
+    gxGLEnableVertexAttribs(kGXVertexAttribFlag_Position | kGXVertexAttribFlag_TexCoords);
+    gxGLUseProgram(m_pShaderProgram->getProgram());
+    m_pShaderProgram->setUniformsForBuiltins();
+    texgl::bindTexture2D(m_uName);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(kGXVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, vertices);
+    glVertexAttribPointer(kGXVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
 std::string GXTexture2D::getExtraDescription() const {
@@ -151,6 +177,7 @@ bool GXTexture2D::initWithData(const void* data, GXTexture2DPixelFormat pixelFor
     m_fMaxT = pixelsHigh ? contentSize.height / static_cast<float>(pixelsHigh) : 0.f;
     m_bHasPremultipliedAlpha = false;
     m_bHasMipmaps = false;
+    setShaderProgram(GXShaderCache::sharedShaderCache()->programForKey(kGXShader_PositionTexture));
     return true;
 }
 

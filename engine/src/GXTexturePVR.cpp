@@ -3,6 +3,7 @@
 #include "GXTextureGL.h"
 #include "gx/GXConfiguration.h"
 #include "gx/GXFileUtils.h"
+#include "gx/GXGLProgram.h"
 #include "gx/ZipUtils.h"
 
 #include <algorithm>
@@ -285,6 +286,7 @@ bool GXTexture2D::initWithPVRFile(const char* file) {
     m_bHasPremultipliedAlpha = PVRImagesHavePremultipliedAlphaSetting();
     m_ePixelFormat = pvr->getFormat();
     m_bHasMipmaps = pvr->getNumberOfMipmaps() > 1;
+    setShaderProgram(GXShaderCache::sharedShaderCache()->programForKey(kGXShader_PositionTexture));
     pvr->release();
     return true;
 }

@@ -4,6 +4,7 @@
 #include "GXTextureTestSupport.h"
 
 #include "gx/GXImage.h"
+#include "gx/GXRenderTexture.h"
 #include "gx/GXTexture2D.h"
 #include "gx/GXTexturePVR.h"
 
@@ -247,6 +248,37 @@ TEST_F(GXTexture2DTest, BadPvrFilesAreRefused) {
     GXTexture2D missing;
     EXPECT_FALSE(missing.initWithPVRFile((m_resources + "none.pvr").c_str()));
     EXPECT_FALSE(missing.initWithETCFile("x.pkm"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GXTexture2DTest, DrawsDirectlyAtAPoint) {
+    unsigned char red[16];
+    for (int i = 0; i < 4; ++i) {
+        red[i * 4] = 255;
+        red[i * 4 + 1] = 0;
+        red[i * 4 + 2] = 0;
+        red[i * 4 + 3] = 255;
+    }
+    GXTexture2D texture;
+    ASSERT_TRUE(texture.initWithData(red, kGXTexture2DPixelFormat_RGBA8888, 2, 2, GXSize(2, 2)));
+    ASSERT_NE(texture.getShaderProgram(), nullptr);
+    GXRenderTexture* rt = GXRenderTexture::create(6, 6);
+    rt->beginWithClear(0, 0, 0, 0);
+    texture.drawAtPoint(GXPoint(2, 2));
+    rt->end();
+    GXImage* image = rt->newGXImage(false); // GL rows: bottom first
+    ASSERT_NE(image, nullptr);
+    auto at = [&](int x, int y) { return image->getData()[(y * 6 + x) * 4]; };
+    EXPECT_EQ(at(2, 2), 255);
+    EXPECT_EQ(at(3, 3), 255);
+    EXPECT_EQ(at(1, 1), 0);
+    EXPECT_EQ(at(4, 4), 0);
+    image->release();
+    GXTextureETC etc;
+    EXPECT_FALSE(etc.initWithFile("x.pkm"));
 }
 
 } // namespace

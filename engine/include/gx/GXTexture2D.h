@@ -10,6 +10,7 @@
 
 namespace gx {
 
+class GXGLProgram;
 class GXImage;
 class GXSpriteFrame;
 
@@ -92,6 +93,8 @@ public:
     virtual void setMaxT(float t) { m_fMaxT = t; }
     // In points: the pixel size divided by the density factor.
     virtual GXSize getContentSize() const;
+    virtual GXGLProgram* getShaderProgram() const { return m_pShaderProgram; }
+    virtual void setShaderProgram(GXGLProgram* program);
 
     bool initWithData(const void* data, GXTexture2DPixelFormat pixelFormat, unsigned int pixelsWide,
                       unsigned int pixelsHigh, const GXSize& contentSize);
@@ -104,6 +107,10 @@ public:
     bool initWithETCFile(const char*) { return false; }
     // A power-of-two copy of the image; rect receives the content in points.
     static GXObjectPtr<GXTexture2D> POTTextureAndContentRect(GXImage* image, GXRect& rect);
+
+    // Draws the texture directly with its own shader (no draw counted).
+    void drawAtPoint(const GXPoint& point);
+    void drawInRect(const GXRect& rect);
 
 
     void setTexParameters(const gxTexParams& params);
@@ -146,6 +153,22 @@ private:
     bool m_bHasMipmaps = false;
     std::optional<GXMetadata> m_metadata;
     gxTexParams m_texParams{0, 0, 0, 0};
+    GXGLProgram* m_pShaderProgram = nullptr;
+};
+
+// ETC textures are not supported on this platform: loading always fails.
+class GXTextureETC : public GXObject {
+public:
+    bool initWithFile(const char*) { return loadTexture(nullptr); }
+    unsigned int getName() const { return m_uName; }
+    unsigned int getWidth() const { return m_uWidth; }
+    unsigned int getHeight() const { return m_uHeight; }
+
+private:
+    bool loadTexture(const char*) { return false; }
+    unsigned int m_uName = 0;
+    unsigned int m_uWidth = 0;
+    unsigned int m_uHeight = 0;
 };
 
 } // namespace gx
