@@ -241,3 +241,78 @@ TEST_F(Kv1SpecialMovesTest, CatapultIsPlacedOnlyFromTheHandAndOnlyEarlyInTheTurn
 
 } // namespace
 } // namespace kvtest
+
+namespace kvtest {
+namespace {
+
+struct RedeployMoveCase {
+    int strong;
+    int weak;
+    bool moves;
+};
+
+void PrintTo(const RedeployMoveCase& c, std::ostream* os) { *os << c.strong << " vs " << c.weak; }
+
+class Kv1RedeployMove : public ::testing::TestWithParam<RedeployMoveCase> {
+protected:
+    void SetUp() override { quietLogs(); }
+};
+
+// Each extra token adds one to a region's defence value: a gap of exactly 1.0 is not worth a move.
+TEST_P(Kv1RedeployMove, MovesFromTheStrongestToTheWeakestOnlyBeyondOnePoint)
+{
+    const RedeployMoveCase& c = GetParam();
+    Fixture f(3);
+    RacePowerCombo* mine = f.give(0, "Orc", "Wealthy");
+    f.handSize(mine, 0);
+    auto regions = landRegions(f, 2);
+    f.place(mine, regions[0], c.strong);
+    f.place(mine, regions[1], c.weak);
+    f.activate(0, mine, EPlayerState::Redeploy);
+    Kv1Bot bot;
+    bot.computeAction(*f.state, PlayerActionType::None);
+    const float gap = bot.defenceValue(regions[0], mine) - bot.defenceValue(regions[1], mine);
+    EXPECT_FLOAT_EQ(gap, static_cast<float>(c.strong - c.weak));
+    auto move = bot.chooseRedeployMove(mine);
+    EXPECT_EQ(move != nullptr, c.moves);
+    if (move) {
+        EXPECT_EQ(move->kind, kv1bot::Kv1RedeployMove::BetweenRegions);
+        EXPECT_EQ(move->source, regions[0]);
+        EXPECT_EQ(move->target, regions[1]);
+        EXPECT_EQ(move->typeName, mine->raceTokenType());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, Kv1RedeployMove,
+                         ::testing::Values(RedeployMoveCase{3, 2, false}, RedeployMoveCase{4, 2, true},
+                                           RedeployMoveCase{2, 2, false}, RedeployMoveCase{6, 1, true}));
+
+TEST(Kv1RedeployChoice, EqualWeakRegionsAreDrawnTheSameWayByEveryNewBot)
+{
+    quietLogs();
+    Fixture f(3);
+    RacePowerCombo* mine = f.give(0, "Orc", "Wealthy");
+    f.handSize(mine, 0);
+    auto regions = landRegions(f, 4);
+    f.place(mine, regions[0], 6);
+    for (size_t i = 1; i < 4; ++i)
+        f.place(mine, regions[i], 1);
+    f.activate(0, mine, EPlayerState::Redeploy);
+    auto targets = [&] {
+        Kv1Bot bot;
+        bot.computeAction(*f.state, PlayerActionType::None);
+        std::vector<const Region*> out;
+        for (int i = 0; i < 8; ++i) {
+            auto move = bot.chooseRedeployMove(mine);
+            out.push_back(move ? move->target : nullptr);
+        }
+        return out;
+    };
+    const auto first = targets();
+    EXPECT_EQ(first, targets());
+    for (const Region* r : first)
+        EXPECT_TRUE(r == regions[1] || r == regions[2] || r == regions[3]);
+}
+
+} // namespace
+} // namespace kvtest
