@@ -1,6 +1,8 @@
 #include "gx/GXSprite.h"
 
 #include "GXTextureGL.h"
+#include "gx/GXAnimation.h"
+#include "gx/GXAnimationCache.h"
 #include "gx/GXArray.h"
 #include "gx/GXGLProgram.h"
 #include "gx/GXImage.h"
@@ -239,6 +241,15 @@ GXSpriteFrame* GXSprite::displayFrame() {
                            m_obContentSize * d);
     frame->setDensityFactor(d);
     return static_cast<GXSpriteFrame*>(frame->autorelease());
+}
+
+void GXSprite::setDisplayFrameWithAnimationName(const char* animationName, int frameIndex) {
+    if (!animationName || frameIndex < 0) return;
+    GXAnimation* animation = GXAnimationCache::sharedAnimationCache()->animationByName(animationName);
+    GXArray* frames = animation ? animation->getFrames() : nullptr;
+    if (!frames || static_cast<unsigned int>(frameIndex) >= frames->count()) return;
+    auto* frame = dynamic_cast<GXAnimationFrame*>(frames->objectAtIndex(static_cast<unsigned int>(frameIndex)));
+    if (frame) setDisplayFrame(frame->getSpriteFrame());
 }
 
 bool GXSprite::isFrameDisplayed(GXSpriteFrame* frame) {

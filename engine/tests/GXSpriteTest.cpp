@@ -303,3 +303,29 @@ TEST_F(GXSpriteTest, ReadBackFlipsRowsAndMasksCompose) {
 }
 
 } // namespace
+
+#include "gx/GXAnimation.h"
+#include "gx/GXAnimationCache.h"
+
+namespace {
+
+TEST_F(GXSpriteTest, FrameOfANamedAnimation) {
+    unsigned char white[16];
+    std::memset(white, 255, sizeof white);
+    GXImage image;
+    ASSERT_TRUE(image.initWithImageData(white, 16, GXImage::kFmtRawData, 2, 2, 8));
+    GXTexture2D* texture = GXTextureCache::sharedTextureCache()->addUIImage(&image, "w", true);
+    GXArray* frames = GXArray::create();
+    frames->addObject(GXSpriteFrame::createWithTexture(texture, GXRect(0, 0, 1, 1)));
+    frames->addObject(GXSpriteFrame::createWithTexture(texture, GXRect(1, 1, 1, 1)));
+    GXAnimationCache::sharedAnimationCache()->addAnimation(GXAnimation::createWithSpriteFrames(frames, 0.1f), "blink");
+    GXSprite* s = GXSprite::createWithTexture(texture);
+    s->setDisplayFrameWithAnimationName("blink", 1);
+    EXPECT_EQ(s->getTextureRect(), GXRect(1, 1, 1, 1));
+    s->setDisplayFrameWithAnimationName("blink", 5);
+    s->setDisplayFrameWithAnimationName("none", 0);
+    EXPECT_EQ(s->getTextureRect(), GXRect(1, 1, 1, 1));
+    GXAnimationCache::purgeSharedAnimationCache();
+}
+
+} // namespace

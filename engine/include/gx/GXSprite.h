@@ -49,7 +49,8 @@ public:
     virtual void setVertexRect(const GXRect& rect) { m_obRect = rect; }
     virtual bool isFrameDisplayed(GXSpriteFrame* frame);
     virtual GXSpriteFrame* displayFrame();
-    virtual void setDisplayFrameWithAnimationName(const char*, int) {}
+    // A missing animation or frame index changes nothing.
+    virtual void setDisplayFrameWithAnimationName(const char* animationName, int frameIndex);
     virtual bool isDirty() { return m_bDirty; }
     virtual void setDirty(bool dirty) { m_bDirty = dirty; }
     virtual void setTextureCoords(const GXRect& rect);
