@@ -5,6 +5,8 @@
 #include "gx/GXTextFieldTTF.h"
 #include "gx/GXTextureCache.h"
 
+#include <cstring>
+
 using namespace gx;
 
 namespace {
@@ -119,6 +121,39 @@ TEST_F(GXTextFieldTTFTest, DelegatesVetoAndFieldsHandOver) {
     GXPoolManager::sharedPoolManager()->push();
     EXPECT_EQ(ime()->attachedDelegate(), nullptr);
     EXPECT_STREQ(ime()->getContentText(), "");
+}
+
+} // namespace
+
+#include <SDL.h>
+
+namespace {
+
+// Typed text from the window reaches the attached field through the dispatcher.
+TEST_F(GXTextFieldTTFTest, WindowTextReachesTheField) {
+    GXEGLView::setTextInputHandlers(
+        [](const std::string& text) {
+            GXIMEDispatcher::sharedDispatcher()->dispatchInsertText(text.c_str(), static_cast<int>(text.size()));
+        },
+        [] { GXIMEDispatcher::sharedDispatcher()->dispatchDeleteBackward(); });
+    GXTextFieldTTF* f = field();
+    ASSERT_TRUE(f->attachWithIME());
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strcpy(e.text.text, "h\xC3\xA9");
+    view->handleEvent(e);
+    EXPECT_STREQ(f->getInputText(), "h\xC3\xA9");
+    SDL_Event back{};
+    back.type = SDL_KEYDOWN;
+    back.key.keysym.sym = SDLK_BACKSPACE;
+    view->handleEvent(back);
+    EXPECT_STREQ(f->getInputText(), "h");
+    SDL_Event enter{};
+    enter.type = SDL_KEYDOWN;
+    enter.key.keysym.sym = SDLK_RETURN;
+    view->handleEvent(enter);
+    EXPECT_EQ(ime()->attachedDelegate(), nullptr);
+    GXEGLView::setTextInputHandlers(nullptr, nullptr);
 }
 
 } // namespace
