@@ -28,9 +28,11 @@ void checkInvariants(GameState& state)
         expect(entry.second.tokens, Location::ComboKind);
     for (const auto& entry : seen)
         EXPECT_EQ(entry.second, 1) << "token listed twice";
-    for (const auto& entry : state.locationIndex())
-        if (entry.location.kind() != Location::None)
+    for (const auto& entry : state.locationIndex()) {
+        if (entry.location.kind() != Location::None) {
             EXPECT_EQ(seen.count(state.gameBox().tokenById(entry.tokenId)), 1u);
+        }
+    }
     for (const Race* race : state.gameBox().races()) {
         int onBoard = 0;
         for (const auto& r : state.regionStates())
