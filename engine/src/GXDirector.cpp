@@ -1,7 +1,11 @@
 #include "gx/GXDirector.h"
 #include "gx/GXAccelerometer.h"
 #include "gx/GXAction.h"
+#include "gx/GXAnimationCache.h"
 #include "gx/GXArray.h"
+#include "gx/GXBMFontConfiguration.h"
+#include "gx/GXLabelAtlas.h"
+#include "gx/GXTexture2D.h"
 #include "gx/GXConfiguration.h"
 #include "gx/GXEGLViewProtocol.h"
 #include "gx/GXGLProgram.h"
@@ -96,6 +100,7 @@ bool GXDirector::init() {
 }
 
 GXDirector::~GXDirector() {
+    releaseStatsLabels();
     if (m_pRunningScene) m_pRunningScene->release();
     if (m_pNotificationNode) m_pNotificationNode->release();
     if (m_pobScenesStack) m_pobScenesStack->release();
@@ -120,11 +125,16 @@ void GXDirector::setDefaultValues() {
     GXConfiguration* conf = GXConfiguration::sharedConfiguration();
     double fps = conf->getNumber("gx.fps", 60);
     m_dOldAnimationInterval = m_dAnimationInterval = 1.0 / fps;
-    m_bDisplayStats = conf->getBool("gx.display_fps", false);
+    setDisplayStats(conf->getBool("gx.display_fps", false));
     std::string projection = conf->getCString("gx.gl.projection", "3d");
     if (projection == "3d") m_eProjection = kGXDirectorProjection3D;
     else if (projection == "2d") m_eProjection = kGXDirectorProjection2D;
     else if (projection == "custom") m_eProjection = kGXDirectorProjectionCustom;
+    std::string pngFormat = conf->getCString("gx.texture.pixel_format_for_png", "rgba8888");
+    if (pngFormat == "rgba8888") GXTexture2D::setDefaultAlphaPixelFormat(kGXTexture2DPixelFormat_RGBA8888);
+    else if (pngFormat == "rgba4444") GXTexture2D::setDefaultAlphaPixelFormat(kGXTexture2DPixelFormat_RGBA4444);
+    else if (pngFormat == "rgba5551") GXTexture2D::setDefaultAlphaPixelFormat(kGXTexture2DPixelFormat_RGB5A1);
+    GXTexture2D::PVRImagesHavePremultipliedAlpha(conf->getBool("gx.texture.pvrv2_has_alpha_premultiplied", false));
 }
 
 void GXDirector::setScheduler(GXScheduler* scheduler) {
@@ -326,6 +336,7 @@ void GXDirector::drawScene() {
     kmGLPushMatrix();
     if (m_pRunningScene) m_pRunningScene->visit();
     if (m_pNotificationNode) m_pNotificationNode->visit();
+    if (m_bDisplayStats) showStats();
     kmGLPopMatrix();
     m_uTotalFrames++;
     if (m_pobOpenGLView) m_pobOpenGLView->swapBuffers();
@@ -340,6 +351,7 @@ void GXDirector::setOpenGLView(GXEGLViewProtocol* view) {
     delete m_pobOpenGLView;
     m_pobOpenGLView = view;
     if (view) m_obWinSizeInPoints = view->getDesignResolutionSize();
+    if (m_bDisplayStats || m_pFPSLabel) createStatsLabel();
     setGLDefaultValues();
     if (view) {
         view->setTouchDelegate(m_pTouchDispatcher);
@@ -476,8 +488,11 @@ void GXDirector::purgeDirector() {
     m_pRunningScene = nullptr;
     m_pNextScene = nullptr;
     stopAnimation();
+    releaseStatsLabels();
 
+    FNTConfigRemoveCache();
     for (auto& hook : purgeHooks()) hook();
+    GXAnimationCache::purgeSharedAnimationCache();
     GXSpriteFrameCache::purgeSharedSpriteFrameCache();
     GXTextureCache::purgeSharedTextureCache();
 

@@ -135,18 +135,22 @@ void GXEGLViewProtocol::setScissorInPoints(float x, float y, float w, float h) {
 }
 
 void GXEGLViewProtocol::pushScissorInPoints(const GXRect& rect) {
-    GXRect r = rect;
+    pushScissorInPoints(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height, false);
+}
+
+void GXEGLViewProtocol::pushScissorInPoints(float x, float y, float w, float h, bool replace) {
+    GXRect r(x, y, w, h);
     if (m_scissorStack.empty()) {
 #ifdef GX_HAVE_GL
         glEnable(GL_SCISSOR_TEST);
 #endif
-    } else {
+    } else if (!replace) {
         const GXRect& top = m_scissorStack.back();
-        float x = std::max(r.getMinX(), top.getMinX());
-        float y = std::max(r.getMinY(), top.getMinY());
-        float w = std::min(r.getMaxX(), top.getMaxX()) - x;
-        float h = std::min(r.getMaxY(), top.getMaxY()) - y;
-        r = GXRect(x, y, std::max(0.0f, w), std::max(0.0f, h));
+        float left = std::max(r.getMinX(), top.getMinX());
+        float bottom = std::max(r.getMinY(), top.getMinY());
+        float width = std::min(r.getMaxX(), top.getMaxX()) - left;
+        float height = std::min(r.getMaxY(), top.getMaxY()) - bottom;
+        r = GXRect(left, bottom, std::max(0.0f, width), std::max(0.0f, height));
     }
     m_scissorStack.push_back(r);
     setScissorInPoints(r.origin.x, r.origin.y, r.size.width, r.size.height);

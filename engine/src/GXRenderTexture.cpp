@@ -13,7 +13,6 @@
 #include "gx/kazmath.h"
 
 #include <cstring>
-#include <deque>
 #include <vector>
 
 namespace gx {
@@ -21,19 +20,6 @@ namespace gx {
 namespace {
 constexpr unsigned int kGL_ONE = 1, kGL_ZERO = 0, kGL_SRC_ALPHA = 0x0302, kGL_ONE_MINUS_SRC_ALPHA = 0x0303,
                        kGL_DST_ALPHA = 0x0304;
-
-// The view's scissor stack, reached through a member pointer of the base.
-struct ScissorAccess : GXEGLViewProtocol {
-    static std::deque<GXRect>& stack(GXEGLViewProtocol* view) { return view->*(&ScissorAccess::m_scissorStack); }
-};
-
-// Pushes a scissor rectangle that replaces the enclosing one instead of intersecting it.
-void pushReplacingScissor(GXEGLViewProtocol* view, const GXRect& rect) {
-    std::deque<GXRect>& stack = ScissorAccess::stack(view);
-    if (stack.empty()) glEnable(GL_SCISSOR_TEST);
-    stack.push_back(rect);
-    view->setScissorInPoints(rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
-}
 
 unsigned int nextPOT(unsigned int v) {
     v = v ? v - 1 : 0;
@@ -160,7 +146,7 @@ void GXRenderTexture::begin() {
     glViewport(0, 0, static_cast<GLsizei>(px.width), static_cast<GLsizei>(px.height));
     GXEGLViewProtocol* view = director->getOpenGLView();
     if (!view) return;
-    pushReplacingScissor(view, GXRect(0, 0, px.width, px.height));
+    view->pushScissorInPoints(0, 0, px.width, px.height, true);
     m_beginStack.back().scissor = true;
     kmMat4 ortho;
     kmMat4OrthographicProjection(&ortho, -1.0f / rx, 1.0f / rx, -1.0f / ry, 1.0f / ry, -1, 1);

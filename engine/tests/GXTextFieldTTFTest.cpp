@@ -129,13 +129,9 @@ TEST_F(GXTextFieldTTFTest, DelegatesVetoAndFieldsHandOver) {
 
 namespace {
 
-// Typed text from the window reaches the attached field through the dispatcher.
+// Typed text from the window reaches the attached field through the dispatcher,
+// with nothing installed beyond the window itself.
 TEST_F(GXTextFieldTTFTest, WindowTextReachesTheField) {
-    GXEGLView::setTextInputHandlers(
-        [](const std::string& text) {
-            GXIMEDispatcher::sharedDispatcher()->dispatchInsertText(text.c_str(), static_cast<int>(text.size()));
-        },
-        [] { GXIMEDispatcher::sharedDispatcher()->dispatchDeleteBackward(); });
     GXTextFieldTTF* f = field();
     ASSERT_TRUE(f->attachWithIME());
     SDL_Event e{};
@@ -153,7 +149,6 @@ TEST_F(GXTextFieldTTFTest, WindowTextReachesTheField) {
     enter.key.keysym.sym = SDLK_RETURN;
     view->handleEvent(enter);
     EXPECT_EQ(ime()->attachedDelegate(), nullptr);
-    GXEGLView::setTextInputHandlers(nullptr, nullptr);
 }
 
 } // namespace

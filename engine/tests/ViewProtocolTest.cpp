@@ -62,3 +62,18 @@ TEST(ViewProtocol, ScissorStackIntersectsAndZoomIsClamped) {
     EXPECT_FLOAT_EQ(view.getGlobalViewportZoomFactor(), 0.1f);
     EXPECT_EQ(view.getLastViewport(), GXRect(0, 0, 100, 100));
 }
+
+TEST(ViewProtocol, ReplacingScissorIgnoresTheEnclosingRectangle) {
+    HeadlessView view;
+    view.setFrameSize(100, 100);
+    view.pushScissorInPoints(0, 0, 100, 100);
+    view.pushScissorInPoints(50, 50, 100, 100, true);
+    EXPECT_EQ(view.getScissorRect(), GXRect(50, 50, 100, 100));
+    view.pushScissorInPoints(0, 0, 60, 60);
+    EXPECT_EQ(view.getScissorRect(), GXRect(50, 50, 10, 10));
+    view.popScissorInPoints();
+    view.popScissorInPoints();
+    EXPECT_EQ(view.getScissorRect(), GXRect(0, 0, 100, 100));
+    view.popScissorInPoints();
+    EXPECT_FALSE(view.isScissorEnabled());
+}

@@ -22,6 +22,7 @@ class GXTouchDispatcher;
 class GXAccelerometer;
 class GXActionManager;
 class GXKeypadDispatcher;
+class GXLabelAtlas;
 
 enum gxDirectorProjection {
     kGXDirectorProjection2D = 0,
@@ -86,7 +87,14 @@ public:
     bool isNextDeltaTimeZero() const { return m_bNextDeltaTimeZero; }
     void setNextDeltaTimeZero(bool zero) { m_bNextDeltaTimeZero = zero; }
     bool isDisplayStats() const { return m_bDisplayStats; }
-    void setDisplayStats(bool display) { m_bDisplayStats = display; }
+    // The overlay's labels (and their texture) are made when the overlay is first wanted.
+    void setDisplayStats(bool display);
+    // Statistics overlay: frames per second, seconds per frame and draw calls.
+    void showStats();
+    void createStatsLabel();
+    // The digits image of the overlay (a PNG made once per process); null and 0 when it can't be made.
+    static void getFPSImageData(const unsigned char** data, unsigned int* length);
+    void purgeCachedData();
 
     GXEGLViewProtocol* getOpenGLView() const { return m_pobOpenGLView; }
     // Takes ownership of the view.
@@ -97,7 +105,9 @@ public:
     GXSize getVisibleSize() const;
     GXPoint getVisibleOrigin() const;
     float getContentScaleFactor() const { return m_fContentScaleFactor; }
-    void setContentScaleFactor(float f) { m_fContentScaleFactor = f; }
+    void setContentScaleFactor(float f);
+    GXRect getVisibleRect() const;
+    GXRect getSafeAreaRect() const;
     float getZEye() const;
     GXPoint convertToGL(const GXPoint& uiPoint);
     GXPoint convertToUI(const GXPoint& glPoint, float z = 0.0f);
@@ -129,6 +139,7 @@ protected:
     void setNextScene();
     void purgeDirector();
     void calculateMPF();
+    void releaseStatsLabels();
 
     GXScheduler* m_pScheduler = nullptr;
     GXActionManager* m_pActionManager = nullptr;
@@ -158,6 +169,10 @@ protected:
     float m_fContentScaleFactor = 1.0f;
     GXNode* m_pNotificationNode = nullptr;
     GXDirectorDelegate* m_pProjectionDelegate = nullptr;
+    GXLabelAtlas* m_pFPSLabel = nullptr;
+    GXLabelAtlas* m_pSPFLabel = nullptr;
+    GXLabelAtlas* m_pDrawsLabel = nullptr;
+    char m_szFPS[10] = {};
     std::vector<std::function<void()>> m_frameHooks;
 };
 

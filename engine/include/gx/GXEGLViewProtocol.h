@@ -59,6 +59,8 @@ public:
     virtual void setScissorInPoints(float x, float y, float w, float h);
     // Scissor rectangles in points, innermost last; the test is on while any is pushed.
     void pushScissorInPoints(const GXRect& rect);
+    // With replace the rectangle is used as given instead of being cut to the enclosing one.
+    void pushScissorInPoints(float x, float y, float w, float h, bool replace = false);
     void popScissorInPoints();
     bool isScissorEnabled() const { return !m_scissorStack.empty(); }
     GXRect getScissorRect() const { return m_scissorStack.empty() ? GXRect() : m_scissorStack.back(); }

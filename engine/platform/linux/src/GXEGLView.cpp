@@ -5,6 +5,7 @@
 #include "gx/GXScene.h"
 #include "gx/GXLog.h"
 #include "gx/GXSceneGraphTouchDispatcher.h"
+#include "gx/GXTextFieldTTF.h"
 #include "gx/GXTouchDispatcher.h"
 #include "gx/GXUserDefault.h"
 
@@ -25,20 +26,30 @@ std::vector<std::function<void(bool)>>& fullscreenListeners() {
 } // namespace
 
 namespace {
+// Typed text goes to the engine's text-input dispatcher unless a test or tool
+// installs its own handlers.
+std::function<void(const std::string&)> defaultInsertText() {
+    return [](const std::string& text) {
+        GXIMEDispatcher::sharedDispatcher()->dispatchInsertText(text.c_str(), static_cast<int>(text.size()));
+    };
+}
+std::function<void()> defaultDeleteBackward() {
+    return [] { GXIMEDispatcher::sharedDispatcher()->dispatchDeleteBackward(); };
+}
 std::function<void(const std::string&)>& insertTextHandler() {
-    static std::function<void(const std::string&)> handler;
+    static std::function<void(const std::string&)> handler = defaultInsertText();
     return handler;
 }
 std::function<void()>& deleteBackwardHandler() {
-    static std::function<void()> handler;
+    static std::function<void()> handler = defaultDeleteBackward();
     return handler;
 }
 } // namespace
 
 void GXEGLView::setTextInputHandlers(std::function<void(const std::string&)> insertText,
                                      std::function<void()> deleteBackward) {
-    insertTextHandler() = std::move(insertText);
-    deleteBackwardHandler() = std::move(deleteBackward);
+    insertTextHandler() = insertText ? std::move(insertText) : defaultInsertText();
+    deleteBackwardHandler() = deleteBackward ? std::move(deleteBackward) : defaultDeleteBackward();
 }
 
 void GXEGLView::addFullscreenListener(std::function<void(bool)> listener) {
@@ -366,7 +377,7 @@ void GXEGLView::handleEvent(const SDL_Event& e) {
             int code = keyCodeFor(e.key.keysym.sym, shift);
             if (code >= 0) director->getKeypadDispatcher()->dispatchKeypadMSG(code);
             if (e.key.keysym.sym == SDLK_BACKSPACE && deleteBackwardHandler()) deleteBackwardHandler()();
-            if (e.key.keysym.sym == SDLK_RETURN && insertTextHandler()) insertTextHandler()("\n");
+            if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && insertTextHandler()) insertTextHandler()("\n");
             if (GXAccelerometer* a = director->getAccelerometer()) a->simulateKey(e.key.keysym.sym, true);
             break;
         }

@@ -46,6 +46,7 @@ public:
 
     // Typed text goes to the text-input dispatcher: UTF-8 text (a line feed for
     // Return) and deletions of the character before the caret (Backspace).
+    // By default they reach GXIMEDispatcher; null handlers restore that.
     static void setTextInputHandlers(std::function<void(const std::string& text)> insertText,
                                      std::function<void()> deleteBackward);
 
