@@ -224,22 +224,6 @@ VRN_IMPLEMENT_DYNCLASS(KestrevaleClassicComponentPack, "kvdm::KestrevaleClassicC
 
 KestrevaleClassicComponentPack::KestrevaleClassicComponentPack() : ComponentPack("Classic") {}
 
-namespace {
-template <class C>
-void addRace(IGameBox& box)
-{
-    auto race = std::make_unique<C>();
-    race->assignIndex();
-    box.addRace(std::move(race));
-}
-template <class C>
-void addPower(IGameBox& box)
-{
-    auto power = std::make_unique<C>();
-    power->assignIndex();
-    box.addPower(std::move(power));
-}
-} // namespace
 
 void KestrevaleClassicComponentPack::fillGameBox(IGameBox& box)
 {

@@ -87,21 +87,6 @@ inline bool isInHandOf(const Location& at, const Player* player)
     return at.kind() == Location::PlayerHand && player && at.player()->seat() == player->seat();
 }
 
-template <class C>
-void addRace(IGameBox& box)
-{
-    auto race = std::make_unique<C>();
-    race->assignIndex();
-    box.addRace(std::move(race));
-}
-
-template <class C>
-void addPower(IGameBox& box)
-{
-    auto power = std::make_unique<C>();
-    power->assignIndex();
-    box.addPower(std::move(power));
-}
 
 } // namespace expansion
 } // namespace kvdm

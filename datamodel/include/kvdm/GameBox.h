@@ -28,6 +28,23 @@ public:
     virtual void addPower(std::unique_ptr<Power> power) = 0;
 };
 
+// Packs fill a box with one new, indexed instance of each of their classes.
+template <class C>
+void addRace(IGameBox& box)
+{
+    auto race = std::make_unique<C>();
+    race->assignIndex();
+    box.addRace(std::move(race));
+}
+
+template <class C>
+void addPower(IGameBox& box)
+{
+    auto power = std::make_unique<C>();
+    power->assignIndex();
+    box.addPower(std::move(power));
+}
+
 class ComponentPack : public VRN::DynObject {
 public:
     explicit ComponentPack(std::string packId) : _packId(std::move(packId)) {}
