@@ -16,6 +16,7 @@
 #include "gx/GXSceneGraphTouchDispatcher.h"
 #include "gx/GXNode.h"
 #include "gx/GXScene.h"
+#include "gx/GXTextFieldTTF.h"
 #include "gx/GXTouchDispatcher.h"
 #include "gx/kazmath.h"
 
@@ -558,4 +559,36 @@ TEST_F(WindowTest, TypedTextReachesTheTextInputHandlers) {
     EXPECT_EQ(typed, "h\xC3\xA9\n");
     EXPECT_EQ(deletions, 1);
     GXEGLView::setTextInputHandlers(nullptr, nullptr);
+}
+
+TEST_F(WindowTest, KeysTypedIntoTheWindowReachTheAttachedTextField) {
+    GXScene* scene = GXScene::create();
+    director->runWithScene(scene);
+    GXTextFieldTTF* field = GXTextFieldTTF::textFieldWithPlaceHolder("Name", "Helvetica", 16);
+    ASSERT_NE(field, nullptr);
+    field->retain();
+    scene->addChild(field);
+    // Keys are sent to the window itself, unmapped and unfocused, so windows of
+    // other test processes on the same display are left alone.
+    pump(3);
+    ASSERT_TRUE(field->attachWithIME());
+
+    // A title of its own: other test processes may share the display.
+    std::string title = "gx typing test " + std::to_string(getpid());
+    SDL_SetWindowTitle(view->getWindow(), title.c_str());
+    std::atomic<bool> done{false};
+    std::string out;
+    std::thread typist([&] {
+        gxtest::run("xdotool search --sync --name '" + title + "' key --window %1 --delay 20 o k BackSpace Return", &out);
+        done = true;
+    });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(done && GXIMEDispatcher::sharedDispatcher()->attachedDelegate() == nullptr) &&
+           std::chrono::steady_clock::now() < deadline)
+        pump(1);
+    typist.join();
+    pump(2);
+    EXPECT_STREQ(field->getInputText(), "o") << out;
+    EXPECT_EQ(GXIMEDispatcher::sharedDispatcher()->attachedDelegate(), nullptr) << "Return ends the input";
+    field->release();
 }
