@@ -1,4 +1,8 @@
 #include "gx/GXScene.h"
+
+#ifdef GX_HAVE_VRN_NOTIFICATIONS
+#include "VRN/NotificationCenter.h"
+#endif
 #include "gx/GXDirector.h"
 #include "gx/GXEGLViewProtocol.h"
 #include "gx/GXLog.h"
@@ -49,6 +53,9 @@ void GXScene::setResizeNotifier(std::function<void(const std::string&)> notifier
 void GXScene::onSizeChanged(const GXSize& oldSize) {
     GXNode::onSizeChanged(oldSize);
     if (resizeNotifier()) resizeNotifier()(sceneResizedNotification);
+#ifdef GX_HAVE_VRN_NOTIFICATIONS
+    VRN::NotificationCenter::getInstance().postNotification(sceneResizedNotification, nullptr);
+#endif
 }
 
 void GXScene::onEnter() {

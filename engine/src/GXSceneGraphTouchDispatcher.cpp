@@ -1,4 +1,5 @@
 #include "gx/GXSceneGraphTouchDispatcher.h"
+#include "gx/FullscreenNotification.h"
 #include "gx/GXArray.h"
 #include "gx/GXDirector.h"
 #include "gx/GXNode.h"
@@ -70,9 +71,24 @@ GXSceneGraphTargetedTouchHandler* GXSceneGraphTargetedTouchHandler::handlerWithD
 
 GXSceneGraphTouchDispatcher* GXSceneGraphTouchDispatcher::create() {
     auto* d = new GXSceneGraphTouchDispatcher();
+#ifdef GX_HAVE_VRN_NOTIFICATIONS
+    // A window-mode change invalidates the captured, tracked and hovered delegates.
+    VRN::NotificationCenter::getInstance().addObserver(
+        d, FullscreenNotification::kName,
+        [](void* observer, const VRN::Notification&) {
+            static_cast<GXSceneGraphTouchDispatcher*>(observer)->onFullscreenChanged();
+        },
+        nullptr, 0);
+#endif
     d->init();
     d->autorelease();
     return d;
+}
+
+GXSceneGraphTouchDispatcher::~GXSceneGraphTouchDispatcher() {
+#ifdef GX_HAVE_VRN_NOTIFICATIONS
+    VRN::NotificationCenter::getInstance().removeObserver(this);
+#endif
 }
 
 GXTouchHandler* GXSceneGraphTouchDispatcher::createTargetedTouchHandler(GXTouchDelegate* delegate, int priority,

@@ -17,6 +17,7 @@
 #include "gx/GXNode.h"
 #include "gx/GXScene.h"
 #include "gx/GXTextFieldTTF.h"
+#include "gx/FullscreenNotification.h"
 #include "gx/GXTouchDispatcher.h"
 #include "gx/kazmath.h"
 
@@ -591,4 +592,27 @@ TEST_F(WindowTest, KeysTypedIntoTheWindowReachTheAttachedTextField) {
     EXPECT_STREQ(field->getInputText(), "o") << out;
     EXPECT_EQ(GXIMEDispatcher::sharedDispatcher()->attachedDelegate(), nullptr) << "Return ends the input";
     field->release();
+}
+
+TEST_F(WindowTest, FullScreenAndSceneResizesArePostedThroughTheNotificationCentre) {
+    GXScene* scene = GXScene::create();  // its first size is posted too, before anyone listens here
+    VRN::NotificationCenter& centre = VRN::NotificationCenter::getInstance();
+    std::vector<std::string> posted;
+    int observer = 0;
+    centre.addObserver(&observer, "Fullscreen", [&](void*, const VRN::Notification& n) {
+        auto* f = dynamic_cast<const FullscreenNotification*>(&n);
+        posted.push_back(f ? (f->isFullscreen() ? "full" : "windowed") : "other");
+    });
+    centre.addObserver(&observer, GXScene::sceneResizedNotification,
+                       [&](void*, const VRN::Notification& n) { posted.push_back(n.getName()); });
+    auto* dispatcher = static_cast<GXSceneGraphTouchDispatcher*>(director->getTouchDispatcher());
+    TouchLayer tracker("tracker");
+    dispatcher->setMouseTracker(&tracker);
+    view->show();
+    view->toggleFullscreen();
+    EXPECT_EQ(dispatcher->getMouseTracker(), nullptr) << "the dispatcher forgets its tracker";
+    view->toggleFullscreen();
+    scene->setContentSize(GXSize(100, 50));
+    centre.removeObserver(&observer);
+    EXPECT_EQ(posted, std::vector<std::string>({"full", "windowed", "sceneResizedNotification"}));
 }

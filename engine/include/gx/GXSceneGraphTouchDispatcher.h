@@ -35,6 +35,7 @@ private:
 class GXSceneGraphTouchDispatcher : public GXTouchDispatcher {
 public:
     static GXSceneGraphTouchDispatcher* create();
+    ~GXSceneGraphTouchDispatcher() override;
 
     void touchesBegan(GXSet* touches, GXEvent* event) override;
     void touchesMoved(GXSet* touches, GXEvent* event) override;
