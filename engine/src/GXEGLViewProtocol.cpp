@@ -169,6 +169,32 @@ void GXEGLViewProtocol::popScissorInPoints() {
     setScissorInPoints(r.origin.x, r.origin.y, r.size.width, r.size.height);
 }
 
+GXPoint GXEGLViewProtocol::convertFramePoint(float x, float y) const {
+    // Undo the zoom about the centre of the last viewport first.
+    float z = m_fViewportZoom;
+    float k = 0.5f - z / 2;
+    const GXRect& v = m_lastViewport;
+    float x1 = v.origin.x + (x - v.origin.x - k * v.size.width) / z;
+    float y1 = v.origin.y + (y - v.origin.y - k * v.size.height) / z;
+    return GXPoint((x1 - m_obViewPortRect.origin.x) / m_fScaleX, (y1 - m_obViewPortRect.origin.y) / m_fScaleY);
+}
+
+void GXEGLViewProtocol::handleWheel(float x, float y, float a, float b, float c) {
+    if (m_pDelegate) m_pDelegate->wheel(convertFramePoint(x, y), a, b, c);
+}
+
+void GXEGLViewProtocol::handleMouseMoved(float x, float y) {
+    if (m_pDelegate) m_pDelegate->mouseMoved(convertFramePoint(x, y));
+}
+
+void GXEGLViewProtocol::handleSecondaryButtonDown(float x, float y, int button) {
+    if (m_pDelegate) m_pDelegate->secondaryButtonDown(convertFramePoint(x, y), button);
+}
+
+void GXEGLViewProtocol::handleSecondaryButtonUp(float x, float y, int button) {
+    if (m_pDelegate) m_pDelegate->secondaryButtonUp(convertFramePoint(x, y), button);
+}
+
 void GXEGLViewProtocol::handleTouchesBegin(int num, int ids[], float xs[], float ys[]) {
     GXSet* set = new GXSet();
     for (int i = 0; i < num; ++i) {
@@ -176,8 +202,8 @@ void GXEGLViewProtocol::handleTouchesBegin(int num, int ids[], float xs[], float
         int slot = getUnUsedIndex();
         if (slot < 0) continue;  // more fingers than slots: ignored
         GXTouch* touch = s_pTouches[slot] = new GXTouch();
-        touch->setTouchInfo(slot, (xs[i] - m_obViewPortRect.origin.x) / m_fScaleX,
-                            (ys[i] - m_obViewPortRect.origin.y) / m_fScaleY);
+        GXPoint p = convertFramePoint(xs[i], ys[i]);
+        touch->setTouchInfo(slot, p.x, p.y);
         touchIdToSlot()[ids[i]] = slot;
         set->addObject(touch);
     }
@@ -192,8 +218,8 @@ void GXEGLViewProtocol::handleTouchesMove(int num, int ids[], float xs[], float 
         if (it == touchIdToSlot().end()) continue;
         GXTouch* touch = s_pTouches[it->second];
         if (!touch) continue;
-        touch->setTouchInfo(it->second, (xs[i] - m_obViewPortRect.origin.x) / m_fScaleX,
-                            (ys[i] - m_obViewPortRect.origin.y) / m_fScaleY);
+        GXPoint p = convertFramePoint(xs[i], ys[i]);
+        touch->setTouchInfo(it->second, p.x, p.y);
         set->addObject(touch);
     }
     if (set->count() > 0 && m_pDelegate) m_pDelegate->touchesMoved(set, nullptr);
@@ -207,8 +233,8 @@ void GXEGLViewProtocol::endOrCancel(int num, int ids[], float xs[], float ys[], 
         if (it == touchIdToSlot().end()) continue;
         GXTouch* touch = s_pTouches[it->second];
         if (!touch) continue;
-        touch->setTouchInfo(it->second, (xs[i] - m_obViewPortRect.origin.x) / m_fScaleX,
-                            (ys[i] - m_obViewPortRect.origin.y) / m_fScaleY);
+        GXPoint p = convertFramePoint(xs[i], ys[i]);
+        touch->setTouchInfo(it->second, p.x, p.y);
         set->addObject(touch);
         s_pTouches[it->second] = nullptr;
         removeUsedIndexBit(it->second);

@@ -1,4 +1,5 @@
 #include "gx/GXEGLViewProtocol.h"
+#include "gx/GXTouchDispatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -76,4 +77,40 @@ TEST(ViewProtocol, ReplacingScissorIgnoresTheEnclosingRectangle) {
     EXPECT_EQ(view.getScissorRect(), GXRect(0, 0, 100, 100));
     view.popScissorInPoints();
     EXPECT_FALSE(view.isScissorEnabled());
+}
+
+namespace {
+struct MouseRecorder : EGLTouchDelegate {
+    std::vector<std::string> events;
+    void touchesBegan(GXSet*, GXEvent*) override {}
+    void touchesMoved(GXSet*, GXEvent*) override {}
+    void touchesEnded(GXSet*, GXEvent*) override {}
+    void touchesCancelled(GXSet*, GXEvent*) override {}
+    static std::string at(const GXPoint& p) { return std::to_string(int(p.x)) + "," + std::to_string(int(p.y)); }
+    void wheel(const GXPoint& p, float a, float b, float c) override {
+        events.push_back("wheel " + at(p) + " " + std::to_string(int(a)) + std::to_string(int(b)) + std::to_string(int(c)));
+    }
+    void mouseMoved(const GXPoint& p) override { events.push_back("move " + at(p)); }
+    void secondaryButtonDown(const GXPoint& p, int b) override { events.push_back("down " + at(p) + " " + std::to_string(b)); }
+    void secondaryButtonUp(const GXPoint& p, int b) override { events.push_back("up " + at(p) + " " + std::to_string(b)); }
+};
+} // namespace
+
+TEST(ViewProtocol, MouseEventsReachTheDelegateInDesignPoints) {
+    HeadlessView view;
+    MouseRecorder recorder;
+    view.setTouchDelegate(&recorder);
+    view.setFrameSize(960, 480);
+    view.setDesignResolutionSize(480, 320, kResolutionShowAll);  // scale 1.5, viewport x 120
+    view.handleMouseMoved(270, 30);
+    view.handleSecondaryButtonDown(420, 150, 0);
+    view.handleSecondaryButtonUp(420, 150, 0);
+    view.handleWheel(120, 0, 0, 10, 0);
+    // Half zoom about the centre of the viewport: the centre stays, the rest moves outwards.
+    view.setViewPortInPoints(0, 0, 480, 320);
+    view.setGlobalViewportZoomFactor(0.5f);
+    view.handleMouseMoved(480, 240);
+    view.handleMouseMoved(420, 240);
+    EXPECT_EQ(recorder.events, std::vector<std::string>({"move 100,20", "down 200,100 0", "up 200,100 0",
+                                                         "wheel 0,0 0100", "move 240,160", "move 160,160"}));
 }

@@ -55,6 +55,13 @@ public:
     virtual void handleTouchesMove(int num, int ids[], float xs[], float ys[]);
     virtual void handleTouchesEnd(int num, int ids[], float xs[], float ys[]);
     virtual void handleTouchesCancel(int num, int ids[], float xs[], float ys[]);
+    // Mouse events in frame pixels, converted like touches and passed to the touch delegate.
+    virtual void handleWheel(float x, float y, float a, float b, float c);
+    virtual void handleMouseMoved(float x, float y);
+    virtual void handleSecondaryButtonDown(float x, float y, int button);
+    virtual void handleSecondaryButtonUp(float x, float y, int button);
+    // A frame-pixel point, corrected for the viewport zoom, in design points.
+    GXPoint convertFramePoint(float x, float y) const;
 
     virtual void setScissorInPoints(float x, float y, float w, float h);
     // Scissor rectangles in points, innermost last; the test is on while any is pushed.

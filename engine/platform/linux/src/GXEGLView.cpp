@@ -328,8 +328,8 @@ void GXEGLView::handleEvent(const SDL_Event& e) {
             if (director) director->end();
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_RIGHT && m_pDelegate)
-                m_pDelegate->secondaryButtonDown(GXPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), 0);
+            if (e.button.button == SDL_BUTTON_RIGHT)
+                handleSecondaryButtonDown(static_cast<float>(e.button.x), static_cast<float>(e.button.y), 0);
             if (e.button.button == SDL_BUTTON_LEFT && m_pDelegate) {
                 int id = 0;
                 float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
@@ -346,14 +346,13 @@ void GXEGLView::handleEvent(const SDL_Event& e) {
                 int id = 0;
                 float x = static_cast<float>(e.motion.x), y = static_cast<float>(e.motion.y);
                 handleTouchesMove(1, &id, &x, &y);
-            } else if (m_pDelegate) {
-                m_pDelegate->mouseMoved(GXPoint(static_cast<float>(e.motion.x),
-                                                m_obScreenSize.height - static_cast<float>(e.motion.y)));
+            } else {
+                handleMouseMoved(static_cast<float>(e.motion.x), m_obScreenSize.height - static_cast<float>(e.motion.y));
             }
             break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_RIGHT && m_pDelegate)
-                m_pDelegate->secondaryButtonUp(GXPoint(static_cast<float>(e.button.x), static_cast<float>(e.button.y)), 0);
+            if (e.button.button == SDL_BUTTON_RIGHT)
+                handleSecondaryButtonUp(static_cast<float>(e.button.x), static_cast<float>(e.button.y), 0);
             if (e.button.button == SDL_BUTTON_LEFT && m_bCaptured) {
                 int id = 0;
                 float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
