@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 
 #ifdef GX_HAVE_GL
@@ -87,8 +88,26 @@ void GXEGLViewProtocol::setDesignResolutionSize(float width, float height, Resol
     if (GXDirector::hasSharedInstance()) {
         GXDirector* d = GXDirector::sharedDirector();
         d->setWinSizeInPoints(m_obDesignResolutionSize);
+        // The overlay sits at the visible origin and scales with the design height.
+        if (d->getOpenGLView() == this && d->isDisplayStats()) d->createStatsLabel();
         d->setGLDefaultValues();
     }
+}
+
+void GXEGLViewProtocol::updateFrameSize(float width, float height) {
+    m_obScreenSize = GXSize(width, height);
+    m_obViewPortRect = GXRect(0, 0, width, height);
+    if (GXDirector::hasSharedInstance()) {
+        GXDirector* d = GXDirector::sharedDirector();
+        d->setWinSizeInPoints(GXSize(width, height));
+        d->setGLDefaultValues();
+    }
+}
+
+void GXEGLViewProtocol::setViewName(const char* name) {
+    if (!name || !*name) return;
+    std::strncpy(m_szViewName, name, sizeof m_szViewName - 1);
+    m_szViewName[sizeof m_szViewName - 1] = 0;
 }
 
 GXRect GXEGLViewProtocol::getVisibleRect() const {

@@ -114,3 +114,24 @@ TEST(ViewProtocol, MouseEventsReachTheDelegateInDesignPoints) {
     EXPECT_EQ(recorder.events, std::vector<std::string>({"move 100,20", "down 200,100 0", "up 200,100 0",
                                                          "wheel 0,0 0100", "move 240,160", "move 160,160"}));
 }
+
+TEST(ViewProtocol, ViewNameAndFrameSizeUpdate) {
+    HeadlessView view;
+    EXPECT_STREQ(view.getViewName(), "");
+    view.setViewName("main");
+    view.setViewName("");
+    view.setViewName(nullptr);
+    EXPECT_STREQ(view.getViewName(), "main");
+    view.setViewName(std::string(80, 'x').c_str());
+    EXPECT_EQ(std::string(view.getViewName()), std::string(50, 'x'));
+
+    view.setFrameSize(960, 480);
+    view.setDesignResolutionSize(480, 320, kResolutionShowAll);
+    view.updateFrameSize(800, 600);
+    EXPECT_EQ(view.getFrameSize(), GXSize(800, 600));
+    EXPECT_EQ(view.getViewPortRect(), GXRect(0, 0, 800, 600));
+    EXPECT_EQ(view.getDesignResolutionSize(), GXSize(480, 320));
+    EXPECT_FLOAT_EQ(view.getScaleX(), 1.5f);
+    EXPECT_FALSE(view.isWindowedModeSupported());
+    EXPECT_FLOAT_EQ(view.frameBufferScale(), 1.0f);
+}

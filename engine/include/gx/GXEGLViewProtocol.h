@@ -45,6 +45,18 @@ public:
     float getGlobalViewportZoomFactor() const { return m_fViewportZoom; }
     const GXRect& getLastViewport() const { return m_lastViewport; }
     virtual void updateFrameProperties() {}
+    // New frame size with a full-frame viewport; scales, policy and design size stay.
+    void updateFrameSize(float width, float height);
+    // At most 50 characters; a null or empty name leaves it.
+    virtual void setViewName(const char* name);
+    const char* getViewName() const { return m_szViewName; }
+    virtual bool isWindowedModeSupported() const { return false; }
+    virtual bool isFullscreen() const { return true; }
+    virtual void toggleFullscreen() {}
+    virtual void forceFullScreen() {}
+    virtual void updateUserInterfaceOrientation(bool) {}
+    virtual float frameBufferScale() const { return 1.0f; }
+    virtual void resizeWindow(float, float) {}
     // Pumps the platform's input events (once per frame).
     virtual void updateInputs() {}
 
@@ -94,6 +106,7 @@ protected:
     float m_fViewportZoom = 1.0f;
     GXRect m_lastViewport;
     std::deque<GXRect> m_scissorStack;
+    char m_szViewName[51] = {};
     std::deque<class GXNode*> m_renderRoots;
 
 private:

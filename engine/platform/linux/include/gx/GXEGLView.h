@@ -35,9 +35,9 @@ public:
     unsigned int getWindowID() const;
 
     // Borderless full screen on the window's monitor; F11 and Alt+Return toggle it.
-    void toggleFullscreen();
-    void forceFullScreen();
-    bool isFullscreen() const { return m_bFullscreen; }
+    void toggleFullscreen() override;
+    void forceFullScreen() override;
+    bool isFullscreen() const override { return m_bFullscreen; }
     void enterFullScreen();
     void exitFullScreen();
     // Told the new state after every switch ("Fullscreen" for the rest of the program).
