@@ -1,6 +1,7 @@
 #include "gx/GXEGLViewProtocol.h"
 #include "gx/GXDictionary.h"
 #include "gx/GXDirector.h"
+#include "gx/GXLog.h"
 #include "gx/GXSet.h"
 #include "gx/GXString.h"
 #include "gx/GXTouchDispatcher.h"
@@ -232,16 +233,25 @@ void GXEGLViewProtocol::handleTouchesBegin(int num, int ids[], float xs[], float
 
 void GXEGLViewProtocol::handleTouchesMove(int num, int ids[], float xs[], float ys[]) {
     GXSet* set = new GXSet();
+    bool moved = false;
     for (int i = 0; i < num; ++i) {
         auto it = touchIdToSlot().find(ids[i]);
         if (it == touchIdToSlot().end()) continue;
         GXTouch* touch = s_pTouches[it->second];
-        if (!touch) continue;
+        if (!touch) {
+            // The tables disagree: drop the whole move rather than send part of it.
+            set->release();
+            return;
+        }
         GXPoint p = convertFramePoint(xs[i], ys[i]);
         touch->setTouchInfo(it->second, p.x, p.y);
         set->addObject(touch);
+        if (touch->getLocation() != touch->getPreviousLocation()) moved = true;
     }
-    if (set->count() > 0 && m_pDelegate) m_pDelegate->touchesMoved(set, nullptr);
+    if (set->count() > 0) {
+        if (!moved) log(LogSeverity::trace, "", "touchesMoved discarded because touches did not actually move");
+        else if (m_pDelegate) m_pDelegate->touchesMoved(set, nullptr);
+    }
     set->release();
 }
 
@@ -251,7 +261,7 @@ void GXEGLViewProtocol::endOrCancel(int num, int ids[], float xs[], float ys[], 
         auto it = touchIdToSlot().find(ids[i]);
         if (it == touchIdToSlot().end()) continue;
         GXTouch* touch = s_pTouches[it->second];
-        if (!touch) continue;
+        if (!touch) break;
         GXPoint p = convertFramePoint(xs[i], ys[i]);
         touch->setTouchInfo(it->second, p.x, p.y);
         set->addObject(touch);
@@ -260,7 +270,8 @@ void GXEGLViewProtocol::endOrCancel(int num, int ids[], float xs[], float ys[], 
         touchIdToSlot().erase(it);
         touch->release();  // the set keeps it alive for the dispatch
     }
-    if (set->count() > 0 && m_pDelegate) {
+    // Sent even when empty: the delegate learns the gesture is over.
+    if (m_pDelegate) {
         if (cancel) m_pDelegate->touchesCancelled(set, nullptr);
         else m_pDelegate->touchesEnded(set, nullptr);
     }

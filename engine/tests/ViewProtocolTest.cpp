@@ -1,4 +1,5 @@
 #include "gx/GXEGLViewProtocol.h"
+#include "gx/GXSet.h"
 #include "gx/GXTouchDispatcher.h"
 
 #include <gtest/gtest.h>
@@ -134,4 +135,29 @@ TEST(ViewProtocol, ViewNameAndFrameSizeUpdate) {
     EXPECT_FLOAT_EQ(view.getScaleX(), 1.5f);
     EXPECT_FALSE(view.isWindowedModeSupported());
     EXPECT_FLOAT_EQ(view.frameBufferScale(), 1.0f);
+}
+
+namespace {
+struct TouchCounter : MouseRecorder {
+    void touchesBegan(GXSet* s, GXEvent*) override { events.push_back("began " + std::to_string(s->count())); }
+    void touchesMoved(GXSet* s, GXEvent*) override { events.push_back("moved " + std::to_string(s->count())); }
+    void touchesEnded(GXSet* s, GXEvent*) override { events.push_back("ended " + std::to_string(s->count())); }
+};
+} // namespace
+
+TEST(ViewProtocol, MovesThatGoNowhereAreNotSentAndEndsAlwaysAre) {
+    HeadlessView view;
+    TouchCounter counter;
+    view.setTouchDelegate(&counter);
+    view.setFrameSize(100, 100);
+    view.setDesignResolutionSize(100, 100, kResolutionShowAll);
+    int id = 7;
+    float x = 10, y = 20;
+    view.handleTouchesBegin(1, &id, &x, &y);
+    view.handleTouchesMove(1, &id, &x, &y);  // same place as the begin
+    x = 15;
+    view.handleTouchesMove(1, &id, &x, &y);
+    view.handleTouchesEnd(1, &id, &x, &y);
+    view.handleTouchesEnd(1, &id, &x, &y);  // already ended: an empty set
+    EXPECT_EQ(counter.events, std::vector<std::string>({"began 1", "moved 1", "ended 1", "ended 0"}));
 }
