@@ -116,6 +116,48 @@ bool GXScene::unlockFullSpeedFPSOnCurrentScene() {
     return s && s->unlockFullSpeedFPS();
 }
 
+bool GXScene::lockFullSpeedFPSOnCurrentScene(const std::string& reason, int line) {
+    log(LogSeverity::info, "", "GXScene::lockFullSpeedFPS(line " + std::to_string(line) + ") in " + reason);
+    bool changed = lockFullSpeedFPSOnCurrentScene();
+    if (changed) log(LogSeverity::info, "", "GXScene::LOCK FPS");
+    return changed;
+}
+
+bool GXScene::unlockFullSpeedFPSOnCurrentScene(const std::string& reason, int line) {
+    log(LogSeverity::info, "", "GXScene::unlockFullSpeedFPS(line " + std::to_string(line) + ") in " + reason);
+    bool changed = unlockFullSpeedFPSOnCurrentScene();
+    if (changed) log(LogSeverity::info, "", "GXScene::UNLOCK FPS");
+    return changed;
+}
+
+namespace {
+std::function<GXScene*(float, GXScene*)>& showTransitionFactory() {
+    static std::function<GXScene*(float, GXScene*)> factory;
+    return factory;
+}
+} // namespace
+
+void GXScene::setShowTransition(std::function<GXScene*(float, GXScene*)> factory) {
+    showTransitionFactory() = std::move(factory);
+}
+
+GXScene* GXScene::_showTransition() {
+    if (showTransitionFactory())
+        if (GXScene* transition = showTransitionFactory()(0.25f, this)) return transition;
+    return this;
+}
+
+void GXScene::show() {
+    if (!_showModalWait()) _show();
+}
+
+void GXScene::_show() {
+    if (!GXDirector::hasSharedInstance()) return;
+    GXDirector* director = GXDirector::sharedDirector();
+    setContentSize(director->getWinSize());
+    director->replaceScene(_showTransition(), GXDirector::kScreenDisplay);
+}
+
 } // namespace gx
 
 namespace gx {

@@ -235,3 +235,34 @@ TEST_F(DirectorTest, FullSpeedLocksFollowTheRunningScene) {
     EXPECT_EQ(logs.count("assert(fFullSpeedCounter > 0)"), 1);
     GXApplicationProtocol::setSharedApplication(nullptr);
 }
+
+namespace {
+struct ModalScene : TracedScene {
+    using TracedScene::TracedScene;
+    bool waits = false;
+    bool _showModalWait() override { return waits; }
+};
+} // namespace
+
+TEST_F(DirectorTest, ShowReplacesTheRunningSceneUnlessItWaitsForAModal) {
+    std::vector<std::string> tracked;
+    GXDirector::setScreenDisplayTracker(
+        [&](const std::string& name, const std::map<std::string, std::string>&) { tracked.push_back(name); });
+    director->runWithScene(TracedScene::make("A"));
+    frame();
+    auto* b = new ModalScene("screens/B");
+    b->init();
+    b->autorelease();
+    b->setContentSize(GXSize(10, 10));
+    b->waits = true;
+    b->show();
+    EXPECT_FALSE(director->isSwitchingScenes());
+    b->waits = false;
+    b->show();
+    EXPECT_EQ(b->getContentSize(), GXSize(1024, 768));
+    EXPECT_TRUE(director->isSwitchingScenes());
+    frame();
+    EXPECT_EQ(director->getRunningScene(), b);
+    EXPECT_EQ(tracked, std::vector<std::string>({"B"}));
+    EXPECT_EQ(b->getType(), "GXNode");
+}

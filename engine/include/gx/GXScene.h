@@ -20,7 +20,14 @@ public:
     virtual int supportedScreenOrientationFlags() { return 1; }
     virtual double preferredAnimationInterval() { return 1.0 / 60.0; }
     virtual const std::string& getContext() const;
-    std::string getType() const override { return "GXScene"; }
+    // Asks for a modal wait first; without one, replaces the running scene through _showTransition.
+    void show();
+    virtual bool _showModalWait() { return false; }
+    // The scene handed to the director: a 0.25 s cross fade into this scene once the
+    // transitions provide one (setShowTransition), this scene itself until then.
+    virtual GXScene* _showTransition();
+    virtual void _show();
+    static void setShowTransition(std::function<GXScene*(float duration, GXScene* scene)> factory);
 
     void onSizeChanged(const GXSize& oldSize) override;
     void onEnter() override;
@@ -33,6 +40,9 @@ public:
     int fullSpeedLockCount() const { return m_nFullSpeedCounter; }
     static bool lockFullSpeedFPSOnCurrentScene();
     static bool unlockFullSpeedFPSOnCurrentScene();
+    // The same, logging the caller's reason (its source file) and line.
+    static bool lockFullSpeedFPSOnCurrentScene(const std::string& reason, int line);
+    static bool unlockFullSpeedFPSOnCurrentScene(const std::string& reason, int line);
 
     // Receives "sceneResizedNotification" posts (the application routes them).
     static void setResizeNotifier(std::function<void(const std::string& name)> notifier);
