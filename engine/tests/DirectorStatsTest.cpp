@@ -170,3 +170,36 @@ TEST_F(DirectorStatsTest, PurgeEmptiesFontTextureFrameAndAnimationCaches) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DirectorStatsTest, PurgeCachedDataDropsUnusedTexturesAndFonts) {
+    gxtest::writeFile(m_resources + "cached.fnt",
+                      "info face=\"Probe\" size=8\ncommon lineHeight=8 base=6 scaleW=16 scaleH=16 pages=1\n"
+                      "page id=0 file=\"probe.png\"\nchars count=1\n"
+                      "char id=65 x=0 y=0 width=4 height=4 xoffset=0 yoffset=0 xadvance=5 page=0 chnl=15\n");
+    GXBMFontConfiguration* font = FNTConfigLoadFile("cached.fnt");
+    ASSERT_NE(font, nullptr);
+    font->retain();
+    unsigned char white[16];
+    std::memset(white, 255, sizeof white);
+    GXImage image;
+    ASSERT_TRUE(image.initWithImageData(white, 16, GXImage::kFmtRawData, 2, 2, 8));
+    GXTextureCache* cache = GXTextureCache::sharedTextureCache();
+    GXTexture2D* kept = cache->addUIImage(&image, "kept", false);
+    ASSERT_NE(cache->addUIImage(&image, "unused", false), nullptr);
+    kept->retain();
+    GXDirector* director = GXDirector::sharedDirector();
+    director->runWithScene(GXScene::create());
+    director->mainLoop();  // drains the autorelease pool: the cache holds the only reference
+    director->purgeCachedData();
+    EXPECT_EQ(cache->textureForKey("unused"), nullptr);
+    EXPECT_EQ(cache->textureForKey("kept"), kept);
+    EXPECT_NE(FNTConfigLoadFile("cached.fnt"), font);
+    kept->release();
+    font->release();
+    FNTConfigRemoveCache();
+    GXTextureCache::purgeSharedTextureCache();
+}
+
+} // namespace
