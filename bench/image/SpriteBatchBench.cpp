@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +34,14 @@ constexpr int kSprites = 10000;
 constexpr int kWidth = 1024, kHeight = 768;
 pid_t g_xvfb = -1;
 std::map<int, double> g_batchFps, g_sdlFps;
+
+// CPU seconds of every thread of this process (the renderer's own threads included).
+double processCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 void ensureDisplay() {
     if (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) return;
@@ -145,6 +154,7 @@ void BM_SpriteBatchNode(benchmark::State& state) {
     gx::GXTexture2D* texture = batch->getTexture();
     int frame = 0;
     unsigned int drawsBefore = gx::g_uNumberOfDraws;
+    double cpuBefore = processCpuSeconds();
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         for (int i = 0; i < kSprites; ++i) {
@@ -158,6 +168,7 @@ void BM_SpriteBatchNode(benchmark::State& state) {
     glFinish();
     g_batchFps[side] = frame / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.counters["fps"] = g_batchFps[side];
+    state.counters["allCpuMs/frame"] = (processCpuSeconds() - cpuBefore) * 1000.0 / std::max(frame, 1);
     // Proof that the sprites reached the window: lit pixels of the last frame.
     std::vector<unsigned char> shot(256 * 256 * 4);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -170,6 +181,9 @@ void BM_SpriteBatchNode(benchmark::State& state) {
     if (std::getenv("GX_BENCH_DEBUG")) {
         GLint vp[4];
         glGetIntegerv(GL_VIEWPORT, vp);
+        GLint depth = -1;
+        glGetIntegerv(GL_DEPTH_BITS, &depth);
+        std::fprintf(stderr, "engine depth bits %d\n", depth);
         std::fprintf(stderr, "quads %u tex %u err %x vp %d %d %d %d depth %d running %p\n",
                      batch->getTextureAtlas()->getTotalQuads(), texture->getName(), glGetError(), vp[0], vp[1], vp[2],
                      vp[3], glIsEnabled(GL_DEPTH_TEST), static_cast<void*>(director->getRunningScene()));
@@ -196,11 +210,18 @@ void BM_SDLRenderCopy(benchmark::State& state) {
         state.SkipWithError("no SDL renderer");
         return;
     }
+    if (std::getenv("GX_BENCH_DEBUG")) {
+        GLint depth = -1;
+        SDL_RenderClear(renderer);
+        glGetIntegerv(GL_DEPTH_BITS, &depth);
+        std::fprintf(stderr, "sdl depth bits %d\n", depth);
+    }
     std::vector<unsigned char> px = texturePixels();
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, 64, 64);
     SDL_UpdateTexture(texture, nullptr, px.data(), 64 * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     int frame = 0;
+    double cpuBefore = processCpuSeconds();
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -217,6 +238,7 @@ void BM_SDLRenderCopy(benchmark::State& state) {
     }
     g_sdlFps[side] = frame / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.counters["fps"] = g_sdlFps[side];
+    state.counters["allCpuMs/frame"] = (processCpuSeconds() - cpuBefore) * 1000.0 / std::max(frame, 1);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
     state.SetLabel(std::to_string(kSprites) + " sprites of " + std::to_string(side) + "x" + std::to_string(side) +

@@ -107,8 +107,11 @@ void GXNode::setPosition(const GXPoint& p) { setPositionAttributes(PositionAttri
 
 void GXNode::setPositionAttributes(const PositionAttributes& a) {
     m_positionAttributes = a;
-    GXPoint p = extension::getAbsolutePosition(a.value, a.type, m_pParent,
-                                               m_pParent ? m_pParent->getContentSize() : windowSize(), contentScale());
+    // Absolute positions (the common case, and every setPosition) need neither container nor scale.
+    GXPoint p = a.type == 0 ? a.value
+                            : extension::getAbsolutePosition(a.value, a.type, m_pParent,
+                                                             m_pParent ? m_pParent->getContentSize() : windowSize(),
+                                                             contentScale());
     if (nearlyEqual(p, m_obPosition)) return;
     GXPoint old = m_obPosition;
     m_obPosition = p;

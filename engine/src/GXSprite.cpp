@@ -368,24 +368,22 @@ void GXSprite::setBatchNode(GXSpriteBatchNode* batchNode) {
 
 void GXSprite::updateTransform() {
     if (isDirty()) {
-        auto* parentSprite = dynamic_cast<GXSprite*>(m_pParent);
-        bool parentHidden = m_pParent != m_pobBatchNode && parentSprite && parentSprite->m_bShouldBeHidden;
-        if (!m_bVisible || parentHidden) {
+        // Most batched sprites hang straight off the batch: no cast needed for them.
+        GXSprite* parentSprite = nullptr;
+        if (m_pParent && m_pParent != m_pobBatchNode) parentSprite = dynamic_cast<GXSprite*>(m_pParent);
+        if (!m_bVisible || (parentSprite && parentSprite->m_bShouldBeHidden)) {
             m_sQuad.br.vertices = m_sQuad.tl.vertices = m_sQuad.tr.vertices = m_sQuad.bl.vertices = {0, 0, 0};
             m_bShouldBeHidden = true;
         } else {
             m_bShouldBeHidden = false;
-            if (!m_pParent || m_pParent == m_pobBatchNode) {
+            if (parentSprite)
+                m_transformToBatch = GXAffineTransformConcat(nodeToParentTransform(), parentSprite->m_transformToBatch);
+            else
                 m_transformToBatch = nodeToParentTransform();
-            } else {
-                GXAffineTransform parentToBatch =
-                    parentSprite ? parentSprite->m_transformToBatch : GXAffineTransformIdentity;
-                m_transformToBatch = GXAffineTransformConcat(nodeToParentTransform(), parentToBatch);
-            }
             const GXAffineTransform& t = m_transformToBatch;
-            float x1 = m_obOffsetPosition.x, y1 = m_obOffsetPosition.y;
-            float x2 = x1 + m_obRect.size.width, y2 = y1 + m_obRect.size.height;
-            auto apply = [&](float x, float y) {
+            const float x1 = m_obOffsetPosition.x, y1 = m_obOffsetPosition.y;
+            const float x2 = x1 + m_obRect.size.width, y2 = y1 + m_obRect.size.height;
+            auto apply = [&t, this](float x, float y) {
                 return gxVertex3F{t.a * x + t.c * y + t.tx, t.b * x + t.d * y + t.ty, m_fVertexZ};
             };
             m_sQuad.bl.vertices = apply(x1, y1);
@@ -397,7 +395,8 @@ void GXSprite::updateTransform() {
         m_bRecursiveDirty = false;
         setDirty(false);
     }
-    GXNodeRGBA::updateTransform();
+    // The node's own pass only walks the children.
+    if (m_pChildren && m_pChildren->count() > 0) GXNodeRGBA::updateTransform();
 }
 
 // ---- children ----
