@@ -224,7 +224,10 @@ void GXTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
     texgl::bindTexture2D(m_pTexture ? m_pTexture->getName() : 0);
     glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
     if (m_bDirty) {
-        // Into the existing store: a fresh one each frame costs an allocation and page faults on software GL.
+        // A fresh store when everything in use is replaced, so GL need not wait for the last frame's draw.
+        if (start == 0 && n == m_uTotalQuads)
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(gxV3F_C4B_T2F_Quad) * m_uCapacity), nullptr,
+                         GL_DYNAMIC_DRAW);
         glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(sizeof(gxV3F_C4B_T2F_Quad) * start),
                         static_cast<GLsizeiptr>(sizeof(gxV3F_C4B_T2F_Quad) * n), &m_pQuads[start]);
         m_bDirty = false;
