@@ -2,6 +2,7 @@
 // a real GL window; a private Xvfb when no display is set), and mouse moves
 // dispatched through the scene graph.
 
+#include "PrivateXServer.h"
 #include "gx/GXDirector.h"
 #include "gx/GXEGLView.h"
 #include "gx/GXLayer.h"
@@ -21,30 +22,7 @@
 
 namespace {
 
-pid_t g_xvfb = -1;
 
-void ensureDisplay() {
-    if (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) return;
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    g_xvfb = fork();
-    if (g_xvfb == 0) {
-        close(fds[0]);
-        std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char buf[16] = {};
-    ssize_t n = read(fds[0], buf, sizeof buf - 1);
-    close(fds[0]);
-    if (n > 0) {
-        std::string display = ":" + std::string(buf, static_cast<std::size_t>(n));
-        display.erase(display.find_last_not_of("\n") + 1);
-        setenv("DISPLAY", display.c_str(), 1);
-    }
-}
 
 gx::GXDirector* setUpDirector() {
     gx::GXDirector* director = gx::GXDirector::sharedDirector();
@@ -117,17 +95,13 @@ BENCHMARK(BM_MouseMoves)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    ensureDisplay();
+    gxtest::PrivateXServer xserver("1024x768x24");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (gx::GXDirector::hasSharedInstance()) {
         gx::GXDirector::sharedDirector()->end();
         gx::GXDirector::sharedDirector()->mainLoop();
-    }
-    if (g_xvfb > 0) {
-        kill(g_xvfb, SIGTERM);
-        waitpid(g_xvfb, nullptr, 0);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 // renderer; frames per second of each and their ratio. A private Xvfb is
 // started when no display is set.
 
+#include "PrivateXServer.h"
 #include "gx/GXDirector.h"
 #include "gx/GXEGLView.h"
 #include "gx/GXImage.h"
@@ -32,7 +33,6 @@ namespace {
 
 constexpr int kSprites = 10000;
 constexpr int kWidth = 1024, kHeight = 768;
-pid_t g_xvfb = -1;
 std::map<int, double> g_batchFps, g_sdlFps;
 
 // CPU seconds of every thread of this process (the renderer's own threads included).
@@ -43,28 +43,6 @@ double processCpuSeconds() {
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-void ensureDisplay() {
-    if (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) return;
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    g_xvfb = fork();
-    if (g_xvfb == 0) {
-        close(fds[0]);
-        std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    char buf[16] = {};
-    ssize_t n = read(fds[0], buf, sizeof buf - 1);
-    close(fds[0]);
-    if (n > 0) {
-        std::string display = ":" + std::string(buf, static_cast<std::size_t>(n));
-        display.erase(display.find_last_not_of("\n") + 1);
-        setenv("DISPLAY", display.c_str(), 1);
-    }
-}
 
 // The same 64x64 RGBA pixels for both renderers.
 std::vector<unsigned char> texturePixels() {
@@ -253,7 +231,7 @@ BENCHMARK(BM_SDLRenderCopy)->Arg(16)->Arg(4)->Unit(benchmark::kMillisecond)->Min
 } // namespace
 
 int main(int argc, char** argv) {
-    ensureDisplay();
+    auto* xserver = new gxtest::PrivateXServer("1280x1024x24");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     for (const auto& kv : g_batchFps) {
@@ -264,9 +242,6 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
     benchmark::Shutdown();
-    if (g_xvfb > 0) {
-        kill(g_xvfb, SIGTERM);
-        waitpid(g_xvfb, nullptr, 0);
-    }
+    delete xserver; // _Exit runs no destructors
     std::_Exit(0);
 }

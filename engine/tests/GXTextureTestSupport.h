@@ -2,6 +2,7 @@
 // A GL window for texture, sprite and label tests: a private Xvfb when the
 // test has no display, the engine's GL view, and pixel read-back helpers.
 
+#include "PrivateXServer.h"
 #include "TestSupport.h"
 
 #include "gx/GXConfiguration.h"
@@ -16,43 +17,8 @@
 
 namespace gxtest {
 
-class TextureXServer {
-public:
-    TextureXServer() {
-        if (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) return;
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char buf[16] = {};
-        ssize_t n = read(fds[0], buf, sizeof buf - 1);
-        close(fds[0]);
-        if (n > 0) {
-            std::string display = ":" + std::string(buf, static_cast<std::size_t>(n));
-            display.erase(display.find_last_not_of("\n") + 1);
-            setenv("DISPLAY", display.c_str(), 1);
-        }
-    }
-    ~TextureXServer() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-
-private:
-    pid_t m_pid = -1;
-};
-
-inline TextureXServer& textureXServer() {
-    static TextureXServer server;
+inline PrivateXServer& textureXServer() {
+    static PrivateXServer server;
     return server;
 }
 

@@ -1,6 +1,7 @@
 // Window, GL drawing and input through a real X server (a private Xvfb when
 // the test has no display of its own).
 
+#include "PrivateXServer.h"
 #include "TestSupport.h"
 
 #include "gx/GXApplication.h"
@@ -36,61 +37,8 @@ using namespace gx;
 
 namespace {
 
-// Starts Xvfb on a free display when none is set; stops it at the end.
-// Several test processes start servers at once, so a display that another
-// one took is left for the next number.
-class XServer {
-public:
-    XServer() {
-        if (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) return;
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            int display = 300 + static_cast<int>((getpid() * 7 + attempt * 37) % 600);
-            std::string name = ":" + std::to_string(display);
-            std::string socket = "/tmp/.X11-unix/X" + std::to_string(display);
-            if (access(socket.c_str(), F_OK) == 0) continue;
-            pid_t pid = fork();
-            if (pid == 0) {
-                execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
-                       static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            if (pid < 0) return;
-            for (int wait = 0; wait < 100; ++wait) {
-                if (waitpid(pid, nullptr, WNOHANG) == pid) {
-                    pid = -1;  // lost the display to another server
-                    break;
-                }
-                if (access(socket.c_str(), F_OK) == 0) {
-                    usleep(100000);  // a server that lost the lock exits at once
-                    if (waitpid(pid, nullptr, WNOHANG) == pid) {
-                        pid = -1;
-                        break;
-                    }
-                    m_pid = pid;
-                    setenv("DISPLAY", name.c_str(), 1);
-                    return;
-                }
-                usleep(30000);
-            }
-            if (pid > 0) {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-            }
-        }
-    }
-    ~XServer() {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-
-private:
-    pid_t m_pid = -1;
-};
-
-XServer& xserver() {
-    static XServer server;
+gxtest::PrivateXServer& xserver() {
+    static gxtest::PrivateXServer server;
     return server;
 }
 
