@@ -245,9 +245,12 @@ TEST(MdnsDiscoveryTest, AnnouncementDecodesCleanlyInTshark)
     if (!haveCommand("tshark"))
         GTEST_SKIP() << "tshark is not installed";
     const std::string pcap = tempPath("announce.pcap");
-    auto capture = background("timeout 20 ip netns exec " + net.b() + " tshark -q -i " + net.vethB() +
-                              " -a duration:5 -f 'udp port 5353' -w " + pcap + " >/dev/null 2>&1");
-    std::this_thread::sleep_for(1500ms);
+    const std::string captureLog = tempPath("announce.log");
+    auto capture = background("timeout 25 ip netns exec " + net.b() + " tshark -i " + net.vethB() +
+                              " -a duration:8 -f 'udp port 5353' -w " + pcap + " >" + captureLog + " 2>&1");
+    // tshark can take seconds to start on a busy machine: publish only once it captures.
+    ASSERT_TRUE(waitFor([&] { return readFile(captureLog).find("Capturing on") != std::string::npos; }, 15s))
+        << readFile(captureLog);
     auto probe = background("timeout 20 ip netns exec " + net.a() + " " LOCAL_MDNS_PROBE " publish 2 0abcdefghijkl 4242 Alice" +
                             keysArgs() + " >/dev/null 2>&1");
     ASSERT_EQ(probe.wait_for(30s), std::future_status::ready);
@@ -257,6 +260,7 @@ TEST(MdnsDiscoveryTest, AnnouncementDecodesCleanlyInTshark)
     const std::string text = readFile(decoded);
     std::remove(pcap.c_str());
     std::remove(decoded.c_str());
+    std::remove(captureLog.c_str());
     EXPECT_EQ(text.find("Malformed"), std::string::npos) << text.substr(0, 4000);
     EXPECT_EQ(text.find("[Expert Info (Error"), std::string::npos) << text.substr(0, 4000);
     EXPECT_NE(text.find("0abcdefghijkl._kv2vornhale._tcp.local: type SRV"), std::string::npos) << text.substr(0, 4000);
