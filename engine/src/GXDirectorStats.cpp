@@ -9,10 +9,8 @@
 #include "gx/GXTextureAtlas.h"
 #include "gx/GXTextureCache.h"
 
-#include <png.h>
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdio>
 #include <vector>
 
@@ -22,35 +20,6 @@ namespace {
 constexpr int kImageWidth = 256, kImageHeight = 32, kGlyphWidth = 12, kGlyphHeight = 32;
 constexpr char kFirstGlyph = '.';
 constexpr const char* kTextureKey = "gx_fps_images";
-
-void appendPng(png_structp png, png_bytep data, png_size_t length) {
-    auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + length);
-}
-void flushPng(png_structp) {}
-
-// Straight-alpha RGBA pixels to PNG bytes; empty on failure.
-std::vector<unsigned char> encodePng(const std::vector<unsigned char>& rgba, int width, int height) {
-    std::vector<unsigned char> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return out;
-    png_infop info = png_create_info_struct(png);
-    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, info ? &info : nullptr);
-        out.clear();
-        return out;
-    }
-    png_set_write_fn(png, &out, appendPng, flushPng);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    for (int y = 0; y < height; ++y)
-        rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(rgba.data()) + static_cast<std::size_t>(y) * width * 4;
-    png_set_rows(png, info, rows.data());
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
-}
 
 // White glyphs "." onward, one 12 x 32 cell each, drawn with the engine's own
 // text rasteriser so the program ships no image for them.
@@ -77,7 +46,13 @@ std::vector<unsigned char> makeDigitsImage() {
         }
         glyph->release();
     }
-    return encodePng(rgba, kImageWidth, kImageHeight);
+    GXImage* image = new GXImage();
+    std::vector<unsigned char> png;
+    if (image->initWithImageData(rgba.data(), static_cast<int>(rgba.size()), GXImage::kFmtRawData, kImageWidth,
+                                 kImageHeight, 8))
+        png = image->encodeToPNG(false);
+    image->release();
+    return png;
 }
 } // namespace
 

@@ -293,7 +293,12 @@ bool GXImage::saveToFile(const char* path, bool toRGB) {
 }
 
 bool GXImage::_saveImageToPNG(const char* path, bool toRGB) {
-    if (!m_pData || m_nWidth == 0 || m_nHeight == 0) return false;
+    std::vector<unsigned char> out = encodeToPNG(toRGB);
+    return !out.empty() && writeFileAtomically(path, reinterpret_cast<const char*>(out.data()), out.size());
+}
+
+std::vector<unsigned char> GXImage::encodeToPNG(bool toRGB) const {
+    if (!m_pData || m_nWidth == 0 || m_nHeight == 0) return {};
     struct State {
         png_structp png = nullptr;
         png_infop info = nullptr;
@@ -305,20 +310,20 @@ bool GXImage::_saveImageToPNG(const char* path, bool toRGB) {
     st->png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, pngQuietWarning);
     if (!st->png) {
         delete st;
-        return false;
+        return {};
     }
     st->info = png_create_info_struct(st->png);
     if (!st->info) {
         png_destroy_write_struct(&st->png, nullptr);
         delete st;
-        return false;
+        return {};
     }
     if (setjmp(png_jmpbuf(st->png))) {
         png_destroy_write_struct(&st->png, &st->info);
         delete[] st->rows;
         delete[] st->rgb;
         delete st;
-        return false;
+        return {};
     }
     png_set_write_fn(st->png, &st->out, pngWriteCallback, pngFlushCallback);
     bool rgbOut = toRGB || !m_bHasAlpha;
@@ -347,7 +352,7 @@ bool GXImage::_saveImageToPNG(const char* path, bool toRGB) {
     delete[] st->rows;
     delete[] st->rgb;
     delete st;
-    return writeFileAtomically(path, reinterpret_cast<const char*>(out.data()), out.size());
+    return out;
 }
 
 bool GXImage::_saveImageToJPG(const char* path) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // The engine's in-memory bitmap: PNG and JPEG decoding and encoding, raw
 // pixels, and text rendered into a white premultiplied bitmap (FreeType).
 
@@ -90,6 +91,8 @@ public:
 
     // PNG or JPEG by the path's extension (".png" / ".jpg" anywhere, any case).
     bool saveToFile(const char* path, bool toRGB = true);
+    // The image as PNG bytes (RGB when toRGB or without alpha); empty on failure.
+    std::vector<unsigned char> encodeToPNG(bool toRGB) const;
 
     // The font file a font name resolves to (exposed for tests and tools).
     static std::string fontFileForName(const char* fontName);
