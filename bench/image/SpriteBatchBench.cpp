@@ -1,7 +1,11 @@
-// 10,000 moving sprites cut from one 64x64 texture, drawn each frame through
-// the engine's sprite batch node and through SDL_RenderCopy on SDL's own
-// renderer; frames per second of each and their ratio. A private Xvfb is
-// started when no display is set.
+// 10,000 sprites cut from one 64x64 texture, drawn each frame through the
+// engine's sprite batch node and through SDL_RenderCopy on SDL's own renderer;
+// frames per second of each and their ratio. Two scenes: the sprites standing
+// still (drawing alone) and every sprite moved every frame (drawing plus the
+// scene graph's updates). The benchmarks run in several interleaved rounds
+// ("--rounds=N", default 5) and the median frame rate of each is compared, so a
+// passing disturbance on the machine does not decide the ratio. A private Xvfb
+// is started when no display is set.
 
 #include "PrivateXServer.h"
 #include "gx/GXDirector.h"
@@ -23,9 +27,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <map>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,7 +39,16 @@ namespace {
 
 constexpr int kSprites = 10000;
 constexpr int kWidth = 1024, kHeight = 768;
-std::map<int, double> g_batchFps, g_sdlFps;
+// Frames per second of every round by (sprite side, moving).
+using RoundsByScene = std::map<std::pair<int, bool>, std::vector<double>>;
+RoundsByScene g_batchFps, g_sdlFps;
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 // CPU seconds of every thread of this process (the renderer's own threads included).
 double processCpuSeconds() {
@@ -58,7 +73,8 @@ std::vector<unsigned char> texturePixels() {
     return px;
 }
 
-// Where sprite i is in frame f: a slow drift so every quad changes each frame.
+// Where sprite i is in frame f: a slow drift so every quad changes each frame
+// (frame 0 throughout for the still scene).
 inline void place(int i, int f, float* x, float* y) {
     *x = static_cast<float>((i * 37 + f * 3) % (kWidth - 16));
     *y = static_cast<float>((i * 53 + f * 2) % (kHeight - 16));
@@ -116,6 +132,7 @@ BatchScene& batchScene(int side) {
 
 void BM_SpriteBatchNode(benchmark::State& state) {
     int side = static_cast<int>(state.range(0));
+    const bool moving = state.range(1) != 0;
     BatchScene& b = batchScene(side);
     if (!b.view) {
         state.SkipWithError("no GL window");
@@ -137,15 +154,16 @@ void BM_SpriteBatchNode(benchmark::State& state) {
     for (auto _ : state) {
         for (int i = 0; i < kSprites; ++i) {
             float x, y;
-            place(i, frame, &x, &y);
+            place(i, moving ? frame : 0, &x, &y);
             sprites[i]->setPosition(gx::GXPoint(x, y));
         }
         director->mainLoop();
         ++frame;
     }
     glFinish();
-    g_batchFps[side] = frame / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.counters["fps"] = g_batchFps[side];
+    const double fps = frame / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    g_batchFps[{side, moving}].push_back(fps);
+    state.counters["fps"] = fps;
     state.counters["allCpuMs/frame"] = (processCpuSeconds() - cpuBefore) * 1000.0 / std::max(frame, 1);
     // Proof that the sprites reached the window: lit pixels of the last frame.
     std::vector<unsigned char> shot(256 * 256 * 4);
@@ -168,13 +186,19 @@ void BM_SpriteBatchNode(benchmark::State& state) {
     }
     state.counters["draws/frame"] =
         static_cast<double>(gx::g_uNumberOfDraws - drawsBefore) / static_cast<double>(std::max(frame, 1));
-    state.SetLabel(std::to_string(kSprites) + " sprites of " + std::to_string(side) + "x" + std::to_string(side) +
-                   ", one draw call");
+    state.SetLabel(std::to_string(kSprites) + (moving ? " moving" : " still") + " sprites of " + std::to_string(side) +
+                   "x" + std::to_string(side) + ", one draw call");
 }
-BENCHMARK(BM_SpriteBatchNode)->Arg(16)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_SpriteBatchNode)
+    ->ArgNames({"side", "moving"})
+    ->ArgsProduct({{16, 4}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.5)
+    ->UseRealTime();
 
 void BM_SDLRenderCopy(benchmark::State& state) {
     int side = static_cast<int>(state.range(0));
+    const bool moving = state.range(1) != 0;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         state.SkipWithError("no SDL video");
         return;
@@ -206,7 +230,7 @@ void BM_SDLRenderCopy(benchmark::State& state) {
         SDL_RenderClear(renderer);
         for (int i = 0; i < kSprites; ++i) {
             float x, y;
-            place(i, frame, &x, &y);
+            place(i, moving ? frame : 0, &x, &y);
             SDL_Rect src{(i % 4) * 16, 0, side, side};
             SDL_Rect dst{static_cast<int>(x), static_cast<int>(y), side, side};
             SDL_RenderCopy(renderer, texture, &src, &dst);
@@ -214,31 +238,52 @@ void BM_SDLRenderCopy(benchmark::State& state) {
         SDL_RenderPresent(renderer);
         ++frame;
     }
-    g_sdlFps[side] = frame / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.counters["fps"] = g_sdlFps[side];
+    const double fps = frame / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    g_sdlFps[{side, moving}].push_back(fps);
+    state.counters["fps"] = fps;
     state.counters["allCpuMs/frame"] = (processCpuSeconds() - cpuBefore) * 1000.0 / std::max(frame, 1);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
-    state.SetLabel(std::to_string(kSprites) + " sprites of " + std::to_string(side) + "x" + std::to_string(side) +
-                   ", SDL renderer " + (info.name ? info.name : "?"));
+    state.SetLabel(std::to_string(kSprites) + (moving ? " moving" : " still") + " sprites of " + std::to_string(side) +
+                   "x" + std::to_string(side) + ", SDL renderer " + (info.name ? info.name : "?"));
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     if (glWindow && glContext) SDL_GL_MakeCurrent(glWindow, glContext);
 }
-BENCHMARK(BM_SDLRenderCopy)->Arg(16)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_SDLRenderCopy)
+    ->ArgNames({"side", "moving"})
+    ->ArgsProduct({{16, 4}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.5)
+    ->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv) {
     auto* xserver = new gxtest::PrivateXServer("1280x1024x24");
+    int rounds = 5;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--rounds=", 9) != 0) continue;
+        rounds = std::max(1, std::atoi(argv[i] + 9));
+        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+        --argc;
+        break;
+    }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    for (int round = 0; round < rounds; ++round) {
+        benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular); // the library's own reporter does not survive a second run
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    }
+    std::printf("median of %d rounds:\n", rounds);
     for (const auto& kv : g_batchFps) {
         auto sdl = g_sdlFps.find(kv.first);
-        if (sdl == g_sdlFps.end() || sdl->second <= 0) continue;
-        std::printf("%d sprites of %dx%d: sprite batch node %.1f fps, SDL_RenderCopy %.1f fps, ratio %.2f\n", kSprites,
-                    kv.first, kv.first, kv.second, sdl->second, kv.second / sdl->second);
+        if (sdl == g_sdlFps.end()) continue;
+        const double batchFps = median(kv.second), sdlFps = median(sdl->second);
+        if (sdlFps <= 0) continue;
+        const int side = kv.first.first;
+        std::printf("%d %s sprites of %dx%d: sprite batch node %.1f fps, SDL_RenderCopy %.1f fps, ratio %.2f\n", kSprites,
+                    kv.first.second ? "moving" : "still", side, side, batchFps, sdlFps, batchFps / sdlFps);
     }
     std::fflush(stdout);
     benchmark::Shutdown();

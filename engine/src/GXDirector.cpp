@@ -330,7 +330,23 @@ void GXDirector::drawScene() {
     calculateDeltaTime();
     if (!m_bPaused) m_pScheduler->update(m_fDeltaTime);
 #ifdef GX_HAVE_GL
-    if (m_pobOpenGLView) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (m_pobOpenGLView) {
+        // Depth and stencil are cleared together (one packed buffer: a plain fill, where
+        // depth alone is a read-modify-write) and only when something may have written
+        // them; untouched they still hold the clear values, and on a software renderer
+        // that clear costs as much as the colour one.
+        GLbitfield mask = GL_COLOR_BUFFER_BIT;
+        // A resized window has new buffers with undefined contents.
+        const GXSize frame = m_pobOpenGLView->getFrameSize();
+        if (frame.width != m_obClearedFrameSize.width || frame.height != m_obClearedFrameSize.height) {
+            m_obClearedFrameSize = frame;
+            m_bDepthStencilDirty = true;
+        }
+        if (m_bDepthStencilDirty || glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST))
+            mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+        glClear(mask);
+        m_bDepthStencilDirty = false;
+    }
 #endif
     if (m_pNextScene) setNextScene();
     kmGLPushMatrix();
@@ -339,6 +355,9 @@ void GXDirector::drawScene() {
     if (m_bDisplayStats) showStats();
     kmGLPopMatrix();
     m_uTotalFrames++;
+#ifdef GX_HAVE_GL
+    if (m_pobOpenGLView && (glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST))) m_bDepthStencilDirty = true;
+#endif
     if (m_pobOpenGLView) m_pobOpenGLView->swapBuffers();
     if (m_bDisplayStats) calculateMPF();
 }
@@ -427,6 +446,7 @@ void GXDirector::setDepthTest(bool on) {
 #ifdef GX_HAVE_GL
     if (!m_pobOpenGLView) return;
     if (on) {
+        m_bDepthStencilDirty = true;
         glClearDepth(1.0f);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);

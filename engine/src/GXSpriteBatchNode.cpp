@@ -7,6 +7,8 @@
 #include "gx/GXTextureCache.h"
 #include "gx/kazmath.h"
 
+#include <cstddef>
+
 namespace gx {
 
 namespace {
@@ -345,8 +347,20 @@ void GXSpriteBatchNode::draw() {
         gxGLUseProgram(m_pShaderProgram->getProgram());
         m_pShaderProgram->setUniformsForBuiltins();
     }
-    if (m_pChildren)
-        for (GXObject* o : *m_pChildren) static_cast<GXNode*>(o)->updateTransform();
+    if (m_pChildren) {
+        // Thousands of sprites do not fit in the caches: fetch a few children ahead so
+        // their fields are loaded while the current one is being transformed.
+        constexpr unsigned int kAhead = 4;
+        GXObject** children = m_pChildren->begin();
+        const unsigned int count = m_pChildren->count();
+        for (unsigned int i = 0; i < count; ++i) {
+            if (i + kAhead < count) {
+                const char* next = reinterpret_cast<const char*>(children[i + kAhead]);
+                for (std::size_t line = 0; line < sizeof(GXSprite); line += 64) __builtin_prefetch(next + line);
+            }
+            static_cast<GXNode*>(children[i])->updateTransform();
+        }
+    }
     gxGLBlendFunc(m_blendFunc.src, m_blendFunc.dst);
     m_pobTextureAtlas->drawQuads();
 }

@@ -150,6 +150,71 @@ TEST_F(WindowTest, QuadDrawnByANodeIsReadBackAtItsPlace) {
     EXPECT_EQ(pixel(152, 102), (std::array<int, 3>{0, 0, 0}));
 }
 
+// Depth written while the depth test was on must not reject the next frame's
+// drawing: the director clears it again before that frame.
+TEST_F(WindowTest, DepthWrittenInOneFrameIsClearedBeforeTheNext) {
+    struct DepthQuad : QuadNode {
+        float z = 0;
+        void draw() override {
+            kmMat4 projection, modelview;
+            kmGLGetMatrix(KM_GL_PROJECTION, &projection);
+            kmGLGetMatrix(KM_GL_MODELVIEW, &modelview);
+            glMatrixMode(GL_PROJECTION);
+            glLoadMatrixf(projection.mat);
+            glMatrixMode(GL_MODELVIEW);
+            glLoadMatrixf(modelview.mat);
+            glDisable(GL_BLEND);
+            glColor3f(r, g, b);
+            glBegin(GL_QUADS);
+            glVertex3f(0, 0, z);
+            glVertex3f(getContentSize().width, 0, z);
+            glVertex3f(getContentSize().width, getContentSize().height, z);
+            glVertex3f(0, getContentSize().height, z);
+            glEnd();
+        }
+    };
+    GXScene* scene = GXScene::create();
+    auto* quad = new DepthQuad();
+    quad->setContentSize(GXSize(50, 40));
+    quad->setPosition(GXPoint(100, 60));
+    scene->addChild(quad);
+    quad->release();
+    director->runWithScene(scene);
+    view->show();
+    auto centre = [] {
+        glFinish();
+        glReadBuffer(GL_BACK);
+        unsigned char rgba[4] = {};
+        glReadPixels(125, 80, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return std::array<int, 3>{rgba[0], rgba[1], rgba[2]};
+    };
+    auto drawAgain = [&] {
+        kmGLPushMatrix();
+        director->getRunningScene()->visit();
+        kmGLPopMatrix();
+    };
+    for (bool throughDirector : {true, false}) {
+        SCOPED_TRACE(throughDirector ? "depth test turned on by the director" : "depth test left on by a node");
+        // A near red quad writes depth...
+        quad->r = 1, quad->g = 0, quad->z = 500;
+        if (throughDirector) director->setDepthTest(true);
+        else glEnable(GL_DEPTH_TEST), glDepthFunc(GL_LEQUAL);
+        pump(2);
+        // ...then a farther green one at the same place must still show.
+        quad->r = 0, quad->g = 1, quad->z = 0;
+        pump(1);
+        drawAgain();
+        EXPECT_EQ(centre(), (std::array<int, 3>{0, 255, 0}));
+        director->setDepthTest(false);
+        pump(1);
+    }
+    // With the test off again, nothing holds back a far quad either.
+    quad->r = 0, quad->g = 0, quad->b = 1, quad->z = -500;
+    pump(2);
+    drawAgain();
+    EXPECT_EQ(centre(), (std::array<int, 3>{0, 0, 255}));
+}
+
 TEST_F(WindowTest, ClickInOverlapReachesOnlyTheTopLayerAndKeysTheNewestDelegate) {
     GXScene* scene = GXScene::create();
     auto* bottom = new TouchLayer("bottom");

@@ -164,6 +164,10 @@ protected:
     GXArray* m_pobScenesStack = nullptr;
     gx_timeval* m_pLastUpdate = nullptr;
     bool m_bNextDeltaTimeZero = false;
+    // Whether the window's depth and stencil may differ from their clear values:
+    // only a frame that ran with the depth or stencil test on can have written them.
+    bool m_bDepthStencilDirty = true;
+    GXSize m_obClearedFrameSize;
     gxDirectorProjection m_eProjection = kGXDirectorProjection3D;
     GXSize m_obWinSizeInPoints;
     float m_fContentScaleFactor = 1.0f;
