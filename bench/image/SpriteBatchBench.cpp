@@ -130,6 +130,16 @@ BatchScene& batchScene(int side) {
     return b;
 }
 
+// Both renderers run the same four scenes, timed by the wall clock: most of a
+// frame's work happens on the GL driver's own threads.
+void scenes(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"side", "moving"})
+        ->ArgsProduct({{16, 4}, {0, 1}})
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(1.5)
+        ->UseRealTime();
+}
+
 void BM_SpriteBatchNode(benchmark::State& state) {
     int side = static_cast<int>(state.range(0));
     const bool moving = state.range(1) != 0;
@@ -189,12 +199,7 @@ void BM_SpriteBatchNode(benchmark::State& state) {
     state.SetLabel(std::to_string(kSprites) + (moving ? " moving" : " still") + " sprites of " + std::to_string(side) +
                    "x" + std::to_string(side) + ", one draw call");
 }
-BENCHMARK(BM_SpriteBatchNode)
-    ->ArgNames({"side", "moving"})
-    ->ArgsProduct({{16, 4}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.5)
-    ->UseRealTime();
+BENCHMARK(BM_SpriteBatchNode)->Apply(scenes);
 
 void BM_SDLRenderCopy(benchmark::State& state) {
     int side = static_cast<int>(state.range(0));
@@ -251,12 +256,7 @@ void BM_SDLRenderCopy(benchmark::State& state) {
     SDL_DestroyWindow(window);
     if (glWindow && glContext) SDL_GL_MakeCurrent(glWindow, glContext);
 }
-BENCHMARK(BM_SDLRenderCopy)
-    ->ArgNames({"side", "moving"})
-    ->ArgsProduct({{16, 4}, {0, 1}})
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.5)
-    ->UseRealTime();
+BENCHMARK(BM_SDLRenderCopy)->Apply(scenes);
 
 } // namespace
 

@@ -42,9 +42,9 @@ gxtest::PrivateXServer& xserver() {
     return server;
 }
 
-// Draws a solid quad over its content rectangle with the engine's matrices.
+// Draws a solid quad over its content rectangle, at depth z, with the engine's matrices.
 struct QuadNode : GXNode {
-    float r = 1, g = 0, b = 0;
+    float r = 1, g = 0, b = 0, z = 0;
     void draw() override {
         kmMat4 projection, modelview;
         kmGLGetMatrix(KM_GL_PROJECTION, &projection);
@@ -56,10 +56,10 @@ struct QuadNode : GXNode {
         glDisable(GL_BLEND);
         glColor3f(r, g, b);
         glBegin(GL_QUADS);
-        glVertex2f(0, 0);
-        glVertex2f(getContentSize().width, 0);
-        glVertex2f(getContentSize().width, getContentSize().height);
-        glVertex2f(0, getContentSize().height);
+        glVertex3f(0, 0, z);
+        glVertex3f(getContentSize().width, 0, z);
+        glVertex3f(getContentSize().width, getContentSize().height, z);
+        glVertex3f(0, getContentSize().height, z);
         glEnd();
     }
 };
@@ -153,28 +153,8 @@ TEST_F(WindowTest, QuadDrawnByANodeIsReadBackAtItsPlace) {
 // Depth written while the depth test was on must not reject the next frame's
 // drawing: the director clears it again before that frame.
 TEST_F(WindowTest, DepthWrittenInOneFrameIsClearedBeforeTheNext) {
-    struct DepthQuad : QuadNode {
-        float z = 0;
-        void draw() override {
-            kmMat4 projection, modelview;
-            kmGLGetMatrix(KM_GL_PROJECTION, &projection);
-            kmGLGetMatrix(KM_GL_MODELVIEW, &modelview);
-            glMatrixMode(GL_PROJECTION);
-            glLoadMatrixf(projection.mat);
-            glMatrixMode(GL_MODELVIEW);
-            glLoadMatrixf(modelview.mat);
-            glDisable(GL_BLEND);
-            glColor3f(r, g, b);
-            glBegin(GL_QUADS);
-            glVertex3f(0, 0, z);
-            glVertex3f(getContentSize().width, 0, z);
-            glVertex3f(getContentSize().width, getContentSize().height, z);
-            glVertex3f(0, getContentSize().height, z);
-            glEnd();
-        }
-    };
     GXScene* scene = GXScene::create();
-    auto* quad = new DepthQuad();
+    auto* quad = new QuadNode();
     quad->setContentSize(GXSize(50, 40));
     quad->setPosition(GXPoint(100, 60));
     scene->addChild(quad);
