@@ -118,32 +118,41 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
+    // Runs a scene holding one 50x40 quad at (100, 60) in a shown window.
+    QuadNode* showQuad() {
+        GXScene* scene = GXScene::create();
+        auto* quad = new QuadNode();
+        quad->setContentSize(GXSize(50, 40));
+        quad->setPosition(GXPoint(100, 60));
+        scene->addChild(quad);
+        quad->release();
+        director->runWithScene(scene);
+        view->show();
+        return quad;
+    }
+    // Draws the running scene once more without presenting, ready to be read back.
+    void drawAgain() {
+        kmGLPushMatrix();
+        director->getRunningScene()->visit();
+        kmGLPopMatrix();
+        glFinish();
+        glReadBuffer(GL_BACK);
+    }
+    static std::array<int, 3> pixel(int x, int y) {
+        unsigned char rgba[4] = {};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return std::array<int, 3>{rgba[0], rgba[1], rgba[2]};
+    }
     GXEGLView* view = nullptr;
     GXDirector* director = nullptr;
 };
 } // namespace
 
 TEST_F(WindowTest, QuadDrawnByANodeIsReadBackAtItsPlace) {
-    GXScene* scene = GXScene::create();
-    auto* quad = new QuadNode();
-    quad->setContentSize(GXSize(50, 40));
-    quad->setPosition(GXPoint(100, 60));
-    scene->addChild(quad);
-    quad->release();
-    director->runWithScene(scene);
-    view->show();
+    showQuad();
     pump(3);
-    // Read what the last frame drew: draw it once more without presenting.
-    kmGLPushMatrix();
-    director->getRunningScene()->visit();
-    kmGLPopMatrix();
-    glFinish();
-    glReadBuffer(GL_BACK);
-    auto pixel = [](int x, int y) {
-        unsigned char rgba[4] = {};
-        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return std::array<int, 3>{rgba[0], rgba[1], rgba[2]};
-    };
+    // Read what the last frame drew.
+    drawAgain();
     EXPECT_EQ(pixel(125, 80), (std::array<int, 3>{255, 0, 0}));   // inside
     EXPECT_EQ(pixel(101, 61), (std::array<int, 3>{255, 0, 0}));   // just inside the corner
     EXPECT_EQ(pixel(98, 58), (std::array<int, 3>{0, 0, 0}));      // just outside
@@ -153,26 +162,7 @@ TEST_F(WindowTest, QuadDrawnByANodeIsReadBackAtItsPlace) {
 // Depth written while the depth test was on must not reject the next frame's
 // drawing: the director clears it again before that frame.
 TEST_F(WindowTest, DepthWrittenInOneFrameIsClearedBeforeTheNext) {
-    GXScene* scene = GXScene::create();
-    auto* quad = new QuadNode();
-    quad->setContentSize(GXSize(50, 40));
-    quad->setPosition(GXPoint(100, 60));
-    scene->addChild(quad);
-    quad->release();
-    director->runWithScene(scene);
-    view->show();
-    auto centre = [] {
-        glFinish();
-        glReadBuffer(GL_BACK);
-        unsigned char rgba[4] = {};
-        glReadPixels(125, 80, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-        return std::array<int, 3>{rgba[0], rgba[1], rgba[2]};
-    };
-    auto drawAgain = [&] {
-        kmGLPushMatrix();
-        director->getRunningScene()->visit();
-        kmGLPopMatrix();
-    };
+    QuadNode* quad = showQuad();
     for (bool throughDirector : {true, false}) {
         SCOPED_TRACE(throughDirector ? "depth test turned on by the director" : "depth test left on by a node");
         // A near red quad writes depth...
@@ -184,7 +174,7 @@ TEST_F(WindowTest, DepthWrittenInOneFrameIsClearedBeforeTheNext) {
         quad->r = 0, quad->g = 1, quad->z = 0;
         pump(1);
         drawAgain();
-        EXPECT_EQ(centre(), (std::array<int, 3>{0, 255, 0}));
+        EXPECT_EQ(pixel(125, 80), (std::array<int, 3>{0, 255, 0}));
         director->setDepthTest(false);
         pump(1);
     }
@@ -192,7 +182,7 @@ TEST_F(WindowTest, DepthWrittenInOneFrameIsClearedBeforeTheNext) {
     quad->r = 0, quad->g = 0, quad->b = 1, quad->z = -500;
     pump(2);
     drawAgain();
-    EXPECT_EQ(centre(), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ(pixel(125, 80), (std::array<int, 3>{0, 0, 255}));
 }
 
 TEST_F(WindowTest, ClickInOverlapReachesOnlyTheTopLayerAndKeysTheNewestDelegate) {
@@ -364,17 +354,10 @@ TEST_F(WindowTest, BuiltInProgramsLinkAndDrawThroughTheStateCache) {
     director->runWithScene(scene);
     view->show();
     pump(3);
-    kmGLPushMatrix();
-    director->getRunningScene()->visit();
-    kmGLPopMatrix();
-    glFinish();
-    glReadBuffer(GL_BACK);
-    unsigned char px[4] = {};
-    glReadPixels(220, 35, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    EXPECT_EQ(px[0], 0);
-    EXPECT_EQ(px[1], 255);
-    glReadPixels(198, 35, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
-    EXPECT_EQ(px[1], 0);
+    drawAgain();
+    EXPECT_EQ(pixel(220, 35)[0], 0);
+    EXPECT_EQ(pixel(220, 35)[1], 255);
+    EXPECT_EQ(pixel(198, 35)[1], 0);
 
     // The cache skips calls that would change nothing: GL only sees changes.
     GXGLProgram* colour = cache->programForKey(kGXShader_PositionColor);
