@@ -252,21 +252,7 @@ void GXLabelTTF::setTextureRect(const GXRect& rect, bool rotated, const GXSize& 
     setContentSizeAttributes(SizeAttributes(GXSize(untrimmedSize.width * k, untrimmedSize.height * k), 0));
     setVertexRect(rect);
     setTextureCoords(rect);
-    GXPoint relative = m_obUnflippedOffsetPositionFromCenter;
-    if (m_bFlipX) relative.x = -relative.x;
-    if (m_bFlipY) relative.y = -relative.y;
-    m_obOffsetPosition.x = relative.x + (untrimmedSize.width - rect.size.width) / 2;
-    m_obOffsetPosition.y = relative.y + (untrimmedSize.height - rect.size.height) / 2;
-    if (m_pobBatchNode) {
-        setDirty(true);
-        return;
-    }
-    float x1 = m_obOffsetPosition.x, y1 = m_obOffsetPosition.y;
-    float x2 = x1 + rect.size.width * k, y2 = y1 + rect.size.height * k;
-    m_sQuad.bl.vertices = {x1, y1, 0};
-    m_sQuad.br.vertices = {x2, y1, 0};
-    m_sQuad.tl.vertices = {x1, y2, 0};
-    m_sQuad.tr.vertices = {x2, y2, 0};
+    placeQuad(untrimmedSize, rect.size, GXSize(rect.size.width * k, rect.size.height * k));
 }
 
 float GXLabelTTF::_computeGlobalScale() {

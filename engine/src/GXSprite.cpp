@@ -173,17 +173,21 @@ void GXSprite::setTextureRect(const GXRect& rect, bool rotated, const GXSize& un
     setContentSize(untrimmedSize);
     setVertexRect(rect);
     setTextureCoords(rect);
+    placeQuad(m_obContentSize, m_obRect.size, m_obRect.size);
+}
+
+void GXSprite::placeQuad(const GXSize& untrimmedSize, const GXSize& rectSize, const GXSize& quadSize) {
     GXPoint relative = m_obUnflippedOffsetPositionFromCenter;
     if (m_bFlipX) relative.x = -relative.x;
     if (m_bFlipY) relative.y = -relative.y;
-    m_obOffsetPosition.x = relative.x + (m_obContentSize.width - m_obRect.size.width) / 2;
-    m_obOffsetPosition.y = relative.y + (m_obContentSize.height - m_obRect.size.height) / 2;
+    m_obOffsetPosition.x = relative.x + (untrimmedSize.width - rectSize.width) / 2;
+    m_obOffsetPosition.y = relative.y + (untrimmedSize.height - rectSize.height) / 2;
     if (m_pobBatchNode) {
         setDirty(true);
         return;
     }
     float x1 = m_obOffsetPosition.x, y1 = m_obOffsetPosition.y;
-    float x2 = x1 + m_obRect.size.width, y2 = y1 + m_obRect.size.height;
+    float x2 = x1 + quadSize.width, y2 = y1 + quadSize.height;
     m_sQuad.bl.vertices = {x1, y1, 0};
     m_sQuad.br.vertices = {x2, y1, 0};
     m_sQuad.tl.vertices = {x1, y2, 0};
@@ -197,25 +201,19 @@ void GXSprite::setTextureCoords(const GXRect& r) {
     GXRect rect(r.origin.x * d, r.origin.y * d, r.size.width * d, r.size.height * d);
     float W = static_cast<float>(tex->getPixelsWide()), H = static_cast<float>(tex->getPixelsHigh());
     if (W <= 0 || H <= 0) return;
-    float left, right, top, bottom;
+    // A rotated frame lies on its side in the texture: its width runs down the texture.
+    const float w = m_bRectRotated ? rect.size.height : rect.size.width;
+    const float h = m_bRectRotated ? rect.size.width : rect.size.height;
+    float left = rect.origin.x / W, right = (rect.origin.x + w) / W;
+    float top = rect.origin.y / H, bottom = (rect.origin.y + h) / H;
+    if (m_bRectRotated ? m_bFlipY : m_bFlipX) std::swap(left, right);
+    if (m_bRectRotated ? m_bFlipX : m_bFlipY) std::swap(top, bottom);
     if (m_bRectRotated) {
-        left = rect.origin.x / W;
-        right = (rect.origin.x + rect.size.height) / W;
-        top = rect.origin.y / H;
-        bottom = (rect.origin.y + rect.size.width) / H;
-        if (m_bFlipX) std::swap(top, bottom);
-        if (m_bFlipY) std::swap(left, right);
         m_sQuad.bl.texCoords = {left, top};
         m_sQuad.br.texCoords = {left, bottom};
         m_sQuad.tl.texCoords = {right, top};
         m_sQuad.tr.texCoords = {right, bottom};
     } else {
-        left = rect.origin.x / W;
-        right = (rect.origin.x + rect.size.width) / W;
-        top = rect.origin.y / H;
-        bottom = (rect.origin.y + rect.size.height) / H;
-        if (m_bFlipX) std::swap(left, right);
-        if (m_bFlipY) std::swap(top, bottom);
         m_sQuad.bl.texCoords = {left, bottom};
         m_sQuad.br.texCoords = {right, bottom};
         m_sQuad.tl.texCoords = {left, top};

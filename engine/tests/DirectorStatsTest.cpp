@@ -45,6 +45,20 @@ protected:
         GXDirector::sharedDirector()->showStats();
         kmGLPopMatrix();
     }
+    // Writes a one-glyph bitmap font file into the resources and loads it through the cache.
+    GXBMFontConfiguration* loadProbeFont(const std::string& file) {
+        gxtest::writeFile(m_resources + file,
+                          "info face=\"Probe\" size=8\ncommon lineHeight=8 base=6 scaleW=16 scaleH=16 pages=1\n"
+                          "page id=0 file=\"probe.png\"\nchars count=1\n"
+                          "char id=65 x=0 y=0 width=4 height=4 xoffset=0 yoffset=0 xadvance=5 page=0 chnl=15\n");
+        return FNTConfigLoadFile(file.c_str());
+    }
+    // A 2x2 opaque white image.
+    static bool initWhite(GXImage& image) {
+        unsigned char white[16];
+        std::memset(white, 255, sizeof white);
+        return image.initWithImageData(white, 16, GXImage::kFmtRawData, 2, 2, 8);
+    }
 };
 
 TEST_F(DirectorStatsTest, DigitsImageHasTwelvePixelGlyphsFromTheFullStop) {
@@ -133,17 +147,11 @@ TEST_F(DirectorStatsTest, ConfigurationSetsThePngFormatAndPvrAlpha) {
 }
 
 TEST_F(DirectorStatsTest, PurgeEmptiesFontTextureFrameAndAnimationCaches) {
-    gxtest::writeFile(m_resources + "probe.fnt",
-                      "info face=\"Probe\" size=8\ncommon lineHeight=8 base=6 scaleW=16 scaleH=16 pages=1\n"
-                      "page id=0 file=\"probe.png\"\nchars count=1\n"
-                      "char id=65 x=0 y=0 width=4 height=4 xoffset=0 yoffset=0 xadvance=5 page=0 chnl=15\n");
-    GXBMFontConfiguration* font = FNTConfigLoadFile("probe.fnt");
+    GXBMFontConfiguration* font = loadProbeFont("probe.fnt");
     ASSERT_NE(font, nullptr);
     font->retain();
-    unsigned char white[16];
-    std::memset(white, 255, sizeof white);
     GXImage image;
-    ASSERT_TRUE(image.initWithImageData(white, 16, GXImage::kFmtRawData, 2, 2, 8));
+    ASSERT_TRUE(initWhite(image));
     GXTexture2D* texture = GXTextureCache::sharedTextureCache()->addUIImage(&image, "probe", false);
     ASSERT_NE(texture, nullptr);
     GXSpriteFrameCache::sharedSpriteFrameCache()->addSpriteFrame(GXSpriteFrame::createWithTexture(texture), "probe");
@@ -174,17 +182,11 @@ TEST_F(DirectorStatsTest, PurgeEmptiesFontTextureFrameAndAnimationCaches) {
 namespace {
 
 TEST_F(DirectorStatsTest, PurgeCachedDataDropsUnusedTexturesAndFonts) {
-    gxtest::writeFile(m_resources + "cached.fnt",
-                      "info face=\"Probe\" size=8\ncommon lineHeight=8 base=6 scaleW=16 scaleH=16 pages=1\n"
-                      "page id=0 file=\"probe.png\"\nchars count=1\n"
-                      "char id=65 x=0 y=0 width=4 height=4 xoffset=0 yoffset=0 xadvance=5 page=0 chnl=15\n");
-    GXBMFontConfiguration* font = FNTConfigLoadFile("cached.fnt");
+    GXBMFontConfiguration* font = loadProbeFont("cached.fnt");
     ASSERT_NE(font, nullptr);
     font->retain();
-    unsigned char white[16];
-    std::memset(white, 255, sizeof white);
     GXImage image;
-    ASSERT_TRUE(image.initWithImageData(white, 16, GXImage::kFmtRawData, 2, 2, 8));
+    ASSERT_TRUE(initWhite(image));
     GXTextureCache* cache = GXTextureCache::sharedTextureCache();
     GXTexture2D* kept = cache->addUIImage(&image, "kept", false);
     ASSERT_NE(cache->addUIImage(&image, "unused", false), nullptr);

@@ -120,6 +120,9 @@ public:
     void setShaderProgram(GXGLProgram* program);
 
 protected:
+    // Offsets a quad of rectSize inside the untrimmed size (a flip mirrors the offset)
+    // and, outside a batch, lays its corners out at quadSize.
+    void placeQuad(const GXSize& untrimmedSize, const GXSize& rectSize, const GXSize& quadSize);
     void updateColor();
     // After a transform setter: a batched sprite flags itself and its children dirty.
     void setDirtyFromTransform();
