@@ -1,0 +1,1 @@
+// Shared helpers of tests, tools and benchmarks; see include/testsupport/.
