@@ -1,17 +1,79 @@
-# kv_add_tests(<name> SOURCES ... LIBS ... [LABELS ...])
+# Helpers shared by every folder of the layer list. A folder never drops a
+# library or its tests quietly: what is missing stops configure, naming it.
+
+# kv_require_package(<Name> DEB <debian-package>... [ARGS <find_package args>...])
+# find_package that stops configure with the Debian packages to install when
+# the package is missing. The Debian packages must be listed in
+# scripts/install-deps, so that the hint given here is one that works.
+macro(kv_require_package _kv_name)
+  cmake_parse_arguments(_KV_REQ "" "" "DEB;ARGS" ${ARGN})
+  kv_check_install_deps(${_kv_name} ${_KV_REQ_DEB})
+  find_package(${_kv_name} ${_KV_REQ_ARGS})
+  string(TOUPPER ${_kv_name} _kv_upper)
+  if(NOT ${_kv_name}_FOUND AND NOT ${_kv_upper}_FOUND)
+    string(REPLACE ";" " " _kv_debs "${_KV_REQ_DEB}")
+    message(FATAL_ERROR "${_kv_name} not found (Debian package ${_kv_debs}): run scripts/install-deps")
+  endif()
+endmacro()
+
+# kv_require_pkgconfig(<prefix> <module> DEB <debian-package>...)
+# pkg-config module as the imported target PkgConfig::<prefix>, or a stop
+# naming the Debian packages.
+macro(kv_require_pkgconfig _kv_prefix _kv_module)
+  cmake_parse_arguments(_KV_PKG "" "" "DEB" ${ARGN})
+  kv_check_install_deps(${_kv_module} ${_KV_PKG_DEB})
+  find_package(PkgConfig)
+  if(NOT PKG_CONFIG_FOUND)
+    message(FATAL_ERROR "pkg-config not found (Debian package pkg-config): run scripts/install-deps")
+  endif()
+  pkg_check_modules(${_kv_prefix} IMPORTED_TARGET ${_kv_module})
+  if(NOT ${_kv_prefix}_FOUND)
+    string(REPLACE ";" " " _kv_debs "${_KV_PKG_DEB}")
+    message(FATAL_ERROR "${_kv_module} not found (Debian package ${_kv_debs}): run scripts/install-deps")
+  endif()
+endmacro()
+
+function(kv_check_install_deps what)
+  if(NOT ARGN)
+    message(FATAL_ERROR "${what}: name the Debian package that provides it (DEB ...)")
+  endif()
+  file(READ ${CMAKE_SOURCE_DIR}/scripts/install-deps deps)
+  string(REGEX REPLACE "[ \t\r\n()]+" " " deps " ${deps} ")
+  foreach(deb ${ARGN})
+    string(FIND "${deps}" " ${deb} " at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${what} comes from the Debian package ${deb}, which scripts/install-deps does not install: add it there")
+    endif()
+  endforeach()
+endfunction()
+
+# kv_add_tests(<name> SOURCES ... LIBS ... [DEFINITIONS ...] [INCLUDES ...]
+#              [DEPENDS ...] [LABELS ...])
 # One GoogleTest executable per library; tests are listed at test time so
-# that a build does not have to run every test binary.
+# that a build does not have to run every test binary. DEFINITIONS, INCLUDES
+# and DEPENDS go to the test program, so that callers need no
+# if(TARGET <name>) when tests are switched off.
 function(kv_add_tests name)
   if(NOT KV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;DEFINITIONS;INCLUDES;DEPENDS" ${ARGN})
+  if(NOT ARG_SOURCES)
+    message(FATAL_ERROR "kv_add_tests(${name}): no test sources")
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     KV_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     KV_SOURCE_ROOT="${CMAKE_SOURCE_DIR}"
-    KV_BINARY_ROOT="${CMAKE_BINARY_DIR}")
+    KV_BINARY_ROOT="${CMAKE_BINARY_DIR}"
+    ${ARG_DEFINITIONS})
+  if(ARG_INCLUDES)
+    target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
+  endif()
+  if(ARG_DEPENDS)
+    add_dependencies(${name} ${ARG_DEPENDS})
+  endif()
   set(props)
   if(ARG_LABELS)
     set(props PROPERTIES LABELS "${ARG_LABELS}")
@@ -23,13 +85,41 @@ function(kv_add_tests name)
     ${props})
 endfunction()
 
-# kv_add_bench(<name> SOURCES ... LIBS ...): built by default, never run by ./test.
+# kv_add_bench(<name> SOURCES ... LIBS ... [INCLUDES ...]): built by default,
+# never run by ./test. INCLUDES go to the program, so that callers need no
+# if(TARGET <name>) when benchmarks are switched off.
 function(kv_add_bench name)
-  if(NOT KV_BUILD_BENCH OR NOT TARGET benchmark::benchmark)
+  if(NOT KV_BUILD_BENCH)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;INCLUDES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark Threads::Threads)
+  if(ARG_INCLUDES)
+    target_include_directories(${name} PRIVATE ${ARG_INCLUDES})
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+# kv_add_library(<target> PREFIX <prefix> [LIBS ...] [TEST_LIBS ...])
+# A library folder as the layout has it: headers under include/<prefix>/,
+# sources in src/, tests in tests/ built into <target>_tests once the
+# library has any.
+function(kv_add_library target)
+  cmake_parse_arguments(ARG "" "PREFIX" "LIBS;TEST_LIBS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT ARG_PREFIX OR NOT IS_DIRECTORY ${dir}/include/${ARG_PREFIX})
+    message(FATAL_ERROR "${target}: its headers belong under ${dir}/include/<PREFIX>/")
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/src/*.cpp)
+  if(NOT sources)
+    message(FATAL_ERROR "${target}: no sources in ${dir}/src")
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${dir}/include PRIVATE ${dir}/src)
+  target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+  file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
+  if(tests)
+    kv_add_tests(${target}_tests SOURCES ${tests} LIBS ${target} ${ARG_TEST_LIBS})
+  endif()
 endfunction()

@@ -2,7 +2,7 @@
 # Generates C++ from proto2 schemas at build time (never committed) into the
 # build tree and wraps it in a static library. IMPORT_DIRS lets schemas import
 # schemas of other proto libraries; the target's own folder is always one.
-find_package(Protobuf REQUIRED)
+kv_require_package(Protobuf DEB libprotobuf-dev protobuf-compiler)
 
 function(kv_add_proto_library target)
   cmake_parse_arguments(ARG "" "" "PROTOS;IMPORT_DIRS;DEPS" ${ARGN})

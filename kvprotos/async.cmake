@@ -8,13 +8,9 @@ kv_add_proto_library(kvasyncprotos
   DEPS vrnprotos)
 
 file(GLOB kvasyncprotos_test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/async/*.cpp)
-if(kvasyncprotos_test_sources)
-  kv_add_tests(kvasyncprotos_tests SOURCES ${kvasyncprotos_test_sources} LIBS kvasyncprotos)
-endif()
-if(TARGET kvasyncprotos_tests)
-  target_compile_definitions(kvasyncprotos_tests PRIVATE
+kv_add_tests(kvasyncprotos_tests SOURCES ${kvasyncprotos_test_sources} LIBS kvasyncprotos
+  DEFINITIONS
     KV_PROTOC="$<TARGET_FILE:protobuf::protoc>"
     KV_VRNPROTOS_DIR="${KV_VRNPROTOS_SOURCE_DIR}"
-    KV_KVPROTOS_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-  target_include_directories(kvasyncprotos_tests PRIVATE ${KV_VRNPROTOS_SOURCE_DIR}/tests/support)
-endif()
+    KV_KVPROTOS_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+  INCLUDES ${KV_VRNPROTOS_SOURCE_DIR}/tests/support)
