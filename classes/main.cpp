@@ -1,6 +1,6 @@
 // Entry point. Until the game has a window it plays a whole game between
 // computer players and prints it turn by turn with the final outcome.
-#include "kvdm/BotGame.h"
+#include "kvbots/BotGame.h"
 
 #include <VRN/Exception.h>
 #include <VRN/Library.h>

@@ -1,5 +1,5 @@
 // What is particular to each race and power in the first-generation bot's evaluation.
-#include "kv1bot/Kv1Model.h"
+#include "kvbots/Kv1Model.h"
 
 #include "kvdm/AshgroveComponents.h"
 #include "kvdm/BaseComponents.h"
@@ -7,7 +7,7 @@
 #include "kvdm/ExpansionTokens.h"
 #include "kvdm/FenwhiskComponents.h"
 #include "kvdm/GameBox.h"
-#include "kvdm/Kv1Bot.h"
+#include "kvbots/Kv1Bot.h"
 #include "kvdm/QuillspireComponents.h"
 #include "kvdm/Token.h"
 #include "Kv1Util.h"

@@ -1,9 +1,9 @@
 // The first-generation bot's token and region models and their registries.
-#include "kv1bot/Kv1Model.h"
+#include "kvbots/Kv1Model.h"
 
 #include "kvdm/BaseComponents.h"
 #include "kvdm/ExpansionTokens.h"
-#include "kvdm/Kv1Bot.h"
+#include "kvbots/Kv1Bot.h"
 #include "kvdm/Token.h"
 #include "Kv1Util.h"
 

@@ -3,7 +3,7 @@
 // decoding of a bot's answer.
 #include "../../tests/Fixture.h"
 
-#include "kvdm/Bot.h"
+#include "kvbots/Bot.h"
 #include "kvdm/ClientActionEncoding.h"
 
 #include <boost/log/core.hpp>

@@ -2,7 +2,7 @@
 #include "BotTestSupport.h"
 #include "../../tests/ExpansionFixture.h"
 
-#include "kvdm/Kv1Bot.h"
+#include "kvbots/Kv1Bot.h"
 
 namespace kvtest {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The plain computer player: takes the first combo, never attacks, declines
 // as soon as it may without a sure attack, and evens out its tokens.
-#include "kvdm/Bot.h"
+#include "kvbots/Bot.h"
 
 namespace kvdm {
 

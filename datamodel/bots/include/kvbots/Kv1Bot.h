@@ -2,8 +2,8 @@
 // The first-generation strategic computer player: plans conquests, picks and
 // copies by playing candidate turns on a private rules core, and redeploys by
 // quick region evaluations.
-#include "kvdm/Bot.h"
-#include "kv1bot/Kv1Model.h"
+#include "kvbots/Bot.h"
+#include "kvbots/Kv1Model.h"
 
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,7 @@
 // A whole single-device game between computer players, from set-up to
 // outcome, printed turn by turn: the program's main job until it has a
 // window, and the whole-game tests and benchmarks.
-#include "kvdm/BotManager.h"
+#include "kvbots/BotManager.h"
 
 #include <functional>
 #include <memory>

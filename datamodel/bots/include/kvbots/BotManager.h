@@ -2,7 +2,7 @@
 // Plays every computer seat of one game on its own thread: keeps a client
 // replica fed with the server's events and, when the rules wait for a bot's
 // seat, asks that bot for one action, checks it and hands it to the engine.
-#include "kvdm/Bot.h"
+#include "kvbots/Bot.h"
 #include "kvdm/ClientRulesEngine.h"
 #include "kvdm/SingleDeviceGameEngine.h"
 
