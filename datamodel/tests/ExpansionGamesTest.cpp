@@ -7,7 +7,7 @@
 #include "kvdm/ClientRulesEngine.h"
 #include "kvdm/Game.h"
 #include "kvdm/GameEvent.h"
-#include "kvdm/RandomPlayDriver.h"
+#include "testsupport/RandomPlayDriver.h"
 #include "kvdm/SingleDeviceGameEngine.h"
 
 #include <deque>

@@ -2,7 +2,7 @@
 // what the decoders hand on, including refused malformed payloads.
 #include "kvdm/ClientActionEncoding.h"
 #include "kvdm/GameEvent.h"
-#include "kvdm/RandomPlayDriver.h"
+#include "testsupport/RandomPlayDriver.h"
 #include "kvdm/ServerRulesEngine.h"
 
 #include "kvdm/BaseComponents.h"

@@ -1,5 +1,5 @@
 // Whole games with a seeded random legal driver.
-#include "kvdm/RandomPlayDriver.h"
+#include "testsupport/RandomPlayDriver.h"
 
 #include "kvdm/DataModelLib.h"
 #include "kvdm/ErrorCodes.h"

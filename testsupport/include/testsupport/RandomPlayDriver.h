@@ -3,6 +3,8 @@
 // choice among the legal actions; used by the developer tool, the tests and
 // the benchmarks. A second client replica follows the same events, so every
 // quiet point can compare the server, the game's replica and that replica.
+// Test support only, never linked into the program; the packs the options
+// name must be linked in (kvpacks).
 #include "kvdm/ClientRulesEngine.h"
 #include "kvdm/Game.h"
 #include "kvdm/SingleDeviceGameEngine.h"
