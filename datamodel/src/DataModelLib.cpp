@@ -1,16 +1,11 @@
 #include "kvdm/DataModelLib.h"
 
+#include "kvdm/PackRegistry.h"
+
 #include <VRN/Library.h>
 #include <VRN/VRNObject.h>
 
 namespace kvdm {
-
-void registerClassicClasses(); // BaseComponents.cpp
-void registerAshgroveClasses(); // the expansion packs
-void registerTamsvelClasses();
-void registerDunmarrowClasses();
-void registerQuillspireClasses();
-void registerFenwhiskClasses();
 
 void NameTable::set(int id, const std::string& name)
 {
@@ -43,7 +38,6 @@ void KVDataModelLib::loadDependencies()
     VRN::VRNFoundationLib::getInstance();
 }
 
-
 void KVDataModelLib::registerClasses()
 {
     auto race = [this](int raceId, const char* className, int tokenId, const char* tokenType) {
@@ -59,10 +53,12 @@ void KVDataModelLib::registerClasses()
             _tokenTypes.set(first++, n);
     };
 
+    // The packs' classes, by name; the numbering below is the tables' own.
+    PackRegistry::registerAll();
+
     tokens(1, {"LostTribeToken", "MountainToken"});
 
     // Base game.
-    registerClassicClasses();
     _packs.set(1, "kvdm::KestrevaleClassicComponentPack");
     race(1, "kvdm::RatmenRace", 3, "RatmenToken");
     race(2, "kvdm::GiantRace", 4, "GiantToken");
@@ -85,12 +81,6 @@ void KVDataModelLib::registerClasses()
                "kvdm::DiplomatPower", "kvdm::HeroicPower", "kvdm::SpiritPower", "kvdm::StoutPower"});
     tokens(17, {"DragonToken", "TrollLairToken", "FortressToken", "EncampmentToken", "HeroeToken",
                 "MagicWandToken", "DiplomatToken", "HolesInTheGroundToken"});
-
-    registerAshgroveClasses();
-    registerTamsvelClasses();
-    registerDunmarrowClasses();
-    registerQuillspireClasses();
-    registerFenwhiskClasses();
 
     // Ashgrove
     _packs.set(2, "kvdm::AshgroveComponentPack");

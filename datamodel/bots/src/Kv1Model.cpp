@@ -1,10 +1,9 @@
 // The first-generation bot's token and region models and their registries.
 #include "kvbots/Kv1Model.h"
 
-#include "kvdm/BaseComponents.h"
-#include "kvdm/ExpansionTokens.h"
 #include "kvbots/Kv1Bot.h"
 #include "kvdm/Token.h"
+#include "Kv1Answers.h"
 #include "Kv1Util.h"
 
 #include <typeinfo>
@@ -166,19 +165,11 @@ std::vector<AttackOption> Kv1CatapultToken::getAttackOptions(int depth)
 
 Kv1TokenRegistry::Kv1TokenRegistry(Kv1Bot* bot) : _bot(bot)
 {
-    auto add = [this](const std::type_info& type, std::function<std::unique_ptr<Kv1Token>()> factory) {
+    const Kv1AddToken add = [this](const std::type_info& type, std::function<std::unique_ptr<Kv1Token>()> factory) {
         _factories.emplace(std::type_index(type), std::move(factory));
     };
-    add(typeid(CatapultToken), [] { return std::make_unique<Kv1CatapultToken>(); });
-    add(typeid(DragonToken), [] { return std::make_unique<Kv1Dragon>(); });
-    add(typeid(FemaleBehemothToken), [] { return std::make_unique<Kv1BehemothToken>(); });
-    add(typeid(FireballToken), [] { return std::make_unique<Kv1FireballToken>(); });
-    add(typeid(HeroeToken), [] { return std::make_unique<Kv1HeroeToken>(); });
-    add(typeid(MagicWandToken), [] { return std::make_unique<Kv1MagicWand>(); });
-    add(typeid(MaleBehemothToken), [] { return std::make_unique<Kv1BehemothToken>(); });
-    add(typeid(SwordToken), [] { return std::make_unique<Kv1Sword>(); });
-    add(typeid(LavaToken), [] { return std::make_unique<Kv1LavaToken>(); });
-    add(typeid(WinterToken), [] { return std::make_unique<Kv1WinterToken>(); });
+    for (const Kv1PackAnswers& pack : kv1PackAnswers())
+        pack.addTokens(add);
 }
 
 Kv1Token* Kv1TokenRegistry::get(const Token* token)

@@ -1,7 +1,7 @@
 #pragma once
 // Shared helpers of the computer players' tests: the rules fixtures and the
 // decoding of a bot's answer.
-#include "../../tests/Fixture.h"
+#include "testsupport/RulesFixture.h"
 
 #include "kvbots/Bot.h"
 #include "kvdm/ClientActionEncoding.h"

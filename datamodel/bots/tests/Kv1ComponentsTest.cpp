@@ -1,6 +1,6 @@
 // What the first-generation bot's evaluation makes of particular races, powers and regions.
 #include "BotTestSupport.h"
-#include "../../tests/ExpansionFixture.h"
+#include "testsupport/ExpansionFixture.h"
 
 #include "kvbots/Kv1Bot.h"
 

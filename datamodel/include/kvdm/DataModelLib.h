@@ -1,5 +1,6 @@
 #pragma once
-// The data-model library: registers every pack, race and power class by name
+// The data-model library: has every content pack linked into the program
+// register its pack, race and power classes by name (kvdm/PackRegistry.h)
 // and keeps the fixed numbering of packs, races, powers and token types that
 // saved games and game events carry.
 #include <VRN/Library.h>

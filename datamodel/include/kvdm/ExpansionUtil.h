@@ -1,5 +1,8 @@
 #pragma once
-// Small helpers shared by the expansion races, powers and tokens.
+// Small helpers shared by the expansion packs' races, powers and tokens
+// (datamodel/packs/<pack>/): awards, neighbourhood and hand readings. They
+// only read or move what the rules core already offers, so a pack gets them
+// here rather than from another pack. All inline, in kvdm::expansion.
 #include "kvdm/Board.h"
 #include "kvdm/GameBox.h"
 #include "kvdm/GameState.h"
@@ -87,6 +90,26 @@ inline bool isInHandOf(const Location& at, const Player* player)
     return at.kind() == Location::PlayerHand && player && at.player()->seat() == player->seat();
 }
 
+// The combo holding the component that owns the token.
+inline RacePowerCombo* ownerCombo(GameState& state, const Token* token)
+{
+    return state.comboWithComponent(token->owner());
+}
+
+inline bool inState(GameState& state, EPlayerState ps)
+{
+    return state.playerState() == ps;
+}
+
+// The race's own plan with the first hand race token: what a special
+// attacking token builds on.
+inline AttackPlan racePlan(GameState& state, const Region* target)
+{
+    Tokens hand = handRaceTokens(state);
+    if (hand.empty())
+        return AttackPlan();
+    return state.activeCombo()->race()->planAttack(state, hand[0], target);
+}
 
 } // namespace expansion
 } // namespace kvdm

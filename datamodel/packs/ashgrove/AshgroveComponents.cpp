@@ -1,9 +1,10 @@
 // The Ashgrove pack: Goblins, Kobolds and five powers.
-#include "kvdm/AshgroveComponents.h"
+#include "ashgrove/AshgroveComponents.h"
 
-#include "kvdm/ExpansionTokens.h"
+#include "ashgrove/AshgroveTokens.h"
+#include "kvdm/PackRegistry.h"
 
-#include "ExpansionUtil.h"
+#include "kvdm/ExpansionUtil.h"
 
 namespace kvdm {
 
@@ -112,6 +113,7 @@ void AshgroveComponentPack::fillGameBox(IGameBox& box)
     addPower<WerePower>(box);
 }
 
+namespace {
 void registerAshgroveClasses()
 {
     AshgroveComponentPack::dynClass().registerClass();
@@ -120,5 +122,8 @@ void registerAshgroveClasses()
           &HordesOfPower::dynClass(), &MaraudingPower::dynClass(), &WerePower::dynClass()})
         cls->registerClass();
 }
+
+const FunctionPackRegistrar registrar("ashgrove", &registerAshgroveClasses);
+} // namespace
 
 } // namespace kvdm

@@ -1,8 +1,9 @@
 // The special powers of the base game.
-#include "kvdm/BaseComponents.h"
+#include "base/BaseComponents.h"
 
 #include "kvdm/GameOptions.h"
 #include "kvdm/GameState.h"
+#include "kvdm/PackRegistry.h"
 
 namespace kvdm {
 
@@ -265,6 +266,7 @@ void KestrevaleClassicComponentPack::fillGameBox(IGameBox& box)
         addPower<DiplomatPower>(box);
 }
 
+namespace {
 void registerClassicClasses()
 {
     KestrevaleClassicComponentPack::dynClass().registerClass();
@@ -283,5 +285,8 @@ void registerClassicClasses()
           &DiplomatPower::dynClass(), &HeroicPower::dynClass(), &SpiritPower::dynClass(), &StoutPower::dynClass()})
         cls->registerClass();
 }
+
+const FunctionPackRegistrar registrar("base", &registerClassicClasses);
+} // namespace
 
 } // namespace kvdm

@@ -1,5 +1,5 @@
 // The races of the base game.
-#include "kvdm/BaseComponents.h"
+#include "base/BaseComponents.h"
 
 #include "kvdm/GameState.h"
 #include "kvdm/Notifications.h"

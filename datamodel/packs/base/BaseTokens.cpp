@@ -1,5 +1,5 @@
 // The special tokens of the base game.
-#include "kvdm/BaseComponents.h"
+#include "base/BaseComponents.h"
 
 #include "kvdm/GameState.h"
 

@@ -1,5 +1,7 @@
 // Each base power's own rule, shown changing an outcome.
-#include "Fixture.h"
+#include "testsupport/RulesFixture.h"
+
+#include "base/BaseComponents.h"
 
 #include "kvdm/RulesVersion.h"
 

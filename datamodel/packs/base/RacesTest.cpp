@@ -1,18 +1,9 @@
 // Each base race's own rule, shown changing an outcome.
-#include "Fixture.h"
+#include "testsupport/RulesFixture.h"
+
+#include "base/BaseComponents.h"
 
 using namespace kvtest;
-
-namespace {
-int raceInHand(Fixture& f, RacePowerCombo* c)
-{
-    return c->player()->handTokens().countTokensOfRace(*f.state, c->race());
-}
-int raceOn(Fixture& f, RacePowerCombo* c, const char* region)
-{
-    return f.state->regionTokens(f.region(region)).countTokensOfRace(*f.state, c->race());
-}
-} // namespace
 
 TEST(RacesTest, AmazonTakesBackUntilFourInHandAndStops)
 {

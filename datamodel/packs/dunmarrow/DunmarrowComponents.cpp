@@ -1,12 +1,12 @@
 // The Dunmarrow pack: Barbarians, Homunculi, Leprechauns, Pixies, Pygmies and
 // the Barricade, Catapult, Corrupt, Imperial and Mercenary powers.
-#include "kvdm/DunmarrowComponents.h"
+#include "dunmarrow/DunmarrowComponents.h"
 
-#include "kvdm/BaseComponents.h"
-#include "kvdm/ExpansionTokens.h"
+#include "dunmarrow/DunmarrowTokens.h"
 #include "kvdm/GameOptions.h"
+#include "kvdm/PackRegistry.h"
 
-#include "ExpansionUtil.h"
+#include "kvdm/ExpansionUtil.h"
 
 namespace kvdm {
 
@@ -122,12 +122,17 @@ void LeprechaunRace::removeTokensOnDecline(GameState& state) const
 
 // ---------------------------------------------------------------- Pygmies
 
+namespace {
+const std::string kMagicWandTypeName = "MagicWandToken";
+} // namespace
+
 void PygmyRace::checkAttackTokenType(GameState& state, const Token* token, bool& flag) const
 {
     RacePowerCombo* combo = state.comboWithRace(this);
     if (combo && combo->isInDecline())
         return;
-    if (token && token->typeName() != MagicWandToken::kTypeName)
+    // The base game's wand, named by its token type: packs do not link one another.
+    if (token && token->typeName() != kMagicWandTypeName)
         flag = true;
 }
 
@@ -308,6 +313,7 @@ void DunmarrowComponentPack::fillGameBox(IGameBox& box)
     addPower<MercenaryPower>(box);
 }
 
+namespace {
 void registerDunmarrowClasses()
 {
     DunmarrowComponentPack::dynClass().registerClass();
@@ -317,5 +323,8 @@ void registerDunmarrowClasses()
           &ImperialPower::dynClass(), &MercenaryPower::dynClass()})
         cls->registerClass();
 }
+
+const FunctionPackRegistrar registrar("dunmarrow", &registerDunmarrowClasses);
+} // namespace
 
 } // namespace kvdm

@@ -1,18 +1,10 @@
 // The Dunmarrow races and powers, each shown changing an outcome.
-#include "ExpansionFixture.h"
+#include "testsupport/ExpansionFixture.h"
+
+#include "dunmarrow/DunmarrowComponents.h"
+#include "dunmarrow/DunmarrowTokens.h"
 
 using namespace kvtest;
-
-namespace {
-int raceInHand(XFixture& f, RacePowerCombo* c)
-{
-    return c->player()->handTokens().countTokensOfRace(*f.state, c->race());
-}
-int raceOn(XFixture& f, RacePowerCombo* c, const char* region)
-{
-    return f.state->regionTokens(f.region(region)).countTokensOfRace(*f.state, c->race());
-}
-} // namespace
 
 TEST(DunmarrowTest, BarbariansAndPixiesStayPutWhileRedeploying)
 {

@@ -1,10 +1,11 @@
 // The Fenwhisk pack: Ice Witches, Skags, Slingmen and the Lava, Copycat and
 // Soul-touch powers.
-#include "kvdm/FenwhiskComponents.h"
+#include "fenwhisk/FenwhiskComponents.h"
 
-#include "kvdm/ExpansionTokens.h"
+#include "fenwhisk/FenwhiskTokens.h"
+#include "kvdm/PackRegistry.h"
 
-#include "ExpansionUtil.h"
+#include "kvdm/ExpansionUtil.h"
 
 namespace kvdm {
 
@@ -255,6 +256,7 @@ void FenwhiskComponentPack::fillGameBox(IGameBox& box)
     addPower<SoulTouchPower>(box);
 }
 
+namespace {
 void registerFenwhiskClasses()
 {
     FenwhiskComponentPack::dynClass().registerClass();
@@ -263,5 +265,8 @@ void registerFenwhiskClasses()
                                            &CopycatPower::dynClass(), &SoulTouchPower::dynClass()})
         cls->registerClass();
 }
+
+const FunctionPackRegistrar registrar("fenwhisk", &registerFenwhiskClasses);
+} // namespace
 
 } // namespace kvdm

@@ -1,5 +1,8 @@
 // The Fenwhisk races and powers, each shown changing an outcome.
-#include "ExpansionFixture.h"
+#include "testsupport/ExpansionFixture.h"
+
+#include "fenwhisk/FenwhiskComponents.h"
+#include "fenwhisk/FenwhiskTokens.h"
 
 using namespace kvtest;
 

@@ -1,11 +1,12 @@
 // The Quillspire pack: Fauns, Shrubmen, Igors and the Fireball, Behemoth and
 // Aquatic powers.
-#include "kvdm/QuillspireComponents.h"
+#include "quillspire/QuillspireComponents.h"
 
-#include "kvdm/ExpansionTokens.h"
+#include "quillspire/QuillspireTokens.h"
 #include "kvdm/GameOptions.h"
+#include "kvdm/PackRegistry.h"
 
-#include "ExpansionUtil.h"
+#include "kvdm/ExpansionUtil.h"
 
 #include <algorithm>
 
@@ -243,6 +244,7 @@ void QuillspireComponentPack::fillGameBox(IGameBox& box)
     addPower<AquaticPower>(box);
 }
 
+namespace {
 void registerQuillspireClasses()
 {
     QuillspireComponentPack::dynClass().registerClass();
@@ -251,5 +253,8 @@ void registerQuillspireClasses()
                                            &AquaticPower::dynClass()})
         cls->registerClass();
 }
+
+const FunctionPackRegistrar registrar("quillspire", &registerQuillspireClasses);
+} // namespace
 
 } // namespace kvdm

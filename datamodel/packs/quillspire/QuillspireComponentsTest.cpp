@@ -1,14 +1,10 @@
 // The Quillspire races and powers, each shown changing an outcome.
-#include "ExpansionFixture.h"
+#include "testsupport/ExpansionFixture.h"
+
+#include "quillspire/QuillspireComponents.h"
+#include "quillspire/QuillspireTokens.h"
 
 using namespace kvtest;
-
-namespace {
-int raceInHand(XFixture& f, RacePowerCombo* c)
-{
-    return c->player()->handTokens().countTokensOfRace(*f.state, c->race());
-}
-} // namespace
 
 TEST(QuillspireTest, FaunsAndTheirVictimsGetTokensBackForEveryActiveRegionTaken)
 {

@@ -1,10 +1,11 @@
 // The Tamsvel pack: Gypsies, Priestesses, White Ladies, Historian and
 // Peace-loving.
-#include "kvdm/AshgroveComponents.h"
+#include "tamsvel/TamsvelComponents.h"
 
-#include "kvdm/ExpansionTokens.h"
+#include "tamsvel/TamsvelTokens.h"
+#include "kvdm/PackRegistry.h"
 
-#include "ExpansionUtil.h"
+#include "kvdm/ExpansionUtil.h"
 
 #include <set>
 
@@ -164,6 +165,7 @@ void TamsvelComponentPack::fillGameBox(IGameBox& box)
     addPower<PeaceLovingPower>(box);
 }
 
+namespace {
 void registerTamsvelClasses()
 {
     TamsvelComponentPack::dynClass().registerClass();
@@ -172,5 +174,8 @@ void registerTamsvelClasses()
                                            &PeaceLovingPower::dynClass()})
         cls->registerClass();
 }
+
+const FunctionPackRegistrar registrar("tamsvel", &registerTamsvelClasses);
+} // namespace
 
 } // namespace kvdm

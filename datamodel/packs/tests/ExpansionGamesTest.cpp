@@ -2,7 +2,19 @@
 // players, with the row preset so that every expansion race and power comes
 // into play. Every game ends, the replicas equal the server at every quiet
 // point, and the packs' own notifications are seen.
-#include "ExpansionFixture.h"
+#include "testsupport/ExpansionFixture.h"
+
+#include "ashgrove/AshgroveComponents.h"
+#include "ashgrove/AshgroveTokens.h"
+#include "base/BaseComponents.h"
+#include "dunmarrow/DunmarrowComponents.h"
+#include "dunmarrow/DunmarrowTokens.h"
+#include "fenwhisk/FenwhiskComponents.h"
+#include "fenwhisk/FenwhiskTokens.h"
+#include "quillspire/QuillspireComponents.h"
+#include "quillspire/QuillspireTokens.h"
+#include "tamsvel/TamsvelComponents.h"
+#include "tamsvel/TamsvelTokens.h"
 
 #include "kvdm/ClientRulesEngine.h"
 #include "kvdm/Game.h"

@@ -1,5 +1,17 @@
 // What each expansion pack puts in a game box, chosen through the options.
-#include "ExpansionFixture.h"
+#include "testsupport/ExpansionFixture.h"
+
+#include "ashgrove/AshgroveComponents.h"
+#include "ashgrove/AshgroveTokens.h"
+#include "base/BaseComponents.h"
+#include "dunmarrow/DunmarrowComponents.h"
+#include "dunmarrow/DunmarrowTokens.h"
+#include "fenwhisk/FenwhiskComponents.h"
+#include "fenwhisk/FenwhiskTokens.h"
+#include "quillspire/QuillspireComponents.h"
+#include "quillspire/QuillspireTokens.h"
+#include "tamsvel/TamsvelComponents.h"
+#include "tamsvel/TamsvelTokens.h"
 
 #include <set>
 

@@ -1,6 +1,18 @@
 // Expansion hooks seen through the rules core: extra phases, readying troops
 // and the step before a decline.
-#include "ExpansionFixture.h"
+#include "testsupport/ExpansionFixture.h"
+
+#include "ashgrove/AshgroveComponents.h"
+#include "ashgrove/AshgroveTokens.h"
+#include "base/BaseComponents.h"
+#include "dunmarrow/DunmarrowComponents.h"
+#include "dunmarrow/DunmarrowTokens.h"
+#include "fenwhisk/FenwhiskComponents.h"
+#include "fenwhisk/FenwhiskTokens.h"
+#include "quillspire/QuillspireComponents.h"
+#include "quillspire/QuillspireTokens.h"
+#include "tamsvel/TamsvelComponents.h"
+#include "tamsvel/TamsvelTokens.h"
 
 using namespace kvtest;
 

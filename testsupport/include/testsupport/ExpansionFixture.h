@@ -1,13 +1,12 @@
 #pragma once
-// Small game-state fixtures with the base game and every expansion pack.
-#include "Fixture.h"
+// The rules fixtures with the base game and every expansion pack in the box
+// (XFixture), notifications collected; and a rules core that takes over a
+// fixture's state with a fixed die (Core). Pack classes are found by name,
+// so the packs must be linked (kvpacks); tests include the pack headers they
+// need. For test programs only.
+#include "testsupport/RulesFixture.h"
 
-#include "kvdm/AshgroveComponents.h"
-#include "kvdm/DunmarrowComponents.h"
-#include "kvdm/ExpansionTokens.h"
-#include "kvdm/FenwhiskComponents.h"
 #include "kvdm/Notifications.h"
-#include "kvdm/QuillspireComponents.h"
 #include "kvdm/RulesCore.h"
 
 #include <VRN/Exception.h>
@@ -55,17 +54,9 @@ inline std::shared_ptr<GameBox> makeExpansionBox(int players, std::shared_ptr<Ga
 struct XFixture : Fixture {
     std::vector<std::unique_ptr<VRN::Notification>> posted;
 
-    explicit XFixture(int players = 3, std::shared_ptr<GameOptions> options = nullptr) : Fixture(players, false)
+    explicit XFixture(int players = 3, std::shared_ptr<GameOptions> options = nullptr)
+        : Fixture(makeExpansionBox(players, std::move(options)), players, true)
     {
-        box = makeExpansionBox(players, std::move(options));
-        state = GameState::create(box);
-        std::vector<PlayerInfo> infos;
-        for (int i = 0; i < players; ++i)
-            infos.push_back(PlayerInfo{i, "P" + std::to_string(i)});
-        state->addPlayers(infos);
-        for (int i = 0; i < players; ++i)
-            state->player(i)->setCoins(5);
-        clearBoard();
         state->setNotificationSink([this](std::unique_ptr<VRN::Notification> n) { posted.push_back(std::move(n)); });
     }
 
@@ -119,6 +110,17 @@ struct XFixture : Fixture {
         return t;
     }
 };
+
+// Race tokens of the combo in the seat's hand; every token on the region.
+inline int raceTokensIn(XFixture& f, int seat, RacePowerCombo* c)
+{
+    return f.state->player(seat)->handTokens().countTokensOfRace(*f.state, c->race());
+}
+
+inline Tokens tokensOn(XFixture& f, const char* region)
+{
+    return f.state->regionTokens(f.region(region));
+}
 
 // The fixture's state handed to a rules core, with a fixed die; the
 // fixture's own state pointer is empty afterwards.

@@ -1,6 +1,9 @@
 #pragma once
-// Small game-state fixtures built on the standard boards with the base game.
-#include "kvdm/BaseComponents.h"
+// Small game-state fixtures for the rules tests: a game state on a standard
+// board with the base game (the box named by class, so the packs must be
+// linked: kvpacks), seats with five coins each, and helpers that hand out
+// combos and move tokens directly, bypassing the turn rules. Reports
+// failures through GoogleTest; for test programs only.
 #include "kvdm/DataModelLib.h"
 #include "kvdm/GameBox.h"
 #include "kvdm/GameOptions.h"
@@ -13,6 +16,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dataModel.pb.h"
 #include "gameObjects.pb.h"
@@ -40,9 +45,11 @@ struct Fixture {
     std::shared_ptr<GameBox> box;
     std::unique_ptr<GameState> state;
 
-    explicit Fixture(int players = 3, bool clear = true)
+    explicit Fixture(int players = 3, bool clear = true) : Fixture(makeBox(players), players, clear) {}
+
+    // A state on the given box, the seats filled, the board optionally emptied.
+    Fixture(std::shared_ptr<GameBox> gameBox, int players, bool clear) : box(std::move(gameBox))
     {
-        box = makeBox(players);
         state = GameState::create(box);
         std::vector<PlayerInfo> infos;
         for (int i = 0; i < players; ++i)
@@ -182,5 +189,16 @@ struct Fixture {
         state->setDefeatedTokens(r, std::make_unique<Tokens>(before));
     }
 };
+
+// Race tokens of the combo in its player's hand, and on the named region.
+inline int raceInHand(Fixture& f, RacePowerCombo* c)
+{
+    return c->player()->handTokens().countTokensOfRace(*f.state, c->race());
+}
+
+inline int raceOn(Fixture& f, RacePowerCombo* c, const char* region)
+{
+    return f.state->regionTokens(f.region(region)).countTokensOfRace(*f.state, c->race());
+}
 
 } // namespace kvtest
