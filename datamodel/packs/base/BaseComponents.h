@@ -1,6 +1,8 @@
 #pragma once
 // The base game: fourteen races, twenty powers, their special tokens and the
-// pack that puts them in a game box.
+// pack that puts them in a game box. Each class overrides the hooks of
+// kvdm::Race / kvdm::Power / kvdm::Token that its rule needs; the classes
+// register by name when the pack registers (kvdm/PackRegistry.h).
 #include "kvdm/ComboComponent.h"
 #include "kvdm/GameBox.h"
 #include "kvdm/Token.h"

@@ -1,6 +1,9 @@
 #pragma once
 // The Dunmarrow pack: Barbarians, Homunculi, Leprechauns, Pixies, Pygmies
-// and the Barricade, Catapult, Corrupt, Imperial and Mercenary powers.
+// and the Barricade, Catapult, Corrupt, Imperial and Mercenary powers, and
+// the pack that puts them in a game box. Each class overrides the hooks of
+// kvdm::Race / kvdm::Power that its rule needs; the classes register by name
+// when the pack registers.
 #include "kvdm/ComboComponent.h"
 #include "kvdm/GameBox.h"
 

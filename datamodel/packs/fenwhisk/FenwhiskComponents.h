@@ -1,6 +1,8 @@
 #pragma once
 // The Fenwhisk pack: Ice Witches, Skags, Slingmen and the Lava, Copycat and
-// Soul-touch powers.
+// Soul-touch powers, and the pack that puts them in a game box. Each class
+// overrides the hooks of kvdm::Race / kvdm::Power that its rule needs; the
+// classes register by name when the pack registers.
 #include "kvdm/ComboComponent.h"
 #include "kvdm/GameBox.h"
 
