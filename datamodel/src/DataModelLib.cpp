@@ -33,10 +33,7 @@ const std::string& NameTable::nameOf(int id) const
 
 KVDataModelLib::KVDataModelLib() : VRN::Library<KVDataModelLib>("KVDataModel") {}
 
-void KVDataModelLib::loadDependencies()
-{
-    VRN::VRNFoundationLib::getInstance();
-}
+void KVDataModelLib::loadDependencies() { VRN::VRNFoundationLib::getInstance(); }
 
 void KVDataModelLib::registerClasses()
 {
@@ -75,12 +72,12 @@ void KVDataModelLib::registerClasses()
     race(13, "kvdm::SkeletonRace", 15, "SkeletonToken");
     race(14, "kvdm::SorcererRace", 16, "SorcererToken");
     powers(1, {"kvdm::AlchemistPower", "kvdm::DragonMasterPower", "kvdm::UnderworldPower", "kvdm::FlyingPower",
-               "kvdm::SeafaringPower", "kvdm::CommandoPower", "kvdm::MountedPower", "kvdm::ForestPower",
-               "kvdm::HillPower", "kvdm::SwampPower", "kvdm::MerchantPower", "kvdm::FortifiedPower",
-               "kvdm::WealthyPower", "kvdm::PillagingPower", "kvdm::BerserkPower", "kvdm::BivouackingPower",
-               "kvdm::DiplomatPower", "kvdm::HeroicPower", "kvdm::SpiritPower", "kvdm::StoutPower"});
-    tokens(17, {"DragonToken", "TrollLairToken", "FortressToken", "EncampmentToken", "HeroeToken",
-                "MagicWandToken", "DiplomatToken", "HolesInTheGroundToken"});
+               "kvdm::SeafaringPower", "kvdm::CommandoPower",     "kvdm::MountedPower",    "kvdm::ForestPower",
+               "kvdm::HillPower",      "kvdm::SwampPower",        "kvdm::MerchantPower",   "kvdm::FortifiedPower",
+               "kvdm::WealthyPower",   "kvdm::PillagingPower",    "kvdm::BerserkPower",    "kvdm::BivouackingPower",
+               "kvdm::DiplomatPower",  "kvdm::HeroicPower",       "kvdm::SpiritPower",     "kvdm::StoutPower"});
+    tokens(17, {"DragonToken", "TrollLairToken", "FortressToken", "EncampmentToken", "HeroeToken", "MagicWandToken",
+                "DiplomatToken", "HolesInTheGroundToken"});
 
     // Ashgrove
     _packs.set(2, "kvdm::AshgroveComponentPack");
@@ -119,28 +116,16 @@ void KVDataModelLib::registerClasses()
     race(29, "kvdm::SkagsRace", 48, "SkagsToken");
     race(30, "kvdm::SlingmenRace", 49, "SlingmenToken");
     powers(36, {"kvdm::LavaPower", "kvdm::CopycatPower", "kvdm::SoulTouchPower"});
-    tokens(50, {"WinterToken", "LootToken", "Loot0Token", "Loot1Token", "Loot2Token", "Loot3Token",
-                "LootAttackToken", "LavaToken", "CopycatToken"});
+    tokens(50, {"WinterToken", "LootToken", "Loot0Token", "Loot1Token", "Loot2Token", "Loot3Token", "LootAttackToken",
+                "LavaToken", "CopycatToken"});
 }
 
-std::string gameFamilyId()
-{
-    return "kv";
-}
+std::string gameFamilyId() { return "kv"; }
 
-int tokenTypeIdOf(const std::string& typeName)
-{
-    return KVDataModelLib::getInstance().tokenTypeIdOf(typeName);
-}
+int tokenTypeIdOf(const std::string& typeName) { return KVDataModelLib::getInstance().tokenTypeIdOf(typeName); }
 
-std::string raceClassNameOf(int raceId)
-{
-    return KVDataModelLib::getInstance().raceTable().nameOf(raceId);
-}
+std::string raceClassNameOf(int raceId) { return KVDataModelLib::getInstance().raceTable().nameOf(raceId); }
 
-std::string powerClassNameOf(int powerId)
-{
-    return KVDataModelLib::getInstance().powerTable().nameOf(powerId);
-}
+std::string powerClassNameOf(int powerId) { return KVDataModelLib::getInstance().powerTable().nameOf(powerId); }
 
 } // namespace kvdm

@@ -134,7 +134,8 @@ TEST(GameEventTest, PhaseEndsNeedNoExtensionAndEmptySlotsAreSkipped)
     h.endRedeploy = [&] { calls += 1; };
     h.endConquerPhase = [&] { calls += 10; };
     h.endCopyPhase = [&] { calls += 100; };
-    for (int id : std::vector<int>{EventId::EndRedeploy, EventId::EndConquerPhase, EventId::EndCopyPhase, EventId::CoinsPayed, 112, 999})
+    for (int id : std::vector<int>{EventId::EndRedeploy, EventId::EndConquerPhase, EventId::EndCopyPhase,
+                                   EventId::CoinsPayed, 112, 999})
         dispatchServerEvent(s.state(), GameEventToClient::create(id), h);
     EXPECT_EQ(calls, 111);
     bool paid = false;

@@ -57,10 +57,7 @@ float tokenRegionValue(Kv1Bot& bot, const Token* token, const Region* region)
 }
 } // namespace
 
-std::vector<AttackOption> Kv1Token::getAttackOptions(int)
-{
-    return {};
-}
+std::vector<AttackOption> Kv1Token::getAttackOptions(int) { return {}; }
 
 Location Kv1Token::getRedeployLocation()
 {
@@ -92,10 +89,7 @@ std::vector<AttackOption> Kv1Token::raceOptions(bool dropBeyondThree, float occu
     return out;
 }
 
-std::vector<AttackOption> Kv1RaceToken::getAttackOptions(int)
-{
-    return raceOptions(true, 0.0f);
-}
+std::vector<AttackOption> Kv1RaceToken::getAttackOptions(int) { return raceOptions(true, 0.0f); }
 
 Location Kv1RaceToken::getRedeployLocation()
 {
@@ -106,20 +100,11 @@ Location Kv1RaceToken::getRedeployLocation()
     return Location::makePlayerHand(g.activePlayer());
 }
 
-std::vector<AttackOption> Kv1FireballToken::getAttackOptions(int)
-{
-    return raceOptions(true, 0.0f);
-}
+std::vector<AttackOption> Kv1FireballToken::getAttackOptions(int) { return raceOptions(true, 0.0f); }
 
-std::vector<AttackOption> Kv1BehemothToken::getAttackOptions(int)
-{
-    return raceOptions(false, 0.0f);
-}
+std::vector<AttackOption> Kv1BehemothToken::getAttackOptions(int) { return raceOptions(false, 0.0f); }
 
-std::vector<AttackOption> Kv1LavaToken::getAttackOptions(int)
-{
-    return raceOptions(true, 1.0f);
-}
+std::vector<AttackOption> Kv1LavaToken::getAttackOptions(int) { return raceOptions(true, 1.0f); }
 
 std::vector<AttackOption> Kv1Sword::getAttackOptions(int)
 {

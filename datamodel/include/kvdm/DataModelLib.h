@@ -15,8 +15,8 @@ namespace kvdm {
 class NameTable {
 public:
     void set(int id, const std::string& name);
-    int idOf(const std::string& name) const;           // 0 when absent
-    const std::string& nameOf(int id) const;           // "" when out of range
+    int idOf(const std::string& name) const; // 0 when absent
+    const std::string& nameOf(int id) const; // "" when out of range
     size_t size() const { return _names.size(); }
 
 private:

@@ -29,10 +29,7 @@ inline void award(Awards& awards, const RacePowerCombo* combo, int value, const 
     awards.push_back(makeAward(combo, combo ? combo->player() : nullptr, value, region, component));
 }
 
-inline bool isLive(const RacePowerCombo* combo)
-{
-    return combo && !combo->isInDecline();
-}
+inline bool isLive(const RacePowerCombo* combo) { return combo && !combo->isInDecline(); }
 
 inline bool adjacent(GameState& state, const Region* a, const Region* b)
 {
@@ -96,10 +93,7 @@ inline RacePowerCombo* ownerCombo(GameState& state, const Token* token)
     return state.comboWithComponent(token->owner());
 }
 
-inline bool inState(GameState& state, EPlayerState ps)
-{
-    return state.playerState() == ps;
-}
+inline bool inState(GameState& state, EPlayerState ps) { return state.playerState() == ps; }
 
 // The race's own plan with the first hand race token: what a special
 // attacking token builds on.

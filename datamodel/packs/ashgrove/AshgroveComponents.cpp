@@ -49,10 +49,7 @@ void KoboldRace::moveToken(GameState& state, const Token* token, const Location&
 
 // ---------------------------------------------------------------- Hordes of
 
-void HordesOfPower::createTokens(GameBox& box)
-{
-    _tokens = createSpecialTokens(box, 2, makeHordesOfToken);
-}
+void HordesOfPower::createTokens(GameBox& box) { _tokens = createSpecialTokens(box, 2, makeHordesOfToken); }
 
 void HordesOfPower::giveStartingTokens(GameState& state) const
 {
@@ -93,10 +90,7 @@ void RansackingPower::onRegionConquered(GameState& state, const Region* region) 
         state.post(std::make_unique<CoinsTransferredNotification>(mine->player(), defeated->player(), 1, region));
 }
 
-int WerePower::getAttackCostModifier(GameState& state, const Region*) const
-{
-    return state.turn() % 2 == 0 ? 2 : 0;
-}
+int WerePower::getAttackCostModifier(GameState& state, const Region*) const { return state.turn() % 2 == 0 ? 2 : 0; }
 
 // ---------------------------------------------------------------- pack
 

@@ -14,10 +14,10 @@
 
 namespace kvdm {
 
-#define KV_RACE_CLASS(Name)                                                   \
-public:                                                                       \
-    VRN_DECLARE_DYNCLASS                                                      \
-    static const std::string kTokenTypeName;                                  \
+#define KV_RACE_CLASS(Name)                                                                                            \
+public:                                                                                                                \
+    VRN_DECLARE_DYNCLASS                                                                                               \
+    static const std::string kTokenTypeName;                                                                           \
     const std::string& getTokenTypeName() const override { return kTokenTypeName; }
 
 class AmazonRace : public Race {
@@ -131,9 +131,9 @@ class WizardRace : public Race {
 
 // ---------------------------------------------------------------- powers
 
-#define KV_POWER_CLASS(Name, tokens) \
-public:                              \
-    VRN_DECLARE_DYNCLASS             \
+#define KV_POWER_CLASS(Name, tokens)                                                                                   \
+public:                                                                                                                \
+    VRN_DECLARE_DYNCLASS                                                                                               \
     Name() : Power(tokens) {}
 
 class AlchemistPower : public Power {
@@ -206,7 +206,8 @@ class WealthyPower : public Power {
 class TokenPower : public Power {
 public:
     TokenPower(int nbrTokens, std::string tokenType, int count)
-        : Power(nbrTokens), _tokenType(std::move(tokenType)), _count(count) {}
+        : Power(nbrTokens), _tokenType(std::move(tokenType)), _count(count)
+    {}
     void giveStartingTokens(GameState& state) const override;
     void onRegionAbandoned(GameState& state, const Region* region) const override;
     void removeTokensOnDecline(GameState& state) const override;

@@ -146,10 +146,7 @@ void SeafaringPower::filterForbiddenRegion(GameState& state, const Region* regio
 
 // ---------------------------------------------------------------- token powers
 
-void TokenPower::giveStartingTokens(GameState& state) const
-{
-    giveTokensToPlayer(state, _tokenType, _count);
-}
+void TokenPower::giveStartingTokens(GameState& state) const { giveTokensToPlayer(state, _tokenType, _count); }
 
 void TokenPower::onRegionAbandoned(GameState& state, const Region* region) const
 {
@@ -157,10 +154,7 @@ void TokenPower::onRegionAbandoned(GameState& state, const Region* region) const
         state.moveToken(t, Location::makeNone());
 }
 
-void TokenPower::removeTokensOnDecline(GameState& state) const
-{
-    returnTokensToBox(state, _tokens);
-}
+void TokenPower::removeTokensOnDecline(GameState& state) const { returnTokensToBox(state, _tokens); }
 
 void TokenPower::collectTokens(GameState& state) const
 {
@@ -225,7 +219,6 @@ VRN_IMPLEMENT_DYNCLASS(KestrevaleClassicComponentPack, "kvdm::KestrevaleClassicC
 
 KestrevaleClassicComponentPack::KestrevaleClassicComponentPack() : ComponentPack("Classic") {}
 
-
 void KestrevaleClassicComponentPack::fillGameBox(IGameBox& box)
 {
     addRace<AmazonRace>(box);
@@ -277,12 +270,13 @@ void registerClassicClasses()
           &SkeletonRace::dynClass(), &SorcererRace::dynClass()})
         cls->registerClass();
     for (const VRN::DynObjectClass* cls :
-         {&AlchemistPower::dynClass(), &DragonMasterPower::dynClass(), &UnderworldPower::dynClass(),
-          &FlyingPower::dynClass(), &SeafaringPower::dynClass(), &CommandoPower::dynClass(),
-          &MountedPower::dynClass(), &ForestPower::dynClass(), &HillPower::dynClass(), &SwampPower::dynClass(),
-          &MerchantPower::dynClass(), &FortifiedPower::dynClass(), &WealthyPower::dynClass(),
-          &PillagingPower::dynClass(), &BerserkPower::dynClass(), &BivouackingPower::dynClass(),
-          &DiplomatPower::dynClass(), &HeroicPower::dynClass(), &SpiritPower::dynClass(), &StoutPower::dynClass()})
+         {&AlchemistPower::dynClass(),   &DragonMasterPower::dynClass(), &UnderworldPower::dynClass(),
+          &FlyingPower::dynClass(),      &SeafaringPower::dynClass(),    &CommandoPower::dynClass(),
+          &MountedPower::dynClass(),     &ForestPower::dynClass(),       &HillPower::dynClass(),
+          &SwampPower::dynClass(),       &MerchantPower::dynClass(),     &FortifiedPower::dynClass(),
+          &WealthyPower::dynClass(),     &PillagingPower::dynClass(),    &BerserkPower::dynClass(),
+          &BivouackingPower::dynClass(), &DiplomatPower::dynClass(),     &HeroicPower::dynClass(),
+          &SpiritPower::dynClass(),      &StoutPower::dynClass()})
         cls->registerClass();
 }
 

@@ -195,8 +195,8 @@ TEST(RacesTest, SorcererConvertsOneLoneTokenPerOpponentAndTurn)
     const Token* wand = s->player()->handTokens().firstOfType("MagicWandToken");
     ASSERT_NE(wand, nullptr);
     f.place(s, f.region("farm1"), 2);
-    f.place(victim, f.region("hill1"), 1);   // lone, next to farm1
-    f.place(victim, f.region("mount2"), 2);  // two tokens: not converted
+    f.place(victim, f.region("hill1"), 1);  // lone, next to farm1
+    f.place(victim, f.region("mount2"), 2); // two tokens: not converted
     f.activate(0, s, EPlayerState::Conquer);
     EXPECT_TRUE(wand->canBeTaken(*f.state));
     {

@@ -115,10 +115,7 @@ void LeprechaunRace::collectTokens(GameState& state) const
     }
 }
 
-void LeprechaunRace::removeTokensOnDecline(GameState& state) const
-{
-    returnTokensToBox(state, _tokens);
-}
+void LeprechaunRace::removeTokensOnDecline(GameState& state) const { returnTokensToBox(state, _tokens); }
 
 // ---------------------------------------------------------------- Pygmies
 
@@ -175,10 +172,7 @@ void CorruptPower::onRegionLost(GameState& state, const Region* region) const
 
 // ---------------------------------------------------------------- Catapult
 
-void CatapultPower::createTokens(GameBox& box)
-{
-    _tokens = createSpecialTokens(box, 1, makeCatapultToken);
-}
+void CatapultPower::createTokens(GameBox& box) { _tokens = createSpecialTokens(box, 1, makeCatapultToken); }
 
 const Token* CatapultPower::catapultToken(const Power* power)
 {
@@ -271,15 +265,9 @@ void CatapultPower::removeTokensOnDecline(GameState& state) const
 
 // ---------------------------------------------------------------- Mercenary
 
-void MercenaryPower::createTokens(GameBox& box)
-{
-    _tokens = createSpecialTokens(box, 1, makeSwordToken);
-}
+void MercenaryPower::createTokens(GameBox& box) { _tokens = createSpecialTokens(box, 1, makeSwordToken); }
 
-void MercenaryPower::giveStartingTokens(GameState& state) const
-{
-    giveTokensToPlayer(state, SwordToken::kTypeName, 1);
-}
+void MercenaryPower::giveStartingTokens(GameState& state) const { giveTokensToPlayer(state, SwordToken::kTypeName, 1); }
 
 void MercenaryPower::onRegionConquered(GameState& state, const Region*) const
 {
@@ -290,10 +278,7 @@ void MercenaryPower::onRegionConquered(GameState& state, const Region*) const
     moveAll(state, _tokens, Location::makePlayerHand(player));
 }
 
-void MercenaryPower::removeTokensOnDecline(GameState& state) const
-{
-    returnTokensToBox(state, _tokens);
-}
+void MercenaryPower::removeTokensOnDecline(GameState& state) const { returnTokensToBox(state, _tokens); }
 
 // ---------------------------------------------------------------- pack
 

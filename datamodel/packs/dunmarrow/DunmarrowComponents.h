@@ -14,16 +14,16 @@
 
 namespace kvdm {
 
-#define KV_EXPANSION_RACE(Name, tokens, maxTokens)                            \
-public:                                                                       \
-    VRN_DECLARE_DYNCLASS                                                      \
-    static const std::string kTokenTypeName;                                  \
-    const std::string& getTokenTypeName() const override { return kTokenTypeName; } \
+#define KV_EXPANSION_RACE(Name, tokens, maxTokens)                                                                     \
+public:                                                                                                                \
+    VRN_DECLARE_DYNCLASS                                                                                               \
+    static const std::string kTokenTypeName;                                                                           \
+    const std::string& getTokenTypeName() const override { return kTokenTypeName; }                                    \
     Name() : Race(tokens, maxTokens) {}
 
-#define KV_EXPANSION_POWER(Name, tokens) \
-public:                                  \
-    VRN_DECLARE_DYNCLASS                 \
+#define KV_EXPANSION_POWER(Name, tokens)                                                                               \
+public:                                                                                                                \
+    VRN_DECLARE_DYNCLASS                                                                                               \
     Name() : Power(tokens) {}
 
 // Neither taken back nor placed while redeploying.

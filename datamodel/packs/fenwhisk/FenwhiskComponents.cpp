@@ -41,10 +41,7 @@ void IceWitchesRace::onConquestEnd(GameState& state) const
     boxToHand(state, WinterToken::kTypeName, n, state.activePlayer());
 }
 
-void IceWitchesRace::removeTokensOnDecline(GameState& state) const
-{
-    returnTokensToBox(state, _tokens);
-}
+void IceWitchesRace::removeTokensOnDecline(GameState& state) const { returnTokensToBox(state, _tokens); }
 
 // ---------------------------------------------------------------- Skags
 
@@ -123,10 +120,7 @@ void SkagsRace::onTurnEnding(GameState& state) const
     cashLoot(state, true);
 }
 
-void SkagsRace::removeTokensOnDecline(GameState& state) const
-{
-    returnTokensToBox(state, _tokens);
-}
+void SkagsRace::removeTokensOnDecline(GameState& state) const { returnTokensToBox(state, _tokens); }
 
 // ---------------------------------------------------------------- Slingmen
 
@@ -169,10 +163,7 @@ void SlingmenRace::onRegionConquered(GameState& state, const Region* region) con
 
 // ---------------------------------------------------------------- Lava
 
-void LavaPower::createTokens(GameBox& box)
-{
-    _tokens = createSpecialTokens(box, 4, makeLavaToken);
-}
+void LavaPower::createTokens(GameBox& box) { _tokens = createSpecialTokens(box, 4, makeLavaToken); }
 
 const std::string& LavaPower::getExtraPhaseName(GameState& state) const
 {
@@ -195,22 +186,13 @@ void LavaPower::collectTokens(GameState& state) const
     returnTokensToBox(state, _tokens);
 }
 
-void LavaPower::removeTokensOnDecline(GameState& state) const
-{
-    returnTokensToBox(state, _tokens);
-}
+void LavaPower::removeTokensOnDecline(GameState& state) const { returnTokensToBox(state, _tokens); }
 
 // ---------------------------------------------------------------- Copycat
 
-void CopycatPower::createTokens(GameBox& box)
-{
-    _tokens = createSpecialTokens(box, 1, makeCopycatToken);
-}
+void CopycatPower::createTokens(GameBox& box) { _tokens = createSpecialTokens(box, 1, makeCopycatToken); }
 
-void CopycatPower::giveStartingTokens(GameState& state) const
-{
-    giveTokensToPlayer(state, CopycatToken::kTypeName, 1);
-}
+void CopycatPower::giveStartingTokens(GameState& state) const { giveTokensToPlayer(state, CopycatToken::kTypeName, 1); }
 
 void CopycatPower::collectTokens(GameState& state) const
 {
@@ -219,10 +201,7 @@ void CopycatPower::collectTokens(GameState& state) const
         moveAll(state, _tokens, Location::makePlayerHand(active));
 }
 
-void CopycatPower::removeTokensOnDecline(GameState& state) const
-{
-    returnTokensToBox(state, _tokens);
-}
+void CopycatPower::removeTokensOnDecline(GameState& state) const { returnTokensToBox(state, _tokens); }
 
 // ---------------------------------------------------------------- Soul-touch
 
@@ -260,9 +239,9 @@ namespace {
 void registerFenwhiskClasses()
 {
     FenwhiskComponentPack::dynClass().registerClass();
-    for (const VRN::DynObjectClass* cls : {&IceWitchesRace::dynClass(), &SkagsRace::dynClass(),
-                                           &SlingmenRace::dynClass(), &LavaPower::dynClass(),
-                                           &CopycatPower::dynClass(), &SoulTouchPower::dynClass()})
+    for (const VRN::DynObjectClass* cls :
+         {&IceWitchesRace::dynClass(), &SkagsRace::dynClass(), &SlingmenRace::dynClass(), &LavaPower::dynClass(),
+          &CopycatPower::dynClass(), &SoulTouchPower::dynClass()})
         cls->registerClass();
 }
 

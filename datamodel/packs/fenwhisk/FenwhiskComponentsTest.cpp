@@ -68,7 +68,7 @@ TEST(FenwhiskTest, SkagsCashTheirLootAtEveryDeclineAndLastInTheFinalTurn)
     f.place(skags, f.region("farm1"), 1);
     f.place(skags, f.region("forest1"), 1);
     f.place(other, f.region("mount1"), 1);
-    Tokens hidden = f.state->tokensInBox("LootToken", 10); // faces 0 0 1 1 2 2 3 ...
+    Tokens hidden = f.state->tokensInBox("LootToken", 10);                    // faces 0 0 1 1 2 2 3 ...
     f.state->moveToken(hidden[4], Location::makeRegion(f.region("farm1")));   // 2
     f.state->moveToken(hidden[6], Location::makeRegion(f.region("forest1"))); // 3
     f.state->moveToken(hidden[5], Location::makeRegion(f.region("mount1")));  // 2, not the Skags'

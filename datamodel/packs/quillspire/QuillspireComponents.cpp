@@ -89,16 +89,13 @@ void IgorRace::collectTokens(GameState& state) const
         return;
     Tokens fresh = state.tokensInBox(kTokenTypeName, static_cast<int>(k));
     moveAll(state, fresh.list(), Location::makePlayerHand(active));
-    state.post(std::make_unique<LostTokensTransformedInIgorNotification>(state.comboWithRace(this), spent,
-                                                                         fresh.list()));
+    state.post(
+        std::make_unique<LostTokensTransformedInIgorNotification>(state.comboWithRace(this), spent, fresh.list()));
 }
 
 // ---------------------------------------------------------------- Fireballs
 
-void FireballPower::createTokens(GameBox& box)
-{
-    _tokens = createSpecialTokens(box, 4, makeFireballToken);
-}
+void FireballPower::createTokens(GameBox& box) { _tokens = createSpecialTokens(box, 4, makeFireballToken); }
 
 void FireballPower::onConquestEnd(GameState& state) const
 {
@@ -114,10 +111,7 @@ void FireballPower::onRegionConquered(GameState& state, const Region* region) co
     moveAll(state, state.regionTokensOfType(region, FireballToken::kTypeName).list(), Location::makeNone());
 }
 
-void FireballPower::removeTokensOnDecline(GameState& state) const
-{
-    returnTokensToBox(state, _tokens);
-}
+void FireballPower::removeTokensOnDecline(GameState& state) const { returnTokensToBox(state, _tokens); }
 
 // ---------------------------------------------------------------- Behemoths
 
@@ -165,10 +159,7 @@ void BehemothPower::updateBehemoths(GameState& state) const
     }
 }
 
-void BehemothPower::onRegionConquered(GameState& state, const Region*) const
-{
-    updateBehemoths(state);
-}
+void BehemothPower::onRegionConquered(GameState& state, const Region*) const { updateBehemoths(state); }
 
 void BehemothPower::onRegionLost(GameState& state, const Region* region) const
 {
@@ -248,9 +239,9 @@ namespace {
 void registerQuillspireClasses()
 {
     QuillspireComponentPack::dynClass().registerClass();
-    for (const VRN::DynObjectClass* cls : {&FaunRace::dynClass(), &ShrubmenRace::dynClass(), &IgorRace::dynClass(),
-                                           &FireballPower::dynClass(), &BehemothPower::dynClass(),
-                                           &AquaticPower::dynClass()})
+    for (const VRN::DynObjectClass* cls :
+         {&FaunRace::dynClass(), &ShrubmenRace::dynClass(), &IgorRace::dynClass(), &FireballPower::dynClass(),
+          &BehemothPower::dynClass(), &AquaticPower::dynClass()})
         cls->registerClass();
 }
 

@@ -180,7 +180,7 @@ TEST(QuillspireTest, AquaticRegionsPayByTheWaterOnly)
 {
     XFixture f;
     RacePowerCombo* aqua = f.give(0, "Ratmen", "Aquatic");
-    f.place(aqua, f.region("farm1"), 1);   // no water around
+    f.place(aqua, f.region("farm1"), 1); // no water around
     EXPECT_EQ(f.awardsTotal(aqua), 0);
     f.place(aqua, f.region("forest1"), 1); // by the sea
     f.place(aqua, f.region("hill1"), 1);   // by the lake

@@ -169,9 +169,9 @@ namespace {
 void registerTamsvelClasses()
 {
     TamsvelComponentPack::dynClass().registerClass();
-    for (const VRN::DynObjectClass* cls : {&GypsyRace::dynClass(), &PriestessRace::dynClass(),
-                                           &WhiteLadyRace::dynClass(), &HistorianPower::dynClass(),
-                                           &PeaceLovingPower::dynClass()})
+    for (const VRN::DynObjectClass* cls :
+         {&GypsyRace::dynClass(), &PriestessRace::dynClass(), &WhiteLadyRace::dynClass(), &HistorianPower::dynClass(),
+          &PeaceLovingPower::dynClass()})
         cls->registerClass();
 }
 

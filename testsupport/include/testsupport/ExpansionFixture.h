@@ -88,10 +88,7 @@ struct XFixture : Fixture {
     {
         return static_cast<int>(state->regionTokensOfType(region_(region), type).size());
     }
-    int inBox(const std::string& type) const
-    {
-        return static_cast<int>(state->tokensInBox(type, 1000).size());
-    }
+    int inBox(const std::string& type) const { return static_cast<int>(state->tokensInBox(type, 1000).size()); }
     const Region* region_(const char* name) const { return state->board().regionByName(name); }
 
     // A token of the type taken from the box and put on the region / hand.
@@ -117,10 +114,7 @@ inline int raceTokensIn(XFixture& f, int seat, RacePowerCombo* c)
     return f.state->player(seat)->handTokens().countTokensOfRace(*f.state, c->race());
 }
 
-inline Tokens tokensOn(XFixture& f, const char* region)
-{
-    return f.state->regionTokens(f.region(region));
-}
+inline Tokens tokensOn(XFixture& f, const char* region) { return f.state->regionTokens(f.region(region)); }
 
 // The fixture's state handed to a rules core, with a fixed die; the
 // fixture's own state pointer is empty afterwards.
