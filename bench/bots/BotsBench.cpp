@@ -3,7 +3,7 @@
 // and for the first-generation bot the median and 95th percentile of its
 // decision time. Run it pinned to one core (taskset -c 0) to compare with
 // the target of one whole game of first-generation bots in under a minute.
-#include "kvdm/BotGame.h"
+#include "kvbots/BotGame.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/log/core.hpp>

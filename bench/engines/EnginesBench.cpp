@@ -1,7 +1,7 @@
 // Whole five-player games through the single-device engine and the time to
 // replay a recorded game: the actions into a fresh server, and the server
 // events into a fresh client replica (beside plain parsing of those events).
-#include "kvdm/RandomPlayDriver.h"
+#include "testsupport/RandomPlayDriver.h"
 
 #include "kvdm/GameBox.h"
 

@@ -2,7 +2,7 @@
 // each quiet point checked (server and two replicas agree, invariants hold),
 // beside the same games with the base game alone. Any game that does not end
 // cleanly is printed and fails the run.
-#include "kvdm/RandomPlayDriver.h"
+#include "testsupport/RandomPlayDriver.h"
 
 #include <benchmark/benchmark.h>
 

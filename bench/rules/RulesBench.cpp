@@ -1,5 +1,5 @@
 // Rules engine benchmarks on a mid-game five-player state.
-#include "kvdm/BaseComponents.h"
+#include "base/BaseComponents.h"
 #include "kvdm/DataModelLib.h"
 #include "kvdm/GameBox.h"
 #include "kvdm/GameOptions.h"

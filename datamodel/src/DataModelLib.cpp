@@ -1,16 +1,11 @@
 #include "kvdm/DataModelLib.h"
 
+#include "kvdm/PackRegistry.h"
+
 #include <VRN/Library.h>
 #include <VRN/VRNObject.h>
 
 namespace kvdm {
-
-void registerClassicClasses(); // BaseComponents.cpp
-void registerAshgroveClasses(); // the expansion packs
-void registerTamsvelClasses();
-void registerDunmarrowClasses();
-void registerQuillspireClasses();
-void registerFenwhiskClasses();
 
 void NameTable::set(int id, const std::string& name)
 {
@@ -38,11 +33,7 @@ const std::string& NameTable::nameOf(int id) const
 
 KVDataModelLib::KVDataModelLib() : VRN::Library<KVDataModelLib>("KVDataModel") {}
 
-void KVDataModelLib::loadDependencies()
-{
-    VRN::VRNFoundationLib::getInstance();
-}
-
+void KVDataModelLib::loadDependencies() { VRN::VRNFoundationLib::getInstance(); }
 
 void KVDataModelLib::registerClasses()
 {
@@ -59,10 +50,12 @@ void KVDataModelLib::registerClasses()
             _tokenTypes.set(first++, n);
     };
 
+    // The packs' classes, by name; the numbering below is the tables' own.
+    PackRegistry::registerAll();
+
     tokens(1, {"LostTribeToken", "MountainToken"});
 
     // Base game.
-    registerClassicClasses();
     _packs.set(1, "kvdm::KestrevaleClassicComponentPack");
     race(1, "kvdm::RatmenRace", 3, "RatmenToken");
     race(2, "kvdm::GiantRace", 4, "GiantToken");
@@ -79,18 +72,12 @@ void KVDataModelLib::registerClasses()
     race(13, "kvdm::SkeletonRace", 15, "SkeletonToken");
     race(14, "kvdm::SorcererRace", 16, "SorcererToken");
     powers(1, {"kvdm::AlchemistPower", "kvdm::DragonMasterPower", "kvdm::UnderworldPower", "kvdm::FlyingPower",
-               "kvdm::SeafaringPower", "kvdm::CommandoPower", "kvdm::MountedPower", "kvdm::ForestPower",
-               "kvdm::HillPower", "kvdm::SwampPower", "kvdm::MerchantPower", "kvdm::FortifiedPower",
-               "kvdm::WealthyPower", "kvdm::PillagingPower", "kvdm::BerserkPower", "kvdm::BivouackingPower",
-               "kvdm::DiplomatPower", "kvdm::HeroicPower", "kvdm::SpiritPower", "kvdm::StoutPower"});
-    tokens(17, {"DragonToken", "TrollLairToken", "FortressToken", "EncampmentToken", "HeroeToken",
-                "MagicWandToken", "DiplomatToken", "HolesInTheGroundToken"});
-
-    registerAshgroveClasses();
-    registerTamsvelClasses();
-    registerDunmarrowClasses();
-    registerQuillspireClasses();
-    registerFenwhiskClasses();
+               "kvdm::SeafaringPower", "kvdm::CommandoPower",     "kvdm::MountedPower",    "kvdm::ForestPower",
+               "kvdm::HillPower",      "kvdm::SwampPower",        "kvdm::MerchantPower",   "kvdm::FortifiedPower",
+               "kvdm::WealthyPower",   "kvdm::PillagingPower",    "kvdm::BerserkPower",    "kvdm::BivouackingPower",
+               "kvdm::DiplomatPower",  "kvdm::HeroicPower",       "kvdm::SpiritPower",     "kvdm::StoutPower"});
+    tokens(17, {"DragonToken", "TrollLairToken", "FortressToken", "EncampmentToken", "HeroeToken", "MagicWandToken",
+                "DiplomatToken", "HolesInTheGroundToken"});
 
     // Ashgrove
     _packs.set(2, "kvdm::AshgroveComponentPack");
@@ -129,28 +116,16 @@ void KVDataModelLib::registerClasses()
     race(29, "kvdm::SkagsRace", 48, "SkagsToken");
     race(30, "kvdm::SlingmenRace", 49, "SlingmenToken");
     powers(36, {"kvdm::LavaPower", "kvdm::CopycatPower", "kvdm::SoulTouchPower"});
-    tokens(50, {"WinterToken", "LootToken", "Loot0Token", "Loot1Token", "Loot2Token", "Loot3Token",
-                "LootAttackToken", "LavaToken", "CopycatToken"});
+    tokens(50, {"WinterToken", "LootToken", "Loot0Token", "Loot1Token", "Loot2Token", "Loot3Token", "LootAttackToken",
+                "LavaToken", "CopycatToken"});
 }
 
-std::string gameFamilyId()
-{
-    return "kv";
-}
+std::string gameFamilyId() { return "kv"; }
 
-int tokenTypeIdOf(const std::string& typeName)
-{
-    return KVDataModelLib::getInstance().tokenTypeIdOf(typeName);
-}
+int tokenTypeIdOf(const std::string& typeName) { return KVDataModelLib::getInstance().tokenTypeIdOf(typeName); }
 
-std::string raceClassNameOf(int raceId)
-{
-    return KVDataModelLib::getInstance().raceTable().nameOf(raceId);
-}
+std::string raceClassNameOf(int raceId) { return KVDataModelLib::getInstance().raceTable().nameOf(raceId); }
 
-std::string powerClassNameOf(int powerId)
-{
-    return KVDataModelLib::getInstance().powerTable().nameOf(powerId);
-}
+std::string powerClassNameOf(int powerId) { return KVDataModelLib::getInstance().powerTable().nameOf(powerId); }
 
 } // namespace kvdm

@@ -2,8 +2,8 @@
 
 #include "kvdm/DataModelLib.h"
 #include "kvdm/GameOptions.h"
-#include "kvdm/StandardBoards.h"
 #include "kvdm/Token.h"
+#include "kvdmdata/StandardBoards.h"
 
 #include "DefinitionReader.h"
 #include "Util.h"

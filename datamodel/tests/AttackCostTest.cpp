@@ -1,6 +1,6 @@
 // canAttackRegion and the cost of an attack, over small fixtures on the
 // three-player board with every region emptied first.
-#include "Fixture.h"
+#include "testsupport/RulesFixture.h"
 
 using namespace kvtest;
 

@@ -1,4 +1,4 @@
-#include "Fixture.h"
+#include "testsupport/RulesFixture.h"
 
 #include "kvdm/ErrorCodes.h"
 #include "kvdm/RulesVersion.h"
@@ -142,8 +142,8 @@ TEST(GameOptionsTest, PlayerNamePresets)
     EXPECT_EQ(options.parsePlayerName(1, "Pick-2"), "Player 2");
     EXPECT_EQ(options.getPickIndex().value_or(-1), 2);
     EXPECT_EQ(options.parsePlayerName(0, "Amazon-0;Flying-3"), "Player 1");
-    EXPECT_EQ(options.componentPositions.at(&AmazonRace::dynClass()), 0u);
-    EXPECT_EQ(options.componentPositions.at(&FlyingPower::dynClass()), 3u);
+    EXPECT_EQ(options.componentPositions.at(VRN::DynObjectClass::findByName("kvdm::AmazonRace")), 0u);
+    EXPECT_EQ(options.componentPositions.at(VRN::DynObjectClass::findByName("kvdm::FlyingPower")), 3u);
     GameOptions other(gameFamilyId(), nullptr);
     EXPECT_EQ(other.parsePlayerName(2, "Red-Fox"), "Player 3");
     EXPECT_EQ(other.parsePlayerName(1, "Jean-Luc"), "Player 2");
@@ -251,7 +251,7 @@ TEST(GameBoxTest, LoadingFailuresAreNestedInOneError)
         }
     }
     options->nbrPlayers = 3;
-    options->addOptionalComponentPack(&KestrevaleClassicComponentPack::dynClass());
+    options->addOptionalComponentPack(VRN::DynObjectClass::findByName("kvdm::KestrevaleClassicComponentPack"));
     try {
         GameBox::createFromDefinition(options, classicDefinition());
         FAIL();

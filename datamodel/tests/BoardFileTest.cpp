@@ -1,5 +1,5 @@
 // Game boxes whose definition names a board file of the library bundle.
-#include "Fixture.h"
+#include "testsupport/RulesFixture.h"
 
 #include <VRN/Data.h>
 #include <VRN/Exception.h>

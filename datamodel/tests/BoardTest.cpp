@@ -1,5 +1,5 @@
 #include "kvdm/Board.h"
-#include "kvdm/StandardBoards.h"
+#include "kvdmdata/StandardBoards.h"
 
 #include <VRN/Exception.h>
 

@@ -1,6 +1,6 @@
 // The client replica: what each server event changes and tells.
 #include "kvdm/ClientRulesEngine.h"
-#include "kvdm/RandomPlayDriver.h"
+#include "testsupport/RandomPlayDriver.h"
 #include "kvdm/ServerRulesEngine.h"
 
 #include "kvdm/GameBox.h"

@@ -1,5 +1,5 @@
 // A whole game state written to its message and read back.
-#include "Fixture.h"
+#include "testsupport/RulesFixture.h"
 
 #include "kvdm/ErrorCodes.h"
 

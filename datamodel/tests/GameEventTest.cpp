@@ -2,10 +2,9 @@
 // what the decoders hand on, including refused malformed payloads.
 #include "kvdm/ClientActionEncoding.h"
 #include "kvdm/GameEvent.h"
-#include "kvdm/RandomPlayDriver.h"
+#include "testsupport/RandomPlayDriver.h"
 #include "kvdm/ServerRulesEngine.h"
 
-#include "kvdm/BaseComponents.h"
 #include "kvdm/ErrorCodes.h"
 #include "kvdm/GameBox.h"
 #include "kvdm/Token.h"
@@ -135,7 +134,8 @@ TEST(GameEventTest, PhaseEndsNeedNoExtensionAndEmptySlotsAreSkipped)
     h.endRedeploy = [&] { calls += 1; };
     h.endConquerPhase = [&] { calls += 10; };
     h.endCopyPhase = [&] { calls += 100; };
-    for (int id : std::vector<int>{EventId::EndRedeploy, EventId::EndConquerPhase, EventId::EndCopyPhase, EventId::CoinsPayed, 112, 999})
+    for (int id : std::vector<int>{EventId::EndRedeploy, EventId::EndConquerPhase, EventId::EndCopyPhase,
+                                   EventId::CoinsPayed, 112, 999})
         dispatchServerEvent(s.state(), GameEventToClient::create(id), h);
     EXPECT_EQ(calls, 111);
     bool paid = false;
@@ -157,7 +157,9 @@ TEST(GameEventTest, ReinforcementDieHasNoComponentClass)
     encoder.dice(2, Location(), nullptr);
     EXPECT_FALSE(event->message()->GetExtension(pb::DiceEvent::extensionID).has_component_class_name());
     GameEventToClientHandlers h;
-    const VRN::DynObjectClass* cls = &BerserkPower::dynClass();
+    const VRN::DynObjectClass* berserk = VRN::DynObjectClass::findByName("kvdm::BerserkPower");
+    ASSERT_NE(berserk, nullptr);
+    const VRN::DynObjectClass* cls = berserk;
     int value = -1;
     h.dice = [&](int v, const Location&, const VRN::DynObjectClass* c) {
         value = v;
@@ -167,10 +169,10 @@ TEST(GameEventTest, ReinforcementDieHasNoComponentClass)
     EXPECT_EQ(cls, nullptr);
     EXPECT_EQ(value, 2);
 
-    encoder.dice(1, Location(), &BerserkPower::dynClass());
+    encoder.dice(1, Location(), berserk);
     EXPECT_EQ(event->message()->GetExtension(pb::DiceEvent::extensionID).component_class_name(), "kvdm::BerserkPower");
     dispatchServerEvent(s.state(), std::move(event), h);
-    EXPECT_EQ(cls, &BerserkPower::dynClass());
+    EXPECT_EQ(cls, berserk);
 }
 
 TEST(GameEventTest, MalformedServerEventsAreRefusedBeforeAnyHandler)

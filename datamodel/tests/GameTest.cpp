@@ -1,7 +1,7 @@
 // The client game object: turn and legality guards with their messages, the
 // action-in-progress flag, the event queue and the single-device engine.
 #include "kvdm/Game.h"
-#include "kvdm/RandomPlayDriver.h"
+#include "testsupport/RandomPlayDriver.h"
 #include "kvdm/ServerRulesEngine.h"
 #include "kvdm/SingleDeviceGameEngine.h"
 

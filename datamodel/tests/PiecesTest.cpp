@@ -1,6 +1,6 @@
 // Locations, region records, combo stacks, attack plans and modifiers,
 // players, combos, notifications and single-device options.
-#include "Fixture.h"
+#include "testsupport/RulesFixture.h"
 
 #include "kvdm/Notifications.h"
 
@@ -158,7 +158,9 @@ TEST(ComboTest, MessageFormsAndLookupFailures)
     } catch (const VRN::Exception& e) {
         EXPECT_EQ(e.message(), "Could not find power  in game box");
     }
-    EXPECT_EQ(RacePowerComboID(5, 3).getRaceClass(), &TrollRace::dynClass());
+    const VRN::DynObjectClass* troll = VRN::DynObjectClass::findByName("kvdm::TrollRace");
+    ASSERT_NE(troll, nullptr);
+    EXPECT_EQ(RacePowerComboID(5, 3).getRaceClass(), troll);
     EXPECT_EQ(RacePowerComboID(5, 99).getPowerClass(), nullptr);
     EXPECT_EQ(f.give(0, "Ratmen", "Alchemist")->minAttackTokens(), 1);
 }

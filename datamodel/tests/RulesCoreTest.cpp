@@ -1,5 +1,5 @@
 // The rules core's turn machine and conquest on small hand-made states.
-#include "Fixture.h"
+#include "testsupport/RulesFixture.h"
 
 #include "kvdm/Notifications.h"
 #include "kvdm/RulesCore.h"

@@ -1,6 +1,6 @@
 // The authoritative rules: die faces, seeded rolls, and refused actions that
 // change nothing.
-#include "kvdm/RandomPlayDriver.h"
+#include "testsupport/RandomPlayDriver.h"
 #include "kvdm/ServerRulesEngine.h"
 
 #include "kvdm/ErrorCodes.h"

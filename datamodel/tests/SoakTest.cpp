@@ -1,7 +1,7 @@
 // Random sequences of picks and attacks on five-player states: the location
 // index, the lists and the race counters stay in step, and every state
 // round-trips through its message.
-#include "Fixture.h"
+#include "testsupport/RulesFixture.h"
 
 #include <map>
 

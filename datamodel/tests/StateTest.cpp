@@ -1,5 +1,5 @@
 // Game-state set-up, token moves, coins, the row of combos and the queries.
-#include "Fixture.h"
+#include "testsupport/RulesFixture.h"
 
 #include "kvdm/Notifications.h"
 #include "kvdm/RulesVersion.h"

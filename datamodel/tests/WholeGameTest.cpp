@@ -2,7 +2,7 @@
 // random legal actions: every game ends with an outcome, the server and both
 // replicas agree at every quiet point, runs repeat exactly, and a game saved
 // at turn 3 finishes in a fresh process.
-#include "kvdm/RandomPlayDriver.h"
+#include "testsupport/RandomPlayDriver.h"
 
 #include "kvdm/DataModelLib.h"
 #include "kvdm/GameEvent.h"

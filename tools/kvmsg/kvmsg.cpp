@@ -7,8 +7,8 @@
 // Options: --text (protobuf text format; binary by default), -o FILE (written
 // through a temporary file renamed into place; stdout by default),
 // --resources DIR (folder holding the library bundles).
-#include "kvdm/GameBoxDefinitions.h"
-#include "kvdm/StandardBoards.h"
+#include "kvdmdata/GameBoxDefinitions.h"
+#include "kvdmdata/StandardBoards.h"
 
 #include "VRN/Exception.h"
 #include "VRN/Library.h"

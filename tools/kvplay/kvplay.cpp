@@ -1,7 +1,7 @@
 // kvplay: plays a whole game between random legal players and prints it turn
 // by turn with the final outcome; can write the event stream and save the
 // game at a turn, or resume a saved game and finish it.
-#include "kvdm/RandomPlayDriver.h"
+#include "testsupport/RandomPlayDriver.h"
 
 #include <VRN/Exception.h>
 

@@ -1,6 +1,6 @@
 // What every computer player shares: the turn driver and the default decisions.
-#include "kvdm/Bot.h"
-#include "kvdm/Kv1Bot.h"
+#include "kvbots/Bot.h"
+#include "kvbots/Kv1Bot.h"
 
 #include "kvdm/Token.h"
 

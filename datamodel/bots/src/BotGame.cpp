@@ -1,5 +1,5 @@
 // Whole games between computer players.
-#include "kvdm/BotGame.h"
+#include "kvbots/BotGame.h"
 
 #include "kvdm/DataModelLib.h"
 #include "kvdm/Game.h"

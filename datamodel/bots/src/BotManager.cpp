@@ -1,9 +1,9 @@
 // The computer players' thread of one game.
-#include "kvdm/BotManager.h"
+#include "kvbots/BotManager.h"
 
-#include "kvdm/Kv1Bot.h"
+#include "kvbots/Kv1Bot.h"
 #include "kvdm/Notifications.h"
-#include "kvdm/SimpleBot.h"
+#include "kvbots/SimpleBot.h"
 
 #include <VRN/Exception.h>
 #include <VRN/Logging.h>

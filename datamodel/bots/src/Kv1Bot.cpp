@@ -1,5 +1,5 @@
 // The first-generation strategic computer player.
-#include "kvdm/Kv1Bot.h"
+#include "kvbots/Kv1Bot.h"
 
 #include "kvdm/Token.h"
 #include "Kv1Util.h"

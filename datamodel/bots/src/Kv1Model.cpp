@@ -1,10 +1,9 @@
 // The first-generation bot's token and region models and their registries.
-#include "kv1bot/Kv1Model.h"
+#include "kvbots/Kv1Model.h"
 
-#include "kvdm/BaseComponents.h"
-#include "kvdm/ExpansionTokens.h"
-#include "kvdm/Kv1Bot.h"
+#include "kvbots/Kv1Bot.h"
 #include "kvdm/Token.h"
+#include "Kv1Answers.h"
 #include "Kv1Util.h"
 
 #include <typeinfo>
@@ -58,10 +57,7 @@ float tokenRegionValue(Kv1Bot& bot, const Token* token, const Region* region)
 }
 } // namespace
 
-std::vector<AttackOption> Kv1Token::getAttackOptions(int)
-{
-    return {};
-}
+std::vector<AttackOption> Kv1Token::getAttackOptions(int) { return {}; }
 
 Location Kv1Token::getRedeployLocation()
 {
@@ -93,10 +89,7 @@ std::vector<AttackOption> Kv1Token::raceOptions(bool dropBeyondThree, float occu
     return out;
 }
 
-std::vector<AttackOption> Kv1RaceToken::getAttackOptions(int)
-{
-    return raceOptions(true, 0.0f);
-}
+std::vector<AttackOption> Kv1RaceToken::getAttackOptions(int) { return raceOptions(true, 0.0f); }
 
 Location Kv1RaceToken::getRedeployLocation()
 {
@@ -107,20 +100,11 @@ Location Kv1RaceToken::getRedeployLocation()
     return Location::makePlayerHand(g.activePlayer());
 }
 
-std::vector<AttackOption> Kv1FireballToken::getAttackOptions(int)
-{
-    return raceOptions(true, 0.0f);
-}
+std::vector<AttackOption> Kv1FireballToken::getAttackOptions(int) { return raceOptions(true, 0.0f); }
 
-std::vector<AttackOption> Kv1BehemothToken::getAttackOptions(int)
-{
-    return raceOptions(false, 0.0f);
-}
+std::vector<AttackOption> Kv1BehemothToken::getAttackOptions(int) { return raceOptions(false, 0.0f); }
 
-std::vector<AttackOption> Kv1LavaToken::getAttackOptions(int)
-{
-    return raceOptions(true, 1.0f);
-}
+std::vector<AttackOption> Kv1LavaToken::getAttackOptions(int) { return raceOptions(true, 1.0f); }
 
 std::vector<AttackOption> Kv1Sword::getAttackOptions(int)
 {
@@ -166,19 +150,11 @@ std::vector<AttackOption> Kv1CatapultToken::getAttackOptions(int depth)
 
 Kv1TokenRegistry::Kv1TokenRegistry(Kv1Bot* bot) : _bot(bot)
 {
-    auto add = [this](const std::type_info& type, std::function<std::unique_ptr<Kv1Token>()> factory) {
+    const Kv1AddToken add = [this](const std::type_info& type, std::function<std::unique_ptr<Kv1Token>()> factory) {
         _factories.emplace(std::type_index(type), std::move(factory));
     };
-    add(typeid(CatapultToken), [] { return std::make_unique<Kv1CatapultToken>(); });
-    add(typeid(DragonToken), [] { return std::make_unique<Kv1Dragon>(); });
-    add(typeid(FemaleBehemothToken), [] { return std::make_unique<Kv1BehemothToken>(); });
-    add(typeid(FireballToken), [] { return std::make_unique<Kv1FireballToken>(); });
-    add(typeid(HeroeToken), [] { return std::make_unique<Kv1HeroeToken>(); });
-    add(typeid(MagicWandToken), [] { return std::make_unique<Kv1MagicWand>(); });
-    add(typeid(MaleBehemothToken), [] { return std::make_unique<Kv1BehemothToken>(); });
-    add(typeid(SwordToken), [] { return std::make_unique<Kv1Sword>(); });
-    add(typeid(LavaToken), [] { return std::make_unique<Kv1LavaToken>(); });
-    add(typeid(WinterToken), [] { return std::make_unique<Kv1WinterToken>(); });
+    for (const Kv1PackAnswers& pack : kv1PackAnswers())
+        pack.addTokens(add);
 }
 
 Kv1Token* Kv1TokenRegistry::get(const Token* token)

@@ -1,5 +1,5 @@
 // The plain computer player.
-#include "kvdm/SimpleBot.h"
+#include "kvbots/SimpleBot.h"
 
 #include "kvdm/Token.h"
 

@@ -1,5 +1,5 @@
 // Simulated turns and the beam search that compares them.
-#include "kvdm/Kv1Bot.h"
+#include "kvbots/Kv1Bot.h"
 
 #include "kvdm/Token.h"
 

@@ -2,7 +2,7 @@
 // bot action is refused, and a seed always plays the same game.
 #include "BotTestSupport.h"
 
-#include "kvdm/BotGame.h"
+#include "kvbots/BotGame.h"
 
 namespace kvtest {
 namespace {

@@ -1,10 +1,10 @@
 // The bot manager's thread: when bots are asked, suspension, failures and stopping.
 #include "BotTestSupport.h"
 
-#include "kvdm/BotManager.h"
+#include "kvbots/BotManager.h"
 #include "kvdm/ServerRulesEngine.h"
-#include "kvdm/SimpleBot.h"
-#include "kvdm/Kv1Bot.h"
+#include "kvbots/SimpleBot.h"
+#include "kvbots/Kv1Bot.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -1,9 +1,9 @@
 #pragma once
 // Shared helpers of the computer players' tests: the rules fixtures and the
 // decoding of a bot's answer.
-#include "../../tests/Fixture.h"
+#include "testsupport/RulesFixture.h"
 
-#include "kvdm/Bot.h"
+#include "kvbots/Bot.h"
 #include "kvdm/ClientActionEncoding.h"
 
 #include <boost/log/core.hpp>

@@ -1,7 +1,7 @@
 // The first-generation bot: its board model, simulations and turn search.
 #include "BotTestSupport.h"
 
-#include "kvdm/Kv1Bot.h"
+#include "kvbots/Kv1Bot.h"
 
 namespace kvtest {
 namespace {

@@ -1,8 +1,10 @@
 // What the first-generation bot's evaluation makes of particular races, powers and regions.
 #include "BotTestSupport.h"
-#include "../../tests/ExpansionFixture.h"
+#include "testsupport/ExpansionFixture.h"
 
-#include "kvdm/Kv1Bot.h"
+#include "kvbots/Kv1Bot.h"
+
+#include <typeinfo>
 
 namespace kvtest {
 namespace {
@@ -286,6 +288,76 @@ TEST_P(Kv1RedeployMove, MovesFromTheStrongestToTheWeakestOnlyBeyondOnePoint)
 INSTANTIATE_TEST_SUITE_P(Gaps, Kv1RedeployMove,
                          ::testing::Values(RedeployMoveCase{3, 2, false}, RedeployMoveCase{4, 2, true},
                                            RedeployMoveCase{2, 2, false}, RedeployMoveCase{6, 1, true}));
+
+// Each pack's races, powers and special tokens get the bot's answers for them,
+// and a class no pack answers for gets the plain one.
+TEST_F(Kv1ComponentsTest, EveryPackAnswersForItsOwnRacesAndPowers)
+{
+    XFixture f(3);
+    RacePowerCombo* mine = f.give(0, "Orc", "Ransacking");
+    RacePowerCombo* theirs = f.give(1, "Pygmy", "Hill");
+    RacePowerCombo* shrubs = f.give(2, "Shrubmen", "Behemoth");
+    f.activate(0, mine);
+    const Region* held = landRegions(f, 1)[0];
+    const Region* swamp = firstOf(f, Region::Swamp);
+    ASSERT_NE(swamp, nullptr);
+    f.place(theirs, held, 2);
+    Kv1Bot bot;
+    bind(bot, f);
+    auto race = [&](const char* name) { return bot.components().get(f.race(name)); };
+    auto power = [&](const char* name) { return bot.components().get(f.power(name)); };
+    struct Row {
+        const char* what;
+        float answer;
+        float expected;
+    };
+    for (const Row& row : {
+             Row{"base: Amazons decline", race("Amazon")->getDeclineBonus(), 3.0f},
+             Row{"base: Ghouls decline", race("Ghoul")->getDeclineBonus(), 10.0f},
+             Row{"base: Dwarves' combo", race("Dwarf")->getComboBonus(), 0.2f},
+             Row{"base: Wealthy combo", power("Wealthy")->getComboBonus(), -3.8f},
+             Row{"ashgrove: Ransacking a held region", power("Ransacking")->getRegionBonus(*f.state, held, mine), 1.5f},
+             Row{"tamsvel: White Ladies decline", race("WhiteLady")->getDeclineBonus(), 3.0f},
+             Row{"dunmarrow: active Pygmies defend", race("Pygmy")->getDefenderBonus(), -1.0f},
+             Row{"quillspire: Behemoths' swamps", power("Behemoth")->getRegionBonus(*f.state, swamp, shrubs), 2.0f},
+             Row{"fenwhisk: Soul-touch declines", power("SoulTouch")->getDeclineBonus(), 3.0f},
+             Row{"no answer of its own: Ratmen", race("Ratmen")->getDeclineBonus(), 0.0f},
+         })
+        EXPECT_FLOAT_EQ(row.answer, row.expected) << row.what;
+}
+
+TEST_F(Kv1ComponentsTest, EveryPackGivesItsSpecialTokensTheirModels)
+{
+    XFixture f(3);
+    RacePowerCombo* mine = f.give(0, "Orc", "Wealthy");
+    f.activate(0, mine);
+    Kv1Bot bot;
+    bind(bot, f);
+    struct Row {
+        const char* type;
+        const std::type_info& model;
+    };
+    for (const Row& row : {
+             Row{"DragonToken", typeid(kv1bot::Kv1Dragon)},
+             Row{"HeroeToken", typeid(kv1bot::Kv1HeroeToken)},
+             Row{"MagicWandToken", typeid(kv1bot::Kv1MagicWand)},
+             Row{"HordesOfToken", typeid(kv1bot::Kv1RaceToken)},
+             Row{"GypsyCoinToken", typeid(kv1bot::Kv1Token)},
+             Row{"CatapultToken", typeid(kv1bot::Kv1CatapultToken)},
+             Row{"SwordToken", typeid(kv1bot::Kv1Sword)},
+             Row{"FireballToken", typeid(kv1bot::Kv1FireballToken)},
+             Row{"MaleBehemothToken", typeid(kv1bot::Kv1BehemothToken)},
+             Row{"FemaleBehemothToken", typeid(kv1bot::Kv1BehemothToken)},
+             Row{"LavaToken", typeid(kv1bot::Kv1LavaToken)},
+             Row{"WinterToken", typeid(kv1bot::Kv1WinterToken)},
+         }) {
+        const auto tokens = f.box->tokensOfType(row.type);
+        ASSERT_FALSE(tokens.empty()) << row.type;
+        kv1bot::Kv1Token* model = bot.tokens().get(tokens[0]);
+        ASSERT_NE(model, nullptr) << row.type;
+        EXPECT_EQ(typeid(*model), row.model) << row.type;
+    }
+}
 
 TEST(Kv1RedeployChoice, EqualWeakRegionsAreDrawnTheSameWayByEveryNewBot)
 {

@@ -1,7 +1,7 @@
 // The simple bot's decisions and the shared turn driver, on small positions.
 #include "BotTestSupport.h"
 
-#include "kvdm/SimpleBot.h"
+#include "kvbots/SimpleBot.h"
 
 namespace kvtest {
 namespace {

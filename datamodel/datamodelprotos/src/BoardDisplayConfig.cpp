@@ -1,4 +1,4 @@
-#include "kvdm/BoardDisplayConfig.h"
+#include "kvdmdata/BoardDisplayConfig.h"
 
 #include "VRN/Exception.h"
 #include "VRN/MessageLoader.h"

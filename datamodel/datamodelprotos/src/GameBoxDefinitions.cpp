@@ -1,6 +1,6 @@
-#include "kvdm/GameBoxDefinitions.h"
+#include "kvdmdata/GameBoxDefinitions.h"
 
-#include "kvdm/StandardBoards.h"
+#include "kvdmdata/StandardBoards.h"
 
 #include "VRN/Exception.h"
 #include "VRN/MessageLoader.h"

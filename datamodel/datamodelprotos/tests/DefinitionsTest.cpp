@@ -1,6 +1,6 @@
 // Definition files read through the XML reader into the game's messages.
-#include "kvdm/BoardDisplayConfig.h"
-#include "kvdm/GameBoxDefinitions.h"
+#include "kvdmdata/BoardDisplayConfig.h"
+#include "kvdmdata/GameBoxDefinitions.h"
 
 #include "VRN/Data.h"
 #include "VRN/Exception.h"

@@ -1,4 +1,4 @@
-#include "kvdm/StandardBoards.h"
+#include "kvdmdata/StandardBoards.h"
 
 #include "dataModel.pb.h"
 

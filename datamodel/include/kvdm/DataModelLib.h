@@ -1,5 +1,6 @@
 #pragma once
-// The data-model library: registers every pack, race and power class by name
+// The data-model library: has every content pack linked into the program
+// register its pack, race and power classes by name (kvdm/PackRegistry.h)
 // and keeps the fixed numbering of packs, races, powers and token types that
 // saved games and game events carry.
 #include <VRN/Library.h>
@@ -14,8 +15,8 @@ namespace kvdm {
 class NameTable {
 public:
     void set(int id, const std::string& name);
-    int idOf(const std::string& name) const;           // 0 when absent
-    const std::string& nameOf(int id) const;           // "" when out of range
+    int idOf(const std::string& name) const; // 0 when absent
+    const std::string& nameOf(int id) const; // "" when out of range
     size_t size() const { return _names.size(); }
 
 private:

@@ -7,7 +7,7 @@
 #include "kvdm/GameState.h"
 #include "kvdm/LocalGameEngine.h"
 #include "kvdm/Notifications.h"
-#include "kvdm/RandomPlayDriver.h"
+#include "testsupport/RandomPlayDriver.h"
 
 #include "TestSupport.h"
 

@@ -4,7 +4,7 @@
 // turn by turn with the final outcome. Exit codes: 0 for a clean game (and
 // --help), 1 when the game fails or reports problems, 2 for a command line
 // it refuses. Messages go to the error stream, the game to the output stream.
-#include "kvdm/BotGame.h"
+#include "kvbots/BotGame.h"
 
 #include <iosfwd>
 #include <string>

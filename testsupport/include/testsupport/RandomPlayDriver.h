@@ -1,0 +1,84 @@
+#pragma once
+// Plays whole single-device games through kvdm::Game with a seeded random
+// choice among the legal actions; used by the developer tool, the tests and
+// the benchmarks. A second client replica follows the same events, so every
+// quiet point can compare the server, the game's replica and that replica.
+// Test support only, never linked into the program; the packs the options
+// name must be linked in (kvpacks).
+#include "kvdm/ClientRulesEngine.h"
+#include "kvdm/Game.h"
+#include "kvdm/SingleDeviceGameEngine.h"
+
+#include <VRN/RandomGenerator.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pb {
+class GameState;
+}
+
+namespace kvdm {
+
+struct RandomPlayOptions {
+    int players = 3;
+    uint32_t seed = 1;
+    std::vector<std::string> packs;     // optional pack class names
+    bool allFixes = true;               // every rules fix on, or every one off
+    bool automaticDefeatedRedeploy = true;
+    bool checkQuietPoints = false;      // compare exports and invariants at every quiet point
+    bool secondReplica = true;
+    int maxActions = 20000;
+    int saveAtTurn = 0;                 // 0: never
+    std::string savePath;
+    bool stopAfterSave = false;
+    std::function<void(const std::string&)> log; // one line per printed step
+};
+
+struct RandomPlayResult {
+    bool finished = false;              // ended with an outcome
+    bool saved = false;
+    int actions = 0;
+    int quietPoints = 0;
+    std::vector<std::string> problems;  // mismatches and broken invariants
+    std::vector<std::string> serverEvents;  // serialised events, in order
+    std::vector<std::string> clientActions; // serialised actions, in order
+    std::vector<int> actionSeats;
+    std::string outcomeText;
+};
+
+// Token and coin invariants of a state; empty when all hold.
+std::string checkStateInvariants(GameState& state);
+// The export without the server-side statistics (replicas keep none).
+std::string comparableExport(const GameState& state);
+std::string comparableExport(const pb::GameState& message);
+
+class RandomPlayDriver {
+public:
+    explicit RandomPlayDriver(RandomPlayOptions options);
+    ~RandomPlayDriver();
+
+    // A new game from set-up to outcome (or to the save, when asked to stop).
+    RandomPlayResult playNewGame();
+    // Resumes a saved game file and plays it to its outcome.
+    RandomPlayResult resumeGame(const std::string& path);
+
+    static std::shared_ptr<GameOptions> makeOptions(const RandomPlayOptions& options);
+    // Chooses and makes one legal action for the current player; false when
+    // none exists.
+    static bool playOneAction(Game& game, VRN::RandomGenerator& random);
+
+private:
+    RandomPlayResult drive(std::shared_ptr<Game> game, SingleDeviceGameEngine* engine);
+
+    RandomPlayOptions _options;
+};
+
+// Applies the recorded actions to a fresh server seeded like the original and
+// returns its serialised events (players added, start, then every action).
+std::vector<std::string> replayActions(const RandomPlayOptions& options, const std::vector<std::string>& actions,
+                                       const std::vector<int>& seats);
+
+} // namespace kvdm
