@@ -2,9 +2,9 @@
 // a real GL window; a private Xvfb when no display is set), and mouse moves
 // dispatched through the scene graph.
 
-#include "PrivateXServer.h"
+#include "testsupport/PrivateXServer.h"
 #include "gx/GXDirector.h"
-#include "gx/GXEGLView.h"
+#include "gxplatform/GXEGLView.h"
 #include "gx/GXLayer.h"
 #include "gx/GXNode.h"
 #include "gx/GXScene.h"
@@ -95,7 +95,7 @@ BENCHMARK(BM_MouseMoves)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    gxtest::PrivateXServer xserver("1024x768x24");
+    testsupport::PrivateXServer xserver("1024x768x24");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

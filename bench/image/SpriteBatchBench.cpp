@@ -7,9 +7,9 @@
 // passing disturbance on the machine does not decide the ratio. A private Xvfb
 // is started when no display is set.
 
-#include "PrivateXServer.h"
+#include "testsupport/PrivateXServer.h"
 #include "gx/GXDirector.h"
-#include "gx/GXEGLView.h"
+#include "gxplatform/GXEGLView.h"
 #include "gx/GXImage.h"
 #include "gx/GXScene.h"
 #include "gx/GXSprite.h"
@@ -261,7 +261,7 @@ BENCHMARK(BM_SDLRenderCopy)->Apply(scenes);
 } // namespace
 
 int main(int argc, char** argv) {
-    auto* xserver = new gxtest::PrivateXServer("1280x1024x24");
+    auto* xserver = new testsupport::PrivateXServer("1280x1024x24");
     int rounds = 5;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--rounds=", 9) != 0) continue;

@@ -2,24 +2,34 @@
 // A GL window for texture, sprite and label tests: a private Xvfb when the
 // test has no display, the engine's GL view, and pixel read-back helpers.
 
-#include "PrivateXServer.h"
+#include "testsupport/PrivateXServer.h"
 #include "TestSupport.h"
 
 #include "gx/GXConfiguration.h"
 #include "gx/GXDirector.h"
-#include "gx/GXEGLView.h"
+#include "gxplatform/GXEGLView.h"
 #include "gx/GXGLProgram.h"
 
 #include <GL/gl.h>
+#include <SDL.h>
+#include <SDL_syswm.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace gxtest {
 
-inline PrivateXServer& textureXServer() {
-    static PrivateXServer server;
+inline testsupport::PrivateXServer& textureXServer() {
+    static testsupport::PrivateXServer server;
     return server;
+}
+
+// The X display a window was opened on, as Xlib names it; empty when it is not an X window.
+inline std::string windowDisplay(gx::GXEGLView* view) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!view || !SDL_GetWindowWMInfo(view->getWindow(), &info) || info.subsystem != SDL_SYSWM_X11) return {};
+    return DisplayString(info.info.x11.display);
 }
 
 class GLTest : public EngineTest {
@@ -28,7 +38,10 @@ protected:
         textureXServer();
         EngineTest::SetUp();
         view = gx::GXEGLView::create("gx texture test", 320, 240);
-        ASSERT_NE(view, nullptr) << "no GL window";
+        ASSERT_NE(view, nullptr) << "no GL window: " << textureXServer().error();
+        ASSERT_TRUE(textureXServer().isOwnDisplay(windowDisplay(view)))
+            << "window on " << windowDisplay(view) << ", test display " << textureXServer().display() << " "
+            << textureXServer().error();
         gx::GXDirector* director = gx::GXDirector::sharedDirector();
         director->setOpenGLView(view);
         view->setDesignResolutionSize(320, 240, gx::kResolutionShowAll);

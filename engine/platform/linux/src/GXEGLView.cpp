@@ -1,4 +1,4 @@
-#include "gx/GXEGLView.h"
+#include "gxplatform/GXEGLView.h"
 #include "gx/FullscreenNotification.h"
 #include "gx/GXAccelerometer.h"
 #include "gx/GXDirector.h"
@@ -60,13 +60,7 @@ void GXEGLView::addFullscreenListener(std::function<void(bool)> listener) {
 void GXEGLView::removeFullscreenListeners() { fullscreenListeners().clear(); }
 
 void GXEGLView::notifyFullscreen() {
-#ifdef GX_HAVE_VRN_NOTIFICATIONS
     VRN::NotificationCenter::getInstance().postNotification(FullscreenNotification(m_bFullscreen ? 1 : 0));
-#else
-    if (GXDirector::hasSharedInstance())
-        if (auto* d = dynamic_cast<GXSceneGraphTouchDispatcher*>(GXDirector::sharedDirector()->getTouchDispatcher()))
-            d->onFullscreenChanged();
-#endif
     for (auto& listener : fullscreenListeners()) listener(m_bFullscreen);
     if (GXUserDefault* ud = GXUserDefault::sharedUserDefault()) ud->setBoolForKey("WindowedAtStartKey", m_bFullscreen);
 }
