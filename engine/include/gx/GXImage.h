@@ -1,12 +1,16 @@
 #pragma once
-#include <vector>
 // The engine's in-memory bitmap: PNG and JPEG decoding and encoding, raw
-// pixels, and text rendered into a white premultiplied bitmap (FreeType).
+// pixels, and text rendered into a white premultiplied bitmap. Declared here
+// for the core (textures, sprites, labels, cursors); defined by the platform
+// layer (gxplatform: libpng, libjpeg, FreeType), which every program links.
+// Pixels are 8 bits per component, RGBA or RGB rows top to bottom; a failed
+// init returns false and leaves the image empty.
 
 #include "gx/GXGeometry.h"
 #include "gx/GXObject.h"
 
 #include <string>
+#include <vector>
 
 namespace gx {
 

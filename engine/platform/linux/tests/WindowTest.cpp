@@ -270,8 +270,14 @@ TEST(FrameTimer, PeriodRule) {
 }
 
 namespace {
+// Ends the director and notes how many frames the application had run by then.
 struct Ender : GXNode {
-    void finish(float) { GXDirector::sharedDirector()->end(); }
+    const int* ticks = nullptr;
+    int ticksAtEnd = -1;
+    void finish(float) {
+        ticksAtEnd = *ticks;
+        GXDirector::sharedDirector()->end();
+    }
 };
 
 class TestApp : public GXApplication {
@@ -283,9 +289,9 @@ public:
         director->setOpenGLView(view);
         view->setDesignResolutionSize(160, 120, kResolutionShowAll);
         GXScene* scene = GXScene::create();
-        auto* ender = new Ender();
+        ender = new Ender();
+        ender->ticks = &ticks;
         scene->addChild(ender);
-        ender->release();
         ender->scheduleOnce(gxschedule_selector(Ender::finish), 0.05f);
         director->runWithScene(scene);
         launched = true;
@@ -294,8 +300,12 @@ public:
     void applicationDidEnterBackground() override {}
     void applicationWillEnterForeground() override {}
     void timerCallback() override { ++ticks; }
+    ~TestApp() override {
+        if (ender) ender->release();
+    }
     bool launched = false;
     int ticks = 0;
+    Ender* ender = nullptr;
 };
 
 class AppTest : public gxtest::EngineTest {
@@ -309,13 +319,15 @@ protected:
 
 TEST_F(AppTest, RunDrivesFramesUntilTheDirectorEndsThenReturnsZero) {
     TestApp app;
-    auto start = std::chrono::steady_clock::now();
     int code = app.run();
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(app.launched);
-    EXPECT_GE(app.ticks, 3);  // ~15 ms frames for 50 ms, plus the purge frame
+    EXPECT_GE(app.ticks, 3);  // the first frame, the one that ends after 50 ms, the purge frame
     EXPECT_FALSE(GXDirector::hasSharedInstance());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // Counted in frames, not seconds, so a loaded machine cannot fail it: run()
+    // returns right after the one frame that purges the ended director.
+    ASSERT_GE(app.ender->ticksAtEnd, 0) << "the director was never ended";
+    EXPECT_EQ(app.ticks - app.ender->ticksAtEnd, 1);
 }
 
 namespace {

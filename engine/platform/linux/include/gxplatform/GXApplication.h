@@ -1,5 +1,9 @@
 #pragma once
-// The application's frame timer and event loop on SDL.
+// The application's frame timer and event loop on SDL. One application per
+// process: constructing it makes it the shared application (also for the
+// core's GXApplicationProtocol). run() calls applicationDidFinishLaunching,
+// then one timer callback and one director frame per period, handling window
+// events between frames, and returns 0 once the director has been purged.
 
 #include "gx/GXEGLViewProtocol.h"
 

@@ -1,5 +1,7 @@
 #pragma once
-// Cursors made from images and shown through SDL.
+// Cursors made from images and shown through SDL: the platform side of the
+// core's GXCursor and GXCursorManager. A cursor owns its SDL cursor; one that
+// SDL could not make is kept but invalid, and showing it changes nothing.
 
 #include "gx/GXCursor.h"
 

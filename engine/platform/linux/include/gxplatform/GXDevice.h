@@ -1,5 +1,7 @@
 #pragma once
-// Device facts, language packs, message boxes and vibration.
+// Device facts, language packs, message boxes and vibration, as the desktop
+// has them: the DPI is measured once, there is no vibration device, and
+// message boxes can be switched off (tests) while still being logged.
 
 #include "gx/GXEGLViewProtocol.h"
 

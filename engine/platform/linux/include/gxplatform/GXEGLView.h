@@ -1,5 +1,8 @@
 #pragma once
-// The main window with its OpenGL compatibility context (SDL2 + GLEW on GLX).
+// The main window with its OpenGL compatibility context (SDL2 + GLEW on GLX):
+// the platform's implementation of the core's GXEGLViewProtocol. One main
+// window per process (sharedOpenGLView); create() returns null, and changes
+// nothing, when no window or context can be made. All calls on the main thread.
 
 #include "gx/GXEGLViewProtocol.h"
 

@@ -1,6 +1,8 @@
 #pragma once
 // The application base with its settings object: display mode, adaptive frame
-// rate and the notch-layout preview switch.
+// rate and the notch-layout preview switch. The program supplies the settings
+// store (createSettings); it is made on first use, kept by the application and
+// replaced whole by resetSettings, which also deletes the settings file.
 
 #include "gxplatform/GXApplication.h"
 

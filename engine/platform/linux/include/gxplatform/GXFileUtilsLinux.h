@@ -1,5 +1,8 @@
 #pragma once
-// File utilities of the Linux platform layer.
+// File utilities of the Linux platform layer: the object the core's
+// GXFileUtils::sharedFileUtils() makes on first use. Relative resource paths
+// are resolved against the working folder the process started in; written
+// files live in the virtual files manager, which wins over the disk.
 
 #include "gx/GXFileUtils.h"
 

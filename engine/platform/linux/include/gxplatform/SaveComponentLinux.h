@@ -1,5 +1,8 @@
 #pragma once
-// Save component writing the virtual files under the user's data folder.
+// Save component writing the virtual files under the user's data folder: what
+// the core's createPlatformSaveComponent() returns. Files are written to a
+// temporary name and renamed into place; paths that climb out of the save
+// folder ("..") are refused.
 
 #include "gx/GXFileUtils.h"
 #include "gx/VirtualFilesManager.h"
