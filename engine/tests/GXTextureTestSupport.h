@@ -19,22 +19,26 @@
 
 namespace gxtest {
 
-inline testsupport::PrivateXServer& textureXServer() {
+inline testsupport::PrivateXServer& textureXServer()
+{
     static testsupport::PrivateXServer server;
     return server;
 }
 
 // The X display a window was opened on, as Xlib names it; empty when it is not an X window.
-inline std::string windowDisplay(gx::GXEGLView* view) {
+inline std::string windowDisplay(gx::GXEGLView* view)
+{
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!view || !SDL_GetWindowWMInfo(view->getWindow(), &info) || info.subsystem != SDL_SYSWM_X11) return {};
+    if (!view || !SDL_GetWindowWMInfo(view->getWindow(), &info) || info.subsystem != SDL_SYSWM_X11)
+        return {};
     return DisplayString(info.info.x11.display);
 }
 
 class GLTest : public EngineTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         textureXServer();
         EngineTest::SetUp();
         view = gx::GXEGLView::create("gx texture test", 320, 240);
@@ -49,7 +53,8 @@ protected:
         gx::GXConfiguration::sharedConfiguration()->gatherGPUInfo();
         fileUtils()->setSearchPaths({m_resources});
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (gx::GXDirector::hasSharedInstance()) {
             gx::GXDirector::sharedDirector()->end();
             gx::GXDirector::sharedDirector()->mainLoop();
@@ -58,7 +63,8 @@ protected:
     }
 
     // The RGBA bytes of level 0 of a texture.
-    static std::string texturePixels(unsigned int name, unsigned int w, unsigned int h, GLenum format = GL_RGBA) {
+    static std::string texturePixels(unsigned int name, unsigned int w, unsigned int h, GLenum format = GL_RGBA)
+    {
         std::string out(static_cast<std::size_t>(w) * h * (format == GL_RGBA ? 4 : 3), '\0');
         gx::gxGLBindTexture2D(name);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -21,26 +21,31 @@ GXFileUtils* GXFileUtils::s_sharedFileUtils = nullptr;
 bool GXFileUtils::s_popupNotify = true;
 
 namespace {
-const std::regex& fullHDPattern() {
+const std::regex& fullHDPattern()
+{
     static const std::regex re(".+\\-hd/.*\\..*", std::regex::ECMAScript);
     return re;
 }
-const std::regex& s_fullHDInit = fullHDPattern();  // compiled at start-up
+const std::regex& s_fullHDInit = fullHDPattern(); // compiled at start-up
 } // namespace
 
-bool writeFileAtomically(const std::string& path, const char* data, std::size_t size, std::string* error) {
+bool writeFileAtomically(const std::string& path, const char* data, std::size_t size, std::string* error)
+{
     std::string tmp = path + ".tmp" + std::to_string(::getpid());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        if (error) *error = std::strerror(errno);
+        if (error)
+            *error = std::strerror(errno);
         return false;
     }
     std::size_t done = 0;
     while (done < size) {
         ssize_t n = ::write(fd, data + done, size - done);
         if (n < 0) {
-            if (errno == EINTR) continue;
-            if (error) *error = std::strerror(errno);
+            if (errno == EINTR)
+                continue;
+            if (error)
+                *error = std::strerror(errno);
             ::close(fd);
             ::unlink(tmp.c_str());
             return false;
@@ -48,12 +53,14 @@ bool writeFileAtomically(const std::string& path, const char* data, std::size_t 
         done += static_cast<std::size_t>(n);
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        if (error) *error = std::strerror(errno);
+        if (error)
+            *error = std::strerror(errno);
         ::unlink(tmp.c_str());
         return false;
     }
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        if (error) *error = std::strerror(errno);
+        if (error)
+            *error = std::strerror(errno);
         ::unlink(tmp.c_str());
         return false;
     }
@@ -62,16 +69,20 @@ bool writeFileAtomically(const std::string& path, const char* data, std::size_t 
 
 GXFileUtils::GXFileUtils() = default;
 
-GXFileUtils::~GXFileUtils() {
-    if (m_pFilenameLookupDict) m_pFilenameLookupDict->release();
+GXFileUtils::~GXFileUtils()
+{
+    if (m_pFilenameLookupDict)
+        m_pFilenameLookupDict->release();
 }
 
-void GXFileUtils::purgeFileUtils() {
+void GXFileUtils::purgeFileUtils()
+{
     delete s_sharedFileUtils;
     s_sharedFileUtils = nullptr;
 }
 
-long GXFileUtils::getClassTypeInfo() {
+long GXFileUtils::getClassTypeInfo()
+{
     static const long id = [] {
         std::uint32_t h = 0;
         for (const char* p = typeid(GXFileUtils).name(); *p; ++p)
@@ -83,7 +94,8 @@ long GXFileUtils::getClassTypeInfo() {
 
 void GXFileUtils::purgeCachedEntries() {}
 
-bool GXFileUtils::init() {
+bool GXFileUtils::init()
+{
     m_searchPathArray.push_back(m_strDefaultResRootPath);
     m_searchResolutionsOrderArray.push_back("");
     return true;
@@ -97,75 +109,98 @@ bool GXFileUtils::flushVFS() { return m_virtualFilesManager.flush(""); }
 
 bool GXFileUtils::isFullHDAsset(const std::string& path) { return std::regex_match(path, fullHDPattern()); }
 
-std::string GXFileUtils::normalisedSearchPath(const std::string& path) {
+std::string GXFileUtils::normalisedSearchPath(const std::string& path)
+{
     std::string p = isAbsolutePath(path) ? path : m_strDefaultResRootPath + path;
-    if (!p.empty() && p.back() != '/') p += '/';
+    if (!p.empty() && p.back() != '/')
+        p += '/';
     return p;
 }
 
-void GXFileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+void GXFileUtils::setSearchPaths(const std::vector<std::string>& paths)
+{
     m_fullPathCache.clear();
     m_searchPathArray.clear();
     bool rootFound = false;
     for (const std::string& path : paths) {
         std::string p = normalisedSearchPath(path);
-        if (!rootFound && p == m_strDefaultResRootPath) rootFound = true;
+        if (!rootFound && p == m_strDefaultResRootPath)
+            rootFound = true;
         m_searchPathArray.push_back(p);
     }
-    if (!rootFound) m_searchPathArray.push_back(m_strDefaultResRootPath);
+    if (!rootFound)
+        m_searchPathArray.push_back(m_strDefaultResRootPath);
 }
 
-void GXFileUtils::setSearchPathsFallback(const std::vector<std::string>& paths) {
+void GXFileUtils::setSearchPathsFallback(const std::vector<std::string>& paths)
+{
     m_searchPathsFallback.clear();
-    for (const std::string& path : paths) m_searchPathsFallback.push_back(normalisedSearchPath(path));
+    for (const std::string& path : paths)
+        m_searchPathsFallback.push_back(normalisedSearchPath(path));
 }
 
-void GXFileUtils::setSearchResolutionsOrder(const std::vector<std::string>& order) {
+void GXFileUtils::setSearchResolutionsOrder(const std::vector<std::string>& order)
+{
     m_fullPathCache.clear();
     m_searchResolutionsOrderArray.clear();
     bool emptyFound = false;
     for (std::string dir : order) {
-        if (dir.empty()) emptyFound = true;
-        else if (dir.back() != '/') dir += '/';
+        if (dir.empty())
+            emptyFound = true;
+        else if (dir.back() != '/')
+            dir += '/';
         m_searchResolutionsOrderArray.push_back(dir);
     }
-    if (!emptyFound) m_searchResolutionsOrderArray.push_back("");
+    if (!emptyFound)
+        m_searchResolutionsOrderArray.push_back("");
 }
 
-void GXFileUtils::addSearchResolutionsOrder(const char* order) {
+void GXFileUtils::addSearchResolutionsOrder(const char* order)
+{
     m_searchResolutionsOrderArray.push_back(order ? order : "");
 }
 
-void GXFileUtils::setFilenameLookupDictionary(GXDictionary* dict) {
+void GXFileUtils::setFilenameLookupDictionary(GXDictionary* dict)
+{
     m_fullPathCache.clear();
-    if (dict) dict->retain();
-    if (m_pFilenameLookupDict) m_pFilenameLookupDict->release();
+    if (dict)
+        dict->retain();
+    if (m_pFilenameLookupDict)
+        m_pFilenameLookupDict->release();
     m_pFilenameLookupDict = dict;
 }
 
-void GXFileUtils::loadFilenameLookupDictionaryFromFile(const char* filename) {
+void GXFileUtils::loadFilenameLookupDictionaryFromFile(const char* filename)
+{
     std::string full = fullPathForFilename(filename);
-    if (full.empty()) return;
+    if (full.empty())
+        return;
     GXDictionary* dict = GXDictionary::createWithContentsOfFile(full.c_str());
-    if (!dict) return;
+    if (!dict)
+        return;
     auto* metadata = dynamic_cast<GXDictionary*>(dict->objectForKey("metadata"));
-    if (!metadata) return;
+    if (!metadata)
+        return;
     auto* version = dynamic_cast<GXString*>(metadata->objectForKey("version"));
-    if (!version || version->intValue() != 1) return;
+    if (!version || version->intValue() != 1)
+        return;
     setFilenameLookupDictionary(dynamic_cast<GXDictionary*>(dict->objectForKey("filenames")));
 }
 
-std::string GXFileUtils::getNewFilename(const char* filename) {
+std::string GXFileUtils::getNewFilename(const char* filename)
+{
     std::string name = filename ? filename : "";
     if (m_pFilenameLookupDict) {
         auto* mapped = dynamic_cast<GXString*>(m_pFilenameLookupDict->objectForKey(name));
-        if (mapped && mapped->length() > 0) return mapped->getString();
+        if (mapped && mapped->length() > 0)
+            return mapped->getString();
     }
     return name;
 }
 
 std::string GXFileUtils::getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
-                                            const std::string& searchPath) {
+                                            const std::string& searchPath)
+{
     std::string file = filename;
     std::string path;
     std::size_t slash = filename.rfind('/');
@@ -176,18 +211,24 @@ std::string GXFileUtils::getPathForFilename(const std::string& filename, const s
     return getFullPathForDirectoryAndFilename(searchPath + path + resolutionDirectory, file);
 }
 
-std::string GXFileUtils::getFullPathForDirectoryAndFilename(const std::string& directory, const std::string& filename) {
+std::string GXFileUtils::getFullPathForDirectoryAndFilename(const std::string& directory, const std::string& filename)
+{
     std::string ret = directory + filename;
-    if (!isAbsolutePath(ret)) ret = m_strDefaultResRootPath + ret;
+    if (!isAbsolutePath(ret))
+        ret = m_strDefaultResRootPath + ret;
     return isFileExist(ret) ? ret : std::string();
 }
 
-std::string GXFileUtils::fullPathForFilename(const char* filename) {
-    if (!filename) return std::string();
+std::string GXFileUtils::fullPathForFilename(const char* filename)
+{
+    if (!filename)
+        return std::string();
     std::string name(filename);
-    if (isAbsolutePath(name)) return name;
+    if (isAbsolutePath(name))
+        return name;
     auto cached = m_fullPathCache.find(name);
-    if (cached != m_fullPathCache.end()) return cached->second;
+    if (cached != m_fullPathCache.end())
+        return cached->second;
     std::string newName = getNewFilename(filename);
     for (const std::string& searchPath : m_searchPathArray) {
         for (const std::string& resolution : m_searchResolutionsOrderArray) {
@@ -201,53 +242,70 @@ std::string GXFileUtils::fullPathForFilename(const char* filename) {
     return name;
 }
 
-const char* GXFileUtils::fullPathFromRelativeFile(const char* filename, const char* relativeFile) {
+const char* GXFileUtils::fullPathFromRelativeFile(const char* filename, const char* relativeFile)
+{
     std::string rel = relativeFile ? relativeFile : "";
     std::size_t slash = rel.rfind('/');
-    std::string result = (slash == std::string::npos ? std::string() : rel.substr(0, slash + 1)) + getNewFilename(filename);
+    std::string result =
+        (slash == std::string::npos ? std::string() : rel.substr(0, slash + 1)) + getNewFilename(filename);
     return GXString::create(result)->getCString();
 }
 
-std::string GXFileUtils::getRelativeFileNameAndPathFromDefaultPath(const std::string& path) {
-    if (path.find(m_strDefaultResRootPath) != std::string::npos) return path.substr(m_strDefaultResRootPath.size());
+std::string GXFileUtils::getRelativeFileNameAndPathFromDefaultPath(const std::string& path)
+{
+    if (path.find(m_strDefaultResRootPath) != std::string::npos)
+        return path.substr(m_strDefaultResRootPath.size());
     log(LogSeverity::error, "",
         "The file '" + path + "' doesn't seems to be inside the common ressource folder" + "which is " +
             m_strDefaultResRootPath);
     return path;
 }
 
-unsigned char* GXFileUtils::getFileData(const char* filename, const char* mode, unsigned long* size) {
-    if (size) *size = 0;
-    if (!filename || !mode) return nullptr;
+unsigned char* GXFileUtils::getFileData(const char* filename, const char* mode, unsigned long* size)
+{
+    if (size)
+        *size = 0;
+    if (!filename || !mode)
+        return nullptr;
     std::string full = fullPathForFilename(filename);
-    if (!isFileExist(full)) return nullptr;
+    if (!isFileExist(full))
+        return nullptr;
     FILE* f = fOpen(full.c_str(), mode);
-    if (!f) return nullptr;
+    if (!f)
+        return nullptr;
     unsigned char* buffer = nullptr;
     if (std::fseek(f, 0, SEEK_END) == 0) {
         long length = std::ftell(f);
         if (length >= 0 && std::fseek(f, 0, SEEK_SET) == 0) {
             buffer = new unsigned char[length > 0 ? length : 1];
             std::size_t n = std::fread(buffer, 1, static_cast<std::size_t>(length), f);
-            if (size) *size = n;
+            if (size)
+                *size = n;
         }
     }
     fClose(f);
     return buffer;
 }
 
-unsigned char* GXFileUtils::getFileDataFromZip(const char* zipFilePath, const char* filename, unsigned long* size) {
-    if (size) *size = 0;
-    if (!zipFilePath || !filename || !*zipFilePath) return nullptr;
+unsigned char* GXFileUtils::getFileDataFromZip(const char* zipFilePath, const char* filename, unsigned long* size)
+{
+    if (size)
+        *size = 0;
+    if (!zipFilePath || !filename || !*zipFilePath)
+        return nullptr;
     unzFile zip = unzOpen(zipFilePath);
-    if (!zip) return nullptr;
+    if (!zip)
+        return nullptr;
     unsigned char* buffer = nullptr;
     do {
-        if (unzLocateFile(zip, filename, 1) != UNZ_OK) break;
+        if (unzLocateFile(zip, filename, 1) != UNZ_OK)
+            break;
         char name[260];
         unz_file_info info;
-        if (unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) break;
-        if (unzOpenCurrentFile(zip) != UNZ_OK) break;
+        if (unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+            break;
+        if (unzOpenCurrentFile(zip) != UNZ_OK)
+            break;
         buffer = new unsigned char[info.uncompressed_size ? info.uncompressed_size : 1];
         int read = unzReadCurrentFile(zip, buffer, static_cast<unsigned>(info.uncompressed_size));
         // A short or failed read (or a bad CRC) is not a member we can hand out.
@@ -257,7 +315,8 @@ unsigned char* GXFileUtils::getFileDataFromZip(const char* zipFilePath, const ch
             buffer = nullptr;
             break;
         }
-        if (size) *size = info.uncompressed_size;
+        if (size)
+            *size = info.uncompressed_size;
     } while (false);
     unzClose(zip);
     return buffer;

@@ -18,11 +18,10 @@ constexpr unsigned int kGL_MAX_COMBINED_TEXTURE_IMAGE_UNITS = 0x8B4D;
 
 GXConfiguration* s_gSharedConfiguration = nullptr;
 
-GXConfiguration::GLQueries& queries() {
+GXConfiguration::GLQueries& queries()
+{
     static GXConfiguration::GLQueries q{
-        [](unsigned int name) -> const char* {
-            return reinterpret_cast<const char*>(glGetString(name));
-        },
+        [](unsigned int name) -> const char* { return reinterpret_cast<const char*>(glGetString(name)); },
         [](unsigned int pname) -> int {
             int v = 0;
             glGetIntegerv(pname, &v);
@@ -31,7 +30,8 @@ GXConfiguration::GLQueries& queries() {
     return q;
 }
 
-std::function<void()>& configLoadedHook() {
+std::function<void()>& configLoadedHook()
+{
     static std::function<void()> hook;
     return hook;
 }
@@ -42,7 +42,8 @@ GXString* newString(const char* s) { return GXString::create(s ? s : ""); }
 void GXConfiguration::setGLQueries(GLQueries q) { queries() = std::move(q); }
 void GXConfiguration::setConfigLoadedHook(std::function<void()> hook) { configLoadedHook() = std::move(hook); }
 
-GXConfiguration* GXConfiguration::sharedConfiguration() {
+GXConfiguration* GXConfiguration::sharedConfiguration()
+{
     if (!s_gSharedConfiguration) {
         s_gSharedConfiguration = new GXConfiguration();
         s_gSharedConfiguration->init();
@@ -50,16 +51,21 @@ GXConfiguration* GXConfiguration::sharedConfiguration() {
     return s_gSharedConfiguration;
 }
 
-void GXConfiguration::purgeConfiguration() {
-    if (s_gSharedConfiguration) s_gSharedConfiguration->release();
+void GXConfiguration::purgeConfiguration()
+{
+    if (s_gSharedConfiguration)
+        s_gSharedConfiguration->release();
     s_gSharedConfiguration = nullptr;
 }
 
-GXConfiguration::~GXConfiguration() {
-    if (m_pValueDict) m_pValueDict->release();
+GXConfiguration::~GXConfiguration()
+{
+    if (m_pValueDict)
+        m_pValueDict->release();
 }
 
-bool GXConfiguration::init() {
+bool GXConfiguration::init()
+{
     m_pValueDict = new GXDictionary();
     m_pValueDict->setObject(GXString::create("2.1.5"), "gx.version");
     m_pValueDict->setObject(GXBool::create(false), "gx.compiled_with_profiler");
@@ -67,8 +73,10 @@ bool GXConfiguration::init() {
     return true;
 }
 
-void GXConfiguration::gatherGPUInfo() {
-    if (m_bGPUInfoGathered) return;
+void GXConfiguration::gatherGPUInfo()
+{
+    if (m_bGPUInfoGathered)
+        return;
     GLQueries& q = queries();
     m_pValueDict->setObject(newString(q.getString(kGL_VENDOR)), "gl.vendor");
     m_pValueDict->setObject(newString(q.getString(kGL_RENDERER)), "gl.renderer");
@@ -91,55 +99,75 @@ void GXConfiguration::gatherGPUInfo() {
     m_bGPUInfoGathered = true;
 }
 
-bool GXConfiguration::checkForGLExtension(const std::string& searchName) const {
+bool GXConfiguration::checkForGLExtension(const std::string& searchName) const
+{
     return m_pGlExtensions && std::strstr(m_pGlExtensions, searchName.c_str()) != nullptr;
 }
 
 GXObject* GXConfiguration::getObject(const char* key) const { return key ? m_pValueDict->objectForKey(key) : nullptr; }
 
-void GXConfiguration::setObject(const char* key, GXObject* value) {
-    if (key && value) m_pValueDict->setObject(value, key);
+void GXConfiguration::setObject(const char* key, GXObject* value)
+{
+    if (key && value)
+        m_pValueDict->setObject(value, key);
 }
 
-const char* GXConfiguration::getCString(const char* key, const char* defaultValue) const {
-    if (auto* s = dynamic_cast<GXString*>(getObject(key))) return s->getCString();
+const char* GXConfiguration::getCString(const char* key, const char* defaultValue) const
+{
+    if (auto* s = dynamic_cast<GXString*>(getObject(key)))
+        return s->getCString();
     return defaultValue;
 }
 
-bool GXConfiguration::getBool(const char* key, bool defaultValue) const {
+bool GXConfiguration::getBool(const char* key, bool defaultValue) const
+{
     GXObject* o = getObject(key);
-    if (auto* b = dynamic_cast<GXBool*>(o)) return b->getValue();
-    if (auto* s = dynamic_cast<GXString*>(o)) return s->boolValue();
+    if (auto* b = dynamic_cast<GXBool*>(o))
+        return b->getValue();
+    if (auto* s = dynamic_cast<GXString*>(o))
+        return s->boolValue();
     return defaultValue;
 }
 
-double GXConfiguration::getNumber(const char* key, double defaultValue) const {
+double GXConfiguration::getNumber(const char* key, double defaultValue) const
+{
     GXObject* o = getObject(key);
-    if (auto* d = dynamic_cast<GXDouble*>(o)) return d->getValue();
-    if (auto* i = dynamic_cast<GXInteger*>(o)) return i->getValue();
-    if (auto* s = dynamic_cast<GXString*>(o)) return s->doubleValue();
+    if (auto* d = dynamic_cast<GXDouble*>(o))
+        return d->getValue();
+    if (auto* i = dynamic_cast<GXInteger*>(o))
+        return i->getValue();
+    if (auto* s = dynamic_cast<GXString*>(o))
+        return s->doubleValue();
     return defaultValue;
 }
 
-std::string GXConfiguration::getInfo() const {
+std::string GXConfiguration::getInfo() const
+{
     GXPrettyPrinter visitor(0);
     m_pValueDict->acceptVisitor(visitor);
     return visitor.getResult();
 }
 
-void GXConfiguration::loadConfigFile(const char* filename) {
+void GXConfiguration::loadConfigFile(const char* filename)
+{
     GXDictionary* dict = GXDictionary::createWithContentsOfFile(filename);
-    if (!dict) return;
+    if (!dict)
+        return;
     auto* metadata = dynamic_cast<GXDictionary*>(dict->objectForKey("metadata"));
-    if (!metadata) return;
+    if (!metadata)
+        return;
     auto* format = dynamic_cast<GXString*>(metadata->objectForKey("format"));
-    if (!format || format->intValue() != 1) return;
+    if (!format || format->intValue() != 1)
+        return;
     auto* data = dynamic_cast<GXDictionary*>(dict->objectForKey("data"));
-    if (!data) return;
+    if (!data)
+        return;
     for (GXDictElement* e : data->elements()) {
-        if (!m_pValueDict->objectForKey(e->getStrKey())) m_pValueDict->setObject(e->getObject(), e->getStrKey());
+        if (!m_pValueDict->objectForKey(e->getStrKey()))
+            m_pValueDict->setObject(e->getObject(), e->getStrKey());
     }
-    if (configLoadedHook()) configLoadedHook()();
+    if (configLoadedHook())
+        configLoadedHook()();
 }
 
 } // namespace gx

@@ -32,12 +32,14 @@ namespace gx {
 namespace {
 GXDirector* s_sharedDirector = nullptr;
 
-std::vector<std::function<void()>>& purgeHooks() {
+std::vector<std::function<void()>>& purgeHooks()
+{
     static std::vector<std::function<void()>> hooks;
     return hooks;
 }
 
-GXDirector::ScreenDisplayTracker& screenTracker() {
+GXDirector::ScreenDisplayTracker& screenTracker()
+{
     static GXDirector::ScreenDisplayTracker tracker;
     return tracker;
 }
@@ -49,7 +51,8 @@ std::string sceneName(GXScene* s) { return s ? s->getName() : std::string("<null
 bool isTransition(GXScene* s) { return s && s->getType().find("Transition") != std::string::npos; }
 } // namespace
 
-GXDirector* GXDirector::sharedDirector() {
+GXDirector* GXDirector::sharedDirector()
+{
     if (!s_sharedDirector) {
         s_sharedDirector = new GXDisplayLinkDirector();
         s_sharedDirector->init();
@@ -63,7 +66,8 @@ void GXDirector::addPurgeHook(std::function<void()> hook) { purgeHooks().push_ba
 
 void GXDirector::setScreenDisplayTracker(ScreenDisplayTracker tracker) { screenTracker() = std::move(tracker); }
 
-long GXDirector::getClassTypeInfo() {
+long GXDirector::getClassTypeInfo()
+{
     static const long id = [] {
         std::uint32_t h = 0;
         for (const char* p = typeid(GXDirector).name(); *p; ++p)
@@ -73,8 +77,10 @@ long GXDirector::getClassTypeInfo() {
     return id;
 }
 
-bool GXDirector::init() {
-    if (!isMainThreadKnown()) setMainThreadId();
+bool GXDirector::init()
+{
+    if (!isMainThreadKnown())
+        setMainThreadId();
     setDefaultValues();
     m_pobScenesStack = new GXArray(10);
     m_pLastUpdate = new gx_timeval();
@@ -87,26 +93,36 @@ bool GXDirector::init() {
     m_pKeypadDispatcher = new GXKeypadDispatcher();
     m_pAccelerometer = new GXAccelerometer();
     GXNode::setDefaultScheduler(m_pScheduler);
-    GXNode::setRootContainerProvider([] { return s_sharedDirector ? s_sharedDirector->getWinSize() : GXSize(); },
-                                     [] { return s_sharedDirector ? s_sharedDirector->getContentScaleFactor() : 1.0f; });
+    GXNode::setRootContainerProvider(
+        [] { return s_sharedDirector ? s_sharedDirector->getWinSize() : GXSize(); },
+        [] { return s_sharedDirector ? s_sharedDirector->getContentScaleFactor() : 1.0f; });
     GXRect::setWindowSizeProvider([] { return s_sharedDirector ? s_sharedDirector->getWinSize() : GXSize(); });
     GXConfiguration::setConfigLoadedHook([] {
-        if (s_sharedDirector) s_sharedDirector->setDefaultValues();
+        if (s_sharedDirector)
+            s_sharedDirector->setDefaultValues();
     });
     GXPoolManager::sharedPoolManager()->push();
     return true;
 }
 
-GXDirector::~GXDirector() {
+GXDirector::~GXDirector()
+{
     releaseStatsLabels();
-    if (m_pRunningScene) m_pRunningScene->release();
-    if (m_pNotificationNode) m_pNotificationNode->release();
-    if (m_pobScenesStack) m_pobScenesStack->release();
-    if (m_pScheduler) m_pScheduler->release();
-    if (m_pActionManager) m_pActionManager->release();
+    if (m_pRunningScene)
+        m_pRunningScene->release();
+    if (m_pNotificationNode)
+        m_pNotificationNode->release();
+    if (m_pobScenesStack)
+        m_pobScenesStack->release();
+    if (m_pScheduler)
+        m_pScheduler->release();
+    if (m_pActionManager)
+        m_pActionManager->release();
     GXNode::setDefaultActionManager(nullptr);
-    if (m_pTouchDispatcher) m_pTouchDispatcher->release();
-    if (m_pKeypadDispatcher) m_pKeypadDispatcher->release();
+    if (m_pTouchDispatcher)
+        m_pTouchDispatcher->release();
+    if (m_pKeypadDispatcher)
+        m_pKeypadDispatcher->release();
     delete m_pAccelerometer;
     GXNode::setDefaultScheduler(nullptr);
     GXNode::setRootContainerProvider(nullptr, nullptr);
@@ -116,56 +132,82 @@ GXDirector::~GXDirector() {
     GXPoolManager::purgePoolManager();
     delete m_pLastUpdate;
     delete m_pobOpenGLView;
-    if (s_sharedDirector == this) s_sharedDirector = nullptr;
+    if (s_sharedDirector == this)
+        s_sharedDirector = nullptr;
 }
 
-void GXDirector::setDefaultValues() {
+void GXDirector::setDefaultValues()
+{
     GXConfiguration* conf = GXConfiguration::sharedConfiguration();
     double fps = conf->getNumber("gx.fps", 60);
     m_dOldAnimationInterval = m_dAnimationInterval = 1.0 / fps;
     setDisplayStats(conf->getBool("gx.display_fps", false));
     std::string projection = conf->getCString("gx.gl.projection", "3d");
-    if (projection == "3d") m_eProjection = kGXDirectorProjection3D;
-    else if (projection == "2d") m_eProjection = kGXDirectorProjection2D;
-    else if (projection == "custom") m_eProjection = kGXDirectorProjectionCustom;
+    if (projection == "3d")
+        m_eProjection = kGXDirectorProjection3D;
+    else if (projection == "2d")
+        m_eProjection = kGXDirectorProjection2D;
+    else if (projection == "custom")
+        m_eProjection = kGXDirectorProjectionCustom;
     std::string pngFormat = conf->getCString("gx.texture.pixel_format_for_png", "rgba8888");
-    if (pngFormat == "rgba8888") GXTexture2D::setDefaultAlphaPixelFormat(kGXTexture2DPixelFormat_RGBA8888);
-    else if (pngFormat == "rgba4444") GXTexture2D::setDefaultAlphaPixelFormat(kGXTexture2DPixelFormat_RGBA4444);
-    else if (pngFormat == "rgba5551") GXTexture2D::setDefaultAlphaPixelFormat(kGXTexture2DPixelFormat_RGB5A1);
+    if (pngFormat == "rgba8888")
+        GXTexture2D::setDefaultAlphaPixelFormat(kGXTexture2DPixelFormat_RGBA8888);
+    else if (pngFormat == "rgba4444")
+        GXTexture2D::setDefaultAlphaPixelFormat(kGXTexture2DPixelFormat_RGBA4444);
+    else if (pngFormat == "rgba5551")
+        GXTexture2D::setDefaultAlphaPixelFormat(kGXTexture2DPixelFormat_RGB5A1);
     GXTexture2D::PVRImagesHavePremultipliedAlpha(conf->getBool("gx.texture.pvrv2_has_alpha_premultiplied", false));
 }
 
-void GXDirector::setScheduler(GXScheduler* scheduler) {
-    if (scheduler == m_pScheduler) return;
-    if (scheduler) scheduler->retain();
-    if (m_pScheduler) m_pScheduler->release();
+void GXDirector::setScheduler(GXScheduler* scheduler)
+{
+    if (scheduler == m_pScheduler)
+        return;
+    if (scheduler)
+        scheduler->retain();
+    if (m_pScheduler)
+        m_pScheduler->release();
     m_pScheduler = scheduler;
 }
 
-void GXDirector::setActionManager(GXActionManager* manager) {
-    if (manager == m_pActionManager) return;
-    if (manager) manager->retain();
-    if (m_pActionManager) m_pActionManager->release();
+void GXDirector::setActionManager(GXActionManager* manager)
+{
+    if (manager == m_pActionManager)
+        return;
+    if (manager)
+        manager->retain();
+    if (m_pActionManager)
+        m_pActionManager->release();
     m_pActionManager = manager;
 }
 
-void GXDirector::setTouchDispatcher(GXTouchDispatcher* dispatcher) {
-    if (dispatcher == m_pTouchDispatcher) return;
-    if (dispatcher) dispatcher->retain();
-    if (m_pTouchDispatcher) m_pTouchDispatcher->release();
+void GXDirector::setTouchDispatcher(GXTouchDispatcher* dispatcher)
+{
+    if (dispatcher == m_pTouchDispatcher)
+        return;
+    if (dispatcher)
+        dispatcher->retain();
+    if (m_pTouchDispatcher)
+        m_pTouchDispatcher->release();
     m_pTouchDispatcher = dispatcher;
 }
 
-void GXDirector::setAccelerometer(GXAccelerometer* accelerometer) {
-    if (accelerometer == m_pAccelerometer) return;
+void GXDirector::setAccelerometer(GXAccelerometer* accelerometer)
+{
+    if (accelerometer == m_pAccelerometer)
+        return;
     delete m_pAccelerometer;
     m_pAccelerometer = accelerometer;
 }
 
-void GXDirector::setKeypadDispatcher(GXKeypadDispatcher* dispatcher) {
-    if (dispatcher == m_pKeypadDispatcher) return;
-    if (dispatcher) dispatcher->retain();
-    if (m_pKeypadDispatcher) m_pKeypadDispatcher->release();
+void GXDirector::setKeypadDispatcher(GXKeypadDispatcher* dispatcher)
+{
+    if (dispatcher == m_pKeypadDispatcher)
+        return;
+    if (dispatcher)
+        dispatcher->retain();
+    if (m_pKeypadDispatcher)
+        m_pKeypadDispatcher->release();
     m_pKeypadDispatcher = dispatcher;
 }
 
@@ -173,35 +215,46 @@ unsigned int GXDirector::sceneStackSize() const { return m_pobScenesStack->count
 
 // --- scenes ---
 
-void GXDirector::runWithScene(GXScene* scene) {
+void GXDirector::runWithScene(GXScene* scene)
+{
     pushScene(scene);
     startAnimation();
 }
 
-void GXDirector::pushScene(GXScene* scene) {
-    if (!scene) return;
+void GXDirector::pushScene(GXScene* scene)
+{
+    if (!scene)
+        return;
     m_bSendCleanupToScene = false;
     m_pobScenesStack->addObject(scene);
     m_pNextScene = scene;
-    if (m_pRunningScene) m_pRunningScene->onExitWillStart();
+    if (m_pRunningScene)
+        m_pRunningScene->onExitWillStart();
 }
 
-void GXDirector::replaceScene(GXScene* scene, StatsStrategy statsStrategy) {
-    if (!scene) return;
+void GXDirector::replaceScene(GXScene* scene, StatsStrategy statsStrategy)
+{
+    if (!scene)
+        return;
     log(LogSeverity::info, "",
         "GXDirector::replaceScene: '" + sceneName(scene) + "' -> '" + sceneName(m_pNextScene) + "'");
     m_bSendCleanupToScene = true;
     unsigned int n = m_pobScenesStack->count();
-    if (n == 0) m_pobScenesStack->addObject(scene);
-    else m_pobScenesStack->replaceObjectAtIndex(n - 1, scene);
+    if (n == 0)
+        m_pobScenesStack->addObject(scene);
+    else
+        m_pobScenesStack->replaceObjectAtIndex(n - 1, scene);
     m_pNextScene = scene;
-    if (m_pRunningScene) m_pRunningScene->onExitWillStart();
+    if (m_pRunningScene)
+        m_pRunningScene->onExitWillStart();
 
     if (statsStrategy == kScreenDisplay && screenTracker()) {
         std::string name = scene->getName();
         std::size_t slash = name.rfind('/');
-        if (slash == std::string::npos) slash = name.rfind('\\');
-        if (slash != std::string::npos && slash + 1 < name.size()) name = name.substr(slash + 1);
+        if (slash == std::string::npos)
+            slash = name.rfind('\\');
+        if (slash != std::string::npos && slash + 1 < name.size())
+            name = name.substr(slash + 1);
         if (!name.empty()) {
             std::string context = scene->getContext();
             screenTracker()(name, {{"name", name}, {"context", context.empty() ? "outgame" : context}});
@@ -209,8 +262,10 @@ void GXDirector::replaceScene(GXScene* scene, StatsStrategy statsStrategy) {
     }
 }
 
-void GXDirector::popScene() {
-    if (m_pobScenesStack->count() == 0) return;
+void GXDirector::popScene()
+{
+    if (m_pobScenesStack->count() == 0)
+        return;
     m_pobScenesStack->removeLastObject();
     unsigned int c = m_pobScenesStack->count();
     if (c == 0) {
@@ -220,18 +275,21 @@ void GXDirector::popScene() {
         m_pNextScene = static_cast<GXScene*>(m_pobScenesStack->objectAtIndex(c - 1));
         m_pNextScene->setContentSize(m_obWinSizeInPoints);
     }
-    if (m_pRunningScene) m_pRunningScene->onExitWillStart();
+    if (m_pRunningScene)
+        m_pRunningScene->onExitWillStart();
 }
 
 void GXDirector::popToRootScene() { popToSceneStackLevel(1); }
 
-void GXDirector::popToSceneStackLevel(int level) {
+void GXDirector::popToSceneStackLevel(int level)
+{
     if (level == 0) {
         end();
         return;
     }
     int c = static_cast<int>(m_pobScenesStack->count());
-    if (level >= c) return;
+    if (level >= c)
+        return;
     while (c > level) {
         auto* current = static_cast<GXScene*>(m_pobScenesStack->lastObject());
         if (current->isRunning()) {
@@ -246,37 +304,44 @@ void GXDirector::popToSceneStackLevel(int level) {
     m_bSendCleanupToScene = false;
 }
 
-void GXDirector::end() {
+void GXDirector::end()
+{
     m_bPurgeDirecotorInNextLoop = true;
     GXFileUtils::sharedFileUtils()->flushVFS();
 }
 
-void GXDirector::setNewScreenSize(unsigned int width, unsigned int height) {
+void GXDirector::setNewScreenSize(unsigned int width, unsigned int height)
+{
     for (GXObject* o : *m_pobScenesStack)
         static_cast<GXScene*>(o)->setContentSize(GXSize(static_cast<float>(width), static_cast<float>(height)));
 }
 
-void GXDirector::setNextScene() {
+void GXDirector::setNextScene()
+{
     bool runningIsTransition = isTransition(m_pRunningScene);
     bool newIsTransition = isTransition(m_pNextScene);
     log(LogSeverity::info, "",
-        "GXDirector::setNextScene: '" + sceneName(m_pRunningScene) + "'(isTransition = " +
-            (runningIsTransition ? "1" : "0") + ") -> '" + sceneName(m_pNextScene) + "'(isTransition = " +
-            (newIsTransition ? "1" : "0") + ")");
+        "GXDirector::setNextScene: '" + sceneName(m_pRunningScene) +
+            "'(isTransition = " + (runningIsTransition ? "1" : "0") + ") -> '" + sceneName(m_pNextScene) +
+            "'(isTransition = " + (newIsTransition ? "1" : "0") + ")");
     if (!newIsTransition) {
         if (m_pRunningScene) {
             log(LogSeverity::info, "", "GXDirector::setNextScene: transition is over");
             m_pRunningScene->onExitTransitionDidStart();
             m_pRunningScene->onExit();
         }
-        if (m_bSendCleanupToScene && m_pRunningScene) m_pRunningScene->cleanup();
+        if (m_bSendCleanupToScene && m_pRunningScene)
+            m_pRunningScene->cleanup();
     }
-    if (m_pRunningScene) m_pRunningScene->release();
+    if (m_pRunningScene)
+        m_pRunningScene->release();
     m_pRunningScene = m_pNextScene;
-    if (m_pRunningScene) m_pRunningScene->retain();
+    if (m_pRunningScene)
+        m_pRunningScene->retain();
     m_pNextScene = nullptr;
     if (!runningIsTransition && m_pRunningScene) {
-        if (m_pobOpenGLView) m_pobOpenGLView->updateFrameProperties();
+        if (m_pobOpenGLView)
+            m_pobOpenGLView->updateFrameProperties();
         log(LogSeverity::info, "", "GXDirector::setNextScene: transition starts");
         m_pRunningScene->onEnter();
         m_pRunningScene->onEnterTransitionDidFinish();
@@ -285,22 +350,27 @@ void GXDirector::setNextScene() {
 
 // --- time ---
 
-void GXDirector::pause() {
-    if (m_bPaused) return;
+void GXDirector::pause()
+{
+    if (m_bPaused)
+        return;
     m_dOldAnimationInterval = m_dAnimationInterval;
     setAnimationInterval(1 / 4.0);
     m_bPaused = true;
 }
 
-void GXDirector::resume() {
-    if (!m_bPaused) return;
+void GXDirector::resume()
+{
+    if (!m_bPaused)
+        return;
     setAnimationInterval(m_dOldAnimationInterval);
     GXTime::gettimeofdayGX(m_pLastUpdate, nullptr);
     m_bPaused = false;
     m_fDeltaTime = 0;
 }
 
-void GXDirector::calculateDeltaTime() {
+void GXDirector::calculateDeltaTime()
+{
     gx_timeval now;
     if (GXTime::gettimeofdayGX(&now, nullptr) != 0) {
         m_fDeltaTime = 0;
@@ -312,21 +382,25 @@ void GXDirector::calculateDeltaTime() {
     } else {
         m_fDeltaTime = static_cast<float>(now.tv_usec - m_pLastUpdate->tv_usec) / 1000000.0f +
                        static_cast<float>(now.tv_sec - m_pLastUpdate->tv_sec);
-        if (!(m_fDeltaTime > 0)) m_fDeltaTime = 0;
+        if (!(m_fDeltaTime > 0))
+            m_fDeltaTime = 0;
     }
     *m_pLastUpdate = now;
 }
 
-void GXDirector::calculateMPF() {
+void GXDirector::calculateMPF()
+{
     gx_timeval now;
     GXTime::gettimeofdayGX(&now, nullptr);
     m_fSecondsPerFrame = static_cast<float>(now.tv_sec - m_pLastUpdate->tv_sec) +
                          static_cast<float>(now.tv_usec - m_pLastUpdate->tv_usec) / 1000000.0f;
 }
 
-void GXDirector::drawScene() {
+void GXDirector::drawScene()
+{
     calculateDeltaTime();
-    if (!m_bPaused) m_pScheduler->update(m_fDeltaTime);
+    if (!m_bPaused)
+        m_pScheduler->update(m_fDeltaTime);
     if (m_pobOpenGLView) {
         // Depth and stencil are cleared together (one packed buffer: a plain fill, where
         // depth alone is a read-modify-write) and only when something may have written
@@ -344,27 +418,38 @@ void GXDirector::drawScene() {
         glClear(mask);
         m_bDepthStencilDirty = false;
     }
-    if (m_pNextScene) setNextScene();
+    if (m_pNextScene)
+        setNextScene();
     kmGLPushMatrix();
-    if (m_pRunningScene) m_pRunningScene->visit();
-    if (m_pNotificationNode) m_pNotificationNode->visit();
-    if (m_bDisplayStats) showStats();
+    if (m_pRunningScene)
+        m_pRunningScene->visit();
+    if (m_pNotificationNode)
+        m_pNotificationNode->visit();
+    if (m_bDisplayStats)
+        showStats();
     kmGLPopMatrix();
     m_uTotalFrames++;
-    if (m_pobOpenGLView && (glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST))) m_bDepthStencilDirty = true;
-    if (m_pobOpenGLView) m_pobOpenGLView->swapBuffers();
-    if (m_bDisplayStats) calculateMPF();
+    if (m_pobOpenGLView && (glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST)))
+        m_bDepthStencilDirty = true;
+    if (m_pobOpenGLView)
+        m_pobOpenGLView->swapBuffers();
+    if (m_bDisplayStats)
+        calculateMPF();
 }
 
 // --- view and projection ---
 
-void GXDirector::setOpenGLView(GXEGLViewProtocol* view) {
-    if (view == m_pobOpenGLView) return;
+void GXDirector::setOpenGLView(GXEGLViewProtocol* view)
+{
+    if (view == m_pobOpenGLView)
+        return;
     GXConfiguration::sharedConfiguration()->gatherGPUInfo();
     delete m_pobOpenGLView;
     m_pobOpenGLView = view;
-    if (view) m_obWinSizeInPoints = view->getDesignResolutionSize();
-    if (m_bDisplayStats || m_pFPSLabel) createStatsLabel();
+    if (view)
+        m_obWinSizeInPoints = view->getDesignResolutionSize();
+    if (m_bDisplayStats || m_pFPSLabel)
+        createStatsLabel();
     setGLDefaultValues();
     if (view) {
         view->setTouchDelegate(m_pTouchDispatcher);
@@ -373,69 +458,81 @@ void GXDirector::setOpenGLView(GXEGLViewProtocol* view) {
 }
 
 GXSize GXDirector::getVisibleSize() const { return m_pobOpenGLView ? m_pobOpenGLView->getVisibleSize() : GXSize(); }
-GXPoint GXDirector::getVisibleOrigin() const {
+GXPoint GXDirector::getVisibleOrigin() const
+{
     return m_pobOpenGLView ? m_pobOpenGLView->getVisibleOrigin() : GXPoint();
 }
 
 float GXDirector::getZEye() const { return m_obWinSizeInPoints.height / 1.1566f; }
 
-void GXDirector::setViewport() {
+void GXDirector::setViewport()
+{
     if (m_pobOpenGLView)
         m_pobOpenGLView->setViewPortInPoints(0, 0, m_obWinSizeInPoints.width, m_obWinSizeInPoints.height);
 }
 
-void GXDirector::setProjection(gxDirectorProjection projection) {
+void GXDirector::setProjection(gxDirectorProjection projection)
+{
     GXSize size = m_obWinSizeInPoints;
     setViewport();
     switch (projection) {
-        case kGXDirectorProjection2D: {
-            kmGLMatrixMode(KM_GL_PROJECTION);
-            kmGLLoadIdentity();
-            kmMat4 ortho;
-            kmMat4OrthographicProjection(&ortho, 0, size.width, 0, size.height, -1024, 1024);
-            kmGLMultMatrix(&ortho);
-            kmGLMatrixMode(KM_GL_MODELVIEW);
-            kmGLLoadIdentity();
-            break;
-        }
-        case kGXDirectorProjection3D: {
-            float zeye = getZEye();
-            kmMat4 perspective, lookAt;
-            kmGLMatrixMode(KM_GL_PROJECTION);
-            kmGLLoadIdentity();
-            if (kmMat4PerspectiveProjection(&perspective, 60, size.width / size.height, 0.1f, zeye * 2))
-                kmGLMultMatrix(&perspective);
-            kmGLMatrixMode(KM_GL_MODELVIEW);
-            kmGLLoadIdentity();
-            kmVec3 eye{size.width / 2, size.height / 2, zeye}, center{size.width / 2, size.height / 2, 0}, up{0, 1, 0};
-            kmMat4LookAt(&lookAt, &eye, &center, &up);
-            kmGLMultMatrix(&lookAt);
-            break;
-        }
-        case kGXDirectorProjectionCustom:
-            if (m_pProjectionDelegate) m_pProjectionDelegate->updateProjection();
-            break;
-        default:
-            break;
+    case kGXDirectorProjection2D: {
+        kmGLMatrixMode(KM_GL_PROJECTION);
+        kmGLLoadIdentity();
+        kmMat4 ortho;
+        kmMat4OrthographicProjection(&ortho, 0, size.width, 0, size.height, -1024, 1024);
+        kmGLMultMatrix(&ortho);
+        kmGLMatrixMode(KM_GL_MODELVIEW);
+        kmGLLoadIdentity();
+        break;
+    }
+    case kGXDirectorProjection3D: {
+        float zeye = getZEye();
+        kmMat4 perspective, lookAt;
+        kmGLMatrixMode(KM_GL_PROJECTION);
+        kmGLLoadIdentity();
+        if (kmMat4PerspectiveProjection(&perspective, 60, size.width / size.height, 0.1f, zeye * 2))
+            kmGLMultMatrix(&perspective);
+        kmGLMatrixMode(KM_GL_MODELVIEW);
+        kmGLLoadIdentity();
+        kmVec3 eye{size.width / 2, size.height / 2, zeye}, center{size.width / 2, size.height / 2, 0}, up{0, 1, 0};
+        kmMat4LookAt(&lookAt, &eye, &center, &up);
+        kmGLMultMatrix(&lookAt);
+        break;
+    }
+    case kGXDirectorProjectionCustom:
+        if (m_pProjectionDelegate)
+            m_pProjectionDelegate->updateProjection();
+        break;
+    default:
+        break;
     }
     m_eProjection = projection;
 }
 
-void GXDirector::setGLDefaultValues() {
+void GXDirector::setGLDefaultValues()
+{
     setAlphaBlending(true);
     setDepthTest(false);
     setProjection(m_eProjection);
-    if (m_pobOpenGLView) glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    if (m_pobOpenGLView)
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
 }
 
-void GXDirector::setAlphaBlending(bool on) {
-    if (!m_pobOpenGLView) return;
-    if (on) gxGLBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    else gxGLBlendFunc(GL_ONE, GL_ZERO);
+void GXDirector::setAlphaBlending(bool on)
+{
+    if (!m_pobOpenGLView)
+        return;
+    if (on)
+        gxGLBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        gxGLBlendFunc(GL_ONE, GL_ZERO);
 }
 
-void GXDirector::setDepthTest(bool on) {
-    if (!m_pobOpenGLView) return;
+void GXDirector::setDepthTest(bool on)
+{
+    if (!m_pobOpenGLView)
+        return;
     if (on) {
         m_bDepthStencilDirty = true;
         glClearDepth(1.0f);
@@ -446,12 +543,13 @@ void GXDirector::setDepthTest(bool on) {
     }
 }
 
-GXPoint GXDirector::convertToGL(const GXPoint& uiPoint) {
+GXPoint GXDirector::convertToGL(const GXPoint& uiPoint)
+{
     kmMat4 projection, modelview, transform, inverse;
     kmGLGetMatrix(KM_GL_PROJECTION, &projection);
     kmGLGetMatrix(KM_GL_MODELVIEW, &modelview);
     kmMat4Multiply(&transform, &projection, &modelview);
-    kmMat4Identity(&inverse);  // a singular matrix leaves the identity, not garbage
+    kmMat4Identity(&inverse); // a singular matrix leaves the identity, not garbage
     kmMat4Inverse(&inverse, &transform);
     float zClip = transform.mat[14] / transform.mat[15];
     GXSize size = m_pobOpenGLView ? m_pobOpenGLView->getDesignResolutionSize() : m_obWinSizeInPoints;
@@ -460,7 +558,8 @@ GXPoint GXDirector::convertToGL(const GXPoint& uiPoint) {
     return GXPoint(glCoord.x, glCoord.y);
 }
 
-GXPoint GXDirector::convertToUI(const GXPoint& glPoint, float z) {
+GXPoint GXDirector::convertToUI(const GXPoint& glPoint, float z)
+{
     kmMat4 projection, modelview, transform;
     kmGLGetMatrix(KM_GL_PROJECTION, &projection);
     kmGLGetMatrix(KM_GL_MODELVIEW, &modelview);
@@ -471,35 +570,43 @@ GXPoint GXDirector::convertToUI(const GXPoint& glPoint, float z) {
     return GXPoint(size.width * (clip.x * 0.5f + 0.5f), size.height * (-clip.y * 0.5f + 0.5f));
 }
 
-void GXDirector::setNotificationNode(GXNode* node) {
-    if (node) node->retain();
-    if (m_pNotificationNode) m_pNotificationNode->release();
+void GXDirector::setNotificationNode(GXNode* node)
+{
+    if (node)
+        node->retain();
+    if (m_pNotificationNode)
+        m_pNotificationNode->release();
     m_pNotificationNode = node;
 }
 
 // --- purge ---
 
-void GXDirector::purgeDirector() {
+void GXDirector::purgeDirector()
+{
     m_pScheduler->unscheduleAll();
-    if (m_pTouchDispatcher) m_pTouchDispatcher->removeAllDelegates();
+    if (m_pTouchDispatcher)
+        m_pTouchDispatcher->removeAllDelegates();
     bool mainThread = isMainThread();
     while (m_pobScenesStack->count() > 0) {
         auto* scene = static_cast<GXScene*>(m_pobScenesStack->lastObject());
         if (scene->isRunning()) {
             scene->onExitTransitionDidStart();
-            if (mainThread) scene->onExit();
+            if (mainThread)
+                scene->onExit();
         }
         scene->cleanup();
         m_pobScenesStack->removeLastObject();
     }
-    if (m_pRunningScene) m_pRunningScene->release();
+    if (m_pRunningScene)
+        m_pRunningScene->release();
     m_pRunningScene = nullptr;
     m_pNextScene = nullptr;
     stopAnimation();
     releaseStatsLabels();
 
     FNTConfigRemoveCache();
-    for (auto& hook : purgeHooks()) hook();
+    for (auto& hook : purgeHooks())
+        hook();
     GXAnimationCache::purgeSharedAnimationCache();
     GXSpriteFrameCache::purgeSharedSpriteFrameCache();
     GXTextureCache::purgeSharedTextureCache();
@@ -525,20 +632,25 @@ void GXDirector::purgeDirector() {
 
 // --- display-link director ---
 
-void GXDisplayLinkDirector::mainLoop() {
+void GXDisplayLinkDirector::mainLoop()
+{
     if (m_bPurgeDirecotorInNextLoop) {
         m_bPurgeDirecotorInNextLoop = false;
         purgeDirector();
         return;
     }
-    if (m_bInvalid) return;
+    if (m_bInvalid)
+        return;
     drawScene();
-    for (auto& hook : m_frameHooks) hook();
-    if (m_pobOpenGLView) m_pobOpenGLView->updateInputs();
+    for (auto& hook : m_frameHooks)
+        hook();
+    if (m_pobOpenGLView)
+        m_pobOpenGLView->updateInputs();
     GXPoolManager::sharedPoolManager()->pop();
 }
 
-void GXDisplayLinkDirector::setAnimationInterval(double interval) {
+void GXDisplayLinkDirector::setAnimationInterval(double interval)
+{
     m_dAnimationInterval = interval;
     if (!m_bInvalid) {
         stopAnimation();
@@ -546,7 +658,8 @@ void GXDisplayLinkDirector::setAnimationInterval(double interval) {
     }
 }
 
-void GXDisplayLinkDirector::startAnimation() {
+void GXDisplayLinkDirector::startAnimation()
+{
     GXTime::gettimeofdayGX(m_pLastUpdate, nullptr);
     m_bInvalid = false;
     if (GXApplicationProtocol* app = GXApplicationProtocol::sharedApplication())

@@ -39,7 +39,8 @@ using namespace gx;
 
 namespace {
 
-testsupport::PrivateXServer& xserver() {
+testsupport::PrivateXServer& xserver()
+{
     static testsupport::PrivateXServer server;
     return server;
 }
@@ -47,7 +48,8 @@ testsupport::PrivateXServer& xserver() {
 // Draws a solid quad over its content rectangle, at depth z, with the engine's matrices.
 struct QuadNode : GXNode {
     float r = 1, g = 0, b = 0, z = 0;
-    void draw() override {
+    void draw() override
+    {
         kmMat4 projection, modelview;
         kmGLGetMatrix(KM_GL_PROJECTION, &projection);
         kmGLGetMatrix(KM_GL_MODELVIEW, &modelview);
@@ -71,29 +73,35 @@ struct TouchLayer : GXLayer {
     std::string name;
     std::vector<std::string> events;
     std::vector<GXPoint> points;
-    bool gxTouchBegan(GXTouch* touch, GXEvent*) override {
+    bool gxTouchBegan(GXTouch* touch, GXEvent*) override
+    {
         GXPoint p = convertToLocal(touch->getLocation());
-        if (!GXRect(0, 0, getContentSize().width, getContentSize().height).containsPoint(p)) return false;
+        if (!GXRect(0, 0, getContentSize().width, getContentSize().height).containsPoint(p))
+            return false;
         events.push_back("began");
         points.push_back(touch->getLocation());
         return true;
     }
-    void gxTouchEnded(GXTouch* touch, GXEvent*) override {
+    void gxTouchEnded(GXTouch* touch, GXEvent*) override
+    {
         events.push_back("ended");
         points.push_back(touch->getLocation());
     }
-    bool keyPressed(GXKeyCode code) override {
+    bool keyPressed(GXKeyCode code) override
+    {
         events.push_back("key" + std::to_string(code));
         return true;
     }
-    GXPoint convertToLocal(const GXPoint& world) {
+    GXPoint convertToLocal(const GXPoint& world)
+    {
         return __GXPointApplyAffineTransform(world, worldToNodeTransform());
     }
 };
 
 class WindowTest : public gxtest::EngineTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         xserver();
         EngineTest::SetUp();
         view = GXEGLView::create("gx window test", 320, 240);
@@ -109,24 +117,29 @@ protected:
         view->setDesignResolutionSize(320, 240, kResolutionShowAll);
         director->setProjection(kGXDirectorProjection2D);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (GXDirector::hasSharedInstance()) {
             GXDirector::sharedDirector()->end();
             GXDirector::sharedDirector()->mainLoop();
         }
         EngineTest::TearDown();
     }
-    void pump(int frames) {
+    void pump(int frames)
+    {
         for (int i = 0; i < frames; ++i) {
             SDL_Event e;
-            while (SDL_PollEvent(&e)) view->handleEvent(e);
-            if (!GXDirector::hasSharedInstance()) return;
+            while (SDL_PollEvent(&e))
+                view->handleEvent(e);
+            if (!GXDirector::hasSharedInstance())
+                return;
             director->mainLoop();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
     // Runs a scene holding one 50x40 quad at (100, 60) in a shown window.
-    QuadNode* showQuad() {
+    QuadNode* showQuad()
+    {
         GXScene* scene = GXScene::create();
         auto* quad = new QuadNode();
         quad->setContentSize(GXSize(50, 40));
@@ -138,14 +151,16 @@ protected:
         return quad;
     }
     // Draws the running scene once more without presenting, ready to be read back.
-    void drawAgain() {
+    void drawAgain()
+    {
         kmGLPushMatrix();
         director->getRunningScene()->visit();
         kmGLPopMatrix();
         glFinish();
         glReadBuffer(GL_BACK);
     }
-    static std::array<int, 3> pixel(int x, int y) {
+    static std::array<int, 3> pixel(int x, int y)
+    {
         unsigned char rgba[4] = {};
         glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         return std::array<int, 3>{rgba[0], rgba[1], rgba[2]};
@@ -155,27 +170,31 @@ protected:
 };
 } // namespace
 
-TEST_F(WindowTest, QuadDrawnByANodeIsReadBackAtItsPlace) {
+TEST_F(WindowTest, QuadDrawnByANodeIsReadBackAtItsPlace)
+{
     showQuad();
     pump(3);
     // Read what the last frame drew.
     drawAgain();
-    EXPECT_EQ(pixel(125, 80), (std::array<int, 3>{255, 0, 0}));   // inside
-    EXPECT_EQ(pixel(101, 61), (std::array<int, 3>{255, 0, 0}));   // just inside the corner
-    EXPECT_EQ(pixel(98, 58), (std::array<int, 3>{0, 0, 0}));      // just outside
+    EXPECT_EQ(pixel(125, 80), (std::array<int, 3>{255, 0, 0})); // inside
+    EXPECT_EQ(pixel(101, 61), (std::array<int, 3>{255, 0, 0})); // just inside the corner
+    EXPECT_EQ(pixel(98, 58), (std::array<int, 3>{0, 0, 0}));    // just outside
     EXPECT_EQ(pixel(152, 102), (std::array<int, 3>{0, 0, 0}));
 }
 
 // Depth written while the depth test was on must not reject the next frame's
 // drawing: the director clears it again before that frame.
-TEST_F(WindowTest, DepthWrittenInOneFrameIsClearedBeforeTheNext) {
+TEST_F(WindowTest, DepthWrittenInOneFrameIsClearedBeforeTheNext)
+{
     QuadNode* quad = showQuad();
     for (bool throughDirector : {true, false}) {
         SCOPED_TRACE(throughDirector ? "depth test turned on by the director" : "depth test left on by a node");
         // A near red quad writes depth...
         quad->r = 1, quad->g = 0, quad->z = 500;
-        if (throughDirector) director->setDepthTest(true);
-        else glEnable(GL_DEPTH_TEST), glDepthFunc(GL_LEQUAL);
+        if (throughDirector)
+            director->setDepthTest(true);
+        else
+            glEnable(GL_DEPTH_TEST), glDepthFunc(GL_LEQUAL);
         pump(2);
         // ...then a farther green one at the same place must still show.
         quad->r = 0, quad->g = 1, quad->z = 0;
@@ -192,7 +211,8 @@ TEST_F(WindowTest, DepthWrittenInOneFrameIsClearedBeforeTheNext) {
     EXPECT_EQ(pixel(125, 80), (std::array<int, 3>{0, 0, 255}));
 }
 
-TEST_F(WindowTest, ClickInOverlapReachesOnlyTheTopLayerAndKeysTheNewestDelegate) {
+TEST_F(WindowTest, ClickInOverlapReachesOnlyTheTopLayerAndKeysTheNewestDelegate)
+{
     GXScene* scene = GXScene::create();
     auto* bottom = new TouchLayer("bottom");
     auto* top = new TouchLayer("top");
@@ -206,7 +226,7 @@ TEST_F(WindowTest, ClickInOverlapReachesOnlyTheTopLayerAndKeysTheNewestDelegate)
     top->setContentSize(GXSize(100, 100));
     top->setPosition(GXPoint(150, 100));
     scene->addChild(bottom);
-    scene->addChild(top);  // drawn last: in front
+    scene->addChild(top); // drawn last: in front
     director->runWithScene(scene);
     view->show();
     pump(5);
@@ -223,7 +243,8 @@ TEST_F(WindowTest, ClickInOverlapReachesOnlyTheTopLayerAndKeysTheNewestDelegate)
         done = true;
     });
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!(done && top->events.size() >= 3) && std::chrono::steady_clock::now() < deadline) pump(1);
+    while (!(done && top->events.size() >= 3) && std::chrono::steady_clock::now() < deadline)
+        pump(1);
     clicker.join();
     pump(5);
 
@@ -231,12 +252,13 @@ TEST_F(WindowTest, ClickInOverlapReachesOnlyTheTopLayerAndKeysTheNewestDelegate)
     EXPECT_TRUE(bottom->events.empty());
     ASSERT_GE(top->points.size(), 1u);
     EXPECT_NEAR(top->points[0].x, 170, 1.0f);
-    EXPECT_NEAR(top->points[0].y, 130, 1.0f);  // design coordinates, y up
+    EXPECT_NEAR(top->points[0].y, 130, 1.0f); // design coordinates, y up
     bottom->release();
     top->release();
 }
 
-TEST(Languages, FromTheLocale) {
+TEST(Languages, FromTheLocale)
+{
     EXPECT_EQ(GXApplication::languageFromLocale("fr_FR.UTF-8"), kLanguageFrench);
     EXPECT_EQ(GXApplication::languageFromLocale("de"), kLanguageGerman);
     EXPECT_EQ(GXApplication::languageFromLocale("pt_BR"), kLanguagePortuguese);
@@ -244,18 +266,19 @@ TEST(Languages, FromTheLocale) {
     EXPECT_EQ(GXApplication::languageFromLocale("nl_NL"), kLanguageEnglish);
 }
 
-TEST(KeyMap, CodesFollowTheWindowLayersTable) {
+TEST(KeyMap, CodesFollowTheWindowLayersTable)
+{
     struct Case {
         int key;
         bool shift;
         int down;
         int up;
-    } cases[] = {{SDLK_BACKSPACE, false, 1, 5}, {SDLK_RETURN, false, 3, 4}, {SDLK_ESCAPE, false, 5, 5},
-                 {SDLK_UP, false, 6, 6},        {SDLK_DOWN, false, 7, 7},   {SDLK_LEFT, false, 8, 8},
-                 {SDLK_RIGHT, false, 9, 9},     {SDLK_F1, true, 1, 84},     {SDLK_F1, false, -1, 84},
-                 {SDLK_F2, true, 2, 85},        {SDLK_0, false, 17, 17},    {SDLK_9, false, 26, 26},
-                 {SDLK_KP_0, false, 27, 27},    {SDLK_KP_9, false, 36, 36}, {SDLK_a, false, 45, 45},
-                 {SDLK_z, false, 70, 70},       {SDLK_F12, false, 95, 95},  {SDLK_SPACE, false, 15, 15},
+    } cases[] = {{SDLK_BACKSPACE, false, 1, 5}, {SDLK_RETURN, false, 3, 4},     {SDLK_ESCAPE, false, 5, 5},
+                 {SDLK_UP, false, 6, 6},        {SDLK_DOWN, false, 7, 7},       {SDLK_LEFT, false, 8, 8},
+                 {SDLK_RIGHT, false, 9, 9},     {SDLK_F1, true, 1, 84},         {SDLK_F1, false, -1, 84},
+                 {SDLK_F2, true, 2, 85},        {SDLK_0, false, 17, 17},        {SDLK_9, false, 26, 26},
+                 {SDLK_KP_0, false, 27, 27},    {SDLK_KP_9, false, 36, 36},     {SDLK_a, false, 45, 45},
+                 {SDLK_z, false, 70, 70},       {SDLK_F12, false, 95, 95},      {SDLK_SPACE, false, 15, 15},
                  {SDLK_TAB, false, 16, 16},     {SDLK_PAGEUP, false, 112, 112}, {SDLK_INSERT, false, 0, 0}};
     for (const Case& c : cases) {
         EXPECT_EQ(GXEGLView::keyCodeFor(c.key, c.shift), c.down) << c.key;
@@ -263,7 +286,8 @@ TEST(KeyMap, CodesFollowTheWindowLayersTable) {
     }
 }
 
-TEST(FrameTimer, PeriodRule) {
+TEST(FrameTimer, PeriodRule)
+{
     EXPECT_EQ(GXApplication::timerPeriodMs(1.0 / 60.0), 15u);
     EXPECT_EQ(GXApplication::timerPeriodMs(1.0 / 30.0), 31u);
     EXPECT_EQ(GXApplication::timerPeriodMs(0.1), 95u);
@@ -274,7 +298,8 @@ namespace {
 struct Ender : GXNode {
     const int* ticks = nullptr;
     int ticksAtEnd = -1;
-    void finish(float) {
+    void finish(float)
+    {
         ticksAtEnd = *ticks;
         GXDirector::sharedDirector()->end();
     }
@@ -282,9 +307,11 @@ struct Ender : GXNode {
 
 class TestApp : public GXApplication {
 public:
-    bool applicationDidFinishLaunching() override {
+    bool applicationDidFinishLaunching() override
+    {
         GXEGLView* view = GXEGLView::create("gx app test", 160, 120);
-        if (!view) return false;
+        if (!view)
+            return false;
         GXDirector* director = GXDirector::sharedDirector();
         director->setOpenGLView(view);
         view->setDesignResolutionSize(160, 120, kResolutionShowAll);
@@ -300,8 +327,10 @@ public:
     void applicationDidEnterBackground() override {}
     void applicationWillEnterForeground() override {}
     void timerCallback() override { ++ticks; }
-    ~TestApp() override {
-        if (ender) ender->release();
+    ~TestApp() override
+    {
+        if (ender)
+            ender->release();
     }
     bool launched = false;
     int ticks = 0;
@@ -310,19 +339,21 @@ public:
 
 class AppTest : public gxtest::EngineTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         xserver();
         EngineTest::SetUp();
     }
 };
 } // namespace
 
-TEST_F(AppTest, RunDrivesFramesUntilTheDirectorEndsThenReturnsZero) {
+TEST_F(AppTest, RunDrivesFramesUntilTheDirectorEndsThenReturnsZero)
+{
     TestApp app;
     int code = app.run();
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(app.launched);
-    EXPECT_GE(app.ticks, 3);  // the first frame, the one that ends after 50 ms, the purge frame
+    EXPECT_GE(app.ticks, 3); // the first frame, the one that ends after 50 ms, the purge frame
     EXPECT_FALSE(GXDirector::hasSharedInstance());
     // Counted in frames, not seconds, so a loaded machine cannot fail it: run()
     // returns right after the one frame that purges the ended director.
@@ -334,7 +365,8 @@ namespace {
 // Draws its content rectangle in one colour through the built-in position-colour program.
 struct ShaderQuad : GXNode {
     unsigned char rgba[4] = {0, 255, 0, 255};
-    void draw() override {
+    void draw() override
+    {
         GXGLProgram* program = GXShaderCache::sharedShaderCache()->programForKey(kGXShader_PositionColor);
         program->use();
         program->setUniformsForBuiltins();
@@ -342,7 +374,8 @@ struct ShaderQuad : GXNode {
         float w = getContentSize().width, h = getContentSize().height;
         float vertices[] = {0, 0, w, 0, 0, h, w, h};
         unsigned char colors[16];
-        for (int i = 0; i < 4; ++i) std::memcpy(colors + 4 * i, rgba, 4);
+        for (int i = 0; i < 4; ++i)
+            std::memcpy(colors + 4 * i, rgba, 4);
         glVertexAttribPointer(kGXVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, vertices);
         glVertexAttribPointer(kGXVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
@@ -350,12 +383,13 @@ struct ShaderQuad : GXNode {
 };
 } // namespace
 
-TEST_F(WindowTest, BuiltInProgramsLinkAndDrawThroughTheStateCache) {
+TEST_F(WindowTest, BuiltInProgramsLinkAndDrawThroughTheStateCache)
+{
     GXShaderCache* cache = GXShaderCache::sharedShaderCache();
-    for (const char* key : {kGXShader_PositionTextureColor, kGXShader_PositionTextureColorAlphaTest,
-                            kGXShader_PositionColor, kGXShader_PositionTexture, kGXShader_PositionTexture_uColor,
-                            kGXShader_PositionTextureA8Color, kGXShader_Position_uColor,
-                            kGXShader_PositionLengthTexureColor, kGXShader_TwoColorTint, kGXShader_Sphere}) {
+    for (const char* key :
+         {kGXShader_PositionTextureColor, kGXShader_PositionTextureColorAlphaTest, kGXShader_PositionColor,
+          kGXShader_PositionTexture, kGXShader_PositionTexture_uColor, kGXShader_PositionTextureA8Color,
+          kGXShader_Position_uColor, kGXShader_PositionLengthTexureColor, kGXShader_TwoColorTint, kGXShader_Sphere}) {
         GXGLProgram* p = cache->programForKey(key);
         ASSERT_NE(p, nullptr) << key;
         GLint linked = 0;
@@ -383,7 +417,7 @@ TEST_F(WindowTest, BuiltInProgramsLinkAndDrawThroughTheStateCache) {
     // The cache skips calls that would change nothing: GL only sees changes.
     GXGLProgram* colour = cache->programForKey(kGXShader_PositionColor);
     gxGLUseProgram(colour->getProgram());
-    glUseProgram(0);  // behind the cache's back
+    glUseProgram(0); // behind the cache's back
     gxGLUseProgram(colour->getProgram());
     GLint current = -1;
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);
@@ -396,7 +430,7 @@ TEST_F(WindowTest, BuiltInProgramsLinkAndDrawThroughTheStateCache) {
     gxGLBlendFunc(GL_ONE, GL_ZERO);
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     glEnable(GL_BLEND);
-    gxGLBlendFunc(GL_ONE, GL_ZERO);  // cached: no call
+    gxGLBlendFunc(GL_ONE, GL_ZERO); // cached: no call
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
 
     gxGLEnableVertexAttribs(kGXVertexAttribFlag_Position | kGXVertexAttribFlag_Color);
@@ -454,14 +488,16 @@ public:
     int created = 0;
 
 protected:
-    GXEnhancedApplicationSettings* createSettings() override {
+    GXEnhancedApplicationSettings* createSettings() override
+    {
         ++created;
         return new MemorySettings();
     }
 };
 } // namespace
 
-TEST_F(AppTest, SettingsStartWithTheNotchPreviewOffAndResetStartsOver) {
+TEST_F(AppTest, SettingsStartWithTheNotchPreviewOffAndResetStartsOver)
+{
     GXUserDefault::sharedUserDefault()->setBoolForKey("LayoutIphoneX", true);
     GXUserDefault::sharedUserDefault()->setBoolForKey("AdaptativeFPSEnabled", false);
     SettingsApp app;
@@ -473,11 +509,12 @@ TEST_F(AppTest, SettingsStartWithTheNotchPreviewOffAndResetStartsOver) {
     EXPECT_EQ(app.settings()->getDisplayMode(), 1);
     app.resetSettings();
     EXPECT_EQ(app.created, 2);
-    EXPECT_EQ(app.settings()->getDisplayMode(), 2);  // the settings file was deleted
+    EXPECT_EQ(app.settings()->getDisplayMode(), 2); // the settings file was deleted
     EXPECT_TRUE(GXScene::isAdaptativeFPSEnabled());
 }
 
-TEST_F(WindowTest, FullScreenTogglesTellsListenersAndCanBeForced) {
+TEST_F(WindowTest, FullScreenTogglesTellsListenersAndCanBeForced)
+{
     std::vector<bool> states;
     GXEGLView::addFullscreenListener([&](bool on) { states.push_back(on); });
     view->show();
@@ -492,13 +529,14 @@ TEST_F(WindowTest, FullScreenTogglesTellsListenersAndCanBeForced) {
     EXPECT_EQ(w, 320);
     EXPECT_EQ(h, 240);
     view->forceFullScreen();
-    view->toggleFullscreen();  // disabled once forced
+    view->toggleFullscreen(); // disabled once forced
     EXPECT_TRUE(view->isFullscreen());
     EXPECT_EQ(states, std::vector<bool>({true, false, true}));
     GXEGLView::removeFullscreenListeners();
 }
 
-TEST(Device, LanguagePacksAndMessageBoxSwitch) {
+TEST(Device, LanguagePacksAndMessageBoxSwitch)
+{
     EXPECT_EQ(Language::packForType(7).storeName, "koreana");
     EXPECT_EQ(Language::packForStoreName("czech").code, "cs");
     EXPECT_EQ(Language::packForStoreName("klingon").code, "en");
@@ -510,13 +548,15 @@ TEST(Device, LanguagePacksAndMessageBoxSwitch) {
     EXPECT_GT(GXDevice::getDPI(), 0);
 }
 
-TEST_F(WindowTest, CursorFromAnImageBecomesTheSystemCursor) {
+TEST_F(WindowTest, CursorFromAnImageBecomesTheSystemCursor)
+{
     auto* manager = new GXCursorManagerSDL();
     GXCursorManager::setSharedCursorManager(manager);
     EXPECT_FALSE(manager->updateCursor());
     std::vector<unsigned char> pixels(16 * 16 * 4, 255);
     auto* image = new GXImage();
-    ASSERT_TRUE(image->initWithImageData(pixels.data(), static_cast<int>(pixels.size()), GXImage::kFmtRawData, 16, 16, 8));
+    ASSERT_TRUE(
+        image->initWithImageData(pixels.data(), static_cast<int>(pixels.size()), GXImage::kFmtRawData, 16, 16, 8));
     GXCursor* cursor = manager->createCursorFromImage(image, GXPoint(0, 0));
     image->release();
     ASSERT_NE(cursor, nullptr);
@@ -528,7 +568,8 @@ TEST_F(WindowTest, CursorFromAnImageBecomesTheSystemCursor) {
     GXCursorManager::setSharedCursorManager(nullptr);
 }
 
-TEST_F(WindowTest, ResizingTheWindowResizesTheDesignAndTheScene) {
+TEST_F(WindowTest, ResizingTheWindowResizesTheDesignAndTheScene)
+{
     GXScene* scene = GXScene::create();
     director->runWithScene(scene);
     pump(1);
@@ -539,7 +580,8 @@ TEST_F(WindowTest, ResizingTheWindowResizesTheDesignAndTheScene) {
     EXPECT_EQ(view->getResolutionPolicy(), kResolutionNoBorder);
 }
 
-TEST_F(WindowTest, TypedTextReachesTheTextInputHandlers) {
+TEST_F(WindowTest, TypedTextReachesTheTextInputHandlers)
+{
     std::string typed;
     int deletions = 0;
     GXEGLView::setTextInputHandlers([&](const std::string& t) { typed += t; }, [&] { ++deletions; });
@@ -559,7 +601,8 @@ TEST_F(WindowTest, TypedTextReachesTheTextInputHandlers) {
     GXEGLView::setTextInputHandlers(nullptr, nullptr);
 }
 
-TEST_F(WindowTest, KeysTypedIntoTheWindowReachTheAttachedTextField) {
+TEST_F(WindowTest, KeysTypedIntoTheWindowReachTheAttachedTextField)
+{
     GXScene* scene = GXScene::create();
     director->runWithScene(scene);
     GXTextFieldTTF* field = GXTextFieldTTF::textFieldWithPlaceHolder("Name", "Helvetica", 16);
@@ -593,8 +636,9 @@ TEST_F(WindowTest, KeysTypedIntoTheWindowReachTheAttachedTextField) {
     field->release();
 }
 
-TEST_F(WindowTest, FullScreenAndSceneResizesArePostedThroughTheNotificationCentre) {
-    GXScene* scene = GXScene::create();  // its first size is posted too, before anyone listens here
+TEST_F(WindowTest, FullScreenAndSceneResizesArePostedThroughTheNotificationCentre)
+{
+    GXScene* scene = GXScene::create(); // its first size is posted too, before anyone listens here
     VRN::NotificationCenter& centre = VRN::NotificationCenter::getInstance();
     std::vector<std::string> posted;
     int observer = 0;
