@@ -11,8 +11,6 @@
 #include "gx/GXGLProgram.h"
 
 #include <GL/gl.h>
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,15 +23,9 @@ inline testsupport::PrivateXServer& textureXServer()
     return server;
 }
 
-// The X display a window was opened on, as Xlib names it; empty when it is not an X window.
-inline std::string windowDisplay(gx::GXEGLView* view)
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!view || !SDL_GetWindowWMInfo(view->getWindow(), &info) || info.subsystem != SDL_SYSWM_X11)
-        return {};
-    return DisplayString(info.info.x11.display);
-}
+// The X display a window was opened on, as Xlib names it; empty when it is not
+// an X window. Defined in WindowDisplay.cpp, away from Xlib's macros.
+std::string windowDisplay(gx::GXEGLView* view);
 
 class GLTest : public EngineTest {
 protected:
