@@ -2,9 +2,9 @@
 // a real GL window; a private Xvfb when no display is set), and mouse moves
 // dispatched through the scene graph.
 
-#include "PrivateXServer.h"
+#include "testsupport/PrivateXServer.h"
 #include "gx/GXDirector.h"
-#include "gx/GXEGLView.h"
+#include "gxplatform/GXEGLView.h"
 #include "gx/GXLayer.h"
 #include "gx/GXNode.h"
 #include "gx/GXScene.h"
@@ -22,9 +22,8 @@
 
 namespace {
 
-
-
-gx::GXDirector* setUpDirector() {
+gx::GXDirector* setUpDirector()
+{
     gx::GXDirector* director = gx::GXDirector::sharedDirector();
     if (!director->getOpenGLView()) {
         director->setTouchDispatcher(gx::GXSceneGraphTouchDispatcher::create());
@@ -36,7 +35,8 @@ gx::GXDirector* setUpDirector() {
     return director;
 }
 
-gx::GXScene* sceneOf(int count, int touchLayers) {
+gx::GXScene* sceneOf(int count, int touchLayers)
+{
     gx::GXScene* scene = gx::GXScene::create();
     gx::GXNode* parent = scene;
     for (int i = 0; i < count; ++i) {
@@ -65,7 +65,8 @@ gx::GXScene* sceneOf(int count, int touchLayers) {
     return scene;
 }
 
-void BM_FrameTime(benchmark::State& state) {
+void BM_FrameTime(benchmark::State& state)
+{
     gx::GXDirector* director = setUpDirector();
     if (!director->getOpenGLView()) {
         state.SkipWithError("no GL window");
@@ -73,12 +74,14 @@ void BM_FrameTime(benchmark::State& state) {
     }
     director->replaceScene(sceneOf(static_cast<int>(state.range(0)), 0), gx::GXDirector::kNoStats);
     director->mainLoop();
-    for (auto _ : state) director->mainLoop();
+    for (auto _ : state)
+        director->mainLoop();
     state.SetLabel(std::to_string(state.range(0)) + " nodes");
 }
 BENCHMARK(BM_FrameTime)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-void BM_MouseMoves(benchmark::State& state) {
+void BM_MouseMoves(benchmark::State& state)
+{
     gx::GXDirector* director = setUpDirector();
     director->replaceScene(sceneOf(5000, 100), gx::GXDirector::kNoStats);
     director->mainLoop();
@@ -88,14 +91,16 @@ void BM_MouseMoves(benchmark::State& state) {
         dispatcher->mouseMoved(gx::GXPoint(static_cast<float>(i % 1024), static_cast<float>((i * 7) % 768)));
         ++i;
     }
-    state.counters["moves/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["moves/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MouseMoves)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    gxtest::PrivateXServer xserver("1024x768x24");
+int main(int argc, char** argv)
+{
+    testsupport::PrivateXServer xserver("1024x768x24");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,9 +7,9 @@
 // passing disturbance on the machine does not decide the ratio. A private Xvfb
 // is started when no display is set.
 
-#include "PrivateXServer.h"
+#include "testsupport/PrivateXServer.h"
 #include "gx/GXDirector.h"
-#include "gx/GXEGLView.h"
+#include "gxplatform/GXEGLView.h"
 #include "gx/GXImage.h"
 #include "gx/GXScene.h"
 #include "gx/GXSprite.h"
@@ -43,24 +43,27 @@ constexpr int kWidth = 1024, kHeight = 768;
 using RoundsByScene = std::map<std::pair<int, bool>, std::vector<double>>;
 RoundsByScene g_batchFps, g_sdlFps;
 
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
     std::sort(v.begin(), v.end());
     const std::size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // CPU seconds of every thread of this process (the renderer's own threads included).
-double processCpuSeconds() {
+double processCpuSeconds()
+{
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-
 // The same 64x64 RGBA pixels for both renderers.
-std::vector<unsigned char> texturePixels() {
+std::vector<unsigned char> texturePixels()
+{
     std::vector<unsigned char> px(64 * 64 * 4);
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
@@ -75,7 +78,8 @@ std::vector<unsigned char> texturePixels() {
 
 // Where sprite i is in frame f: a slow drift so every quad changes each frame
 // (frame 0 throughout for the still scene).
-inline void place(int i, int f, float* x, float* y) {
+inline void place(int i, int f, float* x, float* y)
+{
     *x = static_cast<float>((i * 37 + f * 3) % (kWidth - 16));
     *y = static_cast<float>((i * 53 + f * 2) % (kHeight - 16));
 }
@@ -87,22 +91,26 @@ struct BatchScene {
     std::vector<gx::GXSprite*> sprites;
 };
 
-gx::GXEGLView* engineView() {
+gx::GXEGLView* engineView()
+{
     static gx::GXEGLView* view = gx::GXEGLView::create("gx sprite bench", kWidth, kHeight);
     return view;
 }
 
 // One scene per sprite side, kept for every run of the benchmark.
-BatchScene& batchScene(int side) {
+BatchScene& batchScene(int side)
+{
     static std::map<int, BatchScene> scenes;
     auto it = scenes.find(side);
-    if (it != scenes.end()) return it->second;
+    if (it != scenes.end())
+        return it->second;
     BatchScene& b = scenes[side];
     b = [side] {
         BatchScene r;
         gx::GXDirector* director = gx::GXDirector::sharedDirector();
         r.view = engineView();
-        if (!r.view) return r;
+        if (!r.view)
+            return r;
         r.view->show();
         director->setOpenGLView(r.view);
         r.view->setDesignResolutionSize(kWidth, kHeight, gx::kResolutionShowAll);
@@ -118,8 +126,9 @@ BatchScene& batchScene(int side) {
         r.scene->retain();
         r.batch = gx::GXSpriteBatchNode::createWithTexture(texture, kSprites);
         for (int i = 0; i < kSprites; ++i) {
-            gx::GXSprite* s =
-                gx::GXSprite::createWithTexture(texture, gx::GXRect(static_cast<float>((i % 4) * 16), 0, static_cast<float>(side), static_cast<float>(side)));
+            gx::GXSprite* s = gx::GXSprite::createWithTexture(
+                texture,
+                gx::GXRect(static_cast<float>((i % 4) * 16), 0, static_cast<float>(side), static_cast<float>(side)));
             s->setAnchorPoint(gx::GXPoint(0, 0));
             r.batch->addChild(s);
             r.sprites.push_back(s);
@@ -132,7 +141,8 @@ BatchScene& batchScene(int side) {
 
 // Both renderers run the same four scenes, timed by the wall clock: most of a
 // frame's work happens on the GL driver's own threads.
-void scenes(benchmark::internal::Benchmark* b) {
+void scenes(benchmark::internal::Benchmark* b)
+{
     b->ArgNames({"side", "moving"})
         ->ArgsProduct({{16, 4}, {0, 1}})
         ->Unit(benchmark::kMillisecond)
@@ -140,7 +150,8 @@ void scenes(benchmark::internal::Benchmark* b) {
         ->UseRealTime();
 }
 
-void BM_SpriteBatchNode(benchmark::State& state) {
+void BM_SpriteBatchNode(benchmark::State& state)
+{
     int side = static_cast<int>(state.range(0));
     const bool moving = state.range(1) != 0;
     BatchScene& b = batchScene(side);
@@ -182,7 +193,8 @@ void BM_SpriteBatchNode(benchmark::State& state) {
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, 256, 256, GL_RGBA, GL_UNSIGNED_BYTE, shot.data());
     int lit = 0;
-    for (std::size_t i = 0; i < shot.size(); i += 4) lit += (shot[i] | shot[i + 1] | shot[i + 2]) != 0;
+    for (std::size_t i = 0; i < shot.size(); i += 4)
+        lit += (shot[i] | shot[i + 1] | shot[i + 2]) != 0;
     state.counters["lit%"] = lit * 100.0 / (256 * 256);
     if (std::getenv("GX_BENCH_DEBUG")) {
         GLint vp[4];
@@ -201,7 +213,8 @@ void BM_SpriteBatchNode(benchmark::State& state) {
 }
 BENCHMARK(BM_SpriteBatchNode)->Apply(scenes);
 
-void BM_SDLRenderCopy(benchmark::State& state) {
+void BM_SDLRenderCopy(benchmark::State& state)
+{
     int side = static_cast<int>(state.range(0));
     const bool moving = state.range(1) != 0;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -254,36 +267,43 @@ void BM_SDLRenderCopy(benchmark::State& state) {
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
-    if (glWindow && glContext) SDL_GL_MakeCurrent(glWindow, glContext);
+    if (glWindow && glContext)
+        SDL_GL_MakeCurrent(glWindow, glContext);
 }
 BENCHMARK(BM_SDLRenderCopy)->Apply(scenes);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    auto* xserver = new gxtest::PrivateXServer("1280x1024x24");
+int main(int argc, char** argv)
+{
+    auto* xserver = new testsupport::PrivateXServer("1280x1024x24");
     int rounds = 5;
     for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--rounds=", 9) != 0) continue;
+        if (std::strncmp(argv[i], "--rounds=", 9) != 0)
+            continue;
         rounds = std::max(1, std::atoi(argv[i] + 9));
-        for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+        for (int j = i; j + 1 < argc; ++j)
+            argv[j] = argv[j + 1];
         --argc;
         break;
     }
     benchmark::Initialize(&argc, argv);
     for (int round = 0; round < rounds; ++round) {
-        benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular); // the library's own reporter does not survive a second run
+        benchmark::ConsoleReporter reporter(
+            benchmark::ConsoleReporter::OO_Tabular); // the library's own reporter does not survive a second run
         benchmark::RunSpecifiedBenchmarks(&reporter);
     }
     std::printf("median of %d rounds:\n", rounds);
     for (const auto& kv : g_batchFps) {
         auto sdl = g_sdlFps.find(kv.first);
-        if (sdl == g_sdlFps.end()) continue;
+        if (sdl == g_sdlFps.end())
+            continue;
         const double batchFps = median(kv.second), sdlFps = median(sdl->second);
-        if (sdlFps <= 0) continue;
+        if (sdlFps <= 0)
+            continue;
         const int side = kv.first.first;
-        std::printf("%d %s sprites of %dx%d: sprite batch node %.1f fps, SDL_RenderCopy %.1f fps, ratio %.2f\n", kSprites,
-                    kv.first.second ? "moving" : "still", side, side, batchFps, sdlFps, batchFps / sdlFps);
+        std::printf("%d %s sprites of %dx%d: sprite batch node %.1f fps, SDL_RenderCopy %.1f fps, ratio %.2f\n",
+                    kSprites, kv.first.second ? "moving" : "still", side, side, batchFps, sdlFps, batchFps / sdlFps);
     }
     std::fflush(stdout);
     benchmark::Shutdown();

@@ -2,12 +2,12 @@
 // A GL window for texture, sprite and label tests: a private Xvfb when the
 // test has no display, the engine's GL view, and pixel read-back helpers.
 
-#include "PrivateXServer.h"
+#include "testsupport/PrivateXServer.h"
 #include "TestSupport.h"
 
 #include "gx/GXConfiguration.h"
 #include "gx/GXDirector.h"
-#include "gx/GXEGLView.h"
+#include "gxplatform/GXEGLView.h"
 #include "gx/GXGLProgram.h"
 
 #include <GL/gl.h>
@@ -17,18 +17,27 @@
 
 namespace gxtest {
 
-inline PrivateXServer& textureXServer() {
-    static PrivateXServer server;
+inline testsupport::PrivateXServer& textureXServer()
+{
+    static testsupport::PrivateXServer server;
     return server;
 }
 
+// The X display a window was opened on, as Xlib names it; empty when it is not
+// an X window. Defined in WindowDisplay.cpp, away from Xlib's macros.
+std::string windowDisplay(gx::GXEGLView* view);
+
 class GLTest : public EngineTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         textureXServer();
         EngineTest::SetUp();
         view = gx::GXEGLView::create("gx texture test", 320, 240);
-        ASSERT_NE(view, nullptr) << "no GL window";
+        ASSERT_NE(view, nullptr) << "no GL window: " << textureXServer().error();
+        ASSERT_TRUE(textureXServer().isOwnDisplay(windowDisplay(view)))
+            << "window on " << windowDisplay(view) << ", test display " << textureXServer().display() << " "
+            << textureXServer().error();
         gx::GXDirector* director = gx::GXDirector::sharedDirector();
         director->setOpenGLView(view);
         view->setDesignResolutionSize(320, 240, gx::kResolutionShowAll);
@@ -36,7 +45,8 @@ protected:
         gx::GXConfiguration::sharedConfiguration()->gatherGPUInfo();
         fileUtils()->setSearchPaths({m_resources});
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (gx::GXDirector::hasSharedInstance()) {
             gx::GXDirector::sharedDirector()->end();
             gx::GXDirector::sharedDirector()->mainLoop();
@@ -45,7 +55,8 @@ protected:
     }
 
     // The RGBA bytes of level 0 of a texture.
-    static std::string texturePixels(unsigned int name, unsigned int w, unsigned int h, GLenum format = GL_RGBA) {
+    static std::string texturePixels(unsigned int name, unsigned int w, unsigned int h, GLenum format = GL_RGBA)
+    {
         std::string out(static_cast<std::size_t>(w) * h * (format == GL_RGBA ? 4 : 3), '\0');
         gx::gxGLBindTexture2D(name);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);

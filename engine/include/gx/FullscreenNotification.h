@@ -2,7 +2,6 @@
 // Posted through the foundation's notification centre when the main window
 // enters or leaves full screen.
 
-#ifdef GX_HAVE_VRN_NOTIFICATIONS
 #include "VRN/NotificationCenter.h"
 
 namespace gx {
@@ -18,4 +17,3 @@ private:
 };
 
 } // namespace gx
-#endif

@@ -1,6 +1,6 @@
-#include "gx/GXApplication.h"
+#include "gxplatform/GXApplication.h"
 #include "gx/GXDirector.h"
-#include "gx/GXEGLView.h"
+#include "gxplatform/GXEGLView.h"
 #include "gx/GXFileUtils.h"
 #include "gx/GXLog.h"
 

@@ -1,4 +1,4 @@
-#include "gx/GXCursorSDL.h"
+#include "gxplatform/GXCursorSDL.h"
 #include "gx/GXImage.h"
 
 #include <SDL.h>

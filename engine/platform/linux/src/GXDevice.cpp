@@ -1,4 +1,4 @@
-#include "gx/GXDevice.h"
+#include "gxplatform/GXDevice.h"
 #include "gx/GXLog.h"
 #include "gx/GXUserDefault.h"
 

@@ -1,4 +1,4 @@
-#include "gx/GXEGLView.h"
+#include "gxplatform/GXEGLView.h"
 #include "gx/FullscreenNotification.h"
 #include "gx/GXAccelerometer.h"
 #include "gx/GXDirector.h"
@@ -20,7 +20,8 @@ namespace gx {
 
 namespace {
 GXEGLView* s_pMainWindow = nullptr;
-std::vector<std::function<void(bool)>>& fullscreenListeners() {
+std::vector<std::function<void(bool)>>& fullscreenListeners()
+{
     static std::vector<std::function<void(bool)>> listeners;
     return listeners;
 }
@@ -29,54 +30,60 @@ std::vector<std::function<void(bool)>>& fullscreenListeners() {
 namespace {
 // Typed text goes to the engine's text-input dispatcher unless a test or tool
 // installs its own handlers.
-std::function<void(const std::string&)> defaultInsertText() {
+std::function<void(const std::string&)> defaultInsertText()
+{
     return [](const std::string& text) {
         GXIMEDispatcher::sharedDispatcher()->dispatchInsertText(text.c_str(), static_cast<int>(text.size()));
     };
 }
-std::function<void()> defaultDeleteBackward() {
+std::function<void()> defaultDeleteBackward()
+{
     return [] { GXIMEDispatcher::sharedDispatcher()->dispatchDeleteBackward(); };
 }
-std::function<void(const std::string&)>& insertTextHandler() {
+std::function<void(const std::string&)>& insertTextHandler()
+{
     static std::function<void(const std::string&)> handler = defaultInsertText();
     return handler;
 }
-std::function<void()>& deleteBackwardHandler() {
+std::function<void()>& deleteBackwardHandler()
+{
     static std::function<void()> handler = defaultDeleteBackward();
     return handler;
 }
 } // namespace
 
 void GXEGLView::setTextInputHandlers(std::function<void(const std::string&)> insertText,
-                                     std::function<void()> deleteBackward) {
+                                     std::function<void()> deleteBackward)
+{
     insertTextHandler() = insertText ? std::move(insertText) : defaultInsertText();
     deleteBackwardHandler() = deleteBackward ? std::move(deleteBackward) : defaultDeleteBackward();
 }
 
-void GXEGLView::addFullscreenListener(std::function<void(bool)> listener) {
+void GXEGLView::addFullscreenListener(std::function<void(bool)> listener)
+{
     fullscreenListeners().push_back(std::move(listener));
 }
 
 void GXEGLView::removeFullscreenListeners() { fullscreenListeners().clear(); }
 
-void GXEGLView::notifyFullscreen() {
-#ifdef GX_HAVE_VRN_NOTIFICATIONS
+void GXEGLView::notifyFullscreen()
+{
     VRN::NotificationCenter::getInstance().postNotification(FullscreenNotification(m_bFullscreen ? 1 : 0));
-#else
-    if (GXDirector::hasSharedInstance())
-        if (auto* d = dynamic_cast<GXSceneGraphTouchDispatcher*>(GXDirector::sharedDirector()->getTouchDispatcher()))
-            d->onFullscreenChanged();
-#endif
-    for (auto& listener : fullscreenListeners()) listener(m_bFullscreen);
-    if (GXUserDefault* ud = GXUserDefault::sharedUserDefault()) ud->setBoolForKey("WindowedAtStartKey", m_bFullscreen);
+    for (auto& listener : fullscreenListeners())
+        listener(m_bFullscreen);
+    if (GXUserDefault* ud = GXUserDefault::sharedUserDefault())
+        ud->setBoolForKey("WindowedAtStartKey", m_bFullscreen);
 }
 
-void GXEGLView::enterFullScreen() {
+void GXEGLView::enterFullScreen()
+{
     GXLog("enterFullScreen");
-    if (!m_pWindow) return;
+    if (!m_pWindow)
+        return;
     if (!m_bFullscreen) {
         m_bWasMaximised = (SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_MAXIMIZED) != 0;
-        if (m_bWasMaximised) SDL_RestoreWindow(m_pWindow);
+        if (m_bWasMaximised)
+            SDL_RestoreWindow(m_pWindow);
         SDL_GetWindowPosition(m_pWindow, &m_savedX, &m_savedY);
         SDL_GetWindowSize(m_pWindow, &m_savedW, &m_savedH);
     }
@@ -90,36 +97,45 @@ void GXEGLView::enterFullScreen() {
     notifyFullscreen();
 }
 
-void GXEGLView::exitFullScreen() {
+void GXEGLView::exitFullScreen()
+{
     GXLog("exitFullScreen");
     GXLog("Window size : %d x %d", m_savedW, m_savedH);
-    if (!m_pWindow) return;
+    if (!m_pWindow)
+        return;
     SDL_SetWindowBordered(m_pWindow, SDL_TRUE);
     SDL_SetWindowSize(m_pWindow, m_savedW, m_savedH);
     SDL_SetWindowPosition(m_pWindow, m_savedX, m_savedY);
-    if (m_bWasMaximised) SDL_MaximizeWindow(m_pWindow);
+    if (m_bWasMaximised)
+        SDL_MaximizeWindow(m_pWindow);
     m_bFullscreen = false;
     notifyFullscreen();
 }
 
-void GXEGLView::toggleFullscreen() {
+void GXEGLView::toggleFullscreen()
+{
     GXLog("toggleFullScreen");
     if (m_bForced) {
         GXLog(" toggleFullScreen is disabled ");
         return;
     }
-    if (m_bFullscreen) exitFullScreen();
-    else enterFullScreen();
+    if (m_bFullscreen)
+        exitFullScreen();
+    else
+        enterFullScreen();
 }
 
-void GXEGLView::forceFullScreen() {
+void GXEGLView::forceFullScreen()
+{
     m_bForced = true;
-    if (s_pMainWindow) s_pMainWindow->enterFullScreen();
+    if (s_pMainWindow)
+        s_pMainWindow->enterFullScreen();
 }
 
 GXEGLView* GXEGLView::sharedOpenGLView() { return s_pMainWindow; }
 
-GXEGLView* GXEGLView::create(const std::string& title, int width, int height) {
+GXEGLView* GXEGLView::create(const std::string& title, int width, int height)
+{
     auto* view = new GXEGLView();
     if (!view->init(title, width, height)) {
         delete view;
@@ -129,7 +145,8 @@ GXEGLView* GXEGLView::create(const std::string& title, int width, int height) {
     return view;
 }
 
-bool GXEGLView::init(const std::string& title, int width, int height) {
+bool GXEGLView::init(const std::string& title, int width, int height)
+{
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log(LogSeverity::error, "", std::string("GXEGLView::init - SDL video: ") + SDL_GetError());
         return false;
@@ -158,32 +175,36 @@ bool GXEGLView::init(const std::string& title, int width, int height) {
     GLenum err = glewInit();
     // GLEW 2.2 reports "no GLX display" on a GLX context it can still load from.
     if (err != GLEW_OK && err != GLEW_ERROR_NO_GLX_DISPLAY) {
-        log(LogSeverity::error, "", std::string("GXEGLView::init - GLEW: ") +
-                                        reinterpret_cast<const char*>(glewGetErrorString(err)));
+        log(LogSeverity::error, "",
+            std::string("GXEGLView::init - GLEW: ") + reinterpret_cast<const char*>(glewGetErrorString(err)));
         return false;
     }
     const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     if (!version || std::atof(version) < 1.5) {
-        log(LogSeverity::error, "", std::string("OpenGL 1.5 or higher is required (your version is ") +
-                                        (version ? version : "unknown") + ")");
+        log(LogSeverity::error, "",
+            std::string("OpenGL 1.5 or higher is required (your version is ") + (version ? version : "unknown") + ")");
         return false;
     }
     GXLog("%s", GLEW_VERSION_2_0 ? "Ready for OpenGL 2.0" : "OpenGL 2.0 not supported");
-    glEnable(0x8642);  // vertex-program point size
+    glEnable(0x8642); // vertex-program point size
     // Programs made before there was a context are empty: build them now.
-    if (GXShaderCache::hasSharedShaderCache()) GXShaderCache::sharedShaderCache()->reloadDefaultShaders();
+    if (GXShaderCache::hasSharedShaderCache())
+        GXShaderCache::sharedShaderCache()->reloadDefaultShaders();
     SDL_GL_SetSwapInterval(0);
     setFrameSize(static_cast<float>(width), static_cast<float>(height));
     m_obViewPortRect = GXRect(0, 0, static_cast<float>(width), static_cast<float>(height));
     return true;
 }
 
-GXEGLView::~GXEGLView() {
+GXEGLView::~GXEGLView()
+{
     end();
-    if (s_pMainWindow == this) s_pMainWindow = nullptr;
+    if (s_pMainWindow == this)
+        s_pMainWindow = nullptr;
 }
 
-void GXEGLView::end() {
+void GXEGLView::end()
+{
     if (m_glContext) {
         SDL_GL_MakeCurrent(m_pWindow, nullptr);
         SDL_GL_DeleteContext(m_glContext);
@@ -195,17 +216,22 @@ void GXEGLView::end() {
     }
 }
 
-void GXEGLView::show() {
-    if (m_pWindow) SDL_ShowWindow(m_pWindow);
+void GXEGLView::show()
+{
+    if (m_pWindow)
+        SDL_ShowWindow(m_pWindow);
 }
 
 unsigned int GXEGLView::getWindowID() const { return m_pWindow ? SDL_GetWindowID(m_pWindow) : 0; }
 
-void GXEGLView::swapBuffers() {
-    if (m_pWindow && m_glContext) SDL_GL_SwapWindow(m_pWindow);
+void GXEGLView::swapBuffers()
+{
+    if (m_pWindow && m_glContext)
+        SDL_GL_SwapWindow(m_pWindow);
 }
 
-void GXEGLView::setFrameSize(float width, float height) {
+void GXEGLView::setFrameSize(float width, float height)
+{
     GXEGLViewProtocol::setFrameSize(width, height);
     if (m_pWindow) {
         int w = 0, h = 0;
@@ -215,188 +241,256 @@ void GXEGLView::setFrameSize(float width, float height) {
     }
 }
 
-
 void GXEGLView::updateInputs() {}
 
-void GXEGLView::onWindowResized(int width, int height) {
+void GXEGLView::onWindowResized(int width, int height)
+{
     // Only once a resolution policy is in force and the client area is not empty.
-    if (m_eResolutionPolicy == kResolutionUnKnown || width <= 0 || height <= 0) return;
+    if (m_eResolutionPolicy == kResolutionUnKnown || width <= 0 || height <= 0)
+        return;
     GXEGLViewProtocol::setFrameSize(static_cast<float>(width), static_cast<float>(height));
     GXDirector* director = GXDirector::hasSharedInstance() ? GXDirector::sharedDirector() : nullptr;
     float scale = director ? director->getContentScaleFactor() : 1.0f;
     float w = std::ceil(width / scale), h = std::ceil(height / scale);
     setDesignResolutionSize(w, h, kResolutionNoBorder);
-    if (director && director->getRunningScene()) director->getRunningScene()->setContentSize(GXSize(w, h));
-    log(LogSeverity::debug, "", "window resized in main window: size(" + std::to_string(width) + "," +
-                                    std::to_string(height) + ")");
+    if (director && director->getRunningScene())
+        director->getRunningScene()->setContentSize(GXSize(w, h));
+    log(LogSeverity::debug, "",
+        "window resized in main window: size(" + std::to_string(width) + "," + std::to_string(height) + ")");
 }
 
-int GXEGLView::keyMapCode(int key) {
-    if (key >= SDLK_0 && key <= SDLK_9) return 17 + (key - SDLK_0);
-    if (key >= SDLK_a && key <= SDLK_z) return 45 + (key - SDLK_a);
-    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return 28 + (key - SDLK_KP_1);
-    if (key >= SDLK_F1 && key <= SDLK_F12) return 84 + (key - SDLK_F1);
-    if (key >= SDLK_F13 && key <= SDLK_F20) return 96 + (key - SDLK_F13);
+int GXEGLView::keyMapCode(int key)
+{
+    if (key >= SDLK_0 && key <= SDLK_9)
+        return 17 + (key - SDLK_0);
+    if (key >= SDLK_a && key <= SDLK_z)
+        return 45 + (key - SDLK_a);
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
+        return 28 + (key - SDLK_KP_1);
+    if (key >= SDLK_F1 && key <= SDLK_F12)
+        return 84 + (key - SDLK_F1);
+    if (key >= SDLK_F13 && key <= SDLK_F20)
+        return 96 + (key - SDLK_F13);
     switch (key) {
-        case SDLK_KP_0: return 27;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: return 4;
-        case SDLK_BACKSPACE:
-        case SDLK_ESCAPE: return 5;
-        case SDLK_UP: return 6;
-        case SDLK_DOWN: return 7;
-        case SDLK_LEFT: return 8;
-        case SDLK_RIGHT: return 9;
-        case SDLK_LCTRL:
-        case SDLK_RCTRL: return 10;
-        case SDLK_LGUI: return 12;
-        case SDLK_LSHIFT:
-        case SDLK_RSHIFT: return 14;  // the window layer reports both as Shift
-        case SDLK_SPACE: return 15;
-        case SDLK_TAB: return 16;
-        case SDLK_CLEAR: return 37;
-        case SDLK_KP_PERIOD: return 38;
-        case SDLK_KP_MINUS: return 42;
-        case SDLK_KP_MULTIPLY: return 43;
-        case SDLK_KP_PLUS: return 44;
-        case SDLK_KP_DIVIDE: return 72;
-        case SDLK_COMMA: return 73;
-        case SDLK_LESS: return 76;  // the extra key next to left Shift
-        case SDLK_MINUS: return 78;
-        case SDLK_PERIOD: return 79;
-        case SDLK_QUOTE: return 80;
-        case SDLK_CAPSLOCK: return 82;
-        case SDLK_END: return 83;
-        case SDLK_DELETE: return 104;
-        case SDLK_HELP: return 106;
-        case SDLK_HOME: return 107;
-        case SDLK_AUDIOMUTE: return 108;
-        case SDLK_LALT:
-        case SDLK_RALT: return 109;
-        case SDLK_PAGEDOWN: return 111;
-        case SDLK_PAGEUP: return 112;
-        case SDLK_VOLUMEDOWN: return 113;
-        case SDLK_VOLUMEUP: return 114;
-        default: return 0;
+    case SDLK_KP_0:
+        return 27;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return 4;
+    case SDLK_BACKSPACE:
+    case SDLK_ESCAPE:
+        return 5;
+    case SDLK_UP:
+        return 6;
+    case SDLK_DOWN:
+        return 7;
+    case SDLK_LEFT:
+        return 8;
+    case SDLK_RIGHT:
+        return 9;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+        return 10;
+    case SDLK_LGUI:
+        return 12;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+        return 14; // the window layer reports both as Shift
+    case SDLK_SPACE:
+        return 15;
+    case SDLK_TAB:
+        return 16;
+    case SDLK_CLEAR:
+        return 37;
+    case SDLK_KP_PERIOD:
+        return 38;
+    case SDLK_KP_MINUS:
+        return 42;
+    case SDLK_KP_MULTIPLY:
+        return 43;
+    case SDLK_KP_PLUS:
+        return 44;
+    case SDLK_KP_DIVIDE:
+        return 72;
+    case SDLK_COMMA:
+        return 73;
+    case SDLK_LESS:
+        return 76; // the extra key next to left Shift
+    case SDLK_MINUS:
+        return 78;
+    case SDLK_PERIOD:
+        return 79;
+    case SDLK_QUOTE:
+        return 80;
+    case SDLK_CAPSLOCK:
+        return 82;
+    case SDLK_END:
+        return 83;
+    case SDLK_DELETE:
+        return 104;
+    case SDLK_HELP:
+        return 106;
+    case SDLK_HOME:
+        return 107;
+    case SDLK_AUDIOMUTE:
+        return 108;
+    case SDLK_LALT:
+    case SDLK_RALT:
+        return 109;
+    case SDLK_PAGEDOWN:
+        return 111;
+    case SDLK_PAGEUP:
+        return 112;
+    case SDLK_VOLUMEDOWN:
+        return 113;
+    case SDLK_VOLUMEUP:
+        return 114;
+    default:
+        return 0;
     }
 }
 
-int GXEGLView::keyCodeFor(int key, bool shiftDown) {
+int GXEGLView::keyCodeFor(int key, bool shiftDown)
+{
     switch (key) {
-        case SDLK_BACKSPACE: return 1;
-        case SDLK_RETURN:
-        case SDLK_KP_ENTER: return 3;
-        case SDLK_ESCAPE: return 5;
-        case SDLK_LEFT: return 8;
-        case SDLK_UP: return 6;
-        case SDLK_RIGHT: return 9;
-        case SDLK_DOWN: return 7;
-        case SDLK_F1: return shiftDown ? 1 : -1;
-        case SDLK_F2: return shiftDown ? 2 : -1;
-        default: return keyMapCode(key);
+    case SDLK_BACKSPACE:
+        return 1;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+        return 3;
+    case SDLK_ESCAPE:
+        return 5;
+    case SDLK_LEFT:
+        return 8;
+    case SDLK_UP:
+        return 6;
+    case SDLK_RIGHT:
+        return 9;
+    case SDLK_DOWN:
+        return 7;
+    case SDLK_F1:
+        return shiftDown ? 1 : -1;
+    case SDLK_F2:
+        return shiftDown ? 2 : -1;
+    default:
+        return keyMapCode(key);
     }
 }
 
-void GXEGLView::handleEvent(const SDL_Event& e) {
+void GXEGLView::handleEvent(const SDL_Event& e)
+{
     GXDirector* director = GXDirector::hasSharedInstance() ? GXDirector::sharedDirector() : nullptr;
     switch (e.type) {
-        case SDL_WINDOWEVENT: {
-            GXApplicationProtocol* app = GXApplicationProtocol::sharedApplication();
-            switch (e.window.event) {
-                case SDL_WINDOWEVENT_CLOSE:
-                    if (director) director->end();
-                    break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    onWindowResized(e.window.data1, e.window.data2);
-                    break;
-                case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_RESTORED:
-                    if (app) app->applicationWillEnterForeground();
-                    break;
-                case SDL_WINDOWEVENT_MINIMIZED:
-                    if (app) app->applicationDidEnterBackground();
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    if (app) app->applicationDidBecomeMain();
-                    break;
-                default:
-                    break;
-            }
+    case SDL_WINDOWEVENT: {
+        GXApplicationProtocol* app = GXApplicationProtocol::sharedApplication();
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            if (director)
+                director->end();
             break;
-        }
-        case SDL_QUIT:
-            if (director) director->end();
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            onWindowResized(e.window.data1, e.window.data2);
             break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_RIGHT)
-                handleSecondaryButtonDown(static_cast<float>(e.button.x), static_cast<float>(e.button.y), 0);
-            if (e.button.button == SDL_BUTTON_LEFT && m_pDelegate) {
-                int id = 0;
-                float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
-                GXRect vp = m_obViewPortRect;
-                if (vp.equals(GXRect(), GX_FLT_EPSILON) || vp.containsPoint(GXPoint(x, m_obScreenSize.height - y))) {
-                    m_bCaptured = true;
-                    SDL_CaptureMouse(SDL_TRUE);
-                    handleTouchesBegin(1, &id, &x, &y);
-                }
-            }
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+            if (app)
+                app->applicationWillEnterForeground();
             break;
-        case SDL_MOUSEMOTION:
-            if ((e.motion.state & SDL_BUTTON_LMASK) && m_bCaptured) {
-                int id = 0;
-                float x = static_cast<float>(e.motion.x), y = static_cast<float>(e.motion.y);
-                handleTouchesMove(1, &id, &x, &y);
-            } else {
-                handleMouseMoved(static_cast<float>(e.motion.x), m_obScreenSize.height - static_cast<float>(e.motion.y));
-            }
+        case SDL_WINDOWEVENT_MINIMIZED:
+            if (app)
+                app->applicationDidEnterBackground();
             break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_RIGHT)
-                handleSecondaryButtonUp(static_cast<float>(e.button.x), static_cast<float>(e.button.y), 0);
-            if (e.button.button == SDL_BUTTON_LEFT && m_bCaptured) {
-                int id = 0;
-                float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
-                handleTouchesEnd(1, &id, &x, &y);
-                SDL_CaptureMouse(SDL_FALSE);
-                m_bCaptured = false;
-            }
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            if (app)
+                app->applicationDidBecomeMain();
             break;
-        case SDL_MOUSEWHEEL:
-            if (m_pDelegate) {
-                int mx = 0, my = 0;
-                SDL_GetMouseState(&mx, &my);
-                float scale = director ? director->getContentScaleFactor() : 1.0f;
-                m_pDelegate->wheel(GXPoint(mx / scale, my / scale), 0, static_cast<float>(e.wheel.y * 120) / 12.0f, 0);
-            }
-            break;
-        case SDL_KEYDOWN: {
-            // F11 and Alt+Return switch the window mode and reach no delegate.
-            if (e.key.keysym.sym == SDLK_F11 ||
-                (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
-                if (!e.key.repeat) toggleFullscreen();
-                break;
-            }
-            if (!director || !director->getKeypadDispatcher()) break;
-            bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
-            int code = keyCodeFor(e.key.keysym.sym, shift);
-            if (code >= 0) director->getKeypadDispatcher()->dispatchKeypadMSG(code);
-            if (e.key.keysym.sym == SDLK_BACKSPACE && deleteBackwardHandler()) deleteBackwardHandler()();
-            if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && insertTextHandler()) insertTextHandler()("\n");
-            if (GXAccelerometer* a = director->getAccelerometer()) a->simulateKey(e.key.keysym.sym, true);
-            break;
-        }
-        case SDL_TEXTINPUT:
-            if (insertTextHandler()) insertTextHandler()(e.text.text);
-            break;
-        case SDL_KEYUP: {
-            if (!director || !director->getKeypadDispatcher()) break;
-            int sym = e.key.keysym.sym;
-            director->getKeypadDispatcher()->dispatchKeypadMSGReleased(keyMapCode(sym));
-            if (GXAccelerometer* a = director->getAccelerometer()) a->simulateKey(sym, false);
-            break;
-        }
         default:
             break;
+        }
+        break;
+    }
+    case SDL_QUIT:
+        if (director)
+            director->end();
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_RIGHT)
+            handleSecondaryButtonDown(static_cast<float>(e.button.x), static_cast<float>(e.button.y), 0);
+        if (e.button.button == SDL_BUTTON_LEFT && m_pDelegate) {
+            int id = 0;
+            float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
+            GXRect vp = m_obViewPortRect;
+            if (vp.equals(GXRect(), GX_FLT_EPSILON) || vp.containsPoint(GXPoint(x, m_obScreenSize.height - y))) {
+                m_bCaptured = true;
+                SDL_CaptureMouse(SDL_TRUE);
+                handleTouchesBegin(1, &id, &x, &y);
+            }
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if ((e.motion.state & SDL_BUTTON_LMASK) && m_bCaptured) {
+            int id = 0;
+            float x = static_cast<float>(e.motion.x), y = static_cast<float>(e.motion.y);
+            handleTouchesMove(1, &id, &x, &y);
+        } else {
+            handleMouseMoved(static_cast<float>(e.motion.x), m_obScreenSize.height - static_cast<float>(e.motion.y));
+        }
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_RIGHT)
+            handleSecondaryButtonUp(static_cast<float>(e.button.x), static_cast<float>(e.button.y), 0);
+        if (e.button.button == SDL_BUTTON_LEFT && m_bCaptured) {
+            int id = 0;
+            float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
+            handleTouchesEnd(1, &id, &x, &y);
+            SDL_CaptureMouse(SDL_FALSE);
+            m_bCaptured = false;
+        }
+        break;
+    case SDL_MOUSEWHEEL:
+        if (m_pDelegate) {
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            float scale = director ? director->getContentScaleFactor() : 1.0f;
+            m_pDelegate->wheel(GXPoint(mx / scale, my / scale), 0, static_cast<float>(e.wheel.y * 120) / 12.0f, 0);
+        }
+        break;
+    case SDL_KEYDOWN: {
+        // F11 and Alt+Return switch the window mode and reach no delegate.
+        if (e.key.keysym.sym == SDLK_F11 || (e.key.keysym.sym == SDLK_RETURN && (e.key.keysym.mod & KMOD_ALT))) {
+            if (!e.key.repeat)
+                toggleFullscreen();
+            break;
+        }
+        if (!director || !director->getKeypadDispatcher())
+            break;
+        bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+        int code = keyCodeFor(e.key.keysym.sym, shift);
+        if (code >= 0)
+            director->getKeypadDispatcher()->dispatchKeypadMSG(code);
+        if (e.key.keysym.sym == SDLK_BACKSPACE && deleteBackwardHandler())
+            deleteBackwardHandler()();
+        if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && insertTextHandler())
+            insertTextHandler()("\n");
+        if (GXAccelerometer* a = director->getAccelerometer())
+            a->simulateKey(e.key.keysym.sym, true);
+        break;
+    }
+    case SDL_TEXTINPUT:
+        if (insertTextHandler())
+            insertTextHandler()(e.text.text);
+        break;
+    case SDL_KEYUP: {
+        if (!director || !director->getKeypadDispatcher())
+            break;
+        int sym = e.key.keysym.sym;
+        director->getKeypadDispatcher()->dispatchKeypadMSGReleased(keyMapCode(sym));
+        if (GXAccelerometer* a = director->getAccelerometer())
+            a->simulateKey(sym, false);
+        break;
+    }
+    default:
+        break;
     }
 }
 

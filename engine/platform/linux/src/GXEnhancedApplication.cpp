@@ -1,4 +1,4 @@
-#include "gx/GXEnhancedApplication.h"
+#include "gxplatform/GXEnhancedApplication.h"
 #include "gx/GXScene.h"
 #include "gx/GXUserDefault.h"
 

@@ -1,4 +1,4 @@
-#include "gx/GXFileUtilsLinux.h"
+#include "gxplatform/GXFileUtilsLinux.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "gx/SaveComponentLinux.h"
+#include "gxplatform/SaveComponentLinux.h"
 #include "gx/GXLog.h"
 
 #include <fcntl.h>

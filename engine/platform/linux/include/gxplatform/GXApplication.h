@@ -1,0 +1,43 @@
+#pragma once
+// The application's frame timer and event loop on SDL. One application per
+// process: constructing it makes it the shared application (also for the
+// core's GXApplicationProtocol). run() calls applicationDidFinishLaunching,
+// then one timer callback and one director frame per period, handling window
+// events between frames, and returns 0 once the director has been purged.
+
+#include "gx/GXEGLViewProtocol.h"
+
+#include <string>
+#include <vector>
+
+namespace gx {
+
+class GXApplication : public GXApplicationProtocol {
+public:
+    GXApplication();
+    ~GXApplication() override;
+    static GXApplication* sharedApplication();
+
+    // Sets up the director and the first scene; false stops run() at once.
+    void setAnimationInterval(double interval) override;
+    // From LC_ALL, LC_MESSAGES or LANG (the language before "_" or ".").
+    LanguageType getCurrentLanguage() override;
+    TargetPlatform getTargetPlatform() override { return kTargetWindows; }
+    static LanguageType languageFromLocale(const std::string& locale);
+
+    // Runs frames until the director has ended; returns the exit code.
+    int run();
+    // Frame period in milliseconds for an interval, as the timer uses it.
+    static unsigned int timerPeriodMs(double interval);
+    unsigned int getTimerPeriodMs() const { return m_uPeriodMs; }
+
+    void setResourceRootPath(const std::string& path);
+    const std::string& getResourceRootPath() const { return m_resourceRootPath; }
+
+private:
+    double m_dAnimationInterval = 0;
+    unsigned int m_uPeriodMs = 0;
+    std::string m_resourceRootPath;
+};
+
+} // namespace gx

@@ -1,0 +1,74 @@
+#pragma once
+// The main window with its OpenGL compatibility context (SDL2 + GLEW on GLX):
+// the platform's implementation of the core's GXEGLViewProtocol. One main
+// window per process (sharedOpenGLView); create() returns null, and changes
+// nothing, when no window or context can be made. All calls on the main thread.
+
+#include "gx/GXEGLViewProtocol.h"
+
+#include <functional>
+#include <string>
+
+typedef union SDL_Event SDL_Event;
+struct SDL_Window;
+
+namespace gx {
+
+class GXEGLView : public GXEGLViewProtocol {
+public:
+    // Opens a hidden resizable window of width x height pixels; null when
+    // SDL, the window, the context or GLEW cannot be set up.
+    static GXEGLView* create(const std::string& title, int width, int height);
+    static GXEGLView* sharedOpenGLView();
+    ~GXEGLView() override;
+
+    void end() override;
+    bool isOpenGLReady() override { return m_glContext != nullptr; }
+    void swapBuffers() override;
+    void setFrameSize(float width, float height) override;
+    void updateInputs() override;
+
+    void show();
+    // Routes one SDL event as the window procedure does: mouse as touch 0,
+    // keys to the keypad dispatcher, close to the director's end.
+    void handleEvent(const SDL_Event& event);
+    SDL_Window* getWindow() const { return m_pWindow; }
+    // New client size: the design size follows it (no border) and the running scene is resized.
+    void onWindowResized(int width, int height);
+    unsigned int getWindowID() const;
+
+    // Borderless full screen on the window's monitor; F11 and Alt+Return toggle it.
+    void toggleFullscreen() override;
+    void forceFullScreen() override;
+    bool isFullscreen() const override { return m_bFullscreen; }
+    void enterFullScreen();
+    void exitFullScreen();
+    // Told the new state after every switch ("Fullscreen" for the rest of the program).
+    static void addFullscreenListener(std::function<void(bool fullscreen)> listener);
+    static void removeFullscreenListeners();
+
+    // Typed text goes to the text-input dispatcher: UTF-8 text (a line feed for
+    // Return) and deletions of the character before the caret (Backspace).
+    // By default they reach GXIMEDispatcher; null handlers restore that.
+    static void setTextInputHandlers(std::function<void(const std::string& text)> insertText,
+                                     std::function<void()> deleteBackward);
+
+    // The key map: SDL key code to the engine's key code (0 when unmapped).
+    static int keyMapCode(int sdlKey);
+    // The code a key press sends (the clicked requests first); -1 sends nothing.
+    static int keyCodeFor(int sdlKey, bool shiftDown);
+
+private:
+    GXEGLView() = default;
+    bool init(const std::string& title, int width, int height);
+    SDL_Window* m_pWindow = nullptr;
+    void* m_glContext = nullptr;
+    bool m_bCaptured = false;
+    bool m_bFullscreen = false;
+    bool m_bForced = false;
+    bool m_bWasMaximised = false;
+    int m_savedX = 0, m_savedY = 0, m_savedW = 0, m_savedH = 0;
+    void notifyFullscreen();
+};
+
+} // namespace gx

@@ -1,0 +1,30 @@
+#pragma once
+// Save component writing the virtual files under the user's data folder: what
+// the core's createPlatformSaveComponent() returns. Files are written to a
+// temporary name and renamed into place; paths that climb out of the save
+// folder ("..") are refused.
+
+#include "gx/GXFileUtils.h"
+#include "gx/VirtualFilesManager.h"
+
+#include <mutex>
+
+namespace gx {
+
+class SaveComponentLinux : public SaveComponent {
+public:
+    void configure(const SaveConfiguration&) override {}
+    bool saveAll(VirtualFileTable& files, const std::string& folder) override;
+    bool restoreAll(VirtualFileTable& files, const std::string& folder) override;
+    // $XDG_DATA_HOME (or ~/.local/share) + "/Vornhale/<program>/", created on demand;
+    // "<program folder>/SaveData/" when that cannot be used.
+    std::string getSaveFolder() override;
+    bool isAbsolutePath(const std::string& path) const override;
+    VirtualFile* restoreFile(VirtualFileTable& files, const std::string& path) override;
+    std::string getFullPath(const std::string& path) override;
+
+private:
+    std::mutex m_mutex;
+};
+
+} // namespace gx

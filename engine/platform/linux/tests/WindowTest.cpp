@@ -1,0 +1,661 @@
+// Window, GL drawing and input through a real X server (a private Xvfb when
+// the test has no display of its own).
+
+#include "TestSupport.h"
+#include "testsupport/PrivateXServer.h"
+
+#include "gxplatform/GXApplication.h"
+#include "gx/GXDirector.h"
+#include "gxplatform/GXCursorSDL.h"
+#include "gxplatform/GXDevice.h"
+#include "gx/GXImage.h"
+#include "gxplatform/GXEGLView.h"
+#include "gxplatform/GXEnhancedApplication.h"
+#include "gx/GXUserDefault.h"
+#include "gx/GXGLProgram.h"
+#include "gx/GXLayer.h"
+#include "gx/GXSceneGraphTouchDispatcher.h"
+#include "gx/GXNode.h"
+#include "gx/GXScene.h"
+#include "gx/GXTextFieldTTF.h"
+#include "gx/FullscreenNotification.h"
+#include "gx/GXTouchDispatcher.h"
+#include "gx/kazmath.h"
+
+#include <GL/glew.h>
+// After GLEW, which must come before gl.h.
+#include "GXTextureTestSupport.h"
+#include <SDL.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <chrono>
+#include <thread>
+
+using namespace gx;
+
+namespace {
+
+testsupport::PrivateXServer& xserver()
+{
+    static testsupport::PrivateXServer server;
+    return server;
+}
+
+// Draws a solid quad over its content rectangle, at depth z, with the engine's matrices.
+struct QuadNode : GXNode {
+    float r = 1, g = 0, b = 0, z = 0;
+    void draw() override
+    {
+        kmMat4 projection, modelview;
+        kmGLGetMatrix(KM_GL_PROJECTION, &projection);
+        kmGLGetMatrix(KM_GL_MODELVIEW, &modelview);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(projection.mat);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(modelview.mat);
+        glDisable(GL_BLEND);
+        glColor3f(r, g, b);
+        glBegin(GL_QUADS);
+        glVertex3f(0, 0, z);
+        glVertex3f(getContentSize().width, 0, z);
+        glVertex3f(getContentSize().width, getContentSize().height, z);
+        glVertex3f(0, getContentSize().height, z);
+        glEnd();
+    }
+};
+
+struct TouchLayer : GXLayer {
+    explicit TouchLayer(std::string n) : name(std::move(n)) {}
+    std::string name;
+    std::vector<std::string> events;
+    std::vector<GXPoint> points;
+    bool gxTouchBegan(GXTouch* touch, GXEvent*) override
+    {
+        GXPoint p = convertToLocal(touch->getLocation());
+        if (!GXRect(0, 0, getContentSize().width, getContentSize().height).containsPoint(p))
+            return false;
+        events.push_back("began");
+        points.push_back(touch->getLocation());
+        return true;
+    }
+    void gxTouchEnded(GXTouch* touch, GXEvent*) override
+    {
+        events.push_back("ended");
+        points.push_back(touch->getLocation());
+    }
+    bool keyPressed(GXKeyCode code) override
+    {
+        events.push_back("key" + std::to_string(code));
+        return true;
+    }
+    GXPoint convertToLocal(const GXPoint& world)
+    {
+        return __GXPointApplyAffineTransform(world, worldToNodeTransform());
+    }
+};
+
+class WindowTest : public gxtest::EngineTest {
+protected:
+    void SetUp() override
+    {
+        xserver();
+        EngineTest::SetUp();
+        view = GXEGLView::create("gx window test", 320, 240);
+        ASSERT_NE(view, nullptr) << "no GL window (DISPLAY=" << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "")
+                                 << "): " << xserver().error();
+        // Input sent to the test's display must reach this window.
+        ASSERT_TRUE(xserver().isOwnDisplay(gxtest::windowDisplay(view)))
+            << "window on " << gxtest::windowDisplay(view) << ", test display " << xserver().display() << " "
+            << xserver().error();
+        director = GXDirector::sharedDirector();
+        director->setTouchDispatcher(GXSceneGraphTouchDispatcher::create());
+        director->setOpenGLView(view);
+        view->setDesignResolutionSize(320, 240, kResolutionShowAll);
+        director->setProjection(kGXDirectorProjection2D);
+    }
+    void TearDown() override
+    {
+        if (GXDirector::hasSharedInstance()) {
+            GXDirector::sharedDirector()->end();
+            GXDirector::sharedDirector()->mainLoop();
+        }
+        EngineTest::TearDown();
+    }
+    void pump(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e))
+                view->handleEvent(e);
+            if (!GXDirector::hasSharedInstance())
+                return;
+            director->mainLoop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    // Runs a scene holding one 50x40 quad at (100, 60) in a shown window.
+    QuadNode* showQuad()
+    {
+        GXScene* scene = GXScene::create();
+        auto* quad = new QuadNode();
+        quad->setContentSize(GXSize(50, 40));
+        quad->setPosition(GXPoint(100, 60));
+        scene->addChild(quad);
+        quad->release();
+        director->runWithScene(scene);
+        view->show();
+        return quad;
+    }
+    // Draws the running scene once more without presenting, ready to be read back.
+    void drawAgain()
+    {
+        kmGLPushMatrix();
+        director->getRunningScene()->visit();
+        kmGLPopMatrix();
+        glFinish();
+        glReadBuffer(GL_BACK);
+    }
+    static std::array<int, 3> pixel(int x, int y)
+    {
+        unsigned char rgba[4] = {};
+        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return std::array<int, 3>{rgba[0], rgba[1], rgba[2]};
+    }
+    GXEGLView* view = nullptr;
+    GXDirector* director = nullptr;
+};
+} // namespace
+
+TEST_F(WindowTest, QuadDrawnByANodeIsReadBackAtItsPlace)
+{
+    showQuad();
+    pump(3);
+    // Read what the last frame drew.
+    drawAgain();
+    EXPECT_EQ(pixel(125, 80), (std::array<int, 3>{255, 0, 0})); // inside
+    EXPECT_EQ(pixel(101, 61), (std::array<int, 3>{255, 0, 0})); // just inside the corner
+    EXPECT_EQ(pixel(98, 58), (std::array<int, 3>{0, 0, 0}));    // just outside
+    EXPECT_EQ(pixel(152, 102), (std::array<int, 3>{0, 0, 0}));
+}
+
+// Depth written while the depth test was on must not reject the next frame's
+// drawing: the director clears it again before that frame.
+TEST_F(WindowTest, DepthWrittenInOneFrameIsClearedBeforeTheNext)
+{
+    QuadNode* quad = showQuad();
+    for (bool throughDirector : {true, false}) {
+        SCOPED_TRACE(throughDirector ? "depth test turned on by the director" : "depth test left on by a node");
+        // A near red quad writes depth...
+        quad->r = 1, quad->g = 0, quad->z = 500;
+        if (throughDirector)
+            director->setDepthTest(true);
+        else
+            glEnable(GL_DEPTH_TEST), glDepthFunc(GL_LEQUAL);
+        pump(2);
+        // ...then a farther green one at the same place must still show.
+        quad->r = 0, quad->g = 1, quad->z = 0;
+        pump(1);
+        drawAgain();
+        EXPECT_EQ(pixel(125, 80), (std::array<int, 3>{0, 255, 0}));
+        director->setDepthTest(false);
+        pump(1);
+    }
+    // With the test off again, nothing holds back a far quad either.
+    quad->r = 0, quad->g = 0, quad->b = 1, quad->z = -500;
+    pump(2);
+    drawAgain();
+    EXPECT_EQ(pixel(125, 80), (std::array<int, 3>{0, 0, 255}));
+}
+
+TEST_F(WindowTest, ClickInOverlapReachesOnlyTheTopLayerAndKeysTheNewestDelegate)
+{
+    GXScene* scene = GXScene::create();
+    auto* bottom = new TouchLayer("bottom");
+    auto* top = new TouchLayer("top");
+    for (TouchLayer* layer : {bottom, top}) {
+        layer->init();
+        layer->setTouchMode(kGXTouchesOneByOne);
+        layer->setTouchEnabled(true);
+        layer->setKeypadEnabled(true);
+    }
+    bottom->setContentSize(GXSize(200, 150));
+    top->setContentSize(GXSize(100, 100));
+    top->setPosition(GXPoint(150, 100));
+    scene->addChild(bottom);
+    scene->addChild(top); // drawn last: in front
+    director->runWithScene(scene);
+    view->show();
+    pump(5);
+
+    // Window (170, 110) from the top-left is (170, 130) in the scene: inside both layers.
+    std::string title = "gx window test";
+    std::atomic<bool> done{false};
+    std::string out;
+    std::thread clicker([&] {
+        // Named display, bounded wait: a stray DISPLAY or a missing window cannot hang or misdirect the click.
+        gxtest::run("DISPLAY=" + xserver().display() + " timeout 10 xdotool search --sync --name '" + title +
+                        "' windowfocus --sync mousemove --window %1 170 110 click 1 sleep 0.2 key Up",
+                    &out);
+        done = true;
+    });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(done && top->events.size() >= 3) && std::chrono::steady_clock::now() < deadline)
+        pump(1);
+    clicker.join();
+    pump(5);
+
+    EXPECT_EQ(top->events, std::vector<std::string>({"began", "ended", "key6"})) << out;
+    EXPECT_TRUE(bottom->events.empty());
+    ASSERT_GE(top->points.size(), 1u);
+    EXPECT_NEAR(top->points[0].x, 170, 1.0f);
+    EXPECT_NEAR(top->points[0].y, 130, 1.0f); // design coordinates, y up
+    bottom->release();
+    top->release();
+}
+
+TEST(Languages, FromTheLocale)
+{
+    EXPECT_EQ(GXApplication::languageFromLocale("fr_FR.UTF-8"), kLanguageFrench);
+    EXPECT_EQ(GXApplication::languageFromLocale("de"), kLanguageGerman);
+    EXPECT_EQ(GXApplication::languageFromLocale("pt_BR"), kLanguagePortuguese);
+    EXPECT_EQ(GXApplication::languageFromLocale("C.UTF-8"), kLanguageEnglish);
+    EXPECT_EQ(GXApplication::languageFromLocale("nl_NL"), kLanguageEnglish);
+}
+
+TEST(KeyMap, CodesFollowTheWindowLayersTable)
+{
+    struct Case {
+        int key;
+        bool shift;
+        int down;
+        int up;
+    } cases[] = {{SDLK_BACKSPACE, false, 1, 5}, {SDLK_RETURN, false, 3, 4},     {SDLK_ESCAPE, false, 5, 5},
+                 {SDLK_UP, false, 6, 6},        {SDLK_DOWN, false, 7, 7},       {SDLK_LEFT, false, 8, 8},
+                 {SDLK_RIGHT, false, 9, 9},     {SDLK_F1, true, 1, 84},         {SDLK_F1, false, -1, 84},
+                 {SDLK_F2, true, 2, 85},        {SDLK_0, false, 17, 17},        {SDLK_9, false, 26, 26},
+                 {SDLK_KP_0, false, 27, 27},    {SDLK_KP_9, false, 36, 36},     {SDLK_a, false, 45, 45},
+                 {SDLK_z, false, 70, 70},       {SDLK_F12, false, 95, 95},      {SDLK_SPACE, false, 15, 15},
+                 {SDLK_TAB, false, 16, 16},     {SDLK_PAGEUP, false, 112, 112}, {SDLK_INSERT, false, 0, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(GXEGLView::keyCodeFor(c.key, c.shift), c.down) << c.key;
+        EXPECT_EQ(GXEGLView::keyMapCode(c.key), c.up) << c.key;
+    }
+}
+
+TEST(FrameTimer, PeriodRule)
+{
+    EXPECT_EQ(GXApplication::timerPeriodMs(1.0 / 60.0), 15u);
+    EXPECT_EQ(GXApplication::timerPeriodMs(1.0 / 30.0), 31u);
+    EXPECT_EQ(GXApplication::timerPeriodMs(0.1), 95u);
+}
+
+namespace {
+// Ends the director and notes how many frames the application had run by then.
+struct Ender : GXNode {
+    const int* ticks = nullptr;
+    int ticksAtEnd = -1;
+    void finish(float)
+    {
+        ticksAtEnd = *ticks;
+        GXDirector::sharedDirector()->end();
+    }
+};
+
+class TestApp : public GXApplication {
+public:
+    bool applicationDidFinishLaunching() override
+    {
+        GXEGLView* view = GXEGLView::create("gx app test", 160, 120);
+        if (!view)
+            return false;
+        GXDirector* director = GXDirector::sharedDirector();
+        director->setOpenGLView(view);
+        view->setDesignResolutionSize(160, 120, kResolutionShowAll);
+        GXScene* scene = GXScene::create();
+        ender = new Ender();
+        ender->ticks = &ticks;
+        scene->addChild(ender);
+        ender->scheduleOnce(gxschedule_selector(Ender::finish), 0.05f);
+        director->runWithScene(scene);
+        launched = true;
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+    void timerCallback() override { ++ticks; }
+    ~TestApp() override
+    {
+        if (ender)
+            ender->release();
+    }
+    bool launched = false;
+    int ticks = 0;
+    Ender* ender = nullptr;
+};
+
+class AppTest : public gxtest::EngineTest {
+protected:
+    void SetUp() override
+    {
+        xserver();
+        EngineTest::SetUp();
+    }
+};
+} // namespace
+
+TEST_F(AppTest, RunDrivesFramesUntilTheDirectorEndsThenReturnsZero)
+{
+    TestApp app;
+    int code = app.run();
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(app.launched);
+    EXPECT_GE(app.ticks, 3); // the first frame, the one that ends after 50 ms, the purge frame
+    EXPECT_FALSE(GXDirector::hasSharedInstance());
+    // Counted in frames, not seconds, so a loaded machine cannot fail it: run()
+    // returns right after the one frame that purges the ended director.
+    ASSERT_GE(app.ender->ticksAtEnd, 0) << "the director was never ended";
+    EXPECT_EQ(app.ticks - app.ender->ticksAtEnd, 1);
+}
+
+namespace {
+// Draws its content rectangle in one colour through the built-in position-colour program.
+struct ShaderQuad : GXNode {
+    unsigned char rgba[4] = {0, 255, 0, 255};
+    void draw() override
+    {
+        GXGLProgram* program = GXShaderCache::sharedShaderCache()->programForKey(kGXShader_PositionColor);
+        program->use();
+        program->setUniformsForBuiltins();
+        gxGLEnableVertexAttribs(kGXVertexAttribFlag_Position | kGXVertexAttribFlag_Color);
+        float w = getContentSize().width, h = getContentSize().height;
+        float vertices[] = {0, 0, w, 0, 0, h, w, h};
+        unsigned char colors[16];
+        for (int i = 0; i < 4; ++i)
+            std::memcpy(colors + 4 * i, rgba, 4);
+        glVertexAttribPointer(kGXVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, vertices);
+        glVertexAttribPointer(kGXVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colors);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
+};
+} // namespace
+
+TEST_F(WindowTest, BuiltInProgramsLinkAndDrawThroughTheStateCache)
+{
+    GXShaderCache* cache = GXShaderCache::sharedShaderCache();
+    for (const char* key :
+         {kGXShader_PositionTextureColor, kGXShader_PositionTextureColorAlphaTest, kGXShader_PositionColor,
+          kGXShader_PositionTexture, kGXShader_PositionTexture_uColor, kGXShader_PositionTextureA8Color,
+          kGXShader_Position_uColor, kGXShader_PositionLengthTexureColor, kGXShader_TwoColorTint, kGXShader_Sphere}) {
+        GXGLProgram* p = cache->programForKey(key);
+        ASSERT_NE(p, nullptr) << key;
+        GLint linked = 0;
+        glGetProgramiv(p->getProgram(), GL_LINK_STATUS, &linked);
+        EXPECT_EQ(linked, GL_TRUE) << key << ": " << p->programLog();
+        EXPECT_NE(p->getUniformLocation(kGXUniformMVPMatrix), -1) << key;
+        EXPECT_EQ(cache->keyForProgram(p), key);
+    }
+    EXPECT_TRUE(cache->programForKey(kGXShader_Sphere)->usesTime());
+
+    GXScene* scene = GXScene::create();
+    auto* quad = new ShaderQuad();
+    quad->setContentSize(GXSize(40, 30));
+    quad->setPosition(GXPoint(200, 20));
+    scene->addChild(quad);
+    quad->release();
+    director->runWithScene(scene);
+    view->show();
+    pump(3);
+    drawAgain();
+    EXPECT_EQ(pixel(220, 35)[0], 0);
+    EXPECT_EQ(pixel(220, 35)[1], 255);
+    EXPECT_EQ(pixel(198, 35)[1], 0);
+
+    // The cache skips calls that would change nothing: GL only sees changes.
+    GXGLProgram* colour = cache->programForKey(kGXShader_PositionColor);
+    gxGLUseProgram(colour->getProgram());
+    glUseProgram(0); // behind the cache's back
+    gxGLUseProgram(colour->getProgram());
+    GLint current = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(current, 0);
+    gxGLInvalidateStateCache();
+    gxGLUseProgram(colour->getProgram());
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(static_cast<unsigned int>(current), colour->getProgram());
+
+    gxGLBlendFunc(GL_ONE, GL_ZERO);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    glEnable(GL_BLEND);
+    gxGLBlendFunc(GL_ONE, GL_ZERO); // cached: no call
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+
+    gxGLEnableVertexAttribs(kGXVertexAttribFlag_Position | kGXVertexAttribFlag_Color);
+    gxGLEnableVertexAttribs(kGXVertexAttribFlag_Position | kGXVertexAttribFlag_TexCoords);
+    GLint enabled = -1;
+    glGetVertexAttribiv(1, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    EXPECT_EQ(enabled, 0);
+    glGetVertexAttribiv(2, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    EXPECT_EQ(enabled, 1);
+
+    GXGLProgram* ucolor = cache->programForKey(kGXShader_Position_uColor);
+    int loc = ucolor->getUniformLocationForName("u_color");
+    float v[4] = {1, 0, 0, 1};
+    EXPECT_TRUE(ucolor->updateUniformLocation(loc, v, sizeof v));
+    EXPECT_FALSE(ucolor->updateUniformLocation(loc, v, sizeof v));
+    v[1] = 0.5f;
+    EXPECT_TRUE(ucolor->updateUniformLocation(loc, v, sizeof v));
+    EXPECT_FALSE(ucolor->updateUniformLocation(-1, v, sizeof v));
+
+    auto* untouched = new GXGLProgram();
+    cache->loadDefaultShader(untouched, 10);
+    EXPECT_EQ(untouched->getProgram(), 0u);
+    untouched->release();
+}
+
+namespace {
+struct MemorySettings : GXEnhancedApplicationSettings {
+    bool flush() override { return true; }
+    bool forceFlush() override { return true; }
+    bool hasKey(const std::string&) override { return false; }
+    void removeKey(const std::string&) override {}
+    bool getBoolForKey(const std::string&, bool d) override { return d; }
+    void setBoolForKey(const std::string&, bool) override {}
+    std::string getCheckedStringForKey(const std::string&, const std::string& d) override { return d; }
+    void setCheckedStringForKey(const std::string&, const std::string&) override {}
+    int getIntegerForKey(const std::string&, int d) override { return d; }
+    void setIntegerForKey(const std::string&, int) override {}
+    long getLongForKey(const std::string&, long d) override { return d; }
+    void setLongForKey(const std::string&, long) override {}
+    long long getLongLongForKey(const std::string&, long long d) override { return d; }
+    void setLongLongForKey(const std::string&, long long) override {}
+    float getFloatForKey(const std::string&, float d) override { return d; }
+    void setFloatForKey(const std::string&, float) override {}
+    double getDoubleForKey(const std::string&, double d) override { return d; }
+    void setDoubleForKey(const std::string&, double) override {}
+    std::string getStringForKey(const std::string&, const std::string& d) override { return d; }
+    void setStringForKey(const std::string&, const std::string&) override {}
+};
+
+class SettingsApp : public GXEnhancedApplication {
+public:
+    bool applicationDidFinishLaunching() override { return false; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+    int created = 0;
+
+protected:
+    GXEnhancedApplicationSettings* createSettings() override
+    {
+        ++created;
+        return new MemorySettings();
+    }
+};
+} // namespace
+
+TEST_F(AppTest, SettingsStartWithTheNotchPreviewOffAndResetStartsOver)
+{
+    GXUserDefault::sharedUserDefault()->setBoolForKey("LayoutIphoneX", true);
+    GXUserDefault::sharedUserDefault()->setBoolForKey("AdaptativeFPSEnabled", false);
+    SettingsApp app;
+    EXPECT_EQ(GXEnhancedApplication::sharedSettings(), app.settings());
+    EXPECT_FALSE(app.settings()->isLayoutIphoneX());
+    EXPECT_FALSE(GXScene::isAdaptativeFPSEnabled());
+    EXPECT_EQ(app.settings()->getDisplayMode(), 2);
+    app.settings()->setDisplayMode(1);
+    EXPECT_EQ(app.settings()->getDisplayMode(), 1);
+    app.resetSettings();
+    EXPECT_EQ(app.created, 2);
+    EXPECT_EQ(app.settings()->getDisplayMode(), 2); // the settings file was deleted
+    EXPECT_TRUE(GXScene::isAdaptativeFPSEnabled());
+}
+
+TEST_F(WindowTest, FullScreenTogglesTellsListenersAndCanBeForced)
+{
+    std::vector<bool> states;
+    GXEGLView::addFullscreenListener([&](bool on) { states.push_back(on); });
+    view->show();
+    EXPECT_FALSE(view->isFullscreen());
+    view->toggleFullscreen();
+    EXPECT_TRUE(view->isFullscreen());
+    EXPECT_TRUE(GXUserDefault::sharedUserDefault()->getBoolForKey("WindowedAtStartKey"));
+    view->toggleFullscreen();
+    EXPECT_FALSE(view->isFullscreen());
+    int w = 0, h = 0;
+    SDL_GetWindowSize(view->getWindow(), &w, &h);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+    view->forceFullScreen();
+    view->toggleFullscreen(); // disabled once forced
+    EXPECT_TRUE(view->isFullscreen());
+    EXPECT_EQ(states, std::vector<bool>({true, false, true}));
+    GXEGLView::removeFullscreenListeners();
+}
+
+TEST(Device, LanguagePacksAndMessageBoxSwitch)
+{
+    EXPECT_EQ(Language::packForType(7).storeName, "koreana");
+    EXPECT_EQ(Language::packForStoreName("czech").code, "cs");
+    EXPECT_EQ(Language::packForStoreName("klingon").code, "en");
+    EXPECT_EQ(Language::defaultPack().storeName, "english");
+    setMessageBoxesEnabled(false);
+    gxtest::LogCapture logs;
+    GXMessageBox("OpenGL 1.5 or higher is required", "OpenGL version too old");
+    EXPECT_EQ(logs.count("OpenGL version too old"), 1);
+    EXPECT_GT(GXDevice::getDPI(), 0);
+}
+
+TEST_F(WindowTest, CursorFromAnImageBecomesTheSystemCursor)
+{
+    auto* manager = new GXCursorManagerSDL();
+    GXCursorManager::setSharedCursorManager(manager);
+    EXPECT_FALSE(manager->updateCursor());
+    std::vector<unsigned char> pixels(16 * 16 * 4, 255);
+    auto* image = new GXImage();
+    ASSERT_TRUE(
+        image->initWithImageData(pixels.data(), static_cast<int>(pixels.size()), GXImage::kFmtRawData, 16, 16, 8));
+    GXCursor* cursor = manager->createCursorFromImage(image, GXPoint(0, 0));
+    image->release();
+    ASSERT_NE(cursor, nullptr);
+    cursor->set();
+    EXPECT_TRUE(manager->updateCursor());
+    EXPECT_EQ(SDL_GetCursor(), static_cast<GXCursorSDL*>(cursor)->getHandle());
+    EXPECT_EQ(manager->createCursorFromImageFile("/no/such/cursor.png", GXPoint(0, 0)), nullptr);
+    cursor->release();
+    GXCursorManager::setSharedCursorManager(nullptr);
+}
+
+TEST_F(WindowTest, ResizingTheWindowResizesTheDesignAndTheScene)
+{
+    GXScene* scene = GXScene::create();
+    director->runWithScene(scene);
+    pump(1);
+    view->onWindowResized(400, 300);
+    EXPECT_EQ(view->getDesignResolutionSize(), GXSize(400, 300));
+    EXPECT_EQ(director->getWinSize(), GXSize(400, 300));
+    EXPECT_EQ(director->getRunningScene()->getContentSize(), GXSize(400, 300));
+    EXPECT_EQ(view->getResolutionPolicy(), kResolutionNoBorder);
+}
+
+TEST_F(WindowTest, TypedTextReachesTheTextInputHandlers)
+{
+    std::string typed;
+    int deletions = 0;
+    GXEGLView::setTextInputHandlers([&](const std::string& t) { typed += t; }, [&] { ++deletions; });
+    director->runWithScene(GXScene::create());
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strcpy(e.text.text, "h\xC3\xA9");
+    view->handleEvent(e);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_RETURN;
+    view->handleEvent(key);
+    key.key.keysym.sym = SDLK_BACKSPACE;
+    view->handleEvent(key);
+    EXPECT_EQ(typed, "h\xC3\xA9\n");
+    EXPECT_EQ(deletions, 1);
+    GXEGLView::setTextInputHandlers(nullptr, nullptr);
+}
+
+TEST_F(WindowTest, KeysTypedIntoTheWindowReachTheAttachedTextField)
+{
+    GXScene* scene = GXScene::create();
+    director->runWithScene(scene);
+    GXTextFieldTTF* field = GXTextFieldTTF::textFieldWithPlaceHolder("Name", "Helvetica", 16);
+    ASSERT_NE(field, nullptr);
+    field->retain();
+    scene->addChild(field);
+    // Keys are sent to the window itself, unmapped and unfocused, so windows of
+    // other test processes on the same display are left alone.
+    pump(3);
+    ASSERT_TRUE(field->attachWithIME());
+
+    // A title of its own: other test processes may share the display.
+    std::string title = "gx typing test " + std::to_string(getpid());
+    SDL_SetWindowTitle(view->getWindow(), title.c_str());
+    std::atomic<bool> done{false};
+    std::string out;
+    std::thread typist([&] {
+        gxtest::run("DISPLAY=" + xserver().display() + " timeout 10 xdotool search --sync --name '" + title +
+                        "' key --window %1 --delay 20 o k BackSpace Return",
+                    &out);
+        done = true;
+    });
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(done && GXIMEDispatcher::sharedDispatcher()->attachedDelegate() == nullptr) &&
+           std::chrono::steady_clock::now() < deadline)
+        pump(1);
+    typist.join();
+    pump(2);
+    EXPECT_STREQ(field->getInputText(), "o") << out;
+    EXPECT_EQ(GXIMEDispatcher::sharedDispatcher()->attachedDelegate(), nullptr) << "Return ends the input";
+    field->release();
+}
+
+TEST_F(WindowTest, FullScreenAndSceneResizesArePostedThroughTheNotificationCentre)
+{
+    GXScene* scene = GXScene::create(); // its first size is posted too, before anyone listens here
+    VRN::NotificationCenter& centre = VRN::NotificationCenter::getInstance();
+    std::vector<std::string> posted;
+    int observer = 0;
+    centre.addObserver(&observer, "Fullscreen", [&](void*, const VRN::Notification& n) {
+        auto* f = dynamic_cast<const FullscreenNotification*>(&n);
+        posted.push_back(f ? (f->isFullscreen() ? "full" : "windowed") : "other");
+    });
+    centre.addObserver(&observer, GXScene::sceneResizedNotification,
+                       [&](void*, const VRN::Notification& n) { posted.push_back(n.getName()); });
+    auto* dispatcher = static_cast<GXSceneGraphTouchDispatcher*>(director->getTouchDispatcher());
+    TouchLayer tracker("tracker");
+    dispatcher->setMouseTracker(&tracker);
+    view->show();
+    view->toggleFullscreen();
+    EXPECT_EQ(dispatcher->getMouseTracker(), nullptr) << "the dispatcher forgets its tracker";
+    view->toggleFullscreen();
+    scene->setContentSize(GXSize(100, 50));
+    centre.removeObserver(&observer);
+    EXPECT_EQ(posted, std::vector<std::string>({"full", "windowed", "sceneResizedNotification"}));
+}

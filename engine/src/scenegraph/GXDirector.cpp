@@ -1,0 +1,671 @@
+#include "gx/GXDirector.h"
+#include "gx/GXAccelerometer.h"
+#include "gx/GXAction.h"
+#include "gx/GXAnimationCache.h"
+#include "gx/GXArray.h"
+#include "gx/GXBMFontConfiguration.h"
+#include "gx/GXLabelAtlas.h"
+#include "gx/GXTexture2D.h"
+#include "gx/GXConfiguration.h"
+#include "gx/GXEGLViewProtocol.h"
+#include "gx/GXGLProgram.h"
+#include "gx/GXLog.h"
+#include "gx/GXNode.h"
+#include "gx/GXNotificationCenter.h"
+#include "gx/GXScene.h"
+#include "gx/GXScheduler.h"
+#include "gx/GXSpriteFrame.h"
+#include "gx/GXTextureCache.h"
+#include "gx/GXThread.h"
+#include "gx/GXTouchDispatcher.h"
+#include "gx/GXUserDefault.h"
+#include "gx/kazmath.h"
+
+#include <cctype>
+#include <cstring>
+#include <typeinfo>
+
+#include <GL/gl.h>
+
+namespace gx {
+
+namespace {
+GXDirector* s_sharedDirector = nullptr;
+
+std::vector<std::function<void()>>& purgeHooks()
+{
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+
+GXDirector::ScreenDisplayTracker& screenTracker()
+{
+    static GXDirector::ScreenDisplayTracker tracker;
+    return tracker;
+}
+
+std::string sceneName(GXScene* s) { return s ? s->getName() : std::string("<null scene>"); }
+
+// Transition scenes are recognised by their type name; the transition classes
+// come with the actions layer.
+bool isTransition(GXScene* s) { return s && s->getType().find("Transition") != std::string::npos; }
+} // namespace
+
+GXDirector* GXDirector::sharedDirector()
+{
+    if (!s_sharedDirector) {
+        s_sharedDirector = new GXDisplayLinkDirector();
+        s_sharedDirector->init();
+    }
+    return s_sharedDirector;
+}
+
+bool GXDirector::hasSharedInstance() { return s_sharedDirector != nullptr; }
+
+void GXDirector::addPurgeHook(std::function<void()> hook) { purgeHooks().push_back(std::move(hook)); }
+
+void GXDirector::setScreenDisplayTracker(ScreenDisplayTracker tracker) { screenTracker() = std::move(tracker); }
+
+long GXDirector::getClassTypeInfo()
+{
+    static const long id = [] {
+        std::uint32_t h = 0;
+        for (const char* p = typeid(GXDirector).name(); *p; ++p)
+            h = (h * 16777619u) ^ (static_cast<std::uint32_t>(std::toupper(static_cast<unsigned char>(*p))) & 0xFF);
+        return static_cast<long>(h);
+    }();
+    return id;
+}
+
+bool GXDirector::init()
+{
+    if (!isMainThreadKnown())
+        setMainThreadId();
+    setDefaultValues();
+    m_pobScenesStack = new GXArray(10);
+    m_pLastUpdate = new gx_timeval();
+    m_pScheduler = new GXScheduler();
+    m_pActionManager = new GXActionManager();
+    m_pScheduler->scheduleUpdateForTarget(m_pActionManager, kGXPrioritySystem, false);
+    GXNode::setDefaultActionManager(m_pActionManager);
+    m_pTouchDispatcher = new GXTouchDispatcher();
+    m_pTouchDispatcher->init();
+    m_pKeypadDispatcher = new GXKeypadDispatcher();
+    m_pAccelerometer = new GXAccelerometer();
+    GXNode::setDefaultScheduler(m_pScheduler);
+    GXNode::setRootContainerProvider(
+        [] { return s_sharedDirector ? s_sharedDirector->getWinSize() : GXSize(); },
+        [] { return s_sharedDirector ? s_sharedDirector->getContentScaleFactor() : 1.0f; });
+    GXRect::setWindowSizeProvider([] { return s_sharedDirector ? s_sharedDirector->getWinSize() : GXSize(); });
+    GXConfiguration::setConfigLoadedHook([] {
+        if (s_sharedDirector)
+            s_sharedDirector->setDefaultValues();
+    });
+    GXPoolManager::sharedPoolManager()->push();
+    return true;
+}
+
+GXDirector::~GXDirector()
+{
+    releaseStatsLabels();
+    if (m_pRunningScene)
+        m_pRunningScene->release();
+    if (m_pNotificationNode)
+        m_pNotificationNode->release();
+    if (m_pobScenesStack)
+        m_pobScenesStack->release();
+    if (m_pScheduler)
+        m_pScheduler->release();
+    if (m_pActionManager)
+        m_pActionManager->release();
+    GXNode::setDefaultActionManager(nullptr);
+    if (m_pTouchDispatcher)
+        m_pTouchDispatcher->release();
+    if (m_pKeypadDispatcher)
+        m_pKeypadDispatcher->release();
+    delete m_pAccelerometer;
+    GXNode::setDefaultScheduler(nullptr);
+    GXNode::setRootContainerProvider(nullptr, nullptr);
+    GXRect::setWindowSizeProvider(nullptr);
+    GXConfiguration::setConfigLoadedHook(nullptr);
+    GXPoolManager::sharedPoolManager()->pop();
+    GXPoolManager::purgePoolManager();
+    delete m_pLastUpdate;
+    delete m_pobOpenGLView;
+    if (s_sharedDirector == this)
+        s_sharedDirector = nullptr;
+}
+
+void GXDirector::setDefaultValues()
+{
+    GXConfiguration* conf = GXConfiguration::sharedConfiguration();
+    double fps = conf->getNumber("gx.fps", 60);
+    m_dOldAnimationInterval = m_dAnimationInterval = 1.0 / fps;
+    setDisplayStats(conf->getBool("gx.display_fps", false));
+    std::string projection = conf->getCString("gx.gl.projection", "3d");
+    if (projection == "3d")
+        m_eProjection = kGXDirectorProjection3D;
+    else if (projection == "2d")
+        m_eProjection = kGXDirectorProjection2D;
+    else if (projection == "custom")
+        m_eProjection = kGXDirectorProjectionCustom;
+    std::string pngFormat = conf->getCString("gx.texture.pixel_format_for_png", "rgba8888");
+    if (pngFormat == "rgba8888")
+        GXTexture2D::setDefaultAlphaPixelFormat(kGXTexture2DPixelFormat_RGBA8888);
+    else if (pngFormat == "rgba4444")
+        GXTexture2D::setDefaultAlphaPixelFormat(kGXTexture2DPixelFormat_RGBA4444);
+    else if (pngFormat == "rgba5551")
+        GXTexture2D::setDefaultAlphaPixelFormat(kGXTexture2DPixelFormat_RGB5A1);
+    GXTexture2D::PVRImagesHavePremultipliedAlpha(conf->getBool("gx.texture.pvrv2_has_alpha_premultiplied", false));
+}
+
+void GXDirector::setScheduler(GXScheduler* scheduler)
+{
+    if (scheduler == m_pScheduler)
+        return;
+    if (scheduler)
+        scheduler->retain();
+    if (m_pScheduler)
+        m_pScheduler->release();
+    m_pScheduler = scheduler;
+}
+
+void GXDirector::setActionManager(GXActionManager* manager)
+{
+    if (manager == m_pActionManager)
+        return;
+    if (manager)
+        manager->retain();
+    if (m_pActionManager)
+        m_pActionManager->release();
+    m_pActionManager = manager;
+}
+
+void GXDirector::setTouchDispatcher(GXTouchDispatcher* dispatcher)
+{
+    if (dispatcher == m_pTouchDispatcher)
+        return;
+    if (dispatcher)
+        dispatcher->retain();
+    if (m_pTouchDispatcher)
+        m_pTouchDispatcher->release();
+    m_pTouchDispatcher = dispatcher;
+}
+
+void GXDirector::setAccelerometer(GXAccelerometer* accelerometer)
+{
+    if (accelerometer == m_pAccelerometer)
+        return;
+    delete m_pAccelerometer;
+    m_pAccelerometer = accelerometer;
+}
+
+void GXDirector::setKeypadDispatcher(GXKeypadDispatcher* dispatcher)
+{
+    if (dispatcher == m_pKeypadDispatcher)
+        return;
+    if (dispatcher)
+        dispatcher->retain();
+    if (m_pKeypadDispatcher)
+        m_pKeypadDispatcher->release();
+    m_pKeypadDispatcher = dispatcher;
+}
+
+unsigned int GXDirector::sceneStackSize() const { return m_pobScenesStack->count(); }
+
+// --- scenes ---
+
+void GXDirector::runWithScene(GXScene* scene)
+{
+    pushScene(scene);
+    startAnimation();
+}
+
+void GXDirector::pushScene(GXScene* scene)
+{
+    if (!scene)
+        return;
+    m_bSendCleanupToScene = false;
+    m_pobScenesStack->addObject(scene);
+    m_pNextScene = scene;
+    if (m_pRunningScene)
+        m_pRunningScene->onExitWillStart();
+}
+
+void GXDirector::replaceScene(GXScene* scene, StatsStrategy statsStrategy)
+{
+    if (!scene)
+        return;
+    log(LogSeverity::info, "",
+        "GXDirector::replaceScene: '" + sceneName(scene) + "' -> '" + sceneName(m_pNextScene) + "'");
+    m_bSendCleanupToScene = true;
+    unsigned int n = m_pobScenesStack->count();
+    if (n == 0)
+        m_pobScenesStack->addObject(scene);
+    else
+        m_pobScenesStack->replaceObjectAtIndex(n - 1, scene);
+    m_pNextScene = scene;
+    if (m_pRunningScene)
+        m_pRunningScene->onExitWillStart();
+
+    if (statsStrategy == kScreenDisplay && screenTracker()) {
+        std::string name = scene->getName();
+        std::size_t slash = name.rfind('/');
+        if (slash == std::string::npos)
+            slash = name.rfind('\\');
+        if (slash != std::string::npos && slash + 1 < name.size())
+            name = name.substr(slash + 1);
+        if (!name.empty()) {
+            std::string context = scene->getContext();
+            screenTracker()(name, {{"name", name}, {"context", context.empty() ? "outgame" : context}});
+        }
+    }
+}
+
+void GXDirector::popScene()
+{
+    if (m_pobScenesStack->count() == 0)
+        return;
+    m_pobScenesStack->removeLastObject();
+    unsigned int c = m_pobScenesStack->count();
+    if (c == 0) {
+        end();
+    } else {
+        m_bSendCleanupToScene = true;
+        m_pNextScene = static_cast<GXScene*>(m_pobScenesStack->objectAtIndex(c - 1));
+        m_pNextScene->setContentSize(m_obWinSizeInPoints);
+    }
+    if (m_pRunningScene)
+        m_pRunningScene->onExitWillStart();
+}
+
+void GXDirector::popToRootScene() { popToSceneStackLevel(1); }
+
+void GXDirector::popToSceneStackLevel(int level)
+{
+    if (level == 0) {
+        end();
+        return;
+    }
+    int c = static_cast<int>(m_pobScenesStack->count());
+    if (level >= c)
+        return;
+    while (c > level) {
+        auto* current = static_cast<GXScene*>(m_pobScenesStack->lastObject());
+        if (current->isRunning()) {
+            current->onExitTransitionDidStart();
+            current->onExit();
+        }
+        current->cleanup();
+        m_pobScenesStack->removeLastObject();
+        --c;
+    }
+    m_pNextScene = static_cast<GXScene*>(m_pobScenesStack->lastObject());
+    m_bSendCleanupToScene = false;
+}
+
+void GXDirector::end()
+{
+    m_bPurgeDirecotorInNextLoop = true;
+    GXFileUtils::sharedFileUtils()->flushVFS();
+}
+
+void GXDirector::setNewScreenSize(unsigned int width, unsigned int height)
+{
+    for (GXObject* o : *m_pobScenesStack)
+        static_cast<GXScene*>(o)->setContentSize(GXSize(static_cast<float>(width), static_cast<float>(height)));
+}
+
+void GXDirector::setNextScene()
+{
+    bool runningIsTransition = isTransition(m_pRunningScene);
+    bool newIsTransition = isTransition(m_pNextScene);
+    log(LogSeverity::info, "",
+        "GXDirector::setNextScene: '" + sceneName(m_pRunningScene) +
+            "'(isTransition = " + (runningIsTransition ? "1" : "0") + ") -> '" + sceneName(m_pNextScene) +
+            "'(isTransition = " + (newIsTransition ? "1" : "0") + ")");
+    if (!newIsTransition) {
+        if (m_pRunningScene) {
+            log(LogSeverity::info, "", "GXDirector::setNextScene: transition is over");
+            m_pRunningScene->onExitTransitionDidStart();
+            m_pRunningScene->onExit();
+        }
+        if (m_bSendCleanupToScene && m_pRunningScene)
+            m_pRunningScene->cleanup();
+    }
+    if (m_pRunningScene)
+        m_pRunningScene->release();
+    m_pRunningScene = m_pNextScene;
+    if (m_pRunningScene)
+        m_pRunningScene->retain();
+    m_pNextScene = nullptr;
+    if (!runningIsTransition && m_pRunningScene) {
+        if (m_pobOpenGLView)
+            m_pobOpenGLView->updateFrameProperties();
+        log(LogSeverity::info, "", "GXDirector::setNextScene: transition starts");
+        m_pRunningScene->onEnter();
+        m_pRunningScene->onEnterTransitionDidFinish();
+    }
+}
+
+// --- time ---
+
+void GXDirector::pause()
+{
+    if (m_bPaused)
+        return;
+    m_dOldAnimationInterval = m_dAnimationInterval;
+    setAnimationInterval(1 / 4.0);
+    m_bPaused = true;
+}
+
+void GXDirector::resume()
+{
+    if (!m_bPaused)
+        return;
+    setAnimationInterval(m_dOldAnimationInterval);
+    GXTime::gettimeofdayGX(m_pLastUpdate, nullptr);
+    m_bPaused = false;
+    m_fDeltaTime = 0;
+}
+
+void GXDirector::calculateDeltaTime()
+{
+    gx_timeval now;
+    if (GXTime::gettimeofdayGX(&now, nullptr) != 0) {
+        m_fDeltaTime = 0;
+        return;
+    }
+    if (m_bNextDeltaTimeZero) {
+        m_fDeltaTime = 0;
+        m_bNextDeltaTimeZero = false;
+    } else {
+        m_fDeltaTime = static_cast<float>(now.tv_usec - m_pLastUpdate->tv_usec) / 1000000.0f +
+                       static_cast<float>(now.tv_sec - m_pLastUpdate->tv_sec);
+        if (!(m_fDeltaTime > 0))
+            m_fDeltaTime = 0;
+    }
+    *m_pLastUpdate = now;
+}
+
+void GXDirector::calculateMPF()
+{
+    gx_timeval now;
+    GXTime::gettimeofdayGX(&now, nullptr);
+    m_fSecondsPerFrame = static_cast<float>(now.tv_sec - m_pLastUpdate->tv_sec) +
+                         static_cast<float>(now.tv_usec - m_pLastUpdate->tv_usec) / 1000000.0f;
+}
+
+void GXDirector::drawScene()
+{
+    calculateDeltaTime();
+    if (!m_bPaused)
+        m_pScheduler->update(m_fDeltaTime);
+    if (m_pobOpenGLView) {
+        // Depth and stencil are cleared together (one packed buffer: a plain fill, where
+        // depth alone is a read-modify-write) and only when something may have written
+        // them; untouched they still hold the clear values, and on a software renderer
+        // that clear costs as much as the colour one.
+        GLbitfield mask = GL_COLOR_BUFFER_BIT;
+        // A resized window has new buffers with undefined contents.
+        const GXSize frame = m_pobOpenGLView->getFrameSize();
+        if (frame.width != m_obClearedFrameSize.width || frame.height != m_obClearedFrameSize.height) {
+            m_obClearedFrameSize = frame;
+            m_bDepthStencilDirty = true;
+        }
+        if (m_bDepthStencilDirty || glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST))
+            mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+        glClear(mask);
+        m_bDepthStencilDirty = false;
+    }
+    if (m_pNextScene)
+        setNextScene();
+    kmGLPushMatrix();
+    if (m_pRunningScene)
+        m_pRunningScene->visit();
+    if (m_pNotificationNode)
+        m_pNotificationNode->visit();
+    if (m_bDisplayStats)
+        showStats();
+    kmGLPopMatrix();
+    m_uTotalFrames++;
+    if (m_pobOpenGLView && (glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST)))
+        m_bDepthStencilDirty = true;
+    if (m_pobOpenGLView)
+        m_pobOpenGLView->swapBuffers();
+    if (m_bDisplayStats)
+        calculateMPF();
+}
+
+// --- view and projection ---
+
+void GXDirector::setOpenGLView(GXEGLViewProtocol* view)
+{
+    if (view == m_pobOpenGLView)
+        return;
+    GXConfiguration::sharedConfiguration()->gatherGPUInfo();
+    delete m_pobOpenGLView;
+    m_pobOpenGLView = view;
+    if (view)
+        m_obWinSizeInPoints = view->getDesignResolutionSize();
+    if (m_bDisplayStats || m_pFPSLabel)
+        createStatsLabel();
+    setGLDefaultValues();
+    if (view) {
+        view->setTouchDelegate(m_pTouchDispatcher);
+        m_pTouchDispatcher->setDispatchEvents(true);
+    }
+}
+
+GXSize GXDirector::getVisibleSize() const { return m_pobOpenGLView ? m_pobOpenGLView->getVisibleSize() : GXSize(); }
+GXPoint GXDirector::getVisibleOrigin() const
+{
+    return m_pobOpenGLView ? m_pobOpenGLView->getVisibleOrigin() : GXPoint();
+}
+
+float GXDirector::getZEye() const { return m_obWinSizeInPoints.height / 1.1566f; }
+
+void GXDirector::setViewport()
+{
+    if (m_pobOpenGLView)
+        m_pobOpenGLView->setViewPortInPoints(0, 0, m_obWinSizeInPoints.width, m_obWinSizeInPoints.height);
+}
+
+void GXDirector::setProjection(gxDirectorProjection projection)
+{
+    GXSize size = m_obWinSizeInPoints;
+    setViewport();
+    switch (projection) {
+    case kGXDirectorProjection2D: {
+        kmGLMatrixMode(KM_GL_PROJECTION);
+        kmGLLoadIdentity();
+        kmMat4 ortho;
+        kmMat4OrthographicProjection(&ortho, 0, size.width, 0, size.height, -1024, 1024);
+        kmGLMultMatrix(&ortho);
+        kmGLMatrixMode(KM_GL_MODELVIEW);
+        kmGLLoadIdentity();
+        break;
+    }
+    case kGXDirectorProjection3D: {
+        float zeye = getZEye();
+        kmMat4 perspective, lookAt;
+        kmGLMatrixMode(KM_GL_PROJECTION);
+        kmGLLoadIdentity();
+        if (kmMat4PerspectiveProjection(&perspective, 60, size.width / size.height, 0.1f, zeye * 2))
+            kmGLMultMatrix(&perspective);
+        kmGLMatrixMode(KM_GL_MODELVIEW);
+        kmGLLoadIdentity();
+        kmVec3 eye{size.width / 2, size.height / 2, zeye}, center{size.width / 2, size.height / 2, 0}, up{0, 1, 0};
+        kmMat4LookAt(&lookAt, &eye, &center, &up);
+        kmGLMultMatrix(&lookAt);
+        break;
+    }
+    case kGXDirectorProjectionCustom:
+        if (m_pProjectionDelegate)
+            m_pProjectionDelegate->updateProjection();
+        break;
+    default:
+        break;
+    }
+    m_eProjection = projection;
+}
+
+void GXDirector::setGLDefaultValues()
+{
+    setAlphaBlending(true);
+    setDepthTest(false);
+    setProjection(m_eProjection);
+    if (m_pobOpenGLView)
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+void GXDirector::setAlphaBlending(bool on)
+{
+    if (!m_pobOpenGLView)
+        return;
+    if (on)
+        gxGLBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        gxGLBlendFunc(GL_ONE, GL_ZERO);
+}
+
+void GXDirector::setDepthTest(bool on)
+{
+    if (!m_pobOpenGLView)
+        return;
+    if (on) {
+        m_bDepthStencilDirty = true;
+        glClearDepth(1.0f);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+}
+
+GXPoint GXDirector::convertToGL(const GXPoint& uiPoint)
+{
+    kmMat4 projection, modelview, transform, inverse;
+    kmGLGetMatrix(KM_GL_PROJECTION, &projection);
+    kmGLGetMatrix(KM_GL_MODELVIEW, &modelview);
+    kmMat4Multiply(&transform, &projection, &modelview);
+    kmMat4Identity(&inverse); // a singular matrix leaves the identity, not garbage
+    kmMat4Inverse(&inverse, &transform);
+    float zClip = transform.mat[14] / transform.mat[15];
+    GXSize size = m_pobOpenGLView ? m_pobOpenGLView->getDesignResolutionSize() : m_obWinSizeInPoints;
+    kmVec3 clip{2.0f * uiPoint.x / size.width - 1.0f, 1.0f - 2.0f * uiPoint.y / size.height, zClip}, glCoord;
+    kmVec3TransformCoord(&glCoord, &clip, &inverse);
+    return GXPoint(glCoord.x, glCoord.y);
+}
+
+GXPoint GXDirector::convertToUI(const GXPoint& glPoint, float z)
+{
+    kmMat4 projection, modelview, transform;
+    kmGLGetMatrix(KM_GL_PROJECTION, &projection);
+    kmGLGetMatrix(KM_GL_MODELVIEW, &modelview);
+    kmMat4Multiply(&transform, &projection, &modelview);
+    kmVec3 glCoord{glPoint.x, glPoint.y, z}, clip;
+    kmVec3TransformCoord(&clip, &glCoord, &transform);
+    GXSize size = m_pobOpenGLView ? m_pobOpenGLView->getDesignResolutionSize() : m_obWinSizeInPoints;
+    return GXPoint(size.width * (clip.x * 0.5f + 0.5f), size.height * (-clip.y * 0.5f + 0.5f));
+}
+
+void GXDirector::setNotificationNode(GXNode* node)
+{
+    if (node)
+        node->retain();
+    if (m_pNotificationNode)
+        m_pNotificationNode->release();
+    m_pNotificationNode = node;
+}
+
+// --- purge ---
+
+void GXDirector::purgeDirector()
+{
+    m_pScheduler->unscheduleAll();
+    if (m_pTouchDispatcher)
+        m_pTouchDispatcher->removeAllDelegates();
+    bool mainThread = isMainThread();
+    while (m_pobScenesStack->count() > 0) {
+        auto* scene = static_cast<GXScene*>(m_pobScenesStack->lastObject());
+        if (scene->isRunning()) {
+            scene->onExitTransitionDidStart();
+            if (mainThread)
+                scene->onExit();
+        }
+        scene->cleanup();
+        m_pobScenesStack->removeLastObject();
+    }
+    if (m_pRunningScene)
+        m_pRunningScene->release();
+    m_pRunningScene = nullptr;
+    m_pNextScene = nullptr;
+    stopAnimation();
+    releaseStatsLabels();
+
+    FNTConfigRemoveCache();
+    for (auto& hook : purgeHooks())
+        hook();
+    GXAnimationCache::purgeSharedAnimationCache();
+    GXSpriteFrameCache::purgeSharedSpriteFrameCache();
+    GXTextureCache::purgeSharedTextureCache();
+
+    GXFileUtils::sharedFileUtils()->flushVFS();
+    GXFileUtils::purgeFileUtils();
+    GXConfiguration::purgeConfiguration();
+    GXUserDefault::purgeSharedUserDefault();
+    GXNotificationCenter::purgeNotificationCenter();
+    if (m_pobOpenGLView) {
+        GXShaderCache::purgeSharedShaderCache();
+        gxGLInvalidateStateCache();
+    } else {
+        kmGLFreeAll();
+    }
+    if (m_pobOpenGLView) {
+        m_pobOpenGLView->end();
+        delete m_pobOpenGLView;
+        m_pobOpenGLView = nullptr;
+    }
+    release();
+}
+
+// --- display-link director ---
+
+void GXDisplayLinkDirector::mainLoop()
+{
+    if (m_bPurgeDirecotorInNextLoop) {
+        m_bPurgeDirecotorInNextLoop = false;
+        purgeDirector();
+        return;
+    }
+    if (m_bInvalid)
+        return;
+    drawScene();
+    for (auto& hook : m_frameHooks)
+        hook();
+    if (m_pobOpenGLView)
+        m_pobOpenGLView->updateInputs();
+    GXPoolManager::sharedPoolManager()->pop();
+}
+
+void GXDisplayLinkDirector::setAnimationInterval(double interval)
+{
+    m_dAnimationInterval = interval;
+    if (!m_bInvalid) {
+        stopAnimation();
+        startAnimation();
+    }
+}
+
+void GXDisplayLinkDirector::startAnimation()
+{
+    GXTime::gettimeofdayGX(m_pLastUpdate, nullptr);
+    m_bInvalid = false;
+    if (GXApplicationProtocol* app = GXApplicationProtocol::sharedApplication())
+        app->setAnimationInterval(m_dAnimationInterval);
+}
+
+void GXDisplayLinkDirector::stopAnimation() { m_bInvalid = true; }
+
+} // namespace gx

@@ -1,0 +1,225 @@
+#include "testsupport/PrivateXServer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace testsupport {
+
+namespace {
+
+// A server that exits while starting is retried; more than a few failures in
+// a row means Xvfb cannot start at all here.
+constexpr int kStartAttempts = 5;
+// Under a parallel build Xvfb can take seconds to come up.
+constexpr auto kStartLimit = std::chrono::seconds(30);
+// The descriptor the child hands Xvfb for -displayfd, as a number and as text.
+constexpr int kDisplayFd = 100;
+constexpr const char* kDisplayFdText = "100";
+
+std::string readAll(int fd)
+{
+    std::string text;
+    char buf[4096];
+    off_t at = 0;
+    ssize_t n;
+    while ((n = ::pread(fd, buf, sizeof buf, at)) > 0) {
+        text.append(buf, static_cast<std::size_t>(n));
+        at += n;
+    }
+    return text;
+}
+
+} // namespace
+
+// Asks the kernel (SO_PEERCRED) rather than trusting a file: Xvfb started with
+// -displayfd writes no lock file.
+pid_t PrivateXServer::serverPid(int display)
+{
+    std::string path = "/tmp/.X11-unix/X" + std::to_string(display);
+    // The abstract socket first, as Xlib tries it, then the socket file.
+    for (bool abstract : {true, false}) {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return -1;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::size_t offset = abstract ? 1 : 0;
+        std::memcpy(address.sun_path + offset, path.data(), path.size());
+        auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        bool known = ::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                     ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0;
+        ::close(fd);
+        if (known)
+            return peer.pid;
+    }
+    return -1;
+}
+
+namespace {
+
+void reap(pid_t pid)
+{
+    ::kill(pid, SIGTERM);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+}
+
+} // namespace
+
+PrivateXServer::PrivateXServer(const std::string& screen)
+{
+    const char* inherited = std::getenv("DISPLAY");
+    if (inherited && *inherited) {
+        _display = inherited;
+        return;
+    }
+    for (int attempt = 0; attempt < kStartAttempts; ++attempt)
+        if (startOnce(screen)) {
+            ::setenv("DISPLAY", _display.c_str(), 1);
+            return;
+        }
+}
+
+PrivateXServer::~PrivateXServer() { stop(); }
+
+void PrivateXServer::stop()
+{
+    if (_pid <= 0)
+        return;
+    reap(_pid);
+    _pid = -1;
+    // A later server may get the same number: nothing must keep using ours.
+    if (const char* current = std::getenv("DISPLAY"); current && _display == current)
+        ::unsetenv("DISPLAY");
+    _display.clear();
+}
+
+bool PrivateXServer::startOnce(const std::string& screen)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        _error = std::string("pipe: ") + std::strerror(errno);
+        return false;
+    }
+    // The server's own output, kept to explain a failed start.
+    char logPath[] = "/tmp/private-xvfb.XXXXXX";
+    int log = ::mkostemp(logPath, O_CLOEXEC);
+    if (log >= 0)
+        ::unlink(logPath);
+
+    pid_t parent = ::getpid();
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM); // no server outlives a crashed test
+        if (::getppid() != parent)
+            ::_exit(126);
+        if (fds[1] == kDisplayFd)
+            ::fcntl(kDisplayFd, F_SETFD, 0);
+        else
+            ::dup2(fds[1], kDisplayFd);
+        int null = ::open("/dev/null", O_RDONLY);
+        if (null >= 0)
+            ::dup2(null, 0);
+        if (log >= 0) {
+            ::dup2(log, 1);
+            ::dup2(log, 2);
+        }
+        ::execlp("Xvfb", "Xvfb", "-displayfd", kDisplayFdText, "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        _error = std::string("fork: ") + std::strerror(errno);
+        ::close(fds[0]);
+        if (log >= 0)
+            ::close(log);
+        return false;
+    }
+
+    // The server writes its display number and a line feed once it accepts connections;
+    // end of file means it exited.
+    std::string reported;
+    auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+    while (reported.find('\n') == std::string::npos) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd p{fds[0], POLLIN, 0};
+        int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            break;
+        char buf[32];
+        ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        reported.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+
+    int number =
+        reported.find('\n') == std::string::npos ? -1 : displayNumber(":" + reported.substr(0, reported.find('\n')));
+    std::string problem;
+    if (number < 0)
+        problem = "Xvfb exited or did not report a display in time";
+    else if (pid_t owner = serverPid(number); owner != pid)
+        problem = "display :" + std::to_string(number) + " is served by pid " + std::to_string(owner) +
+                  ", not by our Xvfb " + std::to_string(pid);
+    if (!problem.empty()) {
+        reap(pid);
+        _error = problem + (log >= 0 ? ": " + readAll(log) : std::string());
+        if (log >= 0)
+            ::close(log);
+        return false;
+    }
+    if (log >= 0)
+        ::close(log);
+    _pid = pid;
+    _display = ":" + std::to_string(number);
+    _error.clear();
+    return true;
+}
+
+int PrivateXServer::displayNumber(const std::string& displayName)
+{
+    std::size_t colon = displayName.rfind(':');
+    if (colon == std::string::npos || colon + 1 >= displayName.size())
+        return -1;
+    std::size_t end = displayName.find('.', colon + 1);
+    std::string digits = displayName.substr(colon + 1, end == std::string::npos ? std::string::npos : end - colon - 1);
+    if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return -1;
+    return std::atoi(digits.c_str());
+}
+
+bool PrivateXServer::isOwnDisplay(const std::string& displayName) const
+{
+    if (_display.empty())
+        return false;
+    std::size_t colon = displayName.rfind(':');
+    std::string host = colon == std::string::npos ? std::string() : displayName.substr(0, colon);
+    // Our server listens on local sockets only.
+    if (started() && !host.empty() && host != "unix")
+        return false;
+    return displayNumber(displayName) == displayNumber(_display);
+}
+
+} // namespace testsupport
