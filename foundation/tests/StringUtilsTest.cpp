@@ -1,9 +1,12 @@
-#include "LogCapture.h"
-#include "TestUtil.h"
+#include <testsupport/LogCapture.h>
+#include <testsupport/Files.h>
+#include <testsupport/Processes.h>
 #include "VRN/StringUtils.h"
 
 #include <gtest/gtest.h>
 #include <random>
+
+using namespace testsupport;
 
 namespace {
 
@@ -190,7 +193,7 @@ TEST(StringUtilsBase64, MatchesTheBase64ToolOnRandomBytes)
         std::string bytes(length, '\0');
         for (char& b : bytes)
             b = static_cast<char>(rng() & 0xff);
-        writeWholeFile(dir.file("in-" + std::to_string(length)), bytes);
+        writeFile(dir.file("in-" + std::to_string(length)), bytes);
         inputs.push_back(bytes);
     }
     // One shell runs the tool on every file, one output line per length.
@@ -214,10 +217,10 @@ TEST(StringUtilsInflate, InflatesPythonZlibOutputAndRefusesBadStreams)
     std::string original;
     for (int i = 0; i < 20000; ++i)
         original.push_back(static_cast<char>("abcdefgh"[rng() % 8] + (i % 97 == 0 ? rng() % 100 : 0)));
-    writeWholeFile(dir.file("plain"), original);
+    writeFile(dir.file("plain"), original);
     runTool("python3 -c \"import sys,zlib; d=open(sys.argv[1],'rb').read(); open(sys.argv[2],'wb').write(zlib.compress(d, 9))\" '" +
             dir.file("plain") + "' '" + dir.file("packed") + "'");
-    const std::string packed = readWholeFile(dir.file("packed"));
+    const std::string packed = readFile(dir.file("packed"));
     ASSERT_GT(packed.size(), 2u);
     ASSERT_LT(packed.size(), original.size());
 

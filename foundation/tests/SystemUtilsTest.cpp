@@ -1,4 +1,5 @@
-#include "TestUtil.h"
+#include <testsupport/Files.h>
+#include <testsupport/Processes.h>
 #include "VRN/Data.h"
 #include "VRN/SystemUtils.h"
 #include "VRN/URL.h"
@@ -10,6 +11,9 @@
 #include "VRN/StringUtils.h"
 #include <gtest/gtest.h>
 #include <regex>
+#include <thread>
+
+using namespace testsupport;
 
 namespace {
 
@@ -18,14 +22,14 @@ TEST(Data, ReadsWholeFilesAndReportsMissingOnes)
     TempDir dir;
     VRN::Data data;
     data.append("junk", 4);
-    writeWholeFile(dir.file("empty"), "");
+    writeFile(dir.file("empty"), "");
     EXPECT_TRUE(data.readFile(dir.file("empty")));
     EXPECT_EQ(data.getSize(), 0u);
 
     std::string bytes;
     for (int i = 0; i < 70000; ++i)
         bytes.push_back(static_cast<char>(i * 7));
-    writeWholeFile(dir.file("bytes"), bytes);
+    writeFile(dir.file("bytes"), bytes);
     ASSERT_TRUE(data.readFile(dir.file("bytes")));
     EXPECT_EQ(data.toString(), bytes);
 
@@ -51,7 +55,7 @@ TEST(Files, ExistAndRemove)
     TempDir dir;
     EXPECT_TRUE(VRN::fileExists(dir.path()));
     EXPECT_FALSE(VRN::fileExists(dir.file("cache.json")));
-    writeWholeFile(dir.file("cache.json"), "{}");
+    writeFile(dir.file("cache.json"), "{}");
     EXPECT_TRUE(VRN::fileExists(dir.file("cache.json")));
     VRN::removeFile(dir.file("cache.json"));
     EXPECT_FALSE(VRN::fileExists(dir.file("cache.json")));
@@ -103,8 +107,8 @@ TEST(Device, LargestMonitorFromConnectorFolders)
     TempDir dir;
     auto connector = [&](const std::string& name, const std::string& status, const std::string& modes) {
         boost::filesystem::create_directories(dir.file(name));
-        writeWholeFile(dir.file(name + "/status"), status + "\n");
-        writeWholeFile(dir.file(name + "/modes"), modes);
+        writeFile(dir.file(name + "/status"), status + "\n");
+        writeFile(dir.file(name + "/modes"), modes);
     };
     int width = -1, height = -1;
     EXPECT_FALSE(VRN::getLargestMonitorSizeFrom(dir.path(), width, height));
@@ -156,7 +160,7 @@ protected:
     void SetUp() override
     {
         // It also records which of our descriptors above 2 it inherited.
-        writeWholeFile(dir.file("opener"), "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + dir.file("args.tmp") +
+        writeFile(dir.file("opener"), "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + dir.file("args.tmp") +
                                                "\"\nls /proc/self/fd > \"" + dir.file("fds") + "\"\nmv \"" +
                                                dir.file("args.tmp") + "\" \"" + dir.file("args") + "\"\n");
         ::chmod(dir.file("opener").c_str(), 0755);
@@ -169,7 +173,7 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
             if (boost::filesystem::exists(dir.file("args")))
-                return readWholeFile(dir.file("args"));
+                return readFile(dir.file("args"));
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return std::string();
@@ -190,7 +194,7 @@ TEST_F(OpenURLTest, PassesTheAddressAsOneArgumentWithoutAShell)
     EXPECT_EQ(args, "1\n" + url.toString() + "\n");
     EXPECT_FALSE(boost::filesystem::exists(dir.file("pwned")));
     // Only 0, 1, 2 and the folder ls itself reads.
-    for (const std::string& fd : StringUtils::split(readWholeFile(dir.file("fds")), "\n")) {
+    for (const std::string& fd : StringUtils::split(readFile(dir.file("fds")), "\n")) {
         if (!fd.empty()) {
             EXPECT_TRUE(fd == "0" || fd == "1" || fd == "2" || fd == "3") << fd;
         }
@@ -218,7 +222,7 @@ int countConnectivityThreads()
         while (const dirent* item = ::readdir(dir)) {
             if (item->d_name[0] == '.')
                 continue;
-            std::string comm = readWholeFile(std::string("/proc/self/task/") + item->d_name + "/comm");
+            std::string comm = readFile(std::string("/proc/self/task/") + item->d_name + "/comm");
             if (comm == "Connectivity\n")
                 ++count;
         }

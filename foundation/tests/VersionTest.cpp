@@ -1,9 +1,12 @@
-#include "TestUtil.h"
+#include <testsupport/Files.h>
+#include <testsupport/Processes.h>
 #include "VRN/StringUtils.h"
 #include "VRN/Version.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
+
+using namespace testsupport;
 
 namespace {
 
@@ -53,7 +56,7 @@ TEST(Version, SortsLikeSortDashV)
     std::string all;
     for (const std::string& text : texts)
         all += text + "\n";
-    writeWholeFile(dir.file("versions"), all);
+    writeFile(dir.file("versions"), all);
     std::vector<std::string> expected = StringUtils::split(runTool("sort -V '" + dir.file("versions") + "'"), "\n");
     ASSERT_FALSE(expected.empty());
     expected.pop_back(); // after the final line break
