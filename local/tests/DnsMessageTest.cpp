@@ -1,7 +1,7 @@
-#include "mdns/DnsMessage.h"
-#include "mdns/MdnsManager.h"
+#include "vrnlocal/mdns/DnsMessage.h"
+#include "vrnlocal/mdns/MdnsManager.h"
 
-#include "LogCapture.h"
+#include <testsupport/LogCapture.h>
 
 #include <gtest/gtest.h>
 
@@ -126,7 +126,7 @@ TEST(DnsMessage, DataNamesAreWrittenInFull)
 
 TEST(DnsMessage, MalformedDatagramsReadAsTheEmptyMessage)
 {
-    localtest::LogCapture log;
+    testsupport::LogCapture log;
     const Name n = makeName({"x", "local"});
     struct Case {
         const char* what;

@@ -1,15 +1,20 @@
 // Multicast-DNS publishing and browsing. Everything that sends to the group
 // runs inside network namespaces made here (a veth pair with a multicast
 // route in each), never on the machine's own interfaces.
-#include "mdns/MdnsManager.h"
+#include "vrnlocal/mdns/MdnsManager.h"
 
-#include "LogCapture.h"
-#include "TestSupport.h"
+#include <testsupport/Files.h>
+#include <testsupport/IoThread.h>
+#include <testsupport/LogCapture.h>
+#include <testsupport/NetNamespace.h>
+#include <testsupport/Processes.h>
+#include <testsupport/Waiting.h>
 
 #include <gtest/gtest.h>
 
 using namespace mdns;
-using namespace localtest;
+using namespace std::chrono_literals;
+using namespace testsupport;
 
 namespace {
 

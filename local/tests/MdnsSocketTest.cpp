@@ -1,12 +1,15 @@
-#include "mdns/MdnsSocket.h"
+#include "vrnlocal/mdns/MdnsSocket.h"
 
-#include "LogCapture.h"
-#include "TestSupport.h"
+#include <testsupport/IoThread.h>
+#include <testsupport/LogCapture.h>
+#include <testsupport/NetNamespace.h>
+#include <testsupport/Waiting.h>
 
 #include <gtest/gtest.h>
 
 using namespace mdns;
-using namespace localtest;
+using namespace std::chrono_literals;
+using namespace testsupport;
 
 TEST(LocalInterfacesTest, AdapterFilter)
 {

@@ -1,13 +1,13 @@
-#include "kvdm/LocalGameEngine.h"
+#include "kvlocalengine/LocalGameEngine.h"
 
 #include "kvdm/ErrorCodes.h"
 #include "kvdm/GameBox.h"
 #include "kvdm/GameOptions.h"
-#include "kvdm/GameReplay.h"
+#include "kvlocalengine/GameReplay.h"
 #include "kvdm/GameState.h"
 #include "kvdm/GameStatistics.h"
 
-#include <VRN/LocalService.h>
+#include <vrnlocal/LocalService.h>
 
 #include <boost/log/trivial.hpp>
 
@@ -40,7 +40,8 @@ std::shared_ptr<LocalGameEngine> LocalGameEngine::create(VRN::LocalService* serv
 
 LocalGameEngine::LocalGameEngine(VRN::LocalService* service)
     : _service(service), _replay(std::make_unique<pb::ClientReplay>()),
-      _taskThread(ThreadManager::start("LocalGameEngine"))
+      _taskThread(std::make_unique<VRN::Worker>(
+          "LocalGameEngine", VRN::Worker::Options{VRN::Worker::AtStop::RunQueued, VRN::Worker::OnError::EndWorker}))
 {
 }
 
@@ -55,26 +56,10 @@ LocalGameEngine::~LocalGameEngine()
 template <typename F>
 void LocalGameEngine::_runOnTask(F&& work)
 {
-    if (_taskThread->isCurrentThread()) {
-        work();
-        return;
-    }
-    auto done = std::make_shared<std::promise<void>>();
-    auto result = done->get_future();
-    const bool posted = _taskThread->post([&work, done] {
-        try {
-            work();
-            done->set_value();
-        } catch (...) {
-            done->set_exception(std::current_exception());
-        }
-    });
-    if (!posted) {
+    if (!_taskThread->runAndWait(std::ref(work))) {
         // The task thread is gone; nothing else touches the rules any more.
         work();
-        return;
     }
-    result.get();
 }
 
 void LocalGameEngine::_post(std::function<void()> work)

@@ -2,7 +2,7 @@
 // A local service without a network: it keeps the seat table, the state the
 // host would keep, and every packet the engine sends, and hands packets to
 // the registered receiver when the test delivers them.
-#include <VRN/LocalService.h>
+#include <vrnlocal/LocalService.h>
 
 #include <mutex>
 

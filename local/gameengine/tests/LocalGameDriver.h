@@ -5,11 +5,11 @@
 #include "kvdm/Game.h"
 #include "kvdm/GameOptions.h"
 #include "kvdm/GameState.h"
-#include "kvdm/LocalGameEngine.h"
+#include "kvlocalengine/LocalGameEngine.h"
 #include "kvdm/Notifications.h"
 #include "kvdm/RandomPlayDriver.h"
 
-#include "TestSupport.h"
+#include <testsupport/Waiting.h>
 
 #include <VRN/Exception.h>
 
@@ -31,7 +31,7 @@
 namespace localengine_test {
 
 using namespace std::chrono_literals;
-using localtest::waitFor;
+using testsupport::waitFor;
 
 
 inline std::shared_ptr<kvdm::GameOptions> makeLocalGameOptions(int players, int32_t seed)

@@ -1,16 +1,20 @@
-#include "VRN/LocalConnection.h"
-#include "VRN/LocalError.h"
-#include "VRN/LocalPeerID.h"
+#include "vrnlocal/LocalConnection.h"
+#include "vrnlocal/LocalError.h"
+#include "vrnlocal/LocalPeerID.h"
 
-#include "LogCapture.h"
-#include "TestSupport.h"
+#include <testsupport/Files.h>
+#include <testsupport/IoThread.h>
+#include <testsupport/LogCapture.h>
+#include <testsupport/Processes.h>
+#include <testsupport/Waiting.h>
 
 #include <localGame.pb.h>
 
 #include <gtest/gtest.h>
 
 using namespace VRN;
-using namespace localtest;
+using namespace std::chrono_literals;
+using namespace testsupport;
 
 namespace {
 

@@ -1,19 +1,22 @@
 // The host and client game protocols together, over the real transports on
 // loopback TCP: the host's own player through the loopback client, two
 // remote players through framed connections.
-#include "VRN/LocalClient.h"
-#include "VRN/LocalError.h"
-#include "VRN/LocalServer.h"
-#include "VRN/LocalVRNClient.h"
-#include "VRN/LocalVRNServer.h"
+#include "vrnlocal/LocalClient.h"
+#include "vrnlocal/LocalError.h"
+#include "vrnlocal/LocalServer.h"
+#include "vrnlocal/LocalVRNClient.h"
+#include "vrnlocal/LocalVRNServer.h"
 
 #include "FakeMdns.h"
-#include "LogCapture.h"
-#include "TestSupport.h"
+#include <testsupport/IoThread.h>
+#include <testsupport/LogCapture.h>
+#include <testsupport/Waiting.h>
 
 #include <gtest/gtest.h>
 
 using namespace VRN;
+using namespace std::chrono_literals;
+using namespace testsupport;
 using namespace localtest;
 
 namespace {

@@ -1,12 +1,13 @@
-#include "VRN/LocalAdvertizer.h"
-#include "VRN/LocalBrowser.h"
-#include "VRN/LocalFactory.h"
-#include "VRN/LocalSession.h"
+#include "vrnlocal/LocalAdvertizer.h"
+#include "vrnlocal/LocalBrowser.h"
+#include "vrnlocal/LocalFactory.h"
+#include "vrnlocal/LocalSession.h"
 
 #include "FakeMdns.h"
 #include <localGame.pb.h>
-#include "LogCapture.h"
-#include "TestSupport.h"
+#include <testsupport/IoThread.h>
+#include <testsupport/LogCapture.h>
+#include <testsupport/Waiting.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <sys/socket.h>
 
 using namespace VRN;
+using namespace std::chrono_literals;
+using namespace testsupport;
 using namespace localtest;
 
 namespace {

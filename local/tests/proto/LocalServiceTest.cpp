@@ -1,11 +1,12 @@
 // The local-network service: two instances, each with its service thread
 // inside a network namespace of its own, host and join a game.
-#include "VRN/LocalConnection.h"
-#include "VRN/LocalError.h"
-#include "VRN/LocalService.h"
+#include "vrnlocal/LocalConnection.h"
+#include "vrnlocal/LocalError.h"
+#include "vrnlocal/LocalService.h"
 
-#include "LogCapture.h"
-#include "TestSupport.h"
+#include <testsupport/LogCapture.h>
+#include <testsupport/NetNamespace.h>
+#include <testsupport/Waiting.h>
 
 #include <localGame.pb.h>
 
@@ -15,7 +16,8 @@
 #include <sched.h>
 
 using namespace VRN;
-using namespace localtest;
+using namespace std::chrono_literals;
+using namespace testsupport;
 
 namespace {
 

@@ -1,13 +1,16 @@
-#include "VRN/LocalClient.h"
-#include "VRN/LocalError.h"
-#include "VRN/LocalServer.h"
+#include "vrnlocal/LocalClient.h"
+#include "vrnlocal/LocalError.h"
+#include "vrnlocal/LocalServer.h"
 
 #include "FakeMdns.h"
-#include "TestSupport.h"
+#include <testsupport/IoThread.h>
+#include <testsupport/Waiting.h>
 
 #include <gtest/gtest.h>
 
 using namespace VRN;
+using namespace std::chrono_literals;
+using namespace testsupport;
 using namespace localtest;
 
 namespace {

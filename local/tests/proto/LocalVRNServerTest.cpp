@@ -1,15 +1,16 @@
-#include "VRN/LocalError.h"
-#include "VRN/LocalVRNServer.h"
+#include "vrnlocal/LocalError.h"
+#include "vrnlocal/LocalVRNServer.h"
 
-#include "LogCapture.h"
-#include "TestSupport.h"
+#include <testsupport/IoThread.h>
+#include <testsupport/LogCapture.h>
 
 #include <localGame.pb.h>
 
 #include <gtest/gtest.h>
 
 using namespace VRN;
-using namespace localtest;
+using namespace std::chrono_literals;
+using namespace testsupport;
 namespace pbl = com::vornhale::local;
 
 namespace {

@@ -7,7 +7,8 @@
 // the rules from that commit and carries on.
 #include "kvdm/GameEngine.h"
 #include "kvdm/ServerRulesEngine.h"
-#include "kvdm/ThreadManager.h"
+
+#include <VRN/Worker.h>
 
 #include <atomic>
 #include <cstdint>
@@ -124,7 +125,7 @@ private:
     uint32_t _packetIndex = 0;
     std::function<void(std::error_code)> _errorListener;
     EventListener _eventListener;
-    std::shared_ptr<ThreadManager> _taskThread;
+    std::unique_ptr<VRN::Worker> _taskThread; // "LocalGameEngine"; runs what is queued at stop
     Bytes _committedBytes;
     // Mirrors of what only the task thread changes, for queries from other threads.
     std::atomic<bool> _hasRules{false};
