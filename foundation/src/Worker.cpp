@@ -105,7 +105,6 @@ void Worker::State::body()
         if (!carryOn)
             break;
     }
-    BOOST_LOG_TRIVIAL(debug) << name << " worker ends";
     std::deque<Task> dropped;
     {
         std::lock_guard<std::mutex> lock(mutex);

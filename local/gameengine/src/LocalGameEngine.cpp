@@ -1,6 +1,7 @@
 #include "kvlocalengine/LocalGameEngine.h"
 
 #include "kvdm/ErrorCodes.h"
+#include "kvdm/Game.h"
 #include "kvdm/GameBox.h"
 #include "kvdm/GameOptions.h"
 #include "kvlocalengine/GameReplay.h"
@@ -11,7 +12,6 @@
 
 #include <boost/log/trivial.hpp>
 
-#include <future>
 #include <string>
 
 #include "gameEvent.pb.h"
@@ -528,6 +528,33 @@ void LocalGameEngine::_loadCommittedState(const Bytes& bytes)
                                                  : static_cast<int>(commit.next_player());
     for (auto& e : shown)
         _deliver(std::move(e));
+}
+
+// ---------------------------------------------------------------- the factory's entry
+
+void registerLocalGameEngine(VRN::LocalService& service)
+{
+    VRN::LocalService* relay = &service;
+    GameEngineProvider provider;
+    provider.create = [relay](const std::shared_ptr<Game>& game) -> std::shared_ptr<GameEngine> {
+        auto engine = LocalGameEngine::create(relay);
+        std::weak_ptr<Game> weak = game;
+        engine->setEventListener([weak](std::unique_ptr<GameEventToClient> event) {
+            if (auto g = weak.lock())
+                g->enqueueServerEvent(std::move(event));
+        });
+        return engine;
+    };
+    provider.resume = [relay](const std::shared_ptr<Game>&, const pb::Game& saved,
+                              const std::shared_ptr<GameOptions>&) {
+        const std::string& local = saved.opaque_local();
+        const std::string& state = saved.opaque_state();
+        relay->resetService();
+        relay->loadService(LocalGameEngine::Bytes(local.begin(), local.end()),
+                           LocalGameEngine::Bytes(state.begin(), state.end()));
+    };
+    // Nothing for saving: a local game's record gets the service's bytes, not a game state.
+    GameEngineFactory::registerProvider(PlayMode::LocalNetwork, std::move(provider));
 }
 
 } // namespace kvdm

@@ -6,6 +6,7 @@
 // game's replay at every wait; the device of the seat named next rebuilds
 // the rules from that commit and carries on.
 #include "kvdm/GameEngine.h"
+#include "kvdm/GameEngineFactory.h"
 #include "kvdm/ServerRulesEngine.h"
 
 #include <VRN/Worker.h>
@@ -130,5 +131,14 @@ private:
     // Mirrors of what only the task thread changes, for queries from other threads.
     std::atomic<bool> _hasRules{false};
 };
+
+// Registers the local-network engine with the engine factory for play mode
+// 3, bound to the program's local service, at start-up. A new engine relays
+// through the service and hands its events to the game it serves (the caller
+// still sets the local seat); resuming a saved local game resets the service
+// and loads it from the record's local and state bytes, which takes the game
+// on from there. The service is not owned: it must outlive the registration
+// and every engine made.
+void registerLocalGameEngine(VRN::LocalService& service);
 
 } // namespace kvdm
