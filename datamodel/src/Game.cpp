@@ -250,9 +250,8 @@ void Game::requestStatistics(std::function<void(const std::shared_ptr<GameStatis
         callback(replica);
         return;
     }
-    _engine->requestStatistics([callback, replica](const std::shared_ptr<GameStatistics>& answer) {
-        callback(answer ? answer : replica);
-    });
+    _engine->requestStatistics(
+        [callback, replica](const std::shared_ptr<GameStatistics>& answer) { callback(answer ? answer : replica); });
 }
 
 bool Game::canAttackRegion(const Token* token, const Region* region, std::unique_ptr<const AttackModifier> modifier)

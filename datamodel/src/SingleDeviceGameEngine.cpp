@@ -39,10 +39,7 @@ void ServerBaseGameEngine::setRandomSeed(int seed)
         _serverRules->setRandomSeed(static_cast<uint32_t>(seed));
 }
 
-GameOptions* ServerBaseGameEngine::getGameOptions()
-{
-    return _box ? _box->getOptions().get() : nullptr;
-}
+GameOptions* ServerBaseGameEngine::getGameOptions() { return _box ? _box->getOptions().get() : nullptr; }
 
 void ServerBaseGameEngine::start()
 {
@@ -108,10 +105,7 @@ void ServerBaseGameEngine::requestStatistics(StatisticsCallback callback)
         callback(_serverRules ? _serverRules->gameState().getStatistics() : nullptr);
 }
 
-std::shared_ptr<GameOptions> ServerBaseGameEngine::getGameBoxOptions()
-{
-    return _box ? _box->getOptions() : nullptr;
-}
+std::shared_ptr<GameOptions> ServerBaseGameEngine::getGameBoxOptions() { return _box ? _box->getOptions() : nullptr; }
 
 void ServerBaseGameEngine::dispatchEvent(std::unique_ptr<GameEventToClient> event)
 {
@@ -125,10 +119,7 @@ void ServerBaseGameEngine::dispatchEvents(ServerRulesEngine::Events events)
         dispatchEvent(std::move(e));
 }
 
-void ServerBaseGameEngine::addEventListener(Listener listener)
-{
-    _eventListeners.push_back(std::move(listener));
-}
+void ServerBaseGameEngine::addEventListener(Listener listener) { _eventListeners.push_back(std::move(listener)); }
 
 // ================================================================ SingleDeviceGameEngine
 
@@ -173,8 +164,7 @@ void registerBotHost(BotHostFactory factory)
 
 SingleDeviceGameEngine::SingleDeviceGameEngine(std::weak_ptr<Game> game)
     : _game(std::move(game)), _worker(std::make_unique<VRN::Worker>(std::string(), workerOptions()))
-{
-}
+{}
 
 SingleDeviceGameEngine::~SingleDeviceGameEngine()
 {
@@ -247,10 +237,7 @@ std::vector<int> SingleDeviceGameEngine::getLocalSeats()
     return out;
 }
 
-bool SingleDeviceGameEngine::isBotSeat(int seat)
-{
-    return _botManager && _botManager->isBot(seat);
-}
+bool SingleDeviceGameEngine::isBotSeat(int seat) { return _botManager && _botManager->isBot(seat); }
 
 void SingleDeviceGameEngine::setUpSeats()
 {

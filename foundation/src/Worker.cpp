@@ -88,6 +88,10 @@ void Worker::State::body()
         Task task;
         {
             std::unique_lock<std::mutex> lock(mutex);
+            // The previous task is over (and destroyed): one lock per task.
+            running = false;
+            if (tasks.empty())
+                idle.notify_all();
             wake.wait(lock, [this] { return !tasks.empty() || stopRequested; });
             if (stopRequested && (tasks.empty() || options.atStop == AtStop::DropQueued))
                 break;
@@ -97,17 +101,13 @@ void Worker::State::body()
         }
         const bool carryOn = runTask(task);
         task = nullptr; // whatever it holds goes before the worker reports idle
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            running = false;
-        }
-        idle.notify_all();
         if (!carryOn)
             break;
     }
     std::deque<Task> dropped;
     {
         std::lock_guard<std::mutex> lock(mutex);
+        running = false;
         ended = true;
         dropped.swap(tasks);
     }

@@ -45,7 +45,9 @@ TEST(Logging, BuiltInInfoLogAndPreviousRunKeptAsOld)
     ASSERT_EQ(runOnce(dir.path(), "first run"), 0);
 
     const std::string first = readFile(dir.file("info.log"));
-    EXPECT_TRUE(matchesLine(first, kStamp + " \\{,info\\} ---- Testing Wide non ASCII: \xe2\x80\x9c\xc3\xa9\xe2\x80\x9d")) << first;
+    EXPECT_TRUE(
+        matchesLine(first, kStamp + " \\{,info\\} ---- Testing Wide non ASCII: \xe2\x80\x9c\xc3\xa9\xe2\x80\x9d"))
+        << first;
     // The wide line ends with its own line break: an empty line follows it.
     EXPECT_NE(first.find("\xe2\x80\x9d\n\n"), std::string::npos) << first;
     EXPECT_TRUE(matchesLine(first, kStamp + " \\{,info\\} ---- first run")) << first;
@@ -88,7 +90,8 @@ TEST(Logging, RequestChannelsReachNetworkLogWithThreadIds)
     const std::string info = readFile(dir.file("info.log"));
     const std::string thread = " \\[0x[0-9a-f]{8}\\]";
     EXPECT_TRUE(matchesLine(network, kStamp + " \\{SendRequest,debug\\}" + thread + " ---- debug request")) << network;
-    EXPECT_TRUE(matchesLine(network, kStamp + " \\{SendRequest,warning\\}" + thread + " ---- warning request")) << network;
+    EXPECT_TRUE(matchesLine(network, kStamp + " \\{SendRequest,warning\\}" + thread + " ---- warning request"))
+        << network;
     EXPECT_TRUE(matchesLine(network, kStamp + " \\{SendRequest,9\\}" + thread + " ---- severity nine")) << network;
     EXPECT_EQ(network.find("other"), std::string::npos);
     EXPECT_EQ(info.find("debug request"), std::string::npos);
@@ -106,14 +109,16 @@ TEST(Logging, SettingsFileIsHonoured)
     TempDir dir;
     writeFile(dir.file("info.log"), "from before\n");
     writeFile(dir.file("boostlog.ini"), "[Core]\n"
-                                             "DisableLogging=false\n"
-                                             "\n"
-                                             "[Sinks.Custom]\n"
-                                             "Destination=TextFile\n"
-                                             "FileName=\"" + dir.file("custom.txt") + "\"\n"
-                                             "Format=\"%Severity%: %Message%\"\n"
-                                             "Filter=\"%Severity% >= warning\"\n"
-                                             "AutoFlush=true\n");
+                                        "DisableLogging=false\n"
+                                        "\n"
+                                        "[Sinks.Custom]\n"
+                                        "Destination=TextFile\n"
+                                        "FileName=\"" +
+                                            dir.file("custom.txt") +
+                                            "\"\n"
+                                            "Format=\"%Severity%: %Message%\"\n"
+                                            "Filter=\"%Severity% >= warning\"\n"
+                                            "AutoFlush=true\n");
     ASSERT_EQ(runInChild([&] {
                   VRN::initLogging(dir.path());
                   BOOST_LOG_TRIVIAL(info) << "filtered out";
@@ -135,7 +140,7 @@ TEST(Logging, SettingsFileLoadedRecordGoesToItsSinks)
 {
     TempDir dir;
     writeFile(dir.file("boostlog.ini"), "[Sinks.All]\nDestination=TextFile\nFileName=\"" + dir.file("all.txt") +
-                                                 "\"\nFormat=\"[%Severity%] %Message%\"\n");
+                                            "\"\nFormat=\"[%Severity%] %Message%\"\n");
     ASSERT_EQ(runInChild([&] {
                   VRN::initLogging(dir.path());
                   VRN::flushLog();
@@ -151,7 +156,7 @@ TEST(Logging, RelativeFilesOfTheSettingsFileLandBesideIt)
     TempDir dir;
     TempDir elsewhere;
     writeFile(dir.file("boostlog.ini"), "[Sinks.Relative]\nDestination=TextFile\nFileName=\"relative.log\"\n"
-                                             "Format=\"%Message%\"\nAutoFlush=true\n");
+                                        "Format=\"%Message%\"\nAutoFlush=true\n");
     ASSERT_EQ(runInChild([&] {
                   if (::chdir(elsewhere.path().c_str()) != 0)
                       return 5;

@@ -60,7 +60,14 @@ TEST(StringUtils, TrimAndPrefixes)
 
 TEST(StringUtils, StripPrefixAndSuffix)
 {
-    struct Case { const char* text; const char* prefix; const char* suffix; bool ignoreCase; bool ok; const char* out; };
+    struct Case {
+        const char* text;
+        const char* prefix;
+        const char* suffix;
+        bool ignoreCase;
+        bool ok;
+        const char* out;
+    };
     const Case cases[] = {
         {"abab", "ab", "ab", false, true, ""},
         {"aba", "ab", "ab", false, false, ""},
@@ -80,15 +87,18 @@ TEST(StringUtils, StripPrefixAndSuffix)
 
 TEST(StringUtils, ReplaceAll)
 {
-    struct Case { const char* text; const char* searched; const char* replacement; const char* result; };
+    struct Case {
+        const char* text;
+        const char* searched;
+        const char* replacement;
+        const char* result;
+    };
     const Case cases[] = {
-        {"aab", "ab", "b", "b"},          // new occurrences formed by a replacement are replaced too
-        {"a.b.c", ".", "::", "a::b::c"},
-        {"abc", "x", "y", "abc"},
-        {"abc", "", "y", "abc"},           // empty needle: unchanged, and it must finish
-        {"a.b", ".", "..", "a..b"},        // replacement holding the needle: each original once
-        {"aa", "a", "ba", "baba"},
-        {"kvdm::AmazonRace", "::", "_", "kvdm_AmazonRace"},
+        {"aab", "ab", "b", "b"}, // new occurrences formed by a replacement are replaced too
+        {"a.b.c", ".", "::", "a::b::c"}, {"abc", "x", "y", "abc"},
+        {"abc", "", "y", "abc"},    // empty needle: unchanged, and it must finish
+        {"a.b", ".", "..", "a..b"}, // replacement holding the needle: each original once
+        {"aa", "a", "ba", "baba"},       {"kvdm::AmazonRace", "::", "_", "kvdm_AmazonRace"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StringUtils::replaceAll(c.text, c.searched, c.replacement), c.result) << c.text << " " << c.searched;
@@ -133,7 +143,10 @@ TEST(StringUtils, NumbersAndBooleans)
 
 TEST(StringUtils, EmailCheck)
 {
-    struct Case { const char* text; bool valid; };
+    struct Case {
+        const char* text;
+        bool valid;
+    };
     const Case cases[] = {
         {"a@b.c", true},
         {"a@b.", true},
@@ -218,7 +231,8 @@ TEST(StringUtilsInflate, InflatesPythonZlibOutputAndRefusesBadStreams)
     for (int i = 0; i < 20000; ++i)
         original.push_back(static_cast<char>("abcdefgh"[rng() % 8] + (i % 97 == 0 ? rng() % 100 : 0)));
     writeFile(dir.file("plain"), original);
-    runTool("python3 -c \"import sys,zlib; d=open(sys.argv[1],'rb').read(); open(sys.argv[2],'wb').write(zlib.compress(d, 9))\" '" +
+    runTool("python3 -c \"import sys,zlib; d=open(sys.argv[1],'rb').read(); "
+            "open(sys.argv[2],'wb').write(zlib.compress(d, 9))\" '" +
             dir.file("plain") + "' '" + dir.file("packed") + "'");
     const std::string packed = readFile(dir.file("packed"));
     ASSERT_GT(packed.size(), 2u);

@@ -64,7 +64,9 @@ TEST(Files, ExistAndRemove)
 
 TEST(Time, DayNumbersAreDistinctAndIncreasingAcrossYearEnds)
 {
-    struct Case { int y1, m1, d1, y2, m2, d2; };
+    struct Case {
+        int y1, m1, d1, y2, m2, d2;
+    };
     const Case consecutive[] = {
         {2024, 12, 31, 2025, 1, 1}, // end of a leap year
         {2023, 12, 31, 2024, 1, 1}, {2024, 2, 28, 2024, 2, 29}, {2024, 2, 29, 2024, 3, 1},
@@ -115,8 +117,8 @@ TEST(Device, LargestMonitorFromConnectorFolders)
     EXPECT_EQ(width, -1);
     connector("card0-eDP-1", "disconnected", "3840x2160\n");
     connector("card0-HDMI-A-1", "connected", "1920x1200\n1920x1080\n");
-    connector("card0-DP-1", "connected", "2400x960\n");   // same area as HDMI, reported first
-    connector("card0-DP-2", "connected", "");             // nothing usable
+    connector("card0-DP-1", "connected", "2400x960\n"); // same area as HDMI, reported first
+    connector("card0-DP-2", "connected", "");           // nothing usable
     ASSERT_TRUE(VRN::getLargestMonitorSizeFrom(dir.path(), width, height));
     EXPECT_EQ(width, 2400);
     EXPECT_EQ(height, 960);
@@ -129,10 +131,15 @@ TEST(Device, LargestMonitorFromConnectorFolders)
 TEST(Device, OsVersionLocaleAndUserAgent)
 {
     EXPECT_TRUE(std::regex_match(VRN::getOSVersion(), std::regex("\\d+\\.\\d+")));
-    struct Case { const char* lcAll; const char* lang; const char* expected; };
+    struct Case {
+        const char* lcAll;
+        const char* lang;
+        const char* expected;
+    };
     const Case cases[] = {
-        {"", "en_US.UTF-8", "en-US"}, {"fr_CA.UTF-8@euro", "en_US.UTF-8", "fr-CA"}, {"", "C.UTF-8", "N/A"},
-        {"", "", "N/A"},              {"", "de_DE", "de-DE"},                       {"", "x\r\ny", "N/A"},
+        {"", "en_US.UTF-8", "en-US"}, {"fr_CA.UTF-8@euro", "en_US.UTF-8", "fr-CA"},
+        {"", "C.UTF-8", "N/A"},       {"", "", "N/A"},
+        {"", "de_DE", "de-DE"},       {"", "x\r\ny", "N/A"},
     };
     const char* savedAll = std::getenv("LC_ALL");
     const char* savedMessages = std::getenv("LC_MESSAGES");
@@ -161,8 +168,8 @@ protected:
     {
         // It also records which of our descriptors above 2 it inherited.
         writeFile(dir.file("opener"), "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + dir.file("args.tmp") +
-                                               "\"\nls /proc/self/fd > \"" + dir.file("fds") + "\"\nmv \"" +
-                                               dir.file("args.tmp") + "\" \"" + dir.file("args") + "\"\n");
+                                          "\"\nls /proc/self/fd > \"" + dir.file("fds") + "\"\nmv \"" +
+                                          dir.file("args.tmp") + "\" \"" + dir.file("args") + "\"\n");
         ::chmod(dir.file("opener").c_str(), 0755);
         VRN::setBrowserCommand(dir.file("opener"));
     }
@@ -307,7 +314,8 @@ TEST(Connectivity, DefaultPollIsTwoSeconds)
         const auto start = std::chrono::steady_clock::now();
         VRN::setInternetConnectionProbe([] { return online.load(); });
         VRN::setInternetConnectionCallback([start](bool) {
-            reportedAfterMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+            reportedAfterMs =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         });
         if (VRN::hasInternetConnection())
             return 20;

@@ -37,9 +37,12 @@ std::unique_ptr<Bot> BotManager::makeBot(int personality)
 {
     switch (personality) {
     case 1:
-    case 3: return std::make_unique<Kv1Bot>();
-    case 2: return std::make_unique<SimpleBot>();
-    default: return nullptr;
+    case 3:
+        return std::make_unique<Kv1Bot>();
+    case 2:
+        return std::make_unique<SimpleBot>();
+    default:
+        return nullptr;
     }
 }
 
@@ -221,8 +224,7 @@ void BotManager::queryBot(PlayerActionType type)
         BOOST_LOG_TRIVIAL(error) << "BotManager::queryBot - the bot failed";
         failed = true;
     }
-    const double micros =
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
+    const double micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
 
     bool illegal = false;
     if (event && !isClientActionLegal(state, *event)) {
@@ -230,8 +232,8 @@ void BotManager::queryBot(PlayerActionType type)
         illegal = true;
         BOOST_LOG_TRIVIAL(error) << "BotManager::queryBot - illegal bot action " << event->description()
                                  << " for action type " << static_cast<int>(type);
-        auto error = std::make_shared<IllegalActionException>(std::make_unique<RejectedBotEvent>(std::move(event)),
-                                                              type);
+        auto error =
+            std::make_shared<IllegalActionException>(std::make_unique<RejectedBotEvent>(std::move(event)), type);
         std::lock_guard<std::mutex> lock(_errorMutex);
         _error = std::move(error);
     }

@@ -42,8 +42,7 @@ LocalGameEngine::LocalGameEngine(VRN::LocalService* service)
     : _service(service), _replay(std::make_unique<pb::ClientReplay>()),
       _taskThread(std::make_unique<VRN::Worker>(
           "LocalGameEngine", VRN::Worker::Options{VRN::Worker::AtStop::RunQueued, VRN::Worker::OnError::EndWorker}))
-{
-}
+{}
 
 LocalGameEngine::~LocalGameEngine()
 {
@@ -269,10 +268,10 @@ void LocalGameEngine::_applyAction(const std::shared_ptr<pb::GameEvent>& action,
     try {
         // Only this device's own seat, and only while it acts, may move.
         if (!_isActing() || static_cast<int>(player) != _localSeat.load())
-            fail(kNotYourTurn, "action for seat " + std::to_string(player) + " while seat " +
-                                   std::to_string(_actingSeat) + " acts");
-        auto events = _rules->apply(GameEventToServer::adopt(std::make_unique<pb::GameEvent>(*action)),
-                                    static_cast<int>(player));
+            fail(kNotYourTurn,
+                 "action for seat " + std::to_string(player) + " while seat " + std::to_string(_actingSeat) + " acts");
+        auto events =
+            _rules->apply(GameEventToServer::adopt(std::make_unique<pb::GameEvent>(*action)), static_cast<int>(player));
         recordReplayAction(*_replay, *action, static_cast<int>(player), _actingSeat);
         _handleServerEvents(std::move(events));
     } catch (const std::system_error& e) {
@@ -472,8 +471,8 @@ void LocalGameEngine::_handleCommit(const pb::KV2Commit& commit)
 {
     _validateCommit(commit);
     if (!commit.has_next_reaction_index() || commit.next_reaction_index() != _packetIndex)
-        fail(kMessageOutOfBand, "commit after " + std::to_string(commit.next_reaction_index()) +
-                                    " packets, " + std::to_string(_packetIndex) + " seen here");
+        fail(kMessageOutOfBand, "commit after " + std::to_string(commit.next_reaction_index()) + " packets, " +
+                                    std::to_string(_packetIndex) + " seen here");
     validateReplayContinues(*_replay, commit.client_replay());
     Bytes bytes = serialise(commit);
     const int localSeat = _localSeat;
@@ -484,9 +483,8 @@ void LocalGameEngine::_handleCommit(const pb::KV2Commit& commit)
         auto rules = _makeRules([](const Player&) { return false; });
         std::shared_ptr<GameStatistics> statistics;
         if (commit.has_game_statistics())
-            statistics = GameStatistics::fromMessage(commit.game_statistics(), [localSeat](const Player& p) {
-                return p.seat() == localSeat;
-            });
+            statistics = GameStatistics::fromMessage(commit.game_statistics(),
+                                                     [localSeat](const Player& p) { return p.seat() == localSeat; });
         auto shown = replayGame(*rules, commit.client_replay(), _addPlayersToRules(), localSeat, false, statistics);
         *_replay = commit.client_replay();
         _rules = std::move(rules);

@@ -33,7 +33,6 @@ namespace localengine_test {
 using namespace std::chrono_literals;
 using testsupport::waitFor;
 
-
 inline std::shared_ptr<kvdm::GameOptions> makeLocalGameOptions(int players, int32_t seed)
 {
     kvdm::KVDataModelLib::getInstance();
@@ -155,8 +154,8 @@ inline std::string playToEnd(std::vector<Device*> devices, const std::function<v
     std::ostringstream out;
     out << "time limit after " << total << " actions; states:";
     for (Device* d : devices)
-        out << " seat " << d->seat << " state " << static_cast<int>(d->game->getGameState().playerState())
-            << " turn " << d->game->getGameState().turn();
+        out << " seat " << d->seat << " state " << static_cast<int>(d->game->getGameState().playerState()) << " turn "
+            << d->game->getGameState().turn();
     return out.str();
 }
 

@@ -80,9 +80,8 @@ TEST(LocalGameNetworkTest, ThreeDevicesPlayAWholeGameThroughTheirServices)
                 if (server && server->getUuid() == "host-uuid")
                     found[i].push(server);
         });
-        guests[i]->setSetupCommitedListener([&committed, i](const VRN::LocalSeatList& s) {
-            committed[i].push(static_cast<int>(s.size()));
-        });
+        guests[i]->setSetupCommitedListener(
+            [&committed, i](const VRN::LocalSeatList& s) { committed[i].push(static_cast<int>(s.size())); });
         guests[i]->startBrowsing();
     }
     for (int i = 0; i < 2; ++i) {
@@ -107,7 +106,8 @@ TEST(LocalGameNetworkTest, ThreeDevicesPlayAWholeGameThroughTheirServices)
         // Every device reads the options the host published.
         const Bytes options = i == 0 ? optionBytes : services[i]->getOpaqueOptions();
         ASSERT_EQ(options, optionBytes);
-        devices[i].setUp(services[i], seat, GameOptions::createFromSerialized(options), 500u + static_cast<uint32_t>(i));
+        devices[i].setUp(services[i], seat, GameOptions::createFromSerialized(options),
+                         500u + static_cast<uint32_t>(i));
     }
     ASSERT_EQ(seats.size(), 3u);
     devices[1].engine->requestInitialState();

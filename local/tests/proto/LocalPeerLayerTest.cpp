@@ -293,8 +293,8 @@ TEST(LocalAdvertizerTest, RefusedCallerGetsNoRecordAndIsClosed)
 TEST(LocalBrowserTest, ReportsRecordsAndConnectsToTheFirstAddress)
 {
     HostAndClient t;
-    auto browser = std::static_pointer_cast<LocalBrowserGeneric>(
-        t.factory->createBrowser(t.io.io(), t.clientPeer, "kv2vornhale"));
+    auto browser =
+        std::static_pointer_cast<LocalBrowserGeneric>(t.factory->createBrowser(t.io.io(), t.clientPeer, "kv2vornhale"));
     Events<std::pair<std::string, std::map<std::string, std::string>>> added;
     Events<std::string> removed;
     const std::string hostText = std::static_pointer_cast<LocalPeerIDGeneric>(t.hostPeer)->getText();
@@ -387,7 +387,7 @@ TEST(LocalAdvertizerTest, SilentOrGarbledCallersAreNotHandedUp)
     while (!ec && std::chrono::steady_clock::now() - start < 3s)
         total += silent.read_some(asio::buffer(buffer), ec);
     EXPECT_EQ(ec, asio::error::eof);
-    EXPECT_EQ(total % 8, 0u);   // keep-alives only
+    EXPECT_EQ(total % 8, 0u); // keep-alives only
     EXPECT_EQ(t.invitations.size(), 0u);
 
     // A record that does not parse invites nobody; a valid one afterwards does.

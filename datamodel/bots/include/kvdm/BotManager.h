@@ -24,11 +24,11 @@ namespace kvdm {
 // Figures of one manager, shared with whoever wants to watch a game.
 struct BotManagerStats {
     std::mutex mutex;
-    std::vector<double> decisionMicros;  // every bot decision, in order
+    std::vector<double> decisionMicros; // every bot decision, in order
     int decisions = 0;
-    int illegalActions = 0;              // refused by the legality check
-    int failedDecisions = 0;             // a bot threw
-    int fallbacks = 0;                   // played by the last resort instead
+    int illegalActions = 0;  // refused by the legality check
+    int failedDecisions = 0; // a bot threw
+    int fallbacks = 0;       // played by the last resort instead
 };
 
 class BotManager : public BotHost {

@@ -27,7 +27,7 @@ class BatchEvents;
 class ClientReplay;
 class KV2Commit;
 class KV2Multicast;
-}
+} // namespace pb
 
 namespace kvdm {
 
