@@ -2,6 +2,7 @@
 
 #include "kvdm/ErrorCodes.h"
 #include "kvdm/Game.h"
+#include "kvdm/GameEngineFactory.h"
 #include "kvdm/GameBox.h"
 #include "kvdm/GameOptions.h"
 #include "kvlocalengine/GameReplay.h"

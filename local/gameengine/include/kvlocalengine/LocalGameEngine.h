@@ -6,7 +6,6 @@
 // game's replay at every wait; the device of the seat named next rebuilds
 // the rules from that commit and carries on.
 #include "kvdm/GameEngine.h"
-#include "kvdm/GameEngineFactory.h"
 #include "kvdm/ServerRulesEngine.h"
 
 #include <VRN/Worker.h>
