@@ -1,7 +1,7 @@
 // The multicast-DNS codec: reading 100,000 received datagrams (our own
 // announcements with varying addresses and TXT records), and writing them.
-#include "mdns/DnsMessage.h"
-#include "mdns/MdnsManager.h"
+#include "vrnlocal/mdns/DnsMessage.h"
+#include "vrnlocal/mdns/MdnsManager.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/log/core.hpp>

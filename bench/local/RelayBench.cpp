@@ -3,11 +3,11 @@
 // relays each to the three other players and to its own player. Prints the
 // actions relayed per second and the 99th-percentile latency from the send
 // to the receipt at each other participant.
-#include "VRN/LocalClient.h"
-#include "VRN/LocalServer.h"
-#include "VRN/LocalVRNClient.h"
-#include "VRN/LocalVRNServer.h"
-#include "mdns/MdnsManager.h"
+#include "vrnlocal/LocalClient.h"
+#include "vrnlocal/LocalServer.h"
+#include "vrnlocal/LocalVRNClient.h"
+#include "vrnlocal/LocalVRNServer.h"
+#include "vrnlocal/mdns/MdnsManager.h"
 
 #include <benchmark/benchmark.h>
 #include <boost/log/core.hpp>

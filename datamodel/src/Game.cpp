@@ -3,9 +3,9 @@
 
 #include "kvdm/ErrorCodes.h"
 #include "kvdm/GameBox.h"
+#include "kvdm/GameEngineFactory.h"
 #include "kvdm/GameOptions.h"
 #include "kvdm/Notifications.h"
-#include "kvdm/SingleDeviceGameEngine.h"
 
 #include <VRN/Exception.h>
 #include <VRN/Logging.h>
@@ -21,38 +21,57 @@
 namespace kvdm {
 
 namespace {
-std::function<void(std::function<void()>)>& mainThreadRunner()
+
+struct Services {
+    std::mutex mutex;
+    GameServices::MainThreadRunner mainThreadRunner;
+    GameServices::MatchTracker matchTracker;
+};
+
+Services& services()
 {
-    static std::function<void(std::function<void()>)> runner;
-    return runner;
+    static Services instance;
+    return instance;
 }
-std::function<void(const std::string&)>& matchTracker()
-{
-    static std::function<void(const std::string&)> tracker;
-    return tracker;
-}
-std::function<void(const std::string&, const std::string&)>& localGameLoader()
-{
-    static std::function<void(const std::string&, const std::string&)> loader;
-    return loader;
-}
+
 } // namespace
 
-void setMainThreadRunner(std::function<void(std::function<void()>)> runner) { mainThreadRunner() = std::move(runner); }
-void setMatchTracker(std::function<void(const std::string&)> tracker) { matchTracker() = std::move(tracker); }
-void setLocalGameLoader(std::function<void(const std::string&, const std::string&)> loader)
+void GameServices::registerMainThreadRunner(MainThreadRunner runner)
 {
-    localGameLoader() = std::move(loader);
+    std::lock_guard<std::mutex> lock(services().mutex);
+    services().mainThreadRunner = std::move(runner);
 }
 
-void runInMainThread(std::function<void()> task)
+void GameServices::registerMatchTracker(MatchTracker tracker)
+{
+    std::lock_guard<std::mutex> lock(services().mutex);
+    services().matchTracker = std::move(tracker);
+}
+
+void GameServices::runInMainThread(std::function<void()> task)
 {
     if (!task)
         return;
-    if (mainThreadRunner())
-        mainThreadRunner()(std::move(task));
+    MainThreadRunner runner;
+    {
+        std::lock_guard<std::mutex> lock(services().mutex);
+        runner = services().mainThreadRunner;
+    }
+    if (runner)
+        runner(std::move(task));
     else
         task();
+}
+
+void GameServices::trackMatch(const std::string& matchId)
+{
+    MatchTracker tracker;
+    {
+        std::lock_guard<std::mutex> lock(services().mutex);
+        tracker = services().matchTracker;
+    }
+    if (tracker)
+        tracker(matchId);
 }
 
 Game::Game() = default;
@@ -90,8 +109,7 @@ void Game::setup(std::shared_ptr<GameOptions> options)
     std::weak_ptr<Game> weak = shared_from_this();
     if (!_gameBox)
         _gameBox = GameBox::create(options);
-    if (matchTracker())
-        matchTracker()(options->matchId);
+    GameServices::trackMatch(options->matchId);
     _options = options;
     _clientRules.reset();
     _clientRules = std::make_unique<ClientRulesEngine>(_gameBox, [weak](std::unique_ptr<VRN::Notification> n) {
@@ -134,32 +152,10 @@ std::shared_ptr<Game> Game::createFromSavedGame(const pb::Game& saved)
     } catch (const VRN::Exception& e) {
         throw std::system_error(make_error_code(kGameDataCorrupted), e.message());
     }
-    if (options->playMode == 1 && !saved.has_game_state())
-        throw std::system_error(make_error_code(kGameDataCorrupted), "the saved game holds no game state");
+    auto provider = GameEngineFactory::provider(static_cast<PlayMode>(options->playMode));
     auto game = create();
-    if (options->playMode == 1) {
-        pb::Game copy = saved;
-        std::exception_ptr failure;
-        runInMainThread([game, options, copy, &failure] {
-            try {
-                auto engine = std::make_shared<SingleDeviceGameEngine>(game);
-                game->setEngine(engine);
-                game->setup(options);
-                auto event = GameEventToClient::create(EventId::GameState);
-                pb::GameStateEvent* ext = event->mutableMessage()->MutableExtension(pb::GameStateEvent::extensionID);
-                *ext->mutable_game_state() = copy.game_state();
-                game->_clientRules->applyEvent(std::move(event));
-                engine->restoreGameState(copy.game_state());
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-        if (failure)
-            std::rethrow_exception(failure);
-    } else if (options->playMode == 3) {
-        if (localGameLoader())
-            localGameLoader()(saved.opaque_local(), saved.opaque_state());
-    }
+    if (provider && provider->resume)
+        provider->resume(game, saved, options);
     return game;
 }
 
@@ -178,8 +174,8 @@ void Game::saveState(pb::Game* saved)
 {
     if (!saved)
         return;
-    if (dynamic_cast<SingleDeviceGameEngine*>(_engine.get()))
-        _engine->exportGameState(saved->mutable_game_state());
+    if (_engine)
+        GameEngineFactory::saveEngineState(*_engine, *saved);
     if (_options)
         _options->toMessage(*saved->mutable_game_options());
 }
@@ -254,9 +250,8 @@ void Game::requestStatistics(std::function<void(const std::shared_ptr<GameStatis
         callback(replica);
         return;
     }
-    _engine->requestStatistics([callback, replica](const std::shared_ptr<GameStatistics>& answer) {
-        callback(answer ? answer : replica);
-    });
+    _engine->requestStatistics(
+        [callback, replica](const std::shared_ptr<GameStatistics>& answer) { callback(answer ? answer : replica); });
 }
 
 bool Game::canAttackRegion(const Token* token, const Region* region, std::unique_ptr<const AttackModifier> modifier)

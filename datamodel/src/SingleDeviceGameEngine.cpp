@@ -9,9 +9,10 @@
 #include <VRN/Logging.h>
 
 #include <algorithm>
-#include <future>
+#include <mutex>
 #include <random>
 
+#include "gameEvent.pb.h"
 #include "gameObjects.pb.h"
 
 namespace kvdm {
@@ -38,10 +39,7 @@ void ServerBaseGameEngine::setRandomSeed(int seed)
         _serverRules->setRandomSeed(static_cast<uint32_t>(seed));
 }
 
-GameOptions* ServerBaseGameEngine::getGameOptions()
-{
-    return _box ? _box->getOptions().get() : nullptr;
-}
+GameOptions* ServerBaseGameEngine::getGameOptions() { return _box ? _box->getOptions().get() : nullptr; }
 
 void ServerBaseGameEngine::start()
 {
@@ -107,10 +105,7 @@ void ServerBaseGameEngine::requestStatistics(StatisticsCallback callback)
         callback(_serverRules ? _serverRules->gameState().getStatistics() : nullptr);
 }
 
-std::shared_ptr<GameOptions> ServerBaseGameEngine::getGameBoxOptions()
-{
-    return _box ? _box->getOptions() : nullptr;
-}
+std::shared_ptr<GameOptions> ServerBaseGameEngine::getGameBoxOptions() { return _box ? _box->getOptions() : nullptr; }
 
 void ServerBaseGameEngine::dispatchEvent(std::unique_ptr<GameEventToClient> event)
 {
@@ -124,49 +119,58 @@ void ServerBaseGameEngine::dispatchEvents(ServerRulesEngine::Events events)
         dispatchEvent(std::move(e));
 }
 
-void ServerBaseGameEngine::addEventListener(Listener listener)
-{
-    _eventListeners.push_back(std::move(listener));
-}
+void ServerBaseGameEngine::addEventListener(Listener listener) { _eventListeners.push_back(std::move(listener)); }
 
 // ================================================================ SingleDeviceGameEngine
 
 namespace {
-BotHostFactory& botHostFactory()
+
+struct BotHostRegistry {
+    std::mutex mutex;
+    BotHostFactory factory;
+};
+
+BotHostRegistry& botHosts()
 {
-    static BotHostFactory factory;
-    return factory;
+    static BotHostRegistry registry;
+    return registry;
 }
+
+std::unique_ptr<BotHost> makeBotHost(SendFunction send, std::shared_ptr<GameBox> box)
+{
+    BotHostFactory factory;
+    {
+        std::lock_guard<std::mutex> lock(botHosts().mutex);
+        factory = botHosts().factory;
+    }
+    return factory ? factory(std::move(send), std::move(box)) : nullptr;
+}
+
+VRN::Worker::Options workerOptions()
+{
+    VRN::Worker::Options options;
+    options.atStop = VRN::Worker::AtStop::DropQueued;
+    options.onError = VRN::Worker::OnError::Terminate;
+    return options;
+}
+
 } // namespace
 
-void SingleDeviceGameEngine::setBotHostFactory(BotHostFactory factory)
+void registerBotHost(BotHostFactory factory)
 {
-    botHostFactory() = std::move(factory);
+    std::lock_guard<std::mutex> lock(botHosts().mutex);
+    botHosts().factory = std::move(factory);
 }
 
-SingleDeviceGameEngine::SingleDeviceGameEngine(std::weak_ptr<Game> game) : _game(std::move(game))
-{
-    std::promise<void> running;
-    auto ready = running.get_future();
-    _worker = std::thread([this, &running] {
-        running.set_value();
-        workerLoop();
-    });
-    ready.wait();
-}
+SingleDeviceGameEngine::SingleDeviceGameEngine(std::weak_ptr<Game> game)
+    : _game(std::move(game)), _worker(std::make_unique<VRN::Worker>(std::string(), workerOptions()))
+{}
 
 SingleDeviceGameEngine::~SingleDeviceGameEngine()
 {
     _botManager.reset();
-    if (_worker.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _stopRequested = true;
-        }
-        _condition.notify_all();
-        _worker.join();
-    }
-    _actionQueue.clear();
+    // Waits for the action in hand; the queued ones are destroyed unapplied.
+    _worker->stop();
 }
 
 GameOptions* SingleDeviceGameEngine::getGameOptions()
@@ -213,80 +217,14 @@ void SingleDeviceGameEngine::requestStatistics(StatisticsCallback callback)
 
 void SingleDeviceGameEngine::sendEventToServer(std::unique_ptr<GameEventToServer> event, unsigned player)
 {
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        Queued q;
-        q.action = std::move(event);
-        q.seat = static_cast<int>(player);
-        _actionQueue.push_back(std::move(q));
-    }
-    _condition.notify_all();
+    // Queued behind the actions and tasks before it; applied on the worker.
+    auto action = std::make_shared<std::unique_ptr<GameEventToServer>>(std::move(event));
+    _worker->post([this, action, player] { applyAction(std::move(*action), static_cast<int>(player)); });
 }
 
-void SingleDeviceGameEngine::runOnWorker(const std::function<void()>& task)
-{
-    if (std::this_thread::get_id() == _worker.get_id()) {
-        task();
-        return;
-    }
-    std::promise<void> done;
-    auto finished = done.get_future();
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        Queued q;
-        q.task = [&task, &done] {
-            try {
-                task();
-                done.set_value();
-            } catch (...) {
-                done.set_exception(std::current_exception());
-            }
-        };
-        _actionQueue.push_back(std::move(q));
-    }
-    _condition.notify_all();
-    finished.get();
-}
+void SingleDeviceGameEngine::runOnWorker(const std::function<void()>& task) { _worker->runAndWait(task); }
 
-bool SingleDeviceGameEngine::isIdle()
-{
-    std::lock_guard<std::mutex> lock(_mutex);
-    return _actionQueue.empty() && !_busy;
-}
-
-std::unique_ptr<GameEventToServer> SingleDeviceGameEngine::popAction(std::function<void()>& task, int& seat)
-{
-    std::unique_lock<std::mutex> lock(_mutex);
-    _busy = false;
-    if (_actionQueue.empty())
-        _condition.wait(lock);
-    if (_actionQueue.empty())
-        return nullptr;
-    Queued q = std::move(_actionQueue.front());
-    _actionQueue.pop_front();
-    _busy = true;
-    task = std::move(q.task);
-    seat = q.seat;
-    return std::move(q.action);
-}
-
-void SingleDeviceGameEngine::workerLoop()
-{
-    for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            if (_stopRequested)
-                return;
-        }
-        std::function<void()> task;
-        int seat = -1;
-        std::unique_ptr<GameEventToServer> action = popAction(task, seat);
-        if (task)
-            task();
-        else if (action)
-            applyAction(std::move(action), seat);
-    }
-}
+bool SingleDeviceGameEngine::isIdle() { return _worker->isIdle(); }
 
 std::vector<int> SingleDeviceGameEngine::getLocalSeats()
 {
@@ -299,10 +237,7 @@ std::vector<int> SingleDeviceGameEngine::getLocalSeats()
     return out;
 }
 
-bool SingleDeviceGameEngine::isBotSeat(int seat)
-{
-    return _botManager && _botManager->isBot(seat);
-}
+bool SingleDeviceGameEngine::isBotSeat(int seat) { return _botManager && _botManager->isBot(seat); }
 
 void SingleDeviceGameEngine::setUpSeats()
 {
@@ -332,10 +267,10 @@ void SingleDeviceGameEngine::setUpSeats()
         if (!game)
             return;
         _botManager.reset();
-        if (botHostFactory()) {
-            _botManager = botHostFactory()(
-                [this](std::unique_ptr<GameEventToServer> e, unsigned p) { sendEventToServer(std::move(e), p); },
-                game->getGameBoxShared());
+        _botManager = makeBotHost(
+            [this](std::unique_ptr<GameEventToServer> e, unsigned p) { sendEventToServer(std::move(e), p); },
+            game->getGameBoxShared());
+        if (_botManager) {
             int pick = options->getPickIndex() ? *options->getPickIndex() : -1;
             for (const auto& entry : bots)
                 _botManager->addBot(entry.first, entry.second, pick);
@@ -346,6 +281,47 @@ void SingleDeviceGameEngine::setUpSeats()
         });
     }
     dispatchEvents(_serverRules->addPlayers(players));
+}
+
+// ================================================================ the factory's entry
+
+GameEngineProvider singleDeviceEngineProvider()
+{
+    GameEngineProvider provider;
+    provider.create = [](const std::shared_ptr<Game>& game) -> std::shared_ptr<GameEngine> {
+        return std::make_shared<SingleDeviceGameEngine>(game);
+    };
+    provider.resume = [](const std::shared_ptr<Game>& game, const pb::Game& saved,
+                         const std::shared_ptr<GameOptions>& options) {
+        if (!saved.has_game_state())
+            throw std::system_error(make_error_code(kGameDataCorrupted), "the saved game holds no game state");
+        auto state = std::make_shared<pb::GameState>(saved.game_state());
+        // Shared, so that a runner that defers the task never writes to a finished call.
+        auto failure = std::make_shared<std::exception_ptr>();
+        GameServices::runInMainThread([game, options, state, failure] {
+            try {
+                auto engine = std::make_shared<SingleDeviceGameEngine>(game);
+                game->setEngine(engine);
+                game->setup(options);
+                auto event = GameEventToClient::create(EventId::GameState);
+                pb::GameStateEvent* ext = event->mutableMessage()->MutableExtension(pb::GameStateEvent::extensionID);
+                *ext->mutable_game_state() = *state;
+                game->clientRules()->applyEvent(std::move(event));
+                engine->restoreGameState(*state);
+            } catch (...) {
+                *failure = std::current_exception();
+            }
+        });
+        if (*failure)
+            std::rethrow_exception(*failure);
+    };
+    provider.save = [](GameEngine& engine, pb::Game& saved) {
+        if (!dynamic_cast<SingleDeviceGameEngine*>(&engine))
+            return false;
+        engine.exportGameState(saved.mutable_game_state());
+        return true;
+    };
+    return provider;
 }
 
 } // namespace kvdm

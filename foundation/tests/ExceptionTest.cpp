@@ -1,8 +1,10 @@
-#include "LogCapture.h"
+#include <testsupport/LogCapture.h>
 #include "VRN/Exception.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
+
+using namespace testsupport;
 
 namespace {
 

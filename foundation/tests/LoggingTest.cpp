@@ -1,12 +1,16 @@
 // Each run of the logging set-up happens in a forked child: the logging
 // core and the global locale are process-wide.
-#include "LogCapture.h"
-#include "TestUtil.h"
+#include <testsupport/LogCapture.h>
+#include <testsupport/Files.h>
+#include <testsupport/Processes.h>
 #include "VRN/Logging.h"
 #include "VRN/StringUtils.h"
 
+#include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 #include <regex>
+
+using namespace testsupport;
 
 namespace {
 
@@ -37,11 +41,13 @@ int runOnce(const std::string& dir, const std::string& marker)
 TEST(Logging, BuiltInInfoLogAndPreviousRunKeptAsOld)
 {
     TempDir dir;
-    writeWholeFile(dir.file("network.log"), "older network\n");
+    writeFile(dir.file("network.log"), "older network\n");
     ASSERT_EQ(runOnce(dir.path(), "first run"), 0);
 
-    const std::string first = readWholeFile(dir.file("info.log"));
-    EXPECT_TRUE(matchesLine(first, kStamp + " \\{,info\\} ---- Testing Wide non ASCII: \xe2\x80\x9c\xc3\xa9\xe2\x80\x9d")) << first;
+    const std::string first = readFile(dir.file("info.log"));
+    EXPECT_TRUE(
+        matchesLine(first, kStamp + " \\{,info\\} ---- Testing Wide non ASCII: \xe2\x80\x9c\xc3\xa9\xe2\x80\x9d"))
+        << first;
     // The wide line ends with its own line break: an empty line follows it.
     EXPECT_NE(first.find("\xe2\x80\x9d\n\n"), std::string::npos) << first;
     EXPECT_TRUE(matchesLine(first, kStamp + " \\{,info\\} ---- first run")) << first;
@@ -50,11 +56,11 @@ TEST(Logging, BuiltInInfoLogAndPreviousRunKeptAsOld)
     EXPECT_EQ(first.find("trace from"), std::string::npos);
     // No request record was written, so no network.log; the old one moved.
     EXPECT_FALSE(boost::filesystem::exists(dir.file("network.log")));
-    EXPECT_EQ(readWholeFile(dir.file("network.old")), "older network\n");
+    EXPECT_EQ(readFile(dir.file("network.old")), "older network\n");
 
     ASSERT_EQ(runOnce(dir.path(), "second run"), 0);
-    const std::string old = readWholeFile(dir.file("info.old"));
-    const std::string second = readWholeFile(dir.file("info.log"));
+    const std::string old = readFile(dir.file("info.old"));
+    const std::string second = readFile(dir.file("info.log"));
     EXPECT_NE(old.find("first run"), std::string::npos);
     EXPECT_EQ(old.find("second run"), std::string::npos);
     EXPECT_NE(second.find("second run"), std::string::npos);
@@ -80,11 +86,12 @@ TEST(Logging, RequestChannelsReachNetworkLogWithThreadIds)
                   return 0;
               }),
               0);
-    const std::string network = readWholeFile(dir.file("network.log"));
-    const std::string info = readWholeFile(dir.file("info.log"));
+    const std::string network = readFile(dir.file("network.log"));
+    const std::string info = readFile(dir.file("info.log"));
     const std::string thread = " \\[0x[0-9a-f]{8}\\]";
     EXPECT_TRUE(matchesLine(network, kStamp + " \\{SendRequest,debug\\}" + thread + " ---- debug request")) << network;
-    EXPECT_TRUE(matchesLine(network, kStamp + " \\{SendRequest,warning\\}" + thread + " ---- warning request")) << network;
+    EXPECT_TRUE(matchesLine(network, kStamp + " \\{SendRequest,warning\\}" + thread + " ---- warning request"))
+        << network;
     EXPECT_TRUE(matchesLine(network, kStamp + " \\{SendRequest,9\\}" + thread + " ---- severity nine")) << network;
     EXPECT_EQ(network.find("other"), std::string::npos);
     EXPECT_EQ(info.find("debug request"), std::string::npos);
@@ -100,16 +107,18 @@ TEST(Logging, RequestChannelsReachNetworkLogWithThreadIds)
 TEST(Logging, SettingsFileIsHonoured)
 {
     TempDir dir;
-    writeWholeFile(dir.file("info.log"), "from before\n");
-    writeWholeFile(dir.file("boostlog.ini"), "[Core]\n"
-                                             "DisableLogging=false\n"
-                                             "\n"
-                                             "[Sinks.Custom]\n"
-                                             "Destination=TextFile\n"
-                                             "FileName=\"" + dir.file("custom.txt") + "\"\n"
-                                             "Format=\"%Severity%: %Message%\"\n"
-                                             "Filter=\"%Severity% >= warning\"\n"
-                                             "AutoFlush=true\n");
+    writeFile(dir.file("info.log"), "from before\n");
+    writeFile(dir.file("boostlog.ini"), "[Core]\n"
+                                        "DisableLogging=false\n"
+                                        "\n"
+                                        "[Sinks.Custom]\n"
+                                        "Destination=TextFile\n"
+                                        "FileName=\"" +
+                                            dir.file("custom.txt") +
+                                            "\"\n"
+                                            "Format=\"%Severity%: %Message%\"\n"
+                                            "Filter=\"%Severity% >= warning\"\n"
+                                            "AutoFlush=true\n");
     ASSERT_EQ(runInChild([&] {
                   VRN::initLogging(dir.path());
                   BOOST_LOG_TRIVIAL(info) << "filtered out";
@@ -118,11 +127,11 @@ TEST(Logging, SettingsFileIsHonoured)
                   return 0;
               }),
               0);
-    const std::string custom = readWholeFile(dir.file("custom.txt"));
+    const std::string custom = readFile(dir.file("custom.txt"));
     EXPECT_NE(custom.find("warning: kept warning"), std::string::npos) << custom;
     EXPECT_EQ(custom.find("filtered out"), std::string::npos) << custom;
     // The built-in files are left alone.
-    EXPECT_EQ(readWholeFile(dir.file("info.log")), "from before\n");
+    EXPECT_EQ(readFile(dir.file("info.log")), "from before\n");
     EXPECT_FALSE(boost::filesystem::exists(dir.file("info.old")));
     EXPECT_FALSE(boost::filesystem::exists(dir.file("network.log")));
 }
@@ -130,15 +139,15 @@ TEST(Logging, SettingsFileIsHonoured)
 TEST(Logging, SettingsFileLoadedRecordGoesToItsSinks)
 {
     TempDir dir;
-    writeWholeFile(dir.file("boostlog.ini"), "[Sinks.All]\nDestination=TextFile\nFileName=\"" + dir.file("all.txt") +
-                                                 "\"\nFormat=\"[%Severity%] %Message%\"\n");
+    writeFile(dir.file("boostlog.ini"), "[Sinks.All]\nDestination=TextFile\nFileName=\"" + dir.file("all.txt") +
+                                            "\"\nFormat=\"[%Severity%] %Message%\"\n");
     ASSERT_EQ(runInChild([&] {
                   VRN::initLogging(dir.path());
                   VRN::flushLog();
                   return 0;
               }),
               0);
-    const std::string all = readWholeFile(dir.file("all.txt"));
+    const std::string all = readFile(dir.file("all.txt"));
     EXPECT_NE(all.find("[info] " + dir.file("boostlog.ini") + " loaded"), std::string::npos) << all;
 }
 
@@ -146,8 +155,8 @@ TEST(Logging, RelativeFilesOfTheSettingsFileLandBesideIt)
 {
     TempDir dir;
     TempDir elsewhere;
-    writeWholeFile(dir.file("boostlog.ini"), "[Sinks.Relative]\nDestination=TextFile\nFileName=\"relative.log\"\n"
-                                             "Format=\"%Message%\"\nAutoFlush=true\n");
+    writeFile(dir.file("boostlog.ini"), "[Sinks.Relative]\nDestination=TextFile\nFileName=\"relative.log\"\n"
+                                        "Format=\"%Message%\"\nAutoFlush=true\n");
     ASSERT_EQ(runInChild([&] {
                   if (::chdir(elsewhere.path().c_str()) != 0)
                       return 5;
@@ -157,14 +166,14 @@ TEST(Logging, RelativeFilesOfTheSettingsFileLandBesideIt)
                   return 0;
               }),
               0);
-    EXPECT_NE(readWholeFile(dir.file("relative.log")).find("where am I"), std::string::npos);
+    EXPECT_NE(readFile(dir.file("relative.log")).find("where am I"), std::string::npos);
     EXPECT_FALSE(boost::filesystem::exists(elsewhere.file("relative.log")));
 }
 
 TEST(Logging, UnwritableLogFolderDoesNotMakeLoggingThrow)
 {
     TempDir dir;
-    writeWholeFile(dir.file("plain-file"), "x");
+    writeFile(dir.file("plain-file"), "x");
     const std::string impossible = dir.file("plain-file/logs");
     EXPECT_EQ(runInChild([&] {
                   VRN::initLogging(impossible);
@@ -179,7 +188,7 @@ TEST(Logging, UnwritableLogFolderDoesNotMakeLoggingThrow)
 TEST(Logging, RejectedSettingsFileIsReportedAndAddsNoFile)
 {
     TempDir dir;
-    writeWholeFile(dir.file("boostlog.ini"), "[Sinks.Broken]\nDestination=NoSuchDestination\n");
+    writeFile(dir.file("boostlog.ini"), "[Sinks.Broken]\nDestination=NoSuchDestination\n");
     const int code = runInChild([&] {
         LogCapture capture;
         VRN::initLogging(dir.path());

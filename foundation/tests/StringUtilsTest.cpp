@@ -1,9 +1,12 @@
-#include "LogCapture.h"
-#include "TestUtil.h"
+#include <testsupport/LogCapture.h>
+#include <testsupport/Files.h>
+#include <testsupport/Processes.h>
 #include "VRN/StringUtils.h"
 
 #include <gtest/gtest.h>
 #include <random>
+
+using namespace testsupport;
 
 namespace {
 
@@ -57,7 +60,14 @@ TEST(StringUtils, TrimAndPrefixes)
 
 TEST(StringUtils, StripPrefixAndSuffix)
 {
-    struct Case { const char* text; const char* prefix; const char* suffix; bool ignoreCase; bool ok; const char* out; };
+    struct Case {
+        const char* text;
+        const char* prefix;
+        const char* suffix;
+        bool ignoreCase;
+        bool ok;
+        const char* out;
+    };
     const Case cases[] = {
         {"abab", "ab", "ab", false, true, ""},
         {"aba", "ab", "ab", false, false, ""},
@@ -77,15 +87,18 @@ TEST(StringUtils, StripPrefixAndSuffix)
 
 TEST(StringUtils, ReplaceAll)
 {
-    struct Case { const char* text; const char* searched; const char* replacement; const char* result; };
+    struct Case {
+        const char* text;
+        const char* searched;
+        const char* replacement;
+        const char* result;
+    };
     const Case cases[] = {
-        {"aab", "ab", "b", "b"},          // new occurrences formed by a replacement are replaced too
-        {"a.b.c", ".", "::", "a::b::c"},
-        {"abc", "x", "y", "abc"},
-        {"abc", "", "y", "abc"},           // empty needle: unchanged, and it must finish
-        {"a.b", ".", "..", "a..b"},        // replacement holding the needle: each original once
-        {"aa", "a", "ba", "baba"},
-        {"kvdm::AmazonRace", "::", "_", "kvdm_AmazonRace"},
+        {"aab", "ab", "b", "b"}, // new occurrences formed by a replacement are replaced too
+        {"a.b.c", ".", "::", "a::b::c"}, {"abc", "x", "y", "abc"},
+        {"abc", "", "y", "abc"},    // empty needle: unchanged, and it must finish
+        {"a.b", ".", "..", "a..b"}, // replacement holding the needle: each original once
+        {"aa", "a", "ba", "baba"},       {"kvdm::AmazonRace", "::", "_", "kvdm_AmazonRace"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StringUtils::replaceAll(c.text, c.searched, c.replacement), c.result) << c.text << " " << c.searched;
@@ -130,7 +143,10 @@ TEST(StringUtils, NumbersAndBooleans)
 
 TEST(StringUtils, EmailCheck)
 {
-    struct Case { const char* text; bool valid; };
+    struct Case {
+        const char* text;
+        bool valid;
+    };
     const Case cases[] = {
         {"a@b.c", true},
         {"a@b.", true},
@@ -190,7 +206,7 @@ TEST(StringUtilsBase64, MatchesTheBase64ToolOnRandomBytes)
         std::string bytes(length, '\0');
         for (char& b : bytes)
             b = static_cast<char>(rng() & 0xff);
-        writeWholeFile(dir.file("in-" + std::to_string(length)), bytes);
+        writeFile(dir.file("in-" + std::to_string(length)), bytes);
         inputs.push_back(bytes);
     }
     // One shell runs the tool on every file, one output line per length.
@@ -214,10 +230,11 @@ TEST(StringUtilsInflate, InflatesPythonZlibOutputAndRefusesBadStreams)
     std::string original;
     for (int i = 0; i < 20000; ++i)
         original.push_back(static_cast<char>("abcdefgh"[rng() % 8] + (i % 97 == 0 ? rng() % 100 : 0)));
-    writeWholeFile(dir.file("plain"), original);
-    runTool("python3 -c \"import sys,zlib; d=open(sys.argv[1],'rb').read(); open(sys.argv[2],'wb').write(zlib.compress(d, 9))\" '" +
+    writeFile(dir.file("plain"), original);
+    runTool("python3 -c \"import sys,zlib; d=open(sys.argv[1],'rb').read(); "
+            "open(sys.argv[2],'wb').write(zlib.compress(d, 9))\" '" +
             dir.file("plain") + "' '" + dir.file("packed") + "'");
-    const std::string packed = readWholeFile(dir.file("packed"));
+    const std::string packed = readFile(dir.file("packed"));
     ASSERT_GT(packed.size(), 2u);
     ASSERT_LT(packed.size(), original.size());
 

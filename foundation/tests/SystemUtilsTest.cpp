@@ -1,4 +1,5 @@
-#include "TestUtil.h"
+#include <testsupport/Files.h>
+#include <testsupport/Processes.h>
 #include "VRN/Data.h"
 #include "VRN/SystemUtils.h"
 #include "VRN/URL.h"
@@ -10,6 +11,9 @@
 #include "VRN/StringUtils.h"
 #include <gtest/gtest.h>
 #include <regex>
+#include <thread>
+
+using namespace testsupport;
 
 namespace {
 
@@ -18,14 +22,14 @@ TEST(Data, ReadsWholeFilesAndReportsMissingOnes)
     TempDir dir;
     VRN::Data data;
     data.append("junk", 4);
-    writeWholeFile(dir.file("empty"), "");
+    writeFile(dir.file("empty"), "");
     EXPECT_TRUE(data.readFile(dir.file("empty")));
     EXPECT_EQ(data.getSize(), 0u);
 
     std::string bytes;
     for (int i = 0; i < 70000; ++i)
         bytes.push_back(static_cast<char>(i * 7));
-    writeWholeFile(dir.file("bytes"), bytes);
+    writeFile(dir.file("bytes"), bytes);
     ASSERT_TRUE(data.readFile(dir.file("bytes")));
     EXPECT_EQ(data.toString(), bytes);
 
@@ -51,7 +55,7 @@ TEST(Files, ExistAndRemove)
     TempDir dir;
     EXPECT_TRUE(VRN::fileExists(dir.path()));
     EXPECT_FALSE(VRN::fileExists(dir.file("cache.json")));
-    writeWholeFile(dir.file("cache.json"), "{}");
+    writeFile(dir.file("cache.json"), "{}");
     EXPECT_TRUE(VRN::fileExists(dir.file("cache.json")));
     VRN::removeFile(dir.file("cache.json"));
     EXPECT_FALSE(VRN::fileExists(dir.file("cache.json")));
@@ -60,7 +64,9 @@ TEST(Files, ExistAndRemove)
 
 TEST(Time, DayNumbersAreDistinctAndIncreasingAcrossYearEnds)
 {
-    struct Case { int y1, m1, d1, y2, m2, d2; };
+    struct Case {
+        int y1, m1, d1, y2, m2, d2;
+    };
     const Case consecutive[] = {
         {2024, 12, 31, 2025, 1, 1}, // end of a leap year
         {2023, 12, 31, 2024, 1, 1}, {2024, 2, 28, 2024, 2, 29}, {2024, 2, 29, 2024, 3, 1},
@@ -103,16 +109,16 @@ TEST(Device, LargestMonitorFromConnectorFolders)
     TempDir dir;
     auto connector = [&](const std::string& name, const std::string& status, const std::string& modes) {
         boost::filesystem::create_directories(dir.file(name));
-        writeWholeFile(dir.file(name + "/status"), status + "\n");
-        writeWholeFile(dir.file(name + "/modes"), modes);
+        writeFile(dir.file(name + "/status"), status + "\n");
+        writeFile(dir.file(name + "/modes"), modes);
     };
     int width = -1, height = -1;
     EXPECT_FALSE(VRN::getLargestMonitorSizeFrom(dir.path(), width, height));
     EXPECT_EQ(width, -1);
     connector("card0-eDP-1", "disconnected", "3840x2160\n");
     connector("card0-HDMI-A-1", "connected", "1920x1200\n1920x1080\n");
-    connector("card0-DP-1", "connected", "2400x960\n");   // same area as HDMI, reported first
-    connector("card0-DP-2", "connected", "");             // nothing usable
+    connector("card0-DP-1", "connected", "2400x960\n"); // same area as HDMI, reported first
+    connector("card0-DP-2", "connected", "");           // nothing usable
     ASSERT_TRUE(VRN::getLargestMonitorSizeFrom(dir.path(), width, height));
     EXPECT_EQ(width, 2400);
     EXPECT_EQ(height, 960);
@@ -125,10 +131,15 @@ TEST(Device, LargestMonitorFromConnectorFolders)
 TEST(Device, OsVersionLocaleAndUserAgent)
 {
     EXPECT_TRUE(std::regex_match(VRN::getOSVersion(), std::regex("\\d+\\.\\d+")));
-    struct Case { const char* lcAll; const char* lang; const char* expected; };
+    struct Case {
+        const char* lcAll;
+        const char* lang;
+        const char* expected;
+    };
     const Case cases[] = {
-        {"", "en_US.UTF-8", "en-US"}, {"fr_CA.UTF-8@euro", "en_US.UTF-8", "fr-CA"}, {"", "C.UTF-8", "N/A"},
-        {"", "", "N/A"},              {"", "de_DE", "de-DE"},                       {"", "x\r\ny", "N/A"},
+        {"", "en_US.UTF-8", "en-US"}, {"fr_CA.UTF-8@euro", "en_US.UTF-8", "fr-CA"},
+        {"", "C.UTF-8", "N/A"},       {"", "", "N/A"},
+        {"", "de_DE", "de-DE"},       {"", "x\r\ny", "N/A"},
     };
     const char* savedAll = std::getenv("LC_ALL");
     const char* savedMessages = std::getenv("LC_MESSAGES");
@@ -156,9 +167,9 @@ protected:
     void SetUp() override
     {
         // It also records which of our descriptors above 2 it inherited.
-        writeWholeFile(dir.file("opener"), "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + dir.file("args.tmp") +
-                                               "\"\nls /proc/self/fd > \"" + dir.file("fds") + "\"\nmv \"" +
-                                               dir.file("args.tmp") + "\" \"" + dir.file("args") + "\"\n");
+        writeFile(dir.file("opener"), "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + dir.file("args.tmp") +
+                                          "\"\nls /proc/self/fd > \"" + dir.file("fds") + "\"\nmv \"" +
+                                          dir.file("args.tmp") + "\" \"" + dir.file("args") + "\"\n");
         ::chmod(dir.file("opener").c_str(), 0755);
         VRN::setBrowserCommand(dir.file("opener"));
     }
@@ -169,7 +180,7 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
             if (boost::filesystem::exists(dir.file("args")))
-                return readWholeFile(dir.file("args"));
+                return readFile(dir.file("args"));
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return std::string();
@@ -190,7 +201,7 @@ TEST_F(OpenURLTest, PassesTheAddressAsOneArgumentWithoutAShell)
     EXPECT_EQ(args, "1\n" + url.toString() + "\n");
     EXPECT_FALSE(boost::filesystem::exists(dir.file("pwned")));
     // Only 0, 1, 2 and the folder ls itself reads.
-    for (const std::string& fd : StringUtils::split(readWholeFile(dir.file("fds")), "\n")) {
+    for (const std::string& fd : StringUtils::split(readFile(dir.file("fds")), "\n")) {
         if (!fd.empty()) {
             EXPECT_TRUE(fd == "0" || fd == "1" || fd == "2" || fd == "3") << fd;
         }
@@ -218,7 +229,7 @@ int countConnectivityThreads()
         while (const dirent* item = ::readdir(dir)) {
             if (item->d_name[0] == '.')
                 continue;
-            std::string comm = readWholeFile(std::string("/proc/self/task/") + item->d_name + "/comm");
+            std::string comm = readFile(std::string("/proc/self/task/") + item->d_name + "/comm");
             if (comm == "Connectivity\n")
                 ++count;
         }
@@ -303,7 +314,8 @@ TEST(Connectivity, DefaultPollIsTwoSeconds)
         const auto start = std::chrono::steady_clock::now();
         VRN::setInternetConnectionProbe([] { return online.load(); });
         VRN::setInternetConnectionCallback([start](bool) {
-            reportedAfterMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+            reportedAfterMs =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
         });
         if (VRN::hasInternetConnection())
             return 20;

@@ -1,20 +1,25 @@
-#include "TestUtil.h"
+#include <testsupport/Files.h>
+#include <testsupport/Processes.h>
 #include "VRN/StringUtils.h"
 #include "VRN/Version.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 
+using namespace testsupport;
+
 namespace {
 
 TEST(Version, ParsesTexts)
 {
-    struct Case { const char* text; uint32_t major, minor, patch; };
+    struct Case {
+        const char* text;
+        uint32_t major, minor, patch;
+    };
     const Case cases[] = {
-        {"3.0.6", 3, 0, 6},   {"3.1", 3, 1, 0},     {"", 0, 0, 0},           {"4.x.2", 4, 0, 2},
-        {"1..2", 1, 2, 0},    {"3.0.6.9", 3, 0, 6}, {" 3.0.6", 3, 0, 6},     {"abc", 0, 0, 0},
-        {"..7", 7, 0, 0},     {"10.20.30", 10, 20, 30}, {"2.5beta.1", 2, 5, 1},
-        {"-1.0.0", 0xFFFFFFFFu, 0, 0},
+        {"3.0.6", 3, 0, 6}, {"3.1", 3, 1, 0},         {"", 0, 0, 0},          {"4.x.2", 4, 0, 2},
+        {"1..2", 1, 2, 0},  {"3.0.6.9", 3, 0, 6},     {" 3.0.6", 3, 0, 6},    {"abc", 0, 0, 0},
+        {"..7", 7, 0, 0},   {"10.20.30", 10, 20, 30}, {"2.5beta.1", 2, 5, 1}, {"-1.0.0", 0xFFFFFFFFu, 0, 0},
     };
     for (const Case& c : cases) {
         const VRN::Version v{std::string(c.text)};
@@ -45,15 +50,15 @@ TEST(Version, IsAtLeastAcceptsEqualAndNewer)
 TEST(Version, SortsLikeSortDashV)
 {
     const std::vector<std::string> texts = {
-        "3.0.6",  "3.0.10", "3.1.0",   "10.0.0", "2.99.99", "3.0.9",    "0.0.1",  "1.10.1", "1.9.12",
-        "1.2.3",  "0.10.0", "0.9.100", "20.1.1", "3.0.60",  "100.0.0",  "9.9.9",  "1.0.0",  "2.0.1",
-        "0.0.0",  "3.10.2", "3.2.10",  "7.70.7", "7.7.70",  "12.0.0",   "1.11.0",
+        "3.0.6", "3.0.10", "3.1.0",   "10.0.0", "2.99.99", "3.0.9",   "0.0.1",  "1.10.1", "1.9.12",
+        "1.2.3", "0.10.0", "0.9.100", "20.1.1", "3.0.60",  "100.0.0", "9.9.9",  "1.0.0",  "2.0.1",
+        "0.0.0", "3.10.2", "3.2.10",  "7.70.7", "7.7.70",  "12.0.0",  "1.11.0",
     };
     TempDir dir;
     std::string all;
     for (const std::string& text : texts)
         all += text + "\n";
-    writeWholeFile(dir.file("versions"), all);
+    writeFile(dir.file("versions"), all);
     std::vector<std::string> expected = StringUtils::split(runTool("sort -V '" + dir.file("versions") + "'"), "\n");
     ASSERT_FALSE(expected.empty());
     expected.pop_back(); // after the final line break

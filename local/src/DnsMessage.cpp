@@ -1,4 +1,4 @@
-#include "mdns/DnsMessage.h"
+#include "vrnlocal/mdns/DnsMessage.h"
 
 #include "LocalLog.h"
 

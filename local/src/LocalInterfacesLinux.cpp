@@ -1,7 +1,7 @@
 // Adapter list of Linux: getifaddrs for names, flags and addresses, the link
 // type from /sys/class/net (or the socket layer when sysfs shows another
 // network namespace).
-#include "mdns/MdnsSocket.h"
+#include "vrnlocal/mdns/MdnsSocket.h"
 
 #include <arpa/inet.h>
 #include <ifaddrs.h>

@@ -1,4 +1,4 @@
-#include "VRN/LocalPeerID.h"
+#include "vrnlocal/LocalPeerID.h"
 
 #include <cstdlib>
 #include <random>

@@ -1,4 +1,4 @@
-#include "mdns/MdnsManager.h"
+#include "vrnlocal/mdns/MdnsManager.h"
 
 #include "LocalLog.h"
 

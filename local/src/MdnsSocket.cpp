@@ -1,4 +1,4 @@
-#include "mdns/MdnsSocket.h"
+#include "vrnlocal/mdns/MdnsSocket.h"
 
 #include "LocalLog.h"
 

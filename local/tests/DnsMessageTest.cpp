@@ -1,7 +1,7 @@
-#include "mdns/DnsMessage.h"
-#include "mdns/MdnsManager.h"
+#include "vrnlocal/mdns/DnsMessage.h"
+#include "vrnlocal/mdns/MdnsManager.h"
 
-#include "LogCapture.h"
+#include <testsupport/LogCapture.h>
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,18 @@ MdnsPublishInfo samplePublication()
 
 std::vector<uint8_t> header(uint16_t flags, uint16_t qd, uint16_t an, uint16_t ns = 0, uint16_t ar = 0)
 {
-    return {0, 0, uint8_t(flags >> 8), uint8_t(flags), uint8_t(qd >> 8), uint8_t(qd), uint8_t(an >> 8),
-            uint8_t(an), uint8_t(ns >> 8), uint8_t(ns), uint8_t(ar >> 8), uint8_t(ar)};
+    return {0,
+            0,
+            uint8_t(flags >> 8),
+            uint8_t(flags),
+            uint8_t(qd >> 8),
+            uint8_t(qd),
+            uint8_t(an >> 8),
+            uint8_t(an),
+            uint8_t(ns >> 8),
+            uint8_t(ns),
+            uint8_t(ar >> 8),
+            uint8_t(ar)};
 }
 
 void append(std::vector<uint8_t>& v, std::initializer_list<int> bytes)
@@ -126,7 +136,7 @@ TEST(DnsMessage, DataNamesAreWrittenInFull)
 
 TEST(DnsMessage, MalformedDatagramsReadAsTheEmptyMessage)
 {
-    localtest::LogCapture log;
+    testsupport::LogCapture log;
     const Name n = makeName({"x", "local"});
     struct Case {
         const char* what;
@@ -164,18 +174,18 @@ TEST(DnsMessage, MalformedDatagramsReadAsTheEmptyMessage)
     }
     {
         auto v = header(0, 1, 0);
-        append(v, {0xC0, 12, 0, 12, 0, 1});   // pointer to itself
+        append(v, {0xC0, 12, 0, 12, 0, 1}); // pointer to itself
         cases.push_back({"self-pointing name", v, "DNS compression pointer"});
     }
     {
         auto v = header(0, 1, 0);
-        append(v, {1, 'a', 0xC0, 12, 0, 12, 0, 1});   // label, then back to its own start
+        append(v, {1, 'a', 0xC0, 12, 0, 12, 0, 1}); // label, then back to its own start
         cases.push_back({"pointer loop through a label", v, "DNS compression pointer"});
     }
     {
         auto v = header(0, 2, 0);
-        append(v, {0xC0, 18, 0, 12, 0, 1});   // forward pointer to the next question
-        append(v, {0xC0, 12, 0, 12, 0, 1});   // which points back: a cycle
+        append(v, {0xC0, 18, 0, 12, 0, 1}); // forward pointer to the next question
+        append(v, {0xC0, 12, 0, 12, 0, 1}); // which points back: a cycle
         cases.push_back({"two pointers forming a cycle", v, "DNS compression pointer"});
     }
     {
@@ -212,7 +222,7 @@ TEST(DnsMessage, NsecBitmapOfEightBytesIsRead)
     appendName(v, n);
     appendRecordHead(v, kTypeNSEC, uint16_t(n.size() + 1 + 2 + 8));
     appendName(v, n);
-    append(v, {0, 8, 0x40, 0, 0, 0, 0x80, 0, 0, 1});   // A (1), SRV (33) and 63
+    append(v, {0, 8, 0x40, 0, 0, 0, 0x80, 0, 0, 1}); // A (1), SRV (33) and 63
     const Message m = Message::fromBinary(v);
     ASSERT_EQ(m.answerCount, 1);
     EXPECT_EQ(m.answers[0].nsecTypes, (std::set<uint16_t>{1, 32, 63}));
@@ -246,9 +256,9 @@ TEST(DnsMessage, PointerTargetsReadInFull)
 {
     const Name service = makeServiceType("kv2vornhale");
     auto v = header(0x8400, 1, 1);
-    appendName(v, service);   // question name at offset 12
+    appendName(v, service); // question name at offset 12
     append(v, {0, 12, 0, 1});
-    append(v, {0xC0, 12});    // answer name: pointer to the question
+    append(v, {0xC0, 12}); // answer name: pointer to the question
     appendRecordHead(v, kTypePTR, 8);
     append(v, {5, 'h', 'e', 'l', 'l', 'o', 0xC0, 12});
     const Message m = Message::fromBinary(v);
@@ -265,11 +275,10 @@ TEST(DnsMessage, TextForm)
     odd.rclass = 3;
     odd.rdLength = 2;
     m.addAnswers({odd});
-    EXPECT_EQ(m.toString(),
-              "(id:0,flags:8400) QR AA \n"
-              "Question(_kv2vornhale._tcp.local.,PTR,Unicast Response IN)\n"
-              "Answer(a.,TYPE5,Class(3),TTL(7):RData[2])\n"
-              "]");
+    EXPECT_EQ(m.toString(), "(id:0,flags:8400) QR AA \n"
+                            "Question(_kv2vornhale._tcp.local.,PTR,Unicast Response IN)\n"
+                            "Answer(a.,TYPE5,Class(3),TTL(7):RData[2])\n"
+                            "]");
     ResourceRecord nsec(makeName({"h", "local"}), kTypeNSEC, true, 120);
     nsec.setNsec(makeName({"h", "local"}), {kTypeA});
     EXPECT_EQ(nsec.toString(), "(h.local.,NSEC,cache-flush IN,TTL(120):h.local. #0 1[A,])");

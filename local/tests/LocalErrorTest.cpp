@@ -1,4 +1,4 @@
-#include "VRN/LocalError.h"
+#include "vrnlocal/LocalError.h"
 
 #include <gtest/gtest.h>
 

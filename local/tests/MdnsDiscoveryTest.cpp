@@ -1,20 +1,25 @@
 // Multicast-DNS publishing and browsing. Everything that sends to the group
 // runs inside network namespaces made here (a veth pair with a multicast
 // route in each), never on the machine's own interfaces.
-#include "mdns/MdnsManager.h"
+#include "vrnlocal/mdns/MdnsManager.h"
 
-#include "LogCapture.h"
-#include "TestSupport.h"
+#include <testsupport/Files.h>
+#include <testsupport/IoThread.h>
+#include <testsupport/LogCapture.h>
+#include <testsupport/NetNamespace.h>
+#include <testsupport/Processes.h>
+#include <testsupport/Waiting.h>
 
 #include <gtest/gtest.h>
 
 using namespace mdns;
-using namespace localtest;
+using namespace std::chrono_literals;
+using namespace testsupport;
 
 namespace {
 
-#define REQUIRE_NETNS(pair)                                                       \
-    if (!(pair).ready())                                                          \
+#define REQUIRE_NETNS(pair)                                                                                            \
+    if (!(pair).ready())                                                                                               \
         GTEST_SKIP() << "needs root and ip netns to make private networks";
 
 std::future<int> background(const std::string& command)
@@ -22,18 +27,12 @@ std::future<int> background(const std::string& command)
     return std::async(std::launch::async, [command]() { return std::system(command.c_str()); });
 }
 
-std::string python()
-{
-    return haveCommand("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-}
+std::string python() { return haveCommand("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
 
-bool haveZeroconf()
-{
-    return std::system((python() + " -c 'import zeroconf' >/dev/null 2>&1").c_str()) == 0;
-}
+bool haveZeroconf() { return std::system((python() + " -c 'import zeroconf' >/dev/null 2>&1").c_str()) == 0; }
 
-const char* kKeys[] = {"uuid=6f1c2a", "version=3.0.6", "opaque=0A1B", "gameStatus=1",
-                       "expectedPlayers=u1;u2;", "platform=generic"};
+const char* kKeys[] = {"uuid=6f1c2a",  "version=3.0.6",          "opaque=0A1B",
+                       "gameStatus=1", "expectedPlayers=u1;u2;", "platform=generic"};
 
 std::string keysArgs()
 {
@@ -79,8 +78,9 @@ TEST(MdnsManagerTest, ResponsesAreReadIntoHostsAndGoodbyes)
 {
     IoThread io;
     auto manager = MdnsManagerGeneric::create(io.io(), "kv2vornhale");
-    manager->setInterfaceProviderForTesting(
-        [] { return std::vector<LocalNetwork>{{asio::ip::make_address_v4("192.168.1.20"), 24}}; });
+    manager->setInterfaceProviderForTesting([] {
+        return std::vector<LocalNetwork>{{asio::ip::make_address_v4("192.168.1.20"), 24}};
+    });
     Events<MdnsAddedInfo> added;
     Events<std::string> removed;
     manager->setBrowseHandlers([&](const MdnsAddedInfo& i) { added.push(i); },
@@ -125,13 +125,13 @@ TEST(MdnsManagerTest, HostsExpireWithTheirTtl)
 {
     IoThread io;
     auto manager = MdnsManagerGeneric::create(io.io(), "kv2vornhale");
-    manager->setTimeUnitForTesting(10ms);   // a TTL "second" lasts 10 ms here
+    manager->setTimeUnitForTesting(10ms); // a TTL "second" lasts 10 ms here
     manager->setInterfaceProviderForTesting([] { return std::vector<LocalNetwork>{}; });
     Events<std::string> added, removed;
     manager->setBrowseHandlers([&](const MdnsAddedInfo& i) { added.push(i.name); },
                                [&](const MdnsRemovedInfo& i) { removed.push(i.name); }, {});
     Message response = makeAnnouncement("kv2vornhale", publication(1), {});
-    response.answers[2].ttl = 20;   // 200 ms here
+    response.answers[2].ttl = 20; // 200 ms here
     const auto start = std::chrono::steady_clock::now();
     io.run([&] {
         manager->handleMessage(Message(response), "10.0.0.1", 5353);
@@ -251,8 +251,9 @@ TEST(MdnsDiscoveryTest, AnnouncementDecodesCleanlyInTshark)
     // tshark can take seconds to start on a busy machine: publish only once it captures.
     ASSERT_TRUE(waitFor([&] { return readFile(captureLog).find("Capturing on") != std::string::npos; }, 15s))
         << readFile(captureLog);
-    auto probe = background("timeout 20 ip netns exec " + net.a() + " " LOCAL_MDNS_PROBE " publish 2 0abcdefghijkl 4242 Alice" +
-                            keysArgs() + " >/dev/null 2>&1");
+    auto probe =
+        background("timeout 20 ip netns exec " + net.a() + " " LOCAL_MDNS_PROBE " publish 2 0abcdefghijkl 4242 Alice" +
+                   keysArgs() + " >/dev/null 2>&1");
     ASSERT_EQ(probe.wait_for(30s), std::future_status::ready);
     ASSERT_EQ(capture.wait_for(30s), std::future_status::ready);
     const std::string decoded = tempPath("announce.txt");
@@ -282,11 +283,12 @@ TEST(MdnsDiscoveryTest, ZeroconfFindsOurAnnouncement)
     if (!haveZeroconf())
         GTEST_SKIP() << "python3-zeroconf is not installed";
     const std::string out = tempPath("zc-browse.txt");
-    auto browse = background("timeout 20 ip netns exec " + net.b() + " " + python() + " " KV_TEST_SOURCE_DIR
-                             "/tests/discovery/zc_browse.py 5 > " + out + " 2>&1");
+    auto browse = background("timeout 20 ip netns exec " + net.b() + " " + python() +
+                             " " KV_TEST_SOURCE_DIR "/tests/discovery/zc_browse.py 5 > " + out + " 2>&1");
     std::this_thread::sleep_for(1000ms);
-    auto probe = background("timeout 20 ip netns exec " + net.a() + " " LOCAL_MDNS_PROBE
-                            " publish 3 0abcdefghijkl 4242 Alice" + keysArgs() + " >/dev/null 2>&1");
+    auto probe =
+        background("timeout 20 ip netns exec " + net.a() + " " LOCAL_MDNS_PROBE " publish 3 0abcdefghijkl 4242 Alice" +
+                   keysArgs() + " >/dev/null 2>&1");
     ASSERT_EQ(probe.wait_for(30s), std::future_status::ready);
     ASSERT_EQ(browse.wait_for(30s), std::future_status::ready);
     const std::string text = readFile(out);
@@ -304,12 +306,12 @@ TEST(MdnsDiscoveryTest, OurBrowserFindsAZeroconfService)
     if (!haveZeroconf())
         GTEST_SKIP() << "python3-zeroconf is not installed";
     const std::string out = tempPath("probe-browse.txt");
-    auto publish = background("timeout 20 ip netns exec " + net.a() + " " + python() + " " KV_TEST_SOURCE_DIR
-                              "/tests/discovery/zc_publish.py 3 zedhost " + net.addrA() +
+    auto publish = background("timeout 20 ip netns exec " + net.a() + " " + python() +
+                              " " KV_TEST_SOURCE_DIR "/tests/discovery/zc_publish.py 3 zedhost " + net.addrA() +
                               " 4343 uuid=u9 platform=generic _d=Zed >/dev/null 2>&1");
     std::this_thread::sleep_for(300ms);
-    auto probe = background("timeout 20 ip netns exec " + net.b() + " " LOCAL_MDNS_PROBE " browse 5 > " + out +
-                            " 2>&1");
+    auto probe =
+        background("timeout 20 ip netns exec " + net.b() + " " LOCAL_MDNS_PROBE " browse 5 > " + out + " 2>&1");
     ASSERT_EQ(publish.wait_for(30s), std::future_status::ready);
     ASSERT_EQ(probe.wait_for(30s), std::future_status::ready);
     const std::string text = readFile(out);

@@ -1,12 +1,15 @@
-#include "mdns/MdnsSocket.h"
+#include "vrnlocal/mdns/MdnsSocket.h"
 
-#include "LogCapture.h"
-#include "TestSupport.h"
+#include <testsupport/IoThread.h>
+#include <testsupport/LogCapture.h>
+#include <testsupport/NetNamespace.h>
+#include <testsupport/Waiting.h>
 
 #include <gtest/gtest.h>
 
 using namespace mdns;
-using namespace localtest;
+using namespace std::chrono_literals;
+using namespace testsupport;
 
 TEST(LocalInterfacesTest, AdapterFilter)
 {
@@ -66,7 +69,7 @@ TEST(MdnsSocketTest, DatagramSizesInAPrivateNamespace)
             asio::ip::udp::socket s(io.io(), asio::ip::udp::v4());
             std::vector<uint8_t> datagram(size, 0);
             if (size >= 12) {
-                datagram[2] = 0x84;   // a response without records, padded
+                datagram[2] = 0x84; // a response without records, padded
             }
             s.send_to(asio::buffer(datagram), asio::ip::udp::endpoint(asio::ip::make_address("127.0.0.1"), kMdnsPort));
             return 0;
@@ -81,7 +84,7 @@ TEST(MdnsSocketTest, DatagramSizesInAPrivateNamespace)
     ASSERT_TRUE(answers.waitSize(3));
     std::this_thread::sleep_for(100ms);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(answers.size(), 3u);   // 12, 9000 and 1023 bytes; 11 and 9001 dropped
+    EXPECT_EQ(answers.size(), 3u); // 12, 9000 and 1023 bytes; 11 and 9001 dropped
     EXPECT_TRUE(log.has("MDNSSocket::_handleMessageReceived bytes_recvd<12", "Mdns"));
     EXPECT_TRUE(log.has("MDNSSocket::_handleMessageReceived bytes_recvd>9000", "Mdns"));
     EXPECT_TRUE(log.has("MDNSSocket::_handleMessageReceived message 9000 bytes", "Mdns"));

@@ -86,7 +86,7 @@ BotGameResult playBotGame(const BotGameOptions& o)
     KVDataModelLib::getInstance();
     GameStatistics::setClock([] { return int64_t(0); });
     result.stats = std::make_shared<BotManagerStats>();
-    installBotManager(result.stats);
+    registerBotManager(result.stats);
 
     auto options = GameOptions::create(gameFamilyId());
     options->nbrPlayers = static_cast<int32_t>(o.bots.size());

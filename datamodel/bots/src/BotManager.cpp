@@ -9,7 +9,6 @@
 #include <VRN/Logging.h>
 
 #include <chrono>
-#include <pthread.h>
 
 namespace kvdm {
 
@@ -23,23 +22,27 @@ BotManager::BotManager(SendFunction send, const std::shared_ptr<const GameBox>& 
 
 BotManager::~BotManager()
 {
-    if (_worker.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _stop = true;
-        }
-        _condition.notify_one();
-        _worker.join();
+    VRN::Worker* worker = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _stop = true;
+        worker = _worker.get();
     }
+    // A bot decision in progress delays this; a think delay does not.
+    if (worker)
+        worker->stop();
 }
 
 std::unique_ptr<Bot> BotManager::makeBot(int personality)
 {
     switch (personality) {
     case 1:
-    case 3: return std::make_unique<Kv1Bot>();
-    case 2: return std::make_unique<SimpleBot>();
-    default: return nullptr;
+    case 3:
+        return std::make_unique<Kv1Bot>();
+    case 2:
+        return std::make_unique<SimpleBot>();
+    default:
+        return nullptr;
     }
 }
 
@@ -89,16 +92,22 @@ void BotManager::receiveEventFromServer(std::unique_ptr<GameEventToClient> event
     if (!event)
         return;
     BOOST_LOG_TRIVIAL(info) << "BotManager::receiveEventFromServer: " << event->description();
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        if (!_worker.joinable() && !_stop)
-            _worker = std::thread([this] {
-                pthread_setname_np(pthread_self(), "BotManager");
-                _run();
-            });
-        _queue.push_back(std::move(event));
+    std::unique_lock<std::mutex> lock(_mutex);
+    _queue.push_back(std::move(event));
+    _wakeWorker(lock);
+}
+
+void BotManager::_wakeWorker(std::unique_lock<std::mutex>&)
+{
+    if (_stop)
+        return;
+    if (!_worker) {
+        VRN::Worker::Options options;
+        options.atStop = VRN::Worker::AtStop::DropQueued;
+        options.onError = VRN::Worker::OnError::LogAndContinue;
+        _worker = std::make_unique<VRN::Worker>("BotManager", options);
     }
-    _condition.notify_one();
+    _worker->post([this] { _run(); });
 }
 
 void BotManager::suspend()
@@ -110,21 +119,18 @@ void BotManager::suspend()
 
 void BotManager::resume()
 {
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        BOOST_LOG_TRIVIAL(info) << "BotManager::resume: " << (_suspended ? 1 : 0);
-        _suspended = false;
-        _wake = true;
-    }
-    _condition.notify_one();
+    std::unique_lock<std::mutex> lock(_mutex);
+    BOOST_LOG_TRIVIAL(info) << "BotManager::resume: " << (_suspended ? 1 : 0);
+    _suspended = false;
+    // A question that arrived while suspended is answered by this turn; before
+    // the first event there is no worker yet and nothing to answer.
+    if (_worker)
+        _wakeWorker(lock);
 }
 
 std::unique_ptr<GameEventToClient> BotManager::_popEvent()
 {
-    std::unique_lock<std::mutex> lock(_mutex);
-    // The predicate keeps a signal given before the wait from being lost.
-    _condition.wait(lock, [this] { return _stop || _wake || !_queue.empty(); });
-    _wake = false;
+    std::lock_guard<std::mutex> lock(_mutex);
     if (_stop || _queue.empty())
         return nullptr;
     auto event = std::move(_queue.front());
@@ -134,33 +140,26 @@ std::unique_ptr<GameEventToClient> BotManager::_popEvent()
 
 void BotManager::_run()
 {
-    for (;;) {
+    // Nothing may leave the thread: an escaped exception would end the whole program.
+    try {
+        std::unique_ptr<GameEventToClient> event = _popEvent();
+        if (event)
+            _replica->applyEvent(std::move(event));
+        bool due = false;
         {
             std::lock_guard<std::mutex> lock(_mutex);
-            if (_stop)
-                return;
+            due = _waiting && !_suspended && _queue.empty() && !_stop;
         }
-        // Nothing may leave the thread: an escaped exception would end the whole program.
-        try {
-            std::unique_ptr<GameEventToClient> event = _popEvent();
-            if (event)
-                _replica->applyEvent(std::move(event));
-            bool due = false;
-            {
-                std::lock_guard<std::mutex> lock(_mutex);
-                due = _waiting && !_suspended && _queue.empty() && !_stop;
-            }
-            if (due) {
-                _waiting = false;
-                triggerBot(_actionType);
-            }
-        } catch (const std::exception& e) {
-            BOOST_LOG_TRIVIAL(error) << "BotManager::_run - " << e.what();
-        } catch (const VRN::Exception& e) {
-            BOOST_LOG_TRIVIAL(error) << "BotManager::_run - " << e.message();
-        } catch (...) {
-            BOOST_LOG_TRIVIAL(error) << "BotManager::_run - unknown failure";
+        if (due) {
+            _waiting = false;
+            triggerBot(_actionType);
         }
+    } catch (const std::exception& e) {
+        BOOST_LOG_TRIVIAL(error) << "BotManager::_run - " << e.what();
+    } catch (const VRN::Exception& e) {
+        BOOST_LOG_TRIVIAL(error) << "BotManager::_run - " << e.message();
+    } catch (...) {
+        BOOST_LOG_TRIVIAL(error) << "BotManager::_run - unknown failure";
     }
 }
 
@@ -171,14 +170,10 @@ void BotManager::_onNotification(std::unique_ptr<VRN::Notification> notification
     auto* waiting = dynamic_cast<WaitingForPlayerNotification*>(notification.get());
     if (!waiting)
         return;
+    // Read by the same turn of the worker once the replica has applied the event.
     _actionType = static_cast<PlayerActionType>(waiting->actionType);
     _waiting = true;
     BOOST_LOG_TRIVIAL(info) << "BotManager::_onNotification: " << waiting->actionType;
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _wake = true;
-    }
-    _condition.notify_one();
 }
 
 void BotManager::triggerBot(PlayerActionType type)
@@ -193,14 +188,9 @@ void BotManager::triggerBot(PlayerActionType type)
         return;
     const int delay = _thinkDelay;
     BOOST_LOG_TRIVIAL(info) << "BotManager::triggerBot: isBot sleep: " << delay;
-    if (delay > 0) {
-        // Waits on the stop flag so that stopping the manager is not held up.
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(delay);
-        std::unique_lock<std::mutex> lock(_mutex);
-        _condition.wait_until(lock, until, [this] { return _stop; });
-        if (_stop)
-            return;
-    }
+    // Ends early when the manager stops, so that stopping is not held up.
+    if (delay > 0 && !_worker->pauseFor(std::chrono::seconds(delay)))
+        return;
     queryBot(type);
 }
 
@@ -234,8 +224,7 @@ void BotManager::queryBot(PlayerActionType type)
         BOOST_LOG_TRIVIAL(error) << "BotManager::queryBot - the bot failed";
         failed = true;
     }
-    const double micros =
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
+    const double micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
 
     bool illegal = false;
     if (event && !isClientActionLegal(state, *event)) {
@@ -243,8 +232,8 @@ void BotManager::queryBot(PlayerActionType type)
         illegal = true;
         BOOST_LOG_TRIVIAL(error) << "BotManager::queryBot - illegal bot action " << event->description()
                                  << " for action type " << static_cast<int>(type);
-        auto error = std::make_shared<IllegalActionException>(std::make_unique<RejectedBotEvent>(std::move(event)),
-                                                              type);
+        auto error =
+            std::make_shared<IllegalActionException>(std::make_unique<RejectedBotEvent>(std::move(event)), type);
         std::lock_guard<std::mutex> lock(_errorMutex);
         _error = std::move(error);
     }
@@ -273,12 +262,11 @@ void BotManager::queryBot(PlayerActionType type)
     BOOST_LOG_TRIVIAL(info) << "BotManager::queryBot iPlayerActionType Last: " << static_cast<int>(type);
 }
 
-void installBotManager(std::shared_ptr<BotManagerStats> stats)
+void registerBotManager(std::shared_ptr<BotManagerStats> stats)
 {
-    SingleDeviceGameEngine::setBotHostFactory(
-        [stats](SendFunction send, std::shared_ptr<GameBox> box) -> std::unique_ptr<BotHost> {
-            return std::make_unique<BotManager>(std::move(send), box, stats);
-        });
+    registerBotHost([stats](SendFunction send, std::shared_ptr<GameBox> box) -> std::unique_ptr<BotHost> {
+        return std::make_unique<BotManager>(std::move(send), box, stats);
+    });
 }
 
 } // namespace kvdm

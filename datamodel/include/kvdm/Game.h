@@ -24,14 +24,24 @@ namespace kvdm {
 class GameBox;
 class GameOptions;
 
-// Hooks for services of later layers; each defaults to the plain behaviour.
-// Hands a task to the main thread (default: runs it at once).
-void setMainThreadRunner(std::function<void(std::function<void()>)> runner);
-void runInMainThread(std::function<void()> task);
-// Told the match id when a game is set up (analytics).
-void setMatchTracker(std::function<void(const std::string& matchId)> tracker);
-// Resumes a saved local-network game from its local and state bytes.
-void setLocalGameLoader(std::function<void(const std::string& local, const std::string& state)> loader);
+// Services of later layers that the rules library uses. Each is registered
+// at start-up by the library or the program that provides it; registering an
+// empty function removes the registration. Until then the plain behaviour
+// holds: a task for the main thread runs at once on the calling thread, and
+// nobody is told about set-ups.
+class GameServices {
+public:
+    // Hands a task to the main thread.
+    using MainThreadRunner = std::function<void(std::function<void()> task)>;
+    // Told the match id each time a game is set up (analytics).
+    using MatchTracker = std::function<void(const std::string& matchId)>;
+
+    static void registerMainThreadRunner(MainThreadRunner runner);
+    static void registerMatchTracker(MatchTracker tracker);
+
+    static void runInMainThread(std::function<void()> task);
+    static void trackMatch(const std::string& matchId);
+};
 
 class Game : public std::enable_shared_from_this<Game> {
 public:
@@ -39,6 +49,8 @@ public:
     using ErrorHandler = std::function<void(std::error_code)>;
 
     static std::shared_ptr<Game> create();
+    // Rebuilds the game through the engine factory's provider for the saved
+    // play mode (kvdm/GameEngineFactory.h); without one nothing is rebuilt.
     // Refuses a record that does not hold a usable game with std::system_error
     // "Game data is corrupted".
     static std::shared_ptr<Game> createFromSavedGame(const pb::Game& saved);
@@ -53,6 +65,7 @@ public:
     void setErrorHandler(ErrorHandler handler);
     void start();
     void confirmGameOutcome();
+    // The options, and the engine's state when its provider saves one.
     void saveState(pb::Game* saved);
     // Writes a temporary file beside the target and renames it into place.
     void saveToFile(const std::string& path);

@@ -1,14 +1,17 @@
 #pragma once
 // Engines that run the authoritative rules in this process: the common base
-// and the engine of solo and pass-and-play games with its worker thread.
+// and the engine of solo and pass-and-play games, whose rules run on a worker
+// thread of its own. The single-device engine is the rules library's own
+// provider for play mode 1 of the engine factory; it seats computer players
+// through the bot host that the computer players register at start-up.
 #include "kvdm/GameEngine.h"
+#include "kvdm/GameEngineFactory.h"
 #include "kvdm/ServerRulesEngine.h"
 
-#include <condition_variable>
-#include <deque>
+#include <VRN/Worker.h>
+
 #include <map>
-#include <mutex>
-#include <thread>
+#include <memory>
 
 namespace kvdm {
 
@@ -53,7 +56,7 @@ protected:
 };
 
 // What the single-device engine needs of the computer players' manager; the
-// computer players supply the implementation through the factory.
+// computer players register the implementation.
 class BotHost {
 public:
     virtual ~BotHost() = default;
@@ -63,13 +66,14 @@ public:
 };
 using BotHostFactory = std::function<std::unique_ptr<BotHost>(SendFunction send, std::shared_ptr<GameBox> box)>;
 
+// Registered once at start-up by the computer players; an empty factory
+// removes the registration. Without one, bot seats stay empty.
+void registerBotHost(BotHostFactory factory);
+
 class SingleDeviceGameEngine : public ServerBaseGameEngine {
 public:
     explicit SingleDeviceGameEngine(std::weak_ptr<Game> game);
     ~SingleDeviceGameEngine() override;
-
-    // Installed once by the computer players; without it bot seats stay empty.
-    static void setBotHostFactory(BotHostFactory factory);
 
     GameOptions* getGameOptions() override;
     void start() override;
@@ -89,23 +93,16 @@ public:
     bool isIdle();
 
 private:
-    void workerLoop();
-    std::unique_ptr<GameEventToServer> popAction(std::function<void()>& task, int& seat);
-
     std::unique_ptr<BotHost> _botManager;
     std::weak_ptr<Game> _game;
-    std::mutex _mutex;
-    std::condition_variable _condition;
-    std::thread _worker;
-    struct Queued {
-        std::unique_ptr<GameEventToServer> action;
-        int seat = -1;
-        std::function<void()> task;
-    };
-    std::deque<Queued> _actionQueue;
-    bool _stopRequested = false;
-    bool _busy = false;
-    std::vector<int> _botSeats;
+    // Unnamed: the thread keeps the name of the thread that made the engine.
+    // Queued actions are dropped at stop; a failure the rules do not turn
+    // into an error code ends the program.
+    std::unique_ptr<VRN::Worker> _worker;
 };
+
+// The engine factory's entry for play mode 1: new engines, resuming a saved
+// game from its game state (on the main thread), and saving that state.
+GameEngineProvider singleDeviceEngineProvider();
 
 } // namespace kvdm

@@ -1,4 +1,4 @@
-#include "kvdm/GameReplay.h"
+#include "kvlocalengine/GameReplay.h"
 
 #include "kvdm/ErrorCodes.h"
 #include "kvdm/GameStatistics.h"

@@ -1,17 +1,18 @@
-#include "kvdm/LocalGameEngine.h"
+#include "kvlocalengine/LocalGameEngine.h"
 
 #include "kvdm/ErrorCodes.h"
+#include "kvdm/Game.h"
+#include "kvdm/GameEngineFactory.h"
 #include "kvdm/GameBox.h"
 #include "kvdm/GameOptions.h"
-#include "kvdm/GameReplay.h"
+#include "kvlocalengine/GameReplay.h"
 #include "kvdm/GameState.h"
 #include "kvdm/GameStatistics.h"
 
-#include <VRN/LocalService.h>
+#include <vrnlocal/LocalService.h>
 
 #include <boost/log/trivial.hpp>
 
-#include <future>
 #include <string>
 
 #include "gameEvent.pb.h"
@@ -40,9 +41,9 @@ std::shared_ptr<LocalGameEngine> LocalGameEngine::create(VRN::LocalService* serv
 
 LocalGameEngine::LocalGameEngine(VRN::LocalService* service)
     : _service(service), _replay(std::make_unique<pb::ClientReplay>()),
-      _taskThread(ThreadManager::start("LocalGameEngine"))
-{
-}
+      _taskThread(std::make_unique<VRN::Worker>(
+          "LocalGameEngine", VRN::Worker::Options{VRN::Worker::AtStop::RunQueued, VRN::Worker::OnError::EndWorker}))
+{}
 
 LocalGameEngine::~LocalGameEngine()
 {
@@ -55,26 +56,10 @@ LocalGameEngine::~LocalGameEngine()
 template <typename F>
 void LocalGameEngine::_runOnTask(F&& work)
 {
-    if (_taskThread->isCurrentThread()) {
-        work();
-        return;
-    }
-    auto done = std::make_shared<std::promise<void>>();
-    auto result = done->get_future();
-    const bool posted = _taskThread->post([&work, done] {
-        try {
-            work();
-            done->set_value();
-        } catch (...) {
-            done->set_exception(std::current_exception());
-        }
-    });
-    if (!posted) {
+    if (!_taskThread->runAndWait(std::ref(work))) {
         // The task thread is gone; nothing else touches the rules any more.
         work();
-        return;
     }
-    result.get();
 }
 
 void LocalGameEngine::_post(std::function<void()> work)
@@ -284,10 +269,10 @@ void LocalGameEngine::_applyAction(const std::shared_ptr<pb::GameEvent>& action,
     try {
         // Only this device's own seat, and only while it acts, may move.
         if (!_isActing() || static_cast<int>(player) != _localSeat.load())
-            fail(kNotYourTurn, "action for seat " + std::to_string(player) + " while seat " +
-                                   std::to_string(_actingSeat) + " acts");
-        auto events = _rules->apply(GameEventToServer::adopt(std::make_unique<pb::GameEvent>(*action)),
-                                    static_cast<int>(player));
+            fail(kNotYourTurn,
+                 "action for seat " + std::to_string(player) + " while seat " + std::to_string(_actingSeat) + " acts");
+        auto events =
+            _rules->apply(GameEventToServer::adopt(std::make_unique<pb::GameEvent>(*action)), static_cast<int>(player));
         recordReplayAction(*_replay, *action, static_cast<int>(player), _actingSeat);
         _handleServerEvents(std::move(events));
     } catch (const std::system_error& e) {
@@ -487,8 +472,8 @@ void LocalGameEngine::_handleCommit(const pb::KV2Commit& commit)
 {
     _validateCommit(commit);
     if (!commit.has_next_reaction_index() || commit.next_reaction_index() != _packetIndex)
-        fail(kMessageOutOfBand, "commit after " + std::to_string(commit.next_reaction_index()) +
-                                    " packets, " + std::to_string(_packetIndex) + " seen here");
+        fail(kMessageOutOfBand, "commit after " + std::to_string(commit.next_reaction_index()) + " packets, " +
+                                    std::to_string(_packetIndex) + " seen here");
     validateReplayContinues(*_replay, commit.client_replay());
     Bytes bytes = serialise(commit);
     const int localSeat = _localSeat;
@@ -499,9 +484,8 @@ void LocalGameEngine::_handleCommit(const pb::KV2Commit& commit)
         auto rules = _makeRules([](const Player&) { return false; });
         std::shared_ptr<GameStatistics> statistics;
         if (commit.has_game_statistics())
-            statistics = GameStatistics::fromMessage(commit.game_statistics(), [localSeat](const Player& p) {
-                return p.seat() == localSeat;
-            });
+            statistics = GameStatistics::fromMessage(commit.game_statistics(),
+                                                     [localSeat](const Player& p) { return p.seat() == localSeat; });
         auto shown = replayGame(*rules, commit.client_replay(), _addPlayersToRules(), localSeat, false, statistics);
         *_replay = commit.client_replay();
         _rules = std::move(rules);
@@ -543,6 +527,33 @@ void LocalGameEngine::_loadCommittedState(const Bytes& bytes)
                                                  : static_cast<int>(commit.next_player());
     for (auto& e : shown)
         _deliver(std::move(e));
+}
+
+// ---------------------------------------------------------------- the factory's entry
+
+void registerLocalGameEngine(VRN::LocalService& service)
+{
+    VRN::LocalService* relay = &service;
+    GameEngineProvider provider;
+    provider.create = [relay](const std::shared_ptr<Game>& game) -> std::shared_ptr<GameEngine> {
+        auto engine = LocalGameEngine::create(relay);
+        std::weak_ptr<Game> weak = game;
+        engine->setEventListener([weak](std::unique_ptr<GameEventToClient> event) {
+            if (auto g = weak.lock())
+                g->enqueueServerEvent(std::move(event));
+        });
+        return engine;
+    };
+    provider.resume = [relay](const std::shared_ptr<Game>&, const pb::Game& saved,
+                              const std::shared_ptr<GameOptions>&) {
+        const std::string& local = saved.opaque_local();
+        const std::string& state = saved.opaque_state();
+        relay->resetService();
+        relay->loadService(LocalGameEngine::Bytes(local.begin(), local.end()),
+                           LocalGameEngine::Bytes(state.begin(), state.end()));
+    };
+    // Nothing for saving: a local game's record gets the service's bytes, not a game state.
+    GameEngineFactory::registerProvider(PlayMode::LocalNetwork, std::move(provider));
 }
 
 } // namespace kvdm

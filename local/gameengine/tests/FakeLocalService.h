@@ -2,7 +2,7 @@
 // A local service without a network: it keeps the seat table, the state the
 // host would keep, and every packet the engine sends, and hands packets to
 // the registered receiver when the test delivers them.
-#include <VRN/LocalService.h>
+#include <vrnlocal/LocalService.h>
 
 #include <mutex>
 
@@ -11,13 +11,12 @@ namespace localengine_test {
 class FakePlayer : public VRN::LocalGamePlayer {
 public:
     FakePlayer(std::string name, bool local, bool connected = true)
-        : fName(std::move(name)), fLocal(local), fConnected(connected)
-    {
-    }
-    std::string getName() const override { return fName; }
-    bool isLocal() const override { return fLocal; }
+        : _name(std::move(name)), _local(local), _connected(connected)
+    {}
+    std::string getName() const override { return _name; }
+    bool isLocal() const override { return _local; }
     std::string getBotType() const override { return {}; }
-    bool isConnected() const override { return fConnected; }
+    bool isConnected() const override { return _connected; }
     bool isMaster() const override { return false; }
     int32_t getColorIndex() const override { return -1; }
     std::string getPictureData() const override { return {}; }
@@ -25,54 +24,53 @@ public:
     std::string getPictureFormat() const override { return {}; }
     int32_t getPictureWidth() const override { return -1; }
     int32_t getPictureHeight() const override { return -1; }
-    const std::string& getUuid() const override { return fName; }
-    const std::vector<std::string>& getVariantVersions() const override { return fVariants; }
+    const std::string& getUuid() const override { return _name; }
+    const std::vector<std::string>& getVariantVersions() const override { return _variants; }
 
 private:
-    std::string fName;
-    bool fLocal;
-    bool fConnected;
-    std::vector<std::string> fVariants;
+    std::string _name;
+    bool _local;
+    bool _connected;
+    std::vector<std::string> _variants;
 };
 
 class FakeLocalService : public VRN::LocalService {
 public:
-    FakeLocalService(const std::vector<std::string>& names, int localIndex, bool host)
-        : fHost(host)
+    FakeLocalService(const std::vector<std::string>& names, int localIndex, bool host) : _host(host)
     {
         for (size_t i = 0; i < names.size(); ++i)
-            fSeats.push_back(names[i].empty() ? nullptr
-                                              : std::make_shared<FakePlayer>(names[i], static_cast<int>(i) == localIndex));
+            _seats.push_back(
+                names[i].empty() ? nullptr : std::make_shared<FakePlayer>(names[i], static_cast<int>(i) == localIndex));
     }
 
     std::vector<Bytes> sent()
     {
-        std::lock_guard<std::mutex> lock(fMutex);
-        return fSent;
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _sent;
     }
     Bytes state()
     {
-        std::lock_guard<std::mutex> lock(fMutex);
-        return fState;
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _state;
     }
     int gameOverCalls()
     {
-        std::lock_guard<std::mutex> lock(fMutex);
-        return fGameOver;
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _gameOver;
     }
     void setStoredState(const Bytes& bytes)
     {
-        std::lock_guard<std::mutex> lock(fMutex);
-        fState = bytes;
+        std::lock_guard<std::mutex> lock(_mutex);
+        _state = bytes;
     }
     // Hands one packet to the receiver registered last, as the service thread would.
     bool deliver(const Bytes& bytes)
     {
         VRN::LocalVRNClient::ReactionCallback receiver;
         {
-            std::lock_guard<std::mutex> lock(fMutex);
-            receiver = std::move(fReceiver);
-            fReceiver = nullptr;
+            std::lock_guard<std::mutex> lock(_mutex);
+            receiver = std::move(_receiver);
+            _receiver = nullptr;
         }
         if (!receiver)
             return false;
@@ -82,20 +80,20 @@ public:
 
     void sendOpaqueData(const Bytes& data, int32_t) override
     {
-        std::lock_guard<std::mutex> lock(fMutex);
-        fSent.push_back(data);
+        std::lock_guard<std::mutex> lock(_mutex);
+        _sent.push_back(data);
     }
     void receiveOpaqueData(const VRN::LocalVRNClient::ReactionCallback& callback) override
     {
-        std::lock_guard<std::mutex> lock(fMutex);
-        fReceiver = callback;
+        std::lock_guard<std::mutex> lock(_mutex);
+        _receiver = callback;
     }
     bool setOpaqueState(const Bytes& state) override
     {
-        std::lock_guard<std::mutex> lock(fMutex);
-        if (fHost)
-            fState = state;
-        return fHost;
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_host)
+            _state = state;
+        return _host;
     }
     void getOpaqueState(const VRN::LocalVRNClient::BytesCallback& callback) override
     {
@@ -104,17 +102,17 @@ public:
     }
     void setGameOver() override
     {
-        std::lock_guard<std::mutex> lock(fMutex);
-        ++fGameOver;
+        std::lock_guard<std::mutex> lock(_mutex);
+        ++_gameOver;
     }
-    VRN::LocalSeatList getSeatPlayers() override { return fSeats; }
+    VRN::LocalSeatList getSeatPlayers() override { return _seats; }
 
     void resetService() override {}
     void reservedOperation() override {}
     void startServer(const Bytes&, const Bytes&, const VRN::PlayerColor*, int32_t) override {}
     void setSeatAssignmentListener(const SeatAssignmentListener&) override {}
     void updateSeatAssignment(int16_t) override {}
-    int32_t getPlayerCount() override { return static_cast<int32_t>(fSeats.size()); }
+    int32_t getPlayerCount() override { return static_cast<int32_t>(_seats.size()); }
     int32_t getHumanPlayerCount() override { return getPlayerCount(); }
     int32_t getBotPlayerCount() override { return 0; }
     void setAvailableServersListener(const AvailableServersListener&) override {}
@@ -133,18 +131,18 @@ public:
     Bytes getOpaqueSummary() override { return {}; }
     Bytes getSavedOpaqueState() override { return {}; }
     Bytes getOpaqueOptions() override { return {}; }
-    bool isServer() override { return fHost; }
+    bool isServer() override { return _host; }
     void setPlayerName(const std::string&) override {}
     void setColorIndex(int32_t) override {}
     void setPicture(const VRN::PlayerPicture&) override {}
     int32_t getColorIndex() override { return -1; }
-    const std::vector<std::string>& getVariantVersions() override { return fVariants; }
+    const std::vector<std::string>& getVariantVersions() override { return _variants; }
     void setVariantVersions(const std::vector<std::string>&) override {}
     void pauseNetwork() override {}
     void resumeNetwork() override {}
     void resumeBrowsing() override {}
     std::string getServerName() override { return {}; }
-    const std::string& getServerUuid() override { return fUuid; }
+    const std::string& getServerUuid() override { return _uuid; }
     const VRN::PlayerColor* getServerColor() override { return nullptr; }
     Bytes saveService() override { return {}; }
     void loadService(const Bytes&, const Bytes&) override {}
@@ -163,15 +161,15 @@ public:
     bool getServerIsObserver() override { return false; }
 
 private:
-    bool fHost;
-    VRN::LocalSeatList fSeats;
-    std::mutex fMutex;
-    std::vector<Bytes> fSent;
-    Bytes fState;
-    int fGameOver = 0;
-    VRN::LocalVRNClient::ReactionCallback fReceiver;
-    std::vector<std::string> fVariants;
-    std::string fUuid;
+    bool _host;
+    VRN::LocalSeatList _seats;
+    std::mutex _mutex;
+    std::vector<Bytes> _sent;
+    Bytes _state;
+    int _gameOver = 0;
+    VRN::LocalVRNClient::ReactionCallback _receiver;
+    std::vector<std::string> _variants;
+    std::string _uuid;
 };
 
 } // namespace localengine_test

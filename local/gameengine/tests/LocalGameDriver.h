@@ -5,11 +5,11 @@
 #include "kvdm/Game.h"
 #include "kvdm/GameOptions.h"
 #include "kvdm/GameState.h"
-#include "kvdm/LocalGameEngine.h"
+#include "kvlocalengine/LocalGameEngine.h"
 #include "kvdm/Notifications.h"
 #include "testsupport/RandomPlayDriver.h"
 
-#include "TestSupport.h"
+#include <testsupport/Waiting.h>
 
 #include <VRN/Exception.h>
 
@@ -31,8 +31,7 @@
 namespace localengine_test {
 
 using namespace std::chrono_literals;
-using localtest::waitFor;
-
+using testsupport::waitFor;
 
 inline std::shared_ptr<kvdm::GameOptions> makeLocalGameOptions(int players, int32_t seed)
 {
@@ -155,8 +154,8 @@ inline std::string playToEnd(std::vector<Device*> devices, const std::function<v
     std::ostringstream out;
     out << "time limit after " << total << " actions; states:";
     for (Device* d : devices)
-        out << " seat " << d->seat << " state " << static_cast<int>(d->game->getGameState().playerState())
-            << " turn " << d->game->getGameState().turn();
+        out << " seat " << d->seat << " state " << static_cast<int>(d->game->getGameState().playerState()) << " turn "
+            << d->game->getGameState().turn();
     return out.str();
 }
 

@@ -4,12 +4,22 @@
 #include "LocalGameDriver.h"
 
 #include "kvdm/ErrorCodes.h"
+#include "kvdm/GameEngineFactory.h"
 #include "kvdm/GameEvent.h"
+
+#include <testsupport/Processes.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <pthread.h>
 
 #include "gameEvent.pb.h"
 #include "gameObjects.pb.h"
@@ -106,7 +116,8 @@ TEST(LocalGameEngineTest, ThreeDevicesPlayAWholeGameInProcess)
         for (size_t i = 1; i < table.devices.size(); ++i)
             table.devices[i]->engine->requestInitialState();
         table.devices[0]->game->start();
-        const std::string problem = playToEnd(table.all(), [&] { table.pump(); }, 60000ms);
+        const std::string problem = playToEnd(
+            table.all(), [&] { table.pump(); }, 60000ms);
         ASSERT_EQ(problem, "");
         expectSameEnd(table.all());
         for (auto& d : table.devices)
@@ -127,13 +138,14 @@ TEST(LocalGameEngineTest, ResumedDeviceRebuildsTheGameFromTheLastCommit)
         table.devices[i]->engine->requestInitialState();
     table.devices[0]->game->start();
     // Part of a game, then every packet delivered and every event shown.
-    EXPECT_EQ(playToEnd(table.all(), [&] { table.pump(); }, 60000ms, 40), "no outcome after 40 actions");
+    EXPECT_EQ(playToEnd(
+                  table.all(), [&] { table.pump(); }, 60000ms, 40),
+              "no outcome after 40 actions");
     for (int round = 0; round < 50; ++round) {
         table.pump();
         for (Device* d : table.all()) {
             d->engine->snapshot();
-            while (d->game->processNextEvent()) {
-            }
+            while (d->game->processNextEvent()) {}
         }
     }
     ASSERT_EQ(stateOf(*table.devices[0]->game), stateOf(*table.devices[1]->game));
@@ -143,8 +155,7 @@ TEST(LocalGameEngineTest, ResumedDeviceRebuildsTheGameFromTheLastCommit)
     Device late;
     late.setUp(&service, 1, makeLocalGameOptions(3, 5), 99);
     late.engine->loadCommittedState(table.services[0]->state());
-    while (late.game->processNextEvent()) {
-    }
+    while (late.game->processNextEvent()) {}
     EXPECT_EQ(stateOf(*late.game), stateOf(*table.devices[1]->game));
     EXPECT_TRUE(late.errorList().empty());
     EXPECT_TRUE(late.engine->snapshot().hasRules);
@@ -164,7 +175,9 @@ TEST(LocalGameEngineTest, CommitsThatRewriteTheGamesHistoryAreRefused)
     for (size_t i = 1; i < table.devices.size(); ++i)
         table.devices[i]->engine->requestInitialState();
     table.devices[0]->game->start();
-    EXPECT_EQ(playToEnd(table.all(), [&] { table.pump(); }, 60000ms, 12), "no outcome after 12 actions");
+    EXPECT_EQ(playToEnd(
+                  table.all(), [&] { table.pump(); }, 60000ms, 12),
+              "no outcome after 12 actions");
     for (int round = 0; round < 50; ++round) {
         table.pump();
         for (Device* d : table.all())
@@ -234,8 +247,7 @@ struct RefusalFixture : ::testing::Test {
         // Everything but the commit reaches the guest.
         for (size_t i = 0; i + 1 < sent.size(); ++i)
             guest->engine->handlePacket(sent[i]);
-        while (guest->game->processNextEvent()) {
-        }
+        while (guest->game->processNextEvent()) {}
     }
 
     pb::KV2Commit commit() { return parsePacket(commitPacket).commit(); }
@@ -255,7 +267,11 @@ TEST_F(RefusalFixture, BadCommitsAreRefusedAndChangeNothing)
         int code;
     };
     const std::vector<Case> cases = {
-        {"garbage", [](RefusalFixture&) { return Bytes{0xff, 0xff, 0xff, 0x01}; }, kGameDataCorrupted},
+        {"garbage",
+         [](RefusalFixture&) {
+             return Bytes{0xff, 0xff, 0xff, 0x01};
+         },
+         kGameDataCorrupted},
         {"next seat beyond the table",
          [](RefusalFixture& f) {
              auto c = f.commit();
@@ -469,8 +485,7 @@ TEST(LocalGameEngineBasicsTest, SeatIndicesSkipAbsentPlayers)
     Device device;
     device.setUp(&service, 0, makeLocalGameOptions(2, 4), 1);
     device.game->start();
-    while (device.game->processNextEvent()) {
-    }
+    while (device.game->processNextEvent()) {}
     const auto& players = device.game->getGameState().players();
     ASSERT_EQ(players.size(), 2u);
     EXPECT_EQ(players[0]->name(), "A");
@@ -482,8 +497,7 @@ TEST(LocalGameEngineBasicsTest, DestroyingTheEngineAppliesQueuedWork)
     FakeTable table(2, 21);
     Device* host = table.devices[0].get();
     host->game->start();
-    while (host->game->processNextEvent()) {
-    }
+    while (host->game->processNextEvent()) {}
     ASSERT_TRUE(host->myTurn);
     const size_t sent = table.services[0]->sent().size();
     ASSERT_TRUE(kvdm::RandomPlayDriver::playOneAction(*host->game, *host->random));
@@ -491,4 +505,98 @@ TEST(LocalGameEngineBasicsTest, DestroyingTheEngineAppliesQueuedWork)
     host->game->setEngine(nullptr);
     host->engine.reset();
     EXPECT_GT(table.services[0]->sent().size(), sent);
+}
+
+TEST(LocalGameEngineBasicsTest, RulesRunOnTheTaskThreadNamedLocalGameEngine)
+{
+    FakeLocalService service({"A", "B"}, 0, true);
+    Device device;
+    device.setUp(&service, 0, makeLocalGameOptions(2, 4), 1);
+    std::mutex mutex;
+    std::set<std::string> deliveredOn;
+    std::weak_ptr<Game> weak = device.game;
+    device.engine->setEventListener([&mutex, &deliveredOn, weak](std::unique_ptr<GameEventToClient> event) {
+        char name[32] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            deliveredOn.insert(name);
+        }
+        if (auto game = weak.lock())
+            game->enqueueServerEvent(std::move(event));
+    });
+    const auto names = testsupport::threadNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "LocalGameEngine"), names.end());
+    device.game->start();
+    ASSERT_TRUE(waitFor([&] { return device.game->queuedEventCount() > 0; }));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(deliveredOn, std::set<std::string>{"LocalGameEngine"});
+}
+
+namespace {
+
+// Notes how the factory's resume uses the service.
+class ResumingService : public FakeLocalService {
+public:
+    using FakeLocalService::FakeLocalService;
+    void resetService() override { calls.push_back("reset"); }
+    void loadService(const Bytes& local, const Bytes& state) override
+    {
+        calls.push_back("load " + std::string(local.begin(), local.end()) + "/" +
+                        std::string(state.begin(), state.end()));
+    }
+    std::vector<std::string> calls;
+};
+
+// Puts back whatever the factory held for the mode.
+struct KeepProvider {
+    explicit KeepProvider(PlayMode m) : mode(m), previous(GameEngineFactory::provider(m)) {}
+    ~KeepProvider()
+    {
+        if (previous)
+            GameEngineFactory::registerProvider(mode, *previous);
+        else
+            GameEngineFactory::unregisterProvider(mode);
+    }
+    PlayMode mode;
+    std::optional<GameEngineProvider> previous;
+};
+
+} // namespace
+
+TEST(LocalGameEngineRegistrationTest, LocalGamesGetTheirEngineAndResumeThroughTheService)
+{
+    KeepProvider keep(PlayMode::LocalNetwork);
+    GameEngineFactory::unregisterProvider(PlayMode::LocalNetwork);
+    ResumingService service({"A", "B"}, 0, true);
+    auto options = makeLocalGameOptions(2, 4);
+    options->playMode = static_cast<int32_t>(PlayMode::LocalNetwork);
+    pb::Game saved;
+    options->toMessage(*saved.mutable_game_options());
+    saved.set_opaque_local("local");
+    saved.set_opaque_state("state");
+
+    // Before the registration: no engine, and resuming rebuilds nothing.
+    EXPECT_EQ(GameEngineFactory::createEngine(PlayMode::LocalNetwork, Game::create()), nullptr);
+    EXPECT_FALSE(Game::createFromSavedGame(saved)->hasEngine());
+    EXPECT_TRUE(service.calls.empty());
+
+    registerLocalGameEngine(service);
+    // The service takes the resumed game on; the game object gets no engine.
+    EXPECT_FALSE(Game::createFromSavedGame(saved)->hasEngine());
+    EXPECT_EQ(service.calls, (std::vector<std::string>{"reset", "load local/state"}));
+
+    auto game = Game::create();
+    auto engine = GameEngineFactory::createEngine(PlayMode::LocalNetwork, game);
+    auto* local = dynamic_cast<LocalGameEngine*>(engine.get());
+    ASSERT_NE(local, nullptr);
+    local->setLocalSeat(0);
+    game->setEngine(engine);
+    game->setup(options);
+    game->start();
+    EXPECT_TRUE(waitFor([&] { return game->queuedEventCount() > 0; }));
+    pb::Game record;
+    game->saveState(&record);
+    EXPECT_FALSE(record.has_game_state());
+    EXPECT_EQ(record.game_options().play_mode(), 3);
 }

@@ -2,9 +2,10 @@
 // the host in one network namespace, two guests in another, joined by a veth
 // pair (needs root; skipped otherwise).
 #include "LocalGameDriver.h"
-#include "TestSupport.h"
+#include <testsupport/NetNamespace.h>
+#include <testsupport/Waiting.h>
 
-#include <VRN/LocalService.h>
+#include <vrnlocal/LocalService.h>
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ int localSeatOf(VRN::LocalService& service)
 
 TEST(LocalGameNetworkTest, ThreeDevicesPlayAWholeGameThroughTheirServices)
 {
-    localtest::NetnsPair net;
+    testsupport::NetnsPair net;
     if (!net.ready())
         GTEST_SKIP() << "needs root and ip netns";
     auto host = makeService(net.a(), "host-uuid");
@@ -70,8 +71,8 @@ TEST(LocalGameNetworkTest, ThreeDevicesPlayAWholeGameThroughTheirServices)
     const Bytes optionBytes = makeLocalGameOptions(3, 17)->serialize();
     host->startServer(optionBytes, {}, nullptr, 3);
 
-    localtest::Events<std::shared_ptr<const VRN::LocalServerInfo>> found[2];
-    localtest::Events<int> committed[2];
+    testsupport::Events<std::shared_ptr<const VRN::LocalServerInfo>> found[2];
+    testsupport::Events<int> committed[2];
     for (int i = 0; i < 2; ++i) {
         guests[i]->setPlayerName(i == 0 ? "Bob" : "Cid");
         guests[i]->setAvailableServersListener([&found, i](VRN::LocalServerList list, const std::error_code&) {
@@ -79,19 +80,18 @@ TEST(LocalGameNetworkTest, ThreeDevicesPlayAWholeGameThroughTheirServices)
                 if (server && server->getUuid() == "host-uuid")
                     found[i].push(server);
         });
-        guests[i]->setSetupCommitedListener([&committed, i](const VRN::LocalSeatList& s) {
-            committed[i].push(static_cast<int>(s.size()));
-        });
+        guests[i]->setSetupCommitedListener(
+            [&committed, i](const VRN::LocalSeatList& s) { committed[i].push(static_cast<int>(s.size())); });
         guests[i]->startBrowsing();
     }
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(found[i].waitSize(1, 10000ms)) << "guest " << i << " finds the host";
         guests[i]->connectToServer(found[i].items().front());
         // One after the other, so the seats follow the order of joining.
-        ASSERT_TRUE(localtest::waitFor([&] { return connectedCount(*host) == i + 2; }, 10000ms));
+        ASSERT_TRUE(testsupport::waitFor([&] { return connectedCount(*host) == i + 2; }, 10000ms));
     }
     for (auto& g : guests)
-        ASSERT_TRUE(localtest::waitFor([&] { return connectedCount(*g) == 3; }, 10000ms));
+        ASSERT_TRUE(testsupport::waitFor([&] { return connectedCount(*g) == 3; }, 10000ms));
     host->commitSetup();
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(committed[i].waitSize(1, 5000ms));
@@ -106,7 +106,8 @@ TEST(LocalGameNetworkTest, ThreeDevicesPlayAWholeGameThroughTheirServices)
         // Every device reads the options the host published.
         const Bytes options = i == 0 ? optionBytes : services[i]->getOpaqueOptions();
         ASSERT_EQ(options, optionBytes);
-        devices[i].setUp(services[i], seat, GameOptions::createFromSerialized(options), 500u + static_cast<uint32_t>(i));
+        devices[i].setUp(services[i], seat, GameOptions::createFromSerialized(options),
+                         500u + static_cast<uint32_t>(i));
     }
     ASSERT_EQ(seats.size(), 3u);
     devices[1].engine->requestInitialState();

@@ -1,4 +1,4 @@
-#include "VRN/LocalAdvertizer.h"
+#include "vrnlocal/LocalAdvertizer.h"
 
 #include "LocalLog.h"
 

@@ -1,4 +1,4 @@
-#include "VRN/LocalBrowser.h"
+#include "vrnlocal/LocalBrowser.h"
 
 namespace VRN {
 

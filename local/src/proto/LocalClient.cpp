@@ -1,7 +1,7 @@
-#include "VRN/LocalClient.h"
+#include "vrnlocal/LocalClient.h"
 
-#include "VRN/LocalError.h"
-#include "VRN/LocalServer.h"
+#include "vrnlocal/LocalError.h"
+#include "vrnlocal/LocalServer.h"
 
 #include <boost/log/trivial.hpp>
 

@@ -1,7 +1,7 @@
-#include "VRN/LocalConnection.h"
+#include "vrnlocal/LocalConnection.h"
 
 #include "LocalLog.h"
-#include "VRN/LocalError.h"
+#include "vrnlocal/LocalError.h"
 
 #include <localGame.pb.h>
 

@@ -1,4 +1,4 @@
-#include "VRN/LocalFactory.h"
+#include "vrnlocal/LocalFactory.h"
 
 namespace VRN {
 

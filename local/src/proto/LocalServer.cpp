@@ -1,6 +1,6 @@
-#include "VRN/LocalServer.h"
+#include "vrnlocal/LocalServer.h"
 
-#include "VRN/LocalError.h"
+#include "vrnlocal/LocalError.h"
 
 #include <boost/log/trivial.hpp>
 

@@ -1,11 +1,11 @@
-#include "VRN/LocalService.h"
+#include "vrnlocal/LocalService.h"
 
-#include "VRN/LocalClient.h"
-#include "VRN/LocalError.h"
-#include "VRN/LocalFactory.h"
-#include "VRN/LocalServer.h"
-#include "VRN/LocalVRNServer.h"
-#include "mdns/MdnsManager.h"
+#include "vrnlocal/LocalClient.h"
+#include "vrnlocal/LocalError.h"
+#include "vrnlocal/LocalFactory.h"
+#include "vrnlocal/LocalServer.h"
+#include "vrnlocal/LocalVRNServer.h"
+#include "vrnlocal/mdns/MdnsManager.h"
 
 #include <VRN/PlayerColor.h>
 

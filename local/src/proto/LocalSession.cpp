@@ -1,4 +1,4 @@
-#include "VRN/LocalSession.h"
+#include "vrnlocal/LocalSession.h"
 
 #include "LocalLog.h"
 

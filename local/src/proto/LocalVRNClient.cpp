@@ -1,6 +1,6 @@
-#include "VRN/LocalVRNClient.h"
+#include "vrnlocal/LocalVRNClient.h"
 
-#include "VRN/LocalError.h"
+#include "vrnlocal/LocalError.h"
 
 #include <localGame.pb.h>
 

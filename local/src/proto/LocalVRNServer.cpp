@@ -1,6 +1,6 @@
-#include "VRN/LocalVRNServer.h"
+#include "vrnlocal/LocalVRNServer.h"
 
-#include "VRN/LocalError.h"
+#include "vrnlocal/LocalError.h"
 
 #include <localGame.pb.h>
 

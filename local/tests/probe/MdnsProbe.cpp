@@ -2,7 +2,7 @@
 // the discovery tests run it inside network namespaces.
 //   local_mdns_probe publish <seconds> <name> <port> <displayName> [key=value ...]
 //   local_mdns_probe browse <seconds>
-#include "mdns/MdnsManager.h"
+#include "vrnlocal/mdns/MdnsManager.h"
 
 #include <boost/log/core.hpp>
 #include <boost/log/expressions.hpp>

@@ -1,5 +1,5 @@
 #pragma once
-#include "mdns/MdnsManager.h"
+#include "vrnlocal/mdns/MdnsManager.h"
 
 #include <mutex>
 #include <vector>

@@ -1,23 +1,24 @@
-#include "VRN/LocalConnection.h"
-#include "VRN/LocalError.h"
-#include "VRN/LocalPeerID.h"
+#include "vrnlocal/LocalConnection.h"
+#include "vrnlocal/LocalError.h"
+#include "vrnlocal/LocalPeerID.h"
 
-#include "LogCapture.h"
-#include "TestSupport.h"
+#include <testsupport/Files.h>
+#include <testsupport/IoThread.h>
+#include <testsupport/LogCapture.h>
+#include <testsupport/Processes.h>
+#include <testsupport/Waiting.h>
 
 #include <localGame.pb.h>
 
 #include <gtest/gtest.h>
 
 using namespace VRN;
-using namespace localtest;
+using namespace std::chrono_literals;
+using namespace testsupport;
 
 namespace {
 
-std::string be32(uint32_t v)
-{
-    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
+std::string be32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 
 std::string frame(uint32_t type, const std::string& payload)
 {
@@ -50,17 +51,15 @@ std::string pattern(std::size_t n, int seed = 0)
 // whose listeners record what they get.
 class ConnectionHarness {
 public:
-    ConnectionHarness()
-        : fAcceptor(fIo.io(), asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0))
+    ConnectionHarness() : fAcceptor(fIo.io(), asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0))
     {
         fAcceptor.async_accept([this](const std::error_code& ec, asio::ip::tcp::socket socket) {
             if (ec)
                 return;
             auto connection = LocalConnection::create(std::move(socket));
             connection->setErrorListener([this](const std::error_code& e) { errors.push(e); });
-            connection->setReceiveListener([this](std::vector<uint8_t> m) {
-                messages.push(std::string(m.begin(), m.end()));
-            });
+            connection->setReceiveListener(
+                [this](std::vector<uint8_t> m) { messages.push(std::string(m.begin(), m.end())); });
             if (withConnectListener)
                 connection->setConnectListener([this](std::shared_ptr<LocalPeerID> peer, const std::string& ctx) {
                     connects.push(peer->getDisplayName() + "|" + ctx);
@@ -131,8 +130,8 @@ std::future<int> socatSession(uint16_t port, const std::string& input, double ho
     const std::string inPath = outPath + ".in";
     writeFile(inPath, input);
     std::ostringstream cmd;
-    cmd << "(sleep 0.2; cat " << inPath << "; sleep " << holdSeconds << ") | timeout "
-        << int(holdSeconds + 10) << " socat -t 1 - TCP:127.0.0.1:" << port << " > " << outPath << " 2>/dev/null";
+    cmd << "(sleep 0.2; cat " << inPath << "; sleep " << holdSeconds << ") | timeout " << int(holdSeconds + 10)
+        << " socat -t 1 - TCP:127.0.0.1:" << port << " > " << outPath << " 2>/dev/null";
     const std::string command = cmd.str();
     return std::async(std::launch::async, [command]() { return std::system(command.c_str()); });
 }
@@ -196,8 +195,8 @@ TEST_F(LocalConnectionTest, SocatFramesThatFailTheConnection)
         {"largest length", be32(1) + be32(0xFFFFFFFFu), kLocalCannotDecodePeerHeader, "cannot decode peer header"},
         {"length over the message limit", be32(1) + be32(uint32_t(LocalConnection::kMaxMessageSize + 9)),
          kLocalCannotDecodePeerHeader, "cannot decode peer header"},
-        {"fragment shorter than its header", frame(LocalConnection::kFragment, "abc"),
-         kLocalCannotDecodePeerHeader, "cannot decode peer fragment"},
+        {"fragment shorter than its header", frame(LocalConnection::kFragment, "abc"), kLocalCannotDecodePeerHeader,
+         "cannot decode peer fragment"},
         {"fragment announcing too much", fragment(1, uint32_t(LocalConnection::kMaxMessageSize + 1), "x"),
          kLocalCannotDecodePeerHeader, "cannot decode peer fragment"},
     };
@@ -307,7 +306,7 @@ TEST_F(LocalConnectionTest, FramesOnTheWireBySize)
     auto c = h.connection();
     const struct {
         std::size_t size;
-        std::vector<std::size_t> frameSizes;   // payload sizes of the frames sent
+        std::vector<std::size_t> frameSizes; // payload sizes of the frames sent
         uint32_t type;
     } cases[] = {
         {0, {0}, LocalConnection::kData},
@@ -359,7 +358,8 @@ TEST_F(LocalConnectionTest, InconsistentFragmentsCloseTheConnection)
         std::string wire;
     } cases[] = {
         {"totals differ", fragment(3, 200, std::string(100, 'a')) + fragment(3, 300, std::string(100, 'b'))},
-        {"more bytes than announced", fragment(3, 150, std::string(100, 'a')) + fragment(3, 150, std::string(100, 'b'))},
+        {"more bytes than announced",
+         fragment(3, 150, std::string(100, 'a')) + fragment(3, 150, std::string(100, 'b'))},
     };
     for (const auto& cs : cases) {
         LogCapture log;

@@ -1,19 +1,22 @@
 // The host and client game protocols together, over the real transports on
 // loopback TCP: the host's own player through the loopback client, two
 // remote players through framed connections.
-#include "VRN/LocalClient.h"
-#include "VRN/LocalError.h"
-#include "VRN/LocalServer.h"
-#include "VRN/LocalVRNClient.h"
-#include "VRN/LocalVRNServer.h"
+#include "vrnlocal/LocalClient.h"
+#include "vrnlocal/LocalError.h"
+#include "vrnlocal/LocalServer.h"
+#include "vrnlocal/LocalVRNClient.h"
+#include "vrnlocal/LocalVRNServer.h"
 
 #include "FakeMdns.h"
-#include "LogCapture.h"
-#include "TestSupport.h"
+#include <testsupport/IoThread.h>
+#include <testsupport/LogCapture.h>
+#include <testsupport/Waiting.h>
 
 #include <gtest/gtest.h>
 
 using namespace VRN;
+using namespace std::chrono_literals;
+using namespace testsupport;
 using namespace localtest;
 
 namespace {
@@ -72,8 +75,9 @@ struct LocalGame {
         host->setOpaqueSummary({0x0A, 0xFF});
         host->setServerVersion("3.0.6");
         host->setAvailableColorIndexes({0, 1, 2, 3});
-        host->setOutgameMessagesListener(
-            [this](const OutgameMessages& m, const std::string& uuid) { hostOutgame.push({m, uuid}); });
+        host->setOutgameMessagesListener([this](const OutgameMessages& m, const std::string& uuid) {
+            hostOutgame.push({m, uuid});
+        });
         host->startLoopback();
 
         int n = 0;
@@ -84,8 +88,8 @@ struct LocalGame {
             p->client->setMyName(p == &me ? "Hosty" : p == &p1 ? "Pat" : "Quinn");
             p->client->setMyUuid("u" + std::to_string(n));
             p->client->setMyColorIndex(n++);
-            p->client->setAvailableServersChangeListener(
-                [p](const std::vector<LocalVRNClient::AdvertizedInfo>& l, const std::error_code&) { p->servers.push(l); });
+            p->client->setAvailableServersChangeListener([p](const std::vector<LocalVRNClient::AdvertizedInfo>& l,
+                                                             const std::error_code&) { p->servers.push(l); });
             p->client->setConnectedPlayersListener(
                 [p](const std::vector<LocalVRNClient::PlayerInfo>& t, int16_t) { p->tables.push(t); });
             p->client->setGameStartedListener(
@@ -204,9 +208,8 @@ TEST(LocalGameProtocolTest, PlayersJoinStartAndRelay)
 
     // A player who leaves the started game is expected back.
     g.p2.client->disconnect();
-    ASSERT_TRUE(waitFor([&] {
-        return g.io.run([&] { return g.host->expectedPlayers(); }) == std::vector<std::string>{"u2"};
-    }));
+    ASSERT_TRUE(
+        waitFor([&] { return g.io.run([&] { return g.host->expectedPlayers(); }) == std::vector<std::string>{"u2"}; }));
     ASSERT_TRUE(g.p2.disconnections.waitSize(1));
     EXPECT_EQ(g.p2.disconnections.items()[0], make_local_error_code(kLocalClientDisconnected));
     std::lock_guard<std::mutex> lock(g.hostMdns->fMutex);
@@ -224,8 +227,8 @@ TEST(LocalGameProtocolTest, UnknownHostIsRetriedUntilCancelled)
     LocalGame g;
     g.p1.client->startBrowsing();
     g.p1.client->connect("no-such-game", [&](const std::error_code& ec) { g.p1.failures.push(ec); });
-    ASSERT_TRUE(waitFor([&] { return log.count("LocalGame LocalVRNClientImpl::connect iServerUid = no-such-game") >= 2; },
-                        3000ms));
+    ASSERT_TRUE(waitFor(
+        [&] { return log.count("LocalGame LocalVRNClientImpl::connect iServerUid = no-such-game") >= 2; }, 3000ms));
     g.p1.client->disconnect();
     ASSERT_TRUE(waitFor([&] { return log.has("LocalGame LocalVRNClientImpl::_connect[completion] cancelled"); }));
     EXPECT_EQ(g.p1.failures.size(), 0u);
@@ -243,7 +246,8 @@ TEST(LocalVRNClientTest, GameStatusAndAdvertisedHosts)
 
     IoThread io;
     auto mdns = std::make_shared<FakeMdns>();
-    auto transport = io.run([&] { return LocalClientImpl::create(io.io(), LocalFactory::create(1, mdns), "kv2vornhale", "Me"); });
+    auto transport =
+        io.run([&] { return LocalClientImpl::create(io.io(), LocalFactory::create(1, mdns), "kv2vornhale", "Me"); });
     auto client = LocalVRNClientImpl::create(io.io());
     client->setLocalClient(transport);
     client->setMyUuid("me-1");
@@ -253,16 +257,19 @@ TEST(LocalVRNClientTest, GameStatusAndAdvertisedHosts)
     client->startBrowsing();
     io.run([&] {
         auto host = [](const char* name, uint64_t v) { return LocalPeerIDGeneric::fromValue(name, v); };
-        transport->onPeerAdded(host("Open", 1), {{"uuid", "g1"}, {"gameStatus", "1"}, {"opaque", "0aFF"}, {"platform", "generic"}});
+        transport->onPeerAdded(host("Open", 1),
+                               {{"uuid", "g1"}, {"gameStatus", "1"}, {"opaque", "0aFF"}, {"platform", "generic"}});
         transport->onPeerAdded(host("Started", 2), {{"uuid", "g2"}, {"gameStatus", "2"}, {"platform", "generic"}});
-        transport->onPeerAdded(host("Mine", 3),
-                               {{"uuid", "g3"}, {"gameStatus", "2"}, {"expectedPlayers", "x;me-1;"}, {"platform", "generic"}});
-        transport->onPeerAdded(host("Broken", 4), {{"uuid", "g4"}, {"gameStatus", "1"}, {"opaque", "ABC"}, {"platform", "generic"}});
+        transport->onPeerAdded(
+            host("Mine", 3),
+            {{"uuid", "g3"}, {"gameStatus", "2"}, {"expectedPlayers", "x;me-1;"}, {"platform", "generic"}});
+        transport->onPeerAdded(host("Broken", 4),
+                               {{"uuid", "g4"}, {"gameStatus", "1"}, {"opaque", "ABC"}, {"platform", "generic"}});
         return 0;
     });
     ASSERT_TRUE(reports.waitSize(4));
     const auto last = reports.items().back();
-    ASSERT_EQ(last.size(), 2u);   // newest first; the started game and the malformed one are left out
+    ASSERT_EQ(last.size(), 2u); // newest first; the started game and the malformed one are left out
     EXPECT_EQ(last[0].uuid, "g3");
     EXPECT_TRUE(last[0].expected);
     EXPECT_EQ(last[0].status, 2);

@@ -1,12 +1,13 @@
-#include "VRN/LocalAdvertizer.h"
-#include "VRN/LocalBrowser.h"
-#include "VRN/LocalFactory.h"
-#include "VRN/LocalSession.h"
+#include "vrnlocal/LocalAdvertizer.h"
+#include "vrnlocal/LocalBrowser.h"
+#include "vrnlocal/LocalFactory.h"
+#include "vrnlocal/LocalSession.h"
 
 #include "FakeMdns.h"
 #include <localGame.pb.h>
-#include "LogCapture.h"
-#include "TestSupport.h"
+#include <testsupport/IoThread.h>
+#include <testsupport/LogCapture.h>
+#include <testsupport/Waiting.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <sys/socket.h>
 
 using namespace VRN;
+using namespace std::chrono_literals;
+using namespace testsupport;
 using namespace localtest;
 
 namespace {
@@ -290,8 +293,8 @@ TEST(LocalAdvertizerTest, RefusedCallerGetsNoRecordAndIsClosed)
 TEST(LocalBrowserTest, ReportsRecordsAndConnectsToTheFirstAddress)
 {
     HostAndClient t;
-    auto browser = std::static_pointer_cast<LocalBrowserGeneric>(
-        t.factory->createBrowser(t.io.io(), t.clientPeer, "kv2vornhale"));
+    auto browser =
+        std::static_pointer_cast<LocalBrowserGeneric>(t.factory->createBrowser(t.io.io(), t.clientPeer, "kv2vornhale"));
     Events<std::pair<std::string, std::map<std::string, std::string>>> added;
     Events<std::string> removed;
     const std::string hostText = std::static_pointer_cast<LocalPeerIDGeneric>(t.hostPeer)->getText();
@@ -384,7 +387,7 @@ TEST(LocalAdvertizerTest, SilentOrGarbledCallersAreNotHandedUp)
     while (!ec && std::chrono::steady_clock::now() - start < 3s)
         total += silent.read_some(asio::buffer(buffer), ec);
     EXPECT_EQ(ec, asio::error::eof);
-    EXPECT_EQ(total % 8, 0u);   // keep-alives only
+    EXPECT_EQ(total % 8, 0u); // keep-alives only
     EXPECT_EQ(t.invitations.size(), 0u);
 
     // A record that does not parse invites nobody; a valid one afterwards does.

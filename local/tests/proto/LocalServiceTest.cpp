@@ -1,11 +1,12 @@
 // The local-network service: two instances, each with its service thread
 // inside a network namespace of its own, host and join a game.
-#include "VRN/LocalConnection.h"
-#include "VRN/LocalError.h"
-#include "VRN/LocalService.h"
+#include "vrnlocal/LocalConnection.h"
+#include "vrnlocal/LocalError.h"
+#include "vrnlocal/LocalService.h"
 
-#include "LogCapture.h"
-#include "TestSupport.h"
+#include <testsupport/LogCapture.h>
+#include <testsupport/NetNamespace.h>
+#include <testsupport/Waiting.h>
 
 #include <localGame.pb.h>
 
@@ -15,7 +16,8 @@
 #include <sched.h>
 
 using namespace VRN;
-using namespace localtest;
+using namespace std::chrono_literals;
+using namespace testsupport;
 
 namespace {
 
@@ -137,24 +139,28 @@ TEST(LocalServiceTest, HostAndJoinAcrossNamespaces)
     Events<LocalServerList> servers;
     Events<int> committed;
     host->setPlayerName("Hosty");
-    host->setSeatAssignmentListener(
-        [&](const LocalSeatList& s, int16_t m, const std::error_code& ec) { hostSeats.push({s, m, ec}); });
+    host->setSeatAssignmentListener([&](const LocalSeatList& s, int16_t m, const std::error_code& ec) {
+        hostSeats.push({s, m, ec});
+    });
     host->setAvailableColorIndexes({0, 1, 2, 3, 4});
     host->startServer(bytes("options-1"), {}, nullptr, 5);
 
     guest->setPlayerName("Guesty");
     guest->setAvailableServersListener([&](LocalServerList l, const std::error_code&) { servers.push(l); });
-    guest->setSeatAssignmentListener(
-        [&](const LocalSeatList& s, int16_t m, const std::error_code& ec) { guestSeats.push({s, m, ec}); });
+    guest->setSeatAssignmentListener([&](const LocalSeatList& s, int16_t m, const std::error_code& ec) {
+        guestSeats.push({s, m, ec});
+    });
     guest->setSetupCommitedListener([&](const LocalSeatList& s) { committed.push(static_cast<int>(s.size())); });
     guest->startBrowsing();
 
-    ASSERT_TRUE(waitFor([&] {
-        for (const auto& l : servers.items())
-            if (!l.empty())
-                return true;
-        return false;
-    }, 8000ms));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const auto& l : servers.items())
+                if (!l.empty())
+                    return true;
+            return false;
+        },
+        8000ms));
     std::shared_ptr<const LocalServerInfo> found;
     for (const auto& l : servers.items())
         if (!l.empty())
@@ -193,17 +199,20 @@ TEST(LocalServiceTest, HostAndJoinAcrossNamespaces)
     // time-out has passed, and keeps it for the guest's return.
     ASSERT_EQ(std::system(("ip -n " + net.b() + " link set " + net.vethB() + " down").c_str()), 0);
     ASSERT_TRUE(waitFor([&] { return connectedCount(host->getSeatPlayers()) == 2; }));
-    ASSERT_TRUE(waitFor([&] {
-        for (const auto& p : host->getSeatPlayers())
-            if (p && p->getUuid() == "guest-uuid")
-                return !p->isConnected();
-        return false;
-    }, 6000ms)) << [&] {
-        std::string d;
-        for (const auto& p : host->getSeatPlayers())
-            d += p ? p->getUuid() + (p->isConnected() ? "+ " : "- ") : std::string("_ ");
-        return d;
-    }();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const auto& p : host->getSeatPlayers())
+                if (p && p->getUuid() == "guest-uuid")
+                    return !p->isConnected();
+            return false;
+        },
+        6000ms))
+        << [&] {
+               std::string d;
+               for (const auto& p : host->getSeatPlayers())
+                   d += p ? p->getUuid() + (p->isConnected() ? "+ " : "- ") : std::string("_ ");
+               return d;
+           }();
     EXPECT_EQ(host->getHumanPlayerCount(), 2);
 
     host->resetService();

@@ -1,13 +1,16 @@
-#include "VRN/LocalClient.h"
-#include "VRN/LocalError.h"
-#include "VRN/LocalServer.h"
+#include "vrnlocal/LocalClient.h"
+#include "vrnlocal/LocalError.h"
+#include "vrnlocal/LocalServer.h"
 
 #include "FakeMdns.h"
-#include "TestSupport.h"
+#include <testsupport/IoThread.h>
+#include <testsupport/Waiting.h>
 
 #include <gtest/gtest.h>
 
 using namespace VRN;
+using namespace std::chrono_literals;
+using namespace testsupport;
 using namespace localtest;
 
 namespace {
@@ -62,8 +65,8 @@ struct Game {
             for (Client* c : {&c1, &c2}) {
                 c->transport = LocalClientImpl::create(io.io(), LocalFactory::create(1, c->mdns), "kv2vornhale",
                                                        c == &c1 ? "One" : "Two");
-                c->transport->setAvailableChangeListener(
-                    [c](const std::vector<LocalClient::ServerInfo>& l, const std::error_code&) { c->reports.push_back(l); });
+                c->transport->setAvailableChangeListener([c](const std::vector<LocalClient::ServerInfo>& l,
+                                                             const std::error_code&) { c->reports.push_back(l); });
                 c->transport->setDisconnectedListener([c] { c->disconnections.push(1); });
             }
             return 0;
@@ -143,8 +146,10 @@ TEST(LocalTransportTest, HostRelaysToClientsAndItsOwnPlayer)
         g.host->sendDataToAllButOneClient(bytes("not for One"), one);
         g.host->sendDataToAllButOneClient(bytes("not for Host"), g.hostPeer);
         g.host->sendDataToOneClient(bytes("only One"), one);
-        g.host->sendDataToOneClient(bytes("only Host"), LocalPeerIDGeneric::fromValue(
-            "another object", std::static_pointer_cast<LocalPeerIDGeneric>(g.hostPeer)->getValue()));
+        g.host->sendDataToOneClient(
+            bytes("only Host"),
+            LocalPeerIDGeneric::fromValue("another object",
+                                          std::static_pointer_cast<LocalPeerIDGeneric>(g.hostPeer)->getValue()));
         g.host->sendDataToAllClients(bytes("everyone"));
         return 0;
     });
@@ -190,7 +195,7 @@ TEST(LocalTransportTest, SendingBeforeStartAndRepublishing)
         auto ec = g.host->sendDataToAllButOneClient(bytes("x"), g.hostPeer);
         EXPECT_EQ(ec, make_local_error_code(kLocalServerNotStarted));
         EXPECT_EQ(ec.message(), "Unknow Error code");
-        g.host->modifyDiscovery({{"ignored", "1"}});   // before start: nothing
+        g.host->modifyDiscovery({{"ignored", "1"}}); // before start: nothing
         EXPECT_EQ(g.host->advertizer(), nullptr);
         g.host->start({});
         g.host->modifyDiscovery({{"opaque", "AB"}});
@@ -244,11 +249,12 @@ TEST(LocalTransportTest, ClientListsHostsByPlatform)
     auto& c = g.c1;
     g.io.run([&] {
         auto a = LocalPeerIDGeneric::fromValue("A", 1), b = LocalPeerIDGeneric::fromValue("B", 2);
-        c.transport->onPeerAdded(a, {{"uuid", "1"}});                       // no platform: ignored
-        c.transport->onPeerAdded(a, {{"uuid", "1"}, {"platform", ""}});     // empty: ignored
+        c.transport->onPeerAdded(a, {{"uuid", "1"}});                   // no platform: ignored
+        c.transport->onPeerAdded(a, {{"uuid", "1"}, {"platform", ""}}); // empty: ignored
         c.transport->onPeerAdded(a, {{"uuid", "1"}, {"platform", "generic"}});
         c.transport->onPeerAdded(b, {{"uuid", "2"}, {"platform", "apple"}});
-        c.transport->onPeerAdded(LocalPeerIDGeneric::fromValue("A again", 1), {{"uuid", "1b"}, {"platform", "generic"}});
+        c.transport->onPeerAdded(LocalPeerIDGeneric::fromValue("A again", 1),
+                                 {{"uuid", "1b"}, {"platform", "generic"}});
         c.transport->onPeerRemoved(LocalPeerIDGeneric::fromValue("unknown", 9));
         return 0;
     });

@@ -1,15 +1,16 @@
-#include "VRN/LocalError.h"
-#include "VRN/LocalVRNServer.h"
+#include "vrnlocal/LocalError.h"
+#include "vrnlocal/LocalVRNServer.h"
 
-#include "LogCapture.h"
-#include "TestSupport.h"
+#include <testsupport/IoThread.h>
+#include <testsupport/LogCapture.h>
 
 #include <localGame.pb.h>
 
 #include <gtest/gtest.h>
 
 using namespace VRN;
-using namespace localtest;
+using namespace std::chrono_literals;
+using namespace testsupport;
 namespace pbl = com::vornhale::local;
 
 namespace {
@@ -21,8 +22,8 @@ using Bytes = std::vector<uint8_t>;
 class FakeLocalServer : public LocalServer {
 public:
     struct Sent {
-        std::string how;   // "one", "allBut", "all"
-        std::string peer;  // addressed or excluded peer's name
+        std::string how;  // "one", "allBut", "all"
+        std::string peer; // addressed or excluded peer's name
         pbl::LocalResponse response;
     };
     void setServiceName(const std::string&) override {}
@@ -180,8 +181,9 @@ const pbl::WelcomeEvent* welcomeTo(const std::vector<FakeLocalServer::Sent>& sen
 TEST(LocalVRNServerTest, AdvertisedRecords)
 {
     HostFixture h;
-    EXPECT_EQ(h.transport->records, (std::map<std::string, std::string>{
-                                        {"gameStatus", "1"}, {"opaque", "0AFF"}, {"uuid", "game-1"}, {"version", "3.0.6"}}));
+    EXPECT_EQ(h.transport->records,
+              (std::map<std::string, std::string>{
+                  {"gameStatus", "1"}, {"opaque", "0AFF"}, {"uuid", "game-1"}, {"version", "3.0.6"}}));
     EXPECT_EQ(LocalVRNServerImpl::toHex({}), "");
 }
 
@@ -203,7 +205,7 @@ TEST(LocalVRNServerTest, AdmissionSeatsColoursAndRefusals)
     EXPECT_TRUE(sent[1].response.has_connected_players());
     EXPECT_EQ(sent[2].response.outgame_messages().outgame_message(0).key(), "NewHumanPlayer");
 
-    h.hello(b, "Bob", "ub", 1);   // 1 is taken: gets the first free colour
+    h.hello(b, "Bob", "ub", 1); // 1 is taken: gets the first free colour
     h.host->setSeatPlayer(2, "bot-simple");
     h.sync();
     auto seats = h.seats();
@@ -243,7 +245,7 @@ TEST(LocalVRNServerTest, ProtocolVersions)
     h.host->setNewerProtocolListener([&] { ++newer; });
     h.hello(peer("A", 1), "Ann", "ua", -1, 0);
     h.hello(peer("B", 2), "Bob", "ub", -1, 2);
-    h.hello(peer("C", 3), "Cy", "uc", -1, -1);   // no version: accepted
+    h.hello(peer("C", 3), "Cy", "uc", -1, -1); // no version: accepted
     auto seats = h.seats();
     EXPECT_EQ(newer, 1);
     EXPECT_EQ(seats[0].uuid, "uc");
@@ -335,14 +337,14 @@ TEST(LocalVRNServerTest, SeatAndColourRequestsAreChecked)
     EXPECT_EQ(h.outgame[0].second, "ub");
     // Ann, the master, empties Bob's seat: Bob is kicked out first.
     h.outgameFrom(a, "ua", {{"SeatName", "empty"}, {"SeatIndex", "1"}});
-    EXPECT_TRUE(h.seats()[1].taken);   // name before index: ignored
+    EXPECT_TRUE(h.seats()[1].taken); // name before index: ignored
     h.outgameFrom(a, "ua", {{"SeatIndex", "1"}, {"SeatName", "empty"}});
     sent = h.take();
     ASSERT_FALSE(sent.empty());
     EXPECT_TRUE(sent[0].response.has_kick_out());
     EXPECT_EQ(sent[0].peer, "B");
     EXPECT_FALSE(h.seats()[1].taken);
-    EXPECT_EQ(h.outgame.size(), 1u);   // seat requests reach no listener
+    EXPECT_EQ(h.outgame.size(), 1u); // seat requests reach no listener
 }
 
 TEST(LocalVRNServerTest, MasterPassesOnAndCommittedPlayers)

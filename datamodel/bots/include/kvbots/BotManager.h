@@ -6,13 +6,13 @@
 #include "kvdm/ClientRulesEngine.h"
 #include "kvdm/SingleDeviceGameEngine.h"
 
+#include <VRN/Worker.h>
+
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace VRN {
@@ -24,11 +24,11 @@ namespace kvdm {
 // Figures of one manager, shared with whoever wants to watch a game.
 struct BotManagerStats {
     std::mutex mutex;
-    std::vector<double> decisionMicros;  // every bot decision, in order
+    std::vector<double> decisionMicros; // every bot decision, in order
     int decisions = 0;
-    int illegalActions = 0;              // refused by the legality check
-    int failedDecisions = 0;             // a bot threw
-    int fallbacks = 0;                   // played by the last resort instead
+    int illegalActions = 0;  // refused by the legality check
+    int failedDecisions = 0; // a bot threw
+    int fallbacks = 0;       // played by the last resort instead
 };
 
 class BotManager : public BotHost {
@@ -62,8 +62,12 @@ private:
     void _onNotification(std::unique_ptr<VRN::Notification> notification);
     void triggerBot(PlayerActionType type);
     void queryBot(PlayerActionType type);
+    // One turn of the worker: applies the oldest received event, then asks
+    // the bot when the replica has caught up with every event received.
     void _run();
     std::unique_ptr<GameEventToClient> _popEvent();
+    // Queues one turn of the worker, started at the first call.
+    void _wakeWorker(std::unique_lock<std::mutex>& lock);
     Bot* botAt(unsigned playerIndex) const;
     void send(std::unique_ptr<GameEventToServer> event, unsigned player);
 
@@ -74,20 +78,21 @@ private:
     std::atomic<int> _thinkDelay{0};
     bool _stop = false;
     bool _suspended = false;
-    bool _wake = false;  // a signal the loop has not yet seen
     PlayerActionType _actionType = PlayerActionType::PickCombo;
     bool _waiting = false;
     std::shared_ptr<const IllegalActionException> _error;
     mutable std::mutex _errorMutex;
-    std::mutex _mutex;
-    std::thread _worker;
-    std::condition_variable _condition;
+    std::mutex _mutex; // guards the flags, the queue and the start of the worker
     std::deque<std::unique_ptr<GameEventToClient>> _queue;
     std::shared_ptr<BotManagerStats> _stats;
+    // "BotManager"; queued turns are dropped at stop. Last, so that it stops
+    // before anything its turns use is destroyed.
+    std::unique_ptr<VRN::Worker> _worker;
 };
 
-// Makes the single-device engine seat its computer players with a BotManager.
-// Each new manager shares the given figures (may be null).
-void installBotManager(std::shared_ptr<BotManagerStats> stats = nullptr);
+// Registers the BotManager as the single-device engine's bot host, so that it
+// seats the computer players; made at start-up. Each new manager shares the
+// given figures (may be null).
+void registerBotManager(std::shared_ptr<BotManagerStats> stats = nullptr);
 
 } // namespace kvdm

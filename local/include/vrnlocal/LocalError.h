@@ -1,4 +1,7 @@
 #pragma once
+// The error category of local-network play (every failure there is one of
+// its codes, with a fixed message per code) and the keys of the outgame
+// messages and advertised records that the devices exchange.
 #include <cstdint>
 #include <string>
 #include <system_error>

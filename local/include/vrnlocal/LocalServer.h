@@ -1,11 +1,11 @@
 #pragma once
 // Byte-level host of a local game: accepts every peer, keeps the connected
 // clients and sends to one, to all, or to all but one of them.
-#include "VRN/LocalAdvertizer.h"
-#include "VRN/LocalClient.h"
-#include "VRN/LocalFactory.h"
-#include "VRN/LocalPeerID.h"
-#include "VRN/LocalSession.h"
+#include "vrnlocal/LocalAdvertizer.h"
+#include "vrnlocal/LocalClient.h"
+#include "vrnlocal/LocalFactory.h"
+#include "vrnlocal/LocalPeerID.h"
+#include "vrnlocal/LocalSession.h"
 
 #include <asio.hpp>
 

@@ -2,8 +2,8 @@
 // The one object through which the program reaches local-network play: it
 // hosts, browses, joins, keeps the seat table and relays the game's data.
 // Its network work runs on its own thread, "LocalService".
-#include "VRN/LocalGameTypes.h"
-#include "VRN/LocalVRNClient.h"
+#include "vrnlocal/LocalGameTypes.h"
+#include "vrnlocal/LocalVRNClient.h"
 
 #include <VRN/Version.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 // Accepts peers of a hosted game over TCP and publishes the game by mDNS.
-#include "VRN/LocalConnection.h"
-#include "VRN/LocalPeerID.h"
-#include "VRN/LocalSession.h"
-#include "mdns/MdnsManager.h"
+#include "vrnlocal/LocalConnection.h"
+#include "vrnlocal/LocalPeerID.h"
+#include "vrnlocal/LocalSession.h"
+#include "vrnlocal/mdns/MdnsManager.h"
 
 #include <asio.hpp>
 

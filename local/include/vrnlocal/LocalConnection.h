@@ -1,7 +1,7 @@
 #pragma once
 // One TCP connection between two peers of a local game, cut into frames:
 // 4-byte type and 4-byte payload length (big-endian), then the payload.
-#include "VRN/LocalPeerID.h"
+#include "vrnlocal/LocalPeerID.h"
 
 #include <asio.hpp>
 

@@ -1,10 +1,10 @@
 #pragma once
 // Byte-level client of a local game: finds hosts, connects to one, and
 // exchanges framed messages with it.
-#include "VRN/LocalBrowser.h"
-#include "VRN/LocalFactory.h"
-#include "VRN/LocalPeerID.h"
-#include "VRN/LocalSession.h"
+#include "vrnlocal/LocalBrowser.h"
+#include "vrnlocal/LocalFactory.h"
+#include "vrnlocal/LocalPeerID.h"
+#include "vrnlocal/LocalSession.h"
 
 #include <asio.hpp>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Finds hosted games by mDNS and connects a session to one of them.
-#include "VRN/LocalPeerID.h"
-#include "VRN/LocalSession.h"
-#include "mdns/MdnsManager.h"
+#include "vrnlocal/LocalPeerID.h"
+#include "vrnlocal/LocalSession.h"
+#include "vrnlocal/mdns/MdnsManager.h"
 
 #include <asio.hpp>
 

@@ -7,7 +7,8 @@
 // the rules from that commit and carries on.
 #include "kvdm/GameEngine.h"
 #include "kvdm/ServerRulesEngine.h"
-#include "kvdm/ThreadManager.h"
+
+#include <VRN/Worker.h>
 
 #include <atomic>
 #include <cstdint>
@@ -25,7 +26,7 @@ class BatchEvents;
 class ClientReplay;
 class KV2Commit;
 class KV2Multicast;
-}
+} // namespace pb
 
 namespace kvdm {
 
@@ -124,10 +125,19 @@ private:
     uint32_t _packetIndex = 0;
     std::function<void(std::error_code)> _errorListener;
     EventListener _eventListener;
-    std::shared_ptr<ThreadManager> _taskThread;
+    std::unique_ptr<VRN::Worker> _taskThread; // "LocalGameEngine"; runs what is queued at stop
     Bytes _committedBytes;
     // Mirrors of what only the task thread changes, for queries from other threads.
     std::atomic<bool> _hasRules{false};
 };
+
+// Registers the local-network engine with the engine factory for play mode
+// 3, bound to the program's local service, at start-up. A new engine relays
+// through the service and hands its events to the game it serves (the caller
+// still sets the local seat); resuming a saved local game resets the service
+// and loads it from the record's local and state bytes, which takes the game
+// on from there. The service is not owned: it must outlive the registration
+// and every engine made.
+void registerLocalGameEngine(VRN::LocalService& service);
 
 } // namespace kvdm

@@ -1,4 +1,7 @@
 #pragma once
+// Plain records that the local-network service and its callers share: a
+// player's picture as sent between devices, a seated player of a saved game,
+// and the key-value outgame messages. No behaviour; copied freely.
 #include <cstdint>
 #include <map>
 #include <string>

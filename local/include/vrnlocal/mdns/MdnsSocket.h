@@ -1,7 +1,7 @@
 #pragma once
 // UDP sockets of multicast DNS (group 224.0.0.251, port 5353) and the list
 // of usable local IPv4 networks.
-#include "mdns/DnsMessage.h"
+#include "vrnlocal/mdns/DnsMessage.h"
 
 #include <asio.hpp>
 

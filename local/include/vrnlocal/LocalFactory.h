@@ -1,10 +1,10 @@
 #pragma once
 // Makes the peer ids, sessions, advertizers and browsers of one transport kind.
-#include "VRN/LocalAdvertizer.h"
-#include "VRN/LocalBrowser.h"
-#include "VRN/LocalPeerID.h"
-#include "VRN/LocalSession.h"
-#include "mdns/MdnsManager.h"
+#include "vrnlocal/LocalAdvertizer.h"
+#include "vrnlocal/LocalBrowser.h"
+#include "vrnlocal/LocalPeerID.h"
+#include "vrnlocal/LocalSession.h"
+#include "vrnlocal/mdns/MdnsManager.h"
 
 #include <asio.hpp>
 

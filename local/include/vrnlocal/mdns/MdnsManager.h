@@ -1,7 +1,7 @@
 #pragma once
 // Multicast-DNS publishing of one hosted game and browsing for hosted games.
-#include "mdns/DnsMessage.h"
-#include "mdns/MdnsSocket.h"
+#include "vrnlocal/mdns/DnsMessage.h"
+#include "vrnlocal/mdns/MdnsSocket.h"
 
 #include <asio.hpp>
 

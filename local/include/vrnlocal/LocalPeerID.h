@@ -1,4 +1,6 @@
 #pragma once
+// Identity of one peer of a local game: the interface compared by value, and
+// the generic 64-bit identifier with its 13-digit base-36 text form.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 // Game-protocol client of a local game: joins a host by its uuid, follows
 // the seat table and exchanges opaque game data with the other players.
-#include "VRN/LocalClient.h"
-#include "VRN/LocalGameTypes.h"
+#include "vrnlocal/LocalClient.h"
+#include "vrnlocal/LocalGameTypes.h"
 
 #include <asio.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 // One peer's set of live connections to other peers.
-#include "VRN/LocalConnection.h"
-#include "VRN/LocalPeerID.h"
+#include "vrnlocal/LocalConnection.h"
+#include "vrnlocal/LocalPeerID.h"
 
 #include <asio.hpp>
 

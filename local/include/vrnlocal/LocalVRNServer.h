@@ -1,9 +1,9 @@
 #pragma once
 // Game-protocol host of a local game: admits players, keeps the seat table
 // and relays the participants' opaque game data.
-#include "VRN/LocalGameTypes.h"
-#include "VRN/LocalPeerID.h"
-#include "VRN/LocalServer.h"
+#include "vrnlocal/LocalGameTypes.h"
+#include "vrnlocal/LocalPeerID.h"
+#include "vrnlocal/LocalServer.h"
 
 #include <asio.hpp>
 

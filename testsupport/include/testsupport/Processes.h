@@ -1,0 +1,29 @@
+#pragma once
+// Other processes for tests: a forked child for work that changes
+// process-wide state, and shell commands the test builds itself, each with
+// a time limit.
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// Runs the body in a forked child so that process-wide state (the logging
+// core, the global locale) does not leak into other tests. The child's exit
+// code is the body's result (98 when it threw); -1 when the child crashed or
+// outlived the limit (it is then killed).
+int runInChild(const std::function<int()>& body, std::chrono::seconds limit = std::chrono::seconds(20));
+
+// Output of a shell command line built by the test itself (never from data
+// under test), cut off after 30 seconds by timeout(1).
+std::string runTool(const std::string& commandLine);
+
+// Whether the shell finds the command.
+bool haveCommand(const std::string& name);
+
+// The name of every thread of this process, as the system shows it
+// (/proc/self/task/*/comm, without the line break), in no particular order.
+std::vector<std::string> threadNames();
+
+} // namespace testsupport
