@@ -2,12 +2,12 @@
 // A GL window for texture, sprite and label tests: a private Xvfb when the
 // test has no display, the engine's GL view, and pixel read-back helpers.
 
+#include "testsupport/GLTestWindow.h"
 #include "testsupport/PrivateXServer.h"
 #include "TestSupport.h"
 
 #include "gx/GXConfiguration.h"
 #include "gx/GXDirector.h"
-#include "gxplatform/GXEGLView.h"
 #include "gx/GXGLProgram.h"
 
 #include <GL/gl.h>
@@ -23,20 +23,16 @@ inline testsupport::PrivateXServer& textureXServer()
     return server;
 }
 
-// The X display a window was opened on, as Xlib names it; empty when it is not
-// an X window. Defined in WindowDisplay.cpp, away from Xlib's macros.
-std::string windowDisplay(gx::GXEGLView* view);
-
 class GLTest : public EngineTest {
 protected:
     void SetUp() override
     {
         textureXServer();
         EngineTest::SetUp();
-        view = gx::GXEGLView::create("gx texture test", 320, 240);
+        view = testsupport::openGLTestWindow("gx texture test", 320, 240);
         ASSERT_NE(view, nullptr) << "no GL window: " << textureXServer().error();
-        ASSERT_TRUE(textureXServer().isOwnDisplay(windowDisplay(view)))
-            << "window on " << windowDisplay(view) << ", test display " << textureXServer().display() << " "
+        ASSERT_TRUE(textureXServer().isOwnDisplay(testsupport::windowDisplay(view)))
+            << "window on " << testsupport::windowDisplay(view) << ", test display " << textureXServer().display() << " "
             << textureXServer().error();
         gx::GXDirector* director = gx::GXDirector::sharedDirector();
         director->setOpenGLView(view);
@@ -64,7 +60,7 @@ protected:
         return out;
     }
 
-    gx::GXEGLView* view = nullptr;
+    gx::GXEGLViewProtocol* view = nullptr;
 };
 
 } // namespace gxtest

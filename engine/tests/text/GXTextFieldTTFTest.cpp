@@ -124,31 +124,3 @@ TEST_F(GXTextFieldTTFTest, DelegatesVetoAndFieldsHandOver) {
 }
 
 } // namespace
-
-#include <SDL.h>
-
-namespace {
-
-// Typed text from the window reaches the attached field through the dispatcher,
-// with nothing installed beyond the window itself.
-TEST_F(GXTextFieldTTFTest, WindowTextReachesTheField) {
-    GXTextFieldTTF* f = field();
-    ASSERT_TRUE(f->attachWithIME());
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    std::strcpy(e.text.text, "h\xC3\xA9");
-    view->handleEvent(e);
-    EXPECT_STREQ(f->getInputText(), "h\xC3\xA9");
-    SDL_Event back{};
-    back.type = SDL_KEYDOWN;
-    back.key.keysym.sym = SDLK_BACKSPACE;
-    view->handleEvent(back);
-    EXPECT_STREQ(f->getInputText(), "h");
-    SDL_Event enter{};
-    enter.type = SDL_KEYDOWN;
-    enter.key.keysym.sym = SDLK_RETURN;
-    view->handleEvent(enter);
-    EXPECT_EQ(ime()->attachedDelegate(), nullptr);
-}
-
-} // namespace

@@ -2,6 +2,7 @@
 // the test has no display of its own).
 
 #include "TestSupport.h"
+#include "testsupport/GLTestWindow.h"
 #include "testsupport/PrivateXServer.h"
 
 #include "gxplatform/GXApplication.h"
@@ -18,6 +19,7 @@
 #include "gx/GXNode.h"
 #include "gx/GXScene.h"
 #include "gx/GXTextFieldTTF.h"
+#include "gx/GXTextureCache.h"
 #include "gx/FullscreenNotification.h"
 #include "gx/GXTouchDispatcher.h"
 #include "gx/kazmath.h"
@@ -108,8 +110,8 @@ protected:
         ASSERT_NE(view, nullptr) << "no GL window (DISPLAY=" << (std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "")
                                  << "): " << xserver().error();
         // Input sent to the test's display must reach this window.
-        ASSERT_TRUE(xserver().isOwnDisplay(gxtest::windowDisplay(view)))
-            << "window on " << gxtest::windowDisplay(view) << ", test display " << xserver().display() << " "
+        ASSERT_TRUE(xserver().isOwnDisplay(testsupport::windowDisplay(view)))
+            << "window on " << testsupport::windowDisplay(view) << ", test display " << xserver().display() << " "
             << xserver().error();
         director = GXDirector::sharedDirector();
         director->setTouchDispatcher(GXSceneGraphTouchDispatcher::create());
@@ -658,4 +660,37 @@ TEST_F(WindowTest, FullScreenAndSceneResizesArePostedThroughTheNotificationCentr
     scene->setContentSize(GXSize(100, 50));
     centre.removeObserver(&observer);
     EXPECT_EQ(posted, std::vector<std::string>({"full", "windowed", "sceneResizedNotification"}));
+}
+
+class WindowTextFieldTest : public gxtest::GLTest {
+protected:
+    void TearDown() override
+    {
+        GXTextureCache::purgeSharedTextureCache();
+        GLTest::TearDown();
+    }
+};
+
+// Typed text and editing keys from the window reach the attached field
+// through the dispatcher, with nothing installed beyond the window itself.
+TEST_F(WindowTextFieldTest, TextAndEditingKeysReachTheAttachedField)
+{
+    auto* window = static_cast<GXEGLView*>(view);
+    GXTextFieldTTF* field = GXTextFieldTTF::textFieldWithPlaceHolder("Name", "Helvetica", 16);
+    ASSERT_TRUE(field->attachWithIME());
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::strcpy(text.text.text, "h\xC3\xA9");
+    window->handleEvent(text);
+    EXPECT_STREQ(field->getInputText(), "h\xC3\xA9");
+    SDL_Event back{};
+    back.type = SDL_KEYDOWN;
+    back.key.keysym.sym = SDLK_BACKSPACE;
+    window->handleEvent(back);
+    EXPECT_STREQ(field->getInputText(), "h");
+    SDL_Event enter{};
+    enter.type = SDL_KEYDOWN;
+    enter.key.keysym.sym = SDLK_RETURN;
+    window->handleEvent(enter);
+    EXPECT_EQ(GXIMEDispatcher::sharedDispatcher()->attachedDelegate(), nullptr);
 }
