@@ -1,5 +1,6 @@
 // Engines chosen by play mode, and the services later layers register: what
 // holds with nothing registered and what a registration changes.
+#include "testsupport/KeepEngineProvider.h"
 #include "kvdm/DataModelLib.h"
 #include "kvdm/Game.h"
 #include "kvdm/GameEngineFactory.h"
@@ -48,20 +49,6 @@ std::shared_ptr<GameOptions> makeOptions(std::vector<std::optional<int>> seats, 
     options->setSingleDeviceOptions(std::move(single));
     return options;
 }
-
-// Puts back what the factory held for the mode.
-struct KeepProvider {
-    explicit KeepProvider(PlayMode m) : mode(m), previous(GameEngineFactory::provider(m)) {}
-    ~KeepProvider()
-    {
-        if (previous)
-            GameEngineFactory::registerProvider(mode, *previous);
-        else
-            GameEngineFactory::unregisterProvider(mode);
-    }
-    PlayMode mode;
-    std::optional<GameEngineProvider> previous;
-};
 
 // Nothing else registers services in these tests: leave none behind.
 struct ClearServices {
@@ -134,7 +121,7 @@ TEST(GameEngineFactoryTest, TheRulesLibraryProvidesOnlyTheSingleDeviceEngine)
 
 TEST(GameEngineFactoryTest, TheSavedPlayModeChoosesWhoRebuildsTheGame)
 {
-    KeepProvider keep(PlayMode::Online);
+    testsupport::KeepEngineProvider keep(PlayMode::Online);
     auto options = makeOptions({std::nullopt, std::nullopt});
     options->playMode = static_cast<int32_t>(PlayMode::Online);
     pb::Game saved;
@@ -168,7 +155,7 @@ TEST(GameEngineFactoryTest, TheSavedPlayModeChoosesWhoRebuildsTheGame)
 
 TEST(GameEngineFactoryTest, AnEngineStateIsSavedOnlyWhenItsProviderClaimsIt)
 {
-    KeepProvider keep(PlayMode::Online);
+    testsupport::KeepEngineProvider keep(PlayMode::Online);
     GameEngineFactory::unregisterProvider(PlayMode::Online);
     auto game = Game::create();
     auto engine = std::make_shared<BareEngine>();

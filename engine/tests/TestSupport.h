@@ -8,6 +8,8 @@
 #include "gx/GXUserDefault.h"
 #include "gx/UserDefaultDocument.h"
 
+#include "testsupport/Files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,18 +23,8 @@
 
 namespace gxtest {
 
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream os;
-    os << in.rdbuf();
-    return os.str();
-}
-
-inline void writeFile(const std::string& path, const std::string& content) {
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 // Runs a shell command; returns its exit status and puts its output in out.
 inline int run(const std::string& command, std::string* out = nullptr) {

@@ -133,4 +133,18 @@ private:
     int _powerIndex = -1;
 };
 
+// The common part of a pack's race or power class: its class record for
+// lookup by name and its token counts.
+#define KV_EXPANSION_RACE(Name, tokens, maxTokens)                                                                     \
+public:                                                                                                                \
+    VRN_DECLARE_DYNCLASS                                                                                               \
+    static const std::string kTokenTypeName;                                                                           \
+    const std::string& getTokenTypeName() const override { return kTokenTypeName; }                                    \
+    Name() : Race(tokens, maxTokens) {}
+
+#define KV_EXPANSION_POWER(Name, tokens)                                                                               \
+public:                                                                                                                \
+    VRN_DECLARE_DYNCLASS                                                                                               \
+    Name() : Power(tokens) {}
+
 } // namespace kvdm

@@ -13,18 +13,6 @@
 
 namespace kvdm {
 
-#define KV_EXPANSION_RACE(Name, tokens, maxTokens)                                                                     \
-public:                                                                                                                \
-    VRN_DECLARE_DYNCLASS                                                                                               \
-    static const std::string kTokenTypeName;                                                                           \
-    const std::string& getTokenTypeName() const override { return kTokenTypeName; }                                    \
-    Name() : Race(tokens, maxTokens) {}
-
-#define KV_EXPANSION_POWER(Name, tokens)                                                                               \
-public:                                                                                                                \
-    VRN_DECLARE_DYNCLASS                                                                                               \
-    Name() : Power(tokens) {}
-
 class GoblinRace : public Race {
     KV_EXPANSION_RACE(GoblinRace, 6, 11)
     int getAttackCostModifier(GameState& state, const Region* region) const override;
@@ -75,8 +63,5 @@ public:
     AshgroveComponentPack();
     void fillGameBox(IGameBox& box) override;
 };
-
-#undef KV_EXPANSION_RACE
-#undef KV_EXPANSION_POWER
 
 } // namespace kvdm

@@ -14,18 +14,6 @@
 
 namespace kvdm {
 
-#define KV_EXPANSION_RACE(Name, tokens, maxTokens)                                                                     \
-public:                                                                                                                \
-    VRN_DECLARE_DYNCLASS                                                                                               \
-    static const std::string kTokenTypeName;                                                                           \
-    const std::string& getTokenTypeName() const override { return kTokenTypeName; }                                    \
-    Name() : Race(tokens, maxTokens) {}
-
-#define KV_EXPANSION_POWER(Name, tokens)                                                                               \
-public:                                                                                                                \
-    VRN_DECLARE_DYNCLASS                                                                                               \
-    Name() : Power(tokens) {}
-
 // Neither taken back nor placed while redeploying.
 class BarbarianRace : public Race {
     KV_EXPANSION_RACE(BarbarianRace, 9, 14)
@@ -121,8 +109,5 @@ public:
     DunmarrowComponentPack();
     void fillGameBox(IGameBox& box) override;
 };
-
-#undef KV_EXPANSION_RACE
-#undef KV_EXPANSION_POWER
 
 } // namespace kvdm

@@ -15,18 +15,6 @@
 
 namespace kvdm {
 
-#define KV_EXPANSION_RACE(Name, tokens, maxTokens)                                                                     \
-public:                                                                                                                \
-    VRN_DECLARE_DYNCLASS                                                                                               \
-    static const std::string kTokenTypeName;                                                                           \
-    const std::string& getTokenTypeName() const override { return kTokenTypeName; }                                    \
-    Name() : Race(tokens, maxTokens) {}
-
-#define KV_EXPANSION_POWER(Name, tokens)                                                                               \
-public:                                                                                                                \
-    VRN_DECLARE_DYNCLASS                                                                                               \
-    Name() : Power(tokens) {}
-
 class IceWitchesRace : public Race {
     KV_EXPANSION_RACE(IceWitchesRace, 5, 10)
     void createTokens(GameBox& box) override;
@@ -105,8 +93,5 @@ public:
     FenwhiskComponentPack();
     void fillGameBox(IGameBox& box) override;
 };
-
-#undef KV_EXPANSION_RACE
-#undef KV_EXPANSION_POWER
 
 } // namespace kvdm

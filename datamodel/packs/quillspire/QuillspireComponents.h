@@ -13,18 +13,6 @@
 
 namespace kvdm {
 
-#define KV_EXPANSION_RACE(Name, tokens, maxTokens)                                                                     \
-public:                                                                                                                \
-    VRN_DECLARE_DYNCLASS                                                                                               \
-    static const std::string kTokenTypeName;                                                                           \
-    const std::string& getTokenTypeName() const override { return kTokenTypeName; }                                    \
-    Name() : Race(tokens, maxTokens) {}
-
-#define KV_EXPANSION_POWER(Name, tokens)                                                                               \
-public:                                                                                                                \
-    VRN_DECLARE_DYNCLASS                                                                                               \
-    Name() : Power(tokens) {}
-
 class FaunRace : public Race {
     KV_EXPANSION_RACE(FaunRace, 5, 18)
     void onConquestEnd(GameState& state) const override;
@@ -84,8 +72,5 @@ public:
     QuillspireComponentPack();
     void fillGameBox(IGameBox& box) override;
 };
-
-#undef KV_EXPANSION_RACE
-#undef KV_EXPANSION_POWER
 
 } // namespace kvdm

@@ -1,5 +1,6 @@
 // The local-network game engine over services that relay in this process:
 // whole games, the checks made on received packets, and the seat rules.
+#include "testsupport/KeepEngineProvider.h"
 #include "FakeLocalService.h"
 #include "LocalGameDriver.h"
 
@@ -548,25 +549,11 @@ public:
     std::vector<std::string> calls;
 };
 
-// Puts back whatever the factory held for the mode.
-struct KeepProvider {
-    explicit KeepProvider(PlayMode m) : mode(m), previous(GameEngineFactory::provider(m)) {}
-    ~KeepProvider()
-    {
-        if (previous)
-            GameEngineFactory::registerProvider(mode, *previous);
-        else
-            GameEngineFactory::unregisterProvider(mode);
-    }
-    PlayMode mode;
-    std::optional<GameEngineProvider> previous;
-};
-
 } // namespace
 
 TEST(LocalGameEngineRegistrationTest, LocalGamesGetTheirEngineAndResumeThroughTheService)
 {
-    KeepProvider keep(PlayMode::LocalNetwork);
+    testsupport::KeepEngineProvider keep(PlayMode::LocalNetwork);
     GameEngineFactory::unregisterProvider(PlayMode::LocalNetwork);
     ResumingService service({"A", "B"}, 0, true);
     auto options = makeLocalGameOptions(2, 4);

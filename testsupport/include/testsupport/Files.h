@@ -23,7 +23,7 @@ private:
 
 // The bytes of the file; empty when it cannot be read.
 std::string readFile(const std::string& path);
-// Replaces the file's content with the bytes.
+// Replaces the file's content with the bytes, making its folder first.
 void writeFile(const std::string& path, const std::string& bytes);
 // A path in /tmp that names this process and the stem; nothing is created.
 std::string tempPath(const std::string& stem);
