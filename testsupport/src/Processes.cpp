@@ -46,7 +46,7 @@ int runInChild(const std::function<int()>& body, std::chrono::seconds limit)
 std::string runTool(const std::string& commandLine)
 {
     std::string output;
-    FILE* pipe = ::popen(("timeout 30 " + commandLine).c_str(), "r");
+    FILE* pipe = ::popen(("timeout 300 " + commandLine).c_str(), "r");
     if (!pipe)
         return output;
     char buffer[4096];

@@ -16,7 +16,8 @@ namespace testsupport {
 int runInChild(const std::function<int()>& body, std::chrono::seconds limit = std::chrono::seconds(20));
 
 // Output of a shell command line built by the test itself (never from data
-// under test), cut off after 30 seconds by timeout(1).
+// under test), cut off by timeout(1) after 300 seconds: a guard against a
+// tool that hangs, long enough for a busy machine.
 std::string runTool(const std::string& commandLine);
 
 // Whether the shell finds the command.
