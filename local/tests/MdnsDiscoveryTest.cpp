@@ -12,6 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <vector>
+
 using namespace mdns;
 using namespace std::chrono_literals;
 using namespace testsupport;
@@ -22,9 +28,72 @@ namespace {
     if (!(pair).ready())                                                                                               \
         GTEST_SKIP() << "needs root and ip netns to make private networks";
 
-std::future<int> background(const std::string& command)
+// Outside tools of one test, each a shell command in the background. The
+// tools wait for events, not for fixed times: publishers stay until the stop
+// file appears, captures until they are interrupted. When the test ends, even
+// half-way, the stop file is made and the captures are interrupted before
+// the tools are waited for.
+class Tools {
+public:
+    ~Tools()
+    {
+        stop();
+        for (auto& t : _running)
+            t.done.wait();
+    }
+
+    std::string file(const std::string& name) const { return _dir.file(name); }
+    std::string stopFile() const { return _dir.file("stop"); }
+
+    // `interruptible`: stop() sends it SIGINT; the command must end by exec'ing the tool.
+    void start(const std::string& command, bool interruptible = false)
+    {
+        Tool t;
+        std::string line = command;
+        if (interruptible) {
+            t.pidFile = _dir.file("pid" + std::to_string(_running.size()));
+            line = "echo $$ > " + t.pidFile + "; exec " + command;
+        }
+        t.done = std::async(std::launch::async, [line]() { return std::system(line.c_str()); });
+        _running.push_back(std::move(t));
+    }
+
+    void stop()
+    {
+        writeFile(stopFile(), "");
+        for (auto& t : _running) {
+            if (t.pidFile.empty() || t.done.wait_for(0s) == std::future_status::ready)
+                continue;
+            waitFor([&] { return !readFile(t.pidFile).empty(); }, 60s);
+            const int pid = std::atoi(readFile(t.pidFile).c_str());
+            if (pid > 1)
+                ::kill(pid, SIGINT);
+        }
+    }
+
+    // Whether every tool ended within the limit.
+    bool finished(std::chrono::seconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (auto& t : _running)
+            if (t.done.wait_until(end) != std::future_status::ready)
+                return false;
+        return true;
+    }
+
+private:
+    struct Tool {
+        std::future<int> done;
+        std::string pidFile;
+    };
+    TempDir _dir;
+    std::vector<Tool> _running;
+};
+
+// Waits until the file holds the text; tools start slowly on a busy machine.
+bool waitForText(const std::string& path, const std::string& text)
 {
-    return std::async(std::launch::async, [command]() { return std::system(command.c_str()); });
+    return waitFor([&] { return readFile(path).find(text) != std::string::npos; }, 60s);
 }
 
 std::string python() { return haveCommand("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
@@ -164,7 +233,7 @@ TEST(MdnsDiscoveryTest, TwoManagersFindEachOtherAcrossNamespaces)
     host->setPublication(publication(4321), {});
     host->setMode(kModePublishing);
     browser->setMode(kModeBrowsing);
-    ASSERT_TRUE(added.waitSize(1, 5000ms));
+    ASSERT_TRUE(added.waitSize(1, 30s));
     const auto found = added.items()[0];
     EXPECT_EQ(found.name, "0abcdefghijkl");
     EXPECT_EQ(found.port, 4321);
@@ -177,7 +246,7 @@ TEST(MdnsDiscoveryTest, TwoManagersFindEachOtherAcrossNamespaces)
 
     // Withdrawing: one more announcement, then the goodbye one unit later.
     host->setMode(kModeNone);
-    ASSERT_TRUE(removed.waitSize(1, 3000ms));
+    ASSERT_TRUE(removed.waitSize(1, 30s));
     EXPECT_EQ(removed.items()[0], "0abcdefghijkl");
     EXPECT_TRUE(log.has("MdnsManagerGeneric::sendResponse: down : 1", "Mdns"));
     hostIo.run([&] {
@@ -202,7 +271,7 @@ TEST(MdnsDiscoveryTest, AnnouncementScheduleQueriesAndCancelledGoodbyes)
     manager->setPublication(publication(1000), {});
     manager->setMode(kModePublishing);
     // Eight sends at 0, 1, 3, 7, 15, 31, 63 and 127 units.
-    ASSERT_TRUE(waitFor([&] { return log.has("MdnsManagerGeneric::sendResponse: up : 7", "Mdns"); }, 4000ms));
+    ASSERT_TRUE(waitFor([&] { return log.has("MdnsManagerGeneric::sendResponse: up : 7", "Mdns"); }, 30s));
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(log.count("MdnsManagerGeneric::sendResponse: up : ", "Mdns"), 8);
     EXPECT_FALSE(log.has("MdnsManagerGeneric::sendResponse: up : 8", "Mdns"));
@@ -223,15 +292,19 @@ TEST(MdnsDiscoveryTest, AnnouncementScheduleQueriesAndCancelledGoodbyes)
         manager->handleMessage(std::move(ptr), "10.0.0.9", 5353);
         return 0;
     });
-    EXPECT_TRUE(waitFor([&] { return log.count("MdnsManagerGeneric::sendResponse: up : 0", "Mdns") == 2; }));
+    EXPECT_TRUE(waitFor([&] { return log.count("MdnsManagerGeneric::sendResponse: up : 0", "Mdns") == 2; }, 30s));
 
     // Stopping and publishing again within the first unit: no goodbye is sent.
+    // Both changes are queued from the manager's own thread, so nothing can run between them.
     manager->setTimeUnitForTesting(300ms);
-    manager->setMode(kModeNone);
-    manager->setMode(kModePublishing);
+    io.run([&] {
+        manager->setMode(kModeNone);
+        manager->setMode(kModePublishing);
+        return 0;
+    });
+    EXPECT_TRUE(waitFor([&] { return log.has("MdnsManagerGeneric::sendResponse timer canceled", "Mdns"); }, 30s));
     std::this_thread::sleep_for(600ms);
     EXPECT_FALSE(log.has("MdnsManagerGeneric::sendResponse: down : 1", "Mdns"));
-    EXPECT_TRUE(log.has("MdnsManagerGeneric::sendResponse timer canceled", "Mdns"));
     io.run([&] {
         manager.reset();
         return 0;
@@ -244,24 +317,22 @@ TEST(MdnsDiscoveryTest, AnnouncementDecodesCleanlyInTshark)
     REQUIRE_NETNS(net);
     if (!haveCommand("tshark"))
         GTEST_SKIP() << "tshark is not installed";
-    const std::string pcap = tempPath("announce.pcap");
-    const std::string captureLog = tempPath("announce.log");
-    auto capture = background("timeout 25 ip netns exec " + net.b() + " tshark -i " + net.vethB() +
-                              " -a duration:8 -f 'udp port 5353' -w " + pcap + " >" + captureLog + " 2>&1");
+    Tools tools;
+    const std::string decoded = tools.file("announce.txt");
+    const std::string captureLog = tools.file("capture.log");
+    // Decoded as it arrives (-l flushes each packet); captures until interrupted.
+    tools.start("timeout -s INT 120 ip netns exec " + net.b() + " tshark -l -i " + net.vethB() +
+                    " -f 'udp port 5353' -V -Y mdns >" + decoded + " 2>" + captureLog,
+                true);
     // tshark can take seconds to start on a busy machine: publish only once it captures.
-    ASSERT_TRUE(waitFor([&] { return readFile(captureLog).find("Capturing on") != std::string::npos; }, 15s))
-        << readFile(captureLog);
-    auto probe =
-        background("timeout 20 ip netns exec " + net.a() + " " LOCAL_MDNS_PROBE " publish 2 0abcdefghijkl 4242 Alice" +
-                   keysArgs() + " >/dev/null 2>&1");
-    ASSERT_EQ(probe.wait_for(30s), std::future_status::ready);
-    ASSERT_EQ(capture.wait_for(30s), std::future_status::ready);
-    const std::string decoded = tempPath("announce.txt");
-    ASSERT_EQ(std::system(("timeout 20 tshark -r " + pcap + " -V -Y mdns > " + decoded + " 2>&1").c_str()), 0);
+    ASSERT_TRUE(waitForText(captureLog, "Capturing on")) << readFile(captureLog);
+    tools.start("timeout 120 ip netns exec " + net.a() + " " LOCAL_MDNS_PROBE " publish 2 0abcdefghijkl 4242 Alice" +
+                keysArgs() + " >" + tools.file("probe.txt") + " 2>&1");
+    // The goodbye, the service pointer with TTL 0, comes last.
+    EXPECT_TRUE(waitForText(decoded, "Time to live: 0")) << readFile(tools.file("probe.txt"));
+    tools.stop();
+    ASSERT_TRUE(tools.finished(120s));
     const std::string text = readFile(decoded);
-    std::remove(pcap.c_str());
-    std::remove(decoded.c_str());
-    std::remove(captureLog.c_str());
     EXPECT_EQ(text.find("Malformed"), std::string::npos) << text.substr(0, 4000);
     EXPECT_EQ(text.find("[Expert Info (Error"), std::string::npos) << text.substr(0, 4000);
     EXPECT_NE(text.find("0abcdefghijkl._kv2vornhale._tcp.local: type SRV"), std::string::npos) << text.substr(0, 4000);
@@ -272,8 +343,6 @@ TEST(MdnsDiscoveryTest, AnnouncementDecodesCleanlyInTshark)
         EXPECT_NE(text.find(std::string("TXT: ") + k), std::string::npos) << k;
     EXPECT_NE(text.find("TXT: _d=Alice"), std::string::npos);
     EXPECT_NE(text.find("Address: " + net.addrA()), std::string::npos) << text.substr(0, 6000);
-    // The goodbye: the service pointer with TTL 0.
-    EXPECT_NE(text.find("Time to live: 0"), std::string::npos);
 }
 
 TEST(MdnsDiscoveryTest, ZeroconfFindsOurAnnouncement)
@@ -282,17 +351,18 @@ TEST(MdnsDiscoveryTest, ZeroconfFindsOurAnnouncement)
     REQUIRE_NETNS(net);
     if (!haveZeroconf())
         GTEST_SKIP() << "python3-zeroconf is not installed";
-    const std::string out = tempPath("zc-browse.txt");
-    auto browse = background("timeout 20 ip netns exec " + net.b() + " " + python() +
-                             " " KV_TEST_SOURCE_DIR "/tests/discovery/zc_browse.py 5 > " + out + " 2>&1");
-    std::this_thread::sleep_for(1000ms);
-    auto probe =
-        background("timeout 20 ip netns exec " + net.a() + " " LOCAL_MDNS_PROBE " publish 3 0abcdefghijkl 4242 Alice" +
-                   keysArgs() + " >/dev/null 2>&1");
-    ASSERT_EQ(probe.wait_for(30s), std::future_status::ready);
-    ASSERT_EQ(browse.wait_for(30s), std::future_status::ready);
+    Tools tools;
+    const std::string out = tools.file("zc-browse.txt");
+    // The browser ends once it has found and resolved a host.
+    tools.start("timeout 120 ip netns exec " + net.b() + " " + python() +
+                " " KV_TEST_SOURCE_DIR "/tests/discovery/zc_browse.py 90 > " + out + " 2>&1");
+    ASSERT_TRUE(waitForText(out, "BROWSING")) << readFile(out);
+    tools.start("timeout 120 ip netns exec " + net.a() + " " LOCAL_MDNS_PROBE " --stop-file " + tools.stopFile() +
+                " publish 90 0abcdefghijkl 4242 Alice" + keysArgs() + " >" + tools.file("probe.txt") + " 2>&1");
+    EXPECT_TRUE(waitForText(out, "FOUND")) << readFile(out) << readFile(tools.file("probe.txt"));
+    tools.stop();
+    ASSERT_TRUE(tools.finished(120s));
     const std::string text = readFile(out);
-    std::remove(out.c_str());
     const std::string expected = "FOUND 0abcdefghijkl._kv2vornhale._tcp.local. 4242 " + net.addrA() +
                                  " _d=Alice expectedPlayers=u1;u2; gameStatus=1 opaque=0A1B platform=generic "
                                  "uuid=6f1c2a version=3.0.6";
@@ -305,20 +375,24 @@ TEST(MdnsDiscoveryTest, OurBrowserFindsAZeroconfService)
     REQUIRE_NETNS(net);
     if (!haveZeroconf())
         GTEST_SKIP() << "python3-zeroconf is not installed";
-    const std::string out = tempPath("probe-browse.txt");
-    auto publish = background("timeout 20 ip netns exec " + net.a() + " " + python() +
-                              " " KV_TEST_SOURCE_DIR "/tests/discovery/zc_publish.py 3 zedhost " + net.addrA() +
-                              " 4343 uuid=u9 platform=generic _d=Zed >/dev/null 2>&1");
-    std::this_thread::sleep_for(300ms);
-    auto probe =
-        background("timeout 20 ip netns exec " + net.b() + " " LOCAL_MDNS_PROBE " browse 5 > " + out + " 2>&1");
-    ASSERT_EQ(publish.wait_for(30s), std::future_status::ready);
-    ASSERT_EQ(probe.wait_for(30s), std::future_status::ready);
+    Tools tools;
+    const std::string out = tools.file("probe-browse.txt");
+    const std::string publishLog = tools.file("zc-publish.txt");
+    // Our browser ends by itself once it has seen a host removed.
+    tools.start("timeout 120 ip netns exec " + net.b() + " " LOCAL_MDNS_PROBE " browse 90 > " + out + " 2>&1");
+    ASSERT_TRUE(waitForText(out, "BROWSING")) << readFile(out);
+    // The publisher stays registered until the stop file appears.
+    tools.start("timeout 120 ip netns exec " + net.a() + " " + python() +
+                " " KV_TEST_SOURCE_DIR "/tests/discovery/zc_publish.py " + tools.stopFile() + " zedhost " +
+                net.addrA() + " 4343 uuid=u9 platform=generic _d=Zed >" + publishLog + " 2>&1");
+    ASSERT_TRUE(waitForText(out, "ADDED zedhost")) << readFile(out) << readFile(publishLog);
+    // Unregistering sends the goodbye.
+    tools.stop();
+    EXPECT_TRUE(waitForText(out, "REMOVED zedhost")) << readFile(out) << readFile(publishLog);
+    ASSERT_TRUE(tools.finished(120s));
     const std::string text = readFile(out);
-    std::remove(out.c_str());
     EXPECT_NE(text.find("ADDED zedhost 4343 " + net.addrA() + " d=Zed"), std::string::npos) << text;
     EXPECT_NE(text.find("uuid=u9"), std::string::npos) << text;
     EXPECT_NE(text.find("platform=generic"), std::string::npos) << text;
-    // Unregistering sends the goodbye.
-    EXPECT_NE(text.find("REMOVED zedhost"), std::string::npos) << text;
+    EXPECT_LT(text.find("ADDED zedhost"), text.find("REMOVED zedhost")) << text;
 }

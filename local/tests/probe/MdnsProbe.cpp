@@ -1,7 +1,10 @@
-// Publishes or browses with the multicast-DNS manager for a few seconds;
-// the discovery tests run it inside network namespaces.
-//   local_mdns_probe publish <seconds> <name> <port> <displayName> [key=value ...]
-//   local_mdns_probe browse <seconds>
+// Publishes or browses with the multicast-DNS manager; the discovery tests
+// run it inside network namespaces.
+//   local_mdns_probe [--stop-file PATH] publish <seconds> <name> <port> <displayName> [key=value ...]
+//   local_mdns_probe [--stop-file PATH] browse <seconds>
+// Publishing lasts until PATH exists (at most <seconds>), then withdraws and
+// prints WITHDRAWN. Browsing prints BROWSING once it listens and lasts until
+// the first host is removed (at most <seconds>, or until PATH exists).
 #include "vrnlocal/mdns/MdnsManager.h"
 
 #include <boost/log/core.hpp>
@@ -9,13 +12,47 @@
 #include <boost/log/trivial.hpp>
 
 #include <cstdlib>
+#include <functional>
 #include <iostream>
+#include <memory>
+#include <sys/stat.h>
+
+namespace {
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// Stops the loop once the file appears; the tests create it when they have
+// seen what they wait for.
+void watchStopFile(asio::io_context& io, const std::shared_ptr<asio::steady_timer>& timer, const std::string& path)
+{
+    timer->expires_after(std::chrono::milliseconds(50));
+    timer->async_wait([&io, timer, path](const std::error_code& ec) {
+        if (ec)
+            return;
+        if (exists(path))
+            io.stop();
+        else
+            watchStopFile(io, timer, path);
+    });
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     boost::log::core::get()->set_filter(boost::log::trivial::severity >= boost::log::trivial::error);
+    std::string stopFile;
+    if (argc >= 3 && std::string(argv[1]) == "--stop-file") {
+        stopFile = argv[2];
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 3) {
-        std::cerr << "usage: local_mdns_probe publish|browse <seconds> ...\n";
+        std::cerr << "usage: local_mdns_probe [--stop-file PATH] publish|browse <seconds> ...\n";
         return 2;
     }
     const std::string mode = argv[1];
@@ -33,11 +70,10 @@ int main(int argc, char** argv)
             auto eq = kv.find('=');
             info.txt.emplace_back(kv.substr(0, eq), eq == std::string::npos ? "" : kv.substr(eq + 1));
         }
-        manager->setPublication(info, [](const std::error_code& ec) {
-            std::cout << "PUBLISH-ERROR " << ec.message() << std::endl;
-        });
+        manager->setPublication(
+            info, [](const std::error_code& ec) { std::cout << "PUBLISH-ERROR " << ec.message() << std::endl; });
         manager->setMode(mdns::kModePublishing);
-        std::cout << "PUBLISHING" << std::endl;
+        asio::post(io, [] { std::cout << "PUBLISHING" << std::endl; });
     } else if (mode == "browse") {
         manager->setBrowseHandlers(
             [](const mdns::MdnsAddedInfo& info) {
@@ -49,19 +85,29 @@ int main(int argc, char** argv)
                     std::cout << " " << kv.first << "=" << kv.second;
                 std::cout << std::endl;
             },
-            [](const mdns::MdnsRemovedInfo& info) { std::cout << "REMOVED " << info.name << std::endl; },
+            [&io](const mdns::MdnsRemovedInfo& info) {
+                std::cout << "REMOVED " << info.name << std::endl;
+                io.stop();
+            },
             [](const std::error_code& ec) { std::cout << "BROWSE-ERROR " << ec.message() << std::endl; });
         manager->setMode(mdns::kModeBrowsing);
+        // Posted after the mode change, so it runs once the sockets are open.
+        asio::post(io, [] { std::cout << "BROWSING" << std::endl; });
     } else {
         std::cerr << "bad arguments\n";
         return 2;
     }
+    auto stopTimer = std::make_shared<asio::steady_timer>(io);
+    if (!stopFile.empty())
+        watchStopFile(io, stopTimer, stopFile);
     io.run_for(std::chrono::seconds(seconds));
+    stopTimer->cancel();
     if (mode == "publish") {
-        // Withdraw: the goodbye follows one second after the last announcement.
+        // Withdraw: the goodbye follows one second after the last announcement
+        // and is repeated two seconds later, so a slow start still sends one.
         manager->setMode(mdns::kModeNone);
         io.restart();
-        io.run_for(std::chrono::milliseconds(1500));
+        io.run_for(std::chrono::milliseconds(3500));
         std::cout << "WITHDRAWN" << std::endl;
     }
     return 0;

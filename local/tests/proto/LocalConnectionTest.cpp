@@ -56,6 +56,8 @@ public:
         fAcceptor.async_accept([this](const std::error_code& ec, asio::ip::tcp::socket socket) {
             if (ec)
                 return;
+            // Before the connection starts its timers, so that waits measured from here are never short.
+            const auto acceptedAt = std::chrono::steady_clock::now();
             auto connection = LocalConnection::create(std::move(socket));
             connection->setErrorListener([this](const std::error_code& e) { errors.push(e); });
             connection->setReceiveListener(
@@ -66,6 +68,7 @@ public:
                 });
             std::lock_guard<std::mutex> lock(fMutex);
             fConnection = connection;
+            fAcceptedAt = acceptedAt;
         });
     }
     ~ConnectionHarness()
@@ -81,14 +84,26 @@ public:
 
     uint16_t port() const { return fAcceptor.local_endpoint().port(); }
 
+    // The accepted connection, once its listeners are in place (they are
+    // set through its I/O thread); null when no client came within a minute.
     std::shared_ptr<LocalConnection> connection()
     {
-        waitFor([this] {
-            std::lock_guard<std::mutex> lock(fMutex);
-            return fConnection != nullptr;
-        });
+        waitFor(
+            [this] {
+                std::lock_guard<std::mutex> lock(fMutex);
+                return fConnection != nullptr;
+            },
+            60s);
+        fIo.run([] { return 0; });
         std::lock_guard<std::mutex> lock(fMutex);
         return fConnection;
+    }
+
+    // When the connection was accepted, just before it was made.
+    std::chrono::steady_clock::time_point acceptedAt()
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        return fAcceptedAt;
     }
 
     // A raw client socket of the test, connected to the harness.
@@ -96,9 +111,8 @@ public:
     {
         asio::ip::tcp::socket s(fClientIo);
         s.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port()));
+        // The first frame is written once the listeners are in place.
         connection();
-        // Let the listeners settle before the first frame is written.
-        std::this_thread::sleep_for(20ms);
         return s;
     }
 
@@ -120,21 +134,51 @@ private:
     asio::ip::tcp::acceptor fAcceptor;
     std::mutex fMutex;
     std::shared_ptr<LocalConnection> fConnection;
+    std::chrono::steady_clock::time_point fAcceptedAt;
 };
 
-// Runs socat in the background: it connects to the port, writes `input`
-// after a short pause, keeps the connection open for `holdSeconds` and
-// stores what it received in `outPath`.
-std::future<int> socatSession(uint16_t port, const std::string& input, double holdSeconds, const std::string& outPath)
-{
-    const std::string inPath = outPath + ".in";
-    writeFile(inPath, input);
-    std::ostringstream cmd;
-    cmd << "(sleep 0.2; cat " << inPath << "; sleep " << holdSeconds << ") | timeout " << int(holdSeconds + 10)
-        << " socat -t 1 - TCP:127.0.0.1:" << port << " > " << outPath << " 2>/dev/null";
-    const std::string command = cmd.str();
-    return std::async(std::launch::async, [command]() { return std::system(command.c_str()); });
-}
+// socat in the background, connected to the port: it writes `input` on
+// send() and keeps the connection open until close() (or two minutes),
+// storing what it receives. A slow start of socat only delays everything;
+// it never shortens the time the connection stays open.
+class SocatSession {
+public:
+    SocatSession(uint16_t port, const std::string& input)
+    {
+        writeFile(_dir.file("in"), input);
+        std::ostringstream cmd;
+        cmd << "(" << waitForFile("go") << "; cat " << _dir.file("in") << "; " << waitForFile("stop")
+            << ") | timeout 120 socat -t 1 - TCP:127.0.0.1:" << port << " > " << _dir.file("out") << " 2>/dev/null";
+        const std::string command = cmd.str();
+        _done = std::async(std::launch::async, [command]() { return std::system(command.c_str()); });
+    }
+    ~SocatSession()
+    {
+        close();
+        _done.wait();
+    }
+
+    // Writes the input; call it once the connection's listeners are in place.
+    void send() { writeFile(_dir.file("go"), ""); }
+    // Ends the input: socat shuts its side down and closes a second later.
+    void close()
+    {
+        send();
+        writeFile(_dir.file("stop"), "");
+    }
+    bool finished(std::chrono::seconds limit) { return _done.wait_for(limit) == std::future_status::ready; }
+    std::string received() { return readFile(_dir.file("out")); }
+
+private:
+    // A shell loop that ends when the file appears, or after two minutes.
+    std::string waitForFile(const std::string& name) const
+    {
+        return "i=0; while [ ! -e " + _dir.file(name) + " ] && [ $i -lt 2400 ]; do sleep 0.05; i=$((i+1)); done";
+    }
+
+    TempDir _dir;
+    std::future<int> _done;
+};
 
 class LocalConnectionTest : public ::testing::Test {
 protected:
@@ -203,19 +247,20 @@ TEST_F(LocalConnectionTest, SocatFramesThatFailTheConnection)
     for (const auto& c : cases) {
         LogCapture log;
         ConnectionHarness h;
-        auto done = socatSession(h.port(), c.bytes, 0.3, tempPath("socat-fail"));
-        ASSERT_TRUE(h.errors.waitSize(1)) << c.what;
+        SocatSession socat(h.port(), c.bytes);
+        ASSERT_TRUE(h.connection()) << c.what;
+        socat.send();
+        ASSERT_TRUE(h.errors.waitSize(1, 60s)) << c.what;
         EXPECT_EQ(h.errors.items()[0], make_local_error_code(c.code)) << c.what;
         if (c.log) {
             EXPECT_TRUE(log.has(c.log, "LocalPeerGeneric")) << c.what;
         }
         if (c.code == kLocalCannotDemultiplex) {
             // Reading goes on after the failed dispatch and reports its own error.
-            ASSERT_TRUE(h.errors.waitSize(2)) << c.what;
+            ASSERT_TRUE(h.errors.waitSize(2, 60s)) << c.what;
             EXPECT_TRUE(log.has("cannot read peer header: ", "LocalPeerGeneric"));
         }
         EXPECT_TRUE(h.messages.items().empty()) << c.what;
-        done.wait_for(15s);
     }
 }
 
@@ -224,13 +269,22 @@ TEST_F(LocalConnectionTest, SocatKeepAliveAfterThreeSeconds)
     if (!haveCommand("socat"))
         GTEST_SKIP() << "socat is not installed";
     ConnectionHarness h;
-    const std::string out = tempPath("socat-keepalive");
-    auto done = socatSession(h.port(), "", 3.5, out);
-    h.connection();
-    ASSERT_EQ(done.wait_for(20s), std::future_status::ready);
-    // One keep-alive in the pass at about 3 s, nothing else.
-    EXPECT_EQ(readFile(out), frame(LocalConnection::kKeepAlive, ""));
-    std::remove(out.c_str());
+    SocatSession socat(h.port(), "");
+    ASSERT_TRUE(h.connection());
+    socat.send();
+    std::string got;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            got = socat.received();
+            return !got.empty();
+        },
+        60s));
+    const auto elapsed = std::chrono::steady_clock::now() - h.acceptedAt();
+    // One keep-alive in the pass at about 3 s, nothing before it (the next is due 3 s later).
+    EXPECT_EQ(got, frame(LocalConnection::kKeepAlive, ""));
+    EXPECT_GE(elapsed, 3000ms);
+    socat.close();
+    EXPECT_TRUE(socat.finished(60s));
 }
 
 TEST_F(LocalConnectionTest, SocatSilentPeerTimesOutWithShortTimings)
@@ -240,24 +294,24 @@ TEST_F(LocalConnectionTest, SocatSilentPeerTimesOutWithShortTimings)
     LocalConnection::setTimingForTesting(100ms, 500ms);
     LogCapture log;
     ConnectionHarness h;
-    const std::string out = tempPath("socat-timeout");
-    const auto start = std::chrono::steady_clock::now();
-    auto done = socatSession(h.port(), "", 3.0, out);
-    h.connection();
-    ASSERT_TRUE(h.errors.waitSize(1, 5000ms));
-    const auto elapsed = std::chrono::steady_clock::now() - start;
+    SocatSession socat(h.port(), "");
+    ASSERT_TRUE(h.connection());
+    socat.send();
+    ASSERT_TRUE(h.errors.waitSize(1, 60s));
+    const auto elapsed = std::chrono::steady_clock::now() - h.acceptedAt();
     EXPECT_EQ(h.errors.items()[0], make_local_error_code(kLocalTimedOut));
+    // Half a second, far from the 20 s default; the upper margin absorbs a busy machine.
     EXPECT_GE(elapsed, 500ms);
-    EXPECT_LT(elapsed, 2500ms);
+    EXPECT_LT(elapsed, 5000ms);
     EXPECT_TRUE(log.has(" LocalConnection::_onTimeout - timeout error", ""));
-    done.wait_for(20s);
+    socat.close();
+    ASSERT_TRUE(socat.finished(60s));
     // Keep-alives went out while waiting: a whole number of empty type-2 frames.
-    const std::string got = readFile(out);
+    const std::string got = socat.received();
     ASSERT_GE(got.size(), 8u);
     ASSERT_EQ(got.size() % 8, 0u);
     for (std::size_t i = 0; i < got.size(); i += 8)
         EXPECT_EQ(got.substr(i, 8), frame(LocalConnection::kKeepAlive, ""));
-    std::remove(out.c_str());
 }
 
 TEST_F(LocalConnectionTest, SocatSilentPeerTimesOutAfterTwentySeconds)
@@ -265,15 +319,15 @@ TEST_F(LocalConnectionTest, SocatSilentPeerTimesOutAfterTwentySeconds)
     if (!haveCommand("socat"))
         GTEST_SKIP() << "socat is not installed";
     ConnectionHarness h;
-    const auto start = std::chrono::steady_clock::now();
-    auto done = socatSession(h.port(), "", 26.0, tempPath("socat-timeout-real"));
-    h.connection();
-    ASSERT_TRUE(h.errors.waitSize(1, 26000ms));
-    const auto elapsed = std::chrono::steady_clock::now() - start;
+    SocatSession socat(h.port(), "");
+    ASSERT_TRUE(h.connection());
+    socat.send();
+    ASSERT_TRUE(h.errors.waitSize(1, 60s));
+    const auto elapsed = std::chrono::steady_clock::now() - h.acceptedAt();
     EXPECT_EQ(h.errors.items()[0], make_local_error_code(kLocalTimedOut));
+    // Checked every 3 s: the pass at about 21 s finds the peer silent for over 20 s.
     EXPECT_GT(elapsed, 20s);
     EXPECT_LT(elapsed, 24s);
-    done.wait_for(40s);
 }
 
 TEST_F(LocalConnectionTest, SocatDataFragmentsAndConnectRecord)
@@ -285,18 +339,19 @@ TEST_F(LocalConnectionTest, SocatDataFragmentsAndConnectRecord)
     std::string input = connectRecord("Bob", 42, "myContext") + frame(1, "") + frame(1, "hello") +
                         fragment(9, 250000, big.substr(0, 100000)) + frame(LocalConnection::kKeepAlive, "xyz") +
                         fragment(9, 250000, big.substr(100000, 100000)) + fragment(9, 250000, big.substr(200000));
-    auto done = socatSession(h.port(), input, 0.5, tempPath("socat-data"));
-    ASSERT_TRUE(h.messages.waitSize(3));
+    SocatSession socat(h.port(), input);
+    ASSERT_TRUE(h.connection());
+    socat.send();
+    ASSERT_TRUE(h.messages.waitSize(3, 60s));
     const auto got = h.messages.items();
     EXPECT_EQ(got[0], "");
     EXPECT_EQ(got[1], "hello");
     EXPECT_EQ(got[2], big);
-    ASSERT_TRUE(h.connects.waitSize(1));
+    ASSERT_TRUE(h.connects.waitSize(1, 60s));
     EXPECT_EQ(h.connects.items()[0], "Bob|myContext");
     auto remote = std::dynamic_pointer_cast<LocalPeerIDGeneric>(h.connection()->getRemotePeer());
     ASSERT_TRUE(remote);
     EXPECT_EQ(remote->getValue(), 42u);
-    done.wait_for(15s);
 }
 
 TEST_F(LocalConnectionTest, FramesOnTheWireBySize)
