@@ -64,6 +64,15 @@ bool Worker::State::runTask(Task& task)
     case OnError::EndWorker:
         break;
     }
+    if (options.reportFailure) {
+        try {
+            task();
+            return true;
+        } catch (...) {
+            options.reportFailure(std::current_exception());
+            return false;
+        }
+    }
     try {
         task();
         return true;

@@ -21,6 +21,7 @@
 // - Stopping from the worker's own thread cannot join: the thread finishes
 //   on its own after the running task.
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +38,9 @@ public:
     struct Options {
         AtStop atStop = AtStop::DropQueued;
         OnError onError = OnError::EndWorker;
+        // With EndWorker: reports the failure (on the worker's thread) in
+        // place of the built-in log lines, for owners whose logs are fixed.
+        std::function<void(std::exception_ptr)> reportFailure;
     };
 
     // Drops what is queued at stop; a failing task ends the worker.

@@ -41,8 +41,7 @@ std::shared_ptr<LocalGameEngine> LocalGameEngine::create(VRN::LocalService* serv
 
 LocalGameEngine::LocalGameEngine(VRN::LocalService* service)
     : _service(service), _replay(std::make_unique<pb::ClientReplay>()),
-      _taskThread(std::make_unique<VRN::Worker>(
-          "LocalGameEngine", VRN::Worker::Options{VRN::Worker::AtStop::RunQueued, VRN::Worker::OnError::EndWorker}))
+      _taskThread(ThreadManager::start("LocalGameEngine"))
 {}
 
 LocalGameEngine::~LocalGameEngine()

@@ -8,7 +8,7 @@
 #include "kvdm/GameEngine.h"
 #include "kvdm/ServerRulesEngine.h"
 
-#include <VRN/Worker.h>
+#include "kvlocalengine/ThreadManager.h"
 
 #include <atomic>
 #include <cstdint>
@@ -125,7 +125,7 @@ private:
     uint32_t _packetIndex = 0;
     std::function<void(std::error_code)> _errorListener;
     EventListener _eventListener;
-    std::unique_ptr<VRN::Worker> _taskThread; // "LocalGameEngine"; runs what is queued at stop
+    std::shared_ptr<ThreadManager> _taskThread; // "LocalGameEngine"; runs what is queued at stop
     Bytes _committedBytes;
     // Mirrors of what only the task thread changes, for queries from other threads.
     std::atomic<bool> _hasRules{false};
