@@ -1,4 +1,5 @@
 // A whole game state written to its message and read back.
+#include "testsupport/Processes.h"
 #include "testsupport/RulesFixture.h"
 
 #include "kvdm/ErrorCodes.h"
@@ -109,14 +110,7 @@ std::string protocPath()
 std::string run(const std::string& command)
 {
     std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    EXPECT_EQ(pclose(pipe), 0) << command;
+    EXPECT_EQ(testsupport::runCommand(command, &out), 0) << command;
     return out;
 }
 

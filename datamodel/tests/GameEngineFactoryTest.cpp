@@ -1,6 +1,7 @@
 // Engines chosen by play mode, and the services later layers register: what
 // holds with nothing registered and what a registration changes.
 #include "testsupport/KeepEngineProvider.h"
+#include "FakeEngine.h"
 #include "kvdm/DataModelLib.h"
 #include "kvdm/Game.h"
 #include "kvdm/GameEngineFactory.h"
@@ -89,22 +90,11 @@ pb::Game savedSingleDeviceGame()
     return saved;
 }
 
-// Answers as the test tells it; the test plays the server.
-class BareEngine : public GameEngine {
+// A recording engine of one local seat whose exported state is at turn 9.
+class BareEngine : public test::FakeEngine {
 public:
-    void setGameBox(std::shared_ptr<GameBox>) override {}
-    void setRandomSeed(int) override {}
-    GameOptions* getGameOptions() override { return nullptr; }
-    void start() override {}
-    void restoreGameState(const pb::GameState&) override {}
+    BareEngine() { localSeats = {0}; }
     void exportGameState(pb::GameState* state) override { state->set_turn(9); }
-    void sendEventToServer(std::unique_ptr<GameEventToServer>, unsigned) override {}
-    std::vector<int> getLocalSeats() override { return {0}; }
-    const void* getSeatUser(int) override { return nullptr; }
-    bool isBotSeat(int) override { return false; }
-    int getSeatOfUser(const void*) override { return -1; }
-    void addErrorListener(std::function<void(std::error_code)>) override {}
-    std::shared_ptr<GameOptions> getGameBoxOptions() override { return nullptr; }
 };
 
 } // namespace

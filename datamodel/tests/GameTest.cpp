@@ -1,5 +1,6 @@
 // The client game object: turn and legality guards with their messages, the
 // action-in-progress flag, the event queue and the single-device engine.
+#include "FakeEngine.h"
 #include "kvdm/Game.h"
 #include "testsupport/RandomPlayDriver.h"
 #include "kvdm/ServerRulesEngine.h"
@@ -23,34 +24,9 @@
 
 using namespace kvdm;
 
+using test::FakeEngine;
+
 namespace {
-
-// An engine that only records what it is sent; the test plays the server.
-class FakeEngine : public GameEngine {
-public:
-    void setGameBox(std::shared_ptr<GameBox>) override {}
-    void setRandomSeed(int) override {}
-    GameOptions* getGameOptions() override { return nullptr; }
-    void start() override {}
-    void restoreGameState(const pb::GameState&) override {}
-    void exportGameState(pb::GameState*) override {}
-    void sendEventToServer(std::unique_ptr<GameEventToServer> e, unsigned player) override
-    {
-        sent.push_back(std::move(e));
-        players.push_back(player);
-    }
-    std::vector<int> getLocalSeats() override { return localSeats; }
-    const void* getSeatUser(int) override { return nullptr; }
-    bool isBotSeat(int) override { return false; }
-    int getSeatOfUser(const void*) override { return -1; }
-    void addErrorListener(std::function<void(std::error_code)> l) override { errorListener = std::move(l); }
-    std::shared_ptr<GameOptions> getGameBoxOptions() override { return nullptr; }
-
-    std::vector<std::unique_ptr<GameEventToServer>> sent;
-    std::vector<unsigned> players;
-    std::vector<int> localSeats{0, 1, 2};
-    std::function<void(std::error_code)> errorListener;
-};
 
 struct Table {
     std::shared_ptr<GameOptions> options;

@@ -2,6 +2,7 @@
 // random legal actions: every game ends with an outcome, the server and both
 // replicas agree at every quiet point, runs repeat exactly, and a game saved
 // at turn 3 finishes in a fresh process.
+#include "testsupport/Processes.h"
 #include "testsupport/RandomPlayDriver.h"
 
 #include "kvdm/DataModelLib.h"
@@ -124,14 +125,7 @@ namespace {
 std::string run(const std::string& command)
 {
     std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    int status = ::pclose(pipe);
+    const int status = testsupport::runCommand(command, &out);
     if (status != 0)
         out += "\n[exit status " + std::to_string(status) + "]";
     return out;

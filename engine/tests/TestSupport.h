@@ -9,6 +9,7 @@
 #include "gx/UserDefaultDocument.h"
 
 #include "testsupport/Files.h"
+#include "testsupport/Processes.h"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +29,7 @@ using testsupport::writeFile;
 
 // Runs a shell command; returns its exit status and puts its output in out.
 inline int run(const std::string& command, std::string* out = nullptr) {
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return -1;
-    std::string text;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-    int status = pclose(p);
-    if (out) *out = text;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return testsupport::runCommand(command + " 2>&1", out);
 }
 
 struct LogCapture {

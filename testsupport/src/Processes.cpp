@@ -43,17 +43,26 @@ int runInChild(const std::function<int()>& body, std::chrono::seconds limit)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string runTool(const std::string& commandLine)
+int runCommand(const std::string& commandLine, std::string* output)
 {
-    std::string output;
-    FILE* pipe = ::popen(("timeout 300 " + commandLine).c_str(), "r");
+    FILE* pipe = ::popen(commandLine.c_str(), "r");
     if (!pipe)
-        return output;
+        return -1;
+    std::string text;
     char buffer[4096];
     size_t got;
     while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, got);
-    ::pclose(pipe);
+        text.append(buffer, got);
+    const int status = ::pclose(pipe);
+    if (output)
+        *output = std::move(text);
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string runTool(const std::string& commandLine)
+{
+    std::string output;
+    runCommand("timeout 300 " + commandLine, &output);
     return output;
 }
 

@@ -15,9 +15,13 @@ namespace testsupport {
 // outlived the limit (it is then killed).
 int runInChild(const std::function<int()>& body, std::chrono::seconds limit = std::chrono::seconds(20));
 
-// Output of a shell command line built by the test itself (never from data
-// under test), cut off by timeout(1) after 300 seconds: a guard against a
-// tool that hangs, long enough for a busy machine.
+// Runs a shell command line built by the test itself (never from data under
+// test) and puts its standard output in output, when given. The command's
+// exit code; -1 when it could not start or did not exit normally.
+int runCommand(const std::string& commandLine, std::string* output = nullptr);
+
+// Output of such a command line, cut off by timeout(1) after 300 seconds: a
+// guard against a tool that hangs, long enough for a busy machine.
 std::string runTool(const std::string& commandLine);
 
 // Whether the shell finds the command.

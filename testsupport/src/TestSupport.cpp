@@ -1,1 +1,0 @@
-// Shared helpers of tests, tools and benchmarks; see include/testsupport/.
