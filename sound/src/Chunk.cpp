@@ -21,8 +21,8 @@ std::vector<Uint8> decodeAll(OggVorbis_File& vorbis, const SourceFormat& source,
     int filled = 0;
     while (filled < source.size && !cancel.load()) {
         int section = 0;
-        const long got = ov_read(&vorbis, reinterpret_cast<char*>(samples.data()) + filled, source.size - filled, 0,
-                                 2, 1, &section);
+        const long got =
+            ov_read(&vorbis, reinterpret_cast<char*>(samples.data()) + filled, source.size - filled, 0, 2, 1, &section);
         if (got <= 0)
             break;
         filled += static_cast<int>(got);

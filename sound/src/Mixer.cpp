@@ -335,9 +335,9 @@ int Mix_OpenAudio(int frequency, Uint16 format, int channels, int chunkFrames)
     const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (id == 0)
         return -1;
-    m.events = std::make_unique<VRN::Worker>("SoundEvents", VRN::Worker::Options{VRN::Worker::AtStop::RunQueued,
-                                                                                VRN::Worker::OnError::LogAndContinue,
-                                                                                nullptr});
+    m.events = std::make_unique<VRN::Worker>(
+        "SoundEvents",
+        VRN::Worker::Options{VRN::Worker::AtStop::RunQueued, VRN::Worker::OnError::LogAndContinue, nullptr});
     {
         std::lock_guard<std::recursive_mutex> lock(m.lock);
         m.device = obtained;

@@ -69,8 +69,7 @@ static void readBlock(OggMusic& music)
     if (section != music.section) {
         const vorbis_info* info = ov_info(&music.vorbis, -1);
         if (!info || SDL_BuildAudioCVT(&music.cvt, AUDIO_S16LSB, static_cast<Uint8>(info->channels),
-                                       static_cast<int>(info->rate), device.format, device.channels,
-                                       device.freq) < 0) {
+                                       static_cast<int>(info->rate), device.format, device.channels, device.freq) < 0) {
             music.playing = false;
             return;
         }
@@ -191,8 +190,8 @@ void mixMusic(Uint8* stream, int len)
         if (step < music.fadeSteps) {
             const int steps = music.fadeSteps;
             const int next = music.fadeStep;
-            music.decoder.volume = music.fading == Fading::Out ? m.musicVolume * (steps - next) / steps
-                                                                : m.musicVolume * next / steps;
+            music.decoder.volume =
+                music.fading == Fading::Out ? m.musicVolume * (steps - next) / steps : m.musicVolume * next / steps;
         } else if (music.fading == Fading::Out) {
             finishCurrentLocked();
             return;
@@ -326,8 +325,7 @@ int Mix_FadeOutMusic(int ms)
         auto& music = *m.current;
         const int steps = (ms + m.msPerFadeStep - 1) / m.msPerFadeStep;
         if (music.fading != Fading::None && music.fadeSteps > 0) {
-            const int step =
-                music.fading == Fading::Out ? music.fadeStep : music.fadeSteps - music.fadeStep + 1;
+            const int step = music.fading == Fading::Out ? music.fadeStep : music.fadeSteps - music.fadeStep + 1;
             music.fadeStep = step * steps / music.fadeSteps;
         } else {
             music.fadeStep = 0;

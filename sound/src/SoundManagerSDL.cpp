@@ -38,13 +38,20 @@ enum PlayMode { Loop = 0, Once = 1, Overlapping = 2 };
 const char* formatName(Uint16 format)
 {
     switch (format) {
-    case 0x0008: return "U8";
-    case 0x8008: return "S8";
-    case 0x0010: return "U16LSB";
-    case 0x8010: return "S16LSB";
-    case 0x1010: return "U16MSB";
-    case 0x9010: return "S16MSB";
-    default: return "Unknown";
+    case 0x0008:
+        return "U8";
+    case 0x8008:
+        return "S8";
+    case 0x0010:
+        return "U16LSB";
+    case 0x8010:
+        return "S16LSB";
+    case 0x1010:
+        return "U16MSB";
+    case 0x9010:
+        return "S16MSB";
+    default:
+        return "Unknown";
     }
 }
 
@@ -137,9 +144,7 @@ private:
 
 class SoundManagerSDL::Track : public Sound {
 public:
-    Track(std::string name, Category* category, TrackCache& cache) : Sound(std::move(name), category), _cache(cache)
-    {
-    }
+    Track(std::string name, Category* category, TrackCache& cache) : Sound(std::move(name), category), _cache(cache) {}
     bool load() override;
     float play(bool fadeIn, int mode) override;
     void stop(bool fadeOut) override;
@@ -162,10 +167,7 @@ private:
 class SoundManagerSDL::MusicCategory : public Category {
 public:
     using Category::Category;
-    std::shared_ptr<Sound> createSound(const std::string& name) override
-    {
-        return std::make_shared<Music>(name, this);
-    }
+    std::shared_ptr<Sound> createSound(const std::string& name) override { return std::make_shared<Music>(name, this); }
 };
 
 class SoundManagerSDL::TrackCategory : public Category {
@@ -250,8 +252,8 @@ float SoundManagerSDL::Music::play(bool fadeIn, int mode)
         });
     });
     const int loops = mode == Loop ? -1 : 0;
-    const int result = fadeIn ? sound::Mix_FadeInMusic(_music.get(), loops, 500)
-                              : sound::Mix_PlayMusic(_music.get(), loops);
+    const int result =
+        fadeIn ? sound::Mix_FadeInMusic(_music.get(), loops, 500) : sound::Mix_PlayMusic(_music.get(), loops);
     if (result < 0)
         SOUND_LOG(error) << "Mix_PlayMusic  " << SDL_GetError();
     return 0.0f;
@@ -481,8 +483,7 @@ float SoundManagerSDL::getSoundDuration(const std::string& name)
     return track->load() ? track->getDuration() : 0.0f;
 }
 
-float SoundManagerSDL::play(const std::string& name, const std::string& category, bool fadeIn,
-                            bool multipleOccurrences)
+float SoundManagerSDL::play(const std::string& name, const std::string& category, bool fadeIn, bool multipleOccurrences)
 {
     SOUND_LOG(info) << "SoundManagerSDL::play " << name << " as " << category;
     return _getCategory(category).play(name, fadeIn, multipleOccurrences ? Overlapping : Once);
@@ -561,8 +562,8 @@ void SoundManagerSDL::shutdown()
 const std::string SoundManager::kDefaultCategory = "Default";
 const std::string SoundManager::kMusicCategory = "Music";
 
-void SoundManager::openSound(const std::function<void(const std::string&)>& onPath,
-                             const std::function<void()>& onDone, void*)
+void SoundManager::openSound(const std::function<void(const std::string&)>& onPath, const std::function<void()>& onDone,
+                             void*)
 {
     if (onPath)
         onPath(std::string());

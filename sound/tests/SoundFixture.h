@@ -83,9 +83,8 @@ protected:
     std::string makeTone(const std::string& name, double seconds, int hz = 440, int channels = 2, int rate = 44100)
     {
         const std::string path = dir.file(name + ".ogg");
-        const std::string cmd = "sox -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " '" +
-                                path + "' synth " + std::to_string(seconds) + " sine " + std::to_string(hz) +
-                                " vol 0.5";
+        const std::string cmd = "sox -n -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " '" + path +
+                                "' synth " + std::to_string(seconds) + " sine " + std::to_string(hz) + " vol 0.5";
         EXPECT_EQ(testsupport::runCommand(cmd), 0) << cmd;
         return path;
     }

@@ -154,8 +154,8 @@ TEST(FakeSoundManager, AnswersWithoutSound)
     EXPECT_EQ(fake.getCategoryVolume("Music"), 1.0f);
     EXPECT_FALSE(fake.isPlaying("click1", "Default"));
     std::vector<std::string> calls;
-    fake.openSound([&](const std::string& path) { calls.push_back("path:" + path); },
-                   [&] { calls.push_back("done"); }, nullptr);
+    fake.openSound([&](const std::string& path) { calls.push_back("path:" + path); }, [&] { calls.push_back("done"); },
+                   nullptr);
     EXPECT_EQ(calls, (std::vector<std::string>{"path:", "done"}));
 }
 

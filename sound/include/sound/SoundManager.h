@@ -26,8 +26,7 @@ public:
 
     virtual void update() = 0;
     virtual float getSoundDuration(const std::string& name) = 0;
-    virtual float play(const std::string& name, const std::string& category, bool fadeIn,
-                       bool multipleOccurrences) = 0;
+    virtual float play(const std::string& name, const std::string& category, bool fadeIn, bool multipleOccurrences) = 0;
     virtual void playLoop(const std::string& name, const std::string& category, bool fadeIn) = 0;
     virtual bool isPlaying(const std::string& name, const std::string& category) = 0;
     virtual void stop(const std::string& name, const std::string& category, bool fadeOut) = 0;
