@@ -1,0 +1,261 @@
+// The web view host: loading, navigation policy, new windows and the
+// user's browser.
+#include "gxplatform/WebViewHost.h"
+
+#include "WebViewPage.h"
+
+#include <VRN/Worker.h>
+
+#include <boost/log/trivial.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace gx {
+namespace extension {
+
+namespace {
+
+constexpr std::streamsize kMaxPageBytes = 16 * 1024 * 1024;
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// The path of a file URL, percent escapes decoded; empty when it is not one.
+std::string filePath(const std::string& url)
+{
+    if (!startsWith(lower(url), "file://"))
+        return {};
+    std::string rest = url.substr(7);
+    if (startsWith(lower(rest), "localhost/"))
+        rest = rest.substr(9);
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    std::string path;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '%' && i + 2 < rest.size() && hexValue(rest[i + 1]) >= 0 && hexValue(rest[i + 2]) >= 0) {
+            path += static_cast<char>(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2]));
+            i += 2;
+        } else {
+            path += rest[i];
+        }
+    }
+    return startsWith(path, "/") && path.find('\0') == std::string::npos ? path : std::string();
+}
+
+// Reaps browser start-ups so that none is left a zombie.
+VRN::Worker& reaper()
+{
+    static VRN::Worker worker("OpenInBrowser");
+    return worker;
+}
+
+} // namespace
+
+WebViewHost::WebViewHost(bool windowed) : _windowed(windowed), _opener(&WebViewHost::openInBrowser) {}
+
+WebViewHost::~WebViewHost() = default;
+
+int WebViewHost::init()
+{
+    // Throws std::bad_weak_ptr for a host no shared pointer owns.
+    std::weak_ptr<WebViewHost> self = shared_from_this();
+    _frameLoaded = [self] {
+        auto host = self.lock();
+        if (host && host->_pageLoaded)
+            host->_pageLoaded();
+    };
+    _initialised = true;
+    move(0, 0, 200, 60);
+    return kOk;
+}
+
+int WebViewHost::loadURL(const std::string& url)
+{
+    if (!_initialised)
+        return kNotInitialised;
+    const std::string full = url.find("://") != std::string::npos ? url : "http://" + url;
+    if (_allowed(full, WebNavigationType::Other))
+        _load(full);
+    return kOk;
+}
+
+int WebViewHost::loadHTMLString(const std::string& html)
+{
+    if (!_initialised)
+        return kNotInitialised;
+    auto page = WebViewPage::create(html);
+    if (!page) {
+        _fail("The HTML text could not be read.");
+        return kOk;
+    }
+    _show(std::move(page), std::string());
+    return kOk;
+}
+
+bool WebViewHost::_allowed(const std::string& url, WebNavigationType type)
+{
+    BOOST_LOG_TRIVIAL(info) << "WebViewHost::decidePolicyForNavigationAction";
+    return _navigation ? _navigation(url, type) : true;
+}
+
+void WebViewHost::_load(const std::string& url)
+{
+    const std::string path = filePath(url);
+    if (path.empty()) {
+        _fail("Only the program's own pages can be shown here: " + url);
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        _fail("The page " + path + " could not be opened: " + std::strerror(errno));
+        return;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string html = text.str();
+    if (static_cast<std::streamsize>(html.size()) > kMaxPageBytes) {
+        _fail("The page " + path + " is too large to be shown.");
+        return;
+    }
+    auto page = WebViewPage::create(html);
+    if (!page) {
+        _fail("The page " + path + " could not be read.");
+        return;
+    }
+    _show(std::move(page), url);
+}
+
+void WebViewHost::_show(std::unique_ptr<WebViewPage> page, const std::string& url)
+{
+    _page = std::move(page);
+    _url = url;
+    _redraw();
+    if (_frameLoaded)
+        _frameLoaded();
+}
+
+void WebViewHost::_fail(const std::string& description)
+{
+    if (_loadFailed)
+        _loadFailed(description);
+    else
+        BOOST_LOG_TRIVIAL(error) << "WebViewHost::didFailProvisionalLoad - " << description;
+}
+
+void WebViewHost::_redraw()
+{
+    if (_page)
+        _page->draw(_width, _height, _pixels);
+    else
+        _pixels.assign(static_cast<size_t>(_width) * _height * 4, 255);
+}
+
+void WebViewHost::show()
+{
+    BOOST_LOG_TRIVIAL(info) << "WebViewHost::show";
+    _visible = true;
+}
+
+void WebViewHost::hide()
+{
+    BOOST_LOG_TRIVIAL(info) << "WebViewHost::hide";
+    _visible = false;
+}
+
+void WebViewHost::move(int x, int y, int width, int height)
+{
+    BOOST_LOG_TRIVIAL(info) << "WebViewHost::move(" << x << "," << y << ")";
+    _x = x;
+    _y = y;
+    _width = std::max(0, width);
+    _height = std::max(0, height);
+    _redraw();
+}
+
+void WebViewHost::click(int x, int y)
+{
+    if (!_page)
+        return;
+    std::string href, target;
+    if (_page->click(x, y, href, target))
+        _followLink(href, target);
+}
+
+void WebViewHost::_followLink(const std::string& href, const std::string& target)
+{
+    const std::string url = _resolve(href);
+    if (url.empty())
+        return;
+    if (lower(target) == "_blank") {
+        BOOST_LOG_TRIVIAL(info) << "WebViewHost::decidePolicyForNewWindowAction";
+        if (_opener)
+            _opener(url);
+        return;
+    }
+    if (_allowed(url, WebNavigationType::LinkClicked))
+        _load(url);
+}
+
+std::string WebViewHost::_resolve(const std::string& href) const
+{
+    if (href.empty() || href[0] == '#')
+        return {};
+    const auto colon = href.find(':');
+    if (colon != std::string::npos && href.find('/') > colon)
+        return href; // has a scheme
+    if (!startsWith(lower(_url), "file://"))
+        return href;
+    if (href[0] == '/')
+        return "file://" + href;
+    return _url.substr(0, _url.rfind('/') + 1) + href;
+}
+
+bool WebViewHost::openInBrowser(const std::string& url)
+{
+    const std::string scheme = lower(url.substr(0, url.find(':')));
+    if ((scheme != "http" && scheme != "https") || !startsWith(lower(url), (scheme + "://").c_str()) ||
+        url.size() > 8192)
+        return false;
+    if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c <= 0x20 || c == 0x7f; }))
+        return false;
+    // The URL is one argument of xdg-open: no shell sees it.
+    std::string program = "xdg-open";
+    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
+        BOOST_LOG_TRIVIAL(error) << "WebViewHost::openInBrowser - xdg-open could not be started";
+        return false;
+    }
+    auto& worker = reaper();
+    worker.post([pid, &worker] {
+        while (waitpid(pid, nullptr, WNOHANG) == 0) {
+            if (!worker.pauseFor(std::chrono::milliseconds(100)))
+                return;
+        }
+    });
+    return true;
+}
+
+} // namespace extension
+} // namespace gx

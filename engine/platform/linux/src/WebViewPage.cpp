@@ -1,0 +1,356 @@
+// litehtml's document container for the web view host: fonts from
+// fontconfig through FreeType, everything drawn into an RGBA canvas.
+#include "WebViewPage.h"
+
+#include "gx/GXImage.h"
+
+#include <litehtml/litehtml.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+namespace gx {
+namespace extension {
+
+namespace {
+
+// The defaults every page starts from: which elements are blocks, headings,
+// lists and links.
+const char* const kMasterCss = R"(
+html, address, blockquote, body, dd, div, dl, dt, fieldset, form, frame, frameset,
+h1, h2, h3, h4, h5, h6, noframes, ol, p, ul, center, dir, hr, menu, pre,
+header, footer, section, article, nav, main, aside { display: block; }
+head, script, style, title, meta, link { display: none; }
+li { display: list-item; }
+table { display: table; border-spacing: 2px; }
+tr { display: table-row; }
+thead { display: table-header-group; }
+tbody { display: table-row-group; }
+td, th { display: table-cell; padding: 1px; }
+th { font-weight: bold; text-align: center; }
+body { margin: 8px; }
+h1 { font-size: 2em; margin: .67em 0; font-weight: bold; }
+h2 { font-size: 1.5em; margin: .75em 0; font-weight: bold; }
+h3 { font-size: 1.17em; margin: .83em 0; font-weight: bold; }
+h4, p, blockquote, ul, ol, dl { margin: 1em 0; }
+h4, h5, h6, b, strong { font-weight: bold; }
+i, em { font-style: italic; }
+ol, ul { padding-left: 40px; }
+ul { list-style-type: disc; }
+ol { list-style-type: decimal; }
+pre, code { font-family: monospace; white-space: pre; }
+a { color: #0000ee; text-decoration: underline; cursor: pointer; }
+br { display: block; }
+)";
+
+struct Font {
+    FT_Face face = nullptr;
+    int ascent = 0;
+    int descent = 0;
+    bool underline = false;
+};
+
+// Code points of UTF-8 text; bad bytes are skipped.
+std::vector<char32_t> codePoints(const char* text)
+{
+    std::vector<char32_t> out;
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    while (*s) {
+        const unsigned char c = *s;
+        const int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        ++s;
+        if (extra < 0)
+            continue;
+        char32_t cp = extra == 0 ? c : c & (0x3f >> extra);
+        int i = 0;
+        for (; i < extra && (*s & 0xc0) == 0x80; ++i, ++s)
+            cp = (cp << 6) | (*s & 0x3f);
+        if (i == extra)
+            out.push_back(cp);
+    }
+    return out;
+}
+
+} // namespace
+
+class WebViewPage::Container : public litehtml::document_container {
+public:
+    Container()
+    {
+        _context.load_master_stylesheet(kMasterCss);
+        if (FT_Init_FreeType(&_freetype) != 0)
+            _freetype = nullptr;
+    }
+    ~Container()
+    {
+        _document.reset();
+        for (auto& [key, face] : _faces)
+            FT_Done_Face(face);
+        if (_freetype)
+            FT_Done_FreeType(_freetype);
+    }
+
+    bool load(const std::string& html)
+    {
+        if (!_freetype)
+            return false;
+        _document = litehtml::document::createFromUTF8(html.c_str(), this, &_context);
+        return _document != nullptr;
+    }
+
+    void draw(int width, int height, std::vector<std::uint8_t>& rgba)
+    {
+        _width = width;
+        _height = height;
+        _canvas = &rgba;
+        rgba.assign(static_cast<size_t>(width) * height * 4, 255);
+        _document->render(width);
+        litehtml::position clip(0, 0, width, height);
+        _document->draw(0, 0, 0, &clip);
+        _canvas = nullptr;
+    }
+
+    void click(int x, int y)
+    {
+        litehtml::position::vector redraw;
+        _document->on_mouse_over(x, y, x, y, redraw);
+        _document->on_lbutton_down(x, y, x, y, redraw);
+        _document->on_lbutton_up(x, y, x, y, redraw);
+    }
+
+    // --- fonts and text ---
+    litehtml::uint_ptr create_font(const char* faceName, int size, int weight, litehtml::font_style italic,
+                                   unsigned int decoration, litehtml::font_metrics* fm) override
+    {
+        std::string family = faceName ? faceName : "";
+        family = family.substr(0, family.find(','));
+        family.erase(std::remove(family.begin(), family.end(), '"'), family.end());
+        family.erase(std::remove(family.begin(), family.end(), '\''), family.end());
+        if (weight >= 600)
+            family += " Bold";
+        if (italic == litehtml::fontStyleItalic)
+            family += " Oblique";
+        FT_Face face = faceFor(family, size);
+        if (!face)
+            return 0;
+        auto font = std::make_unique<Font>();
+        font->face = face;
+        font->ascent = static_cast<int>(face->size->metrics.ascender >> 6);
+        font->descent = static_cast<int>(-(face->size->metrics.descender >> 6));
+        font->underline = (decoration & litehtml::font_decoration_underline) != 0;
+        if (fm) {
+            fm->ascent = font->ascent;
+            fm->descent = font->descent;
+            fm->height = static_cast<int>(face->size->metrics.height >> 6);
+            fm->x_height = size / 2;
+            fm->draw_spaces = font->underline;
+        }
+        _fonts.push_back(std::move(font));
+        return reinterpret_cast<litehtml::uint_ptr>(_fonts.back().get());
+    }
+    void delete_font(litehtml::uint_ptr) override {}
+
+    int text_width(const char* text, litehtml::uint_ptr hFont) override
+    {
+        auto* font = reinterpret_cast<Font*>(hFont);
+        if (!font)
+            return 0;
+        int width = 0;
+        for (char32_t cp : codePoints(text)) {
+            if (FT_Load_Char(font->face, cp, FT_LOAD_DEFAULT) == 0)
+                width += static_cast<int>(font->face->glyph->advance.x >> 6);
+        }
+        return width;
+    }
+
+    void draw_text(litehtml::uint_ptr, const char* text, litehtml::uint_ptr hFont, litehtml::web_color color,
+                   const litehtml::position& pos) override
+    {
+        auto* font = reinterpret_cast<Font*>(hFont);
+        if (!font)
+            return;
+        int penX = pos.x;
+        const int baseline = pos.y + font->ascent;
+        for (char32_t cp : codePoints(text)) {
+            if (FT_Load_Char(font->face, cp, FT_LOAD_RENDER) != 0)
+                continue;
+            const FT_GlyphSlot g = font->face->glyph;
+            for (unsigned row = 0; row < g->bitmap.rows; ++row) {
+                for (unsigned col = 0; col < g->bitmap.width; ++col) {
+                    const int alpha = g->bitmap.buffer[row * g->bitmap.pitch + col] * color.alpha / 255;
+                    blend(penX + g->bitmap_left + int(col), baseline - g->bitmap_top + int(row), color, alpha);
+                }
+            }
+            penX += static_cast<int>(g->advance.x >> 6);
+        }
+        if (font->underline)
+            fill(litehtml::position(pos.x, baseline + 1, penX - pos.x, 1), color);
+    }
+
+    int pt_to_px(int pt) const override { return pt * 96 / 72; }
+    int get_default_font_size() const override { return 16; }
+    const char* get_default_font_name() const override { return "DejaVu Sans"; }
+
+    void draw_list_marker(litehtml::uint_ptr, const litehtml::list_marker& marker) override
+    {
+        const int side = std::max(2, marker.pos.width / 2);
+        fill(litehtml::position(marker.pos.x + (marker.pos.width - side) / 2,
+                                marker.pos.y + (marker.pos.height - side) / 2, side, side),
+             marker.color);
+    }
+
+    // Pictures are not shown: they take no room.
+    void load_image(const char*, const char*, bool) override {}
+    void get_image_size(const char*, const char*, litehtml::size& sz) override { sz = litehtml::size(); }
+
+    void draw_background(litehtml::uint_ptr, const litehtml::background_paint& bg) override
+    {
+        fill(bg.clip_box, bg.color);
+    }
+
+    void draw_borders(litehtml::uint_ptr, const litehtml::borders& b, const litehtml::position& p, bool) override
+    {
+        if (b.top.width > 0 && b.top.style > litehtml::border_style_hidden)
+            fill(litehtml::position(p.x, p.y, p.width, b.top.width), b.top.color);
+        if (b.bottom.width > 0 && b.bottom.style > litehtml::border_style_hidden)
+            fill(litehtml::position(p.x, p.bottom() - b.bottom.width, p.width, b.bottom.width), b.bottom.color);
+        if (b.left.width > 0 && b.left.style > litehtml::border_style_hidden)
+            fill(litehtml::position(p.x, p.y, b.left.width, p.height), b.left.color);
+        if (b.right.width > 0 && b.right.style > litehtml::border_style_hidden)
+            fill(litehtml::position(p.right() - b.right.width, p.y, b.right.width, p.height), b.right.color);
+    }
+
+    void set_caption(const char*) override {}
+    void set_base_url(const char*) override {}
+    void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override {}
+    void on_anchor_click(const char* url, const litehtml::element::ptr& el) override
+    {
+        const char* target = el ? el->get_attr("target") : nullptr;
+        _pendingLink = {url ? url : "", target ? target : ""};
+        _hasPendingLink = true;
+    }
+    void set_cursor(const char*) override {}
+    void transform_text(litehtml::tstring& text, litehtml::text_transform tt) override
+    {
+        if (tt == litehtml::text_transform_uppercase)
+            std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+        else if (tt == litehtml::text_transform_lowercase)
+            std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    }
+    // Style sheets come with the page itself.
+    void import_css(litehtml::tstring&, const litehtml::tstring&, litehtml::tstring&) override {}
+    void set_clip(const litehtml::position&, const litehtml::border_radiuses&, bool, bool) override {}
+    void del_clip() override {}
+    void get_client_rect(litehtml::position& client) const override
+    {
+        client = litehtml::position(0, 0, _width, _height);
+    }
+    std::shared_ptr<litehtml::element> create_element(const char*, const litehtml::string_map&,
+                                                      const std::shared_ptr<litehtml::document>&) override
+    {
+        return nullptr;
+    }
+    void get_media_features(litehtml::media_features& media) const override
+    {
+        media.type = litehtml::media_type_screen;
+        media.width = media.device_width = _width;
+        media.height = media.device_height = _height;
+        media.color = 8;
+        media.color_index = 256;
+        media.monochrome = 0;
+        media.resolution = 96;
+    }
+    void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override
+    {
+        language = "en";
+        culture.clear();
+    }
+
+    // The link clicked during the last click, handed over once the document
+    // is no longer busy with the event.
+    bool takeLink(std::string& href, std::string& target)
+    {
+        if (!_hasPendingLink)
+            return false;
+        _hasPendingLink = false;
+        href = _pendingLink.first;
+        target = _pendingLink.second;
+        return true;
+    }
+
+private:
+    FT_Face faceFor(const std::string& family, int size)
+    {
+        const std::string file = GXImage::fontFileForName(family.c_str());
+        const std::string key = file + "@" + std::to_string(size);
+        auto it = _faces.find(key);
+        if (it != _faces.end())
+            return it->second;
+        FT_Face face = nullptr;
+        if (file.empty() || FT_New_Face(_freetype, file.c_str(), 0, &face) != 0)
+            return nullptr;
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(1, size)));
+        _faces[key] = face;
+        return face;
+    }
+
+    void blend(int x, int y, const litehtml::web_color& color, int alpha)
+    {
+        if (!_canvas || x < 0 || y < 0 || x >= _width || y >= _height || alpha <= 0)
+            return;
+        std::uint8_t* p = _canvas->data() + (static_cast<size_t>(y) * _width + x) * 4;
+        p[0] = static_cast<std::uint8_t>((color.red * alpha + p[0] * (255 - alpha)) / 255);
+        p[1] = static_cast<std::uint8_t>((color.green * alpha + p[1] * (255 - alpha)) / 255);
+        p[2] = static_cast<std::uint8_t>((color.blue * alpha + p[2] * (255 - alpha)) / 255);
+        p[3] = 255;
+    }
+
+    void fill(const litehtml::position& r, const litehtml::web_color& color)
+    {
+        const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
+        const int x1 = std::min(_width, r.x + r.width), y1 = std::min(_height, r.y + r.height);
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x)
+                blend(x, y, color, color.alpha);
+        }
+    }
+
+    litehtml::context _context;
+    litehtml::document::ptr _document;
+    FT_Library _freetype = nullptr;
+    std::map<std::string, FT_Face> _faces;
+    std::vector<std::unique_ptr<Font>> _fonts;
+    std::vector<std::uint8_t>* _canvas = nullptr;
+    int _width = 0, _height = 0;
+    std::pair<std::string, std::string> _pendingLink;
+    bool _hasPendingLink = false;
+};
+
+std::unique_ptr<WebViewPage> WebViewPage::create(const std::string& html)
+{
+    std::unique_ptr<WebViewPage> page(new WebViewPage());
+    page->_container = std::make_unique<Container>();
+    if (!page->_container->load(html))
+        return nullptr;
+    return page;
+}
+
+WebViewPage::~WebViewPage() = default;
+
+void WebViewPage::draw(int width, int height, std::vector<std::uint8_t>& rgba)
+{
+    _container->draw(width, height, rgba);
+}
+
+bool WebViewPage::click(int x, int y, std::string& href, std::string& target)
+{
+    _container->click(x, y);
+    return _container->takeLink(href, target);
+}
+
+} // namespace extension
+} // namespace gx

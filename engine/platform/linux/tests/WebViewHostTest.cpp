@@ -1,0 +1,203 @@
+// The web view host on the program's own local pages: loads that finish and
+// fail, what is drawn, navigation policy and links opening new windows.
+#include <gxplatform/WebViewHost.h>
+
+#include <testsupport/Files.h>
+#include <testsupport/Processes.h>
+#include <testsupport/Waiting.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+using gx::extension::WebNavigationType;
+using gx::extension::WebViewHost;
+
+namespace {
+
+struct Seen {
+    int finished = 0;
+    std::vector<std::string> failures;
+    std::vector<std::pair<std::string, WebNavigationType>> navigations;
+    std::vector<std::string> opened;
+};
+
+class WebViewHostTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host = std::make_shared<WebViewHost>(false);
+        ASSERT_EQ(host->init(), WebViewHost::kOk);
+        host->move(0, 0, 320, 240);
+        host->setPageLoadedCallback([this] { ++seen.finished; });
+        host->setLoadFailedCallback([this](const std::string& d) { seen.failures.push_back(d); });
+        host->setNavigationCallback([this](const std::string& url, WebNavigationType type) {
+            seen.navigations.emplace_back(url, type);
+            return allowNavigation;
+        });
+        host->setExternalOpener([this](const std::string& url) {
+            seen.opened.push_back(url);
+            return true;
+        });
+    }
+
+    std::string page(const std::string& name, const std::string& html)
+    {
+        testsupport::writeFile(dir.file(name), html);
+        return "file://" + dir.file(name);
+    }
+
+    // RGBA of a pixel of the drawn page.
+    std::array<int, 3> rgb(int x, int y) const
+    {
+        const auto& p = host->pixels();
+        const size_t at = (static_cast<size_t>(y) * host->width() + x) * 4;
+        return {p[at], p[at + 1], p[at + 2]};
+    }
+
+    testsupport::TempDir dir;
+    std::shared_ptr<WebViewHost> host;
+    Seen seen;
+    bool allowNavigation = true;
+};
+
+const char* const kBoxPage = R"(<html><body style="margin:0">
+<div style="position:absolute; left:20px; top:30px; width:50px; height:40px; background-color:#ff0000"></div>
+<p style="margin:0; padding-top:100px">Hello from a local page</p>
+</body></html>)";
+
+TEST_F(WebViewHostTest, LocalPageLoadsReportsFinishedAndIsDrawn)
+{
+    const std::string url = page("box.html", kBoxPage);
+    EXPECT_EQ(host->loadURL(url), WebViewHost::kOk);
+    EXPECT_EQ(seen.finished, 1);
+    EXPECT_TRUE(seen.failures.empty());
+    EXPECT_EQ(host->currentURL(), url);
+    ASSERT_EQ(host->pixels().size(), 320u * 240 * 4);
+    EXPECT_EQ(rgb(40, 50), (std::array<int, 3>{255, 0, 0}));     // inside the box
+    EXPECT_EQ(rgb(10, 10), (std::array<int, 3>{255, 255, 255})); // outside it
+    // The text line below the box has dark glyph pixels.
+    int dark = 0;
+    for (int y = 100; y < 125; ++y) {
+        for (int x = 0; x < 320; ++x)
+            dark += rgb(x, y)[0] < 128;
+    }
+    EXPECT_GT(dark, 50);
+}
+
+TEST_F(WebViewHostTest, MissingOrForeignPagesReportFailedAndKeepThePageShown)
+{
+    host->loadURL(page("box.html", kBoxPage));
+    const auto before = host->pixels();
+    struct Case {
+        std::string url;
+        std::string mentions;
+    };
+    for (const Case& c : {Case{"file://" + dir.file("missing.html"), "missing.html"},
+                          Case{"https://example.org/page.html", "https://example.org/page.html"},
+                          Case{"www.example.org", "http://www.example.org"}}) {
+        seen.failures.clear();
+        host->loadURL(c.url);
+        ASSERT_EQ(seen.failures.size(), 1u) << c.url;
+        EXPECT_NE(seen.failures[0].find(c.mentions), std::string::npos) << seen.failures[0];
+    }
+    EXPECT_EQ(seen.finished, 1);
+    EXPECT_EQ(host->pixels(), before);
+}
+
+TEST_F(WebViewHostTest, EveryLoadAsksTheNavigationPolicy)
+{
+    const std::string url = page("box.html", kBoxPage);
+    allowNavigation = false;
+    host->loadURL(url);
+    EXPECT_EQ(seen.finished, 0);
+    EXPECT_TRUE(seen.failures.empty());
+    host->loadURL("localhost/start");
+    ASSERT_EQ(seen.navigations.size(), 2u);
+    EXPECT_EQ(seen.navigations[0], std::make_pair(url, WebNavigationType::Other));
+    EXPECT_EQ(seen.navigations[1].first, "http://localhost/start");
+}
+
+const char* const kLinkPage = R"html(<html><body style="margin:0; font-size:20px">
+<div style="height:30px"><a href="next.html">next page</a></div>
+<div style="height:30px"><a href="https://example.org/news?a=1;b=$(x)" target="_blank">news</a></div>
+</body></html>)html";
+
+TEST_F(WebViewHostTest, LinkClicksNavigateWhenAllowedAndNewWindowsGoOutside)
+{
+    page("next.html", "<html><body>next</body></html>");
+    const std::string url = page("links.html", kLinkPage);
+    host->loadURL(url);
+    seen.navigations.clear();
+
+    host->click(10, 45); // the new-window link
+    EXPECT_EQ(seen.opened, std::vector<std::string>{"https://example.org/news?a=1;b=$(x)"});
+    EXPECT_TRUE(seen.navigations.empty());
+    EXPECT_EQ(host->currentURL(), url);
+
+    allowNavigation = false;
+    host->click(10, 12);
+    ASSERT_EQ(seen.navigations.size(), 1u);
+    EXPECT_EQ(seen.navigations[0].first, "file://" + dir.file("next.html"));
+    EXPECT_EQ(seen.navigations[0].second, WebNavigationType::LinkClicked);
+    EXPECT_EQ(host->currentURL(), url);
+
+    allowNavigation = true;
+    host->click(10, 12);
+    EXPECT_EQ(host->currentURL(), "file://" + dir.file("next.html"));
+    EXPECT_EQ(seen.finished, 2);
+}
+
+TEST_F(WebViewHostTest, HtmlTextLoadsWithoutAUrl)
+{
+    host->loadHTMLString("<body style='margin:0;background-color:#00ff00'>x</body>");
+    EXPECT_EQ(seen.finished, 1);
+    EXPECT_EQ(rgb(300, 200), (std::array<int, 3>{0, 255, 0}));
+}
+
+TEST(WebViewHost, NeedsSharedOwnershipAndInit)
+{
+    WebViewHost loose(true);
+    EXPECT_THROW(loose.init(), std::bad_weak_ptr);
+    auto host = std::make_shared<WebViewHost>(true);
+    EXPECT_EQ(host->loadURL("file:///nothing"), WebViewHost::kNotInitialised);
+    int loaded = 0;
+    host->init();
+    host->setPageLoadedCallback([&] { ++loaded; });
+    host->loadHTMLString("<p>hi</p>");
+    EXPECT_EQ(loaded, 1);
+    host->move(5, 6, 70, 80);
+    EXPECT_EQ(host->pixels().size(), 70u * 80 * 4);
+    host->show();
+    EXPECT_TRUE(host->isVisible());
+    host->hide();
+    EXPECT_FALSE(host->isVisible());
+}
+
+TEST(WebViewHost, BrowserOpensOnlyWebUrlsAsOneArgument)
+{
+    testsupport::TempDir dir;
+    // A stand-in for xdg-open that writes down its arguments.
+    const std::string log = dir.file("args");
+    testsupport::writeFile(dir.file("xdg-open"),
+                           "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log + "'; done\n");
+    ASSERT_EQ(testsupport::runCommand("chmod +x '" + dir.file("xdg-open") + "'"), 0);
+    const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (dir.path() + ":" + oldPath).c_str(), 1);
+
+    for (const char* refused :
+         {"file:///etc/passwd", "javascript:alert(1)", "ftp://host/x", "http://a b", "https:/x", "HTTP:evil", ""})
+        EXPECT_FALSE(WebViewHost::openInBrowser(refused)) << refused;
+    const std::string url = "https://example.org/?q=1;touch${IFS}/tmp/x&r=`id`";
+    EXPECT_TRUE(WebViewHost::openInBrowser(url));
+    EXPECT_TRUE(WebViewHost::openInBrowser("HTTP://example.org/"));
+    EXPECT_TRUE(testsupport::waitFor([&] { return testsupport::readFile(log).size() > url.size() + 15; },
+                                     std::chrono::seconds(30)));
+    // Two start-ups run side by side: either may write first.
+    const std::string args = testsupport::readFile(log);
+    EXPECT_TRUE(args == url + "\nHTTP://example.org/\n" || args == "HTTP://example.org/\n" + url + "\n") << args;
+    setenv("PATH", oldPath.c_str(), 1);
+}
+
+} // namespace
