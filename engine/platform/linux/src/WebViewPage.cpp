@@ -75,28 +75,67 @@ std::vector<char32_t> codePoints(const char* text)
     return out;
 }
 
-} // namespace
-
-class WebViewPage::Container : public litehtml::document_container {
+// Faces by file and pixel size, kept for the run: opening them again for
+// every page would cost more than laying the page out. Main thread only.
+class FaceCache {
 public:
-    Container()
+    static FaceCache& instance()
     {
-        _context.load_master_stylesheet(kMasterCss);
+        static FaceCache cache;
+        return cache;
+    }
+
+    FT_Face face(const std::string& family, int size)
+    {
+        if (!_freetype)
+            return nullptr;
+        auto known = _files.find(family);
+        if (known == _files.end())
+            known = _files.emplace(family, GXImage::fontFileForName(family.c_str())).first;
+        const std::string& file = known->second;
+        const std::string key = file + "@" + std::to_string(size);
+        auto it = _faces.find(key);
+        if (it != _faces.end())
+            return it->second;
+        FT_Face face = nullptr;
+        if (file.empty() || FT_New_Face(_freetype, file.c_str(), 0, &face) != 0)
+            return nullptr;
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(1, size)));
+        _faces[key] = face;
+        return face;
+    }
+
+    bool usable() const { return _freetype != nullptr; }
+
+private:
+    FaceCache()
+    {
         if (FT_Init_FreeType(&_freetype) != 0)
             _freetype = nullptr;
     }
-    ~Container()
+    ~FaceCache()
     {
-        _document.reset();
         for (auto& [key, face] : _faces)
             FT_Done_Face(face);
         if (_freetype)
             FT_Done_FreeType(_freetype);
     }
 
+    FT_Library _freetype = nullptr;
+    std::map<std::string, std::string> _files; // family -> font file
+    std::map<std::string, FT_Face> _faces;
+};
+
+} // namespace
+
+class WebViewPage::Container : public litehtml::document_container {
+public:
+    Container() { _context.load_master_stylesheet(kMasterCss); }
+    ~Container() { _document.reset(); }
+
     bool load(const std::string& html)
     {
-        if (!_freetype)
+        if (!FaceCache::instance().usable())
             return false;
         _document = litehtml::document::createFromUTF8(html.c_str(), this, &_context);
         return _document != nullptr;
@@ -134,7 +173,7 @@ public:
             family += " Bold";
         if (italic == litehtml::fontStyleItalic)
             family += " Oblique";
-        FT_Face face = faceFor(family, size);
+        FT_Face face = FaceCache::instance().face(family, size);
         if (!face)
             return 0;
         auto font = std::make_unique<Font>();
@@ -283,21 +322,6 @@ public:
     }
 
 private:
-    FT_Face faceFor(const std::string& family, int size)
-    {
-        const std::string file = GXImage::fontFileForName(family.c_str());
-        const std::string key = file + "@" + std::to_string(size);
-        auto it = _faces.find(key);
-        if (it != _faces.end())
-            return it->second;
-        FT_Face face = nullptr;
-        if (file.empty() || FT_New_Face(_freetype, file.c_str(), 0, &face) != 0)
-            return nullptr;
-        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(std::max(1, size)));
-        _faces[key] = face;
-        return face;
-    }
-
     void blend(int x, int y, const litehtml::web_color& color, int alpha)
     {
         if (!_canvas || x < 0 || y < 0 || x >= _width || y >= _height || alpha <= 0)
@@ -321,8 +345,6 @@ private:
 
     litehtml::context _context;
     litehtml::document::ptr _document;
-    FT_Library _freetype = nullptr;
-    std::map<std::string, FT_Face> _faces;
     std::vector<std::unique_ptr<Font>> _fonts;
     std::vector<std::uint8_t>* _canvas = nullptr;
     int _width = 0, _height = 0;
