@@ -163,8 +163,8 @@ TEST_F(MixerTest, EndlessLoopMixesWithoutGapsUntilHalted)
     const int channel = Mix_PlayChannel(-1, chunk.get(), -1);
     ASSERT_EQ(channel, 0);
     // Past several buffers and many passes of the chunk.
-    ASSERT_TRUE(
-        testsupport::waitFor([&] { return readSamples(output).size() > 44100 * 2 * 2; }, std::chrono::seconds(60)));
+    ASSERT_TRUE(testsupport::waitFor([&] { return audibleFrames(readSamples(output)) > 44100 * 1.2; },
+                                     std::chrono::seconds(60)));
     EXPECT_EQ(finished.size(), 0u);
     Mix_HaltChannel(channel);
     EXPECT_EQ(finished.items(), std::vector<int>{0});
