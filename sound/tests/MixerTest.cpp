@@ -199,6 +199,26 @@ TEST_F(MixerTest, ChannelFadeOutEndsWithTheChannelFreeAndItsVolumeBack)
     EXPECT_EQ(Mix_PlayChannel(-1, chunk.get(), 0), 0); // free again
 }
 
+TEST_F(MixerTest, ChannelFadeInRisesFromSilenceToItsVolume)
+{
+    auto chunk = loadChunk(makeTone("t", 5.0));
+    ASSERT_EQ(Mix_FadeInChannel(-1, chunk.get(), -1, 500), 0);
+    EXPECT_EQ(Mix_Volume(0, -1), 0);
+    std::vector<int> seen;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const int v = Mix_Volume(0, -1);
+            if (seen.empty() || seen.back() != v)
+                seen.push_back(v);
+            return v == 128;
+        },
+        std::chrono::seconds(30)));
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    Mix_HaltChannel(0);
+    EXPECT_EQ(Mix_Volume(0, -1), 128);
+    EXPECT_EQ(finished.size(), 1u);
+}
+
 TEST_F(MixerTest, MusicFadesInOverFiveBuffersAndOutOverSix)
 {
     makeTone("m", 30.0);
