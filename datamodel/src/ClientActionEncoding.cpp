@@ -63,10 +63,7 @@ void payCoins(const SendFunction& send, int coins, const Location& location, uns
     send(std::move(e), player);
 }
 
-void rollDie(const SendFunction& send, unsigned player)
-{
-    send(GameEventToServer::create(EventId::RollDie), player);
-}
+void rollDie(const SendFunction& send, unsigned player) { send(GameEventToServer::create(EventId::RollDie), player); }
 
 void copyPower(const SendFunction& send, const Power& power, unsigned player)
 {
@@ -99,20 +96,26 @@ bool visitClientAction(GameState& state, const GameEvent& event, const ClientAct
         h.attackRegion(t, r, std::move(modifier));
         return true;
     }
-    case EventId::FinishCurrentState: h.finishCurrentState(); return true;
+    case EventId::FinishCurrentState:
+        h.finishCurrentState();
+        return true;
     case EventId::RedeployToken: {
         auto decoded = decodeRedeployTokenEvent(state, event);
         h.redeployToken(*decoded.second, decoded.first);
         return true;
     }
-    case EventId::PutInDecline: h.goIntoDecline(); return true;
+    case EventId::PutInDecline:
+        h.goIntoDecline();
+        return true;
     case EventId::PayCoin: {
         const auto& ext = m.GetExtension(pb::PayCoinEvent::extensionID);
         Location where = decodeLocation(state, ext.destination());
         h.payCoins(ext.nbr_coins(), where);
         return true;
     }
-    case EventId::RollDie: h.rollDie(); return true;
+    case EventId::RollDie:
+        h.rollDie();
+        return true;
     case EventId::CopyPower: {
         const Power* p = state.gameBox().powerById(m.GetExtension(pb::CopyPowerEvent::extensionID).copied_power());
         if (!p)
@@ -120,7 +123,8 @@ bool visitClientAction(GameState& state, const GameEvent& event, const ClientAct
         h.copyPower(*p);
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -133,7 +137,7 @@ bool isClientActionLegal(GameState& state, const GameEvent& event)
         answer = state.canAttackRegion(&t, &r, std::move(mod));
     };
     h.finishCurrentState = [&] { answer = state.canFinishCurrentState(); };
-    h.redeployToken = [&](const Token& t, const Location& l) { answer = state.canRedeployToken(&t, l); };
+    h.redeployToken = [&](const Token& t, const Location& l) { answer = isRedeployLegal(state, &t, l); };
     h.goIntoDecline = [&] { answer = state.canGoInDecline(); };
     h.payCoins = [&](int coins, const Location& l) { answer = state.canPayCoins(coins, l); };
     h.rollDie = [&] { answer = state.playerState() == EPlayerState::RollOrDecline; };
@@ -147,10 +151,12 @@ bool isClientActionLegal(GameState& state, const GameEvent& event)
     return answer;
 }
 
-bool isRedeployTokenEvent(const GameEvent& event)
+bool isRedeployLegal(GameState& state, const Token* token, const Location& destination)
 {
-    return event.eventId() == EventId::RedeployToken;
+    return token && state.canTakeToken(token) && state.canRedeployToken(token, destination);
 }
+
+bool isRedeployTokenEvent(const GameEvent& event) { return event.eventId() == EventId::RedeployToken; }
 
 std::pair<Location, const Token*> decodeRedeployTokenEvent(GameState& state, const GameEvent& event)
 {

@@ -5,6 +5,8 @@
 #include <VRN/Library.h>
 #include <VRN/VRNObject.h>
 
+#include <cctype>
+
 namespace kvdm {
 
 void NameTable::set(int id, const std::string& name)
@@ -127,5 +129,63 @@ int tokenTypeIdOf(const std::string& typeName) { return KVDataModelLib::getInsta
 std::string raceClassNameOf(int raceId) { return KVDataModelLib::getInstance().raceTable().nameOf(raceId); }
 
 std::string powerClassNameOf(int powerId) { return KVDataModelLib::getInstance().powerTable().nameOf(powerId); }
+
+namespace {
+
+const int kBasePackId = 1;
+const std::string kClassPrefix = "kvdm::";
+const std::string kPackSuffix = "ComponentPack";
+
+std::string lowered(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool startsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
+
+bool endsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// "kvdm::AshgroveComponentPack" -> "Ashgrove".
+std::string shortPackName(std::string className, const std::string& prefix = kClassPrefix,
+                          const std::string& suffix = kPackSuffix)
+{
+    if (startsWith(className, prefix))
+        className.erase(0, prefix.size());
+    if (endsWith(className, suffix))
+        className.resize(className.size() - suffix.size());
+    return className;
+}
+
+} // namespace
+
+std::vector<std::string> optionalPackNames()
+{
+    const NameTable& packs = KVDataModelLib::getInstance().packTable();
+    std::vector<std::string> out;
+    for (size_t id = kBasePackId + 1; id < packs.size(); ++id)
+        if (!packs.nameOf(static_cast<int>(id)).empty())
+            out.push_back(shortPackName(packs.nameOf(static_cast<int>(id))));
+    return out;
+}
+
+std::string optionalPackClassName(const std::string& name)
+{
+    // Compared in lower case, so "ASHGROVE" and "kvdm::ashgrovecomponentpack" name the pack too.
+    const std::string wanted = lowered(shortPackName(lowered(name), lowered(kClassPrefix), lowered(kPackSuffix)));
+    if (wanted.empty())
+        return {};
+    const NameTable& packs = KVDataModelLib::getInstance().packTable();
+    for (size_t id = kBasePackId + 1; id < packs.size(); ++id) {
+        const std::string& className = packs.nameOf(static_cast<int>(id));
+        if (!className.empty() && lowered(shortPackName(className)) == wanted)
+            return className;
+    }
+    return {};
+}
 
 } // namespace kvdm

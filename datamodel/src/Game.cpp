@@ -263,7 +263,7 @@ bool Game::canPickCombo(const RacePowerCombo& combo) { return getGameState().can
 bool Game::canGoInDecline() { return getGameState().canGoInDecline(); }
 bool Game::canRedeployToken(const Token* token, const Location& location)
 {
-    return token && getGameState().canRedeployToken(token, location);
+    return isRedeployLegal(getGameState(), token, location);
 }
 bool Game::canUseToken(const Token* token) { return _clientRules && _clientRules->canUseToken(token); }
 

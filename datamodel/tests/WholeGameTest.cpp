@@ -70,7 +70,9 @@ INSTANTIATE_TEST_SUITE_P(Games, WholeGameTest,
                                          WholeGameCase{4, 5, true}, WholeGameCase{4, 6, false},
                                          WholeGameCase{5, 7, true}, WholeGameCase{5, 8, false},
                                          WholeGameCase{5, 9, true}, WholeGameCase{4, 12, true, false},
-                                         WholeGameCase{5, 13, false, false}),
+                                         WholeGameCase{5, 13, false, false},
+                                         // Seeds whose games once moved other players' tokens into a hand.
+                                         WholeGameCase{3, 3014, true}, WholeGameCase{3, 3008, false}),
                          caseName);
 
 TEST(WholeGameStreamTest, StartsWithTheSetUpAndEndsWithTheOutcome)
@@ -143,7 +145,8 @@ TEST(WholeGameSaveTest, SavedAtTurnThreeResumesInAFreshProcess)
     ASSERT_NE(first.find("Saved at turn 3"), std::string::npos) << first;
     EXPECT_FALSE(std::ifstream(file + ".tmp").good());
 
-    std::string decoded = run(std::string(KV_PROTOC) + " -I " + KV_PROTO_DIR + " --decode=pb.Game gameObjects.proto < " + file);
+    std::string decoded =
+        run(std::string(KV_PROTOC) + " -I " + KV_PROTO_DIR + " --decode=pb.Game gameObjects.proto < " + file);
     EXPECT_NE(decoded.find("\n  turn: 3\n"), std::string::npos) << decoded.substr(0, 400);
     EXPECT_NE(decoded.find("play_mode: 1"), std::string::npos);
 
@@ -154,7 +157,9 @@ TEST(WholeGameSaveTest, SavedAtTurnThreeResumesInAFreshProcess)
     EXPECT_EQ(second.find("Turn 1:"), std::string::npos) << second;
 
     // A file that is not a saved game is refused with a clear error.
-    { std::ofstream(file, std::ios::trunc) << "not a game"; }
+    {
+        std::ofstream(file, std::ios::trunc) << "not a game";
+    }
     std::string third = run(tool + " --resume " + file + " 2>&1");
     EXPECT_NE(third.find("[exit status"), std::string::npos) << third;
     EXPECT_NE(third.find("not a saved game"), std::string::npos) << third;
@@ -164,12 +169,69 @@ TEST(WholeGameSaveTest, SavedAtTurnThreeResumesInAFreshProcess)
 #endif
 }
 
+namespace {
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+} // namespace
+
+// A resumed game's stream names the saved game's player count, as its
+// players-added event does; with --seed two resumes of one save play the
+// same game, and options that only a new game can use are refused.
+TEST(WholeGameSaveTest, ResumedStreamsKeepTheSavedPlayersAndReplayWithASeed)
+{
+#if defined(KV_KVPLAY)
+    const std::string tool = KV_KVPLAY;
+    const std::string base = testing::TempDir() + "kvplay_resumed_" + std::to_string(::getpid());
+    const std::string save = base + ".pbbin", events = base + "_events.pbbin";
+    for (int players : {2, 4, 5}) {
+        SCOPED_TRACE(std::to_string(players) + " players");
+        std::string saved = run(tool + " --players " + std::to_string(players) + " --seed 21 --save " + save +
+                                " --save-at-turn 3 --stop-after-save --quiet 2>&1");
+        ASSERT_EQ(saved.find("[exit status"), std::string::npos) << saved;
+        std::string resumed = run(tool + " --resume " + save + " --events " + events + " --quiet 2>&1");
+        ASSERT_EQ(resumed.find("[exit status"), std::string::npos) << resumed;
+        pb::ReplayEvents stream;
+        ASSERT_TRUE(stream.ParseFromString(readFile(events)));
+        EXPECT_EQ(stream.nbr_players(), players);
+        ASSERT_GT(stream.server_event_size(), 0);
+        const pb::GameEvent& first = stream.server_event(0);
+        ASSERT_EQ(first.eventid(), EventId::PlayersAdded);
+        EXPECT_EQ(first.GetExtension(pb::PlayersAddedEvent::extensionID).player_infos_size(), players);
+    }
+
+    auto resumeWithSeed = [&](const std::string& seed) {
+        std::remove(events.c_str());
+        std::string out = run(tool + " --resume " + save + " --seed " + seed + " --events " + events + " --quiet 2>&1");
+        EXPECT_EQ(out.find("[exit status"), std::string::npos) << out;
+        return readFile(events);
+    };
+    const std::string a = resumeWithSeed("9");
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(resumeWithSeed("9"), a) << "the same seed plays the same game";
+    EXPECT_NE(resumeWithSeed("10"), a);
+
+    std::string refused = run(tool + " --resume " + save + " --players 3 --quiet 2>&1");
+    EXPECT_NE(refused.find("[exit status 2]"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("apply to new games only"), std::string::npos) << refused;
+    std::remove(save.c_str());
+    std::remove(events.c_str());
+#else
+    GTEST_SKIP() << "kvplay not built";
+#endif
+}
+
 TEST(WholeGamePacksTest, EveryExpansionInPlay)
 {
     KVDataModelLib::getInstance();
     RandomPlayOptions o;
-    for (const char* pack : {"kvdm::AshgroveComponentPack", "kvdm::TamsvelComponentPack", "kvdm::DunmarrowComponentPack",
-                             "kvdm::QuillspireComponentPack", "kvdm::FenwhiskComponentPack"})
+    for (const char* pack :
+         {"kvdm::AshgroveComponentPack", "kvdm::TamsvelComponentPack", "kvdm::DunmarrowComponentPack",
+          "kvdm::QuillspireComponentPack", "kvdm::FenwhiskComponentPack"})
         if (const VRN::DynObjectClass* cls = VRN::DynObjectClass::findByName(pack))
             if (cls->creator())
                 o.packs.push_back(pack);

@@ -23,6 +23,57 @@ namespace kvdm {
 
 // ================================================================ checks
 
+namespace {
+
+std::string tokenName(const Token* t) { return t->typeName() + "#" + std::to_string(t->index()); }
+
+RacePowerCombo* comboOfRaceToken(GameState& state, const Token* t)
+{
+    const Race* race = static_cast<const RaceToken*>(t)->race(state);
+    return race ? state.comboWithRace(race) : nullptr;
+}
+
+// A race token in a hand belongs to a combo of that hand's player; a declined
+// combo's tokens come back to the hand only when the combo still acts (its
+// losses in a conquest). Tokens that the rules hand to another player (Igor)
+// go to the player's assigned tokens, not the hand.
+void checkHandOwnership(GameState& state, const Player& player, std::ostream& problems)
+{
+    for (const Token* t : player.handTokens()) {
+        if (!t->isRaceToken())
+            continue;
+        RacePowerCombo* combo = comboOfRaceToken(state, t);
+        if (!combo || !combo->player())
+            problems << "token " << tokenName(t) << " in the hand of seat " << player.seat() << " has no combo; ";
+        else if (combo->player()->seat() != player.seat())
+            problems << "token " << tokenName(t) << " in the hand of seat " << player.seat()
+                     << " belongs to a combo of seat " << combo->player()->seat() << "; ";
+        else if (combo->isInDecline() && !combo->actsInDecline())
+            problems << "token " << tokenName(t) << " of a declined combo back in the hand of seat " << player.seat()
+                     << "; ";
+    }
+}
+
+// The race tokens on a region all belong to one live combo of some player.
+void checkRegionOwnership(GameState& state, const RegionState& region, std::ostream& problems)
+{
+    const RacePowerCombo* holder = nullptr;
+    for (const Token* t : region.tokens()) {
+        if (!t->isRaceToken())
+            continue;
+        RacePowerCombo* combo = comboOfRaceToken(state, t);
+        if (!combo || !combo->player()) {
+            problems << "token " << tokenName(t) << " on region " << region.region()->index() << " has no combo; ";
+            continue;
+        }
+        if (holder && holder != combo)
+            problems << "region " << region.region()->index() << " holds race tokens of two combos; ";
+        holder = combo;
+    }
+}
+
+} // namespace
+
 std::string checkStateInvariants(GameState& state)
 {
     std::map<const Token*, int> seen;
@@ -35,12 +86,15 @@ std::string checkStateInvariants(GameState& state)
                 problems << "token " << t->typeName() << "#" << t->index() << " index disagrees; ";
         }
     };
-    for (const auto& r : state.regionStates())
+    for (const auto& r : state.regionStates()) {
         note(r->tokens(), Location::RegionKind);
+        checkRegionOwnership(state, *r, problems);
+    }
     for (const auto& p : state.players()) {
         if (!p)
             continue;
         note(p->handTokens(), Location::PlayerHand);
+        checkHandOwnership(state, *p, problems);
         note(p->assignedTokens(), Location::PlayerKind);
         if (p->getCoins() < 0)
             problems << "player " << p->seat() << " has " << p->getCoins() << " coins; ";
@@ -51,6 +105,24 @@ std::string checkStateInvariants(GameState& state)
             problems << "negative coins on a combo; ";
     }
     return problems.str();
+}
+
+std::vector<ForbiddenTake> forbiddenTakes(GameState& state)
+{
+    std::vector<ForbiddenTake> out;
+    Player* current = state.currentPlayer();
+    if (!current)
+        return out;
+    const Location hand = Location::makePlayerHand(current);
+    for (const auto& record : state.regionStates())
+        for (const Token* t : record->tokens()) {
+            if (!t->isRaceToken() || state.canTakeToken(t) || !state.canRedeployToken(t, hand))
+                continue;
+            RacePowerCombo* combo = comboOfRaceToken(state, t);
+            if (combo && combo->player())
+                out.push_back(ForbiddenTake{t, hand, combo->player()->seat(), combo->isInDecline()});
+        }
+    return out;
 }
 
 std::string comparableExport(const pb::GameState& message)
@@ -80,9 +152,14 @@ std::shared_ptr<GameOptions> RandomPlayDriver::makeOptions(const RandomPlayOptio
     options->playMode = 1;
     options->automaticDefeatedRedeploy = o.automaticDefeatedRedeploy;
     for (const std::string& pack : o.packs) {
-        const VRN::DynObjectClass* cls = VRN::DynObjectClass::findByName(pack);
-        if (!cls)
-            throw VRN::Exception("Unknown component pack %s", pack.c_str());
+        const std::string className = optionalPackClassName(pack);
+        const VRN::DynObjectClass* cls = className.empty() ? nullptr : VRN::DynObjectClass::findByName(className);
+        if (!cls) {
+            std::string known;
+            for (const std::string& name : optionalPackNames())
+                known += (known.empty() ? "" : ", ") + name;
+            throw VRN::Exception("Unknown component pack %s (the packs are %s)", pack.c_str(), known.c_str());
+        }
         options->addOptionalComponentPack(cls);
     }
     if (!o.allFixes) {
@@ -129,6 +206,9 @@ std::vector<Move> handMoves(Game& game, Player* player, bool onlyOwnRegions)
     Tokens hand = player->handTokens();
     RacePowerCombo* active = g.activeCombo();
     for (const Token* t : hand) {
+        // Only tokens the player may pick up now, as a player's hand would.
+        if (!game.canUseToken(t))
+            continue;
         for (const Region* r : g.board().regions()) {
             if (onlyOwnRegions && active && g.occupyingCombo(r) != active)
                 continue;
@@ -149,7 +229,7 @@ std::vector<Move> boardToHandMoves(Game& game, Player* player)
     Location hand = Location::makePlayerHand(player);
     for (const auto& record : g.regionStates())
         for (const Token* t : record->tokens())
-            if (game.canRedeployToken(t, hand))
+            if (game.canUseToken(t) && game.canRedeployToken(t, hand))
                 out.push_back(Move{t, hand});
     return out;
 }
@@ -340,12 +420,21 @@ RandomPlayResult RandomPlayDriver::resumeGame(const std::string& path)
 {
     GameStatistics::setClock([] { return int64_t(0); });
     auto game = Game::loadFromFile(path);
-    return drive(game, dynamic_cast<SingleDeviceGameEngine*>(game->getEngine()));
+    auto* engine = dynamic_cast<SingleDeviceGameEngine*>(game->getEngine());
+    if (!engine)
+        throw std::system_error(make_error_code(kCannotResumeGame), "not a single-device game: " + path);
+    if (_options.seedResumedEngine) {
+        const int seed = static_cast<int>(_options.seed);
+        engine->runOnWorker([engine, seed] { engine->setRandomSeed(seed); });
+    }
+    return drive(game, engine);
 }
 
 RandomPlayResult RandomPlayDriver::drive(std::shared_ptr<Game> game, SingleDeviceGameEngine* engine)
 {
     RandomPlayResult result;
+    if (const GameOptions* options = game->getGameOptions())
+        result.players = options->nbrPlayers;
     auto record = std::make_shared<SharedRecord>();
     auto log = [&](const std::string& line) {
         if (_options.log)

@@ -20,9 +20,12 @@ namespace {
 
 void usage()
 {
-    std::cerr << "usage: kvplay [--players 2-5] [--seed N] [--packs Class,Class] [--no-fixes] [--manual-defeated] [--check]\n"
-                 "              [--events FILE] [--save FILE --save-at-turn N [--stop-after-save]]\n"
-                 "              [--resume FILE] [--quiet]\n";
+    std::cerr
+        << "usage: kvplay [--players 2-5] [--seed N] [--packs Name,Name] [--no-fixes] [--manual-defeated] [--check]\n"
+           "              [--events FILE] [--save FILE --save-at-turn N [--stop-after-save]]\n"
+           "              [--resume FILE [--seed N]] [--quiet]\n"
+           "  --packs takes pack names (Ashgrove) or class names (kvdm::AshgroveComponentPack);\n"
+           "  a resumed game keeps the saved set-up; --seed makes its dice and moves repeat.\n";
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes)
@@ -54,6 +57,7 @@ int main(int argc, char** argv)
     kvdm::RandomPlayOptions options;
     std::string eventsPath, resumePath;
     bool quiet = false;
+    bool newGameSetUp = false; // an option that only a new game can use
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> const char* {
@@ -70,22 +74,27 @@ int main(int argc, char** argv)
                 return 2;
             }
             options.players = static_cast<int>(n);
+            newGameSetUp = true;
         } else if (a == "--seed") {
             if (!parseInt(value(), 0, 4294967295L, n)) {
                 std::cerr << "kvplay: bad seed\n";
                 return 2;
             }
             options.seed = static_cast<uint32_t>(n);
+            options.seedResumedEngine = true;
         } else if (a == "--packs") {
             std::stringstream list(value());
             std::string item;
             while (std::getline(list, item, ','))
                 if (!item.empty())
-                    options.packs.push_back(item.find("::") == std::string::npos ? "kvdm::" + item : item);
+                    options.packs.push_back(item);
+            newGameSetUp = true;
         } else if (a == "--no-fixes") {
             options.allFixes = false;
+            newGameSetUp = true;
         } else if (a == "--manual-defeated") {
             options.automaticDefeatedRedeploy = false;
+            newGameSetUp = true;
         } else if (a == "--check") {
             options.checkQuietPoints = true;
         } else if (a == "--events") {
@@ -109,6 +118,12 @@ int main(int argc, char** argv)
             return 2;
         }
     }
+    if (!resumePath.empty() && newGameSetUp) {
+        // Silently playing another set-up than the one asked for would mislead.
+        std::cerr << "kvplay: a resumed game keeps its saved players, packs and rules; "
+                     "--players, --packs, --no-fixes and --manual-defeated apply to new games only\n";
+        return 2;
+    }
     if (!quiet)
         options.log = [](const std::string& line) { std::cout << line << std::endl; };
 
@@ -128,7 +143,8 @@ int main(int argc, char** argv)
     }
     if (!eventsPath.empty()) {
         pb::ReplayEvents replay;
-        replay.set_nbr_players(options.players);
+        // The game's own count: a resumed game's comes from its save.
+        replay.set_nbr_players(result.players);
         for (const std::string& bytes : result.serverEvents)
             if (!replay.add_server_event()->ParseFromString(bytes)) {
                 std::cerr << "kvplay: an event does not parse\n";

@@ -2,6 +2,8 @@
 // the printed outcome.
 #include "kvapp/TerminalGame.h"
 
+#include "kvdm/DataModelLib.h"
+
 #include <VRN/Exception.h>
 #include <VRN/Library.h>
 #include <VRN/Logging.h>
@@ -92,6 +94,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments)
                 options.game.packs.clear();
             else
                 options.game.packs = splitList(value);
+            for (const std::string& pack : options.game.packs)
+                if (kvdm::optionalPackClassName(pack).empty())
+                    return refuse(kvdm::unknownPackError(pack));
         } else if (a == "--seed") {
             if (!parseInt(value, 0, 4294967295L, n))
                 return refuse("bad seed");
@@ -123,7 +128,12 @@ void printUsage(std::ostream& out)
     out << "usage: kestrevale [--players 2-5] [--bots kv1,simple,...] [--packs all|none|Name,Name]\n"
            "                  [--seed N] [--turns N] [--resources DIR] [--quiet]\n"
            "  --bots lists the kind of each seat (kv1, default or simple), repeated to fill the seats;\n"
-           "  packs: Ashgrove, Tamsvel, Dunmarrow, Quillspire, Fenwhisk\n";
+           "  packs:";
+    // The names the parser accepts, so the help never lists one it refuses.
+    const std::vector<std::string> packs = kvdm::optionalPackNames();
+    for (size_t i = 0; i < packs.size(); ++i)
+        out << (i ? ", " : " ") << packs[i];
+    out << "\n";
 }
 
 int playTerminalGame(const TerminalGameOptions& options, std::ostream& out, std::ostream& err)

@@ -61,6 +61,15 @@ INSTANTIATE_TEST_SUITE_P(
         Accepted{{"--packs", "none"}, kDefaultSeats, false, {}, 1, 0, "", false},
         Accepted{{"--packs", "none", "--packs", "all"}, kDefaultSeats, true, {}, 1, 0, "", false},
         Accepted{{"--packs", "Ashgrove,,Fenwhisk"}, kDefaultSeats, false, {"Ashgrove", "Fenwhisk"}, 1, 0, "", false},
+        // The names the help shows, in any case, and class names with or without the namespace.
+        Accepted{{"--packs", "tamsvel,kvdm::DunmarrowComponentPack,QuillspireComponentPack"},
+                 kDefaultSeats,
+                 false,
+                 {"tamsvel", "kvdm::DunmarrowComponentPack", "QuillspireComponentPack"},
+                 1,
+                 0,
+                 "",
+                 false},
         Accepted{{"--seed", "0"}, kDefaultSeats, true, {}, 0, 0, "", false},
         Accepted{{"--seed", "4294967295"}, kDefaultSeats, true, {}, 4294967295u, 0, "", false},
         Accepted{{"--turns", "1"}, kDefaultSeats, true, {}, 1, 1, "", false},
@@ -106,6 +115,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{{"--seed", "4294967296"}, 2, "kestrevale: bad seed\n"},
                       Refused{{"--seed", ""}, 2, "kestrevale: bad seed\n"},
                       Refused{{"--turns", "0"}, 2, "kestrevale: turns must be 1 to 30\n"},
+                      Refused{{"--packs", "Ashgrove,Ashgrov"},
+                              2,
+                              "kestrevale: unknown component pack Ashgrov (the packs are Ashgrove, Tamsvel, "
+                              "Dunmarrow, Quillspire, Fenwhisk)\n"},
+                      // The base game is in every game; it is no pack to add.
+                      Refused{{"--packs", "KestrevaleClassic"},
+                              2,
+                              "kestrevale: unknown component pack KestrevaleClassic (the packs are Ashgrove, "
+                              "Tamsvel, Dunmarrow, Quillspire, Fenwhisk)\n"},
                       Refused{{"--turns", "31"}, 2, "kestrevale: turns must be 1 to 30\n"},
                       // The first bad argument decides.
                       Refused{{"--turns", "0", "--players", "9"}, 2, "kestrevale: turns must be 1 to 30\n"},
@@ -121,6 +139,37 @@ std::vector<std::string> lines(const std::string& text)
     for (std::string l; std::getline(s, l);)
         out.push_back(l);
     return out;
+}
+
+// Every pack the help names is accepted, alone, and plays.
+TEST(TerminalGame, AcceptsThePackNamesItsHelpShows)
+{
+    std::ostringstream help;
+    printUsage(help);
+    const std::string text = help.str();
+    const size_t at = text.find("packs: ");
+    ASSERT_NE(at, std::string::npos) << text;
+    std::string list = text.substr(at + 7);
+    list = list.substr(0, list.find('\n'));
+    std::vector<std::string> names;
+    std::istringstream items(list);
+    for (std::string item; std::getline(items, item, ',');)
+        names.push_back(item.substr(item.find_first_not_of(' ')));
+    ASSERT_EQ(names.size(), 5u) << list;
+    for (const std::string& name : names) {
+        const CommandLine line = parseCommandLine({"--packs", name});
+        EXPECT_EQ(line.action, CommandLine::Action::Play) << name << ": " << line.error;
+    }
+    // The reported line: one pack by the name the help gives.
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(runTerminalGame({"--players", "3", "--bots", "kv1", "--packs", names.front(), "--seed", "4", "--turns",
+                               "1", "--quiet", "--resources", KV_SOURCE_ROOT "/resources"},
+                              out, err),
+              0)
+        << err.str();
+    EXPECT_EQ(err.str(), "");
+    EXPECT_NE(out.str().find("Game over after turn 1"), std::string::npos) << out.str();
 }
 
 // A short game prints each step, then the outcome and the decision count;

@@ -74,10 +74,7 @@ AbstractBot::AbstractBot() : _snapshot(std::make_unique<pb::GameState>())
 
 AbstractBot::~AbstractBot() = default;
 
-std::vector<AttackOption> AbstractBot::listAttackOptions(int)
-{
-    return {};
-}
+std::vector<AttackOption> AbstractBot::listAttackOptions(int) { return {}; }
 
 Player* AbstractBot::ownPlayer() const
 {
@@ -136,16 +133,35 @@ std::unique_ptr<GameEventToServer> AbstractBot::computeAction(GameState& state, 
 void AbstractBot::dispatch(PlayerActionType type)
 {
     switch (type) {
-    case PlayerActionType::PickCombo: pickCombo(); break;
-    case PlayerActionType::Redeploy: redeploy(); break;
-    case PlayerActionType::DefeatedRedeploy: defeatedRedeploy(); break;
-    case PlayerActionType::BeforeDecline: beforeDecline(); break;
-    case PlayerActionType::Abandon: mustAbandon(); break;
-    case PlayerActionType::Conquer: conquerOrDecline(); break;
-    case PlayerActionType::PayReinforcement: payCoins(); break;
-    case PlayerActionType::RollOrDecline: rollDie(); break;
-    case PlayerActionType::CopyPower: copyPowerOrFinish(); break;
-    default: break;
+    case PlayerActionType::PickCombo:
+        pickCombo();
+        break;
+    case PlayerActionType::Redeploy:
+        redeploy();
+        break;
+    case PlayerActionType::DefeatedRedeploy:
+        defeatedRedeploy();
+        break;
+    case PlayerActionType::BeforeDecline:
+        beforeDecline();
+        break;
+    case PlayerActionType::Abandon:
+        mustAbandon();
+        break;
+    case PlayerActionType::Conquer:
+        conquerOrDecline();
+        break;
+    case PlayerActionType::PayReinforcement:
+        payCoins();
+        break;
+    case PlayerActionType::RollOrDecline:
+        rollDie();
+        break;
+    case PlayerActionType::CopyPower:
+        copyPowerOrFinish();
+        break;
+    default:
+        break;
     }
 }
 
@@ -171,7 +187,8 @@ bool AbstractBot::redeployLoopGuard(GameState& state, PlayerActionType type)
     const RedeploySnapshot& newest = *_history.back();
     for (size_t i = 0; i + 1 < _history.size(); ++i) {
         if (*_history[i] == newest) {
-            BOOST_LOG_TRIVIAL(error) << "Bot is looping to an already seen board state during redeploy, so we finish it";
+            BOOST_LOG_TRIVIAL(error)
+                << "Bot is looping to an already seen board state during redeploy, so we finish it";
             _history.clear();
             return true;
         }
@@ -237,7 +254,9 @@ void AbstractBot::mustAbandon()
         return;
     const std::string type = active->raceTokenType();
     for (const Region* r : g.board().regions()) {
-        if (const Token* t = g.regionTokens(r).firstOfType(type)) {
+        const Token* t = g.regionTokens(r).firstOfType(type);
+        // Only a token the player may take back now (never a lone token the rules keep).
+        if (t && g.canTakeToken(t)) {
             sendRedeploy(*t, Location::makePlayerHand(me));
             return;
         }
@@ -302,14 +321,14 @@ std::unique_ptr<GameEventToServer> fallbackAction(GameState& state, PlayerAction
     const Location hand = Location::makePlayerHand(player);
     for (const auto& record : state.regionStates())
         for (const Token* t : record->tokens())
-            if (state.canRedeployToken(t, hand)) {
+            if (isRedeployLegal(state, t, hand)) {
                 ActionEncoder::redeployToken(keep, *t, hand, seat);
                 if (legal())
                     return out;
             }
     for (const Token* t : player->handTokens().list())
         for (const Region* r : state.board().regions())
-            if (state.canRedeployToken(t, Location::makeRegion(r))) {
+            if (isRedeployLegal(state, t, Location::makeRegion(r))) {
                 ActionEncoder::redeployToken(keep, *t, Location::makeRegion(r), seat);
                 if (legal())
                     return out;

@@ -57,13 +57,25 @@ std::vector<std::string> allPackNames()
             "kvdm::QuillspireComponentPack", "kvdm::FenwhiskComponentPack"};
 }
 
+std::string unknownPackError(const std::string& name)
+{
+    std::string known;
+    for (const std::string& pack : optionalPackNames())
+        known += (known.empty() ? "" : ", ") + pack;
+    return "unknown component pack " + name + " (the packs are " + known + ")";
+}
+
 std::string botKindName(int personality)
 {
     switch (personality) {
-    case 1: return "default";
-    case 2: return "simple";
-    case 3: return "kv1";
-    default: return "none";
+    case 1:
+        return "default";
+    case 2:
+        return "simple";
+    case 3:
+        return "kv1";
+    default:
+        return "none";
     }
 }
 
@@ -95,12 +107,11 @@ BotGameResult playBotGame(const BotGameOptions& o)
     options->matchId = "bots-" + std::to_string(o.seed); // same seed, same saved bytes
     if (o.maxTurns > 0)
         options->setMaxNbrTurns(o.maxTurns);
-    for (std::string pack : o.packs) {
-        if (pack.find("::") == std::string::npos)
-            pack = "kvdm::" + pack;
-        const VRN::DynObjectClass* cls = VRN::DynObjectClass::findByName(pack);
+    for (const std::string& pack : o.packs) {
+        const std::string className = optionalPackClassName(pack);
+        const VRN::DynObjectClass* cls = className.empty() ? nullptr : VRN::DynObjectClass::findByName(className);
         if (!cls) {
-            result.problems.push_back("unknown component pack " + pack);
+            result.problems.push_back(unknownPackError(pack));
             return result;
         }
         options->addOptionalComponentPack(cls);
@@ -119,9 +130,8 @@ BotGameResult playBotGame(const BotGameOptions& o)
     auto game = Game::create();
     auto engine = std::make_shared<SingleDeviceGameEngine>(game);
     game->setEngine(engine);
-    game->setErrorHandler([&result](std::error_code code) {
-        result.problems.push_back("engine error: " + code.message());
-    });
+    game->setErrorHandler(
+        [&result](std::error_code code) { result.problems.push_back("engine error: " + code.message()); });
 
     TurnLog turn;
     int shownTurn = -1;
@@ -207,8 +217,7 @@ BotGameResult playBotGame(const BotGameOptions& o)
             }
             break;
         }
-        const double elapsed =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (elapsed > o.timeLimitSeconds) {
             result.problems.push_back("no outcome after " + std::to_string(o.timeLimitSeconds) + " seconds");
             break;

@@ -15,8 +15,7 @@ namespace kvdm {
 AttackOption::AttackOption(const AttackOption& o)
     : token(o.token), region(o.region), modifier(AttackModifier::clone(o.modifier.get())), placedToken(o.placedToken),
       placementRegion(o.placementRegion), value(o.value), needsDie(o.needsDie)
-{
-}
+{}
 
 AttackOption& AttackOption::operator=(const AttackOption& o)
 {
@@ -41,11 +40,21 @@ AttackOption AttackOption::attack(const Token* token, const Region* region, floa
     o.modifier = std::move(modifier);
     // The chance that the die faces {0, 0, 0, 1, 2, 3} supply the missing tokens.
     switch (missing) {
-    case 0: o.value = value; break;
-    case 1: o.value = value * 0.5f; break;
-    case 2: o.value = value * 0.33333334f; break;
-    case 3: o.value = value * 0.16666667f; break;
-    default: o.value = 0.0f; break;
+    case 0:
+        o.value = value;
+        break;
+    case 1:
+        o.value = value * 0.5f;
+        break;
+    case 2:
+        o.value = value * 0.33333334f;
+        break;
+    case 3:
+        o.value = value * 0.16666667f;
+        break;
+    default:
+        o.value = 0.0f;
+        break;
     }
     o.needsDie = missing > 0;
     return o;
@@ -134,7 +143,8 @@ float Kv1Bot::regionValue(const Region* region, const RacePowerCombo* combo)
         return v;
     const float d = holder->isInDecline() ? 0.8f : 1.0f;
     const float others = static_cast<float>(static_cast<unsigned>(g.playerCount() - 1));
-    return v + (_components.sumRegionBonus(holder, g, region, combo) + _components.sumDefenderBonus(holder) + d) / others;
+    return v +
+           (_components.sumRegionBonus(holder, g, region, combo) + _components.sumDefenderBonus(holder) + d) / others;
 }
 
 int Kv1Bot::getRegionCoins(const Region* region, const RacePowerCombo* combo)
@@ -210,7 +220,7 @@ const Region* Kv1Bot::findBestPlacement(const RacePowerCombo* combo, const Token
     for (const Region* r : g.regionsOccupiedByOthers(*combo)) {
         if (g.regionTokens(r).hasType(token->typeName()))
             continue;
-        if (!g.canRedeployToken(token, Location::makeRegion(r)))
+        if (!isRedeployLegal(g, token, Location::makeRegion(r)))
             continue;
         const float x = defenceValue(r, combo);
         if (x > best) {
@@ -241,7 +251,7 @@ std::unique_ptr<kv1bot::Kv1RedeployMove> Kv1Bot::chooseRedeployMove(const RacePo
             weakest.assign(1, r);
         }
         const Token* occupying = kv1bot::firstOccupyingToken(g, r);
-        if (occupying && occupying->canBeTaken(g)) {
+        if (occupying && g.canTakeToken(occupying)) {
             if (x == high) {
                 strongest.push_back(r);
             } else if (x > high) {
@@ -284,8 +294,12 @@ void Kv1Bot::conquerOrDecline()
     case BotAction::Attack:
         sendAttack(*action->attackToken, *action->attackRegion, AttackModifier::clone(action->modifier.get()));
         break;
-    case BotAction::Decline: sendDecline(); break;
-    case BotAction::Finish: sendFinish(); break;
+    case BotAction::Decline:
+        sendDecline();
+        break;
+    case BotAction::Finish:
+        sendFinish();
+        break;
     case BotAction::Abandon: {
         RacePowerCombo* active = g.activeCombo();
         Player* me = ownPlayer();
@@ -293,15 +307,16 @@ void Kv1Bot::conquerOrDecline()
             break;
         Tokens::List list;
         g.regionTokens(action->abandonedRegion).raceTokensOf(g, active->race(), list);
-        if (!list.empty())
+        if (!list.empty() && isRedeployLegal(g, list.back(), Location::makePlayerHand(me)))
             sendRedeploy(*list.back(), Location::makePlayerHand(me));
         break;
     }
     case BotAction::Redeploy:
-        if (action->redeployedToken)
+        if (action->redeployedToken && isRedeployLegal(g, action->redeployedToken, action->redeployTarget))
             sendRedeploy(*action->redeployedToken, action->redeployTarget);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -332,18 +347,22 @@ void Kv1Bot::executeMove(const kv1bot::Kv1RedeployMove& move)
 {
     GameState& g = workingState();
     Player* active = g.activePlayer();
+    // A move whose token the player may not take now is not sent.
+    auto send = [&](const Token* t, const Location& to) {
+        if (t && isRedeployLegal(g, t, to))
+            sendRedeploy(*t, to);
+    };
     switch (move.kind) {
     case kv1bot::Kv1RedeployMove::BetweenRegions:
-        if (const Token* t = move.source ? g.regionTokens(move.source).firstOfType(move.typeName) : nullptr)
-            sendRedeploy(*t, Location::makeRegion(move.target));
+        send(move.source ? g.regionTokens(move.source).firstOfType(move.typeName) : nullptr,
+             Location::makeRegion(move.target));
         break;
     case kv1bot::Kv1RedeployMove::FromHand:
-        if (const Token* t = active ? active->handTokens().firstOfType(move.typeName) : nullptr)
-            sendRedeploy(*t, Location::makeRegion(move.target));
+        send(active ? active->handTokens().firstOfType(move.typeName) : nullptr, Location::makeRegion(move.target));
         break;
     case kv1bot::Kv1RedeployMove::ToPlayer:
-        if (const Token* t = active ? active->handTokens().firstOfType(move.typeName) : nullptr)
-            sendRedeploy(*t, Location::makePlayer(move.targetPlayer));
+        send(active ? active->handTokens().firstOfType(move.typeName) : nullptr,
+             Location::makePlayer(move.targetPlayer));
         break;
     }
 }
@@ -403,7 +422,7 @@ void Kv1Bot::defeatedRedeploy()
         if (!combo)
             continue;
         for (const Region* r : g.regionsOccupiedBy(*combo)) {
-            if (!g.canRedeployToken(t, Location::makeRegion(r)))
+            if (!isRedeployLegal(g, t, Location::makeRegion(r)))
                 continue;
             const float x = defenceValue(r, combo);
             if (x < best) {
@@ -472,10 +491,7 @@ void Kv1Bot::simulateAttack(const Region* region, const Token* token, const Atta
         core().attackRegion(token, region, AttackModifier::clone(modifier));
 }
 
-void Kv1Bot::simulateRedeploy(const Token* token, const Location& location)
-{
-    core().moveToken(token, location);
-}
+void Kv1Bot::simulateRedeploy(const Token* token, const Location& location) { core().moveToken(token, location); }
 
 void Kv1Bot::finishSimulatedTurn()
 {
@@ -485,8 +501,8 @@ void Kv1Bot::finishSimulatedTurn()
         g.setPlayerState(EPlayerState::ConquerOrAbandon);
     if (g.isInConquestPhase())
         c.endConquest();
-    Player* me = playerIndex() >= 0 && static_cast<size_t>(playerIndex()) < g.playerCount() ? g.player(playerIndex())
-                                                                                             : nullptr;
+    Player* me =
+        playerIndex() >= 0 && static_cast<size_t>(playerIndex()) < g.playerCount() ? g.player(playerIndex()) : nullptr;
     while (g.playerState() == EPlayerState::MustAbandon && me && g.activeCombo()) {
         const std::string type = g.activeCombo()->raceTokenType();
         const Token* found = nullptr;

@@ -143,7 +143,7 @@ std::vector<AttackOption> Kv1CatapultToken::getAttackOptions(int depth)
     if (!catapult)
         return out;
     for (const Region* r : g.board().regions())
-        if (g.canRedeployToken(catapult, Location::makeRegion(r)))
+        if (isRedeployLegal(g, catapult, Location::makeRegion(r)))
             out.push_back(AttackOption::placement(catapult, r, 0.0f));
     return out;
 }

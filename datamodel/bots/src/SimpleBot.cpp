@@ -110,8 +110,13 @@ SimpleBot::RedeployChoice SimpleBot::chooseRedeploy()
             break;
         }
     if (source && destination) {
-        choice.token = g.raceTokenInRegion(source);
-        choice.location = Location::makeRegion(destination);
+        const Token* token = g.raceTokenInRegion(source);
+        const Location to = Location::makeRegion(destination);
+        // A token the rules do not let the player take stays where it is.
+        if (token && isRedeployLegal(g, token, to)) {
+            choice.token = token;
+            choice.location = to;
+        }
     }
     return choice;
 }

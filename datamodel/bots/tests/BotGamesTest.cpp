@@ -55,19 +55,19 @@ TEST_P(BotGames, EndWithAnOutcomeAndNoRefusedAction)
         EXPECT_EQ(static_cast<int>(seats.Get(i).bot_descriptor().personality()), c.bots[static_cast<size_t>(i)]);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Seats, BotGames,
-    ::testing::Values(GameCase{{2, 2}, false, 1, 0}, GameCase{{2, 2, 2}, true, 2, 0},
-                      GameCase{{3, 2}, true, 3, 0}, GameCase{{3, 3}, false, 4, 4},
-                      GameCase{{1, 3, 2}, true, 5, 3}, GameCase{{3, 2, 1, 2}, true, 6, 3},
-                      GameCase{{3, 2, 3, 2, 1}, true, 7, 2}, GameCase{{2, 3, 2, 3, 2}, true, 8, 2},
-                      GameCase{{2, 2, 2, 2, 2}, true, 9, 0}, GameCase{{3, 3, 3}, true, 10, 2}),
-    [](const ::testing::TestParamInfo<GameCase>& info) {
-        std::string name;
-        for (int b : info.param.bots)
-            name += botKindName(b) + "_";
-        return name + (info.param.allPacks ? "packs_" : "base_") + "seed" + std::to_string(info.param.seed);
-    });
+INSTANTIATE_TEST_SUITE_P(Seats, BotGames,
+                         ::testing::Values(GameCase{{2, 2}, false, 1, 0}, GameCase{{2, 2, 2}, true, 2, 0},
+                                           GameCase{{3, 2}, true, 3, 0}, GameCase{{3, 3}, false, 4, 4},
+                                           GameCase{{1, 3, 2}, true, 5, 3}, GameCase{{3, 2, 1, 2}, true, 6, 3},
+                                           GameCase{{3, 2, 3, 2, 1}, true, 7, 2}, GameCase{{2, 3, 2, 3, 2}, true, 8, 2},
+                                           GameCase{{2, 2, 2, 2, 2}, true, 9, 0}, GameCase{{3, 3, 3}, true, 10, 2}),
+                         [](const ::testing::TestParamInfo<GameCase>& info) {
+                             std::string name;
+                             for (int b : info.param.bots)
+                                 name += botKindName(b) + "_";
+                             return name + (info.param.allPacks ? "packs_" : "base_") + "seed" +
+                                    std::to_string(info.param.seed);
+                         });
 
 TEST(BotGamesTest, TheSameSeedGivesTheSameSavedGame)
 {
@@ -121,7 +121,9 @@ TEST(BotGamesTest, BadSetUpIsReportedNotPlayed)
     BotGameResult r = playBotGame(o);
     EXPECT_FALSE(r.finished);
     ASSERT_FALSE(r.problems.empty());
-    EXPECT_NE(r.problems.front().find("kvdm::NoSuchPack"), std::string::npos);
+    // The name as given, and the names that would have been accepted.
+    EXPECT_NE(r.problems.front().find("unknown component pack NoSuchPack"), std::string::npos) << r.problems.front();
+    EXPECT_NE(r.problems.front().find("Ashgrove, Tamsvel, Dunmarrow, Quillspire, Fenwhisk"), std::string::npos);
 }
 
 } // namespace

@@ -11,8 +11,8 @@ struct SimpleBotTest : ::testing::Test {
 };
 
 struct RedeployCase {
-    std::vector<int> counts;   // race tokens on the held regions, board order
-    int from;                  // index of the expected source, -1: the bot finishes
+    std::vector<int> counts; // race tokens on the held regions, board order
+    int from;                // index of the expected source, -1: the bot finishes
     int to;
 };
 
@@ -51,9 +51,9 @@ TEST_P(SimpleRedeploy, EvensOutTokensOverHeldRegions)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SimpleRedeploy,
-                         ::testing::Values(RedeployCase{{4, 1}, 0, 1},      // targets 3 and 2
-                                           RedeployCase{{3, 2}, -1, -1},    // already even: finish
-                                           RedeployCase{{4, 1, 1}, 0, 1},   // targets 2, 2, 2
+                         ::testing::Values(RedeployCase{{4, 1}, 0, 1},    // targets 3 and 2
+                                           RedeployCase{{3, 2}, -1, -1},  // already even: finish
+                                           RedeployCase{{4, 1, 1}, 0, 1}, // targets 2, 2, 2
                                            RedeployCase{{2, 2}, -1, -1},
                                            RedeployCase{{1, 5, 1}, 1, 0}), // surplus in the middle
                          [](const ::testing::TestParamInfo<RedeployCase>& info) {
@@ -91,8 +91,7 @@ TEST_F(SimpleBotTest, ConquestWithoutDeclineAllowedFinishes)
     f.activate(0, combo, EPlayerState::Conquer);
     ASSERT_FALSE(f.state->canGoInDecline());
     SimpleBot bot;
-    EXPECT_EQ(decode(*f.state, bot.computeAction(*f.state, PlayerActionType::Conquer)).id,
-              EventId::FinishCurrentState);
+    EXPECT_EQ(decode(*f.state, bot.computeAction(*f.state, PlayerActionType::Conquer)).id, EventId::FinishCurrentState);
 }
 
 TEST_F(SimpleBotTest, ConquestWithoutTokensInHandGoesIntoDecline)
@@ -119,8 +118,7 @@ TEST_F(SimpleBotTest, SureAttackKeepsTheComboOutOfDecline)
     SimpleBot::BestAttack attack = bot.chooseAttack();
     ASSERT_NE(attack.plan, nullptr);
     EXPECT_EQ(attack.plan->missing, 0);
-    EXPECT_EQ(decode(*f.state, bot.computeAction(*f.state, PlayerActionType::Conquer)).id,
-              EventId::FinishCurrentState);
+    EXPECT_EQ(decode(*f.state, bot.computeAction(*f.state, PlayerActionType::Conquer)).id, EventId::FinishCurrentState);
 }
 
 TEST_F(SimpleBotTest, PicksTheFirstComboOrTheOneAtThePickIndex)
@@ -191,6 +189,24 @@ TEST_F(SimpleBotTest, DefaultDecisionsOfTheTurnDriver)
     EXPECT_EQ(decode(*f.state, bot.computeAction(*f.state, PlayerActionType::RollOrDecline)).id, EventId::RollDie);
     EXPECT_EQ(bot.computeAction(*f.state, static_cast<PlayerActionType>(12)), nullptr);
     EXPECT_EQ(bot.computeAction(*f.state, PlayerActionType::None), nullptr);
+}
+
+// A region's lone token cannot be taken back while abandoning: the bot takes
+// from the next region that can spare one.
+TEST_F(SimpleBotTest, AbandonsOnlyATokenThePlayerMayTake)
+{
+    Fixture f(3);
+    RacePowerCombo* combo = f.give(0, "Orc", "Wealthy");
+    f.activate(0, combo, EPlayerState::MustAbandon);
+    const auto regions = landRegions(f, 2);
+    f.place(combo, regions[0], 1);
+    f.place(combo, regions[1], 2);
+    ASSERT_FALSE(f.state->canTakeToken(f.state->raceTokenInRegion(regions[0])));
+    SimpleBot bot;
+    Answer a = decode(*f.state, bot.computeAction(*f.state, PlayerActionType::Abandon));
+    ASSERT_EQ(a.id, EventId::RedeployToken);
+    EXPECT_EQ(f.state->tokenLocation(a.token).region(), regions[1]);
+    EXPECT_TRUE(f.state->canTakeToken(a.token));
 }
 
 TEST_F(SimpleBotTest, RedeployLoopGuardFinishesOnARepeatedBoard)

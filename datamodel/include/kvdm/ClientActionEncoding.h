@@ -47,6 +47,11 @@ bool visitClientAction(GameState& state, const GameEvent& event, const ClientAct
 // The state's own legality query for the action; false for unknown ids and
 // for malformed payloads.
 bool isClientActionLegal(GameState& state, const GameEvent& event);
+// A redeploy is legal when the acting player may take the token now (the
+// take test, with each race's and pack's own answer) and may place it at the
+// destination; the destination test alone would let a player move tokens of
+// another player's or a declined combo into a hand.
+bool isRedeployLegal(GameState& state, const Token* token, const Location& destination);
 bool isRedeployTokenEvent(const GameEvent& event);
 std::pair<Location, const Token*> decodeRedeployTokenEvent(GameState& state, const GameEvent& event);
 

@@ -55,4 +55,12 @@ int tokenTypeIdOf(const std::string& typeName);
 std::string raceClassNameOf(int raceId);
 std::string powerClassNameOf(int powerId);
 
+// The optional component packs by the names players see ("Ashgrove"), in
+// table order; the base game is in every game and is not among them.
+std::vector<std::string> optionalPackNames();
+// The pack class ("kvdm::AshgroveComponentPack") named by such a name or by
+// the class name, with or without "kvdm::", in any letter case; empty when
+// no optional pack has that name.
+std::string optionalPackClassName(const std::string& name);
+
 } // namespace kvdm

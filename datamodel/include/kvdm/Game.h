@@ -93,6 +93,7 @@ public:
     bool canFinishCurrentState();
     bool canPickCombo(const RacePowerCombo& combo);
     bool canGoInDecline();
+    // The take test and the destination test together (isRedeployLegal).
     bool canRedeployToken(const Token* token, const Location& location);
     bool canUseToken(const Token* token);
 

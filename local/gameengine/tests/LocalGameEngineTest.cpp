@@ -132,6 +132,97 @@ TEST(LocalGameEngineTest, ThreeDevicesPlayAWholeGameInProcess)
     }
 }
 
+// Two devices play until the acting one could move the other seat's token
+// into its own hand under the destination test alone. That move, asked of
+// the game object or sent straight to the engine, is refused with the
+// ignored code; nothing reaches the other device and nothing changes; then
+// both play on to the same end.
+TEST(LocalGameEngineTest, TakingTheOtherDevicesTokensIsRefusedAndNothingIsSent)
+{
+    FakeTable table(2, 14);
+    table.devices[1]->engine->requestInitialState();
+    table.devices[0]->game->start();
+    Device* thief = nullptr;
+    std::optional<ForbiddenTake> take;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    for (int actions = 0; !take && actions < 3000 && std::chrono::steady_clock::now() < deadline;) {
+        table.pump();
+        bool progressed = false;
+        for (Device* d : table.all())
+            while (d->game->processNextEvent())
+                progressed = true;
+        for (Device* d : table.all()) {
+            if (!d->myTurn || d->ended() || take)
+                continue;
+            for (const ForbiddenTake& f : forbiddenTakes(d->game->getGameState()))
+                if (f.ownerSeat != d->seat && !take) {
+                    take = f;
+                    thief = d;
+                }
+            if (take)
+                break;
+            d->myTurn = false;
+            ASSERT_TRUE(RandomPlayDriver::playOneAction(*d->game, *d->random)) << "seat " << d->seat;
+            ++actions;
+            progressed = true;
+        }
+        if (!progressed)
+            std::this_thread::sleep_for(1ms);
+    }
+    ASSERT_TRUE(take) << "the other seat's tokens were never within reach";
+    Device* other = table.devices[thief->seat == 0 ? 1 : 0].get();
+    // The other device first shows everything played so far.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            table.pump();
+            while (other->game->processNextEvent()) {}
+            return stateOf(*other->game) == stateOf(*thief->game);
+        },
+        30000ms));
+    const unsigned seat = static_cast<unsigned>(thief->seat);
+    const size_t sentBefore = table.services[seat]->sent().size();
+    const int replayBefore = thief->engine->snapshot().replayActions;
+    pb::GameState rulesBefore;
+    thief->engine->exportGameState(&rulesBefore);
+    const std::string shownBefore = stateOf(*thief->game);
+    const std::string otherBefore = stateOf(*other->game);
+
+    EXPECT_FALSE(thief->game->canRedeployToken(take->token, take->to));
+    EXPECT_THROW(thief->game->redeployToken(take->token, take->to), VRN::Exception);
+    std::unique_ptr<GameEventToServer> event;
+    ActionEncoder::redeployToken([&event](std::unique_ptr<GameEventToServer> e, unsigned) { event = std::move(e); },
+                                 *take->token, take->to, seat);
+    thief->myTurn = false;
+    thief->engine->sendEventToServer(std::move(event), seat);
+    ASSERT_TRUE(waitFor([&] { return !thief->errorList().empty(); }, 30000ms));
+    EXPECT_EQ(thief->errorList().front(), make_error_code(kIgnored));
+    // The player is told again that it is their turn.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            while (thief->game->processNextEvent()) {}
+            return thief->myTurn;
+        },
+        30000ms));
+    table.pump();
+    while (other->game->processNextEvent()) {}
+    EXPECT_EQ(table.services[seat]->sent().size(), sentBefore) << "nothing reaches the other device";
+    EXPECT_EQ(thief->engine->snapshot().replayActions, replayBefore);
+    pb::GameState rulesAfter;
+    thief->engine->exportGameState(&rulesAfter);
+    EXPECT_EQ(comparableExport(rulesAfter), comparableExport(rulesBefore));
+    EXPECT_EQ(stateOf(*thief->game), shownBefore);
+    EXPECT_EQ(stateOf(*other->game), otherBefore);
+
+    {
+        std::lock_guard<std::mutex> lock(thief->errorMutex);
+        thief->errors.clear();
+    }
+    ASSERT_EQ(playToEnd(
+                  table.all(), [&] { table.pump(); }, 60000ms),
+              "");
+    expectSameEnd(table.all());
+}
+
 TEST(LocalGameEngineTest, ResumedDeviceRebuildsTheGameFromTheLastCommit)
 {
     FakeTable table(3, 5);

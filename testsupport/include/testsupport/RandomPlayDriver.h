@@ -25,7 +25,7 @@ namespace kvdm {
 struct RandomPlayOptions {
     int players = 3;
     uint32_t seed = 1;
-    std::vector<std::string> packs;     // optional pack class names
+    std::vector<std::string> packs;     // optional packs by name ("Ashgrove") or class name
     bool allFixes = true;               // every rules fix on, or every one off
     bool automaticDefeatedRedeploy = true;
     bool checkQuietPoints = false;      // compare exports and invariants at every quiet point
@@ -35,6 +35,9 @@ struct RandomPlayOptions {
     std::string savePath;
     bool stopAfterSave = false;
     std::function<void(const std::string&)> log; // one line per printed step
+    // A resumed engine seeds itself afresh, as for players; set, resumeGame
+    // seeds it with seed so that a resumed game can be replayed exactly.
+    bool seedResumedEngine = false;
 };
 
 struct RandomPlayResult {
@@ -47,10 +50,22 @@ struct RandomPlayResult {
     std::vector<std::string> clientActions; // serialised actions, in order
     std::vector<int> actionSeats;
     std::string outcomeText;
+    int players = 0;                    // the game's own count (the saved game's, when resumed)
 };
 
 // Token and coin invariants of a state; empty when all hold.
 std::string checkStateInvariants(GameState& state);
+// A move into the current player's hand that the destination test alone
+// would allow although the take test refuses it: a race token of another
+// player's combo, or of a declined combo.
+struct ForbiddenTake {
+    const Token* token;
+    Location to;    // the current player's hand
+    int ownerSeat;  // the seat whose combo the token belongs to
+    bool declined;  // the token's combo is in decline
+};
+std::vector<ForbiddenTake> forbiddenTakes(GameState& state);
+
 // The export without the server-side statistics (replicas keep none).
 std::string comparableExport(const GameState& state);
 std::string comparableExport(const pb::GameState& message);

@@ -48,7 +48,7 @@ public:
         const Region* chosen = nullptr;
         int best = 1;
         for (const Region* r : g.regionsOccupiedBy(*own)) {
-            if (!g.canRedeployToken(gold, Location::makeRegion(r)))
+            if (!isRedeployLegal(g, gold, Location::makeRegion(r)))
                 continue;
             if (g.isRegionProtected(r) || seaOrLake(r)) {
                 chosen = r;
