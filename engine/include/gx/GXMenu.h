@@ -59,7 +59,8 @@ public:
     void alignItemsVerticallyWithPadding(float padding);
     void alignItemsHorizontally();
     void alignItemsHorizontallyWithPadding(float padding);
-    // Counts up to the first 0.
+    // Counts up to the first 0. A single count followed by a literal 0 picks
+    // the va_list form: pass one count through the array form instead.
     void alignItemsInColumns(unsigned int columns, ...);
     void alignItemsInColumns(unsigned int columns, va_list args);
     void alignItemsInColumnsWithArray(GXArray* rows);

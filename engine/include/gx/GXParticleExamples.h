@@ -21,7 +21,6 @@ GXTexture2D* getDefaultParticleTexture();
         static Name* createWithTotalParticles(unsigned int numberOfParticles);                                         \
         bool init() override;                                                                                          \
         bool initWithTotalParticles(unsigned int numberOfParticles) override;                                          \
-        std::string getType() const override { return #Name; }                                                         \
     };
 
 GX_PARTICLE_PRESET(GXParticleFire)

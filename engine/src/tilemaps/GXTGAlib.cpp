@@ -110,11 +110,15 @@ int loadPixels(sImageTGA* info, const unsigned char* data, std::size_t length, s
     int bpp = info->pixelDepth / 8;
     std::size_t pixels = static_cast<std::size_t>(info->width) * info->height;
     std::size_t size = pixels * bpp;
+    // A header may claim far more pixels than the file holds: refuse before
+    // allocating. A run packet of 1 + bpp bytes covers at most 128 pixels.
+    std::size_t available = pixelStart < length ? length - pixelStart : 0;
+    bool enough = info->type == 10 ? pixels <= (available / (1 + bpp) + 1) * 128 : size <= available;
+    if (!enough)
+        return kTGAErrorShortData;
     info->imageData = static_cast<unsigned char*>(std::calloc(size, 1));
     if (!info->imageData)
         return kTGAErrorMemory;
-    if (pixelStart > length)
-        return kTGAErrorShortData;
     TGAStream in{data, length, pixelStart};
     bool ok = info->type == 10 ? loadRunLength(info, in, pixels, bpp) : loadUncompressed(info, in, size, bpp);
     if (!ok)

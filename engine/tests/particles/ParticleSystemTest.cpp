@@ -283,7 +283,7 @@ TEST_F(ParticleSystemTest, PresetsShareTheirTextureAndFollowTheirPool)
              GXParticleSpiral::create(), GXParticleSmoke::create()}) {
         ASSERT_NE(preset, nullptr);
         preset->update(0.5f);
-        EXPECT_GT(preset->getParticleCount(), 0u) << preset->getType();
+        EXPECT_GT(preset->getParticleCount(), 0u) << preset->getTotalParticles();
     }
 }
 
