@@ -186,6 +186,8 @@ protected:
     void moveParticle(sGXParticle* p, float dt, const GXPoint& reference);
     // false when the update must end (the system removed itself)
     bool retireParticle(unsigned int index);
+    void readCommonKeys(GXDictionary* dictionary);
+    bool readEmitterKeys(GXDictionary* dictionary);
     bool loadTextureFromDictionary(GXDictionary* dictionary, const char* dirname);
 
     std::string m_sPlistFile;

@@ -153,7 +153,11 @@ private:
     std::string resolvePath(const std::string& source, bool slashAfterResources) const;
     void startMap(const struct TMXAttributes& a);
     void startTileset(const struct TMXAttributes& a);
+    void startTile(const struct TMXAttributes& a);
     void startLayer(const struct TMXAttributes& a);
+    void startObjectGroup(const struct TMXAttributes& a);
+    void startImage(const struct TMXAttributes& a);
+    void startData(const struct TMXAttributes& a);
     void startObject(const struct TMXAttributes& a);
     void startPolygon(const struct TMXAttributes& a);
     void startProperty(const struct TMXAttributes& a);

@@ -137,6 +137,20 @@ bool GXParticleSystem::initWithDictionary(GXDictionary* dictionary, const char* 
     PlistReader p{dictionary};
     if (!initWithTotalParticles(static_cast<unsigned int>(std::max(0, p.integer("maxParticles")))))
         return false;
+    readCommonKeys(dictionary);
+    if (!readEmitterKeys(dictionary))
+        return false;
+    m_fLife = p.real("particleLifespan");
+    m_fLifeVar = p.real("particleLifespanVariance");
+    m_fEmissionRate = static_cast<float>(m_uTotalParticles) / m_fLife;
+    if (m_pBatchNode)
+        return true; // the batch's texture is used
+    return loadTextureFromDictionary(dictionary, dirname ? dirname : "");
+}
+
+void GXParticleSystem::readCommonKeys(GXDictionary* dictionary)
+{
+    PlistReader p{dictionary};
     m_fAngle = p.real("angle");
     m_fAngleVar = p.real("angleVariance");
     m_fDuration = p.real("duration");
@@ -162,6 +176,12 @@ bool GXParticleSystem::initWithDictionary(GXDictionary* dictionary, const char* 
     m_fStartSpinVar = p.real("rotationStartVariance");
     m_fEndSpin = p.real("rotationEnd");
     m_fEndSpinVar = p.real("rotationEndVariance");
+}
+
+// The keys of the list's emitter mode; false for a mode that does not exist.
+bool GXParticleSystem::readEmitterKeys(GXDictionary* dictionary)
+{
+    PlistReader p{dictionary};
     m_nEmitterMode = p.integer("emitterType");
     if (m_nEmitterMode == kGXParticleModeGravity) {
         m_tGravity = GXPoint(p.real("gravityx"), p.real("gravityy"));
@@ -172,22 +192,18 @@ bool GXParticleSystem::initWithDictionary(GXDictionary* dictionary, const char* 
         m_fTangentialAccel = p.real("tangentialAcceleration");
         m_fTangentialAccelVar = p.real("tangentialAccelVariance");
         m_bRotationIsDir = p.boolean("rotationIsDir");
-    } else if (m_nEmitterMode == kGXParticleModeRadius) {
+        return true;
+    }
+    if (m_nEmitterMode == kGXParticleModeRadius) {
         m_fStartRadius = p.real("maxRadius");
         m_fStartRadiusVar = p.real("maxRadiusVariance");
         m_fEndRadius = p.real("minRadius");
         m_fEndRadiusVar = 0;
         m_fRotatePerSecond = p.real("rotatePerSecond");
         m_fRotatePerSecondVar = p.real("rotatePerSecondVariance");
-    } else {
-        return false;
+        return true;
     }
-    m_fLife = p.real("particleLifespan");
-    m_fLifeVar = p.real("particleLifespanVariance");
-    m_fEmissionRate = static_cast<float>(m_uTotalParticles) / m_fLife;
-    if (m_pBatchNode)
-        return true; // the batch's texture is used
-    return loadTextureFromDictionary(dictionary, dirname ? dirname : "");
+    return false;
 }
 
 bool GXParticleSystem::loadTextureFromDictionary(GXDictionary* dictionary, const char* dirname)

@@ -255,47 +255,71 @@ void GXTMXMapInfo::startElement(void*, const char* name, const char** atts)
         startMap(a);
     else if (element == "tileset")
         startTileset(a);
-    else if (element == "tile") {
-        if (!m_pTilesets->count())
-            return;
-        auto* tileset = static_cast<GXTMXTilesetInfo*>(m_pTilesets->lastObject());
-        m_uParentGID = tileset->m_uFirstGid + a.unsignedInt("id");
-        auto* dict = new GXDictionary();
-        m_pTileProperties->setObject(dict, static_cast<int>(m_uParentGID));
-        dict->release();
-        m_nParentElement = TMXPropertyTile;
-    } else if (element == "layer")
+    else if (element == "tile")
+        startTile(a);
+    else if (element == "layer")
         startLayer(a);
-    else if (element == "objectgroup") {
-        auto* group = new GXTMXObjectGroup();
-        group->setGroupName(a.text("name"));
-        group->setPositionOffset(GXPoint(a.real("x") * m_tTileSize.width, a.real("y") * m_tTileSize.height));
-        m_pObjectGroups->addObject(group);
-        group->release();
-        m_nParentElement = TMXPropertyObjectGroup;
-    } else if (element == "image") {
-        if (!m_pTilesets->count())
-            return;
-        auto* tileset = static_cast<GXTMXTilesetInfo*>(m_pTilesets->lastObject());
-        std::size_t slash = m_sTMXFileName.rfind('/');
-        tileset->m_sSourceImage = slash != std::string::npos ? m_sTMXFileName.substr(0, slash + 1) + a.text("source")
-                                  : m_sResources.empty()     ? a.text("source")
-                                                             : m_sResources + "/" + a.text("source");
-    } else if (element == "data") {
-        if (a.text("encoding") != "base64")
-            return;
-        m_nLayerAttribs |= TMXLayerAttribBase64;
-        m_bStoringCharacters = true;
-        if (a.text("compression") == "gzip")
-            m_nLayerAttribs |= TMXLayerAttribGzip;
-        else if (a.text("compression") == "zlib")
-            m_nLayerAttribs |= TMXLayerAttribZlib;
-    } else if (element == "object")
+    else if (element == "objectgroup")
+        startObjectGroup(a);
+    else if (element == "image")
+        startImage(a);
+    else if (element == "data")
+        startData(a);
+    else if (element == "object")
         startObject(a);
     else if (element == "polygon")
         startPolygon(a);
     else if (element == "property")
         startProperty(a);
+}
+
+void GXTMXMapInfo::startTile(const TMXAttributes& a)
+{
+    if (!m_pTilesets->count())
+        return;
+    auto* tileset = static_cast<GXTMXTilesetInfo*>(m_pTilesets->lastObject());
+    m_uParentGID = tileset->m_uFirstGid + a.unsignedInt("id");
+    auto* dict = new GXDictionary();
+    m_pTileProperties->setObject(dict, static_cast<int>(m_uParentGID));
+    dict->release();
+    m_nParentElement = TMXPropertyTile;
+}
+
+void GXTMXMapInfo::startObjectGroup(const TMXAttributes& a)
+{
+    auto* group = new GXTMXObjectGroup();
+    group->setGroupName(a.text("name"));
+    group->setPositionOffset(GXPoint(a.real("x") * m_tTileSize.width, a.real("y") * m_tTileSize.height));
+    m_pObjectGroups->addObject(group);
+    group->release();
+    m_nParentElement = TMXPropertyObjectGroup;
+}
+
+void GXTMXMapInfo::startImage(const TMXAttributes& a)
+{
+    if (!m_pTilesets->count())
+        return;
+    auto* tileset = static_cast<GXTMXTilesetInfo*>(m_pTilesets->lastObject());
+    std::size_t slash = m_sTMXFileName.rfind('/');
+    tileset->m_sSourceImage = slash != std::string::npos ? m_sTMXFileName.substr(0, slash + 1) + a.text("source")
+                              : m_sResources.empty()     ? a.text("source")
+                                                         : m_sResources + "/" + a.text("source");
+}
+
+// Each layer's data says its own encoding: a plain layer after a compressed
+// one is not taken for Base64.
+void GXTMXMapInfo::startData(const TMXAttributes& a)
+{
+    m_nLayerAttribs = TMXLayerAttribNone;
+    if (a.text("encoding") != "base64")
+        return;
+    m_nLayerAttribs |= TMXLayerAttribBase64;
+    m_bStoringCharacters = true;
+    m_sCurrentString.clear();
+    if (a.text("compression") == "gzip")
+        m_nLayerAttribs |= TMXLayerAttribGzip;
+    else if (a.text("compression") == "zlib")
+        m_nLayerAttribs |= TMXLayerAttribZlib;
 }
 
 void GXTMXMapInfo::startMap(const TMXAttributes& a)

@@ -216,6 +216,22 @@ TEST_F(TMXTiledMapTest, DamagedLayerDataIsRefused)
     EXPECT_NE(map(mapText("orthogonal", 2, 2, rawBase64({1, 2, 3, 4}), "", "")), nullptr);
 }
 
+TEST_F(TMXTiledMapTest, PlainLayerAfterACompressedOneHasNoTiles)
+{
+    std::string text = mapText("orthogonal", 2, 1, base64Zlib({1, 2}));
+    text.insert(text.find("</map>"),
+                "<layer name=\"csv\" width=\"2\" height=\"1\"><data encoding=\"csv\">2,1</data></layer>");
+    GXTMXTiledMap* m = map(text);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->layerNamed("l")->tileGIDAt(GXPoint(1, 0)), 2u);
+    GXTMXLayer* csv = m->layerNamed("csv");
+    ASSERT_NE(csv, nullptr);
+    EXPECT_EQ(csv->tileGIDAt(GXPoint(0, 0)), 0u);
+    EXPECT_EQ(csv->tileAt(GXPoint(0, 0)), nullptr);
+    csv->setTileGID(1, GXPoint(0, 0)); // no tile array: nothing to write
+    EXPECT_EQ(csv->getTextureAtlas()->getTotalQuads(), 0u);
+}
+
 TEST_F(TMXTiledMapTest, PositionsFollowTheOrientation)
 {
     struct Case {
