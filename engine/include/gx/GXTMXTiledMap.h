@@ -61,6 +61,7 @@ public:
     const std::vector<unsigned int>& getAtlasIndexArray() const { return m_atlasIndexArray; }
 
 private:
+    void takeTiles(GXTMXLayerInfo* layerInfo);
     bool zFor(const GXPoint& pos, unsigned int* z) const;
     GXPoint calculateLayerOffset(const GXPoint& offset) const;
     bool drawsGID(unsigned int gid) const;

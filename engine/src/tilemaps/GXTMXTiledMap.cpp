@@ -67,7 +67,7 @@ bool GXTMXLayer::initWithTilesetInfo(GXTMXTilesetInfo* tilesetInfo, GXTMXLayerIn
         return false;
     m_sLayerName = layerInfo->m_sName;
     m_tLayerSize = size;
-    m_pTiles = layerInfo->m_pTiles;
+    takeTiles(layerInfo);
     m_uMinGID = layerInfo->m_uMinGID;
     m_uMaxGID = layerInfo->m_uMaxGID;
     m_cOpacity = layerInfo->m_cOpacity;
@@ -85,6 +85,16 @@ bool GXTMXLayer::initWithTilesetInfo(GXTMXTilesetInfo* tilesetInfo, GXTMXLayerIn
     m_bUseAutomaticVertexZ = false;
     m_nVertexZvalue = 0;
     return true;
+}
+
+// A copy: the record may outlive this layer or build another one.
+void GXTMXLayer::takeTiles(GXTMXLayerInfo* layerInfo)
+{
+    if (!layerInfo->m_pTiles)
+        return;
+    std::size_t count = static_cast<std::size_t>(m_tLayerSize.width) * static_cast<std::size_t>(m_tLayerSize.height);
+    m_pTiles = new std::uint32_t[count ? count : 1];
+    std::copy(layerInfo->m_pTiles, layerInfo->m_pTiles + count, m_pTiles);
 }
 
 void GXTMXLayer::setTileSet(GXTMXTilesetInfo* tileset) { replaceRetained(m_pTileSet, tileset); }
@@ -554,7 +564,6 @@ GXTMXLayer* GXTMXTiledMap::parseLayer(GXTMXLayerInfo* layerInfo, GXTMXMapInfo* m
     GXTMXLayer* layer = GXTMXLayer::create(tilesetForLayer(layerInfo, mapInfo), layerInfo, mapInfo);
     if (!layer)
         return nullptr;
-    layerInfo->m_bOwnTiles = false;
     layer->setupTiles();
     return layer;
 }
