@@ -216,6 +216,33 @@ TEST_F(ParticleSystemTest, EmissionFollowsRateDurationAndLife)
     EXPECT_EQ(timed->getAllocatedParticles(), 40u);
 }
 
+TEST_F(ParticleSystemTest, RadiusModeCirclesAndHiddenSystemsOnlyEmit)
+{
+    Keys keys = baseKeys();
+    keys["emitterType"] = "1";
+    keys["maxRadius"] = "50";
+    keys["minRadius"] = "-1"; // stays on the start radius
+    keys["rotatePerSecond"] = "90";
+    keys["particleLifespan"] = "10"; // 2 particles a second
+    GXParticleSystemQuad* ring = GXParticleSystemQuad::create(writePlist("ring.plist", keys).c_str());
+    ASSERT_NE(ring, nullptr);
+    ring->setPositionType(kGXPositionTypeGrouped);
+    for (int i = 0; i < 30; ++i)
+        ring->update(0.1f);
+    ASSERT_GT(ring->getParticleCount(), 0u);
+    for (const sGXParticle* p = ring->getParticles(); p < ring->getParticles() + ring->getParticleCount(); ++p)
+        EXPECT_NEAR(std::hypot(p->pos.x, p->pos.y), 50, 1e-3);
+
+    ring->setVisible(false);
+    unsigned int before = ring->getParticleCount();
+    GXPoint first = ring->getParticles()[0].pos;
+    float life = ring->getParticles()[0].timeToLive;
+    ring->update(1.0f);
+    EXPECT_GT(ring->getParticleCount(), before);
+    EXPECT_EQ(ring->getParticles()[0].pos, first);
+    EXPECT_EQ(ring->getParticles()[0].timeToLive, life);
+}
+
 TEST_F(ParticleSystemTest, FreeParticlesStayWhereGroupedOnesFollow)
 {
     for (tGXPositionType type : {kGXPositionTypeFree, kGXPositionTypeGrouped}) {
