@@ -5,6 +5,7 @@
 #include "gx/GXString.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
 
@@ -269,6 +270,10 @@ unsigned char* GXFileUtils::getFileData(const char* filename, const char* mode, 
         return nullptr;
     std::string full = fullPathForFilename(filename);
     if (!isFileExist(full))
+        return nullptr;
+    // fopen succeeds on a folder, and ftell then reports a nonsense length.
+    struct stat info {};
+    if (::stat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return nullptr;
     FILE* f = fOpen(full.c_str(), mode);
     if (!f)

@@ -83,6 +83,10 @@ TEST_F(FileUtilsTest, WholeFileReading) {
     delete[] data;
     EXPECT_EQ(fileUtils()->getFileData("nothing.bin", "rb", &size), nullptr);
     EXPECT_EQ(size, 0u);
+    writeFile(m_resources + "folder/inside.txt", "x");
+    size = 99;
+    EXPECT_EQ(fileUtils()->getFileData("folder", "rb", &size), nullptr);
+    EXPECT_EQ(size, 0u);
 }
 
 TEST_F(FileUtilsTest, ZipMemberMadeByZipToolReadsBack) {
