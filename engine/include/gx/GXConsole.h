@@ -100,6 +100,8 @@ public:
     // Runs work on the main thread through the dispatcher.
     void dispatch(std::function<void()> work);
 
+    // Connected clients (those being served).
+    std::size_t clientCount() const;
     int getTouchId() const { return m_touchId; }
     void setTouchId(int id) { m_touchId = id; }
 

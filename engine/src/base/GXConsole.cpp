@@ -237,6 +237,12 @@ std::uint64_t Console::clientToken(int socket) const
     return it == m_clientTokens.end() ? 0 : it->second;
 }
 
+std::size_t Console::clientCount() const
+{
+    std::lock_guard<std::mutex> lock(m_clientsMutex);
+    return m_clients.size();
+}
+
 void Console::sendToClient(int socket, std::uint64_t token, const std::string& text)
 {
     std::lock_guard<std::mutex> lock(m_clientsMutex);
@@ -367,6 +373,8 @@ bool Console::parseLine(int socket)
                 it->second.callback(socket, std::string());
         } else {
             sendAll(socket, kUploadError, sizeof kUploadError, false);
+            // The rest of a bad upload line is data, never a command.
+            while (c != '\n' && readByte(socket, &c) == 1) {}
         }
         sendAll(socket, kPrompt, sizeof kPrompt, false);
         return true;

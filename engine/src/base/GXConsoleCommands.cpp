@@ -437,6 +437,13 @@ bool readUploadName(int socket, std::string& name)
     return true;
 }
 
+// Reads and drops the rest of the line, so that refused data is never taken for commands.
+void discardLine(int socket)
+{
+    char c = 0;
+    while (readUploadByte(socket, &c) == 1 && c != '\n') {}
+}
+
 bool acceptableUploadName(const Console& console, const std::string& name, int socket)
 {
     bool bad = name.empty() || name == "." || name.find("..") != std::string::npos;
@@ -444,10 +451,13 @@ bool acceptableUploadName(const Console& console, const std::string& name, int s
         bad = bad || forbiddenNameByte(c);
     if (bad) {
         sendBytes(socket, kInvalidFileName, sizeof kInvalidFileName);
+        if (name.empty() || name.back() != '\n')
+            discardLine(socket);
         return false;
     }
     if (console.isProtectedUploadName(name)) {
         sendBytes(socket, kProtectedFileName, sizeof kProtectedFileName);
+        discardLine(socket);
         return false;
     }
     return true;

@@ -174,7 +174,7 @@ void GXClippingNode::drawClipped()
     glStencilFunc(GL_NEVER, static_cast<GLint>(maskBit), maskBit);
     glStencilOp(m_bInverted ? GL_REPLACE : GL_ZERO, GL_KEEP, GL_KEEP);
     const GXSize win = windowSize();
-    kmGLMatrixMode(KM_GL_MODELVIEW);
+    kmGLMatrixMode(KM_GL_MODELVIEW); // visits draw in model-view mode
     kmGLPushMatrix();
     kmGLLoadIdentity();
     gxDrawSolidRect(GXPoint(0, 0), GXPoint(win.width, win.height), gxColor4F{1, 1, 1, 1});

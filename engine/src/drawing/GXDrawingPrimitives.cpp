@@ -14,6 +14,7 @@ namespace gx {
 namespace {
 bool s_initialized = false;
 GXGLProgram* s_shader = nullptr;
+unsigned int s_programName = 0;
 int s_colorLocation = -1;
 int s_pointSizeLocation = -1;
 gxColor4F s_color{1, 1, 1, 1};
@@ -22,6 +23,10 @@ float s_pointSize = 1;
 // The program is gone when there is no GL (headless) or the cache lost it.
 bool prepare()
 {
+    // A new shader cache, or a reload for a new GL context, means new uniform locations.
+    if (s_initialized && (s_shader != GXShaderCache::sharedShaderCache()->programForKey(kGXShader_Position_uColor) ||
+                          s_shader->getProgram() != s_programName))
+        gxDrawFree();
     gxDrawInit();
     return s_shader != nullptr && glCreateProgram != nullptr;
 }
@@ -64,6 +69,7 @@ void gxDrawInit()
     if (!s_shader)
         return;
     s_shader->retain();
+    s_programName = s_shader->getProgram();
     s_colorLocation = s_shader->getUniformLocationForName("u_color");
     s_pointSizeLocation = s_shader->getUniformLocationForName("u_pointSize");
     s_initialized = true;
