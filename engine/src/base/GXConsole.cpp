@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/select.h>
@@ -55,8 +56,11 @@ Console::Dispatcher directorDispatcher()
     };
 }
 
-void setClientTimeouts(int socket)
+void setClientOptions(int socket)
 {
+    // An answer and its prompt go out at once, not after the peer's delayed acknowledgement.
+    const int on = 1;
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     timeval tv{kClientIoSeconds, 0};
     setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
@@ -309,7 +313,7 @@ void Console::acceptClient()
         ::close(client);
         return;
     }
-    setClientTimeouts(client);
+    setClientOptions(client);
     {
         std::lock_guard<std::mutex> lock(m_clientsMutex);
         m_clients.push_back(client);
