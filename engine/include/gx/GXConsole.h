@@ -68,8 +68,10 @@ public:
     void setBindAddress(const std::string& address) { m_bindAddress = address; }
     const std::string& getBindAddress() const { return m_bindAddress; }
 
+    // Commands may be added while the console runs (the application adds its own after starting it).
     void addCommand(const Command& command, const std::string& category);
-    const std::map<std::string, CommandMap>& getCommandsByCategory() const { return m_commands; }
+    // A copy: the table may change on another thread.
+    std::map<std::string, CommandMap> getCommandsByCategory() const;
     CommandMap getCommands(const std::string& category = std::string()) const;
 
     // Queues a debug message for every client while forwarding is on.
@@ -112,6 +114,7 @@ private:
     bool parseLine(int socket);
     bool readRestOfLine(int socket, std::string& line);
     void runLine(int socket, const std::string& line);
+    bool findCommand(const std::string& name, Command& out) const;
     void flushDebugMessages();
     void shutdownSockets();
     void addEngineCommands();
@@ -124,6 +127,7 @@ private:
     std::atomic<bool> m_stopRequested{false};
     std::string m_uploadDirectory;
     std::set<std::string> m_protectedUploadNames;
+    mutable std::mutex m_commandsMutex;
     std::map<std::string, CommandMap> m_commands;
     std::atomic<bool> m_forwardDebugMessages{false};
     std::mutex m_messagesMutex;

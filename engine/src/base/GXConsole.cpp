@@ -151,11 +151,33 @@ void Console::stop()
 
 void Console::addCommand(const Command& command, const std::string& category)
 {
+    std::lock_guard<std::mutex> lock(m_commandsMutex);
     m_commands[category][command.name] = command;
+}
+
+std::map<std::string, Console::CommandMap> Console::getCommandsByCategory() const
+{
+    std::lock_guard<std::mutex> lock(m_commandsMutex);
+    return m_commands;
+}
+
+// The first category, in name order, that has the name wins.
+bool Console::findCommand(const std::string& name, Command& out) const
+{
+    std::lock_guard<std::mutex> lock(m_commandsMutex);
+    for (const auto& category : m_commands) {
+        auto it = category.second.find(name);
+        if (it == category.second.end())
+            continue;
+        out = it->second;
+        return true;
+    }
+    return false;
 }
 
 Console::CommandMap Console::getCommands(const std::string& category) const
 {
+    std::lock_guard<std::mutex> lock(m_commandsMutex);
     if (!category.empty()) {
         auto it = m_commands.find(category);
         return it == m_commands.end() ? CommandMap() : it->second;
@@ -417,22 +439,19 @@ void Console::runLine(int socket, const std::string& line)
         sendAll(socket, kUnknownCommand, sizeof kUnknownCommand, false);
         return;
     }
-    const std::string name = trim(tokens[0]);
-    for (const auto& category : m_commands) {
-        auto it = category.second.find(name);
-        if (it == category.second.end())
-            continue;
-        std::string args;
-        for (std::size_t i = 1; i < tokens.size(); ++i) {
-            if (i > 1)
-                args += ' ';
-            args += trim(tokens[i]);
-        }
-        if (it->second.callback)
-            it->second.callback(socket, args);
+    Command command;
+    if (!findCommand(trim(tokens[0]), command)) {
+        sendAll(socket, kUnknownCommand, sizeof kUnknownCommand, false);
         return;
     }
-    sendAll(socket, kUnknownCommand, sizeof kUnknownCommand, false);
+    std::string args;
+    for (std::size_t i = 1; i < tokens.size(); ++i) {
+        if (i > 1)
+            args += ' ';
+        args += trim(tokens[i]);
+    }
+    if (command.callback)
+        command.callback(socket, args);
 }
 
 void Console::flushDebugMessages()
