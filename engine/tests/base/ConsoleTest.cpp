@@ -165,6 +165,14 @@ protected:
 TEST_F(ConsoleTest, ListensOnLoopbackOnly)
 {
     EXPECT_EQ(console->getBindAddress(), "127.0.0.1");
+    // The kernel's own table of listening sockets: local address 127.0.0.1 on our port.
+    char local[32];
+    std::snprintf(local, sizeof local, "0100007F:%04X", console->getPort());
+    std::string table = gxtest::readFile("/proc/net/tcp");
+    EXPECT_NE(table.find(local), std::string::npos) << local;
+    char any[32];
+    std::snprintf(any, sizeof any, "00000000:%04X", console->getPort());
+    EXPECT_EQ(table.find(any), std::string::npos);
     EXPECT_TRUE(console->isRunning());
     EXPECT_FALSE(console->listenOnTCP(0)); // already started
 }

@@ -9,6 +9,8 @@
 #include "gx/GXImage.h"
 #include "gx/GXLayerColor.h"
 #include "gx/GXRenderTexture.h"
+#include "gx/GXSprite.h"
+#include "gx/GXTextureCache.h"
 #include "gx/GXTextureAtlas.h"
 #include "gx/kazmath.h"
 
@@ -96,6 +98,35 @@ TEST_F(DrawingTest, ClippedRedLayerEqualsImageMagicksSquare)
     // The square's top edge is 240 - 30 - 40 = 170 pixels from the top.
     tool("convert -size 320x240 xc:none \\( -size 40x40 xc:red \\) -geometry +20+170 -composite PNG32:" + expected);
     EXPECT_EQ(differing(expected, out), "0");
+}
+
+TEST_F(DrawingTest, AlphaThresholdClipsByTheStencilsAlpha)
+{
+    // A 40 x 40 stencil image: the left half opaque, the right half transparent.
+    tool("convert -size 40x40 xc:none -fill white -draw 'rectangle 0,0 19,39' PNG32:" + m_resources + "half.png");
+    for (float threshold : {1.0f, 0.5f}) {
+        GXSprite* stencil = GXSprite::create("half.png");
+        ASSERT_NE(stencil, nullptr);
+        GXNode* stencilChild = GXNode::create();
+        stencil->addChild(stencilChild);
+        stencil->setAnchorPoint(GXPoint(0, 0));
+        stencil->setPosition(GXPoint(20, 30));
+        GXClippingNode* clip = GXClippingNode::create(stencil);
+        clip->setAlphaThreshold(threshold);
+        clip->addChild(redLayer());
+        GXImage* image = renderImage([&] { clip->visit(); });
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(pixel(image, 25, 190), kRed) << threshold;
+        // The transparent half clips only with the alpha test.
+        EXPECT_EQ(pixel(image, 50, 190), threshold < 1 ? kClear : kRed) << threshold;
+        image->release();
+        GXGLProgram* alphaTest =
+            GXShaderCache::sharedShaderCache()->programForKey(kGXShader_PositionTextureColorAlphaTest);
+        // Below 1 the whole stencil subtree keeps the alpha-test program.
+        EXPECT_EQ(stencil->getShaderProgram() == alphaTest, threshold < 1);
+        EXPECT_EQ(stencilChild->getShaderProgram() == alphaTest, threshold < 1);
+    }
+    GXTextureCache::purgeSharedTextureCache();
 }
 
 TEST_F(DrawingTest, InvertedClippingDrawsOutsideTheStencil)
