@@ -492,9 +492,13 @@ void upload(Console& console, int socket, const std::string&)
     // A connection that ends inside the name leaves every file as it was.
     if (!readUploadName(socket, name) || !acceptableUploadName(console, name, socket))
         return;
-    const std::string path = console.getUploadDirectory() + name;
+    std::string folder = console.getUploadDirectory();
+    // Without a writable folder there is nowhere safe to write (never the current directory).
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    const std::string path = folder + name;
     std::string temp = path + ".uploadXXXXXX";
-    const int fd = ::mkstemp(&temp[0]);
+    const int fd = folder.empty() ? -1 : ::mkstemp(&temp[0]);
     std::FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!file) {
         if (fd >= 0)

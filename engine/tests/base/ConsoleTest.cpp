@@ -303,6 +303,17 @@ TEST_F(ConsoleTest, UploadRefusesPathsAndProtectedFiles)
     EXPECT_EQ(c->ask("version\n"), "2.1.5\n" + kPrompt);
 }
 
+TEST_F(ConsoleTest, UploadGoesInsideTheFolderWhateverItsSpelling)
+{
+    console->setUploadDirectory(m_root + "/upload"); // no separator at the end
+    auto c = connect();
+    EXPECT_EQ(c->ask("upload c.txt YWJj\n"), kPrompt);
+    EXPECT_EQ(uploaded("c.txt"), "abc");
+    console->setUploadDirectory("");
+    EXPECT_EQ(c->ask("upload d.txt YWJj\n"), std::string("can't create file!\r\n\0", 21) + kPrompt);
+    EXPECT_FALSE(std::filesystem::exists("d.txt"));
+}
+
 TEST_F(ConsoleTest, UploadCutOffByAHangUpLeavesNoFile)
 {
     gxtest::writeFile(m_root + "/upload/b.txt", "old");
