@@ -1,7 +1,7 @@
-// Frame time of one scene, a draw node of 10,000 segments and 100 sprites,
-// drawn under a clipping node with a stencil and under a plain node, through
-// the director on a GL window (a private Xvfb when no display is set); the
-// ratio of the two is printed. Then debug-console commands answered per
+// Frame time of a draw node of 10,000 segments and 100 sprites drawn under a
+// clipping node with a stencil and under a plain node, frames of the two
+// alternating, through the director on a GL window (a private Xvfb when no
+// display is set); the ratio of the two is printed. Then debug-console commands answered per
 // second by a console on a loopback port the system picked.
 
 #include "testsupport/PrivateXServer.h"
@@ -24,6 +24,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -61,11 +62,11 @@ gx::GXTexture2D* spriteTexture()
 }
 
 // The draw node and the sprites, under a clipping node or a plain node.
-gx::GXScene* sceneOf(bool clipped)
+gx::GXNode* holderOf(bool clipped)
 {
     gx::GXNode* holder;
     if (clipped) {
-        // The stencil covers the window: both scenes draw the same pixels, the cost of clipping is the difference.
+        // The stencil covers the window: both holders draw the same pixels, the cost of clipping is the difference.
         holder =
             gx::GXClippingNode::create(gx::GXLayerColor::create(gx::gxColor4B{255, 255, 255, 255}, kWidth, kHeight));
     } else {
@@ -83,28 +84,51 @@ gx::GXScene* sceneOf(bool clipped)
         s->setPosition(gx::GXPoint(static_cast<float>((i * 97) % kWidth), static_cast<float>((i * 61) % kHeight)));
         holder->addChild(s);
     }
-    gx::GXScene* scene = gx::GXScene::create();
-    scene->addChild(holder);
-    return scene;
+    return holder;
 }
 
-void BM_FrameTime(benchmark::State& state)
+double secondsSince(std::chrono::steady_clock::time_point start)
 {
-    const bool clipped = state.range(0) != 0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Frames of the two holders alternate, so that a change of load on the machine
+// weighs on both alike; each iteration draws one frame of each.
+void BM_ClippedAgainstPlainFrames(benchmark::State& state)
+{
     gx::GXDirector* director = setUpDirector();
     if (!director->getOpenGLView()) {
         state.SkipWithError("no GL window");
         return;
     }
-    director->replaceScene(sceneOf(clipped), gx::GXDirector::kNoStats);
+    gx::GXScene* scene = gx::GXScene::create();
+    gx::GXNode* plain = holderOf(false);
+    gx::GXNode* clipped = holderOf(true);
+    scene->addChild(plain);
+    scene->addChild(clipped);
+    director->replaceScene(scene, gx::GXDirector::kNoStats);
     director->mainLoop();
+    double plainSeconds = 0, clippedSeconds = 0;
     for (auto _ : state) {
-        director->mainLoop();
-        glFinish(); // count the drawing, not just its queuing
+        for (bool clip : {false, true}) {
+            plain->setVisible(!clip);
+            clipped->setVisible(clip);
+            const auto start = std::chrono::steady_clock::now();
+            director->mainLoop();
+            glFinish(); // count the drawing, not just its queuing
+            (clip ? clippedSeconds : plainSeconds) += secondsSince(start);
+        }
     }
-    state.SetLabel(clipped ? "clipping node with stencil" : "plain node");
+    const double n = static_cast<double>(state.iterations());
+    if (n > 0) {
+        g_frameSeconds[false] = plainSeconds / n;
+        g_frameSeconds[true] = clippedSeconds / n;
+        state.counters["plain ms"] = 1000 * plainSeconds / n;
+        state.counters["clipped ms"] = 1000 * clippedSeconds / n;
+        state.counters["clipped/plain"] = clippedSeconds / plainSeconds;
+    }
 }
-BENCHMARK(BM_FrameTime)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_ClippedAgainstPlainFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
 // One command, one answer, over a real loopback connection.
 void BM_ConsoleCommands(benchmark::State& state)
@@ -151,29 +175,13 @@ void BM_ConsoleCommands(benchmark::State& state)
 }
 BENCHMARK(BM_ConsoleCommands)->UseRealTime();
 
-// Keeps each frame-time result to print the ratio after the run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            if (r.benchmark_name().rfind("BM_FrameTime/", 0) != 0 || r.iterations == 0)
-                continue;
-            const bool clipped = r.benchmark_name().find("/1") != std::string::npos;
-            g_frameSeconds[clipped] = r.GetAdjustedRealTime();
-        }
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     testsupport::PrivateXServer xserver("1024x768x24");
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::RunSpecifiedBenchmarks();
     if (g_frameSeconds.count(false) && g_frameSeconds.count(true) && g_frameSeconds[false] > 0)
         std::printf("clipped / plain frame time: %.2f\n", g_frameSeconds[true] / g_frameSeconds[false]);
     benchmark::Shutdown();
