@@ -16,13 +16,11 @@
 namespace gx {
 
 namespace {
-std::shared_ptr<GXOperationPool>& sharedPool()
-{
+std::shared_ptr<GXOperationPool>& sharedPool() {
     static std::shared_ptr<GXOperationPool> pool;
     return pool;
 }
-std::mutex& sharedPoolMutex()
-{
+std::mutex& sharedPoolMutex() {
     static std::mutex m;
     return m;
 }
@@ -32,14 +30,11 @@ class GXOperationPool::Impl : public GXObject {
 public:
     ~Impl() override { stop(); }
 
-    void update(float) override
-    {
-        if (GXDirector::hasSharedInstance() && GXDirector::sharedDirector()->getRunningScene())
-            drain();
+    void update(float) override {
+        if (GXDirector::hasSharedInstance() && GXDirector::sharedDirector()->getRunningScene()) drain();
     }
 
-    void drain()
-    {
+    void drain() {
         std::unique_ptr<std::deque<std::function<void()>>> functions;
         std::unique_ptr<std::deque<GXObject*>> objects;
         {
@@ -48,60 +43,48 @@ public:
             objects = std::move(toRelease);
         }
         if (functions)
-            for (auto& f : *functions)
-                f();
+            for (auto& f : *functions) f();
         if (objects)
-            for (GXObject* o : *objects)
-                o->release();
+            for (GXObject* o : *objects) o->release();
     }
 
-    void queueMain(std::function<void()> f)
-    {
+    void queueMain(std::function<void()> f) {
         std::lock_guard<std::mutex> lock(mainMutex);
-        if (!mainFunctions)
-            mainFunctions = std::make_unique<std::deque<std::function<void()>>>();
+        if (!mainFunctions) mainFunctions = std::make_unique<std::deque<std::function<void()>>>();
         mainFunctions->push_back(std::move(f));
     }
 
-    void queueRelease(GXObject* o)
-    {
+    void queueRelease(GXObject* o) {
         std::lock_guard<std::mutex> lock(mainMutex);
-        if (!toRelease)
-            toRelease = std::make_unique<std::deque<GXObject*>>();
+        if (!toRelease) toRelease = std::make_unique<std::deque<GXObject*>>();
         toRelease->push_back(o);
     }
 
-    void start()
-    {
+    void start() {
         running = true;
         unsigned int n = workerCountFor(std::thread::hardware_concurrency());
-        for (unsigned int i = 0; i < n; ++i)
-            workers.emplace_back([this] { workerLoop(); });
+        for (unsigned int i = 0; i < n; ++i) workers.emplace_back([this] { workerLoop(); });
     }
 
-    void stop()
-    {
+    void stop() {
         {
             std::lock_guard<std::mutex> lock(taskMutex);
             running = false;
         }
         taskCondition.notify_all();
         for (auto& w : workers)
-            if (w.joinable())
-                w.join();
+            if (w.joinable()) w.join();
         workers.clear();
     }
 
-    void workerLoop()
-    {
+    void workerLoop() {
         pthread_setname_np(pthread_self(), "GXOperationPool");
         for (;;) {
             std::function<void()> task;
             {
                 std::unique_lock<std::mutex> lock(taskMutex);
                 taskCondition.wait(lock, [this] { return !running || !tasks.empty(); });
-                if (!running)
-                    return;
+                if (!running) return;
                 task = std::move(tasks.front());
                 tasks.pop_front();
             }
@@ -130,14 +113,12 @@ unsigned int GXOperationPool::workerCountFor(unsigned int hw) { return hw <= 2 ?
 
 GXOperationPool::GXOperationPool() : m_pImpl(new Impl()) {}
 
-GXOperationPool::~GXOperationPool()
-{
+GXOperationPool::~GXOperationPool() {
     m_pImpl->stop();
     m_pImpl->release();
 }
 
-void GXOperationPool::createInstance()
-{
+void GXOperationPool::createInstance() {
     destroyInstance();
     std::shared_ptr<GXOperationPool> pool(new GXOperationPool());
     if (GXDirector::hasSharedInstance())
@@ -148,13 +129,11 @@ void GXOperationPool::createInstance()
     }
     // Work for the main thread goes through the pool from now on.
     setMainThreadDispatcher([](std::function<void()> work) {
-        if (auto p = instance())
-            p->executeInMainThread(std::move(work));
+        if (auto p = instance()) p->executeInMainThread(std::move(work));
     });
 }
 
-void GXOperationPool::destroyInstance()
-{
+void GXOperationPool::destroyInstance() {
     std::shared_ptr<GXOperationPool> pool;
     {
         std::lock_guard<std::mutex> lock(sharedPoolMutex());
@@ -164,53 +143,38 @@ void GXOperationPool::destroyInstance()
         GXDirector::sharedDirector()->getScheduler()->unscheduleUpdateForTarget(pool->m_pImpl);
 }
 
-std::shared_ptr<GXOperationPool> GXOperationPool::instance()
-{
+std::shared_ptr<GXOperationPool> GXOperationPool::instance() {
     std::lock_guard<std::mutex> lock(sharedPoolMutex());
     return sharedPool();
 }
 
-void GXOperationPool::executeInBackground(std::function<void()> task)
-{
-    if (!task)
-        return;
+void GXOperationPool::executeInBackground(std::function<void()> task) {
+    if (!task) return;
     {
         std::lock_guard<std::mutex> lock(m_pImpl->taskMutex);
-        if (m_pImpl->workers.empty())
-            m_pImpl->start();
+        if (m_pImpl->workers.empty()) m_pImpl->start();
         m_pImpl->tasks.push_back(std::move(task));
     }
     m_pImpl->taskCondition.notify_one();
 }
 
-void GXOperationPool::executeInMainThread(std::function<void()> function)
-{
-    if (!function)
-        return;
-    if (isMainThread())
-        function();
-    else
-        m_pImpl->queueMain(std::move(function));
+void GXOperationPool::executeInMainThread(std::function<void()> function) {
+    if (!function) return;
+    if (isMainThread()) function();
+    else m_pImpl->queueMain(std::move(function));
 }
 
-void GXOperationPool::executeInMainThreadLater(std::function<void()> function)
-{
-    if (function)
-        m_pImpl->queueMain(std::move(function));
+void GXOperationPool::executeInMainThreadLater(std::function<void()> function) {
+    if (function) m_pImpl->queueMain(std::move(function));
 }
 
-void GXOperationPool::releaseInMainThread(GXObject* object)
-{
-    if (!object)
-        return;
-    if (isMainThread())
-        object->release();
-    else
-        m_pImpl->queueRelease(object);
+void GXOperationPool::releaseInMainThread(GXObject* object) {
+    if (!object) return;
+    if (isMainThread()) object->release();
+    else m_pImpl->queueRelease(object);
 }
 
-unsigned int GXOperationPool::workerCount() const
-{
+unsigned int GXOperationPool::workerCount() const {
     std::lock_guard<std::mutex> lock(m_pImpl->taskMutex);
     return static_cast<unsigned int>(m_pImpl->workers.size());
 }

@@ -8,36 +8,29 @@
 
 namespace gx {
 
-float clampf(float value, float a, float b)
-{
-    if (a > b)
-        std::swap(a, b);
+float clampf(float value, float a, float b) {
+    if (a > b) std::swap(a, b);
     return value < a ? a : (value < b ? value : b);
 }
 
-GXPoint gxpClamp(const GXPoint& p, const GXPoint& a, const GXPoint& b)
-{
+GXPoint gxpClamp(const GXPoint& p, const GXPoint& a, const GXPoint& b) {
     return {clampf(p.x, a.x, b.x), clampf(p.y, a.y, b.y)};
 }
 
-float gxpLength(const GXPoint& v)
-{
+float gxpLength(const GXPoint& v) {
     float sq = v.x * v.x + v.y * v.y;
     return static_cast<float>(std::sqrt(static_cast<double>(sq)));
 }
 
-GXPoint gxpNormalize(const GXPoint& v)
-{
+GXPoint gxpNormalize(const GXPoint& v) {
     float len = gxpLength(v);
-    if (len == 0.f)
-        return {1.f, 0.f};
+    if (len == 0.f) return {1.f, 0.f};
     return {v.x / len, v.y / len};
 }
 
 GXPoint gxpLerp(const GXPoint& a, const GXPoint& b, float t) { return a * (1.f - t) + b * t; }
 
-GXPoint gxpRotateByAngle(const GXPoint& p, const GXPoint& c, float angle)
-{
+GXPoint gxpRotateByAngle(const GXPoint& p, const GXPoint& c, float angle) {
     float cs = static_cast<float>(std::cos(angle));
     float sn = static_cast<float>(std::sin(angle));
     float dx = p.x - c.x, dy = p.y - c.y;
@@ -46,18 +39,15 @@ GXPoint gxpRotateByAngle(const GXPoint& p, const GXPoint& c, float angle)
 
 float gxpToAngle(const GXPoint& v) { return static_cast<float>(std::atan2(v.y, v.x)); }
 
-bool gxpLineIntersect(const GXPoint& A, const GXPoint& B, const GXPoint& C, const GXPoint& D, float* S, float* T)
-{
-    if ((A.x == B.x && A.y == B.y) || (C.x == D.x && C.y == D.y))
-        return false;
+bool gxpLineIntersect(const GXPoint& A, const GXPoint& B, const GXPoint& C, const GXPoint& D, float* S, float* T) {
+    if ((A.x == B.x && A.y == B.y) || (C.x == D.x && C.y == D.y)) return false;
     float BAx = B.x - A.x, BAy = B.y - A.y;
     float DCx = D.x - C.x, DCy = D.y - C.y;
     float ACx = A.x - C.x, ACy = A.y - C.y;
     float denom = DCy * BAx - DCx * BAy;
     *S = DCx * ACy - DCy * ACx;
     *T = BAx * ACy - BAy * ACx;
-    if (denom == 0.f)
-        return *S == 0.f || *T == 0.f;
+    if (denom == 0.f) return *S == 0.f || *T == 0.f;
     *S /= denom;
     *T /= denom;
     return true;
@@ -72,8 +62,7 @@ struct DecodeTable {
 };
 
 // Built once and then only read: no shared state is written during decoding.
-const DecodeTable& decodeTable()
-{
+const DecodeTable& decodeTable() {
     static const DecodeTable table = [] {
         static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
         DecodeTable t;
@@ -88,13 +77,11 @@ const DecodeTable& decodeTable()
 }
 } // namespace
 
-unsigned int base64Decode(const unsigned char* in, unsigned int inLength, unsigned char** out)
-{
+unsigned int base64Decode(const unsigned char* in, unsigned int inLength, unsigned char** out) {
     // Sizes in integers: every 4 digits give at most 3 bytes, plus one spare byte.
     std::size_t capacity = static_cast<std::size_t>(inLength) / 4 * 3 + (inLength % 4) * 3 / 4 + 1;
     *out = new (std::nothrow) unsigned char[capacity];
-    if (!*out)
-        return 0;
+    if (!*out) return 0;
     const DecodeTable& table = decodeTable();
     unsigned long bits = 0;
     int digits = 0;
@@ -106,8 +93,7 @@ unsigned int base64Decode(const unsigned char* in, unsigned int inLength, unsign
             sawPad = true;
             break;
         }
-        if (!table.inAlphabet[c])
-            continue;
+        if (!table.inAlphabet[c]) continue;
         bits += table.value[c];
         ++digits;
         if (digits == 4) {
@@ -122,28 +108,27 @@ unsigned int base64Decode(const unsigned char* in, unsigned int inLength, unsign
     }
     if (sawPad) {
         switch (digits) {
-        case 1:
-            std::cerr << "base64Decode: encoding incomplete: at least 2 bits missing" << std::endl;
-            std::cout << "Base64Utils: error decoding" << std::endl;
-            delete[] * out;
-            *out = nullptr;
-            return 0;
-        case 2:
-            (*out)[outLen++] = static_cast<unsigned char>(bits >> 10);
-            break;
-        case 3:
-            (*out)[outLen++] = static_cast<unsigned char>(bits >> 16);
-            (*out)[outLen++] = static_cast<unsigned char>((bits >> 8) & 0xFF);
-            break;
-        default:
-            break;
+            case 1:
+                std::cerr << "base64Decode: encoding incomplete: at least 2 bits missing" << std::endl;
+                std::cout << "Base64Utils: error decoding" << std::endl;
+                delete[] *out;
+                *out = nullptr;
+                return 0;
+            case 2:
+                (*out)[outLen++] = static_cast<unsigned char>(bits >> 10);
+                break;
+            case 3:
+                (*out)[outLen++] = static_cast<unsigned char>(bits >> 16);
+                (*out)[outLen++] = static_cast<unsigned char>((bits >> 8) & 0xFF);
+                break;
+            default:
+                break;
         }
     }
     return static_cast<unsigned int>(outLen);
 }
 
-std::string base64Encode(const unsigned char* in, unsigned int inLength)
-{
+std::string base64Encode(const unsigned char* in, unsigned int inLength) {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     out.reserve((static_cast<std::size_t>(inLength) + 2) / 3 * 4);

@@ -20,8 +20,7 @@ class XmlSaxHander : public tinyxml2::XMLVisitor {
 public:
     explicit XmlSaxHander(GXSAXParser* parser) : m_parser(parser) {}
 
-    bool VisitEnter(const tinyxml2::XMLElement& element, const tinyxml2::XMLAttribute* attribute) override
-    {
+    bool VisitEnter(const tinyxml2::XMLElement& element, const tinyxml2::XMLAttribute* attribute) override {
         std::vector<const char*> atts;
         for (const tinyxml2::XMLAttribute* a = attribute; a; a = a->Next()) {
             atts.push_back(a->Name());
@@ -31,23 +30,19 @@ public:
         GXSAXParser::startElement(m_parser, element.Value(), atts.data());
         return true;
     }
-    bool VisitExit(const tinyxml2::XMLElement& element) override
-    {
+    bool VisitExit(const tinyxml2::XMLElement& element) override {
         GXSAXParser::endElement(m_parser, element.Value());
         return true;
     }
-    bool Visit(const tinyxml2::XMLText& text) override
-    {
+    bool Visit(const tinyxml2::XMLText& text) override {
         const char* t = text.Value();
         GXSAXParser::textHandler(m_parser, t, static_cast<int>(std::strlen(t)));
         return true;
     }
-    bool VisitExit(const tinyxml2::XMLDocument& doc) override
-    {
+    bool VisitExit(const tinyxml2::XMLDocument& doc) override {
         if (doc.ErrorID() != tinyxml2::XML_SUCCESS) {
             std::string msg = format("XMLDocument error id=%d", static_cast<int>(doc.ErrorID()));
-            if (doc.ErrorStr())
-                msg += format(" str1=%s on line :%d", doc.ErrorStr(), doc.ErrorLineNum());
+            if (doc.ErrorStr()) msg += format(" str1=%s on line :%d", doc.ErrorStr(), doc.ErrorLineNum());
             GXSAXParser::errorHandler(m_parser, msg);
         }
         return true;
@@ -63,54 +58,41 @@ enum class ResultKind { none = 0, dictionary, array };
 class GXDictMaker : public GXSAXDelegator {
 public:
     explicit GXDictMaker(ResultKind kind) : m_eResultType(kind) {}
-    ~GXDictMaker() override
-    {
-        for (; !m_tDictStack.empty(); m_tDictStack.pop())
-            m_tDictStack.top()->release();
-        for (; !m_tArrayStack.empty(); m_tArrayStack.pop())
-            m_tArrayStack.top()->release();
-        if (m_pRootDict)
-            m_pRootDict->release();
-        if (m_pArray)
-            m_pArray->release();
+    ~GXDictMaker() override {
+        for (; !m_tDictStack.empty(); m_tDictStack.pop()) m_tDictStack.top()->release();
+        for (; !m_tArrayStack.empty(); m_tArrayStack.pop()) m_tArrayStack.top()->release();
+        if (m_pRootDict) m_pRootDict->release();
+        if (m_pArray) m_pArray->release();
     }
 
     // Hands the root over to the caller (one reference), or null.
-    GXDictionary* takeDictionary()
-    {
-        if (m_firstContainer != SAXState::dict)
-            return nullptr;
+    GXDictionary* takeDictionary() {
+        if (m_firstContainer != SAXState::dict) return nullptr;
         GXDictionary* d = m_pRootDict;
         m_pRootDict = nullptr;
         return d;
     }
-    GXArray* takeArray()
-    {
-        if (m_firstContainer != SAXState::array)
-            return nullptr;
+    GXArray* takeArray() {
+        if (m_firstContainer != SAXState::array) return nullptr;
         GXArray* a = m_pArray;
         m_pArray = nullptr;
         return a;
     }
 
-    void startElement(void*, const char* name, const char**) override
-    {
+    void startElement(void*, const char* name, const char**) override {
         std::string n(name);
         if (n == "dict") {
             auto* dict = new GXDictionary();
             m_pCurDict = dict;
-            if (m_firstContainer == SAXState::none)
-                m_firstContainer = SAXState::dict;
+            if (m_firstContainer == SAXState::none) m_firstContainer = SAXState::dict;
             if (m_eResultType == ResultKind::dictionary && !m_pRootDict) {
                 m_pRootDict = dict;
                 dict->retain();
             }
             m_tState = SAXState::dict;
             if (!m_tStateStack.empty()) {
-                if (m_tStateStack.top() == SAXState::array)
-                    m_tArrayStack.top()->addObject(dict);
-                else if (!m_tDictStack.empty())
-                    m_tDictStack.top()->setObject(dict, m_sCurKey);
+                if (m_tStateStack.top() == SAXState::array) m_tArrayStack.top()->addObject(dict);
+                else if (!m_tDictStack.empty()) m_tDictStack.top()->setObject(dict, m_sCurKey);
             }
             // The stack keeps its own reference: a container with no parent
             // (a root of the other kind) must stay alive while it is filled.
@@ -118,7 +100,7 @@ public:
             m_tDictStack.push(dict);
         } else if (n == "key") {
             m_tState = SAXState::key;
-            m_sCurKey.clear(); // an empty key element must not reuse the previous key
+            m_sCurKey.clear();  // an empty key element must not reuse the previous key
         } else if (n == "integer") {
             m_tState = SAXState::integer;
         } else if (n == "real") {
@@ -128,17 +110,14 @@ public:
         } else if (n == "array") {
             m_tState = SAXState::array;
             auto* array = new GXArray();
-            if (m_firstContainer == SAXState::none)
-                m_firstContainer = SAXState::array;
+            if (m_firstContainer == SAXState::none) m_firstContainer = SAXState::array;
             if (m_eResultType == ResultKind::array && !m_pArray) {
                 m_pArray = array;
                 array->retain();
             }
             if (!m_tStateStack.empty()) {
-                if (m_tStateStack.top() == SAXState::dict && m_pCurDict)
-                    m_pCurDict->setObject(array, m_sCurKey);
-                else if (m_tStateStack.top() == SAXState::array)
-                    m_tArrayStack.top()->addObject(array);
+                if (m_tStateStack.top() == SAXState::dict && m_pCurDict) m_pCurDict->setObject(array, m_sCurKey);
+                else if (m_tStateStack.top() == SAXState::array) m_tArrayStack.top()->addObject(array);
             }
             m_tStateStack.push(SAXState::array);
             m_tArrayStack.push(array);
@@ -147,21 +126,18 @@ public:
         }
     }
 
-    void endElement(void*, const char* name) override
-    {
+    void endElement(void*, const char* name) override {
         SAXState container = m_tStateStack.empty() ? SAXState::dict : m_tStateStack.top();
         std::string n(name);
         if (n == "dict") {
-            if (!m_tStateStack.empty())
-                m_tStateStack.pop();
+            if (!m_tStateStack.empty()) m_tStateStack.pop();
             if (!m_tDictStack.empty()) {
                 m_tDictStack.top()->release();
                 m_tDictStack.pop();
             }
             m_pCurDict = m_tDictStack.empty() ? nullptr : m_tDictStack.top();
         } else if (n == "array") {
-            if (!m_tStateStack.empty())
-                m_tStateStack.pop();
+            if (!m_tStateStack.empty()) m_tStateStack.pop();
             if (!m_tArrayStack.empty()) {
                 m_tArrayStack.top()->release();
                 m_tArrayStack.pop();
@@ -175,26 +151,20 @@ public:
         m_tState = SAXState::none;
     }
 
-    void textHandler(void*, const char* text, int length) override
-    {
-        if (m_tState == SAXState::none || m_tState == SAXState::dict || m_tState == SAXState::array)
-            return;
+    void textHandler(void*, const char* text, int length) override {
+        if (m_tState == SAXState::none || m_tState == SAXState::dict || m_tState == SAXState::array) return;
         std::string t(text, static_cast<std::size_t>(length));
-        if (m_tState == SAXState::key)
-            m_sCurKey = t;
-        else
-            m_sCurValue += t;
+        if (m_tState == SAXState::key) m_sCurKey = t;
+        else m_sCurValue += t;
     }
 
     void errorHandler(void*, const std::string&) override {}
 
 private:
-    void storeLeaf(SAXState container, const std::string& value)
-    {
+    void storeLeaf(SAXState container, const std::string& value) {
         auto* str = new GXString(value);
         if (container == SAXState::array) {
-            if (!m_tArrayStack.empty())
-                m_tArrayStack.top()->addObject(str);
+            if (!m_tArrayStack.empty()) m_tArrayStack.top()->addObject(str);
         } else if (m_pCurDict && !m_tDictStack.empty()) {
             m_pCurDict->setObject(str, m_sCurKey);
         }
@@ -216,8 +186,7 @@ private:
 
 tinyxml2::XMLElement* generateElementForDict(GXDictionary* dict, tinyxml2::XMLDocument* doc);
 
-tinyxml2::XMLElement* generateElementForObject(GXObject* object, tinyxml2::XMLDocument* doc)
-{
+tinyxml2::XMLElement* generateElementForObject(GXObject* object, tinyxml2::XMLDocument* doc) {
     if (auto* str = dynamic_cast<GXString*>(object)) {
         tinyxml2::XMLElement* node = doc->NewElement("string");
         node->LinkEndChild(doc->NewText(str->getCString()));
@@ -226,29 +195,23 @@ tinyxml2::XMLElement* generateElementForObject(GXObject* object, tinyxml2::XMLDo
     if (auto* array = dynamic_cast<GXArray*>(object)) {
         tinyxml2::XMLElement* node = doc->NewElement("array");
         for (GXObject* o : *array) {
-            if (!o)
-                break;
-            if (tinyxml2::XMLElement* child = generateElementForObject(o, doc))
-                node->LinkEndChild(child);
+            if (!o) break;
+            if (tinyxml2::XMLElement* child = generateElementForObject(o, doc)) node->LinkEndChild(child);
         }
         return node;
     }
-    if (auto* d = dynamic_cast<GXDictionary*>(object))
-        return generateElementForDict(d, doc);
+    if (auto* d = dynamic_cast<GXDictionary*>(object)) return generateElementForDict(d, doc);
     return nullptr;
 }
 
-tinyxml2::XMLElement* generateElementForDict(GXDictionary* dict, tinyxml2::XMLDocument* doc)
-{
+tinyxml2::XMLElement* generateElementForDict(GXDictionary* dict, tinyxml2::XMLDocument* doc) {
     tinyxml2::XMLElement* root = doc->NewElement("dict");
-    if (!dict)
-        return root;
+    if (!dict) return root;
     for (GXDictElement* e : dict->elements()) {
         tinyxml2::XMLElement* key = doc->NewElement("key");
         key->LinkEndChild(doc->NewText(e->getStrKey()));
         root->LinkEndChild(key);
-        if (tinyxml2::XMLElement* value = generateElementForObject(e->getObject(), doc))
-            root->LinkEndChild(value);
+        if (tinyxml2::XMLElement* value = generateElementForObject(e->getObject(), doc)) root->LinkEndChild(value);
     }
     return root;
 }
@@ -257,8 +220,7 @@ tinyxml2::XMLElement* generateElementForDict(GXDictionary* dict, tinyxml2::XMLDo
 
 bool GXSAXParser::init(const char*) { return true; }
 
-bool GXSAXParser::parse(const char* data, unsigned int length)
-{
+bool GXSAXParser::parse(const char* data, unsigned int length) {
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     if (doc.Parse(data, length) != tinyxml2::XML_SUCCESS) {
         log(LogSeverity::debug, "",
@@ -269,44 +231,33 @@ bool GXSAXParser::parse(const char* data, unsigned int length)
     return doc.Accept(&handler) || true;
 }
 
-bool GXSAXParser::parse(const char* filename)
-{
+bool GXSAXParser::parse(const char* filename) {
     unsigned long size = 0;
     unsigned char* data = GXFileUtils::sharedFileUtils()->getFileData(filename, "rt", &size);
     bool ok = false;
-    if (data && size > 0)
-        ok = parse(reinterpret_cast<const char*>(data), static_cast<unsigned int>(size));
+    if (data && size > 0) ok = parse(reinterpret_cast<const char*>(data), static_cast<unsigned int>(size));
     delete[] data;
     return ok;
 }
 
-void GXSAXParser::startElement(void* ctx, const char* name, const char** atts)
-{
+void GXSAXParser::startElement(void* ctx, const char* name, const char** atts) {
     auto* p = static_cast<GXSAXParser*>(ctx);
-    if (p->m_pDelegator)
-        p->m_pDelegator->startElement(ctx, name, atts);
+    if (p->m_pDelegator) p->m_pDelegator->startElement(ctx, name, atts);
 }
-void GXSAXParser::endElement(void* ctx, const char* name)
-{
+void GXSAXParser::endElement(void* ctx, const char* name) {
     auto* p = static_cast<GXSAXParser*>(ctx);
-    if (p->m_pDelegator)
-        p->m_pDelegator->endElement(ctx, name);
+    if (p->m_pDelegator) p->m_pDelegator->endElement(ctx, name);
 }
-void GXSAXParser::textHandler(void* ctx, const char* text, int length)
-{
+void GXSAXParser::textHandler(void* ctx, const char* text, int length) {
     auto* p = static_cast<GXSAXParser*>(ctx);
-    if (p->m_pDelegator)
-        p->m_pDelegator->textHandler(ctx, text, length);
+    if (p->m_pDelegator) p->m_pDelegator->textHandler(ctx, text, length);
 }
-void GXSAXParser::errorHandler(void* ctx, const std::string& message)
-{
+void GXSAXParser::errorHandler(void* ctx, const std::string& message) {
     auto* p = static_cast<GXSAXParser*>(ctx);
-    if (p->m_pDelegator)
-        p->m_pDelegator->errorHandler(ctx, message);
+    if (p->m_pDelegator) p->m_pDelegator->errorHandler(ctx, message);
 }
 
-static void parseInto(GXFileUtils* fu, const std::string& filename, GXDictMaker& maker)
-{
+static void parseInto(GXFileUtils* fu, const std::string& filename, GXDictMaker& maker) {
     std::string full = fu->fullPathForFilename(filename.c_str());
     unsigned long size = 0;
     unsigned char* data = GXFileUtils::sharedFileUtils()->getFileData(full.c_str(), "rt", &size);
@@ -319,26 +270,22 @@ static void parseInto(GXFileUtils* fu, const std::string& filename, GXDictMaker&
     delete[] data;
 }
 
-GXDictionary* GXFileUtils::createGXDictionaryWithContentsOfFile(const std::string& filename)
-{
+GXDictionary* GXFileUtils::createGXDictionaryWithContentsOfFile(const std::string& filename) {
     GXDictMaker maker(ResultKind::dictionary);
     parseInto(this, filename, maker);
     return maker.takeDictionary();
 }
 
-GXArray* GXFileUtils::createGXArrayWithContentsOfFile(const std::string& filename)
-{
+GXArray* GXFileUtils::createGXArrayWithContentsOfFile(const std::string& filename) {
     GXDictMaker maker(ResultKind::array);
     parseInto(this, filename, maker);
     return maker.takeArray();
 }
 
-bool GXFileUtils::writeToFile(GXDictionary* dict, const std::string& fullPath)
-{
+bool GXFileUtils::writeToFile(GXDictionary* dict, const std::string& fullPath) {
     auto doc = std::make_unique<tinyxml2::XMLDocument>(true, tinyxml2::PRESERVE_WHITESPACE);
     tinyxml2::XMLDeclaration* decl = doc->NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\"");
-    if (!decl)
-        return false;
+    if (!decl) return false;
     doc->LinkEndChild(decl);
     // tinyxml2 prints an unknown node as "<!" + text + ">".
     doc->LinkEndChild(doc->NewUnknown(
@@ -347,8 +294,7 @@ bool GXFileUtils::writeToFile(GXDictionary* dict, const std::string& fullPath)
     plist->SetAttribute("version", "1.0");
     doc->LinkEndChild(plist);
     tinyxml2::XMLElement* body = generateElementForDict(dict, doc.get());
-    if (!body)
-        return false;
+    if (!body) return false;
     plist->LinkEndChild(body);
     tinyxml2::XMLPrinter printer(nullptr, false);
     doc->Print(&printer);

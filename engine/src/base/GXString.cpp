@@ -23,32 +23,27 @@ std::string upToNul(const std::string& s) { return std::string(s.c_str()); }
 
 GXString::GXString(const GXString& other) : GXObject(), m_sString(upToNul(other.m_sString)) {}
 
-GXString& GXString::operator=(const GXString& other)
-{
+GXString& GXString::operator=(const GXString& other) {
     m_sString = other.m_sString;
     return *this;
 }
 
-GXString* GXString::create(const std::string& str)
-{
+GXString* GXString::create(const std::string& str) {
     GXString* s = new GXString(str);
     s->autorelease();
     return s;
 }
 
-static bool formatInto(std::string& out, const char* format, va_list args)
-{
+static bool formatInto(std::string& out, const char* format, va_list args) {
     out.clear();
     std::unique_ptr<char[]> buf(new (std::nothrow) char[kMaxStringLen]);
-    if (!buf)
-        return false;
+    if (!buf) return false;
     std::vsnprintf(buf.get(), kMaxStringLen, format, args);
     out = buf.get();
     return true;
 }
 
-GXString* GXString::createWithFormat(const char* format, ...)
-{
+GXString* GXString::createWithFormat(const char* format, ...) {
     GXString* s = create("");
     va_list args;
     va_start(args, format);
@@ -57,8 +52,7 @@ GXString* GXString::createWithFormat(const char* format, ...)
     return s;
 }
 
-bool GXString::initWithFormat(const char* format, ...)
-{
+bool GXString::initWithFormat(const char* format, ...) {
     va_list args;
     va_start(args, format);
     bool ok = formatInto(m_sString, format, args);
@@ -66,55 +60,42 @@ bool GXString::initWithFormat(const char* format, ...)
     return ok;
 }
 
-GXString* GXString::createWithData(const unsigned char* data, unsigned long length)
-{
-    if (!data)
-        return nullptr;
+GXString* GXString::createWithData(const unsigned char* data, unsigned long length) {
+    if (!data) return nullptr;
     std::size_t n = 0;
-    while (n < length && data[n] != 0)
-        ++n;
+    while (n < length && data[n] != 0) ++n;
     return create(std::string(reinterpret_cast<const char*>(data), n));
 }
 
-GXString* GXString::createWithContentsOfFile(const char* path)
-{
+GXString* GXString::createWithContentsOfFile(const char* path) {
     unsigned long size = 0;
     unsigned char* data = GXFileUtils::sharedFileUtils()->getFileData(path, "rb", &size);
-    if (!data)
-        return nullptr;
+    if (!data) return nullptr;
     GXString* s = createWithData(data, size);
     delete[] data;
     return s;
 }
 
 int GXString::intValue() const { return m_sString.empty() ? 0 : std::atoi(m_sString.c_str()); }
-unsigned int GXString::uintValue() const
-{
+unsigned int GXString::uintValue() const {
     return m_sString.empty() ? 0 : static_cast<unsigned int>(std::atoi(m_sString.c_str()));
 }
-float GXString::floatValue() const
-{
-    return m_sString.empty() ? 0.f : static_cast<float>(std::atof(m_sString.c_str()));
-}
+float GXString::floatValue() const { return m_sString.empty() ? 0.f : static_cast<float>(std::atof(m_sString.c_str())); }
 double GXString::doubleValue() const { return m_sString.empty() ? 0.0 : std::atof(m_sString.c_str()); }
 
-bool GXString::boolValue() const
-{
-    if (m_sString.empty())
-        return false;
+bool GXString::boolValue() const {
+    if (m_sString.empty()) return false;
     return !(std::strcmp(m_sString.c_str(), "0") == 0 || std::strcmp(m_sString.c_str(), "false") == 0);
 }
 
-int GXString::compare(const char* other) const
-{
+int GXString::compare(const char* other) const {
     int r = std::strcmp(m_sString.c_str(), other ? other : "");
     return r < 0 ? -1 : (r > 0 ? 1 : 0);
 }
 
 GXObject* GXString::copyWithZone(GXZone*) { return new GXString(upToNul(m_sString)); }
 
-bool GXString::isEqual(const GXObject* other)
-{
+bool GXString::isEqual(const GXObject* other) {
     auto* s = dynamic_cast<const GXString*>(other);
     return s && s->m_sString == m_sString;
 }
@@ -134,8 +115,7 @@ void GXDataVisitor::visit(const GXBool* p) { visitObject(p); }
 
 GXPrettyPrinter::GXPrettyPrinter(int indentLevel) { setIndentLevel(indentLevel); }
 
-void GXPrettyPrinter::setIndentLevel(int indentLevel)
-{
+void GXPrettyPrinter::setIndentLevel(int indentLevel) {
     m_nIndentLevel = indentLevel;
     m_strIndentStr.assign(indentLevel > 0 ? indentLevel : 0, '\t');
 }
@@ -143,8 +123,7 @@ void GXPrettyPrinter::setIndentLevel(int indentLevel)
 void GXPrettyPrinter::clear() { m_result.clear(); }
 std::string GXPrettyPrinter::getResult() { return m_result; }
 
-void GXPrettyPrinter::visitObject(const GXObject* p)
-{
+void GXPrettyPrinter::visitObject(const GXObject* p) {
     char buf[50];
     std::snprintf(buf, sizeof buf, "%p", static_cast<const void*>(p));
     m_result += buf;
@@ -156,13 +135,11 @@ void GXPrettyPrinter::visit(const GXFloat* p) { m_result += format("%f", p->getV
 void GXPrettyPrinter::visit(const GXDouble* p) { m_result += format("%lf", p->getValue()); }
 void GXPrettyPrinter::visit(const GXString* p) { m_result += p->getCString(); }
 
-void GXPrettyPrinter::visit(const GXArray* p)
-{
+void GXPrettyPrinter::visit(const GXArray* p) {
     m_result += "\n" + m_strIndentStr + "<array>\n";
     setIndentLevel(m_nIndentLevel + 1);
     for (unsigned int i = 0; i < p->count(); ++i) {
-        if (i > 0)
-            m_result += "\n";
+        if (i > 0) m_result += "\n";
         m_result += format("%s%02u: ", m_strIndentStr.c_str(), i);
         GXPrettyPrinter v(m_nIndentLevel);
         p->objectAtIndex(i)->acceptVisitor(v);
@@ -172,14 +149,12 @@ void GXPrettyPrinter::visit(const GXArray* p)
     m_result += "\n" + m_strIndentStr + "</array>";
 }
 
-void GXPrettyPrinter::visit(const GXDictionary* p)
-{
+void GXPrettyPrinter::visit(const GXDictionary* p) {
     m_result += "\n" + m_strIndentStr + "<dict>\n";
     setIndentLevel(m_nIndentLevel + 1);
     bool first = true;
     for (GXDictElement* e : p->elements()) {
-        if (!first)
-            m_result += "\n";
+        if (!first) m_result += "\n";
         first = false;
         m_result += m_strIndentStr + e->getStrKey() + ": ";
         GXPrettyPrinter v(m_nIndentLevel);
@@ -190,14 +165,12 @@ void GXPrettyPrinter::visit(const GXDictionary* p)
     m_result += "\n" + m_strIndentStr + "</dict>";
 }
 
-void GXPrettyPrinter::visit(const GXSet* p)
-{
+void GXPrettyPrinter::visit(const GXSet* p) {
     m_result += "\n" + m_strIndentStr + "<set>\n";
     setIndentLevel(m_nIndentLevel + 1);
     bool first = true;
     for (GXObject* o : *p) {
-        if (!first)
-            m_result += "\n";
+        if (!first) m_result += "\n";
         first = false;
         m_result += m_strIndentStr;
         if (!o) {
@@ -214,10 +187,8 @@ void GXPrettyPrinter::visit(const GXSet* p)
 
 // --- UTF-16 to UTF-8 ---
 
-char* gx_utf16_to_utf8(const unsigned short* str, long len, long* itemsRead, long* itemsWritten)
-{
-    if (!str)
-        return nullptr;
+char* gx_utf16_to_utf8(const unsigned short* str, long len, long* itemsRead, long* itemsWritten) {
+    if (!str) return nullptr;
     std::vector<unsigned int> cps;
     unsigned int high = 0;
     long i = 0;
@@ -227,8 +198,7 @@ char* gx_utf16_to_utf8(const unsigned short* str, long len, long* itemsRead, lon
         unsigned int cp;
         if (high) {
             if (u < 0xDC00 || u > 0xDFFF) {
-                if (itemsRead)
-                    *itemsRead = i;
+                if (itemsRead) *itemsRead = i;
                 return nullptr;
             }
             cp = 0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00);
@@ -237,8 +207,7 @@ char* gx_utf16_to_utf8(const unsigned short* str, long len, long* itemsRead, lon
             high = u;
             continue;
         } else if (u >= 0xDC00 && u <= 0xDFFF) {
-            if (itemsRead)
-                *itemsRead = i;
+            if (itemsRead) *itemsRead = i;
             return nullptr;
         } else {
             cp = u;
@@ -248,9 +217,8 @@ char* gx_utf16_to_utf8(const unsigned short* str, long len, long* itemsRead, lon
     }
     long read = i;
     if (high) {
-        if (!itemsRead)
-            return nullptr;
-        --read; // the unpaired high surrogate is dropped
+        if (!itemsRead) return nullptr;
+        --read;  // the unpaired high surrogate is dropped
     }
     char* out = new char[outLen + 1];
     std::size_t o = 0;
@@ -272,10 +240,8 @@ char* gx_utf16_to_utf8(const unsigned short* str, long len, long* itemsRead, lon
         }
     }
     out[o] = 0;
-    if (itemsWritten)
-        *itemsWritten = static_cast<long>(o);
-    if (itemsRead)
-        *itemsRead = read;
+    if (itemsWritten) *itemsWritten = static_cast<long>(o);
+    if (itemsRead) *itemsRead = read;
     return out;
 }
 

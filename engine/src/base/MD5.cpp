@@ -16,12 +16,11 @@ const std::uint32_t K[64] = {
     0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
     0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
-const int S[64] = {7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 7,  12, 17, 22, 5,  9,  14, 20, 5,  9,
-                   14, 20, 5,  9,  14, 20, 5,  9,  14, 20, 4,  11, 16, 23, 4,  11, 16, 23, 4,  11, 16, 23,
-                   4,  11, 16, 23, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21, 6,  10, 15, 21};
+const int S[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 5, 9,  14, 20, 5, 9,
+                   14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
+                   4, 11, 16, 23, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
 
-void transform(std::uint32_t state[4], const unsigned char block[64])
-{
+void transform(std::uint32_t state[4], const unsigned char block[64]) {
     std::uint32_t M[16];
     for (int i = 0; i < 16; ++i)
         M[i] = static_cast<std::uint32_t>(block[i * 4]) | (static_cast<std::uint32_t>(block[i * 4 + 1]) << 8) |
@@ -31,34 +30,21 @@ void transform(std::uint32_t state[4], const unsigned char block[64])
     for (int i = 0; i < 64; ++i) {
         std::uint32_t f;
         int g;
-        if (i < 16) {
-            f = (b & c) | (~b & d);
-            g = i;
-        } else if (i < 32) {
-            f = (d & b) | (~d & c);
-            g = (5 * i + 1) % 16;
-        } else if (i < 48) {
-            f = b ^ c ^ d;
-            g = (3 * i + 5) % 16;
-        } else {
-            f = c ^ (b | ~d);
-            g = (7 * i) % 16;
-        }
+        if (i < 16) { f = (b & c) | (~b & d); g = i; }
+        else if (i < 32) { f = (d & b) | (~d & c); g = (5 * i + 1) % 16; }
+        else if (i < 48) { f = b ^ c ^ d; g = (3 * i + 5) % 16; }
+        else { f = c ^ (b | ~d); g = (7 * i) % 16; }
         std::uint32_t tmp = d;
         d = c;
         c = b;
         b = b + rotl(a + f + K[i] + M[g], S[i]);
         a = tmp;
     }
-    state[0] += a;
-    state[1] += b;
-    state[2] += c;
-    state[3] += d;
+    state[0] += a; state[1] += b; state[2] += c; state[3] += d;
 }
 } // namespace
 
-void MD5Init(MD5Context* ctx)
-{
+void MD5Init(MD5Context* ctx) {
     ctx->state[0] = 0x67452301;
     ctx->state[1] = 0xefcdab89;
     ctx->state[2] = 0x98badcfe;
@@ -66,12 +52,11 @@ void MD5Init(MD5Context* ctx)
     ctx->count[0] = ctx->count[1] = 0;
 }
 
-void MD5Update(MD5Context* ctx, const void* data, std::size_t length)
-{
+void MD5Update(MD5Context* ctx, const void* data, std::size_t length) {
     const unsigned char* input = static_cast<const unsigned char*>(data);
     std::size_t index = (ctx->count[0] >> 3) & 0x3F;
-    std::uint64_t bits =
-        (static_cast<std::uint64_t>(ctx->count[1]) << 32 | ctx->count[0]) + (static_cast<std::uint64_t>(length) << 3);
+    std::uint64_t bits = (static_cast<std::uint64_t>(ctx->count[1]) << 32 | ctx->count[0]) +
+                         (static_cast<std::uint64_t>(length) << 3);
     ctx->count[0] = static_cast<std::uint32_t>(bits);
     ctx->count[1] = static_cast<std::uint32_t>(bits >> 32);
     std::size_t partLen = 64 - index;
@@ -79,15 +64,13 @@ void MD5Update(MD5Context* ctx, const void* data, std::size_t length)
     if (length >= partLen) {
         std::memcpy(&ctx->buffer[index], input, partLen);
         transform(ctx->state, ctx->buffer);
-        for (i = partLen; i + 63 < length; i += 64)
-            transform(ctx->state, &input[i]);
+        for (i = partLen; i + 63 < length; i += 64) transform(ctx->state, &input[i]);
         index = 0;
     }
     std::memcpy(&ctx->buffer[index], &input[i], length - i);
 }
 
-void MD5Final(unsigned char digest[16], MD5Context* ctx)
-{
+void MD5Final(unsigned char digest[16], MD5Context* ctx) {
     unsigned char bits[8];
     for (int i = 0; i < 4; ++i) {
         bits[i] = static_cast<unsigned char>(ctx->count[0] >> (8 * i));
@@ -99,13 +82,11 @@ void MD5Final(unsigned char digest[16], MD5Context* ctx)
     MD5Update(ctx, padding, padLen);
     MD5Update(ctx, bits, 8);
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            digest[i * 4 + j] = static_cast<unsigned char>(ctx->state[i] >> (8 * j));
+        for (int j = 0; j < 4; ++j) digest[i * 4 + j] = static_cast<unsigned char>(ctx->state[i] >> (8 * j));
     std::memset(ctx, 0, sizeof(*ctx));
 }
 
-std::string md5Hex(const std::string& data)
-{
+std::string md5Hex(const std::string& data) {
     MD5Context ctx;
     MD5Init(&ctx);
     MD5Update(&ctx, data.data(), data.size());

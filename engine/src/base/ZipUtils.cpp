@@ -14,12 +14,10 @@ unsigned int ZipUtils::s_uEncryptionKey[1024];
 bool ZipUtils::s_bEncryptionKeyIsValid = false;
 
 int ZipUtils::gxInflateMemoryWithHint(unsigned char* in, unsigned int inLength, unsigned char** out,
-                                      unsigned int* outLength, unsigned int outLengthHint)
-{
+                                      unsigned int* outLength, unsigned int outLengthHint) {
     unsigned int bufferSize = outLengthHint ? outLengthHint : 1;
     *out = new (std::nothrow) unsigned char[bufferSize];
-    if (!*out)
-        return Z_MEM_ERROR;
+    if (!*out) return Z_MEM_ERROR;
 
     z_stream d_stream;
     std::memset(&d_stream, 0, sizeof d_stream);
@@ -29,13 +27,11 @@ int ZipUtils::gxInflateMemoryWithHint(unsigned char* in, unsigned int inLength, 
     d_stream.avail_out = bufferSize;
 
     int err = inflateInit2(&d_stream, 15 + 32);
-    if (err != Z_OK)
-        return err;
+    if (err != Z_OK) return err;
 
     for (;;) {
         err = inflate(&d_stream, Z_NO_FLUSH);
-        if (err == Z_STREAM_END)
-            break;
+        if (err == Z_STREAM_END) break;
         if (err == Z_NEED_DICT) {
             inflateEnd(&d_stream);
             return Z_DATA_ERROR;
@@ -60,7 +56,7 @@ int ZipUtils::gxInflateMemoryWithHint(unsigned char* in, unsigned int inLength, 
             return Z_MEM_ERROR;
         }
         std::memcpy(bigger, *out, bufferSize);
-        delete[] * out;
+        delete[] *out;
         *out = bigger;
         d_stream.next_out = bigger + bufferSize;
         d_stream.avail_out = bufferSize;
@@ -71,31 +67,26 @@ int ZipUtils::gxInflateMemoryWithHint(unsigned char* in, unsigned int inLength, 
 }
 
 int ZipUtils::gxInflateMemoryWithHint(unsigned char* in, unsigned int inLength, unsigned char** out,
-                                      unsigned int outLengthHint)
-{
+                                      unsigned int outLengthHint) {
     unsigned int outLength = 0;
     int err = gxInflateMemoryWithHint(in, inLength, out, &outLength, outLengthHint);
     if (err != Z_OK || !*out) {
-        delete[] * out;
+        delete[] *out;
         *out = nullptr;
         outLength = 0;
     }
     return static_cast<int>(outLength);
 }
 
-int ZipUtils::gxInflateMemory(unsigned char* in, unsigned int inLength, unsigned char** out)
-{
+int ZipUtils::gxInflateMemory(unsigned char* in, unsigned int inLength, unsigned char** out) {
     return gxInflateMemoryWithHint(in, inLength, out, 256 * 1024);
 }
 
-int ZipUtils::gxInflateGZipFile(const char* path, unsigned char** out)
-{
+int ZipUtils::gxInflateGZipFile(const char* path, unsigned char** out) {
     *out = nullptr;
-    if (!path)
-        return -1;
+    if (!path) return -1;
     gzFile in = gzopen(path, "rb");
-    if (!in)
-        return -1;
+    if (!in) return -1;
     unsigned int bufferSize = 512 * 1024;
     unsigned int totalBufferSize = bufferSize;
     *out = static_cast<unsigned char*>(std::malloc(bufferSize));
@@ -112,11 +103,9 @@ int ZipUtils::gxInflateGZipFile(const char* path, unsigned char** out)
             gzclose(in);
             return -1;
         }
-        if (len == 0)
-            break;
+        if (len == 0) break;
         offset += static_cast<unsigned int>(len);
-        if (static_cast<unsigned int>(len) < bufferSize)
-            break;
+        if (static_cast<unsigned int>(len) < bufferSize) break;
         bufferSize *= 2;
         totalBufferSize += bufferSize;
         unsigned char* tmp = static_cast<unsigned char*>(std::realloc(*out, totalBufferSize));
@@ -140,15 +129,13 @@ int ZipUtils::gxInflateGZipFile(const char* path, unsigned char** out)
     return static_cast<int>(offset);
 }
 
-static unsigned int readBE32(const unsigned char* p)
-{
+static unsigned int readBE32(const unsigned char* p) {
     return (static_cast<unsigned int>(p[0]) << 24) | (static_cast<unsigned int>(p[1]) << 16) |
            (static_cast<unsigned int>(p[2]) << 8) | p[3];
 }
 static unsigned int readBE16(const unsigned char* p) { return (static_cast<unsigned int>(p[0]) << 8) | p[1]; }
 
-int ZipUtils::gxInflateGXZFile(const char* path, unsigned char** out)
-{
+int ZipUtils::gxInflateGXZFile(const char* path, unsigned char** out) {
     *out = nullptr;
     unsigned long fileLen = 0;
     unsigned char* data = GXFileUtils::sharedFileUtils()->getFileData(path, "rb", &fileLen);
@@ -204,26 +191,22 @@ int ZipUtils::gxInflateGXZFile(const char* path, unsigned char** out)
     return static_cast<int>(len);
 }
 
-void ZipUtils::gxSetPvrEncryptionKeyPart(int index, unsigned int value)
-{
-    if (index < 0 || index > 3)
-        return;
+void ZipUtils::gxSetPvrEncryptionKeyPart(int index, unsigned int value) {
+    if (index < 0 || index > 3) return;
     if (s_uEncryptedPvrKeyParts[index] != value) {
         s_uEncryptedPvrKeyParts[index] = value;
         s_bEncryptionKeyIsValid = false;
     }
 }
 
-void ZipUtils::gxSetPvrEncryptionKey(unsigned int k1, unsigned int k2, unsigned int k3, unsigned int k4)
-{
+void ZipUtils::gxSetPvrEncryptionKey(unsigned int k1, unsigned int k2, unsigned int k3, unsigned int k4) {
     gxSetPvrEncryptionKeyPart(0, k1);
     gxSetPvrEncryptionKeyPart(1, k2);
     gxSetPvrEncryptionKeyPart(2, k3);
     gxSetPvrEncryptionKeyPart(3, k4);
 }
 
-void ZipUtils::gxDecodeEncodedPvr(unsigned int* data, int len)
-{
+void ZipUtils::gxDecodeEncodedPvr(unsigned int* data, int len) {
     const int enclen = 1024;
     const int securelen = 512;
     const int distance = 64;
@@ -238,8 +221,8 @@ void ZipUtils::gxDecodeEncodedPvr(unsigned int* data, int len)
             int p;
             for (p = 0; p < enclen - 1; p++) {
                 y = s_uEncryptionKey[p + 1];
-                z = s_uEncryptionKey[p] += (((z >> 5 ^ y << 2) + (y >> 3 ^ z << 4)) ^
-                                            ((sum ^ y) + (s_uEncryptedPvrKeyParts[(p & 3) ^ e] ^ z)));
+                z = s_uEncryptionKey[p] +=
+                    (((z >> 5 ^ y << 2) + (y >> 3 ^ z << 4)) ^ ((sum ^ y) + (s_uEncryptedPvrKeyParts[(p & 3) ^ e] ^ z)));
             }
             y = s_uEncryptionKey[0];
             z = s_uEncryptionKey[enclen - 1] +=
@@ -251,23 +234,19 @@ void ZipUtils::gxDecodeEncodedPvr(unsigned int* data, int len)
     int i = 0;
     for (; i < len && i < securelen; i++) {
         data[i] ^= s_uEncryptionKey[b++];
-        if (b >= enclen)
-            b = 0;
+        if (b >= enclen) b = 0;
     }
     for (; i < len; i += distance) {
         data[i] ^= s_uEncryptionKey[b++];
-        if (b >= enclen)
-            b = 0;
+        if (b >= enclen) b = 0;
     }
 }
 
-unsigned int ZipUtils::gxChecksumPvr(const unsigned int* data, int len)
-{
+unsigned int ZipUtils::gxChecksumPvr(const unsigned int* data, int len) {
     unsigned int cs = 0;
     const int cslen = 128;
     len = (len < cslen) ? len : cslen;
-    for (int i = 0; i < len; i++)
-        cs = cs ^ data[i];
+    for (int i = 0; i < len; i++) cs = cs ^ data[i];
     return cs;
 }
 

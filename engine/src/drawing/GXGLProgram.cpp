@@ -29,7 +29,7 @@ const char* const kGXShader_TwoColorTint = "ShaderTwoColorTint";
 const char* const kGXShader_Sphere = "ShaderSphere";
 
 namespace {
-const char* kUniformNames[kGXUniform_MAX] = {"GX_PMatrix", "GX_MVMatrix", "GX_MVPMatrix", "GX_Time",
+const char* kUniformNames[kGXUniform_MAX] = {"GX_PMatrix",  "GX_MVMatrix", "GX_MVPMatrix", "GX_Time",
                                              "GX_SinTime", "GX_CosTime",  "GX_Random01",  "GX_Texture0"};
 const char* kHeader =
     "uniform mat4 GX_PMatrix;\nuniform mat4 GX_MVMatrix;\nuniform mat4 GX_MVPMatrix;\nuniform vec4 GX_Time;\n"
@@ -50,43 +50,30 @@ GXShaderCache* s_pSharedShaderCache = nullptr;
 // without one (headless tests, a failed window) programs stay empty.
 bool glReady() { return glCreateProgram != nullptr; }
 
-std::string infoLog(unsigned int object, bool program)
-{
-    if (!glCreateProgram)
-        return std::string();
+std::string infoLog(unsigned int object, bool program) {
+    if (!glCreateProgram) return std::string();
     GLint length = 0;
-    if (program)
-        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
-    else
-        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
-    if (length < 1)
-        return std::string();
+    if (program) glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    else glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    if (length < 1) return std::string();
     std::string text(static_cast<std::size_t>(length), '\0');
-    if (program)
-        glGetProgramInfoLog(object, length, nullptr, &text[0]);
-    else
-        glGetShaderInfoLog(object, length, nullptr, &text[0]);
+    if (program) glGetProgramInfoLog(object, length, nullptr, &text[0]);
+    else glGetShaderInfoLog(object, length, nullptr, &text[0]);
     text.resize(std::strlen(text.c_str()));
     return text;
 }
 } // namespace
 
-GXGLProgram::GXGLProgram()
-{
-    for (int& u : m_uUniforms)
-        u = -1;
+GXGLProgram::GXGLProgram() {
+    for (int& u : m_uUniforms) u = -1;
 }
 
-GXGLProgram::~GXGLProgram()
-{
-    if (m_uProgram && glReady())
-        gxGLDeleteProgram(m_uProgram);
+GXGLProgram::~GXGLProgram() {
+    if (m_uProgram && glReady()) gxGLDeleteProgram(m_uProgram);
 }
 
-bool GXGLProgram::compileShader(unsigned int* shader, unsigned int type, const char* source)
-{
-    if (!source)
-        return false;
+bool GXGLProgram::compileShader(unsigned int* shader, unsigned int type, const char* source) {
+    if (!source) return false;
     const GLchar* sources[] = {kHeader, source};
     *shader = glCreateShader(type);
     glShaderSource(*shader, 2, sources, nullptr);
@@ -95,14 +82,13 @@ bool GXGLProgram::compileShader(unsigned int* shader, unsigned int type, const c
     glGetShaderiv(*shader, GL_COMPILE_STATUS, &status);
     if (!status) {
         // Keep going with the failed program; the log says what went wrong.
-        log(LogSeverity::error, "",
-            std::string("GXGLProgram: shader failed to compile: ") + infoLog(*shader, false) + "\n" + source);
+        log(LogSeverity::error, "", std::string("GXGLProgram: shader failed to compile: ") + infoLog(*shader, false) +
+                                        "\n" + source);
     }
     return status == GL_TRUE;
 }
 
-bool GXGLProgram::initWithVertexShaderByteArray(const char* vShaderByteArray, const char* fShaderByteArray)
-{
+bool GXGLProgram::initWithVertexShaderByteArray(const char* vShaderByteArray, const char* fShaderByteArray) {
     if (!glReady()) {
         log(LogSeverity::error, "", "GXGLProgram: no OpenGL context, the program stays empty");
         m_bCompiled = false;
@@ -123,187 +109,130 @@ bool GXGLProgram::initWithVertexShaderByteArray(const char* vShaderByteArray, co
     return true;
 }
 
-bool GXGLProgram::initWithVertexShaderFilename(const char* vShaderFilename, const char* fShaderFilename)
-{
+bool GXGLProgram::initWithVertexShaderFilename(const char* vShaderFilename, const char* fShaderFilename) {
     GXFileUtils* fu = GXFileUtils::sharedFileUtils();
     GXString* v = GXString::createWithContentsOfFile(fu->fullPathForFilename(vShaderFilename).c_str());
     GXString* f = GXString::createWithContentsOfFile(fu->fullPathForFilename(fShaderFilename).c_str());
     return initWithVertexShaderByteArray(v ? v->getCString() : nullptr, f ? f->getCString() : nullptr);
 }
 
-bool GXGLProgram::initWithVertexShaderPrecompiled(const void*, int, const void*, int)
-{
-    if (!glReady())
-        return false;
+bool GXGLProgram::initWithVertexShaderPrecompiled(const void*, int, const void*, int) {
+    if (!glReady()) return false;
     m_uProgram = glCreateProgram();
     m_uVertShader = m_uFragShader = 0;
     m_uniformCache.clear();
     return true;
 }
 
-void GXGLProgram::addAttribute(const char* attributeName, unsigned int index)
-{
-    if (!m_uProgram || !glReady())
-        return;
+void GXGLProgram::addAttribute(const char* attributeName, unsigned int index) {
+    if (!m_uProgram || !glReady()) return;
     glBindAttribLocation(m_uProgram, index, attributeName);
 }
 
-bool GXGLProgram::link()
-{
-    if (!m_uProgram || !glReady())
-        return false;
+bool GXGLProgram::link() {
+    if (!m_uProgram || !glReady()) return false;
     glLinkProgram(m_uProgram);
-    if (m_uVertShader)
-        glDeleteShader(m_uVertShader);
-    if (m_uFragShader)
-        glDeleteShader(m_uFragShader);
+    if (m_uVertShader) glDeleteShader(m_uVertShader);
+    if (m_uFragShader) glDeleteShader(m_uFragShader);
     m_uVertShader = m_uFragShader = 0;
     GLint status = 0;
     glGetProgramiv(m_uProgram, GL_LINK_STATUS, &status);
-    if (!status)
-        log(LogSeverity::error, "", "GXGLProgram: link failed: " + infoLog(m_uProgram, true));
+    if (!status) log(LogSeverity::error, "", "GXGLProgram: link failed: " + infoLog(m_uProgram, true));
     return true;
 }
 
 void GXGLProgram::use() { gxGLUseProgram(m_uProgram); }
 
-void GXGLProgram::updateUniforms()
-{
-    if (!m_uProgram || !glReady())
-        return;
-    for (int i = 0; i < kGXUniform_MAX; ++i)
-        m_uUniforms[i] = glGetUniformLocation(m_uProgram, kUniformNames[i]);
+void GXGLProgram::updateUniforms() {
+    if (!m_uProgram || !glReady()) return;
+    for (int i = 0; i < kGXUniform_MAX; ++i) m_uUniforms[i] = glGetUniformLocation(m_uProgram, kUniformNames[i]);
     m_bUsesTime = m_uUniforms[kGXUniformTime] != -1 || m_uUniforms[kGXUniformSinTime] != -1 ||
                   m_uUniforms[kGXUniformCosTime] != -1;
     use();
     setUniformLocationWith1i(m_uUniforms[kGXUniformSampler], 0);
 }
 
-int GXGLProgram::getUniformLocationForName(const char* name) const
-{
+int GXGLProgram::getUniformLocationForName(const char* name) const {
     return name && m_uProgram && glReady() ? glGetUniformLocation(m_uProgram, name) : -1;
 }
 
-bool GXGLProgram::updateUniformLocation(int location, const void* data, unsigned int bytes)
-{
-    if (location < 0 || !glReady())
-        return false;
+bool GXGLProgram::updateUniformLocation(int location, const void* data, unsigned int bytes) {
+    if (location < 0 || !glReady()) return false;
     auto it = m_uniformCache.find(location);
     const auto* p = static_cast<const unsigned char*>(data);
     if (it == m_uniformCache.end()) {
         m_uniformCache.emplace(location, std::vector<unsigned char>(p, p + bytes));
         return true;
     }
-    if (it->second.size() == bytes && std::memcmp(it->second.data(), p, bytes) == 0)
-        return false;
+    if (it->second.size() == bytes && std::memcmp(it->second.data(), p, bytes) == 0) return false;
     it->second.assign(p, p + bytes);
     return true;
 }
 
-void GXGLProgram::setUniformLocationWith1i(int location, int i1)
-{
-    if (updateUniformLocation(location, &i1, sizeof i1))
-        glUniform1i(location, i1);
+void GXGLProgram::setUniformLocationWith1i(int location, int i1) {
+    if (updateUniformLocation(location, &i1, sizeof i1)) glUniform1i(location, i1);
 }
-void GXGLProgram::setUniformLocationWith2i(int location, int i1, int i2)
-{
+void GXGLProgram::setUniformLocationWith2i(int location, int i1, int i2) {
     int v[2] = {i1, i2};
-    if (updateUniformLocation(location, v, sizeof v))
-        glUniform2i(location, i1, i2);
+    if (updateUniformLocation(location, v, sizeof v)) glUniform2i(location, i1, i2);
 }
-void GXGLProgram::setUniformLocationWith3i(int location, int i1, int i2, int i3)
-{
+void GXGLProgram::setUniformLocationWith3i(int location, int i1, int i2, int i3) {
     int v[3] = {i1, i2, i3};
-    if (updateUniformLocation(location, v, sizeof v))
-        glUniform3i(location, i1, i2, i3);
+    if (updateUniformLocation(location, v, sizeof v)) glUniform3i(location, i1, i2, i3);
 }
-void GXGLProgram::setUniformLocationWith4i(int location, int i1, int i2, int i3, int i4)
-{
+void GXGLProgram::setUniformLocationWith4i(int location, int i1, int i2, int i3, int i4) {
     int v[4] = {i1, i2, i3, i4};
-    if (updateUniformLocation(location, v, sizeof v))
-        glUniform4i(location, i1, i2, i3, i4);
+    if (updateUniformLocation(location, v, sizeof v)) glUniform4i(location, i1, i2, i3, i4);
 }
-void GXGLProgram::setUniformLocationWith2iv(int location, int* ints, unsigned int n)
-{
-    if (updateUniformLocation(location, ints, sizeof(int) * 2 * n))
-        glUniform2iv(location, static_cast<GLsizei>(n), ints);
+void GXGLProgram::setUniformLocationWith2iv(int location, int* ints, unsigned int n) {
+    if (updateUniformLocation(location, ints, sizeof(int) * 2 * n)) glUniform2iv(location, static_cast<GLsizei>(n), ints);
 }
-void GXGLProgram::setUniformLocationWith3iv(int location, int* ints, unsigned int n)
-{
-    if (updateUniformLocation(location, ints, sizeof(int) * 3 * n))
-        glUniform3iv(location, static_cast<GLsizei>(n), ints);
+void GXGLProgram::setUniformLocationWith3iv(int location, int* ints, unsigned int n) {
+    if (updateUniformLocation(location, ints, sizeof(int) * 3 * n)) glUniform3iv(location, static_cast<GLsizei>(n), ints);
 }
-void GXGLProgram::setUniformLocationWith4iv(int location, int* ints, unsigned int n)
-{
-    if (updateUniformLocation(location, ints, sizeof(int) * 4 * n))
-        glUniform4iv(location, static_cast<GLsizei>(n), ints);
+void GXGLProgram::setUniformLocationWith4iv(int location, int* ints, unsigned int n) {
+    if (updateUniformLocation(location, ints, sizeof(int) * 4 * n)) glUniform4iv(location, static_cast<GLsizei>(n), ints);
 }
-void GXGLProgram::setUniformLocationWith1f(int location, float f1)
-{
-    if (updateUniformLocation(location, &f1, sizeof f1))
-        glUniform1f(location, f1);
+void GXGLProgram::setUniformLocationWith1f(int location, float f1) {
+    if (updateUniformLocation(location, &f1, sizeof f1)) glUniform1f(location, f1);
 }
-void GXGLProgram::setUniformLocationWith2f(int location, float f1, float f2)
-{
+void GXGLProgram::setUniformLocationWith2f(int location, float f1, float f2) {
     float v[2] = {f1, f2};
-    if (updateUniformLocation(location, v, sizeof v))
-        glUniform2f(location, f1, f2);
+    if (updateUniformLocation(location, v, sizeof v)) glUniform2f(location, f1, f2);
 }
-void GXGLProgram::setUniformLocationWith3f(int location, float f1, float f2, float f3)
-{
+void GXGLProgram::setUniformLocationWith3f(int location, float f1, float f2, float f3) {
     float v[3] = {f1, f2, f3};
-    if (updateUniformLocation(location, v, sizeof v))
-        glUniform3f(location, f1, f2, f3);
+    if (updateUniformLocation(location, v, sizeof v)) glUniform3f(location, f1, f2, f3);
 }
-void GXGLProgram::setUniformLocationWith4f(int location, float f1, float f2, float f3, float f4)
-{
+void GXGLProgram::setUniformLocationWith4f(int location, float f1, float f2, float f3, float f4) {
     float v[4] = {f1, f2, f3, f4};
-    if (updateUniformLocation(location, v, sizeof v))
-        glUniform4f(location, f1, f2, f3, f4);
+    if (updateUniformLocation(location, v, sizeof v)) glUniform4f(location, f1, f2, f3, f4);
 }
-void GXGLProgram::setUniformLocationWith2fv(int location, float* f, unsigned int n)
-{
-    if (updateUniformLocation(location, f, sizeof(float) * 2 * n))
-        glUniform2fv(location, static_cast<GLsizei>(n), f);
+void GXGLProgram::setUniformLocationWith2fv(int location, float* f, unsigned int n) {
+    if (updateUniformLocation(location, f, sizeof(float) * 2 * n)) glUniform2fv(location, static_cast<GLsizei>(n), f);
 }
-void GXGLProgram::setUniformLocationWith3fv(int location, float* f, unsigned int n)
-{
-    if (updateUniformLocation(location, f, sizeof(float) * 3 * n))
-        glUniform3fv(location, static_cast<GLsizei>(n), f);
+void GXGLProgram::setUniformLocationWith3fv(int location, float* f, unsigned int n) {
+    if (updateUniformLocation(location, f, sizeof(float) * 3 * n)) glUniform3fv(location, static_cast<GLsizei>(n), f);
 }
-void GXGLProgram::setUniformLocationWith4fv(int location, float* f, unsigned int n)
-{
-    if (updateUniformLocation(location, f, sizeof(float) * 4 * n))
-        glUniform4fv(location, static_cast<GLsizei>(n), f);
+void GXGLProgram::setUniformLocationWith4fv(int location, float* f, unsigned int n) {
+    if (updateUniformLocation(location, f, sizeof(float) * 4 * n)) glUniform4fv(location, static_cast<GLsizei>(n), f);
 }
-void GXGLProgram::setUniformLocationWithMatrix4fv(int location, float* m, unsigned int n)
-{
+void GXGLProgram::setUniformLocationWithMatrix4fv(int location, float* m, unsigned int n) {
     if (updateUniformLocation(location, m, sizeof(float) * 16 * n))
         glUniformMatrix4fv(location, static_cast<GLsizei>(n), GL_FALSE, m);
 }
 
-void GXGLProgram::setUniformLocationWithNf(int location, const std::vector<float>& f)
-{
+void GXGLProgram::setUniformLocationWithNf(int location, const std::vector<float>& f) {
     switch (f.size()) {
-    case 1:
-        setUniformLocationWith1f(location, f[0]);
-        break;
-    case 2:
-        setUniformLocationWith2f(location, f[0], f[1]);
-        break;
-    case 3:
-        setUniformLocationWith3f(location, f[0], f[1], f[2]);
-        break;
-    case 4:
-        setUniformLocationWith4f(location, f[0], f[1], f[2], f[3]);
-        break;
-    default:
-        break;
+        case 1: setUniformLocationWith1f(location, f[0]); break;
+        case 2: setUniformLocationWith2f(location, f[0], f[1]); break;
+        case 3: setUniformLocationWith3f(location, f[0], f[1], f[2]); break;
+        case 4: setUniformLocationWith4f(location, f[0], f[1], f[2], f[3]); break;
+        default: break;
     }
 }
 
-void GXGLProgram::setUniformsForBuiltins()
-{
+void GXGLProgram::setUniformsForBuiltins() {
     kmMat4 P, MV, MVP;
     kmGLGetMatrix(KM_GL_PROJECTION, &P);
     kmGLGetMatrix(KM_GL_MODELVIEW, &MV);
@@ -328,16 +257,13 @@ std::string GXGLProgram::vertexShaderLog() { return m_uVertShader ? infoLog(m_uV
 std::string GXGLProgram::fragmentShaderLog() { return m_uFragShader ? infoLog(m_uFragShader, false) : std::string(); }
 std::string GXGLProgram::programLog() { return m_uProgram ? infoLog(m_uProgram, true) : std::string(); }
 
-void GXGLProgram::reset()
-{
+void GXGLProgram::reset() {
     m_uProgram = m_uVertShader = m_uFragShader = 0;
-    for (int& u : m_uUniforms)
-        u = 0;
+    for (int& u : m_uUniforms) u = 0;
     m_uniformCache.clear();
 }
 
-std::string GXGLProgram::description() const
-{
+std::string GXGLProgram::description() const {
     return format("<GXGLProgram = %08zX | Program = %X, VertexShader = %X, FragmentShader = %X>",
                   reinterpret_cast<std::size_t>(this), m_uProgram, m_uVertShader, m_uFragShader);
 }
@@ -347,8 +273,7 @@ std::string GXGLProgram::description() const
 GXShaderCache::GXShaderCache() : m_pPrograms(new GXDictionary()) {}
 GXShaderCache::~GXShaderCache() { m_pPrograms->release(); }
 
-GXShaderCache* GXShaderCache::sharedShaderCache()
-{
+GXShaderCache* GXShaderCache::sharedShaderCache() {
     if (!s_pSharedShaderCache) {
         s_pSharedShaderCache = new GXShaderCache();
         s_pSharedShaderCache->loadDefaultShaders();
@@ -358,10 +283,8 @@ GXShaderCache* GXShaderCache::sharedShaderCache()
 
 bool GXShaderCache::hasSharedShaderCache() { return s_pSharedShaderCache != nullptr; }
 
-void GXShaderCache::purgeSharedShaderCache()
-{
-    if (s_pSharedShaderCache)
-        s_pSharedShaderCache->release();
+void GXShaderCache::purgeSharedShaderCache() {
+    if (s_pSharedShaderCache) s_pSharedShaderCache->release();
     s_pSharedShaderCache = nullptr;
 }
 
@@ -373,8 +296,7 @@ const char* const kKeys[] = {kGXShader_PositionTextureColor,   kGXShader_Positio
                              kGXShader_TwoColorTint,           kGXShader_Sphere};
 } // namespace
 
-void GXShaderCache::loadDefaultShaders()
-{
+void GXShaderCache::loadDefaultShaders() {
     for (int type = 0; type < 10; ++type) {
         auto* p = new GXGLProgram();
         loadDefaultShader(p, type);
@@ -383,140 +305,122 @@ void GXShaderCache::loadDefaultShaders()
     }
 }
 
-void GXShaderCache::reloadDefaultShaders()
-{
+void GXShaderCache::reloadDefaultShaders() {
     for (int type = 0; type < 10; ++type) {
         GXGLProgram* p = programForKey(kKeys[type]);
-        if (!p)
-            continue;
+        if (!p) continue;
         p->reset();
         loadDefaultShader(p, type);
     }
 }
 
-void GXShaderCache::loadDefaultShader(GXGLProgram* p, int type)
-{
+void GXShaderCache::loadDefaultShader(GXGLProgram* p, int type) {
     using namespace shaders;
     switch (type) {
-    case 0:
-        p->initWithVertexShaderByteArray(positionTextureColorVert, positionTextureColorFrag);
-        p->addAttribute("a_position", kGXVertexAttrib_Position);
-        p->addAttribute("a_color", kGXVertexAttrib_Color);
-        p->addAttribute("a_texCoord", kGXVertexAttrib_TexCoords);
-        break;
-    case 1:
-        p->initWithVertexShaderByteArray(positionTextureColorVert, positionTextureColorAlphaTestFrag);
-        p->addAttribute("a_position", kGXVertexAttrib_Position);
-        p->addAttribute("a_color", kGXVertexAttrib_Color);
-        p->addAttribute("a_texCoord", kGXVertexAttrib_TexCoords);
-        break;
-    case 2:
-        p->initWithVertexShaderByteArray(positionColorVert, positionColorFrag);
-        p->addAttribute("a_position", kGXVertexAttrib_Position);
-        p->addAttribute("a_color", kGXVertexAttrib_Color);
-        break;
-    case 3:
-        p->initWithVertexShaderByteArray(positionTextureVert, positionTextureFrag);
-        p->addAttribute("a_position", kGXVertexAttrib_Position);
-        p->addAttribute("a_texCoord", kGXVertexAttrib_TexCoords);
-        break;
-    case 4:
-        p->initWithVertexShaderByteArray(positionTextureVert, positionTextureUColorFrag);
-        p->addAttribute("a_position", kGXVertexAttrib_Position);
-        p->addAttribute("a_texCoord", kGXVertexAttrib_TexCoords);
-        break;
-    case 5:
-        p->initWithVertexShaderByteArray(positionTextureColorVert, positionTextureA8ColorFrag);
-        p->addAttribute("a_position", kGXVertexAttrib_Position);
-        p->addAttribute("a_color", kGXVertexAttrib_Color);
-        p->addAttribute("a_texCoord", kGXVertexAttrib_TexCoords);
-        break;
-    case 6:
-        p->initWithVertexShaderByteArray(positionUColorVert, positionUColorFrag);
-        p->addAttribute("aVertex", kGXVertexAttrib_Position);
-        break;
-    case 7:
-        p->initWithVertexShaderByteArray(positionLengthTextureColorVert, positionLengthTextureColorFrag);
-        p->addAttribute("a_position", kGXVertexAttrib_Position);
-        p->addAttribute("a_texCoord", kGXVertexAttrib_TexCoords);
-        p->addAttribute("a_color", kGXVertexAttrib_Color);
-        break;
-    case 8:
-        p->initWithVertexShaderByteArray(twoColorTintVert, twoColorTintFrag);
-        p->addAttribute("a_position", kGXVertexAttrib_Position);
-        p->addAttribute("a_color", kGXVertexAttrib_Color);
-        p->addAttribute("a_texCoord", kGXVertexAttrib_TexCoords);
-        p->addAttribute("a_color2", kGXVertexAttrib_Color2);
-        break;
-    case 9:
-        p->initWithVertexShaderByteArray(positionTextureColorVert, sphereFrag);
-        p->addAttribute("a_position", kGXVertexAttrib_Position);
-        p->addAttribute("a_color", kGXVertexAttrib_Color);
-        p->addAttribute("a_texCoord", kGXVertexAttrib_TexCoords);
-        break;
-    default:
-        return;
+        case 0:
+            p->initWithVertexShaderByteArray(positionTextureColorVert, positionTextureColorFrag);
+            p->addAttribute("a_position", kGXVertexAttrib_Position);
+            p->addAttribute("a_color", kGXVertexAttrib_Color);
+            p->addAttribute("a_texCoord", kGXVertexAttrib_TexCoords);
+            break;
+        case 1:
+            p->initWithVertexShaderByteArray(positionTextureColorVert, positionTextureColorAlphaTestFrag);
+            p->addAttribute("a_position", kGXVertexAttrib_Position);
+            p->addAttribute("a_color", kGXVertexAttrib_Color);
+            p->addAttribute("a_texCoord", kGXVertexAttrib_TexCoords);
+            break;
+        case 2:
+            p->initWithVertexShaderByteArray(positionColorVert, positionColorFrag);
+            p->addAttribute("a_position", kGXVertexAttrib_Position);
+            p->addAttribute("a_color", kGXVertexAttrib_Color);
+            break;
+        case 3:
+            p->initWithVertexShaderByteArray(positionTextureVert, positionTextureFrag);
+            p->addAttribute("a_position", kGXVertexAttrib_Position);
+            p->addAttribute("a_texCoord", kGXVertexAttrib_TexCoords);
+            break;
+        case 4:
+            p->initWithVertexShaderByteArray(positionTextureVert, positionTextureUColorFrag);
+            p->addAttribute("a_position", kGXVertexAttrib_Position);
+            p->addAttribute("a_texCoord", kGXVertexAttrib_TexCoords);
+            break;
+        case 5:
+            p->initWithVertexShaderByteArray(positionTextureColorVert, positionTextureA8ColorFrag);
+            p->addAttribute("a_position", kGXVertexAttrib_Position);
+            p->addAttribute("a_color", kGXVertexAttrib_Color);
+            p->addAttribute("a_texCoord", kGXVertexAttrib_TexCoords);
+            break;
+        case 6:
+            p->initWithVertexShaderByteArray(positionUColorVert, positionUColorFrag);
+            p->addAttribute("aVertex", kGXVertexAttrib_Position);
+            break;
+        case 7:
+            p->initWithVertexShaderByteArray(positionLengthTextureColorVert, positionLengthTextureColorFrag);
+            p->addAttribute("a_position", kGXVertexAttrib_Position);
+            p->addAttribute("a_texCoord", kGXVertexAttrib_TexCoords);
+            p->addAttribute("a_color", kGXVertexAttrib_Color);
+            break;
+        case 8:
+            p->initWithVertexShaderByteArray(twoColorTintVert, twoColorTintFrag);
+            p->addAttribute("a_position", kGXVertexAttrib_Position);
+            p->addAttribute("a_color", kGXVertexAttrib_Color);
+            p->addAttribute("a_texCoord", kGXVertexAttrib_TexCoords);
+            p->addAttribute("a_color2", kGXVertexAttrib_Color2);
+            break;
+        case 9:
+            p->initWithVertexShaderByteArray(positionTextureColorVert, sphereFrag);
+            p->addAttribute("a_position", kGXVertexAttrib_Position);
+            p->addAttribute("a_color", kGXVertexAttrib_Color);
+            p->addAttribute("a_texCoord", kGXVertexAttrib_TexCoords);
+            break;
+        default:
+            return;
     }
-    if (!p->getProgram())
-        return; // no GL context: nothing to link
+    if (!p->getProgram()) return;  // no GL context: nothing to link
     p->link();
     p->updateUniforms();
 }
 
-void GXShaderCache::addProgram(GXGLProgram* program, const char* key)
-{
-    if (program && key)
-        m_pPrograms->setObject(program, key);
+void GXShaderCache::addProgram(GXGLProgram* program, const char* key) {
+    if (program && key) m_pPrograms->setObject(program, key);
 }
 
-GXGLProgram* GXShaderCache::programForKey(const char* key)
-{
+GXGLProgram* GXShaderCache::programForKey(const char* key) {
     return key ? static_cast<GXGLProgram*>(m_pPrograms->objectForKey(key)) : nullptr;
 }
 
-void GXShaderCache::removeProgram(const char* key)
-{
-    if (key)
-        m_pPrograms->removeObjectForKey(key);
+void GXShaderCache::removeProgram(const char* key) {
+    if (key) m_pPrograms->removeObjectForKey(key);
 }
 
 std::string GXShaderCache::keyForProgram(GXGLProgram* program) { return m_pPrograms->keyForObject(program); }
 
 // --- GL state cache ---
 
-void gxGLInvalidateStateCache()
-{
+void gxGLInvalidateStateCache() {
     kmGLFreeAll();
     s_uCurrentProgram = -1;
-    for (long& t : s_uCurrentBoundTexture)
-        t = -1;
+    for (long& t : s_uCurrentBoundTexture) t = -1;
     s_eBlendingSource = s_eBlendingDest = -1;
-    for (bool& b : s_attribEnabled)
-        b = false;
+    for (bool& b : s_attribEnabled) b = false;
     s_eGLServerState = 0;
 }
 
-void gxGLUseProgram(unsigned int program)
-{
-    if (!glReady())
-        return;
+void gxGLUseProgram(unsigned int program) {
+    if (!glReady()) return;
     if (static_cast<long>(program) != s_uCurrentProgram) {
         s_uCurrentProgram = program;
         glUseProgram(program);
     }
 }
 
-void gxGLDeleteProgram(unsigned int program)
-{
-    if (!glReady())
-        return;
-    if (static_cast<long>(program) == s_uCurrentProgram)
-        s_uCurrentProgram = -1;
+void gxGLDeleteProgram(unsigned int program) {
+    if (!glReady()) return;
+    if (static_cast<long>(program) == s_uCurrentProgram) s_uCurrentProgram = -1;
     glDeleteProgram(program);
 }
 
-static void setBlending(unsigned int sfactor, unsigned int dfactor)
-{
+static void setBlending(unsigned int sfactor, unsigned int dfactor) {
     if (sfactor == GL_ONE && dfactor == GL_ZERO) {
         glDisable(GL_BLEND);
     } else {
@@ -525,8 +429,7 @@ static void setBlending(unsigned int sfactor, unsigned int dfactor)
     }
 }
 
-void gxGLBlendFunc(unsigned int sfactor, unsigned int dfactor)
-{
+void gxGLBlendFunc(unsigned int sfactor, unsigned int dfactor) {
     if (static_cast<long>(sfactor) != s_eBlendingSource || static_cast<long>(dfactor) != s_eBlendingDest) {
         s_eBlendingSource = sfactor;
         s_eBlendingDest = dfactor;
@@ -534,27 +437,21 @@ void gxGLBlendFunc(unsigned int sfactor, unsigned int dfactor)
     }
 }
 
-void gxGLBlendResetToCache()
-{
-    if (!glReady())
-        return;
+void gxGLBlendResetToCache() {
+    if (!glReady()) return;
     glBlendEquation(GL_FUNC_ADD);
     setBlending(static_cast<unsigned int>(s_eBlendingSource), static_cast<unsigned int>(s_eBlendingDest));
 }
 
 void gxSetProjectionMatrixDirty() {}
 
-void gxGLEnableVertexAttribs(unsigned int flags)
-{
-    if (!glReady())
-        return;
+void gxGLEnableVertexAttribs(unsigned int flags) {
+    if (!glReady()) return;
     for (unsigned int i = 0; i < 4; ++i) {
         bool enabled = (flags & (1u << i)) != 0;
         if (enabled != s_attribEnabled[i]) {
-            if (enabled)
-                glEnableVertexAttribArray(i);
-            else
-                glDisableVertexAttribArray(i);
+            if (enabled) glEnableVertexAttribArray(i);
+            else glDisableVertexAttribArray(i);
             s_attribEnabled[i] = enabled;
         }
     }
@@ -562,10 +459,8 @@ void gxGLEnableVertexAttribs(unsigned int flags)
 
 void gxGLBindTexture2D(unsigned int textureId) { gxGLBindTexture2DN(0, textureId); }
 
-void gxGLBindTexture2DN(unsigned int unit, unsigned int textureId)
-{
-    if (unit >= kMaxTextureUnits || !glReady())
-        return;
+void gxGLBindTexture2DN(unsigned int unit, unsigned int textureId) {
+    if (unit >= kMaxTextureUnits || !glReady()) return;
     if (s_uCurrentBoundTexture[unit] != static_cast<long>(textureId)) {
         s_uCurrentBoundTexture[unit] = textureId;
         glActiveTexture(GL_TEXTURE0 + unit);
@@ -575,8 +470,7 @@ void gxGLBindTexture2DN(unsigned int unit, unsigned int textureId)
 
 void gxGLDeleteTexture(unsigned int textureId) { gxGLDeleteTextureN(0, textureId); }
 
-void gxGLDeleteTextureN(unsigned int unit, unsigned int textureId)
-{
+void gxGLDeleteTextureN(unsigned int unit, unsigned int textureId) {
     if (unit < kMaxTextureUnits && s_uCurrentBoundTexture[unit] == static_cast<long>(textureId))
         s_uCurrentBoundTexture[unit] = -1;
     glDeleteTextures(1, &textureId);
