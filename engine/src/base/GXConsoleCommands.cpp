@@ -504,6 +504,7 @@ void upload(Console& console, int socket, const std::string&)
         if (fd >= 0)
             ::close(fd);
         sendBytes(socket, kCantCreateFile, sizeof kCantCreateFile);
+        discardLine(socket);
         return;
     }
     const bool complete = receiveUpload(socket, file);

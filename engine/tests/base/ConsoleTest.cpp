@@ -312,6 +312,7 @@ TEST_F(ConsoleTest, UploadGoesInsideTheFolderWhateverItsSpelling)
     console->setUploadDirectory("");
     EXPECT_EQ(c->ask("upload d.txt YWJj\n"), std::string("can't create file!\r\n\0", 21) + kPrompt);
     EXPECT_FALSE(std::filesystem::exists("d.txt"));
+    EXPECT_EQ(c->ask("version\n"), "2.1.5\n" + kPrompt); // the refused data was not taken for a command
 }
 
 TEST_F(ConsoleTest, UploadCutOffByAHangUpLeavesNoFile)
