@@ -23,6 +23,7 @@ class GXAccelerometer;
 class GXActionManager;
 class GXKeypadDispatcher;
 class GXLabelAtlas;
+class Console;
 
 enum gxDirectorProjection {
     kGXDirectorProjection2D = 0,
@@ -131,6 +132,8 @@ public:
     // Run by the purge before the files are flushed: caches of later subsystems
     // (animations, bitmap fonts, ...) drop their contents here.
     static void addPurgeHook(std::function<void()> hook);
+    // The debug console, made on first use; it listens only once started.
+    Console* getConsole();
 
 protected:
     GXDirector() = default;
@@ -178,6 +181,7 @@ protected:
     GXLabelAtlas* m_pDrawsLabel = nullptr;
     char m_szFPS[10] = {};
     std::vector<std::function<void()>> m_frameHooks;
+    Console* m_pConsole = nullptr;
 };
 
 class GXDisplayLinkDirector : public GXDirector {

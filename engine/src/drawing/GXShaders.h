@@ -101,13 +101,13 @@ inline const char* positionUColorFrag = GX_FRAG_LOWP
 
 inline const char* positionLengthTextureColorVert =
     "attribute vec4 a_position;\n"
-    "attribute vec2 a_texcoord;\n"
+    "attribute vec2 a_texCoord;\n"
     "attribute vec4 a_color;\n"
     "varying vec4 v_color;\n"
     "varying vec2 v_texcoord;\n"
     "void main() {\n"
     "    v_color = vec4(a_color.rgb * a_color.a, a_color.a);\n"
-    "    v_texcoord = a_texcoord;\n"
+    "    v_texcoord = a_texCoord;\n"
     "    gl_Position = GX_MVPMatrix * a_position;\n"
     "}\n";
 

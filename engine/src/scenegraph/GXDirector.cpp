@@ -1,4 +1,5 @@
 #include "gx/GXDirector.h"
+#include "gx/GXConsole.h"
 #include "gx/GXAccelerometer.h"
 #include "gx/GXAction.h"
 #include "gx/GXAnimationCache.h"
@@ -107,6 +108,7 @@ bool GXDirector::init()
 
 GXDirector::~GXDirector()
 {
+    delete m_pConsole; // stops its thread before the scheduler it posts to goes
     releaseStatsLabels();
     if (m_pRunningScene)
         m_pRunningScene->release();
@@ -583,6 +585,8 @@ void GXDirector::setNotificationNode(GXNode* node)
 
 void GXDirector::purgeDirector()
 {
+    if (m_pConsole)
+        m_pConsole->stop();
     m_pScheduler->unscheduleAll();
     if (m_pTouchDispatcher)
         m_pTouchDispatcher->removeAllDelegates();
@@ -667,5 +671,16 @@ void GXDisplayLinkDirector::startAnimation()
 }
 
 void GXDisplayLinkDirector::stopAnimation() { m_bInvalid = true; }
+
+} // namespace gx
+
+namespace gx {
+
+Console* GXDirector::getConsole()
+{
+    if (!m_pConsole)
+        m_pConsole = new Console();
+    return m_pConsole;
+}
 
 } // namespace gx

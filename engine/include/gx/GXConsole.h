@@ -1,0 +1,148 @@
+#pragma once
+// The developer's remote console: a line-oriented text protocol on TCP,
+// served by one thread ("gx::Console"). Each line names a command and its
+// arguments; the server answers and sends the prompt "> \0". Command callbacks
+// run on the console thread; anything that touches the director, the scene or
+// GL is handed to the main thread through the dispatcher given at
+// construction (the director's scheduler by default), and that work writes
+// its own answer, ended by a prompt, to the client if it is still connected.
+// By default only 127.0.0.1 is listened on; setBindAddress widens it.
+// A client that hangs up is closed and forgotten. "upload" writes only plain
+// file names inside the upload folder and never over a protected name
+// (the user defaults and the saved game, plus what the application adds).
+// The application adds its own commands with addCommand.
+
+#include "gx/GXGeometry.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace gx {
+
+class GXNode;
+
+class Console {
+public:
+    struct Command {
+        std::string name;
+        std::string help;
+        std::function<void(int socket, const std::string& args)> callback;
+    };
+    using CommandMap = std::map<std::string, Command>;
+    using Dispatcher = std::function<void(std::function<void()>)>;
+
+    // What the console needs of the GUI layers, registered by them at start-up.
+    struct UIHooks {
+        // Whether a node is a button (for "buttons").
+        std::function<bool(GXNode*)> isButton;
+        // The switch that makes every control show its assigned name ("showButtons").
+        std::function<void(bool)> setShowControlNames;
+        // Shows or hides the notch-layout preview of the running screen; false
+        // when the running scene is not a screen ("iphoneXLayout").
+        std::function<bool(bool show)> showIphoneXLayout;
+    };
+
+    static constexpr const char* kVersion = "2.1.5";
+    static constexpr std::size_t kMaxReadSet = 64;
+
+    // Without a dispatcher, main-thread work goes through the shared director's scheduler.
+    explicit Console(Dispatcher dispatcher = Dispatcher());
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // Port 0 lets the system pick one; getPort tells which.
+    bool listenOnTCP(int port);
+    bool listenOnFileDescriptor(int socket);
+    void stop();
+    bool isRunning() const { return m_running; }
+    int getPort() const { return m_port; }
+    // The numeric IPv4 address listened on; "127.0.0.1" unless changed before listenOnTCP.
+    void setBindAddress(const std::string& address) { m_bindAddress = address; }
+    const std::string& getBindAddress() const { return m_bindAddress; }
+
+    // Commands may be added while the console runs (the application adds its own after starting it).
+    void addCommand(const Command& command, const std::string& category);
+    // A copy: the table may change on another thread.
+    std::map<std::string, CommandMap> getCommandsByCategory() const;
+    CommandMap getCommands(const std::string& category = std::string()) const;
+
+    // Queues a debug message for every client while forwarding is on.
+    void log(const char* text);
+    bool isForwardingDebugMessages() const { return m_forwardDebugMessages; }
+    void setForwardingDebugMessages(bool on) { m_forwardDebugMessages = on; }
+
+    void setUIHooks(UIHooks hooks) { m_uiHooks = std::move(hooks); }
+    const UIHooks& getUIHooks() const { return m_uiHooks; }
+
+    const std::string& getUploadDirectory() const { return m_uploadDirectory; }
+    void setUploadDirectory(const std::string& directory) { m_uploadDirectory = directory; }
+    // File names "upload" never writes (compared without regard to case).
+    void addProtectedUploadName(const std::string& name);
+    bool isProtectedUploadName(const std::string& name) const;
+
+    // Sends formatted text (cut at 16386 characters) without its terminating zero.
+    static int dprintf(int socket, const char* format, ...) __attribute__((format(printf, 2, 3)));
+    static std::vector<std::string> split(const std::string& text, char delimiter);
+    static std::vector<std::string>& split(const std::string& text, char delimiter, std::vector<std::string>& out);
+
+    // For main-thread work of a command: sends only while the client that
+    // asked is still connected (a closed socket number may be reused).
+    std::uint64_t clientToken(int socket) const;
+    void sendToClient(int socket, std::uint64_t token, const std::string& text);
+    // Closes a client and forgets it ("exit", hang-ups, read errors).
+    void closeClient(int socket);
+    // Runs work on the main thread through the dispatcher.
+    void dispatch(std::function<void()> work);
+
+    // Connected clients (those being served).
+    std::size_t clientCount() const;
+    int getTouchId() const { return m_touchId; }
+    void setTouchId(int id) { m_touchId = id; }
+
+private:
+    void loop();
+    void acceptClient();
+    void serveReadyClients(void* readySet, int ready);
+    bool parseLine(int socket);
+    bool readRestOfLine(int socket, std::string& line);
+    void runLine(int socket, const std::string& line);
+    bool findCommand(const std::string& name, Command& out) const;
+    void flushDebugMessages();
+    void shutdownSockets();
+    void addEngineCommands();
+
+    int m_listenSocket = -1;
+    int m_port = 0;
+    std::string m_bindAddress = "127.0.0.1";
+    std::vector<int> m_clients;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_stopRequested{false};
+    std::string m_uploadDirectory;
+    std::set<std::string> m_protectedUploadNames;
+    mutable std::mutex m_commandsMutex;
+    std::map<std::string, CommandMap> m_commands;
+    std::atomic<bool> m_forwardDebugMessages{false};
+    std::mutex m_messagesMutex;
+    std::vector<std::string> m_debugMessages;
+    // Connected clients and their tokens, shared with main-thread answers.
+    mutable std::mutex m_clientsMutex;
+    std::map<int, std::uint64_t> m_clientTokens;
+    std::uint64_t m_nextToken = 1;
+    std::atomic<int> m_touchId{0};
+    Dispatcher m_dispatcher;
+    UIHooks m_uiHooks;
+    std::thread m_thread;
+};
+
+// The engine's own commands, registered by the constructor in category "Common".
+void registerConsoleEngineCommands(Console& console);
+
+} // namespace gx

@@ -1,0 +1,480 @@
+#include "gx/GXConsole.h"
+#include "gx/GXDirector.h"
+#include "gx/GXFileUtils.h"
+#include "gx/GXLog.h"
+#include "gx/GXScheduler.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <pthread.h>
+#include <sys/ioctl.h>
+#include <sys/select.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace gx {
+
+namespace {
+const char kPrompt[] = {'>', ' ', '\0'};
+const char kUnknownCommand[] = "Unknown command. Type 'help' for options\r\n";
+const char kUploadError[] = "upload: invalid args! Type 'help' for options\r\n";
+const char kUnknownError[] = "Unknown error!\r\n";
+constexpr std::size_t kMaxLine = 511;
+constexpr int kSelectMicroseconds = 16000;
+// A client that stops sending in the middle of a line does not hold the console longer than this.
+constexpr int kClientIoSeconds = 5;
+
+std::string trim(const std::string& s)
+{
+    const char* ws = " \t\r\n";
+    const std::size_t b = s.find_first_not_of(ws);
+    if (b == std::string::npos)
+        return std::string();
+    return s.substr(b, s.find_last_not_of(ws) - b + 1);
+}
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+Console::Dispatcher directorDispatcher()
+{
+    return [](std::function<void()> work) {
+        if (GXDirector::hasSharedInstance())
+            GXDirector::sharedDirector()->getScheduler()->performFunctionInGXThread(work);
+    };
+}
+
+void setClientOptions(int socket)
+{
+    // An answer and its prompt go out at once, not after the peer's delayed acknowledgement.
+    const int on = 1;
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    timeval tv{kClientIoSeconds, 0};
+    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+} // namespace
+
+Console::Console(Dispatcher dispatcher) : m_dispatcher(dispatcher ? std::move(dispatcher) : directorDispatcher())
+{
+    if (GXFileUtils* files = GXFileUtils::sharedFileUtils())
+        m_uploadDirectory = files->getWritablePath();
+    m_protectedUploadNames = {"userdefault.xml", "savedgame.pbbin"};
+    registerConsoleEngineCommands(*this);
+}
+
+Console::~Console() { stop(); }
+
+bool Console::listenOnTCP(int port)
+{
+    if (m_running) {
+        GXLog("Console already started. 'stop' it before calling 'listen' again");
+        return false;
+    }
+    const std::string portText = std::to_string(port);
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST;
+    addrinfo* list = nullptr;
+    const int rc =
+        getaddrinfo(m_bindAddress.empty() ? nullptr : m_bindAddress.c_str(), portText.c_str(), &hints, &list);
+    if (rc != 0) {
+        std::fprintf(stderr, "net_listen error for %s: %s\n", portText.c_str(), gai_strerror(rc));
+        return false;
+    }
+    for (addrinfo* a = list; a; a = a->ai_next) {
+        const int s = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (s < 0)
+            continue;
+        const int on = 1;
+        setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (::bind(s, a->ai_addr, a->ai_addrlen) != 0 || ::listen(s, 50) != 0) {
+            ::close(s);
+            continue;
+        }
+        sockaddr_in bound{};
+        socklen_t length = sizeof bound;
+        getsockname(s, reinterpret_cast<sockaddr*>(&bound), &length);
+        m_port = ntohs(bound.sin_port);
+        char text[INET_ADDRSTRLEN] = {};
+        if (inet_ntop(AF_INET, &bound.sin_addr, text, sizeof text))
+            GXLog("Console: listening on  %s : %d", text, m_port);
+        else
+            std::perror("inet_ntop");
+        freeaddrinfo(list);
+        return listenOnFileDescriptor(s);
+    }
+    std::perror("net_listen:");
+    freeaddrinfo(list);
+    return false;
+}
+
+bool Console::listenOnFileDescriptor(int socket)
+{
+    if (m_running) {
+        GXLog("Console already started. 'stop' it before calling 'listen' again");
+        return false;
+    }
+    if (socket < 0 || socket >= FD_SETSIZE)
+        return false;
+    m_listenSocket = socket;
+    if (m_thread.joinable())
+        m_thread.join();
+    m_stopRequested = false;
+    m_running = true;
+    m_thread = std::thread([this] { loop(); });
+    return true;
+}
+
+void Console::stop()
+{
+    if (!m_thread.joinable())
+        return;
+    m_stopRequested = true;
+    if (m_thread.get_id() == std::this_thread::get_id())
+        return; // the loop ends by itself
+    m_thread.join();
+}
+
+void Console::addCommand(const Command& command, const std::string& category)
+{
+    std::lock_guard<std::mutex> lock(m_commandsMutex);
+    m_commands[category][command.name] = command;
+}
+
+std::map<std::string, Console::CommandMap> Console::getCommandsByCategory() const
+{
+    std::lock_guard<std::mutex> lock(m_commandsMutex);
+    return m_commands;
+}
+
+// The first category, in name order, that has the name wins.
+bool Console::findCommand(const std::string& name, Command& out) const
+{
+    std::lock_guard<std::mutex> lock(m_commandsMutex);
+    for (const auto& category : m_commands) {
+        auto it = category.second.find(name);
+        if (it == category.second.end())
+            continue;
+        out = it->second;
+        return true;
+    }
+    return false;
+}
+
+Console::CommandMap Console::getCommands(const std::string& category) const
+{
+    std::lock_guard<std::mutex> lock(m_commandsMutex);
+    if (!category.empty()) {
+        auto it = m_commands.find(category);
+        return it == m_commands.end() ? CommandMap() : it->second;
+    }
+    CommandMap all;
+    for (const auto& entry : m_commands)
+        all.insert(entry.second.begin(), entry.second.end());
+    return all;
+}
+
+void Console::log(const char* text)
+{
+    if (!m_forwardDebugMessages || !text)
+        return;
+    std::lock_guard<std::mutex> lock(m_messagesMutex);
+    m_debugMessages.emplace_back(text);
+}
+
+void Console::addProtectedUploadName(const std::string& name) { m_protectedUploadNames.insert(lower(name)); }
+
+bool Console::isProtectedUploadName(const std::string& name) const
+{
+    return m_protectedUploadNames.count(lower(name)) != 0;
+}
+
+std::vector<std::string> Console::split(const std::string& text, char delimiter)
+{
+    std::vector<std::string> out;
+    return split(text, delimiter, out);
+}
+
+std::vector<std::string>& Console::split(const std::string& text, char delimiter, std::vector<std::string>& out)
+{
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find(delimiter, start);
+        if (end == std::string::npos) {
+            out.push_back(text.substr(start));
+            break;
+        }
+        out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+// --- sending ---
+
+namespace {
+// Sends everything unless the peer is gone or, with dontWait, its buffer is full.
+void sendAll(int socket, const char* data, std::size_t size, bool dontWait)
+{
+    const int flags = MSG_NOSIGNAL | (dontWait ? MSG_DONTWAIT : 0);
+    while (size > 0) {
+        const ssize_t n = ::send(socket, data, size, flags);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+} // namespace
+
+int Console::dprintf(int socket, const char* format, ...)
+{
+    char buffer[16386];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n < 0)
+        return n;
+    const std::size_t size = std::min(static_cast<std::size_t>(n), sizeof buffer - 1);
+    return static_cast<int>(::send(socket, buffer, size, MSG_NOSIGNAL));
+}
+
+std::uint64_t Console::clientToken(int socket) const
+{
+    std::lock_guard<std::mutex> lock(m_clientsMutex);
+    auto it = m_clientTokens.find(socket);
+    return it == m_clientTokens.end() ? 0 : it->second;
+}
+
+std::size_t Console::clientCount() const
+{
+    std::lock_guard<std::mutex> lock(m_clientsMutex);
+    return m_clients.size();
+}
+
+void Console::sendToClient(int socket, std::uint64_t token, const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(m_clientsMutex);
+    auto it = m_clientTokens.find(socket);
+    if (it == m_clientTokens.end() || it->second != token)
+        return;
+    // The main thread never waits for a slow reader.
+    sendAll(socket, text.data(), text.size(), true);
+}
+
+void Console::closeClient(int socket)
+{
+    std::lock_guard<std::mutex> lock(m_clientsMutex);
+    if (m_clientTokens.erase(socket) == 0)
+        return;
+    m_clients.erase(std::remove(m_clients.begin(), m_clients.end(), socket), m_clients.end());
+    ::close(socket);
+}
+
+void Console::dispatch(std::function<void()> work) { m_dispatcher(std::move(work)); }
+
+// --- the console thread ---
+
+void Console::loop()
+{
+    pthread_setname_np(pthread_self(), "gx::Console");
+    while (!m_stopRequested) {
+        fd_set ready;
+        FD_ZERO(&ready);
+        FD_SET(m_listenSocket, &ready);
+        int highest = m_listenSocket;
+        for (int c : m_clients) {
+            FD_SET(c, &ready);
+            highest = std::max(highest, c);
+        }
+        timeval timeout{0, kSelectMicroseconds};
+        const int n = ::select(highest + 1, &ready, nullptr, nullptr, &timeout);
+        if (n < 0) {
+            if (errno != EINTR)
+                log("Abnormal error in select()\r\n");
+            continue;
+        }
+        if (n > 0) {
+            if (FD_ISSET(m_listenSocket, &ready)) {
+                acceptClient();
+                if (n == 1)
+                    continue;
+            }
+            serveReadyClients(&ready, n);
+        }
+        flushDebugMessages();
+    }
+    shutdownSockets();
+    m_running = false;
+}
+
+void Console::acceptClient()
+{
+    const int client = ::accept4(m_listenSocket, nullptr, nullptr, SOCK_CLOEXEC);
+    if (client < 0)
+        return;
+    if (m_clients.size() + 1 >= kMaxReadSet || client >= FD_SETSIZE) {
+        // A client we would never read is refused rather than left hanging.
+        ::close(client);
+        return;
+    }
+    setClientOptions(client);
+    {
+        std::lock_guard<std::mutex> lock(m_clientsMutex);
+        m_clients.push_back(client);
+        m_clientTokens[client] = m_nextToken++;
+    }
+    sendAll(client, kPrompt, sizeof kPrompt, false);
+}
+
+void Console::serveReadyClients(void* readySet, int ready)
+{
+    auto* set = static_cast<fd_set*>(readySet);
+    const std::vector<int> clients = m_clients; // commands may close their own client
+    std::vector<int> drop;
+    int handled = FD_ISSET(m_listenSocket, set) ? 1 : 0;
+    for (int c : clients) {
+        if (handled >= ready)
+            break;
+        if (!FD_ISSET(c, set))
+            continue;
+        ++handled;
+        int waiting = 0;
+        if (ioctl(c, FIONREAD, &waiting) != 0 || waiting == 0) {
+            drop.push_back(c); // ready with nothing to read: the peer hung up
+            continue;
+        }
+        if (!parseLine(c))
+            drop.push_back(c);
+    }
+    for (int c : drop)
+        closeClient(c);
+}
+
+namespace {
+// 1 for a byte, 0 when the peer closed, -1 on an error or a time-out.
+int readByte(int socket, char* out)
+{
+    for (;;) {
+        const ssize_t n = ::recv(socket, out, 1, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n > 0 ? 1 : (n == 0 ? 0 : -1);
+    }
+}
+} // namespace
+
+bool Console::parseLine(int socket)
+{
+    std::string line;
+    char c = 0;
+    while (line.size() < 6) {
+        if (readByte(socket, &c) != 1)
+            return false;
+        line += c;
+        if (c == '\n')
+            break;
+    }
+    if (line.compare(0, 6, "upload") == 0) {
+        if (readByte(socket, &c) == 1 && c == ' ') {
+            auto it = m_commands["Common"].find("upload");
+            if (it != m_commands["Common"].end() && it->second.callback)
+                it->second.callback(socket, std::string());
+        } else {
+            sendAll(socket, kUploadError, sizeof kUploadError, false);
+            // The rest of a bad upload line is data, never a command.
+            while (c != '\n' && readByte(socket, &c) == 1) {}
+        }
+        sendAll(socket, kPrompt, sizeof kPrompt, false);
+        return true;
+    }
+    if (line.back() == '\n') {
+        line.pop_back();
+    } else if (!readRestOfLine(socket, line)) {
+        sendAll(socket, kPrompt, sizeof kPrompt, false);
+        sendAll(socket, kUnknownError, sizeof kUnknownError, false);
+        return false;
+    }
+    runLine(socket, line);
+    // "exit" may have closed the client: only a client still connected gets the prompt.
+    if (clientToken(socket) != 0)
+        sendAll(socket, kPrompt, sizeof kPrompt, false);
+    return true;
+}
+
+bool Console::readRestOfLine(int socket, std::string& line)
+{
+    char c = 0;
+    while (line.size() < kMaxLine) {
+        if (readByte(socket, &c) != 1)
+            return false;
+        line += c;
+        if (c == '\n')
+            break;
+    }
+    return true;
+}
+
+void Console::runLine(int socket, const std::string& line)
+{
+    const std::vector<std::string> tokens = split(line, ' ');
+    if (tokens.empty()) {
+        sendAll(socket, kUnknownCommand, sizeof kUnknownCommand, false);
+        return;
+    }
+    Command command;
+    if (!findCommand(trim(tokens[0]), command)) {
+        sendAll(socket, kUnknownCommand, sizeof kUnknownCommand, false);
+        return;
+    }
+    std::string args;
+    for (std::size_t i = 1; i < tokens.size(); ++i) {
+        if (i > 1)
+            args += ' ';
+        args += trim(tokens[i]);
+    }
+    if (command.callback)
+        command.callback(socket, args);
+}
+
+void Console::flushDebugMessages()
+{
+    std::lock_guard<std::mutex> lock(m_messagesMutex);
+    if (m_debugMessages.empty())
+        return;
+    for (const std::string& message : m_debugMessages)
+        for (int c : m_clients)
+            sendAll(c, message.data(), message.size(), false);
+    m_debugMessages.clear();
+}
+
+void Console::shutdownSockets()
+{
+    std::lock_guard<std::mutex> lock(m_clientsMutex);
+    for (int c : m_clients)
+        ::close(c);
+    m_clients.clear();
+    m_clientTokens.clear();
+    if (m_listenSocket >= 0)
+        ::close(m_listenSocket);
+    m_listenSocket = -1;
+}
+
+} // namespace gx
