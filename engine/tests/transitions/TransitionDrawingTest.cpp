@@ -1,0 +1,130 @@
+// Transitions drawn under Xvfb with fixed frame times: the cross-fade's
+// half-way frame, touches held back while a transition runs, the fallback of
+// a cross-fade without pictures, and a page turn whose first frame equals the
+// plain scene.
+
+#include "TransitionTestSupport.h"
+
+#include "gx/GXTransitionFade.h"
+#include "gx/GXTransitionGrid.h"
+
+using namespace gx;
+using gxtest::RGBA;
+
+namespace {
+
+class TransitionDrawingTest : public gxtest::TransitionGLTest {
+protected:
+    // Runs scene a alone until it is the running scene.
+    void runFirst(GXScene* a)
+    {
+        director()->runWithScene(a);
+        frame();
+        ASSERT_EQ(director()->getRunningScene(), a);
+    }
+    // Ticks until the director runs scene b (the hand-over takes a tick and a frame).
+    void finishInto(GXScene* b)
+    {
+        for (int i = 0; i < 10 && director()->getRunningScene() != b; ++i) {
+            tick(0.05f);
+            frame();
+        }
+        ASSERT_EQ(director()->getRunningScene(), b);
+    }
+};
+
+TEST_F(TransitionDrawingTest, CrossFadeIsHalfRedHalfBlueAtHalfTimeAndRefusesTouchesUntilItEnds)
+{
+    GXScene* red = solidScene("red", RGBA{255, 0, 0, 255});
+    GXScene* blue = solidScene("blue", RGBA{0, 0, 255, 255});
+    runFirst(red);
+    touches();
+    tap();
+    ASSERT_EQ(touches().began, 1) << "touches reach the scene before the transition";
+
+    director()->replaceScene(GXTransitionCrossFade::create(0.25f, blue));
+    frame();
+    tick(0); // the actions' first tick: time 0
+    double r, g, b;
+    average(render(), &r, &g, &b);
+    EXPECT_GT(r, 240);
+    EXPECT_LT(b, 15);
+
+    tick(0.125f);
+    average(render(), &r, &g, &b);
+    EXPECT_NEAR(r, 127.5, 12) << "red half";
+    EXPECT_NEAR(b, 127.5, 12) << "blue half";
+    EXPECT_LT(g, 2);
+    tap();
+    EXPECT_EQ(touches().began, 1) << "a touch during the transition reaches no scene";
+
+    tick(0.1f);
+    tap();
+    EXPECT_EQ(touches().began, 1);
+    finishInto(blue);
+    average(render(), &r, &g, &b);
+    EXPECT_LT(r, 2);
+    EXPECT_GT(b, 253);
+    tap();
+    EXPECT_EQ(touches().began, 2) << "touches come back when the transition is over";
+}
+
+TEST_F(TransitionDrawingTest, CrossFadeWithoutPicturesStillHandsOverAndGivesTouchesBack)
+{
+    GXScene* red = solidScene("red", RGBA{255, 0, 0, 255});
+    GXScene* blue = solidScene("blue", RGBA{0, 0, 255, 255});
+    runFirst(red);
+    touches();
+    // No render texture can be as wide as this window.
+    const GXSize real = director()->getWinSize();
+    director()->setWinSizeInPoints(GXSize(1.0e6f, real.height));
+    GXTransitionCrossFade* fade = GXTransitionCrossFade::create(0.25f, blue);
+    ASSERT_NE(fade, nullptr);
+    director()->replaceScene(fade);
+    frame();
+    EXPECT_EQ(fade->getChildByTag(kGXSceneFade), nullptr) << "no pictures were made";
+    tap();
+    EXPECT_EQ(touches().began, 0);
+    director()->setWinSizeInPoints(real);
+    finishInto(blue);
+    tap();
+    EXPECT_EQ(touches().began, 1);
+}
+
+TEST_F(TransitionDrawingTest, PageTurnAtTimeZeroMatchesThePlainScene)
+{
+    // A picture with detail everywhere, so any shift or filtering shows.
+    GXScene* page = pictureScene("page", [](int x, int y) {
+        return RGBA{static_cast<unsigned char>(x * 255 / (kWidth - 1)),
+                    static_cast<unsigned char>(y * 255 / (kHeight - 1)),
+                    static_cast<unsigned char>(((x / 8 + y / 8) % 2) * 200 + 20), 255};
+    });
+    GXScene* next = solidScene("next", RGBA{0, 255, 0, 255});
+    runFirst(page);
+    const std::vector<RGBA> plain = render();
+
+    auto* turn = GXTransitionPageTurn::create(0.5f, next, false);
+    ASSERT_NE(turn, nullptr);
+    director()->replaceScene(turn);
+    frame();
+    tick(0); // first tick: the page turn at t = 0
+    ASSERT_NE(page->getGrid(), nullptr);
+    EXPECT_TRUE(page->getGrid()->isActive());
+    const std::vector<RGBA> turning = render();
+    ASSERT_EQ(turning.size(), plain.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        differing += std::memcmp(&plain[i], &turning[i], sizeof(RGBA)) != 0;
+    EXPECT_EQ(differing, 0u);
+
+    tick(0.25f);
+    const std::vector<RGBA> curling = render();
+    differing = 0;
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        differing += std::memcmp(&plain[i], &curling[i], sizeof(RGBA)) != 0;
+    EXPECT_GT(differing, plain.size() / 20) << "half-way the page has moved";
+    finishInto(next);
+    EXPECT_FALSE(page->getGrid()->isActive()) << "the grid is switched off after the turn";
+}
+
+} // namespace
