@@ -69,6 +69,32 @@ TEST_F(TransitionDrawingTest, CrossFadeIsHalfRedHalfBlueAtHalfTimeAndRefusesTouc
     EXPECT_EQ(touches().began, 2) << "touches come back when the transition is over";
 }
 
+TEST_F(TransitionDrawingTest, CrossFadePicturesAreUpright)
+{
+    GXScene* out = pictureScene("out", [](int, int y) {
+        return y < kHeight / 2 ? RGBA{255, 0, 0, 255} : RGBA{0, 255, 0, 255};
+    });
+    GXScene* in = pictureScene("in", [](int, int y) {
+        return y < kHeight / 2 ? RGBA{0, 0, 255, 255} : RGBA{255, 255, 255, 255};
+    });
+    runFirst(out);
+    const std::vector<RGBA> plain = render();
+    EXPECT_EQ(plain[30 * kWidth + 160].r, 255);
+    director()->replaceScene(GXTransitionCrossFade::create(0.25f, in));
+    frame();
+    tick(0);
+    std::vector<RGBA> px = render();
+    EXPECT_GT(px[30 * kWidth + 160].r, 250);
+    EXPECT_LT(px[30 * kWidth + 160].g, 5);
+    EXPECT_GT(px[200 * kWidth + 160].g, 250);
+    tick(0.25f);
+    px = render();
+    EXPECT_GT(px[30 * kWidth + 160].b, 250) << "the end shows the incoming picture upright";
+    EXPECT_LT(px[30 * kWidth + 160].g, 5);
+    EXPECT_GT(px[200 * kWidth + 160].g, 250);
+    finishInto(in);
+}
+
 TEST_F(TransitionDrawingTest, CrossFadeWithoutPicturesStillHandsOverAndGivesTouchesBack)
 {
     GXScene* red = solidScene("red", RGBA{255, 0, 0, 255});

@@ -48,13 +48,13 @@ protected:
 
     gx::GXDirector* director() { return gx::GXDirector::sharedDirector(); }
 
-    // A scene covered by one opaque sprite whose pixel (x, y) is paint(x, y).
+    // A scene covered by one opaque sprite whose window pixel (x, y), y upwards, is paint(x, y).
     gx::GXScene* pictureScene(const std::string& name, const std::function<RGBA(int, int)>& paint)
     {
         std::vector<RGBA> pixels(static_cast<std::size_t>(kWidth) * kHeight);
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x)
-                pixels[static_cast<std::size_t>(y) * kWidth + x] = paint(x, y);
+                pixels[static_cast<std::size_t>(kHeight - 1 - y) * kWidth + x] = paint(x, y); // rows run downwards
         auto* texture = new gx::GXTexture2D();
         texture->initWithData(pixels.data(), gx::kGXTexture2DPixelFormat_RGBA8888, kWidth, kHeight,
                               gx::GXSize(kWidth, kHeight));
