@@ -8,6 +8,8 @@
 #include "gx/GXTransitionFade.h"
 #include "gx/GXTransitionGrid.h"
 
+#include <algorithm>
+
 using namespace gx;
 using gxtest::RGBA;
 
@@ -93,6 +95,34 @@ TEST_F(TransitionDrawingTest, CrossFadePicturesAreUpright)
     EXPECT_LT(px[30 * kWidth + 160].g, 5);
     EXPECT_GT(px[200 * kWidth + 160].g, 250);
     finishInto(in);
+}
+
+TEST_F(TransitionDrawingTest, ColourFadeCoversTheWindowAtHalfTimeWhereTheScenesChangePlaces)
+{
+    GXScene* red = solidScene("red", RGBA{255, 0, 0, 255});
+    GXScene* blue = solidScene("blue", RGBA{0, 0, 255, 255});
+    runFirst(red);
+    director()->replaceScene(GXTransitionFade::create(1.0f, blue, gxColor3B{255, 255, 255}));
+    frame();
+    tick(0);
+    double r, g, b;
+    tick(0.25f);
+    average(render(), &r, &g, &b);
+    EXPECT_NEAR(g, 127.5, 12) << "half-way to white over red";
+    EXPECT_GT(r, 250);
+    EXPECT_FALSE(blue->isVisible());
+    tick(0.25f);
+    average(render(), &r, &g, &b);
+    EXPECT_GT(std::min({r, g, b}), 253) << "fully white at the midpoint";
+    tick(0.01f);
+    EXPECT_TRUE(blue->isVisible());
+    EXPECT_FALSE(red->isVisible());
+    tick(0.24f);
+    average(render(), &r, &g, &b);
+    EXPECT_NEAR(g, 127.5, 12) << "white fading away over blue";
+    EXPECT_GT(b, 250);
+    finishInto(blue);
+    EXPECT_EQ(GXTransitionFade::create(1.0f, red)->getColor().r, 0) << "without a colour it fades through black";
 }
 
 TEST_F(TransitionDrawingTest, CrossFadeWithoutPicturesStillHandsOverAndGivesTouchesBack)
