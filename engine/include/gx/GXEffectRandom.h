@@ -10,5 +10,8 @@ constexpr int kGXEffectRandMax = 32767;
 
 void gxEffectSrand(unsigned int seed);
 int gxEffectRand();
+// A whole number from -range to range - 1 drawn from the generator; 0 (and no
+// draw) for a range below 1, so a range of 0 never divides by zero.
+float gxEffectShake(int range);
 
 } // namespace gx

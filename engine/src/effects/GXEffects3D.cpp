@@ -29,8 +29,7 @@ T* finish(T* a, bool ok)
     return nullptr;
 }
 
-// A shake of n in -range .. range - 1; ranges below 1 shake nothing.
-float shake(int range) { return range >= 1 ? static_cast<float>(gxEffectRand() % (2 * range) - range) : 0.0f; }
+float shake(int range) { return gxEffectShake(range); }
 } // namespace
 
 // --- waves 3D ---

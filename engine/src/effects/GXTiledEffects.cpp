@@ -21,7 +21,7 @@ void forEachTile(const GXSize& size, F f)
             f(i, j, GXPoint(static_cast<float>(i), static_cast<float>(j)));
 }
 
-float shake(int range) { return range >= 1 ? static_cast<float>(gxEffectRand() % (2 * range) - range) : 0.0f; }
+float shake(int range) { return gxEffectShake(range); }
 
 void shakeQuad(_gxQuad3& q, int range, bool z)
 {
