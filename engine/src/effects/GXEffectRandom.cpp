@@ -14,8 +14,10 @@ int gxEffectRand()
     return static_cast<int>((s_state >> 16) & 0x7FFFu);
 }
 
-float gxEffectShake(int range) {
-    if (range < 1) return 0.0f;
+float gxEffectShake(int range)
+{
+    if (range < 1)
+        return 0.0f;
     const long long span = 2LL * range;
     return static_cast<float>(gxEffectRand() % span - range);
 }

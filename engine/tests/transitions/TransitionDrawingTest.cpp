@@ -6,7 +6,10 @@
 #include "TransitionTestSupport.h"
 
 #include "gx/GXTransitionFade.h"
+#include "gx/GXTransitionFlip.h"
 #include "gx/GXTransitionGrid.h"
+#include "gx/GXTransitionMoveZoom.h"
+#include "gx/GXTransitionProgress.h"
 
 #include <algorithm>
 
@@ -181,6 +184,60 @@ TEST_F(TransitionDrawingTest, PageTurnAtTimeZeroMatchesThePlainScene)
     EXPECT_GT(differing, plain.size() / 20) << "half-way the page has moved";
     finishInto(next);
     EXPECT_FALSE(page->getGrid()->isActive()) << "the grid is switched off after the turn";
+}
+
+TEST_F(TransitionDrawingTest, EveryTransitionHandsOverAndGivesTouchesBack)
+{
+    using Make = GXScene* (*)(GXScene*);
+    const std::vector<std::pair<const char*, Make>> cases = {
+        {"cross-fade", [](GXScene* s) -> GXScene* { return GXTransitionCrossFade::create(0.3f, s); }},
+        {"fade", [](GXScene* s) -> GXScene* { return GXTransitionFade::create(0.3f, s); }},
+        {"move in L", [](GXScene* s) -> GXScene* { return GXTransitionMoveInL::create(0.3f, s); }},
+        {"move in B", [](GXScene* s) -> GXScene* { return GXTransitionMoveInB::create(0.3f, s); }},
+        {"slide in T", [](GXScene* s) -> GXScene* { return GXTransitionSlideInT::create(0.3f, s); }},
+        {"shrink-grow", [](GXScene* s) -> GXScene* { return GXTransitionShrinkGrow::create(0.3f, s); }},
+        {"roto-zoom", [](GXScene* s) -> GXScene* { return GXTransitionRotoZoom::create(0.3f, s); }},
+        {"jump-zoom", [](GXScene* s) -> GXScene* { return GXTransitionJumpZoom::create(0.3f, s); }},
+        {"page turn back", [](GXScene* s) -> GXScene* { return GXTransitionPageTurn::create(0.3f, s, true); }},
+        {"fade BL", [](GXScene* s) -> GXScene* { return GXTransitionFadeBL::create(0.3f, s); }},
+        {"fade down", [](GXScene* s) -> GXScene* { return GXTransitionFadeDown::create(0.3f, s); }},
+        {"split rows", [](GXScene* s) -> GXScene* { return GXTransitionSplitRows::create(0.3f, s); }},
+        {"flip Y", [](GXScene* s) -> GXScene* { return GXTransitionFlipY::create(0.3f, s); }},
+        {"zoom flip X", [](GXScene* s) -> GXScene* { return GXTransitionZoomFlipX::create(0.3f, s); }},
+        {"progress CW", [](GXScene* s) -> GXScene* { return GXTransitionProgressRadialCW::create(0.3f, s); }},
+        {"progress horizontal", [](GXScene* s) -> GXScene* { return GXTransitionProgressHorizontal::create(0.3f, s); }},
+        {"progress out-in", [](GXScene* s) -> GXScene* { return GXTransitionProgressOutIn::create(0.3f, s); }},
+    };
+    touches();
+    GXScene* from = solidScene("first", RGBA{255, 0, 0, 255});
+    runFirst(from);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        GXScene* to = solidScene(c.first, RGBA{0, 0, 255, 255});
+        GXScene* transition = c.second(to);
+        ASSERT_NE(transition, nullptr);
+        director()->replaceScene(transition);
+        frame();
+        tick(0);
+        tap();
+        EXPECT_EQ(touches().began, 0);
+        finishInto(to);
+        EXPECT_TRUE(director()->getTouchDispatcher()->isDispatchEvents());
+        EXPECT_FALSE(from->isRunning());
+        EXPECT_TRUE(to->isVisible());
+        EXPECT_EQ(to->getPosition(), GXPoint(0, 0));
+        EXPECT_EQ(to->getScale(), 1.0f);
+        EXPECT_EQ(to->getRotation(), 0.0f);
+        for (GXScene* s : {from, to}) {
+            if (s->getGrid()) {
+                EXPECT_FALSE(s->getGrid()->isActive());
+            }
+        }
+        double r, g, b;
+        average(render(), &r, &g, &b);
+        EXPECT_GT(b, 250) << "the incoming scene alone is drawn";
+        from = to;
+    }
 }
 
 } // namespace
