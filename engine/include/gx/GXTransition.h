@@ -87,4 +87,13 @@ T* gxTransitionCreated(T* transition, bool ok)
     return nullptr;
 }
 
+// The create and getType of a concrete transition made from (duration, scene).
+#define GX_TRANSITION_CREATE(Name)                                                                                     \
+    static Name* create(float duration, GXScene* scene)                                                                \
+    {                                                                                                                  \
+        auto* t = new Name();                                                                                          \
+        return gxTransitionCreated(t, t->initWithDuration(duration, scene));                                           \
+    }                                                                                                                  \
+    std::string getType() const override { return #Name; }
+
 } // namespace gx

@@ -5,7 +5,6 @@
 // splitting columns or rows. Each switches its grid off again when it ends.
 
 #include "gx/GXTransition.h"
-#include "gx/GXTransitionMoveZoom.h"
 
 namespace gx {
 

@@ -8,14 +8,6 @@
 
 namespace gx {
 
-#define GX_TRANSITION_CREATE(Name)                                                                                     \
-    static Name* create(float duration, GXScene* scene)                                                                \
-    {                                                                                                                  \
-        auto* t = new Name();                                                                                          \
-        return gxTransitionCreated(t, t->initWithDuration(duration, scene));                                           \
-    }                                                                                                                  \
-    std::string getType() const override { return #Name; }
-
 class GXTransitionMoveInL : public GXTransitionScene, public GXTransitionEaseScene {
 public:
     GX_TRANSITION_CREATE(GXTransitionMoveInL)
