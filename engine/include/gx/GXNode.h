@@ -19,6 +19,7 @@ class GXComponent;
 class GXComponentContainer;
 class GXArray;
 class GXDictionary;
+class GXGridBase;
 
 struct PositionAttributes {
     PositionAttributes() = default;
@@ -119,6 +120,9 @@ public:
     virtual void reorderChild(GXNode* child, int zOrder);
     virtual void sortAllChildren();
     virtual void reorderChildrenByHierarchy();
+    // While the grid is active the node and its subtree are drawn through it.
+    virtual GXGridBase* getGrid() const { return m_pGrid; }
+    virtual void setGrid(GXGridBase* grid);
 
     virtual int getTag() const { return m_nTag; }
     virtual void setTag(int tag) { m_nTag = tag; }
@@ -301,6 +305,7 @@ protected:
     bool m_bDebugged = false;
     int m_nCanMask = 2;
     bool m_bIgnoreAnchorPointForPosition = false;
+    GXGridBase* m_pGrid = nullptr;
 };
 
 namespace extension {

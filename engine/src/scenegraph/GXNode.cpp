@@ -4,6 +4,7 @@
 #include "gx/GXCamera.h"
 #include "gx/GXComponent.h"
 #include "gx/GXGLProgram.h"
+#include "gx/GXGrid.h"
 #include "gx/GXDictionary.h"
 #include "gx/kazmath.h"
 
@@ -60,6 +61,7 @@ GXNode::~GXNode() {
     }
     if (m_pCamera) m_pCamera->release();
     if (m_pShaderProgram) m_pShaderProgram->release();
+    if (m_pGrid) m_pGrid->release();
     delete m_pComponentContainer;
     if (m_pExtraProperties) m_pExtraProperties->release();
     if (m_userDataDeleter && m_pUserData) m_userDataDeleter(m_pUserData);
@@ -363,6 +365,8 @@ void GXNode::visit() {
     if (!m_bVisible) return;
     if (m_pParent) adjustmentsFromParent();
     kmGLPushMatrix();
+    GXGridBase* grid = m_pGrid && m_pGrid->isActive() ? m_pGrid : nullptr;
+    if (grid) grid->beforeDraw();
     transform();
     if (m_pChildren && m_pChildren->count() > 0) {
         sortAllChildren();
@@ -382,6 +386,7 @@ void GXNode::visit() {
         draw();
     }
     m_uOrderOfArrival = 0;
+    if (grid) grid->afterDraw(this);
     kmGLPopMatrix();
 }
 
@@ -563,6 +568,12 @@ void GXNode::transform() {
         m_pCamera->locate();
         if (translate) kmGLTranslatef(-m_obAnchorPointInPoints.x, -m_obAnchorPointInPoints.y, 0);
     }
+}
+
+void GXNode::setGrid(GXGridBase* grid) {
+    if (grid) grid->retain();
+    if (m_pGrid) m_pGrid->release();
+    m_pGrid = grid;
 }
 
 void GXNode::setShaderProgram(GXGLProgram* program) {

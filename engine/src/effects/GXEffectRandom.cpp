@@ -1,0 +1,25 @@
+#include "gx/GXEffectRandom.h"
+
+namespace gx {
+
+namespace {
+unsigned int s_state = 1;
+}
+
+void gxEffectSrand(unsigned int seed) { s_state = seed; }
+
+int gxEffectRand()
+{
+    s_state = s_state * 214013u + 2531011u;
+    return static_cast<int>((s_state >> 16) & 0x7FFFu);
+}
+
+float gxEffectShake(int range)
+{
+    if (range < 1)
+        return 0.0f;
+    const long long span = 2LL * range;
+    return static_cast<float>(gxEffectRand() % span - range);
+}
+
+} // namespace gx
