@@ -4,58 +4,17 @@
 #include "gx/GXActionInterval.h"
 #include "gx/GXColorActions.h"
 #include "gx/GXDirector.h"
-#include "gx/GXGLProgram.h"
 #include "gx/GXLayer.h"
+#include "gx/GXLayerColor.h"
 #include "gx/GXRGBAProtocol.h"
 #include "gx/GXRenderTexture.h"
 #include "gx/GXSprite.h"
-#include "gx/GXTextureAtlas.h"
 
 #include <GL/glew.h>
 
 namespace gx {
 
 namespace {
-// A window-sized plane of one colour whose opacity the fade actions change.
-class FadePlane : public GXLayerRGBA {
-public:
-    static FadePlane* create(const gxColor4B& color)
-    {
-        auto* plane = new FadePlane();
-        plane->init();
-        plane->setColor(gxColor3B{color.r, color.g, color.b});
-        plane->setOpacity(color.a);
-        plane->setShaderProgram(GXShaderCache::sharedShaderCache()->programForKey(kGXShader_PositionColor));
-        return static_cast<FadePlane*>(plane->autorelease());
-    }
-    void draw() override
-    {
-        GXGLProgram* program = getShaderProgram();
-        if (!program)
-            return;
-        const gxColor3B& c = getDisplayedColor();
-        const float a = getDisplayedOpacity() / 255.0f;
-        const float w = getContentSize().width, h = getContentSize().height;
-        const float vertices[8] = {0, 0, w, 0, 0, h, w, h};
-        float colors[16];
-        for (int i = 0; i < 4; ++i) {
-            colors[i * 4] = c.r / 255.0f;
-            colors[i * 4 + 1] = c.g / 255.0f;
-            colors[i * 4 + 2] = c.b / 255.0f;
-            colors[i * 4 + 3] = a;
-        }
-        program->use();
-        program->setUniformsForBuiltins();
-        gxGLEnableVertexAttribs(kGXVertexAttribFlag_Position | kGXVertexAttribFlag_Color);
-        gxGLBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glVertexAttribPointer(kGXVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, vertices);
-        glVertexAttribPointer(kGXVertexAttrib_Color, 4, GL_FLOAT, GL_FALSE, 0, colors);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        ++g_uNumberOfDraws;
-    }
-};
-
 // The scene drawn into a window-sized render texture centred on the window; null when none can be made.
 GXRenderTexture* pictureOf(GXScene* scene)
 {
@@ -86,7 +45,7 @@ GXTransitionCrossFade* GXTransitionCrossFade::create(float duration, GXScene* sc
 void GXTransitionCrossFade::onEnter()
 {
     GXTransitionScene::onEnter();
-    FadePlane* layer = FadePlane::create(gxColor4B{0, 0, 0, 0});
+    GXLayerColor* layer = GXLayerColor::create(gxColor4B{0, 0, 0, 0});
     GXRenderTexture* inPicture = pictureOf(m_pInScene);
     GXRenderTexture* outPicture = inPicture ? pictureOf(m_pOutScene) : nullptr;
     if (!inPicture || !outPicture) {
@@ -144,7 +103,7 @@ bool GXTransitionFade::initWithDuration(float duration, GXScene* scene, const gx
 void GXTransitionFade::onEnter()
 {
     GXTransitionScene::onEnter();
-    FadePlane* layer = FadePlane::create(m_tColor);
+    GXLayerColor* layer = GXLayerColor::create(m_tColor);
     m_pInScene->setVisible(false);
     addChild(layer, 2, kGXSceneFade);
     GXNode* f = getChildByTag(kGXSceneFade);
