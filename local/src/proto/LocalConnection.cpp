@@ -69,7 +69,13 @@ std::shared_ptr<LocalConnection> LocalConnection::create(asio::ip::tcp::socket&&
     // acknowledgement; a socket that has no such option (tests) keeps going.
     std::error_code ignored;
     c->fSocket.set_option(asio::ip::tcp::no_delay(gNoDelay.load()), ignored);
-    c->_readHeader();
+    // Reading starts behind the listeners that the creator sets right away:
+    // a peer that is already gone must not fail the connection unheard (its
+    // owner would then keep it for ever).
+    asio::post(c->fSocket.get_executor(), [c]() {
+        if (!c->fReleased)
+            c->_readHeader();
+    });
     c->_onTimeout();
     auto owners = std::make_shared<Owners>();
     owners->fConnection = c;

@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <future>
 #include <set>
 #include <thread>
 
@@ -299,4 +300,35 @@ TEST(LocalConnectionLifetimeTest, FramesQueuedDuringAWriteKeepBytesAndOrder)
         return 0;
     });
     LocalConnection::resetTiming();
+}
+
+TEST(LocalConnectionLifetimeTest, OwnersLoopRunsOutOnceThePeerHasClosed)
+{
+    // Single-threaded, as a fuzz target owns a connection: the loop ends by
+    // itself when the peer is gone, so nothing is left outstanding.
+    const std::string inputs[] = {kAnsweredThenCut, frame(7, "") + frame(1, "a"), frame(1, "hi") + frame(2, ""),
+                                  be32(4) + be32(9) + be32(1) + be32(99) + "z", ""};
+    for (const auto& input : inputs) {
+        LogCapture log;
+        asio::io_context io;
+        auto pair = socketPair(io);
+        ASSERT_TRUE(input.empty() || writeAll(pair.second, input));
+        ::close(pair.second);
+        std::set<std::shared_ptr<LocalConnection>> live;
+        auto connection = LocalConnection::create(std::move(pair.first));
+        std::weak_ptr<LocalConnection> weak = connection;
+        connection->setReceiveListener([weak](std::vector<uint8_t> m) {
+            if (auto c = weak.lock())
+                c->sendData(m);
+        });
+        connection->setErrorListener([&live, weak](const std::error_code&) {
+            if (auto c = weak.lock())
+                live.erase(c);
+        });
+        live.insert(std::move(connection));
+        auto ran = std::async(std::launch::async, [&io] { return io.run(); });
+        ASSERT_EQ(ran.wait_for(60s), std::future_status::ready) << "the loop did not run out";
+        EXPECT_TRUE(live.empty());
+        EXPECT_TRUE(weak.expired());
+    }
 }

@@ -249,8 +249,8 @@ TEST(LocalHostTrafficTest, HostKeepsServingThroughAFloodOfCutConnections)
     ASSERT_TRUE(g.seatBoth());
     const uint16_t port = g.hostPort();
 
-    // Each flooding peer says who it is and hello (both answered), starts a
-    // 32 MiB frame and leaves.
+    // Flooding peers say who they are and hello (both answered), start a
+    // 32 MiB frame and leave.
     auto cut = [](uint64_t id) {
         com::vornhale::local::LocalGameGenericConnect record;
         record.set_display_name("Flood");
@@ -271,11 +271,12 @@ TEST(LocalHostTrafficTest, HostKeepsServingThroughAFloodOfCutConnections)
         flood.emplace_back([&, t] {
             asio::io_context io;
             for (int i = 0; i < kPerThread; ++i) {
-                const std::string bytes = cut(1000 + t * kPerThread + i);
+                // Every fourth peer leaves without a word.
+                const std::string bytes = i % 4 == 3 ? std::string() : cut(1000 + t * kPerThread + i);
                 asio::ip::tcp::socket s(io);
                 std::error_code ec;
                 s.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port), ec);
-                if (!ec)
+                if (!ec && !bytes.empty())
                     asio::write(s, asio::buffer(bytes), ec);
                 ++(ec ? refused : flooded);
             }
@@ -287,7 +288,7 @@ TEST(LocalHostTrafficTest, HostKeepsServingThroughAFloodOfCutConnections)
             f.join();
         flooding = false;
     });
-    const int total = kThreads * kPerThread;
+    const int total = kThreads * kPerThread * 3 / 4;
     auto hostTookAll = [&] {
         return log.count("LocalGame LocalVRNServerImpl::_sendWelcome error") >= total &&
                log.count("LocalGame LocalServerImpl::fClientDisconnectedListener") >= total;
@@ -302,7 +303,7 @@ TEST(LocalHostTrafficTest, HostKeepsServingThroughAFloodOfCutConnections)
     }
     watcher.join();
     EXPECT_TRUE(hostTookAll()) << "the host did not take every flooding peer in time";
-    EXPECT_EQ(flooded.load(), total);
+    EXPECT_EQ(flooded.load(), kThreads * kPerThread);
     EXPECT_EQ(refused.load(), 0);
     for (int n = 0; n < 20; ++n)
         lost += g.roundTrip(played++).count() < 0 ? 1 : 0;
