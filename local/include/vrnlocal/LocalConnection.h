@@ -7,8 +7,9 @@
 // handler has run, so no handler ever touches a freed connection. When the
 // last owner lets go, the connection closes its socket (cancelling what is
 // outstanding) without calling any listener, and is freed once the cancelled
-// handlers have run; a close() called just before still reports. All of this
-// runs on the socket's I/O context.
+// handlers have run; a close() called just before still reports, as if its
+// caller still held the connection. All of this runs on the socket's I/O
+// context.
 //
 // Sending: TCP_NODELAY is set, and frames queued while a write is in flight
 // leave together in the next write, in order and unchanged.
@@ -106,6 +107,7 @@ private:
     std::vector<asio::const_buffer> fWriteBuffers;
     // Set when the last owner let go: handlers then do nothing.
     std::atomic<bool> fReleased{false};
+    std::weak_ptr<LocalConnection> fOwners; // what create() handed out
     ReceiveListener fReceiveListener;
     ConnectListener fConnectListener;
     std::shared_ptr<LocalPeerID> fRemotePeer;

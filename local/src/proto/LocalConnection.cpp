@@ -79,7 +79,9 @@ std::shared_ptr<LocalConnection> LocalConnection::create(asio::ip::tcp::socket&&
     c->_onTimeout();
     auto owners = std::make_shared<Owners>();
     owners->fConnection = c;
-    return std::shared_ptr<LocalConnection>(owners, c.get());
+    std::shared_ptr<LocalConnection> handle(owners, c.get());
+    c->fOwners = handle;
+    return handle;
 }
 
 void LocalConnection::_ownersLeft()
@@ -360,9 +362,11 @@ void LocalConnection::_fail(const std::error_code& ec)
 
 void LocalConnection::close()
 {
-    // Reported even when the caller lets the connection go right after this
-    // call: the last owner's release is posted behind it.
-    asio::post(fSocket.get_executor(), [self = shared_from_this()]() { self->_fail(std::error_code()); });
+    // The step holds an owner's reference: the close is reported, to
+    // listeners that still find their connection, even when the caller lets
+    // go right after this call.
+    asio::post(fSocket.get_executor(),
+               [owner = fOwners.lock(), self = shared_from_this()]() { self->_fail(std::error_code()); });
 }
 
 void LocalConnection::setReceiveListener(ReceiveListener listener)
