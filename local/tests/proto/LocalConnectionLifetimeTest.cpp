@@ -168,6 +168,14 @@ TEST(LocalConnectionLifetimeTest, AnsweredThenCutOverLoopback)
                 accept();
             });
         };
+        // Closed on the I/O thread however the test ends, before what the accept handler uses goes.
+        std::shared_ptr<void> closeAcceptor(nullptr, [&](void*) {
+            io.run([&] {
+                acceptor.close();
+                return 0;
+            });
+            io.run([] { return 0; });
+        });
         io.run([&] {
             accept();
             return 0;
@@ -183,10 +191,6 @@ TEST(LocalConnectionLifetimeTest, AnsweredThenCutOverLoopback)
         ASSERT_TRUE(waitFor([&] { return host.adopted() == kRounds && host.live() == 0; }, 60s))
             << host.adopted() << " adopted, " << host.live() << " still open";
         EXPECT_EQ(host.answered(), kRounds);
-        io.run([&] {
-            acceptor.close();
-            return 0;
-        });
     }
     EXPECT_TRUE(waitFor([&] { return openDescriptors() <= before; }, 60s)) << openDescriptors() << " > " << before;
 }
