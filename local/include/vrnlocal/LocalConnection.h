@@ -1,6 +1,18 @@
 #pragma once
 // One TCP connection between two peers of a local game, cut into frames:
 // 4-byte type and 4-byte payload length (big-endian), then the payload.
+//
+// Ownership: owners share the pointer create() returns. The connection's own
+// reads, writes, timer wait and posted steps hold it as well, each until its
+// handler has run, so no handler ever touches a freed connection. When the
+// last owner lets go, the connection closes its socket (cancelling what is
+// outstanding) without calling any listener, and is freed once the cancelled
+// handlers have run; a close() called just before still reports, as if its
+// caller still held the connection. All of this runs on the socket's I/O
+// context.
+//
+// Sending: TCP_NODELAY is set, and frames queued while a write is in flight
+// leave together in the next write, in order and unchanged.
 #include "vrnlocal/LocalPeerID.h"
 
 #include <asio.hpp>
@@ -19,14 +31,14 @@
 namespace VRN {
 
 struct LocalPacketGeneric {
-    std::vector<uint8_t> fBuffer;   // header followed by payload, as on the wire
+    std::vector<uint8_t> fBuffer; // header followed by payload, as on the wire
     uint32_t fType = 0;
 };
 
 struct LocalFragPacketGeneric {
     std::vector<uint8_t> fData;
     uint64_t fTotalSize = 0;
-    uint64_t fSequence = 0;   // creation order, to drop the oldest incomplete set
+    uint64_t fSequence = 0; // creation order, to drop the oldest incomplete set
 };
 
 class LocalConnection : public std::enable_shared_from_this<LocalConnection> {
@@ -63,11 +75,17 @@ public:
     // tests shorten them. Applies to connections created afterwards.
     static void setTimingForTesting(std::chrono::milliseconds keepAlive, std::chrono::milliseconds timeout);
     static void resetTiming();
+    // Whether connections created afterwards set TCP_NODELAY (default true);
+    // tests switch it off to show what Nagle's algorithm costs.
+    static void setNoDelayForTesting(bool noDelay);
 
 private:
     using Clock = std::chrono::steady_clock;
+    struct Owners;
 
     explicit LocalConnection(asio::ip::tcp::socket&& socket);
+    void _ownersLeft();
+    void _release();
     void _readHeader();
     void _readBody(std::size_t length);
     void _dispatch();
@@ -83,7 +101,13 @@ private:
     std::shared_ptr<LocalPacketGeneric> fIncoming;
     std::unordered_map<uint32_t, std::shared_ptr<LocalFragPacketGeneric>> fFragments;
     uint64_t fFragmentSequence = 0;
+    // The first fWriting frames are in the write in flight (fWriteBuffers).
     std::deque<std::shared_ptr<LocalPacketGeneric>> fWriteQueue;
+    std::size_t fWriting = 0;
+    std::vector<asio::const_buffer> fWriteBuffers;
+    // Set when the last owner let go: handlers then do nothing.
+    std::atomic<bool> fReleased{false};
+    std::weak_ptr<LocalConnection> fOwners; // what create() handed out
     ReceiveListener fReceiveListener;
     ConnectListener fConnectListener;
     std::shared_ptr<LocalPeerID> fRemotePeer;

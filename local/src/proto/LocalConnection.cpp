@@ -11,6 +11,7 @@ namespace {
 
 std::atomic<int64_t> gKeepAliveMs{3000};
 std::atomic<int64_t> gTimeoutMs{20000};
+std::atomic<bool> gNoDelay{true};
 
 void putU32(uint8_t* p, uint32_t v)
 {
@@ -39,14 +40,17 @@ void LocalConnection::resetTiming()
     gTimeoutMs = 20000;
 }
 
+void LocalConnection::setNoDelayForTesting(bool noDelay) { gNoDelay = noDelay; }
+
+// What owners share: its end closes the connection.
+struct LocalConnection::Owners {
+    std::shared_ptr<LocalConnection> fConnection;
+    ~Owners() { fConnection->_ownersLeft(); }
+};
+
 LocalConnection::LocalConnection(asio::ip::tcp::socket&& socket)
-    : fTimer(socket.get_executor()),
-      fSocket(std::move(socket)),
-      fIncoming(std::make_shared<LocalPacketGeneric>()),
-      fLastReceived(now()),
-      fLastSent(now()),
-      fKeepAlive(gKeepAliveMs.load()),
-      fTimeout(gTimeoutMs.load())
+    : fTimer(socket.get_executor()), fSocket(std::move(socket)), fIncoming(std::make_shared<LocalPacketGeneric>()),
+      fLastReceived(now()), fLastSent(now()), fKeepAlive(gKeepAliveMs.load()), fTimeout(gTimeoutMs.load())
 {
     fIncoming->fBuffer.reserve(kIncomingReserve);
     fIncoming->fBuffer.resize(kHeaderSize);
@@ -61,62 +65,105 @@ LocalConnection::~LocalConnection()
 std::shared_ptr<LocalConnection> LocalConnection::create(asio::ip::tcp::socket&& socket)
 {
     std::shared_ptr<LocalConnection> c(new LocalConnection(std::move(socket)));
-    c->_readHeader();
+    // Small frames (actions, answers) must not wait for the peer's delayed
+    // acknowledgement; a socket that has no such option (tests) keeps going.
+    std::error_code ignored;
+    c->fSocket.set_option(asio::ip::tcp::no_delay(gNoDelay.load()), ignored);
+    // Reading starts behind the listeners that the creator sets right away:
+    // a peer that is already gone must not fail the connection unheard (its
+    // owner would then keep it for ever).
+    asio::post(c->fSocket.get_executor(), [c]() {
+        if (!c->fReleased)
+            c->_readHeader();
+    });
     c->_onTimeout();
-    return c;
+    auto owners = std::make_shared<Owners>();
+    owners->fConnection = c;
+    std::shared_ptr<LocalConnection> handle(owners, c.get());
+    c->fOwners = handle;
+    return handle;
+}
+
+void LocalConnection::_ownersLeft()
+{
+    fReleased = true;
+    asio::post(fSocket.get_executor(), [self = shared_from_this()]() { self->_release(); });
+}
+
+void LocalConnection::_release()
+{
+    // Moved out first: a listener may hold the last reference to what it captured.
+    auto receive = std::move(fReceiveListener);
+    auto connect = std::move(fConnectListener);
+    auto error = std::move(fErrorListener);
+    fReceiveListener = nullptr;
+    fConnectListener = nullptr;
+    fErrorListener = nullptr;
+    std::error_code ignored;
+    fTimer.cancel();
+    fSocket.cancel(ignored);
+    fSocket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    fSocket.close(ignored);
 }
 
 void LocalConnection::_readHeader()
 {
     fLastReceived = now();
     fIncoming->fBuffer.resize(kHeaderSize);
-    std::weak_ptr<LocalConnection> weak = shared_from_this();
     asio::async_read(fSocket, asio::buffer(fIncoming->fBuffer.data(), kHeaderSize),
-        [weak](const std::error_code& ec, std::size_t) {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            if (ec) {
-                LOCAL_PEER_LOG(error) << "cannot read peer header: " << ec.message();
-                self->_fail(ec);
-                return;
-            }
-            auto& buffer = self->fIncoming->fBuffer;
-            self->fIncoming->fType = getU32(buffer.data());
-            const uint64_t length = getU32(buffer.data() + 4);
-            // A length no frame of ours can have is refused before anything is allocated.
-            if (length + kHeaderSize > 2147483647ull || length > kMaxMessageSize + kHeaderSize) {
-                LOCAL_PEER_LOG(error) << "cannot decode peer header";
-                self->_fail(make_local_error_code(kLocalCannotDecodePeerHeader));
-                return;
-            }
-            try {
-                buffer.resize(static_cast<std::size_t>(length) + kHeaderSize);
-            } catch (const std::bad_alloc&) {
-                LOCAL_PEER_LOG(error) << "cannot decode peer header";
-                self->_fail(make_local_error_code(kLocalCannotDecodePeerHeader));
-                return;
-            }
-            self->_readBody(static_cast<std::size_t>(length));
-        });
+                     [self = shared_from_this()](const std::error_code& ec, std::size_t) {
+                         if (self->fReleased)
+                             return;
+                         if (ec) {
+                             LOCAL_PEER_LOG(error) << "cannot read peer header: " << ec.message();
+                             self->_fail(ec);
+                             return;
+                         }
+                         auto& buffer = self->fIncoming->fBuffer;
+                         self->fIncoming->fType = getU32(buffer.data());
+                         const uint64_t length = getU32(buffer.data() + 4);
+                         // A length no frame of ours can have is refused before anything is allocated.
+                         if (length + kHeaderSize > 2147483647ull || length > kMaxMessageSize + kHeaderSize) {
+                             LOCAL_PEER_LOG(error) << "cannot decode peer header";
+                             self->_fail(make_local_error_code(kLocalCannotDecodePeerHeader));
+                             return;
+                         }
+                         self->_readBody(static_cast<std::size_t>(length));
+                     });
 }
 
 void LocalConnection::_readBody(std::size_t length)
 {
     fLastReceived = now();
-    std::weak_ptr<LocalConnection> weak = shared_from_this();
-    asio::async_read(fSocket, asio::buffer(fIncoming->fBuffer.data() + kHeaderSize, length),
-        [weak](const std::error_code& ec, std::size_t) {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            if (ec) {
-                self->_fail(ec);
-                return;
-            }
-            self->_dispatch();
-            self->_readHeader();
-        });
+    // The buffer grows with what arrives, at most 2 MiB ahead: a header alone
+    // must not make us allocate and clear the whole announced length.
+    auto& buffer = fIncoming->fBuffer;
+    const std::size_t have = buffer.size() - kHeaderSize;
+    const std::size_t step = std::min(length - have, kIncomingReserve);
+    try {
+        buffer.resize(kHeaderSize + have + step);
+    } catch (const std::bad_alloc&) {
+        LOCAL_PEER_LOG(error) << "cannot decode peer header";
+        _fail(make_local_error_code(kLocalCannotDecodePeerHeader));
+        return;
+    }
+    asio::async_read(fSocket, asio::buffer(buffer.data() + kHeaderSize + have, step),
+                     [self = shared_from_this(), length](const std::error_code& ec, std::size_t) {
+                         if (self->fReleased)
+                             return;
+                         if (ec) {
+                             self->_fail(ec);
+                             return;
+                         }
+                         if (self->fIncoming->fBuffer.size() - kHeaderSize < length) {
+                             self->_readBody(length);
+                             return;
+                         }
+                         self->_dispatch();
+                         // A listener may have let the connection go.
+                         if (!self->fReleased)
+                             self->_readHeader();
+                     });
 }
 
 void LocalConnection::_dispatch()
@@ -242,10 +289,8 @@ void LocalConnection::_sendPacket(const uint8_t* payload, std::size_t size, uint
     if (size)
         std::memcpy(packet->fBuffer.data() + kHeaderSize, payload, size);
     fLastSent = now();
-    std::weak_ptr<LocalConnection> weak = shared_from_this();
-    asio::post(fSocket.get_executor(), [weak, packet]() {
-        auto self = weak.lock();
-        if (!self)
+    asio::post(fSocket.get_executor(), [self = shared_from_this(), packet]() {
+        if (self->fReleased)
             return;
         const bool idle = self->fWriteQueue.empty();
         self->fWriteQueue.push_back(packet);
@@ -256,17 +301,22 @@ void LocalConnection::_sendPacket(const uint8_t* payload, std::size_t size, uint
 
 void LocalConnection::_writeNext()
 {
-    std::weak_ptr<LocalConnection> weak = shared_from_this();
-    auto packet = fWriteQueue.front();
-    asio::async_write(fSocket, asio::buffer(packet->fBuffer), [weak, packet](const std::error_code& ec, std::size_t) {
-        auto self = weak.lock();
-        if (!self)
+    // Everything queued goes in one write: one system call for a burst of
+    // small frames instead of one each.
+    fWriting = fWriteQueue.size();
+    fWriteBuffers.clear();
+    for (const auto& packet : fWriteQueue)
+        fWriteBuffers.push_back(asio::buffer(packet->fBuffer));
+    asio::async_write(fSocket, fWriteBuffers, [self = shared_from_this()](const std::error_code& ec, std::size_t) {
+        if (self->fReleased)
             return;
         if (ec) {
+            // The queue stays as it is: nothing more is written.
             self->_fail(ec);
             return;
         }
-        self->fWriteQueue.pop_front();
+        self->fWriteQueue.erase(self->fWriteQueue.begin(), self->fWriteQueue.begin() + self->fWriting);
+        self->fWriting = 0;
         if (!self->fWriteQueue.empty())
             self->_writeNext();
     });
@@ -286,18 +336,19 @@ void LocalConnection::_onTimeout()
     if (current - fLastSent.load() > keepAlive)
         _sendPacket(nullptr, 0, kKeepAlive);
     fTimer.expires_after(fKeepAlive);
-    std::weak_ptr<LocalConnection> weak = shared_from_this();
-    fTimer.async_wait([weak](const std::error_code& ec) {
-        if (ec == asio::error::operation_aborted)
+    fTimer.async_wait([self = shared_from_this()](const std::error_code& ec) {
+        if (ec == asio::error::operation_aborted || self->fReleased)
             return;
-        if (auto self = weak.lock())
-            self->_onTimeout();
+        self->_onTimeout();
     });
 }
 
 void LocalConnection::_fail(const std::error_code& ec)
 {
+    // Outstanding reads and writes are cancelled before the socket goes.
     std::error_code ignored;
+    fTimer.cancel();
+    fSocket.cancel(ignored);
     fSocket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
     std::error_code closeError;
     fSocket.close(closeError);
@@ -311,33 +362,36 @@ void LocalConnection::_fail(const std::error_code& ec)
 
 void LocalConnection::close()
 {
-    auto self = shared_from_this();
-    asio::post(fSocket.get_executor(), [self]() { self->_fail(std::error_code()); });
+    // The step holds an owner's reference: the close is reported, to
+    // listeners that still find their connection, even when the caller lets
+    // go right after this call.
+    asio::post(fSocket.get_executor(),
+               [owner = fOwners.lock(), self = shared_from_this()]() { self->_fail(std::error_code()); });
 }
 
 void LocalConnection::setReceiveListener(ReceiveListener listener)
 {
-    std::weak_ptr<LocalConnection> weak = shared_from_this();
-    asio::post(fSocket.get_executor(), [weak, listener = std::move(listener)]() mutable {
-        if (auto self = weak.lock())
+    // Once released, a listener is dropped: it may hold an owner's reference.
+    asio::post(fSocket.get_executor(), [self = shared_from_this(), listener = std::move(listener)]() mutable {
+        if (!self->fReleased)
             self->fReceiveListener = std::move(listener);
     });
 }
 
 void LocalConnection::setConnectListener(ConnectListener listener)
 {
-    std::weak_ptr<LocalConnection> weak = shared_from_this();
-    asio::post(fSocket.get_executor(), [weak, listener = std::move(listener)]() mutable {
-        if (auto self = weak.lock())
+    // Once released, a listener is dropped: it may hold an owner's reference.
+    asio::post(fSocket.get_executor(), [self = shared_from_this(), listener = std::move(listener)]() mutable {
+        if (!self->fReleased)
             self->fConnectListener = std::move(listener);
     });
 }
 
 void LocalConnection::setErrorListener(ErrorListener listener)
 {
-    std::weak_ptr<LocalConnection> weak = shared_from_this();
-    asio::post(fSocket.get_executor(), [weak, listener = std::move(listener)]() mutable {
-        if (auto self = weak.lock())
+    // Once released, a listener is dropped: it may hold an owner's reference.
+    asio::post(fSocket.get_executor(), [self = shared_from_this(), listener = std::move(listener)]() mutable {
+        if (!self->fReleased)
             self->fErrorListener = std::move(listener);
     });
 }
