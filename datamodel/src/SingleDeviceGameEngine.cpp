@@ -226,6 +226,8 @@ void SingleDeviceGameEngine::runOnWorker(const std::function<void()>& task) { _w
 
 bool SingleDeviceGameEngine::isIdle() { return _worker->isIdle(); }
 
+bool SingleDeviceGameEngine::waitUntilIdle(std::chrono::milliseconds limit) { return _worker->waitUntilIdle(limit); }
+
 std::vector<int> SingleDeviceGameEngine::getLocalSeats()
 {
     std::vector<int> out;
