@@ -35,6 +35,7 @@ void GameState::setGameBox(std::shared_ptr<const GameBox> box)
 {
     _gameBox = std::move(box);
     _players.resize(static_cast<size_t>(std::max(0, _gameBox->options().nbrPlayers)));
+    reindexCombos();
     const Board& board = _gameBox->board();
     _regions.clear();
     for (const Region* r : board.regions())
@@ -240,6 +241,7 @@ void GameState::giveComboToPlayer(RacePowerCombo* combo, const Player& p)
     Player* owner = playerSlot(&p);
     RacePowerComboID id = owned->comboId();
     owner->addCombo(std::move(owned));
+    reindexCombos();
     // The coins on the combo were counted in the picker's cost; its tokens go
     // to the picker. Nothing stays behind for a later combo of the same pair.
     auto stack = _comboStacks.find(id);
@@ -259,6 +261,7 @@ void GameState::discardCombo(RacePowerCombo* combo)
     const Power* power = combo->power();
     if (owner)
         owner->discardCombo(combo);
+    reindexCombos();
     _racePile.push_back(race);
     _powerPile.push_back(power);
 }
@@ -267,6 +270,7 @@ void GameState::moveComboToDecline(RacePowerCombo* combo)
 {
     if (Player* owner = combo->player())
         owner->moveComboToDecline(combo);
+    reindexCombos();
 }
 
 void GameState::addCoinsOnCombo(const RacePowerCombo& combo, int amount)
@@ -344,7 +348,9 @@ void GameState::moveToken(const Token* token, const Location& destination)
         return;
 
     switch (previous.kind()) {
-    case Location::RegionKind: _regions[static_cast<size_t>(previous.region()->index())]->tokens().remove(token); break;
+    case Location::RegionKind:
+        _regions[static_cast<size_t>(previous.region()->index())]->removeToken(token);
+        break;
     case Location::PlayerHand: playerSlot(previous.player())->removeHandToken(token); break;
     case Location::PlayerKind: playerSlot(previous.player())->removeAssignedToken(token); break;
     case Location::ComboKind: _comboStacks[previous.combo()->comboId()].removeToken(token); break;
@@ -352,7 +358,9 @@ void GameState::moveToken(const Token* token, const Location& destination)
     default: break;
     }
     switch (destination.kind()) {
-    case Location::RegionKind: _regions[static_cast<size_t>(destination.region()->index())]->tokens().add(token); break;
+    case Location::RegionKind:
+        _regions[static_cast<size_t>(destination.region()->index())]->addToken(token);
+        break;
     case Location::PlayerHand: playerSlot(destination.player())->addHandToken(token); break;
     case Location::PlayerKind: playerSlot(destination.player())->addAssignedToken(token); break;
     case Location::ComboKind: _comboStacks[destination.combo()->comboId()].addToken(token); break;
@@ -369,7 +377,7 @@ void GameState::moveToken(const Token* token, const Location& destination)
         int d = (destination.kind() == Location::RegionKind ? 1 : 0) - (previous.kind() == Location::RegionKind ? 1 : 0);
         if (d != 0) {
             const Race* race = static_cast<const RaceToken*>(token)->race(*this);
-            if (race && race->raceIndex() >= 0 && race->raceIndex() < 100)
+            if (race && race->raceIndex() >= 0 && race->raceIndex() < kRaceSlots)
                 _raceTokensOnBoard[static_cast<size_t>(race->raceIndex())] += d;
         }
     }
@@ -666,14 +674,17 @@ int GameState::raceTokenCount(const Region* region) const
 
 int GameState::raceTokensOnBoard(const Race* race) const
 {
-    if (!race || race->raceIndex() < 0 || race->raceIndex() >= 100)
+    if (!race || race->raceIndex() < 0 || race->raceIndex() >= kRaceSlots)
         return 0;
     return _raceTokensOnBoard[static_cast<size_t>(race->raceIndex())];
 }
 
 RacePowerCombo* GameState::occupyingCombo(const Region* region)
 {
-    return comboOfTokens(regionTokens(region));
+    // What comboOfTokens(regionTokens(region)) answers, without the scan.
+    RegionState* rs = regionState(region);
+    const Token* first = rs ? rs->firstRaceToken() : nullptr;
+    return first ? comboWithRace(static_cast<const RaceToken*>(first)->race(*this)) : nullptr;
 }
 
 std::vector<const Region*> GameState::regionsOccupiedBy(const RacePowerCombo& combo)
@@ -708,10 +719,31 @@ RacePowerCombo* GameState::comboOfTokens(const Tokens& tokens)
     return nullptr;
 }
 
+void GameState::reindexCombos()
+{
+    _comboByRace.fill(nullptr);
+    for (const auto& p : _players) {
+        if (!p)
+            continue;
+        for (const auto& c : p->liveCombos()) {
+            const int i = c->race() ? c->race()->raceIndex() : -1;
+            if (i >= 0 && i < kRaceSlots && !_comboByRace[static_cast<size_t>(i)])
+                _comboByRace[static_cast<size_t>(i)] = c.get();
+        }
+    }
+}
+
 RacePowerCombo* GameState::comboWithRace(const Race* race) const
 {
     if (!race)
         return nullptr;
+    const int i = race->raceIndex();
+    if (i >= 0 && i < kRaceSlots) {
+        RacePowerCombo* c = _comboByRace[static_cast<size_t>(i)];
+        if (!c || c->race() == race)
+            return c;
+    }
+    // A race of another box, or an index beyond the table.
     for (const auto& p : _players)
         if (p)
             if (RacePowerCombo* c = p->comboWithRace(race))

@@ -200,13 +200,17 @@ void GameState::restore(const pb::GameState& message, const StatisticsFactory& s
     } catch (const std::exception& e) {
         throw std::system_error(make_error_code(kGameDataCorrupted), e.what());
     }
+    // Whatever a failure left changed stays findable through the combo index.
     try {
         restoreInto(message, statisticsFactory);
     } catch (const std::system_error&) {
+        reindexCombos();
         throw;
     } catch (const std::exception& e) {
+        reindexCombos();
         throw std::system_error(make_error_code(kGameDataCorrupted), e.what());
     } catch (const VRN::Exception& e) {
+        reindexCombos();
         throw std::system_error(make_error_code(kGameDataCorrupted), e.message());
     }
 }
@@ -254,6 +258,7 @@ void GameState::restoreInto(const pb::GameState& m, const StatisticsFactory& sta
         }
         slot->loadFrom(box, entry);
     }
+    reindexCombos();
     // Every player's lists count, also those the message did not list.
     for (const auto& p : _players) {
         if (!p)
@@ -274,7 +279,7 @@ void GameState::restoreInto(const pb::GameState& m, const StatisticsFactory& sta
             addIndexEntry(t, Location::makeRegion(record->region()));
             if (t->isRaceToken()) {
                 const Race* race = static_cast<const RaceToken*>(t)->race(*this);
-                if (race && race->raceIndex() >= 0 && race->raceIndex() < 100)
+                if (race && race->raceIndex() >= 0 && race->raceIndex() < kRaceSlots)
                     ++_raceTokensOnBoard[static_cast<size_t>(race->raceIndex())];
             }
         }

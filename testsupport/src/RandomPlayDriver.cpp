@@ -61,6 +61,18 @@ std::string checkStateInvariants(GameState& state)
         if (entry.second.coins < 0)
             problems << "negative coins on a combo; ";
     }
+    // The look-up indexes answer what a scan of the lists answers.
+    for (const Race* race : state.gameBox().races()) {
+        RacePowerCombo* scanned = nullptr;
+        for (const auto& p : state.players())
+            if (p && !scanned)
+                scanned = p->comboWithRace(race);
+        if (state.comboWithRace(race) != scanned)
+            problems << "combo index disagrees for race " << race->raceIndex() << "; ";
+    }
+    for (const auto& r : state.regionStates())
+        if (state.occupyingCombo(r->region()) != state.comboOfTokens(r->tokens()))
+            problems << "occupant index disagrees in region " << r->region()->index() << "; ";
     return problems.str();
 }
 

@@ -210,6 +210,8 @@ private:
     void restoreInto(const pb::GameState& message, const StatisticsFactory& statisticsFactory);
     void swapWith(GameState& other);
     void addIndexEntry(const Token* token, const Location& location);
+    // Rebuilt whenever a player's live combos change.
+    void reindexCombos();
 
     std::vector<std::unique_ptr<Player>> _players;
     Player* _activePlayer = nullptr;
@@ -228,7 +230,11 @@ private:
     std::vector<const Power*> _powerPile;
     std::vector<LocationEntry> _locationIndex;
     std::map<int, int> _tokenStates;
-    std::array<int32_t, 100> _raceTokensOnBoard{};
+    static constexpr int kRaceSlots = 100;
+    std::array<int32_t, kRaceSlots> _raceTokensOnBoard{};
+    // Per race index: the live combo comboWithRace answers (the first in seat
+    // and list order), so the rules' many look-ups scan no player.
+    std::array<RacePowerCombo*, kRaceSlots> _comboByRace{};
     std::unique_ptr<std::vector<MoveEntry>> _moveTransaction;
     std::map<RacePowerComboID, ComboStack> _comboStacks;
     std::shared_ptr<GameStatistics> _statistics;

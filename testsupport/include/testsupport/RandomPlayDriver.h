@@ -49,7 +49,8 @@ struct RandomPlayResult {
     std::string outcomeText;
 };
 
-// Token and coin invariants of a state; empty when all hold.
+// Token and coin invariants of a state, and its look-up indexes against a
+// scan of its lists; empty when all hold.
 std::string checkStateInvariants(GameState& state);
 // The export without the server-side statistics (replicas keep none).
 std::string comparableExport(const GameState& state);
