@@ -8,6 +8,8 @@
 
 #include "kvdm/GameBox.h"
 
+#include <VRN/Worker.h>
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -187,6 +189,26 @@ double gamesPerSecond(const std::vector<int>& cpus, double seconds, bool& failed
     return games / elapsed;
 }
 
+// The hand-over each action costs: a task posted to a worker on the same CPU,
+// and a wait until the worker is idle again, as the random driver does.
+double roundTripMicroseconds(int cpu)
+{
+    double micros = 0;
+    std::thread([&] {
+        if (!pinTo(cpu))
+            return;
+        VRN::Worker worker("bench");
+        const int n = 20000;
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < n; ++i) {
+            worker.post([] {});
+            worker.waitUntilIdle(std::chrono::seconds(5));
+        }
+        micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() / n;
+    }).join();
+    return micros;
+}
+
 std::string cpuList(const std::vector<int>& cpus)
 {
     std::string out;
@@ -214,6 +236,11 @@ void printCoreFigures()
     std::printf("four independent streams on CPUs %s: %.1f games/s, %.2fx one core (goal 3.5x); load average "
                 "%.2f at the start\n",
                 cpuList(four).c_str(), parallel, single > 0 ? parallel / single : 0.0, load[0]);
+    const double trip = roundTripMicroseconds(one[0]);
+    const double actions = recorded().clientActions.size();
+    std::printf("worker round trip on one CPU: %.1f us; a game's %.0f actions: %.2f ms of the %.2f ms a game "
+                "takes\n",
+                trip, actions, trip * actions / 1e3, single > 0 ? 1e3 / single : 0.0);
     if (failed)
         std::printf("some game did not finish or a CPU could not be pinned\n");
 }
