@@ -40,6 +40,7 @@ void GameState::setGameBox(std::shared_ptr<const GameBox> box)
     _regions.clear();
     for (const Region* r : board.regions())
         _regions.push_back(std::make_unique<RegionState>(r, board.adjacence(r)));
+    resetLocationIndex();
     populateBoard();
     _racePile = _gameBox->races();
     _powerPile = _gameBox->powers();
@@ -320,30 +321,72 @@ int GameState::transferCoins(Player& from, Player& to, int amount, const RacePow
 
 // ================================================================ tokens
 
-namespace {
-auto findEntry(std::vector<GameState::LocationEntry>& index, int id)
+void GameState::resetLocationIndex()
 {
-    return std::lower_bound(index.begin(), index.end(), id,
-                            [](const GameState::LocationEntry& e, int value) { return e.tokenId < value; });
+    _locationIndex.clear();
+    for (const Token* t : _gameBox->tokens())
+        _locationIndex.push_back(LocationEntry{Location(), t->id()});
+    std::sort(_locationIndex.begin(), _locationIndex.end(),
+              [](const LocationEntry& a, const LocationEntry& b) { return a.tokenId < b.tokenId; });
+    indexTokenTypes();
 }
-} // namespace
+
+void GameState::indexTokenTypes()
+{
+    _firstEntryOfType.clear();
+    for (size_t i = 0; i < _locationIndex.size(); ++i) {
+        const size_t type = static_cast<size_t>(_locationIndex[i].tokenId >> 8);
+        if (type >= _firstEntryOfType.size())
+            _firstEntryOfType.resize(type + 1, -1);
+        if (_firstEntryOfType[type] < 0)
+            _firstEntryOfType[type] = static_cast<int32_t>(i);
+    }
+}
+
+const GameState::LocationEntry* GameState::entryOf(int tokenId) const
+{
+    // A type's tokens are numbered from 0 and lie side by side in the index.
+    const size_t type = static_cast<size_t>(tokenId >> 8);
+    if (tokenId >= 0 && type < _firstEntryOfType.size() && _firstEntryOfType[type] >= 0) {
+        const size_t at = static_cast<size_t>(_firstEntryOfType[type]) + static_cast<size_t>(tokenId & 0xFF);
+        if (at < _locationIndex.size() && _locationIndex[at].tokenId == tokenId)
+            return &_locationIndex[at];
+    }
+    auto it = std::lower_bound(_locationIndex.begin(), _locationIndex.end(), tokenId,
+                               [](const LocationEntry& e, int value) { return e.tokenId < value; });
+    return it == _locationIndex.end() || it->tokenId != tokenId ? nullptr : &*it;
+}
+
+GameState::LocationEntry* GameState::entryOf(int tokenId)
+{
+    return const_cast<LocationEntry*>(static_cast<const GameState*>(this)->entryOf(tokenId));
+}
+
+void GameState::addIndexEntry(const Token* token, const Location& location)
+{
+    if (LocationEntry* entry = entryOf(token->id())) {
+        entry->location = location;
+        return;
+    }
+    // A token the box did not hold when the index was made.
+    auto at = std::lower_bound(_locationIndex.begin(), _locationIndex.end(), token->id(),
+                               [](const LocationEntry& e, int value) { return e.tokenId < value; });
+    _locationIndex.insert(at, LocationEntry{location, token->id()});
+    indexTokenTypes();
+}
 
 Location GameState::tokenLocation(const Token* token) const
 {
-    auto it = std::lower_bound(_locationIndex.begin(), _locationIndex.end(), token->id(),
-                               [](const LocationEntry& e, int value) { return e.tokenId < value; });
-    if (it == _locationIndex.end() || it->tokenId != token->id())
-        return Location();
-    return it->location;
+    const LocationEntry* entry = entryOf(token->id());
+    return entry ? entry->location : Location();
 }
 
 void GameState::moveToken(const Token* token, const Location& destination)
 {
     if (destination.kind() != Location::None && !destination.object())
         detail::raise("token moved to a place that does not exist");
-    auto entry = findEntry(_locationIndex, token->id());
-    bool hasEntry = entry != _locationIndex.end() && entry->tokenId == token->id();
-    Location previous = hasEntry ? entry->location : Location();
+    LocationEntry* entry = entryOf(token->id());
+    Location previous = entry ? entry->location : Location();
     if (previous.samePlace(destination))
         return;
 
@@ -368,10 +411,10 @@ void GameState::moveToken(const Token* token, const Location& destination)
     default: break;
     }
 
-    if (hasEntry)
+    if (entry)
         entry->location = destination;
     else
-        _locationIndex.insert(entry, LocationEntry{destination, token->id()});
+        addIndexEntry(token, destination);
 
     if (token->isRaceToken()) {
         int d = (destination.kind() == Location::RegionKind ? 1 : 0) - (previous.kind() == Location::RegionKind ? 1 : 0);

@@ -215,15 +215,10 @@ void GameState::restore(const pb::GameState& message, const StatisticsFactory& s
     }
 }
 
-void GameState::addIndexEntry(const Token* token, const Location& location)
-{
-    _locationIndex.push_back(LocationEntry{location, token->id()});
-}
-
 void GameState::restoreInto(const pb::GameState& m, const StatisticsFactory& statisticsFactory)
 {
     const GameBox& box = *_gameBox;
-    _locationIndex.clear();
+    resetLocationIndex();
     _playerState = static_cast<EPlayerState>(m.state().state());
 
     // Coins and tokens of combos no longer in the row must not come back with
@@ -325,9 +320,6 @@ void GameState::restoreInto(const pb::GameState& m, const StatisticsFactory& sta
 
     if (m.has_current_player_id() && m.current_player_id() != m.active_player_id())
         _currentPlayer = player(m.current_player_id());
-
-    std::sort(_locationIndex.begin(), _locationIndex.end(),
-              [](const LocationEntry& a, const LocationEntry& b) { return a.tokenId < b.tokenId; });
 
     if (statisticsFactory && m.has_statistics()) {
         auto stats = GameStatistics::fromMessage(m.statistics(), statisticsFactory);

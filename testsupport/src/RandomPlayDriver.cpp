@@ -61,6 +61,12 @@ std::string checkStateInvariants(GameState& state)
         if (entry.second.coins < 0)
             problems << "negative coins on a combo; ";
     }
+    for (const auto& entry : state.locationIndex()) {
+        const Location::Kind kind = entry.location.kind();
+        if (kind != Location::None && kind != Location::PowerKind &&
+            !seen.count(state.gameBox().tokenById(entry.tokenId)))
+            problems << "token " << entry.tokenId << " placed by the index but in no list; ";
+    }
     // The look-up indexes answer what a scan of the lists answers.
     for (const Race* race : state.gameBox().races()) {
         RacePowerCombo* scanned = nullptr;

@@ -210,6 +210,12 @@ private:
     void restoreInto(const pb::GameState& message, const StatisticsFactory& statisticsFactory);
     void swapWith(GameState& other);
     void addIndexEntry(const Token* token, const Location& location);
+    // One entry per token of the box, so a token's entry is found by its id
+    // alone; an id outside the box falls back to a search.
+    void resetLocationIndex();
+    void indexTokenTypes();
+    LocationEntry* entryOf(int tokenId);
+    const LocationEntry* entryOf(int tokenId) const;
     // Rebuilt whenever a player's live combos change.
     void reindexCombos();
 
@@ -229,6 +235,7 @@ private:
     std::vector<const Race*> _racePile;
     std::vector<const Power*> _powerPile;
     std::vector<LocationEntry> _locationIndex;
+    std::vector<int32_t> _firstEntryOfType; // by token type id; -1: none
     std::map<int, int> _tokenStates;
     static constexpr int kRaceSlots = 100;
     std::array<int32_t, kRaceSlots> _raceTokensOnBoard{};
