@@ -335,6 +335,8 @@ void GameState::indexTokenTypes()
 {
     _firstEntryOfType.clear();
     for (size_t i = 0; i < _locationIndex.size(); ++i) {
+        if (_locationIndex[i].tokenId < 0)
+            continue; // found by the search
         const size_t type = static_cast<size_t>(_locationIndex[i].tokenId >> 8);
         if (type >= _firstEntryOfType.size())
             _firstEntryOfType.resize(type + 1, -1);
