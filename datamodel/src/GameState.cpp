@@ -670,13 +670,6 @@ RacePowerCombo* GameState::activePlayerLiveCombo() const
 
 // ================================================================ regions
 
-RegionState* GameState::regionState(const Region* region) const
-{
-    if (!region || region->index() < 0 || static_cast<size_t>(region->index()) >= _regions.size())
-        return nullptr;
-    return _regions[static_cast<size_t>(region->index())].get();
-}
-
 const Tokens& GameState::regionTokens(const Region* region) const
 {
     RegionState* rs = regionState(region);

@@ -162,7 +162,12 @@ public:
     void setLootShuffleValue(unsigned value) { _lootShuffleValue = value; }
 
     // ---- regions
-    RegionState* regionState(const Region* region) const;
+    // Inline: the rules ask it for nearly every region they look at.
+    RegionState* regionState(const Region* region) const
+    {
+        const int i = region ? region->index() : -1;
+        return i >= 0 && static_cast<size_t>(i) < _regions.size() ? _regions[static_cast<size_t>(i)].get() : nullptr;
+    }
     const std::vector<std::unique_ptr<RegionState>>& regionStates() const { return _regions; }
     const Tokens& regionTokens(const Region* region) const;
     Tokens regionTokensOfType(const Region* region, const std::string& typeName) const;
