@@ -344,8 +344,17 @@ void Game::copyPower(const Power* power)
 
 void Game::enqueueServerEvent(std::unique_ptr<GameEventToClient> event)
 {
-    std::lock_guard<std::mutex> lock(_mutex);
-    _serverEvents.push_back(std::move(event));
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _serverEvents.push_back(std::move(event));
+    }
+    _eventQueued.notify_all();
+}
+
+bool Game::waitForServerEvent(std::chrono::milliseconds limit)
+{
+    std::unique_lock<std::mutex> lock(_mutex);
+    return _eventQueued.wait_for(lock, limit, [this] { return !_serverEvents.empty(); });
 }
 
 std::unique_ptr<GameEventToClient> Game::popServerEvent()

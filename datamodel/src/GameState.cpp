@@ -35,10 +35,12 @@ void GameState::setGameBox(std::shared_ptr<const GameBox> box)
 {
     _gameBox = std::move(box);
     _players.resize(static_cast<size_t>(std::max(0, _gameBox->options().nbrPlayers)));
+    reindexCombos();
     const Board& board = _gameBox->board();
     _regions.clear();
     for (const Region* r : board.regions())
         _regions.push_back(std::make_unique<RegionState>(r, board.adjacence(r)));
+    resetLocationIndex();
     populateBoard();
     _racePile = _gameBox->races();
     _powerPile = _gameBox->powers();
@@ -240,6 +242,7 @@ void GameState::giveComboToPlayer(RacePowerCombo* combo, const Player& p)
     Player* owner = playerSlot(&p);
     RacePowerComboID id = owned->comboId();
     owner->addCombo(std::move(owned));
+    reindexCombos();
     // The coins on the combo were counted in the picker's cost; its tokens go
     // to the picker. Nothing stays behind for a later combo of the same pair.
     auto stack = _comboStacks.find(id);
@@ -259,6 +262,7 @@ void GameState::discardCombo(RacePowerCombo* combo)
     const Power* power = combo->power();
     if (owner)
         owner->discardCombo(combo);
+    reindexCombos();
     _racePile.push_back(race);
     _powerPile.push_back(power);
 }
@@ -267,6 +271,7 @@ void GameState::moveComboToDecline(RacePowerCombo* combo)
 {
     if (Player* owner = combo->player())
         owner->moveComboToDecline(combo);
+    reindexCombos();
 }
 
 void GameState::addCoinsOnCombo(const RacePowerCombo& combo, int amount)
@@ -316,35 +321,81 @@ int GameState::transferCoins(Player& from, Player& to, int amount, const RacePow
 
 // ================================================================ tokens
 
-namespace {
-auto findEntry(std::vector<GameState::LocationEntry>& index, int id)
+void GameState::resetLocationIndex()
 {
-    return std::lower_bound(index.begin(), index.end(), id,
-                            [](const GameState::LocationEntry& e, int value) { return e.tokenId < value; });
+    _locationIndex.clear();
+    for (const Token* t : _gameBox->tokens())
+        _locationIndex.push_back(LocationEntry{Location(), t->id()});
+    std::sort(_locationIndex.begin(), _locationIndex.end(),
+              [](const LocationEntry& a, const LocationEntry& b) { return a.tokenId < b.tokenId; });
+    indexTokenTypes();
 }
-} // namespace
+
+void GameState::indexTokenTypes()
+{
+    _firstEntryOfType.clear();
+    for (size_t i = 0; i < _locationIndex.size(); ++i) {
+        if (_locationIndex[i].tokenId < 0)
+            continue; // found by the search
+        const size_t type = static_cast<size_t>(_locationIndex[i].tokenId >> 8);
+        if (type >= _firstEntryOfType.size())
+            _firstEntryOfType.resize(type + 1, -1);
+        if (_firstEntryOfType[type] < 0)
+            _firstEntryOfType[type] = static_cast<int32_t>(i);
+    }
+}
+
+const GameState::LocationEntry* GameState::entryOf(int tokenId) const
+{
+    // A type's tokens are numbered from 0 and lie side by side in the index.
+    const size_t type = static_cast<size_t>(tokenId >> 8);
+    if (tokenId >= 0 && type < _firstEntryOfType.size() && _firstEntryOfType[type] >= 0) {
+        const size_t at = static_cast<size_t>(_firstEntryOfType[type]) + static_cast<size_t>(tokenId & 0xFF);
+        if (at < _locationIndex.size() && _locationIndex[at].tokenId == tokenId)
+            return &_locationIndex[at];
+    }
+    auto it = std::lower_bound(_locationIndex.begin(), _locationIndex.end(), tokenId,
+                               [](const LocationEntry& e, int value) { return e.tokenId < value; });
+    return it == _locationIndex.end() || it->tokenId != tokenId ? nullptr : &*it;
+}
+
+GameState::LocationEntry* GameState::entryOf(int tokenId)
+{
+    return const_cast<LocationEntry*>(static_cast<const GameState*>(this)->entryOf(tokenId));
+}
+
+void GameState::addIndexEntry(const Token* token, const Location& location)
+{
+    if (LocationEntry* entry = entryOf(token->id())) {
+        entry->location = location;
+        return;
+    }
+    // A token the box did not hold when the index was made.
+    auto at = std::lower_bound(_locationIndex.begin(), _locationIndex.end(), token->id(),
+                               [](const LocationEntry& e, int value) { return e.tokenId < value; });
+    _locationIndex.insert(at, LocationEntry{location, token->id()});
+    indexTokenTypes();
+}
 
 Location GameState::tokenLocation(const Token* token) const
 {
-    auto it = std::lower_bound(_locationIndex.begin(), _locationIndex.end(), token->id(),
-                               [](const LocationEntry& e, int value) { return e.tokenId < value; });
-    if (it == _locationIndex.end() || it->tokenId != token->id())
-        return Location();
-    return it->location;
+    const LocationEntry* entry = entryOf(token->id());
+    return entry ? entry->location : Location();
 }
 
 void GameState::moveToken(const Token* token, const Location& destination)
 {
     if (destination.kind() != Location::None && !destination.object())
         detail::raise("token moved to a place that does not exist");
-    auto entry = findEntry(_locationIndex, token->id());
-    bool hasEntry = entry != _locationIndex.end() && entry->tokenId == token->id();
-    Location previous = hasEntry ? entry->location : Location();
+    LocationEntry* entry = entryOf(token->id());
+    Location previous = entry ? entry->location : Location();
     if (previous.samePlace(destination))
         return;
 
     switch (previous.kind()) {
-    case Location::RegionKind: _regions[static_cast<size_t>(previous.region()->index())]->tokens().remove(token); break;
+    case Location::RegionKind:
+        _regions[static_cast<size_t>(previous.region()->index())]->removeToken(token);
+        break;
     case Location::PlayerHand: playerSlot(previous.player())->removeHandToken(token); break;
     case Location::PlayerKind: playerSlot(previous.player())->removeAssignedToken(token); break;
     case Location::ComboKind: _comboStacks[previous.combo()->comboId()].removeToken(token); break;
@@ -352,7 +403,9 @@ void GameState::moveToken(const Token* token, const Location& destination)
     default: break;
     }
     switch (destination.kind()) {
-    case Location::RegionKind: _regions[static_cast<size_t>(destination.region()->index())]->tokens().add(token); break;
+    case Location::RegionKind:
+        _regions[static_cast<size_t>(destination.region()->index())]->addToken(token);
+        break;
     case Location::PlayerHand: playerSlot(destination.player())->addHandToken(token); break;
     case Location::PlayerKind: playerSlot(destination.player())->addAssignedToken(token); break;
     case Location::ComboKind: _comboStacks[destination.combo()->comboId()].addToken(token); break;
@@ -360,16 +413,16 @@ void GameState::moveToken(const Token* token, const Location& destination)
     default: break;
     }
 
-    if (hasEntry)
+    if (entry)
         entry->location = destination;
     else
-        _locationIndex.insert(entry, LocationEntry{destination, token->id()});
+        addIndexEntry(token, destination);
 
     if (token->isRaceToken()) {
         int d = (destination.kind() == Location::RegionKind ? 1 : 0) - (previous.kind() == Location::RegionKind ? 1 : 0);
         if (d != 0) {
             const Race* race = static_cast<const RaceToken*>(token)->race(*this);
-            if (race && race->raceIndex() >= 0 && race->raceIndex() < 100)
+            if (race && race->raceIndex() >= 0 && race->raceIndex() < kRaceSlots)
                 _raceTokensOnBoard[static_cast<size_t>(race->raceIndex())] += d;
         }
     }
@@ -617,13 +670,6 @@ RacePowerCombo* GameState::activePlayerLiveCombo() const
 
 // ================================================================ regions
 
-RegionState* GameState::regionState(const Region* region) const
-{
-    if (!region || region->index() < 0 || static_cast<size_t>(region->index()) >= _regions.size())
-        return nullptr;
-    return _regions[static_cast<size_t>(region->index())].get();
-}
-
 const Tokens& GameState::regionTokens(const Region* region) const
 {
     RegionState* rs = regionState(region);
@@ -666,14 +712,17 @@ int GameState::raceTokenCount(const Region* region) const
 
 int GameState::raceTokensOnBoard(const Race* race) const
 {
-    if (!race || race->raceIndex() < 0 || race->raceIndex() >= 100)
+    if (!race || race->raceIndex() < 0 || race->raceIndex() >= kRaceSlots)
         return 0;
     return _raceTokensOnBoard[static_cast<size_t>(race->raceIndex())];
 }
 
 RacePowerCombo* GameState::occupyingCombo(const Region* region)
 {
-    return comboOfTokens(regionTokens(region));
+    // What comboOfTokens(regionTokens(region)) answers, without the scan.
+    RegionState* rs = regionState(region);
+    const Token* first = rs ? rs->firstRaceToken() : nullptr;
+    return first ? comboWithRace(static_cast<const RaceToken*>(first)->race(*this)) : nullptr;
 }
 
 std::vector<const Region*> GameState::regionsOccupiedBy(const RacePowerCombo& combo)
@@ -708,10 +757,31 @@ RacePowerCombo* GameState::comboOfTokens(const Tokens& tokens)
     return nullptr;
 }
 
+void GameState::reindexCombos()
+{
+    _comboByRace.fill(nullptr);
+    for (const auto& p : _players) {
+        if (!p)
+            continue;
+        for (const auto& c : p->liveCombos()) {
+            const int i = c->race() ? c->race()->raceIndex() : -1;
+            if (i >= 0 && i < kRaceSlots && !_comboByRace[static_cast<size_t>(i)])
+                _comboByRace[static_cast<size_t>(i)] = c.get();
+        }
+    }
+}
+
 RacePowerCombo* GameState::comboWithRace(const Race* race) const
 {
     if (!race)
         return nullptr;
+    const int i = race->raceIndex();
+    if (i >= 0 && i < kRaceSlots) {
+        RacePowerCombo* c = _comboByRace[static_cast<size_t>(i)];
+        if (!c || c->race() == race)
+            return c;
+    }
+    // A race of another box, or an index beyond the table.
     for (const auto& p : _players)
         if (p)
             if (RacePowerCombo* c = p->comboWithRace(race))

@@ -200,26 +200,25 @@ void GameState::restore(const pb::GameState& message, const StatisticsFactory& s
     } catch (const std::exception& e) {
         throw std::system_error(make_error_code(kGameDataCorrupted), e.what());
     }
+    // Whatever a failure left changed stays findable through the combo index.
     try {
         restoreInto(message, statisticsFactory);
     } catch (const std::system_error&) {
+        reindexCombos();
         throw;
     } catch (const std::exception& e) {
+        reindexCombos();
         throw std::system_error(make_error_code(kGameDataCorrupted), e.what());
     } catch (const VRN::Exception& e) {
+        reindexCombos();
         throw std::system_error(make_error_code(kGameDataCorrupted), e.message());
     }
-}
-
-void GameState::addIndexEntry(const Token* token, const Location& location)
-{
-    _locationIndex.push_back(LocationEntry{location, token->id()});
 }
 
 void GameState::restoreInto(const pb::GameState& m, const StatisticsFactory& statisticsFactory)
 {
     const GameBox& box = *_gameBox;
-    _locationIndex.clear();
+    resetLocationIndex();
     _playerState = static_cast<EPlayerState>(m.state().state());
 
     // Coins and tokens of combos no longer in the row must not come back with
@@ -254,6 +253,7 @@ void GameState::restoreInto(const pb::GameState& m, const StatisticsFactory& sta
         }
         slot->loadFrom(box, entry);
     }
+    reindexCombos();
     // Every player's lists count, also those the message did not list.
     for (const auto& p : _players) {
         if (!p)
@@ -274,7 +274,7 @@ void GameState::restoreInto(const pb::GameState& m, const StatisticsFactory& sta
             addIndexEntry(t, Location::makeRegion(record->region()));
             if (t->isRaceToken()) {
                 const Race* race = static_cast<const RaceToken*>(t)->race(*this);
-                if (race && race->raceIndex() >= 0 && race->raceIndex() < 100)
+                if (race && race->raceIndex() >= 0 && race->raceIndex() < kRaceSlots)
                     ++_raceTokensOnBoard[static_cast<size_t>(race->raceIndex())];
             }
         }
@@ -320,9 +320,6 @@ void GameState::restoreInto(const pb::GameState& m, const StatisticsFactory& sta
 
     if (m.has_current_player_id() && m.current_player_id() != m.active_player_id())
         _currentPlayer = player(m.current_player_id());
-
-    std::sort(_locationIndex.begin(), _locationIndex.end(),
-              [](const LocationEntry& a, const LocationEntry& b) { return a.tokenId < b.tokenId; });
 
     if (statisticsFactory && m.has_statistics()) {
         auto stats = GameStatistics::fromMessage(m.statistics(), statisticsFactory);

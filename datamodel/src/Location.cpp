@@ -89,6 +89,30 @@ bool RegionState::isNeighbour(const Region* region) const
     return _adjacency->isNeighbour(region);
 }
 
+void RegionState::addToken(const Token* token)
+{
+    _tokens.add(token);
+    if (!_firstRaceToken && token->isRaceToken())
+        _firstRaceToken = token;
+}
+
+void RegionState::removeToken(const Token* token)
+{
+    _tokens.remove(token);
+    if (token == _firstRaceToken)
+        findFirstRaceToken();
+}
+
+void RegionState::findFirstRaceToken()
+{
+    _firstRaceToken = nullptr;
+    for (const Token* t : _tokens)
+        if (t->isRaceToken()) {
+            _firstRaceToken = t;
+            return;
+        }
+}
+
 void RegionState::loadFrom(const pb::RegionState& message, const GameBox& box)
 {
     const Board& board = box.board();
@@ -111,6 +135,7 @@ void RegionState::loadFrom(const pb::RegionState& message, const GameBox& box)
     _region = region;
     _adjacency = std::move(adjacency);
     _tokens = std::move(tokens);
+    findFirstRaceToken();
 }
 
 void RegionState::saveTo(pb::RegionState& message) const

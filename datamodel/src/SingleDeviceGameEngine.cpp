@@ -109,8 +109,9 @@ std::shared_ptr<GameOptions> ServerBaseGameEngine::getGameBoxOptions() { return 
 
 void ServerBaseGameEngine::dispatchEvent(std::unique_ptr<GameEventToClient> event)
 {
-    for (auto& listener : _eventListeners)
-        listener(GameEventToClient::copy(*event));
+    // Every listener gets an event of its own; the last one takes the original.
+    for (size_t i = 0; i < _eventListeners.size(); ++i)
+        _eventListeners[i](i + 1 < _eventListeners.size() ? GameEventToClient::copy(*event) : std::move(event));
 }
 
 void ServerBaseGameEngine::dispatchEvents(ServerRulesEngine::Events events)
@@ -225,6 +226,8 @@ void SingleDeviceGameEngine::sendEventToServer(std::unique_ptr<GameEventToServer
 void SingleDeviceGameEngine::runOnWorker(const std::function<void()>& task) { _worker->runAndWait(task); }
 
 bool SingleDeviceGameEngine::isIdle() { return _worker->isIdle(); }
+
+bool SingleDeviceGameEngine::waitUntilIdle(std::chrono::milliseconds limit) { return _worker->waitUntilIdle(limit); }
 
 std::vector<int> SingleDeviceGameEngine::getLocalSeats()
 {

@@ -68,9 +68,12 @@ bool waitUntilIdle(Game& game, SingleDeviceGameEngine& engine)
         while (game.processNextEvent()) {}
         if (engine.isIdle() && game.queuedEventCount() == 0)
             return true;
-        if (std::chrono::steady_clock::now() > deadline)
+        const auto now = std::chrono::steady_clock::now();
+        if (now > deadline)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // Once idle, every event of the action is queued.
+        if (game.queuedEventCount() == 0)
+            engine.waitUntilIdle(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now));
     }
 }
 

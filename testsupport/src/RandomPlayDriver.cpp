@@ -14,12 +14,23 @@
 #include <map>
 #include <mutex>
 #include <sstream>
-#include <thread>
 
 #include "gameEvent.pb.h"
 #include "gameObjects.pb.h"
 
 namespace kvdm {
+
+namespace {
+
+// Statistics carry no wall-clock times, so games compare byte for byte. Set
+// once: games on other threads may be reading the clock meanwhile.
+void useFixedClock()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { GameStatistics::setClock([] { return int64_t(0); }); });
+}
+
+} // namespace
 
 // ================================================================ checks
 
@@ -104,6 +115,24 @@ std::string checkStateInvariants(GameState& state)
         if (entry.second.coins < 0)
             problems << "negative coins on a combo; ";
     }
+    for (const auto& entry : state.locationIndex()) {
+        const Location::Kind kind = entry.location.kind();
+        if (kind != Location::None && kind != Location::PowerKind &&
+            !seen.count(state.gameBox().tokenById(entry.tokenId)))
+            problems << "token " << entry.tokenId << " placed by the index but in no list; ";
+    }
+    // The look-up indexes answer what a scan of the lists answers.
+    for (const Race* race : state.gameBox().races()) {
+        RacePowerCombo* scanned = nullptr;
+        for (const auto& p : state.players())
+            if (p && !scanned)
+                scanned = p->comboWithRace(race);
+        if (state.comboWithRace(race) != scanned)
+            problems << "combo index disagrees for race " << race->raceIndex() << "; ";
+    }
+    for (const auto& r : state.regionStates())
+        if (state.occupyingCombo(r->region()) != state.comboOfTokens(r->tokens()))
+            problems << "occupant index disagrees in region " << r->region()->index() << "; ";
     return problems.str();
 }
 
@@ -402,7 +431,7 @@ RandomPlayDriver::~RandomPlayDriver() = default;
 
 RandomPlayResult RandomPlayDriver::playNewGame()
 {
-    GameStatistics::setClock([] { return int64_t(0); });
+    useFixedClock();
     auto options = makeOptions(_options);
     auto game = Game::create();
     auto engine = std::make_shared<RecordingEngine>(game);
@@ -418,7 +447,7 @@ RandomPlayResult RandomPlayDriver::playNewGame()
 
 RandomPlayResult RandomPlayDriver::resumeGame(const std::string& path)
 {
-    GameStatistics::setClock([] { return int64_t(0); });
+    useFixedClock();
     auto game = Game::loadFromFile(path);
     auto* engine = dynamic_cast<SingleDeviceGameEngine*>(game->getEngine());
     if (!engine)
@@ -477,12 +506,8 @@ RandomPlayResult RandomPlayDriver::drive(std::shared_ptr<Game> game, SingleDevic
 
     VRN::LCGRandomGenerator random(_options.seed ^ 0x5bd1e995u);
     int lastTurn = -1;
-    int idleSpins = 0;
-    auto busySince = std::chrono::steady_clock::now();
     for (;;) {
-        bool progressed = false;
-        while (game->processNextEvent())
-            progressed = true;
+        while (game->processNextEvent()) {}
         if (replica) {
             for (;;) {
                 std::unique_ptr<GameEventToClient> e;
@@ -494,18 +519,15 @@ RandomPlayResult RandomPlayDriver::drive(std::shared_ptr<Game> game, SingleDevic
                     record->replicaQueue.pop_front();
                 }
                 replica->applyEvent(std::move(e));
-                progressed = true;
             }
         }
         if (!engine->isIdle() || game->queuedEventCount() > 0) {
-            // The worker answers every action at once; a stall is a fault.
-            if (idleSpins++ == 0)
-                busySince = std::chrono::steady_clock::now();
-            else if (std::chrono::steady_clock::now() - busySince > std::chrono::seconds(30)) {
+            // Idle means every event of the action is queued. The worker
+            // answers every action at once; a stall is a fault.
+            if (game->queuedEventCount() == 0 && !engine->waitUntilIdle(std::chrono::seconds(30))) {
                 result.problems.push_back("the engine did not answer within 30 s");
                 break;
             }
-            std::this_thread::yield();
             continue;
         }
         {
@@ -513,8 +535,6 @@ RandomPlayResult RandomPlayDriver::drive(std::shared_ptr<Game> game, SingleDevic
             if (!record->replicaQueue.empty())
                 continue;
         }
-        (void)progressed;
-        idleSpins = 0;
         GameState& g = game->getGameState();
         ++result.quietPoints;
         if (_options.checkQuietPoints) {
@@ -600,7 +620,7 @@ RandomPlayResult RandomPlayDriver::drive(std::shared_ptr<Game> game, SingleDevic
 std::vector<std::string> replayActions(const RandomPlayOptions& o, const std::vector<std::string>& actions,
                                        const std::vector<int>& seats)
 {
-    GameStatistics::setClock([] { return int64_t(0); });
+    useFixedClock();
     auto options = RandomPlayDriver::makeOptions(o);
     auto box = GameBox::create(options);
     ServerRulesEngine server(box, [](const Player&) { return true; });

@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <sstream>
-#include <thread>
 
 #include "gameObjects.pb.h"
 
@@ -222,8 +221,16 @@ BotGameResult playBotGame(const BotGameOptions& o)
             result.problems.push_back("no outcome after " + std::to_string(o.timeLimitSeconds) + " seconds");
             break;
         }
-        if (!progressed)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (!progressed) {
+            // Blocks until there is something to do: the last events of a
+            // finished game, or the next event while the bots play.
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::duration<double>(o.timeLimitSeconds - elapsed));
+            if (g.playerState() == EPlayerState::AfterEnd)
+                engine->waitUntilIdle(left);
+            else
+                game->waitForServerEvent(left);
+        }
     }
     {
         std::lock_guard<std::mutex> lock(result.stats->mutex);

@@ -7,6 +7,8 @@
 #include "kvdm/GameEngine.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -109,6 +111,9 @@ public:
     bool processNextEvent();
     std::unique_ptr<GameEventToClient> popServerEvent();
     size_t queuedEventCount();
+    // Blocks until an event from the engine is queued, at most `limit`;
+    // false when none came in time.
+    bool waitForServerEvent(std::chrono::milliseconds limit);
 
 private:
     Game();
@@ -117,6 +122,7 @@ private:
     std::shared_ptr<GameBox> _gameBox;
     std::deque<std::unique_ptr<GameEventToClient>> _serverEvents;
     std::mutex _mutex;
+    std::condition_variable _eventQueued;
     std::unique_ptr<std::set<int>> _localSeats;
     std::shared_ptr<GameEngine> _engine;
     std::unique_ptr<ClientRulesEngine> _clientRules;

@@ -162,7 +162,12 @@ public:
     void setLootShuffleValue(unsigned value) { _lootShuffleValue = value; }
 
     // ---- regions
-    RegionState* regionState(const Region* region) const;
+    // Inline: the rules ask it for nearly every region they look at.
+    RegionState* regionState(const Region* region) const
+    {
+        const int i = region ? region->index() : -1;
+        return i >= 0 && static_cast<size_t>(i) < _regions.size() ? _regions[static_cast<size_t>(i)].get() : nullptr;
+    }
     const std::vector<std::unique_ptr<RegionState>>& regionStates() const { return _regions; }
     const Tokens& regionTokens(const Region* region) const;
     Tokens regionTokensOfType(const Region* region, const std::string& typeName) const;
@@ -210,6 +215,14 @@ private:
     void restoreInto(const pb::GameState& message, const StatisticsFactory& statisticsFactory);
     void swapWith(GameState& other);
     void addIndexEntry(const Token* token, const Location& location);
+    // One entry per token of the box, so a token's entry is found by its id
+    // alone; an id outside the box falls back to a search.
+    void resetLocationIndex();
+    void indexTokenTypes();
+    LocationEntry* entryOf(int tokenId);
+    const LocationEntry* entryOf(int tokenId) const;
+    // Rebuilt whenever a player's live combos change.
+    void reindexCombos();
 
     std::vector<std::unique_ptr<Player>> _players;
     Player* _activePlayer = nullptr;
@@ -227,8 +240,13 @@ private:
     std::vector<const Race*> _racePile;
     std::vector<const Power*> _powerPile;
     std::vector<LocationEntry> _locationIndex;
+    std::vector<int32_t> _firstEntryOfType; // by token type id; -1: none
     std::map<int, int> _tokenStates;
-    std::array<int32_t, 100> _raceTokensOnBoard{};
+    static constexpr int kRaceSlots = 100;
+    std::array<int32_t, kRaceSlots> _raceTokensOnBoard{};
+    // Per race index: the live combo comboWithRace answers (the first in seat
+    // and list order), so the rules' many look-ups scan no player.
+    std::array<RacePowerCombo*, kRaceSlots> _comboByRace{};
     std::unique_ptr<std::vector<MoveEntry>> _moveTransaction;
     std::map<RacePowerComboID, ComboStack> _comboStacks;
     std::shared_ptr<GameStatistics> _statistics;

@@ -71,8 +71,11 @@ public:
     explicit RegionState(const Region* region, std::shared_ptr<const Adjacence> adjacency);
 
     const Region* region() const { return _region; }
-    Tokens& tokens() { return _tokens; }
     const Tokens& tokens() const { return _tokens; }
+    void addToken(const Token* token);
+    void removeToken(const Token* token);
+    // The first race token of the list, the one that tells who holds the region.
+    const Token* firstRaceToken() const { return _firstRaceToken; }
     const std::shared_ptr<const Adjacence>& adjacency() const { return _adjacency; }
     const std::vector<const Region*>& neighbours() const;
     bool isNeighbour(const Region* region) const;
@@ -81,8 +84,11 @@ public:
     void saveTo(pb::RegionState& message) const;
 
 private:
+    void findFirstRaceToken();
+
     const Region* _region;
     Tokens _tokens;
+    const Token* _firstRaceToken = nullptr;
     std::shared_ptr<const Adjacence> _adjacency;
 };
 

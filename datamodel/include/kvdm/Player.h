@@ -1,5 +1,8 @@
 #pragma once
-// One seat of a game: its combos, hand, assigned tokens and coins.
+// One seat of a game: its combos, hand, assigned tokens and coins. A seat of
+// a game state changes its combos and tokens only through that state
+// (GameState::giveComboToPlayer, discardCombo, moveComboToDecline, moveToken,
+// restore), which keeps its look-up indexes in step.
 #include "kvdm/RacePowerCombo.h"
 #include "kvdm/Tokens.h"
 

@@ -10,6 +10,7 @@
 
 #include <VRN/Worker.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -91,6 +92,9 @@ public:
     void runOnWorker(const std::function<void()>& task);
     // True once every queued action has been applied.
     bool isIdle();
+    // Blocks until every queued action has been applied (its events handed
+    // to the listeners), at most `limit`; false when the limit passed first.
+    bool waitUntilIdle(std::chrono::milliseconds limit);
 
 private:
     std::unique_ptr<BotHost> _botManager;

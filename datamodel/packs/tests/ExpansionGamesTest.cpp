@@ -27,7 +27,6 @@
 #include <mutex>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "gameEvent.pb.h"
 #include "gameObjects.pb.h"
@@ -203,11 +202,14 @@ ExpansionGameResult playExpansionGame(const ExpansionGame& spec)
             drained = false;
         }
         if (!drained || !engine->isIdle() || game->queuedEventCount() > 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now > deadline) {
                 problem("timed out");
                 break;
             }
-            std::this_thread::yield();
+            // Once idle, every event of the action is queued.
+            if (drained && game->queuedEventCount() == 0)
+                engine->waitUntilIdle(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now));
             continue;
         }
         // A quiet point: every copy of the game must agree.
