@@ -62,7 +62,7 @@ void ByteWriter::floatValue(float value)
     if (value == 0.5f)
         return byte(3);
     // Small whole numbers are shorter as an integer code than as IEEE bytes.
-    if (std::trunc(value) == value && std::fabs(value) < 1024.0f) {
+    if (value != 0.0f && std::trunc(value) == value && std::fabs(value) < 1024.0f) {
         byte(4);
         return signedCode(int32_t(value));
     }

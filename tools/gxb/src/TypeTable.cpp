@@ -289,11 +289,17 @@ int pickType(const std::vector<int>& candidates, bool scalar, size_t count)
     return fallback;
 }
 
-int pickKeyframeType(const std::vector<int>& candidates, size_t valueCount)
+int pickAnimatedType(const std::vector<int>& candidates, long valueCount)
 {
+    std::vector<int> animatable;
     for (int t : candidates) {
-        size_t fields = keyframeFields(t).size();
-        if (fields > 0 && fields == valueCount)
+        if (!keyframeFields(t).empty())
+            animatable.push_back(t);
+    }
+    if (animatable.size() == 1)
+        return animatable[0];
+    for (int t : animatable) {
+        if (valueCount >= 0 && keyframeFields(t).size() == size_t(valueCount))
             return t;
     }
     return -1;

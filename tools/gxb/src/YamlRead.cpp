@@ -398,14 +398,12 @@ private:
         } else {
             if (types.empty())
                 fail(n["name"], "unknown property \"" + p.name + "\" of class " + className);
-            p.type = -1;
+            long count = -1;
             if (!keys.empty() && keys[0].IsSequence() && keys[0].size() >= 2) {
                 uint64_t easing = enumCode(keys[0][1], easingNames());
-                size_t count = keys[0].size() - (easingHasOption(easing) ? 3 : 2);
-                p.type = pickKeyframeType(types, count);
-            } else if (keys.empty()) {
-                p.type = pickKeyframeType(types, keyframeFields(types[0]).size());
+                count = long(keys[0].size()) - (easingHasOption(easing) ? 3 : 2);
             }
+            p.type = pickAnimatedType(types, count);
             if (p.type < 0)
                 fail(n, "give the type of animated property \"" + p.name + "\" (" + typeList(types) + ")");
         }

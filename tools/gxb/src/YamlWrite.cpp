@@ -182,10 +182,8 @@ private:
     void animatedProperty(const AnimatedProperty& p, const std::string& className, const std::string& indent)
     {
         std::vector<int> candidates = propertyTypes(className, p.name);
-        size_t count = keyframeFields(p.type).size();
-        bool implied =
-            !candidates.empty() &&
-            pickKeyframeType(candidates, p.keyframes.empty() ? keyframeFields(candidates[0]).size() : count) == p.type;
+        long count = p.keyframes.empty() ? -1 : long(keyframeFields(p.type).size());
+        bool implied = pickAnimatedType(candidates, count) == p.type;
         _out << indent << "- name: " << scalar(p.name) << "\n";
         if (!implied)
             _out << indent << "  type: " << propertyTypeNames().text(p.type) << "\n";

@@ -33,7 +33,9 @@ bool isCustomPropertyType(int type);
 // list of `count` items. -1 when none fits. Prefers a type whose full field
 // list is written over one with trailing fields left out.
 int pickType(const std::vector<int>& candidates, bool scalar, size_t count);
-// The same for keyframes of animated properties (their value shape).
-int pickKeyframeType(const std::vector<int>& candidates, size_t valueCount);
+// The type of an animated property: the only candidate whose keyframes carry
+// a value, or among several the one whose keyframe value has `valueCount`
+// items (-1: not known). -1 when that does not decide.
+int pickAnimatedType(const std::vector<int>& candidates, long valueCount);
 
 } // namespace gxbtool
