@@ -186,6 +186,26 @@ TEST(GxbDecode, EveryTruncationOfARichLayoutIsRefused)
     EXPECT_NO_THROW(decodeLayout(whole));
 }
 
+TEST(GxbDecode, MutatedFilesDecodeOrFailCleanly)
+{
+    Bytes whole = encodeLayout(readLayoutYamlFile(kLayouts + "Showcase.yaml"));
+    std::mt19937 random(25);
+    int refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        Bytes bytes = whole;
+        int flips = 1 + int(random() % 4);
+        for (int i = 0; i < flips; ++i) bytes[random() % bytes.size()] ^= uint8_t(1u << (random() % 8));
+        try {
+            // What decodes must encode again: every value stayed in range.
+            Layout layout = decodeLayout(bytes);
+            encodeLayout(layout);
+        } catch (const DecodeError&) {
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
 TEST(GxbYaml, ScalarsAreTextConvertedByTheirField)
 {
     Layout layout = readLayoutYaml("root:\n"
