@@ -319,9 +319,10 @@ public:
             if (_in.byte() != b)
                 throw DecodeError(_in.offset() - 1, "not a layout file (wrong magic)");
         }
+        size_t versionAt = _in.offset();
         uint32_t version = _in.unsignedCode();
         if (version != kVersion)
-            throw DecodeError(0, "incompatible version " + std::to_string(version) + " (expected 5)");
+            throw DecodeError(versionAt, "incompatible version " + std::to_string(version) + " (expected 5)");
         Layout layout;
         layout.scriptControlled = _in.byte() != 0;
         _script = layout.scriptControlled;

@@ -83,8 +83,11 @@ private:
 
     void checkKeys(const YAML::Node& map, std::initializer_list<const char*> allowed) const
     {
+        std::set<std::string> seen;
         for (auto it = map.begin(); it != map.end(); ++it) {
             std::string key = text(it->first);
+            if (!seen.insert(key).second)
+                fail(it->first, "key \"" + key + "\" given twice");
             bool known = false;
             for (const char* a : allowed)
                 known = known || key == a;

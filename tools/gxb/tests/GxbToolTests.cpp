@@ -194,7 +194,8 @@ TEST(GxbDecode, MutatedFilesDecodeOrFailCleanly)
     for (int round = 0; round < 3000; ++round) {
         Bytes bytes = whole;
         int flips = 1 + int(random() % 4);
-        for (int i = 0; i < flips; ++i) bytes[random() % bytes.size()] ^= uint8_t(1u << (random() % 8));
+        for (int i = 0; i < flips; ++i)
+            bytes[random() % bytes.size()] ^= uint8_t(1u << (random() % 8));
         try {
             // What decodes must encode again: every value stayed in range.
             Layout layout = decodeLayout(bytes);
@@ -254,6 +255,7 @@ TEST(GxbYaml, ErrorsNamePlaceAndReason)
         {"root:\n  class: GXNode\n  controller: C\n", "t.yaml:3:15: \"controller\" is only written in script"},
         {"root:\n  class: GXNode\n  member: [None, x]\n", "t.yaml:3:12: a member needs a target type"},
         {"root:\n  class: GXNode\n  colour: red\n", "t.yaml:3:3: unknown key \"colour\""},
+        {"root:\n  class: GXNode\n  properties: []\n  properties: []\n", "t.yaml:4:3: key \"properties\" given twice"},
         {"root: [\n", "t.yaml:2:1: "},
         {"autoPlay: 0\nroot:\n  class: GXNode\n", "t.yaml:1:11: auto-play timeline id 0 is not declared"},
         {"timelines:\n  - {name: A, id: 0, duration: 1, chained: 4}\nroot: {class: GXNode}\n",
