@@ -123,3 +123,35 @@ function(kv_add_library target)
     kv_add_tests(${target}_tests SOURCES ${tests} LIBS ${target} ${ARG_TEST_LIBS})
   endif()
 endfunction()
+
+# Layouts compiled at build time land here, at the top of a resource root
+# that the program searches after resources/; nothing in it is committed.
+set(KV_GENERATED_RESOURCES_DIR ${CMAKE_BINARY_DIR}/generated-resources)
+
+# kv_compile_layouts(<target> OUTPUT_DIR <dir> SOURCES <Name>.yaml...)
+# Compiles each YAML layout with gxbc into <dir>/<Name>.gxbi whenever the
+# source or the compiler changes. A layout error stops the build with the
+# file, line and column gxbc names.
+function(kv_compile_layouts target)
+  cmake_parse_arguments(ARG "" "OUTPUT_DIR" "SOURCES" ${ARGN})
+  file(MAKE_DIRECTORY ${ARG_OUTPUT_DIR})
+  set(outputs)
+  foreach(src ${ARG_SOURCES})
+    get_filename_component(name ${src} NAME_WLE)
+    set(out ${ARG_OUTPUT_DIR}/${name}.gxbi)
+    add_custom_command(OUTPUT ${out}
+      COMMAND gxbc ${src} -o ${out}
+      DEPENDS gxbc ${src}
+      COMMENT "Compiling layout ${name}"
+      VERBATIM)
+    list(APPEND outputs ${out})
+  endforeach()
+  # A layout whose source is gone must not linger in the resource root.
+  file(GLOB stale ${ARG_OUTPUT_DIR}/*.gxbi)
+  foreach(old ${stale})
+    if(NOT old IN_LIST outputs)
+      file(REMOVE ${old})
+    endif()
+  endforeach()
+  add_custom_target(${target} ALL DEPENDS ${outputs})
+endfunction()
