@@ -10,7 +10,7 @@ using namespace kvtest;
 
 namespace {
 
-void expectIndexesAgree(GameState& state) { EXPECT_EQ(checkStateInvariants(state), ""); }
+void expectIndexesAgree(GameState& state) { EXPECT_EQ(checkStateIndexes(state), ""); }
 
 RacePowerCombo* holder(Fixture& f, const char* region) { return f.state->occupyingCombo(f.region(region)); }
 

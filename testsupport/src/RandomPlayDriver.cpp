@@ -85,7 +85,8 @@ void checkRegionOwnership(GameState& state, const RegionState& region, std::ostr
 
 } // namespace
 
-std::string checkStateInvariants(GameState& state)
+namespace {
+std::string checkState(GameState& state, bool ownership)
 {
     std::map<const Token*, int> seen;
     std::ostringstream problems;
@@ -99,13 +100,15 @@ std::string checkStateInvariants(GameState& state)
     };
     for (const auto& r : state.regionStates()) {
         note(r->tokens(), Location::RegionKind);
-        checkRegionOwnership(state, *r, problems);
+        if (ownership)
+            checkRegionOwnership(state, *r, problems);
     }
     for (const auto& p : state.players()) {
         if (!p)
             continue;
         note(p->handTokens(), Location::PlayerHand);
-        checkHandOwnership(state, *p, problems);
+        if (ownership)
+            checkHandOwnership(state, *p, problems);
         note(p->assignedTokens(), Location::PlayerKind);
         if (p->getCoins() < 0)
             problems << "player " << p->seat() << " has " << p->getCoins() << " coins; ";
@@ -135,6 +138,11 @@ std::string checkStateInvariants(GameState& state)
             problems << "occupant index disagrees in region " << r->region()->index() << "; ";
     return problems.str();
 }
+} // namespace
+
+std::string checkStateInvariants(GameState& state) { return checkState(state, true); }
+
+std::string checkStateIndexes(GameState& state) { return checkState(state, false); }
 
 std::vector<ForbiddenTake> forbiddenTakes(GameState& state)
 {
@@ -375,7 +383,8 @@ bool RandomPlayDriver::playOneAction(Game& game, VRN::RandomGenerator& random)
             return true;
         break;
     }
-    default: break;
+    default:
+        break;
     }
     if (game.canFinishCurrentState()) {
         game.finishCurrentState();
@@ -498,9 +507,8 @@ RandomPlayResult RandomPlayDriver::drive(std::shared_ptr<Game> game, SingleDevic
         if (withReplica)
             record->replicaQueue.push_back(std::move(e));
     });
-    game->setErrorHandler([&result](std::error_code code) {
-        result.problems.push_back("engine error: " + code.message());
-    });
+    game->setErrorHandler(
+        [&result](std::error_code code) { result.problems.push_back("engine error: " + code.message()); });
     if (fresh)
         game->start();
 

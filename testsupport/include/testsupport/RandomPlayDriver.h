@@ -53,9 +53,12 @@ struct RandomPlayResult {
     int players = 0;                    // the game's own count (the saved game's, when resumed)
 };
 
-// Token and coin invariants of a state, and its look-up indexes against a
-// scan of its lists; empty when all hold.
+// Token and coin invariants of a state (every race token held by its
+// owner's combo), and its look-up indexes against a scan of its lists;
+// empty when all hold.
 std::string checkStateInvariants(GameState& state);
+// The same without the ownership rules, for states a test builds by hand.
+std::string checkStateIndexes(GameState& state);
 // A move into the current player's hand that the destination test alone
 // would allow although the take test refuses it: a race token of another
 // player's combo, or of a declined combo.
