@@ -86,6 +86,19 @@ private:
     GXAutoreleasePool* m_pCurReleasePool = nullptr;
 };
 
+// The end of a create(): an object whose init succeeded comes back
+// autoreleased; one whose init failed is released and null comes back.
+template <class T>
+T* gxKeepIfInitialised(T* object, bool initialised)
+{
+    if (!initialised) {
+        object->release();
+        return nullptr;
+    }
+    object->autorelease();
+    return object;
+}
+
 // Holds one counted reference to a T.
 template <class T>
 class GXObjectPtr {

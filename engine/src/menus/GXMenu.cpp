@@ -59,10 +59,7 @@ GXMenu* GXMenu::createWithItems(GXMenuItem* firstItem, va_list args)
 GXMenu* GXMenu::createWithArray(GXArray* items)
 {
     auto* menu = new GXMenu();
-    if (menu->initWithArray(items))
-        return static_cast<GXMenu*>(menu->autorelease());
-    menu->release();
-    return nullptr;
+    return gxKeepIfInitialised(menu, menu->initWithArray(items));
 }
 
 bool GXMenu::init() { return initWithArray(nullptr); }

@@ -29,19 +29,13 @@ GXParticleBatchNode::~GXParticleBatchNode()
 GXParticleBatchNode* GXParticleBatchNode::create(const char* imageFile, unsigned int capacity)
 {
     auto* batch = new GXParticleBatchNode();
-    if (batch->initWithFile(imageFile, capacity))
-        return static_cast<GXParticleBatchNode*>(batch->autorelease());
-    batch->release();
-    return nullptr;
+    return gxKeepIfInitialised(batch, batch->initWithFile(imageFile, capacity));
 }
 
 GXParticleBatchNode* GXParticleBatchNode::createWithTexture(GXTexture2D* texture, unsigned int capacity)
 {
     auto* batch = new GXParticleBatchNode();
-    if (batch->initWithTexture(texture, capacity))
-        return static_cast<GXParticleBatchNode*>(batch->autorelease());
-    batch->release();
-    return nullptr;
+    return gxKeepIfInitialised(batch, batch->initWithTexture(texture, capacity));
 }
 
 bool GXParticleBatchNode::initWithFile(const char* imageFile, unsigned int capacity)

@@ -74,19 +74,13 @@ GXParticleSystem::~GXParticleSystem()
 GXParticleSystem* GXParticleSystem::create(const char* plistFile)
 {
     auto* system = new GXParticleSystem();
-    if (system->initWithFile(plistFile))
-        return static_cast<GXParticleSystem*>(system->autorelease());
-    system->release();
-    return nullptr;
+    return gxKeepIfInitialised(system, system->initWithFile(plistFile));
 }
 
 GXParticleSystem* GXParticleSystem::createWithTotalParticles(unsigned int n)
 {
     auto* system = new GXParticleSystem();
-    if (system->initWithTotalParticles(n))
-        return static_cast<GXParticleSystem*>(system->autorelease());
-    system->release();
-    return nullptr;
+    return gxKeepIfInitialised(system, system->initWithTotalParticles(n));
 }
 
 bool GXParticleSystem::init() { return initWithTotalParticles(150); }

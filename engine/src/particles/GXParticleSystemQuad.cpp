@@ -31,28 +31,19 @@ GXParticleSystemQuad::~GXParticleSystemQuad()
 GXParticleSystemQuad* GXParticleSystemQuad::create()
 {
     auto* system = new GXParticleSystemQuad();
-    if (system->init())
-        return static_cast<GXParticleSystemQuad*>(system->autorelease());
-    system->release();
-    return nullptr;
+    return gxKeepIfInitialised(system, system->init());
 }
 
 GXParticleSystemQuad* GXParticleSystemQuad::create(const char* plistFile)
 {
     auto* system = new GXParticleSystemQuad();
-    if (system->initWithFile(plistFile))
-        return static_cast<GXParticleSystemQuad*>(system->autorelease());
-    system->release();
-    return nullptr;
+    return gxKeepIfInitialised(system, system->initWithFile(plistFile));
 }
 
 GXParticleSystemQuad* GXParticleSystemQuad::createWithTotalParticles(unsigned int n)
 {
     auto* system = new GXParticleSystemQuad();
-    if (system->initWithTotalParticles(n))
-        return static_cast<GXParticleSystemQuad*>(system->autorelease());
-    system->release();
-    return nullptr;
+    return gxKeepIfInitialised(system, system->initWithTotalParticles(n));
 }
 
 bool GXParticleSystemQuad::initWithTotalParticles(unsigned int n)

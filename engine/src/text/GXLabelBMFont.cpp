@@ -38,10 +38,7 @@ GXLabelBMFont* GXLabelBMFont::create() {
 GXLabelBMFont* GXLabelBMFont::create(const char* str, const char* fntFile, float width, GXTextAlignment alignment,
                                      const GXPoint& imageOffset) {
     auto* l = new GXLabelBMFont();
-    if (l->initWithString(str, fntFile, width, alignment, imageOffset))
-        return static_cast<GXLabelBMFont*>(l->autorelease());
-    l->release();
-    return nullptr;
+    return gxKeepIfInitialised(l, l->initWithString(str, fntFile, width, alignment, imageOffset));
 }
 
 bool GXLabelBMFont::init() { return initWithString(nullptr, nullptr, -1, kGXTextAlignmentLeft, GXPointZero); }

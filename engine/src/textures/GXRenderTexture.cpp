@@ -57,10 +57,7 @@ GXRenderTexture* GXRenderTexture::create(int w, int h) { return create(w, h, kGX
 GXRenderTexture* GXRenderTexture::create(int w, int h, GXTexture2DPixelFormat format) { return create(w, h, format, 0); }
 GXRenderTexture* GXRenderTexture::create(int w, int h, GXTexture2DPixelFormat format, unsigned int depthStencil) {
     auto* rt = new GXRenderTexture();
-    if (rt->initWithWidthAndHeight(w, h, format, depthStencil, GXPoint(0.5f, 0.5f)))
-        return static_cast<GXRenderTexture*>(rt->autorelease());
-    rt->release();
-    return nullptr;
+    return gxKeepIfInitialised(rt, rt->initWithWidthAndHeight(w, h, format, depthStencil, GXPoint(0.5f, 0.5f)));
 }
 
 float GXRenderTexture::density() {

@@ -47,10 +47,7 @@ GXTMXLayer::~GXTMXLayer()
 GXTMXLayer* GXTMXLayer::create(GXTMXTilesetInfo* tilesetInfo, GXTMXLayerInfo* layerInfo, GXTMXMapInfo* mapInfo)
 {
     auto* layer = new GXTMXLayer();
-    if (layer->initWithTilesetInfo(tilesetInfo, layerInfo, mapInfo))
-        return static_cast<GXTMXLayer*>(layer->autorelease());
-    layer->release();
-    return nullptr;
+    return gxKeepIfInitialised(layer, layer->initWithTilesetInfo(tilesetInfo, layerInfo, mapInfo));
 }
 
 bool GXTMXLayer::initWithTilesetInfo(GXTMXTilesetInfo* tilesetInfo, GXTMXLayerInfo* layerInfo, GXTMXMapInfo* mapInfo)
@@ -477,19 +474,13 @@ GXTMXTiledMap::~GXTMXTiledMap()
 GXTMXTiledMap* GXTMXTiledMap::create(const char* tmxFile)
 {
     auto* map = new GXTMXTiledMap();
-    if (map->initWithTMXFile(tmxFile))
-        return static_cast<GXTMXTiledMap*>(map->autorelease());
-    map->release();
-    return nullptr;
+    return gxKeepIfInitialised(map, map->initWithTMXFile(tmxFile));
 }
 
 GXTMXTiledMap* GXTMXTiledMap::createWithXML(const char* tmxString, const char* resourcePath)
 {
     auto* map = new GXTMXTiledMap();
-    if (map->initWithXML(tmxString, resourcePath))
-        return static_cast<GXTMXTiledMap*>(map->autorelease());
-    map->release();
-    return nullptr;
+    return gxKeepIfInitialised(map, map->initWithXML(tmxString, resourcePath));
 }
 
 bool GXTMXTiledMap::initWithTMXFile(const char* tmxFile)

@@ -143,19 +143,13 @@ GXTMXMapInfo::~GXTMXMapInfo()
 GXTMXMapInfo* GXTMXMapInfo::formatWithTMXFile(const char* tmxFile)
 {
     auto* info = new GXTMXMapInfo();
-    if (info->initWithTMXFile(tmxFile))
-        return static_cast<GXTMXMapInfo*>(info->autorelease());
-    info->release();
-    return nullptr;
+    return gxKeepIfInitialised(info, info->initWithTMXFile(tmxFile));
 }
 
 GXTMXMapInfo* GXTMXMapInfo::formatWithXML(const char* tmxString, const char* resourcePath)
 {
     auto* info = new GXTMXMapInfo();
-    if (info->initWithXML(tmxString, resourcePath))
-        return static_cast<GXTMXMapInfo*>(info->autorelease());
-    info->release();
-    return nullptr;
+    return gxKeepIfInitialised(info, info->initWithXML(tmxString, resourcePath));
 }
 
 void GXTMXMapInfo::internalInit(const char* tmxFileName, const char* resourcePath)

@@ -28,10 +28,7 @@ GXTileMapAtlas::~GXTileMapAtlas() { releaseMap(); }
 GXTileMapAtlas* GXTileMapAtlas::create(const char* tile, const char* mapFile, int tileWidth, int tileHeight)
 {
     auto* node = new GXTileMapAtlas();
-    if (node->initWithTileFile(tile, mapFile, tileWidth, tileHeight))
-        return static_cast<GXTileMapAtlas*>(node->autorelease());
-    node->release();
-    return nullptr;
+    return gxKeepIfInitialised(node, node->initWithTileFile(tile, mapFile, tileWidth, tileHeight));
 }
 
 bool GXTileMapAtlas::initWithTileFile(const char* tile, const char* mapFile, int tileWidth, int tileHeight)
