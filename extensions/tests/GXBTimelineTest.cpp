@@ -9,6 +9,11 @@
 #include "gx/GXPropertyActions.h"
 #include "sound/SoundManager.h"
 
+#include "gx/GXDirector.h"
+#include "gx/GXScene.h"
+#include "testsupport/GLTestWindow.h"
+#include "testsupport/PrivateXServer.h"
+
 using namespace gx;
 using namespace gx::extension;
 using namespace gxbtest;
@@ -258,4 +263,40 @@ TEST_F(GXBTimelineTest, SoundKeyframesChooseTheOperationByPanAndGain)
         EXPECT_EQ(sounds.calls, (std::vector<std::string>{c.call})) << c.file;
         node->onExit();
     }
+}
+
+TEST_F(GXBTimelineTest, UnderARealDirectorTheTimelineFiresInOrderWithFixedFrameTimes)
+{
+    static testsupport::PrivateXServer server;
+    GXNode::setDefaultActionManager(nullptr);
+    gx::GXEGLViewProtocol* view = testsupport::openGLTestWindow("layout timeline", 320, 240);
+    ASSERT_NE(view, nullptr) << "no GL window: " << server.error();
+    GXDirector* director = GXDirector::sharedDirector();
+    director->setOpenGLView(view);
+    auto* owner = new Owner();
+    GXNode* root = load(timelineLayout(-1), owner);
+    ASSERT_NE(root, nullptr);
+    GXScene* scene = GXScene::create();
+    scene->addChild(root);
+    director->runWithScene(scene);
+    GXBAnimationManager* manager = managerOf(root);
+    RecordingSounds sounds;
+    manager->setSoundManager(&sounds);
+    GXBAnimationManagerDelegateHandler handler;
+    handler.initWithAnimationManager(manager, [this](const std::string& name) { trace.push_back("done:" + name); });
+    // The first frame makes the scene the running one.
+    director->setNextDeltaTimeZero(true);
+    director->mainLoop();
+    manager->runAnimationsForSequenceNamed("intro");
+    for (int frame = 0; frame < 120; ++frame) {
+        director->getScheduler()->update(1.0f / 60);
+        director->setNextDeltaTimeZero(true);
+        director->mainLoop();
+    }
+    EXPECT_EQ(trace, (std::vector<std::string>{"callback:onHalf", "sound:play sounds/ding Default 01", "done:intro",
+                                               "callback:onSecond", "done:second"}));
+    EXPECT_FLOAT_EQ(root->getRotation(), 90);
+    director->end();
+    director->mainLoop();
+    owner->release();
 }
