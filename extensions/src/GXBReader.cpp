@@ -62,7 +62,7 @@ GXBReader::GXBReader(GXBReader* parent)
       _resolver(parent->_resolver), _ownerOutletNames(parent->_ownerOutletNames),
       _ownerOutletNodes(parent->_ownerOutletNodes), _ownerCallbackNames(parent->_ownerCallbackNames),
       _ownerCallbackNodes(parent->_ownerCallbackNodes), _parent(parent), _subLayoutDepth(parent->_subLayoutDepth + 1),
-      _qualifiers(parent->_qualifiers)
+      _nodeDepth(parent->_nodeDepth), _qualifiers(parent->_qualifiers)
 {
     if (_library)
         _library->retain();
@@ -215,7 +215,7 @@ GXNode* GXBReader::_readFileWithCleanUp(bool cleanUp, std::shared_ptr<ManagerLis
     _readStringCache();
     _readSequences();
     _managersByRoot = std::move(animationManagers);
-    GXNode* root = _readNodeGraph(nullptr, 0);
+    GXNode* root = _readNodeGraph(nullptr);
     _managersByRoot->emplace_back(root, GXObjectPtr<GXBAnimationManager>(_animationManager));
     if (cleanUp)
         _cleanUpNodeGraph(root);
@@ -311,9 +311,15 @@ GXBSequenceProperty* GXBReader::_readSoundChannel()
 
 // --- one node record ---
 
-GXNode* GXBReader::_readNodeGraph(GXNode* parent, int depth)
+GXNode* GXBReader::_readNodeGraph(GXNode* parent)
 {
-    if (depth > kMaxNodeDepth)
+    // Counted across sub-layouts too, so that nesting stays within the stack.
+    struct DepthScope {
+        int& depth;
+        explicit DepthScope(int& d) : depth(d) { ++depth; }
+        ~DepthScope() { --depth; }
+    } scope(_nodeDepth);
+    if (_nodeDepth > kMaxNodeDepth)
         throw GXBReadError("nodes nested too deeply");
     std::string className = readCachedString();
     if (_jsControlled) {
@@ -347,7 +353,7 @@ GXNode* GXBReader::_readNodeGraph(GXNode* parent, int depth)
     _applyCustomProperties(node.get(), loader);
     unsigned int children = readCount(5);
     for (unsigned int i = 0; i < children; ++i) {
-        GXNode* child = _readNodeGraph(node.get(), depth + 1);
+        GXNode* child = _readNodeGraph(node.get());
         node->addChild(child, child->getZOrder(), child->getTag());
     }
     if (!fromPlaceholder) {

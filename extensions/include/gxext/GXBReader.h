@@ -13,7 +13,8 @@
 //   overflows 64 bits, a class without loader, an unknown property type, or a
 //   sub-layout that embeds itself (directly or through a cycle).
 // - Every read is bounded by the end of the data. Nesting deeper than
-//   kMaxNodeDepth nodes or kMaxSubLayoutDepth sub-layouts is refused.
+//   kMaxNodeDepth nodes (sub-layouts included) or kMaxSubLayoutDepth
+//   sub-layouts is refused.
 // - A reader is used for one load, on the main thread.
 #include "gxext/GXBAnimationManager.h"
 #include "gxext/GXBInterfaces.h"
@@ -122,7 +123,7 @@ private:
     void _readSequences();
     GXBSequenceProperty* _readCallbackChannel();
     GXBSequenceProperty* _readSoundChannel();
-    GXNode* _readNodeGraph(GXNode* parent, int depth);
+    GXNode* _readNodeGraph(GXNode* parent);
     void _readAnimatedProperties(GXNode* node);
     GXBKeyframe* _readKeyframe(int type);
     GXObject* _readKeyframeValue(int type);
@@ -164,6 +165,7 @@ private:
     GXBReader* _parent = nullptr;
     std::string _filePath;
     int _subLayoutDepth = 0;
+    int _nodeDepth = 0;
     GXBQualifierState _qualifiers;
 
     friend class GXNodeLoader;
