@@ -160,7 +160,8 @@ TEST_F(GXBReaderTest, ControlCallbacksResolveThroughTheOwner)
     ASSERT_EQ(loader->calls, 1);
     EXPECT_EQ(loader->last.target, owner);
     EXPECT_EQ(loader->last.controlEvents, 1u << 6);
-    (loader->last.target->*loader->last.handler)(nullptr, 0);
+    GXBControlCallback callback = loader->last;
+    (callback.target->*callback.handler)(nullptr, 0);
     EXPECT_EQ(owner->clicks, 1);
 
     // An unknown callback name gives no record, so the handler is not called.
