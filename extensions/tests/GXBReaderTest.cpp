@@ -474,3 +474,31 @@ TEST_F(GXBReaderTest, TheLibraryKeepsTheFirstLoaderAndRunsRegistrationCallbacks)
     EXPECT_EQ(lib->getGXNodeLoader("Missing"), nullptr);
     EXPECT_EQ(library(), lib);
 }
+
+TEST_F(GXBReaderTest, AScriptControlledFileCollectsBindingsByName)
+{
+    Layout layout;
+    ByteWriter w;
+    w.raw({0x69, 0x62, 0x67, 0x78}).u(5).byte(1);
+    std::vector<std::string> strings = {"GXNode", "PanelScript", "title", "onTap", "block"};
+    w.u(static_cast<unsigned int>(strings.size()));
+    for (auto& s : strings)
+        w.str(s);
+    w.u(0).s(-1);
+    w.u(0).u(1).u(0).u(0).u(0).u(0).u(1);          // root: class, controller name, no member
+    w.u(0).u(1).u(2).u(2).u(0).u(1).u(0);          // child bound to the owner as "title"
+    w.u(kGXBPropTypeBlock).u(4).byte(0).u(3).u(1); // a document callback "onTap"
+    w.u(0);
+    auto* owner = new Recorder();
+    Recorder fallback;
+    GXNode* root = load(w.bytes, owner, &fallback);
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(owner->members.empty());
+    EXPECT_TRUE(fallback.members.empty());
+    auto* manager = dynamic_cast<GXBAnimationManager*>(root->getUserObject());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->getDocumentControllerName(), "PanelScript");
+    ASSERT_EQ(manager->getDocumentCallbackNames()->count(), 1u);
+    EXPECT_EQ(static_cast<GXString*>(manager->getDocumentCallbackNames()->objectAtIndex(0))->getString(), "onTap");
+    owner->release();
+}

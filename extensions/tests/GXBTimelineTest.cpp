@@ -300,3 +300,29 @@ TEST_F(GXBTimelineTest, UnderARealDirectorTheTimelineFiresInOrderWithFixedFrameT
     director->mainLoop();
     owner->release();
 }
+
+TEST_F(GXBTimelineTest, AVisibleKeyframePairSwitchesAtTheSecondKeyframeOnly)
+{
+    Layout layout;
+    addSequence(layout, 1.0f, "blink", 0, -1, {}, {});
+    ByteWriter n;
+    n.u(layout.ref("GXNode")).u(0);
+    n.u(1).u(0).u(1).u(layout.ref("visible")).u(kGXBPropTypeCheck).u(2);
+    n.f(0).u(kGXBEasingTypeLinear).byte(1);
+    n.f(0.6f).u(kGXBEasingTypeCubicOut).f(2).byte(0);
+    n.u(1).u(0).u(kGXBPropTypeCheck).u(layout.ref("visible")).byte(0).byte(1);
+    n.u(0);
+    GXNode* root = load(layout.file(n.bytes));
+    ASSERT_NE(root, nullptr);
+    root->onEnter();
+    managerOf(root)->runAnimationsForSequenceNamed("blink");
+    step(0.5f);
+    EXPECT_TRUE(root->isVisible());
+    step(0.2f);
+    EXPECT_FALSE(root->isVisible());
+    // The laid-out value was recorded as the base value.
+    auto* base = dynamic_cast<GXBValue*>(managerOf(root)->getBaseValue(root, "visible"));
+    ASSERT_NE(base, nullptr);
+    EXPECT_TRUE(base->getBoolValue());
+    root->onExit();
+}
