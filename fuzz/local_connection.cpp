@@ -50,16 +50,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
             (*held)->sendConnectRecord(self, context);
     });
 
-    // The peer sends everything, then goes away without reading the answers.
+    // The peer sends everything and goes away without reading the answers;
+    // the host runs only when the peer's socket is full, so that most of its
+    // answers meet a peer that has gone.
     peer.non_blocking(true);
     std::size_t sent = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (sent < size && std::chrono::steady_clock::now() < deadline) {
         sent += peer.write_some(asio::buffer(data + sent, size - sent), ec);
-        if (ec && ec != asio::error::would_block)
+        if (ec == asio::error::would_block) {
+            net.io.restart();
+            net.io.run_for(std::chrono::milliseconds(1));
+        } else if (ec) {
             break;
-        net.io.restart();
-        net.io.poll();
+        }
     }
     peer.close(ec);
 
