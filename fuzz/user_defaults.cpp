@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     static const std::string path = [] {
         gx::setLogSink([](gx::LogSeverity, const std::string&, const std::string&) {});
         // Keeps the engine away from the user's own save folder.
-        setenv("XDG_DATA_HOME", ("/tmp/kvfuzz-data-" + std::to_string(::getpid())).c_str(), 1);
+        setenv("XDG_DATA_HOME", "/tmp/kvfuzz-data", 1);
         // A name in the save folder: the only place the virtual files write.
         return std::string("FuzzUserDefault.xml");
     }();
