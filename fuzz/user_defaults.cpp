@@ -8,8 +8,6 @@
 #include "gx/GXStream.h"
 #include "gx/UserDefaultDocument.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 
