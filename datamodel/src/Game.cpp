@@ -1,6 +1,7 @@
 // The client game object.
 #include "kvdm/Game.h"
 
+#include "kvdm/DataModelLib.h"
 #include "kvdm/ErrorCodes.h"
 #include "kvdm/GameBox.h"
 #include "kvdm/GameEngineFactory.h"
@@ -10,6 +11,7 @@
 #include <VRN/Exception.h>
 #include <VRN/Logging.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -140,22 +142,57 @@ void Game::confirmGameOutcome()
         _engine->confirmGameOutcome();
 }
 
-std::shared_ptr<Game> Game::createFromSavedGame(const pb::Game& saved)
+namespace {
+
+[[noreturn]] void savedGameCorrupted(const std::string& what)
 {
-    std::shared_ptr<GameOptions> options;
+    throw std::system_error(make_error_code(kGameDataCorrupted), what);
+}
+
+// Runs one step of reading a saved game; anything it throws is the record's fault.
+template <typename Step>
+auto asSavedGameStep(Step step) -> decltype(step())
+{
     try {
-        options = GameOptions::createFromMessage(saved.game_options());
+        return step();
     } catch (const std::system_error&) {
         throw;
     } catch (const std::exception& e) {
-        throw std::system_error(make_error_code(kGameDataCorrupted), e.what());
+        savedGameCorrupted(e.what());
     } catch (const VRN::Exception& e) {
-        throw std::system_error(make_error_code(kGameDataCorrupted), e.message());
+        savedGameCorrupted(e.message());
     }
+}
+
+// The seats a saved game names must be those its options set up: the seat
+// set-up and the restore index players by them.
+void checkSavedSeats(const pb::Game& saved, const GameOptions& options)
+{
+    const int players = options.nbrPlayers;
+    if (const SingleDeviceGameOptions* single = options.singleDevice())
+        if (single->playerAttributes.size() != static_cast<size_t>(std::max(players, 0)))
+            savedGameCorrupted("the saved game names " + std::to_string(single->playerAttributes.size()) +
+                               " players for a game of " + std::to_string(players));
+    if (saved.has_game_state() && saved.game_state().players_size() != players)
+        savedGameCorrupted("the saved game state has " + std::to_string(saved.game_state().players_size()) +
+                           " players for a game of " + std::to_string(players));
+}
+
+} // namespace
+
+std::shared_ptr<Game> Game::createFromSavedGame(const pb::Game& saved)
+{
+    auto options = asSavedGameStep([&] { return GameOptions::createFromMessage(saved.game_options()); });
     auto provider = GameEngineFactory::provider(static_cast<PlayMode>(options->playMode));
     auto game = create();
-    if (provider && provider->resume)
-        provider->resume(game, saved, options);
+    if (!provider || !provider->resume)
+        return game;
+    if (options->gameFamilyId != gameFamilyId())
+        savedGameCorrupted("the saved game is of an unknown game family \"" + options->gameFamilyId + "\"");
+    checkSavedSeats(saved, *options);
+    // Made here so that options no box can be made of are refused like any other damage.
+    game->setGameBox(asSavedGameStep([&] { return GameBox::create(options); }));
+    provider->resume(game, saved, options);
     return game;
 }
 

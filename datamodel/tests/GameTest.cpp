@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
+#include <typeinfo>
 
 #include "gameEvent.pb.h"
 #include "gameObjects.pb.h"
@@ -362,4 +364,61 @@ TEST(GameTest, SavedGamesWithoutAUsableStateAreRefused)
             EXPECT_EQ(e.code(), make_error_code(kGameDataCorrupted)) << c.what;
         }
     }
+}
+
+// A real save, damaged in its options: every one is refused in the documented
+// form before any seat or box is set up from it, and the intact save resumes.
+TEST(GameTest, SavedGamesWithDamagedOptionsAreRefused)
+{
+    RandomPlayOptions o;
+    o.players = 3;
+    auto game = Game::create();
+    auto engine = std::make_shared<SingleDeviceGameEngine>(game);
+    game->setEngine(engine);
+    game->setup(RandomPlayDriver::makeOptions(o));
+    game->start();
+    ASSERT_TRUE(waitIdle(game, *engine));
+    pb::Game saved;
+    game->saveState(&saved);
+    ASSERT_EQ(saved.game_state().players_size(), 3);
+    const struct {
+        const char* what;
+        std::function<void(pb::Game&)> change;
+    } cases[] = {
+        {"more named players than seats",
+         [](pb::Game& g) {
+             g.mutable_game_options()->mutable_single_device_game_options()->add_player_attributes()->set_name("D");
+         }},
+        {"fewer named players than seats",
+         [](pb::Game& g) {
+             g.mutable_game_options()->mutable_single_device_game_options()->mutable_player_attributes()->RemoveLast();
+         }},
+        {"a state with fewer players than the options",
+         [](pb::Game& g) { g.mutable_game_state()->mutable_players()->RemoveLast(); }},
+        {"an unknown game family", [](pb::Game& g) { g.mutable_game_options()->set_game_family_id("zz"); }},
+        {"a player count no board has",
+         [](pb::Game& g) {
+             g.mutable_game_options()->set_nbr_players(9);
+             auto* single = g.mutable_game_options()->mutable_single_device_game_options();
+             while (single->player_attributes_size() < 9)
+                 single->add_player_attributes();
+             while (g.game_state().players_size() < 9)
+                 g.mutable_game_state()->add_players()->set_local_id(g.game_state().players_size());
+         }},
+    };
+    for (const auto& c : cases) {
+        pb::Game copy = saved;
+        c.change(copy);
+        try {
+            Game::createFromSavedGame(copy);
+            ADD_FAILURE() << c.what << " accepted";
+        } catch (const std::system_error& e) {
+            EXPECT_EQ(e.code(), make_error_code(kGameDataCorrupted)) << c.what;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.what << " escaped as " << typeid(e).name() << ": " << e.what();
+        }
+    }
+    auto resumed = Game::createFromSavedGame(saved);
+    ASSERT_TRUE(resumed->hasEngine());
+    EXPECT_EQ(resumed->getGameState().players().size(), 3u);
 }

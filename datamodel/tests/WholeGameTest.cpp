@@ -19,6 +19,7 @@
 #include <string>
 
 #include "gameEvent.pb.h"
+#include "gameObjects.pb.h"
 
 using namespace kvdm;
 
@@ -155,6 +156,20 @@ TEST(WholeGameSaveTest, SavedAtTurnThreeResumesInAFreshProcess)
     EXPECT_NE(second.find("Turn 3:"), std::string::npos) << second;
     EXPECT_NE(second.find("Game over"), std::string::npos) << second;
     EXPECT_EQ(second.find("Turn 1:"), std::string::npos) << second;
+
+    // A damaged save is refused with the documented error, shown, not a crash.
+    {
+        pb::Game saved;
+        std::ifstream in(file, std::ios::binary);
+        ASSERT_TRUE(saved.ParseFromIstream(&in));
+        saved.mutable_game_options()->mutable_single_device_game_options()->add_player_attributes();
+        in.close();
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        ASSERT_TRUE(saved.SerializeToOstream(&out));
+    }
+    std::string damaged = run(tool + " --resume " + file + " 2>&1");
+    EXPECT_NE(damaged.find("[exit status 1]"), std::string::npos) << damaged;
+    EXPECT_NE(damaged.find("(Game data is corrupted)"), std::string::npos) << damaged;
 
     // A file that is not a saved game is refused with a clear error.
     {

@@ -170,8 +170,11 @@ int ZipUtils::gxInflateGXZFile(const char* path, unsigned char** out) {
         return -1;
     }
     unsigned int len = readBE32(data + 12);
-    // The header's length is outside input: refuse sizes no PVR texture has.
-    if (len == 0 || len > 0x7FFFFFFFu) {
+    // The header's length is outside input: refuse sizes no PVR texture has,
+    // and more than the data can hold (deflate expands at most 1032 times),
+    // so that a few bytes cannot make us allocate gigabytes.
+    const unsigned long long mostFromData = static_cast<unsigned long long>(fileLen - 16) * 1032ull;
+    if (len == 0 || len > 0x7FFFFFFFu || len > mostFromData) {
         delete[] data;
         return -1;
     }

@@ -134,7 +134,19 @@ TEST_F(CompressionTest, GXZContainer) {
     ASSERT_EQ(ZipUtils::gxInflateGXZFile((m_root + "/ok.gxz").c_str(), &out), static_cast<int>(data.size()));
     EXPECT_EQ(std::memcmp(out, data.data(), data.size()), 0);
     std::free(out);
-    for (const char* bad : {"/v3.gxz", "/t1.gxz", "/cut.gxz", "/missing.gxz"}) {
+    // A length beyond what the data can inflate to is refused before any
+    // allocation; the most compressible data (zeros) still fits the bound.
+    const std::string zeros(8 * 1024 * 1024, '\0');
+    std::string packed(compressBound(zeros.size()), '\0');
+    uLongf packedLen = packed.size();
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedLen,
+                        reinterpret_cast<const Bytef*>(zeros.data()), zeros.size(), 9), Z_OK);
+    packed.resize(packedLen);
+    gxtest::writeFile(m_root + "/zeros.gxz", header("GXZ!", 0, 2, zeros.size()) + packed);
+    ASSERT_EQ(ZipUtils::gxInflateGXZFile((m_root + "/zeros.gxz").c_str(), &out), static_cast<int>(zeros.size()));
+    std::free(out);
+    gxtest::writeFile(m_root + "/huge.gxz", header("GXZ!", 0, 2, 0x7F000000u) + z.substr(0, 8));
+    for (const char* bad : {"/v3.gxz", "/t1.gxz", "/cut.gxz", "/missing.gxz", "/huge.gxz"}) {
         EXPECT_EQ(ZipUtils::gxInflateGXZFile((m_root + bad).c_str(), &out), -1) << bad;
         EXPECT_EQ(out, nullptr) << bad;
     }
