@@ -8,6 +8,7 @@
 #include "kvdm/GameOptions.h"
 #include "kvdm/Notifications.h"
 
+#include <VRN/DurableFiles.h>
 #include <VRN/Exception.h>
 #include <VRN/Logging.h>
 
@@ -198,6 +199,8 @@ std::shared_ptr<Game> Game::createFromSavedGame(const pb::Game& saved)
 
 std::shared_ptr<Game> Game::loadFromFile(const std::string& path)
 {
+    // What an earlier process killed while saving left beside the file.
+    VRN::removeStaleTemporariesOf(path);
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::system_error(make_error_code(kCannotResumeGame), "cannot open " + path);
@@ -224,20 +227,10 @@ void Game::saveToFile(const std::string& path)
     std::string bytes;
     if (!saved.SerializeToString(&bytes))
         throw std::system_error(make_error_code(kGameDataCorrupted), "cannot serialise the game");
-    const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::remove(temporary.c_str());
-            throw std::system_error(std::make_error_code(std::errc::io_error), "cannot write " + temporary);
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        throw std::system_error(std::make_error_code(std::errc::io_error), "cannot replace " + path);
-    }
+    VRN::removeStaleTemporariesOf(path);
+    std::string error;
+    if (!VRN::writeFileDurably(path, bytes.data(), bytes.size(), &error))
+        throw std::system_error(std::make_error_code(std::errc::io_error), error);
 }
 
 GameState& Game::getGameState() { return _clientRules->gameState(); }

@@ -56,7 +56,8 @@ public:
     // Refuses a record that does not hold a usable game with std::system_error
     // "Game data is corrupted".
     static std::shared_ptr<Game> createFromSavedGame(const pb::Game& saved);
-    // Reads "SavedGame.pbbin"-style files; same refusal.
+    // Reads "SavedGame.pbbin"-style files; same refusal. Removes first what
+    // a process killed while saving left beside the file.
     static std::shared_ptr<Game> loadFromFile(const std::string& path);
     ~Game();
 
@@ -69,7 +70,9 @@ public:
     void confirmGameOutcome();
     // The options, and the engine's state when its provider saves one.
     void saveState(pb::Game* saved);
-    // Writes a temporary file beside the target and renames it into place.
+    // Writes a temporary file beside the target, flushes it and the folder,
+    // renames it into place and flushes the folder again (an interrupted save
+    // leaves the previous one whole); stale temporaries of the path go first.
     void saveToFile(const std::string& path);
 
     GameState& getGameState();

@@ -14,8 +14,9 @@ namespace gx {
 class GXDictionary;
 class GXArray;
 
-// Writes data to a temporary file beside path and renames it into place;
-// on failure the old file is untouched and error (when given) says why.
+// Writes data to a temporary file beside path, flushes it and the folder and
+// renames it into place (VRN::writeFileDurably); on failure the old file is
+// untouched and error (when given) says why.
 bool writeFileAtomically(const std::string& path, const char* data, std::size_t size, std::string* error = nullptr);
 
 class TypeInfo {

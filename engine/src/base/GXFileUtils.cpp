@@ -4,6 +4,8 @@
 #include "gx/GXLog.h"
 #include "gx/GXString.h"
 
+#include <VRN/DurableFiles.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,40 +34,7 @@ const std::regex& s_fullHDInit = fullHDPattern(); // compiled at start-up
 
 bool writeFileAtomically(const std::string& path, const char* data, std::size_t size, std::string* error)
 {
-    std::string tmp = path + ".tmp" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (error)
-            *error = std::strerror(errno);
-        return false;
-    }
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            if (error)
-                *error = std::strerror(errno);
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        if (error)
-            *error = std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        if (error)
-            *error = std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    return VRN::writeFileDurably(path, data, size, error);
 }
 
 GXFileUtils::GXFileUtils() = default;

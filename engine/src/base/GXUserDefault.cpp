@@ -4,6 +4,8 @@
 #include "gx/GXStream.h"
 #include "gx/UserDefaultDocument.h"
 
+#include <VRN/DurableFiles.h>
+
 #include <tinyxml2.h>
 
 #include <cstdio>
@@ -29,6 +31,8 @@ void GXUserDefault::initXMLFilePath() {
     GXFileUtils* fu = GXFileUtils::sharedFileUtils();
     m_sFilePath = fu->getWritablePath() + "UserDefault.xml";
     m_sbIsFilePathInitialized = true;
+    // What a process killed while writing the settings left beside them.
+    VRN::removeStaleTemporariesOf(m_sFilePath);
     m_sIsFirstStart = !fu->isFileExist(m_sFilePath);
 }
 

@@ -9,13 +9,23 @@
 
 namespace gx {
 
+namespace {
+// Deflate expands data at most 1032 times: a size beyond that is a lie.
+unsigned long long inflatedLengthBound(unsigned long long compressedLength) { return compressedLength * 1032ull; }
+// No texture of ours comes near this.
+const unsigned int kMaxGXZLength = 512u << 20;
+} // namespace
+
 unsigned int ZipUtils::s_uEncryptedPvrKeyParts[4] = {0, 0, 0, 0};
 unsigned int ZipUtils::s_uEncryptionKey[1024];
 bool ZipUtils::s_bEncryptionKeyIsValid = false;
 
 int ZipUtils::gxInflateMemoryWithHint(unsigned char* in, unsigned int inLength, unsigned char** out,
                                       unsigned int* outLength, unsigned int outLengthHint) {
+    // The hint may come from a file: never start larger than the data can unpack to.
     unsigned int bufferSize = outLengthHint ? outLengthHint : 1;
+    if (bufferSize > inflatedLengthBound(inLength))
+        bufferSize = static_cast<unsigned int>(inflatedLengthBound(inLength) + 1);
     *out = new (std::nothrow) unsigned char[bufferSize];
     if (!*out) return Z_MEM_ERROR;
 
@@ -170,11 +180,9 @@ int ZipUtils::gxInflateGXZFile(const char* path, unsigned char** out) {
         return -1;
     }
     unsigned int len = readBE32(data + 12);
-    // The header's length is outside input: refuse sizes no PVR texture has,
-    // and more than the data can hold (deflate expands at most 1032 times),
-    // so that a few bytes cannot make us allocate gigabytes.
-    const unsigned long long mostFromData = static_cast<unsigned long long>(fileLen - 16) * 1032ull;
-    if (len == 0 || len > 0x7FFFFFFFu || len > mostFromData) {
+    // The header's length is outside input: refuse, before allocating, sizes no
+    // texture has or that the compressed bytes cannot unpack to.
+    if (len == 0 || len > kMaxGXZLength || len > inflatedLengthBound(fileLen - 16)) {
         delete[] data;
         return -1;
     }

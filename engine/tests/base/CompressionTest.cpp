@@ -4,7 +4,11 @@
 
 #include <zlib.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <random>
 
 using namespace gx;
@@ -150,4 +154,94 @@ TEST_F(CompressionTest, GXZContainer) {
         EXPECT_EQ(ZipUtils::gxInflateGXZFile((m_root + bad).c_str(), &out), -1) << bad;
         EXPECT_EQ(out, nullptr) << bad;
     }
+}
+
+namespace {
+std::string gxzFile(unsigned int declaredLength, const std::string& stream)
+{
+    std::string f("GXZ!\0\0\0\0\0\0\0\0", 12);
+    for (int s = 24; s >= 0; s -= 8)
+        f += static_cast<char>(declaredLength >> s);
+    return f + stream;
+}
+
+// Virtual memory of this process (VmSize), in bytes.
+unsigned long long virtualBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::stoull(line.substr(7)) * 1024;
+    return 0;
+}
+} // namespace
+
+TEST_F(CompressionTest, GXZDeclaringMoreThanItsDataHoldsIsRefusedBeforeAllocating)
+{
+    const std::string abc = zlibCompress("abc");
+    ASSERT_EQ(abc.size(), 11u);
+    const std::string data = pseudoRandom(40000, 7);
+    const std::string z = zlibCompress(data);
+    const struct {
+        const char* name;
+        std::string file;
+        int result;
+    } cases[] = {
+        {"/lie.gxz", gxzFile(0x7FFFFFFFu, abc), -1}, // the 27-byte file
+        {"/largest.gxz", gxzFile(0xFFFFFFFFu, abc), -1},
+        {"/beyond-the-stream.gxz", gxzFile(11 * 1032 + 1, abc), -1},
+        {"/beyond-any-texture.gxz", gxzFile(0x20000001u, z + std::string(600000, '\0')), -1},
+        {"/honest.gxz", gxzFile(static_cast<unsigned int>(data.size()), z), static_cast<int>(data.size())},
+    };
+    ASSERT_EQ(cases[0].file.size(), 27u);
+    for (const auto& c : cases)
+        gxtest::writeFile(m_root + c.name, c.file);
+    // In a child whose address space has 256 MiB to spare: an allocation
+    // of the declared size would fail there and leave ENOMEM behind.
+    const int code = testsupport::runInChild([&] {
+        const rlim_t limit = virtualBytes() + (256ull << 20);
+        const rlimit small = {limit, limit};
+        if (virtualBytes() == 0 || ::setrlimit(RLIMIT_AS, &small) != 0)
+            return 90;
+        for (std::size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+            unsigned char* out = reinterpret_cast<unsigned char*>(1);
+            errno = 0;
+            const int n = ZipUtils::gxInflateGXZFile((m_root + cases[i].name).c_str(), &out);
+            if (errno == ENOMEM)
+                return 10 + static_cast<int>(i);
+            if (n != cases[i].result || (n < 0) != (out == nullptr))
+                return 20 + static_cast<int>(i);
+            if (n > 0 && std::memcmp(out, data.data(), data.size()) != 0)
+                return 30 + static_cast<int>(i);
+            std::free(out);
+        }
+        return 0;
+    });
+    // 1x: an allocation was tried, 2x: wrong result, 3x: wrong bytes (x: the case).
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(CompressionTest, SizeHintFromAFileNeverAllocatesMoreThanTheDataCanHold)
+{
+    const std::string data = pseudoRandom(5000, 8);
+    std::string z = zlibCompress(data);
+    const int code = testsupport::runInChild([&] {
+        const rlim_t limit = virtualBytes() + (256ull << 20);
+        const rlimit small = {limit, limit};
+        if (virtualBytes() == 0 || ::setrlimit(RLIMIT_AS, &small) != 0)
+            return 90;
+        unsigned char* out = nullptr;
+        errno = 0;
+        // A tile map claiming 0xFFFF x 0x3FFF tiles for these few bytes.
+        const int n = ZipUtils::gxInflateMemoryWithHint(reinterpret_cast<unsigned char*>(&z[0]),
+                                                        static_cast<unsigned int>(z.size()), &out, 0xFFFBFFFCu);
+        if (errno == ENOMEM)
+            return 1;
+        if (n != static_cast<int>(data.size()) || std::memcmp(out, data.data(), data.size()) != 0)
+            return 2;
+        delete[] out;
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
 }

@@ -13,6 +13,12 @@
 //
 // Sending: TCP_NODELAY is set, and frames queued while a write is in flight
 // leave together in the next write, in order and unchanged.
+//
+// Receiving is bounded in memory: a frame's buffer grows with the bytes that
+// arrive (at most doubling them), and what the frame being read and the
+// incomplete fragmented messages hold is counted per connection and for all
+// connections of the process. A peer that would take either past its bound
+// is closed with "Cannot Decode Peer Header" (code 5).
 #include "vrnlocal/LocalPeerID.h"
 
 #include <asio.hpp>
@@ -53,6 +59,13 @@ public:
     static constexpr uint64_t kMaxMessageSize = 64ull * 1024 * 1024;
     // Incomplete fragmented messages kept at once; older ones are dropped.
     static constexpr std::size_t kMaxPendingFragmentSets = 4;
+    // A frame's buffer first grows by this much beyond its header (one
+    // fragment frame fits), then by what has arrived, 2 MiB at most.
+    static constexpr std::size_t kFirstBodyStep = 128 * 1024;
+    // What one connection, and all connections together, may hold in
+    // unfinished frames and messages: one largest message each, two in all.
+    static constexpr uint64_t kMaxHeldPerConnection = kMaxMessageSize + kIncomingReserve;
+    static constexpr uint64_t kMaxHeldByAll = 2 * kMaxHeldPerConnection;
 
     using ReceiveListener = std::function<void(std::vector<uint8_t>)>;
     using ConnectListener = std::function<void(std::shared_ptr<LocalPeerID>, const std::string&)>;
@@ -78,6 +91,12 @@ public:
     // Whether connections created afterwards set TCP_NODELAY (default true);
     // tests switch it off to show what Nagle's algorithm costs.
     static void setNoDelayForTesting(bool noDelay);
+    // Bytes all connections of the process hold now in unfinished frames and messages.
+    static uint64_t heldByAll();
+    // Lower bounds than kMaxHeldPerConnection and kMaxHeldByAll, for tests;
+    // they apply at once, to every connection.
+    static void setMemoryBoundsForTesting(uint64_t perConnection, uint64_t byAll);
+    static void resetMemoryBounds();
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -90,6 +109,11 @@ private:
     void _readBody(std::size_t length);
     void _dispatch();
     void _onFragment(const uint8_t* payload, std::size_t size);
+    bool _appendChunk(LocalFragPacketGeneric& entry, const uint8_t* chunk, std::size_t size);
+    void _eraseFragments(std::unordered_map<uint32_t, std::shared_ptr<LocalFragPacketGeneric>>::iterator it);
+    bool _hold(uint64_t bytes);
+    void _letGo(uint64_t bytes);
+    void _endFrame();
     void _sendPacket(const uint8_t* payload, std::size_t size, uint32_t type);
     void _writeNext();
     void _onTimeout();
@@ -101,6 +125,9 @@ private:
     std::shared_ptr<LocalPacketGeneric> fIncoming;
     std::unordered_map<uint32_t, std::shared_ptr<LocalFragPacketGeneric>> fFragments;
     uint64_t fFragmentSequence = 0;
+    // Counted against the bounds: the body of fIncoming and the fragments' capacity.
+    uint64_t fHeld = 0;
+    uint64_t fFrameHeld = 0;
     // The first fWriting frames are in the write in flight (fWriteBuffers).
     std::deque<std::shared_ptr<LocalPacketGeneric>> fWriteQueue;
     std::size_t fWriting = 0;

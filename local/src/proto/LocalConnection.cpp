@@ -12,6 +12,9 @@ namespace {
 std::atomic<int64_t> gKeepAliveMs{3000};
 std::atomic<int64_t> gTimeoutMs{20000};
 std::atomic<bool> gNoDelay{true};
+std::atomic<uint64_t> gHeldByAll{0};
+std::atomic<uint64_t> gBoundPerConnection{LocalConnection::kMaxHeldPerConnection};
+std::atomic<uint64_t> gBoundByAll{LocalConnection::kMaxHeldByAll};
 
 void putU32(uint8_t* p, uint32_t v)
 {
@@ -42,6 +45,16 @@ void LocalConnection::resetTiming()
 
 void LocalConnection::setNoDelayForTesting(bool noDelay) { gNoDelay = noDelay; }
 
+uint64_t LocalConnection::heldByAll() { return gHeldByAll.load(); }
+
+void LocalConnection::setMemoryBoundsForTesting(uint64_t perConnection, uint64_t byAll)
+{
+    gBoundPerConnection = perConnection;
+    gBoundByAll = byAll;
+}
+
+void LocalConnection::resetMemoryBounds() { setMemoryBoundsForTesting(kMaxHeldPerConnection, kMaxHeldByAll); }
+
 // What owners share: its end closes the connection.
 struct LocalConnection::Owners {
     std::shared_ptr<LocalConnection> fConnection;
@@ -58,6 +71,7 @@ LocalConnection::LocalConnection(asio::ip::tcp::socket&& socket)
 
 LocalConnection::~LocalConnection()
 {
+    gHeldByAll -= fHeld;
     std::error_code ignored;
     fSocket.close(ignored);
 }
@@ -135,14 +149,21 @@ void LocalConnection::_readHeader()
 void LocalConnection::_readBody(std::size_t length)
 {
     fLastReceived = now();
-    // The buffer grows with what arrives, at most 2 MiB ahead: a header alone
+    // The buffer grows with what arrives, at most doubling it: a header alone
     // must not make us allocate and clear the whole announced length.
     auto& buffer = fIncoming->fBuffer;
     const std::size_t have = buffer.size() - kHeaderSize;
-    const std::size_t step = std::min(length - have, kIncomingReserve);
+    const std::size_t ahead = std::min(std::max(have, kFirstBodyStep), kIncomingReserve);
+    const std::size_t step = std::min(length - have, ahead);
+    if (!_hold(step)) {
+        _endFrame();
+        return;
+    }
+    fFrameHeld += step;
     try {
         buffer.resize(kHeaderSize + have + step);
     } catch (const std::bad_alloc&) {
+        _endFrame();
         LOCAL_PEER_LOG(error) << "cannot decode peer header";
         _fail(make_local_error_code(kLocalCannotDecodePeerHeader));
         return;
@@ -152,6 +173,7 @@ void LocalConnection::_readBody(std::size_t length)
                          if (self->fReleased)
                              return;
                          if (ec) {
+                             self->_endFrame();
                              self->_fail(ec);
                              return;
                          }
@@ -160,10 +182,54 @@ void LocalConnection::_readBody(std::size_t length)
                              return;
                          }
                          self->_dispatch();
+                         self->_endFrame();
                          // A listener may have let the connection go.
                          if (!self->fReleased)
                              self->_readHeader();
                      });
+}
+
+void LocalConnection::_endFrame()
+{
+    _letGo(fFrameHeld);
+    fFrameHeld = 0;
+    auto& buffer = fIncoming->fBuffer;
+    // A large frame's memory goes with it; the usual reserve stays.
+    if (buffer.capacity() > kIncomingReserve) {
+        std::vector<uint8_t> fresh;
+        fresh.reserve(kIncomingReserve);
+        buffer.swap(fresh);
+    }
+    buffer.resize(kHeaderSize);
+}
+
+bool LocalConnection::_hold(uint64_t bytes)
+{
+    const char* refused = nullptr;
+    if (fHeld + bytes > gBoundPerConnection.load()) {
+        refused = "the peer holds too much in unfinished frames";
+    } else {
+        uint64_t all = gHeldByAll.load();
+        do {
+            if (all + bytes > gBoundByAll.load()) {
+                refused = "all peers together hold too much in unfinished frames";
+                break;
+            }
+        } while (!gHeldByAll.compare_exchange_weak(all, all + bytes));
+    }
+    if (refused) {
+        LOCAL_PEER_LOG(error) << "cannot decode peer header: " << refused;
+        _fail(make_local_error_code(kLocalCannotDecodePeerHeader));
+        return false;
+    }
+    fHeld += bytes;
+    return true;
+}
+
+void LocalConnection::_letGo(uint64_t bytes)
+{
+    fHeld -= bytes;
+    gHeldByAll -= bytes;
 }
 
 void LocalConnection::_dispatch()
@@ -223,28 +289,62 @@ void LocalConnection::_onFragment(const uint8_t* payload, std::size_t size)
                 if (f->second->fSequence < oldest->second->fSequence)
                     oldest = f;
             LOCAL_PEER_LOG(warning) << "dropping incomplete fragmented message " << oldest->first;
-            fFragments.erase(oldest);
+            _eraseFragments(oldest);
         }
         auto entry = std::make_shared<LocalFragPacketGeneric>();
         entry->fTotalSize = total;
         entry->fSequence = ++fFragmentSequence;
-        entry->fData.reserve(static_cast<std::size_t>(std::min<uint64_t>(total, kIncomingReserve)));
         it = fFragments.emplace(id, entry).first;
     } else if (it->second->fTotalSize != total) {
-        fFragments.erase(it);
+        _eraseFragments(it);
         return inconsistent("total differs between fragments");
     }
     auto entry = it->second;
     if (entry->fData.size() + chunk > entry->fTotalSize) {
-        fFragments.erase(it);
+        _eraseFragments(it);
         return inconsistent("more bytes than announced");
     }
-    entry->fData.insert(entry->fData.end(), payload + 8, payload + size);
+    if (!_appendChunk(*entry, payload + 8, chunk))
+        return;
     if (entry->fData.size() == entry->fTotalSize) {
-        fFragments.erase(it);
+        _eraseFragments(it);
         if (fReceiveListener)
             fReceiveListener(std::move(entry->fData));
     }
+}
+
+bool LocalConnection::_appendChunk(LocalFragPacketGeneric& entry, const uint8_t* chunk, std::size_t size)
+{
+    auto& data = entry.fData;
+    const std::size_t needed = data.size() + size;
+    if (needed > data.capacity()) {
+        // Room grows with what arrives (doubling), never past the announced total.
+        const std::size_t capacity = static_cast<std::size_t>(
+            std::min<uint64_t>(entry.fTotalSize, std::max<uint64_t>(needed, 2 * data.capacity())));
+        const std::size_t more = capacity - data.capacity();
+        if (!_hold(more))
+            return false;
+        try {
+            data.reserve(capacity);
+        } catch (const std::bad_alloc&) {
+            _letGo(more);
+            LOCAL_PEER_LOG(error) << "cannot decode peer header";
+            _fail(make_local_error_code(kLocalCannotDecodePeerHeader));
+            return false;
+        }
+        // What the allocator gave beyond the request counts as well.
+        fHeld += data.capacity() - capacity;
+        gHeldByAll += data.capacity() - capacity;
+    }
+    data.insert(data.end(), chunk, chunk + size);
+    return true;
+}
+
+void LocalConnection::_eraseFragments(
+    std::unordered_map<uint32_t, std::shared_ptr<LocalFragPacketGeneric>>::iterator it)
+{
+    _letGo(it->second->fData.capacity());
+    fFragments.erase(it);
 }
 
 void LocalConnection::sendData(const std::vector<uint8_t>& message)
@@ -354,6 +454,9 @@ void LocalConnection::_fail(const std::error_code& ec)
     fSocket.close(closeError);
     if (closeError)
         throw std::system_error(closeError, "close");
+    // Nothing completes on a closed socket: what the messages held goes now.
+    while (!fFragments.empty())
+        _eraseFragments(fFragments.begin());
     if (fErrorListener) {
         auto listener = fErrorListener;
         listener(ec);

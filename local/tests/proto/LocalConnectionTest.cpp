@@ -182,7 +182,11 @@ private:
 
 class LocalConnectionTest : public ::testing::Test {
 protected:
-    void TearDown() override { LocalConnection::resetTiming(); }
+    void TearDown() override
+    {
+        LocalConnection::resetTiming();
+        LocalConnection::resetMemoryBounds();
+    }
 };
 
 } // namespace
@@ -477,4 +481,83 @@ TEST_F(LocalConnectionTest, CloseReportsSuccessAndSendsConnectRecord)
     ASSERT_TRUE(h.errors.waitSize(1));
     EXPECT_FALSE(h.errors.items()[0]);
     EXPECT_EQ(h.errors.items()[0].value(), 0);
+}
+
+TEST_F(LocalConnectionTest, PeerPastItsMemoryBoundIsClosed)
+{
+    // 1 MiB per peer: a frame or a fragmented message up to it arrives,
+    // one byte more closes the connection before the rest is taken.
+    constexpr uint32_t kBound = 1u << 20;
+    LocalConnection::setMemoryBoundsForTesting(kBound, 4 * kBound);
+    const uint64_t before = LocalConnection::heldByAll();
+    const std::string whole = pattern(kBound, 3), fragmented = pattern(700000, 4), big = pattern(2 * kBound, 5);
+    std::string fragments, tooMany;
+    for (std::size_t at = 0; at < fragmented.size(); at += 100000)
+        fragments += fragment(5, uint32_t(fragmented.size()), fragmented.substr(at, 100000));
+    for (std::size_t at = 0; at < big.size(); at += 100000)
+        tooMany += fragment(6, uint32_t(big.size()), big.substr(at, 100000));
+    const struct {
+        const char* what;
+        std::string wire;
+        std::string delivered; // empty: the connection is closed instead
+    } cases[] = {
+        {"a frame of the bound", frame(1, whole), whole},
+        {"a fragmented message within it", fragments, fragmented},
+        {"a frame one byte over", frame(1, whole + "x"), ""},
+        {"a fragmented message over it", tooMany, ""},
+    };
+    for (const auto& c : cases) {
+        LogCapture log;
+        ConnectionHarness h;
+        auto client = h.rawClient();
+        std::error_code ignored; // the host may close before taking everything
+        asio::write(client, asio::buffer(c.wire), ignored);
+        if (!c.delivered.empty()) {
+            ASSERT_TRUE(h.messages.waitSize(1, 60s)) << c.what;
+            EXPECT_TRUE(h.messages.items()[0] == c.delivered) << c.what;
+            EXPECT_EQ(h.errors.size(), 0u) << c.what;
+        } else {
+            ASSERT_TRUE(h.errors.waitSize(1, 60s)) << c.what;
+            EXPECT_EQ(h.errors.items()[0], make_local_error_code(kLocalCannotDecodePeerHeader)) << c.what;
+            EXPECT_TRUE(log.has("cannot decode peer header: the peer holds too much", "LocalPeerGeneric")) << c.what;
+            EXPECT_TRUE(h.messages.items().empty()) << c.what;
+        }
+    }
+    // Whatever ended how, nothing stays counted.
+    EXPECT_TRUE(waitFor([&] { return LocalConnection::heldByAll() == before; }, 60s))
+        << LocalConnection::heldByAll() << " held";
+}
+
+TEST_F(LocalConnectionTest, PeersPastTheirCommonBoundAreClosed)
+{
+    // Each peer may hold 1 MiB, all together 1.25 MiB.
+    constexpr uint32_t kBound = 1u << 20;
+    LocalConnection::setMemoryBoundsForTesting(kBound, kBound + kBound / 4);
+    const uint64_t before = LocalConnection::heldByAll();
+    const std::string a = pattern(kBound, 6), b = pattern(kBound, 7);
+    LogCapture log;
+    ConnectionHarness first, second;
+    auto slow = first.rawClient();
+    // The first peer is a third of the way through its frame...
+    asio::write(slow, asio::buffer(frame(1, a).substr(0, 300000)));
+    ASSERT_TRUE(waitFor([&] { return LocalConnection::heldByAll() >= before + 300000; }, 60s));
+    // ...when the second sends a whole one: there is no room for both.
+    auto greedy = second.rawClient();
+    std::error_code ignored;
+    asio::write(greedy, asio::buffer(frame(1, b)), ignored);
+    ASSERT_TRUE(second.errors.waitSize(1, 60s));
+    EXPECT_EQ(second.errors.items()[0], make_local_error_code(kLocalCannotDecodePeerHeader));
+    EXPECT_TRUE(log.has("cannot decode peer header: all peers together hold too much", "LocalPeerGeneric"));
+    // The first peer is not affected; once its frame is in, another fits.
+    asio::write(slow, asio::buffer(frame(1, a).substr(300000)));
+    ASSERT_TRUE(first.messages.waitSize(1, 60s));
+    EXPECT_TRUE(first.messages.items()[0] == a);
+    EXPECT_EQ(first.errors.size(), 0u);
+    ConnectionHarness third;
+    auto next = third.rawClient();
+    asio::write(next, asio::buffer(frame(1, b)));
+    ASSERT_TRUE(third.messages.waitSize(1, 60s));
+    EXPECT_TRUE(third.messages.items()[0] == b);
+    EXPECT_TRUE(waitFor([&] { return LocalConnection::heldByAll() == before; }, 60s))
+        << LocalConnection::heldByAll() << " held";
 }

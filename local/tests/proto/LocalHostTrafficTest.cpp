@@ -1,7 +1,8 @@
 // A host and one remote player on loopback TCP, each device on its own
 // service thread, the host's own player echoing every action: round trips of
-// small actions stay short, and peers that answer-then-cut by the thousand do
-// not stop the host serving the player.
+// small actions stay short, peers that answer-then-cut by the thousand do
+// not stop the host serving the player, and peers that announce huge frames
+// and send nothing cost the host little memory.
 #include "vrnlocal/LocalClient.h"
 #include "vrnlocal/LocalConnection.h"
 #include "vrnlocal/LocalServer.h"
@@ -20,6 +21,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <thread>
 
 using namespace VRN;
@@ -207,6 +209,17 @@ struct HostAndPlayer {
     }
 };
 
+// This process's resident memory in bytes (VmRSS), 0 when unknown.
+uint64_t residentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stoull(line.substr(6)) * 1024;
+    return 0;
+}
+
 // The slowest of 200 round trips, in milliseconds (-1 when one was lost).
 double slowestOf200(HostAndPlayer& g)
 {
@@ -310,4 +323,45 @@ TEST(LocalHostTrafficTest, HostKeepsServingThroughAFloodOfCutConnections)
     EXPECT_EQ(lost, 0) << "of " << played << " actions";
     EXPECT_EQ(g.playerLeft.size(), 0u);
     EXPECT_EQ(g.seated(), 2u);
+}
+
+TEST(LocalHostTrafficTest, SilentPeersAnnouncingHugeFramesCostTheHostLittle)
+{
+    LogCapture log;
+    HostAndPlayer g;
+    g.me->connect("game-1", [](const std::error_code&) {});
+    ASSERT_TRUE(waitFor([&] { return g.seated() == 1 && g.hostPort() != 0; }, 30s));
+    const uint64_t heldBefore = LocalConnection::heldByAll();
+    const uint64_t before = residentBytes();
+    ASSERT_GT(before, 0u);
+
+    // Sixteen peers each announce a 64 MiB data frame and send nothing more.
+    asio::io_context io;
+    std::vector<asio::ip::tcp::socket> silent;
+    for (int i = 0; i < 16; ++i) {
+        silent.emplace_back(io);
+        silent.back().connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), g.hostPort()));
+        asio::write(silent.back(), asio::buffer(be32(LocalConnection::kData) + be32(64u << 20)));
+    }
+    // The host has started every one of those frames.
+    ASSERT_TRUE(
+        waitFor([&] { return LocalConnection::heldByAll() >= heldBefore + 16 * LocalConnection::kFirstBodyStep; }, 60s))
+        << LocalConnection::heldByAll() << " held";
+    const uint64_t grown = residentBytes() - before;
+    EXPECT_LT(grown, 16u << 20) << grown << " bytes more after the headers";
+
+    // A good player is still welcomed and served, the silent peers still connected.
+    ASSERT_TRUE(g.seatBoth());
+    EXPECT_GE(g.roundTrip(1).count(), 0);
+    for (auto& s : silent) {
+        // Keep-alives may be waiting; the end of the stream must not.
+        s.non_blocking(true);
+        std::error_code ec;
+        char sink[256];
+        while (!ec)
+            s.read_some(asio::buffer(sink), ec);
+        EXPECT_EQ(ec, asio::error::would_block) << ec.message();
+    }
+    const uint64_t after = residentBytes() - before;
+    EXPECT_LT(after, 16u << 20) << after << " bytes more with the player seated";
 }

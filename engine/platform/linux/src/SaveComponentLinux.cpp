@@ -1,6 +1,8 @@
 #include "gxplatform/SaveComponentLinux.h"
 #include "gx/GXLog.h"
 
+#include <VRN/DurableFiles.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -93,8 +95,13 @@ bool SaveComponentLinux::restoreAll(VirtualFileTable& files, const std::string& 
         std::error_code sec;
         if (!it->is_regular_file(sec)) continue;
         std::string p = it->path().string();
-        // Leftovers of an interrupted write are not files of ours.
-        if (p.find(".tmp") != std::string::npos && p.rfind(".tmp") > p.rfind('/')) continue;
+        // Leftovers of an interrupted write are not files of ours; those of a
+        // writer that no longer runs go.
+        if (p.find(".tmp") != std::string::npos && p.rfind(".tmp") > p.rfind('/')) {
+            if (VRN::isStaleTemporary(it->path().filename().string()))
+                fs::remove(it->path(), sec);
+            continue;
+        }
         restoreFile(files, p);
     }
     if (ec) {

@@ -1,0 +1,25 @@
+#pragma once
+// Files that survive a crash or a power cut. A file is replaced by writing
+// "<path>.tmp<pid>" beside it, flushing that file and the folder to disk,
+// renaming it over the old one and flushing the folder again: at any moment
+// the path holds either the old content or the new, whole. What a writer
+// killed half-way leaves behind is removed by the next start that looks
+// (only names of that exact pattern whose process no longer runs).
+#include <cstddef>
+#include <string>
+
+namespace VRN {
+
+// Replaces path with size bytes of data. On failure the old file is left as it
+// was, no temporary stays behind, and error (when given) says why.
+bool writeFileDurably(const std::string& path, const void* data, std::size_t size, std::string* error = nullptr);
+
+// Whether fileName (no folder) is "<name>.tmp<pid>", name not empty, pid
+// digits only, and no process of that pid runs (this one counts as running).
+bool isStaleTemporary(const std::string& fileName);
+
+// Removes the stale temporaries of path ("<path>.tmp<pid>" in its folder);
+// the number removed.
+std::size_t removeStaleTemporariesOf(const std::string& path);
+
+} // namespace VRN
