@@ -123,3 +123,7 @@ function(kv_add_library target)
     kv_add_tests(${target}_tests SOURCES ${tests} LIBS ${target} ${ARG_TEST_LIBS})
   endif()
 endfunction()
+
+# Layouts compiled at build time land here, at the top of a resource root
+# that the program searches after resources/; nothing in it is committed.
+set(KV_GENERATED_RESOURCES_DIR ${CMAKE_BINARY_DIR}/generated-resources)

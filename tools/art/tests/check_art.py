@@ -1,0 +1,117 @@
+#!/usr/bin/python3
+"""Checks of the generated resources against standard tools.
+
+check_art.py strings ROOT       xmllint accepts every localizedStrings.xml
+check_art.py pages ROOT         xmllint --html accepts every generated page
+check_art.py sounds SRC ROOT    soxi -D of every sound matches its table
+check_art.py fonts SRC ROOT     every font of the table is a TrueType file
+check_art.py twice SRC          two generations give the same sha256 lists
+"""
+import glob
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+
+from kvart_common import load_yaml  # noqa: E402
+from kvart_sounds import EFFECT_RANGE, load_table  # noqa: E402
+
+GENERATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "generate.py")
+
+
+def fail(message):
+    print("FAIL: " + message)
+    return 1
+
+
+def xmllint(files, extra):
+    if not files:
+        return fail("nothing to check")
+    result = subprocess.run(["xmllint", "--noout"] + extra + files, stderr=subprocess.PIPE, text=True)
+    if result.returncode != 0 or result.stderr.strip():
+        return fail("xmllint: " + result.stderr.strip())
+    print("xmllint accepts %d files" % len(files))
+    return 0
+
+
+def check_strings(root):
+    return xmllint(sorted(glob.glob(os.path.join(root, "*.lproj", "localizedStrings.xml"))), [])
+
+
+def check_pages(root):
+    return xmllint(sorted(glob.glob(os.path.join(root, "compendium", "*", "*.html"))), ["--html"])
+
+
+def soxi_duration(path):
+    return float(subprocess.run(["soxi", "-D", path], check=True, stdout=subprocess.PIPE, text=True).stdout)
+
+
+def check_sounds(source, root):
+    effects, music = load_table(source)
+    errors = 0
+    for name, recipe in sorted(list(effects.items()) + list(music.items())):
+        path = os.path.join(root, name + ".ogg")
+        if not os.path.isfile(path):
+            errors += fail("%s.ogg is missing" % name)
+            continue
+        measured = soxi_duration(path)
+        expected = recipe["duration"] if name in effects else recipe["beat"] * len(recipe["notes"])
+        if abs(measured - expected) > 0.005:
+            errors += fail("%s lasts %.3f s, its table says %.3f s" % (name, measured, expected))
+        if name in effects and not EFFECT_RANGE[0] <= measured <= EFFECT_RANGE[1]:
+            errors += fail("effect %s lasts %.3f s" % (name, measured))
+    print("%d sounds checked" % (len(effects) + len(music)))
+    return errors
+
+
+def check_fonts(source, root):
+    errors = 0
+    table = load_yaml(os.path.join(source, "assets", "fonts.yaml"))["fonts"]
+    for name in sorted(table):
+        path = os.path.join(root, name)
+        if not os.path.isfile(path):
+            errors += fail(name + " is missing")
+            continue
+        with open(path, "rb") as f:
+            if f.read(4) not in (b"\x00\x01\x00\x00", b"true"):
+                errors += fail(name + " is not a TrueType font")
+    print("%d fonts checked" % len(table))
+    return errors
+
+
+def sha256_list(root):
+    files = sorted(os.path.relpath(p, root) for p in glob.glob(os.path.join(root, "**"), recursive=True)
+                   if os.path.isfile(p))
+    out = subprocess.run(["sha256sum", "--"] + files, cwd=root, check=True, stdout=subprocess.PIPE, text=True)
+    return out.stdout
+
+
+def check_twice(source):
+    with tempfile.TemporaryDirectory(prefix="kvart-twice-") as work:
+        lists = []
+        for run in ("a", "b"):
+            out = os.path.join(work, run)
+            subprocess.run([sys.executable, GENERATE, "--source", source, "--out", out], check=True)
+            lists.append(sha256_list(out))
+    if not lists[0].strip():
+        return fail("the generation wrote nothing")
+    if lists[0] != lists[1]:
+        a, b = set(lists[0].splitlines()), set(lists[1].splitlines())
+        return fail("the two generations differ:\n" + "\n".join(sorted(a ^ b)[:20]))
+    print("%d files identical in both runs" % len(lists[0].splitlines()))
+    return 0
+
+
+def main(argv):
+    checks = {"strings": check_strings, "pages": check_pages, "sounds": check_sounds, "fonts": check_fonts,
+              "twice": check_twice}
+    if len(argv) < 2 or argv[1] not in checks:
+        print(__doc__)
+        return 2
+    return 1 if checks[argv[1]](*argv[2:]) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
