@@ -3,7 +3,7 @@
 
 Usage: generate.py --source REPO --out DIR [--only STEP,...] [--stamp FILE]
 
-Steps: fonts, texts, sounds. Every output lands under DIR; nothing else is
+Steps: fonts, texts, sounds, pictures. Every output lands under DIR; nothing else is
 written. The output depends only on the sources (no time stamps, fixed
 seeds), so two runs give byte-identical files. Prints the wall time.
 """
@@ -15,6 +15,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import kvart_fonts  # noqa: E402
+import kvart_pictures  # noqa: E402
 from kvart_common import SourceError  # noqa: E402
 import kvart_sounds  # noqa: E402
 import kvart_texts  # noqa: E402
@@ -23,6 +24,7 @@ STEPS = {
     "fonts": kvart_fonts.generate,
     "texts": kvart_texts.generate,
     "sounds": kvart_sounds.generate,
+    "pictures": kvart_pictures.generate,
 }
 
 

@@ -71,6 +71,12 @@ def _page(language, name, rule):
                 html.escape(language), html.escape(name), PAGE_STYLE, html.escape(name), html.escape(rule))
 
 
+def read_components(source_root):
+    """Class names of the English component table."""
+    _strings, components = _read_language(os.path.join(source_root, "assets", "texts", "en"))
+    return [c[0] for c in components]
+
+
 def generate(source_root, out_root):
     count = 0
     texts_root = os.path.join(source_root, "assets", "texts")

@@ -1,6 +1,6 @@
-// The generated texts checked against the rules engine's own tables: every
-// race and power that a linked pack registers has its display name in the
-// English strings file and its short rules page.
+// The generated texts and pictures checked against the rules engine's own
+// tables: every race and power that a linked pack registers has its display
+// name in the English strings file, its short rules page and its pictures.
 #include <kvdm/DataModelLib.h>
 
 #include <gtest/gtest.h>
@@ -64,6 +64,10 @@ protected:
             const std::string page =
                 kRoot + "/compendium/" + strings["RulesLanguage"] + "-short/" + classKey(name) + ".html";
             EXPECT_TRUE(std::filesystem::is_regular_file(page)) << page << " is missing";
+            for (const char* suffix : {".png", "InDecline.png"}) {
+                const std::string picture = kRoot + "/" + classKey(name) + suffix;
+                EXPECT_TRUE(std::filesystem::is_regular_file(picture)) << picture << " is missing";
+            }
         }
     }
 
@@ -80,6 +84,13 @@ TEST_F(GeneratedTexts, EveryRaceOfEveryPackHasItsNameAndPage)
 TEST_F(GeneratedTexts, EveryPowerOfEveryPackHasItsNameAndPage)
 {
     expectNamesAndPages(kvdm::KVDataModelLib::getInstance().powerTable(), 38u);
+}
+
+TEST_F(GeneratedTexts, SharedPicturesOfRacesAndPowersExist)
+{
+    for (const char* name : {"NeutralPowerInDecline.png", "kvdm_ShadowRace-right.png", "kvdm_ShadowRace-left.png",
+                             "kvdm_ShadowPowerLeft.png", "kvdm_ShadowPowerRight.png"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(kRoot + "/" + name)) << name << " is missing";
 }
 
 TEST_F(GeneratedTexts, NoNameKeyForAClassTheRulesDoNotKnow)

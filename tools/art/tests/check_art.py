@@ -5,6 +5,7 @@ check_art.py strings ROOT       xmllint accepts every localizedStrings.xml
 check_art.py pages ROOT         xmllint --html accepts every generated page
 check_art.py sounds SRC ROOT    soxi -D of every sound matches its table
 check_art.py fonts SRC ROOT     every font of the table is a TrueType file
+check_art.py pictures SRC ROOT  every picture is a PNG of the table's size
 check_art.py twice SRC          two generations give the same sha256 lists
 """
 import glob
@@ -81,6 +82,23 @@ def check_fonts(source, root):
     return errors
 
 
+def check_pictures(source, root):
+    from PIL import Image
+    size = load_yaml(os.path.join(source, "assets", "art", "pictures.yaml"))["size"]
+    files = sorted(glob.glob(os.path.join(root, "*.png")))
+    if not files:
+        return fail("no pictures")
+    errors = 0
+    for path in files:
+        with Image.open(path) as image:
+            if image.format != "PNG" or image.size != (size, size) or image.mode != "RGBA":
+                errors += fail("%s is %s %s %s" % (os.path.basename(path), image.format, image.size, image.mode))
+            elif image.getextrema()[3][1] == 0:
+                errors += fail(os.path.basename(path) + " is fully transparent")
+    print("%d pictures checked" % len(files))
+    return errors
+
+
 def sha256_list(root):
     files = sorted(os.path.relpath(p, root) for p in glob.glob(os.path.join(root, "**"), recursive=True)
                    if os.path.isfile(p))
@@ -105,7 +123,7 @@ def check_twice(source):
 
 
 def main(argv):
-    checks = {"strings": check_strings, "pages": check_pages, "sounds": check_sounds, "fonts": check_fonts,
+    checks = {"strings": check_strings, "pages": check_pages, "sounds": check_sounds, "fonts": check_fonts, "pictures": check_pictures,
               "twice": check_twice}
     if len(argv) < 2 or argv[1] not in checks:
         print(__doc__)
