@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Makes the game's resources from the sources under assets/.
 
-Usage: generate.py --source REPO --out DIR [--only STEP,...] [--stamp FILE]
+Usage: generate.py --source REPO --out DIR --kvboard PROGRAM [--only STEP,...] [--stamp FILE]
 
-Steps: fonts, texts, sounds, pictures. Every output lands under DIR; nothing else is
+Steps: fonts, texts, sounds, pictures, definitions (which reads the rules
+engine's tables through kvboard). Every output lands under DIR; nothing else is
 written. The output depends only on the sources (no time stamps, fixed
 seeds), so two runs give byte-identical files. Prints the wall time.
 """
@@ -14,6 +15,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import kvart_definitions  # noqa: E402
 import kvart_fonts  # noqa: E402
 import kvart_pictures  # noqa: E402
 from kvart_common import SourceError  # noqa: E402
@@ -25,6 +27,7 @@ STEPS = {
     "texts": kvart_texts.generate,
     "sounds": kvart_sounds.generate,
     "pictures": kvart_pictures.generate,
+    "definitions": kvart_definitions.generate,
 }
 
 
@@ -33,6 +36,7 @@ def main():
     parser.add_argument("--source", required=True, help="repository root")
     parser.add_argument("--out", required=True, help="generated resource root")
     parser.add_argument("--only", default=",".join(STEPS), help="comma-separated steps")
+    parser.add_argument("--kvboard", help="the kvboard program (the rules engine's tables)")
     parser.add_argument("--stamp", help="file touched once everything is written")
     args = parser.parse_args()
 
@@ -46,7 +50,10 @@ def main():
     count = 0
     for step in steps:
         try:
-            count += STEPS[step](args.source, args.out)
+            if step == "definitions":
+                count += STEPS[step](args.source, args.out, args.kvboard)
+            else:
+                count += STEPS[step](args.source, args.out)
         except SourceError as error:
             print("art: %s: %s" % (step, error), file=sys.stderr)
             return 1

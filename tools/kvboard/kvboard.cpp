@@ -1,10 +1,13 @@
 // kvboard: prints the standard boards as the rules engine builds them
 // (regions with terrain, feature marks and edge flag, and every neighbour
-// pair), as JSON on standard output. The art pipeline draws the boards from
-// it and its tests compare the drawn maps against it.
+// pair) and the token types of every pack (name, number, whether a race's),
+// as JSON on standard output. The art pipeline makes the display
+// definitions from it.
 //
 // Usage: kvboard [N...]   (players 2 to 5; all four boards without N)
 #include <kvdm/Board.h>
+#include <kvdm/ComboComponent.h>
+#include <kvdm/DataModelLib.h>
 #include <kvdmdata/StandardBoards.h>
 
 #include "dataModel.pb.h"
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -59,6 +63,37 @@ void printBoard(int players, bool last)
     std::printf("]}%s\n", last ? "" : ",");
 }
 
+// Race token types by name: each race class names its own.
+std::set<std::string> raceTokenTypes()
+{
+    std::set<std::string> names;
+    const kvdm::NameTable& races = kvdm::KVDataModelLib::getInstance().raceTable();
+    for (size_t id = 1; id < races.size(); ++id) {
+        const VRN::DynObjectClass* record = VRN::DynObjectClass::findByName(races.nameOf(static_cast<int>(id)));
+        std::unique_ptr<VRN::DynObject> object(record ? record->createInstance() : nullptr);
+        if (auto* race = dynamic_cast<kvdm::Race*>(object.get()))
+            names.insert(race->getTokenTypeName());
+    }
+    return names;
+}
+
+void printTokenTypes()
+{
+    const std::set<std::string> raceTokens = raceTokenTypes();
+    const kvdm::NameTable& types = kvdm::KVDataModelLib::getInstance().tokenTypeTable();
+    std::printf("\"tokenTypes\": [");
+    bool first = true;
+    for (size_t id = 1; id < types.size(); ++id) {
+        const std::string& name = types.nameOf(static_cast<int>(id));
+        if (name.empty())
+            continue;
+        std::printf("%s\n  {\"name\": \"%s\", \"id\": %zu, \"race\": %s}", first ? "" : ",", name.c_str(), id,
+                    raceTokens.count(name) ? "true" : "false");
+        first = false;
+    }
+    std::printf("]}\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -78,6 +113,7 @@ int main(int argc, char** argv)
     std::printf("{\"boards\": [\n");
     for (size_t i = 0; i < counts.size(); ++i)
         printBoard(counts[i], i + 1 == counts.size());
-    std::printf("]}\n");
+    std::printf("],\n");
+    printTokenTypes();
     return 0;
 }

@@ -6,7 +6,7 @@ check_art.py pages ROOT         xmllint --html accepts every generated page
 check_art.py sounds SRC ROOT    soxi -D of every sound matches its table
 check_art.py fonts SRC ROOT     every font of the table is a TrueType file
 check_art.py pictures SRC ROOT  every picture is a PNG of the table's size
-check_art.py twice SRC          two generations give the same sha256 lists
+check_art.py twice SRC KVBOARD  two generations give the same sha256 lists
 """
 import glob
 import os
@@ -106,12 +106,13 @@ def sha256_list(root):
     return out.stdout
 
 
-def check_twice(source):
+def check_twice(source, kvboard):
     with tempfile.TemporaryDirectory(prefix="kvart-twice-") as work:
         lists = []
         for run in ("a", "b"):
             out = os.path.join(work, run)
-            subprocess.run([sys.executable, GENERATE, "--source", source, "--out", out], check=True)
+            subprocess.run([sys.executable, GENERATE, "--source", source, "--out", out, "--kvboard", kvboard],
+                           check=True)
             lists.append(sha256_list(out))
     if not lists[0].strip():
         return fail("the generation wrote nothing")
