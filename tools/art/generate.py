@@ -3,8 +3,8 @@
 
 Usage: generate.py --source REPO --out DIR --kvboard PROGRAM [--only STEP,...] [--stamp FILE]
 
-Steps: fonts, texts, sounds, pictures, definitions (which reads the rules
-engine's tables through kvboard). Every output lands under DIR; nothing else is
+Steps: fonts, texts, sounds, pictures, definitions and boards (both read
+the rules engine's tables through kvboard). Every output lands under DIR; nothing else is
 written. The output depends only on the sources (no time stamps, fixed
 seeds), so two runs give byte-identical files. Prints the wall time.
 """
@@ -15,6 +15,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import kvart_boards  # noqa: E402
 import kvart_definitions  # noqa: E402
 import kvart_fonts  # noqa: E402
 import kvart_pictures  # noqa: E402
@@ -28,6 +29,7 @@ STEPS = {
     "sounds": kvart_sounds.generate,
     "pictures": kvart_pictures.generate,
     "definitions": kvart_definitions.generate,
+    "boards": kvart_boards.generate,
 }
 
 
@@ -50,7 +52,7 @@ def main():
     count = 0
     for step in steps:
         try:
-            if step == "definitions":
+            if step in ("definitions", "boards"):
                 count += STEPS[step](args.source, args.out, args.kvboard)
             else:
                 count += STEPS[step](args.source, args.out)

@@ -1,13 +1,17 @@
-// The generated token display settings read back through the game's own
-// definition reader: "TokensUI-kv" holds one entry for every token type of
-// the rules engine's table, spelled exactly as the table spells it.
+// The generated board and token display settings read back through the
+// game's own definition reader: every drawn board's "BoardUI-kv-<N>" names
+// each region of the standard board once, and "TokensUI-kv" holds one entry
+// for every token type of the rules engine's table, spelled exactly so.
 #include <VRN/Library.h>
 #include <gameBoxUIConfig.pb.h>
 #include <kvdm/DataModelLib.h>
+#include <dataModel.pb.h>
 #include <kvdmdata/BoardDisplayConfig.h>
+#include <kvdmdata/StandardBoards.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +25,29 @@ std::unique_ptr<VRN::LibraryBase> generatedGameLibrary()
     auto library = std::make_unique<VRN::LibraryBase>("Kestrevale");
     VRN::LibraryBase::setResourceRoot(previous);
     return library;
+}
+
+TEST(GeneratedBoardUI, EveryDrawnBoardLoadsWithEveryRegionConfigured)
+{
+    auto library = generatedGameLibrary();
+    int drawn = 0;
+    for (int players = 2; players <= 5; ++players) {
+        const std::string map = std::string(KV_SOURCE_DIR) + "/assets/boards/kv-" + std::to_string(players) + ".yaml";
+        if (!std::filesystem::exists(map))
+            continue;
+        ++drawn;
+        std::unique_ptr<pb::BoardUIConfig> config;
+        ASSERT_NO_THROW(config = kvdm::loadBoardUIConfig(*library, "kv", players)) << players;
+        auto board = kvdm::standardBoard(players);
+        kvdm::BoardRegionsUI matched;
+        ASSERT_NO_THROW(matched = kvdm::matchBoardUIConfig(*board, *config)) << players;
+        for (int i = 0; i < board->region_size(); ++i) {
+            EXPECT_EQ(matched.byDetectionValue[static_cast<size_t>(i + 1)], i) << board->region(i).region_id();
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::string(KV_GENERATED_RESOURCES_DIR) + "/" +
+                                                         config->board_image_name()));
+        }
+    }
+    EXPECT_GE(drawn, 1);
 }
 
 TEST(GeneratedTokensUI, LoadsWithOneEntryPerTokenTypeOfTheRules)
