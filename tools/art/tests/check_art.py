@@ -1,0 +1,211 @@
+#!/usr/bin/python3
+"""Checks of the generated resources against standard tools.
+
+check_art.py strings ROOT       xmllint accepts every localizedStrings.xml
+check_art.py pages ROOT         xmllint --html accepts every generated page
+check_art.py sounds SRC ROOT    soxi -D of every sound matches its table
+check_art.py fonts SRC ROOT     every font of the table is a TrueType file
+check_art.py pictures SRC ROOT  every picture is a PNG of the table's size
+check_art.py boards SRC ROOT KVBOARD  detection images against the rules' boards
+check_art.py twice SRC KVBOARD  two generations give the same sha256 lists
+"""
+import glob
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+
+import numpy  # noqa: E402
+
+import kvart_boards  # noqa: E402
+from kvart_common import load_yaml  # noqa: E402
+from kvart_sounds import EFFECT_RANGE, load_table  # noqa: E402
+
+GENERATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "generate.py")
+
+
+def fail(message):
+    print("FAIL: " + message)
+    return 1
+
+
+def xmllint(files, extra):
+    if not files:
+        return fail("nothing to check")
+    result = subprocess.run(["xmllint", "--noout"] + extra + files, stderr=subprocess.PIPE, text=True)
+    if result.returncode != 0 or result.stderr.strip():
+        return fail("xmllint: " + result.stderr.strip())
+    print("xmllint accepts %d files" % len(files))
+    return 0
+
+
+def check_strings(root):
+    return xmllint(sorted(glob.glob(os.path.join(root, "*.lproj", "localizedStrings.xml"))), [])
+
+
+def check_pages(root):
+    return xmllint(sorted(glob.glob(os.path.join(root, "compendium", "*", "*.html"))), ["--html"])
+
+
+def soxi_duration(path):
+    return float(subprocess.run(["soxi", "-D", path], check=True, stdout=subprocess.PIPE, text=True).stdout)
+
+
+def check_sounds(source, root):
+    effects, music = load_table(source)
+    errors = 0
+    for name, recipe in sorted(list(effects.items()) + list(music.items())):
+        path = os.path.join(root, name + ".ogg")
+        if not os.path.isfile(path):
+            errors += fail("%s.ogg is missing" % name)
+            continue
+        measured = soxi_duration(path)
+        expected = recipe["duration"] if name in effects else recipe["beat"] * len(recipe["notes"])
+        if abs(measured - expected) > 0.005:
+            errors += fail("%s lasts %.3f s, its table says %.3f s" % (name, measured, expected))
+        if name in effects and not EFFECT_RANGE[0] <= measured <= EFFECT_RANGE[1]:
+            errors += fail("effect %s lasts %.3f s" % (name, measured))
+    print("%d sounds checked" % (len(effects) + len(music)))
+    return errors
+
+
+def check_fonts(source, root):
+    errors = 0
+    table = load_yaml(os.path.join(source, "assets", "fonts.yaml"))["fonts"]
+    for name in sorted(table):
+        path = os.path.join(root, name)
+        if not os.path.isfile(path):
+            errors += fail(name + " is missing")
+            continue
+        with open(path, "rb") as f:
+            if f.read(4) not in (b"\x00\x01\x00\x00", b"true"):
+                errors += fail(name + " is not a TrueType font")
+    print("%d fonts checked" % len(table))
+    return errors
+
+
+def check_pictures(source, root):
+    from PIL import Image
+    size = load_yaml(os.path.join(source, "assets", "art", "pictures.yaml"))["size"]
+    import kvart_pictures
+    files = [os.path.join(root, name) for name, _svg in kvart_pictures.pictures(source)]
+    if not files:
+        return fail("no pictures")
+    errors = 0
+    for path in files:
+        with Image.open(path) as image:
+            if image.format != "PNG" or image.size != (size, size) or image.mode != "RGBA":
+                errors += fail("%s is %s %s %s" % (os.path.basename(path), image.format, image.size, image.mode))
+            elif image.getextrema()[3][1] == 0:
+                errors += fail(os.path.basename(path) + " is fully transparent")
+    print("%d pictures checked" % len(files))
+    return errors
+
+
+def connected_parts(mask):
+    """Number of 4-connected parts of a boolean mask."""
+    seen = numpy.zeros(mask.shape, dtype=bool)
+    parts = 0
+    h, w = mask.shape
+    for y0, x0 in zip(*numpy.nonzero(mask)):
+        if seen[y0, x0]:
+            continue
+        parts += 1
+        stack = [(y0, x0)]
+        seen[y0, x0] = True
+        while stack:
+            y, x = stack.pop()
+            for ny, nx in ((y + 1, x), (y - 1, x), (y, x + 1), (y, x - 1)):
+                if 0 <= ny < h and 0 <= nx < w and mask[ny, nx] and not seen[ny, nx]:
+                    seen[ny, nx] = True
+                    stack.append((ny, nx))
+    return parts
+
+
+def check_board(root, board):
+    from PIL import Image
+    import xml.etree.ElementTree as ET
+    n, regions = board["players"], board["regions"]
+    config = ET.parse(os.path.join(root, "Kestrevale.bundle", "BoardUI-kv-%d.protoxml" % n)).find("message")
+    entries = {e.get("region_id"): e for e in config.findall("region_ui_config")}
+    number = {r["id"]: int(entries[r["id"]].get("hit_detection_id")) for r in regions if r["id"] in entries}
+    errors = 0
+    if set(entries) != {r["id"] for r in regions} or sorted(number.values()) != list(range(1, len(regions) + 1)):
+        return fail("board %d: entries or detection ids do not match the board's regions" % n)
+    with Image.open(os.path.join(root, config.get("region_detection_image_name"))) as image:
+        grid = numpy.array(image.convert("RGB"))[:, :, 0].astype(numpy.int32)
+    name = {v: k for k, v in number.items()}
+    touching = {tuple(sorted((name[a], name[b]))) for a, b in kvart_boards.touching_pairs(grid)}
+    wanted = {tuple(sorted(p)) for p in board["neighbours"]}
+    if touching != wanted:
+        errors += fail("board %d: missing %s, extra %s" % (n, sorted(wanted - touching), sorted(touching - wanted)))
+    on_border = {name[v] for v in kvart_boards.border_numbers(grid)}
+    edge = {r["id"] for r in regions if r["edge"]}
+    if on_border != edge:
+        errors += fail("board %d: border missing %s, extra %s" % (n, sorted(edge - on_border), sorted(on_border - edge)))
+    yy, xx = numpy.mgrid[-12:13, -12:13]
+    disc = xx * xx + yy * yy <= 144
+    for region, value in sorted(number.items()):
+        mask = grid == value
+        if connected_parts(mask) != 1:
+            errors += fail("board %d: %s is not one connected area" % (n, region))
+        pos = entries[region].find("highlight_pos")
+        x, y = int(float(pos.get("x"))), int(float(pos.get("y")))
+        window = grid[y - 12:y + 13, x - 12:x + 13]
+        if window.shape != disc.shape or not (window[disc] == value).all():
+            errors += fail("board %d: no 24-pixel disc of %s around (%d, %d)" % (n, region, x, y))
+        for kind in ("OK", "KO", "Solid"):
+            picture = config.get("region_highlight_%s_image_name_format" % kind).replace("%d", str(value))
+            if not os.path.isfile(os.path.join(root, picture)):
+                errors += fail("board %d: %s is missing" % (n, picture))
+    print("board %d: %d regions, %d neighbour pairs checked" % (n, len(regions), len(wanted)))
+    return errors
+
+
+def check_boards(source, root, kvboard):
+    boards = json.loads(subprocess.run([kvboard], check=True, stdout=subprocess.PIPE, text=True).stdout)["boards"]
+    drawn = kvart_boards.map_players(source)
+    if not drawn:
+        return fail("no board maps")
+    return sum(check_board(root, b) for b in boards if b["players"] in drawn)
+
+
+def sha256_list(root):
+    files = sorted(os.path.relpath(p, root) for p in glob.glob(os.path.join(root, "**"), recursive=True)
+                   if os.path.isfile(p))
+    out = subprocess.run(["sha256sum", "--"] + files, cwd=root, check=True, stdout=subprocess.PIPE, text=True)
+    return out.stdout
+
+
+def check_twice(source, kvboard):
+    with tempfile.TemporaryDirectory(prefix="kvart-twice-") as work:
+        lists = []
+        for run in ("a", "b"):
+            out = os.path.join(work, run)
+            subprocess.run([sys.executable, GENERATE, "--source", source, "--out", out, "--kvboard", kvboard],
+                           check=True)
+            lists.append(sha256_list(out))
+    if not lists[0].strip():
+        return fail("the generation wrote nothing")
+    if lists[0] != lists[1]:
+        a, b = set(lists[0].splitlines()), set(lists[1].splitlines())
+        return fail("the two generations differ:\n" + "\n".join(sorted(a ^ b)[:20]))
+    print("%d files identical in both runs" % len(lists[0].splitlines()))
+    return 0
+
+
+def main(argv):
+    checks = {"strings": check_strings, "pages": check_pages, "sounds": check_sounds, "fonts": check_fonts, "pictures": check_pictures,
+              "boards": check_boards,
+              "twice": check_twice}
+    if len(argv) < 2 or argv[1] not in checks:
+        print(__doc__)
+        return 2
+    return 1 if checks[argv[1]](*argv[2:]) else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
