@@ -5,6 +5,9 @@
 
 #include "VRN/StringUtils.h"
 
+#include "VRN/Logging.h"
+
+#include <boost/log/keywords/channel.hpp>
 #include <boost/log/trivial.hpp>
 
 #include <cstdio>
@@ -36,6 +39,12 @@ public:
     const char* name() const noexcept override { return "HTTP Error"; }
     std::string message(int value) const override { return "HTTP status " + std::to_string(value); }
 };
+
+VRN::ChannelLogger& channel()
+{
+    static VRN::ChannelLogger logger(boost::log::keywords::channel = std::string("WebService"));
+    return logger;
+}
 
 std::mutex& agentMutex()
 {
@@ -174,8 +183,8 @@ void WebService::execute(Completion completion, int* handleOut)
     // The transfer pointer is set before the request can complete.
     DownloadManagerCurl::getInstance().startRequest(url, done, method, body.empty() ? nullptr : &body, &_transfer);
     if (alive->load() && _transfer && _transfer->getState() == Download::Running)
-        BOOST_LOG_TRIVIAL(debug) << "WebService running: [" << methodName(method) << "] "
-                                 << redactURLForLog(url.toString());
+        BOOST_LOG_SEV(channel(), boost::log::trivial::debug)
+            << "WebService running: [" << methodName(method) << "] " << redactURLForLog(url.toString());
 }
 
 void WebService::_onDownloadFinished(const std::shared_ptr<Download>& download, Download::EState state)
