@@ -1,0 +1,53 @@
+#pragma once
+// Where the web services go and how long a transfer may take: process-wide
+// settings read when a request is built, so tests (and the debug console)
+// can point every service at another host.
+//
+// Contract:
+// - Hosts are texts appended directly after "http://" or "https://"; each
+//   ends with "/" so that a path can follow. Defaults are the production
+//   hosts.
+// - Setters and getters may be called from any thread (a mutex guards them);
+//   a request reads them once, when it builds its URL.
+#include <chrono>
+#include <string>
+
+namespace VRN {
+
+class WebServiceSettings {
+public:
+    WebServiceSettings() = delete;
+
+    // The account service's REST API ("api.vornhale.com/").
+    static std::string apiHost();
+    static void setApiHost(const std::string& host);
+    // The maker's site API base ("www.vornhale.com/api/common/").
+    static std::string siteApiBase();
+    static void setSiteApiBase(const std::string& base);
+    // The hosted status page ("status.vornhale.com/") and its test pages'
+    // host ("status-tests.vornhale.com", no trailing slash: the test path
+    // starts with "/").
+    static std::string statusPageHost();
+    static void setStatusPageHost(const std::string& host);
+    static std::string statusTestHost();
+    static void setStatusTestHost(const std::string& host);
+
+    // Transfer time-outs: connecting (15 s) and the whole transfer (60 s).
+    static std::chrono::milliseconds connectTimeout();
+    static std::chrono::milliseconds transferTimeout();
+    static void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds transfer);
+
+    // libcurl's diagnostics on standard error (on by default); the
+    // Authorization header and password values never appear in them.
+    static bool verboseTransfers();
+    static void setVerboseTransfers(bool verbose);
+
+    // Restores every default.
+    static void reset();
+};
+
+// The URL text with the value of every query item whose name holds
+// "password" or "secret" (any case) replaced by "***": what logs show.
+std::string redactURLForLog(const std::string& url);
+
+} // namespace VRN

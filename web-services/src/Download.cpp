@@ -1,0 +1,512 @@
+#include "webservices/Download.h"
+
+#include "DownloadCurl.h"
+#include "webservices/WebServiceSettings.h"
+
+#include "VRN/StringUtils.h"
+#include "VRN/SystemUtils.h"
+#include "VRN/Worker.h"
+#include "gx/GXOperationPool.h"
+
+#include <boost/log/trivial.hpp>
+
+#include <cstdio>
+#include <cstring>
+
+namespace VRN {
+
+namespace {
+
+class DownloadErrorCategoryImpl : public boost::system::error_category {
+public:
+    const char* name() const noexcept override { return "Download Error"; }
+    std::string message(int value) const override
+    {
+        switch (static_cast<DownloadError>(value)) {
+        case DownloadError::NoInternetConnection:
+            return "No Internet Connection";
+        case DownloadError::InvalidScheme:
+            return "Invalid Scheme";
+        case DownloadError::UrlNotFound:
+            return "Url not Found";
+        case DownloadError::Unknown:
+            return "unknown error";
+        case DownloadError::TransferFailed:
+            return "Transfer Failed";
+        case DownloadError::TimedOut:
+            return "Timed Out";
+        }
+        return "";
+    }
+};
+
+std::mutex& userAgentMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::string& userAgent()
+{
+    static std::string text;
+    return text;
+}
+
+bool isWebScheme(const URL& url) { return url.getScheme() == "http" || url.getScheme() == "https"; }
+
+} // namespace
+
+const boost::system::error_category& downloadErrorCategory()
+{
+    static const DownloadErrorCategoryImpl category;
+    return category;
+}
+
+boost::system::error_code makeErrorCode(DownloadError error)
+{
+    return boost::system::error_code(static_cast<int>(error), downloadErrorCategory());
+}
+
+// ---- Download
+
+Download::~Download() = default;
+
+void Download::cancel() { _state = Cancelled; }
+
+void Download::_fail(const boost::system::error_code& error)
+{
+    _state = Failed;
+    _error = error;
+}
+
+void Download::setUserAgent(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(userAgentMutex());
+    userAgent() = text;
+}
+
+std::string Download::getUserAgent()
+{
+    std::lock_guard<std::mutex> lock(userAgentMutex());
+    return userAgent();
+}
+
+// ---- DownloadManager
+
+DownloadManager::DownloadManager() : _dispatcher(operationPoolDispatcher()) {}
+
+DownloadManager::~DownloadManager() = default;
+
+void DownloadManager::setDispatcher(Dispatcher dispatcher)
+{
+    std::lock_guard<std::mutex> lock(DownloadManagerCurl::curlMutex());
+    _dispatcher = std::move(dispatcher);
+}
+
+void DownloadManager::setCAFilePath(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(DownloadManagerCurl::curlMutex());
+    _caFile = path;
+}
+
+std::string DownloadManager::getCAFilePath() const
+{
+    std::lock_guard<std::mutex> lock(DownloadManagerCurl::curlMutex());
+    return _caFile;
+}
+
+DownloadManager::Dispatcher DownloadManager::operationPoolDispatcher()
+{
+    return [](std::shared_ptr<Download> download, Download::EState state, Download::Completion completion) {
+        auto pool = gx::GXOperationPool::instance();
+        if (!pool || !completion)
+            return;
+        pool->executeInMainThread([download, state, completion] { completion(download, state); });
+    };
+}
+
+void DownloadManager::_dispatch(const std::shared_ptr<Download>& download, Download::EState state,
+                                const Download::Completion& completion)
+{
+    if (_dispatcher)
+        _dispatcher(download, state, completion);
+    else if (completion)
+        completion(download, state);
+}
+
+// ---- DownloadManagerCurl
+
+struct DownloadManagerCurl::Multi {
+    CURLM* handle = nullptr;
+    std::vector<std::shared_ptr<DownloadCurl>> pending;
+};
+
+std::mutex& DownloadManagerCurl::curlMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+DownloadManagerCurl& DownloadManagerCurl::getInstance()
+{
+    static DownloadManagerCurl manager;
+    return manager;
+}
+
+DownloadManagerCurl::DownloadManagerCurl() : _multi(new Multi)
+{
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    _thread = std::make_unique<Worker>("Downloads");
+    _thread->runAndWait([this] { _multi->handle = curl_multi_init(); });
+    _thread->post([this] { _run(); });
+}
+
+DownloadManagerCurl::~DownloadManagerCurl()
+{
+    _stop = true;
+    if (_multi->handle)
+        curl_multi_wakeup(_multi->handle);
+    _thread->stop();
+    std::lock_guard<std::mutex> lock(curlMutex());
+    for (auto& entry : _live) {
+        entry.second->cancel();
+        if (auto curl = std::dynamic_pointer_cast<DownloadCurl>(entry.second)) {
+            if (curl->easy() && _multi->handle)
+                curl_multi_remove_handle(_multi->handle, curl->easy());
+            curl->abandon();
+        }
+    }
+    _live.clear();
+    _multi->pending.clear();
+    if (_multi->handle)
+        curl_multi_cleanup(_multi->handle);
+    _multi->handle = nullptr;
+}
+
+std::shared_ptr<Download> DownloadManagerCurl::createDownload() { return std::make_shared<DownloadCurl>(this); }
+
+std::size_t DownloadManagerCurl::liveCount() const
+{
+    std::lock_guard<std::mutex> lock(curlMutex());
+    return _live.size();
+}
+
+void DownloadManagerCurl::startDownload(const URL& url, Download::Completion completion, std::shared_ptr<Download>* out)
+{
+    startRequest(url, std::move(completion), Download::GET, nullptr, out);
+}
+
+void DownloadManagerCurl::startRequest(const URL& url, Download::Completion completion, int method,
+                                       const std::vector<char>* body, std::shared_ptr<Download>* out)
+{
+    std::shared_ptr<Download> download;
+    // Plain downloads are checked too: their addresses (avatars, news) come
+    // from servers.
+    if (!isWebScheme(url)) {
+        download = createDownload();
+        if (out)
+            *out = download;
+        download->_fail(makeErrorCode(DownloadError::InvalidScheme));
+        BOOST_LOG_TRIVIAL(error) << "DownloadManagerCurl::startRequest - refused scheme \"" << url.getScheme() << "\"";
+        if (completion)
+            completion(download, Download::Failed);
+        return;
+    }
+    if (!_createAndCheck(url, completion, download, out))
+        return;
+    download->setMethodAndBody(method, body);
+    _registerAndStart(url, completion, download);
+}
+
+bool DownloadManagerCurl::_createAndCheck(const URL&, const Download::Completion& completion,
+                                          std::shared_ptr<Download>& download, std::shared_ptr<Download>* out)
+{
+    download = createDownload();
+    if (out)
+        *out = download;
+    if (hasInternetConnection())
+        return true;
+    download->_fail(makeErrorCode(DownloadError::NoInternetConnection));
+    if (completion)
+        completion(download, Download::Failed);
+    return false;
+}
+
+void DownloadManagerCurl::_registerAndStart(const URL& url, const Download::Completion& completion,
+                                            const std::shared_ptr<Download>& download)
+{
+    {
+        std::lock_guard<std::mutex> lock(curlMutex());
+        _live[download.get()] = download;
+    }
+    download->start(url, [this, completion](std::shared_ptr<Download> d, Download::EState state) {
+        _dispatch(d, state, completion);
+        if (state == Download::Succeeded || state == Download::Cancelled || state == Download::Failed)
+            _live.erase(d.get());
+    });
+    if (download->getState() != Download::Failed) {
+        if (_multi->handle)
+            curl_multi_wakeup(_multi->handle);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(curlMutex());
+        _live.erase(download.get());
+    }
+    if (completion)
+        completion(download, Download::Failed);
+}
+
+void DownloadManagerCurl::_run()
+{
+    if (!_multi->handle)
+        return;
+    while (!_stop) {
+        _pass();
+        int fds = 0;
+        curl_multi_poll(_multi->handle, nullptr, 0, 20, &fds);
+    }
+}
+
+void DownloadManagerCurl::_pass()
+{
+    std::lock_guard<std::mutex> lock(curlMutex());
+    for (auto& download : _multi->pending) {
+        CURLMcode code = curl_multi_add_handle(_multi->handle, download->easy());
+        if (code != CURLM_OK) {
+            BOOST_LOG_TRIVIAL(error) << "curl_multi_add_handle: ERROR " << code << " FOR "
+                                     << redactURLForLog(download->getURL().toString());
+            download->complete(CURLE_FAILED_INIT);
+        }
+    }
+    _multi->pending.clear();
+    int running = 0;
+    while (curl_multi_perform(_multi->handle, &running) == CURLM_CALL_MULTI_PERFORM) {}
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(_multi->handle, &left)) {
+        if (message->msg != CURLMSG_DONE)
+            continue;
+        std::shared_ptr<DownloadCurl> found;
+        for (auto& entry : _live) {
+            auto curl = std::dynamic_pointer_cast<DownloadCurl>(entry.second);
+            if (curl && curl->easy() == message->easy_handle) {
+                found = curl;
+                break;
+            }
+        }
+        if (!found) {
+            BOOST_LOG_TRIVIAL(error) << "CURL easy handle not found.";
+            continue;
+        }
+        curl_multi_remove_handle(_multi->handle, found->easy());
+        found->complete(message->data.result);
+    }
+}
+
+// ---- DownloadCurl (curl mutex held unless said otherwise)
+
+namespace {
+
+// Verbose output without credentials: Authorization headers and password
+// values in request lines are masked.
+std::string redactHeaderBlock(const std::string& block)
+{
+    std::string out;
+    std::size_t at = 0;
+    while (at < block.size()) {
+        std::size_t end = block.find('\n', at);
+        std::string line = block.substr(at, end == std::string::npos ? std::string::npos : end - at + 1);
+        at = end == std::string::npos ? block.size() : end + 1;
+        std::size_t colon = line.find(':');
+        std::string name = colon == std::string::npos ? "" : line.substr(0, colon);
+        if (StringUtils::compareIgnoreCase(name, "Authorization") == 0 ||
+            StringUtils::compareIgnoreCase(name, "Proxy-Authorization") == 0)
+            out += name + ": ***\r\n";
+        else
+            out += redactURLForLog(line);
+    }
+    return out;
+}
+
+int debugOutput(CURL*, curl_infotype type, char* data, size_t size, void*)
+{
+    std::string text(data, size);
+    const char* prefix = nullptr;
+    switch (type) {
+    case CURLINFO_TEXT:
+        prefix = "* ";
+        break;
+    case CURLINFO_HEADER_IN:
+        prefix = "< ";
+        break;
+    case CURLINFO_HEADER_OUT:
+        prefix = "> ";
+        text = redactHeaderBlock(text);
+        break;
+    default:
+        return 0; // bodies stay out of the diagnostics
+    }
+    std::fputs(prefix, stderr);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    return 0;
+}
+
+} // namespace
+
+DownloadCurl::~DownloadCurl() { _releaseHandles(); }
+
+void DownloadCurl::setMethodAndBody(int method, const std::vector<char>* body)
+{
+    _method = method;
+    if (body)
+        _body = *body;
+    else
+        _body.clear();
+}
+
+void DownloadCurl::start(const URL& url, Completion completion)
+{
+    auto* manager = static_cast<DownloadManagerCurl*>(_manager);
+    std::lock_guard<std::mutex> lock(DownloadManagerCurl::curlMutex());
+    _url = url;
+    _state = Running;
+    if (!manager->_multi->handle) {
+        BOOST_LOG_TRIVIAL(error) << "DownloadCurl::_start - fCurlMultiHandle not yet initialized";
+        return _fail(makeErrorCode(DownloadError::TransferFailed));
+    }
+    _easy = curl_easy_init();
+    if (!_easy) {
+        BOOST_LOG_TRIVIAL(error) << "DownloadCurl::_start - Could not create CURL handle";
+        return _fail(makeErrorCode(DownloadError::TransferFailed));
+    }
+    _received = std::make_shared<std::vector<char>>();
+    _completion = std::move(completion);
+    if (!_configure()) {
+        _releaseHandles();
+        return _fail(makeErrorCode(DownloadError::TransferFailed));
+    }
+    manager->_multi->pending.push_back(shared_from_this());
+}
+
+bool DownloadCurl::_configure()
+{
+    auto* manager = static_cast<DownloadManagerCurl*>(_manager);
+    std::memset(_errorBuffer, 0, sizeof _errorBuffer);
+    curl_easy_setopt(_easy, CURLOPT_URL, _url.toString().c_str());
+    curl_easy_setopt(_easy, CURLOPT_ERRORBUFFER, _errorBuffer);
+    curl_easy_setopt(_easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(_easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(_easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(_easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(_easy, CURLOPT_CONNECTTIMEOUT_MS, long(WebServiceSettings::connectTimeout().count()));
+    curl_easy_setopt(_easy, CURLOPT_TIMEOUT_MS, long(WebServiceSettings::transferTimeout().count()));
+    curl_easy_setopt(_easy, CURLOPT_WRITEFUNCTION, &DownloadCurl::_write);
+    curl_easy_setopt(_easy, CURLOPT_WRITEDATA, this);
+    if (!manager->_caFile.empty())
+        curl_easy_setopt(_easy, CURLOPT_CAINFO, manager->_caFile.c_str());
+    std::string agent = getUserAgent();
+    if (!agent.empty())
+        curl_easy_setopt(_easy, CURLOPT_USERAGENT, agent.c_str());
+    if (WebServiceSettings::verboseTransfers()) {
+        curl_easy_setopt(_easy, CURLOPT_DEBUGFUNCTION, &debugOutput);
+        curl_easy_setopt(_easy, CURLOPT_VERBOSE, 1L);
+    }
+    if (!_setMethod())
+        return false;
+    _setHeaders();
+    return true;
+}
+
+bool DownloadCurl::_setMethod()
+{
+    auto sendBody = [this] {
+        curl_easy_setopt(_easy, CURLOPT_POSTFIELDSIZE, long(_body.size()));
+        curl_easy_setopt(_easy, CURLOPT_POSTFIELDS, _body.data());
+    };
+    switch (_method) {
+    case GET:
+        curl_easy_setopt(_easy, CURLOPT_CUSTOMREQUEST, "GET");
+        return true;
+    case POST:
+        curl_easy_setopt(_easy, CURLOPT_POST, 1L);
+        sendBody();
+        return true;
+    case PUT:
+        curl_easy_setopt(_easy, CURLOPT_POST, 1L);
+        curl_easy_setopt(_easy, CURLOPT_CUSTOMREQUEST, "PUT");
+        sendBody();
+        return true;
+    case DELETE:
+        // A DELETE that carries a body sends it.
+        if (!_body.empty()) {
+            curl_easy_setopt(_easy, CURLOPT_POST, 1L);
+            sendBody();
+        }
+        curl_easy_setopt(_easy, CURLOPT_CUSTOMREQUEST, "DELETE");
+        return true;
+    }
+    BOOST_LOG_TRIVIAL(error) << "DownloadCurl::_start - Method not implemented";
+    return false;
+}
+
+void DownloadCurl::_setHeaders()
+{
+    for (const auto& header : _url.getParameters()) {
+        if (header.first == "User-Agent")
+            continue;
+        _headers = curl_slist_append(_headers, (header.first + ": " + header.second).c_str());
+    }
+    _headers = curl_slist_append(_headers, "Connection: close");
+    curl_easy_setopt(_easy, CURLOPT_HTTPHEADER, _headers);
+}
+
+size_t DownloadCurl::_write(char* data, size_t size, size_t count, void* self)
+{
+    auto* download = static_cast<DownloadCurl*>(self);
+    download->_received->insert(download->_received->end(), data, data + size * count);
+    return size * count;
+}
+
+void DownloadCurl::_releaseHandles()
+{
+    if (_headers)
+        curl_slist_free_all(_headers);
+    _headers = nullptr;
+    if (_easy)
+        curl_easy_cleanup(_easy);
+    _easy = nullptr;
+}
+
+void DownloadCurl::abandon()
+{
+    _releaseHandles();
+    _completion = nullptr;
+}
+
+void DownloadCurl::complete(CURLcode result)
+{
+    long status = 0;
+    curl_easy_getinfo(_easy, CURLINFO_RESPONSE_CODE, &status);
+    _httpStatus = static_cast<uint16_t>(status & 0xFFFF);
+    if (result != CURLE_OK) {
+        BOOST_LOG_TRIVIAL(error) << "curl_multi_perform: ERROR " << result << "  - RESPONSE: " << _httpStatus;
+        DownloadError error = result == CURLE_OPERATION_TIMEDOUT     ? DownloadError::TimedOut
+                              : result == CURLE_UNSUPPORTED_PROTOCOL ? DownloadError::InvalidScheme
+                                                                     : DownloadError::TransferFailed;
+        _fail(makeErrorCode(error));
+    } else {
+        BOOST_LOG_TRIVIAL(info) << "curl_multi_perform: SUCCEED - RESPONSE: " << _httpStatus;
+        _state = Succeeded;
+    }
+    if (_errorBuffer[0])
+        BOOST_LOG_TRIVIAL(error) << "CURL Error Details : " << _errorBuffer;
+    _releaseHandles();
+    auto self = shared_from_this();
+    auto completion = std::move(_completion);
+    _completion = nullptr;
+    if (completion)
+        completion(self, _state.load());
+}
+
+} // namespace VRN

@@ -1,0 +1,104 @@
+#include "webservices/WebServiceSettings.h"
+
+#include "VRN/StringUtils.h"
+
+#include <mutex>
+
+namespace VRN {
+
+namespace {
+
+struct Settings {
+    std::string apiHost = "api.vornhale.com/";
+    std::string siteApiBase = "www.vornhale.com/api/common/";
+    std::string statusPageHost = "status.vornhale.com/";
+    std::string statusTestHost = "status-tests.vornhale.com";
+    std::chrono::milliseconds connectTimeout{15000};
+    std::chrono::milliseconds transferTimeout{60000};
+    bool verbose = true;
+};
+
+std::mutex& settingsMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+Settings& settings()
+{
+    static Settings s;
+    return s;
+}
+
+template <typename T>
+T read(T Settings::*field)
+{
+    std::lock_guard<std::mutex> lock(settingsMutex());
+    return settings().*field;
+}
+
+template <typename T>
+void write(T Settings::*field, const T& value)
+{
+    std::lock_guard<std::mutex> lock(settingsMutex());
+    settings().*field = value;
+}
+
+bool isSecretName(const std::string& name)
+{
+    return StringUtils::containsIgnoreCase(name, "password") || StringUtils::containsIgnoreCase(name, "secret");
+}
+
+std::string redactItems(const std::string& query)
+{
+    std::string out;
+    for (const auto& item : StringUtils::split(query, "&")) {
+        if (!out.empty())
+            out += "&";
+        auto eq = item.find('=');
+        out += (eq != std::string::npos && isSecretName(item.substr(0, eq))) ? item.substr(0, eq + 1) + "***" : item;
+    }
+    return out;
+}
+
+} // namespace
+
+std::string WebServiceSettings::apiHost() { return read(&Settings::apiHost); }
+void WebServiceSettings::setApiHost(const std::string& host) { write(&Settings::apiHost, host); }
+std::string WebServiceSettings::siteApiBase() { return read(&Settings::siteApiBase); }
+void WebServiceSettings::setSiteApiBase(const std::string& base) { write(&Settings::siteApiBase, base); }
+std::string WebServiceSettings::statusPageHost() { return read(&Settings::statusPageHost); }
+void WebServiceSettings::setStatusPageHost(const std::string& host) { write(&Settings::statusPageHost, host); }
+std::string WebServiceSettings::statusTestHost() { return read(&Settings::statusTestHost); }
+void WebServiceSettings::setStatusTestHost(const std::string& host) { write(&Settings::statusTestHost, host); }
+std::chrono::milliseconds WebServiceSettings::connectTimeout() { return read(&Settings::connectTimeout); }
+std::chrono::milliseconds WebServiceSettings::transferTimeout() { return read(&Settings::transferTimeout); }
+
+void WebServiceSettings::setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds transfer)
+{
+    std::lock_guard<std::mutex> lock(settingsMutex());
+    settings().connectTimeout = connect;
+    settings().transferTimeout = transfer;
+}
+
+bool WebServiceSettings::verboseTransfers() { return read(&Settings::verbose); }
+void WebServiceSettings::setVerboseTransfers(bool verbose) { write(&Settings::verbose, verbose); }
+
+void WebServiceSettings::reset()
+{
+    std::lock_guard<std::mutex> lock(settingsMutex());
+    settings() = Settings();
+}
+
+std::string redactURLForLog(const std::string& url)
+{
+    auto q = url.find('?');
+    if (q == std::string::npos)
+        return url;
+    auto hash = url.find('#', q);
+    std::string query = url.substr(q + 1, hash == std::string::npos ? std::string::npos : hash - q - 1);
+    std::string rest = hash == std::string::npos ? "" : url.substr(hash);
+    return url.substr(0, q + 1) + redactItems(query) + rest;
+}
+
+} // namespace VRN

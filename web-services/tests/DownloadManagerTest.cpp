@@ -1,0 +1,260 @@
+#include "WebFixture.h"
+
+#include "testsupport/Files.h"
+#include "testsupport/Processes.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace VRN;
+using wstest::pump;
+
+namespace {
+
+struct Result {
+    std::shared_ptr<Download> download;
+    Download::EState state = Download::NotStarted;
+    int calls = 0;
+    bool onMainThread = false;
+    std::string body() const
+    {
+        auto& data = download->getReceivedData();
+        return data ? std::string(data->begin(), data->end()) : std::string();
+    }
+};
+
+Download::Completion recorder(Result& result)
+{
+    return [&result](std::shared_ptr<Download> d, Download::EState state) {
+        result.download = d;
+        result.state = state;
+        result.onMainThread = gx::isMainThread();
+        ++result.calls;
+    };
+}
+
+URL urlOf(const std::string& text)
+{
+    URL url;
+    url.parse(text);
+    return url;
+}
+
+std::vector<char> bytes(const std::string& text) { return std::vector<char>(text.begin(), text.end()); }
+
+class DownloadManagerTest : public wstest::WebTest {
+protected:
+    Result request(const URL& url, int method = Download::GET, const std::string* body = nullptr)
+    {
+        Result result;
+        std::vector<char> data = body ? bytes(*body) : std::vector<char>();
+        DownloadManagerCurl::getInstance().startRequest(url, recorder(result), method, body ? &data : nullptr);
+        EXPECT_TRUE(pump([&] { return result.calls > 0; }));
+        return result;
+    }
+    wstest::TestServer server;
+};
+
+TEST_F(DownloadManagerTest, SendsSortedHeadersWithoutUserAgentAndClosesLast)
+{
+    URL url = urlOf(server.url("json"));
+    url.setParameter("X-Zeta", "z");
+    url.setParameter("Accept", "application/json");
+    url.setParameter("User-Agent", "not-sent");
+    url.setParameter("Authorization", "Bearer abc");
+    Result result = request(url);
+    ASSERT_EQ(Download::Succeeded, result.state);
+    EXPECT_TRUE(result.onMainThread);
+    EXPECT_EQ(200, result.download->getHTTPStatus());
+    EXPECT_EQ("{\"ok\":\"1\"}", result.body());
+    EXPECT_FALSE(result.download->getError());
+
+    auto requests = server.requests();
+    ASSERT_EQ(1u, requests.size());
+    std::vector<std::string> ours;
+    for (const auto& h : requests[0].headers)
+        if (h.first == "Accept" || h.first == "Authorization" || h.first == "X-Zeta" || h.first == "Connection")
+            ours.push_back(h.first);
+    EXPECT_EQ((std::vector<std::string>{"Accept", "Authorization", "X-Zeta", "Connection"}), ours);
+    EXPECT_EQ("close", requests[0].header("Connection"));
+    EXPECT_NE("not-sent", requests[0].header("User-Agent"));
+}
+
+// Our status and body against the curl tool's for the same addresses.
+TEST_F(DownloadManagerTest, StatusAndBodyMatchTheCurlTool)
+{
+    for (std::string path : {"json", "status/404", "status/500", "redirect", "status/201"}) {
+        SCOPED_TRACE(path);
+        Result result = request(urlOf(server.url(path)));
+        ASSERT_EQ(Download::Succeeded, result.state);
+        testsupport::TempDir dir;
+        std::string status =
+            testsupport::runTool("curl -s -L --cacert " + wstest::TestCertificates::get().caFile() + " -o " +
+                                 dir.file("body") + " -w '%{http_code}' '" + server.url(path) + "'");
+        EXPECT_EQ(status, std::to_string(result.download->getHTTPStatus()));
+        EXPECT_EQ(testsupport::readFile(dir.file("body")), result.body());
+    }
+}
+
+TEST_F(DownloadManagerTest, HTTPErrorsAreAnswersWithTheirStatus)
+{
+    Result result = request(urlOf(server.url("status/404")));
+    EXPECT_EQ(Download::Succeeded, result.state);
+    EXPECT_EQ(404, result.download->getHTTPStatus());
+    EXPECT_EQ("status 404", result.body());
+}
+
+TEST_F(DownloadManagerTest, RedirectsAreFollowedToTheFinalAnswer)
+{
+    Result result = request(urlOf(server.url("redirect")));
+    EXPECT_EQ(Download::Succeeded, result.state);
+    EXPECT_EQ(200, result.download->getHTTPStatus());
+    EXPECT_EQ("{\"ok\":\"1\"}", result.body());
+    auto requests = server.requests();
+    ASSERT_EQ(2u, requests.size());
+    EXPECT_EQ("/json", requests[1].path);
+}
+
+TEST_F(DownloadManagerTest, RedirectToAnotherSchemeFailsWithInvalidScheme)
+{
+    Result result = request(urlOf(server.url("redirect-ftp")));
+    EXPECT_EQ(Download::Failed, result.state);
+    EXPECT_TRUE(result.download->getError());
+    EXPECT_EQ(makeErrorCode(DownloadError::InvalidScheme), result.download->getError());
+}
+
+TEST_F(DownloadManagerTest, OnlyHttpAndHttpsAreFetched)
+{
+    for (std::string text : {"ftp://127.0.0.1/x", "HTTP://127.0.0.1/x", "file:///etc/passwd", "gopher://x/"}) {
+        SCOPED_TRACE(text);
+        for (bool plain : {false, true}) {
+            Result result;
+            if (plain)
+                DownloadManagerCurl::getInstance().startDownload(urlOf(text), recorder(result));
+            else
+                DownloadManagerCurl::getInstance().startRequest(urlOf(text), recorder(result), Download::GET, nullptr);
+            ASSERT_EQ(1, result.calls); // at once, on the calling thread
+            EXPECT_EQ(Download::Failed, result.state);
+            EXPECT_TRUE(result.download->getError());
+            EXPECT_EQ("Invalid Scheme", result.download->getError().message());
+        }
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(DownloadManagerTest, OfflineCompletesAtOnceWithAnError)
+{
+    wstest::online() = false;
+    Result result;
+    DownloadManagerCurl::getInstance().startDownload(urlOf(server.url("json")), recorder(result));
+    ASSERT_EQ(1, result.calls);
+    EXPECT_EQ(Download::Failed, result.state);
+    EXPECT_TRUE(result.download->getError());
+    EXPECT_EQ("No Internet Connection", result.download->getError().message());
+    EXPECT_EQ(0u, DownloadManagerCurl::getInstance().liveCount());
+}
+
+TEST_F(DownloadManagerTest, MethodsSendTheirBodies)
+{
+    struct Case {
+        int method;
+        std::string name;
+    };
+    std::string body = "a=1&b=%22x%22";
+    for (const Case& c : {Case{Download::POST, "POST"}, Case{Download::PUT, "PUT"}, Case{Download::DELETE, "DELETE"}}) {
+        SCOPED_TRACE(c.name);
+        Result result = request(urlOf(server.url("echo")), c.method, &body);
+        ASSERT_EQ(Download::Succeeded, result.state);
+        auto requests = server.requests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(c.name, requests.back().method);
+        EXPECT_EQ(body, requests.back().body);
+    }
+    Result result = request(urlOf(server.url("echo")), Download::DELETE);
+    EXPECT_EQ("DELETE", server.requests().back().method);
+    EXPECT_EQ("", server.requests().back().body);
+}
+
+TEST_F(DownloadManagerTest, EmptyBodyIsAnEmptyVector)
+{
+    Result result = request(urlOf(server.url("empty")));
+    ASSERT_EQ(Download::Succeeded, result.state);
+    EXPECT_EQ(204, result.download->getHTTPStatus());
+    ASSERT_TRUE(result.download->getReceivedData());
+    EXPECT_TRUE(result.download->getReceivedData()->empty());
+}
+
+TEST_F(DownloadManagerTest, TransfersTimeOut)
+{
+    WebServiceSettings::setTimeouts(std::chrono::milliseconds(2000), std::chrono::milliseconds(700));
+    Result result = request(urlOf(server.url("slow")));
+    EXPECT_EQ(Download::Failed, result.state);
+    EXPECT_EQ(makeErrorCode(DownloadError::TimedOut), result.download->getError());
+}
+
+TEST_F(DownloadManagerTest, ConnectionFailureIsAnError)
+{
+    std::string url = server.url("json");
+    server.stop();
+    Result result = request(urlOf(url));
+    EXPECT_EQ(Download::Failed, result.state);
+    EXPECT_TRUE(result.download->getError());
+    EXPECT_EQ(0, result.download->getHTTPStatus());
+}
+
+TEST_F(DownloadManagerTest, UntrustedServerIsRefused)
+{
+    // The platform store does not know the test CA.
+    DownloadManagerCurl::getInstance().setCAFilePath("");
+    Result result = request(urlOf(server.url("json")));
+    DownloadManagerCurl::getInstance().setCAFilePath(wstest::TestCertificates::get().caFile());
+    EXPECT_EQ(Download::Failed, result.state);
+    EXPECT_TRUE(result.download->getError());
+}
+
+TEST_F(DownloadManagerTest, CancelledTransferStillReportsItsEnd)
+{
+    Result result;
+    std::shared_ptr<Download> download;
+    DownloadManagerCurl::getInstance().startDownload(urlOf(server.url("json")), recorder(result), &download);
+    ASSERT_TRUE(download);
+    download->cancel();
+    ASSERT_TRUE(pump([&] { return result.calls > 0; }));
+    EXPECT_EQ(Download::Succeeded, result.state);
+}
+
+// Verbose diagnostics go to standard error without the bearer token or a
+// password from the query.
+TEST_F(DownloadManagerTest, VerboseOutputHidesCredentials)
+{
+    testsupport::TempDir dir;
+    fflush(stderr);
+    int saved = dup(2);
+    int fd = open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 2);
+    close(fd);
+    WebServiceSettings::setVerboseTransfers(true);
+    URL url = urlOf(server.url("json?login=bob&password=hunter2"));
+    url.setParameter("Authorization", "Bearer SECRET-TOKEN-42");
+    Result result = request(url);
+    WebServiceSettings::setVerboseTransfers(false);
+    fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    ASSERT_EQ(Download::Succeeded, result.state);
+    std::string output = testsupport::readFile(dir.file("stderr"));
+    EXPECT_NE(std::string::npos, output.find("Authorization: ***"));
+    EXPECT_NE(std::string::npos, output.find("password=***"));
+    EXPECT_EQ(std::string::npos, output.find("SECRET-TOKEN-42"));
+    EXPECT_EQ(std::string::npos, output.find("hunter2"));
+    EXPECT_EQ("Bearer SECRET-TOKEN-42", server.requests().back().header("Authorization"));
+}
+
+TEST(RedactURLForLog, HidesPasswordAndSecretValues)
+{
+    EXPECT_EQ("https://h/p?a=1&password=***&Client_Secret=***#f",
+              redactURLForLog("https://h/p?a=1&password=x%20y&Client_Secret=s#f"));
+    EXPECT_EQ("https://h/p", redactURLForLog("https://h/p"));
+}
+
+} // namespace
