@@ -15,7 +15,8 @@ TEST(SendQueue, HigherPriorityFirstThenArrivalOrder)
     std::string sent;
     const std::pair<const char*, std::int16_t> pushes[] = {{"A", 0}, {"B", 10}, {"C", 0}, {"D", -10}, {"E", 10}};
     for (const auto& [label, priority] : pushes)
-        queue.pushAction(priority, [&sent, label = std::string(label)]() { sent += label; }, label);
+        queue.pushAction(
+            priority, [&sent, label = std::string(label)]() { sent += label; }, label);
     while (queue.size() != 0)
         queue.sendTopQuery();
     EXPECT_EQ(sent, "BEACD");
@@ -27,8 +28,10 @@ TEST(SendQueue, DescribeListsTheNextToSendLast)
 {
     async::SendQueue queue;
     EXPECT_EQ(queue.describe(), "[]");
-    queue.pushAction(0, []() {}, "A");
-    queue.pushAction(10, []() {}, "B");
+    queue.pushAction(
+        0, []() {}, "A");
+    queue.pushAction(
+        10, []() {}, "B");
     const std::regex expected(R"(\[A as (\d+),B as (\d+),\])");
     std::smatch match;
     const std::string text = queue.describe();
