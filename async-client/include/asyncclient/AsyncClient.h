@@ -11,6 +11,7 @@
 // connection.
 #include "asyncclient/AsyncMuxDemux.h"
 #include "asyncclient/Error.h"
+#include "asyncclient/GameCallbackMap.h"
 #include "asyncclient/SendQueue.h"
 
 #include <async.pb.h>
@@ -114,6 +115,64 @@ public:
         _mux->setHandlerSlot(extension.number(), AsyncMuxDemux::typedSlot<T>(extension, std::move(handler)));
     }
 
+    // Handlers of pushed messages: global ones get every message of the type.
+#define ASYNC_GLOBAL_HANDLER(op, T, ext)                                                                               \
+    void op(std::function<void(std::shared_ptr<const com::vornhale::async::T>)> handler)                               \
+    {                                                                                                                  \
+        _setGlobal<com::vornhale::async::T>(com::vornhale::async::T::ext, std::move(handler));                         \
+    }
+    ASYNC_GLOBAL_HANDLER(setServerStatisticsHandler, ServerStatisticsRequest, server_statistics_request)
+    ASYNC_GLOBAL_HANDLER(setPlayerTimeoutHandler, PlayerTimeoutRequest, player_timeout_request)
+    ASYNC_GLOBAL_HANDLER(setBuddyPresencePartialUpdateHandler, AsyncBuddyPresencePartialUpdateRequest,
+                         async_buddy_presence_partial_update_request)
+    ASYNC_GLOBAL_HANDLER(setLobbyPlayerListHandler, LobbyPlayerListRequest, lobby_player_list_request)
+    ASYNC_GLOBAL_HANDLER(setLobbyGameListHandler, LobbyGameListRequest, lobby_game_list_request)
+    ASYNC_GLOBAL_HANDLER(setLobbyPlayerInfoHandler, LobbyPlayerInfoRequest, lobby_player_info_request)
+    ASYNC_GLOBAL_HANDLER(setLobbyGameCreatedHandler, LobbyGameCreatedRequest, lobby_game_created_request)
+    ASYNC_GLOBAL_HANDLER(setGameCreatedHandler, GameCreatedRequest, game_created_request)
+    ASYNC_GLOBAL_HANDLER(setLobbyNewPlayerHandler, LobbyNewPlayerRequest, lobby_new_player_request)
+    ASYNC_GLOBAL_HANDLER(setLobbyPlayerLeftGameHandler, LobbyPlayerLeftGameRequest, lobby_player_left_game_request)
+    ASYNC_GLOBAL_HANDLER(setInvitationAnsweredHandler, InvitationAnsweredRequest, invitation_answered_request)
+    ASYNC_GLOBAL_HANDLER(setGameForfeitedHandler, GameForfeitedRequest, game_forfeited_request)
+    ASYNC_GLOBAL_HANDLER(setObservableGameListHandler, ObservableGameListRequest, observable_game_list_request)
+#undef ASYNC_GLOBAL_HANDLER
+
+    // Per-game handlers: game id 0 is the catch-all of the type.
+#define ASYNC_GAME_HANDLER(op, T, ext, map)                                                                            \
+    void op(std::int64_t gameId, std::function<void(std::shared_ptr<const com::vornhale::async::T>)> handler)          \
+    {                                                                                                                  \
+        auto dispatcher =                                                                                              \
+            map.setCallback(std::weak_ptr<AsyncClientImpl>(shared_from_this()), gameId, std::move(handler));           \
+        _mux->setHandlerSlot(com::vornhale::async::T::ext.number(), AsyncMuxDemux::typedSlot<com::vornhale::async::T>( \
+                                                                        com::vornhale::async::T::ext, dispatcher));    \
+    }
+    ASYNC_GAME_HANDLER(setActionRequiredHandlerForGame, ActionRequiredRequest, action_required_request, _actionRequired)
+    ASYNC_GAME_HANDLER(setUserDataUpdateRequiredHandler, UserDataUpdateRequiredRequest,
+                       user_update_data_required_request, _userDataUpdateRequired)
+    ASYNC_GAME_HANDLER(setClientDataHandler, ClientDataRequest, client_data_request, _clientData)
+    ASYNC_GAME_HANDLER(setClientChatHandler, ClientChatRequest, client_chat_request, _clientChat)
+    ASYNC_GAME_HANDLER(setClientChatBlockedHandler, ClientChatBlockedRequest, client_chat_blocked_request,
+                       _clientChatBlocked)
+    ASYNC_GAME_HANDLER(setPlayerPresenceUpdateHandler, PlayerPresenceUpdateRequest, player_presence_update_request,
+                       _playerPresenceUpdate)
+    ASYNC_GAME_HANDLER(setGameAbortedHandlerForGame, GameAbortedRequest, game_aborted_request, _gameAborted)
+    ASYNC_GAME_HANDLER(setPlayerReplacedHandler, PlayerReplacedRequest, player_replaced_request, _playerReplaced)
+    ASYNC_GAME_HANDLER(setGameOutcomeHandlerForGame, GameOutcomeRequest, game_outcome_request, _gameOutcome)
+#undef ASYNC_GAME_HANDLER
+    void
+    setActionRequiredHandler(std::function<void(std::shared_ptr<const com::vornhale::async::ActionRequiredRequest>)> h)
+    {
+        setActionRequiredHandlerForGame(0, std::move(h));
+    }
+    void setGameAbortedHandler(std::function<void(std::shared_ptr<const com::vornhale::async::GameAbortedRequest>)> h)
+    {
+        setGameAbortedHandlerForGame(0, std::move(h));
+    }
+    void setGameOutcomeHandler(std::function<void(std::shared_ptr<const com::vornhale::async::GameOutcomeRequest>)> h)
+    {
+        setGameOutcomeHandlerForGame(0, std::move(h));
+    }
+
     // Number of answers awaited over every queue.
     int _totalQueueSize();
     int _nextRequestNumber();
@@ -164,6 +223,16 @@ private:
         });
     }
 
+    template <typename T, typename Extension>
+    void _setGlobal(const Extension& extension, std::function<void(std::shared_ptr<const T>)> handler)
+    {
+        std::weak_ptr<AsyncClientImpl> weak = shared_from_this();
+        std::function<void(std::shared_ptr<const T>, int)> slot;
+        if (handler)
+            slot = [handler](std::shared_ptr<const T> message, int) { handler(std::move(message)); };
+        _mux->setHandlerSlot(extension.number(), AsyncMuxDemux::typedSlot<T>(extension, slot));
+    }
+
     static void _logWritten(const std::string& name);
     void _queueQuery(int answerNumber, const std::string& name, ErasedCompletion completion, Sender sender,
                      std::int16_t priority);
@@ -186,6 +255,15 @@ private:
     std::vector<CallbackQueue> _queues;
     StatusCompletion _networkErrorHandler;
     unsigned _generation = 0;
+    GameCallbackMap<com::vornhale::async::ActionRequiredRequest> _actionRequired;
+    GameCallbackMap<com::vornhale::async::UserDataUpdateRequiredRequest> _userDataUpdateRequired;
+    GameCallbackMap<com::vornhale::async::ClientDataRequest> _clientData;
+    GameCallbackMap<com::vornhale::async::ClientChatRequest> _clientChat;
+    GameCallbackMap<com::vornhale::async::ClientChatBlockedRequest> _clientChatBlocked;
+    GameCallbackMap<com::vornhale::async::PlayerPresenceUpdateRequest> _playerPresenceUpdate;
+    GameCallbackMap<com::vornhale::async::GameAbortedRequest> _gameAborted;
+    GameCallbackMap<com::vornhale::async::PlayerReplacedRequest> _playerReplaced;
+    GameCallbackMap<com::vornhale::async::GameOutcomeRequest> _gameOutcome;
     std::mutex _requestNumberMutex;
     int _requestNumber = 0;
 };
