@@ -125,8 +125,19 @@ void AsyncClientImpl::connect(const std::string& host, std::uint16_t port, bool 
 
 void AsyncClientImpl::disconnect(StatusCompletion completion)
 {
-    sendDisconnectRequest(std::make_shared<cva::AsyncDisconnectRequest>());
-    _mux->close(std::move(completion));
+    // Close once the goodbye is written (or could not be); what waits then
+    // fails as disconnected, without the network-error handler.
+    std::weak_ptr<AsyncClientImpl> weak = shared_from_this();
+    _sendOneWay(cva::AsyncDisconnectRequest::async_disconnect_request,
+                std::make_shared<const cva::AsyncDisconnectRequest>(), [weak, completion](const std::error_code&) {
+                    auto client = weak.lock();
+                    if (!client) {
+                        completion(make_error_code(1));
+                        return;
+                    }
+                    client->_mux->close(completion);
+                    client->_failEverything(make_error_code(1));
+                });
 }
 
 void AsyncClientImpl::setNetworkErrorHandler(StatusCompletion handler)
@@ -209,7 +220,7 @@ void AsyncClientImpl::_sendQuery(int answerNumber, const std::string& name, cons
     sender(senderIndex, [weak, senderIndex](const std::error_code& error) {
         auto client = weak.lock();
         if (error && client)
-            client->_fail(senderIndex, make_error_code(client->_generation ? 3 : 1));
+            client->_fail(senderIndex, make_error_code(error == std::errc::not_connected ? 1 : 3));
     });
 }
 

@@ -88,10 +88,13 @@ void AsyncMuxDemux::connect(const std::string& host, std::uint16_t port, bool ve
         if (self->_connector)
             self->_connector->shutdown([](const std::error_code&) {});
         std::weak_ptr<AsyncMuxDemux> weak = self;
+        // Events of a replaced or closed connector concern nobody any more.
+        const unsigned connection = ++self->_connection;
         auto connector = AsyncConnector::create(
             self->_io, host, port, verifyPublicKey,
-            [weak](const std::error_code& error, std::shared_ptr<Packet> packet) {
-                if (auto mux = weak.lock())
+            [weak, connection](const std::error_code& error, std::shared_ptr<Packet> packet) {
+                auto mux = weak.lock();
+                if (mux && mux->_connection == connection)
                     mux->_onConnectorEvent(error, std::move(packet));
             },
             settings);
@@ -104,6 +107,7 @@ void AsyncMuxDemux::close(Completion completion)
 {
     auto self = shared_from_this();
     _onIoThread([self, completion]() {
+        ++self->_connection;
         auto connector = std::move(self->_connector);
         self->_connector.reset();
         if (connector)

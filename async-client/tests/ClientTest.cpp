@@ -172,3 +172,25 @@ TEST(PacketLog, SecretsAreMasked)
     // The envelope itself is left alone.
     EXPECT_EQ(auth->pass(), "hunter2-secret");
 }
+
+TEST_F(ClientFixture, DisconnectFailsWhatWaitsWithoutNetworkError)
+{
+    start(kRules);
+    client->setNetworkErrorHandler(
+        [this](const std::error_code& e) { recorder.add("network:" + std::to_string(e.value())); });
+    client->enterLobby(make<cva::EnterLobbyRequest>(), recorder.completion<cva::LobbyEnteredRequest>("enter"));
+    ASSERT_TRUE(server->waitForPackets(1));
+    std::promise<void> closed;
+    client->disconnect([&closed](const std::error_code&) { closed.set_value(); });
+    ASSERT_EQ(closed.get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_TRUE(recorder.waitFor(1));
+    // Not connected any more: the next query fails at once, not after a time-out.
+    client->exitLobby(make<cva::ExitLobbyRequest>(), recorder.completion<cva::LobbyExitedRequest>("exit"));
+    ASSERT_TRUE(recorder.waitFor(2));
+    std::promise<void> drained;
+    asio::post(*io, [&drained]() { drained.set_value(); });
+    drained.get_future().wait();
+    EXPECT_EQ(recorder.entries(), (std::vector<std::string>{"enter:1:empty", "exit:1:empty"}));
+    ASSERT_TRUE(server->waitForPackets(2));
+    EXPECT_EQ(receivedNumbers(), (std::vector<int>{600, 401}));
+}

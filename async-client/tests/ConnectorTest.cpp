@@ -4,6 +4,7 @@
 #include "TestTlsServer.h"
 
 #include <testsupport/Processes.h>
+#include <testsupport/Waiting.h>
 
 #include <gtest/gtest.h>
 
@@ -185,7 +186,7 @@ TEST_F(ConnectorFixture, OversizedFrameBreaksTheConnection)
     async::TlsSettings settings;
     settings.maxFrameLength = 1024;
     ASSERT_FALSE(connect(server.port(), "localhost", false, settings));
-    ASSERT_TRUE(waitFor([&server]() { return server.connectionCount() == 1; }) || server.connectionCount() == 1);
+    ASSERT_TRUE(testsupport::waitFor([&server]() { return server.connectionCount() == 1; }, std::chrono::seconds(20)));
     server.pushRaw(std::string("\x00\x00\x04\x01", 4) + std::string(1025, 'x'));
     ASSERT_TRUE(waitFor([this]() { return !_errors.empty(); }));
     EXPECT_EQ(_errors[0], std::make_error_code(std::errc::message_size));

@@ -34,7 +34,8 @@ public:
 
     std::shared_ptr<asio::io_context> ioContext() const { return _io; }
 
-    // Replaces the connector by a new one and connects it.
+    // Replaces the connector by a new one and connects it. Events of the
+    // replaced connector are no longer reported; neither are those after close.
     void connect(const std::string& host, std::uint16_t port, bool verifyPublicKey, const TlsSettings& settings,
                  Completion completion);
     void close(Completion completion);
@@ -89,6 +90,7 @@ private:
     std::map<int, std::pair<Slot, Slot>> _slots;
     Printer _printer;
     std::function<void(const std::error_code&)> _connectionListener;
+    unsigned _connection = 0;
 };
 
 } // namespace async

@@ -170,22 +170,23 @@ void TestTlsServer::pushRaw(const std::string& bytes)
 
 void TestTlsServer::dropConnections()
 {
-    std::promise<void> done;
-    asio::post(_io, [this, &done]() {
+    // Shared: the task may outlive a wait that gave up.
+    auto done = std::make_shared<std::promise<void>>();
+    asio::post(_io, [this, done]() {
         std::error_code ignored;
         for (auto& connection : _connections)
             connection->stream.lowest_layer().close(ignored);
         _connections.clear();
-        done.set_value();
+        done->set_value();
     });
-    done.get_future().wait_for(std::chrono::seconds(10));
+    done->get_future().wait_for(std::chrono::seconds(10));
 }
 
 std::size_t TestTlsServer::connectionCount() const
 {
-    std::promise<std::size_t> count;
-    auto result = count.get_future();
-    asio::post(const_cast<asio::io_context&>(_io), [this, &count]() { count.set_value(_connections.size()); });
+    auto count = std::make_shared<std::promise<std::size_t>>();
+    auto result = count->get_future();
+    asio::post(const_cast<asio::io_context&>(_io), [this, count]() { count->set_value(_connections.size()); });
     return result.wait_for(std::chrono::seconds(10)) == std::future_status::ready ? result.get() : 0;
 }
 
