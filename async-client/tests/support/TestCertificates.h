@@ -1,0 +1,33 @@
+#pragma once
+// Certificates for TLS tests, made at test time with the openssl tool in a
+// fresh temporary folder (removed with the object): a test CA, a server
+// certificate for "localhost" (named only in subjectAltName), one for
+// another host, an expired one, and a second key pair for pin tests.
+// Contract: ok() tells whether every file was made; paths are absolute.
+#include <string>
+
+namespace asyncclient::test {
+
+class TestCertificates {
+public:
+    TestCertificates();
+    ~TestCertificates();
+    TestCertificates(const TestCertificates&) = delete;
+    TestCertificates& operator=(const TestCertificates&) = delete;
+
+    bool ok() const { return _ok; }
+    std::string caFile() const { return _dir + "/ca.pem"; }
+    std::string serverKey() const { return _dir + "/server.key"; }
+    std::string serverCert() const { return _dir + "/server.pem"; }
+    std::string otherHostCert() const { return _dir + "/otherhost.pem"; }
+    std::string expiredCert() const { return _dir + "/expired.pem"; }
+    std::string secondKey() const { return _dir + "/second.key"; }
+    std::string secondCert() const { return _dir + "/second.pem"; }
+    std::string dir() const { return _dir; }
+
+private:
+    std::string _dir;
+    bool _ok = false;
+};
+
+} // namespace asyncclient::test

@@ -1,0 +1,71 @@
+#pragma once
+// A small online game server for tests: TLS over TCP on 127.0.0.1 with an
+// OS-picked port, speaking the client's framing, answering requests by
+// rules written in protobuf text (testserver.proto). Each answer travels in
+// a packet carrying the request's id. Runs its own IO thread.
+// Contract: every received packet is recorded in arrival order; waits take
+// a time limit; the destructor stops the thread and closes every socket.
+#include <asio.hpp>
+#include <asio/ssl.hpp>
+
+#include <async.pb.h>
+#include <tests/support/testserver.pb.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace asyncclient::test {
+
+class TestTlsServer {
+public:
+    using Packet = com::vornhale::async::Packet;
+
+    // rulesText: an asyncclient.test.Rules message in protobuf text format;
+    // throws std::invalid_argument when it does not parse.
+    TestTlsServer(const std::string& certFile, const std::string& keyFile, const std::string& rulesText = "");
+    ~TestTlsServer();
+    TestTlsServer(const TestTlsServer&) = delete;
+    TestTlsServer& operator=(const TestTlsServer&) = delete;
+
+    unsigned short port() const { return _port; }
+
+    // Packets received so far (all connections, in arrival order).
+    std::vector<Packet> received() const;
+    // Waits until at least n packets arrived; false after the limit.
+    bool waitForPackets(std::size_t n, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
+    // Sends the answers of held rules, oldest request first.
+    void releaseHeld();
+    // Sends a packet to every open connection (pushed messages).
+    void push(const Packet& packet);
+    // Sends raw bytes to every open connection (bad frames).
+    void pushRaw(const std::string& bytes);
+    // Closes every client connection.
+    void dropConnections();
+    std::size_t connectionCount() const;
+
+private:
+    struct Connection;
+    void _accept();
+    void _read(std::shared_ptr<Connection> connection);
+    void _onPacket(const std::shared_ptr<Connection>& connection, const Packet& packet);
+    void _write(const std::shared_ptr<Connection>& connection, std::string bytes);
+
+    asio::io_context _io;
+    asio::ssl::context _tls;
+    asio::ip::tcp::acceptor _acceptor;
+    unsigned short _port = 0;
+    Rules _rules;
+    std::vector<std::shared_ptr<Connection>> _connections;
+    std::vector<std::pair<std::weak_ptr<Connection>, std::string>> _held;
+    mutable std::mutex _mutex;
+    mutable std::condition_variable _arrived;
+    std::vector<Packet> _received;
+    std::thread _thread;
+};
+
+} // namespace asyncclient::test
