@@ -10,6 +10,7 @@
 #include "gx/GXDirector.h"
 #include "gx/GXGeometry.h"
 #include "gx/GXObject.h"
+#include "gx/GXTexture2D.h"
 #include "gx/GXTextureAtlas.h"
 
 #include <cstdint>
@@ -26,9 +27,6 @@ using _gxVertex3F = gxVertex3F;
 struct _gxQuad3 {
     gxVertex3F bl, br, tl, tr;
 };
-
-// Rounds up to a power of two; 0 stays 0.
-unsigned int gxNextPowerOfTwo(unsigned int v);
 
 // Renders into a texture through its own frame buffer object.
 class GXGrabber : public GXObject {

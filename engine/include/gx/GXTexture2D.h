@@ -10,6 +10,9 @@
 
 namespace gx {
 
+// Rounds up to a power of two, for textures that must have such sides; 0 stays 0.
+unsigned int gxNextPowerOfTwo(unsigned int v);
+
 class GXGLProgram;
 class GXImage;
 class GXSpriteFrame;

@@ -30,17 +30,6 @@ GXSize windowSizeInPixels()
 }
 } // namespace
 
-unsigned int gxNextPowerOfTwo(unsigned int v)
-{
-    v = v - 1;
-    v |= v >> 1;
-    v |= v >> 2;
-    v |= v >> 4;
-    v |= v >> 8;
-    v |= v >> 16;
-    return v + 1;
-}
-
 // --- grabber ---
 
 GXGrabber::GXGrabber() { glGenFramebuffers(1, &m_fbo); }

@@ -12,6 +12,7 @@
 #include "gx/GXSpriteFrame.h"
 #include "gx/kazmath.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -21,15 +22,6 @@ namespace {
 constexpr unsigned int kGL_ONE = 1, kGL_ZERO = 0, kGL_SRC_ALPHA = 0x0302, kGL_ONE_MINUS_SRC_ALPHA = 0x0303,
                        kGL_DST_ALPHA = 0x0304;
 
-unsigned int nextPOT(unsigned int v) {
-    v = v ? v - 1 : 0;
-    v |= v >> 1;
-    v |= v >> 2;
-    v |= v >> 4;
-    v |= v >> 8;
-    v |= v >> 16;
-    return v + 1;
-}
 
 void pushMatrices() {
     kmGLMatrixMode(KM_GL_PROJECTION);
@@ -88,8 +80,8 @@ bool GXRenderTexture::initWithWidthAndHeight(int w, int h, GXTexture2DPixelForma
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFBO);
     unsigned int aw = pw, ah = ph;
     if (!conf->supportsNPOT()) {
-        aw = nextPOT(pw);
-        ah = nextPOT(ph);
+        aw = gxNextPowerOfTwo(std::max(pw, 1u));
+        ah = gxNextPowerOfTwo(std::max(ph, 1u));
     }
     std::vector<unsigned char> zeros(static_cast<std::size_t>(aw) * ah * 4, 0);
     m_ePixelFormat = format;

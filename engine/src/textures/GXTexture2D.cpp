@@ -7,12 +7,24 @@
 #include "gx/GXImage.h"
 #include "gx/GXLog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace gx {
+
+unsigned int gxNextPowerOfTwo(unsigned int v)
+{
+    v = v - 1;
+    v |= v >> 1;
+    v |= v >> 2;
+    v |= v >> 4;
+    v |= v >> 8;
+    v |= v >> 16;
+    return v + 1;
+}
 
 namespace texgl {
 // Through the GL state cache so its idea of the bound texture stays true.
@@ -277,16 +289,7 @@ bool GXTexture2D::initWithString(const char*, _gxFontDefinition*) { return false
 GXObjectPtr<GXTexture2D> GXTexture2D::POTTextureAndContentRect(GXImage* image, GXRect& rect) {
     if (!image || !image->getData()) return {};
     unsigned int w = image->getWidth(), h = image->getHeight();
-    auto pot = [](unsigned int v) {
-        v = v ? v - 1 : 0;
-        v |= v >> 1;
-        v |= v >> 2;
-        v |= v >> 4;
-        v |= v >> 8;
-        v |= v >> 16;
-        return v + 1;
-    };
-    unsigned int pw = pot(w), ph = pot(h);
+    unsigned int pw = gxNextPowerOfTwo(std::max(w, 1u)), ph = gxNextPowerOfTwo(std::max(h, 1u));
     float csf = contentScaleFactor();
     rect = GXRect(0, 0, w / csf, h / csf);
     auto texture = GXObjectPtr<GXTexture2D>::adopt(new GXTexture2D());
