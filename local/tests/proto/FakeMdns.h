@@ -27,6 +27,20 @@ public:
         onRemoved = std::move(r);
         onError = std::move(e);
     }
+    // What a browser on this machine learns of the published game.
+    mdns::MdnsAddedInfo seenOnLoopback()
+    {
+        mdns::MdnsAddedInfo info;
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            info.name = publication.name;
+            info.port = publication.port;
+            info.displayName = publication.displayName;
+            info.txt = publication.txt;
+        }
+        info.addresses = {asio::ip::make_address_v4("127.0.0.1")};
+        return info;
+    }
     std::vector<int> modesSeen()
     {
         std::lock_guard<std::mutex> lock(fMutex);

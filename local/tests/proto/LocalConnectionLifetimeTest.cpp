@@ -3,6 +3,7 @@
 // owner's release come in; the owner letting go closes it quietly; frames
 // queued while a write is in flight leave in order, byte for byte.
 #include "vrnlocal/LocalConnection.h"
+#include "FrameBytes.h"
 #include "vrnlocal/LocalError.h"
 #include "vrnlocal/LocalPeerID.h"
 
@@ -21,17 +22,11 @@
 #include <thread>
 
 using namespace VRN;
+using namespace localtest;
 using namespace std::chrono_literals;
 using namespace testsupport;
 
 namespace {
-
-std::string be32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
-
-std::string frame(uint32_t type, const std::string& payload)
-{
-    return be32(type) + be32(static_cast<uint32_t>(payload.size())) + payload;
-}
 
 // The 17 bytes that made the host use a freed connection: an empty data frame
 // (answered by the host), a header announcing 32 MiB, one byte of it.

@@ -1,4 +1,5 @@
 #include "vrnlocal/LocalConnection.h"
+#include "FrameBytes.h"
 #include "vrnlocal/LocalError.h"
 #include "vrnlocal/LocalPeerID.h"
 
@@ -13,17 +14,11 @@
 #include <gtest/gtest.h>
 
 using namespace VRN;
+using namespace localtest;
 using namespace std::chrono_literals;
 using namespace testsupport;
 
 namespace {
-
-std::string be32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
-
-std::string frame(uint32_t type, const std::string& payload)
-{
-    return be32(type) + be32(static_cast<uint32_t>(payload.size())) + payload;
-}
 
 std::string fragment(uint32_t id, uint32_t total, const std::string& chunk)
 {

@@ -118,15 +118,7 @@ struct LocalGame {
     void advertise()
     {
         io.run([&] {
-            mdns::MdnsAddedInfo info;
-            {
-                std::lock_guard<std::mutex> lock(hostMdns->fMutex);
-                info.name = hostMdns->publication.name;
-                info.port = hostMdns->publication.port;
-                info.displayName = hostMdns->publication.displayName;
-                info.txt = hostMdns->publication.txt;
-            }
-            info.addresses = {asio::ip::make_address_v4("127.0.0.1")};
+            mdns::MdnsAddedInfo info = hostMdns->seenOnLoopback();
             for (Player* p : {&p1, &p2}) {
                 std::lock_guard<std::mutex> lock(p->mdns->fMutex);
                 if (p->mdns->onAdded)

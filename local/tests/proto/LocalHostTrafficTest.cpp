@@ -4,6 +4,7 @@
 // not stop the host serving the player, and peers that announce huge frames
 // and send nothing cost the host little memory.
 #include "vrnlocal/LocalClient.h"
+#include "FrameBytes.h"
 #include "vrnlocal/LocalConnection.h"
 #include "vrnlocal/LocalServer.h"
 #include "vrnlocal/LocalVRNClient.h"
@@ -33,12 +34,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using Clock = std::chrono::steady_clock;
-
-std::string be32(uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
-std::string frame(uint32_t type, const std::string& payload)
-{
-    return be32(type) + be32(static_cast<uint32_t>(payload.size())) + payload;
-}
 
 // Messages handed over by a listener; the test blocks on them without polling.
 class Mailbox {
@@ -168,15 +163,7 @@ struct HostAndPlayer {
         if (!waitFor([&] { return seated() == 1 && hostPort() != 0; }, 30s))
             return false;
         player->startBrowsing();
-        mdns::MdnsAddedInfo info;
-        {
-            std::lock_guard<std::mutex> lock(hostMdns->fMutex);
-            info.name = hostMdns->publication.name;
-            info.port = hostMdns->publication.port;
-            info.displayName = hostMdns->publication.displayName;
-            info.txt = hostMdns->publication.txt;
-        }
-        info.addresses = {asio::ip::make_address_v4("127.0.0.1")};
+        mdns::MdnsAddedInfo info = hostMdns->seenOnLoopback();
         // The player's browser is set up on its thread; hand the host over once it is.
         if (!waitFor(
                 [&] {

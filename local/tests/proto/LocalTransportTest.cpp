@@ -93,15 +93,7 @@ struct Game {
         });
         std::this_thread::sleep_for(20ms);
         io.run([&] {
-            mdns::MdnsAddedInfo info;
-            {
-                std::lock_guard<std::mutex> lock(hostMdns->fMutex);
-                info.name = hostMdns->publication.name;
-                info.port = hostMdns->publication.port;
-                info.displayName = hostMdns->publication.displayName;
-                info.txt = hostMdns->publication.txt;
-            }
-            info.addresses = {asio::ip::make_address_v4("127.0.0.1")};
+            mdns::MdnsAddedInfo info = hostMdns->seenOnLoopback();
             for (Client* c : {&c1, &c2}) {
                 std::lock_guard<std::mutex> lock(c->mdns->fMutex);
                 c->mdns->onAdded(info);
