@@ -2,7 +2,7 @@
 // A client on an IO thread of its own, connected to the test TLS server.
 #include "asyncclient/AsyncClient.h"
 
-#include "TestCertificates.h"
+#include <testsupport/TestCertificates.h>
 #include "TestTlsServer.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <thread>
 
 namespace asyncclient::test {
+using testsupport::TestCertificates;
 
 inline const TestCertificates& sharedCertificates()
 {

@@ -1,6 +1,6 @@
 #include "asyncclient/AsyncConnector.h"
 
-#include "TestCertificates.h"
+#include <testsupport/TestCertificates.h>
 #include "TestTlsServer.h"
 
 #include <testsupport/Processes.h>
@@ -15,7 +15,7 @@
 #include <future>
 #include <thread>
 
-using asyncclient::test::TestCertificates;
+using testsupport::TestCertificates;
 using asyncclient::test::TestTlsServer;
 using Packet = com::vornhale::async::Packet;
 

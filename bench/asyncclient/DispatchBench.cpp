@@ -3,7 +3,7 @@
 // same frame bodies alone; "ratio" is how many times the full path costs.
 #include "asyncclient/AsyncClient.h"
 
-#include "TestCertificates.h"
+#include <testsupport/TestCertificates.h>
 #include "TestTlsServer.h"
 
 #include <VRN/Logging.h>
@@ -19,7 +19,7 @@
 #include <thread>
 
 namespace cva = com::vornhale::async;
-using asyncclient::test::TestCertificates;
+using testsupport::TestCertificates;
 using asyncclient::test::TestTlsServer;
 
 namespace {

@@ -89,7 +89,7 @@ TEST_F(DownloadManagerTest, StatusAndBodyMatchTheCurlTool)
         ASSERT_EQ(Download::Succeeded, result.state);
         testsupport::TempDir dir;
         std::string status =
-            testsupport::runTool("curl -s -L --cacert " + wstest::TestCertificates::get().caFile() + " -o " +
+            testsupport::runTool("curl -s -L --cacert " + wstest::certificates().caFile() + " -o " +
                                  dir.file("body") + " -w '%{http_code}' '" + server.url(path) + "'");
         EXPECT_EQ(status, std::to_string(result.download->getHTTPStatus()));
         EXPECT_EQ(testsupport::readFile(dir.file("body")), result.body());
@@ -207,7 +207,7 @@ TEST_F(DownloadManagerTest, UntrustedServerIsRefused)
     // The platform store does not know the test CA.
     DownloadManagerCurl::getInstance().setCAFilePath("");
     Result result = request(urlOf(server.url("json")));
-    DownloadManagerCurl::getInstance().setCAFilePath(wstest::TestCertificates::get().caFile());
+    DownloadManagerCurl::getInstance().setCAFilePath(wstest::certificates().caFile());
     EXPECT_EQ(Download::Failed, result.state);
     EXPECT_TRUE(result.download->getError());
 }

@@ -4,6 +4,7 @@
 // and a server certificate for 127.0.0.1 made by openssl once per process.
 // Requests it received are read back from its record file.
 #include "testsupport/Files.h"
+#include "testsupport/TestCertificates.h"
 #include "testsupport/Processes.h"
 
 #include <boost/property_tree/json_parser.hpp>
@@ -48,37 +49,13 @@ struct Request {
 };
 
 // CA, server key and certificate, made once and kept for the process.
-class TestCertificates {
-public:
-    static const TestCertificates& get()
-    {
-        static TestCertificates certificates;
-        return certificates;
-    }
-    std::string caFile() const { return _dir.file("ca.pem"); }
-    std::string certFile() const { return _dir.file("server.pem"); }
-    std::string keyFile() const { return _dir.file("server.key"); }
-
-private:
-    TestCertificates()
-    {
-        testsupport::writeFile(_dir.file("ext.cnf"), "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n"
-                                                     "keyUsage=digitalSignature,keyEncipherment\n"
-                                                     "extendedKeyUsage=serverAuth\n");
-        std::string d = _dir.path() + "/";
-        std::string cmd =
-            "cd " + d +
-            " && openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2"
-            " -subj '/CN=Web Services Test CA' -addext 'basicConstraints=critical,CA:TRUE'"
-            " -addext 'keyUsage=critical,keyCertSign,cRLSign' 2>/dev/null"
-            " && openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj '/CN=127.0.0.1'"
-            " 2>/dev/null && openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial"
-            " -out server.pem -days 2 -extfile ext.cnf 2>/dev/null";
-        if (testsupport::runCommand(cmd) != 0)
-            throw std::runtime_error("openssl could not make the test CA");
-    }
-    testsupport::TempDir _dir;
-};
+inline const testsupport::TestCertificates& certificates()
+{
+    static testsupport::TestCertificates made;
+    if (!made.ok())
+        throw std::runtime_error("openssl could not make the test CA");
+    return made;
+}
 
 class TestServer {
 public:
@@ -90,8 +67,8 @@ public:
         std::vector<std::string> args = {"python3",    WS_TEST_SERVER, "--record",
                                          recordFile(), "--fixtures",   fixtureDir()};
         if (tls) {
-            const auto& c = TestCertificates::get();
-            args.insert(args.end(), {"--cert", c.certFile(), "--key", c.keyFile()});
+            const auto& c = certificates();
+            args.insert(args.end(), {"--cert", c.serverCert(), "--key", c.serverKey()});
         }
         _pid = fork();
         if (_pid == 0) {

@@ -37,7 +37,7 @@ inline void setUpWebServices()
     VRN::setInternetConnectionProbe([] { return online().load(); });
     auto& manager = VRN::DownloadManagerCurl::getInstance();
     manager.setDispatcher(VRN::DownloadManager::operationPoolDispatcher());
-    manager.setCAFilePath(TestCertificates::get().caFile());
+    manager.setCAFilePath(certificates().caFile());
 }
 
 // Drains the main-thread queue until the condition holds; false after the limit.

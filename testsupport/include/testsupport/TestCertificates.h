@@ -1,12 +1,12 @@
 #pragma once
 // Certificates for TLS tests, made at test time with the openssl tool in a
 // fresh temporary folder (removed with the object): a test CA, a server
-// certificate for "localhost" (named only in subjectAltName), one for
+// certificate for "localhost" and 127.0.0.1 (named only in subjectAltName), one for
 // another host, an expired one, and a second key pair for pin tests.
 // Contract: ok() tells whether every file was made; paths are absolute.
 #include <string>
 
-namespace asyncclient::test {
+namespace testsupport {
 
 class TestCertificates {
 public:
@@ -30,4 +30,4 @@ private:
     bool _ok = false;
 };
 
-} // namespace asyncclient::test
+} // namespace testsupport

@@ -1,13 +1,13 @@
-#include "TestCertificates.h"
+#include "testsupport/TestCertificates.h"
 
-#include <testsupport/Processes.h>
+#include "testsupport/Processes.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
-namespace asyncclient::test {
+namespace testsupport {
 namespace {
 
 // The CN names a host nobody connects to, so only subjectAltName can match.
@@ -25,7 +25,7 @@ std::string issue(const std::string& dir, const std::string& key, const std::str
 
 TestCertificates::TestCertificates()
 {
-    char pattern[] = "/tmp/asyncclient-certs-XXXXXX";
+    char pattern[] = "/tmp/test-certs-XXXXXX";
     if (!::mkdtemp(pattern))
         return;
     _dir = pattern;
@@ -54,4 +54,4 @@ TestCertificates::~TestCertificates()
     }
 }
 
-} // namespace asyncclient::test
+} // namespace testsupport
