@@ -613,7 +613,8 @@ int GXBReader::readInt(bool isSigned)
         return static_cast<int>(static_cast<unsigned int>(v - 1));
     if (v & 1)
         return static_cast<int>(static_cast<unsigned int>((v - 1) / 2));
-    return -static_cast<int>(static_cast<unsigned int>(v / 2));
+    // Negated in unsigned arithmetic: the code for INT_MIN has no positive twin.
+    return static_cast<int>(0u - static_cast<unsigned int>(v / 2));
 }
 
 unsigned int GXBReader::readCount(unsigned int minItemBytes)

@@ -2,6 +2,8 @@
 // bounds on damaged data.
 #include "GXBTestSupport.h"
 
+#include <limits>
+
 #include "gx/GXNode.h"
 
 #include <cmath>
@@ -54,6 +56,16 @@ TEST_F(GXBFormatTest, IntegerCodesDecodeAndEncodeAsTheTableSays)
         auto reader = readerOver(withMarker);
         EXPECT_EQ(reader->readInt(c.isSigned), c.value);
         EXPECT_EQ(reader->readByte(), 0xab);
+    }
+}
+
+TEST_F(GXBFormatTest, SignedCodesAtThe32BitLimitsReadBack)
+{
+    for (int value : {std::numeric_limits<int>::min(), std::numeric_limits<int>::min() + 1, -1,
+                      std::numeric_limits<int>::max()}) {
+        ByteWriter w;
+        w.s(value);
+        EXPECT_EQ(readerOver(w.bytes)->readInt(true), value);
     }
 }
 
