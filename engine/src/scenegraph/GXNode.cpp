@@ -643,8 +643,9 @@ GXPoint getAbsolutePosition(const GXPoint& p, int type, GXNode* parent, const GX
         case 1: return {p.x, H - p.y};
         case 2: return {W - p.x, H - p.y};
         case 3: return {W - p.x, p.y};
-        case 4: return {static_cast<float>(static_cast<int>(p.x * W / 100.0f)),
-                        static_cast<float>(static_cast<int>(p.y * H / 100.0f))};
+        // Percent positions truncate toward zero; trunc keeps that for values
+        // no int can hold (a damaged layout's), where a cast is undefined.
+        case 4: return {std::trunc(p.x * W / 100.0f), std::trunc(p.y * H / 100.0f)};
         case 5: return p * scale;
         default: return {0, 0};
     }
