@@ -193,139 +193,79 @@ void GXNodeLoader::parseProperties(GXNode* node, GXNode* parent, GXBReader* read
 void GXNodeLoader::_parseOneProperty(GXNode* node, GXNode* parent, GXBReader* reader, int type, const std::string& name,
                                      bool apply)
 {
+    // Every value is parsed, so the reader stays in step; only applied ones reach their handler.
+    auto deliver = [&](auto handler, auto value) {
+        if (apply)
+            (this->*handler)(node, parent, name, value, reader);
+    };
     switch (type) {
-    case kGXBPropTypePosition: {
-        GXPoint v = parsePropTypePosition(node, parent, reader, name);
-        if (apply)
-            onHandlePropTypePosition(node, parent, name, v, reader);
+    case kGXBPropTypePosition:
+        deliver(&GXNodeLoader::onHandlePropTypePosition, parsePropTypePosition(node, parent, reader, name));
         break;
-    }
-    case kGXBPropTypeSize: {
-        GXSize v = parsePropTypeSize(node, parent, reader);
-        if (apply)
-            onHandlePropTypeSize(node, parent, name, v, reader);
+    case kGXBPropTypeSize:
+        deliver(&GXNodeLoader::onHandlePropTypeSize, parsePropTypeSize(node, parent, reader));
         break;
-    }
-    case kGXBPropTypePoint: {
-        GXPoint v = parsePropTypePoint(node, parent, reader);
-        if (apply)
-            onHandlePropTypePoint(node, parent, name, v, reader);
+    case kGXBPropTypePoint:
+        deliver(&GXNodeLoader::onHandlePropTypePoint, parsePropTypePoint(node, parent, reader));
         break;
-    }
-    case kGXBPropTypePointLock: {
-        GXPoint v = parsePropTypePointLock(node, parent, reader);
-        if (apply)
-            onHandlePropTypePointLock(node, parent, name, v, reader);
+    case kGXBPropTypePointLock:
+        deliver(&GXNodeLoader::onHandlePropTypePointLock, parsePropTypePointLock(node, parent, reader));
         break;
-    }
-    case kGXBPropTypeScaleLock: {
-        GXBFloatPair v = parsePropTypeScaleLock(node, parent, reader, name);
-        if (apply)
-            onHandlePropTypeScaleLock(node, parent, name, v, reader);
+    case kGXBPropTypeScaleLock:
+        deliver(&GXNodeLoader::onHandlePropTypeScaleLock, parsePropTypeScaleLock(node, parent, reader, name));
         break;
-    }
-    case kGXBPropTypeDegrees: {
-        float v = parsePropTypeDegrees(node, parent, reader, name);
-        if (apply)
-            onHandlePropTypeDegrees(node, parent, name, v, reader);
+    case kGXBPropTypeDegrees:
+        deliver(&GXNodeLoader::onHandlePropTypeDegrees, parsePropTypeDegrees(node, parent, reader, name));
         break;
-    }
-    case kGXBPropTypeInteger: {
-        int v = parsePropTypeInteger(node, parent, reader);
-        if (apply)
-            onHandlePropTypeInteger(node, parent, name, v, reader);
+    case kGXBPropTypeInteger:
+        deliver(&GXNodeLoader::onHandlePropTypeInteger, parsePropTypeInteger(node, parent, reader));
         break;
-    }
-    case kGXBPropTypeFloat: {
-        float v = parsePropTypeFloat(node, parent, reader);
-        if (apply)
-            onHandlePropTypeFloat(node, parent, name, v, reader);
+    case kGXBPropTypeFloat:
+        deliver(&GXNodeLoader::onHandlePropTypeFloat, parsePropTypeFloat(node, parent, reader));
         break;
-    }
-    case kGXBPropTypeFloatVar: {
-        GXBFloatPair v = parsePropTypeFloatVar(node, parent, reader);
-        if (apply)
-            onHandlePropTypeFloatVar(node, parent, name, v, reader);
+    case kGXBPropTypeFloatVar:
+        deliver(&GXNodeLoader::onHandlePropTypeFloatVar, parsePropTypeFloatVar(node, parent, reader));
         break;
-    }
-    case kGXBPropTypeCheck: {
-        bool v = parsePropTypeCheck(node, parent, reader, name);
-        if (apply)
-            onHandlePropTypeCheck(node, parent, name, v, reader);
+    case kGXBPropTypeCheck:
+        deliver(&GXNodeLoader::onHandlePropTypeCheck, parsePropTypeCheck(node, parent, reader, name));
         break;
-    }
-    case kGXBPropTypeSpriteFrame: {
-        GXSpriteFrame* v = parsePropTypeSpriteFrame(node, parent, reader, name);
-        if (apply)
-            onHandlePropTypeSpriteFrame(node, parent, name, v, reader);
+    case kGXBPropTypeSpriteFrame:
+        deliver(&GXNodeLoader::onHandlePropTypeSpriteFrame, parsePropTypeSpriteFrame(node, parent, reader, name));
         break;
-    }
-    case kGXBPropTypeTexture: {
-        GXTexture2D* v = parsePropTypeTexture(node, parent, reader);
-        if (apply)
-            onHandlePropTypeTexture(node, parent, name, v, reader);
+    case kGXBPropTypeTexture:
+        deliver(&GXNodeLoader::onHandlePropTypeTexture, parsePropTypeTexture(node, parent, reader));
         break;
-    }
-    case kGXBPropTypeByte: {
-        unsigned char v = parsePropTypeByte(node, parent, reader, name);
-        if (apply)
-            onHandlePropTypeByte(node, parent, name, v, reader);
+    case kGXBPropTypeByte:
+        deliver(&GXNodeLoader::onHandlePropTypeByte, parsePropTypeByte(node, parent, reader, name));
         break;
-    }
-    case kGXBPropTypeColor3: {
-        gxColor3B v = parsePropTypeColor3(node, parent, reader, name);
-        if (apply)
-            onHandlePropTypeColor3(node, parent, name, v, reader);
+    case kGXBPropTypeColor3:
+        deliver(&GXNodeLoader::onHandlePropTypeColor3, parsePropTypeColor3(node, parent, reader, name));
         break;
-    }
-    case kGXBPropTypeColor4FVar: {
-        GXBColor4FVar v = parsePropTypeColor4FVar(node, parent, reader);
-        if (apply)
-            onHandlePropTypeColor4FVar(node, parent, name, v, reader);
+    case kGXBPropTypeColor4FVar:
+        deliver(&GXNodeLoader::onHandlePropTypeColor4FVar, parsePropTypeColor4FVar(node, parent, reader));
         break;
-    }
-    case kGXBPropTypeFlip: {
-        GXBFlip v = parsePropTypeFlip(node, parent, reader);
-        if (apply)
-            onHandlePropTypeFlip(node, parent, name, v, reader);
+    case kGXBPropTypeFlip:
+        deliver(&GXNodeLoader::onHandlePropTypeFlip, parsePropTypeFlip(node, parent, reader));
         break;
-    }
-    case kGXBPropTypeBlendmode: {
-        GXBBlendFunc v = parsePropTypeBlendFunc(node, parent, reader);
-        if (apply)
-            onHandlePropTypeBlendFunc(node, parent, name, v, reader);
+    case kGXBPropTypeBlendmode:
+        deliver(&GXNodeLoader::onHandlePropTypeBlendFunc, parsePropTypeBlendFunc(node, parent, reader));
         break;
-    }
-    case kGXBPropTypeFntFile: {
-        std::string v = reader->getRootPath() + parsePropTypeFntFile(node, parent, reader);
-        if (apply)
-            onHandlePropTypeFntFile(node, parent, name, v, reader);
+    case kGXBPropTypeFntFile:
+        deliver(&GXNodeLoader::onHandlePropTypeFntFile,
+                reader->getRootPath() + parsePropTypeFntFile(node, parent, reader));
         break;
-    }
-    case kGXBPropTypeFontTTF: {
-        std::string v = parsePropTypeFontTTF(node, parent, reader);
-        if (apply)
-            onHandlePropTypeFontTTF(node, parent, name, v, reader);
+    case kGXBPropTypeFontTTF:
+        deliver(&GXNodeLoader::onHandlePropTypeFontTTF, parsePropTypeFontTTF(node, parent, reader));
         break;
-    }
-    case kGXBPropTypeString: {
-        std::string v = parsePropTypeString(node, parent, reader);
-        if (apply)
-            onHandlePropTypeString(node, parent, name, v, reader);
+    case kGXBPropTypeString:
+        deliver(&GXNodeLoader::onHandlePropTypeString, parsePropTypeString(node, parent, reader));
         break;
-    }
-    case kGXBPropTypeText: {
-        std::string v = parsePropTypeText(node, parent, reader);
-        if (apply)
-            onHandlePropTypeText(node, parent, name, v, reader);
+    case kGXBPropTypeText:
+        deliver(&GXNodeLoader::onHandlePropTypeText, parsePropTypeText(node, parent, reader));
         break;
-    }
-    case kGXBPropTypeIntegerLabeled: {
-        int v = parsePropTypeIntegerLabeled(node, parent, reader);
-        if (apply)
-            onHandlePropTypeIntegerLabeled(node, parent, name, v, reader);
+    case kGXBPropTypeIntegerLabeled:
+        deliver(&GXNodeLoader::onHandlePropTypeIntegerLabeled, parsePropTypeIntegerLabeled(node, parent, reader));
         break;
-    }
     case kGXBPropTypeBlock: {
         GXBMenuItemCallback storage;
         GXBMenuItemCallback* v = parsePropTypeBlock(node, parent, reader, &storage);
@@ -340,30 +280,18 @@ void GXNodeLoader::_parseOneProperty(GXNode* node, GXNode* parent, GXBReader* re
             onHandlePropTypeBlockGXControl(node, parent, name, v, reader);
         break;
     }
-    case kGXBPropTypeAnimation: {
-        GXAnimation* v = parsePropTypeAnimation(node, parent, reader);
-        if (apply)
-            onHandlePropTypeAnimation(node, parent, name, v, reader);
+    case kGXBPropTypeAnimation:
+        deliver(&GXNodeLoader::onHandlePropTypeAnimation, parsePropTypeAnimation(node, parent, reader));
         break;
-    }
-    case kGXBPropTypeGXBFile: {
-        GXNode* v = parsePropTypeGXBFile(node, parent, reader);
-        if (apply)
-            onHandlePropTypeGXBFile(node, parent, name, v, reader);
+    case kGXBPropTypeGXBFile:
+        deliver(&GXNodeLoader::onHandlePropTypeGXBFile, parsePropTypeGXBFile(node, parent, reader));
         break;
-    }
-    case kGXBPropTypeFloatScale: {
-        float v = parsePropTypeFloatScale(node, parent, reader);
-        if (apply)
-            onHandlePropTypeFloatScale(node, parent, name, v, reader);
+    case kGXBPropTypeFloatScale:
+        deliver(&GXNodeLoader::onHandlePropTypeFloatScale, parsePropTypeFloatScale(node, parent, reader));
         break;
-    }
-    case kGXBPropTypeFloatXY: {
-        GXBFloatPair v = parsePropTypeFloatXY(node, parent, reader);
-        if (apply)
-            onHandlePropTypeFloatXY(node, parent, name, v, reader);
+    case kGXBPropTypeFloatXY:
+        deliver(&GXNodeLoader::onHandlePropTypeFloatXY, parsePropTypeFloatXY(node, parent, reader));
         break;
-    }
     default:
         // Without the value's layout the cursor cannot stay in step.
         GXLog("Unexpected property type: '%d'!\n", type);
