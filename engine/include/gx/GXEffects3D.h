@@ -9,22 +9,16 @@
 
 namespace gx {
 
-class GXWaves3D : public GXGrid3DAction {
+class GXWaves3D : public GXAmplitudeEffect<GXGrid3DAction> {
 public:
     static GXWaves3D* create(float duration, const GXSize& gridSize, unsigned int waves, float amplitude);
     bool initWithDuration(float duration, const GXSize& gridSize, unsigned int waves, float amplitude);
     using GXGrid3DAction::initWithDuration;
-    float getAmplitude() const { return m_fAmplitude; }
-    void setAmplitude(float a) { m_fAmplitude = a; }
-    float getAmplitudeRate() const { return m_fAmplitudeRate; }
-    void setAmplitudeRate(float r) { m_fAmplitudeRate = r; }
     GXObject* copyWithZone(GXZone* zone) override;
     void update(float t) override;
 
 private:
     unsigned int m_nWaves = 0;
-    float m_fAmplitude = 0;
-    float m_fAmplitudeRate = 1.0f;
 };
 
 class GXFlipX3D : public GXGrid3DAction {
@@ -66,7 +60,7 @@ private:
     bool m_bDirty = true;
 };
 
-class GXRipple3D : public GXGrid3DAction {
+class GXRipple3D : public GXAmplitudeEffect<GXGrid3DAction> {
 public:
     static GXRipple3D* create(float duration, const GXSize& gridSize, const GXPoint& position, float radius,
                               unsigned int waves, float amplitude);
@@ -75,10 +69,6 @@ public:
     using GXGrid3DAction::initWithDuration;
     const GXPoint& getPosition() const { return m_position; }
     void setPosition(const GXPoint& position) { m_position = position; }
-    float getAmplitude() const { return m_fAmplitude; }
-    void setAmplitude(float a) { m_fAmplitude = a; }
-    float getAmplitudeRate() const { return m_fAmplitudeRate; }
-    void setAmplitudeRate(float r) { m_fAmplitudeRate = r; }
     GXObject* copyWithZone(GXZone* zone) override;
     void update(float t) override;
 
@@ -86,8 +76,6 @@ private:
     GXPoint m_position;
     float m_fRadius = 0;
     unsigned int m_nWaves = 0;
-    float m_fAmplitude = 0;
-    float m_fAmplitudeRate = 1.0f;
 };
 
 class GXShaky3D : public GXGrid3DAction {
@@ -103,47 +91,35 @@ private:
     bool m_bShakeZ = false;
 };
 
-class GXLiquid : public GXGrid3DAction {
+class GXLiquid : public GXAmplitudeEffect<GXGrid3DAction> {
 public:
     static GXLiquid* create(float duration, const GXSize& gridSize, unsigned int waves, float amplitude);
     bool initWithDuration(float duration, const GXSize& gridSize, unsigned int waves, float amplitude);
     using GXGrid3DAction::initWithDuration;
-    float getAmplitude() const { return m_fAmplitude; }
-    void setAmplitude(float a) { m_fAmplitude = a; }
-    float getAmplitudeRate() const { return m_fAmplitudeRate; }
-    void setAmplitudeRate(float r) { m_fAmplitudeRate = r; }
     GXObject* copyWithZone(GXZone* zone) override;
     void update(float t) override;
 
 private:
     unsigned int m_nWaves = 0;
-    float m_fAmplitude = 0;
-    float m_fAmplitudeRate = 1.0f;
 };
 
-class GXWaves : public GXGrid3DAction {
+class GXWaves : public GXAmplitudeEffect<GXGrid3DAction> {
 public:
     static GXWaves* create(float duration, const GXSize& gridSize, unsigned int waves, float amplitude, bool horizontal,
                            bool vertical);
     bool initWithDuration(float duration, const GXSize& gridSize, unsigned int waves, float amplitude, bool horizontal,
                           bool vertical);
     using GXGrid3DAction::initWithDuration;
-    float getAmplitude() const { return m_fAmplitude; }
-    void setAmplitude(float a) { m_fAmplitude = a; }
-    float getAmplitudeRate() const { return m_fAmplitudeRate; }
-    void setAmplitudeRate(float r) { m_fAmplitudeRate = r; }
     GXObject* copyWithZone(GXZone* zone) override;
     void update(float t) override;
 
 private:
     unsigned int m_nWaves = 0;
-    float m_fAmplitude = 0;
-    float m_fAmplitudeRate = 1.0f;
     bool m_bVertical = false;
     bool m_bHorizontal = false;
 };
 
-class GXTwirl : public GXGrid3DAction {
+class GXTwirl : public GXAmplitudeEffect<GXGrid3DAction> {
 public:
     static GXTwirl* create(float duration, const GXSize& gridSize, GXPoint position, unsigned int twirls,
                            float amplitude);
@@ -152,18 +128,12 @@ public:
     using GXGrid3DAction::initWithDuration;
     const GXPoint& getPosition() const { return m_position; }
     void setPosition(const GXPoint& position) { m_position = position; }
-    float getAmplitude() const { return m_fAmplitude; }
-    void setAmplitude(float a) { m_fAmplitude = a; }
-    float getAmplitudeRate() const { return m_fAmplitudeRate; }
-    void setAmplitudeRate(float r) { m_fAmplitudeRate = r; }
     GXObject* copyWithZone(GXZone* zone) override;
     void update(float t) override;
 
 private:
     GXPoint m_position;
     unsigned int m_nTwirls = 0;
-    float m_fAmplitude = 0;
-    float m_fAmplitudeRate = 1.0f;
 };
 
 class GXPageTurn3D : public GXGrid3DAction {

@@ -55,6 +55,20 @@ protected:
     GXTiledGrid3D* tiledGrid();
 };
 
+// The amplitude of a wave-like effect and the rate that scales it.
+template <class GridAction>
+class GXAmplitudeEffect : public GridAction {
+public:
+    float getAmplitude() const { return m_fAmplitude; }
+    void setAmplitude(float a) { m_fAmplitude = a; }
+    float getAmplitudeRate() const { return m_fAmplitudeRate; }
+    void setAmplitudeRate(float r) { m_fAmplitudeRate = r; }
+
+protected:
+    float m_fAmplitude = 0;
+    float m_fAmplitudeRate = 1.0f;
+};
+
 class GXStopGrid : public GXActionInstant {
 public:
     static GXStopGrid* create();

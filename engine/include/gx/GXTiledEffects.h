@@ -115,40 +115,28 @@ private:
     std::vector<unsigned int> m_pTilesOrder;
 };
 
-class GXWavesTiles3D : public GXTiledGrid3DAction {
+class GXWavesTiles3D : public GXAmplitudeEffect<GXTiledGrid3DAction> {
 public:
     static GXWavesTiles3D* create(float duration, const GXSize& gridSize, unsigned int waves, float amplitude);
     using GXTiledGrid3DAction::initWithDuration;
     virtual bool initWithDuration(float duration, const GXSize& gridSize, unsigned int waves, float amplitude);
-    float getAmplitude() const { return m_fAmplitude; }
-    void setAmplitude(float a) { m_fAmplitude = a; }
-    float getAmplitudeRate() const { return m_fAmplitudeRate; }
-    void setAmplitudeRate(float r) { m_fAmplitudeRate = r; }
     GXObject* copyWithZone(GXZone* zone) override;
     void update(float t) override;
 
 private:
     unsigned int m_nWaves = 0;
-    float m_fAmplitude = 0;
-    float m_fAmplitudeRate = 1.0f;
 };
 
-class GXJumpTiles3D : public GXTiledGrid3DAction {
+class GXJumpTiles3D : public GXAmplitudeEffect<GXTiledGrid3DAction> {
 public:
     static GXJumpTiles3D* create(float duration, const GXSize& gridSize, unsigned int jumps, float amplitude);
     bool initWithDuration(float duration, const GXSize& gridSize, unsigned int jumps, float amplitude);
     using GXTiledGrid3DAction::initWithDuration;
-    float getAmplitude() const { return m_fAmplitude; }
-    void setAmplitude(float a) { m_fAmplitude = a; }
-    float getAmplitudeRate() const { return m_fAmplitudeRate; }
-    void setAmplitudeRate(float r) { m_fAmplitudeRate = r; }
     GXObject* copyWithZone(GXZone* zone) override;
     void update(float t) override;
 
 private:
     unsigned int m_nJumps = 0;
-    float m_fAmplitude = 0;
-    float m_fAmplitudeRate = 1.0f;
 };
 
 class GXSplitCols : public GXTiledGrid3DAction {
