@@ -67,8 +67,8 @@ GXBAnimationManager::GXBAnimationManager() { init(); }
 
 GXBAnimationManager::~GXBAnimationManager()
 {
-    releaseAll({_sequences, _documentOutletNames, _documentOutletNodes, _documentCallbackNames, _documentCallbackNodes,
-                _keyframeCallbacks, _keyframeCallFuncs, _completionTarget});
+    releaseAll({_sequences, _documentOutletNames, _documentCallbackNames, _documentNodesHeld, _keyframeCallbacks,
+                _keyframeCallFuncs, _completionTarget});
     if (auto* object = dynamic_cast<GXObject*>(_delegate))
         object->release();
 }
@@ -82,15 +82,16 @@ GXBAnimationManager* GXBAnimationManager::create()
 
 bool GXBAnimationManager::init()
 {
-    releaseAll({_sequences, _documentOutletNames, _documentOutletNodes, _documentCallbackNames, _documentCallbackNodes,
-                _keyframeCallbacks, _keyframeCallFuncs, _completionTarget});
+    releaseAll({_sequences, _documentOutletNames, _documentCallbackNames, _documentNodesHeld, _keyframeCallbacks,
+                _keyframeCallFuncs, _completionTarget});
     _sequences = new GXArray();
     _nodeSequences.clear();
     _baseValues.clear();
     _documentOutletNames = new GXArray();
-    _documentOutletNodes = new GXArray();
+    _documentOutletNodes.clear();
     _documentCallbackNames = new GXArray();
-    _documentCallbackNodes = new GXArray();
+    _documentCallbackNodes.clear();
+    _documentNodesHeld = new GXArray();
     _keyframeCallbacks = new GXArray();
     _keyframeCallFuncs = new GXDictionary();
     _completionTarget = nullptr;
@@ -178,6 +179,20 @@ void GXBAnimationManager::moveAnimationsFromNode(GXNode* from, GXNode* to)
     for (auto& e : _nodeSequences)
         if (e.node == from)
             e.node = to;
+}
+
+void GXBAnimationManager::addDocumentOutletNode(GXNode* node)
+{
+    _documentOutletNodes.push_back(node);
+    if (node != _rootNode)
+        _documentNodesHeld->addObject(node);
+}
+
+void GXBAnimationManager::addDocumentCallbackNode(GXNode* node)
+{
+    _documentCallbackNodes.push_back(node);
+    if (node != _rootNode)
+        _documentNodesHeld->addObject(node);
 }
 
 void GXBAnimationManager::setDelegate(GXBAnimationManagerDelegate* delegate)

@@ -98,7 +98,7 @@ void GXBReader::addDocumentCallbackName(const std::string& name)
 
 void GXBReader::addDocumentCallbackNode(GXNode* node)
 {
-    _animationManager->getDocumentCallbackNodes()->addObject(node);
+    _animationManager->addDocumentCallbackNode(node);
 }
 
 bool GXBReader::endsWith(const std::string& text, const std::string& ending)
@@ -462,7 +462,7 @@ void GXBReader::_bindMember(GXNode* node, int targetType, const std::string& mem
     if (_jsControlled) {
         if (targetType == kGXBTargetTypeDocumentRoot) {
             _animationManager->getDocumentOutletNames()->addObject(GXString::create(memberName));
-            _animationManager->getDocumentOutletNodes()->addObject(node);
+            _animationManager->addDocumentOutletNode(node);
         } else {
             _ownerOutletNames.push_back(memberName);
             _ownerOutletNodes->addObject(node);

@@ -502,3 +502,29 @@ TEST_F(GXBReaderTest, AScriptControlledFileCollectsBindingsByName)
     EXPECT_EQ(static_cast<GXString*>(manager->getDocumentCallbackNames()->objectAtIndex(0))->getString(), "onTap");
     owner->release();
 }
+
+TEST_F(GXBReaderTest, AScriptControlledRootThatIsItsOwnOutletIsStillFreed)
+{
+    Layout layout;
+    ByteWriter w;
+    w.raw({0x69, 0x62, 0x67, 0x78}).u(5).byte(1);
+    std::vector<std::string> strings = {"GXNode", "PanelScript", "self", "title"};
+    w.u(static_cast<unsigned int>(strings.size()));
+    for (auto& s : strings)
+        w.str(s);
+    w.u(0).s(-1);
+    w.u(0).u(1).u(1).u(2).u(0).u(0).u(0).u(1); // root bound to the document as "self"
+    w.u(0).u(1).u(1).u(3).u(0).u(0).u(0).u(0); // child bound to the document as "title"
+    GXObjectPtr<GXNode> root;
+    GXPoolManager::sharedPoolManager()->push();
+    root = load(w.bytes);
+    GXPoolManager::sharedPoolManager()->pop();
+    ASSERT_NE(root.get(), nullptr);
+    auto* manager = dynamic_cast<GXBAnimationManager*>(root->getUserObject());
+    ASSERT_NE(manager, nullptr);
+    ASSERT_EQ(manager->getDocumentOutletNodes().size(), 2u);
+    EXPECT_EQ(manager->getDocumentOutletNodes()[0], root.get());
+    EXPECT_EQ(manager->getDocumentOutletNodes()[1], root->getChildren()->objectAtIndex(0));
+    // Only this test holds the root: dropping it frees the tree and its manager.
+    EXPECT_EQ(root->retainCount(), 1u);
+}

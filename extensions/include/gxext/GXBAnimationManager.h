@@ -79,11 +79,15 @@ public:
     // Re-keys the base values and keyframes of one node to another (sub-layout placeholders).
     void moveAnimationsFromNode(GXNode* from, GXNode* to);
 
-    // Script mode records (filled by the reader, read by nobody here).
+    // Script mode records (filled by the reader, read by nobody here). The
+    // node lists keep every node alive but the root: the root owns this
+    // manager, so holding it too would keep both forever.
     GXArray* getDocumentOutletNames() const { return _documentOutletNames; }
-    GXArray* getDocumentOutletNodes() const { return _documentOutletNodes; }
+    const std::vector<GXNode*>& getDocumentOutletNodes() const { return _documentOutletNodes; }
+    void addDocumentOutletNode(GXNode* node);
     GXArray* getDocumentCallbackNames() const { return _documentCallbackNames; }
-    GXArray* getDocumentCallbackNodes() const { return _documentCallbackNodes; }
+    const std::vector<GXNode*>& getDocumentCallbackNodes() const { return _documentCallbackNodes; }
+    void addDocumentCallbackNode(GXNode* node);
     GXArray* getKeyframeCallbacks() const { return _keyframeCallbacks; }
     GXDictionary* getKeyframeCallFuncs() const { return _keyframeCallFuncs; }
     const std::string& getDocumentControllerName() const { return _documentControllerName; }
@@ -134,9 +138,10 @@ private:
     GXBAnimationManagerDelegate* _delegate = nullptr;
     GXBSequence* _runningSequence = nullptr;
     GXArray* _documentOutletNames = nullptr;
-    GXArray* _documentOutletNodes = nullptr;
+    std::vector<GXNode*> _documentOutletNodes;
     GXArray* _documentCallbackNames = nullptr;
-    GXArray* _documentCallbackNodes = nullptr;
+    std::vector<GXNode*> _documentCallbackNodes;
+    GXArray* _documentNodesHeld = nullptr;
     GXArray* _keyframeCallbacks = nullptr;
     GXDictionary* _keyframeCallFuncs = nullptr;
     std::string _documentControllerName;
