@@ -1,5 +1,7 @@
 #include "groundfloor/NodeController.h"
 
+#include "gx/GXOperationPool.h"
+
 #include <VRN/NotificationCenter.h>
 
 namespace gx {
@@ -13,6 +15,14 @@ NodeController::~NodeController()
     if (_rootNode)
         _rootNode->release();
     _rootNode = nullptr;
+}
+
+void NodeController::release()
+{
+    if (auto pool = GXOperationPool::instance())
+        pool->releaseInMainThread(this);
+    else
+        GXObject::release();
 }
 
 GXObjectPtr<NodeController> NodeController::createWithLayout(const std::string& layoutName)

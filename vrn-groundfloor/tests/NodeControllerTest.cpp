@@ -5,10 +5,14 @@
 #include "groundfloor/FrameworkConstants.h"
 #include "groundfloor/NodeController.h"
 
+#include "gx/GXOperationPool.h"
+#include "gx/GXThread.h"
 #include "gx/GXUserDefault.h"
 #include "gx/UserDefaultDocument.h"
 
 #include <VRN/Exception.h>
+
+#include <thread>
 
 using namespace gx;
 using namespace gx::extension;
@@ -231,4 +235,33 @@ TEST_F(NodeControllerTest, ControllersAreRegisteredByName)
     ASSERT_NE(controller, nullptr);
     EXPECT_EQ(&controller->getDynClass(), &NodeController::dynClass());
     controller->release();
+}
+
+namespace {
+struct DyingController : NodeController {
+    std::thread::id* diedOn = nullptr;
+    ~DyingController() override { *diedOn = std::this_thread::get_id(); }
+};
+} // namespace
+
+TEST_F(NodeControllerTest, AControllerDroppedOnAnotherThreadDiesOnTheMainThread)
+{
+    setMainThreadId();
+    GXOperationPool::createInstance();
+    std::thread::id diedOn;
+    auto* made = new DyingController();
+    made->diedOn = &diedOn;
+    auto controller = GXObjectPtr<DyingController>::adopt(made);
+    std::thread([held = std::move(controller)]() mutable { held = nullptr; }).join();
+    EXPECT_EQ(diedOn, std::thread::id()); // still waiting for the main thread
+    GXOperationPool::instance()->drain();
+    EXPECT_EQ(diedOn, std::this_thread::get_id());
+
+    // Without a pool the last release frees at once.
+    GXOperationPool::destroyInstance();
+    auto* plain = new DyingController();
+    plain->diedOn = &diedOn;
+    diedOn = std::thread::id();
+    std::thread([plain] { plain->release(); }).join();
+    EXPECT_NE(diedOn, std::thread::id());
 }

@@ -11,6 +11,9 @@
 // - A WeakSentinel from sharedSentinel() tells callbacks whether the
 //   controller still exists.
 // - The destructor stops observing notifications and releases the root.
+// - release() hands the last word to the main thread (through the shared
+//   operation pool when one exists), since the destructor touches nodes;
+//   GXObjectPtr<NodeController> releases through it.
 #include "groundfloor/NodeLoadingFacilities.h"
 
 #include "gxext/GXBAnimationManager.h"
@@ -28,6 +31,8 @@ public:
     const VRN::DynObjectClass& getDynClass() const override;
 
     static GXObjectPtr<NodeController> createWithLayout(const std::string& layoutName);
+
+    void release();
 
     GXObject* getOwner() override { return this; }
     GXNode* getRootNode() const { return _rootNode; }
