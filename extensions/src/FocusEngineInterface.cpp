@@ -1,0 +1,55 @@
+#include "gxext/FocusEngineInterface.h"
+
+#include "gxext/FocusManager.h"
+#include "gxext/FocusableObject.h"
+
+#include "gx/GXSceneGraphTouchDispatcher.h"
+
+namespace gx {
+namespace extension {
+
+namespace {
+FocusEngineInterface* sInstance = nullptr;
+
+bool passesHitTest(GXNode* node)
+{
+    auto* hit = dynamic_cast<HitTestProtocol*>(node);
+    if (!hit)
+        return true;
+    const GXSize& size = node->getContentSize();
+    return hit->hitTest(node->convertToWorldSpace(GXPoint(size.width / 2, size.height / 2)));
+}
+} // namespace
+
+FocusEngineInterface* FocusEngineInterface::getInstance() { return sInstance; }
+
+FocusEngineInterface::FocusEngineInterface() : _previous(sInstance) { sInstance = this; }
+
+FocusEngineInterface::~FocusEngineInterface()
+{
+    if (sInstance == this)
+        sInstance = _previous;
+}
+
+bool FocusEngineInterface::canTakeFocus(GXNode* node, GXNode* within)
+{
+    auto* object = FocusableObject::fromNode(node);
+    if (!object || !object->isFocusable())
+        return false;
+    const GXSize& size = node->getContentSize();
+    if (size.width == 0 || size.height == 0)
+        return false;
+    if (!passesHitTest(node) || !node->isRunning() || !node->isVisibleOnScreen())
+        return false;
+    if (within && !within->isAncestor(node))
+        return false;
+    if (object->isFocusContainer()) {
+        auto manager = object->getFocusManager();
+        if (!manager || !manager->canTakeFocus())
+            return false;
+    }
+    return true;
+}
+
+} // namespace extension
+} // namespace gx
