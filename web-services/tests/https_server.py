@@ -15,7 +15,9 @@ Paths:
   /file/<name>     the file <name> of the fixture folder; an optional
                    <name>.status holds the status, <name>.type the type
   /main/...        a small account service, see Account below
-  anything else    200 with a small JSON body echoing the method
+  anything else    the fixture named after the path ("a/b" -> "a_b") when
+                   there is one, else 200 with a small JSON body echoing
+                   the method
 
 Account: "main/v2/oauth/token" takes the grants of client "kv-win" with
 secret "test-secret" (client_credentials; password for alice/pw;
@@ -106,6 +108,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if os.path.isfile(full + ".type"):
                 ctype = open(full + ".type").read().strip()
             return self._answer(status, open(full, "rb").read(), ctype)
+        named = self._fixture(path[1:].replace("/", "_"))
+        if named is not None:
+            status = int((self._fixture(path[1:].replace("/", "_") + ".status") or b"200").decode().strip())
+            return self._answer(status, named)
         return self._answer(200, json.dumps({"method": self.command}).encode())
 
     def _json(self, status, value):
