@@ -65,6 +65,8 @@ public:
     void setCount(int32_t) override {}
     // Replaces the device record: token = the id in decimal, type STEAM.
     void registerSteamDevice(uint64_t steamId);
+    // Forgets the device record (no store identity any more).
+    void unregisterDevice() { _setDevice(nullptr); }
 };
 
 } // namespace VRN
