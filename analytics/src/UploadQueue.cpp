@@ -120,7 +120,7 @@ AnalyticsWebService::Outcome outcomeFor(const std::shared_ptr<AnalyticsUploadQue
 std::chrono::milliseconds retryTick()
 {
     auto tick = AnalyticsSettings::retryDelay() / 4;
-    return std::clamp<std::chrono::milliseconds>(tick, std::chrono::milliseconds(5), std::chrono::milliseconds(250));
+    return std::clamp<std::chrono::milliseconds>(tick, std::chrono::milliseconds(5), std::chrono::milliseconds(1000));
 }
 
 void requeueDue(AnalyticsUploadQueue::State& state, WebServicesStreamer& streamer)

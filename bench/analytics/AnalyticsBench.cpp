@@ -16,7 +16,14 @@
 
 namespace {
 
-double s_store = 0, s_raw = 0;
+using Clock = std::chrono::steady_clock;
+double s_store = 0, s_raw = 0; // rows per second of the last run
+
+double rate(benchmark::IterationCount count, Clock::time_point start)
+{
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return seconds > 0 ? static_cast<double>(count) / seconds : 0;
+}
 
 Tracking::Event matchStop()
 {
@@ -43,10 +50,11 @@ void BM_StoreRows(benchmark::State& state)
     Tracking::Pack::TSV store(dir.path());
     store.open();
     const Tracking::Event event = matchStop();
+    const auto start = Clock::now();
     for (auto _ : state)
         store.pack(event);
     state.SetItemsProcessed(state.iterations());
-    s_store = static_cast<double>(state.iterations());
+    s_store = rate(state.iterations(), start);
 }
 BENCHMARK(BM_StoreRows)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
@@ -60,12 +68,13 @@ void BM_PlainAppends(benchmark::State& state)
     std::string row = testsupport::readFile(dir.file("MATCH_STOP.tsv"));
     row = row.substr(row.find('\n') + 1);
     std::ofstream out(dir.file("plain.tsv"), std::ios::app);
+    const auto start = Clock::now();
     for (auto _ : state) {
         out.write(row.data(), static_cast<std::streamsize>(row.size()));
         out.flush();
     }
     state.SetItemsProcessed(state.iterations());
-    s_raw = static_cast<double>(state.iterations());
+    s_raw = rate(state.iterations(), start);
 }
 BENCHMARK(BM_PlainAppends)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
@@ -113,6 +122,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (s_store > 0 && s_raw > 0)
-        std::printf("store rows / plain appends (same time budget): %.2f\n", s_store / s_raw);
+        std::printf("store: %.0f rows/s, plain appends: %.0f rows/s, store / plain: %.2f\n", s_store, s_raw,
+                    s_store / s_raw);
     return 0;
 }
