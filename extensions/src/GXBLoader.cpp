@@ -99,8 +99,8 @@ PropertyVariant readKind(int kind, XMLElement* p, const Ids& ids)
     case 11: {
         OneFloatProperty r;
         if (key)
-            r.value = hasChildren ? parseFloatValue(value->FirstChildElement(), ids)
-                                  : parseFloatValueAfterKey(key, "", ids);
+            r.value =
+                hasChildren ? parseFloatValue(value->FirstChildElement(), ids) : parseFloatValueAfterKey(key, "", ids);
         return r;
     }
     case 10: {

@@ -122,8 +122,7 @@ void writeTwoFloat(const std::string& name, float first, float second, GXBNodeEl
                    bool strategy)
 {
     auto r = reference<TwoFloatProperty>(name, ref);
-    append(e,
-           TwoFloatProperty{name, typed(first, r ? &r->first : nullptr), typed(second, r ? &r->second : nullptr)},
+    append(e, TwoFloatProperty{name, typed(first, r ? &r->first : nullptr), typed(second, r ? &r->second : nullptr)},
            strategy);
 }
 
@@ -206,7 +205,8 @@ void nodeGroup(GXNode& node, const Walk& w)
         writeStringFloat(N::rotation(), "Degrees", node.getRotation(), w.e, w.ref(), false);
 }
 
-void colourGroup(GXNode& node, const Walk& w)
+// Compared with what the class's create gives, so reloading restores the value.
+void colourGroupAgainst(GXNode& node, const Walk& w, gxColor3B created, unsigned char createdOpacity)
 {
     auto* rgba = dynamic_cast<GXRGBAProtocol*>(&node);
     if (!rgba)
@@ -215,12 +215,17 @@ void colourGroup(GXNode& node, const Walk& w)
         writeOneBool(N::cascadedOpacity(), true, w.e, w.ref(), false);
     if (rgba->isCascadeColorEnabled())
         writeOneBool(N::cascadedColor(), true, w.e, w.ref(), false);
-    if (rgba->getOpacity() != 255)
+    if (rgba->getOpacity() != createdOpacity)
         writeOneInt(N::opacity(), rgba->getOpacity(), w.e, w.ref(), false);
     const gxColor3B c = rgba->getColor();
-    if (!(c == gxColor3B{255, 255, 255}))
+    if (!(c == created))
         writeThreeInt(N::color(), c.r, c.g, c.b, w.e, w.ref(), false);
 }
+
+void colourGroup(GXNode& node, const Walk& w) { colourGroupAgainst(node, w, {255, 255, 255}, 255); }
+
+// A created colour layer is transparent black, not white and opaque.
+void layerColourGroup(GXNode& node, const Walk& w) { colourGroupAgainst(node, w, {0, 0, 0}, 0); }
 
 void layerGroup(GXNode& node, const Walk& w)
 {
@@ -248,8 +253,9 @@ void spriteGroup(GXNode& node, const Walk& w)
     GXSprite d;
     const ExtractionResources& res = resources(w.p);
     if (GXSpriteFrame* frame = sprite.displayFrame()) {
-        std::string first = res.spriteFrameCache ? fileKey(res.spriteFrameCache->keyForSpriteFrame(frame), res.fileUtils)
-                                                 : std::string();
+        std::string first = res.spriteFrameCache
+                                ? fileKey(res.spriteFrameCache->keyForSpriteFrame(frame), res.fileUtils)
+                                : std::string();
         GXTexture2D* texture = frame->getTexture();
         std::string second = res.textureCache && texture
                                  ? fileKey(res.textureCache->keyForTexture(texture), res.fileUtils)
@@ -288,8 +294,7 @@ void labelGroup(GXNode& node, const Walk& w)
     // Slot 1 ("enableTextAutomaticScale"): the engine's labels have no such switch.
     const GXSize& dim = label.getDimensions();
     if (dim.width != d.getDimensions().width || dim.height != d.getDimensions().height)
-        writeTwoFloatOneInt(N::dimensions(), dim.width, dim.height, label.getDimensionsSizeType(), w.e, w.ref(),
-                            false);
+        writeTwoFloatOneInt(N::dimensions(), dim.width, dim.height, label.getDimensionsSizeType(), w.e, w.ref(), false);
 }
 
 void enhancedLabelGroup(GXNode& node, const Walk& w)
@@ -361,7 +366,7 @@ const std::map<std::string, ExtractionFunction>& extractionFunctions()
         {"GXLabelTTF", walk({nodeGroup, colourGroup, labelGroup})},
         {"GXEnhancedLabelTTF", walk({nodeGroup, colourGroup, labelGroup, enhancedLabelGroup})},
         {"GXLayer", walk({nodeGroup, layerGroup})},
-        {"GXLayerColor", walk({nodeGroup, colourGroup, blendGroup, layerGroup})},
+        {"GXLayerColor", walk({nodeGroup, layerColourGroup, blendGroup, layerGroup})},
         {"GXParticleSystemQuad", walk({nodeGroup, particlesGroup})},
         // The skeleton group records nothing.
         {"SpineNode", walk({nodeGroup})},

@@ -4,11 +4,11 @@ namespace gx {
 namespace extension {
 namespace PropertyNames {
 
-#define GXB_DEFINE_NAME(accessor, text, kind)                                                                     \
-    const std::string& accessor()                                                                                \
-    {                                                                                                            \
-        static const std::string name = text;                                                                    \
-        return name;                                                                                             \
+#define GXB_DEFINE_NAME(accessor, text, kind)                                                                          \
+    const std::string& accessor()                                                                                      \
+    {                                                                                                                  \
+        static const std::string name = text;                                                                          \
+        return name;                                                                                                   \
     }
 GXB_PROPERTY_NAMES(GXB_DEFINE_NAME)
 #undef GXB_DEFINE_NAME

@@ -190,7 +190,8 @@ void attachElementDescription(GXNode& node, const GXBNodeElement& element, const
         delete earlier->second;
         map.erase(earlier);
     } else if (node.getUserData()) {
-        log(LogSeverity::warning, "", "GXBLoading : a loaded node already holds user data; its description is not kept");
+        log(LogSeverity::warning, "",
+            "GXBLoading : a loaded node already holds user data; its description is not kept");
         delete holder;
         return;
     }

@@ -59,10 +59,7 @@ float rotationInDegrees(const StringFloatProperty& r)
     return r.value.value;
 }
 
-std::string extraKey(const std::string& name)
-{
-    return VRN::StringUtils::replaceAll(name, "EXTRA_", "");
-}
+std::string extraKey(const std::string& name) { return VRN::StringUtils::replaceAll(name, "EXTRA_", ""); }
 
 // The node group: kept position and content size come back in the visitor.
 NodeVisitor applyNodeGroup(GXNode& node, const PropertyList& list, const NodeFactoryParameters& p)
@@ -186,8 +183,8 @@ void runLoopingFrameAnimation(GXSprite& sprite, const std::vector<std::string>& 
         GXSpriteFrame* frame =
             p.textureCache && p.fileLoader ? getFullTextureSpriteFrame(file, p.textureCache, p.fileLoader) : nullptr;
         if (!frame) {
-            logAt(LogSeverity::debug, "Frame " + file + " cannot be loaded in  GXBLoaderPropertyVisitor " +
-                                          std::to_string(329));
+            logAt(LogSeverity::debug,
+                  "Frame " + file + " cannot be loaded in  GXBLoaderPropertyVisitor " + std::to_string(329));
             return;
         }
         animation->addSpriteFrame(frame);
@@ -233,8 +230,9 @@ void applySpriteGroup(GXSprite& sprite, const PropertyList& list, const NodeFact
             if (GXSpriteFrame* frame = loadDisplayFrame(*r, p, reported))
                 sprite.setDisplayFrame(frame);
             else if (!reported)
-                logAt(LogSeverity::debug, "Frame " + r->second.text + " cannot be loaded in  GXBLoaderPropertyVisitor " +
-                                              std::to_string(329) + lineOf(r->second.line));
+                logAt(LogSeverity::debug, "Frame " + r->second.text +
+                                              " cannot be loaded in  GXBLoaderPropertyVisitor " + std::to_string(329) +
+                                              lineOf(r->second.line));
         } else if (const auto* r = std::get_if<StringListProperty>(&record)) {
             if (r->name != "animationFrames")
                 continue;
@@ -302,8 +300,8 @@ void applyLabelGroup(GXLabelTTF& label, const PropertyList& list, const NodeFact
         } else if (const auto* r = std::get_if<TwoFloatOneIntProperty>(&record)) {
             if (r->name != N::dimensions())
                 continue;
-            label.setDimensions(getAbsoluteSize(GXSize(r->x.value, r->y.value), r->type.value, containerSizeFor(p),
-                                                p.scale));
+            label.setDimensions(
+                getAbsoluteSize(GXSize(r->x.value, r->y.value), r->type.value, containerSizeFor(p), p.scale));
             label.setDimensionsSizeType(r->type.value);
         }
     }
@@ -334,8 +332,8 @@ void applyEnhancedLabelGroup(GXEnhancedLabelTTF& label, const PropertyList& list
 GXTexture2D* particleTexture(const std::string& file, const NodeFactoryParameters& p)
 {
     if (!p.fileLoader || !p.textureCache) {
-        logAt(LogSeverity::error, "Trying to load the particle texture '" + file +
-                                      "' but the file loader or the texture cache is not set");
+        logAt(LogSeverity::error,
+              "Trying to load the particle texture '" + file + "' but the file loader or the texture cache is not set");
         return nullptr;
     }
     for (const std::string& name : {VRN::StringUtils::baseName(file), file})
@@ -458,10 +456,9 @@ NodeVisitor applyParticlesClass(GXNode& node, const PropertyList& list, const No
 
 std::uint8_t parseFocusHandlerFlags(const std::string& text)
 {
-    static const std::map<std::string, std::uint8_t> words = {{"None", 0},           {"Pulse", 1},
-                                                              {"GenericButton", 2},  {"EnhancedControlButton", 4},
-                                                              {"TableViewCell", 8},  {"Highlight", 16},
-                                                              {"All", 31}};
+    static const std::map<std::string, std::uint8_t> words = {
+        {"None", 0},          {"Pulse", 1},      {"GenericButton", 2}, {"EnhancedControlButton", 4},
+        {"TableViewCell", 8}, {"Highlight", 16}, {"All", 31}};
     std::uint8_t flags = 0;
     for (const std::string& word : VRN::StringUtils::split(text, "|")) {
         auto it = words.find(word);

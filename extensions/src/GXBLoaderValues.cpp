@@ -24,11 +24,10 @@ const std::string& nameOf(const PropertyVariant& record)
 
 const char* kindName(std::size_t kind)
 {
-    static const char* const names[] = {"StringListProperty",     "OneStringProperty",  "ThreeIntProperty",
-                                        "TwoBoolProperty",        "TwoFloatProperty",   "TwoStringProperty",
-                                        "TwoIntProperty",         "StringFloatListProperty", "StringFloatProperty",
-                                        "OneIntProperty",         "OneBoolProperty",    "OneFloatProperty",
-                                        "TwoFloatOneIntProperty"};
+    static const char* const names[] = {
+        "StringListProperty", "OneStringProperty", "ThreeIntProperty",        "TwoBoolProperty",     "TwoFloatProperty",
+        "TwoStringProperty",  "TwoIntProperty",    "StringFloatListProperty", "StringFloatProperty", "OneIntProperty",
+        "OneBoolProperty",    "OneFloatProperty",  "TwoFloatOneIntProperty"};
     return kind < 13 ? names[kind] : "";
 }
 

@@ -44,8 +44,12 @@ TEST_F(ParsingTest, NumbersConvertLikeStrtolAndStrtof)
         const char* text;
         int value;
         const char* error;
-    } ints[] = {{"12", 12, nullptr},   {" 12", 12, nullptr}, {"12px", 12, nullptr}, {"-3", -3, nullptr},
-                {"0x1F", 0, nullptr},  {"px12", 0, "invalid stoi argument"},
+    } ints[] = {{"12", 12, nullptr},
+                {" 12", 12, nullptr},
+                {"12px", 12, nullptr},
+                {"-3", -3, nullptr},
+                {"0x1F", 0, nullptr},
+                {"px12", 0, "invalid stoi argument"},
                 {"4294967296", 0, "stoi argument out of range"}};
     for (const IntCase& c : ints) {
         if (!c.error) {
@@ -79,10 +83,14 @@ TEST_F(ParsingTest, ConditionalValuesPickTheirBranchByDefinedIds)
         const char* result;
         bool conditional;
     } cases[] = {
-        {"$mobile?0.5:1", &mobile, "0.5", true}, {"$mobile?0.5:1", nullptr, "1", true},
-        {"$mobile? 2 : 3", &mobile, " 2 ", true}, {"$mobile? 2 : 3", nullptr, " 3", true},
-        {"$?a:b", &mobile, "b", true},            {"$a:b?c", nullptr, "b?c", true},
-        {"price$5", &mobile, "price$5", false},   {"$a?b", nullptr, "$a?b", false},
+        {"$mobile?0.5:1", &mobile, "0.5", true},
+        {"$mobile?0.5:1", nullptr, "1", true},
+        {"$mobile? 2 : 3", &mobile, " 2 ", true},
+        {"$mobile? 2 : 3", nullptr, " 3", true},
+        {"$?a:b", &mobile, "b", true},
+        {"$a:b?c", nullptr, "b?c", true},
+        {"price$5", &mobile, "price$5", false},
+        {"$a?b", nullptr, "$a?b", false},
         {"$a?b:c:d", nullptr, "$a?b:c:d", false},
     };
     const Ids none;
@@ -112,7 +120,7 @@ TEST_F(ParsingTest, IdsAreInheritedBlockedAndReplaced)
                                                   "<key>properties</key><array><dict><key>name</key><string>tag"
                                                   "</string><key>value</key><integer id='size'>3</integer></dict>"
                                                   "</array><key>children</key><array><dict") +
-                                      block + ">" + child.substr(6) + "</array></dict>",
+                                          block + ">" + child.substr(6) + "</array></dict>",
                                       Ids{{"size", {"5", "", 0, std::nullopt}}});
         EXPECT_EQ(tagOf(root), 5) << block; // its own header reads the inherited ids
         ASSERT_EQ(root.children.size(), 1u);
@@ -122,16 +130,16 @@ TEST_F(ParsingTest, IdsAreInheritedBlockedAndReplaced)
     EXPECT_EQ(logs.count(" [GXBLoading::Ids] Replacing already existing key size, new value :  12 replace old value "
                          ": 10(line 1)"),
               6);
-    GXBNodeElement blocked = element("<dict blockIdInheritance='true'><key>x</key></dict>",
-                                     Ids{{"size", {"5", "", 0, std::nullopt}}});
+    GXBNodeElement blocked =
+        element("<dict blockIdInheritance='true'><key>x</key></dict>", Ids{{"size", {"5", "", 0, std::nullopt}}});
     EXPECT_TRUE(blocked.ids.empty());
 }
 
 TEST_F(ParsingTest, KindReadersFollowTheNameTablesAndValueShapes)
 {
     auto one = [&](const std::string& name, const std::string& value) {
-        GXBNodeElement e = withProperty("<dict><key>name</key><string>" + name + "</string><key>value</key>" + value +
-                                        "</dict>");
+        GXBNodeElement e =
+            withProperty("<dict><key>name</key><string>" + name + "</string><key>value</key>" + value + "</dict>");
         return e;
     };
     auto scale = one("scale", "<array><real>0.5</real></array>");
@@ -239,7 +247,6 @@ text = text.replace('<dict>\n\t\t\t\t<key>baseClass</key>\n\t\t\t\t<string>GXNod
 open(sys.argv[1] + '/scene.xml', 'w').write(text)
 )";
 
-
 TEST_F(SceneTest, PlistlibSceneBuildsTheTreeTheElementsDescribe)
 {
     python(kScene);
@@ -345,6 +352,41 @@ doc('self.xml', 'self.xml')
         ASSERT_NE(root, nullptr) << name;
     }
     EXPECT_EQ(logs.count("includes itself (directly or through other documents); not loaded"), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FocusHandlerFlagsTest, WordsAndNumbersGiveTheFlagByte)
+{
+    gxtest::LogCapture logs;
+    struct Case {
+        const char* text;
+        int flags;
+        const char* logged;
+    } cases[] = {
+        {"Pulse|Highlight", 17, nullptr},
+        {"GenericButton|Pulse|GenericButton", 3, nullptr},
+        {"All", 31, nullptr},
+        {"None|Pulse", 1, nullptr},
+        {"Pulse| Highlight", 0, "Error while parsing FocusHandlerFlags: ' Highlight' is not a valid flag\n"},
+        {"pulse", 0, "Error while parsing FocusHandlerFlags: 'pulse' is not a valid flag\n"},
+        {"Pulse|Bogus|Highlight", 0, "Error while parsing FocusHandlerFlags: 'Bogus' is not a valid flag\n"},
+        // Numbers are the flag byte, clamped to the five flags.
+        {"  17", 17, nullptr},
+        {"0", 0, nullptr},
+        {"255", 31, nullptr},
+        {"-4", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        const int before = c.logged ? logs.count(c.logged) : 0;
+        EXPECT_EQ(focusHandlerFlagsFromText(c.text), c.flags) << c.text;
+        if (c.logged)
+            EXPECT_EQ(logs.count(c.logged), before + 1) << c.text;
+    }
+    EXPECT_EQ(logs.count("Bogus"), 1);
+    EXPECT_EQ(logs.count("'Highlight'"), 0);
 }
 
 } // namespace

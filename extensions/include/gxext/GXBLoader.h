@@ -73,10 +73,9 @@ struct GXBLoadingCache;
 struct NodeFactoryParameters;
 
 using NodeCallback = std::function<void(const Properties::NodeVisitor&, GXNode*)>;
-using NodeCreator = std::function<GXNode*(const GXBNodeElement& element, const NodeFactoryParameters& parameters,
-                                          std::shared_ptr<GXBLoadingCache>& cache,
-                                          std::function<void(GXNode&)>& onChildrenBuilt, NodeCallback nodeCallback,
-                                          NodeCallback& childNodeCallback)>;
+using NodeCreator = std::function<GXNode*(
+    const GXBNodeElement& element, const NodeFactoryParameters& parameters, std::shared_ptr<GXBLoadingCache>& cache,
+    std::function<void(GXNode&)>& onChildrenBuilt, NodeCallback nodeCallback, NodeCallback& childNodeCallback)>;
 using CreationTable = std::map<std::string, NodeCreator>;
 
 struct NodeFactoryParameters {
@@ -172,8 +171,8 @@ void readProperty(std::optional<gx::extension::Properties::PropertyVariant>& res
 tinyxml2::XMLElement* readIdDefinition(tinyxml2::XMLElement* key, Ids& ids);
 void readChildren(GXBNodeElement& element, tinyxml2::XMLElement* dict, const Ids& ids);
 // The kind readers: kinds 12 down to 0, first accepting kind wins.
-void readPropertyOfKnownKind(std::optional<gx::extension::Properties::PropertyVariant>& result,
-                             const std::string& name, tinyxml2::XMLElement* property, const Ids& ids);
+void readPropertyOfKnownKind(std::optional<gx::extension::Properties::PropertyVariant>& result, const std::string& name,
+                             tinyxml2::XMLElement* property, const Ids& ids);
 
 bool isModuleEnabled();
 void setModuleEnabled(bool enabled);

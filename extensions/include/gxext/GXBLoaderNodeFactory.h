@@ -49,7 +49,7 @@ NodeVisitor applyLayerClass(GXNode& node, const PropertyList& list, const NodeFa
 NodeVisitor applyLayerColorClass(GXNode& node, const PropertyList& list, const NodeFactory::NodeFactoryParameters& p);
 NodeVisitor applyLabelClass(GXNode& node, const PropertyList& list, const NodeFactory::NodeFactoryParameters& p);
 NodeVisitor applyEnhancedLabelClass(GXNode& node, const PropertyList& list,
-                                   const NodeFactory::NodeFactoryParameters& p);
+                                    const NodeFactory::NodeFactoryParameters& p);
 NodeVisitor applyParticlesClass(GXNode& node, const PropertyList& list, const NodeFactory::NodeFactoryParameters& p);
 // The colour group alone (for creators that drive their own groups).
 void applyColourGroup(GXNode& node, const PropertyList& list);
