@@ -382,8 +382,9 @@ TEST(FocusHandlerFlagsTest, WordsAndNumbersGiveTheFlagByte)
     for (const Case& c : cases) {
         const int before = c.logged ? logs.count(c.logged) : 0;
         EXPECT_EQ(focusHandlerFlagsFromText(c.text), c.flags) << c.text;
-        if (c.logged)
+        if (c.logged) {
             EXPECT_EQ(logs.count(c.logged), before + 1) << c.text;
+        }
     }
     EXPECT_EQ(logs.count("Bogus"), 1);
     EXPECT_EQ(logs.count("'Highlight'"), 0);

@@ -24,7 +24,8 @@ protected:
     {
         GLTest::SetUp();
         std::string out;
-        ASSERT_EQ(gxtest::run("python3 " KV_TEST_SOURCE_DIR "/tests/make_sample.py " + m_resources, &out), 0) << out;
+        ASSERT_EQ(gxtest::run("/usr/bin/python3 " KV_TEST_SOURCE_DIR "/tests/make_sample.py " + m_resources, &out), 0)
+            << out;
         skeletonJson = gxtest::readFile(m_resources + "sample.json");
     }
     void TearDown() override
