@@ -276,10 +276,13 @@ ApplicationBase::ApplicationBase()
 {
     mainThreadId() = std::this_thread::get_id();
     gx::setMainThreadId();
+    // What earlier runs saved (settings, caches) is read back before anything reads it.
+    gx::GXFileUtils::sharedFileUtils()->getVirtualFilesManager().restore("");
 }
 
 ApplicationBase::~ApplicationBase()
 {
+    gx::GXFileUtils::sharedFileUtils()->flushVFS();
     gx::extension::GXNodeLoaderLibrary::purgeSharedGXNodeLoaderLibrary();
     gx::setMainThreadDispatcher(nullptr);
     if (_ownsOperationPool)
