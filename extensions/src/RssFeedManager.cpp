@@ -193,8 +193,12 @@ RssFeedManager::~RssFeedManager()
 void RssFeedManager::init()
 {
     BOOST_LOG_TRIVIAL(info) << "RssFeedManager::init";
+    // A missing text comes back marked as the key; anything but a language code would change the address.
     std::string language = localizedTextOrKey("RulesLanguage");
-    if (language.empty() || language == "RulesLanguage")
+    const bool code =
+        !language.empty() && language.size() <= 8 &&
+        language.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-") == std::string::npos;
+    if (!code)
         language = "en";
     const std::string prefix =
         GXUserDefault::sharedUserDefault()->getStringForKey("newsFeedAddress", kDefaultFeedAddress);
