@@ -61,8 +61,8 @@ TEST_F(GXBFormatTest, IntegerCodesDecodeAndEncodeAsTheTableSays)
 
 TEST_F(GXBFormatTest, SignedCodesAtThe32BitLimitsReadBack)
 {
-    for (int value :
-         {std::numeric_limits<int>::min(), std::numeric_limits<int>::min() + 1, -1, std::numeric_limits<int>::max()}) {
+    for (int value : {std::numeric_limits<int>::min(), std::numeric_limits<int>::min() + 1, -1,
+                      std::numeric_limits<int>::max()}) {
         ByteWriter w;
         w.s(value);
         EXPECT_EQ(readerOver(w.bytes)->readInt(true), value);
