@@ -110,6 +110,8 @@ std::string makeSessionId()
     return text + std::to_string(VRN::getCurrentTimeSeconds());
 }
 
+std::string Tracker::makeSessionId() { return Tracking::makeSessionId(); }
+
 std::string localTimeText() { return VRN::currentTimeISOString(); }
 
 std::int32_t connectionTypeForReachability(int status)

@@ -79,10 +79,10 @@ struct AnalyticsUploadQueue::State {
         return held.size();
     }
 
-    void hold(const std::shared_ptr<AnalyticsWebService>& service)
+    void hold(const std::shared_ptr<AnalyticsWebService>& service, Clock::duration delay)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        held.push_back({service, Clock::now() + AnalyticsSettings::retryDelay()});
+        held.push_back({service, Clock::now() + delay});
     }
 
     std::vector<std::shared_ptr<AnalyticsWebService>> takeDue()
@@ -90,9 +90,13 @@ struct AnalyticsUploadQueue::State {
         std::vector<std::shared_ptr<AnalyticsWebService>> due;
         std::lock_guard<std::mutex> lock(mutex);
         auto now = Clock::now();
-        while (!held.empty() && held.front().due <= now) {
-            due.push_back(std::move(held.front().service));
-            held.pop_front();
+        for (auto it = held.begin(); it != held.end();) {
+            if (it->due <= now) {
+                due.push_back(std::move(it->service));
+                it = held.erase(it);
+            } else {
+                ++it;
+            }
         }
         return due;
     }
@@ -113,7 +117,9 @@ AnalyticsWebService::Outcome outcomeFor(const std::shared_ptr<AnalyticsUploadQue
         }
         ++state->failed;
         BOOST_LOG_TRIVIAL(warning) << "AnalyticsUploadQueue - upload failed, kept for a later try: " << error.message();
-        state->hold(service);
+        // A server that keeps refusing is asked less and less often.
+        const int doublings = std::min(service->recordFailure() - 1, 6);
+        state->hold(service, AnalyticsSettings::retryDelay() * (1 << doublings));
     };
 }
 
@@ -128,7 +134,7 @@ void requeueDue(AnalyticsUploadQueue::State& state, WebServicesStreamer& streame
     for (auto& service : state.takeDue()) {
         // A full streamer keeps it held for another round.
         if (streamer.queueSize() >= state.maxPending || !streamer.push(service))
-            state.hold(service);
+            state.hold(service, AnalyticsSettings::retryDelay());
     }
 }
 

@@ -152,10 +152,26 @@ TEST_F(JSONUploadTest, AFullQueueRefusesTheNextEventAndSendsTheRestWhenOnline)
         pack.pack(HeartbeatEvent());
     EXPECT_EQ(1000u, pack.uploadQueue().pendingCount());
     EXPECT_EQ(1, log.count("WebServicesStreamer::push - queue max size reached - push is ignored"));
+    const auto online = std::chrono::steady_clock::now();
     wstest::online() = true;
-    // At most five a second: two seconds see a handful, not all of them.
-    ASSERT_TRUE(pump([&] { return pack.uploadQueue().sentCount() >= 3; }));
-    EXPECT_LT(pack.uploadQueue().sentCount(), 100u);
+    // At most five starts a second: six uploads take five gaps of 200 ms.
+    ASSERT_TRUE(pump([&] { return pack.uploadQueue().sentCount() >= 6; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - online, std::chrono::milliseconds(950));
+}
+
+TEST(AnalyticsSettingsTest, DefaultsAreTheProductionHostAndAPlaceholderKey)
+{
+    VRN::AnalyticsSettings::setApiKey("x");
+    VRN::AnalyticsSettings::setHost("127.0.0.1:1/");
+    VRN::AnalyticsSettings::reset();
+    const std::string key = VRN::AnalyticsSettings::apiKey();
+    EXPECT_EQ(32u, key.size());
+    EXPECT_EQ(std::string::npos, key.find_first_not_of("0123456789abcdef"));
+    EXPECT_EQ("api.amplitude.com/", VRN::AnalyticsSettings::host());
+    EXPECT_EQ(std::chrono::seconds(30), VRN::AnalyticsSettings::retryDelay());
+    VRN::AnalyticsSettings::setApiKey("fedcba9876543210fedcba9876543210");
+    EXPECT_EQ("fedcba9876543210fedcba9876543210", VRN::AnalyticsSettings::apiKey());
+    VRN::AnalyticsSettings::reset();
 }
 
 // The collection service answers with a fixture: its status decides.
@@ -187,6 +203,21 @@ TEST_F(FailingUploadTest, AnHTTPErrorKeepsTheEventUntilItIsTaken)
     ASSERT_GE(requests.size(), 3u);
     EXPECT_EQ("/file/2/httpapi", requests.back().path);
     EXPECT_EQ(requests.front().body, requests.back().body);
+}
+
+TEST_F(FailingUploadTest, ARefusingServerIsAskedLessAndLessOften)
+{
+    VRN::AnalyticsSettings::setRetryDelay(std::chrono::milliseconds(400));
+    answer(503);
+    pack.open();
+    pack.pack(HeartbeatEvent());
+    auto& queue = pack.uploadQueue();
+    ASSERT_TRUE(pump([&] { return queue.failedAttempts() >= 1; }));
+    const auto first = std::chrono::steady_clock::now();
+    ASSERT_TRUE(pump([&] { return queue.failedAttempts() >= 4; }));
+    // Waits of 400, 800 and 1600 ms; a fixed delay would retry after 1200.
+    EXPECT_GE(std::chrono::steady_clock::now() - first, std::chrono::milliseconds(2500));
+    EXPECT_EQ(0u, queue.sentCount());
 }
 
 TEST_F(FailingUploadTest, ADroppedConnectionKeepsTheEventToo)

@@ -132,7 +132,7 @@ TEST_F(TrackerTest, BeginEventStampsTheLocalTime)
 TEST(TrackingIds, SessionIdIsAVersion4UuidFollowedByUnixSeconds)
 {
     const std::regex form(R"([0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}(\d+))");
-    const std::string a = makeSessionId(), b = makeSessionId();
+    const std::string a = makeSessionId(), b = Tracker::makeSessionId();
     std::smatch match;
     ASSERT_TRUE(std::regex_match(a, match, form)) << a;
     const long long seconds = std::stoll(match[1].str());

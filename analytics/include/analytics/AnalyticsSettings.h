@@ -23,7 +23,8 @@ public:
     static void setHost(const std::string& host);
     static std::string apiKey(); // "00000000000000000000000000000000"
     static void setApiKey(const std::string& key);
-    // Wait before a failed upload is queued again (30 s).
+    // Wait before a failed upload is queued again (30 s); doubled for each
+    // further failure of the same upload, up to 64 times.
     static std::chrono::milliseconds retryDelay();
     static void setRetryDelay(std::chrono::milliseconds delay);
 

@@ -120,7 +120,6 @@ public:
     std::int32_t computeSessionGameplay();
 
     const StatsProperties& getHeaderProperties() const { return _headerProperties; }
-    const StatsProperties& getUserPropertiesOfTracker() const { return _userProperties; }
     std::int64_t getLifetimeTime() const { return _lifetimeTime; }
     std::int64_t getLifetimeGameplay() const { return _lifetimeGameplay; }
     const std::string& getUserFirstPartyId() const { return _firstPartyUserId; }

@@ -52,6 +52,8 @@ public:
     // is_asynchronous, is_private and is_ranked become "not applicable".
     void clearOnlineMatchFlags();
     void sendToPackers(const Event& event);
+    // A new session id (Tracking::makeSessionId below).
+    static std::string makeSessionId();
 
     void sendFindMe();
     void sendAppBoot();

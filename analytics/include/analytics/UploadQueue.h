@@ -8,8 +8,9 @@
 //   reached" line) once maxPending uploads are waiting, running or held.
 // - An upload counts as sent only when the server answered 200 to 299. A
 //   transport failure or any other status keeps it: after the retry delay
-//   (AnalyticsSettings) it is queued again, at the back, and it never
-//   counts against a later push more than once. Nothing failed is dropped.
+//   (AnalyticsSettings), doubled for each further failure of the same upload
+//   up to 64 times the delay, it is queued again, at the back. A held upload
+//   still counts towards maxPending. Nothing failed is dropped.
 // - Answers are never read, so no answer can break an upload.
 // - Destruction stops both threads; what is still waiting or held is
 //   released unsent.
@@ -41,10 +42,13 @@ public:
 
     // Called after each finished transfer, after the other completions.
     void setOutcome(Outcome outcome) { _outcome = std::move(outcome); }
+    // Failed transfers of this upload so far; the queue counts them.
+    int recordFailure() { return ++_failures; }
 
 private:
     std::string _host;
     Outcome _outcome;
+    int _failures = 0;
 };
 
 class AnalyticsUploadQueue {
