@@ -31,10 +31,11 @@ TestCertificates::TestCertificates()
     _dir = pattern;
     const std::string d = "'" + _dir + "'";
     const std::vector<std::string> steps = {
-        "openssl req -x509 -newkey rsa:2048 -nodes -keyout " + d + "/ca.key -out " + d +
+        // Elliptic-curve keys: made at once, where RSA keys cost a second each.
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout " + d + "/ca.key -out " + d +
             "/ca.pem -days 2 -subj /CN=AsyncClientTestCA",
-        "openssl genrsa -out " + d + "/server.key 2048",
-        "openssl genrsa -out " + d + "/second.key 2048",
+        "openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out " + d + "/server.key",
+        "openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out " + d + "/second.key",
         issue(_dir, "server.key", "server", "DNS:localhost,IP:127.0.0.1", "2"),
         issue(_dir, "server.key", "otherhost", "DNS:other.example", "2"),
         issue(_dir, "server.key", "expired", "DNS:localhost,IP:127.0.0.1", "-1"),
