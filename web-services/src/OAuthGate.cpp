@@ -1,6 +1,7 @@
 #include "webservices/OAuthGate.h"
 
 #include "webservices/OAuthTokenWebService.h"
+#include "webservices/WebServiceSettings.h"
 
 #include "VRN/DurableFiles.h"
 #include "VRN/Logging.h"
@@ -375,6 +376,14 @@ bool OAuthGate::isRetrievingTokenForScope(OAuthToken::Scope scope) const
 {
     auto it = _waitingBlocks.find(scope);
     return it != _waitingBlocks.end() && !it->second.empty();
+}
+
+OAuthGate::CredentialsProvider OAuthGate::settingsCredentials()
+{
+    return [](std::string& clientId, std::string& clientSecret) {
+        clientId = WebServiceSettings::oauthClientId();
+        clientSecret = WebServiceSettings::oauthClientSecret();
+    };
 }
 
 bool OAuthGate::getCredentials(std::string& clientId, std::string& clientSecret) const

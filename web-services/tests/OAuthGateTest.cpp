@@ -52,10 +52,7 @@ protected:
     std::shared_ptr<OAuthGate> makeGate()
     {
         auto gate = std::make_shared<OAuthGate>(std::make_shared<OAuthTokenFile>(tokenPath()));
-        gate->credentialsProvider = [](std::string& id, std::string& secret) {
-            id = WebServiceSettings::oauthClientId();
-            secret = WebServiceSettings::oauthClientSecret();
-        };
+        gate->credentialsProvider = OAuthGate::settingsCredentials();
         return gate;
     }
     std::string tokenPath() const { return dir.file("oauth-tokens"); }
@@ -414,6 +411,26 @@ TEST_F(OAuthGateTest, RemovingTokensKeepsOrDropsTheKeptKeys)
     gate->retrieveTokenForScope(OAuthToken::Private, OAuthGate::Silent,
                                 [&](std::shared_ptr<OAuthToken> t) { served += t == privateToken ? 1 : 0; });
     EXPECT_EQ(2, served);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OAuthGateTest, DestroyingTheGateCancelsItsServicesAndDropsWaitingBlocks)
+{
+    server.addFile("oauth.json", R"({"expires_in":3600})");
+    auto gate = makeGate();
+    int blocks = 0;
+    gate->retrieveTokenForScope(OAuthToken::Public, OAuthGate::Silent, [&](std::shared_ptr<OAuthToken>) { ++blocks; });
+    bool loginCalled = false;
+    gate->loginWithPassword("alice", "pw", [&](std::shared_ptr<OAuthToken>) { loginCalled = true; });
+    gate.reset();
+    EXPECT_TRUE(pump([] { return DownloadManagerCurl::getInstance().liveCount() == 0; }));
+    // Give any late completion a chance to run, then check nothing did.
+    pump([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_EQ(0, blocks);
+    EXPECT_FALSE(loginCalled);
 }
 
 } // namespace

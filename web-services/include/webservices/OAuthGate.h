@@ -121,6 +121,9 @@ public:
     void loginWithAssertion(const std::string& assertion, TokenCompletion completion);
 
     const std::vector<std::shared_ptr<OAuthToken>>& getTokens() const { return _tokens; }
+    // The provider the application installs: the client identifier and the
+    // secret of WebServiceSettings, read at each grant.
+    static CredentialsProvider settingsCredentials();
 
     CredentialsProvider credentialsProvider;
     SSOHandler ssoHandler;
