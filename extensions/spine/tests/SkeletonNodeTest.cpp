@@ -251,6 +251,13 @@ TEST_F(SkeletonNodeTest, InvalidDataIsRefusedBeforeASkeletonIsBuilt)
                                                       " \"height\": 1, \"regions\": []}]}");
     EXPECT_EQ(SkeletonAnimation::createFromFiles("sample.json", "bad.atlas.json", 1), nullptr);
     EXPECT_EQ(logs.count("must name a file beside the atlas"), 1);
+    gxtest::writeFile(m_resources + "huge.atlas.json", "{\"pages\": [{\"name\": \"page0.png\", \"width\": 1e30,"
+                                                       " \"height\": 1, \"regions\": []}]}");
+    EXPECT_EQ(SkeletonAnimation::createFromFiles("sample.json", "huge.atlas.json", 1), nullptr);
+    EXPECT_EQ(logs.count("is not a whole number of pixels"), 1);
+    std::string deep(100000, '[');
+    gxtest::writeFile(m_resources + "deep.json", deep);
+    EXPECT_EQ(SkeletonAnimation::createFromFiles("deep.json", "sample.atlas.json", 1), nullptr);
 }
 
 TEST(SkeletonClippingTest, TrianglesAreCutToTheConvexClip)
