@@ -10,6 +10,7 @@
 
 #include "gx/GXDictionary.h"
 #include "gx/GXNode.h"
+#include "gx/GXRGBAProtocol.h"
 
 using namespace gx::extension;
 using namespace gx::extension::Properties;
@@ -105,6 +106,42 @@ TEST_F(FactoryTest, NodesKeepTheirElementWhenAskedAndNotOtherwise)
     int other = 0;
     mine->setUserData(&other);
     EXPECT_EQ(NodeFactory::keptElementDescription(*mine), nullptr) << "foreign user data is never read as ours";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FactoryTest, ANestedDocumentsRootTakesTheIncludingElementsNameAndNodeProperties)
+{
+    gxtest::writeFile(m_resources + "nest.py", R"(import plistlib, sys
+prop = lambda name, value: dict(name=name, value=value)
+inner = dict(baseClass='GXNodeRGBA', displayName='inner', properties=[prop('tag', 9), prop('opacity', 100)],
+             idDefinitions=['shade', '1'])
+outer = dict(baseClass='GXNode', properties=[prop('tag', 1)], idDefinitions=['depth', '2'],
+             children=[dict(baseClass='GXBFile', displayName='nested',
+                            properties=[prop('gxbFile', 'none.xml'), prop('gxbFile', 'sub/inner.xml'),
+                                        prop('tag', 11)])])
+open(sys.argv[1] + '/inner.xml', 'wb').write(plistlib.dumps({'nodeGraph': inner}))
+open(sys.argv[1] + '/outer.xml', 'wb').write(plistlib.dumps({'nodeGraph': outer}))
+)");
+    std::string out;
+    ASSERT_EQ(gxtest::run("/usr/bin/python3 " + m_resources + "nest.py " + m_resources, &out), 0) << out;
+    std::vector<std::string> calls;
+    std::shared_ptr<NodeFactory::GXBLoadingCache> cache = std::make_shared<NodeFactory::GXBLoadingCache>();
+    gx::GXNode* root = GXBLoading::loadNodeGraph(
+        "outer.xml", parameters, cache,
+        [&](const NodeVisitor&, gx::GXNode* n) { calls.push_back(n->getAssignedName()); }, GXBLoading::Ids());
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getChildrenCount(), 1u);
+    gx::GXNode* nested = root->getChildByTag(11);
+    ASSERT_NE(nested, nullptr) << "the including element's node properties apply last";
+    EXPECT_EQ(nested->getAssignedName(), "nested");
+    ASSERT_NE(dynamic_cast<gx::GXNodeRGBA*>(nested), nullptr);
+    EXPECT_EQ(dynamic_cast<gx::GXNodeRGBA*>(nested)->getOpacity(), 100);
+    // The nested root's own creator ran first, then the including element's.
+    EXPECT_EQ(calls, (std::vector<std::string>{"", "inner", "nested"}));
+    EXPECT_EQ(cache->documents.size(), 2u);
 }
 
 } // namespace
