@@ -251,5 +251,7 @@ int main(int argc, char** argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    if (!g_folder.empty())
+        std::system(("rm -rf " + g_folder).c_str());
     return 0;
 }

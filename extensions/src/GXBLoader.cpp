@@ -24,6 +24,7 @@ using tinyxml2::XMLElement;
 namespace gx {
 namespace extension {
 namespace NodeFactory {
+GXBLoadingCache::GXBLoadingCache() = default;
 GXBLoadingCache::~GXBLoadingCache() = default;
 } // namespace NodeFactory
 } // namespace extension

@@ -101,6 +101,8 @@ struct GXBLoadingCache {
         std::unique_ptr<tinyxml2::XMLDocument> document;
     };
     std::vector<Entry> documents;
+    // Out of line: the documents' type is complete only in the loader.
+    GXBLoadingCache();
     ~GXBLoadingCache();
 };
 

@@ -49,6 +49,15 @@ float number(const Value& object, const char* name, const std::string& where, fl
     return static_cast<float>(v.GetDouble());
 }
 
+// A whole number of pixels within what a texture can hold.
+int pixels(const Value& object, const char* name, const std::string& where)
+{
+    const float v = number(object, name, where, 0, true);
+    if (v < 0 || v > 65536 || v != std::floor(v))
+        throw Invalid(where + "." + name + " is not a whole number of pixels from 0 to 65536");
+    return static_cast<int>(v);
+}
+
 std::vector<float> numbers(const Value& object, const char* name, const std::string& where)
 {
     const Value& v = member(object, name, where);
@@ -76,7 +85,8 @@ Color color(const Value& object, const char* name, const std::string& where, Col
 
 void parse(rapidjson::Document& doc, const std::string& json)
 {
-    doc.Parse(json.c_str(), json.size());
+    // Iterative, so a deeply nested file cannot exhaust the stack.
+    doc.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
     if (doc.HasParseError())
         throw Invalid("not JSON (offset " + std::to_string(doc.GetErrorOffset()) + ")");
     if (!doc.IsObject())
@@ -150,8 +160,8 @@ std::unique_ptr<Atlas> Atlas::createFromData(const std::string& json, const std:
             out.name = text(page, "name", where);
             if (out.name.empty() || out.name.find("..") != std::string::npos || out.name[0] == '/')
                 throw Invalid(where + ".name must name a file beside the atlas");
-            out.width = static_cast<int>(number(page, "width", where, 0, true));
-            out.height = static_cast<int>(number(page, "height", where, 0, true));
+            out.width = pixels(page, "width", where);
+            out.height = pixels(page, "height", where);
             if (out.width <= 0 || out.height <= 0)
                 throw Invalid(where + " has no size");
             out.minFilter = filterNamed(text(page, "minFilter", where, "linear"), where);
@@ -167,10 +177,10 @@ std::unique_ptr<Atlas> Atlas::createFromData(const std::string& json, const std:
                 if (!names.insert(r.name).second)
                     throw Invalid("atlas: region " + r.name + " is defined twice");
                 r.page = static_cast<int>(p);
-                r.x = static_cast<int>(number(region, "x", r.name, 0, true));
-                r.y = static_cast<int>(number(region, "y", r.name, 0, true));
-                r.width = static_cast<int>(number(region, "width", r.name, 0, true));
-                r.height = static_cast<int>(number(region, "height", r.name, 0, true));
+                r.x = pixels(region, "x", r.name);
+                r.y = pixels(region, "y", r.name);
+                r.width = pixels(region, "width", r.name);
+                r.height = pixels(region, "height", r.name);
                 if (r.x < 0 || r.y < 0 || r.width <= 0 || r.height <= 0 || r.x + r.width > out.width ||
                     r.y + r.height > out.height)
                     throw Invalid("atlas: region " + r.name + " lies outside its page");

@@ -101,6 +101,30 @@ TEST_F(SkeletonNodeTest, AttachmentsOnOnePageWithOneBlendShareADrawCall)
     EXPECT_EQ(drawFrame(additive), 2u);
 }
 
+TEST_F(SkeletonNodeTest, AnAttachmentLargerThanABatchIsSkippedWithALogLine)
+{
+    std::string vertices, uvs;
+    for (int i = 0; i < 10001; ++i) {
+        vertices += std::string(i ? ", " : "") + std::to_string(i % 20) + ", " + std::to_string(i / 20 % 10);
+        uvs += std::string(i ? ", " : "") + "0, 0";
+    }
+    std::string big =
+        std::regex_replace(skeletonJson, std::regex("\"slots\": \\["),
+                           "\"slots\": [{\"name\": \"big\", \"bone\": \"root\", \"attachment\": \"big\"},");
+    big = std::regex_replace(big, std::regex("\"skin\": \\{"),
+                             "\"skin\": {\"big\": {\"big\": {\"type\": \"mesh\", \"path\": \"blue\", \"vertices\": [" +
+                                 vertices + "], \"uvs\": [" + uvs + "], \"triangles\": [0, 1, 2]}},");
+    writeSkeleton(big);
+    gxtest::LogCapture logs;
+    SkeletonRenderer* node = SkeletonRenderer::createFromFiles("edited.json", "sample.atlas.json", 1);
+    ASSERT_NE(node, nullptr);
+    node->setPosition(GXPoint(160, 120));
+    EXPECT_EQ(drawFrame(node), 2u);
+    EXPECT_EQ(logs.count("Spine: attachment big is larger than a batch and is not drawn"), 1);
+    EXPECT_EQ(colourAt(140, 120), "red");
+    EXPECT_EQ(colourAt(200, 120), "blue");
+}
+
 TEST_F(SkeletonNodeTest, ZeroOpacityDrawsNothing)
 {
     SkeletonAnimation* node = sample();
@@ -227,6 +251,13 @@ TEST_F(SkeletonNodeTest, InvalidDataIsRefusedBeforeASkeletonIsBuilt)
                                                       " \"height\": 1, \"regions\": []}]}");
     EXPECT_EQ(SkeletonAnimation::createFromFiles("sample.json", "bad.atlas.json", 1), nullptr);
     EXPECT_EQ(logs.count("must name a file beside the atlas"), 1);
+    gxtest::writeFile(m_resources + "huge.atlas.json", "{\"pages\": [{\"name\": \"page0.png\", \"width\": 1e30,"
+                                                       " \"height\": 1, \"regions\": []}]}");
+    EXPECT_EQ(SkeletonAnimation::createFromFiles("sample.json", "huge.atlas.json", 1), nullptr);
+    EXPECT_EQ(logs.count("is not a whole number of pixels"), 1);
+    std::string deep(100000, '[');
+    gxtest::writeFile(m_resources + "deep.json", deep);
+    EXPECT_EQ(SkeletonAnimation::createFromFiles("deep.json", "sample.atlas.json", 1), nullptr);
 }
 
 TEST(SkeletonClippingTest, TrianglesAreCutToTheConvexClip)
