@@ -4,6 +4,7 @@
 #include "kvapp/EngineCommand.h"
 #include "kvapp/KV2Application.h"
 #include "kvapp/KV2AvatarManager.h"
+#include "kvapp/LabelTooltip.h"
 #include "kvapp/WebAccessCurl.h"
 
 #include "AppTestSupport.h"
@@ -12,7 +13,9 @@
 #include "VRN/SystemUtils.h"
 #include "VRN/VRNObject.h"
 #include "VRN/Version.h"
+#include "gx/GXDirector.h"
 #include "gx/GXFileUtils.h"
+#include "gx/GXScene.h"
 #include "gx/GXLabelTTF.h"
 #include "gx/GXObject.h"
 #include "gx/GXOperationPool.h"
@@ -350,6 +353,48 @@ TEST_F(ServedTest, AvatarsAreDownloadedOnceAndKeepTheirSize)
     const std::string log = server.requests();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log; // one download per user
     EXPECT_NE(log.find("GET /a.png\n"), std::string::npos) << log;
+}
+
+} // namespace
+
+namespace {
+
+// Text tooltips: a plate with the label over the running scene, inside the window.
+TEST_F(AppTest, TooltipShowsItsTextOverTheRunningSceneAndGoes)
+{
+    unsetenv("DISPLAY");
+    testsupport::PrivateXServer x;
+    ASSERT_FALSE(x.display().empty()) << x.error();
+    gx::GXEGLViewProtocol* view = testsupport::openGLTestWindow("tooltip", 320, 200);
+    ASSERT_NE(view, nullptr);
+    gx::GXDirector* director = gx::GXDirector::sharedDirector();
+    director->setOpenGLView(view);
+    view->setDesignResolutionSize(320, 200, gx::kResolutionShowAll);
+    gx::GXScene* scene = gx::GXScene::create();
+    director->runWithScene(scene);
+    director->mainLoop();
+    ASSERT_EQ(director->getRunningScene(), scene);
+    {
+        kvapp::LabelTooltip tooltip;
+        tooltip.setText("Conquer the hills");
+        tooltip.show(gx::GXPoint(310, 5));
+        ASSERT_NE(tooltip.plate(), nullptr);
+        EXPECT_EQ(tooltip.plate()->getParent(), scene);
+        const gx::GXSize size = tooltip.plate()->getContentSize();
+        EXPECT_GT(size.width, 12);
+        EXPECT_GT(size.height, 12);
+        const gx::GXPoint at = tooltip.plate()->getPosition();
+        EXPECT_GE(at.x, 0);
+        EXPECT_GE(at.y, 0);
+        EXPECT_LE(at.x + size.width, 320.5f);
+        EXPECT_LE(at.y + size.height, 200.5f);
+        const auto children = scene->getChildrenCount();
+        tooltip.hide();
+        EXPECT_EQ(tooltip.plate(), nullptr);
+        EXPECT_EQ(scene->getChildrenCount(), children - 1);
+    }
+    director->end();
+    director->mainLoop();
 }
 
 } // namespace
