@@ -192,11 +192,11 @@ void KV2Application::initialWindowSize(int& width, int& height)
     SDL_DisplayMode mode{};
     int screenWidth = 0, screenHeight = 0;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        // Kept initialised: the window opens on the same connection next.
         if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
             screenWidth = mode.w;
             screenHeight = mode.h;
         }
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     const WindowSize size = windowSizeForScreen(screenWidth, screenHeight);
     width = size.width;
