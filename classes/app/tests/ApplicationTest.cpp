@@ -325,16 +325,21 @@ TEST_F(ServedTest, AvatarsAreDownloadedOnceAndKeepTheirSize)
     auto colors = VRN::createUSPlayerColors();
 
     struct Answer {
+        int request;
         std::string name;
         float width = 0, height = 0;
     };
     std::vector<Answer> answers;
-    auto record = [&](std::shared_ptr<const gx::extension::AvatarProfile>, gx::GXSpriteFrame* f, const std::string& n) {
-        answers.push_back({n, f ? f->getOriginalSizeInPixels().width : 0, f ? f->getOriginalSizeInPixels().height : 0});
-    };
-    for (int32_t user : {1, 1, 2})
+    int request = 0;
+    for (int32_t user : {1, 1, 2}) {
+        auto record = [&answers, n = request++](std::shared_ptr<const gx::extension::AvatarProfile>,
+                                                gx::GXSpriteFrame* f, const std::string& name) {
+            answers.push_back(
+                {n, name, f ? f->getOriginalSizeInPixels().width : 0, f ? f->getOriginalSizeInPixels().height : 0});
+        };
         gx::extension::AvatarProfile::create(user, colors->getColorAt(0), true, "p")
             ->requestAvatar(record, nullptr, true);
+    }
     const bool done = pump([&] { return answers.size() == 3; });
     gx::extension::AvatarManager::setInstance(nullptr);
     gx::extension::UserDetailsService::registerService(nullptr);
@@ -348,8 +353,12 @@ TEST_F(ServedTest, AvatarsAreDownloadedOnceAndKeepTheirSize)
         sizes[a.name] = std::to_string(static_cast<int>(a.width)) + " " + std::to_string(static_cast<int>(a.height));
     EXPECT_EQ(sizes["user1"], pngSize);
     EXPECT_EQ(sizes["user2"], jpgSize);
-    EXPECT_EQ(answers[0].name, "user1");
-    EXPECT_EQ(answers[1].name, "user1");
+    // The two requests for one user are answered in the order they were made.
+    std::vector<int> user1;
+    for (const Answer& a : answers)
+        if (a.name == "user1")
+            user1.push_back(a.request);
+    EXPECT_EQ(user1, (std::vector<int>{0, 1}));
     const std::string log = server.requests();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log; // one download per user
     EXPECT_NE(log.find("GET /a.png\n"), std::string::npos) << log;
