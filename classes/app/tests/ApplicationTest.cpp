@@ -41,6 +41,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// One server for the whole program: the window system stays connected to the first one it used.
+testsupport::PrivateXServer& xserver()
+{
+    static testsupport::PrivateXServer& server = *[] {
+        unsetenv("DISPLAY");
+        static testsupport::PrivateXServer s;
+        return &s;
+    }();
+    return server;
+}
+
 class AppTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -309,9 +320,7 @@ public:
 
 TEST_F(ServedTest, AvatarsAreDownloadedOnceAndKeepTheirSize)
 {
-    unsetenv("DISPLAY");
-    testsupport::PrivateXServer x;
-    ASSERT_FALSE(x.display().empty()) << x.error();
+    ASSERT_FALSE(xserver().display().empty()) << xserver().error();
     std::unique_ptr<gx::GXEGLViewProtocol> window(testsupport::openGLTestWindow("avatars", 64, 64));
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(testsupport::runCommand("convert -size 37x23 xc:red " + _site.file("a.png")), 0);
@@ -371,9 +380,7 @@ namespace {
 // Text tooltips: a plate with the label over the running scene, inside the window.
 TEST_F(AppTest, TooltipShowsItsTextOverTheRunningSceneAndGoes)
 {
-    unsetenv("DISPLAY");
-    testsupport::PrivateXServer x;
-    ASSERT_FALSE(x.display().empty()) << x.error();
+    ASSERT_FALSE(xserver().display().empty()) << xserver().error();
     gx::GXEGLViewProtocol* view = testsupport::openGLTestWindow("tooltip", 320, 200);
     ASSERT_NE(view, nullptr);
     gx::GXDirector* director = gx::GXDirector::sharedDirector();
