@@ -9,7 +9,15 @@
 #include "gxext/GXControlSlider.h"
 #include "gxext/GXScale9Sprite.h"
 
+#include "gxext/GXLabelTTFLoader.h"
+
+#include "gx/GXEnhancedLabelTTF.h"
+#include "gx/GXLayerColor.h"
 #include "gx/GXLog.h"
+#include "gx/GXMenu.h"
+#include "gx/GXMenuItem.h"
+#include "gx/GXParticleSystemQuad.h"
+#include "gx/GXSprite.h"
 
 #include <map>
 #include <mutex>
@@ -76,6 +84,8 @@ protected:
         tool("convert -size 30x30 xc:'#ff0000' PNG32:" + root + "/red.png");
         tool("convert -size 30x30 xc:'#00ff00' PNG32:" + root + "/green.png");
         tool("convert -size 90x60 xc:'#336699' PNG32:" + root + "/blocks.png");
+        tool("convert -size 80x40 xc:'#ffffff' PNG32:" + root + "/wide.png");
+        tool("convert -size 200x20 xc:'#404040' PNG32:" + root + "/track.png");
     }
     void TearDown() override
     {
@@ -201,6 +211,109 @@ TEST_F(ControlLoaderTest, TheButtonsHandlerIsBoundByNameAndAnsweredByATouch)
     owner.calls.clear();
     tap(160, 120);
     EXPECT_TRUE(owner.calls.empty());
+}
+
+TEST_F(ControlLoaderTest, StandardEngineNodesTakeTheirProperties)
+{
+    // The styled label's loader is the engine library's to register; the test does it the same way.
+    GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary()->registerGXNodeLoader("GXEnhancedLabelTTF",
+                                                                           GXEnhancedLabelTTFLoader::create());
+    ASSERT_NE(load("StandardNodes"), nullptr);
+    auto* colourLayer = owner.member<GXLayerColor>("colourLayer");
+    auto* gradient = owner.member<GXLayerGradient>("gradient");
+    auto* nowSprite = owner.member<GXSprite>("nowSprite");
+    auto* lateSprite = owner.member<GXSprite>("lateSprite");
+    auto* ignoredSprite = owner.member<GXSprite>("ignoredSprite");
+    auto* halfBlendSprite = owner.member<GXSprite>("halfBlendSprite");
+    auto* titleLabel = owner.member<GXLabelTTF>("titleLabel");
+    auto* emptyLabel = owner.member<GXLabelTTF>("emptyLabel");
+    auto* styledLabel = owner.member<GXEnhancedLabelTTF>("styledLabel");
+    auto* menu = owner.member<GXMenu>("menu");
+    auto* menuItem = owner.member<GXMenuItemImage>("menuItem");
+    auto* particles = owner.member<GXParticleSystemQuad>("particles");
+    auto* slider = owner.member<GXControlSlider>("loadedSlider");
+    for (GXNode* n : std::vector<GXNode*>{colourLayer, gradient, nowSprite, lateSprite, ignoredSprite, halfBlendSprite,
+                                          titleLabel, emptyLabel, styledLabel, menu, menuItem, particles, slider})
+        ASSERT_NE(n, nullptr);
+    auto str = [](auto v) { return std::to_string(v); };
+    auto colour = [](gxColor3B c) {
+        return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+    };
+    auto blend = [](gxBlendFunc b) { return std::to_string(b.src) + "," + std::to_string(b.dst); };
+    // What a sprite showing the same image has by itself.
+    const gxBlendFunc defaultBlend = GXSprite::create((root + "/red.png").c_str())->getBlendFunc();
+    struct Row {
+        const char* cls;
+        const char* property;
+        std::string expected;
+        std::function<std::string()> getter;
+    } rows[] = {
+        {"GXLayerColor", "color", "1,2,3", [&] { return colour(colourLayer->getColor()); }},
+        {"GXLayerColor", "opacity", "40", [&] { return str(colourLayer->getOpacity()); }},
+        {"GXLayerColor", "blendFunc", "1,771", [&] { return blend(colourLayer->getBlendFunc()); }},
+        {"GXLayer", "isTouchEnabled", "1", [&] { return str(colourLayer->isTouchEnabled()); }},
+        {"GXLayerGradient", "startColor", "255,0,0", [&] { return colour(gradient->getStartColor()); }},
+        {"GXLayerGradient", "endColor", "0,0,255", [&] { return colour(gradient->getEndColor()); }},
+        {"GXLayerGradient", "startOpacity", "200", [&] { return str(gradient->getStartOpacity()); }},
+        {"GXLayerGradient", "endOpacity", "100", [&] { return str(gradient->getEndOpacity()); }},
+        {"GXLayerGradient", "vector", "1", [&] { return str(int(gradient->getVector().y)); }},
+        {"GXSprite", "displayFrame (now)", "30", [&] { return str(int(nowSprite->getContentSize().width)); }},
+        {"GXSprite", "color", "9,8,7", [&] { return colour(nowSprite->getColor()); }},
+        {"GXSprite", "opacity", "77", [&] { return str(nowSprite->getOpacity()); }},
+        {"GXSprite", "flip", "1,0", [&] { return str(nowSprite->isFlipX()) + "," + str(nowSprite->isFlipY()); }},
+        {"GXSprite", "blendFunc (both factors)", "770,1", [&] { return blend(nowSprite->getBlendFunc()); }},
+        {"GXSprite", "blendFunc (one factor unset)", blend(defaultBlend),
+         [&] { return blend(halfBlendSprite->getBlendFunc()); }},
+        {"GXSprite", "ignoreSpriteFrame", "0", [&] { return str(int(ignoredSprite->getContentSize().width)); }},
+        {"GXSprite", "defaultContentSize before the image", "64x32",
+         [&] {
+             return str(int(lateSprite->getContentSize().width)) + "x" + str(int(lateSprite->getContentSize().height));
+         }},
+        {"GXLabelTTF", "string", "Welcome", [&] { return std::string(titleLabel->getString()); }},
+        {"GXLabelTTF", "fontSize", "18", [&] { return str(int(titleLabel->getFontSize())); }},
+        {"GXLabelTTF", "horizontalAlignment", "2", [&] { return str(int(titleLabel->getHorizontalAlignment())); }},
+        {"GXLabelTTF", "dimensions", "120", [&] { return str(int(titleLabel->getDimensions().width)); }},
+        {"GXLabelTTF", "renderingMethod (unknown text)", "4", [&] { return str(int(titleLabel->renderingMethod())); }},
+        {"GXLabelTTF", "no string: not the previous label's", "", [&] { return std::string(emptyLabel->getString()); }},
+        {"GXEnhancedLabelTTF", "localizedStringKey (no text)", "$NoSuchKey",
+         [&] { return std::string(styledLabel->getString()); }},
+        {"GXEnhancedLabelTTF", "outlineThickness", "2", [&] { return str(int(styledLabel->getOutlineThickness())); }},
+        {"GXEnhancedLabelTTF", "shadowOffset", "3,-3",
+         [&] {
+             return str(int(styledLabel->getShadowOffset().width)) + "," +
+                    str(int(styledLabel->getShadowOffset().height));
+         }},
+        {"GXEnhancedLabelTTF", "outlineColor", "10,20,30,40",
+         [&] {
+             const gxColor4B c = styledLabel->getOutlineColor();
+             return str(c.r) + "," + str(c.g) + "," + str(c.b) + "," + str(c.a);
+         }},
+        {"GXEnhancedLabelTTF", "allowLineBreaks", "0", [&] { return str(styledLabel->isAllowingLineBreaks()); }},
+        {"GXMenuItemImage", "isEnabled", "0", [&] { return str(menuItem->isEnabled()); }},
+        {"GXMenuItemImage", "normalSpriteFrame", "set", [&] { return menuItem->getNormalImage() ? "set" : "unset"; }},
+        {"GXMenuItemImage", "selectedSpriteFrame (missing)", "unset",
+         [&] { return menuItem->getSelectedImage() ? "set" : "unset"; }},
+        {"GXParticleSystemQuad", "totalParticles", "25", [&] { return str(particles->getTotalParticles()); }},
+        {"GXParticleSystemQuad", "emissionRate", "12", [&] { return str(int(particles->getEmissionRate())); }},
+        {"GXParticleSystemQuad", "life", "2/0.5",
+         [&] { return str(int(particles->getLife())) + "/" + std::to_string(particles->getLifeVar()).substr(0, 3); }},
+        {"GXParticleSystemQuad", "startColor", "1/0.1",
+         [&] {
+             return str(int(particles->getStartColor().r)) + "/" +
+                    std::to_string(particles->getStartColorVar().g).substr(0, 3);
+         }},
+        {"GXParticleSystemQuad", "gravity", "-10", [&] { return str(int(particles->getGravity().y)); }},
+        {"GXControlSlider", "thumb by tag", "set", [&] { return slider->getThumbSprite() ? "set" : "unset"; }},
+        {"GXControlSlider", "progress by tag", "set", [&] { return slider->getProgressSprite() ? "set" : "unset"; }},
+        {"GXControlSlider", "maximumValue", "4", [&] { return str(int(slider->getMaximumAllowedValue())); }},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(r.getter(), r.expected) << r.cls << " " << r.property;
+    EXPECT_EQ(log.count("Unexpected property"), 0);
+    EXPECT_EQ(log.count("Bad value 'not a colour' for 'shadowColor'"), 1);
+    // The asynchronous frame arrives later and replaces the default size.
+    EXPECT_TRUE(pumpUntil([&] { return lateSprite->getTexture() != nullptr; }));
+    EXPECT_EQ(lateSprite->getContentSize(), GXSize(80, 40));
 }
 
 TEST(ControlLoaderNames, StateSuffixesSelectTheControlState)
