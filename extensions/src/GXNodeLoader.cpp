@@ -1,6 +1,7 @@
 #include "gxext/GXNodeLoader.h"
 
 #include "gxext/GXBReader.h"
+#include "gxext/GXControlNodeLoaders.h"
 
 #include "gx/GXAnimationCache.h"
 #include "gx/GXLog.h"
@@ -894,6 +895,7 @@ void GXNodeLoaderLibrary::registerDefaultGXNodeLoaders()
 {
     registerGXNodeLoader("GXNode", GXNodeLoader::create());
     registerGXNodeLoader("GXBFile", GXBFileLoader::create());
+    registerControlNodeLoaders(this);
     for (auto& callback : registrationCallbacks())
         callback(this);
 }
