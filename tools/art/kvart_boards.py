@@ -12,8 +12,24 @@ from PIL import Image, ImageChops, ImageDraw, ImageFilter
 from kvart_common import SourceError, load_yaml, output_path, write_text
 from kvart_definitions import BUNDLE, rules_tables
 
-BORDER = 0  # regions share their sides in the detection image
-GAP = 7     # radius of the unpainted spot where only some regions meet
+GAP = 7      # radius of the unpainted spot where only some regions meet
+COAST = 2    # width of a border sea's coast band: the regions behind it are
+             # within the 3 pixels that count as touching the border
+TONGUE = 10  # width of a sea tongue between two of its neighbours
+
+
+def _point_list(value):
+    return [tuple(map(float, p)) for p in value]
+
+
+def _sea(entry):
+    """A border sea: coast run, tongues and bay, checked for shape."""
+    coast = _point_list(entry["coast"])
+    tongues = [_point_list(t) for t in entry.get("tongues") or []]
+    bay = tuple(map(float, entry["bay"]))
+    if len(coast) != 2 or len(bay) != 3 or any(len(t) < 2 for t in tongues):
+        raise ValueError("a sea needs a coast of two points, a bay [x, y, r] and tongues of two or more points")
+    return {"coast": coast, "tongues": tongues, "bay": bay}
 
 
 def load_map(source_root, players):
@@ -21,22 +37,78 @@ def load_map(source_root, players):
     data = load_yaml(path)
     try:
         size = tuple(int(v) for v in data["size"])
-        faces = {name: [tuple(map(float, p)) for p in entry["face"]] for name, entry in data["regions"].items()}
-        gaps = [tuple(map(float, p)) for p in data.get("gaps") or []]
-    except (KeyError, TypeError, ValueError) as error:
+        faces, seas = {}, {}
+        for name, entry in data["regions"].items():
+            if "coast" in entry:
+                seas[name] = _sea(entry)
+            else:
+                faces[name] = _point_list(entry["face"])
+        gaps = _point_list(data.get("gaps") or [])
+    except (KeyError, TypeError, ValueError, AttributeError) as error:
         raise SourceError("%s: malformed map (%s)" % (path, error))
-    return size, faces, gaps
+    return size, faces, seas, gaps
+
+
+def _perimeter_grid(w, h):
+    """Per pixel of the two outermost rows and columns, its place along the
+    border clockwise from the top left (the seeder's measure); -1 inside."""
+    t = numpy.full((h, w), -1.0)
+    ys, xs = numpy.mgrid[0:h, 0:w]
+    t[:, :COAST] = 2 * w + h + (h - ys[:, :COAST])
+    t[-COAST:, :] = w + h + (w - xs[-COAST:, :])
+    t[:, -COAST:] = w + ys[:, -COAST:]
+    t[:COAST, :] = xs[:COAST, :]
+    return t
+
+
+def _paint_sea(image, grid_t, number, sea):
+    """Coast band, tongues and bay of a border sea, in its number."""
+    w, h = image.size
+    loop = 2 * (w + h)
+    draw = ImageDraw.Draw(image)
+    for tongue in sea["tongues"]:
+        draw.line(tongue, fill=number, width=TONGUE, joint="curve")
+        for x, y in tongue[1:]:
+            r = TONGUE / 2
+            draw.ellipse((x - r, y - r, x + r, y + r), fill=number)
+    x, y, r = sea["bay"]
+    draw.ellipse((x - r, y - r, x + r, y + r), fill=number)
+    start, end = (_border_position(p, w, h) for p in sea["coast"])
+    span = (end - start) % loop
+    band = (grid_t >= 0) & (((grid_t - start) % loop) <= span)
+    pixels = numpy.array(image)
+    pixels[band] = number
+    return Image.fromarray(pixels, "L")
+
+
+def _border_position(p, w, h):
+    x, y = p
+    if y <= 0:
+        return x
+    if x >= w:
+        return w + y
+    if y >= h:
+        return w + h + (w - x)
+    return 2 * w + h + (h - y)
+
+
+def rasterise(size, order, faces, seas, gaps):
+    """Region numbers (1..N in board order) per pixel; 0 where none."""
+    image = labels(size, faces, order)
+    grid_t = _perimeter_grid(*size)
+    for number, name in enumerate(order, start=1):
+        if name in seas:
+            image = _paint_sea(image, grid_t, number, seas[name])
+    return numpy.array(carve_gaps(image, gaps))
 
 
 def labels(size, faces, order):
-    """Region numbers (1..N in board order) per pixel; 0 between regions."""
+    """Faces filled with their region numbers (1..N in board order)."""
     image = Image.new("L", size, 0)
     draw = ImageDraw.Draw(image)
     for number, name in enumerate(order, start=1):
-        draw.polygon(faces[name], fill=number)
-    if BORDER:
-        for name in order:
-            draw.line(faces[name] + [faces[name][0]], fill=0, width=BORDER)
+        if name in faces:
+            draw.polygon(faces[name], fill=number)
     return image
 
 
@@ -110,8 +182,24 @@ def _rgb(colour):
     return tuple(int(colour[i:i + 2], 16) for i in (1, 3, 5))
 
 
-def board_grid(size, faces, order, gaps):
-    return numpy.array(carve_gaps(labels(size, faces, order), gaps))
+def map_faults(board, size, faces, seas, gaps):
+    """What keeps a map from matching the rules engine's board: touching
+    pairs, border regions and token room (the seeder tries maps with it)."""
+    order = [r["id"] for r in board["regions"]]
+    grid = rasterise(size, order, faces, seas, gaps)
+    faults = []
+    touching = {tuple(sorted((order[a - 1], order[b - 1]))) for a, b in touching_pairs(grid)}
+    wanted = {tuple(sorted(p)) for p in board["neighbours"]}
+    if touching != wanted:
+        faults.append("missing %s, extra %s" % (sorted(wanted - touching), sorted(touching - wanted)))
+    border = {order[v - 1] for v in border_numbers(grid)}
+    edge = {r["id"] for r in board["regions"] if r["edge"]}
+    if border != edge:
+        faults.append("border missing %s, extra %s" % (sorted(edge - border), sorted(border - edge)))
+    thin = [order[n - 1] for n, (_, depth) in widest_points(grid, len(order)).items() if depth < MIN_DEPTH]
+    if thin:
+        faults.append("too thin for a token: " + ", ".join(thin))
+    return faults
 
 
 def _board_image(grid, regions, players, centres):
@@ -192,10 +280,10 @@ def map_players(source_root):
 def draw_board(source_root, out_root, board):
     players, regions = board["players"], board["regions"]
     order = [r["id"] for r in regions]
-    size, faces, gaps = load_map(source_root, players)
-    if sorted(faces) != sorted(order):
+    size, faces, seas, gaps = load_map(source_root, players)
+    if sorted(list(faces) + list(seas)) != sorted(order):
         raise SourceError("assets/boards/kv-%d.yaml: its regions differ from the rules engine's board" % players)
-    grid = board_grid(size, faces, order, gaps)
+    grid = rasterise(size, order, faces, seas, gaps)
     centres = widest_points(grid, len(order))
     thin = [order[n - 1] for n, (_, depth) in centres.items() if depth < MIN_DEPTH]
     if thin:

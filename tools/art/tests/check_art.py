@@ -168,8 +168,8 @@ def check_board(root, board):
 def check_boards(source, root, kvboard):
     boards = json.loads(subprocess.run([kvboard], check=True, stdout=subprocess.PIPE, text=True).stdout)["boards"]
     drawn = kvart_boards.map_players(source)
-    if not drawn:
-        return fail("no board maps")
+    if drawn != [b["players"] for b in boards]:
+        return fail("maps for %s players, the rules have boards for %s" % (drawn, [b["players"] for b in boards]))
     return sum(check_board(root, b) for b in boards if b["players"] in drawn)
 
 
