@@ -9,6 +9,7 @@ check_art.py pictures SRC ROOT  every picture is a PNG of the table's size
 check_art.py boards SRC ROOT KVBOARD  detection images against the rules' boards
 check_art.py twice SRC KVBOARD  two generations give the same sha256 lists
 check_art.py names SRC ROOT     every name of assets/names.yaml is a PNG or a sheet frame
+check_art.py tokens ROOT KVBOARD  every token type has its pictures
 """
 import glob
 import json
@@ -245,10 +246,30 @@ def check_names(source, root):
     return errors
 
 
+def check_tokens(root, kvboard):
+    """"<Type>.png" for every token type; race tokens also "<Type>InDecline.png",
+    other tokens "<Type>Shadows.png" (the shadow the token settings find)."""
+    from PIL import Image
+    types = json.loads(subprocess.run([kvboard], check=True, stdout=subprocess.PIPE, text=True).stdout)["tokenTypes"]
+    errors = 0
+    for token in types:
+        wanted = [token["name"] + ".png", token["name"] + ("InDecline.png" if token["race"] else "Shadows.png")]
+        for name in wanted:
+            try:
+                with Image.open(os.path.join(root, name)) as image:
+                    if image.mode != "RGBA" or image.getextrema()[3][1] == 0:
+                        errors += fail("%s is not a visible RGBA picture" % name)
+            except OSError:
+                errors += fail("%s is missing" % name)
+    print("%d token types checked" % len(types))
+    return errors
+
+
 def main(argv):
     checks = {"strings": check_strings, "pages": check_pages, "sounds": check_sounds, "fonts": check_fonts, "pictures": check_pictures,
               "boards": check_boards,
               "names": check_names,
+              "tokens": check_tokens,
               "twice": check_twice}
     if len(argv) < 2 or argv[1] not in checks:
         print(__doc__)
