@@ -7,7 +7,7 @@ check_art.py sounds SRC ROOT    soxi -D of every sound matches its table
 check_art.py fonts SRC ROOT     every font of the table is a TrueType file
 check_art.py pictures SRC ROOT  every picture is a PNG of the table's size
 check_art.py boards SRC ROOT KVBOARD  detection images against the rules' boards
-check_art.py twice SRC KVBOARD  two generations give the same sha256 lists
+check_art.py twice SRC KVBOARD ROOT  a fresh generation equals the build's, byte for byte
 check_art.py names SRC ROOT     every name of assets/names.yaml is a PNG or a sheet frame
 check_art.py tokens ROOT KVBOARD  every token type has its pictures
 """
@@ -182,20 +182,23 @@ def sha256_list(root):
     return out.stdout
 
 
-def check_twice(source, kvboard):
+def check_twice(source, kvboard, built):
+    # One fresh generation against the build's own: the same files, byte for byte.
     with tempfile.TemporaryDirectory(prefix="kvart-twice-") as work:
-        lists = []
-        for run in ("a", "b"):
-            out = os.path.join(work, run)
-            subprocess.run([sys.executable, GENERATE, "--source", source, "--out", out, "--kvboard", kvboard],
-                           check=True)
-            lists.append(sha256_list(out))
-    if not lists[0].strip():
+        subprocess.run([sys.executable, GENERATE, "--source", source, "--out", work, "--kvboard", kvboard],
+                       check=True)
+        fresh = sha256_list(work)
+        names = [line.split("  ", 1)[1] for line in fresh.splitlines()]
+    if not names:
         return fail("the generation wrote nothing")
-    if lists[0] != lists[1]:
-        a, b = set(lists[0].splitlines()), set(lists[1].splitlines())
+    missing = [n for n in names if not os.path.isfile(os.path.join(built, n))]
+    if missing:
+        return fail("the build's generation lacks: " + ", ".join(missing[:20]))
+    again = subprocess.run(["sha256sum", "--"] + names, cwd=built, check=True, stdout=subprocess.PIPE,
+                           text=True).stdout
+    if fresh != again:
+        a, b = set(fresh.splitlines()), set(again.splitlines())
         return fail("the two generations differ:\n" + "\n".join(sorted(a ^ b)[:20]))
-    print("%d files identical in both runs" % len(lists[0].splitlines()))
     return 0
 
 
