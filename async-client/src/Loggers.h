@@ -8,6 +8,7 @@ namespace async::detail {
 using Severity = boost::log::trivial::severity_level;
 
 VRN::ChannelLogger& clientLog();
+VRN::ChannelLogger& sessionLog();
 VRN::ChannelLogger& sendLog();
 VRN::ChannelLogger& receiveLog();
 
