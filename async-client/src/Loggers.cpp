@@ -14,6 +14,12 @@ VRN::ChannelLogger& sessionLog()
     return log;
 }
 
+VRN::ChannelLogger& connectorLog()
+{
+    static VRN::ChannelLogger log(boost::log::keywords::channel = "AsyncConnector");
+    return log;
+}
+
 VRN::ChannelLogger& sendLog()
 {
     static VRN::ChannelLogger log(boost::log::keywords::channel = "SendRequest");

@@ -9,6 +9,7 @@ using Severity = boost::log::trivial::severity_level;
 
 VRN::ChannelLogger& clientLog();
 VRN::ChannelLogger& sessionLog();
+VRN::ChannelLogger& connectorLog();
 VRN::ChannelLogger& sendLog();
 VRN::ChannelLogger& receiveLog();
 

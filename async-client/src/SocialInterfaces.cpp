@@ -173,6 +173,11 @@ void PresenceInterfaceImpl::setPlayerReplacedHandler(std::int64_t gameId, Replac
     PushHandler<cva::PlayerReplacedRequest> wrapper;
     if (handler)
         wrapper = [handler](std::shared_ptr<const cva::PlayerReplacedRequest> message) {
+            if (message->player_id() < 1) {
+                BOOST_LOG_SEV(sessionLog(), Severity::error)
+                    << "PlayerReplaced refused: no seat " << message->player_id();
+                return;
+            }
             PlayerReplacedReason reason = OtherCause;
             if (message->status() == cva::PlayerTimeoutRequest::TIMEOUT)
                 reason = TimedOut;

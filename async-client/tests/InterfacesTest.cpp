@@ -299,6 +299,9 @@ TEST_F(InterfacesTest, ChatPresenceAndObserverConvertWhatComesBack)
     buddies.add_present(9);
     server->push(
         pushed(cva::AsyncBuddyPresencePartialUpdateRequest::async_buddy_presence_partial_update_request, buddies));
+    cva::PlayerReplacedRequest noSeat; // refused: names no seat
+    noSeat.set_game_id(7);
+    server->push(pushed(cva::PlayerReplacedRequest::player_replaced_request, noSeat));
     cva::PlayerReplacedRequest replaced;
     replaced.set_game_id(7);
     replaced.set_player_id(2);

@@ -5,6 +5,7 @@
 #include <boost/log/sinks/basic_sink_backend.hpp>
 #include <boost/log/sinks/sync_frontend.hpp>
 #include <testsupport/LogCapture.h>
+#include <testsupport/Waiting.h>
 
 #include <atomic>
 
@@ -44,6 +45,8 @@ public:
 TEST_F(ClientFixture, PongsAreCheckedAgainstTheirSequenceAndStillDelivered)
 {
     start("");
+    // The server must have taken the connection before it can push on it.
+    ASSERT_TRUE(testsupport::waitFor([this]() { return server->connectionCount() == 1; }, std::chrono::seconds(20)));
     testsupport::LogCapture capture;
     client->setPingHandler([this](const std::error_code& error, std::shared_ptr<const PingRequest> message) {
         recorder.add(std::to_string(error.value()) + "/" + std::to_string(message->timestamp()));

@@ -199,6 +199,25 @@ TEST_F(AsyncGameEngineTest, ThreeClientsPlayAWholeGameWithADroppedSeatHandedToAC
     const auto reports = server.gameOvers();
     ASSERT_FALSE(reports.empty());
 
+    // A client opening the finished game from its report replays it to the same end.
+    cva::StatusReport message;
+    message.set_game_id(OnlineGameServer::kGameId);
+    message.set_status(cva::OVER);
+    message.set_data(reports.back());
+    message.set_turn_id(1);
+    message.set_active_player(1);
+    server.addPlayers(*message.mutable_players());
+    auto report = async::StatusReportWithState::create(message, 101);
+    auto viewer = kvdm::Game::create();
+    viewer->setup(options(3, 77));
+    auto engine = kvdm::AsyncGameEngine::create(clients[1]->session, viewer, viewer->getGameBoxShared(), 1,
+                                                report->players, report);
+    viewer->setEngine(engine);
+    engine->resumeFromReport(*report);
+    while (viewer->processNextEvent()) {}
+    EXPECT_FALSE(engine->hasRules()); // the viewer is not the acting seat
+    EXPECT_EQ(kvdm::comparableExport(viewer->getGameState()), kvdm::comparableExport(clients[1]->game->getGameState()));
+
     // The committed data is what protoc reads as the commit record.
     const std::string path = ::testing::TempDir() + "async-commit.bin";
     std::ofstream(path, std::ios::binary) << reports.back();
