@@ -1,6 +1,7 @@
 // A controller loads its layout, gets its button and handler bound by name,
 // and a real click on the window (xdotool) runs the handler once.
 #include "ControlTestSupport.h"
+#include "LayoutBindingsCheck.h"
 
 #include "groundfloor/NodeController.h"
 
@@ -70,3 +71,55 @@ TEST_F(NodeControllerClickTest, AClickOnTheBoundButtonRunsItsHandlerOnce)
 }
 
 } // namespace
+
+namespace {
+
+struct FullPanelController : PanelController {
+    GXNode* offButton = nullptr;
+    std::vector<GXObjectPtr<GXNode>> others;
+    void onMissing(GXObject*, unsigned int) {}
+    ~FullPanelController() override
+    {
+        if (offButton)
+            offButton->release();
+    }
+
+protected:
+    void _fillBindings(GXBBindings& b) override
+    {
+        PanelController::_fillBindings(b);
+        b.getMemberVariableAssigner()->addMember("offButton", &offButton);
+        b.getMemberVariableAssigner()->addArrayMember("panel", &others);
+        b.getMemberVariableAssigner()->addArrayMember("volume", &others);
+    }
+};
+
+struct OverboundPanelController : FullPanelController {
+protected:
+    void _fillBindings(GXBBindings& b) override
+    {
+        FullPanelController::_fillBindings(b);
+        b.getSelectorResolver()->addSelector("onMissing", gxcontrol_selector(OverboundPanelController::onMissing));
+    }
+};
+
+} // namespace
+
+TEST(LayoutBindingsCheck, NamesOnlyOneSideKnowsAreListed)
+{
+    const std::string layout = std::string(GXEXT_CONTROL_LAYOUTS) + "/ControlsPanel.gxbi";
+    struct Case {
+        std::unique_ptr<NodeController> controller;
+        std::string expected;
+    };
+    Case cases[] = {
+        {std::make_unique<PanelController>(),
+         "layout only: member offButton\nlayout only: member panel\nlayout only: member volume\n"},
+        {std::make_unique<FullPanelController>(), ""},
+        {std::make_unique<OverboundPanelController>(), "class only: callback onMissing\n"},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(groundfloortest::bindingMismatches(*c.controller, layout, GXBDUMP), c.expected);
+        c.controller.release()->release();
+    }
+}
