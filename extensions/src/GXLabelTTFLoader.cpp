@@ -17,7 +17,6 @@ T* autoreleased(T* object)
     object->autorelease();
     return object;
 }
-gxBlendFunc blend(const GXBBlendFunc& v) { return gxBlendFunc{v.source, v.destination}; }
 
 GXLabelTTF::RenderingMethod renderingMethod(const std::string& text)
 {
@@ -56,33 +55,6 @@ void GXLabelTTFLoader::parseProperties(GXNode* node, GXNode* parent, GXBReader* 
         return;
     if (auto* label = dynamic_cast<GXLabelProtocol*>(node))
         label->setString(_pendingText.c_str());
-}
-
-void GXLabelTTFLoader::onHandlePropTypeColor3(GXNode* node, GXNode* parent, const std::string& name, gxColor3B value,
-                                              GXBReader* reader)
-{
-    if (name == "color")
-        static_cast<GXLabelTTF*>(node)->setColor(value);
-    else
-        GXNodeLoader::onHandlePropTypeColor3(node, parent, name, value, reader);
-}
-
-void GXLabelTTFLoader::onHandlePropTypeByte(GXNode* node, GXNode* parent, const std::string& name, unsigned char value,
-                                            GXBReader* reader)
-{
-    if (name == "opacity")
-        static_cast<GXLabelTTF*>(node)->setOpacity(value);
-    else
-        GXNodeLoader::onHandlePropTypeByte(node, parent, name, value, reader);
-}
-
-void GXLabelTTFLoader::onHandlePropTypeBlendFunc(GXNode* node, GXNode* parent, const std::string& name,
-                                                 GXBBlendFunc value, GXBReader* reader)
-{
-    if (name == "blendFunc")
-        static_cast<GXLabelTTF*>(node)->setBlendFunc(blend(value));
-    else
-        GXNodeLoader::onHandlePropTypeBlendFunc(node, parent, name, value, reader);
 }
 
 void GXLabelTTFLoader::onHandlePropTypeFontTTF(GXNode* node, GXNode* parent, const std::string& name,
@@ -209,33 +181,6 @@ void GXEnhancedLabelTTFLoader::onHandlePropTypeString(GXNode* node, GXNode* pare
 
 GXLabelBMFontLoader* GXLabelBMFontLoader::create() { return autoreleased(new GXLabelBMFontLoader()); }
 GXNode* GXLabelBMFontLoader::createGXNode(GXNode*, GXBReader*) { return GXLabelBMFont::create(); }
-
-void GXLabelBMFontLoader::onHandlePropTypeColor3(GXNode* node, GXNode* parent, const std::string& name, gxColor3B value,
-                                                 GXBReader* reader)
-{
-    if (name == "color")
-        static_cast<GXLabelBMFont*>(node)->setColor(value);
-    else
-        GXNodeLoader::onHandlePropTypeColor3(node, parent, name, value, reader);
-}
-
-void GXLabelBMFontLoader::onHandlePropTypeByte(GXNode* node, GXNode* parent, const std::string& name,
-                                               unsigned char value, GXBReader* reader)
-{
-    if (name == "opacity")
-        static_cast<GXLabelBMFont*>(node)->setOpacity(value);
-    else
-        GXNodeLoader::onHandlePropTypeByte(node, parent, name, value, reader);
-}
-
-void GXLabelBMFontLoader::onHandlePropTypeBlendFunc(GXNode* node, GXNode* parent, const std::string& name,
-                                                    GXBBlendFunc value, GXBReader* reader)
-{
-    if (name == "blendFunc")
-        static_cast<GXLabelBMFont*>(node)->setBlendFunc(blend(value));
-    else
-        GXNodeLoader::onHandlePropTypeBlendFunc(node, parent, name, value, reader);
-}
 
 void GXLabelBMFontLoader::onHandlePropTypeFntFile(GXNode* node, GXNode* parent, const std::string& name,
                                                   const std::string& value, GXBReader* reader)

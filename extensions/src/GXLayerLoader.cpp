@@ -34,33 +34,6 @@ void GXLayerLoader::onHandlePropTypeCheck(GXNode* node, GXNode* parent, const st
 GXLayerColorLoader* GXLayerColorLoader::create() { return autoreleased(new GXLayerColorLoader()); }
 GXNode* GXLayerColorLoader::createGXNode(GXNode*, GXBReader*) { return GXLayerColor::create(); }
 
-void GXLayerColorLoader::onHandlePropTypeColor3(GXNode* node, GXNode* parent, const std::string& name, gxColor3B value,
-                                                GXBReader* reader)
-{
-    if (name == "color")
-        static_cast<GXLayerColor*>(node)->setColor(value);
-    else
-        GXLayerLoader::onHandlePropTypeColor3(node, parent, name, value, reader);
-}
-
-void GXLayerColorLoader::onHandlePropTypeByte(GXNode* node, GXNode* parent, const std::string& name,
-                                              unsigned char value, GXBReader* reader)
-{
-    if (name == "opacity")
-        static_cast<GXLayerColor*>(node)->setOpacity(value);
-    else
-        GXLayerLoader::onHandlePropTypeByte(node, parent, name, value, reader);
-}
-
-void GXLayerColorLoader::onHandlePropTypeBlendFunc(GXNode* node, GXNode* parent, const std::string& name,
-                                                   GXBBlendFunc value, GXBReader* reader)
-{
-    if (name == "blendFunc")
-        static_cast<GXLayerColor*>(node)->setBlendFunc(blend(value));
-    else
-        GXLayerLoader::onHandlePropTypeBlendFunc(node, parent, name, value, reader);
-}
-
 GXLayerGradientLoader* GXLayerGradientLoader::create() { return autoreleased(new GXLayerGradientLoader()); }
 GXNode* GXLayerGradientLoader::createGXNode(GXNode*, GXBReader*) { return GXLayerGradient::create(); }
 

@@ -48,24 +48,6 @@ void GXScale9SpriteLoader::onHandlePropTypeSpriteFrame(GXNode* node, GXNode* par
         GXNodeLoader::onHandlePropTypeSpriteFrame(node, parent, name, value, reader);
 }
 
-void GXScale9SpriteLoader::onHandlePropTypeColor3(GXNode* node, GXNode* parent, const std::string& name,
-                                                  gxColor3B value, GXBReader* reader)
-{
-    if (name == "color")
-        static_cast<GXScale9Sprite*>(node)->setColor(value);
-    else
-        GXNodeLoader::onHandlePropTypeColor3(node, parent, name, value, reader);
-}
-
-void GXScale9SpriteLoader::onHandlePropTypeByte(GXNode* node, GXNode* parent, const std::string& name,
-                                                unsigned char value, GXBReader* reader)
-{
-    if (name == "opacity")
-        static_cast<GXScale9Sprite*>(node)->setOpacity(value);
-    else
-        GXNodeLoader::onHandlePropTypeByte(node, parent, name, value, reader);
-}
-
 void GXScale9SpriteLoader::onHandlePropTypeBlendFunc(GXNode* node, GXNode* parent, const std::string& name,
                                                      GXBBlendFunc value, GXBReader* reader)
 {

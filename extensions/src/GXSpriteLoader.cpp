@@ -69,24 +69,6 @@ void GXSpriteLoader::onHandlePropTypeFlip(GXNode* node, GXNode* parent, const st
     static_cast<GXSprite*>(node)->setFlipY(value.y);
 }
 
-void GXSpriteLoader::onHandlePropTypeColor3(GXNode* node, GXNode* parent, const std::string& name, gxColor3B value,
-                                            GXBReader* reader)
-{
-    if (name == "color")
-        static_cast<GXSprite*>(node)->setColor(value);
-    else
-        GXNodeLoader::onHandlePropTypeColor3(node, parent, name, value, reader);
-}
-
-void GXSpriteLoader::onHandlePropTypeByte(GXNode* node, GXNode* parent, const std::string& name, unsigned char value,
-                                          GXBReader* reader)
-{
-    if (name == "opacity")
-        static_cast<GXSprite*>(node)->setOpacity(value);
-    else
-        GXNodeLoader::onHandlePropTypeByte(node, parent, name, value, reader);
-}
-
 void GXSpriteLoader::onHandlePropTypeBlendFunc(GXNode* node, GXNode* parent, const std::string& name,
                                                GXBBlendFunc value, GXBReader* reader)
 {

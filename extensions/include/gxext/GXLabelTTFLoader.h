@@ -8,24 +8,22 @@
 //   label without "string" never takes the previous label's text.
 // - Style texts that do not decode (sizes, colours) are logged and change
 //   nothing; alignments outside the engine's values are ignored.
+#include "gxext/GXColorLoaders.h"
 #include "gxext/GXNodeLoader.h"
+
+#include "gx/GXLabelBMFont.h"
+#include "gx/GXLabelTTF.h"
 
 namespace gx {
 namespace extension {
 
-class GXLabelTTFLoader : public GXNodeLoader {
+class GXLabelTTFLoader : public GXColorBlendLoader<GXLabelTTF, GXNodeLoader> {
 public:
     static GXLabelTTFLoader* create();
     void parseProperties(GXNode* node, GXNode* parent, GXBReader* reader) override;
 
 protected:
     GXNode* createGXNode(GXNode* parent, GXBReader* reader) override;
-    void onHandlePropTypeColor3(GXNode* node, GXNode* parent, const std::string& name, gxColor3B value,
-                                GXBReader* reader) override;
-    void onHandlePropTypeByte(GXNode* node, GXNode* parent, const std::string& name, unsigned char value,
-                              GXBReader* reader) override;
-    void onHandlePropTypeBlendFunc(GXNode* node, GXNode* parent, const std::string& name, GXBBlendFunc value,
-                                   GXBReader* reader) override;
     void onHandlePropTypeFontTTF(GXNode* node, GXNode* parent, const std::string& name, const std::string& value,
                                  GXBReader* reader) override;
     void onHandlePropTypeText(GXNode* node, GXNode* parent, const std::string& name, const std::string& value,
@@ -61,18 +59,12 @@ protected:
                                 GXBReader* reader) override;
 };
 
-class GXLabelBMFontLoader : public GXNodeLoader {
+class GXLabelBMFontLoader : public GXColorBlendLoader<GXLabelBMFont, GXNodeLoader> {
 public:
     static GXLabelBMFontLoader* create();
 
 protected:
     GXNode* createGXNode(GXNode* parent, GXBReader* reader) override;
-    void onHandlePropTypeColor3(GXNode* node, GXNode* parent, const std::string& name, gxColor3B value,
-                                GXBReader* reader) override;
-    void onHandlePropTypeByte(GXNode* node, GXNode* parent, const std::string& name, unsigned char value,
-                              GXBReader* reader) override;
-    void onHandlePropTypeBlendFunc(GXNode* node, GXNode* parent, const std::string& name, GXBBlendFunc value,
-                                   GXBReader* reader) override;
     void onHandlePropTypeFntFile(GXNode* node, GXNode* parent, const std::string& name, const std::string& value,
                                  GXBReader* reader) override;
     void onHandlePropTypeText(GXNode* node, GXNode* parent, const std::string& name, const std::string& value,

@@ -1,7 +1,10 @@
 #pragma once
 // Layout loaders of layers: the plain layer, the colour and gradient
 // layers and the menu. Names they do not handle go to their base loader.
+#include "gxext/GXColorLoaders.h"
 #include "gxext/GXNodeLoader.h"
+
+#include "gx/GXLayerColor.h"
 
 namespace gx {
 namespace extension {
@@ -16,18 +19,12 @@ protected:
                                GXBReader* reader) override;
 };
 
-class GXLayerColorLoader : public GXLayerLoader {
+class GXLayerColorLoader : public GXColorBlendLoader<GXLayerColor, GXLayerLoader> {
 public:
     static GXLayerColorLoader* create();
 
 protected:
     GXNode* createGXNode(GXNode* parent, GXBReader* reader) override;
-    void onHandlePropTypeColor3(GXNode* node, GXNode* parent, const std::string& name, gxColor3B value,
-                                GXBReader* reader) override;
-    void onHandlePropTypeByte(GXNode* node, GXNode* parent, const std::string& name, unsigned char value,
-                              GXBReader* reader) override;
-    void onHandlePropTypeBlendFunc(GXNode* node, GXNode* parent, const std::string& name, GXBBlendFunc value,
-                                   GXBReader* reader) override;
 };
 
 class GXLayerGradientLoader : public GXLayerLoader {

@@ -4,7 +4,10 @@
 // policy (now, ignored, or when the image arrives), with setDisplayFrame so
 // that the insets read from the layout are kept. "contentSize" is ignored:
 // "preferedSize" sizes the sprite.
+#include "gxext/GXColorLoaders.h"
 #include "gxext/GXNodeLoader.h"
+
+#include "gxext/GXScale9Sprite.h"
 
 #include <memory>
 
@@ -13,7 +16,7 @@ namespace extension {
 
 struct LayoutSpriteFrame;
 
-class GXScale9SpriteLoader : public GXNodeLoader {
+class GXScale9SpriteLoader : public GXColorOpacityLoader<GXScale9Sprite, GXNodeLoader> {
 public:
     GXScale9SpriteLoader();
     ~GXScale9SpriteLoader() override;
@@ -26,10 +29,6 @@ protected:
                                             const std::string& name) override;
     void onHandlePropTypeSpriteFrame(GXNode* node, GXNode* parent, const std::string& name, GXSpriteFrame* value,
                                      GXBReader* reader) override;
-    void onHandlePropTypeColor3(GXNode* node, GXNode* parent, const std::string& name, gxColor3B value,
-                                GXBReader* reader) override;
-    void onHandlePropTypeByte(GXNode* node, GXNode* parent, const std::string& name, unsigned char value,
-                              GXBReader* reader) override;
     void onHandlePropTypeBlendFunc(GXNode* node, GXNode* parent, const std::string& name, GXBBlendFunc value,
                                    GXBReader* reader) override;
     void onHandlePropTypeSize(GXNode* node, GXNode* parent, const std::string& name, GXSize value,

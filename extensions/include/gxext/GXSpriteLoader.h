@@ -4,7 +4,10 @@
 // now, or (an image file loaded asynchronously) when the image arrives, the
 // node getting its "defaultContentSize" at once. A blend function is set
 // only when both of its factors were given.
+#include "gxext/GXColorLoaders.h"
 #include "gxext/GXNodeLoader.h"
+
+#include "gx/GXSprite.h"
 
 #include <memory>
 
@@ -13,7 +16,7 @@ namespace extension {
 
 struct LayoutSpriteFrame;
 
-class GXSpriteLoader : public GXNodeLoader {
+class GXSpriteLoader : public GXColorOpacityLoader<GXSprite, GXNodeLoader> {
 public:
     static constexpr unsigned int kBlendNotSet = 1280; // no real blend factor has this value
 
@@ -29,10 +32,6 @@ protected:
     void onHandlePropTypeSpriteFrame(GXNode* node, GXNode* parent, const std::string& name, GXSpriteFrame* value,
                                      GXBReader* reader) override;
     void onHandlePropTypeFlip(GXNode* node, GXNode* parent, const std::string& name, GXBFlip value,
-                              GXBReader* reader) override;
-    void onHandlePropTypeColor3(GXNode* node, GXNode* parent, const std::string& name, gxColor3B value,
-                                GXBReader* reader) override;
-    void onHandlePropTypeByte(GXNode* node, GXNode* parent, const std::string& name, unsigned char value,
                               GXBReader* reader) override;
     void onHandlePropTypeBlendFunc(GXNode* node, GXNode* parent, const std::string& name, GXBBlendFunc value,
                                    GXBReader* reader) override;
