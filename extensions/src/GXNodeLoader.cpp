@@ -7,6 +7,7 @@
 #include "gx/GXString.h"
 #include "gx/GXTexture2D.h"
 #include "gx/GXTextureCache.h"
+#include "gxext/GXScrollViewLoaders.h"
 
 #include <cmath>
 
@@ -892,6 +893,7 @@ GXNodeLoader* GXNodeLoaderLibrary::getGXNodeLoader(const std::string& className)
 
 void GXNodeLoaderLibrary::registerDefaultGXNodeLoaders()
 {
+    registerScrollViewNodeLoaders(this);
     registerGXNodeLoader("GXNode", GXNodeLoader::create());
     registerGXNodeLoader("GXBFile", GXBFileLoader::create());
     for (auto& callback : registrationCallbacks())
