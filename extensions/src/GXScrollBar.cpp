@@ -30,6 +30,8 @@ bool GXScrollBar::init()
     if (!GXControl::init())
         return false;
     setTouchEnabled(true);
+    // A thin bar until a subclass or the owner sizes it.
+    setContentSize(GXSize(kDefaultThickness, kDefaultThickness));
     return true;
 }
 

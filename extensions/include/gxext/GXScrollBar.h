@@ -26,6 +26,8 @@ class GXScrollView;
 
 class GXScrollBar : public GXControl {
 public:
+    // Thickness of a new bar, in points.
+    static constexpr float kDefaultThickness = 8;
     GXScrollBar(GXScrollView* view, bool horizontal);
     ~GXScrollBar() override;
     static GXScrollBar* create(GXScrollView* view, bool horizontal);
