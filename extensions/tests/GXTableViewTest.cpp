@@ -177,6 +177,49 @@ TEST_F(TableViewTest, FillOrderPutsRowZeroAtTheTopOrTheBottom)
     }
 }
 
+TEST_F(TableViewTest, ImageMagickSeesRowZeroWhereTheFillOrderPutsIt)
+{
+    // (green, blue) of a rendered pixel, read by ImageMagick; PNG rows start at the top.
+    auto colourAt = [&](const std::string& png, int x, int sceneY) {
+        const std::string at = "p{" + std::to_string(x) + "," + std::to_string(kHeight - 1 - sceneY) + "}";
+        return tool("convert " + png + " -format '%[fx:int(255*" + at + ".g)],%[fx:int(255*" + at + ".b)]' info:");
+    };
+    Source top(1000);
+    GXTableView* table = makeTable(top, FillTopDown);
+    std::string png = renderScene("topdown.png");
+    EXPECT_EQ(colourAt(png, 100, 165), "255,0");
+    EXPECT_EQ(colourAt(png, 100, 75), "0,255");
+    table->removeFromParent();
+    Source bottom(1000);
+    table = makeTable(bottom, FillBottomUp);
+    table->setContentOffset(table->maxContainerOffset());
+    png = renderScene("bottomup.png");
+    EXPECT_EQ(colourAt(png, 100, 75), "255,0");
+    EXPECT_EQ(colourAt(png, 100, 165), "0,255");
+}
+
+TEST_F(TableViewTest, RealWheelClicksScrollAThousandRowsThroughRecycledCells)
+{
+    Source source(1000);
+    GXTableView* table = makeTable(source);
+    unsigned int most = 0;
+    int first = table->firstVisibleIndex();
+    bool grew = true;
+    auto watch = [&] {
+        most = std::max(most, children(table));
+        const int now = table->firstVisibleIndex();
+        grew = grew && now >= first;
+        first = now;
+        return now >= 15;
+    };
+    // Window (160, 120) is inside the table; button 5 scrolls down.
+    const std::string out = xdotool("mousemove --window %1 160 120 click --repeat 40 --delay 15 5", watch);
+    EXPECT_GE(table->firstVisibleIndex(), 15) << out;
+    EXPECT_TRUE(grew) << "the first visible index only grows";
+    EXPECT_LE(most, 7u) << "never more than the visible cells plus two";
+    EXPECT_LE(source.created, 8);
+}
+
 TEST_F(TableViewTest, ReloadKeepingThePositionKeepsTheDistanceFromTheTopOrBottom)
 {
     Source source(50);
