@@ -352,8 +352,9 @@ void GXScrollView::setZoomScale(float s)
 {
     if (!_container || _container->getScale() == s)
         return;
-    const GXPoint center =
-        _touchLength == 0 ? convertToWorldSpace(GXPoint(_viewSize.width * 0.5f, _viewSize.height * 0.5f)) : _touchPoint;
+    const GXPoint center = _touchLength == 0
+                               ? convertToWorldSpace(GXPoint(_viewSize.width * 0.5f, _viewSize.height * 0.5f))
+                               : convertToWorldSpace(_touchPoint);
     const GXPoint oldCenter = _container->convertToNodeSpace(center);
     s = std::max(_minScale, std::min(_maxScale, s));
     _container->setScale(s);
@@ -516,9 +517,9 @@ void GXScrollView::setTouchEnabled(bool enabled)
     if (!enabled) {
         _dragging = false;
         _touchMoved = false;
-        _touches.clear();
-        // Nothing is tracked any more, so nothing may keep the frame rate up.
-        _locks.clear();
+        // Untracked touches give their locks back.
+        while (!_touches.empty())
+            forgetTouch(_touches.back().touch.get());
     }
 }
 
@@ -555,6 +556,7 @@ void GXScrollView::onExit()
     releasePendingTouch();
     _forwardTarget = nullptr;
     _decelerating = false;
+    _decelerationLocked = false;
     // Touches, wheel bursts and flicks end here: their locks go with them.
     _locks.clear();
     _touches.clear();
@@ -564,14 +566,32 @@ void GXScrollView::onExit()
 
 bool GXScrollView::isTracked(GXTouch* touch) const
 {
-    return std::any_of(_touches.begin(), _touches.end(), [touch](const auto& t) { return t.get() == touch; });
+    return std::any_of(_touches.begin(), _touches.end(), [touch](const auto& t) { return t.touch.get() == touch; });
 }
 
 void GXScrollView::forgetTouch(GXTouch* touch)
 {
+    releaseTouchLock(touch);
     _touches.erase(
-        std::remove_if(_touches.begin(), _touches.end(), [touch](const auto& t) { return t.get() == touch; }),
+        std::remove_if(_touches.begin(), _touches.end(), [touch](const auto& t) { return t.touch.get() == touch; }),
         _touches.end());
+}
+
+GXScrollView::TrackedTouch* GXScrollView::tracked(GXTouch* touch)
+{
+    for (TrackedTouch& t : _touches)
+        if (t.touch.get() == touch)
+            return &t;
+    return nullptr;
+}
+
+void GXScrollView::releaseTouchLock(GXTouch* touch)
+{
+    TrackedTouch* t = tracked(touch);
+    if (!t || !t->locked)
+        return;
+    t->locked = false;
+    unlockFrameRate(__LINE__);
 }
 
 float GXScrollView::distanceInInches(float distance)
@@ -615,7 +635,7 @@ bool GXScrollView::gxTouchBegan(GXTouch* touch, GXEvent* event)
         !hitTest(touch->getLocation()))
         return false;
     if (!isTracked(touch)) {
-        _touches.emplace_back(touch);
+        _touches.push_back(TrackedTouch{GXObjectPtr<GXTouch>(touch), !_delayContentTouches});
         if (!_delayContentTouches)
             lockFrameRate(__LINE__);
     }
@@ -627,12 +647,12 @@ bool GXScrollView::gxTouchBegan(GXTouch* touch, GXEvent* event)
             _scrollDistance = GXPoint();
             _touchLength = 0;
         } else if (_touches.size() == 2) {
-            GXPoint a = convertTouchToNodeSpace(_touches[0].get());
-            GXPoint b = convertTouchToNodeSpace(_touches[1].get());
+            GXPoint a = convertTouchToNodeSpace(_touches[0].touch.get());
+            GXPoint b = convertTouchToNodeSpace(_touches[1].touch.get());
             _touchPoint = GXPoint((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
             if (_container) {
-                GXPoint ca = _container->convertTouchToNodeSpace(_touches[0].get());
-                GXPoint cb = _container->convertTouchToNodeSpace(_touches[1].get());
+                GXPoint ca = _container->convertTouchToNodeSpace(_touches[0].touch.get());
+                GXPoint cb = _container->convertTouchToNodeSpace(_touches[1].touch.get());
                 _touchLength = length(GXPoint(ca.x - cb.x, ca.y - cb.y));
             }
             _dragging = false;
@@ -668,8 +688,8 @@ void GXScrollView::gxTouchMoved(GXTouch* touch, GXEvent*)
             setContentOffset(GXPoint(p.x + move.x, p.y + move.y), false, 0.15f);
         }
     } else if (_touches.size() == 2 && !_dragging && _touchLength != 0) {
-        GXPoint ca = _container->convertTouchToNodeSpace(_touches[0].get());
-        GXPoint cb = _container->convertTouchToNodeSpace(_touches[1].get());
+        GXPoint ca = _container->convertTouchToNodeSpace(_touches[0].touch.get());
+        GXPoint cb = _container->convertTouchToNodeSpace(_touches[1].touch.get());
         setZoomScale(_container->getScale() * length(GXPoint(ca.x - cb.x, ca.y - cb.y)) / _touchLength);
     }
 }
@@ -684,14 +704,12 @@ void GXScrollView::gxTouchEnded(GXTouch* touch, GXEvent* event)
     }
     if (isVisible() && _scrollingEnabled && isTracked(touch)) {
         if (_touches.size() == 1 && _touchMoved) {
-            // The lock of this touch now belongs to the deceleration.
-            _decelerating = true;
-            schedule(gxschedule_selector(GXScrollView::deaccelerateScrolling));
+            startDeceleration(touch);
         } else {
             relocateContainer(true);
-            unlockFrameRate(__LINE__);
         }
     }
+    // Hidden or disabled meanwhile: the touch still gives its lock back.
     forgetTouch(touch);
     if (_touches.empty()) {
         _dragging = false;
@@ -701,10 +719,6 @@ void GXScrollView::gxTouchEnded(GXTouch* touch, GXEvent* event)
 
 void GXScrollView::gxTouchCancelled(GXTouch* touch, GXEvent*)
 {
-    if (!isVisible() || !_scrollingEnabled)
-        return;
-    if (isTracked(touch))
-        unlockFrameRate(__LINE__);
     forgetTouch(touch);
     if (_touches.empty()) {
         _dragging = false;
@@ -712,11 +726,26 @@ void GXScrollView::gxTouchCancelled(GXTouch* touch, GXEvent*)
     }
 }
 
+void GXScrollView::startDeceleration(GXTouch* touch)
+{
+    // The touch's lock passes to the deceleration (one lock for it at most).
+    TrackedTouch* t = tracked(touch);
+    if (t && t->locked && !_decelerationLocked) {
+        t->locked = false;
+        _decelerationLocked = true;
+    }
+    _decelerating = true;
+    if (!isScheduled(gxschedule_selector(GXScrollView::deaccelerateScrolling)))
+        schedule(gxschedule_selector(GXScrollView::deaccelerateScrolling));
+}
+
 void GXScrollView::deaccelerateScrolling(float)
 {
     auto stop = [this] {
         _decelerating = false;
-        unlockFrameRate(__LINE__);
+        if (_decelerationLocked)
+            unlockFrameRate(__LINE__);
+        _decelerationLocked = false;
         unschedule(gxschedule_selector(GXScrollView::deaccelerateScrolling));
     };
     if (_dragging || !_container) {

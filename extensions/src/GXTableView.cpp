@@ -517,8 +517,12 @@ void GXTableView::endTouchOnCell(GXTableViewCell* cell, GXTouch* touch, bool tes
 
 void GXTableView::gxTouchEnded(GXTouch* touch, GXEvent* event)
 {
-    if (!isVisible())
+    if (!isVisible()) {
+        // No cell hears of it, but the touch is forgotten and gives its lock back.
+        setTouchedCell(nullptr);
+        GXScrollView::gxTouchEnded(touch, event);
         return;
+    }
     if (_touchedCell) {
         GXTableViewCell* cell = _touchedCell;
         cell->retain();
@@ -555,35 +559,23 @@ void GXTableView::touchCellAtIndex(int idx)
 
 void GXTableView::scrollToCellIndex(unsigned int idx)
 {
-    if (!_dataSource || !_container || idx >= cellCount())
+    if (!_dataSource || !_container || idx >= cellCount() || idx + 1 >= _cellsPositions.size())
         return;
-    const int first = firstVisibleIndex();
-    GXPoint offset(-_container->getPositionX(), -_container->getPositionY());
-    if (_verticalFillOrder == FillBottomUp)
-        offset.y += getViewSize().height / _container->getScaleY();
-    offset.x += getViewSize().width / _container->getScaleX();
-    int last = indexFromOffset(offset);
-    if (last == -1)
-        last = static_cast<int>(cellCount()) - 1;
-    if (first == -1 || last == -1)
+    // Just enough movement to show the whole cell, measured on the cell itself.
+    const bool horizontal = getDirection() == Horizontal;
+    const float scale = horizontal ? _container->getScaleX() : _container->getScaleY();
+    const float start = horizontal ? offsetFromIndex(idx).x : offsetFromIndex(idx).y;
+    const float end = start + cellLength(idx);
+    const float view = horizontal ? getViewSize().width : getViewSize().height;
+    GXPoint p = _container->getPosition();
+    float& at = horizontal ? p.x : p.y;
+    if (start * scale + at < 0)
+        at = -start * scale;
+    else if (end * scale + at > view)
+        at = view - end * scale;
+    else
         return;
-    const int lo = std::min(first, last), hi = std::max(first, last);
-    float distance = 0;
-    const int i = static_cast<int>(idx);
-    if (i < lo) {
-        for (int k = i + 1; k <= lo; ++k)
-            distance -= cellLength(static_cast<unsigned int>(k));
-    } else if (i > hi) {
-        for (int k = hi + 1; k <= i; ++k)
-            distance += cellLength(static_cast<unsigned int>(k));
-    } else {
-        return;
-    }
-    // Lower indices sit below the view when rows fill from the bottom.
-    if (_verticalFillOrder == FillBottomUp)
-        distance = -distance;
-    const GXPoint p = _container->getPosition();
-    setContentOffset(GXPoint(p.x, p.y + distance / _container->getScaleY()), false, 0.15f);
+    setContentOffset(p, false, 0.15f);
 }
 
 } // namespace extension

@@ -405,6 +405,50 @@ TEST_F(ScrollViewTest, LeavingTheStageReleasesEveryLock)
     GXScene::enableAdaptativeFPS(false);
 }
 
+TEST_F(ScrollViewTest, ATouchEndingWhileHiddenStillGivesItsLockBack)
+{
+    GXScene::enableAdaptativeFPS(true);
+    GXScrollView* view = makeView(GXSize(200, 400));
+    touch(0, 160, 120);
+    EXPECT_EQ(scene->fullSpeedLockCount(), 1);
+    view->setVisible(false);
+    view->gxTouchEnded(current.get(), nullptr);
+    EXPECT_EQ(scene->fullSpeedLockCount(), 0);
+    EXPECT_EQ(view->trackedTouchCount(), 0u);
+    current = nullptr;
+    view->setVisible(true);
+    touch(0, 160, 120);
+    view->setScrollingEnabled(false);
+    touch(3, 160, 120);
+    EXPECT_EQ(scene->fullSpeedLockCount(), 0);
+    GXScene::enableAdaptativeFPS(false);
+}
+
+TEST_F(ScrollViewTest, PinchZoomsAroundTheFingersMidpoint)
+{
+    GXScrollView* view = makeView(GXSize(1000, 1000), Both);
+    view->setContentOffset(GXPoint(-300, -300));
+    view->setMaxScale(3);
+    auto a = GXObjectPtr<GXTouch>::adopt(new GXTouch());
+    auto b = GXObjectPtr<GXTouch>::adopt(new GXTouch());
+    a->setTouchInfo(21, 140, kHeight - 120);
+    b->setTouchInfo(22, 180, kHeight - 120);
+    const GXPoint mid(160, 120);
+    const GXPoint before = view->getContainer()->convertToNodeSpace(mid);
+    ASSERT_TRUE(view->gxTouchBegan(a.get(), nullptr));
+    ASSERT_TRUE(view->gxTouchBegan(b.get(), nullptr));
+    EXPECT_FALSE(view->isDragging());
+    b->setTouchInfo(22, 220, kHeight - 120); // fingers 40 apart, now 80
+    view->gxTouchMoved(b.get(), nullptr);
+    EXPECT_NEAR(view->getZoomScale(), 2, 0.01);
+    const GXPoint after = view->getContainer()->convertToNodeSpace(mid);
+    EXPECT_NEAR(after.x, before.x, 0.5);
+    EXPECT_NEAR(after.y, before.y, 0.5);
+    view->gxTouchEnded(a.get(), nullptr);
+    view->gxTouchEnded(b.get(), nullptr);
+    EXPECT_EQ(view->heldFrameRateLocks(), 0u);
+}
+
 TEST_F(ScrollViewTest, AFourthTouchIsRefusedAndAThirdNeitherDragsNorZooms)
 {
     GXScrollView* view = makeView(GXSize(1000, 1000), Both);

@@ -73,12 +73,13 @@ public:
         doubleTapped.push_back(idx);
     }
     void tableCellWillRecycle(GXTableView*, GXTableViewCell*) override { ++recycled; }
+    void tableCellUnhighlight(GXTableView*, GXTableViewCell* cell) override { unhighlighted.push_back(cell->getIdx()); }
 
     unsigned int rows;
     std::set<unsigned int> nullRows;
     bool selectable = true;
     int created = 0, reused = 0, recycled = 0;
-    std::vector<unsigned int> touched, highlighted, selected, doubleTapped;
+    std::vector<unsigned int> touched, highlighted, unhighlighted, selected, doubleTapped;
 };
 
 class TableViewTest : public gxctest::ControlTest {
@@ -268,6 +269,44 @@ TEST_F(TableViewTest, TapsSelectAndOnlyTwoTapsOnOneCellAreADoubleTap)
     EXPECT_EQ(source.touched.back(), 2u);
     EXPECT_TRUE(source.selected.empty()) << "touched but not selected";
     EXPECT_EQ(table->getSelectedIndex(), -1);
+}
+
+TEST_F(TableViewTest, ADragUnhighlightsItsCellAndTouchesNothing)
+{
+    Source source(20);
+    makeTable(source);
+    touch(0, 100, 165);
+    EXPECT_EQ(source.highlighted, (std::vector<unsigned int>{0}));
+    touch(1, 100, 140);
+    EXPECT_EQ(source.unhighlighted, (std::vector<unsigned int>{0}));
+    touch(2, 100, 140);
+    EXPECT_TRUE(source.touched.empty());
+    EXPECT_TRUE(source.selected.empty());
+}
+
+TEST_F(TableViewTest, ScrollToCellIndexBringsTheCellIntoView)
+{
+    for (int order : {FillTopDown, FillBottomUp}) {
+        SCOPED_TRACE(order);
+        Source source(100);
+        GXTableView* table = makeTable(source, order);
+        const int first = table->firstVisibleIndex();
+        const unsigned int target = order == FillTopDown ? 40 : 60;
+        EXPECT_EQ(table->cellAtIndex(target), nullptr);
+        table->scrollToCellIndex(target);
+        ASSERT_NE(table->cellAtIndex(target), nullptr);
+        const GXRect box = table->cellAtIndex(target)->boundingBox();
+        const float y = box.origin.y + table->getContentOffset().y;
+        EXPECT_GE(y, -0.01) << "inside the view";
+        EXPECT_LE(y + kRow, 100.01);
+        table->scrollToCellIndex(static_cast<unsigned int>(first));
+        EXPECT_NE(table->cellAtIndex(static_cast<unsigned int>(first)), nullptr);
+        const float back =
+            table->cellAtIndex(static_cast<unsigned int>(first))->boundingBox().origin.y + table->getContentOffset().y;
+        EXPECT_GE(back, -0.01);
+        EXPECT_LE(back + kRow, 100.01);
+        table->removeFromParent();
+    }
 }
 
 TEST_F(TableViewTest, WithItsDefaultBarATableScrollsByWheelNotByDragging)

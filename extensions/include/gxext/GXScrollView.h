@@ -203,11 +203,20 @@ public:
     void endWheelBurst(float dt);
 
 protected:
+    // Tracked touches; locked: the touch holds one frame-rate lock.
+    struct TrackedTouch {
+        GXObjectPtr<GXTouch> touch;
+        bool locked = false;
+    };
+
     void notifyDidScroll();
     void layoutScrollBars();
     void lockFrameRate(int line);
     void unlockFrameRate(int line);
     bool isTracked(GXTouch* touch) const;
+    TrackedTouch* tracked(GXTouch* touch);
+    void releaseTouchLock(GXTouch* touch);
+    void startDeceleration(GXTouch* touch);
     void forgetTouch(GXTouch* touch);
     GXRect sceneRectOfView();
     GXTouchDispatcher* touchDispatcher() const;
@@ -228,7 +237,7 @@ protected:
     GXPoint _scrollDistance;
     GXPoint _touchPoint;
     float _touchLength = 0;
-    std::vector<GXObjectPtr<GXTouch>> _touches;
+    std::vector<TrackedTouch> _touches;
     GXSize _viewSize;
     float _minScale = 1, _maxScale = 1;
     GXAction* _scrollAction = nullptr;
@@ -246,6 +255,7 @@ protected:
     GXTouchDelegate* _forwardTarget = nullptr;
     bool _redispatching = false;
     bool _decelerating = false;
+    bool _decelerationLocked = false;
     std::vector<FullSpeedFPSLock> _locks;
 };
 
