@@ -555,6 +555,8 @@ void GXScrollView::onExit()
     }
     releasePendingTouch();
     _forwardTarget = nullptr;
+    // An animated scroll holds its lock until it ends: off stage it would never end.
+    stopScrollAction();
     _decelerating = false;
     _decelerationLocked = false;
     // Touches, wheel bursts and flicks end here: their locks go with them.

@@ -449,6 +449,35 @@ TEST_F(ScrollViewTest, PinchZoomsAroundTheFingersMidpoint)
     EXPECT_EQ(view->heldFrameRateLocks(), 0u);
 }
 
+TEST_F(ScrollViewTest, LeavingTheStageEndsAnAnimatedScrollAndItsLock)
+{
+    GXScene::enableAdaptativeFPS(true);
+    GXScrollView* view = makeView(GXSize(200, 400));
+    int done = 0;
+    view->setContentOffsetInDuration(GXPoint(0, -100), 1, [&](GXScrollView*) { ++done; });
+    step(3);
+    EXPECT_EQ(scene->fullSpeedLockCount(), 1);
+    view->removeFromParent();
+    frame();
+    EXPECT_EQ(scene->fullSpeedLockCount(), 0);
+    EXPECT_EQ(done, 1);
+    GXScene::enableAdaptativeFPS(false);
+}
+
+TEST_F(ScrollViewTest, RealMouseDragScrollsThroughTheWindow)
+{
+    GXScrollView* view = makeView(GXSize(200, 400));
+    view->setContentOffset(GXPoint(0, -300));
+    // Window y grows downwards: the pointer moves up 60 points inside the view.
+    const std::string out = xdotool("mousemove --window %1 160 160 mousedown 1 mousemove --window %1 160 150 "
+                                    "mousemove --window %1 160 130 mousemove --window %1 160 110 "
+                                    "mousemove --window %1 160 100 mouseup 1",
+                                    [&] { return !view->isDragging() && view->heldFrameRateLocks() == 0; });
+    EXPECT_GT(y(view), -300 + 15) << out;
+    EXPECT_EQ(view->trackedTouchCount(), 0u);
+    EXPECT_EQ(view->heldFrameRateLocks(), 0u);
+}
+
 TEST_F(ScrollViewTest, AFourthTouchIsRefusedAndAThirdNeitherDragsNorZooms)
 {
     GXScrollView* view = makeView(GXSize(1000, 1000), Both);
