@@ -470,9 +470,12 @@ TEST_F(ScrollViewTest, RealMouseDragScrollsThroughTheWindow)
     view->setContentOffset(GXPoint(0, -300));
     // Window y grows downwards: the pointer moves up 60 points inside the view.
     const std::string out = xdotool("mousemove --window %1 160 160 mousedown 1 mousemove --window %1 160 150 "
-                                    "mousemove --window %1 160 130 mousemove --window %1 160 110 "
-                                    "mousemove --window %1 160 100 mouseup 1",
-                                    [&] { return !view->isDragging() && view->heldFrameRateLocks() == 0; });
+                                    "sleep 0.05 mousemove --window %1 160 130 sleep 0.05 mousemove --window %1 160 110 "
+                                    "sleep 0.05 mousemove --window %1 160 100 sleep 0.05 mouseup 1",
+                                    [&] {
+                                        // Until the window's events arrived: moved and released.
+                                        return y(view) > -300 && !view->isDragging() && view->heldFrameRateLocks() == 0;
+                                    });
     EXPECT_GT(y(view), -300 + 15) << out;
     EXPECT_EQ(view->trackedTouchCount(), 0u);
     EXPECT_EQ(view->heldFrameRateLocks(), 0u);
