@@ -8,6 +8,7 @@
 #include "gx/GXString.h"
 #include "gx/GXTexture2D.h"
 #include "gx/GXTextureCache.h"
+#include "gxext/GXScrollViewLoaders.h"
 
 #include <cmath>
 
@@ -893,6 +894,7 @@ GXNodeLoader* GXNodeLoaderLibrary::getGXNodeLoader(const std::string& className)
 
 void GXNodeLoaderLibrary::registerDefaultGXNodeLoaders()
 {
+    registerScrollViewNodeLoaders(this);
     registerGXNodeLoader("GXNode", GXNodeLoader::create());
     registerGXNodeLoader("GXBFile", GXBFileLoader::create());
     registerControlNodeLoaders(this);
