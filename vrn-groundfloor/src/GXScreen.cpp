@@ -428,7 +428,8 @@ void WaitingScreen::onExit()
 {
     GXScreen::onExit();
     unschedule(gxschedule_selector(WaitingScreen::_showContent));
-    removeFromParentAndCleanup(false);
+    // The overlay leaves with the scene it covers: removing it here would change the child list its
+    // parent is walking (or that its own removal is walking).
 }
 
 void WaitingScreen::_showContent(float)
