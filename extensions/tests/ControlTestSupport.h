@@ -7,10 +7,15 @@
 
 #include "testsupport/GLTestWindow.h"
 #include "testsupport/PrivateXServer.h"
+#include "testsupport/Processes.h"
+
+#include "gxplatform/GXEGLView.h"
 
 #include "gx/GXConfiguration.h"
 #include "gx/GXDirector.h"
 #include "gx/GXFileUtils.h"
+#include "gx/GXGLProgram.h"
+#include "gx/GXRenderTexture.h"
 #include "gx/GXScene.h"
 #include "gx/GXSceneGraphTouchDispatcher.h"
 #include "gx/GXSet.h"
@@ -18,7 +23,14 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -55,19 +67,23 @@ protected:
     void SetUp() override
     {
         xServer();
+        // Each test has a new GL context: the state cache must forget the last one's.
+        gx::gxGLInvalidateStateCache();
         char tmpl[] = "/tmp/gxctl-test.XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         root = tmpl;
         gx::GXPoolManager::sharedPoolManager()->push();
-        view = testsupport::openGLTestWindow("gx control test", kWidth, kHeight);
+        windowTitle = "gx control test " + std::to_string(getpid());
+        view = testsupport::openGLTestWindow(windowTitle.c_str(), kWidth, kHeight);
         ASSERT_NE(view, nullptr) << "no GL window: " << xServer().error();
         ASSERT_TRUE(xServer().isOwnDisplay(testsupport::windowDisplay(view)));
         director = gx::GXDirector::sharedDirector();
+        // Before the view: the view hands window input to the dispatcher it is given here.
+        director->setTouchDispatcher(gx::GXSceneGraphTouchDispatcher::create());
         director->setOpenGLView(view);
         view->setDesignResolutionSize(kWidth, kHeight, gx::kResolutionShowAll);
         director->setProjection(gx::kGXDirectorProjection2D);
         gx::GXConfiguration::sharedConfiguration()->gatherGPUInfo();
-        director->setTouchDispatcher(gx::GXSceneGraphTouchDispatcher::create());
         dispatcher = director->getTouchDispatcher();
         gx::GXFileUtils::sharedFileUtils()->setSearchPaths({root + "/"});
         scene = gx::GXScene::create();
@@ -87,6 +103,45 @@ protected:
     }
 
     void frame() { director->mainLoop(); }
+
+    // Window events to the view, then one frame, until pred holds or the limit passes.
+    bool pumpUntil(const std::function<bool()>& pred, double seconds = 10)
+    {
+        auto* window = dynamic_cast<gx::GXEGLView*>(view);
+        if (window && !shown) {
+            window->show(); // windows open hidden; pointer input needs a mapped one
+            shown = true;
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            SDL_Event e;
+            while (window && SDL_PollEvent(&e))
+                window->handleEvent(e);
+            frame();
+            if (pred())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return pred();
+    }
+    // Runs xdotool actions on this test's window ("%1" is the window) while
+    // pumping frames, until xdotool is done and `until` holds (bounded).
+    std::string xdotool(
+        const std::string& actions, const std::function<bool()>& until = [] { return true; })
+    {
+        std::atomic<bool> done{false};
+        std::string out;
+        const std::string command = "DISPLAY=" + xServer().display() + " timeout 20 xdotool search --sync --name '" +
+                                    windowTitle + "' " + actions + " 2>&1";
+        std::thread runner([&] {
+            const int status = testsupport::runCommand(command, &out);
+            out = command + " -> " + std::to_string(status) + "\n" + out;
+            done = true;
+        });
+        pumpUntil([&] { return done && until(); }, 25);
+        runner.join();
+        return out;
+    }
 
     // One touch phase at a scene (GL) point: 0 began, 1 moved, 2 ended, 3 cancelled.
     void touch(int phase, float x, float y)
@@ -129,7 +184,38 @@ protected:
         return out;
     }
 
+    // Draws the scene into a PNG of the window's size (rows from the top) under root.
+    std::string renderScene(const std::string& name)
+    {
+        gx::GXRenderTexture* rt = gx::GXRenderTexture::create(kWidth, kHeight);
+        EXPECT_NE(rt, nullptr);
+        if (!rt)
+            return "";
+        rt->beginWithClear(0, 0, 0, 0);
+        scene->visit();
+        rt->end();
+        const std::string file = root + "/" + name;
+        EXPECT_TRUE(rt->saveToFile(file.c_str()));
+        return file;
+    }
+    // Runs a command line the test built; fails the test when it fails.
+    std::string tool(const std::string& command)
+    {
+        std::string out;
+        EXPECT_EQ(testsupport::runCommand(command + " 2>&1", &out), 0) << command << "\n" << out;
+        return out;
+    }
+    // ImageMagick's count of differing pixels between two images ("0" when equal).
+    std::string differing(const std::string& a, const std::string& b)
+    {
+        std::string out;
+        testsupport::runCommand("compare -metric AE " + a + " " + b + " null: 2>&1", &out);
+        return out;
+    }
+
     std::string root;
+    std::string windowTitle;
+    bool shown = false;
     gx::GXEGLViewProtocol* view = nullptr;
     gx::GXDirector* director = nullptr;
     gx::GXTouchDispatcher* dispatcher = nullptr;

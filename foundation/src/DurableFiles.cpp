@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -61,10 +62,28 @@ bool processRuns(long pid)
 
 bool writeFileDurably(const std::string& path, const void* data, std::size_t size, std::string* error)
 {
+    return writeFileDurablyWithMode(path, data, size, 0644, error);
+}
+
+bool writePrivateFileDurably(const std::string& path, const void* data, std::size_t size, std::string* error)
+{
+    return writeFileDurablyWithMode(path, data, size, 0600, error);
+}
+
+bool writeFileDurablyWithMode(const std::string& path, const void* data, std::size_t size, unsigned mode,
+                              std::string* error)
+{
     const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0)
         return fail(error, "cannot create " + temporary);
+    // A temporary left over from an earlier run keeps its own mode through
+    // O_CREAT; the mode asked for must hold before any byte is written.
+    if ((mode & 077) == 0 && ::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return fail(error, "cannot set the mode of " + temporary);
+    }
     const bool written = writeAll(fd, static_cast<const char*>(data), size) && ::fsync(fd) == 0;
     const int savedErrno = errno;
     if (::close(fd) != 0 || !written) {

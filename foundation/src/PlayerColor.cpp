@@ -3,7 +3,6 @@
 #include "VRN/PlayerColorRGB.h"
 #include "VRN/StringUtils.h"
 
-
 namespace VRN {
 
 namespace {
@@ -29,6 +28,31 @@ PlayerColor* PlayerColor::getPreviousColor(bool wrap) const
     if (_index > 0)
         return _set->getColorAt(static_cast<unsigned>(_index) - 1);
     return wrap && _set->getCount() > 0 ? _set->getColorAt(_set->getCount() - 1) : nullptr;
+}
+
+namespace {
+PlayerColor* firstOfCurrentSet()
+{
+    PlayerColors* set = PlayerColors::getInstance();
+    return set ? set->getColorAt(0) : nullptr;
+}
+} // namespace
+
+PlayerColor* PlayerColor::getNextColorOrFirst(const PlayerColor* color, bool wrap)
+{
+    PlayerColor* next = color ? color->getNextColor(wrap) : nullptr;
+    return next ? next : firstOfCurrentSet();
+}
+
+PlayerColor* PlayerColor::getPreviousColorOrFirst(const PlayerColor* color, bool wrap)
+{
+    PlayerColor* previous = color ? color->getPreviousColor(wrap) : nullptr;
+    return previous ? previous : firstOfCurrentSet();
+}
+
+const PlayerColor* PlayerColors::colorOrDefault(const PlayerColor* color)
+{
+    return color ? color : firstOfCurrentSet();
 }
 
 PlayerColor* PlayerColors::addColor(std::unique_ptr<PlayerColor> color)

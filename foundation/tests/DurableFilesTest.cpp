@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,4 +90,21 @@ TEST(DurableFilesTest, RemovesOnlyThePathsOwnStaleTemporaries)
         EXPECT_TRUE(std::filesystem::exists(f)) << f;
     EXPECT_EQ(readFile(path), "save");
     EXPECT_EQ(removeStaleTemporariesOf(dir.file("none/SavedGame.pbbin")), 0u);
+}
+
+TEST(DurableFilesTest, PrivateFilesAreForTheOwnerOnlyFromTheFirstByte)
+{
+    TempDir dir;
+    const std::string path = dir.file("tokens");
+    // A world-readable leftover temporary and an old file must not lend their mode.
+    const std::string leftover = path + ".tmp" + std::to_string(::getpid());
+    writeFile(leftover, "stale");
+    ::chmod(leftover.c_str(), 0644);
+    writeFile(path, "old");
+    ::chmod(path.c_str(), 0644);
+    std::string error;
+    ASSERT_TRUE(writePrivateFileDurably(path, "secret", 6, &error)) << error;
+    EXPECT_EQ(readFile(path), "secret");
+    const auto perms = std::filesystem::status(path).permissions();
+    EXPECT_EQ(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, perms);
 }

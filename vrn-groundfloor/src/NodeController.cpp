@@ -1,5 +1,7 @@
 #include "groundfloor/NodeController.h"
 
+#include "gxext/GXControl.h"
+
 #include "gx/GXOperationPool.h"
 
 #include <VRN/NotificationCenter.h>
@@ -12,6 +14,8 @@ VRN_IMPLEMENT_DYNCLASS(NodeController, "NodeController")
 NodeController::~NodeController()
 {
     VRN::NotificationCenter::getInstance().removeObserver(this);
+    // Controls do not retain their targets; the tree may outlive this controller.
+    GXControl::removeAllTargetsInTree(_rootNode);
     if (_rootNode)
         _rootNode->release();
     _rootNode = nullptr;

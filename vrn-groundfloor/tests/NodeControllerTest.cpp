@@ -5,6 +5,8 @@
 #include "groundfloor/FrameworkConstants.h"
 #include "groundfloor/NodeController.h"
 
+#include "gxext/GXControl.h"
+
 #include "gx/GXOperationPool.h"
 #include "gx/GXThread.h"
 #include "gx/GXUserDefault.h"
@@ -264,4 +266,29 @@ TEST_F(NodeControllerTest, AControllerDroppedOnAnotherThreadDiesOnTheMainThread)
     diedOn = std::thread::id();
     std::thread([plain] { plain->release(); }).join();
     EXPECT_NE(diedOn, std::thread::id());
+}
+
+namespace {
+int sClicksAfterLoad = 0;
+struct ClickController : NodeController {
+    void onClick(GXObject*, unsigned int) { ++sClicksAfterLoad; }
+};
+} // namespace
+
+TEST_F(NodeControllerTest, AControllerThatDiesLeavesNoTargetInItsTree)
+{
+    writeFile("Clicks.gxbi", panelLayout(1));
+    auto controller = GXObjectPtr<ClickController>::adopt(new ClickController());
+    controller->load("Clicks");
+    GXObjectPtr<GXNode> root = controller->getRootNode();
+    ASSERT_NE(root.get(), nullptr);
+    GXObjectPtr<GXControl> button = GXControl::create();
+    root->addChild(button.get());
+    button->addTarget(controller.get(), gxcontrol_selector(ClickController::onClick), GXControlEvent::TouchUpInside);
+    sClicksAfterLoad = 0;
+    button->sendActions(GXControlEvent::TouchUpInside);
+    EXPECT_EQ(sClicksAfterLoad, 1);
+    controller = nullptr;
+    button->sendActions(GXControlEvent::TouchUpInside); // would call into the freed controller
+    EXPECT_EQ(sClicksAfterLoad, 1);
 }

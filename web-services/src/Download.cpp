@@ -320,7 +320,8 @@ std::string redactHeaderBlock(const std::string& block)
         std::size_t colon = line.find(':');
         std::string name = colon == std::string::npos ? "" : line.substr(0, colon);
         if (StringUtils::compareIgnoreCase(name, "Authorization") == 0 ||
-            StringUtils::compareIgnoreCase(name, "Proxy-Authorization") == 0)
+            StringUtils::compareIgnoreCase(name, "Proxy-Authorization") == 0 ||
+            StringUtils::compareIgnoreCase(name, "x-api-key") == 0)
             out += name + ": ***\r\n";
         else
             out += redactURLForLog(line);

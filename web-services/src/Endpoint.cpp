@@ -91,26 +91,6 @@ int parseEndpointErrorCode(const std::string& text)
 
 int nextEndpointInstanceNumber() { return ++instanceCounter(); }
 
-const char* OAuthToken::scopeName(Scope scope)
-{
-    switch (scope) {
-    case Public:
-        return "Public";
-    case Private:
-        return "Private";
-    default:
-        return "Unknown";
-    }
-}
-
-std::string OAuthToken::scopesText() const
-{
-    std::string text;
-    for (Scope scope : scopes)
-        text += (text.empty() ? "" : ", ") + std::string(scopeName(scope));
-    return text;
-}
-
 Endpoint::Endpoint(std::shared_ptr<OAuthGate> gate, OAuthGate::ResolutionMode mode)
     : _gate(std::move(gate)), _mode(mode), _instance(nextEndpointInstanceNumber())
 {

@@ -74,6 +74,21 @@ int Leaderboard::addHighscore(const Highscore& entry)
 
 bool Leaderboard::isHighscore(const Highscore& entry) const { return _positionFor(entry.score) < _maxEntries; }
 
+ELOHighscore* ELOLeaderboard::addEntry()
+{
+    if (_entries.size() >= _maxEntries)
+        return nullptr;
+    auto entry = std::make_unique<ELOHighscore>();
+    auto* raw = entry.get();
+    _entries.push_back(std::move(entry));
+    return raw;
+}
+
+ELOHighscore* ELOLeaderboard::lastEntry()
+{
+    return _entries.empty() ? nullptr : dynamic_cast<ELOHighscore*>(_entries.back().get());
+}
+
 void WorldwideLeaderboard::beginDecodingKey(const std::string& key, const std::string& parentKey)
 {
     if (parentKey == "user") {

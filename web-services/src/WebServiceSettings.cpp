@@ -13,6 +13,10 @@ struct Settings {
     std::string siteApiBase = "www.vornhale.com/api/common/";
     std::string statusPageHost = "status.vornhale.com/";
     std::string statusTestHost = "status-tests.vornhale.com";
+    std::string oauthClientId = "kv-win";
+    std::string oauthClientSecret; // obfuscated
+    std::string passwordStrengthHost = "passwords.vornhale.com/";
+    std::string passwordStrengthApiKey; // obfuscated
     std::chrono::milliseconds connectTimeout{15000};
     std::chrono::milliseconds transferTimeout{60000};
     bool verbose = true;
@@ -46,7 +50,11 @@ void write(T Settings::*field, const T& value)
 
 bool isSecretName(const std::string& name)
 {
-    return StringUtils::containsIgnoreCase(name, "password") || StringUtils::containsIgnoreCase(name, "secret");
+    // Credentials of the OAuth grants and the password-strength query too.
+    for (const char* word : {"password", "secret", "token", "assertion", "ticket"})
+        if (StringUtils::containsIgnoreCase(name, word))
+            return true;
+    return StringUtils::compareIgnoreCase(name, "pw") == 0;
 }
 
 std::string redactItems(const std::string& query)
@@ -71,6 +79,29 @@ std::string WebServiceSettings::statusPageHost() { return read(&Settings::status
 void WebServiceSettings::setStatusPageHost(const std::string& host) { write(&Settings::statusPageHost, host); }
 std::string WebServiceSettings::statusTestHost() { return read(&Settings::statusTestHost); }
 void WebServiceSettings::setStatusTestHost(const std::string& host) { write(&Settings::statusTestHost, host); }
+std::string WebServiceSettings::oauthClientId() { return read(&Settings::oauthClientId); }
+void WebServiceSettings::setOAuthClientId(const std::string& clientId) { write(&Settings::oauthClientId, clientId); }
+std::string WebServiceSettings::oauthClientSecret()
+{
+    return revealObfuscatedString(read(&Settings::oauthClientSecret));
+}
+void WebServiceSettings::setOAuthClientSecret(const std::string& secret)
+{
+    write(&Settings::oauthClientSecret, obfuscateString(secret));
+}
+std::string WebServiceSettings::passwordStrengthHost() { return read(&Settings::passwordStrengthHost); }
+void WebServiceSettings::setPasswordStrengthHost(const std::string& host)
+{
+    write(&Settings::passwordStrengthHost, host);
+}
+std::string WebServiceSettings::passwordStrengthApiKey()
+{
+    return revealObfuscatedString(read(&Settings::passwordStrengthApiKey));
+}
+void WebServiceSettings::setPasswordStrengthApiKey(const std::string& key)
+{
+    write(&Settings::passwordStrengthApiKey, obfuscateString(key));
+}
 std::chrono::milliseconds WebServiceSettings::connectTimeout() { return read(&Settings::connectTimeout); }
 std::chrono::milliseconds WebServiceSettings::transferTimeout() { return read(&Settings::transferTimeout); }
 

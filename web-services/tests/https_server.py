@@ -14,7 +14,23 @@ Paths:
   /json            200 {"ok":"1"}
   /file/<name>     the file <name> of the fixture folder; an optional
                    <name>.status holds the status, <name>.type the type
-  anything else    200 with a small JSON body echoing the method
+  /main/...        a small account service, see Account below
+  anything else    the fixture named after the path ("a/b" -> "a_b") when
+                   there is one, else 200 with a small JSON body echoing
+                   the method
+
+Account: "main/v2/oauth/token" takes the grants of client "kv-win" with
+secret "test-secret" (client_credentials; password for alice/pw;
+urn:vrn:params:oauth:apiv2-bearer for the assertion "good-assertion";
+refresh_token for a refresh token it issued and did not use up; steam_partner)
+and issues tokens "pub-N" (public) or "priv-N" with refresh tokens
+"refresh-N" (public private). The fixture "oauth.json" may override the
+answer: {"http": status, "body": {...}} or {"expires_in": n}. Every other
+"main/v1/..." path needs a bearer token it issued that is not listed in the
+fixture "revoked" (one per line), else 401. "main/v1/user/me" answers the
+signed-in user; POST "main/v1/user" answers 201 when its body is JSON that
+json.loads accepts, 400 API002 otherwise; any other path answers the fixture
+named after it ("main/v1/users" -> "main_v1_users", status in ".status").
 """
 import http.server
 import json
@@ -23,8 +39,11 @@ import ssl
 import sys
 import threading
 import time
+import urllib.parse
 
 record_lock = threading.Lock()
+account_lock = threading.Lock()
+account = {"next": 0, "access": {}, "refresh": {}}
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -74,6 +93,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Connection", "close")
             self.end_headers()
             return
+        if path.startswith("/main/"):
+            return self._account(path, body)
         if path == "/json":
             return self._answer(200, b'{"ok":"1"}')
         if path.startswith("/file/"):
@@ -87,7 +108,88 @@ class Handler(http.server.BaseHTTPRequestHandler):
             if os.path.isfile(full + ".type"):
                 ctype = open(full + ".type").read().strip()
             return self._answer(status, open(full, "rb").read(), ctype)
+        named = self._fixture(path[1:].replace("/", "_"))
+        if named is not None:
+            status = int((self._fixture(path[1:].replace("/", "_") + ".status") or b"200").decode().strip())
+            return self._answer(status, named)
         return self._answer(200, json.dumps({"method": self.command}).encode())
+
+    def _json(self, status, value):
+        return self._answer(status, json.dumps(value).encode())
+
+    def _fixture(self, name):
+        full = os.path.join(self.server.fixture_dir, name)
+        if not os.path.isfile(full):
+            return None
+        return open(full, "rb").read()
+
+    def _issue(self, scopes):
+        with account_lock:
+            account["next"] += 1
+            n = account["next"]
+            private = "private" in scopes
+            access = ("priv-%d" if private else "pub-%d") % n
+            account["access"][access] = scopes
+            answer = {"status": 200, "access_token": access, "token_type": "bearer",
+                      "expires_in": 3600, "scope": scopes}
+            if private:
+                account["refresh"]["refresh-%d" % n] = scopes
+                answer["refresh_token"] = "refresh-%d" % n
+        override = self._fixture("oauth.json")
+        if override:
+            answer.update(json.loads(override))
+        return 200, answer
+
+    def _token(self, body):
+        form = {k: v[0] for k, v in urllib.parse.parse_qs(body.decode(), keep_blank_values=True).items()}
+        if form.get("client_id") != "kv-win" or form.get("client_secret") != "test-secret":
+            return 401, {"status": 401, "error": "invalid_client", "error_description": "bad client"}
+        override = self._fixture("oauth.json")
+        if override and "body" in json.loads(override):
+            spec = json.loads(override)
+            return spec.get("http", 200), spec["body"]
+        grant = form.get("grant_type")
+        if grant == "client_credentials":
+            return self._issue("public")
+        if grant == "password" and form.get("username") == "alice" and form.get("password") == "pw":
+            return self._issue("public private")
+        if grant == "urn:vrn:params:oauth:apiv2-bearer" and form.get("assertion") == "good-assertion":
+            return self._issue("public private")
+        if grant == "steam_partner" and form.get("session_ticket"):
+            return self._issue("public private")
+        if grant == "refresh_token":
+            with account_lock:
+                scopes = account["refresh"].pop(form.get("refresh_token"), None)
+            if scopes:
+                return self._issue(scopes)
+        return 400, {"status": 400, "error": "invalid_grant", "error_description": "refused"}
+
+    def _account(self, path, body):
+        if path == "/main/v2/oauth/token" and self.command == "POST":
+            status, answer = self._token(body)
+            return self._json(status, answer)
+        auth = self.headers.get("Authorization", "")
+        token = auth[len("Bearer "):] if auth.startswith("Bearer ") else ""
+        revoked = (self._fixture("revoked") or b"").decode().split()
+        with account_lock:
+            known = token in account["access"]
+        if not known or token in revoked:
+            return self._json(401, {"status": 401, "error": "invalid_token"})
+        if path == "/main/v1/user/me" and self.command == "GET":
+            return self._json(200, {"status": 200, "data": {"user": {"user_id": 7, "login_name": "alice"}}})
+        if path == "/main/v1/user" and self.command == "POST":
+            try:
+                sent = json.loads(body.decode("utf-8"))
+            except ValueError:
+                return self._json(400, {"status": 400, "error": "bad json", "error_code": "API002"})
+            return self._json(201, {"status": 201, "data": {
+                "user_id": 42, "login_name": sent.get("login_name", "newbie")}})
+        name = path[1:].replace("/", "_")
+        data = self._fixture(name)
+        if data is None:
+            return self._json(404, {"status": 404, "error_code": "API010"})
+        status = int((self._fixture(name + ".status") or b"200").decode().strip())
+        return self._answer(status, data)
 
     do_GET = do_POST = do_PUT = do_DELETE = _handle
 

@@ -90,7 +90,8 @@ bool UserDefaultDocument::isValidKey(const std::string& key) {
 
 std::unique_ptr<tinyxml2::XMLDocument> UserDefaultDocument::newEmptyDocument() {
     auto doc = std::make_unique<tinyxml2::XMLDocument>();
-    doc->LinkEndChild(doc->NewDeclaration("1.0"));
+    // XML version 1.0: a bare "<?1.0?>" is no declaration, and XML tools refuse the file.
+    doc->LinkEndChild(doc->NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
     doc->LinkEndChild(doc->NewElement("userDefaultRoot"));
     return doc;
 }

@@ -25,7 +25,7 @@ TEST_F(UserDefaultTest, FirstRunCreatesDocumentWithItsDeclaration) {
     EXPECT_EQ(ud->getIntegerForKey("missing", 5), 5);
     EXPECT_TRUE(ud->setIntegerForKey("hostname", 3));
     std::string text = settingsInMemory();
-    EXPECT_EQ(text.rfind("<?1.0?>\n", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u) << text;
     EXPECT_NE(text.find("<userDefaultRoot>"), std::string::npos);
     EXPECT_NE(text.find("<hostname>3</hostname>"), std::string::npos);
 }

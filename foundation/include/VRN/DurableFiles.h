@@ -13,6 +13,12 @@ namespace VRN {
 // Replaces path with size bytes of data. On failure the old file is left as it
 // was, no temporary stays behind, and error (when given) says why.
 bool writeFileDurably(const std::string& path, const void* data, std::size_t size, std::string* error = nullptr);
+// The same for a file only its owner may read or write (mode 0600): stored
+// credentials. The mode holds from the first byte written.
+bool writePrivateFileDurably(const std::string& path, const void* data, std::size_t size, std::string* error = nullptr);
+// The same with the permission bits given (before the umask).
+bool writeFileDurablyWithMode(const std::string& path, const void* data, std::size_t size, unsigned mode,
+                              std::string* error = nullptr);
 
 // Whether fileName (no folder) is "<name>.tmp<pid>", name not empty, pid
 // digits only, and no process of that pid runs (this one counts as running).

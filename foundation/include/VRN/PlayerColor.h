@@ -23,6 +23,9 @@ public:
     // Neighbours in the set; null without a set or past an end unless wrapping.
     PlayerColor* getNextColor(bool wrap) const;
     PlayerColor* getPreviousColor(bool wrap) const;
+    // The neighbour, or else the first colour of the current set (null without one).
+    static PlayerColor* getNextColorOrFirst(const PlayerColor* color, bool wrap);
+    static PlayerColor* getPreviousColorOrFirst(const PlayerColor* color, bool wrap);
 
 private:
     friend class PlayerColors;
@@ -49,6 +52,8 @@ public:
     int getDefaultColorIndex() const { return 0; }
 
     static PlayerColors* getInstance();
+    // The colour itself, or the current set's first colour for null.
+    static const PlayerColor* colorOrDefault(const PlayerColor* color);
     // Makes the set current and deletes the previous one with its colours.
     static void setInstance(std::unique_ptr<PlayerColors> colors);
 

@@ -10,7 +10,8 @@
 //   controller never adds the root to a parent.
 // - A WeakSentinel from sharedSentinel() tells callbacks whether the
 //   controller still exists.
-// - The destructor stops observing notifications and releases the root.
+// - The destructor stops observing notifications, clears the targets of
+//   every control in the root's tree and releases the root.
 // - release() hands the last word to the main thread (through the shared
 //   operation pool when one exists), since the destructor touches nodes;
 //   GXObjectPtr<NodeController> releases through it.

@@ -96,7 +96,13 @@ public:
     int32_t firstRank = 0;
 };
 
-class ELOLeaderboard : public OnlineLeaderboard {};
+class ELOLeaderboard : public OnlineLeaderboard {
+public:
+    // Appends an entry at its defaults; null once the maximum is reached.
+    ELOHighscore* addEntry();
+    // The last entry, or null.
+    ELOHighscore* lastEntry();
+};
 
 class WorldwideLeaderboard : public OnlineLeaderboard {
 public:

@@ -1,34 +1,149 @@
 #pragma once
-// What endpoints need of the OAuth token gate: a token of a scope, handed
-// over on the main thread (at once from a cache or later), and the removal
-// of a token the service refused. The token store and gate implement it.
+// OAuth tokens of the account service and the one gate of the process that
+// hands them out.
+//
+// Contract:
+// - OAuthToken: valid while its access token is not empty and no more
+//   seconds than its lifetime have passed since its creation (the last
+//   second included); refreshable with a refresh token; usable when either.
+// - OAuthGate::retrieveTokenForScope calls its block exactly once, on the
+//   main thread, with a valid token of the scope or with none: at once from
+//   the cache, or later after a client-credentials grant (Public), a
+//   refresh grant (an expired token with a refresh token) or the single
+//   sign-on handler (Private). Requests made while a token is on its way
+//   wait in a first-in first-out queue per scope and are served in order.
+// - The refresh data of a private-scope token is kept between runs in the
+//   token file, a file only the user may read (mode 0600, replaced
+//   durably); tokens never go to the general settings or to the log.
+// - Every change of the held tokens posts "TokensDidChangeNotification".
+// - Main thread only; no locks. Destroying the gate cancels its token
+//   services; waiting blocks are then dropped without being called.
+#include "VRN/NotificationCenter.h"
+
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace VRN {
 
-struct OAuthToken {
-    enum Scope { Unknown = 0, Public = 1, Private = 2 };
+class OAuthTokenWebService;
 
-    std::string accessToken;
-    std::vector<Scope> scopes;
+class OAuthToken {
+public:
+    enum Scope : int32_t { Unknown = 0, Public = 1, Private = 2 };
+    enum TokenType : int32_t { Bearer = 0 };
+
+    // Created now, without scopes or tokens.
+    OAuthToken();
+    // A creation time of 0 or below means now.
+    OAuthToken(std::vector<Scope> scopes, std::string accessToken, TokenType type, double lifetime,
+               std::string refreshToken, int64_t creationTime);
+    virtual ~OAuthToken() = default;
+
+    bool isValid() const { return isValidAt(currentTime()); }
+    bool isValidAt(int64_t now) const;
+    bool isRefreshable() const { return !refreshToken.empty(); }
+    bool isUsable() const { return isValid() || isRefreshable(); }
+    bool hasScope(Scope scope) const;
+    // Seconds of validity left (never below 0).
+    double secondsLeft(int64_t now) const;
 
     static const char* scopeName(Scope scope);
     // The scope names joined with ", ".
     std::string scopesText() const;
+    // Seconds since 1970-01-01 UTC.
+    static int64_t currentTime();
+
+    std::vector<Scope> scopes;
+    std::string accessToken;
+    TokenType tokenType = Bearer;
+    double lifetime = 0;
+    std::string refreshToken;
+    int64_t creationTime;
 };
 
-class OAuthGate {
+class TokensDidChangeNotification : public Notification {
 public:
-    enum ResolutionMode { Silent = 0, Interactive = 1 };
+    explicit TokensDidChangeNotification(bool changed) : Notification("TokensDidChangeNotification"), changed(changed)
+    {}
+    bool changed;
+};
+
+// The four values kept for the private-scope token, in a file of their own
+// that only the user may read. A missing or damaged file holds nothing.
+class OAuthTokenFile {
+public:
+    explicit OAuthTokenFile(std::string path);
+
+    bool has(const std::string& key) const { return _values.count(key) > 0; }
+    std::string get(const std::string& key) const;
+    void set(const std::string& key, const std::string& value) { _values[key] = value; }
+    void remove(const std::string& key) { _values.erase(key); }
+    // Writes the file (mode 0600, replaced durably); with no values left the
+    // file is removed. False when it could not be written.
+    bool flush();
+    const std::string& getPath() const { return _path; }
+
+private:
+    void _load();
+
+    std::string _path;
+    std::map<std::string, std::string> _values;
+};
+
+class OAuthGate : public std::enable_shared_from_this<OAuthGate> {
+public:
+    enum ResolutionMode : int32_t { Silent = 0, Interactive = 1 };
     // Called once, on the main thread; an empty pointer when no token could be had.
     using TokenBlock = std::function<void(std::shared_ptr<OAuthToken>)>;
+    using TokenCompletion = std::function<void(std::shared_ptr<OAuthToken>)>;
+    using CredentialsProvider = std::function<void(std::string& clientId, std::string& clientSecret)>;
+    using SSOHandler = std::function<void(TokenCompletion completion, ResolutionMode mode)>;
 
-    virtual ~OAuthGate() = default;
-    virtual void retrieveTokenForScope(OAuthToken::Scope scope, ResolutionMode mode, TokenBlock block) = 0;
-    virtual void removeToken(const std::shared_ptr<OAuthToken>& token, bool notify) = 0;
+    // Restores the private-scope token kept in the token file.
+    explicit OAuthGate(std::shared_ptr<OAuthTokenFile> tokenFile);
+    virtual ~OAuthGate();
+    OAuthGate(const OAuthGate&) = delete;
+    OAuthGate& operator=(const OAuthGate&) = delete;
+
+    virtual void retrieveTokenForScope(OAuthToken::Scope scope, ResolutionMode mode, TokenBlock block);
+    void addToken(const std::shared_ptr<OAuthToken>& token, bool changed);
+    virtual void removeToken(const std::shared_ptr<OAuthToken>& token, bool changed);
+    void removeTokensForScopes(const std::vector<OAuthToken::Scope>& scopes);
+    bool hasTokenForScope(OAuthToken::Scope scope) const;
+    bool isRetrievingTokenForScope(OAuthToken::Scope scope) const;
+    bool getCredentials(std::string& clientId, std::string& clientSecret) const;
+    void loginWithPassword(const std::string& login, const std::string& password, TokenCompletion completion);
+    void loginWithAssertion(const std::string& assertion, TokenCompletion completion);
+
+    const std::vector<std::shared_ptr<OAuthToken>>& getTokens() const { return _tokens; }
+
+    CredentialsProvider credentialsProvider;
+    SSOHandler ssoHandler;
+
+protected:
+    // For test doubles that serve tokens themselves.
+    OAuthGate() = default;
+
+private:
+    void _runService(const std::shared_ptr<OAuthTokenWebService>& service);
+    void _onServiceFinished(OAuthTokenWebService* service, bool succeeded);
+    void _onSSOFinished(const std::shared_ptr<OAuthToken>& token);
+    void _callTokenRetrievalBlocks(OAuthToken::Scope scope, const std::shared_ptr<OAuthToken>& token);
+    void _runLogin(const std::shared_ptr<OAuthTokenWebService>& service, TokenCompletion completion);
+    void _save(const OAuthToken& token);
+    void _forgetKept();
+    void _restore();
+
+    std::shared_ptr<OAuthTokenFile> _tokenFile;
+    std::vector<std::shared_ptr<OAuthToken>> _tokens;
+    std::map<OAuthToken::Scope, std::shared_ptr<OAuthTokenWebService>> _runningServices;
+    std::shared_ptr<OAuthTokenWebService> _oneOffService;
+    std::map<OAuthToken::Scope, std::deque<TokenBlock>> _waitingBlocks;
 };
 
 } // namespace VRN

@@ -32,6 +32,21 @@ public:
     static std::string statusTestHost();
     static void setStatusTestHost(const std::string& host);
 
+    // OAuth client credentials of this application: the identifier ("kv-win")
+    // and the secret (configuration of the deployment, empty by default).
+    // The secret is held in the obfuscated form of VRN::obfuscateString and
+    // revealed only when a grant is made.
+    static std::string oauthClientId();
+    static void setOAuthClientId(const std::string& clientId);
+    static std::string oauthClientSecret();
+    static void setOAuthClientSecret(const std::string& secret);
+    // The password-strength service's host ("passwords.vornhale.com/") and
+    // its API key (configuration, empty by default).
+    static std::string passwordStrengthHost();
+    static void setPasswordStrengthHost(const std::string& host);
+    static std::string passwordStrengthApiKey();
+    static void setPasswordStrengthApiKey(const std::string& key);
+
     // Transfer time-outs: connecting (15 s) and the whole transfer (60 s).
     static std::chrono::milliseconds connectTimeout();
     static std::chrono::milliseconds transferTimeout();
@@ -47,7 +62,8 @@ public:
 };
 
 // The URL text with the value of every query item whose name holds
-// "password" or "secret" (any case) replaced by "***": what logs show.
+// "password", "secret", "token", "assertion" or "ticket" (any case), or that
+// is "pw", replaced by "***": what logs show.
 std::string redactURLForLog(const std::string& url);
 
 } // namespace VRN

@@ -1,0 +1,181 @@
+#pragma once
+// The maker's application base: the settings object over the user defaults
+// and the application object whose virtual operations configure a product.
+//
+// Contract:
+// - One application per process; constructing it records the main thread.
+//   The settings object is made by createSettings on first use.
+// - Settings are read with a default when a key is missing and written at
+//   once (the user defaults write their file to a temporary and rename it).
+//   Setters of volumes and text rendering apply their value straight away.
+// - setupEngine() is the one-time engine set-up step: every later call
+//   returns at once. Launch runs it, and so does every return to the
+//   foreground.
+// - The debug console listens on 127.0.0.1 only; activateConsole() is what
+//   the "console" argument does.
+// - Destroying the application purges the shared node-loader library and
+//   drops the operation pool it created.
+#include "gxplatform/GXEnhancedApplication.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gx {
+class Console;
+class GXScene;
+namespace extension {
+class GXNodeLoaderLibrary;
+}
+} // namespace gx
+
+namespace VRN {
+
+class PlayerColor;
+
+class ApplicationBaseSettings : public gx::GXEnhancedApplicationSettings {
+public:
+    ApplicationBaseSettings() = default;
+    ~ApplicationBaseSettings() override = default;
+    static ApplicationBaseSettings* sharedSettings();
+
+    bool flush() override;
+    bool forceFlush() override;
+    bool hasKey(const std::string& key) override;
+    void removeKey(const std::string& key) override;
+    bool getBoolForKey(const std::string& key, bool defaultValue) override;
+    void setBoolForKey(const std::string& key, bool value) override;
+    std::string getCheckedStringForKey(const std::string& key, const std::string& defaultValue) override;
+    void setCheckedStringForKey(const std::string& key, const std::string& value) override;
+    int getIntegerForKey(const std::string& key, int defaultValue) override;
+    void setIntegerForKey(const std::string& key, int value) override;
+    long getLongForKey(const std::string& key, long defaultValue) override;
+    void setLongForKey(const std::string& key, long value) override;
+    long long getLongLongForKey(const std::string& key, long long defaultValue) override;
+    void setLongLongForKey(const std::string& key, long long value) override;
+    float getFloatForKey(const std::string& key, float defaultValue) override;
+    void setFloatForKey(const std::string& key, float value) override;
+    double getDoubleForKey(const std::string& key, double defaultValue) override;
+    void setDoubleForKey(const std::string& key, double value) override;
+    std::string getStringForKey(const std::string& key, const std::string& defaultValue) override;
+    void setStringForKey(const std::string& key, const std::string& value) override;
+
+    // The signed-in account's id ("vrnId"), 0 when there is none.
+    int getVrnId();
+    void setVrnId(int id);
+    // The chosen colour, kept as its index ("playerColor"); the current set's
+    // default colour when unset or out of range.
+    PlayerColor* getPlayerColor();
+    void setPlayerColor(const PlayerColor* color);
+
+    // Volumes 0.0 to 1.0 ("musicVolume", "soundEffectsVolume", 1.0 when
+    // absent); a muted category ("musicMuted", "soundEffectsMuted") plays at 0.
+    float getMusicVolume();
+    void setMusicVolume(float volume);
+    float getSoundEffectsVolume();
+    void setSoundEffectsVolume(float volume);
+    bool isMusicMuted();
+    void setMusicMuted(bool muted);
+    bool isSoundEffectsMuted();
+    void setSoundEffectsMuted(bool muted);
+    // Hands the stored volumes to the sound manager's "Music" and "Default" categories.
+    void applySoundVolumes();
+
+    // Text rendering: "antiAliasing" (0 local space, 1 mipmaps, 2 screen
+    // space), "directWriteEnabled", "textSuperSamplingRatio" (1.0 when absent).
+    int getAntiAliasing();
+    void setAntiAliasing(int mode);
+    bool isDirectWriteEnabled();
+    void setDirectWriteEnabled(bool enabled);
+    float getTextSuperSamplingRatio();
+    void setTextSuperSamplingRatio(float ratio);
+    void applyTextRenderingSettings();
+    // What reaches the label renderer: 1.0 to 4.0, 1.0 for anything not a number.
+    static float clampSuperSamplingRatio(float ratio);
+
+    // The debug console's port ("consolePort", 8888 when unset or out of range).
+    int getConsolePort();
+    // "overriddenLanguageKey": a language code forced over the system's, empty when none.
+    std::string getOverriddenLanguage();
+    // Address of the news feed before the language code ("newsFeedAddress").
+    std::string getNewsFeedAddress();
+
+    // Filled by the engine set-up step.
+    const std::string& getDeviceIdentifier() const { return _deviceIdentifier; }
+    void setDeviceIdentifier(const std::string& id) { _deviceIdentifier = id; }
+    const std::string& getProductIdentifier() const { return _productIdentifier; }
+    void setProductIdentifier(const std::string& id) { _productIdentifier = id; }
+
+    static const char* const kDefaultNewsFeedAddress;
+
+private:
+    std::string _deviceIdentifier;
+    std::string _productIdentifier;
+};
+
+class ApplicationBase : public gx::GXEnhancedApplication {
+public:
+    ApplicationBase();
+    ~ApplicationBase() override;
+    static ApplicationBase* sharedApplication();
+    ApplicationBaseSettings* getSettings();
+
+    void setCommandLineArguments(const std::vector<std::string>& arguments) override;
+    const std::vector<std::string>& getCommandLineArguments() const { return _arguments; }
+    bool isConsoleRequested() const { return _consoleFlag; }
+    bool isConsoleActive() const { return _consoleActive; }
+    bool isEngineSetUp() const { return _engineSetUp; }
+    // Whether the calling thread constructed the application.
+    static bool isMainThread();
+
+    // The product.
+    virtual std::string getProductName() const = 0;
+    virtual std::string getProductIdentifier() const = 0;
+    virtual std::string getGameCode() const = 0;
+    gx::TargetPlatform getTargetPlatform() override { return gx::kTargetLinux; }
+    // Text for an online error code; empty when it has none.
+    virtual std::string getAsyncErrorText(int code) const;
+    // "overriddenLanguageKey", else the system's language, when its ".lproj"
+    // folder exists among the resources; "en" otherwise.
+    virtual std::string getCurrentLanguageCode();
+
+    // "<product>/<version> linux/<kernel major.minor>", spaces removed from the kernel part.
+    std::string buildUserAgent() const;
+    // The one-time engine set-up step.
+    void setupEngine();
+    // Starts the debug console on 127.0.0.1 with the application's commands.
+    bool activateConsole();
+    gx::Console* getConsole() const { return _console; }
+
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+    static constexpr float kDesignWidth = 1280.0f;
+    static constexpr float kDesignHeight = 667.0f;
+    static constexpr float kMaxContentScale = 2.0f;
+
+protected:
+    gx::GXEnhancedApplicationSettings* createSettings() override;
+    // Hooks of the set-up step: the engine fork's node loaders (in the order
+    // the layouts expect) and the web services' configuration.
+    virtual void registerEngineNodeLoaders(gx::extension::GXNodeLoaderLibrary* library);
+    virtual void configureWebServices();
+    // Commands the console adds beside the engine's ("Other" category).
+    virtual void addConsoleCommands(gx::Console& console);
+    // The search paths: the language folder, the resource folders and the roots.
+    virtual std::vector<std::string> resourceSearchPaths();
+
+private:
+    void _loadDeviceIdentifier();
+    void _installUserAgent();
+
+    std::vector<std::string> _arguments;
+    bool _consoleFlag = false;
+    bool _consoleActive = false;
+    bool _engineSetUp = false;
+    bool _ownsOperationPool = false;
+    gx::Console* _console = nullptr;
+};
+
+} // namespace VRN

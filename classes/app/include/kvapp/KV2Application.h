@@ -1,0 +1,117 @@
+#pragma once
+// The game's application object: configures the engine for Kestrevale,
+// opens the main window (85 % of the screen, aspect between 4:3 and 16:9),
+// installs the shared services screens use (colours, avatars, cursor,
+// tracking, news) and runs the first scene.
+//
+// Contract:
+// - Main thread only; one per process (sharedApplication).
+// - Launch fails (run() returns at once) when no window can be opened.
+// - The news manager is made, and its download started, on the first
+//   request; the local-network service likewise.
+// - With "console" among the arguments the debug console listens on
+//   127.0.0.1 with the commands "settings" and "engine" added.
+// - Destruction stops the schedulers, saves the tracking file, removes the
+//   shared managers it installed and shuts the sound manager down.
+#include "kvapp/ApplicationBase.h"
+
+#include "gx/GXObject.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gx {
+class RssFeedManager;
+class UserActivityTracking;
+namespace extension {
+class StatsHeartBeatEventScheduler;
+class TrackerCacheFileManagerVFS;
+} // namespace extension
+} // namespace gx
+
+namespace VRN {
+class LocalService;
+
+// Every 0.1 s: drops cached data nothing uses any more (sprite frames, textures).
+class GarbageCollector : public gx::GXObject {
+public:
+    static gx::GXObjectPtr<GarbageCollector> create();
+    ~GarbageCollector() override;
+    void start();
+    void collect(float dt);
+
+private:
+    GarbageCollector() = default;
+};
+} // namespace VRN
+
+namespace kvapp {
+
+class KV2Application : public VRN::ApplicationBase {
+public:
+    // What launch does beside the window, for a program that wants less (tests, benchmarks).
+    struct LaunchOptions {
+        int frames = 0;     // stop after this many frames; 0 runs until the window closes
+        bool window = true; // false: no window, director or first scene
+        std::string resourceRoot;
+    };
+
+    KV2Application();
+    explicit KV2Application(LaunchOptions options);
+    ~KV2Application() override;
+    static KV2Application* sharedApplication();
+
+    std::string getProductName() const override { return "Kestrevale"; }
+    std::string getProductIdentifier() const override { return "com.vornhale.kestrevale"; }
+    std::string getGameCode() const override { return "KV"; }
+
+    bool applicationDidFinishLaunching() override;
+
+    // The first scene; an empty scene until the main screen exists.
+    virtual gx::GXScene* createFirstScene();
+    gx::RssFeedManager* getRssFeedManager();
+    VRN::LocalService* getLocalService();
+    gx::UserActivityTracking* getUserActivityTracking() const { return _activity.get(); }
+    const std::shared_ptr<gx::extension::TrackerCacheFileManagerVFS>& getTrackerCache() const { return _trackerCache; }
+    gx::extension::StatsHeartBeatEventScheduler* getHeartBeatScheduler() const { return _heartBeat.get(); }
+    // The ids of the games on screen (the running game screen's, when there is one).
+    void setActiveIdsProvider(std::function<void(std::vector<std::string>&)> provider);
+
+    // The main window's size for the current screen.
+    static void initialWindowSize(int& width, int& height);
+    // Folders searched for resources, language first, in the order used.
+    std::vector<std::string> resourceSearchPaths() override;
+    std::vector<std::string> resourceRoots() const;
+    static const std::vector<std::string>& resourceFolders();
+
+    const LaunchOptions& getLaunchOptions() const { return _options; }
+    unsigned int framesDrawn() const { return _frames; }
+
+protected:
+    void addConsoleCommands(gx::Console& console) override;
+
+private:
+    bool _openWindow();
+    void _installServices();
+    void _startTracking();
+    void _installFrameHooks();
+    void _stopServices();
+
+    LaunchOptions _options;
+    std::unique_ptr<gx::RssFeedManager> _rss;
+    std::unique_ptr<VRN::LocalService> _localService;
+    gx::GXObjectPtr<gx::UserActivityTracking> _activity;
+    gx::GXObjectPtr<gx::extension::StatsHeartBeatEventScheduler> _heartBeat;
+    gx::GXObjectPtr<VRN::GarbageCollector> _collector;
+    std::shared_ptr<gx::extension::TrackerCacheFileManagerVFS> _trackerCache;
+    unsigned int _frames = 0;
+    bool _launched = false;
+};
+
+// The program's window mode: "--frames N", "--resources DIR" and "console"
+// among the arguments. Returns the exit code.
+int runApplication(const std::vector<std::string>& arguments);
+
+} // namespace kvapp

@@ -1,0 +1,427 @@
+#include "kvapp/ApplicationBase.h"
+#include "kvapp/GXLib.h"
+
+#include "VRN/Logging.h"
+#include "VRN/NotificationCenter.h"
+#include "VRN/PlayerColor.h"
+#include "VRN/SystemUtils.h"
+#include "VRN/Version.h"
+#include "gx/GXConsole.h"
+#include "gx/GXDirector.h"
+#include "gx/GXFileUtils.h"
+#include "gx/GXLabelTTF.h"
+#include "gx/GXOperationPool.h"
+#include "gx/GXThread.h"
+#include "gx/GXUserDefault.h"
+#include "gxplatform/GXDevice.h"
+#include "gxext/GXNodeLoader.h"
+#include "sound/SoundManager.h"
+#include "webservices/Download.h"
+#include "webservices/WebService.h"
+
+#include <boost/uuid/random_generator.hpp>
+#include <boost/uuid/string_generator.hpp>
+#include <boost/uuid/uuid_io.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+namespace VRN {
+
+namespace {
+
+gx::GXUserDefault* defaults() { return gx::GXUserDefault::sharedUserDefault(); }
+
+std::thread::id& mainThreadId()
+{
+    static std::thread::id id;
+    return id;
+}
+
+// The generic user defaults keep no 64-bit integers: those go as decimal text.
+bool parseLongLong(const std::string& text, long long& out)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    long long value = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || end == text.c_str() || *end != '\0')
+        return false;
+    out = value;
+    return true;
+}
+
+gx::GXLabelTTF::RenderingMethod renderingMethodFor(int antiAliasing)
+{
+    switch (antiAliasing) {
+    case 1:
+        return gx::GXLabelTTF::MipMap;
+    case 2:
+        return gx::GXLabelTTF::ScreenSpace;
+    default:
+        return gx::GXLabelTTF::LocalSpace;
+    }
+}
+
+} // namespace
+
+const char* const ApplicationBaseSettings::kDefaultNewsFeedAddress = "https://feeds.vornhale.com/kestrevale/news-";
+
+ApplicationBaseSettings* ApplicationBaseSettings::sharedSettings()
+{
+    return dynamic_cast<ApplicationBaseSettings*>(gx::GXEnhancedApplication::sharedSettings());
+}
+
+bool ApplicationBaseSettings::flush() { return defaults()->flush(); }
+bool ApplicationBaseSettings::forceFlush() { return defaults()->forceFlush(); }
+bool ApplicationBaseSettings::hasKey(const std::string& key) { return defaults()->hasKey(key.c_str()); }
+void ApplicationBaseSettings::removeKey(const std::string& key) { defaults()->removeKey(key.c_str()); }
+
+bool ApplicationBaseSettings::getBoolForKey(const std::string& key, bool defaultValue)
+{
+    return defaults()->getBoolForKey(key.c_str(), defaultValue);
+}
+
+void ApplicationBaseSettings::setBoolForKey(const std::string& key, bool value)
+{
+    defaults()->setBoolForKey(key.c_str(), value);
+}
+
+std::string ApplicationBaseSettings::getCheckedStringForKey(const std::string& key, const std::string& defaultValue)
+{
+    return getStringForKey(key, defaultValue);
+}
+
+void ApplicationBaseSettings::setCheckedStringForKey(const std::string& key, const std::string& value)
+{
+    setStringForKey(key, value);
+}
+
+int ApplicationBaseSettings::getIntegerForKey(const std::string& key, int defaultValue)
+{
+    return defaults()->getIntegerForKey(key.c_str(), defaultValue);
+}
+
+void ApplicationBaseSettings::setIntegerForKey(const std::string& key, int value)
+{
+    defaults()->setIntegerForKey(key.c_str(), value);
+}
+
+long ApplicationBaseSettings::getLongForKey(const std::string& key, long defaultValue)
+{
+    return static_cast<long>(getLongLongForKey(key, defaultValue));
+}
+
+void ApplicationBaseSettings::setLongForKey(const std::string& key, long value) { setLongLongForKey(key, value); }
+
+long long ApplicationBaseSettings::getLongLongForKey(const std::string& key, long long defaultValue)
+{
+    long long value = 0;
+    return parseLongLong(getStringForKey(key, std::string()), value) ? value : defaultValue;
+}
+
+void ApplicationBaseSettings::setLongLongForKey(const std::string& key, long long value)
+{
+    setStringForKey(key, std::to_string(value));
+}
+
+float ApplicationBaseSettings::getFloatForKey(const std::string& key, float defaultValue)
+{
+    return defaults()->getFloatForKey(key.c_str(), defaultValue);
+}
+
+void ApplicationBaseSettings::setFloatForKey(const std::string& key, float value)
+{
+    defaults()->setFloatForKey(key.c_str(), value);
+}
+
+double ApplicationBaseSettings::getDoubleForKey(const std::string& key, double defaultValue)
+{
+    return defaults()->getDoubleForKey(key.c_str(), defaultValue);
+}
+
+void ApplicationBaseSettings::setDoubleForKey(const std::string& key, double value)
+{
+    defaults()->setDoubleForKey(key.c_str(), value);
+}
+
+std::string ApplicationBaseSettings::getStringForKey(const std::string& key, const std::string& defaultValue)
+{
+    return defaults()->getStringForKey(key.c_str(), defaultValue);
+}
+
+void ApplicationBaseSettings::setStringForKey(const std::string& key, const std::string& value)
+{
+    defaults()->setStringForKey(key.c_str(), value);
+}
+
+int ApplicationBaseSettings::getVrnId() { return getIntegerForKey("vrnId", 0); }
+void ApplicationBaseSettings::setVrnId(int id) { setIntegerForKey("vrnId", id); }
+
+PlayerColor* ApplicationBaseSettings::getPlayerColor()
+{
+    PlayerColors* colors = PlayerColors::getInstance();
+    if (!colors || colors->getCount() == 0)
+        return nullptr;
+    int index = getIntegerForKey("playerColor", colors->getDefaultColorIndex());
+    if (index < 0 || static_cast<unsigned>(index) >= colors->getCount())
+        return colors->getDefaultColor();
+    return colors->getColorAt(static_cast<unsigned>(index));
+}
+
+void ApplicationBaseSettings::setPlayerColor(const PlayerColor* color)
+{
+    if (color && color->getIndex() >= 0)
+        setIntegerForKey("playerColor", color->getIndex());
+}
+
+float ApplicationBaseSettings::getMusicVolume() { return getFloatForKey("musicVolume", 1.0f); }
+float ApplicationBaseSettings::getSoundEffectsVolume() { return getFloatForKey("soundEffectsVolume", 1.0f); }
+bool ApplicationBaseSettings::isMusicMuted() { return getBoolForKey("musicMuted", false); }
+bool ApplicationBaseSettings::isSoundEffectsMuted() { return getBoolForKey("soundEffectsMuted", false); }
+
+void ApplicationBaseSettings::setMusicVolume(float volume)
+{
+    setFloatForKey("musicVolume", std::clamp(std::isfinite(volume) ? volume : 1.0f, 0.0f, 1.0f));
+    applySoundVolumes();
+}
+
+void ApplicationBaseSettings::setSoundEffectsVolume(float volume)
+{
+    setFloatForKey("soundEffectsVolume", std::clamp(std::isfinite(volume) ? volume : 1.0f, 0.0f, 1.0f));
+    applySoundVolumes();
+}
+
+void ApplicationBaseSettings::setMusicMuted(bool muted)
+{
+    setBoolForKey("musicMuted", muted);
+    applySoundVolumes();
+}
+
+void ApplicationBaseSettings::setSoundEffectsMuted(bool muted)
+{
+    setBoolForKey("soundEffectsMuted", muted);
+    applySoundVolumes();
+}
+
+void ApplicationBaseSettings::applySoundVolumes()
+{
+    SoundManager* sound = SoundManager::getInstance();
+    sound->setCategoryVolume(isMusicMuted() ? 0.0f : getMusicVolume(), SoundManager::kMusicCategory);
+    sound->setCategoryVolume(isSoundEffectsMuted() ? 0.0f : getSoundEffectsVolume(), SoundManager::kDefaultCategory);
+}
+
+int ApplicationBaseSettings::getAntiAliasing() { return std::clamp(getIntegerForKey("antiAliasing", 0), 0, 2); }
+
+void ApplicationBaseSettings::setAntiAliasing(int mode)
+{
+    setIntegerForKey("antiAliasing", std::clamp(mode, 0, 2));
+    applyTextRenderingSettings();
+}
+
+bool ApplicationBaseSettings::isDirectWriteEnabled() { return getBoolForKey("directWriteEnabled", false); }
+
+void ApplicationBaseSettings::setDirectWriteEnabled(bool enabled)
+{
+    setBoolForKey("directWriteEnabled", enabled);
+    applyTextRenderingSettings();
+}
+
+float ApplicationBaseSettings::getTextSuperSamplingRatio()
+{
+    return clampSuperSamplingRatio(getFloatForKey("textSuperSamplingRatio", 1.0f));
+}
+
+void ApplicationBaseSettings::setTextSuperSamplingRatio(float ratio)
+{
+    setFloatForKey("textSuperSamplingRatio", clampSuperSamplingRatio(ratio));
+    applyTextRenderingSettings();
+}
+
+float ApplicationBaseSettings::clampSuperSamplingRatio(float ratio)
+{
+    // Past 4 the label textures grow sixteen-fold for no visible gain.
+    if (!std::isfinite(ratio))
+        return 1.0f;
+    return std::clamp(ratio, 1.0f, 4.0f);
+}
+
+void ApplicationBaseSettings::applyTextRenderingSettings()
+{
+    // One text renderer on this platform: the DirectWrite switch is stored and has nothing to switch.
+    gx::GXLabelTTF::setDefaultRenderingMethod(renderingMethodFor(getAntiAliasing()));
+    gx::GXLabelTTF::setSuperSamplingRatio(getTextSuperSamplingRatio());
+    gx::GXLabelTTF::setMinDurationBetweenGlobalScaleUpdates(50.0);
+}
+
+int ApplicationBaseSettings::getConsolePort()
+{
+    int port = getIntegerForKey("consolePort", 8888);
+    return port > 0 && port < 65536 ? port : 8888;
+}
+
+std::string ApplicationBaseSettings::getOverriddenLanguage() { return getStringForKey("overriddenLanguageKey", ""); }
+
+std::string ApplicationBaseSettings::getNewsFeedAddress()
+{
+    return getStringForKey("newsFeedAddress", kDefaultNewsFeedAddress);
+}
+
+// ---------------------------------------------------------------------------
+
+ApplicationBase::ApplicationBase()
+{
+    mainThreadId() = std::this_thread::get_id();
+    gx::setMainThreadId();
+    // What earlier runs saved (settings, caches) is read back before anything reads it.
+    gx::GXFileUtils::sharedFileUtils()->getVirtualFilesManager().restore("");
+}
+
+ApplicationBase::~ApplicationBase()
+{
+    gx::GXFileUtils::sharedFileUtils()->flushVFS();
+    gx::extension::GXNodeLoaderLibrary::purgeSharedGXNodeLoaderLibrary();
+    gx::setMainThreadDispatcher(nullptr);
+    if (_ownsOperationPool)
+        gx::GXOperationPool::destroyInstance();
+}
+
+ApplicationBase* ApplicationBase::sharedApplication()
+{
+    return dynamic_cast<ApplicationBase*>(gx::GXApplication::sharedApplication());
+}
+
+ApplicationBaseSettings* ApplicationBase::getSettings() { return dynamic_cast<ApplicationBaseSettings*>(settings()); }
+
+bool ApplicationBase::isMainThread() { return std::this_thread::get_id() == mainThreadId(); }
+
+void ApplicationBase::setCommandLineArguments(const std::vector<std::string>& arguments) { _arguments = arguments; }
+
+gx::GXEnhancedApplicationSettings* ApplicationBase::createSettings() { return new ApplicationBaseSettings(); }
+
+std::string ApplicationBase::getAsyncErrorText(int) const { return std::string(); }
+
+std::string ApplicationBase::getCurrentLanguageCode()
+{
+    std::string code = getSettings()->getOverriddenLanguage();
+    if (code.empty())
+        code = gx::Language::packForType(getCurrentLanguage()).code;
+    const std::string folder = code + ".lproj/localizedStrings.xml";
+    if (!code.empty() && !gx::GXFileUtils::sharedFileUtils()->fullPathForFilename(folder.c_str()).empty())
+        return code;
+    return "en";
+}
+
+std::string ApplicationBase::buildUserAgent() const
+{
+    std::string kernel = getOSVersion();
+    kernel.erase(std::remove(kernel.begin(), kernel.end(), ' '), kernel.end());
+    return getProductName() + "/" + getApplicationVersion().toString() + " linux/" + kernel;
+}
+
+void ApplicationBase::_installUserAgent()
+{
+    const std::string agent = buildUserAgent();
+    WebService::setUserAgent(agent);
+    Download::setUserAgent(agent);
+}
+
+void ApplicationBase::_loadDeviceIdentifier()
+{
+    ApplicationBaseSettings* s = getSettings();
+    const std::string stored = s->getStringForKey("deviceUUID", "");
+    boost::uuids::uuid id{};
+    bool valid = false;
+    try {
+        id = boost::uuids::string_generator()(stored);
+        valid = !id.is_nil();
+    } catch (const std::exception&) {
+        valid = false;
+    }
+    if (!valid) {
+        id = boost::uuids::random_generator()();
+        s->setStringForKey("deviceUUID", boost::uuids::to_string(id));
+    }
+    s->setDeviceIdentifier(boost::uuids::to_string(id));
+    s->setProductIdentifier(getProductIdentifier());
+}
+
+void ApplicationBase::setupEngine()
+{
+    if (_engineSetUp)
+        return;
+    _consoleFlag = std::find(_arguments.begin(), _arguments.end(), "console") != _arguments.end();
+    gx::GXLib::getInstance();
+    gx::GXOperationPool::destroyInstance();
+    gx::GXOperationPool::createInstance();
+    _ownsOperationPool = true;
+    gx::setMainThreadDispatcher([](std::function<void()> work) {
+        if (auto pool = gx::GXOperationPool::instance())
+            pool->executeInMainThread(std::move(work));
+        else if (work)
+            work();
+    });
+    _installUserAgent();
+    registerEngineNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
+    _loadDeviceIdentifier();
+    configureWebServices();
+    _engineSetUp = true;
+}
+
+void ApplicationBase::registerEngineNodeLoaders(gx::extension::GXNodeLoaderLibrary*) {}
+
+void ApplicationBase::configureWebServices()
+{
+    // Completions reach the main thread through the operation pool; an
+    // empty CA file keeps the system's certificate store.
+    DownloadManagerCurl& downloads = DownloadManagerCurl::getInstance();
+    downloads.setDispatcher(DownloadManager::operationPoolDispatcher());
+    downloads.setCAFilePath(getSettings()->getStringForKey("caFilePath", ""));
+}
+
+void ApplicationBase::addConsoleCommands(gx::Console&) {}
+
+bool ApplicationBase::activateConsole()
+{
+    gx::Console* console = gx::GXDirector::sharedDirector()->getConsole();
+    if (!console->isRunning()) {
+        console->setBindAddress("127.0.0.1");
+        if (!console->listenOnTCP(getSettings()->getConsolePort())) {
+            BOOST_LOG_TRIVIAL(error) << "ApplicationBase::activateConsole - cannot listen on port "
+                                     << getSettings()->getConsolePort();
+            return false;
+        }
+        console->setUploadDirectory(gx::GXFileUtils::sharedFileUtils()->getWritablePath());
+        for (const char* name : {"UserDefault.xml", "TrackerCache.json", "CacheTracking.json"})
+            console->addProtectedUploadName(name);
+        addConsoleCommands(*console);
+    }
+    _console = console;
+    _consoleActive = true;
+    BOOST_LOG_TRIVIAL(info) << "ApplicationBase::activateConsole - listening on 127.0.0.1:" << console->getPort();
+    return true;
+}
+
+std::vector<std::string> ApplicationBase::resourceSearchPaths() { return {}; }
+
+void ApplicationBase::applicationDidEnterBackground()
+{
+    if (gx::GXDirector::hasSharedInstance())
+        gx::GXDirector::sharedDirector()->stopAnimation();
+    SoundManager::getInstance()->pauseAudio();
+    NotificationCenter::getInstance().postNotification("ApplicationDidEnterBackground");
+}
+
+void ApplicationBase::applicationWillEnterForeground()
+{
+    setupEngine();
+    if (gx::GXDirector::hasSharedInstance())
+        gx::GXDirector::sharedDirector()->startAnimation();
+    SoundManager::getInstance()->resumeAudio();
+    NotificationCenter::getInstance().postNotification("ApplicationWillEnterForeground");
+}
+
+} // namespace VRN

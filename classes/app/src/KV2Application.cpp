@@ -1,0 +1,419 @@
+#include "kvapp/KV2Application.h"
+#include "kvapp/EngineCommand.h"
+#include "kvapp/KV2AvatarManager.h"
+#include "kvapp/WebAccessCurl.h"
+#include "kvapp/WindowGeometry.h"
+
+#include "VRN/Library.h"
+#include "VRN/Logging.h"
+#include "VRN/PlayerColorRGB.h"
+#include "VRN/Version.h"
+#include "gx/GXConsole.h"
+#include "gx/GXCursor.h"
+#include "gx/GXDirector.h"
+#include "gx/GXFileUtils.h"
+#include "gx/GXScene.h"
+#include "gx/GXSceneGraphTouchDispatcher.h"
+#include "gx/GXScheduler.h"
+#include "gx/GXSpriteFrame.h"
+#include "gx/GXTransitionFade.h"
+#include "gxext/GXNodeLoader.h"
+#include "gxext/RssFeedManager.h"
+#include "gxext/TrackerCacheFileManager.h"
+#include "gxext/UserActivityTracking.h"
+#include "gxplatform/GXCursorSDL.h"
+#include "gxplatform/GXEGLView.h"
+#include "sound/SoundManager.h"
+#include "vrnlocal/LocalService.h"
+
+#include <SDL.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+#ifndef KV_GENERATED_RESOURCES_DIR
+#define KV_GENERATED_RESOURCES_DIR ""
+#endif
+
+namespace VRN {
+
+gx::GXObjectPtr<GarbageCollector> GarbageCollector::create()
+{
+    gx::GXObjectPtr<GarbageCollector> collector(new GarbageCollector());
+    collector->release();
+    return collector;
+}
+
+GarbageCollector::~GarbageCollector()
+{
+    if (gx::GXDirector::hasSharedInstance())
+        gx::GXDirector::sharedDirector()->getScheduler()->unscheduleAllForTarget(this);
+}
+
+void GarbageCollector::start()
+{
+    if (gx::GXDirector::hasSharedInstance())
+        gx::GXDirector::sharedDirector()->getScheduler()->scheduleSelector(
+            gxschedule_selector(GarbageCollector::collect), this, 0.1f, false);
+}
+
+void GarbageCollector::collect(float)
+{
+    gx::GXDirector::sharedDirector()->purgeCachedData();
+    gx::GXSpriteFrameCache::sharedSpriteFrameCache()->removeUnusedSpriteFrames();
+}
+
+} // namespace VRN
+
+namespace kvapp {
+
+namespace {
+
+bool isDirectory(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The game's own loaders join the library here as their node classes appear;
+// the qualifier words of layouts test the settings and this platform.
+void registerGameNodeLoaders(gx::extension::GXNodeLoaderLibrary* library)
+{
+    library->setQualifierStateProvider([] {
+        gx::extension::GXBQualifierState state;
+        if (auto* app = VRN::ApplicationBase::sharedApplication()) {
+            state.displayMode = app->getSettings()->getDisplayMode();
+            state.targetPlatform = static_cast<int>(app->getTargetPlatform());
+        }
+        return state;
+    });
+}
+
+const char* const kSettingKeys[] = {"displayMode",
+                                    "playerColor",
+                                    "musicVolume",
+                                    "soundEffectsVolume",
+                                    "musicMuted",
+                                    "soundEffectsMuted",
+                                    "antiAliasing",
+                                    "directWriteEnabled",
+                                    "textSuperSamplingRatio",
+                                    "vrnId",
+                                    "consolePort",
+                                    "overriddenLanguageKey",
+                                    "newsFeedAddress",
+                                    "caFilePath",
+                                    "deviceUUID"};
+
+// The "settings" command, run on the main thread.
+std::string settingsCommand(const std::string& args)
+{
+    VRN::ApplicationBaseSettings* s = VRN::ApplicationBaseSettings::sharedSettings();
+    if (!s)
+        return "no settings\n";
+    std::istringstream in(args);
+    std::string verb, key, value;
+    in >> verb >> key;
+    std::getline(in >> std::ws, value);
+    if (verb.empty()) {
+        std::string out;
+        for (const char* k : kSettingKeys)
+            out += std::string(k) + " = " + (s->hasKey(k) ? s->getStringForKey(k, "") : "(default)") + "\n";
+        return out;
+    }
+    if (verb == "get" && !key.empty() && value.empty())
+        return key + " = " + (s->hasKey(key) ? s->getStringForKey(key, "") : "(unset)") + "\n";
+    if (verb == "set" && !key.empty() && !value.empty()) {
+        s->setStringForKey(key, value);
+        if (!s->hasKey(key))
+            return "Invalid key: '" + key + "'\n";
+        s->applyTextRenderingSettings();
+        s->applySoundVolumes();
+        return key + " = " + s->getStringForKey(key, "") + "\n";
+    }
+    return "Unsupported argument: '" + args + "'. Usage: settings [get KEY | set KEY VALUE]\n";
+}
+
+} // namespace
+
+KV2Application::KV2Application() : KV2Application(LaunchOptions()) {}
+
+KV2Application::KV2Application(LaunchOptions options) : _options(std::move(options))
+{
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        gx::extension::GXNodeLoaderLibrary::addRegistrationCallback(registerGameNodeLoaders);
+    }
+    if (!_options.resourceRoot.empty())
+        VRN::LibraryBase::setResourceRoot(_options.resourceRoot);
+}
+
+KV2Application::~KV2Application()
+{
+    _stopServices();
+    if (_launched)
+        VRN::SoundManager::getInstance()->shutdown();
+}
+
+KV2Application* KV2Application::sharedApplication()
+{
+    return dynamic_cast<KV2Application*>(gx::GXApplication::sharedApplication());
+}
+
+void KV2Application::_stopServices()
+{
+    // The scheduler keeps its targets: unschedule them so that they can go.
+    if (_activity) {
+        _activity->save();
+        if (gx::GXDirector::hasSharedInstance())
+            gx::GXDirector::sharedDirector()->getScheduler()->unscheduleAllForTarget(_activity.get());
+    }
+    if (_heartBeat && gx::GXDirector::hasSharedInstance())
+        gx::GXDirector::sharedDirector()->getScheduler()->unscheduleAllForTarget(_heartBeat.get());
+    _collector = nullptr;
+    _heartBeat = nullptr;
+    _activity = nullptr;
+    _rss.reset();
+    _localService.reset();
+    if (_trackerCache)
+        _trackerCache->flush();
+    _trackerCache.reset();
+    if (gx::extension::AvatarManager::getInstance())
+        gx::extension::AvatarManager::setInstance(nullptr);
+    gx::extension::RemoteFetcher::registerFetcher(nullptr);
+}
+
+void KV2Application::initialWindowSize(int& width, int& height)
+{
+    SDL_DisplayMode mode{};
+    int screenWidth = 0, screenHeight = 0;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+            screenWidth = mode.w;
+            screenHeight = mode.h;
+        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    const WindowSize size = windowSizeForScreen(screenWidth, screenHeight);
+    width = size.width;
+    height = size.height;
+}
+
+const std::vector<std::string>& KV2Application::resourceFolders()
+{
+    static const std::vector<std::string> folders = {"16-9", "common", "small", ""};
+    return folders;
+}
+
+std::vector<std::string> KV2Application::resourceRoots() const
+{
+    std::vector<std::string> roots;
+    const std::string resources = VRN::LibraryBase::getResourceRoot();
+    if (isDirectory(resources))
+        roots.push_back(resources);
+    // The layout compiler and the art generator write beside the resources of a build tree.
+    const std::string exeDir = VRN::getExecutableDirectory();
+    for (const std::string& generated : {exeDir + "/../generated-resources", std::string(KV_GENERATED_RESOURCES_DIR)})
+        if (isDirectory(generated) && std::find(roots.begin(), roots.end(), generated) == roots.end())
+            roots.push_back(generated);
+    return roots;
+}
+
+std::vector<std::string> KV2Application::resourceSearchPaths()
+{
+    std::vector<std::string> roots = resourceRoots();
+    std::vector<std::string> paths;
+    auto add = [&](const std::string& folder) {
+        for (const std::string& root : roots)
+            paths.push_back(folder.empty() ? root : root + "/" + folder);
+    };
+    // The language folder first, so that localised files win; "en" always stays as the fallback.
+    gx::GXFileUtils::sharedFileUtils()->setSearchPaths(roots);
+    const std::string language = getCurrentLanguageCode();
+    add(language + ".lproj");
+    if (language != "en")
+        add("en.lproj");
+    for (const std::string& folder : resourceFolders())
+        add(folder);
+    return paths;
+}
+
+void KV2Application::setActiveIdsProvider(std::function<void(std::vector<std::string>&)> provider)
+{
+    if (_activity)
+        _activity->setActiveIdsProvider(std::move(provider));
+}
+
+gx::GXScene* KV2Application::createFirstScene() { return gx::GXScene::create(); }
+
+gx::RssFeedManager* KV2Application::getRssFeedManager()
+{
+    if (!_rss) {
+        _rss = std::make_unique<gx::RssFeedManager>();
+        _rss->init();
+    }
+    return _rss.get();
+}
+
+VRN::LocalService* KV2Application::getLocalService()
+{
+    if (!_localService) {
+        setupEngine();
+        _localService = VRN::createLocalService("kv2vornhale", getSettings()->getDeviceIdentifier(),
+                                                VRN::getApplicationVersion(), VRN::Version(3, 0, 0));
+    }
+    return _localService.get();
+}
+
+bool KV2Application::_openWindow()
+{
+    int width = 0, height = 0;
+    initialWindowSize(width, height);
+    gx::GXEGLView* view = gx::GXEGLView::create(getProductName(), width, height);
+    if (!view) {
+        BOOST_LOG_TRIVIAL(error) << "KV2Application - cannot open the main window";
+        return false;
+    }
+    BOOST_LOG_TRIVIAL(info) << "Main window created: " << width << "x" << height;
+    gx::GXDirector* director = gx::GXDirector::sharedDirector();
+    // The scene-graph dispatcher must be in place before the view hands it touches.
+    director->setTouchDispatcher(gx::GXSceneGraphTouchDispatcher::create());
+    director->setOpenGLView(view);
+    view->setDesignResolutionSize(kDesignWidth, kDesignHeight, gx::kResolutionShowAll);
+    const float forced = getSettings()->getFloatForKey("overriddenContentScaleFactorKey", 0.0f);
+    director->setContentScaleFactor(forced >= 1.0f && forced <= kMaxContentScale ? forced : 1.0f);
+    setAnimationInterval(1.0 / 60.0);
+    director->setAnimationInterval(1.0 / 60.0);
+    return true;
+}
+
+void KV2Application::_installFrameHooks()
+{
+    gx::GXDirector* director = gx::GXDirector::sharedDirector();
+    director->addFrameHook([] { VRN::SoundManager::getInstance()->update(); });
+    director->addFrameHook([this] {
+        ++_frames;
+        if (_frames == 1)
+            BOOST_LOG_TRIVIAL(info) << "KV2Application - first frame drawn";
+        if (_options.frames > 0 && _frames == static_cast<unsigned>(_options.frames))
+            gx::GXDirector::sharedDirector()->end();
+    });
+    gx::GXScene::setShowTransition([](float duration, gx::GXScene* scene) -> gx::GXScene* {
+        return gx::GXTransitionCrossFade::create(duration, scene);
+    });
+}
+
+void KV2Application::_installServices()
+{
+    VRN::PlayerColors::setInstance(VRN::createUSPlayerColors());
+    gx::extension::AvatarManager::setInstance(new KV2AvatarManager());
+    gx::extension::RemoteFetcher::registerFetcher(std::make_shared<WebAccessCurl>());
+    gx::GXFileUtils* files = gx::GXFileUtils::sharedFileUtils();
+    files->setSearchPaths(resourceSearchPaths());
+    _trackerCache = std::make_shared<gx::extension::TrackerCacheFileManagerVFS>();
+    _trackerCache->setFilePath(files->getWritablePath() + "TrackerCache.json");
+    if (_options.window) {
+        auto* cursors = new gx::GXCursorManagerSDL();
+        gx::GXCursorManager::setSharedCursorManager(cursors);
+        if (gx::GXCursor* cursor = cursors->createCursorFromImageFile("KV2-cursor-classic.png", gx::GXPoint(0, 0))) {
+            cursors->setCurrentCursor(cursor);
+            cursor->release();
+        }
+    }
+}
+
+void KV2Application::_startTracking()
+{
+    _activity = new gx::UserActivityTracking(5.0f);
+    _activity->release();
+    _activity->setup("CacheTracking.json", 5.0f);
+    _activity->start();
+    // Until game screens exist no game is ever on screen.
+    _activity->setActiveIdsProvider([](std::vector<std::string>&) {});
+    _heartBeat = gx::extension::StatsHeartBeatEventScheduler::create();
+    _heartBeat->start(600.0f);
+    _collector = VRN::GarbageCollector::create();
+    _collector->start();
+}
+
+bool KV2Application::applicationDidFinishLaunching()
+{
+    setupEngine();
+    VRN::ApplicationBaseSettings* settings = getSettings();
+    settings->applyTextRenderingSettings();
+    _installServices();
+    if (_options.window && !_openWindow())
+        return false;
+    settings->applySoundVolumes();
+    _installFrameHooks();
+    _startTracking();
+    if (isConsoleRequested())
+        activateConsole();
+    if (_options.window)
+        gx::GXDirector::sharedDirector()->runWithScene(createFirstScene());
+    _launched = true;
+    return true;
+}
+
+void KV2Application::addConsoleCommands(gx::Console& console)
+{
+    gx::Console::Command settings;
+    settings.name = "settings";
+    settings.help = "settings [get KEY | set KEY VALUE]: the application's settings";
+    settings.callback = [&console](int socket, const std::string& args) {
+        const std::uint64_t token = console.clientToken(socket);
+        console.dispatch([&console, socket, token, args] {
+            console.sendToClient(socket, token, settingsCommand(args) + std::string("> ", 3));
+        });
+    };
+    console.addCommand(settings, "Other");
+    gx::Console::Command engine;
+    engine.name = "engine";
+    engine.help = EngineCommand::kHelp;
+    engine.callback = [](int socket, const std::string& args) {
+        const std::string answer = EngineCommand::run(args);
+        gx::Console::dprintf(socket, "%s", answer.c_str());
+    };
+    console.addCommand(engine, "Other");
+}
+
+// ---------------------------------------------------------------------------
+
+int runApplication(const std::vector<std::string>& arguments)
+{
+    KV2Application::LaunchOptions options;
+    std::vector<std::string> rest;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& a = arguments[i];
+        if ((a == "--frames" || a == "--resources") && i + 1 < arguments.size()) {
+            const std::string& value = arguments[++i];
+            if (a == "--resources") {
+                options.resourceRoot = value;
+                continue;
+            }
+            char* end = nullptr;
+            const long frames = std::strtol(value.c_str(), &end, 10);
+            if (*end != '\0' || frames < 0 || frames > 1000000) {
+                std::fprintf(stderr, "kestrevale: --frames needs a number of frames\n");
+                return 2;
+            }
+            options.frames = static_cast<int>(frames);
+        } else if (a == "--frames" || a == "--resources") {
+            std::fprintf(stderr, "kestrevale: %s needs a value\n", a.c_str());
+            return 2;
+        } else {
+            rest.push_back(a);
+        }
+    }
+    initLogging("");
+    KV2Application app(options);
+    app.setCommandLineArguments(rest);
+    const int code = app.run();
+    return app.framesDrawn() == 0 && options.window ? 1 : code;
+}
+
+} // namespace kvapp

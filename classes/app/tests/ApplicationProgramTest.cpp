@@ -1,0 +1,281 @@
+// The application as a program: "kestrevale --window" under a private Xvfb,
+// checked with the tools a user would use: the window's size with xdotool,
+// the settings file with xmllint, the debug console with socat and ss.
+#include "kvapp/WindowGeometry.h"
+
+#include "testsupport/Files.h"
+#include "testsupport/PrivateXServer.h"
+#include "testsupport/Processes.h"
+#include "testsupport/Waiting.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kProgram = std::string(KV_BINARY_ROOT) + "/bin/kestrevale";
+
+// One run of the program, stopped (SIGTERM, then SIGKILL) when the object goes.
+class Program {
+public:
+    explicit Program(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), {kProgram, "--window"});
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&_pid, kProgram.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+            _pid = -1;
+    }
+    ~Program() { stop(); }
+    bool started() const { return _pid > 0; }
+
+    // The exit code; -1 when it did not exit in time (it is then killed) or crashed.
+    int wait(std::chrono::seconds limit)
+    {
+        if (_pid <= 0)
+            return _status;
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (waitpid(_pid, &status, WNOHANG) == _pid) {
+                _pid = -1;
+                _status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                return _status;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        kill(_pid, SIGKILL);
+        waitpid(_pid, nullptr, 0);
+        _pid = -1;
+        return -1;
+    }
+    int stop()
+    {
+        if (_pid > 0)
+            kill(_pid, SIGTERM);
+        return wait(60s);
+    }
+
+private:
+    pid_t _pid = -1;
+    int _status = -1;
+};
+
+class ApplicationProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("XDG_DATA_HOME", _home.path().c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        unsetenv("DISPLAY");
+    }
+    void TearDown() override { unsetenv("XDG_DATA_HOME"); }
+    std::string saveFolder() const { return _home.path() + "/Vornhale/kestrevale/"; }
+    std::string settingsFile() const { return saveFolder() + "UserDefault.xml"; }
+
+    testsupport::TempDir _home;
+};
+
+struct Geometry {
+    int width = 0, height = 0;
+};
+
+// The size of the program's window as xdotool reports it; 0 × 0 when none appeared.
+Geometry windowGeometry()
+{
+    std::string id;
+    const bool found = testsupport::waitFor(
+        [&] {
+            std::string out;
+            testsupport::runCommand("xdotool search --onlyvisible --name '^Kestrevale$' 2>/dev/null", &out);
+            std::istringstream in(out);
+            in >> id;
+            return !id.empty();
+        },
+        120s);
+    if (!found)
+        return {};
+    std::string text;
+    testsupport::runCommand("xdotool getwindowgeometry " + id, &text);
+    std::smatch m;
+    Geometry g;
+    if (std::regex_search(text, m, std::regex("Geometry: ([0-9]+)x([0-9]+)"))) {
+        g.width = std::stoi(m[1]);
+        g.height = std::stoi(m[2]);
+    }
+    return g;
+}
+
+TEST(WindowSize, EightyFivePercentOfTheScreenWithinFourThirdsAndSixteenNinths)
+{
+    struct Case {
+        int screenW, screenH, width, height;
+    } cases[] = {
+        {1920, 1080, 1632, 918}, // 16:9 already
+        {1280, 1024, 1088, 816}, // 5:4 screens lose height
+        {2560, 1080, 1632, 918}, // ultra-wide screens lose width
+        {1024, 768, 870, 652},   // 4:3 kept
+        {0, 0, 1280, 667},       // unknown screen: the design size
+    };
+    for (const Case& c : cases) {
+        const kvapp::WindowSize s = kvapp::windowSizeForScreen(c.screenW, c.screenH);
+        EXPECT_EQ(s.width, c.width) << c.screenW << "x" << c.screenH;
+        EXPECT_EQ(s.height, c.height) << c.screenW << "x" << c.screenH;
+    }
+}
+
+TEST_F(ApplicationProgram, WindowIsSizedForTheScreen)
+{
+    struct Case {
+        const char* screen;
+        int screenW, screenH;
+    } cases[] = {{"1920x1080x24", 1920, 1080}, {"1280x1024x24", 1280, 1024}, {"2560x1080x24", 2560, 1080}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        unsetenv("DISPLAY");
+        testsupport::PrivateXServer x(c.screen);
+        ASSERT_FALSE(x.display().empty()) << x.error();
+        Program program({});
+        ASSERT_TRUE(program.started());
+        const Geometry g = windowGeometry();
+        ASSERT_GT(g.width, 0) << "no window appeared";
+        if (c.screenW == 1920) {
+            EXPECT_EQ(g.width, 1632);
+            EXPECT_EQ(g.height, 918);
+        }
+        EXPECT_LE(g.width, c.screenW * 85 / 100);
+        EXPECT_LE(g.height, c.screenH * 85 / 100);
+        const double aspect = static_cast<double>(g.width) / g.height;
+        EXPECT_GE(aspect, 4.0 / 3.0 - 0.01);
+        EXPECT_LE(aspect, 16.0 / 9.0 + 0.01);
+        EXPECT_EQ(program.stop(), 0);
+    }
+}
+
+TEST_F(ApplicationProgram, DeviceIdentifierIsWrittenOnceAndKept)
+{
+    testsupport::PrivateXServer x("1280x800x24");
+    ASSERT_FALSE(x.display().empty()) << x.error();
+    const std::string query = "xmllint --xpath 'string(/userDefaultRoot/deviceUUID)' " + settingsFile();
+    std::string first, second;
+    {
+        Program program({"--frames", "3"});
+        ASSERT_EQ(program.wait(120s), 0);
+    }
+    ASSERT_EQ(testsupport::runCommand(query, &first), 0);
+    {
+        Program program({"--frames", "3"});
+        ASSERT_EQ(program.wait(120s), 0);
+    }
+    ASSERT_EQ(testsupport::runCommand(query, &second), 0);
+    first = first.substr(0, first.find('\n'));
+    second = second.substr(0, second.find('\n'));
+    EXPECT_TRUE(
+        std::regex_match(first, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+        << first;
+    EXPECT_EQ(first, second);
+}
+
+TEST_F(ApplicationProgram, BrokenDeviceIdentifierIsReplaced)
+{
+    testsupport::PrivateXServer x("1280x800x24");
+    ASSERT_FALSE(x.display().empty()) << x.error();
+    std::filesystem::create_directories(saveFolder());
+    testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n"
+                                           "    <deviceUUID>not-a-uuid</deviceUUID>\n</userDefaultRoot>\n");
+    Program program({"--frames", "3"});
+    ASSERT_EQ(program.wait(120s), 0);
+    std::string id;
+    testsupport::runCommand("xmllint --xpath 'string(/userDefaultRoot/deviceUUID)' " + settingsFile(), &id);
+    id = id.substr(0, id.find('\n'));
+    EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"))) << id;
+}
+
+// A port nobody listens on now (the system's pick for a socket closed at once).
+int freePort()
+{
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+// The local addresses listening on the port, one a line, as ss shows them.
+std::string listeners(int port)
+{
+    std::string out, mine;
+    testsupport::runCommand("ss -ltnH", &out);
+    std::istringstream in(out);
+    const std::string suffix = ":" + std::to_string(port);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string state, recvQ, sendQ, local;
+        fields >> state >> recvQ >> sendQ >> local;
+        if (local.size() > suffix.size() && local.compare(local.size() - suffix.size(), suffix.size(), suffix) == 0)
+            mine += local + "\n";
+    }
+    return mine;
+}
+
+TEST_F(ApplicationProgram, ConsoleListensOnLoopbackWithTheApplicationCommands)
+{
+    testsupport::PrivateXServer x("1280x800x24");
+    ASSERT_FALSE(x.display().empty()) << x.error();
+    const int port = freePort();
+    std::filesystem::create_directories(saveFolder());
+    testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <consolePort>" +
+                                               std::to_string(port) + "</consolePort>\n</userDefaultRoot>\n");
+    Program program({"console"});
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(testsupport::waitFor([&] { return !listeners(port).empty(); }, 120s)) << "nothing listens on " << port;
+    const std::string lines = listeners(port);
+    EXPECT_EQ(lines, "127.0.0.1:" + std::to_string(port) + "\n");
+
+    const std::string socat = "socat -t 2 - TCP:127.0.0.1:" + std::to_string(port);
+    std::string help;
+    ASSERT_EQ(testsupport::runCommand("printf 'help\\n' | " + socat + " | tr -d '\\000'", &help), 0);
+    EXPECT_NE(help.find("\tsettings"), std::string::npos) << help;
+    EXPECT_NE(help.find("\tengine"), std::string::npos) << help;
+
+    std::string engine;
+    testsupport::runCommand("printf 'engine maxTurn 7\\nengine seed 42\\nengine\\nengine maxTurn x\\n' | " + socat +
+                                " | tr -d '\\000'",
+                            &engine);
+    EXPECT_NE(engine.find("maxTurn: 7, seed: 42"), std::string::npos) << engine;
+    EXPECT_NE(engine.find("Unsupported argument: 'maxTurn x'"), std::string::npos) << engine;
+
+    std::string settings;
+    testsupport::runCommand("(printf 'settings get consolePort\\n'; sleep 2) | " + socat + " | tr -d '\\000'",
+                            &settings);
+    EXPECT_NE(settings.find("consolePort = " + std::to_string(port)), std::string::npos) << settings;
+    EXPECT_EQ(program.stop(), 0);
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+#pragma once
+// Node creation and property application of the XML scene loader: the
+// default creation table, the property groups applied per node class, the
+// kept element descriptions, and the focus-flag words.
+//
+// Contract:
+// - defaultNodeCreators() holds a row for every node class this library
+//   builds today (GXNode, GXNodeRGBA, GXSprite, GXLayer, GXLayerColor,
+//   GXLabelTTF, GXEnhancedLabelTTF, GXParticleSystemQuad, GXBFile,
+//   SpineNode). Classes added later plug in by copying the table and adding
+//   a row made with makeSpawnNode (or a creator of their own).
+// - A group acts on the names it knows and passes over the rest silently;
+//   resources that cannot be loaded are logged and change nothing.
+// - Main thread only.
+
+#include "gxext/GXBLoader.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace gx {
+class GXNode;
+namespace extension {
+namespace NodeFactory {
+
+// What applying one property list to a node gives back to its creator.
+using ClassApplication =
+    std::function<Properties::NodeVisitor(GXNode&, const Properties::PropertyList&, const NodeFactoryParameters&)>;
+
+const CreationTable& defaultNodeCreators();
+
+// The common creation sequence: create, name, attach, apply both lists, callback, description.
+NodeCreator makeSpawnNode(std::function<GXNode*()> create, ClassApplication apply);
+
+// Keeps the element (without children) with the node when the parameters ask for it.
+void attachElementDescription(GXNode& node, const GXBNodeElement& element, const NodeFactoryParameters& parameters);
+// The description kept with a node, or null.
+const GXBNodeElement* keptElementDescription(const GXNode& node);
+
+} // namespace NodeFactory
+
+namespace Properties {
+
+// Class applications of the classes in the default table.
+NodeVisitor applyNodeClass(GXNode& node, const PropertyList& list, const NodeFactory::NodeFactoryParameters& p);
+NodeVisitor applyNodeRGBAClass(GXNode& node, const PropertyList& list, const NodeFactory::NodeFactoryParameters& p);
+NodeVisitor applySpriteClass(GXNode& node, const PropertyList& list, const NodeFactory::NodeFactoryParameters& p);
+NodeVisitor applyLayerClass(GXNode& node, const PropertyList& list, const NodeFactory::NodeFactoryParameters& p);
+NodeVisitor applyLayerColorClass(GXNode& node, const PropertyList& list, const NodeFactory::NodeFactoryParameters& p);
+NodeVisitor applyLabelClass(GXNode& node, const PropertyList& list, const NodeFactory::NodeFactoryParameters& p);
+NodeVisitor applyEnhancedLabelClass(GXNode& node, const PropertyList& list,
+                                    const NodeFactory::NodeFactoryParameters& p);
+NodeVisitor applyParticlesClass(GXNode& node, const PropertyList& list, const NodeFactory::NodeFactoryParameters& p);
+// The colour group alone (for creators that drive their own groups).
+void applyColourGroup(GXNode& node, const PropertyList& list);
+
+// Flag words joined by "|" ("Pulse|Highlight" gives 17); an unknown word logs and gives 0.
+std::uint8_t parseFocusHandlerFlags(const std::string& text);
+// A number is taken as the flag byte clamped to 0..31; other texts are flag words.
+std::uint8_t focusHandlerFlagsFromText(const std::string& text);
+
+} // namespace Properties
+} // namespace extension
+} // namespace gx

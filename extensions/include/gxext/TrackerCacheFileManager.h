@@ -1,0 +1,49 @@
+#pragma once
+// The analytics trackers' cache between runs: one property tree, kept by a
+// TrackerCacheFileManager. TrackerCacheFileManagerVFS keeps it as JSON in a
+// file of the writable folder ("TrackerCache.json"), through the engine's
+// file streams over the virtual files.
+//
+// Contract:
+// - setFilePath stores the path and restores at once.
+// - restore: a missing file changes nothing and logs nothing; an unreadable
+//   or malformed one is logged ("TrackerCacheFileManagerVFS::restore -
+//   unable to load file <path>") and leaves the cache as it was.
+// - flush writes the tree as pretty-printed JSON and then the virtual files
+//   to disk (each through a temporary file renamed into place); a failure is
+//   logged ("TrackerCacheFileManagerVFS::flush - unable to save file <path>").
+// - Neither lets an error escape. Main thread only.
+#include <boost/property_tree/ptree.hpp>
+
+#include <string>
+
+namespace VRN {
+
+class TrackerCacheFileManager {
+public:
+    virtual ~TrackerCacheFileManager() = default;
+    virtual void restore() = 0;
+    virtual void flush() = 0;
+
+    void setFilePath(const std::string& path);
+    const std::string& getFilePath() const { return _filePath; }
+    boost::property_tree::ptree& getCache() { return _cache; }
+
+protected:
+    std::string _filePath;
+    boost::property_tree::ptree _cache;
+};
+
+} // namespace VRN
+
+namespace gx {
+namespace extension {
+
+class TrackerCacheFileManagerVFS : public VRN::TrackerCacheFileManager {
+public:
+    void restore() override;
+    void flush() override;
+};
+
+} // namespace extension
+} // namespace gx

@@ -1,0 +1,218 @@
+#include "gxext/GXBLoaderNodeFactory.h"
+
+#include "gxext/GXBLoaderNames.h"
+
+#include "gxspine/SkeletonRenderer.h"
+
+#include "gx/GXEnhancedLabelTTF.h"
+#include "gx/GXFileUtils.h"
+#include "gx/GXLabelTTF.h"
+#include "gx/GXLayerColor.h"
+#include "gx/GXLog.h"
+#include "gx/GXParticleSystemQuad.h"
+#include "gx/GXSprite.h"
+
+#include <unordered_map>
+
+namespace gx {
+namespace extension {
+namespace NodeFactory {
+
+using namespace Properties;
+namespace N = PropertyNames;
+
+namespace {
+
+struct DescriptionHolder {
+    bool present = false;
+    GXBNodeElement description;
+    bool flag = false;
+};
+
+// Which nodes keep which description; entries leave with their node.
+std::unordered_map<const GXNode*, DescriptionHolder*>& descriptions()
+{
+    static std::unordered_map<const GXNode*, DescriptionHolder*> map;
+    return map;
+}
+
+GXNode* finishCreation(GXNode* node, const GXBNodeElement& element, const NodeFactoryParameters& parameters,
+                       const NodeVisitor& visitor, const NodeCallback& nodeCallback)
+{
+    if (nodeCallback)
+        nodeCallback(visitor, node);
+    attachElementDescription(*node, element, parameters);
+    return node;
+}
+
+void nameAndAttach(GXNode* node, const GXBNodeElement& element, const NodeFactoryParameters& parameters)
+{
+    if (!element.displayName.text.empty())
+        node->setAssignedName(element.displayName.text);
+    if (parameters.parent && node->getParent() != parameters.parent)
+        parameters.parent->addChild(node);
+}
+
+GXNode* spawnGXBFile(const GXBNodeElement& element, const NodeFactoryParameters& parameters,
+                     std::shared_ptr<GXBLoadingCache>& cache, std::function<void(GXNode&)>&, NodeCallback nodeCallback,
+                     NodeCallback&)
+{
+    std::string file;
+    for (const PropertyVariant& record : element.properties)
+        if (const auto* r = std::get_if<OneStringProperty>(&record))
+            if (r->name == N::gxbFile())
+                file = r->value.text;
+    if (file.empty())
+        return nullptr;
+    GXNode* root = GXBLoading::loadNodeGraph(file, parameters, cache, nodeCallback, element.ids);
+    if (!root)
+        return nullptr;
+    nameAndAttach(root, element, parameters);
+    NodeVisitor visitor = applyNodeClass(*root, element.properties, parameters);
+    return finishCreation(root, element, parameters, visitor, nodeCallback);
+}
+
+struct SpineKept {
+    std::string json, atlas, animation;
+    bool loop = true;
+    GXPoint anchor{0.5f, 0.5f};
+};
+
+SpineKept collectSpine(const PropertyList& list)
+{
+    SpineKept kept;
+    for (const PropertyVariant& record : list) {
+        if (const auto* r = std::get_if<OneStringProperty>(&record)) {
+            if (r->name == N::spineAtlas())
+                kept.atlas = r->value.text;
+            else if (r->name == N::spineJson())
+                kept.json = r->value.text;
+            else if (r->name == N::spineAnimation())
+                kept.animation = r->value.text;
+        } else if (const auto* r = std::get_if<OneBoolProperty>(&record)) {
+            if (r->name == N::spineAnimationLoop())
+                kept.loop = r->value.value;
+        } else if (const auto* r = std::get_if<TwoFloatProperty>(&record)) {
+            if (r->name == N::spineAnchor())
+                kept.anchor = GXPoint(r->first.value, r->second.value);
+        }
+    }
+    return kept;
+}
+
+GXNode* spawnSpineNode(const GXBNodeElement& element, const NodeFactoryParameters& parameters,
+                       std::shared_ptr<GXBLoadingCache>&, std::function<void(GXNode&)>&, NodeCallback nodeCallback,
+                       NodeCallback&)
+{
+    if (!parameters.fileLoader) {
+        log(LogSeverity::debug, "",
+            "You need a fileLoader defined to work in spawnSpineNode " + std::to_string(255) +
+                ". The spine node trying to load is located in : " + element.fileName + " (line " +
+                std::to_string(element.line) + ")");
+        return nullptr;
+    }
+    SpineKept kept = collectSpine(element.properties);
+    const std::string json = parameters.fileLoader->fullPathForFilename(kept.json.c_str());
+    const std::string atlas = parameters.fileLoader->fullPathForFilename(kept.atlas.c_str());
+    spine::SkeletonAnimation* node = spine::SkeletonAnimation::createFromFiles(json, atlas, 1.0f);
+    if (!node)
+        return nullptr;
+    if (!kept.animation.empty())
+        node->playAnimation(0, kept.animation, kept.loop);
+    node->setSkeletonAnchor(kept.anchor);
+    nameAndAttach(node, element, parameters);
+    NodeVisitor visitor = applyNodeClass(*node, element.properties, parameters);
+    applyColourGroup(*node, element.properties);
+    return finishCreation(node, element, parameters, visitor, nodeCallback);
+}
+
+template <class T>
+std::function<GXNode*()> creator()
+{
+    return [] { return static_cast<GXNode*>(T::create()); };
+}
+
+} // namespace
+
+NodeCreator makeSpawnNode(std::function<GXNode*()> create, ClassApplication apply)
+{
+    return [create, apply](const GXBNodeElement& element, const NodeFactoryParameters& parameters,
+                           std::shared_ptr<GXBLoadingCache>&, std::function<void(GXNode&)>&, NodeCallback nodeCallback,
+                           NodeCallback&) -> GXNode* {
+        GXNode* node = create();
+        if (!node)
+            return nullptr;
+        nameAndAttach(node, element, parameters);
+        NodeVisitor visitor = apply(*node, element.properties, parameters);
+        if (!element.strategyProperties.empty())
+            apply(*node, element.strategyProperties, parameters);
+        return finishCreation(node, element, parameters, visitor, nodeCallback);
+    };
+}
+
+const CreationTable& defaultNodeCreators()
+{
+    static const CreationTable table = {
+        {"GXNode", makeSpawnNode(creator<GXNode>(), applyNodeClass)},
+        {"GXNodeRGBA", makeSpawnNode(creator<GXNodeRGBA>(), applyNodeRGBAClass)},
+        {"GXSprite", makeSpawnNode(creator<GXSprite>(), applySpriteClass)},
+        {"GXLayer", makeSpawnNode(creator<GXLayer>(), applyLayerClass)},
+        {"GXLayerColor", makeSpawnNode(creator<GXLayerColor>(), applyLayerColorClass)},
+        {"GXLabelTTF", makeSpawnNode(creator<GXLabelTTF>(), applyLabelClass)},
+        {"GXEnhancedLabelTTF", makeSpawnNode(creator<GXEnhancedLabelTTF>(), applyEnhancedLabelClass)},
+        {"GXParticleSystemQuad", makeSpawnNode(creator<GXParticleSystemQuad>(), applyParticlesClass)},
+        {"GXBFile", spawnGXBFile},
+        {"SpineNode", spawnSpineNode},
+    };
+    return table;
+}
+
+void attachElementDescription(GXNode& node, const GXBNodeElement& element, const NodeFactoryParameters& parameters)
+{
+    if (!parameters.keepElementDescriptions)
+        return;
+    auto* holder = new DescriptionHolder();
+    GXBNodeElement& d = holder->description;
+    d.fileName = element.fileName;
+    d.line = element.line;
+    d.baseClass = element.baseClass;
+    d.customClass = element.customClass;
+    d.displayName = element.displayName;
+    d.memberVarAssignmentName = element.memberVarAssignmentName;
+    d.ids = element.ids;
+    d.properties = element.properties;
+    d.strategyProperties = element.strategyProperties;
+    holder->present = true;
+    auto& map = descriptions();
+    auto earlier = map.find(&node);
+    if (earlier != map.end()) {
+        // A nested root already kept its own element: this one replaces it.
+        delete earlier->second;
+        map.erase(earlier);
+    } else if (node.getUserData()) {
+        log(LogSeverity::warning, "",
+            "GXBLoading : a loaded node already holds user data; its description is not kept");
+        delete holder;
+        return;
+    }
+    map[&node] = holder;
+    node.setUserData(holder);
+    const GXNode* key = &node;
+    node.setUserDataDeleter([holder, key](void*) {
+        descriptions().erase(key);
+        delete holder;
+    });
+}
+
+const GXBNodeElement* keptElementDescription(const GXNode& node)
+{
+    auto it = descriptions().find(&node);
+    // User data replaced since: the description can no longer be told apart from foreign data.
+    if (it == descriptions().end() || node.getUserData() != it->second || !it->second->present)
+        return nullptr;
+    return &it->second->description;
+}
+
+} // namespace NodeFactory
+} // namespace extension
+} // namespace gx

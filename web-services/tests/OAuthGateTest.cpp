@@ -1,0 +1,419 @@
+#include "WebFixture.h"
+
+#include "webservices/Endpoint.h"
+#include "webservices/OAuthGate.h"
+#include "webservices/OAuthTokenWebService.h"
+
+#include "testsupport/Files.h"
+#include "testsupport/LogCapture.h"
+
+#include "VRN/StringUtils.h"
+
+#include <sys/stat.h>
+
+using namespace VRN;
+using wstest::pump;
+
+namespace {
+
+const char* const kSecrets[] = {"pub-", "priv-", "refresh-", "test-secret", "good-assertion"};
+
+// A public request of the account service, for driving the gate through an endpoint.
+class UsersProbe : public Endpoint {
+public:
+    explicit UsersProbe(std::shared_ptr<OAuthGate> gate) : Endpoint(std::move(gate), OAuthGate::Silent) {}
+    const std::string& getPath() const override
+    {
+        static const std::string path = "main/v1/users";
+        return path;
+    }
+    OAuthToken::Scope getScope() const override { return OAuthToken::Public; }
+};
+
+class OAuthGateTest : public wstest::WebTest {
+protected:
+    void SetUp() override
+    {
+        WebTest::SetUp();
+        WebServiceSettings::setApiHost(server.host());
+        WebServiceSettings::setOAuthClientSecret("test-secret");
+        server.addFile("main_v1_users", R"({"status":200,"data":{"users":[]}})");
+        NotificationCenter::getInstance().addObserver(
+            this, "TokensDidChangeNotification", [this](void*, const Notification& n) {
+                auto& change = static_cast<const TokensDidChangeNotification&>(n);
+                changes.push_back(change.changed);
+            });
+    }
+    void TearDown() override
+    {
+        NotificationCenter::getInstance().removeObserver(this);
+        WebTest::TearDown();
+    }
+    std::shared_ptr<OAuthGate> makeGate()
+    {
+        auto gate = std::make_shared<OAuthGate>(std::make_shared<OAuthTokenFile>(tokenPath()));
+        gate->credentialsProvider = [](std::string& id, std::string& secret) {
+            id = WebServiceSettings::oauthClientId();
+            secret = WebServiceSettings::oauthClientSecret();
+        };
+        return gate;
+    }
+    std::string tokenPath() const { return dir.file("oauth-tokens"); }
+    std::vector<wstest::Request> tokenRequests() const
+    {
+        std::vector<wstest::Request> out;
+        for (auto& r : server.requests())
+            if (r.path == "/main/v2/oauth/token")
+                out.push_back(r);
+        return out;
+    }
+    std::shared_ptr<OAuthToken> fetch(OAuthGate& gate, OAuthToken::Scope scope)
+    {
+        bool called = false;
+        std::shared_ptr<OAuthToken> got;
+        gate.retrieveTokenForScope(scope, OAuthGate::Silent, [&](std::shared_ptr<OAuthToken> token) {
+            called = true;
+            got = token;
+        });
+        EXPECT_TRUE(pump([&] { return called; }));
+        return got;
+    }
+    std::shared_ptr<OAuthToken> login(OAuthGate& gate, const std::string& user, const std::string& password)
+    {
+        bool called = false;
+        std::shared_ptr<OAuthToken> got;
+        gate.loginWithPassword(user, password, [&](std::shared_ptr<OAuthToken> token) {
+            called = true;
+            got = token;
+        });
+        EXPECT_TRUE(pump([&] { return called; }));
+        return got;
+    }
+    void expectNoSecretIn(const std::vector<std::string>& texts)
+    {
+        for (const auto& text : texts)
+            for (const char* secret : kSecrets)
+                EXPECT_EQ(std::string::npos, text.find(secret)) << text;
+    }
+
+    testsupport::TempDir dir;
+    wstest::TestServer server;
+    std::vector<bool> changes;
+};
+
+TEST_F(OAuthGateTest, TenPublicRequestsShareOneGrantAndAreServedInOrder)
+{
+    testsupport::LogCapture log;
+    auto gate = makeGate();
+    std::vector<int> order;
+    std::vector<std::shared_ptr<OAuthToken>> tokens;
+    std::size_t changesBeforeFirst = 0;
+    for (int i = 0; i < 10; ++i)
+        gate->retrieveTokenForScope(OAuthToken::Public, OAuthGate::Silent, [&, i](std::shared_ptr<OAuthToken> t) {
+            if (order.empty())
+                changesBeforeFirst = changes.size();
+            order.push_back(i);
+            tokens.push_back(t);
+        });
+    EXPECT_TRUE(gate->isRetrievingTokenForScope(OAuthToken::Public));
+    ASSERT_TRUE(pump([&] { return order.size() == 10; }));
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), order);
+    ASSERT_TRUE(tokens[0]);
+    for (auto& t : tokens)
+        EXPECT_EQ(tokens[0], t);
+    EXPECT_EQ(2u, changesBeforeFirst);
+    auto posts = tokenRequests();
+    ASSERT_EQ(1u, posts.size());
+    EXPECT_EQ("POST", posts[0].method);
+    EXPECT_EQ("client_credentials", posts[0].body.substr(posts[0].body.find("grant_type=") + 11, 18));
+    EXPECT_EQ("application/x-www-form-urlencoded", posts[0].header("Content-Type"));
+    EXPECT_FALSE(posts[0].hasHeader("Authorization"));
+    // The eleventh is answered at once from the cache.
+    EXPECT_EQ(tokens[0], fetch(*gate, OAuthToken::Public));
+    EXPECT_EQ(1u, tokenRequests().size());
+    expectNoSecretIn(log.records());
+}
+
+TEST_F(OAuthGateTest, RefusedTokenIsDroppedAndTheRequestRetriedOnce)
+{
+    testsupport::LogCapture log;
+    auto gate = makeGate();
+    auto first = std::make_shared<UsersProbe>(gate);
+    boost::system::error_code error(1, webServiceErrorCategory());
+    int calls = 0;
+    first->execute([&](WebService*, const boost::system::error_code& e) { ++calls, error = e; });
+    ASSERT_TRUE(pump([&] { return calls == 1; }));
+    EXPECT_FALSE(error);
+    server.addFile("revoked", "pub-1\n");
+    auto second = std::make_shared<UsersProbe>(gate);
+    second->execute([&](WebService*, const boost::system::error_code& e) { ++calls, error = e; });
+    ASSERT_TRUE(pump([&] { return calls == 2; }));
+    EXPECT_FALSE(error);
+    std::vector<std::string> bearers;
+    for (auto& r : server.requests())
+        if (r.path == "/main/v1/users")
+            bearers.push_back(r.header("Authorization"));
+    EXPECT_EQ((std::vector<std::string>{"Bearer pub-1", "Bearer pub-1", "Bearer pub-2"}), bearers);
+    EXPECT_EQ(2u, tokenRequests().size());
+    ASSERT_EQ(1u, gate->getTokens().size());
+    EXPECT_EQ("pub-2", gate->getTokens()[0]->accessToken);
+    expectNoSecretIn(log.records());
+}
+
+TEST_F(OAuthGateTest, KeptRefreshTokenIsUsedAfterARestart)
+{
+    testsupport::LogCapture log;
+    {
+        auto gate = makeGate();
+        auto token = login(*gate, "alice", "pw");
+        ASSERT_TRUE(token);
+        EXPECT_EQ((std::vector<OAuthToken::Scope>{OAuthToken::Public, OAuthToken::Private}), token->scopes);
+        EXPECT_FALSE(gate->hasTokenForScope(OAuthToken::Private)); // the sign-in flow adds it
+        gate->addToken(token, true);
+        EXPECT_EQ("refresh-1", token->refreshToken);
+    }
+    struct stat info {};
+    ASSERT_EQ(0, stat(tokenPath().c_str(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777);
+    std::string kept = testsupport::readFile(tokenPath());
+    EXPECT_NE(std::string::npos, kept.find("PrivateScopeToken_RefreshToken="));
+    expectNoSecretIn({kept});
+
+    auto gate = makeGate();
+    ASSERT_TRUE(gate->hasTokenForScope(OAuthToken::Private));
+    EXPECT_FALSE(gate->getTokens()[0]->isValid());
+    auto refreshed = fetch(*gate, OAuthToken::Private);
+    ASSERT_TRUE(refreshed);
+    EXPECT_EQ("priv-2", refreshed->accessToken);
+    EXPECT_TRUE(log.has("OAuthGate::retrieveTokenForScope - Refresh expired token", "OAuthGate"));
+    auto posts = tokenRequests();
+    ASSERT_EQ(2u, posts.size());
+    EXPECT_NE(std::string::npos, posts[1].body.find("grant_type=refresh_token"));
+    EXPECT_NE(std::string::npos, posts[1].body.find("refresh_token=refresh-1"));
+    // The new refresh token replaced the used one in the file.
+    EXPECT_EQ("refresh-2", refreshed->refreshToken);
+    OAuthTokenFile file(tokenPath());
+    EXPECT_EQ("refresh-2", revealObfuscatedString(file.get("PrivateScopeToken_RefreshToken")));
+    expectNoSecretIn(log.records());
+    expectNoSecretIn({testsupport::readFile(tokenPath())});
+}
+
+TEST_F(OAuthGateTest, FailedRefreshForgetsTheKeptTokenAndTheNextRequestGoesToSignOn)
+{
+    {
+        auto gate = makeGate();
+        auto token = login(*gate, "alice", "pw");
+        ASSERT_TRUE(token);
+        gate->addToken(token, true);
+    }
+    // Used up elsewhere: the server no longer honours it.
+    OAuthToken spent({OAuthToken::Private}, "", OAuthToken::Bearer, 10, "refresh-1", 0);
+    auto elsewhere = OAuthTokenWebService::createWithRefreshToken("kv-win", "test-secret", spent);
+    int used = 0;
+    elsewhere->execute([&](WebService*, const boost::system::error_code&) { ++used; });
+    ASSERT_TRUE(pump([&] { return used == 1; }));
+    ASSERT_TRUE(elsewhere->getToken());
+    auto gate = makeGate();
+    int ssoCalls = 0;
+    gate->ssoHandler = [&](OAuthGate::TokenCompletion done, OAuthGate::ResolutionMode mode) {
+        ++ssoCalls;
+        EXPECT_EQ(OAuthGate::Interactive, mode);
+        done(nullptr);
+    };
+    EXPECT_FALSE(fetch(*gate, OAuthToken::Private));
+    EXPECT_EQ(0, ssoCalls);
+    EXPECT_FALSE(gate->hasTokenForScope(OAuthToken::Private));
+    EXPECT_FALSE(fileExists(tokenPath()));
+    bool called = false;
+    gate->retrieveTokenForScope(OAuthToken::Private, OAuthGate::Interactive, [&](std::shared_ptr<OAuthToken> t) {
+        called = true;
+        EXPECT_FALSE(t);
+    });
+    EXPECT_TRUE(called);
+    EXPECT_EQ(1, ssoCalls);
+}
+
+TEST_F(OAuthGateTest, AnswersWithoutATokenOrWithAnHTTPErrorAreFailures)
+{
+    struct Case {
+        std::string override;
+        int status;
+    };
+    const Case cases[] = {
+        {R"({"body":{"status":200,"token_type":"bearer","expires_in":3600,"scope":"public"}})", 200},
+        {R"({"http":500,"body":{"status":200,"access_token":"pub-x","expires_in":3600,"scope":"public"}})", 500},
+        {R"({"body":{"error":"invalid_client","error_description":"no"}})", 200},
+        {R"({"http":401,"body":{"status":401,"error":"invalid_client","error_description":"no"}})", 401},
+        {R"({"body":{"status":200,"access_token":"a b\r\nX-Evil: 1","scope":"public","expires_in":9}})", 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.override);
+        server.addFile("oauth.json", c.override);
+        auto service = OAuthTokenWebService::createWithClientCredentials("kv-win", "test-secret");
+        int calls = 0;
+        boost::system::error_code error;
+        service->execute([&](WebService*, const boost::system::error_code& e) { ++calls, error = e; });
+        ASSERT_TRUE(pump([&] { return calls == 1; }));
+        EXPECT_TRUE(error);
+        EXPECT_FALSE(service->getToken());
+        EXPECT_EQ(c.status, service->getHTTPStatus());
+        auto gate = makeGate();
+        EXPECT_FALSE(fetch(*gate, OAuthToken::Public));
+        EXPECT_FALSE(gate->hasTokenForScope(OAuthToken::Public));
+    }
+}
+
+TEST_F(OAuthGateTest, AnswersAreDecodedIntoTokens)
+{
+    struct Case {
+        std::string body;
+        std::vector<OAuthToken::Scope> scopes;
+        double lifetime;
+        std::string refresh;
+    };
+    const Case cases[] = {
+        {R"({"access_token":"A","token_type":"bearer","expires_in":3600,"scope":"public private","refresh_token":"R"})",
+         {OAuthToken::Public, OAuthToken::Private},
+         3600,
+         "R"},
+        {R"({"access_token":"A","expires_in":"3600.9","scope":"private public"})",
+         {OAuthToken::Private, OAuthToken::Public},
+         3600,
+         ""},
+        {R"({"access_token":"A","expires_in":"-5","scope":"public other"})", {OAuthToken::Public}, 0, ""},
+        {R"({"access_token":"A","scope":""})", {}, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        server.addFile("oauth.json", R"({"body":)" + c.body + "}");
+        auto service = OAuthTokenWebService::createWithClientCredentials("kv-win", "test-secret");
+        int calls = 0;
+        service->execute([&](WebService*, const boost::system::error_code&) { ++calls; });
+        ASSERT_TRUE(pump([&] { return calls == 1; }));
+        auto token = service->getToken();
+        ASSERT_TRUE(token);
+        EXPECT_EQ("A", token->accessToken);
+        EXPECT_EQ(c.scopes, token->scopes);
+        EXPECT_EQ(c.lifetime, token->lifetime);
+        EXPECT_EQ(c.refresh, token->refreshToken);
+    }
+    // A refresh answer without a refresh token keeps the one sent.
+    server.addFile("oauth.json", R"({"body":{"access_token":"B","expires_in":60,"scope":"private"}})");
+    OAuthToken old({OAuthToken::Private}, "", OAuthToken::Bearer, 10, "old-refresh", 0);
+    auto service = OAuthTokenWebService::createWithRefreshToken("kv-win", "test-secret", old);
+    int calls = 0;
+    service->execute([&](WebService*, const boost::system::error_code&) { ++calls; });
+    ASSERT_TRUE(pump([&] { return calls == 1; }));
+    ASSERT_TRUE(service->getToken());
+    EXPECT_EQ("old-refresh", service->getToken()->refreshToken);
+}
+
+TEST_F(OAuthGateTest, GrantsSendTheirParameters)
+{
+    auto steam = OAuthTokenWebService::createForSteamPartner("kv-win", "s", 480, {0x0a, 0xff, 0x00});
+    EXPECT_EQ("steam_partner", steam->getParameters().at("grant_type"));
+    EXPECT_EQ("480", steam->getParameters().at("app_id"));
+    EXPECT_EQ("0aff00", steam->getParameters().at("session_ticket"));
+    auto assertion = OAuthTokenWebService::createWithAssertion("kv-win", "s", "x");
+    EXPECT_EQ("urn:vrn:params:oauth:apiv2-bearer", assertion->getParameters().at("grant_type"));
+    EXPECT_EQ("x", assertion->getParameters().at("assertion"));
+    auto password = OAuthTokenWebService::createWithPassword("kv-win", "s", "u", "p");
+    EXPECT_EQ((std::map<std::string, std::string>{{"client_id", "kv-win"},
+                                                  {"client_secret", "s"},
+                                                  {"grant_type", "password"},
+                                                  {"password", "p"},
+                                                  {"username", "u"}}),
+              password->getParameters());
+    EXPECT_EQ(0u, password->getParameters().count("scope"));
+}
+
+TEST_F(OAuthGateTest, LoginWithAssertionAndWithoutCredentials)
+{
+    auto gate = makeGate();
+    bool called = false;
+    std::shared_ptr<OAuthToken> got;
+    gate->loginWithAssertion("good-assertion", [&](std::shared_ptr<OAuthToken> t) { called = true, got = t; });
+    ASSERT_TRUE(pump([&] { return called; }));
+    ASSERT_TRUE(got);
+    EXPECT_TRUE(got->hasScope(OAuthToken::Private));
+    EXPECT_FALSE(login(*gate, "alice", "wrong"));
+
+    auto bare = std::make_shared<OAuthGate>(std::make_shared<OAuthTokenFile>(tokenPath()));
+    int blocks = 0;
+    bare->retrieveTokenForScope(OAuthToken::Public, OAuthGate::Silent, [&](std::shared_ptr<OAuthToken> t) {
+        ++blocks;
+        EXPECT_FALSE(t);
+    });
+    bare->loginWithPassword("alice", "pw", [&](std::shared_ptr<OAuthToken> t) {
+        ++blocks;
+        EXPECT_FALSE(t);
+    });
+    EXPECT_EQ(2, blocks);
+    EXPECT_TRUE(tokenRequests().size() == 2u);
+}
+
+TEST_F(OAuthGateTest, TokenValidityAndKeptTokenRules)
+{
+    OAuthToken token({OAuthToken::Public}, "A", OAuthToken::Bearer, 3600, "", 1000);
+    EXPECT_TRUE(token.isValidAt(1000 + 3600));
+    EXPECT_FALSE(token.isValidAt(1000 + 3601));
+    OAuthToken empty({OAuthToken::Public}, "", OAuthToken::Bearer, 3600, "R", 0);
+    EXPECT_FALSE(empty.isValid());
+    EXPECT_TRUE(empty.isRefreshable());
+    EXPECT_TRUE(empty.isUsable());
+    EXPECT_EQ("Unknown", std::string(OAuthToken::scopeName(static_cast<OAuthToken::Scope>(7))));
+
+    // Kept values that cannot make a token are removed.
+    const std::vector<std::map<std::string, std::string>> bad = {
+        {{"PrivateScopeToken_Scope", "2"},
+         {"PrivateScopeToken_ExpiresIn", "0"},
+         {"PrivateScopeToken_RefreshToken", obfuscateString("R")},
+         {"PrivateScopeToken_CreationTime", "1000"}},
+        {{"PrivateScopeToken_Scope", "2"},
+         {"PrivateScopeToken_ExpiresIn", "50"},
+         {"PrivateScopeToken_RefreshToken", obfuscateString("R")},
+         {"PrivateScopeToken_CreationTime", "0"}},
+        {{"PrivateScopeToken_Scope", "2"},
+         {"PrivateScopeToken_ExpiresIn", "50"},
+         {"PrivateScopeToken_RefreshToken", "@@@"},
+         {"PrivateScopeToken_CreationTime", "1000"}},
+    };
+    for (const auto& values : bad) {
+        OAuthTokenFile file(tokenPath());
+        for (const auto& v : values)
+            file.set(v.first, v.second);
+        ASSERT_TRUE(file.flush());
+        auto gate = makeGate();
+        EXPECT_FALSE(gate->hasTokenForScope(OAuthToken::Private));
+        EXPECT_FALSE(fileExists(tokenPath()));
+    }
+    // A damaged file holds nothing.
+    testsupport::writeFile(tokenPath(), "garbage without equals\n");
+    EXPECT_FALSE(OAuthTokenFile(tokenPath()).has("PrivateScopeToken_RefreshToken"));
+}
+
+TEST_F(OAuthGateTest, RemovingTokensKeepsOrDropsTheKeptKeys)
+{
+    auto gate = makeGate();
+    auto publicToken = fetch(*gate, OAuthToken::Public);
+    auto privateToken = login(*gate, "alice", "pw");
+    ASSERT_TRUE(publicToken && privateToken);
+    gate->addToken(privateToken, true);
+    gate->removeToken(publicToken, true);
+    EXPECT_TRUE(fileExists(tokenPath()));
+    gate->removeTokensForScopes({OAuthToken::Private});
+    EXPECT_FALSE(fileExists(tokenPath()));
+    EXPECT_TRUE(gate->getTokens().empty());
+    // A token holding both scopes serves a waiting Public request too.
+    int served = 0;
+    gate->ssoHandler = [&](OAuthGate::TokenCompletion done, OAuthGate::ResolutionMode) {
+        gate->retrieveTokenForScope(OAuthToken::Public, OAuthGate::Silent,
+                                    [&](std::shared_ptr<OAuthToken> t) { served += t == privateToken ? 1 : 0; });
+        done(privateToken);
+    };
+    gate->retrieveTokenForScope(OAuthToken::Private, OAuthGate::Silent,
+                                [&](std::shared_ptr<OAuthToken> t) { served += t == privateToken ? 1 : 0; });
+    EXPECT_EQ(2, served);
+}
+
+} // namespace
