@@ -5,6 +5,7 @@
 #include "groundfloor/GXLayout.h"
 #include "groundfloor/GXLoadableSpriteBatchNode.h"
 #include "groundfloor/GXMultiPassSprite.h"
+#include "groundfloor/GXRadioButtonGroup.h"
 #include "groundfloor/GXSpinner.h"
 
 #include "gx/GXLog.h"
@@ -380,6 +381,26 @@ void GXMultiPassSpriteLoader::onHandlePropTypeInteger(GXNode* node, GXNode* pare
         GXNodeLoader::onHandlePropTypeInteger(node, parent, name, value, reader);
 }
 
+// --- radio groups ---
+
+GXRadioButtonGroupLoader* GXRadioButtonGroupLoader::create()
+{
+    auto* loader = new GXRadioButtonGroupLoader();
+    loader->autorelease();
+    return loader;
+}
+
+GXNode* GXRadioButtonGroupLoader::createGXNode(GXNode*, GXBReader*) { return made(new GXRadioButtonGroup()); }
+
+GXPopupRadioButtonGroupLoader* GXPopupRadioButtonGroupLoader::create()
+{
+    auto* loader = new GXPopupRadioButtonGroupLoader();
+    loader->autorelease();
+    return loader;
+}
+
+GXNode* GXPopupRadioButtonGroupLoader::createGXNode(GXNode*, GXBReader*) { return made(new GXPopupRadioButtonGroup()); }
+
 // --- the spinner ---
 
 namespace {
@@ -415,6 +436,8 @@ void registerFrameworkNodeLoaders(GXNodeLoaderLibrary* library)
     library->registerGXNodeLoader("GXAutoScrollableEditBoxContainer", fresh<GXAutoScrollableEditBoxContainerLoader>());
     library->registerGXNodeLoader("GXLayout", fresh<GXLayoutLoader>());
     library->registerGXNodeLoader("GXDoubleSidedLayer", fresh<GXDoubleSidedLayerLoader>());
+    library->registerGXNodeLoader("GXRadioButtonGroup", fresh<GXRadioButtonGroupLoader>());
+    library->registerGXNodeLoader("GXPopupRadioButtonGroup", fresh<GXPopupRadioButtonGroupLoader>());
     library->registerGXNodeLoader("GXSpinner", fresh<GXSpinnerLoader>());
 }
 

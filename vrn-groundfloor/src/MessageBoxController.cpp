@@ -6,6 +6,7 @@
 #include "gxext/FocusEngineInterface.h"
 #include "gxext/FocusManager.h"
 #include "gxext/GXControl.h"
+#include "gxext/GXControlButton.h"
 
 #include "gx/GXActionInstant.h"
 #include "gx/GXActionInterval.h"
@@ -33,12 +34,6 @@ std::function<std::string(const std::error_code&)>& errorTextProvider()
 {
     static std::function<std::string(const std::error_code&)> provider;
     return provider;
-}
-
-MessageBoxController::ButtonTitleSetter& buttonTitleSetter()
-{
-    static MessageBoxController::ButtonTitleSetter setter;
-    return setter;
 }
 
 MessageBoxController::FocusManagerFactory& focusManagerFactory()
@@ -142,8 +137,6 @@ void MessageBoxController::setErrorTextProvider(std::function<std::string(const 
     errorTextProvider() = std::move(provider);
 }
 
-void MessageBoxController::setButtonTitleSetter(ButtonTitleSetter setter) { buttonTitleSetter() = std::move(setter); }
-
 void MessageBoxController::setFocusManagerFactory(FocusManagerFactory factory)
 {
     focusManagerFactory() = std::move(factory);
@@ -203,9 +196,8 @@ void MessageBoxController::_prepare(const std::string& title, const std::string&
     setLabel(_titleLabel, title);
     setLabel(_messageLabel, message);
     auto setTitle = [](GXNode* node, const std::string& text) {
-        auto* button = dynamic_cast<GXControl*>(node);
-        if (button && buttonTitleSetter())
-            buttonTitleSetter()(button, text);
+        if (auto* button = dynamic_cast<GXControlButton*>(node))
+            button->setTitleForAllStates(text);
     };
     if (secondTitle) {
         dropButton(_centerButton);

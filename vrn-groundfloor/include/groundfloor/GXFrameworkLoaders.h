@@ -93,6 +93,22 @@ protected:
                                  GXBReader* reader) override;
 };
 
+class GXRadioButtonGroupLoader : public GXLayoutLoader {
+public:
+    static GXRadioButtonGroupLoader* create();
+
+protected:
+    GXNode* createGXNode(GXNode* parent, GXBReader* reader) override;
+};
+
+class GXPopupRadioButtonGroupLoader : public GXRadioButtonGroupLoader {
+public:
+    static GXPopupRadioButtonGroupLoader* create();
+
+protected:
+    GXNode* createGXNode(GXNode* parent, GXBReader* reader) override;
+};
+
 // Registers the framework's loaders under their class names ("GXSmartLayer",
 // "GXLayout", "GXDoubleSidedLayer", "GXAutoScrollableEditBoxContainer",
 // "GXLoadableSpriteBatchNode", "GXMultiPassSprite", "GXSpinner", and the

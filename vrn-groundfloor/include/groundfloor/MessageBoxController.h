@@ -39,9 +39,6 @@ public:
     // Made for a box when the focus engine first asks; empty until the focus engine installs one.
     using FocusManagerFactory = std::function<std::shared_ptr<FocusManager>(MessageBoxController*)>;
 
-    // Sets a button's title for all its states (the control buttons install it).
-    using ButtonTitleSetter = std::function<bool(GXControl*, const std::string&)>;
-
     class Component : public GXComponent {
     public:
         Component(const std::string& name, GXEnableSentinel<NodeController>::WeakSentinel box);
@@ -72,7 +69,6 @@ public:
     static void showUnexpectedError(const std::error_code& error, const std::string& title, Callback callback);
     // The application's text for an asynchronous error (empty when it has none).
     static void setErrorTextProvider(std::function<std::string(const std::error_code&)> provider);
-    static void setButtonTitleSetter(ButtonTitleSetter setter);
     static void setFocusManagerFactory(FocusManagerFactory factory);
     // The boxes shown now, newest last.
     static std::vector<MessageBoxController*> shownMessageBoxes();
