@@ -264,10 +264,7 @@ void GXLayout::setChildRelativeSize(GXNode* node, const GXSize& size, int type, 
 
 void GXLayout::updateLayoutIfNeeded()
 {
-    if (!isLayoutEnabled() || !m_pParent)
-        return;
-    // One automatic pass per frame: a change made by this frame's passes waits for the next frame.
-    if (GXDirector::hasSharedInstance() && _lastPassFrame == GXDirector::sharedDirector()->getTotalFrames())
+    if (!isLayoutEnabled() || !m_pParent || ranThisFrame())
         return;
     bool sizeChanged = false;
     const GXSize& parentSize = m_pParent->getContentSize();
@@ -331,8 +328,18 @@ void GXLayout::applyRelativeGeometry(GXNode* node)
     }
 }
 
+bool GXLayout::ranThisFrame() const
+{
+    return GXDirector::hasSharedInstance() && _lastPassFrame == GXDirector::sharedDirector()->getTotalFrames();
+}
+
 void GXLayout::relayout()
 {
+    // One pass per frame: a change made after this frame's pass waits for the next frame.
+    if (ranThisFrame()) {
+        markDirty();
+        return;
+    }
     _layoutFlags |= LayoutInProgress;
     ++_passCount;
     if (GXDirector::hasSharedInstance())
