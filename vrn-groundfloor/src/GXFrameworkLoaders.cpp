@@ -403,21 +403,26 @@ GXNode* GXPopupRadioButtonGroupLoader::createGXNode(GXNode*, GXBReader*) { retur
 
 // --- the spinner ---
 
-namespace {
-class GXSpinnerLoader : public GXSmartLayerLoader {
-protected:
-    GXNode* createGXNode(GXNode*, GXBReader*) override { return made(new GXSpinner()); }
-    void onHandlePropTypeCheck(GXNode* node, GXNode* parent, const std::string& name, bool value,
-                               GXBReader* reader) override
-    {
-        auto* spinner = dynamic_cast<GXSpinner*>(node);
-        if (spinner && name == "autoAnimatesWhenVisible")
-            spinner->setAutoAnimatesWhenVisible(value);
-        else
-            GXSmartLayerLoader::onHandlePropTypeCheck(node, parent, name, value, reader);
-    }
-};
+GXSpinnerLoader* GXSpinnerLoader::create()
+{
+    auto* loader = new GXSpinnerLoader();
+    loader->autorelease();
+    return loader;
+}
 
+GXNode* GXSpinnerLoader::createGXNode(GXNode*, GXBReader*) { return made(new GXSpinner()); }
+
+void GXSpinnerLoader::onHandlePropTypeCheck(GXNode* node, GXNode* parent, const std::string& name, bool value,
+                                            GXBReader* reader)
+{
+    auto* spinner = dynamic_cast<GXSpinner*>(node);
+    if (spinner && name == "autoAnimatesWhenVisible")
+        spinner->setAutoAnimatesWhenVisible(value);
+    else
+        GXSmartLayerLoader::onHandlePropTypeCheck(node, parent, name, value, reader);
+}
+
+namespace {
 template <typename Loader>
 GXNodeLoader* fresh()
 {
