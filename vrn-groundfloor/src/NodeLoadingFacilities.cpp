@@ -126,7 +126,25 @@ WaitForTexturesHandler::WaitForTexturesHandler() { GXTime::gettimeofdayGX(&start
 
 WaitForTexturesHandler::~WaitForTexturesHandler() { setLoadedNode(nullptr); }
 
-bool WaitForTexturesHandler::showWaitingScreen() { return _presenter ? _presenter(startTime) : false; }
+namespace {
+WaitForTexturesHandler::WaitingScreenPresenter& defaultPresenter()
+{
+    static WaitForTexturesHandler::WaitingScreenPresenter presenter;
+    return presenter;
+}
+} // namespace
+
+void WaitForTexturesHandler::setDefaultWaitingScreenPresenter(WaitingScreenPresenter presenter)
+{
+    defaultPresenter() = std::move(presenter);
+}
+
+bool WaitForTexturesHandler::showWaitingScreen()
+{
+    if (_presenter)
+        return _presenter(startTime);
+    return defaultPresenter() ? defaultPresenter()(startTime) : false;
+}
 
 void WaitForTexturesHandler::setLoadedNode(GXNode* node)
 {

@@ -123,6 +123,8 @@ public:
     void setLoadedNode(GXNode* node);
     GXNode* getLoadedNode() const { return _loadedNode; }
     void setWaitingScreenPresenter(WaitingScreenPresenter presenter) { _presenter = std::move(presenter); }
+    // Used by handlers without a presenter of their own (the screens install the waiting screen).
+    static void setDefaultWaitingScreenPresenter(WaitingScreenPresenter presenter);
 
     OnTexturesLoaded onTexturesLoaded;
     gx_timeval startTime;
