@@ -107,11 +107,11 @@ def _inset(box, d):
 
 
 def _panel(image, box, radius, top, bottom, border, highlight=HIGHLIGHT):
-    s = SCALE
-    _filled(image, lambda d: d.rounded_rectangle(box, radius * s, fill=255), top, bottom)
+    px = SCALE
+    _filled(image, lambda d: d.rounded_rectangle(box, radius * px, fill=255), top, bottom)
     draw = ImageDraw.Draw(image)
-    draw.rounded_rectangle(_inset(box, 2 * s), (radius - 2) * s, outline=rgb(highlight, 200), width=s)
-    draw.rounded_rectangle(box, radius * s, outline=rgb(border), width=2 * s)
+    draw.rounded_rectangle(_inset(box, 2 * px), (radius - 2) * px, outline=rgb(highlight, 200), width=px)
+    draw.rounded_rectangle(box, radius * px, outline=rgb(border), width=2 * px)
 
 
 def _disc(draw, cx, cy, r, **kw):
@@ -119,7 +119,7 @@ def _disc(draw, cx, cy, r, **kw):
 
 
 def _icon(draw, kind, cx, cy, r, colour):
-    s = SCALE
+    px = SCALE
     w = max(2, int(r / 4))
     if kind == "check":
         draw.line([(cx - r, cy), (cx - r / 3, cy + r * 0.7), (cx + r, cy - r * 0.7)], fill=colour, width=w,
@@ -176,15 +176,15 @@ def _icon(draw, kind, cx, cy, r, colour):
 
 
 def paint_coin(size, entry, values):
-    img, s = _canvas(size), SCALE
+    img, px = _canvas(size), SCALE
     w, h = img.size
-    r = min(w, h) / 2 - 6 * s
+    r = min(w, h) / 2 - 6 * px
     top, bottom = (GOLD_TOP, GOLD_BOTTOM) if entry.get("metal") == "gold" else ("#D99A5B", "#9A5B2E")
     cx, cy = w / 2, h / 2
     _filled(img, lambda d: _disc(d, cx, cy, r, fill=255), top, bottom)
     draw = ImageDraw.Draw(img)
-    _disc(draw, cx, cy, r, outline=rgb(darker(bottom)), width=2 * s)
-    _disc(draw, cx, cy, r * 0.72, outline=rgb(darker(bottom, 0.2)), width=s)
+    _disc(draw, cx, cy, r, outline=rgb(darker(bottom)), width=2 * px)
+    _disc(draw, cx, cy, r * 0.72, outline=rgb(darker(bottom, 0.2)), width=px)
     _disc(draw, cx - r * 0.3, cy - r * 0.35, r * 0.16, fill=rgb(HIGHLIGHT, 150))
     return _finish(img, size)
 
@@ -199,10 +199,10 @@ def paint_shadow(size, entry, values):
 def paint_heap(size, entry, values):
     """Coins left in the heap: stage 1 step 3 is full (15), stage 6 step 3 empty."""
     count = max(0, 15 - ((values["stage"] - 1) * 3 + (3 - values["step"])))
-    img, s = _canvas(size), SCALE
+    img, px = _canvas(size), SCALE
     w, h = img.size
     draw = ImageDraw.Draw(img)
-    r, layer = 17 * s, 0
+    r, layer = 17 * px, 0
     placed = 0
     rows = [5, 4, 3, 2, 1]
     for row in rows:
@@ -212,9 +212,9 @@ def paint_heap(size, entry, values):
             cx = w / 2 + (k - (row - 1) / 2) * r * 1.7
             cy = h - r * 0.9 - layer * r * 0.75
             draw.ellipse((cx - r, cy - r * 0.55, cx + r, cy + r * 0.55), fill=rgb(GOLD_BOTTOM),
-                         outline=rgb(darker(GOLD_BOTTOM)), width=s)
-            draw.ellipse((cx - r, cy - r * 0.55 - 4 * s, cx + r, cy + r * 0.55 - 4 * s), fill=rgb(GOLD_TOP),
-                         outline=rgb(darker(GOLD_BOTTOM)), width=s)
+                         outline=rgb(darker(GOLD_BOTTOM)), width=px)
+            draw.ellipse((cx - r, cy - r * 0.55 - 4 * px, cx + r, cy + r * 0.55 - 4 * px), fill=rgb(GOLD_TOP),
+                         outline=rgb(darker(GOLD_BOTTOM)), width=px)
             placed += 1
         layer += 1
     if count == 0:
@@ -231,87 +231,87 @@ def _player(values, entry):
 
 
 def paint_banner(size, entry, values):
-    img, s = _canvas(size), SCALE
+    img, px = _canvas(size), SCALE
     w, h = img.size
     colour = _player(values, entry)
-    box = (2 * s, 6 * s, w - 2 * s, h - 8 * s)
-    _filled(img, lambda d: d.rounded_rectangle(box, 10 * s, fill=255), colour, darker(colour, 0.2))
+    box = (2 * px, 6 * px, w - 2 * px, h - 8 * px)
+    _filled(img, lambda d: d.rounded_rectangle(box, 10 * px, fill=255), colour, darker(colour, 0.2))
     draw = ImageDraw.Draw(img)
-    draw.rounded_rectangle(box, 10 * s, outline=rgb(darker(colour)), width=2 * s)
-    draw.line([(box[0] + 10 * s, box[1] + 3 * s), (box[2] - 10 * s, box[1] + 3 * s)], fill=rgb(HIGHLIGHT, 140),
-              width=s)
+    draw.rounded_rectangle(box, 10 * px, outline=rgb(darker(colour)), width=2 * px)
+    draw.line([(box[0] + 10 * px, box[1] + 3 * px), (box[2] - 10 * px, box[1] + 3 * px)], fill=rgb(HIGHLIGHT, 140),
+              width=px)
     if entry.get("glow"):
-        draw.rounded_rectangle(_inset(box, -1 * s), 11 * s, outline=rgb(GOLD_TOP), width=3 * s)
+        draw.rounded_rectangle(_inset(box, -1 * px), 11 * px, outline=rgb(GOLD_TOP), width=3 * px)
     return _finish(img, size)
 
 
 def paint_pennant(size, entry, values):
-    img, s = _canvas(size), SCALE
+    img, px = _canvas(size), SCALE
     w, h = img.size
     colour = _player(values, entry)
-    lean = 8 * s if entry.get("sway") else 0
-    pts = [(8 * s, 12 * s), (w - 8 * s, 12 * s), (w - 8 * s + lean, h - 14 * s), (w / 2 + lean, h - 40 * s),
-           (8 * s + lean, h - 14 * s)]
+    lean = 8 * px if entry.get("sway") else 0
+    pts = [(8 * px, 12 * px), (w - 8 * px, 12 * px), (w - 8 * px + lean, h - 14 * px), (w / 2 + lean, h - 40 * px),
+           (8 * px + lean, h - 14 * px)]
     _filled(img, lambda d: d.polygon(pts, fill=255), colour, darker(colour, 0.25))
     draw = ImageDraw.Draw(img)
-    draw.line(pts + [pts[0]], fill=rgb(darker(colour)), width=2 * s, joint="curve")
-    draw.rounded_rectangle((2 * s, 4 * s, w - 2 * s, 16 * s), 6 * s, fill=rgb("#6B4A2B"), outline=rgb(INK), width=s)
+    draw.line(pts + [pts[0]], fill=rgb(darker(colour)), width=2 * px, joint="curve")
+    draw.rounded_rectangle((2 * px, 4 * px, w - 2 * px, 16 * px), 6 * px, fill=rgb("#6B4A2B"), outline=rgb(INK), width=px)
     if entry.get("rank"):
         # The ranking as pips: one to five gold dots (no digits in pictures).
         n = values["ranking"]
         for k in range(n):
-            cx = w / 2 + (k - (n - 1) / 2) * 14 * s + lean * 0.3
-            _disc(draw, cx, h * 0.42, 5 * s, fill=rgb(LIGHT), outline=rgb(INK), width=s)
+            cx = w / 2 + (k - (n - 1) / 2) * 14 * px + lean * 0.3
+            _disc(draw, cx, h * 0.42, 5 * px, fill=rgb(LIGHT), outline=rgb(INK), width=px)
     return _finish(img, size)
 
 
 def paint_tab(size, entry, values):
-    img, s = _canvas(size), SCALE
+    img, px = _canvas(size), SCALE
     w, h = img.size
-    box = (2 * s, 2 * s, w - 2 * s, h - 6 * s)
+    box = (2 * px, 2 * px, w - 2 * px, h - 6 * px)
     top, bottom = (GOLD_TOP, GOLD_BOTTOM) if entry.get("glow") else (PARCHMENT, "#E3D2AC")
     _panel(img, box, 10, top, bottom, BORDER)
     draw = ImageDraw.Draw(img)
     n = values["players"]
     for k in range(n):
-        cx = w / 2 + (k - (n - 1) / 2) * 14 * s
-        _icon(draw, "person", cx, h * 0.42, 7 * s, rgb(INK))
+        cx = w / 2 + (k - (n - 1) / 2) * 14 * px
+        _icon(draw, "person", cx, h * 0.42, 7 * px, rgb(INK))
     return _finish(img, size)
 
 
 def paint_panel(size, entry, values):
-    img, s = _canvas(size), SCALE
+    img, px = _canvas(size), SCALE
     w, h = img.size
     top, bottom = (GOLD_TOP, GOLD_BOTTOM) if entry.get("gold") else (PARCHMENT, "#E8D9B5")
-    _panel(img, (2 * s, 2 * s, w - 2 * s, h - 6 * s), 16 if min(size) > 48 else 10, top, bottom, BORDER)
+    _panel(img, (2 * px, 2 * px, w - 2 * px, h - 6 * px), 16 if min(size) > 48 else 10, top, bottom, BORDER)
     return _finish(img, size)
 
 
 def paint_modeicon(size, entry, values):
-    img, s = _canvas(size), SCALE
+    img, px = _canvas(size), SCALE
     w, h = img.size
     top, bottom = (GOLD_TOP, GOLD_BOTTOM) if entry.get("glow") else (PARCHMENT, "#E3D2AC")
-    _filled(img, lambda d: _disc(d, w / 2, h / 2, w / 2 - 6 * s, fill=255), top, bottom)
+    _filled(img, lambda d: _disc(d, w / 2, h / 2, w / 2 - 6 * px, fill=255), top, bottom)
     draw = ImageDraw.Draw(img)
-    _disc(draw, w / 2, h / 2, w / 2 - 6 * s, outline=rgb(BORDER), width=2 * s)
+    _disc(draw, w / 2, h / 2, w / 2 - 6 * px, outline=rgb(BORDER), width=2 * px)
     mode = values["mode"]
     people = {"Solo": [0], "Online": [-1, 1], "OtherMode": [-1.2, 0, 1.2]}[mode]
     for dx in people:
-        _icon(draw, "person", w / 2 + dx * 9 * s, h / 2 - 2 * s, 9 * s, rgb(INK))
+        _icon(draw, "person", w / 2 + dx * 9 * px, h / 2 - 2 * px, 9 * px, rgb(INK))
     return _finish(img, size)
 
 
 def paint_avatar(size, entry, values):
-    img, s = _canvas(size), SCALE
+    img, px = _canvas(size), SCALE
     w, h = img.size
-    _filled(img, lambda d: _disc(d, w / 2, h / 2, w / 2 - 8 * s, fill=255), "#CDBA8E", "#9C875F")
+    _filled(img, lambda d: _disc(d, w / 2, h / 2, w / 2 - 8 * px, fill=255), "#CDBA8E", "#9C875F")
     mask = Image.new("L", img.size, 0)
-    _icon(ImageDraw.Draw(mask), "person", w / 2, h / 2 + 2 * s, w * 0.32, 255)
+    _icon(ImageDraw.Draw(mask), "person", w / 2, h / 2 + 2 * px, w * 0.32, 255)
     figure = Image.new("RGBA", img.size, rgb("#6B5A44"))
     circle = Image.new("L", img.size, 0)
-    _disc(ImageDraw.Draw(circle), w / 2, h / 2, w / 2 - 8 * s, fill=255)
+    _disc(ImageDraw.Draw(circle), w / 2, h / 2, w / 2 - 8 * px, fill=255)
     img.paste(figure, (0, 0), Image.fromarray(__import__("numpy").minimum(mask, circle)))
-    _disc(ImageDraw.Draw(img), w / 2, h / 2, w / 2 - 8 * s, outline=rgb(BORDER), width=2 * s)
+    _disc(ImageDraw.Draw(img), w / 2, h / 2, w / 2 - 8 * px, outline=rgb(BORDER), width=2 * px)
     return _finish(img, size)
 
 
@@ -327,28 +327,28 @@ def paint_mask(size, entry, values):
 
 
 def paint_ring(size, entry, values):
-    img, s = _canvas(size), SCALE
+    img, px = _canvas(size), SCALE
     w, h = img.size
     draw = ImageDraw.Draw(img)
     if entry.get("bot"):
-        box = (6 * s, 6 * s, w - 6 * s, h - 6 * s)
-        draw.rounded_rectangle(box, 26 * s, outline=rgb(darker(GOLD_BOTTOM)), width=9 * s)
-        draw.rounded_rectangle(_inset(box, s), 25 * s, outline=rgb(GOLD_TOP), width=6 * s)
+        box = (6 * px, 6 * px, w - 6 * px, h - 6 * px)
+        draw.rounded_rectangle(box, 26 * px, outline=rgb(darker(GOLD_BOTTOM)), width=9 * px)
+        draw.rounded_rectangle(_inset(box, px), 25 * px, outline=rgb(GOLD_TOP), width=6 * px)
     else:
-        _disc(draw, w / 2, h / 2, w / 2 - 6 * s, outline=rgb(darker(GOLD_BOTTOM)), width=9 * s)
-        _disc(draw, w / 2, h / 2, w / 2 - 7 * s, outline=rgb(GOLD_TOP), width=6 * s)
+        _disc(draw, w / 2, h / 2, w / 2 - 6 * px, outline=rgb(darker(GOLD_BOTTOM)), width=9 * px)
+        _disc(draw, w / 2, h / 2, w / 2 - 7 * px, outline=rgb(GOLD_TOP), width=6 * px)
     return _finish(img, size)
 
 
 def paint_timer(size, entry, values):
-    img, s = _canvas(size), SCALE
+    img, px = _canvas(size), SCALE
     w, h = img.size
     draw = ImageDraw.Draw(img)
-    _disc(draw, w / 2, h / 2, w / 2 - 5 * s, fill=rgb(PARCHMENT), outline=rgb(BORDER), width=2 * s)
+    _disc(draw, w / 2, h / 2, w / 2 - 5 * px, fill=rgb(PARCHMENT), outline=rgb(BORDER), width=2 * px)
     if entry.get("turn"):
-        draw.pieslice(_inset((0, 0, w, h), 9 * s), -90, 90, fill=rgb(NEUTRAL))
-    draw.line([(w / 2, h / 2), (w / 2, 12 * s)], fill=rgb(INK), width=2 * s)
-    draw.line([(w / 2, h / 2), (w / 2 + 8 * s, h / 2)], fill=rgb(INK), width=2 * s)
+        draw.pieslice(_inset((0, 0, w, h), 9 * px), -90, 90, fill=rgb(NEUTRAL))
+    draw.line([(w / 2, h / 2), (w / 2, 12 * px)], fill=rgb(INK), width=2 * px)
+    draw.line([(w / 2, h / 2), (w / 2 + 8 * px, h / 2)], fill=rgb(INK), width=2 * px)
     return _finish(img, size)
 
 
@@ -363,36 +363,36 @@ def paint_glow(size, entry, values):
 
 
 def paint_corner(size, entry, values):
-    img, s = _canvas(size), SCALE
+    img, px = _canvas(size), SCALE
     w, h = img.size
     colour = _player(values, entry)
-    pts = [(2 * s, 2 * s), (w - 4 * s, 2 * s), (2 * s, h - 4 * s)]
+    pts = [(2 * px, 2 * px), (w - 4 * px, 2 * px), (2 * px, h - 4 * px)]
     if values["side"] == "Right":
-        pts = [(w - 2 * s, 2 * s), (4 * s, 2 * s), (w - 2 * s, h - 4 * s)]
+        pts = [(w - 2 * px, 2 * px), (4 * px, 2 * px), (w - 2 * px, h - 4 * px)]
     draw = ImageDraw.Draw(img)
-    draw.polygon(pts, fill=rgb(colour), outline=rgb(darker(colour)), width=2 * s)
+    draw.polygon(pts, fill=rgb(colour), outline=rgb(darker(colour)), width=2 * px)
     return _finish(img, size)
 
 
 def paint_seat(size, entry, values):
-    img, s = _canvas(size), SCALE
+    img, px = _canvas(size), SCALE
     w, h = img.size
     colour = PLAYERS.get(values.get("colour"), "#8E8A84")
-    box = (4 * s, 4 * s, w - 4 * s, h - 8 * s)
+    box = (4 * px, 4 * px, w - 4 * px, h - 8 * px)
     _panel(img, box, 16, PARCHMENT, "#E3D2AC", BORDER)
     draw = ImageDraw.Draw(img)
-    _disc(draw, w / 2, h / 2 - 2 * s, w * 0.32, fill=rgb(colour), outline=rgb(darker(colour)), width=2 * s)
-    _icon(draw, "bot" if entry.get("bot") else "person", w / 2, h / 2 - 6 * s, w * 0.2, rgb(LIGHT))
+    _disc(draw, w / 2, h / 2 - 2 * px, w * 0.32, fill=rgb(colour), outline=rgb(darker(colour)), width=2 * px)
+    _icon(draw, "bot" if entry.get("bot") else "person", w / 2, h / 2 - 6 * px, w * 0.2, rgb(LIGHT))
     if entry.get("disabled"):
         img.putalpha(img.getchannel("A").point(lambda v: int(v * 0.4)))
     return _finish(img, size)
 
 
 def paint_dot(size, entry, values):
-    img, s = _canvas(size), SCALE
+    img, px = _canvas(size), SCALE
     w, h = img.size
     colour = {"good": GOOD, "online": "#3A6FD8", "off": "#8E8A84"}[entry["tone"]]
-    _disc(ImageDraw.Draw(img), w / 2, h / 2, w / 2 - 3 * s, fill=rgb(colour), outline=rgb(LIGHT), width=2 * s)
+    _disc(ImageDraw.Draw(img), w / 2, h / 2, w / 2 - 3 * px, fill=rgb(colour), outline=rgb(LIGHT), width=2 * px)
     return _finish(img, size, shadow=False)
 
 
@@ -400,26 +400,26 @@ PIPS = {0: [], 1: [(0, 0)], 2: [(-1, -1), (1, 1)], 3: [(-1, -1), (0, 0), (1, 1)]
 
 
 def paint_die(size, entry, values):
-    img, s = _canvas(size), SCALE
+    img, px = _canvas(size), SCALE
     w, h = img.size
-    box = (4 * s, 4 * s, w - 4 * s, h - 8 * s)
+    box = (4 * px, 4 * px, w - 4 * px, h - 8 * px)
     _panel(img, box, 10, "#FFFDF6", "#EDE2C8", BORDER)
     draw = ImageDraw.Draw(img)
     cx, cy = (box[0] + box[2]) / 2, (box[1] + box[3]) / 2
     for dx, dy in PIPS[values["die"]]:
-        _disc(draw, cx + dx * 12 * s, cy + dy * 12 * s, 5 * s, fill=rgb(INK))
+        _disc(draw, cx + dx * 12 * px, cy + dy * 12 * px, 5 * px, fill=rgb(INK))
     if values["die"] == 0:
-        _disc(draw, cx, cy, 9 * s, outline=rgb("#B7A783"), width=2 * s)
+        _disc(draw, cx, cy, 9 * px, outline=rgb("#B7A783"), width=2 * px)
     return _finish(img, size)
 
 
 def paint_button(size, entry, values):
-    img, s = _canvas(size), SCALE
+    img, px = _canvas(size), SCALE
     w, h = img.size
     off = values.get("state") == "off"
     secondary = entry.get("secondary") or off
     top, bottom = (PARCHMENT, "#E3D2AC") if secondary else (GOLD_TOP, GOLD_BOTTOM)
-    box = (3 * s, 3 * s, w - 3 * s, h - 8 * s)
+    box = (3 * px, 3 * px, w - 3 * px, h - 8 * px)
     _panel(img, box, 10, top, bottom, BORDER if secondary else darker(GOLD_BOTTOM))
     draw = ImageDraw.Draw(img)
     r = min(box[2] - box[0], box[3] - box[1]) * 0.28
@@ -436,20 +436,20 @@ def paint_divider(size, entry, values):
 
 
 def paint_book(size, entry, values):
-    img, s = _canvas(size), SCALE
+    img, px = _canvas(size), SCALE
     w, h = img.size
-    _panel(img, (6 * s, 6 * s, w - 6 * s, h - 12 * s), 16, PARCHMENT, "#E3D2AC", BORDER)
-    _icon(ImageDraw.Draw(img), entry["icon"], w / 2, h / 2 - 3 * s, w * 0.26, rgb(INK))
+    _panel(img, (6 * px, 6 * px, w - 6 * px, h - 12 * px), 16, PARCHMENT, "#E3D2AC", BORDER)
+    _icon(ImageDraw.Draw(img), entry["icon"], w / 2, h / 2 - 3 * px, w * 0.26, rgb(INK))
     return _finish(img, size)
 
 
 def paint_cursor(size, entry, values):
     """An arrow with its tip at the hot spot (0, 0)."""
-    img, s = _canvas(size), SCALE
-    pts = [(1 * s, 1 * s), (1 * s, 24 * s), (7 * s, 18 * s), (11 * s, 28 * s), (15 * s, 26 * s), (11 * s, 17 * s),
-           (19 * s, 17 * s)]
+    img, px = _canvas(size), SCALE
+    pts = [(1 * px, 1 * px), (1 * px, 24 * px), (7 * px, 18 * px), (11 * px, 28 * px), (15 * px, 26 * px), (11 * px, 17 * px),
+           (19 * px, 17 * px)]
     draw = ImageDraw.Draw(img)
-    draw.polygon(pts, fill=rgb(LIGHT), outline=rgb(INK), width=2 * s)
+    draw.polygon(pts, fill=rgb(LIGHT), outline=rgb(INK), width=2 * px)
     return img.resize(size, Image.LANCZOS)
 
 
