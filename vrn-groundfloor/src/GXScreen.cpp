@@ -260,13 +260,19 @@ void GXScreen::runTimeline(const std::string& name, TimelineCompletion completio
     auto* manager = _rootNode ? dynamic_cast<extension::GXBAnimationManager*>(_rootNode->getUserObject()) : nullptr;
     if (!manager || manager->getSequenceId(name.c_str()) < 0)
         return;
-    auto lock = std::make_shared<FullSpeedFPSLock>();
+    // The request is the screen's own, so it never outlives the screen.
+    if (_timelineLocks.insert(name).second)
+        lockFullSpeedFPS();
     _animationHandler.initWithAnimationManager(manager, [this](const std::string& n) { _onTimelineCompleted(n); });
     WeakSentinel self = sharedSentinel();
-    _animationHandler.setSequenceCallback(name, [lock, completion, self](const std::string& n) mutable {
-        lock.reset();
-        if (completion && self->object)
-            completion(static_cast<GXScreen*>(self->object), n);
+    _animationHandler.setSequenceCallback(name, [completion, self](const std::string& n) {
+        if (!self->object)
+            return;
+        auto* screen = static_cast<GXScreen*>(self->object);
+        if (screen->_timelineLocks.erase(n))
+            screen->unlockFullSpeedFPS();
+        if (completion)
+            completion(screen, n);
     });
     manager->runAnimationsForSequenceNamedTweenDuration(name.c_str(), tween);
 }

@@ -78,6 +78,9 @@ GXSmartLayer::RenderTextureManager::RenderTextureManager()
 
 GXSmartLayer::RenderTextureManager::~RenderTextureManager()
 {
+    // A director shutting down releases its scheduler, and with it the manager, before the layers go.
+    if (gManager == this)
+        gManager = nullptr;
     VRN::NotificationCenter::getInstance().removeObserver(this);
 }
 

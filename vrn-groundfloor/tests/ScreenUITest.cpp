@@ -175,6 +175,24 @@ TEST_F(ScreenUITest, EscapeAndBackspaceGoBackWithAHalfSecondSlide)
     EXPECT_EQ(second->backs, 1) << "other keys are not consumed";
 }
 
+namespace {
+struct PortraitProbe : ProbeScreen {
+    int supportedScreenOrientationFlags() override { return 2; }
+};
+} // namespace
+
+TEST_F(ScreenUITest, AScreenOfAnotherOrientationComesThroughTheRotationScreen)
+{
+    auto first = enterProbeScreen();
+    auto portrait = GXObjectPtr<PortraitProbe>::adopt(new PortraitProbe());
+    portrait->load("ProbeScreen");
+    portrait->show();
+    EXPECT_TRUE(pumpUntil([&] { return dynamic_cast<VRN::UIRotationScreen*>(director->getRunningScene()); }));
+    EXPECT_EQ(director->getRunningScene()->supportedScreenOrientationFlags(), 2);
+    EXPECT_TRUE(pumpUntil([&] { return director->getRunningScene() == portrait.get(); }))
+        << "the rotation screen hands over after its enter animation";
+}
+
 TEST_F(ScreenUITest, PercentLayoutsFollowTheResizedWindow)
 {
     auto screen = enterProbeScreen();

@@ -29,6 +29,7 @@
 #include <VRN/NotificationCenter.h>
 
 #include <functional>
+#include <set>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -146,6 +147,7 @@ private:
     bool _keypadRegistered = false;
     extension::GXBAnimationManagerDelegateHandler _animationHandler;
     std::shared_ptr<extension::ScreenFocusController> _focusController;
+    std::set<std::string> _timelineLocks; // timelines holding a full-frame-rate request
 };
 
 namespace extension {
