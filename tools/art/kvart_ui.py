@@ -421,9 +421,10 @@ def paint_button(size, entry, values):
     top, bottom = (PARCHMENT, "#E3D2AC") if secondary else (GOLD_TOP, GOLD_BOTTOM)
     box = (3 * px, 3 * px, w - 3 * px, h - 8 * px)
     _panel(img, box, 10, top, bottom, BORDER if secondary else darker(GOLD_BOTTOM))
-    draw = ImageDraw.Draw(img)
-    r = min(box[2] - box[0], box[3] - box[1]) * 0.28
-    _icon(draw, entry["icon"], w / 2, (box[1] + box[3]) / 2, r, rgb(INK if not off else "#7A6A55"))
+    if "icon" in entry:  # plain buttons carry a title instead
+        draw = ImageDraw.Draw(img)
+        r = min(box[2] - box[0], box[3] - box[1]) * 0.28
+        _icon(draw, entry["icon"], w / 2, (box[1] + box[3]) / 2, r, rgb(INK if not off else "#7A6A55"))
     return _finish(img, size)
 
 

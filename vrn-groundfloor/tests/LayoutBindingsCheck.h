@@ -8,6 +8,8 @@
 // - bindingMismatches answers "" when both sides know the same names, else
 //   one line per name only one side knows ("layout only: member x").
 // - Members and callbacks of every target type count; timelines do not.
+// - `optional` names ("callback back") may be bound by the class without the
+//   layout using them: a base class's binding for a button not every layout has.
 #include "groundfloor/NodeLoadingFacilities.h"
 
 #include "testsupport/Processes.h"
@@ -19,7 +21,7 @@
 namespace groundfloortest {
 
 inline std::string bindingMismatches(gx::extension::NodeLoadingFacilities& controller, const std::string& gxbiPath,
-                                     const std::string& gxbdump)
+                                     const std::string& gxbdump, const std::set<std::string>& optional = {})
 {
     std::set<std::string> layout;
     std::istringstream lines(testsupport::runTool("'" + gxbdump + "' --names '" + gxbiPath + "'"));
@@ -43,7 +45,7 @@ inline std::string bindingMismatches(gx::extension::NodeLoadingFacilities& contr
         if (!bound.count(name))
             out += "layout only: " + name + "\n";
     for (const auto& name : bound)
-        if (!layout.count(name))
+        if (!layout.count(name) && !optional.count(name))
             out += "class only: " + name + "\n";
     return out;
 }

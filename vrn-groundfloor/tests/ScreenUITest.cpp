@@ -319,3 +319,36 @@ TEST_F(RenderCacheTest, WithoutTheCacheTheOverlapIsDarker)
     EXPECT_NE(alone.find("srgb"), std::string::npos) << alone;
     EXPECT_NE(overlap, alone);
 }
+
+namespace {
+
+class DialogClickTest : public ScreenUITest {};
+
+TEST_F(DialogClickTest, ClickingADialogButtonChoosesItAndTheBoxIsDrawn)
+{
+    auto screen = enterProbeScreen();
+    struct Case {
+        const char* button;
+        MessageBoxController::UserChoice expected;
+    } cases[] = {{"leftButton", MessageBoxController::CANCEL}, {"rightButton", MessageBoxController::OK}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        std::optional<MessageBoxController::UserChoice> choice;
+        auto box =
+            MessageBoxController::createWithTwoButtons("Leave the game?", "Your progress is saved.", "Leave", "Stay");
+        box->showInRunningScene([&](MessageBoxController*, MessageBoxController::UserChoice u) { choice = u; }, false);
+        UIRect button;
+        ASSERT_TRUE(waitForRect(c.button, &button, [](const UIRect& r) { return r.w > 100 && r.h > 30; }));
+        pump(30); // the fade-in
+        if (const char* shot = std::getenv("KV_DIALOG_SHOT"))
+            testsupport::runCommand("DISPLAY=" + xserver().display() + " import -window root " + shot);
+        const std::string out = xdotool("mousemove --window %1 " + std::to_string(int(button.cx())) + " " +
+                                        std::to_string(int(button.cy())) + " click 1");
+        ASSERT_TRUE(pumpUntil([&] { return choice.has_value(); })) << out;
+        EXPECT_EQ(*choice, c.expected);
+        pump(20);
+        EXPECT_FALSE(box->isShown());
+    }
+}
+
+} // namespace
