@@ -4,6 +4,7 @@
 #include "ControlTestSupport.h"
 
 #include "gxext/FocusEngine.h"
+#include "gxext/GameControllerManager.h"
 
 #include "gx/GXLayerColor.h"
 
@@ -179,6 +180,147 @@ TEST_F(FocusEngineTest, HandlersActOnlyByTheirFlagBits)
     focusIndex(2);
     EXPECT_EQ(highlighted(), 2);
     EXPECT_EQ(buttons[2]->getActionByTag(PulseFocusHandler::kActionTag), nullptr) << "no pulse without bit 1";
+}
+
+// The same grid driven by an SDL virtual game controller.
+class GamepadFocusTest : public FocusEngineTest {
+protected:
+    void SetUp() override
+    {
+        FocusEngineTest::SetUp();
+        // The test window never has the keyboard focus, and SDL drops pad
+        // input of unfocused windows unless told otherwise.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        manager().createDefaultGamepadDiscoverer();
+        manager().installFocusEngineInput();
+    }
+    void TearDown() override
+    {
+        manager().removePlayerChangesObservers(this); // they capture the test's locals
+        while (!virtuals.empty())
+            detach();
+        step();
+        manager().removeAllDiscoverers();
+        manager().onButton = nullptr;
+        manager().onDirection = nullptr;
+        manager().setAssignmentMode(0);
+        FocusEngineTest::TearDown();
+    }
+    static GameControllerManager& manager() { return GameControllerManager::getInstance(); }
+    void step()
+    {
+        manager().update(1.0f / 60);
+        frame();
+    }
+    void attach()
+    {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        const int index = SDL_JoystickAttachVirtualEx(&desc);
+        ASSERT_GE(index, 0) << SDL_GetError();
+        SDL_Joystick* js = SDL_JoystickOpen(index);
+        ASSERT_NE(js, nullptr) << SDL_GetError();
+        virtuals.push_back(js);
+        step();
+    }
+    void detach(size_t which = 0)
+    {
+        SDL_Joystick* js = virtuals[which];
+        const int id = SDL_JoystickInstanceID(js);
+        SDL_JoystickClose(js);
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == id)
+                SDL_JoystickDetachVirtual(i);
+        virtuals.erase(virtuals.begin() + static_cast<long>(which));
+        step();
+    }
+    void press(SDL_GameControllerButton button)
+    {
+        SDL_JoystickSetVirtualButton(virtuals[0], button, 1);
+        step();
+        SDL_JoystickSetVirtualButton(virtuals[0], button, 0);
+        step();
+    }
+    std::vector<SDL_Joystick*> virtuals;
+};
+
+TEST_F(GamepadFocusTest, DPadAndAMoveAndActivateAsTheKeysDo)
+{
+    attach();
+    ASSERT_EQ(manager().getConnectedControllers().size(), 1u);
+    press(SDL_CONTROLLER_BUTTON_DPAD_DOWN); // activates on button 0
+    EXPECT_EQ(highlighted(), 0);
+    struct Move {
+        int from;
+        SDL_GameControllerButton button;
+        int to;
+    } moves[] = {
+        {0, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1}, {2, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 2},
+        {4, SDL_CONTROLLER_BUTTON_DPAD_UP, 1},    {4, SDL_CONTROLLER_BUTTON_DPAD_LEFT, 3},
+        {4, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 7},  {6, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 6},
+    };
+    for (const auto& m : moves) {
+        focusIndex(m.from);
+        press(m.button);
+        EXPECT_EQ(highlighted(), m.to) << "from " << m.from << " button " << m.button;
+    }
+    int backs = 0;
+    engine->setBackHandler([&] { ++backs; });
+    focusIndex(4);
+    press(SDL_CONTROLLER_BUTTON_A);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(buttons[i]->clicks, i == 4 ? 1 : 0) << i;
+    press(SDL_CONTROLLER_BUTTON_B);
+    EXPECT_EQ(backs, 1);
+}
+
+TEST_F(GamepadFocusTest, AHeldButtonRepeatsButConfirmsOnce)
+{
+    attach();
+    press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+    int dispatches = 0;
+    auto focusInput = manager().onButton;
+    manager().onButton = [&](const auto& c, const auto& b) {
+        ++dispatches;
+        focusInput(c, b);
+    };
+    SDL_JoystickSetVirtualButton(virtuals[0], SDL_CONTROLLER_BUTTON_A, 1);
+    for (int i = 0; i < 30; ++i) // half a second of frames
+        step();
+    SDL_JoystickSetVirtualButton(virtuals[0], SDL_CONTROLLER_BUTTON_A, 0);
+    step();
+    EXPECT_GE(dispatches, 4) << "press, repeats every 0.1 s, release";
+    EXPECT_EQ(buttons[0]->clicks, 1);
+}
+
+TEST_F(GamepadFocusTest, AttachingAndDetachingReportsPlayerChangesInTheModesOrder)
+{
+    std::vector<std::string> seen;
+    manager().addPlayerChangesObserver(this, [&](const PlayerChanges& c) {
+        std::string s = "gained " + std::to_string(c.gained) + " lost " + std::to_string(c.lost);
+        for (auto& [from, to] : c.moved)
+            s += " moved " + std::to_string(from) + ">" + std::to_string(to);
+        seen.push_back(s);
+    });
+    // Mode 0: a controller belongs to the player of its slot.
+    attach();
+    EXPECT_EQ(seen, std::vector<std::string>{"gained 0 lost 8"});
+    detach();
+    EXPECT_EQ(seen.size(), 1u) << "mode 0 reports no loss";
+
+    // Mode 1: players are given controllers in turn and move up on a loss.
+    seen.clear();
+    manager().setAssignmentMode(1);
+    for (PlayerID p = 0; p < kSlotCount; ++p)
+        EXPECT_EQ(manager().slotOfPlayer(p), kNoPlayer) << "players without a controller are free";
+    attach();
+    attach();
+    detach(0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"gained 0 lost 8", "gained 1 lost 8", "gained 8 lost 1 moved 1>0"}))
+        << ::testing::PrintToString(seen);
 }
 
 } // namespace
