@@ -1,0 +1,96 @@
+#pragma once
+// The text field the player types into while an edit box or a multi-line
+// text box is being edited: a small page of one element (an input or a text
+// area with its value, type and style properties) drawn inside the GL window
+// over the control, fed by the window's key and text-input events.
+//
+// Contract:
+// - While focused, the page owns the keyboard: typed UTF-8 text goes into
+//   the value (Return adds a line break only to a text area, control
+//   characters are dropped), Backspace removes the last character, and the
+//   focus engine leaves keys alone. focus() and blur() run the focus and
+//   blur hooks; only one page is focused at a time.
+// - Each key runs the key-down hook, typed text the key-press hook (with the
+//   decimal character code) and each release the key-up hook, with key
+//   identifiers such as "Enter", "U+0009", "U+0041", "Left"; identifiers are
+//   cut to kMaxIdentifierBytes bytes on a character boundary.
+// - Values are kept valid UTF-8: invalid bytes become U+FFFD; any code
+//   point, also above U+FFFF, survives setValue and getValue.
+// - A hook may destroy the page's owner: the page keeps itself alive and
+//   runs a copy of the hook. A hook that throws is caught here, logged
+//   without the typed text, and reported through the error hook.
+// - Nothing typed is ever logged.
+// - Main thread only.
+#include "gx/GXLabelTTF.h"
+#include "gx/GXLayerColor.h"
+#include "gx/GXTouchDispatcher.h"
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace gx {
+namespace extension {
+
+class TextInputPage : public GXLayerColor {
+public:
+    using Hook = std::function<void()>;
+    using KeyHook = std::function<void(const std::string&)>;
+    static constexpr size_t kMaxIdentifierBytes = 254;
+
+    // elementId: "input" (single line) or "input_vrn_area" (text area).
+    static TextInputPage* create(const std::string& elementId, bool textArea);
+    ~TextInputPage() override;
+
+    const std::string& getElementId() const { return _elementId; }
+    bool isTextArea() const { return _textArea; }
+    void setInputType(const std::string& type); // "text" or "password"
+    const std::string& getInputType() const { return _type; }
+    void setValue(const std::string& utf8);
+    const std::string& getValue() const { return _value; }
+    void setStyleProperty(const std::string& name, const std::string& value);
+    std::string getStyleProperty(const std::string& name) const;
+
+    void focus();
+    void blur();
+    bool isFocused() const { return _focused; }
+    static TextInputPage* focusedPage();
+
+    Hook onFocus, onBlur, onError;
+    KeyHook onKeyDown, onKeyUp, onKeyPress;
+    void clearHooks();
+
+    // Input, as the window delivers it.
+    void insertText(const std::string& utf8);
+    void deleteBackward();
+    bool keyPressed(GXKeyCode code) override;
+    bool keyReleased(GXKeyCode code) override;
+    bool keyBackClicked() override;
+    bool keyEnterClicked() override { return false; }
+
+    static std::string repairUtf8(const std::string& text);
+    static std::string clampIdentifier(const std::string& identifier);
+    static std::string keyIdentifier(GXKeyCode code);
+    // What the page shows for the value (one "*" per character for a password).
+    std::string displayedText() const;
+
+    void setContentSize(const GXSize& size) override;
+
+private:
+    TextInputPage() = default;
+    bool initPage(const std::string& elementId, bool textArea);
+    void runHook(const Hook& hook);
+    void runKeyHook(const KeyHook& hook, const std::string& argument);
+    void refresh();
+
+    std::string _elementId;
+    bool _textArea = false;
+    std::string _type = "text";
+    std::string _value;
+    std::map<std::string, std::string> _style;
+    bool _focused = false;
+    GXLabelTTF* _label = nullptr;
+};
+
+} // namespace extension
+} // namespace gx
