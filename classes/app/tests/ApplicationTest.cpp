@@ -414,3 +414,44 @@ TEST_F(AppTest, TooltipShowsItsTextOverTheRunningSceneAndGoes)
 }
 
 } // namespace
+
+#include "groundfloor/GXLayout.h"
+#include "groundfloor/GXSpinner.h"
+#include "gx/GXArray.h"
+#include "gx/GXEnhancedLabelTTF.h"
+#include "gxext/GXBReader.h"
+#include "gxext/GXControlButton.h"
+
+namespace {
+
+// After launch the shared loader library knows the standard controls and the
+// engine fork's node classes: a layout holding them loads whole.
+TEST_F(AppTest, LaunchRegistersTheEngineNodeLoaders)
+{
+    ASSERT_FALSE(xserver().display().empty()) << xserver().error();
+    auto& a = app();
+    ASSERT_TRUE(a.applicationDidFinishLaunching());
+    auto* files = gx::GXFileUtils::sharedFileUtils();
+    auto paths = files->getSearchPaths();
+    paths.push_back(std::string(KVAPP_TEST_LAYOUTS) + "/");
+    files->setSearchPaths(paths);
+    auto* library = gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary();
+    for (const char* name : {"GXControlButton", "GXSmartLayer", "GXLayout", "GXSpinner", "GXEnhancedLabelTTF",
+                             "GXDoubleSidedLayer", "GXMultiPassSprite"})
+        EXPECT_NE(library->getGXNodeLoader(name), nullptr) << name;
+
+    auto reader = gx::GXObjectPtr<gx::extension::GXBReader>::adopt(new gx::extension::GXBReader(library));
+    gx::GXNode* root = reader->readNodeGraphFromFile("EngineNodes.gxbi", nullptr, gx::GXSize(320, 240));
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getChildrenCount(), 5u);
+    auto child = [root](unsigned i) { return root->getChildren()->objectAtIndex(i); };
+    EXPECT_NE(dynamic_cast<gx::extension::GXControlButton*>(child(0)), nullptr);
+    EXPECT_NE(dynamic_cast<gx::GXSmartLayer*>(child(1)), nullptr);
+    EXPECT_NE(dynamic_cast<gx::GXLayout*>(child(2)), nullptr);
+    EXPECT_NE(dynamic_cast<gx::extension::GXSpinner*>(child(3)), nullptr);
+    auto* label = dynamic_cast<gx::GXEnhancedLabelTTF*>(child(4));
+    ASSERT_NE(label, nullptr);
+    EXPECT_STREQ(label->getString(), "Hello");
+}
+
+} // namespace
