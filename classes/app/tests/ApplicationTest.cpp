@@ -455,3 +455,32 @@ TEST_F(AppTest, LaunchRegistersTheEngineNodeLoaders)
 }
 
 } // namespace
+
+#include "analytics/StatsTrackerGeneric.h"
+#include "analytics/Tracker.h"
+#include "gxext/UserActivityTracking.h"
+
+namespace {
+
+// Launch installs the stats tracker; a heartbeat reaches it, and at exit its
+// lifetime counters land in "TrackerCache.json" as JSON that jq reads.
+TEST_F(AppTest, LaunchStartsTheTrackerWithItsCacheFile)
+{
+    auto& a = app();
+    ASSERT_TRUE(a.applicationDidFinishLaunching());
+    auto* tracker = dynamic_cast<VRN::StatsTrackerGeneric*>(VRN::StatsTracker::getInstance());
+    ASSERT_NE(tracker, nullptr);
+    EXPECT_GE(Tracking::Tracker::getInstance().packerCount(), 1u);
+    EXPECT_EQ(Tracking::Tracker::getInstance().header.get<Tracking::Header::device_id_field>(),
+              a.getSettings()->getDeviceIdentifier());
+    const std::int32_t before = tracker->getEventCount();
+    a.getHeartBeatScheduler()->heartBeat(0);
+    EXPECT_EQ(tracker->getEventCount(), before + 1);
+    const std::string cacheFile = gx::GXFileUtils::sharedFileUtils()->getWritablePath() + "TrackerCache.json";
+    _app.reset();
+    EXPECT_EQ(VRN::StatsTracker::getInstance(), nullptr);
+    std::string out;
+    ASSERT_EQ(testsupport::runCommand("jq -e '.time_ltd | tonumber >= 0' " + cacheFile, &out), 0) << out;
+}
+
+} // namespace
