@@ -5,6 +5,7 @@
 #include "analytics/TSVPack.h"
 #include "analytics/Tracker.h"
 #include "kvapp/GXLib.h"
+#include "kvapp/GXWebView.h"
 #include "kvapp/LabelTooltip.h"
 
 #include "VRN/Logging.h"
@@ -402,6 +403,8 @@ void ApplicationBase::registerEngineNodeLoaders(gx::extension::GXNodeLoaderLibra
 {
     gx::extension::registerFrameworkNodeLoaders(library);
     library->registerGXNodeLoader("GXEnhancedLabelTTF", gx::extension::GXEnhancedLabelTTFLoader::create());
+    library->registerGXNodeLoader("GXWebView", gx::extension::GXWebViewLoader::create());
+    library->registerGXNodeLoader("GXYoutubeView", gx::extension::GXYoutubeViewLoader::create());
 }
 
 void ApplicationBase::configureWebServices()

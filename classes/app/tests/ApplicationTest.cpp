@@ -421,6 +421,7 @@ TEST_F(AppTest, TooltipShowsItsTextOverTheRunningSceneAndGoes)
 #include "gx/GXEnhancedLabelTTF.h"
 #include "gxext/GXBReader.h"
 #include "gxext/GXControlButton.h"
+#include "kvapp/GXWebView.h"
 
 namespace {
 
@@ -443,7 +444,7 @@ TEST_F(AppTest, LaunchRegistersTheEngineNodeLoaders)
     auto reader = gx::GXObjectPtr<gx::extension::GXBReader>::adopt(new gx::extension::GXBReader(library));
     gx::GXNode* root = reader->readNodeGraphFromFile("EngineNodes.gxbi", nullptr, gx::GXSize(320, 240));
     ASSERT_NE(root, nullptr);
-    ASSERT_EQ(root->getChildrenCount(), 5u);
+    ASSERT_EQ(root->getChildrenCount(), 7u);
     auto child = [root](unsigned i) { return root->getChildren()->objectAtIndex(i); };
     EXPECT_NE(dynamic_cast<gx::extension::GXControlButton*>(child(0)), nullptr);
     EXPECT_NE(dynamic_cast<gx::GXSmartLayer*>(child(1)), nullptr);
@@ -452,6 +453,8 @@ TEST_F(AppTest, LaunchRegistersTheEngineNodeLoaders)
     auto* label = dynamic_cast<gx::GXEnhancedLabelTTF*>(child(4));
     ASSERT_NE(label, nullptr);
     EXPECT_STREQ(label->getString(), "Hello");
+    EXPECT_NE(dynamic_cast<gx::extension::GXWebView*>(child(5)), nullptr);
+    EXPECT_NE(dynamic_cast<gx::extension::GXYoutubeView*>(child(6)), nullptr);
 }
 
 } // namespace
@@ -481,6 +484,70 @@ TEST_F(AppTest, LaunchStartsTheTrackerWithItsCacheFile)
     EXPECT_EQ(VRN::StatsTracker::getInstance(), nullptr);
     std::string out;
     ASSERT_EQ(testsupport::runCommand("jq -e '.time_ltd | tonumber >= 0' " + cacheFile, &out), 0) << out;
+}
+
+} // namespace
+
+#include "gxplatform/WebViewHost.h"
+#include "testsupport/Files.h"
+
+namespace {
+
+struct RecordingDelegate : gx::extension::GXWebViewDelegate {
+    int finished = 0;
+    std::vector<std::string> failures;
+    std::vector<std::string> asked;
+    bool allow = true;
+    bool webViewShouldStartLoad(gx::extension::GXWebView*, const VRN::URL& url, int) override
+    {
+        asked.push_back(url.toString());
+        return allow;
+    }
+    void webViewDidFinishLoad(gx::extension::GXWebView*) override { ++finished; }
+    void webViewDidFailLoad(gx::extension::GXWebView*, const std::string& error) override { failures.push_back(error); }
+};
+
+// A local page reports finished; a missing one reports failed and keeps the
+// page shown before; a delegate that refuses keeps the view where it is.
+TEST_F(AppTest, WebViewReportsFinishedAndFailedLoadsToItsDelegate)
+{
+    ASSERT_FALSE(xserver().display().empty()) << xserver().error();
+    std::unique_ptr<gx::GXEGLViewProtocol> window(testsupport::openGLTestWindow("webview", 64, 64));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(app().applicationDidFinishLaunching());
+    testsupport::TempDir site;
+    testsupport::writeFile(site.file("page.html"), "<html><body><p>Rules of the hills</p></body></html>");
+    gx::extension::GXWebView* view = gx::extension::GXWebView::create();
+    ASSERT_NE(view, nullptr);
+    view->setContentSize(gx::GXSize(200, 100));
+    RecordingDelegate delegate;
+    view->delegate = &delegate;
+    EXPECT_EQ(view->evaluateJavaScript("1+1"), "");
+
+    VRN::URL page;
+    ASSERT_TRUE(page.parse("file://" + site.file("page.html")));
+    view->loadURL(page);
+    EXPECT_TRUE(pump([&] { return delegate.finished == 1; })) << delegate.finished;
+    EXPECT_TRUE(delegate.failures.empty());
+    auto* impl = dynamic_cast<gx::extension::WebViewWebkit*>(view->getImpl());
+    ASSERT_NE(impl, nullptr);
+    EXPECT_EQ(impl->host()->currentURL(), page.toString());
+
+    VRN::URL missing;
+    ASSERT_TRUE(missing.parse("file://" + site.file("missing.html")));
+    view->loadURL(missing);
+    EXPECT_TRUE(pump([&] { return delegate.failures.size() == 1; }));
+    EXPECT_EQ(delegate.finished, 1);
+    EXPECT_EQ(impl->host()->currentURL(), page.toString()); // the page before stays
+    EXPECT_EQ(view->getURL().toString(), missing.toString());
+
+    delegate.allow = false;
+    view->loadURL(page);
+    EXPECT_EQ(delegate.finished, 1);
+    EXPECT_FALSE(delegate.asked.empty());
+    view->loadHTMLString("<p>news</p>");
+    EXPECT_EQ(view->getURL().toString(), page.toString());
+    view->delegate = nullptr;
 }
 
 } // namespace
