@@ -1,6 +1,7 @@
 #include "kvapp/KV2Application.h"
 #include "kvapp/EngineCommand.h"
 #include "kvapp/KV2AvatarManager.h"
+#include "kvapp/KV2UserDetailsService.h"
 #include "kvapp/WebAccessCurl.h"
 #include "kvapp/WindowGeometry.h"
 #include "analytics/StatsTracker.h"
@@ -193,6 +194,8 @@ void KV2Application::_stopServices()
         gx::extension::AvatarManager::setInstance(nullptr);
     gx::extension::RemoteFetcher::registerFetcher(nullptr);
     if (_launched)
+        gx::extension::UserDetailsService::registerService(nullptr);
+    if (_launched)
         VRN::setInternetConnectionCallback(nullptr);
 }
 
@@ -321,6 +324,7 @@ void KV2Application::_installServices()
     VRN::PlayerColors::setInstance(VRN::createUSPlayerColors());
     gx::extension::AvatarManager::setInstance(new KV2AvatarManager());
     gx::extension::RemoteFetcher::registerFetcher(std::make_shared<WebAccessCurl>());
+    gx::extension::UserDetailsService::registerService(std::make_shared<KV2UserDetailsService>());
     gx::GXFileUtils* files = gx::GXFileUtils::sharedFileUtils();
     files->setSearchPaths(resourceSearchPaths());
     _trackerCache = std::make_shared<gx::extension::TrackerCacheFileManagerVFS>();

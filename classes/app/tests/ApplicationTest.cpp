@@ -551,3 +551,30 @@ TEST_F(AppTest, WebViewReportsFinishedAndFailedLoadsToItsDelegate)
 }
 
 } // namespace
+
+#include "kvapp/KV2UserDetailsService.h"
+
+namespace {
+
+// Launch registers the user-details service; without an account gate it
+// answers at once that the user could not be had.
+TEST_F(AppTest, LaunchRegistersTheUserDetailsService)
+{
+    auto& a = app();
+    ASSERT_TRUE(a.applicationDidFinishLaunching());
+    auto service = std::dynamic_pointer_cast<kvapp::KV2UserDetailsService>(gx::extension::UserDetailsService::get());
+    ASSERT_NE(service, nullptr);
+    int answers = 0;
+    gx::extension::UserDetailsResult last;
+    auto request = service->requestUser(7, {"onlinegames"}, [&](const gx::extension::UserDetailsResult& r) {
+        ++answers;
+        last = r;
+    });
+    EXPECT_EQ(request, nullptr);
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(last.ok);
+    _app.reset();
+    EXPECT_EQ(gx::extension::UserDetailsService::get(), nullptr);
+}
+
+} // namespace
