@@ -117,8 +117,11 @@ void WebViewWebkit::_place(bool shown, const GXRect& rect)
 
 GXWebView* GXWebView::create()
 {
-    // Keyboard and gamepad focus reach the page like any other control.
-    return makeNode<GXWebView>();
+    // Keyboard and gamepad focus stop on the page like on any control.
+    GXWebView* view = makeNode<GXWebView>();
+    if (view)
+        view->setFocusType(FocusableObject::alwaysFocusable);
+    return view;
 }
 
 std::shared_ptr<GXNativeView> GXWebView::createNativeView() { return std::make_shared<WebViewWebkit>(); }
