@@ -477,13 +477,14 @@ void ApplicationBase::createTrackers()
 {
     Tracking::Tracker& tracker = Tracking::Tracker::getInstance();
     const std::string tsvFolder = getSettings()->getStringForKey("CounterTrackingTSVOutputPath", "");
+    // A pack that cannot start is left out; tracking goes on with the others.
     try {
         if (!tsvFolder.empty())
             tracker.addPacker(std::make_unique<Tracking::Pack::TSV>(tsvFolder));
+    } catch (const std::exception&) {}
+    try {
         tracker.addPacker(std::make_unique<Tracking::Pack::AmplitudeREST>(getAnalyticsApiKey()));
-    } catch (const std::exception&) {
-        // A pack that cannot start is left out; tracking goes on without it.
-    }
+    } catch (const std::exception&) {}
 }
 
 namespace {

@@ -470,6 +470,8 @@ namespace {
 TEST_F(AppTest, LaunchStartsTheTrackerWithItsCacheFile)
 {
     auto& a = app();
+    testsupport::TempDir tsv;
+    a.getSettings()->setStringForKey("CounterTrackingTSVOutputPath", tsv.path());
     ASSERT_TRUE(a.applicationDidFinishLaunching());
     auto* tracker = dynamic_cast<VRN::StatsTrackerGeneric*>(VRN::StatsTracker::getInstance());
     ASSERT_NE(tracker, nullptr);
@@ -479,6 +481,14 @@ TEST_F(AppTest, LaunchStartsTheTrackerWithItsCacheFile)
     const std::int32_t before = tracker->getEventCount();
     a.getHeartBeatScheduler()->heartBeat(0);
     EXPECT_EQ(tracker->getEventCount(), before + 1);
+    // The tracking record of the beat reaches the local store, with the header.
+    const std::string heartbeats = tsv.file("HEARTBEAT.tsv");
+    EXPECT_TRUE(pump([&] {
+        std::string rows;
+        return testsupport::runCommand("grep -c " + a.getSettings()->getDeviceIdentifier() + " " + heartbeats, &rows) ==
+                   0 &&
+               rows == "1\n";
+    })) << testsupport::readFile(heartbeats);
     const std::string cacheFile = gx::GXFileUtils::sharedFileUtils()->getWritablePath() + "TrackerCache.json";
     _app.reset();
     EXPECT_EQ(VRN::StatsTracker::getInstance(), nullptr);
