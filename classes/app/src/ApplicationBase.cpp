@@ -1,5 +1,11 @@
 #include "kvapp/ApplicationBase.h"
+#include "analytics/AmplitudeREST.h"
+#include "analytics/AnalyticsSettings.h"
+#include "analytics/StatsTrackerGeneric.h"
+#include "analytics/TSVPack.h"
+#include "analytics/Tracker.h"
 #include "kvapp/GXLib.h"
+#include "kvapp/GXWebView.h"
 #include "kvapp/LabelTooltip.h"
 
 #include "VRN/Logging.h"
@@ -16,7 +22,9 @@
 #include "gx/GXTooltip.h"
 #include "gx/GXUserDefault.h"
 #include "gxplatform/GXDevice.h"
+#include "gxext/GXLabelTTFLoader.h"
 #include "gxext/GXNodeLoader.h"
+#include "groundfloor/GXFrameworkLoaders.h"
 #include "sound/SoundManager.h"
 #include "webservices/Download.h"
 #include "webservices/WebService.h"
@@ -26,6 +34,8 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <sstream>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
@@ -295,6 +305,7 @@ ApplicationBase::ApplicationBase()
 
 ApplicationBase::~ApplicationBase()
 {
+    shutdownTrackers();
     gx::GXFileUtils::sharedFileUtils()->flushVFS();
     gx::extension::GXNodeLoaderLibrary::purgeSharedGXNodeLoaderLibrary();
     gx::setMainThreadDispatcher(nullptr);
@@ -385,7 +396,16 @@ void ApplicationBase::setupEngine()
     _engineSetUp = true;
 }
 
-void ApplicationBase::registerEngineNodeLoaders(gx::extension::GXNodeLoaderLibrary*) {}
+// The engine fork's node classes: the framework nodes (smart layers, layouts,
+// spinners, ...) and the styled label. The standard controls are already in
+// every library.
+void ApplicationBase::registerEngineNodeLoaders(gx::extension::GXNodeLoaderLibrary* library)
+{
+    gx::extension::registerFrameworkNodeLoaders(library);
+    library->registerGXNodeLoader("GXEnhancedLabelTTF", gx::extension::GXEnhancedLabelTTFLoader::create());
+    library->registerGXNodeLoader("GXWebView", gx::extension::GXWebViewLoader::create());
+    library->registerGXNodeLoader("GXYoutubeView", gx::extension::GXYoutubeViewLoader::create());
+}
 
 void ApplicationBase::configureWebServices()
 {
@@ -426,6 +446,8 @@ void ApplicationBase::applicationDidEnterBackground()
     if (gx::GXDirector::hasSharedInstance())
         gx::GXDirector::sharedDirector()->stopAnimation();
     SoundManager::getInstance()->pauseAudio();
+    _inBackground = true;
+    StatsTracker::pauseCaches();
     NotificationCenter::getInstance().postNotification("ApplicationDidEnterBackground");
 }
 
@@ -435,7 +457,112 @@ void ApplicationBase::applicationWillEnterForeground()
     if (gx::GXDirector::hasSharedInstance())
         gx::GXDirector::sharedDirector()->startAnimation();
     SoundManager::getInstance()->resumeAudio();
+    StatsTracker::resumeCaches();
+    Tracking::Tracker::getInstance().header.get<Tracking::Header::session_id_field>() =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    if (_inBackground) {
+        _inBackground = false;
+        StatsTracker::sendAppBootStat("resume");
+    }
     NotificationCenter::getInstance().postNotification("ApplicationWillEnterForeground");
+}
+
+// ---------------------------------------------------------------------------
+// Analytics
+
+std::string ApplicationBase::getAnalyticsApiKey() const { return AnalyticsSettings::apiKey(); }
+
+void ApplicationBase::createTrackers()
+{
+    Tracking::Tracker& tracker = Tracking::Tracker::getInstance();
+    const std::string tsvFolder = getSettings()->getStringForKey("CounterTrackingTSVOutputPath", "");
+    // A pack that cannot start is left out; tracking goes on with the others.
+    try {
+        if (!tsvFolder.empty())
+            tracker.addPacker(std::make_unique<Tracking::Pack::TSV>(tsvFolder));
+    } catch (const std::exception&) {}
+    try {
+        tracker.addPacker(std::make_unique<Tracking::Pack::AmplitudeREST>(getAnalyticsApiKey()));
+    } catch (const std::exception&) {}
+}
+
+namespace {
+std::int64_t nowMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string windowSizeText()
+{
+    if (!gx::GXDirector::hasSharedInstance() || !gx::GXDirector::sharedDirector()->getOpenGLView())
+        return "";
+    const gx::GXSize size = gx::GXDirector::sharedDirector()->getOpenGLView()->getFrameSize();
+    std::ostringstream out;
+    out << size.width << "x" << size.height;
+    return out.str();
+}
+} // namespace
+
+void ApplicationBase::fillTrackingHeader()
+{
+    namespace H = Tracking::Header;
+    auto& header = Tracking::Tracker::getInstance().header;
+    header.get<H::device_id_field>() = getSettings()->getDeviceIdentifier();
+    header.get<H::session_id_field>() = nowMilliseconds();
+    header.get<H::version_name_field>() = getVersionString();
+    header.get<H::version_build_number_field>() = getBuildNumber();
+    header.get<H::os_name_field>() = Tracking::Platform::Linux;
+    header.get<H::os_version_field>() = getOSVersion();
+    header.get<H::language_field>() = getLocaleName();
+    header.get<H::platform_field>() = "linux";
+    const std::string size = windowSizeText();
+    if (!size.empty())
+        header.get<H::screen_resolution_field>() = size;
+    header.get<H::connection_type_field>() = hasInternetConnection() ? Tracking::ConnectionType::local_area_network
+                                                                     : Tracking::ConnectionType::no_connection;
+}
+
+StatsTracker::ApplicationInfo ApplicationBase::makeApplicationInfo() const
+{
+    StatsTracker::ApplicationInfo info;
+    info.productId = getProductIdentifier();
+    info.bundleId = getProductIdentifier();
+    info.analyticsKey = getAnalyticsApiKey();
+    info.productIdAgain = getProductIdentifier();
+    info.version = getVersionString();
+    info.firstParty = "direct";
+    return info;
+}
+
+StatsTracker::DeviceInfo ApplicationBase::makeDeviceInfo()
+{
+    StatsTracker::DeviceInfo info;
+    info.locale = getLocaleName();
+    const std::string size = windowSizeText();
+    info.screenResolution = size.empty() ? "not_available" : size;
+    info.deviceId = getSettings()->getDeviceIdentifier();
+    info.osVersion = getOSVersion();
+    info.platform = "linux";
+    return info;
+}
+
+void ApplicationBase::setupTrackers(const std::shared_ptr<TrackerCacheFileManager>& cacheFile)
+{
+    const StatsTracker::ApplicationInfo application = makeApplicationInfo();
+    const StatsTracker::DeviceInfo device = makeDeviceInfo();
+    StatsTrackerGeneric::create(application, device, getAnalyticsApiKey());
+    StatsTracker::setupCaches(cacheFile);
+    StatsTracker::setAbGroupCount(getAbTestGroupCount());
+    StatsTracker::updateHeaderProperties(application, device);
+    StatsTracker::loadLifetimeCounters();
+}
+
+void ApplicationBase::shutdownTrackers()
+{
+    // Writes the lifetime counters into the cache file before the tracker goes.
+    StatsTracker::shutdown();
 }
 
 } // namespace VRN

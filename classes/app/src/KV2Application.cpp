@@ -1,8 +1,12 @@
 #include "kvapp/KV2Application.h"
 #include "kvapp/EngineCommand.h"
 #include "kvapp/KV2AvatarManager.h"
+#include "kvapp/KV2UserDetailsService.h"
 #include "kvapp/WebAccessCurl.h"
 #include "kvapp/WindowGeometry.h"
+#include "analytics/StatsTracker.h"
+#include "analytics/Tracker.h"
+#include "gx/GXThread.h"
 
 #include "VRN/Library.h"
 #include "VRN/Logging.h"
@@ -182,12 +186,15 @@ void KV2Application::_stopServices()
     _activity = nullptr;
     _rss.reset();
     _localService.reset();
+    shutdownTrackers();
     if (_trackerCache)
         _trackerCache->flush();
     _trackerCache.reset();
     if (gx::extension::AvatarManager::getInstance())
         gx::extension::AvatarManager::setInstance(nullptr);
     gx::extension::RemoteFetcher::registerFetcher(nullptr);
+    if (_launched)
+        gx::extension::UserDetailsService::registerService(nullptr);
     if (_launched)
         VRN::setInternetConnectionCallback(nullptr);
 }
@@ -317,6 +324,7 @@ void KV2Application::_installServices()
     VRN::PlayerColors::setInstance(VRN::createUSPlayerColors());
     gx::extension::AvatarManager::setInstance(new KV2AvatarManager());
     gx::extension::RemoteFetcher::registerFetcher(std::make_shared<WebAccessCurl>());
+    gx::extension::UserDetailsService::registerService(std::make_shared<KV2UserDetailsService>());
     gx::GXFileUtils* files = gx::GXFileUtils::sharedFileUtils();
     files->setSearchPaths(resourceSearchPaths());
     _trackerCache = std::make_shared<gx::extension::TrackerCacheFileManagerVFS>();
@@ -344,6 +352,23 @@ void KV2Application::_watchConnectivity()
     VRN::hasInternetConnection();
 }
 
+// The tracking packs and header, the boot event once the loop runs, then the
+// stats tracker keeping its lifetime counters in "TrackerCache.json".
+void KV2Application::_startAnalytics()
+{
+    createTrackers();
+    Tracking::Tracker& tracker = Tracking::Tracker::getInstance();
+    tracker.initialize();
+    fillTrackingHeader();
+    tracker.events.get<Tracking::AppBoot::launch_method_field>() = Tracking::LaunchMethod::boot;
+    gx::runInMainThread([] {
+        Tracking::Tracker& t = Tracking::Tracker::getInstance();
+        t.header.get<Tracking::Header::app_boot_session_id_field>() = Tracking::makeSessionId();
+        t.sendAppBoot();
+    });
+    setupTrackers(_trackerCache);
+}
+
 void KV2Application::_startTracking()
 {
     _activity = new gx::UserActivityTracking(5.0f);
@@ -353,6 +378,9 @@ void KV2Application::_startTracking()
     // Until game screens exist no game is ever on screen.
     _activity->setActiveIdsProvider([](std::vector<std::string>&) {});
     _heartBeat = gx::extension::StatsHeartBeatEventScheduler::create();
+    _heartBeat->setEventSender([] { VRN::StatsTracker::sendHeartbeatStat(); });
+    _heartBeat->setTrackingSender([] { Tracking::Tracker::getInstance().sendHeartbeat(); });
+    _heartBeat->setTaskRunner([](std::function<void()> task) { gx::runInMainThread(std::move(task)); });
     _heartBeat->start(600.0f);
     _collector = VRN::GarbageCollector::create();
     _collector->start();
@@ -368,6 +396,7 @@ bool KV2Application::applicationDidFinishLaunching()
         return false;
     settings->applySoundVolumes();
     _installFrameHooks();
+    _startAnalytics();
     _startTracking();
     _watchConnectivity();
     if (isConsoleRequested())

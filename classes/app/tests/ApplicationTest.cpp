@@ -414,3 +414,177 @@ TEST_F(AppTest, TooltipShowsItsTextOverTheRunningSceneAndGoes)
 }
 
 } // namespace
+
+#include "groundfloor/GXLayout.h"
+#include "groundfloor/GXSpinner.h"
+#include "gx/GXArray.h"
+#include "gx/GXEnhancedLabelTTF.h"
+#include "gxext/GXBReader.h"
+#include "gxext/GXControlButton.h"
+#include "kvapp/GXWebView.h"
+
+namespace {
+
+// After launch the shared loader library knows the standard controls and the
+// engine fork's node classes: a layout holding them loads whole.
+TEST_F(AppTest, LaunchRegistersTheEngineNodeLoaders)
+{
+    ASSERT_FALSE(xserver().display().empty()) << xserver().error();
+    auto& a = app();
+    ASSERT_TRUE(a.applicationDidFinishLaunching());
+    auto* files = gx::GXFileUtils::sharedFileUtils();
+    auto paths = files->getSearchPaths();
+    paths.push_back(std::string(KVAPP_TEST_LAYOUTS) + "/");
+    files->setSearchPaths(paths);
+    auto* library = gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary();
+    for (const char* name : {"GXControlButton", "GXSmartLayer", "GXLayout", "GXSpinner", "GXEnhancedLabelTTF",
+                             "GXDoubleSidedLayer", "GXMultiPassSprite"})
+        EXPECT_NE(library->getGXNodeLoader(name), nullptr) << name;
+
+    auto reader = gx::GXObjectPtr<gx::extension::GXBReader>::adopt(new gx::extension::GXBReader(library));
+    gx::GXNode* root = reader->readNodeGraphFromFile("EngineNodes.gxbi", nullptr, gx::GXSize(320, 240));
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->getChildrenCount(), 7u);
+    auto child = [root](unsigned i) { return root->getChildren()->objectAtIndex(i); };
+    EXPECT_NE(dynamic_cast<gx::extension::GXControlButton*>(child(0)), nullptr);
+    EXPECT_NE(dynamic_cast<gx::GXSmartLayer*>(child(1)), nullptr);
+    EXPECT_NE(dynamic_cast<gx::GXLayout*>(child(2)), nullptr);
+    EXPECT_NE(dynamic_cast<gx::extension::GXSpinner*>(child(3)), nullptr);
+    auto* label = dynamic_cast<gx::GXEnhancedLabelTTF*>(child(4));
+    ASSERT_NE(label, nullptr);
+    EXPECT_STREQ(label->getString(), "Hello");
+    EXPECT_NE(dynamic_cast<gx::extension::GXWebView*>(child(5)), nullptr);
+    EXPECT_NE(dynamic_cast<gx::extension::GXYoutubeView*>(child(6)), nullptr);
+}
+
+} // namespace
+
+#include "analytics/StatsTrackerGeneric.h"
+#include "analytics/Tracker.h"
+#include "gxext/UserActivityTracking.h"
+
+namespace {
+
+// Launch installs the stats tracker; a heartbeat reaches it, and at exit its
+// lifetime counters land in "TrackerCache.json" as JSON that jq reads.
+TEST_F(AppTest, LaunchStartsTheTrackerWithItsCacheFile)
+{
+    auto& a = app();
+    testsupport::TempDir tsv;
+    a.getSettings()->setStringForKey("CounterTrackingTSVOutputPath", tsv.path());
+    ASSERT_TRUE(a.applicationDidFinishLaunching());
+    auto* tracker = dynamic_cast<VRN::StatsTrackerGeneric*>(VRN::StatsTracker::getInstance());
+    ASSERT_NE(tracker, nullptr);
+    EXPECT_GE(Tracking::Tracker::getInstance().packerCount(), 1u);
+    EXPECT_EQ(Tracking::Tracker::getInstance().header.get<Tracking::Header::device_id_field>(),
+              a.getSettings()->getDeviceIdentifier());
+    const std::int32_t before = tracker->getEventCount();
+    a.getHeartBeatScheduler()->heartBeat(0);
+    EXPECT_EQ(tracker->getEventCount(), before + 1);
+    // The tracking record of the beat reaches the local store, with the header.
+    const std::string heartbeats = tsv.file("HEARTBEAT.tsv");
+    EXPECT_TRUE(pump([&] {
+        std::string rows;
+        return testsupport::runCommand("grep -c " + a.getSettings()->getDeviceIdentifier() + " " + heartbeats, &rows) ==
+                   0 &&
+               rows == "1\n";
+    })) << testsupport::readFile(heartbeats);
+    const std::string cacheFile = gx::GXFileUtils::sharedFileUtils()->getWritablePath() + "TrackerCache.json";
+    _app.reset();
+    EXPECT_EQ(VRN::StatsTracker::getInstance(), nullptr);
+    std::string out;
+    ASSERT_EQ(testsupport::runCommand("jq -e '.time_ltd | tonumber >= 0' " + cacheFile, &out), 0) << out;
+}
+
+} // namespace
+
+#include "gxplatform/WebViewHost.h"
+#include "testsupport/Files.h"
+
+namespace {
+
+struct RecordingDelegate : gx::extension::GXWebViewDelegate {
+    int finished = 0;
+    std::vector<std::string> failures;
+    std::vector<std::string> asked;
+    bool allow = true;
+    bool webViewShouldStartLoad(gx::extension::GXWebView*, const VRN::URL& url, int) override
+    {
+        asked.push_back(url.toString());
+        return allow;
+    }
+    void webViewDidFinishLoad(gx::extension::GXWebView*) override { ++finished; }
+    void webViewDidFailLoad(gx::extension::GXWebView*, const std::string& error) override { failures.push_back(error); }
+};
+
+// A local page reports finished; a missing one reports failed and keeps the
+// page shown before; a delegate that refuses keeps the view where it is.
+TEST_F(AppTest, WebViewReportsFinishedAndFailedLoadsToItsDelegate)
+{
+    ASSERT_FALSE(xserver().display().empty()) << xserver().error();
+    std::unique_ptr<gx::GXEGLViewProtocol> window(testsupport::openGLTestWindow("webview", 64, 64));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(app().applicationDidFinishLaunching());
+    testsupport::TempDir site;
+    testsupport::writeFile(site.file("page.html"), "<html><body><p>Rules of the hills</p></body></html>");
+    gx::extension::GXWebView* view = gx::extension::GXWebView::create();
+    ASSERT_NE(view, nullptr);
+    view->setContentSize(gx::GXSize(200, 100));
+    RecordingDelegate delegate;
+    view->delegate = &delegate;
+    EXPECT_EQ(view->evaluateJavaScript("1+1"), "");
+
+    VRN::URL page;
+    ASSERT_TRUE(page.parse("file://" + site.file("page.html")));
+    view->loadURL(page);
+    EXPECT_TRUE(pump([&] { return delegate.finished == 1; })) << delegate.finished;
+    EXPECT_TRUE(delegate.failures.empty());
+    auto* impl = dynamic_cast<gx::extension::WebViewWebkit*>(view->getImpl());
+    ASSERT_NE(impl, nullptr);
+    EXPECT_EQ(impl->host()->currentURL(), page.toString());
+
+    VRN::URL missing;
+    ASSERT_TRUE(missing.parse("file://" + site.file("missing.html")));
+    view->loadURL(missing);
+    EXPECT_TRUE(pump([&] { return delegate.failures.size() == 1; }));
+    EXPECT_EQ(delegate.finished, 1);
+    EXPECT_EQ(impl->host()->currentURL(), page.toString()); // the page before stays
+    EXPECT_EQ(view->getURL().toString(), missing.toString());
+
+    delegate.allow = false;
+    view->loadURL(page);
+    EXPECT_EQ(delegate.finished, 1);
+    EXPECT_FALSE(delegate.asked.empty());
+    view->loadHTMLString("<p>news</p>");
+    EXPECT_EQ(view->getURL().toString(), page.toString());
+    view->delegate = nullptr;
+}
+
+} // namespace
+
+#include "kvapp/KV2UserDetailsService.h"
+
+namespace {
+
+// Launch registers the user-details service; without an account gate it
+// answers at once that the user could not be had.
+TEST_F(AppTest, LaunchRegistersTheUserDetailsService)
+{
+    auto& a = app();
+    ASSERT_TRUE(a.applicationDidFinishLaunching());
+    auto service = std::dynamic_pointer_cast<kvapp::KV2UserDetailsService>(gx::extension::UserDetailsService::get());
+    ASSERT_NE(service, nullptr);
+    int answers = 0;
+    gx::extension::UserDetailsResult last;
+    auto request = service->requestUser(7, {"onlinegames"}, [&](const gx::extension::UserDetailsResult& r) {
+        ++answers;
+        last = r;
+    });
+    EXPECT_EQ(request, nullptr);
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(last.ok);
+    _app.reset();
+    EXPECT_EQ(gx::extension::UserDetailsService::get(), nullptr);
+}
+
+} // namespace

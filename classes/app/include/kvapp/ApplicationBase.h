@@ -15,8 +15,10 @@
 //   the "console" argument does.
 // - Destroying the application purges the shared node-loader library and
 //   drops the operation pool it created.
+#include "analytics/StatsTracker.h"
 #include "gxplatform/GXEnhancedApplication.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -166,6 +168,20 @@ protected:
     // The search paths: the language folder, the resource folders and the roots.
     virtual std::vector<std::string> resourceSearchPaths();
 
+    // Analytics, run once at launch in this order: the tracking packs, the
+    // tracking header, then the stats tracker with its caches kept in the
+    // given tracker cache file. Stopped (and the cache file written) by
+    // shutdownTrackers, which the destructor also runs.
+    virtual void createTrackers();
+    void fillTrackingHeader();
+    void setupTrackers(const std::shared_ptr<TrackerCacheFileManager>& cacheFile);
+    void shutdownTrackers();
+    StatsTracker::ApplicationInfo makeApplicationInfo() const;
+    StatsTracker::DeviceInfo makeDeviceInfo();
+    virtual std::int32_t getAbTestGroupCount() const { return 2; }
+    // The deployment's analytics key (the collector's own setting).
+    virtual std::string getAnalyticsApiKey() const;
+
 private:
     void _loadDeviceIdentifier();
     void _installUserAgent();
@@ -176,6 +192,7 @@ private:
     bool _engineSetUp = false;
     bool _ownsOperationPool = false;
     gx::Console* _console = nullptr;
+    bool _inBackground = false;
 };
 
 } // namespace VRN

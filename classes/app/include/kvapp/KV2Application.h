@@ -95,6 +95,7 @@ protected:
 private:
     bool _openWindow();
     void _installServices();
+    void _startAnalytics();
     void _startTracking();
     void _watchConnectivity();
     void _installFrameHooks();

@@ -1,0 +1,138 @@
+#pragma once
+// The web view node and the video view node of layouts ("GXWebView",
+// "GXYoutubeView"). The web view is a native smart layer whose native view
+// owns a web view host: the host follows the node's window rectangle, its
+// page is drawn in the node, and its load and navigation reports reach the
+// node's delegate. The video view shows nothing on this platform.
+//
+// Contract:
+// - Main thread only. The delegate is not owned; a screen clears it before
+//   it goes.
+// - Every finished load sends webViewDidFinishLoad; every failed one (missing
+//   or unreadable page, a non-file URL) sends webViewDidFailLoad with the
+//   host's description and keeps the page shown before.
+// - Without a delegate every navigation is allowed; with one, a navigation
+//   after loadURL happens only when webViewShouldStartLoad answers true.
+// - getURL answers the URL last given to loadURL; evaluateJavaScript answers "".
+#include "groundfloor/GXFrameworkLoaders.h"
+#include "groundfloor/GXNativeSmartLayer.h"
+
+#include <VRN/URL.h>
+
+#include <memory>
+#include <string>
+
+namespace gx {
+class GXSprite;
+
+namespace extension {
+
+class WebViewHost;
+class GXWebView;
+
+class GXWebViewDelegate {
+public:
+    virtual ~GXWebViewDelegate() = default;
+    virtual bool webViewShouldStartLoad(GXWebView*, const VRN::URL&, int /*navigationType*/) { return true; }
+    virtual void webViewDidStartLoad(GXWebView*) {}
+    virtual void webViewDidFinishLoad(GXWebView*) {}
+    virtual void webViewDidFailLoad(GXWebView*, const std::string& /*error*/) {}
+};
+
+class GXWebViewImpl {
+public:
+    virtual ~GXWebViewImpl() = default;
+    virtual void loadURL(const VRN::URL& url, int flag) = 0;
+    virtual VRN::URL getURL() = 0;
+    virtual void loadHTMLString(const std::string& html) = 0;
+    virtual void setBackgroundColor(const gxColor3B& color) = 0;
+    virtual void setPlatformFlags(int flags) = 0;
+    virtual std::string evaluateJavaScript(const std::string&) { return ""; }
+};
+
+// The native view of a web view: a web view host kept over the node.
+class WebViewWebkit : public GXWebViewImpl, public GXNativeViewImpl {
+public:
+    WebViewWebkit();
+    ~WebViewWebkit() override;
+
+    void loadURL(const VRN::URL& url, int flag) override;
+    VRN::URL getURL() override { return _url; }
+    void loadHTMLString(const std::string& html) override;
+    void setBackgroundColor(const gxColor3B&) override {}
+    void setPlatformFlags(int) override {}
+    const std::shared_ptr<WebViewHost>& host() const { return _host; }
+
+private:
+    void _installLoadCallbacks();
+    bool _allowNavigation(const std::string& url, int type);
+    void _place(bool shown, const GXRect& windowRect);
+
+    VRN::URL _url;
+    std::shared_ptr<WebViewHost> _host;
+};
+
+class GXWebView : public GXNativeSmartLayer {
+public:
+    enum ENavigationType { LinkClicked = 0, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+
+    static GXWebView* create();
+    std::shared_ptr<GXNativeView> createNativeView() override;
+
+    GXWebViewImpl* getImpl();
+    void loadURL(const VRN::URL& url, int flag = 0);
+    VRN::URL getURL();
+    void loadHTMLString(const std::string& html);
+    void setPlatformFlags(int flags);
+    std::string evaluateJavaScript(const std::string& script);
+
+    // Shows the host's page in the node (called when it changed).
+    void showPage(const WebViewHost& host);
+
+    GXWebViewDelegate* delegate = nullptr;
+
+private:
+    GXSprite* _page = nullptr;
+};
+
+class GXYoutubeViewImpl {
+public:
+    virtual ~GXYoutubeViewImpl() = default;
+    virtual void loadVideo(const std::string& videoId) = 0;
+};
+
+class NoYoutubeView : public GXNativeViewImpl, public GXYoutubeViewImpl {
+public:
+    bool init(GXNativeSmartLayer*) override { return true; }
+    GXNativeSmartLayer* getNode() override { return nullptr; }
+    void onEnterTransitionDidFinish() override {}
+    void onExitTransitionDidStart() override {}
+    void loadVideo(const std::string&) override {}
+};
+
+class GXYoutubeView : public GXNativeSmartLayer {
+public:
+    static GXYoutubeView* create();
+    std::shared_ptr<GXNativeView> createNativeView() override;
+};
+
+class GXWebViewLoader : public GXSmartLayerLoader {
+public:
+    static GXWebViewLoader* create();
+
+protected:
+    GXNode* createGXNode(GXNode* parent, GXBReader* reader) override;
+    void onHandlePropTypeString(GXNode* node, GXNode* parent, const std::string& name, const std::string& value,
+                                GXBReader* reader) override;
+};
+
+class GXYoutubeViewLoader : public GXSmartLayerLoader {
+public:
+    static GXYoutubeViewLoader* create();
+
+protected:
+    GXNode* createGXNode(GXNode* parent, GXBReader* reader) override;
+};
+
+} // namespace extension
+} // namespace gx

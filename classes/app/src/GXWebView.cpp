@@ -1,0 +1,216 @@
+#include "kvapp/GXWebView.h"
+
+#include "gx/GXLog.h"
+#include "gx/GXSprite.h"
+#include "gx/GXTexture2D.h"
+#include "gxplatform/WebViewHost.h"
+
+#include <cstdio>
+
+namespace gx {
+namespace extension {
+
+namespace {
+template <typename Node>
+Node* makeNode()
+{
+    auto* node = new Node();
+    if (!node->init()) {
+        node->release();
+        return nullptr;
+    }
+    node->autorelease();
+    return node;
+}
+
+template <typename Loader>
+Loader* makeLoader()
+{
+    auto* loader = new Loader();
+    loader->autorelease();
+    return loader;
+}
+
+// "r,g,b" with each part 0..255; false for any other shape.
+bool parseColor3B(const std::string& text, gxColor3B& color)
+{
+    int r = -1, g = -1, b = -1, used = 0;
+    if (std::sscanf(text.c_str(), " %d , %d , %d %n", &r, &g, &b, &used) != 3 || used != static_cast<int>(text.size()))
+        return false;
+    if (r < 0 || r > 255 || g < 0 || g > 255 || b < 0 || b > 255)
+        return false;
+    color = gxColor3B{static_cast<unsigned char>(r), static_cast<unsigned char>(g), static_cast<unsigned char>(b)};
+    return true;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+WebViewWebkit::WebViewWebkit() : _host(std::make_shared<WebViewHost>(false))
+{
+    _host->init();
+    setRectCallback([this](bool shown, const GXRect& rect) { _place(shown, rect); });
+    _installLoadCallbacks();
+}
+
+WebViewWebkit::~WebViewWebkit()
+{
+    setRectCallback(nullptr);
+    _host->setPageLoadedCallback(nullptr);
+    _host->setNavigationCallback(nullptr);
+    _host->setLoadFailedCallback(nullptr);
+}
+
+void WebViewWebkit::_installLoadCallbacks()
+{
+    _host->setPageLoadedCallback([this] {
+        auto* view = dynamic_cast<GXWebView*>(getNode());
+        if (!view)
+            return;
+        view->showPage(*_host);
+        if (view->delegate)
+            view->delegate->webViewDidFinishLoad(view);
+    });
+    _host->setLoadFailedCallback([this](const std::string& description) {
+        auto* view = dynamic_cast<GXWebView*>(getNode());
+        GXLog("GXWebView - load failed: %s", description.c_str());
+        if (view && view->delegate)
+            view->delegate->webViewDidFailLoad(view, description);
+    });
+}
+
+bool WebViewWebkit::_allowNavigation(const std::string& url, int type)
+{
+    auto* view = dynamic_cast<GXWebView*>(getNode());
+    if (!view || !view->delegate)
+        return true;
+    VRN::URL parsed;
+    parsed.parse(url);
+    return view->delegate->webViewShouldStartLoad(view, parsed, type);
+}
+
+void WebViewWebkit::loadURL(const VRN::URL& url, int)
+{
+    _url = url;
+    _host->setNavigationCallback([this](const std::string& text, WebNavigationType type) {
+        return _allowNavigation(text, static_cast<int>(type));
+    });
+    _host->loadURL(url.toString());
+}
+
+void WebViewWebkit::loadHTMLString(const std::string& html) { _host->loadHTMLString(html); }
+
+void WebViewWebkit::_place(bool shown, const GXRect& rect)
+{
+    if (!shown) {
+        _host->hide();
+        return;
+    }
+    _host->move(static_cast<int>(rect.origin.x), static_cast<int>(rect.origin.y), static_cast<int>(rect.size.width),
+                static_cast<int>(rect.size.height));
+    _host->show();
+    if (auto* view = dynamic_cast<GXWebView*>(getNode()))
+        view->showPage(*_host);
+}
+
+// ---------------------------------------------------------------------------
+
+GXWebView* GXWebView::create()
+{
+    // Keyboard and gamepad focus stop on the page like on any control.
+    GXWebView* view = makeNode<GXWebView>();
+    if (view)
+        view->setFocusType(FocusableObject::alwaysFocusable);
+    return view;
+}
+
+std::shared_ptr<GXNativeView> GXWebView::createNativeView() { return std::make_shared<WebViewWebkit>(); }
+
+GXWebViewImpl* GXWebView::getImpl() { return dynamic_cast<GXWebViewImpl*>(getNativeView().get()); }
+
+void GXWebView::loadURL(const VRN::URL& url, int flag)
+{
+    if (auto* impl = getImpl())
+        impl->loadURL(url, flag);
+}
+
+VRN::URL GXWebView::getURL()
+{
+    auto* impl = getImpl();
+    return impl ? impl->getURL() : VRN::URL();
+}
+
+void GXWebView::loadHTMLString(const std::string& html)
+{
+    if (auto* impl = getImpl())
+        impl->loadHTMLString(html);
+}
+
+void GXWebView::setPlatformFlags(int flags)
+{
+    if (auto* impl = getImpl())
+        impl->setPlatformFlags(flags);
+}
+
+std::string GXWebView::evaluateJavaScript(const std::string& script)
+{
+    auto* impl = getImpl();
+    return impl ? impl->evaluateJavaScript(script) : "";
+}
+
+void GXWebView::showPage(const WebViewHost& host)
+{
+    const auto& pixels = host.pixels();
+    const int w = host.width(), h = host.height();
+    if (w <= 0 || h <= 0 || pixels.size() != static_cast<std::size_t>(w) * h * 4)
+        return;
+    auto* texture = new GXTexture2D();
+    if (!texture->initWithData(pixels.data(), kGXTexture2DPixelFormat_RGBA8888, w, h, GXSize(w, h))) {
+        texture->release();
+        return;
+    }
+    if (_page)
+        _page->removeFromParentAndCleanup(true);
+    _page = GXSprite::createWithTexture(texture);
+    texture->release();
+    _page->setAnchorPoint(GXPoint(0, 0));
+    const GXSize size = getContentSize();
+    if (size.width > 0 && size.height > 0)
+        _page->setScaleX(size.width / w), _page->setScaleY(size.height / h);
+    addChild(_page, -1);
+}
+
+// ---------------------------------------------------------------------------
+
+GXYoutubeView* GXYoutubeView::create() { return makeNode<GXYoutubeView>(); }
+
+std::shared_ptr<GXNativeView> GXYoutubeView::createNativeView() { return std::make_shared<NoYoutubeView>(); }
+
+// ---------------------------------------------------------------------------
+
+GXWebViewLoader* GXWebViewLoader::create() { return makeLoader<GXWebViewLoader>(); }
+
+GXNode* GXWebViewLoader::createGXNode(GXNode*, GXBReader*) { return GXWebView::create(); }
+
+void GXWebViewLoader::onHandlePropTypeString(GXNode* node, GXNode* parent, const std::string& name,
+                                             const std::string& value, GXBReader* reader)
+{
+    if (name != "backgroundColor") {
+        GXSmartLayerLoader::onHandlePropTypeString(node, parent, name, value, reader);
+        return;
+    }
+    gxColor3B color{};
+    if (!parseColor3B(value, color)) {
+        GXLog("Wrong format for color3B: %s", value.c_str());
+        return;
+    }
+    if (auto* impl = static_cast<GXWebView*>(node)->getImpl())
+        impl->setBackgroundColor(color);
+}
+
+GXYoutubeViewLoader* GXYoutubeViewLoader::create() { return makeLoader<GXYoutubeViewLoader>(); }
+
+GXNode* GXYoutubeViewLoader::createGXNode(GXNode*, GXBReader*) { return GXYoutubeView::create(); }
+
+} // namespace extension
+} // namespace gx
