@@ -24,6 +24,7 @@
 #include "gxplatform/GXDevice.h"
 #include "gxext/GXLabelTTFLoader.h"
 #include "gxext/GXNodeLoader.h"
+#include "gxext/GXScrollViewLoaders.h"
 #include "groundfloor/GXFrameworkLoaders.h"
 #include "sound/SoundManager.h"
 #include "webservices/Download.h"
@@ -405,6 +406,7 @@ void ApplicationBase::registerEngineNodeLoaders(gx::extension::GXNodeLoaderLibra
     library->registerGXNodeLoader("GXEnhancedLabelTTF", gx::extension::GXEnhancedLabelTTFLoader::create());
     library->registerGXNodeLoader("GXWebView", gx::extension::GXWebViewLoader::create());
     library->registerGXNodeLoader("GXYoutubeView", gx::extension::GXYoutubeViewLoader::create());
+    library->registerGXNodeLoader("GXTableView", gx::extension::GXTableViewLoader::create());
 }
 
 void ApplicationBase::configureWebServices()

@@ -1,3 +1,4 @@
+#include "groundfloor/GXUITestMap.h"
 #include "kvapp/KV2Application.h"
 #include "kvapp/EngineCommand.h"
 #include "kvapp/KV2AvatarManager.h"
@@ -300,6 +301,8 @@ bool KV2Application::_openWindow()
     director->setContentScaleFactor(forced >= 1.0f && forced <= kMaxContentScale ? forced : 1.0f);
     setAnimationInterval(1.0 / 60.0);
     director->setAnimationInterval(1.0 / 60.0);
+    // Off unless KV_TEST_UI_MAP names a file: the UI checks click at its rectangles.
+    gx::GXUITestMap::installFromEnvironment(director);
     return true;
 }
 
