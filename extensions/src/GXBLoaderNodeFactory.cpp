@@ -2,6 +2,9 @@
 
 #include "gxext/GXBLoaderNames.h"
 
+#include "gxext/GXControlButton.h"
+#include "gxext/GXScale9Sprite.h"
+
 #include "gxspine/SkeletonRenderer.h"
 
 #include "gx/GXEnhancedLabelTTF.h"
@@ -126,6 +129,27 @@ GXNode* spawnSpineNode(const GXBNodeElement& element, const NodeFactoryParameter
     return finishCreation(node, element, parameters, visitor, nodeCallback);
 }
 
+GXNode* spawnScale9(const GXBNodeElement& element, const NodeFactoryParameters& parameters,
+                    std::shared_ptr<GXBLoadingCache>&, std::function<void(GXNode&)>&, NodeCallback nodeCallback,
+                    NodeCallback&)
+{
+    if (!parameters.fileLoader) {
+        log(LogSeverity::debug, "",
+            "You need a fileLoader defined to work in spawnScale9 " + std::to_string(204) +
+                ". The scale9 node trying to load is located in : " + element.fileName + " (line " +
+                std::to_string(element.line) + ")");
+        return nullptr;
+    }
+    GXScale9Sprite* sprite = GXScale9Sprite::create();
+    if (!sprite)
+        return nullptr;
+    applyScale9Group(*sprite, element.properties, parameters);
+    NodeVisitor visitor = applyNodeClass(*sprite, element.properties, parameters);
+    applyColourGroup(*sprite, element.properties);
+    nameAndAttach(sprite, element, parameters);
+    return finishCreation(sprite, element, parameters, visitor, nodeCallback);
+}
+
 template <class T>
 std::function<GXNode*()> creator()
 {
@@ -150,9 +174,9 @@ NodeCreator makeSpawnNode(std::function<GXNode*()> create, ClassApplication appl
     };
 }
 
-const CreationTable& defaultNodeCreators()
+static CreationTable& mutableDefaultTable()
 {
-    static const CreationTable table = {
+    static CreationTable table = {
         {"GXNode", makeSpawnNode(creator<GXNode>(), applyNodeClass)},
         {"GXNodeRGBA", makeSpawnNode(creator<GXNodeRGBA>(), applyNodeRGBAClass)},
         {"GXSprite", makeSpawnNode(creator<GXSprite>(), applySpriteClass)},
@@ -162,9 +186,18 @@ const CreationTable& defaultNodeCreators()
         {"GXEnhancedLabelTTF", makeSpawnNode(creator<GXEnhancedLabelTTF>(), applyEnhancedLabelClass)},
         {"GXParticleSystemQuad", makeSpawnNode(creator<GXParticleSystemQuad>(), applyParticlesClass)},
         {"GXBFile", spawnGXBFile},
+        {"GXControlButton", makeSpawnNode(creator<GXControlButton>(), applyControlButtonClass)},
+        {"GXScale9Sprite", spawnScale9},
         {"SpineNode", spawnSpineNode},
     };
     return table;
+}
+
+const CreationTable& defaultNodeCreators() { return mutableDefaultTable(); }
+
+void registerNodeCreator(const std::string& className, NodeCreator creator)
+{
+    mutableDefaultTable()[className] = std::move(creator);
 }
 
 void attachElementDescription(GXNode& node, const GXBNodeElement& element, const NodeFactoryParameters& parameters)
