@@ -106,6 +106,7 @@ void applyControlButtonGroup(GXControlButton& button, const PropertyList& list, 
 struct Scale9Kept {
     std::optional<float> left, top, right, bottom;
     std::string frame;
+    std::optional<GXSize> preferred;
 };
 
 void finishScale9Properties(GXScale9Sprite& sprite, const Scale9Kept& kept, const NodeFactoryParameters& p)
@@ -120,9 +121,12 @@ void finishScale9Properties(GXScale9Sprite& sprite, const Scale9Kept& kept, cons
         return;
     GXSpriteFrame* frame =
         p.textureCache ? getFullTextureSpriteFrame(kept.frame, p.textureCache, p.fileLoader) : nullptr;
-    if (frame)
+    if (frame) {
         sprite.setDisplayFrame(frame);
-    else
+        // A first frame sizes the sprite to its image; the size the scene asked for wins.
+        if (kept.preferred)
+            sprite.setPreferredSize(*kept.preferred);
+    } else
         log(LogSeverity::debug, "",
             "Frame " + kept.frame + " cannot be loaded in  GXBLoaderPropertyVisitor " + std::to_string(1200));
 }
@@ -169,8 +173,10 @@ void applyScale9Group(GXNode& node, const PropertyList& list, const NodeFactoryP
             else if (r->name == N::insetBottom())
                 kept.bottom = r->value.value;
         } else if (const auto* r = std::get_if<TwoFloatOneIntProperty>(&record)) {
-            if (r->name == N::preferedSize())
-                sprite.setPreferredSize(GXSize(r->x.value, r->y.value));
+            if (r->name == N::preferedSize()) {
+                kept.preferred = GXSize(r->x.value, r->y.value);
+                sprite.setPreferredSize(*kept.preferred);
+            }
         }
     }
     finishScale9Properties(sprite, kept, p);
