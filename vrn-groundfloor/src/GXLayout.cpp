@@ -149,12 +149,17 @@ void GXLayout::setContentSizeAttributes(const SizeAttributes& attributes)
     if (std::fabs(size.width - getContentSize().width) <= kEpsilon &&
         std::fabs(size.height - getContentSize().height) <= kEpsilon)
         return;
+    // The base sets the absolute size; setContentSize would come back here and recurse.
+    auto apply = [&] {
+        GXSmartLayer::setContentSizeAttributes(SizeAttributes(size, 0));
+        m_contentSizeAttributes = attributes;
+    };
     if (_layoutFlags & LayoutInProgress) {
-        setContentSize(size);
+        apply();
         return;
     }
     _layoutFlags |= SettingSizeFromAttributes;
-    setContentSize(size);
+    apply();
     markDirty();
     _layoutFlags &= ~SettingSizeFromAttributes;
 }
