@@ -211,7 +211,7 @@ void StatsTracker::shutdown()
     if (tracker->_cacheFile) {
         const std::int64_t now = nowSeconds();
         const std::int64_t start = tracker->_sessionStartSeconds();
-        auto& tree = tracker->_cacheFile->tree();
+        auto& tree = tracker->_cacheFile->getCache();
         tree.put("time_ltd", tracker->_lifetimeTime + (now - start));
         tree.put("time_ltd_gameplay", tracker->_lifetimeGameplay + tracker->_sessionGameplay);
         tracker->_cacheFile->flush();
@@ -300,8 +300,8 @@ void StatsTracker::loadLifetimeCounters()
     StatsTracker* tracker = getInstance();
     if (!tracker || !tracker->_cacheFile)
         return;
-    tracker->_lifetimeTime = readCounter(tracker->_cacheFile->tree(), "time_ltd");
-    tracker->_lifetimeGameplay = readCounter(tracker->_cacheFile->tree(), "time_ltd_gameplay");
+    tracker->_lifetimeTime = readCounter(tracker->_cacheFile->getCache(), "time_ltd");
+    tracker->_lifetimeGameplay = readCounter(tracker->_cacheFile->getCache(), "time_ltd_gameplay");
 }
 
 void StatsTracker::flushCache()
@@ -320,7 +320,7 @@ std::int32_t StatsTracker::computeAbGroup(const std::string& key)
         seed = 1;
     const std::int32_t group = drawGroup(seed, count) + 1;
     if (_cacheFile)
-        _cacheFile->tree().put("ab_test_group", group);
+        _cacheFile->getCache().put("ab_test_group", group);
     return group;
 }
 
@@ -380,7 +380,7 @@ void StatsTracker::sendTableStart(std::int64_t matchId, const std::string& lobby
         return;
     const std::string id = std::to_string(matchId);
     if (tracker->_cacheFile)
-        tracker->_cacheFile->tree().put(boost::property_tree::ptree::path_type(id, '.'), launchMethod);
+        tracker->_cacheFile->getCache().put(boost::property_tree::ptree::path_type(id, '.'), launchMethod);
     flushCache();
     StatsProperties properties;
     setStatsProperty(properties, StatsEvents::MatchSessionId, id);

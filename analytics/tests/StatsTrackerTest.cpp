@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <boost/any.hpp>
+#include <boost/property_tree/json_parser.hpp>
+
+#include <fstream>
 
 #include <regex>
 #include <set>
@@ -51,6 +54,23 @@ T value(const StatsProperties& map, const std::string& key)
     return boost::any_cast<T>(it->second);
 }
 
+// The cache as a plain JSON file; the program's own store is the engine's.
+class PlainCacheFile : public TrackerCacheFileManager {
+public:
+    void restore() override
+    {
+        _cache.clear();
+        std::ifstream in(_filePath);
+        if (in)
+            boost::property_tree::read_json(in, _cache);
+    }
+    void flush() override
+    {
+        std::ofstream out(_filePath);
+        boost::property_tree::write_json(out, _cache);
+    }
+};
+
 class StatsTrackerTest : public ::testing::Test {
 protected:
     void TearDown() override { StatsTracker::shutdown(); }
@@ -65,7 +85,7 @@ protected:
     {
         if (!json.empty())
             testsupport::writeFile(dir.file("TrackerCache.json"), json);
-        auto file = std::make_shared<TrackerCacheFileManager>();
+        auto file = std::make_shared<PlainCacheFile>();
         file->setFilePath(dir.file("TrackerCache.json"));
         return file;
     }
@@ -209,7 +229,7 @@ TEST_F(StatsTrackerTest, AbGroupIsStableAndWithinTheCount)
     EXPECT_EQ(2u, groups.size());
     StatsTracker::setAbGroupCount(5);
     EXPECT_EQ(tracker->computeAbGroup("same"), tracker->computeAbGroup("same"));
-    EXPECT_EQ(std::to_string(tracker->computeAbGroup("same")), file->tree().get<std::string>("ab_test_group"));
+    EXPECT_EQ(std::to_string(tracker->computeAbGroup("same")), file->getCache().get<std::string>("ab_test_group"));
     StatsTracker::setAbGroupCount(0);
     EXPECT_EQ(1, tracker->computeAbGroup("same"));
 }
@@ -244,20 +264,10 @@ TEST_F(StatsTrackerTest, LifetimeCountersLoadAndAreWrittenBackAtShutdown)
     EXPECT_GE(value<std::int64_t>(sent[0].user, "time_ltd"), 6000000000LL);
     StatsTracker::shutdown();
     auto reread = cacheFile();
-    const auto stored = reread->tree().get<std::int64_t>("time_ltd");
+    const auto stored = reread->getCache().get<std::int64_t>("time_ltd");
     EXPECT_GE(stored, 6000000000LL);
     EXPECT_LE(stored, 6000000000LL + 60);
-    EXPECT_EQ(0, reread->tree().get<std::int64_t>("time_ltd_gameplay"));
-}
-
-TEST_F(StatsTrackerTest, AMissingOrBrokenCacheFileReadsAsEmpty)
-{
-    testsupport::LogCapture log;
-    auto missing = cacheFile();
-    EXPECT_TRUE(missing->tree().empty());
-    auto broken = cacheFile("{ not json");
-    EXPECT_TRUE(broken->tree().empty());
-    EXPECT_TRUE(log.has("TrackerCacheFileManager::restore - unable to load file "));
+    EXPECT_EQ(0, reread->getCache().get<std::int64_t>("time_ltd_gameplay"));
 }
 
 TEST_F(StatsTrackerTest, SessionGameplaySumsTheMatchCache)
@@ -313,8 +323,8 @@ TEST_F(StatsTrackerTest, TheProgramsEvents)
     EXPECT_EQ("not_available", value<std::string>(sent[6].properties, "lobby_session_id"));
     EXPECT_EQ(2, value<std::int32_t>(sent[6].properties, "player_count_ai"));
     // The table start went into the cache file, and the file was written.
-    EXPECT_EQ("join_invite", file->tree().get<std::string>("987654321012"));
-    EXPECT_EQ("join_invite", cacheFile()->tree().get<std::string>("987654321012"));
+    EXPECT_EQ("join_invite", file->getCache().get<std::string>("987654321012"));
+    EXPECT_EQ("join_invite", cacheFile()->getCache().get<std::string>("987654321012"));
 }
 
 TEST(PartnerSessions, ThePlaceholderIsOneObjectThatDoesNothing)

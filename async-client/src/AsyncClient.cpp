@@ -2,6 +2,9 @@
 
 #include "Loggers.h"
 
+#include <VRN/NotificationCenter.h>
+#include <gx/GXThread.h>
+
 #include <sstream>
 
 namespace async::impl {
@@ -447,6 +450,48 @@ void AsyncClientImpl::lobbyLeaveGame(std::shared_ptr<const cva::LobbyLeaveGameRe
                                      StatusCompletion completion)
 {
     _sendOneWay(cva::LobbyLeaveGameRequest::lobby_leave_game_request, std::move(request), std::move(completion));
+}
+
+namespace {
+
+// Both counts run over the life of the process, across clients: pings are
+// sent by one heartbeat at a time.
+int gPingCount = 0;
+int gPongCount = 0;
+
+} // namespace
+
+void AsyncClientImpl::ping(std::shared_ptr<const com::vornhale::mm::PingRequest> request, StatusCompletion completion)
+{
+    StatusCompletion written = [completion](const std::error_code& error) {
+        if (error) {
+            gx::runInMainThread([]() {
+                VRN::NotificationCenter::getInstance().postNotification(
+                    AsyncPingErrorNotification(kAsyncPingErrorNotification));
+            });
+            completion(make_error_code(3));
+            return;
+        }
+        completion(std::error_code());
+    };
+    _mux->sendRequest(request, com::vornhale::mm::PingRequest::ping_request, ++gPingCount, written);
+}
+
+void AsyncClientImpl::setPingHandler(PingHandler handler)
+{
+    using com::vornhale::mm::PingRequest;
+    auto check = [handler](std::shared_ptr<const PingRequest> pong, int senderIndex) {
+        const int expected = ++gPongCount;
+        if (senderIndex != expected) {
+            BOOST_LOG_SEV(clientLog(), Severity::error)
+                << "Pong was received with incorrect senderIndex: " << senderIndex << " was received but " << expected
+                << " was expected";
+            gPongCount = senderIndex;
+        }
+        handler(std::error_code(), std::move(pong));
+    };
+    _mux->setAnswerSlot(PingRequest::ping_request.number(),
+                        AsyncMuxDemux::typedSlot<PingRequest>(PingRequest::ping_request, check));
 }
 
 } // namespace async::impl

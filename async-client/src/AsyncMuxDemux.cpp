@@ -2,6 +2,8 @@
 
 #include "Loggers.h"
 
+#include <boost/log/attributes/value_extraction.hpp>
+#include <boost/log/attributes/attribute_value_impl.hpp>
 #include <google/protobuf/text_format.h>
 
 #include <algorithm>
@@ -175,6 +177,11 @@ void AsyncMuxDemux::_log(bool sending, const Envelope& envelope)
     auto record = log.open_record(boost::log::keywords::severity = severity);
     if (!record)
         return;
+    // The extension's name travels with the record itself, so records
+    // written at once from two threads never swap names.
+    const pb::FieldDescriptor* field = envelope.GetReflection()->FindKnownExtensionByNumber(envelope.request_number());
+    record.attribute_values().insert(
+        "Request", boost::log::attributes::make_attribute_value(field ? field->name() : std::string()));
     boost::log::record_ostream stream(record);
     stream << maskedText(envelope, _printer);
     stream.flush();

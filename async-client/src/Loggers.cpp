@@ -8,6 +8,18 @@ VRN::ChannelLogger& clientLog()
     return log;
 }
 
+VRN::ChannelLogger& sessionLog()
+{
+    static VRN::ChannelLogger log(boost::log::keywords::channel = "AsyncSession");
+    return log;
+}
+
+VRN::ChannelLogger& connectorLog()
+{
+    static VRN::ChannelLogger log(boost::log::keywords::channel = "AsyncConnector");
+    return log;
+}
+
 VRN::ChannelLogger& sendLog()
 {
     static VRN::ChannelLogger log(boost::log::keywords::channel = "SendRequest");

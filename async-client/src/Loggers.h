@@ -8,6 +8,8 @@ namespace async::detail {
 using Severity = boost::log::trivial::severity_level;
 
 VRN::ChannelLogger& clientLog();
+VRN::ChannelLogger& sessionLog();
+VRN::ChannelLogger& connectorLog();
 VRN::ChannelLogger& sendLog();
 VRN::ChannelLogger& receiveLog();
 

@@ -1,12 +1,14 @@
 #include "gxext/GXNodeLoader.h"
 
 #include "gxext/GXBReader.h"
+#include "gxext/GXControlNodeLoaders.h"
 
 #include "gx/GXAnimationCache.h"
 #include "gx/GXLog.h"
 #include "gx/GXString.h"
 #include "gx/GXTexture2D.h"
 #include "gx/GXTextureCache.h"
+#include "gxext/GXScrollViewLoaders.h"
 
 #include <cmath>
 
@@ -892,8 +894,10 @@ GXNodeLoader* GXNodeLoaderLibrary::getGXNodeLoader(const std::string& className)
 
 void GXNodeLoaderLibrary::registerDefaultGXNodeLoaders()
 {
+    registerScrollViewNodeLoaders(this);
     registerGXNodeLoader("GXNode", GXNodeLoader::create());
     registerGXNodeLoader("GXBFile", GXBFileLoader::create());
+    registerControlNodeLoaders(this);
     for (auto& callback : registrationCallbacks())
         callback(this);
 }

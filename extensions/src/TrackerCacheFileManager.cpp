@@ -6,16 +6,6 @@
 #include <boost/log/trivial.hpp>
 #include <boost/property_tree/json_parser.hpp>
 
-namespace VRN {
-
-void TrackerCacheFileManager::setFilePath(const std::string& path)
-{
-    _filePath = path;
-    restore();
-}
-
-} // namespace VRN
-
 namespace gx {
 namespace extension {
 

@@ -59,8 +59,8 @@ void UserActivityTracking::setup(const std::string& path, float interval)
 void UserActivityTracking::start()
 {
     load();
-    if (GXScheduler* s = scheduler())
-        s->scheduleSelector(gxschedule_selector(UserActivityTracking::tick), this, _interval, false);
+    GXDirector::sharedDirector()->getScheduler()->scheduleSelector(gxschedule_selector(UserActivityTracking::tick),
+                                                                   this, _interval, false);
 }
 
 std::int64_t UserActivityTracking::getActiveTime(const std::string& id) const
@@ -180,8 +180,8 @@ StatsHeartBeatEventScheduler::~StatsHeartBeatEventScheduler()
 
 void StatsHeartBeatEventScheduler::start(float interval)
 {
-    if (GXScheduler* s = scheduler())
-        s->scheduleSelector(gxschedule_selector(StatsHeartBeatEventScheduler::heartBeat), this, interval, false);
+    GXDirector::sharedDirector()->getScheduler()->scheduleSelector(
+        gxschedule_selector(StatsHeartBeatEventScheduler::heartBeat), this, interval, false);
 }
 
 void StatsHeartBeatEventScheduler::heartBeat(float)

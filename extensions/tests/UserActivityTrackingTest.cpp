@@ -3,7 +3,13 @@
 #include "gxext/UserActivityTracking.h"
 
 #include "ManagerTestSupport.h"
+#include "gx/GXDirector.h"
+#include "gx/GXScheduler.h"
 #include "testsupport/Processes.h"
+
+#include <chrono>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -118,6 +124,66 @@ TEST(ActivityIdHash, IsFnv1a32)
     EXPECT_EQ(hash(""), 2166136261u);
     EXPECT_EQ(hash("a"), 0xe40c292cu);
     EXPECT_EQ(hash("foobar"), 0xbf9cf968u);
+}
+
+} // namespace
+
+namespace {
+
+// The director's scheduler driven with the real time that passes.
+void runScheduler(const std::function<bool()>& done, double limitSeconds)
+{
+    gx::GXScheduler* scheduler = gx::GXDirector::sharedDirector()->getScheduler();
+    auto last = std::chrono::steady_clock::now();
+    const auto end = last + std::chrono::duration<double>(limitSeconds);
+    while (!done() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto now = std::chrono::steady_clock::now();
+        scheduler->update(std::chrono::duration<float>(now - last).count());
+        last = now;
+    }
+}
+
+TEST_F(ActivityTest, StartedTrackingTicksEveryFiveSecondsOfRealTime)
+{
+    std::vector<std::string> active = {"game-9"};
+    auto t = make(&active);
+    t->start();
+    const auto started = std::chrono::steady_clock::now();
+    runScheduler([&] { return t->getActiveTime("game-9") >= 5; }, 60);
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(t->getActiveTime("game-9"), 5);
+    EXPECT_GE(waited, 4.9);
+    gx::GXDirector::sharedDirector()->getScheduler()->unscheduleAllForTarget(t.get());
+}
+
+TEST(HeartBeat, EachBeatSendsTheEventAndHandsTheTrackingRecordToTheTaskRunner)
+{
+    auto beat = gx::extension::StatsHeartBeatEventScheduler::create();
+    std::vector<std::string> sent;
+    beat->heartBeat(600); // nothing installed: nothing sent, nothing breaks
+    beat->setEventSender([&] { sent.push_back("heartbeat"); });
+    beat->setTrackingSender([&] { sent.push_back("HEARTBEAT"); });
+    beat->heartBeat(600);
+    std::vector<std::function<void()>> tasks;
+    beat->setTaskRunner([&](std::function<void()> task) { tasks.push_back(std::move(task)); });
+    beat->heartBeat(600);
+    EXPECT_EQ(sent, (std::vector<std::string>{"heartbeat", "HEARTBEAT", "heartbeat"}));
+    ASSERT_EQ(tasks.size(), 1u);
+    tasks.front()();
+    EXPECT_EQ(sent.back(), "HEARTBEAT");
+    EXPECT_EQ(beat->beatCount(), 3);
+}
+
+TEST(HeartBeat, StartedSchedulerBeatsAtItsInterval)
+{
+    gx::GXPoolManager::sharedPoolManager()->push();
+    auto beat = gx::extension::StatsHeartBeatEventScheduler::create();
+    beat->start(0.5f);
+    runScheduler([&] { return beat->beatCount() >= 2; }, 60);
+    EXPECT_GE(beat->beatCount(), 2);
+    gx::GXDirector::sharedDirector()->getScheduler()->unscheduleAllForTarget(beat.get());
+    gx::GXPoolManager::purgePoolManager();
 }
 
 } // namespace

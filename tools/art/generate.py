@@ -3,7 +3,7 @@
 
 Usage: generate.py --source REPO --out DIR --kvboard PROGRAM [--only STEP,...] [--stamp FILE]
 
-Steps: fonts, texts, sounds, pictures, definitions and boards (both read
+Steps: fonts, texts, sounds, pictures, ui (the names of assets/names.yaml), tokens, definitions and boards (both read
 the rules engine's tables through kvboard). Every output lands under DIR; nothing else is
 written. The output depends only on the sources (no time stamps, fixed
 seeds), so two runs give byte-identical files. Prints the wall time.
@@ -22,12 +22,15 @@ import kvart_pictures  # noqa: E402
 from kvart_common import SourceError  # noqa: E402
 import kvart_sounds  # noqa: E402
 import kvart_texts  # noqa: E402
+import kvart_ui  # noqa: E402
 
 STEPS = {
     "fonts": kvart_fonts.generate,
     "texts": kvart_texts.generate,
     "sounds": kvart_sounds.generate,
     "pictures": kvart_pictures.generate,
+    "ui": kvart_ui.generate,
+    "tokens": kvart_pictures.generate_tokens,
     "definitions": kvart_definitions.generate,
     "boards": kvart_boards.generate,
 }
@@ -52,7 +55,7 @@ def main():
     count = 0
     for step in steps:
         try:
-            if step in ("definitions", "boards"):
+            if step in ("tokens", "definitions", "boards"):
                 count += STEPS[step](args.source, args.out, args.kvboard)
             else:
                 count += STEPS[step](args.source, args.out)

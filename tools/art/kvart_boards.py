@@ -12,8 +12,24 @@ from PIL import Image, ImageChops, ImageDraw, ImageFilter
 from kvart_common import SourceError, load_yaml, output_path, write_text
 from kvart_definitions import BUNDLE, rules_tables
 
-BORDER = 0  # regions share their sides in the detection image
-GAP = 7     # radius of the unpainted spot where only some regions meet
+GAP = 7      # radius of the unpainted spot where only some regions meet
+COAST = 2    # width of a border sea's coast band: the regions behind it are
+             # within the 3 pixels that count as touching the border
+TONGUE = 18  # width of a sea tongue between two of its neighbours
+
+
+def _point_list(value):
+    return [tuple(map(float, p)) for p in value]
+
+
+def _sea(entry):
+    """A border sea: coast run, tongues and bay, checked for shape."""
+    coast = _point_list(entry["coast"])
+    tongues = [_point_list(t) for t in entry.get("tongues") or []]
+    bay = tuple(map(float, entry["bay"]))
+    if len(coast) != 2 or len(bay) != 3 or any(len(t) < 2 for t in tongues):
+        raise ValueError("a sea needs a coast of two points, a bay [x, y, r] and tongues of two or more points")
+    return {"coast": coast, "tongues": tongues, "bay": bay}
 
 
 def load_map(source_root, players):
@@ -21,22 +37,110 @@ def load_map(source_root, players):
     data = load_yaml(path)
     try:
         size = tuple(int(v) for v in data["size"])
-        faces = {name: [tuple(map(float, p)) for p in entry["face"]] for name, entry in data["regions"].items()}
-        gaps = [tuple(map(float, p)) for p in data.get("gaps") or []]
-    except (KeyError, TypeError, ValueError) as error:
+        faces, seas = {}, {}
+        for name, entry in data["regions"].items():
+            if "coast" in entry:
+                seas[name] = _sea(entry)
+            else:
+                faces[name] = _point_list(entry["face"])
+        gaps = _point_list(data.get("gaps") or [])
+    except (KeyError, TypeError, ValueError, AttributeError) as error:
         raise SourceError("%s: malformed map (%s)" % (path, error))
-    return size, faces, gaps
+    return size, faces, seas, gaps
 
 
-def labels(size, faces, order):
-    """Region numbers (1..N in board order) per pixel; 0 between regions."""
+def _perimeter_grid(w, h):
+    """Per pixel of the two outermost rows and columns, its place along the
+    border clockwise from the top left (the seeder's measure); -1 inside."""
+    t = numpy.full((h, w), -1.0)
+    ys, xs = numpy.mgrid[0:h, 0:w]
+    t[:, :COAST] = 2 * w + h + (h - ys[:, :COAST])
+    t[-COAST:, :] = w + h + (w - xs[-COAST:, :])
+    t[:, -COAST:] = w + ys[:, -COAST:]
+    t[:COAST, :] = xs[:COAST, :]
+    return t
+
+
+def _paint_sea(image, grid_t, number, sea):
+    """Coast band, tongues and bay of a border sea, in its number."""
+    w, h = image.size
+    loop = 2 * (w + h)
+    draw = ImageDraw.Draw(image)
+    for tongue in sea["tongues"]:
+        draw.line(tongue, fill=number, width=TONGUE, joint="curve")
+        for x, y in tongue[1:]:
+            r = TONGUE / 2
+            draw.ellipse((x - r, y - r, x + r, y + r), fill=number)
+    x, y, r = sea["bay"]
+    draw.ellipse((x - r, y - r, x + r, y + r), fill=number)
+    start, end = (_border_position(p, w, h) for p in sea["coast"])
+    span = (end - start) % loop
+    band = (grid_t >= 0) & (((grid_t - start) % loop) <= span)
+    pixels = numpy.array(image)
+    pixels[band] = number
+    return Image.fromarray(pixels, "L")
+
+
+def _border_position(p, w, h):
+    x, y = p
+    if y <= 0:
+        return x
+    if x >= w:
+        return w + y
+    if y >= h:
+        return w + h + (w - x)
+    return 2 * w + h + (h - y)
+
+
+def _near(point, face, within=1.0):
+    return any(abs(point[0] - x) <= within and abs(point[1] - y) <= within for x, y in face)
+
+
+def rasterise(size, order, faces, seas, gaps):
+    """Region numbers (1..N in board order) per pixel; 0 where none."""
+    sharp = set()
+    for sea in seas.values():
+        for tongue in sea["tongues"]:
+            sharp |= {name for name, face in faces.items() if any(_near(p, face) for p in tongue)}
+    image = labels(size, faces, order, sharp)
+    grid_t = _perimeter_grid(*size)
+    for number, name in enumerate(order, start=1):
+        if name in seas:
+            image = _paint_sea(image, grid_t, number, seas[name])
+    return numpy.array(carve_gaps(image, gaps))
+
+
+def _on_border(p, size):
+    return p[0] <= 0 or p[1] <= 0 or p[0] >= size[0] or p[1] >= size[1]
+
+
+def smooth(face, size, rounds=2):
+    """Corner cutting (a quarter in from each end of every side), keeping
+    the points on the image border and the sides along it, so border
+    regions still reach the border."""
+    for _ in range(rounds):
+        out = []
+        for k, p in enumerate(face):
+            q = face[(k + 1) % len(face)]
+            if _on_border(p, size):
+                out.append(p)
+            if _on_border(p, size) and _on_border(q, size):
+                continue
+            out.append((0.75 * p[0] + 0.25 * q[0], 0.75 * p[1] + 0.25 * q[1]))
+            out.append((0.25 * p[0] + 0.75 * q[0], 0.25 * p[1] + 0.75 * q[1]))
+        face = out
+    return face
+
+
+def labels(size, faces, order, sharp=()):
+    """Faces filled with their region numbers (1..N in board order),
+    smoothed but for those in `sharp` (a border sea's tongues follow their
+    sides exactly)."""
     image = Image.new("L", size, 0)
     draw = ImageDraw.Draw(image)
     for number, name in enumerate(order, start=1):
-        draw.polygon(faces[name], fill=number)
-    if BORDER:
-        for name in order:
-            draw.line(faces[name] + [faces[name][0]], fill=0, width=BORDER)
+        if name in faces:
+            draw.polygon(faces[name] if name in sharp else smooth(faces[name], size), fill=number)
     return image
 
 
@@ -110,36 +214,162 @@ def _rgb(colour):
     return tuple(int(colour[i:i + 2], 16) for i in (1, 3, 5))
 
 
-def board_grid(size, faces, order, gaps):
-    return numpy.array(carve_gaps(labels(size, faces, order), gaps))
+def one_piece(grid, number):
+    """Whether the pixels of a region form one 4-connected area."""
+    ys, xs = numpy.nonzero(grid == number)
+    if len(xs) == 0:
+        return False
+    mask = Image.fromarray(((grid == number) * 255).astype(numpy.uint8), "L").copy()
+    ImageDraw.floodfill(mask, (int(xs[0]), int(ys[0])), 128)
+    return not (numpy.array(mask) == 255).any()
+
+
+def map_faults(board, size, faces, seas, gaps):
+    """What keeps a map from matching the rules engine's board: touching
+    pairs, border regions and token room (the seeder tries maps with it)."""
+    order = [r["id"] for r in board["regions"]]
+    grid = rasterise(size, order, faces, seas, gaps)
+    faults = []
+    touching = {tuple(sorted((order[a - 1], order[b - 1]))) for a, b in touching_pairs(grid)}
+    wanted = {tuple(sorted(p)) for p in board["neighbours"]}
+    if touching != wanted:
+        faults.append("missing %s, extra %s" % (sorted(wanted - touching), sorted(touching - wanted)))
+    border = {order[v - 1] for v in border_numbers(grid)}
+    edge = {r["id"] for r in board["regions"] if r["edge"]}
+    if border != edge:
+        faults.append("border missing %s, extra %s" % (sorted(edge - border), sorted(border - edge)))
+    split = [name for number, name in enumerate(order, start=1) if not one_piece(grid, number)]
+    if split:
+        faults.append("in several pieces: " + ", ".join(split))
+    thin = [order[n - 1] for n, (_, depth) in widest_points(grid, len(order)).items() if depth < MIN_DEPTH]
+    if thin:
+        faults.append("too thin for a token: " + ", ".join(thin))
+    return faults
+
+
+WATER = {"sea", "lake", "river"}
+BORDER_INK = "#4A3526"
+
+
+def _texture(shape, seed):
+    """Seeded value noise, smooth at two scales, about -1..1."""
+    h, w = shape
+    rng = numpy.random.default_rng(seed)
+    out = numpy.zeros(shape, dtype=numpy.float32)
+    for cell, weight in ((48, 0.6), (12, 0.4)):
+        coarse = rng.uniform(-1, 1, (h // cell + 2, w // cell + 2)).astype(numpy.float32)
+        layer = Image.fromarray(coarse, "F").resize((w + cell, h + cell), Image.BICUBIC)
+        out += weight * numpy.array(layer)[:h, :w]
+    return out
+
+
+def _motif(draw, terrain, x, y, rng, tone):
+    """One small terrain stroke group around (x, y)."""
+    if terrain == "farm":
+        for dx in (-6, 0, 6):
+            draw.line([(x + dx, y + 8), (x + dx + 2, y - 8)], fill=tone, width=2)
+            draw.line([(x + dx + 2, y - 8), (x + dx - 2, y - 3)], fill=tone, width=2)
+    elif terrain == "forest":
+        r = rng.integers(9, 14)
+        draw.ellipse((x - r, y - r, x + r, y + r), fill=tone)
+        draw.ellipse((x - r + 3, y - r + 2, x + 2, y - 1), fill=tuple(min(255, c + 40) for c in tone))
+    elif terrain == "hill":
+        draw.arc((x - 16, y - 8, x + 16, y + 16), 200, 340, fill=tone, width=3)
+    elif terrain == "swamp":
+        for dx in (-5, 0, 5):
+            draw.line([(x + dx, y + 6), (x + dx + dx // 3, y - 8 - abs(dx))], fill=tone, width=2)
+        draw.ellipse((x - 12, y + 5, x + 12, y + 11), fill=_rgb("#7C6A4A"))
+    elif terrain == "mountain":
+        draw.polygon([(x - 14, y + 10), (x - 2, y - 12), (x + 12, y + 10)], fill=tone)
+        draw.polygon([(x - 2, y - 12), (x + 3, y - 3), (x - 6, y - 4)], fill=_rgb("#B8B2A8"))
+    elif terrain in WATER:
+        for dy in (-4, 4):
+            draw.arc((x - 12, y + dy - 4, x, y + dy + 4), 200, 340, fill=tone, width=2)
+            draw.arc((x, y + dy - 4, x + 12, y + dy + 4), 200, 340, fill=tone, width=2)
+
+
+def _motifs(image, grid, regions, centres, players):
+    """A seeded scatter of terrain motifs, away from borders, badges and the
+    token spot."""
+    h, w = grid.shape
+    rng = numpy.random.default_rng(2000 + players)
+    dist = inner_distance(grid)
+    draw = ImageDraw.Draw(image)
+    ys, xs = numpy.mgrid[24:h - 24:44, 24:w - 24:44]
+    for y, x in zip(ys.ravel(), xs.ravel()):
+        x, y = int(x + rng.integers(-14, 15)), int(y + rng.integers(-14, 15))
+        number = int(grid[y, x])
+        if number == 0 or dist[y, x] < 22:
+            continue
+        (cx, cy), _ = centres[number]
+        if (x - cx) ** 2 + (y - cy) ** 2 < 60 ** 2:
+            continue
+        terrain = regions[number - 1]["terrain"]
+        base = _rgb(TERRAIN.get(terrain, "#D9C76A"))
+        tone = tuple(int(c * 0.78) for c in base) if terrain not in WATER else tuple(min(255, int(c * 1.25)) for c in base)
+        _motif(draw, terrain, x, y, rng, tone)
+
+
+def _badge(draw, kind, x, y):
+    """A round feature badge with its sign: pickaxe, arch, crystal or hut."""
+    colour = dict(BADGES)[kind]
+    draw.ellipse((x - 13, y - 13, x + 13, y + 13), fill=(0, 0, 0), outline=None)
+    draw.ellipse((x - 12, y - 12, x + 12, y + 12), fill=_rgb(colour), outline=_rgb("#F2E6C9"), width=2)
+    ink = _rgb("#FFF7E6")
+    if kind == "mine":
+        draw.line([(x - 6, y + 6), (x + 5, y - 5)], fill=ink, width=3)
+        draw.arc((x - 8, y - 9, x + 8, y + 3), 200, 340, fill=ink, width=3)
+    elif kind == "cavern":
+        draw.pieslice((x - 7, y - 7, x + 7, y + 9), 180, 360, fill=ink)
+        draw.rectangle((x - 7, y + 1, x + 7, y + 6), fill=ink)
+        draw.pieslice((x - 3, y - 2, x + 3, y + 6), 180, 360, fill=_rgb(colour))
+        draw.rectangle((x - 3, y + 2, x + 3, y + 6), fill=_rgb(colour))
+    elif kind == "magic":
+        draw.polygon([(x, y - 8), (x + 5, y - 1), (x, y + 8), (x - 5, y - 1)], fill=ink)
+    else:
+        draw.polygon([(x - 7, y), (x, y - 7), (x + 7, y)], fill=ink)
+        draw.rectangle((x - 5, y, x + 5, y + 6), fill=ink)
+
+
+def _badge_places(grid, number, centre):
+    """Badge centres up and left of the token spot, inside the region."""
+    cx, cy = centre
+    for dx, dy in ((-34, -30), (34, -30), (-34, 30), (34, 30), (0, -40), (0, 40)):
+        x, y = cx + dx, cy + dy
+        if 0 <= y < grid.shape[0] and 0 <= x < grid.shape[1] and grid[y, x] == number:
+            yield x, y
 
 
 def _board_image(grid, regions, players, centres):
-    """Terrain fills with a seeded grain, borders, and feature badges."""
+    """Terrain fills with a seeded texture and motifs, soft borders, shore
+    bands on water, and feature badges beside the token spot."""
     h, w = grid.shape
     palette = numpy.zeros((256, 3), dtype=numpy.float32)
-    palette[0] = _rgb("#4A3526")
+    palette[0] = _rgb(BORDER_INK)
+    water = numpy.zeros(256, dtype=bool)
     for number, region in enumerate(regions, start=1):
         palette[number] = _rgb(TERRAIN.get(region["terrain"], "#D9C76A"))
-    rng = numpy.random.default_rng(1000 + players)
-    grain = rng.normal(0.0, 1.0, (h // 4 + 1, w // 4 + 1)).astype(numpy.float32)
-    grain = numpy.kron(grain, numpy.ones((4, 4), dtype=numpy.float32))[:h, :w]
-    pixels = palette[grid] * (1.0 + 0.04 * grain)[:, :, None]
+        water[number] = region["terrain"] in WATER
+    pixels = palette[grid] * (1.0 + 0.08 * _texture(grid.shape, 1000 + players))[:, :, None]
+    # Shore: water pixels near another region are lighter.
+    other = Image.fromarray(((~water[grid]) * 255).astype(numpy.uint8), "L").filter(ImageFilter.MaxFilter(15))
+    shore = (numpy.array(other) > 0) & water[grid]
+    pixels[shore] = pixels[shore] * 0.6 + numpy.array(_rgb("#A9D3EA"), dtype=numpy.float32) * 0.4
     image = Image.fromarray(numpy.clip(pixels, 0, 255).astype(numpy.uint8), "RGB")
-    # Borders: where a pixel's right or lower neighbour is another region.
+    _motifs(image, grid, regions, centres, players)
     edges = numpy.zeros(grid.shape, dtype=bool)
     edges[:, :-1] |= grid[:, :-1] != grid[:, 1:]
     edges[:-1, :] |= grid[:-1, :] != grid[1:, :]
-    line = Image.fromarray((edges * 255).astype(numpy.uint8), "L").filter(ImageFilter.MaxFilter(3))
-    ink = Image.new("RGB", image.size, _rgb("#4A3526"))
-    image = Image.composite(ink, image, line.point(lambda v: int(v * 0.6)))
+    mask = Image.fromarray((edges * 255).astype(numpy.uint8), "L")
+    inner = mask.filter(ImageFilter.MaxFilter(5))
+    image = Image.composite(Image.new("RGB", image.size, _rgb("#F2E6C9")), image, inner.point(lambda v: int(v * 0.25)))
+    line = mask.filter(ImageFilter.MaxFilter(3)).filter(ImageFilter.GaussianBlur(0.6))
+    image = Image.composite(Image.new("RGB", image.size, _rgb(BORDER_INK)), image, line.point(lambda v: int(v * 0.6)))
     draw = ImageDraw.Draw(image)
     for number, region in enumerate(regions, start=1):
-        (x, y), _depth = centres[number]
-        marks = [colour for key, colour in BADGES if region[key]]
-        for k, colour in enumerate(marks):
-            bx, by = x - 30 + 20 * k, y - 34
-            draw.ellipse((bx - 8, by - 8, bx + 8, by + 8), fill=_rgb(colour), outline=_rgb("#F2E6C9"), width=2)
+        kinds = [key for key, _ in BADGES if region[key]]
+        for kind, (x, y) in zip(kinds, _badge_places(grid, number, centres[number][0])):
+            _badge(draw, kind, x, y)
     return image
 
 
@@ -192,10 +422,10 @@ def map_players(source_root):
 def draw_board(source_root, out_root, board):
     players, regions = board["players"], board["regions"]
     order = [r["id"] for r in regions]
-    size, faces, gaps = load_map(source_root, players)
-    if sorted(faces) != sorted(order):
+    size, faces, seas, gaps = load_map(source_root, players)
+    if sorted(list(faces) + list(seas)) != sorted(order):
         raise SourceError("assets/boards/kv-%d.yaml: its regions differ from the rules engine's board" % players)
-    grid = board_grid(size, faces, order, gaps)
+    grid = rasterise(size, order, faces, seas, gaps)
     centres = widest_points(grid, len(order))
     thin = [order[n - 1] for n, (_, depth) in centres.items() if depth < MIN_DEPTH]
     if thin:

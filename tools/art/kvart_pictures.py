@@ -134,8 +134,76 @@ def pictures(source_root):
     return out
 
 
+def _polygon_path(sides, radius, turn):
+    points = []
+    for k in range(sides):
+        a = turn + 2 * math.pi * k / sides
+        points.append("%.1f,%.1f" % (64 + radius * math.cos(a), 64 + radius * math.sin(a)))
+    return "M" + " L".join(points) + " Z"
+
+
+def _shield_path(radius):
+    r = radius
+    return "M%.1f,%.1f H%.1f V%.1f Q%.1f,%.1f 64,%.1f Q%.1f,%.1f %.1f,%.1f Z" % (
+        64 - r, 64 - r, 64 + r, 64, 64 + r, 64 + r * 0.75, 64 + r, 64 - r, 64 + r * 0.75, 64 - r, 64)
+
+
+def _circle_path(radius):
+    return "M%.1f,64 A%.1f,%.1f 0 1,0 %.1f,64 A%.1f,%.1f 0 1,0 %.1f,64 Z" % (
+        64 - radius, radius, radius, 64 + radius, radius, radius, 64 - radius)
+
+
+# Special tokens: one shape per kind, picked by the token type's seed.
+TOKEN_SHAPES = {
+    "square": lambda r: _polygon_path(4, r * 1.25, math.pi / 4),
+    "hexagon": lambda r: _polygon_path(6, r * 1.1, 0),
+    "shield": _shield_path,
+    "octagon": lambda r: _polygon_path(8, r * 1.05, math.pi / 8),
+}
+
+
+def token_pictures(source_root, token_types):
+    """(file name, svg) of every token type: "<Type>.png"; race tokens also
+    "<Type>InDecline.png" (grey) and special ones "<Type>Shadows.png"."""
+    table = load_yaml(os.path.join(source_root, "assets", "art", "pictures.yaml"))
+    palette, grey, ink = table["palette"], table["decline"], table["ink"]
+    template, shadow = _template(source_root, "token.svg"), _template(source_root, "shadow.svg")
+    out = []
+    for token in token_types:
+        name = token["name"]
+        race = token.get("raceClass") or ""
+        key = class_key(race) if race else name
+        hue = palette[zlib.crc32(key.encode("utf-8")) % len(palette)]
+        if race:
+            outer, inner = _circle_path(58), _circle_path(48)
+        else:
+            shape = sorted(TOKEN_SHAPES)[zlib.crc32(name.encode("utf-8")) % len(TOKEN_SHAPES)]
+            outer, inner = TOKEN_SHAPES[shape](54), TOKEN_SHAPES[shape](44)
+
+        def fill(base, tone):
+            outline = _shade(base, 0.65)
+            return _substitute(template, size=96, base=base, light=_shade(base, 1.25), rim=_shade(base, 0.85),
+                               outline=outline, ink=tone, emblem=emblem(key, outline), outer=outer, inner=inner)
+
+        out.append((name + ".png", fill(hue, ink)))
+        if race:
+            out.append((name + "InDecline.png", fill(grey, "#D8D4CC")))
+        else:
+            out.append((name + "Shadows.png", _substitute(shadow, size=96, dx=0,
+                                                           shape="path d='%s'" % outer)))
+    return out
+
+
+def generate_tokens(source_root, out_root, kvboard=None):
+    from kvart_definitions import rules_tables
+    return _render_all(token_pictures(source_root, rules_tables(kvboard)["tokenTypes"]), out_root)
+
+
 def generate(source_root, out_root):
-    todo = pictures(source_root)
+    return _render_all(pictures(source_root), out_root)
+
+
+def _render_all(todo, out_root):
     with tempfile.TemporaryDirectory(prefix="kvart-pictures-") as work:
         with concurrent.futures.ThreadPoolExecutor(max_workers=2) as pool:
             futures = [pool.submit(_render, svg, output_path(out_root, name), work) for name, svg in todo]

@@ -1,6 +1,7 @@
 // kvboard: prints the standard boards as the rules engine builds them
 // (regions with terrain, feature marks and edge flag, and every neighbour
-// pair) and the token types of every pack (name, number, whether a race's),
+// pair) and the token types of every pack (name, number, whether a race's
+// and which race class),
 // as JSON on standard output. The art pipeline makes the display
 // definitions from it.
 //
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -63,23 +65,23 @@ void printBoard(int players, bool last)
     std::printf("]}%s\n", last ? "" : ",");
 }
 
-// Race token types by name: each race class names its own.
-std::set<std::string> raceTokenTypes()
+// Race token types and the race class of each: each race class names its own.
+std::map<std::string, std::string> raceTokenTypes()
 {
-    std::set<std::string> names;
+    std::map<std::string, std::string> names;
     const kvdm::NameTable& races = kvdm::KVDataModelLib::getInstance().raceTable();
     for (size_t id = 1; id < races.size(); ++id) {
         const VRN::DynObjectClass* record = VRN::DynObjectClass::findByName(races.nameOf(static_cast<int>(id)));
         std::unique_ptr<VRN::DynObject> object(record ? record->createInstance() : nullptr);
         if (auto* race = dynamic_cast<kvdm::Race*>(object.get()))
-            names.insert(race->getTokenTypeName());
+            names.emplace(race->getTokenTypeName(), races.nameOf(static_cast<int>(id)));
     }
     return names;
 }
 
 void printTokenTypes()
 {
-    const std::set<std::string> raceTokens = raceTokenTypes();
+    const std::map<std::string, std::string> raceTokens = raceTokenTypes();
     const kvdm::NameTable& types = kvdm::KVDataModelLib::getInstance().tokenTypeTable();
     std::printf("\"tokenTypes\": [");
     bool first = true;
@@ -87,8 +89,10 @@ void printTokenTypes()
         const std::string& name = types.nameOf(static_cast<int>(id));
         if (name.empty())
             continue;
-        std::printf("%s\n  {\"name\": \"%s\", \"id\": %zu, \"race\": %s}", first ? "" : ",", name.c_str(), id,
-                    raceTokens.count(name) ? "true" : "false");
+        const auto race = raceTokens.find(name);
+        std::printf("%s\n  {\"name\": \"%s\", \"id\": %zu, \"race\": %s, \"raceClass\": \"%s\"}", first ? "" : ",",
+                    name.c_str(), id, race != raceTokens.end() ? "true" : "false",
+                    race != raceTokens.end() ? race->second.c_str() : "");
         first = false;
     }
     std::printf("]}\n");

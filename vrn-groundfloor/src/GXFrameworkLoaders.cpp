@@ -5,6 +5,7 @@
 #include "groundfloor/GXLayout.h"
 #include "groundfloor/GXLoadableSpriteBatchNode.h"
 #include "groundfloor/GXMultiPassSprite.h"
+#include "groundfloor/GXRadioButtonGroup.h"
 #include "groundfloor/GXSpinner.h"
 
 #include "gx/GXLog.h"
@@ -380,23 +381,48 @@ void GXMultiPassSpriteLoader::onHandlePropTypeInteger(GXNode* node, GXNode* pare
         GXNodeLoader::onHandlePropTypeInteger(node, parent, name, value, reader);
 }
 
+// --- radio groups ---
+
+GXRadioButtonGroupLoader* GXRadioButtonGroupLoader::create()
+{
+    auto* loader = new GXRadioButtonGroupLoader();
+    loader->autorelease();
+    return loader;
+}
+
+GXNode* GXRadioButtonGroupLoader::createGXNode(GXNode*, GXBReader*) { return made(new GXRadioButtonGroup()); }
+
+GXPopupRadioButtonGroupLoader* GXPopupRadioButtonGroupLoader::create()
+{
+    auto* loader = new GXPopupRadioButtonGroupLoader();
+    loader->autorelease();
+    return loader;
+}
+
+GXNode* GXPopupRadioButtonGroupLoader::createGXNode(GXNode*, GXBReader*) { return made(new GXPopupRadioButtonGroup()); }
+
 // --- the spinner ---
 
-namespace {
-class GXSpinnerLoader : public GXSmartLayerLoader {
-protected:
-    GXNode* createGXNode(GXNode*, GXBReader*) override { return made(new GXSpinner()); }
-    void onHandlePropTypeCheck(GXNode* node, GXNode* parent, const std::string& name, bool value,
-                               GXBReader* reader) override
-    {
-        auto* spinner = dynamic_cast<GXSpinner*>(node);
-        if (spinner && name == "autoAnimatesWhenVisible")
-            spinner->setAutoAnimatesWhenVisible(value);
-        else
-            GXSmartLayerLoader::onHandlePropTypeCheck(node, parent, name, value, reader);
-    }
-};
+GXSpinnerLoader* GXSpinnerLoader::create()
+{
+    auto* loader = new GXSpinnerLoader();
+    loader->autorelease();
+    return loader;
+}
 
+GXNode* GXSpinnerLoader::createGXNode(GXNode*, GXBReader*) { return made(new GXSpinner()); }
+
+void GXSpinnerLoader::onHandlePropTypeCheck(GXNode* node, GXNode* parent, const std::string& name, bool value,
+                                            GXBReader* reader)
+{
+    auto* spinner = dynamic_cast<GXSpinner*>(node);
+    if (spinner && name == "autoAnimatesWhenVisible")
+        spinner->setAutoAnimatesWhenVisible(value);
+    else
+        GXSmartLayerLoader::onHandlePropTypeCheck(node, parent, name, value, reader);
+}
+
+namespace {
 template <typename Loader>
 GXNodeLoader* fresh()
 {
@@ -415,6 +441,8 @@ void registerFrameworkNodeLoaders(GXNodeLoaderLibrary* library)
     library->registerGXNodeLoader("GXAutoScrollableEditBoxContainer", fresh<GXAutoScrollableEditBoxContainerLoader>());
     library->registerGXNodeLoader("GXLayout", fresh<GXLayoutLoader>());
     library->registerGXNodeLoader("GXDoubleSidedLayer", fresh<GXDoubleSidedLayerLoader>());
+    library->registerGXNodeLoader("GXRadioButtonGroup", fresh<GXRadioButtonGroupLoader>());
+    library->registerGXNodeLoader("GXPopupRadioButtonGroup", fresh<GXPopupRadioButtonGroupLoader>());
     library->registerGXNodeLoader("GXSpinner", fresh<GXSpinnerLoader>());
 }
 

@@ -141,15 +141,15 @@ void GXLayout::updateLayout(bool now)
 
 void GXLayout::setContentSizeAttributes(const SizeAttributes& attributes)
 {
-    m_contentSizeAttributes = attributes;
     GXSize container = m_pParent ? m_pParent->getContentSize() : windowSize();
     GXSize size = extension::getAbsoluteSize(attributes.value, attributes.type, container, contentScale());
     size.width = std::max(size.width, _minimumContentSize.width);
     size.height = std::max(size.height, _minimumContentSize.height);
+    m_contentSizeAttributes = attributes;
     if (std::fabs(size.width - getContentSize().width) <= kEpsilon &&
         std::fabs(size.height - getContentSize().height) <= kEpsilon)
         return;
-    // The base sets the absolute size; setContentSize would come back here and recurse.
+    // The node's own setter with the absolute size, keeping the attributes as given.
     auto apply = [&] {
         GXSmartLayer::setContentSizeAttributes(SizeAttributes(size, 0));
         m_contentSizeAttributes = attributes;
@@ -182,7 +182,7 @@ void GXLayout::setResizeHeightToFitParentBounds(bool value)
 
 void GXLayout::setMinimumContentSize(const GXSize& size)
 {
-    if (size.equals(_minimumContentSize, 0.0f))
+    if ((size == _minimumContentSize))
         return;
     _minimumContentSize = size;
     GXSize current = getContentSize();
@@ -242,7 +242,7 @@ GXLayout::ChildGeometry* GXLayout::findGeometry(GXNode* node)
 void GXLayout::setChildRelativePosition(GXNode* node, const GXPoint& point, int type, bool ignore)
 {
     auto& record = _childGeometry[node].position;
-    bool changed = !record || !record->value.equals(point, 0.0f) || record->type != type || record->ignore != ignore;
+    bool changed = !record || !(record->value == point) || record->type != type || record->ignore != ignore;
     record = RelativeGeometry{point, type, ignore};
     if (changed)
         markDirty();
@@ -254,7 +254,7 @@ void GXLayout::setChildRelativeSize(GXNode* node, const GXSize& size, int type, 
         return;
     auto& record = _childGeometry[node].size;
     GXPoint value(size.width, size.height);
-    bool changed = !record || !record->value.equals(value, 0.0f) || record->type != type || record->ignore != ignore;
+    bool changed = !record || !(record->value == value) || record->type != type || record->ignore != ignore;
     record = RelativeGeometry{value, type, ignore};
     if (changed)
         markDirty();
@@ -264,19 +264,16 @@ void GXLayout::setChildRelativeSize(GXNode* node, const GXSize& size, int type, 
 
 void GXLayout::updateLayoutIfNeeded()
 {
-    if (!isLayoutEnabled() || !m_pParent)
-        return;
-    // One automatic pass per frame: a change made by this frame's passes waits for the next frame.
-    if (GXDirector::hasSharedInstance() && _lastPassFrame == GXDirector::sharedDirector()->getTotalFrames())
+    if (!isLayoutEnabled() || !m_pParent || ranThisFrame())
         return;
     bool sizeChanged = false;
     const GXSize& parentSize = m_pParent->getContentSize();
-    if (!parentSize.equals(_lastParentSize, 0.0f)) {
+    if (!(parentSize == _lastParentSize)) {
         _lastParentSize = parentSize;
         sizeChanged = true;
     }
     const GXPoint& anchor = m_pParent->getAnchorPoint();
-    if (!anchor.equals(_lastParentAnchorPoint, 0.0f)) {
+    if (!(anchor == _lastParentAnchorPoint)) {
         _lastParentAnchorPoint = anchor;
         relayout();
         return;
@@ -331,8 +328,18 @@ void GXLayout::applyRelativeGeometry(GXNode* node)
     }
 }
 
+bool GXLayout::ranThisFrame() const
+{
+    return GXDirector::hasSharedInstance() && _lastPassFrame == GXDirector::sharedDirector()->getTotalFrames();
+}
+
 void GXLayout::relayout()
 {
+    // One pass per frame: a change made after this frame's pass waits for the next frame.
+    if (ranThisFrame()) {
+        markDirty();
+        return;
+    }
     _layoutFlags |= LayoutInProgress;
     ++_passCount;
     if (GXDirector::hasSharedInstance())

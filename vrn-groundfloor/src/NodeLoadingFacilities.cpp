@@ -10,6 +10,7 @@
 #include <VRN/Exception.h>
 #include <VRN/StringUtils.h>
 
+#include <algorithm>
 #include <cctype>
 
 namespace gx {
@@ -30,6 +31,14 @@ void MemberVariableAssigner::addArrayMember(const std::string& name, std::vector
 void MemberVariableAssigner::addIndexedMember(const std::string& baseName, int index, GXNode** target)
 {
     addMember(baseName + "_" + std::to_string(index), target);
+}
+
+std::vector<std::string> MemberVariableAssigner::memberNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : _members)
+        names.push_back(entry.first);
+    return names;
 }
 
 void MemberVariableAssigner::resetMembers()
@@ -73,6 +82,18 @@ SEL_MenuHandler SelectorResolver::resolveMenuItemSelector(GXObject*, const char*
     return it == _menuItemSelectors.end() ? nullptr : it->second;
 }
 
+std::vector<std::string> SelectorResolver::selectorNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : _menuItemSelectors)
+        names.push_back(entry.first);
+    for (const auto& entry : _controlSelectors)
+        names.push_back(entry.first);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
 SEL_GXControlHandler SelectorResolver::resolveControlSelector(GXObject*, const char* name)
 {
     auto it = _controlSelectors.find(name ? name : "");
@@ -105,7 +126,25 @@ WaitForTexturesHandler::WaitForTexturesHandler() { GXTime::gettimeofdayGX(&start
 
 WaitForTexturesHandler::~WaitForTexturesHandler() { setLoadedNode(nullptr); }
 
-bool WaitForTexturesHandler::showWaitingScreen() { return _presenter ? _presenter(startTime) : false; }
+namespace {
+WaitForTexturesHandler::WaitingScreenPresenter& defaultPresenter()
+{
+    static WaitForTexturesHandler::WaitingScreenPresenter presenter;
+    return presenter;
+}
+} // namespace
+
+void WaitForTexturesHandler::setDefaultWaitingScreenPresenter(WaitingScreenPresenter presenter)
+{
+    defaultPresenter() = std::move(presenter);
+}
+
+bool WaitForTexturesHandler::showWaitingScreen()
+{
+    if (_presenter)
+        return _presenter(startTime);
+    return defaultPresenter() ? defaultPresenter()(startTime) : false;
+}
 
 void WaitForTexturesHandler::setLoadedNode(GXNode* node)
 {
@@ -156,6 +195,13 @@ void NodeLoadingFacilities::_runLoadCompleted()
 }
 
 void NodeLoadingFacilities::load(const std::string& layoutName, bool reload) { _load(layoutName, reload); }
+
+std::pair<std::vector<std::string>, std::vector<std::string>> NodeLoadingFacilities::bindingNames()
+{
+    GXBBindings bindings;
+    _fillBindings(bindings);
+    return {bindings.getMemberVariableAssigner()->memberNames(), bindings.getSelectorResolver()->selectorNames()};
+}
 
 namespace {
 // The theme becomes part of a file name: only a plain word is accepted.

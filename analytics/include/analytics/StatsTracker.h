@@ -16,7 +16,7 @@
 //   property type is logged at error level and left out of descriptions.
 // - Main thread only; no lock.
 #include "analytics/StatsProperties.h"
-#include "analytics/TrackerCacheFileManager.h"
+#include <VRN/TrackerCacheFileManager.h>
 
 #include <cstdint>
 #include <map>

@@ -14,7 +14,9 @@
 #include "asyncclient/GameCallbackMap.h"
 #include "asyncclient/SendQueue.h"
 
+#include <VRN/NotificationCenter.h>
 #include <async.pb.h>
+#include <request.pb.h>
 
 #include <chrono>
 #include <functional>
@@ -23,6 +25,17 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+namespace async {
+
+// Posted on the main thread when a heartbeat ping cannot be written.
+inline constexpr const char* kAsyncPingErrorNotification = "AsyncPingErrorNotification";
+class AsyncPingErrorNotification : public VRN::Notification {
+public:
+    explicit AsyncPingErrorNotification(const std::string& name) : VRN::Notification(name) {}
+};
+
+} // namespace async
 
 namespace async::impl {
 
@@ -107,6 +120,16 @@ public:
 #undef ASYNC_ONE_WAY
     void lobbyLeaveGame(std::shared_ptr<const com::vornhale::async::LobbyLeaveGameRequest> request,
                         StatusCompletion completion);
+
+    // Heartbeat ping, numbered by its own process-wide counter. A ping that
+    // cannot be written posts "AsyncPingErrorNotification" to the main
+    // thread and completes with code 3.
+    void ping(std::shared_ptr<const com::vornhale::mm::PingRequest> request, StatusCompletion completion);
+    using PingHandler =
+        std::function<void(const std::error_code&, std::shared_ptr<const com::vornhale::mm::PingRequest>)>;
+    // Receives every pong after the sequence check (a gap is logged and the
+    // count catches up).
+    void setPingHandler(PingHandler handler);
 
     // Handler slot of a pushed message type T (its extension identifier).
     template <typename T, typename Extension>

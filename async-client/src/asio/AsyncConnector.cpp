@@ -1,5 +1,7 @@
 #include "asyncclient/AsyncConnector.h"
 
+#include "../Loggers.h"
+
 #include <async.pb.h>
 
 #include <VRN/Logging.h>
@@ -17,11 +19,7 @@ namespace {
 
 using Severity = boost::log::trivial::severity_level;
 
-VRN::ChannelLogger& logger()
-{
-    static VRN::ChannelLogger log(boost::log::keywords::channel = "AsyncConnector");
-    return log;
-}
+VRN::ChannelLogger& logger() { return detail::connectorLog(); }
 
 const char* verifyErrorText(int code)
 {

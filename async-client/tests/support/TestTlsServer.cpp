@@ -92,12 +92,21 @@ void TestTlsServer::_onPacket(const std::shared_ptr<Connection>& connection, con
         _received.push_back(packet);
     }
     _arrived.notify_all();
+    const int number = packet.payload().request_number();
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_withheld.count(number) != 0)
+            return;
+    }
     for (const auto& rule : _rules.rule()) {
-        if (rule.request_number() != packet.payload().request_number())
+        if (rule.request_number() != number)
             continue;
         if (rule.withhold())
             return;
-        for (const auto& envelope : rule.answer()) {
+        std::vector<com::vornhale::mm::Message> envelopes(rule.answer().begin(), rule.answer().end());
+        if (rule.echo())
+            envelopes.push_back(packet.payload());
+        for (const auto& envelope : envelopes) {
             Packet answer;
             answer.set_id(packet.id());
             *answer.mutable_payload() = envelope;
@@ -110,6 +119,49 @@ void TestTlsServer::_onPacket(const std::shared_ptr<Connection>& connection, con
         }
         return;
     }
+    Handler handler;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        handler = _handler;
+    }
+    if (!handler)
+        return;
+    std::size_t index = 0;
+    while (index < _connections.size() && _connections[index] != connection)
+        ++index;
+    std::weak_ptr<Connection> weak = connection;
+    handler(packet, index, [this, weak](const Packet& reply) {
+        auto frame = async::encodeFrame(reply);
+        asio::post(_io, [this, weak, bytes = std::string(frame.begin(), frame.end())]() {
+            if (auto c = weak.lock())
+                _write(c, bytes);
+        });
+    });
+}
+
+void TestTlsServer::setWithheld(int requestNumber, bool withheld)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (withheld)
+        _withheld.insert(requestNumber);
+    else
+        _withheld.erase(requestNumber);
+}
+
+void TestTlsServer::setHandler(Handler handler)
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _handler = std::move(handler);
+}
+
+void TestTlsServer::sendTo(std::size_t connection, const Packet& packet)
+{
+    auto frame = async::encodeFrame(packet);
+    std::string bytes(frame.begin(), frame.end());
+    asio::post(_io, [this, connection, bytes]() {
+        if (connection < _connections.size())
+            _write(_connections[connection], bytes);
+    });
 }
 
 void TestTlsServer::_write(const std::shared_ptr<Connection>& connection, std::string bytes)

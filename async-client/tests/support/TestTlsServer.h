@@ -13,6 +13,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,6 +46,15 @@ public:
     void push(const Packet& packet);
     // Sends raw bytes to every open connection (bad frames).
     void pushRaw(const std::string& bytes);
+    // Stops (true) or resumes answering requests of one type at run time.
+    void setWithheld(int requestNumber, bool withheld);
+    // Called on the server thread for each request a rule does not answer;
+    // it may answer through the given sender (a game server in a test).
+    using Reply = std::function<void(const Packet&)>;
+    using Handler = std::function<void(const Packet& request, std::size_t connection, const Reply& reply)>;
+    void setHandler(Handler handler);
+    // Sends a packet to one connection (by accept order).
+    void sendTo(std::size_t connection, const Packet& packet);
     // Closes every client connection.
     void dropConnections();
     std::size_t connectionCount() const;
@@ -65,6 +76,8 @@ private:
     mutable std::mutex _mutex;
     mutable std::condition_variable _arrived;
     std::vector<Packet> _received;
+    std::set<int> _withheld;
+    Handler _handler;
     std::thread _thread;
 };
 

@@ -1,5 +1,6 @@
 #include "kvapp/ApplicationBase.h"
 #include "kvapp/GXLib.h"
+#include "kvapp/LabelTooltip.h"
 
 #include "VRN/Logging.h"
 #include "VRN/NotificationCenter.h"
@@ -12,6 +13,7 @@
 #include "gx/GXLabelTTF.h"
 #include "gx/GXOperationPool.h"
 #include "gx/GXThread.h"
+#include "gx/GXTooltip.h"
 #include "gx/GXUserDefault.h"
 #include "gxplatform/GXDevice.h"
 #include "gxext/GXNodeLoader.h"
@@ -32,6 +34,8 @@ namespace VRN {
 
 namespace {
 
+// Every store reaches the disk at once (through a temporary file renamed into
+// place): a crash never loses a setting the player changed.
 gx::GXUserDefault* defaults() { return gx::GXUserDefault::sharedUserDefault(); }
 
 std::thread::id& mainThreadId()
@@ -78,7 +82,11 @@ ApplicationBaseSettings* ApplicationBaseSettings::sharedSettings()
 bool ApplicationBaseSettings::flush() { return defaults()->flush(); }
 bool ApplicationBaseSettings::forceFlush() { return defaults()->forceFlush(); }
 bool ApplicationBaseSettings::hasKey(const std::string& key) { return defaults()->hasKey(key.c_str()); }
-void ApplicationBaseSettings::removeKey(const std::string& key) { defaults()->removeKey(key.c_str()); }
+void ApplicationBaseSettings::removeKey(const std::string& key)
+{
+    defaults()->removeKey(key.c_str());
+    defaults()->forceFlush();
+}
 
 bool ApplicationBaseSettings::getBoolForKey(const std::string& key, bool defaultValue)
 {
@@ -88,6 +96,7 @@ bool ApplicationBaseSettings::getBoolForKey(const std::string& key, bool default
 void ApplicationBaseSettings::setBoolForKey(const std::string& key, bool value)
 {
     defaults()->setBoolForKey(key.c_str(), value);
+    defaults()->forceFlush();
 }
 
 std::string ApplicationBaseSettings::getCheckedStringForKey(const std::string& key, const std::string& defaultValue)
@@ -108,6 +117,7 @@ int ApplicationBaseSettings::getIntegerForKey(const std::string& key, int defaul
 void ApplicationBaseSettings::setIntegerForKey(const std::string& key, int value)
 {
     defaults()->setIntegerForKey(key.c_str(), value);
+    defaults()->forceFlush();
 }
 
 long ApplicationBaseSettings::getLongForKey(const std::string& key, long defaultValue)
@@ -136,6 +146,7 @@ float ApplicationBaseSettings::getFloatForKey(const std::string& key, float defa
 void ApplicationBaseSettings::setFloatForKey(const std::string& key, float value)
 {
     defaults()->setFloatForKey(key.c_str(), value);
+    defaults()->forceFlush();
 }
 
 double ApplicationBaseSettings::getDoubleForKey(const std::string& key, double defaultValue)
@@ -146,6 +157,7 @@ double ApplicationBaseSettings::getDoubleForKey(const std::string& key, double d
 void ApplicationBaseSettings::setDoubleForKey(const std::string& key, double value)
 {
     defaults()->setDoubleForKey(key.c_str(), value);
+    defaults()->forceFlush();
 }
 
 std::string ApplicationBaseSettings::getStringForKey(const std::string& key, const std::string& defaultValue)
@@ -156,6 +168,7 @@ std::string ApplicationBaseSettings::getStringForKey(const std::string& key, con
 void ApplicationBaseSettings::setStringForKey(const std::string& key, const std::string& value)
 {
     defaults()->setStringForKey(key.c_str(), value);
+    defaults()->forceFlush();
 }
 
 int ApplicationBaseSettings::getVrnId() { return getIntegerForKey("vrnId", 0); }
@@ -365,6 +378,7 @@ void ApplicationBase::setupEngine()
             work();
     });
     _installUserAgent();
+    gx::GXTextTooltip::setImplFactory([] { return std::make_unique<kvapp::LabelTooltip>(); });
     registerEngineNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
     _loadDeviceIdentifier();
     configureWebServices();

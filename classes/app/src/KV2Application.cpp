@@ -6,12 +6,15 @@
 
 #include "VRN/Library.h"
 #include "VRN/Logging.h"
+#include "VRN/NotificationCenter.h"
+#include "VRN/SystemUtils.h"
 #include "VRN/PlayerColorRGB.h"
 #include "VRN/Version.h"
 #include "gx/GXConsole.h"
 #include "gx/GXCursor.h"
 #include "gx/GXDirector.h"
 #include "gx/GXFileUtils.h"
+#include "gx/GXOperationPool.h"
 #include "gx/GXScene.h"
 #include "gx/GXSceneGraphTouchDispatcher.h"
 #include "gx/GXScheduler.h"
@@ -185,6 +188,8 @@ void KV2Application::_stopServices()
     if (gx::extension::AvatarManager::getInstance())
         gx::extension::AvatarManager::setInstance(nullptr);
     gx::extension::RemoteFetcher::registerFetcher(nullptr);
+    if (_launched)
+        VRN::setInternetConnectionCallback(nullptr);
 }
 
 void KV2Application::initialWindowSize(int& width, int& height)
@@ -192,11 +197,11 @@ void KV2Application::initialWindowSize(int& width, int& height)
     SDL_DisplayMode mode{};
     int screenWidth = 0, screenHeight = 0;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        // Kept initialised: the window opens on the same connection next.
         if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
             screenWidth = mode.w;
             screenHeight = mode.h;
         }
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     const WindowSize size = windowSizeForScreen(screenWidth, screenHeight);
     width = size.width;
@@ -326,6 +331,19 @@ void KV2Application::_installServices()
     }
 }
 
+void KV2Application::_watchConnectivity()
+{
+    // The watcher calls from its own thread: notifications go out on the main thread only.
+    VRN::setInternetConnectionCallback([](bool connected) {
+        if (auto pool = gx::GXOperationPool::instance())
+            pool->executeInMainThread([connected] {
+                VRN::NotificationCenter::getInstance().postNotification(
+                    connected ? "ApplicationDidGainInternetConnection" : "ApplicationDidLoseInternetConnection");
+            });
+    });
+    VRN::hasInternetConnection();
+}
+
 void KV2Application::_startTracking()
 {
     _activity = new gx::UserActivityTracking(5.0f);
@@ -351,6 +369,7 @@ bool KV2Application::applicationDidFinishLaunching()
     settings->applySoundVolumes();
     _installFrameHooks();
     _startTracking();
+    _watchConnectivity();
     if (isConsoleRequested())
         activateConsole();
     if (_options.window)

@@ -3,6 +3,8 @@
 // the settings file with xmllint, the debug console with socat and ss.
 #include "kvapp/WindowGeometry.h"
 
+#include "AppTestSupport.h"
+
 #include "testsupport/Files.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
@@ -27,60 +29,23 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using namespace std::chrono_literals;
 
 const std::string kProgram = std::string(KV_BINARY_ROOT) + "/bin/kestrevale";
 
-// One run of the program, stopped (SIGTERM, then SIGKILL) when the object goes.
-class Program {
+// One run of "kestrevale --window" with the given arguments.
+class Program : public apptest::ChildProcess {
 public:
-    explicit Program(std::vector<std::string> args)
-    {
-        args.insert(args.begin(), {kProgram, "--window"});
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&_pid, kProgram.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-            _pid = -1;
-    }
-    ~Program() { stop(); }
-    bool started() const { return _pid > 0; }
-
-    // The exit code; -1 when it did not exit in time (it is then killed) or crashed.
-    int wait(std::chrono::seconds limit)
-    {
-        if (_pid <= 0)
-            return _status;
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            if (waitpid(_pid, &status, WNOHANG) == _pid) {
-                _pid = -1;
-                _status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                return _status;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        kill(_pid, SIGKILL);
-        waitpid(_pid, nullptr, 0);
-        _pid = -1;
-        return -1;
-    }
-    int stop()
-    {
-        if (_pid > 0)
-            kill(_pid, SIGTERM);
-        return wait(60s);
-    }
+    explicit Program(std::vector<std::string> args) : apptest::ChildProcess(withProgram(std::move(args))) {}
 
 private:
-    pid_t _pid = -1;
-    int _status = -1;
+    static std::vector<std::string> withProgram(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), {kProgram, "--window"});
+        return args;
+    }
 };
 
 class ApplicationProgram : public ::testing::Test {

@@ -128,6 +128,10 @@ void UserDefaultDocument::load(const std::string& path) {
         log(LogSeverity::error, "", "UserDefaultDocument::load - " + path + " is damaged; kept " +
                                         std::to_string(kept) + " readable entries");
     }
+    // Files written before the declaration was fixed get the real one at their next save.
+    if (tinyxml2::XMLDeclaration* declaration = doc->FirstChild() ? doc->FirstChild()->ToDeclaration() : nullptr)
+        if (std::string(declaration->Value()) == "1.0")
+            declaration->SetValue("xml version=\"1.0\" encoding=\"UTF-8\"");
     m_document = std::move(doc);
 }
 

@@ -141,3 +141,15 @@ TEST_F(UserDefaultTest, DeleteSettingsFileStartsOver) {
     EXPECT_FALSE(ud->hasKey("k"));
     EXPECT_FALSE(GXUserDefault::isFileCorrupted());
 }
+
+TEST_F(UserDefaultTest, AnOldBareDeclarationIsRewrittenAsXmlAtTheNextSave) {
+    gxtest::writeFile(saveFolder() + "UserDefault.xml",
+                      "<?1.0?>\n<userDefaultRoot>\n    <hostname>old</hostname>\n</userDefaultRoot>\n");
+    restartEngine();
+    GXUserDefault* ud = GXUserDefault::sharedUserDefault();
+    EXPECT_EQ(ud->getStringForKey("hostname"), "old");
+    EXPECT_TRUE(ud->setStringForKey("hostname", "new"));
+    std::string text = settingsInMemory();
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u) << text;
+    EXPECT_NE(text.find("<hostname>new</hostname>"), std::string::npos) << text;
+}

@@ -13,28 +13,7 @@
 //   to disk (each through a temporary file renamed into place); a failure is
 //   logged ("TrackerCacheFileManagerVFS::flush - unable to save file <path>").
 // - Neither lets an error escape. Main thread only.
-#include <boost/property_tree/ptree.hpp>
-
-#include <string>
-
-namespace VRN {
-
-class TrackerCacheFileManager {
-public:
-    virtual ~TrackerCacheFileManager() = default;
-    virtual void restore() = 0;
-    virtual void flush() = 0;
-
-    void setFilePath(const std::string& path);
-    const std::string& getFilePath() const { return _filePath; }
-    boost::property_tree::ptree& getCache() { return _cache; }
-
-protected:
-    std::string _filePath;
-    boost::property_tree::ptree _cache;
-};
-
-} // namespace VRN
+#include <VRN/TrackerCacheFileManager.h>
 
 namespace gx {
 namespace extension {

@@ -27,14 +27,13 @@ std::unique_ptr<VRN::LibraryBase> generatedGameLibrary()
     return library;
 }
 
-TEST(GeneratedBoardUI, EveryDrawnBoardLoadsWithEveryRegionConfigured)
+TEST(GeneratedBoardUI, EveryStandardBoardLoadsWithEveryRegionConfigured)
 {
     auto library = generatedGameLibrary();
     int drawn = 0;
     for (int players = 2; players <= 5; ++players) {
         const std::string map = std::string(KV_SOURCE_DIR) + "/assets/boards/kv-" + std::to_string(players) + ".yaml";
-        if (!std::filesystem::exists(map))
-            continue;
+        ASSERT_TRUE(std::filesystem::exists(map)) << map;
         ++drawn;
         std::unique_ptr<pb::BoardUIConfig> config;
         ASSERT_NO_THROW(config = kvdm::loadBoardUIConfig(*library, "kv", players)) << players;
@@ -47,7 +46,7 @@ TEST(GeneratedBoardUI, EveryDrawnBoardLoadsWithEveryRegionConfigured)
                                                          config->board_image_name()));
         }
     }
-    EXPECT_GE(drawn, 1);
+    EXPECT_EQ(drawn, 4);
 }
 
 TEST(GeneratedTokensUI, LoadsWithOneEntryPerTokenTypeOfTheRules)

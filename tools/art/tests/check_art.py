@@ -7,7 +7,9 @@ check_art.py sounds SRC ROOT    soxi -D of every sound matches its table
 check_art.py fonts SRC ROOT     every font of the table is a TrueType file
 check_art.py pictures SRC ROOT  every picture is a PNG of the table's size
 check_art.py boards SRC ROOT KVBOARD  detection images against the rules' boards
-check_art.py twice SRC KVBOARD  two generations give the same sha256 lists
+check_art.py twice SRC KVBOARD ROOT  a fresh generation equals the build's, byte for byte
+check_art.py names SRC ROOT     every name of assets/names.yaml is a PNG or a sheet frame
+check_art.py tokens ROOT KVBOARD  every token type has its pictures
 """
 import glob
 import json
@@ -168,8 +170,8 @@ def check_board(root, board):
 def check_boards(source, root, kvboard):
     boards = json.loads(subprocess.run([kvboard], check=True, stdout=subprocess.PIPE, text=True).stdout)["boards"]
     drawn = kvart_boards.map_players(source)
-    if not drawn:
-        return fail("no board maps")
+    if drawn != [b["players"] for b in boards]:
+        return fail("maps for %s players, the rules have boards for %s" % (drawn, [b["players"] for b in boards]))
     return sum(check_board(root, b) for b in boards if b["players"] in drawn)
 
 
@@ -180,26 +182,97 @@ def sha256_list(root):
     return out.stdout
 
 
-def check_twice(source, kvboard):
+def check_twice(source, kvboard, built):
+    # One fresh generation against the build's own: the same files, byte for byte.
     with tempfile.TemporaryDirectory(prefix="kvart-twice-") as work:
-        lists = []
-        for run in ("a", "b"):
-            out = os.path.join(work, run)
-            subprocess.run([sys.executable, GENERATE, "--source", source, "--out", out, "--kvboard", kvboard],
-                           check=True)
-            lists.append(sha256_list(out))
-    if not lists[0].strip():
+        subprocess.run([sys.executable, GENERATE, "--source", source, "--out", work, "--kvboard", kvboard],
+                       check=True)
+        fresh = sha256_list(work)
+        names = [line.split("  ", 1)[1] for line in fresh.splitlines()]
+    if not names:
         return fail("the generation wrote nothing")
-    if lists[0] != lists[1]:
-        a, b = set(lists[0].splitlines()), set(lists[1].splitlines())
+    missing = [n for n in names if not os.path.isfile(os.path.join(built, n))]
+    if missing:
+        return fail("the build's generation lacks: " + ", ".join(missing[:20]))
+    again = subprocess.run(["sha256sum", "--"] + names, cwd=built, check=True, stdout=subprocess.PIPE,
+                           text=True).stdout
+    if fresh != again:
+        a, b = set(fresh.splitlines()), set(again.splitlines())
         return fail("the two generations differ:\n" + "\n".join(sorted(a ^ b)[:20]))
-    print("%d files identical in both runs" % len(lists[0].splitlines()))
     return 0
+
+
+def _sheet_frames(root, plist_name):
+    """The frames of a generated sheet whose rectangles lie in its texture."""
+    import plistlib
+    import re
+    from PIL import Image
+    with open(os.path.join(root, plist_name), "rb") as f:
+        data = plistlib.load(f)
+    texture = os.path.join(os.path.dirname(os.path.join(root, plist_name)), data["metadata"]["textureFileName"])
+    with Image.open(texture) as image:
+        width, height = image.size
+    if max(width, height) > 2048:
+        raise ValueError("%s is %dx%d, over 2048" % (texture, width, height))
+    frames = set()
+    for name, frame in data["frames"].items():
+        x, y, w, h = map(int, re.findall(r"-?\d+", frame["frame"]))
+        if x < 0 or y < 0 or x + w > width or y + h > height or w <= 0 or h <= 0:
+            raise ValueError("%s: frame %s lies outside its texture" % (plist_name, name))
+        frames.add(name)
+    return frames
+
+
+def check_names(source, root):
+    from PIL import Image
+    import kvart_ui
+    errors, sheets = 0, {}
+    names = kvart_ui.all_names(source)
+    for name, sheet in names:
+        if sheet:
+            if sheet not in sheets:
+                try:
+                    sheets[sheet] = _sheet_frames(root, sheet)
+                except (OSError, KeyError, ValueError) as error:
+                    errors += fail("sheet %s: %s" % (sheet, error))
+                    sheets[sheet] = set()
+            if name not in sheets[sheet]:
+                errors += fail("%s is no frame of %s" % (name, sheet))
+            continue
+        try:
+            with Image.open(os.path.join(root, name)) as image:
+                if image.format != "PNG":
+                    errors += fail("%s is no PNG" % name)
+        except OSError:
+            errors += fail("%s is missing" % name)
+    print("%d names resolved" % len(names))
+    return errors
+
+
+def check_tokens(root, kvboard):
+    """"<Type>.png" for every token type; race tokens also "<Type>InDecline.png",
+    other tokens "<Type>Shadows.png" (the shadow the token settings find)."""
+    from PIL import Image
+    types = json.loads(subprocess.run([kvboard], check=True, stdout=subprocess.PIPE, text=True).stdout)["tokenTypes"]
+    errors = 0
+    for token in types:
+        wanted = [token["name"] + ".png", token["name"] + ("InDecline.png" if token["race"] else "Shadows.png")]
+        for name in wanted:
+            try:
+                with Image.open(os.path.join(root, name)) as image:
+                    if image.mode != "RGBA" or image.getextrema()[3][1] == 0:
+                        errors += fail("%s is not a visible RGBA picture" % name)
+            except OSError:
+                errors += fail("%s is missing" % name)
+    print("%d token types checked" % len(types))
+    return errors
 
 
 def main(argv):
     checks = {"strings": check_strings, "pages": check_pages, "sounds": check_sounds, "fonts": check_fonts, "pictures": check_pictures,
               "boards": check_boards,
+              "names": check_names,
+              "tokens": check_tokens,
               "twice": check_twice}
     if len(argv) < 2 or argv[1] not in checks:
         print(__doc__)

@@ -93,6 +93,33 @@ protected:
                                  GXBReader* reader) override;
 };
 
+class GXRadioButtonGroupLoader : public GXLayoutLoader {
+public:
+    static GXRadioButtonGroupLoader* create();
+
+protected:
+    GXNode* createGXNode(GXNode* parent, GXBReader* reader) override;
+};
+
+class GXPopupRadioButtonGroupLoader : public GXRadioButtonGroupLoader {
+public:
+    static GXPopupRadioButtonGroupLoader* create();
+
+protected:
+    GXNode* createGXNode(GXNode* parent, GXBReader* reader) override;
+};
+
+// The spinner's loader: "autoAnimatesWhenVisible" (Check).
+class GXSpinnerLoader : public GXSmartLayerLoader {
+public:
+    static GXSpinnerLoader* create();
+
+protected:
+    GXNode* createGXNode(GXNode* parent, GXBReader* reader) override;
+    void onHandlePropTypeCheck(GXNode* node, GXNode* parent, const std::string& name, bool value,
+                               GXBReader* reader) override;
+};
+
 // Registers the framework's loaders under their class names ("GXSmartLayer",
 // "GXLayout", "GXDoubleSidedLayer", "GXAutoScrollableEditBoxContainer",
 // "GXLoadableSpriteBatchNode", "GXMultiPassSprite", "GXSpinner", and the

@@ -10,8 +10,9 @@
 //   auto-scale or the strategy marks it dirty. The next onEnter, visit, size
 //   change or enableLayout runs the pass.
 // - A pass never starts another pass of the same layout (bit
-//   LayoutInProgress), so nested layouts run at most one pass each per
-//   frame, whatever sizes the pass changes.
+//   LayoutInProgress), and a layout runs at most one pass per frame: a pass
+//   asked for again in the same frame marks it dirty for the next one, so
+//   nested layouts never loop within a frame, whatever sizes they change.
 // - setStrategy takes ownership; a null strategy leaves the layout without
 //   one (nothing is placed).
 #include "groundfloor/GXLayoutStrategy.h"
@@ -113,6 +114,7 @@ public:
 
 private:
     void setLayoutFlag(unsigned int bit, bool value);
+    bool ranThisFrame() const;
 
     GXSize _minimumContentSize;
     GXSize _lastParentSize;

@@ -47,6 +47,8 @@ public:
     // Binds the layout name "<baseName>_<index>".
     void addIndexedMember(const std::string& baseName, int index, GXNode** target);
     void resetMembers();
+    // Every layout name something was registered for, sorted.
+    std::vector<std::string> memberNames() const;
 
     bool assignMemberVariable(GXObject* target, const char* memberName, GXNode* node) override;
 
@@ -80,6 +82,9 @@ class SelectorResolver : public GXBSelectorResolver {
 public:
     // A later call for the same name replaces the handler.
     void addSelector(const std::string& name, SEL_GXControlHandler handler) { _controlSelectors[name] = handler; }
+
+    // Every callback name a handler was registered for, sorted.
+    std::vector<std::string> selectorNames() const;
 
     SEL_MenuHandler resolveMenuItemSelector(GXObject* target, const char* name) override;
     SEL_GXControlHandler resolveControlSelector(GXObject* target, const char* name) override;
@@ -118,6 +123,8 @@ public:
     void setLoadedNode(GXNode* node);
     GXNode* getLoadedNode() const { return _loadedNode; }
     void setWaitingScreenPresenter(WaitingScreenPresenter presenter) { _presenter = std::move(presenter); }
+    // Used by handlers without a presenter of their own (the screens install the waiting screen).
+    static void setDefaultWaitingScreenPresenter(WaitingScreenPresenter presenter);
 
     OnTexturesLoaded onTexturesLoaded;
     gx_timeval startTime;
@@ -140,6 +147,9 @@ public:
     virtual bool isWaitingForTextures();
 
     const std::string& getLayoutName() const { return _layoutName; }
+    // What this class binds, as _fillBindings registers it before a load:
+    // member names and callback names (for checking against a layout's).
+    std::pair<std::vector<std::string>, std::vector<std::string>> bindingNames();
     // The layout file load chose for a layout name (the theme variant when present).
     static std::string chooseLayoutFile(const std::string& layoutName);
 

@@ -96,6 +96,7 @@ private:
     bool _openWindow();
     void _installServices();
     void _startTracking();
+    void _watchConnectivity();
     void _installFrameHooks();
     void _stopServices();
 

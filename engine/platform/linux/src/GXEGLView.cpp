@@ -356,8 +356,10 @@ int GXEGLView::keyCodeFor(int key, bool shiftDown)
     case SDLK_BACKSPACE:
         return 1;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER:
         return 3;
+    case SDLK_KP_ENTER:
+        // The confirm key of dialogs.
+        return 4;
     case SDLK_ESCAPE:
         return 5;
     case SDLK_LEFT:

@@ -281,7 +281,8 @@ TEST(KeyMap, CodesFollowTheWindowLayersTable)
                  {SDLK_F2, true, 2, 85},        {SDLK_0, false, 17, 17},        {SDLK_9, false, 26, 26},
                  {SDLK_KP_0, false, 27, 27},    {SDLK_KP_9, false, 36, 36},     {SDLK_a, false, 45, 45},
                  {SDLK_z, false, 70, 70},       {SDLK_F12, false, 95, 95},      {SDLK_SPACE, false, 15, 15},
-                 {SDLK_TAB, false, 16, 16},     {SDLK_PAGEUP, false, 112, 112}, {SDLK_INSERT, false, 0, 0}};
+                 {SDLK_TAB, false, 16, 16},     {SDLK_PAGEUP, false, 112, 112}, {SDLK_INSERT, false, 0, 0},
+                 {SDLK_KP_ENTER, false, 4, 4}};
     for (const Case& c : cases) {
         EXPECT_EQ(GXEGLView::keyCodeFor(c.key, c.shift), c.down) << c.key;
         EXPECT_EQ(GXEGLView::keyMapCode(c.key), c.up) << c.key;

@@ -1,0 +1,416 @@
+// The application object in process: the engine set-up step, the settings
+// and their effects, the debug console's engine options, and the managers
+// it installs working against a standard-library HTTP server on loopback.
+#include "kvapp/EngineCommand.h"
+#include "kvapp/KV2Application.h"
+#include "kvapp/KV2AvatarManager.h"
+#include "kvapp/LabelTooltip.h"
+#include "kvapp/WebAccessCurl.h"
+
+#include "AppTestSupport.h"
+#include "VRN/NotificationCenter.h"
+#include "VRN/PlayerColorRGB.h"
+#include "VRN/SystemUtils.h"
+#include "VRN/VRNObject.h"
+#include "VRN/Version.h"
+#include "gx/GXDirector.h"
+#include "gx/GXFileUtils.h"
+#include "gx/GXScene.h"
+#include "gx/GXLabelTTF.h"
+#include "gx/GXObject.h"
+#include "gx/GXOperationPool.h"
+#include "gx/GXSpriteFrame.h"
+#include "gx/GXThread.h"
+#include "gx/GXUserDefault.h"
+#include "gx/UserDefaultDocument.h"
+#include "gxext/GXNodeLoader.h"
+#include "gxext/RssFeedManager.h"
+#include "kvdm/GameOptions.h"
+#include "testsupport/GLTestWindow.h"
+#include "testsupport/PrivateXServer.h"
+#include "testsupport/Processes.h"
+#include "webservices/WebService.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <regex>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// One server for the whole program: the window system stays connected to the first one it used.
+testsupport::PrivateXServer& xserver()
+{
+    static testsupport::PrivateXServer& server = *[] {
+        unsetenv("DISPLAY");
+        static testsupport::PrivateXServer s;
+        return &s;
+    }();
+    return server;
+}
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("XDG_DATA_HOME", _home.path().c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        gx::GXPoolManager::sharedPoolManager()->push();
+    }
+    void TearDown() override
+    {
+        _app.reset();
+        gx::GXUserDefault::purgeSharedUserDefault();
+        gx::GXUserDefault::invalidateUserDefault();
+        gx::UserDefaultDocument::instance().clearLoadStatus();
+        gx::GXFileUtils::purgeFileUtils();
+        gx::GXPoolManager::purgePoolManager();
+        unsetenv("XDG_DATA_HOME");
+    }
+    kvapp::KV2Application& app(std::vector<std::string> args = {})
+    {
+        kvapp::KV2Application::LaunchOptions options;
+        options.window = false;
+        _app = std::make_unique<kvapp::KV2Application>(options);
+        _app->setCommandLineArguments(args);
+        return *_app;
+    }
+    // Runs the main thread's queue until the condition holds.
+    static bool pump(const std::function<bool()>& done, std::chrono::milliseconds limit = 60s)
+    {
+        return testsupport::waitFor(
+            [&] {
+                if (auto pool = gx::GXOperationPool::instance())
+                    pool->drain();
+                return done();
+            },
+            limit);
+    }
+
+    testsupport::TempDir _home;
+    std::unique_ptr<kvapp::KV2Application> _app;
+};
+
+TEST_F(AppTest, SetUpStepRunsOnceAndReadsTheConsoleFlag)
+{
+    auto& a = app({"--frames", "console"});
+    EXPECT_FALSE(a.isEngineSetUp());
+    a.setupEngine();
+    EXPECT_TRUE(a.isEngineSetUp());
+    EXPECT_TRUE(a.isConsoleRequested());
+    const std::string id = a.getSettings()->getDeviceIdentifier();
+    EXPECT_EQ(a.getSettings()->getProductIdentifier(), "com.vornhale.kestrevale");
+    a.getSettings()->setStringForKey("deviceUUID", "changed");
+    a.setupEngine(); // returns at once: nothing is read again
+    EXPECT_EQ(a.getSettings()->getDeviceIdentifier(), id);
+    EXPECT_NE(VRN::DynObjectClass::findByName("NodeController"), nullptr);
+    EXPECT_NE(gx::GXOperationPool::instance(), nullptr);
+}
+
+TEST_F(AppTest, WithoutTheArgumentTheConsoleFlagStaysClear)
+{
+    auto& a = app({"consoles", "--console"});
+    a.setupEngine();
+    EXPECT_FALSE(a.isConsoleRequested());
+}
+
+TEST_F(AppTest, UserAgentNamesTheProductVersionAndKernel)
+{
+    auto& a = app();
+    const std::string agent = a.buildUserAgent();
+    EXPECT_EQ(agent, "Kestrevale/" + VRN::getApplicationVersion().toString() + " linux/" + VRN::getOSVersion());
+    EXPECT_TRUE(std::regex_match(agent, std::regex("Kestrevale/[0-9]+\\.[0-9]+\\.[0-9]+ linux/[0-9]+\\.[0-9]+")))
+        << agent;
+}
+
+TEST_F(AppTest, TargetPlatformIsLinuxAndLayoutsTestTheDesktopQualifiers)
+{
+    auto& a = app();
+    a.setupEngine();
+    EXPECT_EQ(a.getTargetPlatform(), gx::kTargetLinux);
+    EXPECT_EQ(a.getGameCode(), "KV");
+    a.getSettings()->setDisplayMode(0);
+    gx::extension::GXNodeLoaderLibrary::purgeSharedGXNodeLoaderLibrary();
+    auto state = gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary()->getQualifierState();
+    EXPECT_EQ(state.targetPlatform, 1);
+    EXPECT_EQ(state.displayMode, 0);
+}
+
+TEST_F(AppTest, SettingsKeepEveryKeyWithItsDefault)
+{
+    auto& a = app();
+    VRN::PlayerColors::setInstance(VRN::createUSPlayerColors());
+    VRN::ApplicationBaseSettings* s = a.getSettings();
+    EXPECT_EQ(s->getDisplayMode(), 2);
+    EXPECT_EQ(s->getVrnId(), 0);
+    EXPECT_EQ(s->getMusicVolume(), 1.0f);
+    EXPECT_EQ(s->getSoundEffectsVolume(), 1.0f);
+    EXPECT_EQ(s->getAntiAliasing(), 0);
+    EXPECT_FALSE(s->isDirectWriteEnabled());
+    EXPECT_EQ(s->getTextSuperSamplingRatio(), 1.0f);
+    EXPECT_EQ(s->getConsolePort(), 8888);
+    EXPECT_EQ(s->getPlayerColor()->getName(), "Green");
+    s->setPlayerColor(VRN::PlayerColors::getInstance()->findColorByName("Blue"));
+    s->setVrnId(1234);
+    s->setLongLongForKey("big", 1LL << 40);
+    s->setMusicVolume(0.25f);
+    EXPECT_EQ(s->getPlayerColor()->getName(), "Blue");
+    EXPECT_EQ(s->getVrnId(), 1234);
+    EXPECT_EQ(s->getLongLongForKey("big", 0), 1LL << 40);
+    EXPECT_EQ(s->getMusicVolume(), 0.25f);
+    s->setIntegerForKey("playerColor", 99);
+    EXPECT_EQ(s->getPlayerColor()->getName(), "Green"); // out of range: the default colour
+    s->setIntegerForKey("consolePort", 70000);
+    EXPECT_EQ(s->getConsolePort(), 8888);
+}
+
+TEST_F(AppTest, TextRenderingSettingsReachTheLabelRendererWithASaneRatio)
+{
+    auto& a = app();
+    VRN::ApplicationBaseSettings* s = a.getSettings();
+    struct Case {
+        float stored, applied;
+    } cases[] = {{2.0f, 2.0f},
+                 {0.0f, 1.0f},
+                 {-3.0f, 1.0f},
+                 {1e9f, 4.0f},
+                 {std::numeric_limits<float>::quiet_NaN(), 1.0f},
+                 {std::numeric_limits<float>::infinity(), 1.0f}};
+    for (const Case& c : cases) {
+        s->setFloatForKey("textSuperSamplingRatio", c.stored); // as a damaged settings file holds it
+        s->applyTextRenderingSettings();
+        EXPECT_EQ(gx::GXLabelTTF::superSamplingRatio(), c.applied) << c.stored;
+    }
+    s->setAntiAliasing(1);
+    EXPECT_EQ(gx::GXLabelTTF::defaultRenderingMethod(), gx::GXLabelTTF::MipMap);
+    s->setAntiAliasing(2);
+    EXPECT_EQ(gx::GXLabelTTF::defaultRenderingMethod(), gx::GXLabelTTF::ScreenSpace);
+    s->setAntiAliasing(0);
+    EXPECT_EQ(gx::GXLabelTTF::defaultRenderingMethod(), gx::GXLabelTTF::LocalSpace);
+}
+
+TEST(EngineCommandTest, MaxTurnAndSeedReachTheNextGames)
+{
+    kvapp::EngineCommand::clear();
+    auto options = kvdm::GameOptions::create("test");
+    const int before = options->maxNbrTurns;
+    kvapp::EngineCommand::applyMaxTurn(options);
+    EXPECT_EQ(options->maxNbrTurns, before);
+    EXPECT_EQ(kvapp::EngineCommand::run("maxTurn 0"),
+              "Unsupported argument: 'maxTurn 0'. Usage: " + std::string(kvapp::EngineCommand::kHelp) + "\n");
+    EXPECT_EQ(kvapp::EngineCommand::run("maxTurn 9"), "maxTurn: 9\n");
+    EXPECT_EQ(kvapp::EngineCommand::run("seed -5"), "seed: -5\n");
+    EXPECT_EQ(kvapp::EngineCommand::run("seed 99999999999"),
+              "Unsupported argument: 'seed 99999999999'. Usage: " + std::string(kvapp::EngineCommand::kHelp) + "\n");
+    EXPECT_EQ(kvapp::EngineCommand::run(""), "maxTurn: 9, seed: -5\n");
+    kvapp::EngineCommand::applyMaxTurn(options);
+    EXPECT_EQ(options->maxNbrTurns, 9);
+    EXPECT_EQ(kvapp::EngineCommand::getSeed(), -5);
+    kvapp::EngineCommand::clear();
+    EXPECT_FALSE(kvapp::EngineCommand::getMaxTurn());
+}
+
+TEST(KV2AvatarNames, StockPortraitByColourAndKind)
+{
+    auto colors = VRN::createUSPlayerColors();
+    using gx::extension::AvatarProfile;
+    EXPECT_EQ(kvapp::KV2AvatarManager::portraitName(AvatarProfile::create(1, colors->getColorAt(1), true, "a")),
+              "avatars-human-Red.png");
+    EXPECT_EQ(kvapp::KV2AvatarManager::portraitName(AvatarProfile::create(0, colors->getColorAt(3), false, "b")),
+              "avatars-bot-Blue.png");
+    EXPECT_EQ(kvapp::KV2AvatarManager::portraitName(
+                  AvatarProfile::create(std::make_shared<int>(0), 1, colors->getColorAt(1), true, "c")),
+              "avatars-bot-Red.png");
+    EXPECT_EQ(kvapp::KV2AvatarManager::portraitName(AvatarProfile::create(1, nullptr, true, "d")), "");
+    EXPECT_EQ(kvapp::KV2AvatarManager::portraitName(nullptr), "");
+    kvapp::KV2AvatarManager manager;
+    EXPECT_EQ(manager.getLocalSpriteFrame(AvatarProfile::create(1, colors->getColorAt(1), true, "a")), nullptr);
+}
+
+// --- Against a loopback HTTP server ------------------------------------------
+
+class ServedTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        gx::setMainThreadId();
+        gx::GXOperationPool::createInstance();
+        gx::extension::RemoteFetcher::registerFetcher(std::make_shared<kvapp::WebAccessCurl>());
+    }
+    void TearDown() override
+    {
+        gx::extension::RemoteFetcher::registerFetcher(nullptr);
+        gx::GXOperationPool::destroyInstance();
+        AppTest::TearDown();
+    }
+    testsupport::TempDir _site;
+};
+
+TEST_F(ServedTest, NewsFromAnRss2FeedArriveEscapedWithTheirDates)
+{
+    setenv("TZ", "UTC", 1);
+    const std::string pubDate = "Tue, 10 Jun 2003 09:41:01 +0200";
+    testsupport::writeFile(
+        _site.file("feed-en"),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<rss version=\"2.0\" xmlns:content=\"http://purl.org/rss/1.0/modules/content/\"><channel>"
+        "<title>Kestrevale news</title><link>https://example.org/</link><description>News</description>"
+        "<item><title>New &lt;script&gt;alert(1)&lt;/script&gt; race</title><pubDate>" +
+            pubDate +
+            "</pubDate><content:encoded><![CDATA[<p>Hello</p>]]></content:encoded></item>"
+            "</channel></rss>\n");
+    ASSERT_EQ(testsupport::runCommand("xmllint --noout " + _site.file("feed-en")), 0);
+    apptest::FolderServer server(_site.path());
+    ASSERT_GT(server.port(), 0);
+    gx::GXUserDefault::sharedUserDefault()->setStringForKey("newsFeedAddress", server.url("feed-"));
+    gx::GXFileUtils::sharedFileUtils()->setSearchPaths({std::string(KV_SOURCE_ROOT) + "/resources"});
+
+    std::vector<std::string> posted;
+    for (const char* name : {"RSSFeedItemsLoaded", "NewRSSFeedItemFound"})
+        VRN::NotificationCenter::getInstance().addObserver(
+            &posted, name, [&posted](void*, const VRN::Notification& n) { posted.push_back(n.getName()); });
+    gx::RssFeedManager news;
+    news.init();
+    const bool arrived = pump([&] { return posted.size() >= 2; });
+    VRN::NotificationCenter::getInstance().removeObserver(&posted);
+    ASSERT_TRUE(arrived) << server.requests();
+    EXPECT_EQ(posted, (std::vector<std::string>{"RSSFeedItemsLoaded", "NewRSSFeedItemFound"}));
+    EXPECT_EQ(server.requests(), "GET /feed-en\n");
+    ASSERT_NE(news.getItem(true), nullptr);
+    std::string expected;
+    testsupport::runCommand("date -u -d '" + pubDate + "' +%s", &expected);
+    EXPECT_EQ(std::to_string(news.getItem(true)->pubDate) + "\n", expected);
+    const std::string page = news.getItem(true)->makeHTML();
+    EXPECT_EQ(page.find("<script>"), std::string::npos) << page;
+    EXPECT_NE(page.find("New &lt;script&gt;alert(1)&lt;/script&gt; race"), std::string::npos) << page;
+}
+
+TEST_F(ServedTest, AMissingFeedLeavesTheNewsUnloaded)
+{
+    apptest::FolderServer server(_site.path());
+    ASSERT_GT(server.port(), 0);
+    gx::GXUserDefault::sharedUserDefault()->setStringForKey("newsFeedAddress", server.url("nothing-"));
+    gx::RssFeedManager news;
+    news.init();
+    ASSERT_TRUE(pump([&] { return !server.requests().empty(); }));
+    pump([] { return false; }, 300ms);
+    EXPECT_FALSE(news.loaded());
+}
+
+// Answers every look-up at once with a picture on the test's server.
+class PictureUsers : public gx::extension::UserDetailsService {
+public:
+    std::shared_ptr<gx::extension::RemoteRequest> requestUser(int32_t userId, const std::vector<std::string>&,
+                                                              Completion completion) override
+    {
+        gx::extension::UserDetailsResult r;
+        r.ok = true;
+        r.user.userId = userId;
+        r.user.loginName = "user" + std::to_string(userId);
+        r.user.picture.parse(pictures.at(userId));
+        completion(r);
+        return nullptr;
+    }
+    std::map<int32_t, std::string> pictures;
+};
+
+TEST_F(ServedTest, AvatarsAreDownloadedOnceAndKeepTheirSize)
+{
+    ASSERT_FALSE(xserver().display().empty()) << xserver().error();
+    std::unique_ptr<gx::GXEGLViewProtocol> window(testsupport::openGLTestWindow("avatars", 64, 64));
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(testsupport::runCommand("convert -size 37x23 xc:red " + _site.file("a.png")), 0);
+    ASSERT_EQ(testsupport::runCommand("convert -size 41x19 gradient:blue-yellow " + _site.file("b.jpg")), 0);
+    apptest::FolderServer server(_site.path());
+    ASSERT_GT(server.port(), 0);
+    auto users = std::make_shared<PictureUsers>();
+    users->pictures = {{1, server.url("a.png")}, {2, server.url("b.jpg")}};
+    gx::extension::UserDetailsService::registerService(users);
+    gx::extension::AvatarManager::setInstance(new kvapp::KV2AvatarManager());
+    auto colors = VRN::createUSPlayerColors();
+
+    struct Answer {
+        int request;
+        std::string name;
+        float width = 0, height = 0;
+    };
+    std::vector<Answer> answers;
+    int request = 0;
+    for (int32_t user : {1, 1, 2}) {
+        auto record = [&answers, n = request++](std::shared_ptr<const gx::extension::AvatarProfile>,
+                                                gx::GXSpriteFrame* f, const std::string& name) {
+            answers.push_back(
+                {n, name, f ? f->getOriginalSizeInPixels().width : 0, f ? f->getOriginalSizeInPixels().height : 0});
+        };
+        gx::extension::AvatarProfile::create(user, colors->getColorAt(0), true, "p")
+            ->requestAvatar(record, nullptr, true);
+    }
+    const bool done = pump([&] { return answers.size() == 3; });
+    gx::extension::AvatarManager::setInstance(nullptr);
+    gx::extension::UserDetailsService::registerService(nullptr);
+    ASSERT_TRUE(done) << server.requests();
+
+    std::string pngSize, jpgSize;
+    testsupport::runCommand("identify -format '%w %h' " + _site.file("a.png"), &pngSize);
+    testsupport::runCommand("identify -format '%w %h' " + _site.file("b.jpg"), &jpgSize);
+    std::map<std::string, std::string> sizes;
+    for (const Answer& a : answers)
+        sizes[a.name] = std::to_string(static_cast<int>(a.width)) + " " + std::to_string(static_cast<int>(a.height));
+    EXPECT_EQ(sizes["user1"], pngSize);
+    EXPECT_EQ(sizes["user2"], jpgSize);
+    // The two requests for one user are answered in the order they were made.
+    std::vector<int> user1;
+    for (const Answer& a : answers)
+        if (a.name == "user1")
+            user1.push_back(a.request);
+    EXPECT_EQ(user1, (std::vector<int>{0, 1}));
+    const std::string log = server.requests();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log; // one download per user
+    EXPECT_NE(log.find("GET /a.png\n"), std::string::npos) << log;
+}
+
+} // namespace
+
+namespace {
+
+// Text tooltips: a plate with the label over the running scene, inside the window.
+TEST_F(AppTest, TooltipShowsItsTextOverTheRunningSceneAndGoes)
+{
+    ASSERT_FALSE(xserver().display().empty()) << xserver().error();
+    gx::GXEGLViewProtocol* view = testsupport::openGLTestWindow("tooltip", 320, 200);
+    ASSERT_NE(view, nullptr);
+    gx::GXDirector* director = gx::GXDirector::sharedDirector();
+    director->setOpenGLView(view);
+    view->setDesignResolutionSize(320, 200, gx::kResolutionShowAll);
+    gx::GXScene* scene = gx::GXScene::create();
+    director->runWithScene(scene);
+    director->mainLoop();
+    ASSERT_EQ(director->getRunningScene(), scene);
+    {
+        kvapp::LabelTooltip tooltip;
+        tooltip.setText("Conquer the hills");
+        tooltip.show(gx::GXPoint(310, 5));
+        ASSERT_NE(tooltip.plate(), nullptr);
+        EXPECT_EQ(tooltip.plate()->getParent(), scene);
+        const gx::GXSize size = tooltip.plate()->getContentSize();
+        EXPECT_GT(size.width, 12);
+        EXPECT_GT(size.height, 12);
+        const gx::GXPoint at = tooltip.plate()->getPosition();
+        EXPECT_GE(at.x, 0);
+        EXPECT_GE(at.y, 0);
+        EXPECT_LE(at.x + size.width, 320.5f);
+        EXPECT_LE(at.y + size.height, 200.5f);
+        const auto children = scene->getChildrenCount();
+        tooltip.hide();
+        EXPECT_EQ(tooltip.plate(), nullptr);
+        EXPECT_EQ(scene->getChildrenCount(), children - 1);
+    }
+    director->end();
+    director->mainLoop();
+}
+
+} // namespace

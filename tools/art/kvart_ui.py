@@ -1,0 +1,545 @@
+"""Interface pictures named in assets/names.yaml: coins, banners, buttons,
+panels, avatars, markers, the cursor and the score digits' sheet. Each name
+is painted by the painter of its kind with Pillow at twice the size and
+scaled down (smooth edges); sheets are packed into one texture with a frame
+list the sprite-frame cache reads (format 2). Colours follow the art
+direction; there is no text in a picture."""
+import itertools
+import math
+import os
+import plistlib
+
+from PIL import Image, ImageDraw, ImageFilter, ImageFont
+
+from kvart_common import SourceError, load_yaml, output_path
+from kvart_texts import class_key, read_components
+
+PLAYERS = {"Green": "#3DBE4B", "Red": "#D93A2F", "Yellow": "#F2C230", "Blue": "#3A6FD8", "Purple": "#9B4FC9"}
+PARCHMENT, BORDER, HIGHLIGHT = "#F2E6C9", "#8A6A3D", "#FFF8E6"
+INK, LIGHT = "#2A2118", "#FFF7E6"
+GOLD_TOP, GOLD_BOTTOM = "#F0C75E", "#C8952E"
+GOOD, BAD, NEUTRAL = "#3FA34D", "#C0392B", "#E0B04A"
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+SCALE = 2
+SHEET_LIMIT = 2048
+
+
+def rgb(colour, alpha=255):
+    return tuple(int(colour[i:i + 2], 16) for i in (1, 3, 5)) + (alpha,)
+
+
+def darker(colour, amount=0.35):
+    r, g, b, _ = rgb(colour)
+    return "#%02X%02X%02X" % (int(r * (1 - amount)), int(g * (1 - amount)), int(b * (1 - amount)))
+
+
+def grey(colour):
+    r, g, b, _ = rgb(colour)
+    v = int(0.3 * r + 0.59 * g + 0.11 * b)
+    return "#%02X%02X%02X" % (v, v, v)
+
+
+# ---- expanding names ---------------------------------------------------
+
+
+def expand(entry, ranges):
+    """The (name, values) pairs of one names.yaml entry."""
+    keys = entry.get("ranges") or []
+    try:
+        lists = [ranges[k] for k in keys]
+    except KeyError as error:
+        raise SourceError("names.yaml: %s uses the unknown range %s" % (entry.get("name"), error))
+    for values in itertools.product(*lists):
+        try:
+            yield entry["name"] % tuple(values), dict(zip(keys, values))
+        except (TypeError, ValueError) as error:
+            raise SourceError("names.yaml: %s does not fit its ranges (%s)" % (entry["name"], error))
+
+
+def load_names(source_root):
+    data = load_yaml(os.path.join(source_root, "assets", "names.yaml"))
+    ranges = dict(data.get("ranges") or {})
+    ranges["classKey"] = [class_key(c) for c in read_components(source_root)]
+    return data, ranges
+
+
+# ---- drawing helpers (canvas at SCALE times the picture) -----------------
+
+
+def _canvas(size):
+    return Image.new("RGBA", (size[0] * SCALE, size[1] * SCALE), (0, 0, 0, 0))
+
+
+def _finish(image, size, shadow=True):
+    """One shadow style: offset (0, 3), blur 8, black at 35%."""
+    if shadow:
+        alpha = image.getchannel("A").point(lambda v: int(v * 0.35))
+        shade = Image.new("RGBA", image.size, (0, 0, 0, 0))
+        shade.putalpha(alpha)
+        shade = shade.filter(ImageFilter.GaussianBlur(4 * SCALE / 2))
+        base = Image.new("RGBA", image.size, (0, 0, 0, 0))
+        base.alpha_composite(shade, (0, 3 * SCALE // 2))
+        base.alpha_composite(image)
+        image = base
+    return image.resize(size, Image.LANCZOS)
+
+
+def _vertical(size, top, bottom):
+    w, h = size
+    grad = Image.new("RGBA", size)
+    t, b = rgb(top), rgb(bottom)
+    draw = ImageDraw.Draw(grad)
+    for y in range(h):
+        f = y / max(1, h - 1)
+        draw.line([(0, y), (w, y)], fill=tuple(int(t[i] + (b[i] - t[i]) * f) for i in range(4)))
+    return grad
+
+
+def _filled(image, mask_draw, top, bottom):
+    """Paints a vertical gradient through the shape mask_draw draws."""
+    mask = Image.new("L", image.size, 0)
+    mask_draw(ImageDraw.Draw(mask))
+    image.paste(_vertical(image.size, top, bottom), (0, 0), mask)
+
+
+def _inset(box, d):
+    return (box[0] + d, box[1] + d, box[2] - d, box[3] - d)
+
+
+def _panel(image, box, radius, top, bottom, border, highlight=HIGHLIGHT):
+    s = SCALE
+    _filled(image, lambda d: d.rounded_rectangle(box, radius * s, fill=255), top, bottom)
+    draw = ImageDraw.Draw(image)
+    draw.rounded_rectangle(_inset(box, 2 * s), (radius - 2) * s, outline=rgb(highlight, 200), width=s)
+    draw.rounded_rectangle(box, radius * s, outline=rgb(border), width=2 * s)
+
+
+def _disc(draw, cx, cy, r, **kw):
+    draw.ellipse((cx - r, cy - r, cx + r, cy + r), **kw)
+
+
+def _icon(draw, kind, cx, cy, r, colour):
+    s = SCALE
+    w = max(2, int(r / 4))
+    if kind == "check":
+        draw.line([(cx - r, cy), (cx - r / 3, cy + r * 0.7), (cx + r, cy - r * 0.7)], fill=colour, width=w,
+                  joint="curve")
+    elif kind == "arrows":
+        for sign in (-1, 1):
+            y = cy + sign * r * 0.4
+            draw.line([(cx - r, y), (cx + r, y)], fill=colour, width=w)
+            tip = cx + sign * r
+            draw.polygon([(tip + sign * w, y), (tip - sign * r / 2, y - r / 2), (tip - sign * r / 2, y + r / 2)],
+                         fill=colour)
+    elif kind in ("open", "close"):
+        d = 1 if kind == "open" else -1
+        draw.line([(cx - d * r / 2, cy - r), (cx + d * r / 2, cy), (cx - d * r / 2, cy + r)], fill=colour, width=w,
+                  joint="curve")
+    elif kind == "turn":
+        draw.arc((cx - r, cy - r, cx + r, cy + r), 200, 470, fill=colour, width=w)
+        draw.polygon([(cx + r * 0.2, cy - r - w), (cx - r * 0.4, cy - r * 1.3), (cx - r * 0.4, cy - r * 0.6)],
+                     fill=colour)
+    elif kind == "dice":
+        draw.rounded_rectangle((cx - r, cy - r, cx + r, cy + r), r / 4, outline=colour, width=w)
+        for dx, dy in ((-0.5, -0.5), (0, 0), (0.5, 0.5)):
+            _disc(draw, cx + dx * r, cy + dy * r, w * 0.8, fill=colour)
+    elif kind == "book":
+        draw.polygon([(cx - r, cy - r * 0.7), (cx, cy - r * 0.5), (cx, cy + r * 0.8), (cx - r, cy + r * 0.6)],
+                     outline=colour, width=w)
+        draw.polygon([(cx + r, cy - r * 0.7), (cx, cy - r * 0.5), (cx, cy + r * 0.8), (cx + r, cy + r * 0.6)],
+                     outline=colour, width=w)
+    elif kind == "chip":
+        _disc(draw, cx, cy, r, outline=colour, width=w)
+        _disc(draw, cx, cy, r * 0.45, fill=colour)
+    elif kind == "square":
+        draw.rounded_rectangle((cx - r, cy - r, cx + r, cy + r), r / 3, outline=colour, width=w)
+        draw.polygon([(cx, cy - r * 0.5), (cx + r * 0.5, cy), (cx, cy + r * 0.5), (cx - r * 0.5, cy)], fill=colour)
+    elif kind == "map":
+        pts = [(cx - r, cy - r * 0.6), (cx - r / 3, cy - r), (cx + r / 3, cy - r * 0.6), (cx + r, cy - r),
+               (cx + r, cy + r * 0.6), (cx + r / 3, cy + r), (cx - r / 3, cy + r * 0.6), (cx - r, cy + r)]
+        draw.polygon(pts, outline=colour, width=w)
+        draw.line([pts[1], pts[6]], fill=colour, width=w)
+        draw.line([pts[2], pts[5]], fill=colour, width=w)
+    elif kind == "pointer":
+        draw.polygon([(cx - r * 0.6, cy - r), (cx + r * 0.7, cy + r * 0.2), (cx + r * 0.05, cy + r * 0.3),
+                      (cx - r * 0.2, cy + r)], fill=colour)
+    elif kind == "person":
+        _disc(draw, cx, cy - r * 0.35, r * 0.4, fill=colour)
+        draw.pieslice((cx - r * 0.8, cy + r * 0.1, cx + r * 0.8, cy + r * 1.6), 180, 360, fill=colour)
+    elif kind == "bot":
+        draw.rounded_rectangle((cx - r * 0.6, cy - r * 0.7, cx + r * 0.6, cy + r * 0.1), r * 0.2, fill=colour)
+        draw.line([(cx, cy - r * 0.7), (cx, cy - r)], fill=colour, width=max(2, w // 2))
+        draw.pieslice((cx - r * 0.8, cy + r * 0.2, cx + r * 0.8, cy + r * 1.6), 180, 360, fill=colour)
+
+
+# ---- painters: (size in pixels, entry, values) -> RGBA picture ----------
+
+
+def paint_coin(size, entry, values):
+    img, s = _canvas(size), SCALE
+    w, h = img.size
+    r = min(w, h) / 2 - 6 * s
+    top, bottom = (GOLD_TOP, GOLD_BOTTOM) if entry.get("metal") == "gold" else ("#D99A5B", "#9A5B2E")
+    cx, cy = w / 2, h / 2
+    _filled(img, lambda d: _disc(d, cx, cy, r, fill=255), top, bottom)
+    draw = ImageDraw.Draw(img)
+    _disc(draw, cx, cy, r, outline=rgb(darker(bottom)), width=2 * s)
+    _disc(draw, cx, cy, r * 0.72, outline=rgb(darker(bottom, 0.2)), width=s)
+    _disc(draw, cx - r * 0.3, cy - r * 0.35, r * 0.16, fill=rgb(HIGHLIGHT, 150))
+    return _finish(img, size)
+
+
+def paint_shadow(size, entry, values):
+    img = _canvas(size)
+    w, h = img.size
+    _disc(ImageDraw.Draw(img), w / 2, h / 2 + 2 * SCALE, min(w, h) / 2 - 8 * SCALE, fill=(0, 0, 0, 110))
+    return img.filter(ImageFilter.GaussianBlur(3 * SCALE)).resize(size, Image.LANCZOS)
+
+
+def paint_heap(size, entry, values):
+    """Coins left in the heap: stage 1 step 3 is full (15), stage 6 step 3 empty."""
+    count = max(0, 15 - ((values["stage"] - 1) * 3 + (3 - values["step"])))
+    img, s = _canvas(size), SCALE
+    w, h = img.size
+    draw = ImageDraw.Draw(img)
+    r, layer = 17 * s, 0
+    placed = 0
+    rows = [5, 4, 3, 2, 1]
+    for row in rows:
+        for k in range(row):
+            if placed >= count:
+                break
+            cx = w / 2 + (k - (row - 1) / 2) * r * 1.7
+            cy = h - r * 0.9 - layer * r * 0.75
+            draw.ellipse((cx - r, cy - r * 0.55, cx + r, cy + r * 0.55), fill=rgb(GOLD_BOTTOM),
+                         outline=rgb(darker(GOLD_BOTTOM)), width=s)
+            draw.ellipse((cx - r, cy - r * 0.55 - 4 * s, cx + r, cy + r * 0.55 - 4 * s), fill=rgb(GOLD_TOP),
+                         outline=rgb(darker(GOLD_BOTTOM)), width=s)
+            placed += 1
+        layer += 1
+    if count == 0:
+        draw.ellipse((w / 2 - 3 * r, h - r * 1.4, w / 2 + 3 * r, h - r * 0.3), fill=(0, 0, 0, 50))
+    return _finish(img, size)
+
+
+def _player(values, entry):
+    if "colour" in values:
+        return PLAYERS[values["colour"]]
+    if entry.get("rank"):
+        return [GOLD_TOP, "#C9CED6", "#C98A4B", "#8A6A3D", "#6E6259"][values["ranking"] - 1]
+    return NEUTRAL
+
+
+def paint_banner(size, entry, values):
+    img, s = _canvas(size), SCALE
+    w, h = img.size
+    colour = _player(values, entry)
+    box = (2 * s, 6 * s, w - 2 * s, h - 8 * s)
+    _filled(img, lambda d: d.rounded_rectangle(box, 10 * s, fill=255), colour, darker(colour, 0.2))
+    draw = ImageDraw.Draw(img)
+    draw.rounded_rectangle(box, 10 * s, outline=rgb(darker(colour)), width=2 * s)
+    draw.line([(box[0] + 10 * s, box[1] + 3 * s), (box[2] - 10 * s, box[1] + 3 * s)], fill=rgb(HIGHLIGHT, 140),
+              width=s)
+    if entry.get("glow"):
+        draw.rounded_rectangle(_inset(box, -1 * s), 11 * s, outline=rgb(GOLD_TOP), width=3 * s)
+    return _finish(img, size)
+
+
+def paint_pennant(size, entry, values):
+    img, s = _canvas(size), SCALE
+    w, h = img.size
+    colour = _player(values, entry)
+    lean = 8 * s if entry.get("sway") else 0
+    pts = [(8 * s, 12 * s), (w - 8 * s, 12 * s), (w - 8 * s + lean, h - 14 * s), (w / 2 + lean, h - 40 * s),
+           (8 * s + lean, h - 14 * s)]
+    _filled(img, lambda d: d.polygon(pts, fill=255), colour, darker(colour, 0.25))
+    draw = ImageDraw.Draw(img)
+    draw.line(pts + [pts[0]], fill=rgb(darker(colour)), width=2 * s, joint="curve")
+    draw.rounded_rectangle((2 * s, 4 * s, w - 2 * s, 16 * s), 6 * s, fill=rgb("#6B4A2B"), outline=rgb(INK), width=s)
+    if entry.get("rank"):
+        # The ranking as pips: one to five gold dots (no digits in pictures).
+        n = values["ranking"]
+        for k in range(n):
+            cx = w / 2 + (k - (n - 1) / 2) * 14 * s + lean * 0.3
+            _disc(draw, cx, h * 0.42, 5 * s, fill=rgb(LIGHT), outline=rgb(INK), width=s)
+    return _finish(img, size)
+
+
+def paint_tab(size, entry, values):
+    img, s = _canvas(size), SCALE
+    w, h = img.size
+    box = (2 * s, 2 * s, w - 2 * s, h - 6 * s)
+    top, bottom = (GOLD_TOP, GOLD_BOTTOM) if entry.get("glow") else (PARCHMENT, "#E3D2AC")
+    _panel(img, box, 10, top, bottom, BORDER)
+    draw = ImageDraw.Draw(img)
+    n = values["players"]
+    for k in range(n):
+        cx = w / 2 + (k - (n - 1) / 2) * 14 * s
+        _icon(draw, "person", cx, h * 0.42, 7 * s, rgb(INK))
+    return _finish(img, size)
+
+
+def paint_panel(size, entry, values):
+    img, s = _canvas(size), SCALE
+    w, h = img.size
+    top, bottom = (GOLD_TOP, GOLD_BOTTOM) if entry.get("gold") else (PARCHMENT, "#E8D9B5")
+    _panel(img, (2 * s, 2 * s, w - 2 * s, h - 6 * s), 16 if min(size) > 48 else 10, top, bottom, BORDER)
+    return _finish(img, size)
+
+
+def paint_modeicon(size, entry, values):
+    img, s = _canvas(size), SCALE
+    w, h = img.size
+    top, bottom = (GOLD_TOP, GOLD_BOTTOM) if entry.get("glow") else (PARCHMENT, "#E3D2AC")
+    _filled(img, lambda d: _disc(d, w / 2, h / 2, w / 2 - 6 * s, fill=255), top, bottom)
+    draw = ImageDraw.Draw(img)
+    _disc(draw, w / 2, h / 2, w / 2 - 6 * s, outline=rgb(BORDER), width=2 * s)
+    mode = values["mode"]
+    people = {"Solo": [0], "Online": [-1, 1], "OtherMode": [-1.2, 0, 1.2]}[mode]
+    for dx in people:
+        _icon(draw, "person", w / 2 + dx * 9 * s, h / 2 - 2 * s, 9 * s, rgb(INK))
+    return _finish(img, size)
+
+
+def paint_avatar(size, entry, values):
+    img, s = _canvas(size), SCALE
+    w, h = img.size
+    _filled(img, lambda d: _disc(d, w / 2, h / 2, w / 2 - 8 * s, fill=255), "#CDBA8E", "#9C875F")
+    mask = Image.new("L", img.size, 0)
+    _icon(ImageDraw.Draw(mask), "person", w / 2, h / 2 + 2 * s, w * 0.32, 255)
+    figure = Image.new("RGBA", img.size, rgb("#6B5A44"))
+    circle = Image.new("L", img.size, 0)
+    _disc(ImageDraw.Draw(circle), w / 2, h / 2, w / 2 - 8 * s, fill=255)
+    img.paste(figure, (0, 0), Image.fromarray(__import__("numpy").minimum(mask, circle)))
+    _disc(ImageDraw.Draw(img), w / 2, h / 2, w / 2 - 8 * s, outline=rgb(BORDER), width=2 * s)
+    return _finish(img, size)
+
+
+def paint_mask(size, entry, values):
+    img = _canvas(size)
+    w, h = img.size
+    draw = ImageDraw.Draw(img)
+    if entry.get("bot"):
+        draw.rounded_rectangle((8 * SCALE, 8 * SCALE, w - 8 * SCALE, h - 8 * SCALE), 24 * SCALE, fill=rgb(LIGHT))
+    else:
+        _disc(draw, w / 2, h / 2, w / 2 - 8 * SCALE, fill=rgb(LIGHT))
+    return _finish(img, size, shadow=False)
+
+
+def paint_ring(size, entry, values):
+    img, s = _canvas(size), SCALE
+    w, h = img.size
+    draw = ImageDraw.Draw(img)
+    if entry.get("bot"):
+        box = (6 * s, 6 * s, w - 6 * s, h - 6 * s)
+        draw.rounded_rectangle(box, 26 * s, outline=rgb(darker(GOLD_BOTTOM)), width=9 * s)
+        draw.rounded_rectangle(_inset(box, s), 25 * s, outline=rgb(GOLD_TOP), width=6 * s)
+    else:
+        _disc(draw, w / 2, h / 2, w / 2 - 6 * s, outline=rgb(darker(GOLD_BOTTOM)), width=9 * s)
+        _disc(draw, w / 2, h / 2, w / 2 - 7 * s, outline=rgb(GOLD_TOP), width=6 * s)
+    return _finish(img, size)
+
+
+def paint_timer(size, entry, values):
+    img, s = _canvas(size), SCALE
+    w, h = img.size
+    draw = ImageDraw.Draw(img)
+    _disc(draw, w / 2, h / 2, w / 2 - 5 * s, fill=rgb(PARCHMENT), outline=rgb(BORDER), width=2 * s)
+    if entry.get("turn"):
+        draw.pieslice(_inset((0, 0, w, h), 9 * s), -90, 90, fill=rgb(NEUTRAL))
+    draw.line([(w / 2, h / 2), (w / 2, 12 * s)], fill=rgb(INK), width=2 * s)
+    draw.line([(w / 2, h / 2), (w / 2 + 8 * s, h / 2)], fill=rgb(INK), width=2 * s)
+    return _finish(img, size)
+
+
+def paint_glow(size, entry, values):
+    img = _canvas(size)
+    w, h = img.size
+    colour = _player(values, entry)
+    draw = ImageDraw.Draw(img)
+    draw.ellipse((14 * SCALE, 14 * SCALE, w - 14 * SCALE, h - 14 * SCALE), outline=rgb(colour, 230),
+                 width=10 * SCALE)
+    return img.filter(ImageFilter.GaussianBlur(5 * SCALE)).resize(size, Image.LANCZOS)
+
+
+def paint_corner(size, entry, values):
+    img, s = _canvas(size), SCALE
+    w, h = img.size
+    colour = _player(values, entry)
+    pts = [(2 * s, 2 * s), (w - 4 * s, 2 * s), (2 * s, h - 4 * s)]
+    if values["side"] == "Right":
+        pts = [(w - 2 * s, 2 * s), (4 * s, 2 * s), (w - 2 * s, h - 4 * s)]
+    draw = ImageDraw.Draw(img)
+    draw.polygon(pts, fill=rgb(colour), outline=rgb(darker(colour)), width=2 * s)
+    return _finish(img, size)
+
+
+def paint_seat(size, entry, values):
+    img, s = _canvas(size), SCALE
+    w, h = img.size
+    colour = PLAYERS.get(values.get("colour"), "#8E8A84")
+    box = (4 * s, 4 * s, w - 4 * s, h - 8 * s)
+    _panel(img, box, 16, PARCHMENT, "#E3D2AC", BORDER)
+    draw = ImageDraw.Draw(img)
+    _disc(draw, w / 2, h / 2 - 2 * s, w * 0.32, fill=rgb(colour), outline=rgb(darker(colour)), width=2 * s)
+    _icon(draw, "bot" if entry.get("bot") else "person", w / 2, h / 2 - 6 * s, w * 0.2, rgb(LIGHT))
+    if entry.get("disabled"):
+        img.putalpha(img.getchannel("A").point(lambda v: int(v * 0.4)))
+    return _finish(img, size)
+
+
+def paint_dot(size, entry, values):
+    img, s = _canvas(size), SCALE
+    w, h = img.size
+    colour = {"good": GOOD, "online": "#3A6FD8", "off": "#8E8A84"}[entry["tone"]]
+    _disc(ImageDraw.Draw(img), w / 2, h / 2, w / 2 - 3 * s, fill=rgb(colour), outline=rgb(LIGHT), width=2 * s)
+    return _finish(img, size, shadow=False)
+
+
+PIPS = {0: [], 1: [(0, 0)], 2: [(-1, -1), (1, 1)], 3: [(-1, -1), (0, 0), (1, 1)]}
+
+
+def paint_die(size, entry, values):
+    img, s = _canvas(size), SCALE
+    w, h = img.size
+    box = (4 * s, 4 * s, w - 4 * s, h - 8 * s)
+    _panel(img, box, 10, "#FFFDF6", "#EDE2C8", BORDER)
+    draw = ImageDraw.Draw(img)
+    cx, cy = (box[0] + box[2]) / 2, (box[1] + box[3]) / 2
+    for dx, dy in PIPS[values["die"]]:
+        _disc(draw, cx + dx * 12 * s, cy + dy * 12 * s, 5 * s, fill=rgb(INK))
+    if values["die"] == 0:
+        _disc(draw, cx, cy, 9 * s, outline=rgb("#B7A783"), width=2 * s)
+    return _finish(img, size)
+
+
+def paint_button(size, entry, values):
+    img, s = _canvas(size), SCALE
+    w, h = img.size
+    off = values.get("state") == "off"
+    secondary = entry.get("secondary") or off
+    top, bottom = (PARCHMENT, "#E3D2AC") if secondary else (GOLD_TOP, GOLD_BOTTOM)
+    box = (3 * s, 3 * s, w - 3 * s, h - 8 * s)
+    _panel(img, box, 10, top, bottom, BORDER if secondary else darker(GOLD_BOTTOM))
+    draw = ImageDraw.Draw(img)
+    r = min(box[2] - box[0], box[3] - box[1]) * 0.28
+    _icon(draw, entry["icon"], w / 2, (box[1] + box[3]) / 2, r, rgb(INK if not off else "#7A6A55"))
+    return _finish(img, size)
+
+
+def paint_divider(size, entry, values):
+    img = Image.new("RGBA", size, (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    draw.line([(1, 4), (1, size[1] - 4)], fill=rgb(BORDER), width=2)
+    draw.line([(3, 4), (3, size[1] - 4)], fill=rgb(HIGHLIGHT, 160), width=1)
+    return img
+
+
+def paint_book(size, entry, values):
+    img, s = _canvas(size), SCALE
+    w, h = img.size
+    _panel(img, (6 * s, 6 * s, w - 6 * s, h - 12 * s), 16, PARCHMENT, "#E3D2AC", BORDER)
+    _icon(ImageDraw.Draw(img), entry["icon"], w / 2, h / 2 - 3 * s, w * 0.26, rgb(INK))
+    return _finish(img, size)
+
+
+def paint_cursor(size, entry, values):
+    """An arrow with its tip at the hot spot (0, 0)."""
+    img, s = _canvas(size), SCALE
+    pts = [(1 * s, 1 * s), (1 * s, 24 * s), (7 * s, 18 * s), (11 * s, 28 * s), (15 * s, 26 * s), (11 * s, 17 * s),
+           (19 * s, 17 * s)]
+    draw = ImageDraw.Draw(img)
+    draw.polygon(pts, fill=rgb(LIGHT), outline=rgb(INK), width=2 * s)
+    return img.resize(size, Image.LANCZOS)
+
+
+def paint_digit(size, entry, values):
+    img = _canvas(size)
+    w, h = img.size
+    font = ImageFont.truetype(FONT, int(h * 0.8))
+    draw = ImageDraw.Draw(img)
+    draw.text((w / 2, h / 2), values["digit"], font=font, anchor="mm", fill=rgb(LIGHT), stroke_width=3 * SCALE,
+              stroke_fill=rgb(INK))
+    return img.resize(size, Image.LANCZOS)
+
+
+PAINTERS = {name[len("paint_"):]: fn for name, fn in globals().items() if name.startswith("paint_")}
+
+
+def paint(entry, values):
+    kind = entry.get("kind")
+    if kind not in PAINTERS:
+        raise SourceError("names.yaml: %s has the unknown kind %r" % (entry.get("name"), kind))
+    try:
+        size = (int(entry["size"][0]), int(entry["size"][1]))
+    except (KeyError, TypeError, ValueError, IndexError):
+        raise SourceError("names.yaml: %s needs a size [w, h]" % entry.get("name"))
+    return PAINTERS[kind](size, entry, values)
+
+
+# ---- sheets --------------------------------------------------------------
+
+
+def pack(frames):
+    """Shelf packing in name order; returns positions and the sheet size."""
+    width = min(SHEET_LIMIT, max(256, sum(f.size[0] + 2 for f in frames.values())))
+    x = y = shelf = 0
+    places = {}
+    for name, frame in frames.items():
+        fw, fh = frame.size
+        if x + fw > width:
+            x, y, shelf = 0, y + shelf + 2, 0
+        places[name] = (x, y)
+        x, shelf = x + fw + 2, max(shelf, fh)
+    height = y + shelf
+    if height > SHEET_LIMIT:
+        raise SourceError("a sheet would be taller than %d pixels" % SHEET_LIMIT)
+    return places, (width, height)
+
+
+def write_sheet(out_root, plist_name, frames):
+    places, size = pack(frames)
+    sheet = Image.new("RGBA", size, (0, 0, 0, 0))
+    entries = {}
+    for name, frame in frames.items():
+        x, y = places[name]
+        sheet.paste(frame, (x, y))
+        w, h = frame.size
+        entries[name] = {"frame": "{{%d,%d},{%d,%d}}" % (x, y, w, h), "offset": "{0,0}",
+                         "sourceSize": "{%d,%d}" % (w, h), "rotated": False}
+    texture = os.path.splitext(plist_name)[0] + ".png"
+    sheet.save(output_path(out_root, texture), optimize=False)
+    data = {"frames": entries, "metadata": {"format": 2, "textureFileName": os.path.basename(texture),
+                                            "size": "{%d,%d}" % size}}
+    with open(output_path(out_root, plist_name), "wb") as f:
+        plistlib.dump(data, f, fmt=plistlib.FMT_XML, sort_keys=True)
+    return 2
+
+
+def generate(source_root, out_root):
+    data, ranges = load_names(source_root)
+    count = 0
+    for entry in data.get("pictures") or []:
+        for name, values in expand(entry, ranges):
+            paint(entry, values).save(output_path(out_root, name))
+            count += 1
+    for plist_name, entries in (data.get("sheets") or {}).items():
+        frames = {}
+        for entry in entries:
+            for name, values in expand(entry, ranges):
+                frames[name] = paint(entry, values)
+        count += write_sheet(out_root, plist_name, frames)
+    return count
+
+
+def all_names(source_root):
+    """Every expanded name of names.yaml: (name, sheet or None)."""
+    data, ranges = load_names(source_root)
+    out = []
+    for section in ("pictures", "made elsewhere"):
+        for entry in data.get(section) or []:
+            out += [(name, None) for name, _ in expand(entry, ranges)]
+    for plist_name, entries in (data.get("sheets") or {}).items():
+        for entry in entries:
+            out += [(name, plist_name) for name, _ in expand(entry, ranges)]
+    return out

@@ -1,0 +1,32 @@
+#pragma once
+// The UI checks' test seam: when the environment variable KV_TEST_UI_MAP
+// names a file, the director rewrites it as JSON after drawn frames (at most
+// ten times a second, and only when something changed) with the window
+// rectangle and class of every visible named node of the running scene.
+// Off by default.
+//
+// Contract:
+// - Rectangles are in window pixels with the origin at the top-left:
+//   {"nodes":[{"name":"ok","class":"GXSmartLayer","x":..,"y":..,"w":..,"h":..}]}
+//   in tree order (a name bound twice appears twice).
+// - The file is written to a temporary name and renamed into place, so a
+//   reader never sees half a map.
+#include "gx/GXGeometry.h"
+
+#include <string>
+
+namespace gx {
+class GXNode;
+class GXDirector;
+
+class GXUITestMap {
+public:
+    // Hooks the writer into the director's frames when KV_TEST_UI_MAP is set; answers whether it did.
+    static bool installFromEnvironment(GXDirector* director);
+    // The JSON of the running scene's visible named nodes.
+    static std::string describeRunningScene();
+    // A node's bounding box in window pixels, origin top-left.
+    static GXRect windowRect(GXNode* node);
+};
+
+} // namespace gx

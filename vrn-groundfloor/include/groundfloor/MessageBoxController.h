@@ -1,0 +1,119 @@
+#pragma once
+// The dialog box of the whole program: a controller bound to the layout
+// "MessageBoxController" (title, message, secondary message, up to three
+// buttons, content), shown over a node or the running scene, closed by a
+// button or a key, reporting the user's choice after it has faded out.
+//
+// Contract:
+// - Choice 0 ("OK"): the right or centre button, key code 4; choice 1
+//   ("CANCEL"): the left button, key code 5 (Escape). Only the newest shown
+//   box answers keys.
+// - "MessageBoxControllerWillShow" is posted once per show and
+//   "MessageBoxControllerDidHide" exactly once per hide, also when the box
+//   goes away with its scene or during its fade-out.
+// - After the first choice the buttons are disabled and the keys
+//   unregistered, so no second choice can be made; no callback runs for a
+//   box that no longer exists.
+// - Showing a box that is already shown does nothing.
+#include "groundfloor/NodeController.h"
+
+#include "gx/GXComponent.h"
+#include "gx/GXTouchDispatcher.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace gx {
+namespace extension {
+class GXControl;
+class FocusManager;
+
+class MessageBoxController : public NodeController, public GXKeypadDelegate {
+public:
+    enum UserChoice { OK = 0, CANCEL = 1 };
+    using Callback = std::function<void(MessageBoxController*, UserChoice)>;
+    // Made for a box when the focus engine first asks; empty until the focus engine installs one.
+    using FocusManagerFactory = std::function<std::shared_ptr<FocusManager>(MessageBoxController*)>;
+
+    class Component : public GXComponent {
+    public:
+        Component(const std::string& name, GXEnableSentinel<NodeController>::WeakSentinel box);
+        void onExit() override;
+
+    private:
+        GXEnableSentinel<NodeController>::WeakSentinel _box;
+    };
+
+    ~MessageBoxController() override;
+
+    static GXObjectPtr<MessageBoxController> create(const std::string& title, const std::string& message,
+                                                    const std::string& buttonTitle);
+    static GXObjectPtr<MessageBoxController> createWithTwoButtons(const std::string& title, const std::string& message,
+                                                                  const std::string& firstTitle,
+                                                                  const std::string& secondTitle);
+    static GXObjectPtr<MessageBoxController>
+    createWithLayoutAndTexts(const std::string& layout, const std::string& title, const std::string& message,
+                             const std::string& firstTitle, const std::optional<std::string>& secondTitle);
+
+    void showInNode(GXNode* parent, Callback callback, bool vibrate);
+    void showInRunningScene(Callback callback, bool vibrate);
+    virtual void show(GXNode* parent, bool vibrate);
+    void _hide(int choice);
+    bool keyPressed(GXKeyCode code) override;
+
+    static void showNoInternetConnection(Callback callback);
+    static void showUnexpectedError(const std::error_code& error, const std::string& title, Callback callback);
+    // The application's text for an asynchronous error (empty when it has none).
+    static void setErrorTextProvider(std::function<std::string(const std::error_code&)> provider);
+    static void setFocusManagerFactory(FocusManagerFactory factory);
+    // The boxes shown now, newest last.
+    static std::vector<MessageBoxController*> shownMessageBoxes();
+
+    bool isShown() const { return _isShown; }
+    // Posts "MessageBoxControllerDidHide" unless it was posted for this showing.
+    void notifyHide();
+    GXControl* getLeftButton() const;
+    GXControl* getCenterButton() const;
+    GXControl* getRightButton() const;
+    GXNode* getTitleLabel() const { return _titleLabel; }
+    GXNode* getMessageLabel() const { return _messageLabel; }
+
+    void _onRightClicked(GXObject* sender = nullptr, unsigned int event = 0);
+    void _onCenterClicked(GXObject* sender = nullptr, unsigned int event = 0);
+    void _onLeftClicked(GXObject* sender = nullptr, unsigned int event = 0);
+
+protected:
+    MessageBoxController() = default;
+    void _fillBindings(GXBBindings& bindings) override;
+    void _didLoad() override;
+    void _prepare(const std::string& title, const std::string& message, const std::string& firstTitle,
+                  const std::optional<std::string>& secondTitle);
+    virtual void _willShow() {}
+    virtual void _takeFocus();
+    virtual void _willHide() {}
+    virtual void _didHide() {}
+
+private:
+    friend class Component;
+    void removeFromShownStack();
+    void dropButton(GXNode*& button);
+
+    Callback _onUserChoice;
+    GXNode* _titleLabel = nullptr;
+    GXNode* _messageLabel = nullptr;
+    GXNode* _secondaryMessageLabel = nullptr;
+    GXNode* _leftButton = nullptr;
+    GXNode* _centerButton = nullptr;
+    GXNode* _rightButton = nullptr;
+    GXNode* _content = nullptr;
+    bool _isShown = false;
+    bool _didNotifyHide = false;
+    bool _keypadRegistered = false;
+};
+
+} // namespace extension
+} // namespace gx
