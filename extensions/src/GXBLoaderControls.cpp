@@ -5,7 +5,10 @@
 
 #include "gxext/FocusableObject.h"
 #include "gxext/GXBLoaderNames.h"
+#include "gxext/GXBInterfaces.h"
 #include "gxext/GXControlButton.h"
+#include "gxext/GXControlSlider.h"
+#include "gxext/GXGenericButton.h"
 #include "gxext/GXScale9Sprite.h"
 
 #include "gx/GXLog.h"
@@ -131,7 +134,67 @@ void finishScale9Properties(GXScale9Sprite& sprite, const Scale9Kept& kept, cons
             "Frame " + kept.frame + " cannot be loaded in  GXBLoaderPropertyVisitor " + std::to_string(1200));
 }
 
+// Nothing happens without a text, a resolver, an owner or a resolved handler.
+void applySelector(GXControl& control, const OneStringProperty& r, const NodeFactoryParameters& p)
+{
+    GXControlEvent event;
+    if (r.name == N::selectorOnClick())
+        event = GXControlEvent::TouchUpInside;
+    else if (r.name == N::selectorOnDown())
+        event = GXControlEvent::TouchDown;
+    else
+        return;
+    if (r.value.text.empty() || !p.selectorResolver || !p.owner)
+        return;
+    if (SEL_GXControlHandler handler = p.selectorResolver->resolveControlSelector(p.owner, r.value.text.c_str()))
+        control.addTarget(p.owner, handler, event);
+}
+
+void applyGenericButtonGroup(GXGenericButton& button, const PropertyList& list, const NodeFactoryParameters& p)
+{
+    for (const PropertyVariant& record : list) {
+        if (const auto* r = std::get_if<OneBoolProperty>(&record)) {
+            if (r->name == N::isHighlightedOnRollover())
+                button.setHighlightedOnRollover(r->value.value);
+        } else if (const auto* r = std::get_if<OneStringProperty>(&record)) {
+            applySelector(button, *r, p);
+        }
+    }
+}
+
+void applySliderGroup(GXControlSlider& slider, const PropertyList& list)
+{
+    for (const PropertyVariant& record : list) {
+        if (const auto* r = std::get_if<OneFloatProperty>(&record)) {
+            if (r->name == N::minimumValue())
+                slider.setMinimumValue(r->value.value);
+            else if (r->name == N::maximumValue())
+                slider.setMaximumValue(r->value.value);
+        } else if (const auto* r = std::get_if<OneBoolProperty>(&record)) {
+            if (r->name == N::isVertical())
+                slider.setVertical(r->value.value);
+            else if (r->name == N::adjustSlideInsetsToFitThumbInsideBounds())
+                slider.setAdjustSlideInsetsToFitThumbInsideBounds(r->value.value);
+        }
+    }
+}
+
 } // namespace
+
+NodeVisitor applyGenericButtonClass(GXNode& node, const PropertyList& list, const NodeFactoryParameters& p)
+{
+    NodeVisitor v = applyNodeClass(node, list, p);
+    applyFocusGroup(node, list);
+    applyGenericButtonGroup(static_cast<GXGenericButton&>(node), list, p);
+    return v;
+}
+
+NodeVisitor applySliderClass(GXNode& node, const PropertyList& list, const NodeFactoryParameters& p)
+{
+    NodeVisitor v = applyNodeClass(node, list, p);
+    applySliderGroup(static_cast<GXControlSlider&>(node), list);
+    return v;
+}
 
 void applyFocusGroup(GXNode& node, const PropertyList& list)
 {

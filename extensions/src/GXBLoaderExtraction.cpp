@@ -3,6 +3,9 @@
 #include "gxext/FocusableObject.h"
 #include "gxext/GXBLoaderNames.h"
 #include "gxext/GXControlButton.h"
+#include "gxext/GXControlSlider.h"
+#include "gxext/GXEnhancedControlButton.h"
+#include "gxext/GXGenericButton.h"
 #include "gxext/GXScale9Sprite.h"
 #include "gxext/GXBLoaderNodeFactory.h"
 
@@ -401,6 +404,31 @@ void controlButtonGroup(GXNode& node, const Walk& w)
     buttonFont(b, S::Normal, N::titleTTF1(), w);
 }
 
+void genericButtonGroup(GXNode& node, const Walk& w)
+{
+    auto* d = GXGenericButton::create();
+    const bool on = static_cast<GXGenericButton&>(node).isHighlightedOnRollover();
+    if (d && on != d->isHighlightedOnRollover())
+        writeOneBool(N::isHighlightedOnRollover(), on, w.e, w.ref(), false);
+}
+
+void sliderGroup(GXNode& node, const Walk& w)
+{
+    auto& s = static_cast<GXControlSlider&>(node);
+    GXControlSlider* d = GXControlSlider::create();
+    if (!d)
+        return;
+    if (s.getMinimumValue() != d->getMinimumValue())
+        writeOneFloat(N::minimumValue(), s.getMinimumValue(), w.e, w.ref(), false);
+    if (s.getMaximumValue() != d->getMaximumValue())
+        writeOneFloat(N::maximumValue(), s.getMaximumValue(), w.e, w.ref(), false);
+    if (s.isVertical() != d->isVertical())
+        writeOneBool(N::isVertical(), s.isVertical(), w.e, w.ref(), false);
+    if (s.getAdjustSlideInsetsToFitThumbInsideBounds() != d->getAdjustSlideInsetsToFitThumbInsideBounds())
+        writeOneBool(N::adjustSlideInsetsToFitThumbInsideBounds(), s.getAdjustSlideInsetsToFitThumbInsideBounds(), w.e,
+                     w.ref(), false);
+}
+
 void scale9Group(GXNode& node, const Walk& w)
 {
     auto& s = static_cast<GXScale9Sprite&>(node);
@@ -445,6 +473,9 @@ static std::map<std::string, ExtractionFunction>& mutableTable()
         {"SpineNode", walk({nodeGroup})},
         {"GXControlButton", walk({nodeGroup, controlButtonGroup})},
         {"GXScale9Sprite", walk({nodeGroup, colourGroup, scale9Group})},
+        {"GXEnhancedControlButton", walk({nodeGroup, controlButtonGroup})},
+        {"GXGenericButton", walk({nodeGroup, genericButtonGroup, focusGroup})},
+        {"GXControlSlider", walk({nodeGroup, sliderGroup})},
     };
     return table;
 }

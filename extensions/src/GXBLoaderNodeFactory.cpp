@@ -3,6 +3,9 @@
 #include "gxext/GXBLoaderNames.h"
 
 #include "gxext/GXControlButton.h"
+#include "gxext/GXControlSlider.h"
+#include "gxext/GXEnhancedControlButton.h"
+#include "gxext/GXGenericButton.h"
 #include "gxext/GXScale9Sprite.h"
 
 #include "gxspine/SkeletonRenderer.h"
@@ -174,6 +177,19 @@ NodeCreator makeSpawnNode(std::function<GXNode*()> create, ClassApplication appl
     };
 }
 
+// The common sequence, then a step that runs once the node's children exist.
+static NodeCreator withChildrenBuilt(NodeCreator spawn, std::function<void(GXNode&)> step)
+{
+    return [spawn, step](const GXBNodeElement& element, const NodeFactoryParameters& parameters,
+                         std::shared_ptr<GXBLoadingCache>& cache, std::function<void(GXNode&)>& onChildrenBuilt,
+                         NodeCallback nodeCallback, NodeCallback& childNodeCallback) -> GXNode* {
+        GXNode* node = spawn(element, parameters, cache, onChildrenBuilt, nodeCallback, childNodeCallback);
+        if (node)
+            onChildrenBuilt = step;
+        return node;
+    };
+}
+
 static CreationTable& mutableDefaultTable()
 {
     static CreationTable table = {
@@ -187,6 +203,12 @@ static CreationTable& mutableDefaultTable()
         {"GXParticleSystemQuad", makeSpawnNode(creator<GXParticleSystemQuad>(), applyParticlesClass)},
         {"GXBFile", spawnGXBFile},
         {"GXControlButton", makeSpawnNode(creator<GXControlButton>(), applyControlButtonClass)},
+        {"GXEnhancedControlButton", makeSpawnNode(creator<GXEnhancedControlButton>(), applyControlButtonClass)},
+        {"GXGenericButton", withChildrenBuilt(makeSpawnNode(creator<GXGenericButton>(), applyGenericButtonClass),
+                                              [](GXNode& n) { static_cast<GXGenericButton&>(n).collectStateNodes(); })},
+        {"GXControlSlider",
+         withChildrenBuilt(makeSpawnNode(creator<GXControlSlider>(), applySliderClass),
+                           [](GXNode& n) { static_cast<GXControlSlider&>(n).onNodeLoaded(&n, nullptr); })},
         {"GXScale9Sprite", spawnScale9},
         {"SpineNode", spawnSpineNode},
     };

@@ -7,6 +7,7 @@
 // - defaultNodeCreators() holds a row for every node class this library
 //   builds (GXNode, GXNodeRGBA, GXSprite, GXLayer, GXLayerColor, GXLabelTTF,
 //   GXEnhancedLabelTTF, GXParticleSystemQuad, GXControlButton,
+//   GXEnhancedControlButton, GXGenericButton, GXControlSlider,
 //   GXScale9Sprite, GXBFile, SpineNode) plus the rows later libraries add
 //   with registerNodeCreator at start-up, before their first load. A caller
 //   may also copy the table and add rows of its own.
@@ -56,6 +57,9 @@ NodeVisitor applyEnhancedLabelClass(GXNode& node, const PropertyList& list,
 NodeVisitor applyParticlesClass(GXNode& node, const PropertyList& list, const NodeFactory::NodeFactoryParameters& p);
 NodeVisitor applyControlButtonClass(GXNode& node, const PropertyList& list,
                                     const NodeFactory::NodeFactoryParameters& p);
+NodeVisitor applyGenericButtonClass(GXNode& node, const PropertyList& list,
+                                    const NodeFactory::NodeFactoryParameters& p);
+NodeVisitor applySliderClass(GXNode& node, const PropertyList& list, const NodeFactory::NodeFactoryParameters& p);
 // Single groups, for creators and for classes of later libraries.
 void applyColourGroup(GXNode& node, const PropertyList& list);
 // Touch, accelerometer and touch mode; nothing unless the node is a GXLayer.
