@@ -74,7 +74,10 @@ protected:
     GXNode* loadScene(const std::string& name)
     {
         std::shared_ptr<NodeFactory::GXBLoadingCache> cache;
-        return GXBLoading::loadNodeGraph(name, parameters, cache, nullptr, GXBLoading::Ids());
+        GXNode* node = GXBLoading::loadNodeGraph(name, parameters, cache, nullptr, GXBLoading::Ids());
+        if (node)
+            scene->addChild(node); // kept alive across frames
+        return node;
     }
     GXLayout* layoutAt(GXNode* scene, int tag) { return dynamic_cast<GXLayout*>(scene->getChildByTag(tag)); }
     int loggedWith(const std::string& needle) const
@@ -112,6 +115,7 @@ TEST_F(LayoutScenesTest, ABoxLayoutTakesItsStrategyItsSettingsAndPlacesItsChildr
     EXPECT_EQ(box->getColor().g, 20);
     EXPECT_EQ(box->getSiblingTagToFitScale(), 9);
 
+    frame(); // one pass per frame: the pass of the load has run in this one
     box->layoutRecursively();
     std::vector<float> lefts;
     for (int tag : {11, 12, 13})
@@ -129,6 +133,7 @@ TEST_F(LayoutScenesTest, AGridStrategyStartsFromItsOwnDefaultsAndLaysOutTwoColum
     int columns = 0;
     ASSERT_TRUE(grid->getStrategy()->getIntProperty("columnCount", columns));
     EXPECT_EQ(columns, 2) << "the column count given before the strategy is lost with it";
+    frame();
     grid->layoutRecursively();
     std::set<float> xs, ys;
     for (int tag : {21, 22, 23, 24}) {
