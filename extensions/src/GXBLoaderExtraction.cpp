@@ -1,10 +1,17 @@
 #include "gxext/GXBLoaderExtraction.h"
 
+#include "gxext/FocusableObject.h"
 #include "gxext/GXBLoaderNames.h"
+#include "gxext/GXControlButton.h"
+#include "gxext/GXControlSlider.h"
+#include "gxext/GXEnhancedControlButton.h"
+#include "gxext/GXGenericButton.h"
+#include "gxext/GXScale9Sprite.h"
 #include "gxext/GXBLoaderNodeFactory.h"
 
 #include "VRN/StringUtils.h"
 
+#include "gx/GXDictionary.h"
 #include "gx/GXEnhancedLabelTTF.h"
 #include "gx/GXFileUtils.h"
 #include "gx/GXGLProgram.h"
@@ -192,7 +199,8 @@ void nodeGroup(GXNode& node, const Walk& w)
         writeOneBool(N::ignoreAnchorPointForPosition(), node.isIgnoreAnchorPointForPosition(), w.e, w.ref(), false);
     if (node.fitInParent() != d.fitInParent())
         writeOneBool(N::adjustScaleToFitParentSize(), node.fitInParent(), w.e, w.ref(), false);
-    // Slot 6 ("setFocusable"): none of the classes extracted here is focusable.
+    if (dynamic_cast<FocusableObject*>(&node))
+        writeOneBool(N::setFocusable(), true, w.e, w.ref(), false);
     if (node.centerInParent() != d.centerInParent())
         writeOneBool(N::centerInParent(), node.centerInParent(), w.e, w.ref(), false);
     if (node.isVisible() != d.isVisible())
@@ -342,6 +350,99 @@ void subFileGroup(GXNode& node, const Walk& w)
         writeOneString(N::gxbFile(), file, w.e, w.ref(), false);
 }
 
+void focusGroup(GXNode& node, const Walk& w)
+{
+    auto* focus = dynamic_cast<FocusableObject*>(&node);
+    if (!focus)
+        return;
+    writeOneInt(N::firstFocusOrder(), focus->getFirstFocusOrder(), w.e, w.ref(), false);
+    static const char* const types[] = {"alwaysFocusable", "neverFocusable", "useTouch"};
+    const int type = focus->getFocusType();
+    writeOneString(N::focusType(), type >= 0 && type <= 2 ? types[type] : "", w.e, w.ref(), false);
+    const std::string flags = FocusableObject::focusHandlerFlagsToString(focus->getFocusHandlerFlags());
+    if (flags != "None")
+        writeOneString(N::focusHandlerFlags(), flags, w.e, w.ref(), false);
+}
+
+void buttonTitle(GXControlButton& b, GXControlState state, const std::string& name, const Walk& w)
+{
+    GXDictionary* titles = b.getTitleDispatchTable();
+    auto* title = titles ? dynamic_cast<GXString*>(titles->objectForKey(static_cast<int>(state))) : nullptr;
+    if (title)
+        writeOneString(name, title->getCString(), w.e, w.ref(), false);
+}
+
+void buttonTitleColour(GXControlButton& b, GXControlState state, const std::string& name, const Walk& w)
+{
+    const gxColor3B c = b.getTitleColorForState(state);
+    if (!(c == gxColor3B{255, 255, 255}))
+        writeThreeInt(name, c.r, c.g, c.b, w.e, w.ref(), false);
+}
+
+void buttonFont(GXControlButton& b, GXControlState state, const std::string& name, const Walk& w)
+{
+    const std::string font = b.getTitleTTFForState(state);
+    if (!font.empty())
+        writeOneString(name, font, w.e, w.ref(), false);
+}
+
+void controlButtonGroup(GXNode& node, const Walk& w)
+{
+    auto& b = static_cast<GXControlButton&>(node);
+    using S = GXControlState;
+    buttonTitleColour(b, S::Disabled, N::titleColor3(), w);
+    buttonTitleColour(b, S::Highlighted, N::titleColor2(), w);
+    buttonTitleColour(b, S::Normal, N::titleColor1(), w);
+    // Written in the form loading applies, so the size survives a reload.
+    writeTwoFloatOneInt(N::preferedSize(), b.getPreferredSize().width, b.getPreferredSize().height, 0, w.e, w.ref(),
+                        false);
+    buttonTitle(b, S::Normal, N::title1(), w);
+    buttonTitle(b, S::Highlighted, N::title2(), w);
+    buttonTitle(b, S::Disabled, N::title3(), w);
+    buttonFont(b, S::Highlighted, N::titleTTF2(), w);
+    buttonFont(b, S::Disabled, N::titleTTF3(), w);
+    buttonFont(b, S::Normal, N::titleTTF1(), w);
+}
+
+void genericButtonGroup(GXNode& node, const Walk& w)
+{
+    auto* d = GXGenericButton::create();
+    const bool on = static_cast<GXGenericButton&>(node).isHighlightedOnRollover();
+    if (d && on != d->isHighlightedOnRollover())
+        writeOneBool(N::isHighlightedOnRollover(), on, w.e, w.ref(), false);
+}
+
+void sliderGroup(GXNode& node, const Walk& w)
+{
+    auto& s = static_cast<GXControlSlider&>(node);
+    GXControlSlider* d = GXControlSlider::create();
+    if (!d)
+        return;
+    if (s.getMinimumValue() != d->getMinimumValue())
+        writeOneFloat(N::minimumValue(), s.getMinimumValue(), w.e, w.ref(), false);
+    if (s.getMaximumValue() != d->getMaximumValue())
+        writeOneFloat(N::maximumValue(), s.getMaximumValue(), w.e, w.ref(), false);
+    if (s.isVertical() != d->isVertical())
+        writeOneBool(N::isVertical(), s.isVertical(), w.e, w.ref(), false);
+    if (s.getAdjustSlideInsetsToFitThumbInsideBounds() != d->getAdjustSlideInsetsToFitThumbInsideBounds())
+        writeOneBool(N::adjustSlideInsetsToFitThumbInsideBounds(), s.getAdjustSlideInsetsToFitThumbInsideBounds(), w.e,
+                     w.ref(), false);
+}
+
+void scale9Group(GXNode& node, const Walk& w)
+{
+    auto& s = static_cast<GXScale9Sprite&>(node);
+    writeTwoFloatOneInt(N::preferedSize(), s.getPreferredSize().width, s.getPreferredSize().height, 0, w.e, w.ref(),
+                        false);
+    const std::pair<const std::string&, float> insets[] = {{N::insetLeft(), s.getInsetLeft()},
+                                                           {N::insetTop(), s.getInsetTop()},
+                                                           {N::insetRight(), s.getInsetRight()},
+                                                           {N::insetBottom(), s.getInsetBottom()}};
+    for (const auto& inset : insets)
+        if (inset.second != 0)
+            writeOneFloat(inset.first, inset.second, w.e, w.ref(), false);
+}
+
 using Group = void (*)(GXNode&, const Walk&);
 
 ExtractionFunction walk(std::vector<Group> groups)
@@ -357,9 +458,9 @@ ExtractionFunction walk(std::vector<Group> groups)
 
 } // namespace
 
-const std::map<std::string, ExtractionFunction>& extractionFunctions()
+static std::map<std::string, ExtractionFunction>& mutableTable()
 {
-    static const std::map<std::string, ExtractionFunction> table = {
+    static std::map<std::string, ExtractionFunction> table = {
         {"GXNode", walk({nodeGroup})},
         {"GXNodeRGBA", walk({nodeGroup, colourGroup})},
         {"GXSprite", walk({nodeGroup, colourGroup, spriteGroup})},
@@ -370,8 +471,42 @@ const std::map<std::string, ExtractionFunction>& extractionFunctions()
         {"GXParticleSystemQuad", walk({nodeGroup, particlesGroup})},
         // The skeleton group records nothing.
         {"SpineNode", walk({nodeGroup})},
+        {"GXControlButton", walk({nodeGroup, controlButtonGroup})},
+        {"GXScale9Sprite", walk({nodeGroup, colourGroup, scale9Group})},
+        {"GXEnhancedControlButton", walk({nodeGroup, controlButtonGroup})},
+        {"GXGenericButton", walk({nodeGroup, genericButtonGroup, focusGroup})},
+        {"GXControlSlider", walk({nodeGroup, sliderGroup})},
     };
     return table;
+}
+
+const std::map<std::string, ExtractionFunction>& extractionFunctions() { return mutableTable(); }
+
+void registerExtractionFunction(const std::string& className, ExtractionFunction function)
+{
+    mutableTable()[className] = std::move(function);
+}
+
+void extractNodeGroup(GXNode& node, GXBNodeElement& e, const NodePropertiesParameters& p) { nodeGroup(node, {e, p}); }
+void extractColourGroup(GXNode& node, GXBNodeElement& e, const NodePropertiesParameters& p)
+{
+    colourGroup(node, {e, p});
+}
+void extractLayerGroup(GXNode& node, GXBNodeElement& e, const NodePropertiesParameters& p)
+{
+    if (dynamic_cast<GXLayer*>(&node))
+        layerGroup(node, {e, p});
+}
+void extractFocusGroup(GXNode& node, GXBNodeElement& e, const NodePropertiesParameters& p) { focusGroup(node, {e, p}); }
+
+ExtractionFunction walkGroups(std::vector<ExtractionFunction> groups)
+{
+    return [groups](GXNode& node, GXBNodeElement& e, const NodePropertiesParameters& p) {
+        for (const ExtractionFunction& g : groups)
+            g(node, e, p);
+        if (p.subFile)
+            subFileGroup(node, {e, p});
+    };
 }
 
 } // namespace Extraction

@@ -2,6 +2,12 @@
 
 #include "gxext/GXBLoaderNames.h"
 
+#include "gxext/GXControlButton.h"
+#include "gxext/GXControlSlider.h"
+#include "gxext/GXEnhancedControlButton.h"
+#include "gxext/GXGenericButton.h"
+#include "gxext/GXScale9Sprite.h"
+
 #include "gxspine/SkeletonRenderer.h"
 
 #include "gx/GXEnhancedLabelTTF.h"
@@ -126,6 +132,27 @@ GXNode* spawnSpineNode(const GXBNodeElement& element, const NodeFactoryParameter
     return finishCreation(node, element, parameters, visitor, nodeCallback);
 }
 
+GXNode* spawnScale9(const GXBNodeElement& element, const NodeFactoryParameters& parameters,
+                    std::shared_ptr<GXBLoadingCache>&, std::function<void(GXNode&)>&, NodeCallback nodeCallback,
+                    NodeCallback&)
+{
+    if (!parameters.fileLoader) {
+        log(LogSeverity::debug, "",
+            "You need a fileLoader defined to work in spawnScale9 " + std::to_string(204) +
+                ". The scale9 node trying to load is located in : " + element.fileName + " (line " +
+                std::to_string(element.line) + ")");
+        return nullptr;
+    }
+    GXScale9Sprite* sprite = GXScale9Sprite::create();
+    if (!sprite)
+        return nullptr;
+    applyScale9Group(*sprite, element.properties, parameters);
+    NodeVisitor visitor = applyNodeClass(*sprite, element.properties, parameters);
+    applyColourGroup(*sprite, element.properties);
+    nameAndAttach(sprite, element, parameters);
+    return finishCreation(sprite, element, parameters, visitor, nodeCallback);
+}
+
 template <class T>
 std::function<GXNode*()> creator()
 {
@@ -150,9 +177,22 @@ NodeCreator makeSpawnNode(std::function<GXNode*()> create, ClassApplication appl
     };
 }
 
-const CreationTable& defaultNodeCreators()
+// The common sequence, then a step that runs once the node's children exist.
+static NodeCreator withChildrenBuilt(NodeCreator spawn, std::function<void(GXNode&)> step)
 {
-    static const CreationTable table = {
+    return [spawn, step](const GXBNodeElement& element, const NodeFactoryParameters& parameters,
+                         std::shared_ptr<GXBLoadingCache>& cache, std::function<void(GXNode&)>& onChildrenBuilt,
+                         NodeCallback nodeCallback, NodeCallback& childNodeCallback) -> GXNode* {
+        GXNode* node = spawn(element, parameters, cache, onChildrenBuilt, nodeCallback, childNodeCallback);
+        if (node)
+            onChildrenBuilt = step;
+        return node;
+    };
+}
+
+static CreationTable& mutableDefaultTable()
+{
+    static CreationTable table = {
         {"GXNode", makeSpawnNode(creator<GXNode>(), applyNodeClass)},
         {"GXNodeRGBA", makeSpawnNode(creator<GXNodeRGBA>(), applyNodeRGBAClass)},
         {"GXSprite", makeSpawnNode(creator<GXSprite>(), applySpriteClass)},
@@ -162,9 +202,24 @@ const CreationTable& defaultNodeCreators()
         {"GXEnhancedLabelTTF", makeSpawnNode(creator<GXEnhancedLabelTTF>(), applyEnhancedLabelClass)},
         {"GXParticleSystemQuad", makeSpawnNode(creator<GXParticleSystemQuad>(), applyParticlesClass)},
         {"GXBFile", spawnGXBFile},
+        {"GXControlButton", makeSpawnNode(creator<GXControlButton>(), applyControlButtonClass)},
+        {"GXEnhancedControlButton", makeSpawnNode(creator<GXEnhancedControlButton>(), applyControlButtonClass)},
+        {"GXGenericButton", withChildrenBuilt(makeSpawnNode(creator<GXGenericButton>(), applyGenericButtonClass),
+                                              [](GXNode& n) { static_cast<GXGenericButton&>(n).collectStateNodes(); })},
+        {"GXControlSlider",
+         withChildrenBuilt(makeSpawnNode(creator<GXControlSlider>(), applySliderClass),
+                           [](GXNode& n) { static_cast<GXControlSlider&>(n).onNodeLoaded(&n, nullptr); })},
+        {"GXScale9Sprite", spawnScale9},
         {"SpineNode", spawnSpineNode},
     };
     return table;
+}
+
+const CreationTable& defaultNodeCreators() { return mutableDefaultTable(); }
+
+void registerNodeCreator(const std::string& className, NodeCreator creator)
+{
+    mutableDefaultTable()[className] = std::move(creator);
 }
 
 void attachElementDescription(GXNode& node, const GXBNodeElement& element, const NodeFactoryParameters& parameters)

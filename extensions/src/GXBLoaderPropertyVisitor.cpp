@@ -108,7 +108,7 @@ NodeVisitor applyNodeGroup(GXNode& node, const PropertyList& list, const NodeFac
     return v;
 }
 
-void applyLayerInputGroup(GXLayer& layer, const PropertyList& list)
+void applyLayerInput(GXLayer& layer, const PropertyList& list)
 {
     forEach<OneBoolProperty>(list, [&](const OneBoolProperty& r) {
         if (r.name == N::isTouchEnabled())
@@ -374,6 +374,12 @@ void applyParticlesGroup(GXParticleSystemQuad& system, const PropertyList& list,
 
 } // namespace
 
+void applyLayerInputGroup(GXNode& node, const PropertyList& list)
+{
+    if (auto* layer = dynamic_cast<GXLayer*>(&node))
+        applyLayerInput(*layer, list);
+}
+
 void applyColourGroup(GXNode& node, const PropertyList& list)
 {
     auto* rgba = dynamic_cast<GXRGBAProtocol*>(&node);
@@ -419,14 +425,14 @@ NodeVisitor applySpriteClass(GXNode& node, const PropertyList& list, const NodeF
 NodeVisitor applyLayerClass(GXNode& node, const PropertyList& list, const NodeFactoryParameters& p)
 {
     NodeVisitor v = applyNodeGroup(node, list, p);
-    applyLayerInputGroup(static_cast<GXLayer&>(node), list);
+    applyLayerInput(static_cast<GXLayer&>(node), list);
     return v;
 }
 
 NodeVisitor applyLayerColorClass(GXNode& node, const PropertyList& list, const NodeFactoryParameters& p)
 {
     NodeVisitor v = applyNodeRGBAClass(node, list, p);
-    applyLayerInputGroup(static_cast<GXLayer&>(node), list);
+    applyLayerInput(static_cast<GXLayer&>(node), list);
     applyBlend(static_cast<GXLayerColor&>(node), list);
     return v;
 }

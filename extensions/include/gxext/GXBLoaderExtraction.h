@@ -6,9 +6,11 @@
 // reference list when it holds the same property.
 //
 // Contract:
-// - extractionFunctions() holds the classes this library builds today
-//   (GXNode, GXNodeRGBA, GXSprite, GXLabelTTF, GXEnhancedLabelTTF, GXLayer,
-//   GXLayerColor, GXParticleSystemQuad, SpineNode); later classes add rows.
+// - extractionFunctions() holds the classes this library builds (GXNode,
+//   GXNodeRGBA, GXSprite, GXLabelTTF, GXEnhancedLabelTTF, GXLayer,
+//   GXLayerColor, GXParticleSystemQuad, GXControlButton, GXScale9Sprite,
+//   SpineNode) plus the rows later libraries add with
+//   registerExtractionFunction at start-up.
 // - Writers only append; they never compare, filter or convert.
 // - Nothing is logged; main thread only.
 
@@ -16,6 +18,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 namespace gx {
 namespace extension {
@@ -25,6 +28,16 @@ namespace Extraction {
 using ExtractionFunction = std::function<void(GXNode&, GXBNodeElement&, const NodePropertiesParameters&)>;
 
 const std::map<std::string, ExtractionFunction>& extractionFunctions();
+// Adds or replaces a row (classes of later libraries).
+void registerExtractionFunction(const std::string& className, ExtractionFunction function);
+
+// Single groups for the classes of later libraries, and the walk that runs
+// groups in order and then the sub-file group when the parameters ask for it.
+void extractNodeGroup(GXNode& node, GXBNodeElement& e, const NodePropertiesParameters& p);
+void extractColourGroup(GXNode& node, GXBNodeElement& e, const NodePropertiesParameters& p);
+void extractLayerGroup(GXNode& node, GXBNodeElement& e, const NodePropertiesParameters& p);
+void extractFocusGroup(GXNode& node, GXBNodeElement& e, const NodePropertiesParameters& p);
+ExtractionFunction walkGroups(std::vector<ExtractionFunction> groups);
 
 // The writers, one per kind; name is the property's accessor text.
 void writeOneBool(const std::string& name, bool value, GXBNodeElement& e, const PropertyList* ref, bool strategy);

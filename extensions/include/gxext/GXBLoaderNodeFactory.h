@@ -5,10 +5,12 @@
 //
 // Contract:
 // - defaultNodeCreators() holds a row for every node class this library
-//   builds today (GXNode, GXNodeRGBA, GXSprite, GXLayer, GXLayerColor,
-//   GXLabelTTF, GXEnhancedLabelTTF, GXParticleSystemQuad, GXBFile,
-//   SpineNode). Classes added later plug in by copying the table and adding
-//   a row made with makeSpawnNode (or a creator of their own).
+//   builds (GXNode, GXNodeRGBA, GXSprite, GXLayer, GXLayerColor, GXLabelTTF,
+//   GXEnhancedLabelTTF, GXParticleSystemQuad, GXControlButton,
+//   GXEnhancedControlButton, GXGenericButton, GXControlSlider,
+//   GXScale9Sprite, GXBFile, SpineNode) plus the rows later libraries add
+//   with registerNodeCreator at start-up, before their first load. A caller
+//   may also copy the table and add rows of its own.
 // - A group acts on the names it knows and passes over the rest silently;
 //   resources that cannot be loaded are logged and change nothing.
 // - Main thread only.
@@ -28,6 +30,8 @@ using ClassApplication =
     std::function<Properties::NodeVisitor(GXNode&, const Properties::PropertyList&, const NodeFactoryParameters&)>;
 
 const CreationTable& defaultNodeCreators();
+// Adds or replaces a row of the default table (classes of later libraries).
+void registerNodeCreator(const std::string& className, NodeCreator creator);
 
 // The common creation sequence: create, name, attach, apply both lists, callback, description.
 NodeCreator makeSpawnNode(std::function<GXNode*()> create, ClassApplication apply);
@@ -51,8 +55,19 @@ NodeVisitor applyLabelClass(GXNode& node, const PropertyList& list, const NodeFa
 NodeVisitor applyEnhancedLabelClass(GXNode& node, const PropertyList& list,
                                     const NodeFactory::NodeFactoryParameters& p);
 NodeVisitor applyParticlesClass(GXNode& node, const PropertyList& list, const NodeFactory::NodeFactoryParameters& p);
-// The colour group alone (for creators that drive their own groups).
+NodeVisitor applyControlButtonClass(GXNode& node, const PropertyList& list,
+                                    const NodeFactory::NodeFactoryParameters& p);
+NodeVisitor applyGenericButtonClass(GXNode& node, const PropertyList& list,
+                                    const NodeFactory::NodeFactoryParameters& p);
+NodeVisitor applySliderClass(GXNode& node, const PropertyList& list, const NodeFactory::NodeFactoryParameters& p);
+// Single groups, for creators and for classes of later libraries.
 void applyColourGroup(GXNode& node, const PropertyList& list);
+// Touch, accelerometer and touch mode; nothing unless the node is a GXLayer.
+void applyLayerInputGroup(GXNode& node, const PropertyList& list);
+// "firstFocusOrder", "focusType", "focusHandlerFlags"; nothing unless the node is a FocusableObject.
+void applyFocusGroup(GXNode& node, const PropertyList& list);
+// Nine-slice sprites: preferred size at once, then insets and frame (missing insets as 0).
+void applyScale9Group(GXNode& node, const PropertyList& list, const NodeFactory::NodeFactoryParameters& p);
 
 // Flag words joined by "|" ("Pulse|Highlight" gives 17); an unknown word logs and gives 0.
 std::uint8_t parseFocusHandlerFlags(const std::string& text);

@@ -97,6 +97,7 @@ public:
     int getSiblingTagToFitScale() const { return _siblingTagToFitScale; }
     AutoScale& childAutoScale(int tag, bool* created = nullptr);
     bool hasChildAutoScale(int tag) const { return _childAutoScales.count(tag) != 0; }
+    const std::map<int, AutoScale>& childAutoScales() const { return _childAutoScales; }
     AutoScale& ownAutoScale(bool* created = nullptr);
     bool hasOwnAutoScale() const { return static_cast<bool>(_ownAutoScale); }
 
