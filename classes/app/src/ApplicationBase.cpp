@@ -26,6 +26,7 @@
 #include "gxext/GXNodeLoader.h"
 #include "gxext/GXScrollViewLoaders.h"
 #include "groundfloor/GXFrameworkLoaders.h"
+#include "groundfloor/GXLayoutScenes.h"
 #include "sound/SoundManager.h"
 #include "webservices/Download.h"
 #include "webservices/WebService.h"
@@ -392,6 +393,7 @@ void ApplicationBase::setupEngine()
     _installUserAgent();
     gx::GXTextTooltip::setImplFactory([] { return std::make_unique<kvapp::LabelTooltip>(); });
     registerEngineNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
+    gx::extension::registerFrameworkSceneClasses(); // the XML scene loader's layout rows
     _loadDeviceIdentifier();
     configureWebServices();
     _engineSetUp = true;
