@@ -185,13 +185,13 @@ void GXMultilineTextBox::releaseFocus()
         impl->releaseFocus();
 }
 
-void GXMultilineTextBox::setFont(const std::string& specification)
+void GXMultilineTextBox::setFont(const std::string& fontText)
 {
-    const size_t comma = specification.find(',');
-    const std::string name = specification.substr(0, comma);
+    const size_t comma = fontText.find(',');
+    const std::string name = fontText.substr(0, comma);
     float size = 10;
     if (comma != std::string::npos) {
-        const std::string rest = specification.substr(comma + 1);
+        const std::string rest = fontText.substr(comma + 1);
         const size_t next = rest.find(',');
         size = 0;
         std::sscanf(rest.substr(0, next).c_str(), "%f", &size);

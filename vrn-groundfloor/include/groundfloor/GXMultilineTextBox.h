@@ -96,7 +96,7 @@ public:
     void setText(const std::string& text);
     void retainFocus();
     void releaseFocus();
-    void setFont(const std::string& specification);
+    void setFont(const std::string& fontText);
 
     GXMultilineTextBoxDelegate* delegate = nullptr;
 };
