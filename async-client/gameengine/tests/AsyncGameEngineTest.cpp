@@ -2,6 +2,8 @@
 
 #include "kvasyncengine/AsyncGameEngine.h"
 
+#include "testsupport/Waiting.h"
+
 #include <asyncclient/Interfaces.h>
 #include <kvdm/DataModelLib.h>
 #include <kvdm/ErrorCodes.h>
@@ -196,8 +198,15 @@ TEST_F(AsyncGameEngineTest, ThreeClientsPlayAWholeGameWithADroppedSeatHandedToAC
     // The live clients saw the same end.
     EXPECT_EQ(kvdm::comparableExport(clients[0]->game->getGameState()),
               kvdm::comparableExport(clients[1]->game->getGameState()));
+    // The game-over report reaches the server a little after the clients saw the end.
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            for (int seat : {0, 1})
+                while (clients[seat]->game->processNextEvent()) {}
+            return !server.gameOvers().empty();
+        },
+        30s));
     const auto reports = server.gameOvers();
-    ASSERT_FALSE(reports.empty());
 
     // A client opening the finished game from its report replays it to the same end.
     cva::StatusReport message;
