@@ -1,0 +1,360 @@
+// The map in a real window under the test's private X server: clicks at
+// every region's highlight position (from the UI map and "BoardUI-kv-2"),
+// drags with xdotool from a kvplay save compared with the rules' own action
+// through protoc, refused drops, and a drop the rules refuse after hovering.
+#include "GroundfloorTestSupport.h"
+
+#include "kvingame/GameMap.h"
+#include "kvingame/TokenGroupLayer.h"
+
+#include "kvdm/Board.h"
+#include "kvdm/Game.h"
+#include "kvdm/GameState.h"
+#include "kvdm/Notifications.h"
+#include "kvdm/SingleDeviceGameEngine.h"
+#include "kvdm/Token.h"
+
+#include "testsupport/Files.h"
+#include "testsupport/Processes.h"
+#include "testsupport/RandomPlayDriver.h"
+
+#include "gx/GXScene.h"
+
+#include <VRN/Library.h>
+#include <VRN/RandomGenerator.h>
+
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <set>
+
+namespace {
+
+using kvapp::GameMap;
+using kvapp::TokenGroupLayer;
+using DropResult = kvapp::TokenGroupLayerManager::DropResult;
+
+constexpr float kBoardWidth = 1600, kBoardHeight = 1200;
+
+std::unique_ptr<VRN::LibraryBase> generatedLibrary()
+{
+    const std::string previous = VRN::LibraryBase::getResourceRoot();
+    VRN::LibraryBase::setResourceRoot(KV_GENERATED_RESOURCES_DIR);
+    auto library = std::make_unique<VRN::LibraryBase>("Kestrevale");
+    VRN::LibraryBase::setResourceRoot(previous);
+    return library;
+}
+
+// A two-player game saved by kvplay at the start of turn 2 (made once).
+const std::string& turnTwoSave()
+{
+    static const std::string path = [] {
+        const std::string file = testsupport::tempPath("map-turn2") + ".pbbin";
+        testsupport::runCommand(std::string(KV_KVPLAY) + " --players 2 --seed 11 --quiet --save " + file +
+                                " --save-at-turn 2 --stop-after-save");
+        return file;
+    }();
+    return path;
+}
+
+std::string decode(const std::string& file)
+{
+    std::string out;
+    testsupport::runCommand(std::string(KV_PROTOC) + " -I " + KV_PROTO_DIR + " --decode=pb.Game gameObjects.proto < " +
+                                file + " 2>&1",
+                            &out);
+    return out;
+}
+
+kvdm::SingleDeviceGameEngine* engineOf(kvdm::Game& game)
+{
+    return dynamic_cast<kvdm::SingleDeviceGameEngine*>(game.getEngine());
+}
+
+// Applies every event the engine has answered, until it is idle.
+void settle(kvdm::Game& game)
+{
+    for (int round = 0; round < 1000; ++round) {
+        while (game.processNextEvent()) {}
+        kvdm::SingleDeviceGameEngine* engine = engineOf(game);
+        if (!engine || (engine->isIdle() && game.queuedEventCount() == 0))
+            return;
+        engine->waitUntilIdle(std::chrono::seconds(30));
+    }
+}
+
+std::shared_ptr<kvdm::Game> load(const std::string& file)
+{
+    auto game = kvdm::Game::loadFromFile(file);
+    engineOf(*game)->runOnWorker([engine = engineOf(*game)] { engine->setRandomSeed(5); });
+    settle(*game);
+    return game;
+}
+
+// A drag the rules allow (or refuse) from a map stack to another region,
+// by indexes so that it applies to any game loaded from the same save.
+struct MapDrag {
+    int from = -1, to = -1; // region indexes
+    int tokenId = 0;        // the token the drag lifts
+    std::string typeName;
+    bool attack = false;
+};
+
+class MapWindowTest : public gftest::WindowFrameworkTest {
+protected:
+    void SetUp() override
+    {
+        WindowFrameworkTest::SetUp();
+        ASSERT_NE(view, nullptr);
+        scene = gx::GXScene::create();
+        director->runWithScene(scene);
+        view->show();
+        pump(2);
+        library = generatedLibrary();
+        TokenGroupLayer::setDesktopPointerMode(true);
+    }
+    void TearDown() override
+    {
+        map = nullptr;
+        VRN::NotificationCenter::getInstance().removeObserver(this);
+        WindowFrameworkTest::TearDown();
+        TokenGroupLayer::setDesktopPointerMode(false);
+    }
+    void show(const std::shared_ptr<kvdm::Game>& game)
+    {
+        game->setNotificationHandler(kvdm::notificationCenterSink(VRN::NotificationCenter::getInstance()));
+        map = GameMap::create(game, gx::GXSize(1024, 768), *library);
+        scene->addChild(map);
+        pump(3);
+    }
+    gftest::UIRect boardRect()
+    {
+        gftest::UIRect rect;
+        EXPECT_TRUE(waitForRect("mapBoard", &rect, [](const gftest::UIRect& r) { return r.w > 0; }));
+        return rect;
+    }
+    // Window pixel of a board-image point (y down).
+    std::pair<int, int> windowPoint(const gftest::UIRect& board, gx::GXPoint p)
+    {
+        return {static_cast<int>(board.x + p.x * board.w / kBoardWidth + 0.5f),
+                static_cast<int>(board.y + p.y * board.h / kBoardHeight + 0.5f)};
+    }
+    std::pair<int, int> highlightPixel(const kvdm::Region* region)
+    {
+        return windowPoint(boardRect(), map->getUIConfig().getRegionUIConfig(region->index()).highlightPosition);
+    }
+    std::pair<int, int> layerPixel(TokenGroupLayer* layer)
+    {
+        const gx::GXPoint world = layer->getWorldPosition();
+        return {static_cast<int>(world.x + 0.5f), static_cast<int>(768 - world.y + 0.5f)};
+    }
+    // A stack that may be dragged now and a region where the drop acts (or,
+    // with legal false, a region where it does not).
+    std::optional<MapDrag> findDrag(kvdm::Game& game, bool legal)
+    {
+        for (const kvdm::Region* from : game.getGameBox()->board().regions()) {
+            std::optional<MapDrag> found;
+            map->getRegionLayers(from)->any([&](TokenGroupLayer* layer) {
+                if (!map->getTokenGroupLayerManager()->canDrag(layer))
+                    return false;
+                for (const kvdm::Region* to : game.getGameBox()->board().regions()) {
+                    if (to == from)
+                        continue;
+                    const kvdm::Token* token = layer->getTokens().back();
+                    const bool attack = game.canAttackRegion(token, to, nullptr);
+                    const bool move = !attack && game.canRedeployToken(token, kvdm::Location::makeRegion(to));
+                    if ((attack || move) == legal) {
+                        found = MapDrag{from->index(), to->index(), token->id(), token->typeName(), attack};
+                        return true;
+                    }
+                }
+                return false;
+            });
+            if (found)
+                return found;
+        }
+        return std::nullopt;
+    }
+    // Plays random legal actions until a map drag of that kind exists; saves there.
+    std::optional<MapDrag> advanceToDrag(const std::string& saveTo, bool legal)
+    {
+        auto game = load(turnTwoSave());
+        show(game);
+        VRN::LCGRandomGenerator random(17);
+        for (int actions = 0; actions < 400; ++actions) {
+            if (auto drag = findDrag(*game, legal)) {
+                game->saveToFile(saveTo);
+                scene->removeChild(map, true);
+                map = nullptr;
+                pump(2);
+                return drag;
+            }
+            if (!kvdm::RandomPlayDriver::playOneAction(*game, random))
+                break;
+            settle(*game);
+            pump(1);
+        }
+        return std::nullopt;
+    }
+    // The decoded save after the rules' own action on a game loaded from start.
+    std::string expectedAfter(const std::string& start, const MapDrag& drag)
+    {
+        auto reference = load(start);
+        const kvdm::Token* token = reference->getGameBox()->tokenById(drag.tokenId);
+        const kvdm::Region* to = reference->getGameBox()->board().regionAt(drag.to);
+        if (drag.attack)
+            reference->attackRegion(token, to, nullptr);
+        else
+            reference->redeployToken(token, kvdm::Location::makeRegion(to));
+        settle(*reference);
+        const std::string file = start + ".expected";
+        reference->saveToFile(file);
+        return decode(file);
+    }
+    // Presses at a stack, moves in steps and releases over the target.
+    void xdotoolDrag(std::pair<int, int> from, std::pair<int, int> to)
+    {
+        std::string steps = "mousemove --window %1 " + std::to_string(from.first) + " " + std::to_string(from.second) +
+                            " sleep 0.2 mousedown 1 sleep 0.2";
+        for (int i = 1; i <= 6; ++i) {
+            const int x = from.first + (to.first - from.first) * i / 6;
+            const int y = from.second + (to.second - from.second) * i / 6;
+            steps += " mousemove --window %1 " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.1";
+        }
+        steps += " sleep 0.2 mouseup 1";
+        xdotool(steps);
+    }
+
+    gx::GXScene* scene = nullptr;
+    GameMap* map = nullptr;
+    std::unique_ptr<VRN::LibraryBase> library;
+};
+
+TEST_F(MapWindowTest, ClickAtEveryHighlightPositionHighlightsExactlyThatRegion)
+{
+    auto game = load(turnTwoSave());
+    ASSERT_EQ(game->getGameState().playerCount(), 2u);
+    show(game);
+    const auto& regions = game->getGameBox()->board().regions();
+    ASSERT_GT(regions.size(), 10u);
+    pump(5);
+    // A look at the board for a reviewer: KV_MAP_SCREENSHOT=<png>.
+    if (const char* shot = std::getenv("KV_MAP_SCREENSHOT"))
+        testsupport::runCommand("DISPLAY=" + gftest::xserver().display() + " import -window root " + shot);
+    for (const kvdm::Region* region : regions) {
+        const auto p = highlightPixel(region);
+        const std::string out =
+            xdotool("mousemove --window %1 " + std::to_string(p.first) + " " + std::to_string(p.second) + " click 1");
+        ASSERT_TRUE(pumpUntil([&] {
+            const auto lit = map->getRegionHighlights().highlightedRegions();
+            return lit.size() == 1 && lit[0] == region;
+        })) << region->name()
+            << " at " << p.first << "," << p.second;
+        EXPECT_EQ(map->getRegionHighlights().kindsOf(region), unsigned(kvapp::kHighlightSolid));
+    }
+}
+
+TEST_F(MapWindowTest, DragTheRulesAllowChangesTheSaveAsTheActionDoes)
+{
+    const std::string start = testsupport::tempPath("map-drag") + ".pbbin";
+    const auto drag = advanceToDrag(start, true);
+    ASSERT_TRUE(drag) << "no legal map drag within 400 random actions";
+    const std::string before = decode(start);
+
+    // The rules' own action on a copy of the same save.
+    const std::string expected = expectedAfter(start, *drag);
+    ASSERT_NE(expected, before);
+
+    // The same through the map with the pointer.
+    auto game = load(start);
+    show(game);
+    const kvdm::Region* from = game->getGameBox()->board().regionAt(drag->from);
+    TokenGroupLayer* layer = map->getRegionLayers(from)->find(drag->typeName);
+    ASSERT_NE(layer, nullptr);
+    xdotoolDrag(layerPixel(layer), highlightPixel(game->getGameBox()->board().regionAt(drag->to)));
+    ASSERT_TRUE(pumpUntil([&] { return map->getTokenGroupLayerManager()->getLastDropResult() != DropResult::None; }));
+    EXPECT_EQ(map->getTokenGroupLayerManager()->getLastDropResult(),
+              drag->attack ? DropResult::Attack : DropResult::Redeploy);
+    settle(*game);
+    pump(30);
+    const std::string actualFile = start + ".actual";
+    game->saveToFile(actualFile);
+    EXPECT_EQ(decode(actualFile), expected);
+    // The stacks follow the rules.
+    const kvdm::Region* target = game->getGameBox()->board().regionAt(drag->to);
+    size_t shown = 0;
+    map->getRegionLayers(target)->any([&](TokenGroupLayer* l) {
+        shown += l->count();
+        return false;
+    });
+    EXPECT_EQ(shown, game->getGameState().regionTokens(target).size());
+}
+
+TEST_F(MapWindowTest, DropOnARegionTheRulesRefuseReturnsTheStackAndChangesNothing)
+{
+    const std::string start = testsupport::tempPath("map-refused") + ".pbbin";
+    const auto drag = advanceToDrag(start, false);
+    ASSERT_TRUE(drag) << "no draggable stack within 400 random actions";
+    const std::string before = decode(start);
+
+    auto game = load(start);
+    show(game);
+    const kvdm::Region* from = game->getGameBox()->board().regionAt(drag->from);
+    TokenGroupLayer* layer = map->getRegionLayers(from)->find(drag->typeName);
+    ASSERT_NE(layer, nullptr);
+    const size_t count = layer->count();
+    xdotoolDrag(layerPixel(layer), highlightPixel(game->getGameBox()->board().regionAt(drag->to)));
+    ASSERT_TRUE(pumpUntil([&] { return map->getTokenGroupLayerManager()->getLastDropResult() != DropResult::None; }));
+    EXPECT_EQ(map->getTokenGroupLayerManager()->getLastDropResult(), DropResult::Returned);
+    // The stack flies back whole.
+    EXPECT_TRUE(pumpUntil([&] {
+        TokenGroupLayer* back = map->getRegionLayers(from)->find(drag->typeName);
+        return back && back->count() == count && !map->getTokenGroupLayerManager()->getDraggedLayer();
+    }));
+    settle(*game);
+    EXPECT_EQ(game->queuedEventCount(), 0u);
+    const std::string afterFile = start + ".after";
+    game->saveToFile(afterFile);
+    EXPECT_EQ(decode(afterFile), before);
+}
+
+TEST_F(MapWindowTest, ActionThatTurnsIllegalBetweenHoverAndDropReturnsTheStack)
+{
+    const std::string start = testsupport::tempPath("map-turned") + ".pbbin";
+    const auto drag = advanceToDrag(start, true);
+    ASSERT_TRUE(drag);
+    const std::string expected = expectedAfter(start, *drag);
+    auto game = load(start);
+    show(game);
+    kvapp::TokenGroupLayerManager* manager = map->getTokenGroupLayerManager();
+    const kvdm::Region* from = game->getGameBox()->board().regionAt(drag->from);
+    const kvdm::Region* to = game->getGameBox()->board().regionAt(drag->to);
+    TokenGroupLayer* layer = map->getRegionLayers(from)->find(drag->typeName);
+    ASSERT_NE(layer, nullptr);
+    // Engine touches: press, hover over the target...
+    const gx::GXPoint press = layer->getWorldPosition();
+    const gx::GXPoint over = map->getTokenNode()->convertToWorldSpace(map->getHighlightPosition(to));
+    ASSERT_TRUE(manager->tokenGroupLayerDragBegan(layer, press));
+    manager->tokenGroupLayerDragMoved(layer, over);
+    EXPECT_EQ(manager->getHoveredRegion(), to);
+    EXPECT_EQ(map->getRegionHighlights().kindsOf(to), unsigned(kvapp::kHighlightOK));
+    // ...meanwhile the same action went to the rules by another road, so the
+    // game takes no further action until it is answered.
+    const kvdm::Token* token = game->getGameBox()->tokenById(drag->tokenId);
+    if (drag->attack)
+        game->attackRegion(token, to, nullptr);
+    else
+        game->redeployToken(token, kvdm::Location::makeRegion(to));
+    manager->tokenGroupLayerDragEnded(layer, over);
+    EXPECT_EQ(manager->getLastDropResult(), DropResult::Returned);
+    EXPECT_EQ(map->getRegionHighlights().kindsOf(to), 0u);
+    settle(*game);
+    pump(30);
+    EXPECT_EQ(manager->getDraggedLayer(), nullptr);
+    // The action happened once, not twice.
+    const std::string afterFile = start + ".after";
+    game->saveToFile(afterFile);
+    EXPECT_EQ(decode(afterFile), expected);
+}
+
+} // namespace
