@@ -4,10 +4,16 @@
 // through protoc, refused drops, and a drop the rules refuse after hovering.
 #include "GroundfloorTestSupport.h"
 
+#include "kvingame/ComponentUIController.h"
+#include "kvingame/ComponentUIControllerManager.h"
 #include "kvingame/GameMap.h"
+#include "kvingame/MapFocusManager.h"
+#include "kvingame/TokenGroupLayerController.h"
 #include "kvingame/TokenGroupLayer.h"
 
 #include "kvdm/Board.h"
+#include "kvdm/ComboComponent.h"
+#include "kvdm/RacePowerCombo.h"
 #include "kvdm/Game.h"
 #include "kvdm/GameState.h"
 #include "kvdm/Notifications.h"
@@ -20,9 +26,12 @@
 
 #include "gx/GXScene.h"
 
+#include <VRN/Exception.h>
 #include <VRN/Library.h>
 #include <VRN/RandomGenerator.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -355,6 +364,150 @@ TEST_F(MapWindowTest, ActionThatTurnsIllegalBetweenHoverAndDropReturnsTheStack)
     const std::string afterFile = start + ".after";
     game->saveToFile(afterFile);
     EXPECT_EQ(decode(afterFile), expected);
+}
+
+// Controllers registered under the names the manager builds, recording what
+// happens to them.
+std::vector<std::string> gEvents;
+
+struct RecordingLayerController : kvapp::TokenGroupLayerController {
+    std::string origin;
+};
+
+template <int N>
+struct RecordingUIController : kvapp::ComponentUIController {
+    static std::string label() { return "ui" + std::to_string(N); }
+    static VRN::DynObject* make() { return new RecordingUIController<N>(); }
+    ~RecordingUIController() override { gEvents.push_back("delete " + label()); }
+    void didAttach() override { gEvents.push_back("attach " + label()); }
+    void willDetach() override { gEvents.push_back("detach " + label()); }
+    kvapp::TokenGroupLayerController* createTokenGroupLayerController(TokenGroupLayer*) override
+    {
+        if (!offers)
+            return nullptr;
+        auto* controller = new RecordingLayerController();
+        controller->origin = label();
+        return controller;
+    }
+    static bool offers;
+};
+template <int N>
+bool RecordingUIController<N>::offers = true;
+
+struct NamedLayerController : RecordingLayerController {
+    static VRN::DynObject* make()
+    {
+        auto* c = new NamedLayerController();
+        c->origin = "named";
+        return c;
+    }
+};
+
+// Registers a creator under a name for the rest of the test program.
+void registerAs(const std::string& name, VRN::DynObjectClass::Creator creator)
+{
+    (new VRN::DynObjectClass(name, creator))->registerClass();
+}
+
+TEST_F(MapWindowTest, ComponentControllersAreMadeByNameReplacedAndFoundForADraggedLayer)
+{
+    const std::string start = testsupport::tempPath("map-components") + ".pbbin";
+    const auto drag = advanceToDrag(start, true);
+    ASSERT_TRUE(drag);
+    auto game = load(start);
+    show(game);
+    kvdm::RacePowerCombo* combo = game->getGameState().activeCombo();
+    ASSERT_NE(combo, nullptr);
+    const std::string race = kvapp::ComponentUIControllerManager::shortName(combo->race()->getDynClass().name());
+    const std::string power = kvapp::ComponentUIControllerManager::shortName(combo->power()->getDynClass().name());
+    gEvents.clear();
+    {
+        kvapp::ComponentUIControllerManager manager(game.get(), nullptr);
+        registerAs("kvapp::" + race + "UIController", &RecordingUIController<1>::make);
+        manager.addControllerForComponent(combo->race());
+        // The same class again: the old one is detached and deleted first.
+        registerAs("kvapp::" + race + "UIController", &RecordingUIController<2>::make);
+        manager.addControllerForComponent(combo->race());
+        EXPECT_EQ(gEvents, (std::vector<std::string>{"attach ui1", "detach ui1", "delete ui1", "attach ui2"}));
+        EXPECT_EQ(manager.size(), 1u);
+        // A power without a controller class has none, silently.
+        manager.addControllerForComponent(combo->power());
+        EXPECT_EQ(manager.size(), 1u);
+
+        const kvdm::Region* from = game->getGameBox()->board().regionAt(drag->from);
+        TokenGroupLayer* layer = map->getRegionLayers(from)->find(drag->typeName);
+        ASSERT_NE(layer, nullptr);
+        ASSERT_TRUE(layer->getFirstToken()->isRaceToken());
+        std::unique_ptr<kvapp::TokenGroupLayerController> found(manager.createTokenGroupLayerController(layer));
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(static_cast<RecordingLayerController*>(found.get())->origin, "ui2");
+        EXPECT_EQ(found->getLayer(), layer);
+
+        // The race offers none, the power does: the power's is used.
+        RecordingUIController<2>::offers = false;
+        registerAs("kvapp::" + power + "UIController", &RecordingUIController<3>::make);
+        manager.addControllerForComponent(combo->power());
+        found.reset(manager.createTokenGroupLayerController(layer));
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(static_cast<RecordingLayerController*>(found.get())->origin, "ui3");
+
+        // A class named after the token type wins over the components.
+        RecordingUIController<2>::offers = true;
+        registerAs("kvapp::" + layer->getTypeName() + "Controller", &NamedLayerController::make);
+        found.reset(manager.createTokenGroupLayerController(layer));
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(static_cast<RecordingLayerController*>(found.get())->origin, "named");
+        gEvents.clear();
+    }
+    // Destruction detaches every controller exactly once, then deletes it.
+    std::sort(gEvents.begin(), gEvents.end());
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"delete ui2", "delete ui3", "detach ui2", "detach ui3"}));
+}
+
+TEST_F(MapWindowTest, FocusEntersTheMapOnlyWithTargetsAndLeavingClearsTheHighlights)
+{
+    auto game = load(turnTwoSave());
+    show(game);
+    gx::extension::MapFocusManager focus(map);
+    EXPECT_FALSE(focus.canTakeFocus());
+    std::vector<kvapp::MapFocusTarget> offered = {{"region", {map->getMapContainer()}}};
+    map->setMapTargetsProvider([&] { return offered; });
+    EXPECT_TRUE(focus.canTakeFocus());
+    focus.enterFocus(gx::extension::Direction(), nullptr);
+    ASSERT_EQ(focus.getTargets().size(), 1u);
+    EXPECT_EQ(focus.getTargets()[0].identifier, "region");
+    gx::extension::FocusButtonEvent activate, back;
+    back.button = 1;
+    EXPECT_TRUE(focus.handleButtonEvent(activate));
+    EXPECT_FALSE(focus.handleButtonEvent(back));
+    map->getRegionHighlights().highlightRegion(game->getGameBox()->board().regionAt(0), kvapp::kHighlightOK,
+                                               gx::gxColor4B{255, 255, 255, 255}, false);
+    focus.clearFocus(); // nothing was focused: the highlights go all the same
+    EXPECT_TRUE(map->getRegionHighlights().highlightedRegions().empty());
+}
+
+TEST_F(MapWindowTest, ABadBoardDefinitionMakesNoMap)
+{
+    auto game = load(turnTwoSave());
+    const std::string root = testsupport::tempPath("map-bad");
+    std::filesystem::create_directories(root + "/Kestrevale.bundle");
+    testsupport::writeFile(root + "/Kestrevale.bundle/BoardUI-kv-2.protoxml",
+                           "<package name=\"pb\"><message class=\"TokenUIConfigs\"/></package>");
+    testsupport::writeFile(root + "/Kestrevale.bundle/TokensUI-kv.protoxml",
+                           "<package name=\"pb\"><message class=\"TokenUIConfigs\"/></package>");
+    const std::string previous = VRN::LibraryBase::getResourceRoot();
+    VRN::LibraryBase::setResourceRoot(root);
+    VRN::LibraryBase bad("Kestrevale");
+    VRN::LibraryBase::setResourceRoot(previous);
+    std::string message;
+    try {
+        GameMap::create(game, gx::GXSize(1024, 768), bad);
+    } catch (const VRN::Exception& e) {
+        message = e.message();
+    }
+    std::filesystem::remove_all(root);
+    EXPECT_EQ(message, "contents of for BoardUI-kv-2 not storing a BoardUIConfig");
+    EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
 
 } // namespace
