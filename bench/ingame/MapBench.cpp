@@ -28,7 +28,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -75,11 +77,17 @@ World& world()
         // Onwards to a moment with race tokens in hand to attack with.
         VRN::LCGRandomGenerator random(3);
         kvdm::GameState& state = out->game->getGameState();
-        for (int i = 0; i < 400; ++i) {
+        auto attacker = [&]() -> const kvdm::Token* {
             kvdm::Player* p = out->game->currentPlayer();
-            if (p && state.activeCombo() && state.isInConquestPhase() && p->handTokenOfCombo(*state.activeCombo()))
+            const kvdm::Token* t = p && state.activeCombo() ? p->handTokenOfCombo(*state.activeCombo()) : nullptr;
+            for (const kvdm::Region* r : out->game->getGameBox()->board().regions())
+                if (t && out->game->canAttackRegion(t, r, nullptr))
+                    return t;
+            return nullptr;
+        };
+        for (int i = 0; i < 400 && !attacker(); ++i) {
+            if (!kvdm::RandomPlayDriver::playOneAction(*out->game, random))
                 break;
-            kvdm::RandomPlayDriver::playOneAction(*out->game, random);
             settle(*out->game);
         }
         gx::GXScene* scene = gx::GXScene::create();
@@ -87,9 +95,7 @@ World& world()
         out->map = kvapp::GameMap::create(out->game, gx::GXSize(1024, 768), *out->library);
         scene->addChild(out->map);
         director->mainLoop();
-        const kvdm::Token* token =
-            state.activeCombo() ? out->game->currentPlayer()->handTokenOfCombo(*state.activeCombo()) : nullptr;
-        if (token) {
+        if (const kvdm::Token* token = attacker()) {
             out->hand = kvapp::TokenGroupLayer::create(out->game.get(), token->typeName());
             out->hand->setTokens({token});
             out->hand->retain();
@@ -144,6 +150,12 @@ void BM_DragMove(benchmark::State& state)
     for (auto _ : state)
         manager->tokenGroupLayerDragMoved(w.hand, w.points[i++ % w.points.size()]);
     manager->tokenGroupLayerDragCancelled(w.hand);
+    // The stack flies home over a few frames before the next run.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (w.hand->count() == 0 && std::chrono::steady_clock::now() < limit) {
+        gx::GXDirector::sharedDirector()->mainLoop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(BM_DragMove)->Unit(benchmark::kMicrosecond);

@@ -108,7 +108,7 @@ bool TokenGroupLayerManager::canDrag(TokenGroupLayer* layer)
 
 bool TokenGroupLayerManager::tokenGroupLayerDragBegan(TokenGroupLayer* layer, const gx::GXPoint& point)
 {
-    if (_dragged || !getDragNode() || !layer->getParent() || !canDrag(layer))
+    if (_dragged || layer->count() == 0 || !getDragNode() || !layer->getParent() || !canDrag(layer))
         return false;
     const size_t moving = layer->isWholeStack() ? layer->count() : 1;
     TokenGroupLayer* dragged = layer->split(layer->count() - moving);

@@ -205,6 +205,21 @@ protected:
         }
         return std::nullopt;
     }
+    // Every region's stacks hold exactly the region's tokens.
+    void expectStacksMatchState(kvdm::Game& game)
+    {
+        for (const kvdm::Region* region : game.getGameBox()->board().regions()) {
+            std::multiset<int> shown, held;
+            map->getRegionLayers(region)->any([&](TokenGroupLayer* l) {
+                for (const kvdm::Token* t : l->getTokens())
+                    shown.insert(t->id());
+                return false;
+            });
+            for (const kvdm::Token* t : game.getGameState().regionTokens(region))
+                held.insert(t->id());
+            EXPECT_EQ(shown, held) << region->name();
+        }
+    }
     // The decoded save after the rules' own action on a game loaded from start.
     std::string expectedAfter(const std::string& start, const MapDrag& drag)
     {
@@ -290,13 +305,7 @@ TEST_F(MapWindowTest, DragTheRulesAllowChangesTheSaveAsTheActionDoes)
     game->saveToFile(actualFile);
     EXPECT_EQ(decode(actualFile), expected);
     // The stacks follow the rules.
-    const kvdm::Region* target = game->getGameBox()->board().regionAt(drag->to);
-    size_t shown = 0;
-    map->getRegionLayers(target)->any([&](TokenGroupLayer* l) {
-        shown += l->count();
-        return false;
-    });
-    EXPECT_EQ(shown, game->getGameState().regionTokens(target).size());
+    expectStacksMatchState(*game);
 }
 
 TEST_F(MapWindowTest, DropOnARegionTheRulesRefuseReturnsTheStackAndChangesNothing)
@@ -347,6 +356,10 @@ TEST_F(MapWindowTest, ActionThatTurnsIllegalBetweenHoverAndDropReturnsTheStack)
     manager->tokenGroupLayerDragMoved(layer, over);
     EXPECT_EQ(manager->getHoveredRegion(), to);
     EXPECT_EQ(map->getRegionHighlights().kindsOf(to), unsigned(kvapp::kHighlightOK));
+    pump(3);
+    if (const char* shot = std::getenv("KV_MAP_SCREENSHOT"))
+        testsupport::runCommand("DISPLAY=" + gftest::xserver().display() + " import -window root " + shot +
+                                "-drag.png");
     // ...meanwhile the same action went to the rules by another road, so the
     // game takes no further action until it is answered.
     const kvdm::Token* token = game->getGameBox()->tokenById(drag->tokenId);
@@ -360,6 +373,8 @@ TEST_F(MapWindowTest, ActionThatTurnsIllegalBetweenHoverAndDropReturnsTheStack)
     settle(*game);
     pump(30);
     EXPECT_EQ(manager->getDraggedLayer(), nullptr);
+    // The stacks followed the rules' notifications of the other road.
+    expectStacksMatchState(*game);
     // The action happened once, not twice.
     const std::string afterFile = start + ".after";
     game->saveToFile(afterFile);
