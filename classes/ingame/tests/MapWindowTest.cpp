@@ -525,4 +525,38 @@ TEST_F(MapWindowTest, ABadBoardDefinitionMakesNoMap)
     EXPECT_EQ(scene->getChildrenCount(), 0u);
 }
 
+TEST_F(MapWindowTest, StacksTurnTowardTheirOwnersSideWhenTheirTypeAllows)
+{
+    auto game = load(turnTwoSave());
+    show(game);
+    kvdm::GameState& state = game->getGameState();
+    map->setPlayerRotation([](const kvdm::Player* p) { return p->seat() == 0 ? 180.0f : 0.0f; });
+    int turned = 0, upright = 0;
+    for (const kvdm::Region* region : game->getGameBox()->board().regions()) {
+        map->getRegionLayers(region)->any([&](TokenGroupLayer* layer) {
+            const kvdm::Token* first = layer->getFirstToken();
+            const kvdm::Player* owner = first->isRaceToken() ? state.ownerOfRaceToken(first) : nullptr;
+            if (!owner)
+                if (kvdm::RacePowerCombo* combo = state.occupyingCombo(region))
+                    owner = combo->player();
+            const bool turns =
+                owner && owner->seat() == 0 && map->getUIConfig().tokenCanBeRotated(layer->getTypeName());
+            EXPECT_EQ(layer->getRotation(), turns ? 180.0f : 0.0f) << region->name() << " " << layer->getTypeName();
+            // A turned stack's offset is taken the other way round (checked
+            // where the stack stands alone).
+            if (map->getRegionLayers(region)->size() == 1) {
+                const gx::GXPoint drop = map->getDropPosition(region);
+                const gx::GXPoint offset = map->getUIConfig().tokenDropOffset(layer->getTypeName(), true);
+                const float sign = turns ? -1.0f : 1.0f;
+                EXPECT_FLOAT_EQ(layer->getPositionX(), drop.x + sign * offset.x) << region->name();
+                EXPECT_FLOAT_EQ(layer->getPositionY(), drop.y - sign * offset.y) << region->name();
+            }
+            (turns ? turned : upright)++;
+            return false;
+        });
+    }
+    EXPECT_GT(turned, 0);
+    EXPECT_GT(upright, 0);
+}
+
 } // namespace
