@@ -9,6 +9,7 @@
 #include "kvingame/GameMap.h"
 #include "kvingame/MapFocusManager.h"
 #include "kvingame/TokenGroupLayerController.h"
+#include "kvingame/TokenGroupLayerDropTarget.h"
 #include "kvingame/TokenGroupLayer.h"
 
 #include "kvdm/Board.h"
@@ -557,6 +558,82 @@ TEST_F(MapWindowTest, StacksTurnTowardTheirOwnersSideWhenTheirTypeAllows)
     }
     EXPECT_GT(turned, 0);
     EXPECT_GT(upright, 0);
+}
+
+// A place outside the map that takes every stack, or none.
+struct FakeDropTarget : kvapp::TokenGroupLayerDropTarget {
+    bool accepts = true;
+    int entered = 0, exited = 0, dropped = 0, cancelled = 0;
+    bool tokenGroupDidEnter(TokenGroupLayer*) override { return accepts && ++entered; }
+    bool tokenGroupDidExit(TokenGroupLayer*) override { return ++exited > 0; }
+    bool tokenGroupDidDrop(TokenGroupLayer* layer) override
+    {
+        ++dropped;
+        if (accepts)
+            layer->removeFromParentAndCleanup(true);
+        return accepts;
+    }
+    bool tokenGroupDidCancel(TokenGroupLayer*) override
+    {
+        ++cancelled;
+        return false;
+    }
+};
+
+TEST_F(MapWindowTest, DropTargetsAndTheThreeDragNotifications)
+{
+    auto game = load(turnTwoSave());
+    show(game);
+    kvapp::TokenGroupLayerManager* manager = map->getTokenGroupLayerManager();
+    manager->setDragFilter([](TokenGroupLayer*) { return true; });
+    TokenGroupLayer* layer = nullptr;
+    for (const kvdm::Region* region : game->getGameBox()->board().regions())
+        if (map->getRegionLayers(region)->any([&](TokenGroupLayer* l) { return (layer = l) != nullptr; }))
+            break;
+    ASSERT_NE(layer, nullptr);
+    std::vector<std::string> posted;
+    std::vector<void*> senders;
+    bool accepted = false;
+    VRN::NotificationCenter& center = VRN::NotificationCenter::getInstance();
+    for (const std::string* name :
+         {&kvapp::TokenGroupLayerDidStartDrag, &kvapp::TokenGroupLayerDidDrop, &kvapp::TokenGroupLayerDidCancelDrag})
+        center.addObserver(this, *name, [&](void*, const VRN::Notification& n) {
+            posted.push_back(n.getName());
+            senders.push_back(n.getSender());
+            if (auto* drop = dynamic_cast<const kvapp::TokenGroupLayerDidDropNotification*>(&n))
+                accepted = drop->wasAcceptedByDropTarget();
+        });
+    FakeDropTarget target;
+    manager->addDropTarget(&target);
+    const size_t count = layer->count();
+    const gx::GXPoint at = layer->getWorldPosition();
+
+    // Taken by the target.
+    ASSERT_TRUE(manager->tokenGroupLayerDragBegan(layer, at));
+    TokenGroupLayer* dragged = manager->getDraggedLayer();
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_EQ(dragged->count() + layer->count(), count);
+    EXPECT_GT(target.entered, 0);
+    EXPECT_EQ(dragged->getGroupOpacity(), 128);
+    manager->tokenGroupLayerDragEnded(layer, at);
+    EXPECT_EQ(manager->getLastDropResult(), DropResult::Target);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(posted, (std::vector<std::string>{"TokenGroupLayerDidStartDrag", "TokenGroupLayerDidDrop"}));
+    EXPECT_EQ(senders, (std::vector<void*>{dragged, dragged}));
+
+    // Refused by the target, then cancelled: the stack comes back whole.
+    map->refreshAllRegions();
+    ASSERT_EQ(layer->count(), count);
+    target.accepts = false;
+    posted.clear();
+    ASSERT_TRUE(manager->tokenGroupLayerDragBegan(layer, at));
+    manager->tokenGroupLayerDragCancelled(layer);
+    EXPECT_EQ(target.cancelled, 1);
+    EXPECT_EQ(manager->getLastDropResult(), DropResult::Returned);
+    EXPECT_EQ(posted, (std::vector<std::string>{"TokenGroupLayerDidStartDrag", "TokenGroupLayerDidCancelDrag"}));
+    EXPECT_TRUE(pumpUntil([&] { return layer->count() == count; }));
+    manager->removeDropTarget(&target);
+    center.removeObserver(this);
 }
 
 } // namespace

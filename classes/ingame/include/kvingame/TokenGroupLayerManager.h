@@ -107,7 +107,7 @@ private:
     TokenGroupLayer* _dragged = nullptr; // retained
     std::unique_ptr<TokenGroupLayerController> _controller;
     const kvdm::Region* _hoveredRegion = nullptr;
-    gx::GXPoint _sourcePosition;
+    unsigned _hoverKinds = 0;
     DropResult _lastResult = DropResult::None;
 };
 
