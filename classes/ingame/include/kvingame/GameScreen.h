@@ -95,7 +95,6 @@ public:
     gx::GXNode* getOverlayNode() const { return _overlayNode; }
     gx::GXNode* getMapContainer() const { return _mapContainer; }
     gx::GXNode* getPermanentPickComboControllerContainer() const { return _permanentPickComboControllerContainer; }
-    bool isUserInteractionAllowed() const { return _interactionAllowed; }
 
     // Docks in screen order (index 0 is the main dock).
     std::vector<gx::GXObjectPtr<gx::extension::NodeController>>& getDocks() { return _docks; }
@@ -117,14 +116,14 @@ public:
     virtual void showModalMessage(const std::string& text, const kvdm::Player* player);
     virtual void hideModalMessage();
     virtual gx::GXNode* getChatButton() { return nullptr; }
-    virtual void updateForAspectRatio(float ratio, bool mobile);
+    virtual void updateForAspectRatio(float, bool) {}
     virtual void addPlayer(kvdm::Player& player) = 0;
     virtual void resetMapZoom() {}
-    virtual void onWaitingForPlayer(const VRN::Notification& notification);
-    virtual gx::GXObjectPtr<gx::extension::NodeController> createPickComboController();
+    virtual void onWaitingForPlayer(const VRN::Notification&) {}
+    virtual gx::GXObjectPtr<gx::extension::NodeController> createPickComboController() { return {}; }
     virtual bool usesModalMessagePanel() { return false; }
     // Refreshes what the map shows of a region (its token stack); -1 refreshes all.
-    virtual void refreshRegion(int regionIndex);
+    virtual void refreshRegion(int) {}
 
     // Shows the text for 3 s over the map, turned toward the player.
     void showPopupMessage(const std::string& text, const kvdm::Player* player);
@@ -162,7 +161,8 @@ protected:
     void _showCurrentPlayer();
     void _onGameNotification(std::unique_ptr<VRN::Notification> notification);
     void _observeRules();
-    void _queueRegionRefresh(std::vector<int> regions);
+    void _queueRegionRefresh(int region);
+    void _queueCurrentPlayer();
     void _onEndOfGame();
     void _setModalMessageController(gx::GXObjectPtr<ModalMessageController> controller);
 
@@ -180,7 +180,6 @@ protected:
     gx::GXNode* _overlayNode = nullptr;
     gx::GXNode* _mapContainer = nullptr;
     gx::GXNode* _permanentPickComboControllerContainer = nullptr;
-    bool _interactionAllowed = true;
     bool _appeared = false;
     bool _gameOver = false;
     bool _leaving = false;
