@@ -16,6 +16,7 @@
 //   queues its reactions switches that off and calls refreshRegion itself.
 // - Keeps the game alive while it lives. Main thread only.
 #include "kvingame/GameUIConfig.h"
+#include "kvingame/MapFocusManager.h"
 #include "kvingame/RegionHighlights.h"
 #include "kvingame/RegionHitDetector.h"
 #include "kvingame/TokenGroupLayerManager.h"
@@ -77,6 +78,8 @@ public:
 
     // Token layers.
     TokenGroupLayerMap* getRegionLayers(const kvdm::Region* region);
+    // The region whose stacks hold this layer, or null.
+    const kvdm::Region* regionOfLayer(TokenGroupLayer* layer) const;
     // Makes the region's layers show its tokens now; animated: new stacks
     // pop in.
     void refreshRegion(const kvdm::Region* region, bool animated = false);
@@ -84,6 +87,17 @@ public:
     void setFollowsRulesNotifications(bool follow);
     bool followsRulesNotifications() const { return _following; }
     void setPlayerRotation(PlayerRotation rotation);
+
+    // The screen's list of focusable map targets (the regions and stacks the
+    // local player can act on now); empty without a provider.
+    void setMapTargetsProvider(std::function<std::vector<MapFocusTarget>()> provider)
+    {
+        _targetsProvider = std::move(provider);
+    }
+    std::vector<MapFocusTarget> getMapTargets() const
+    {
+        return _targetsProvider ? _targetsProvider() : std::vector<MapFocusTarget>();
+    }
 
     // The zoom and scroll position of the definition (minimum zoom).
     void resetMapZoom(bool animated = false);
@@ -93,10 +107,10 @@ public:
     void onRegionTapped(const kvdm::Region* region);
 
     // GXScrollView
+    gx::GXPoint minContainerOffset() override;
+    gx::GXPoint maxContainerOffset() override;
     bool gxTouchBegan(gx::GXTouch* touch, gx::GXEvent* event) override;
     void gxTouchEnded(gx::GXTouch* touch, gx::GXEvent* event) override;
-    void onEnter() override;
-    void onExit() override;
 
 protected:
     GameMap();
@@ -106,7 +120,6 @@ private:
     bool initWithGame(std::shared_ptr<kvdm::Game> game, const gx::GXSize& viewSize, VRN::LibraryBase& library,
                       bool displayModeZero);
     void buildContents();
-    void observeRules();
     void onRulesNotification(const VRN::Notification& notification);
     float rotationForRegionType(const kvdm::Region* region, const std::string& typeName);
     void placeLayer(TokenGroupLayer* layer, const kvdm::Region* region, bool standAlone);
@@ -124,6 +137,7 @@ private:
     bool _following = false;
     PlayerRotation _rotation;
     TapHandler _tapHandler;
+    std::function<std::vector<MapFocusTarget>()> _targetsProvider;
     gx::GXPoint _touchStartWorld;
 };
 

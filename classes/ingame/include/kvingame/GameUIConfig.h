@@ -11,7 +11,8 @@
 //   storing a BoardUIConfig", "... TokenUIConfigs", "Region %s not found",
 //   "Region UI State for region %s is missing"); nothing is kept then.
 // - Positions are board-image points, y down (as in the definitions).
-// - Immutable after create; any thread may read it.
+// - Immutable after create but for the shadow names it remembers; main
+//   thread only for tokenShadowName.
 #include "kvingame/RegionUISettings.h"
 
 #include <array>
@@ -68,7 +69,8 @@ public:
     bool tokenCanBeRotated(const std::string& tokenType) const;
     // Empty: "<type>Shadows.png" when that file exists, else
     // "RaceTokenShadows.png" for race tokens, else no shadow.
-    const std::string& tokenShadowName(const std::string& tokenType) const;
+    // Found once per type, then remembered (main thread).
+    const std::string& tokenShadowName(const std::string& tokenType, bool raceToken) const;
 
 private:
     GameUIConfig() = default;
@@ -81,6 +83,7 @@ private:
     gx::GXPoint _initialOffset;
     float _tokensScale = 1, _countLabelScale = 1, _modeFactor = 1;
     std::map<std::string, std::unique_ptr<TokenUISettings>> _tokens;
+    mutable std::map<std::string, std::string> _shadowNames;
 };
 
 } // namespace kvapp

@@ -144,7 +144,6 @@ public:
     void gxTouchMoved(gx::GXTouch* touch, gx::GXEvent* event) override;
     void gxTouchEnded(gx::GXTouch* touch, gx::GXEvent* event) override;
     void gxTouchCancelled(gx::GXTouch* touch, gx::GXEvent* event) override;
-    void onExit() override;
 
 protected:
     TokenGroupLayer() = default;

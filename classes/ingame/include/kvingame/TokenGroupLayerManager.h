@@ -56,13 +56,13 @@ public:
     void setScreen(GameScreen* screen) { _screen = screen; }
     void setComponentUIControllerManager(ComponentUIControllerManager* manager) { _components = manager; }
     void setAttackPreview(AttackPreview preview) { _preview = std::move(preview); }
-    // Standard screens: a lifted race group shows its owner's corner marker.
-    void setMarksOwnerCorner(bool on) { _marksOwnerCorner = on; }
     // Whether a layer may be dragged now (default: a local player's turn,
     // tokens the rules let the current player take).
     void setDragFilter(std::function<bool(TokenGroupLayer*)> filter) { _dragFilter = std::move(filter); }
 
     TokenGroupLayer* getDraggedLayer() const { return _dragged; }
+    // The stack the dragged tokens came from (it shows the rest meanwhile).
+    TokenGroupLayer* getSourceLayer() const { return _source; }
     const kvdm::Region* getHoveredRegion() const { return _hoveredRegion; }
     DropResult getLastDropResult() const { return _lastResult; }
     bool canDrag(TokenGroupLayer* layer);
@@ -89,7 +89,7 @@ private:
     bool tryAction(const std::function<void()>& action);
     void returnToSource();
     void finishDrag();
-    void markCorner(TokenGroupLayer* layer);
+    void settleOn(const kvdm::Region* region);
 
     GameMap* _map;
     GameScreen* _screen = nullptr;
@@ -99,7 +99,6 @@ private:
     TokenGroupLayerDropTarget* _hoveredTarget = nullptr;
     AttackPreview _preview;
     std::function<bool(TokenGroupLayer*)> _dragFilter;
-    bool _marksOwnerCorner = false;
 
     // The drag in progress.
     TokenGroupLayer* _source = nullptr;  // retained: the stack it came from
