@@ -506,18 +506,26 @@ void PlayerDockController::layoutTokenLayers()
 {
     if (!_tokensContainer || _handLayers.empty())
         return;
-    const bool local = isLocalPlayer();
-    const float scale = local ? 1.0f : kRemoteHandScale;
+    const GXSize box = _tokensContainer->getContentSize();
+    // Tokens fit the container's height, never enlarged; remote hands are smaller.
+    float tallest = 0;
+    _handLayers.any([&](TokenGroupLayer* layer) {
+        const float scale = layer->getTokenScale();
+        if (scale > 0)
+            tallest = std::max(tallest, layer->getTokenSize().height / scale);
+        return false;
+    });
+    float fit = tallest > 0 ? std::min(1.0f, box.height / tallest) : 1.0f;
+    _handTokenScale = fit * (isLocalPlayer() ? 1.0f : kRemoteHandScale);
     float width = 0;
     int count = 0;
     _handLayers.any([&](TokenGroupLayer* layer) {
-        layer->setTokenScale(scale);
+        layer->setTokenScale(_handTokenScale);
         width += layer->getTokenSize().width;
         ++count;
         return false;
     });
     width += kHandGap * float(std::max(0, count - 1));
-    const GXSize box = _tokensContainer->getContentSize();
     float x = (box.width - width) / 2;
     _handLayers.any([&](TokenGroupLayer* layer) {
         const GXSize size = layer->getTokenSize();

@@ -144,10 +144,19 @@ void StackedPlayerController::placeAt(float t)
                                               _collapsedTokensPosition.y + (open.y - _collapsedTokensPosition.y) * t));
         _tokensContainer->setScale(_collapsedTokensScale * (1 - t) + _openTokensContainer->getScale() * t);
     }
-    _handLayers.any([t](TokenGroupLayer* layer) {
-        layer->setTokenScale(2 - t);
+    const float base = _handTokenScale;
+    _handLayers.any([t, base](TokenGroupLayer* layer) {
+        layer->setTokenScale(base * (2 - t));
         return false;
     });
+}
+
+void StackedPlayerController::layoutTokenLayers()
+{
+    // Laid out for the closed row, where tokens are drawn twice their open size.
+    SmallPlayerDockController::layoutTokenLayers();
+    _handTokenScale *= 0.5f;
+    placeAt(_expanded ? 1.0f : 0.0f);
 }
 
 void StackedPlayerController::stopDrawerActions() { _rootNode->stopAllActions(); }

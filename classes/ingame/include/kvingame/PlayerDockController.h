@@ -143,6 +143,7 @@ protected:
     TokenGroupLayerMap _handLayers;
     TokenGroupLayerMap _liftedLayers;
     int32_t _refreshCounter = 0;
+    float _handTokenScale = 1.0f;
     gx::GXNode* _bonusIndicator = nullptr;
     bool _upsideDown = false;
 };

@@ -35,6 +35,7 @@ public:
     gx::GXPoint getCoinRevealOffset() override;
     void layoutComboLayers() override;
     void queueTokenLayersRefresh() override;
+    void layoutTokenLayers() override;
     void stopDrawerActions() override;
     void expand(bool animated, Completion completion) override;
     void collapse(bool animated, Completion completion) override;
