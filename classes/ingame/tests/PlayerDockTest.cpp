@@ -25,6 +25,8 @@
 #include "gx/GXSpriteFrame.h"
 #include "gx/GXString.h"
 #include "gx/GXTextureCache.h"
+#include "gx/GXActionInstant.h"
+#include "gx/GXActionInterval.h"
 
 #include "testsupport/Processes.h"
 
@@ -40,6 +42,31 @@ std::string layoutFile(const std::string& name)
 {
     return std::string(KV_GENERATED_RESOURCES_DIR) + "/" + name + ".gxbi";
 }
+
+// A 30 s animation that a skip ends at once (through an instant replacement).
+class LongAnimation : public Animation {
+public:
+    explicit LongAnimation(GXNode* timer) : _timer(timer) {}
+    void start() override
+    {
+        AnimationPtr self(this);
+        _timer->runAction(GXSequence::createWithTwoActions(GXDelayTime::create(30), GXCallLambda::create([this, self] {
+                                                               ended = true;
+                                                               finish();
+                                                           })));
+    }
+    void stop() override { _timer->stopAllActions(); }
+    AnimationPtr _skip() override
+    {
+        stopped = true;
+        return LambdaAnimation::createInstant([](const AnimationPtr&) {});
+    }
+    bool stopped = false;
+    bool ended = false;
+
+private:
+    GXObjectPtr<GXNode> _timer;
+};
 
 class PlayerDockTest : public ingametest::SceneTest {
 protected:
@@ -205,6 +232,35 @@ TEST_F(PlayerDockTest, DeclineAsksFirstAndNoLeavesTheButtons)
                game->queuedEventCount() == 0;
     }));
     EXPECT_NE(decodedSave().find("in_decline: 2"), std::string::npos);
+}
+
+TEST_F(PlayerDockTest, DuringASkippableAnimationOnlySkipShowsAndEndsItEarly)
+{
+    startGame();
+    auto* dock = show(LargePlayerDockController::create(false), 0, GXPoint(20, 20));
+    ActionButtonsController* buttons = dock->getActionButtons();
+    ASSERT_TRUE(pumpUntil([&] { return buttons->getFinishButton()->isVisible(); }));
+    // A long animation of another player's move, as the bots' moves are.
+    GXObjectPtr<GXNode> timer(GXNode::create());
+    screen->addChild(timer.get());
+    auto* animation = new LongAnimation(timer.get());
+    bool& stopped = animation->stopped;
+    bool& ended = animation->ended;
+    AnimationPtr held = AnimationPtr::adopt(animation); // the flags outlive the queue's reference
+    screen->getAnimationQueue()->queueAnimation(held, true);
+    ASSERT_TRUE(pumpUntil([&] { return buttons->getSkipButton()->isVisible(); }));
+    EXPECT_FALSE(buttons->getFinishButton()->isVisible());
+    EXPECT_FALSE(buttons->getDeclineButton()->isVisible());
+
+    buttons->getSkipButton()->sendActions(GXControlEvent::TouchUpInside);
+    ASSERT_TRUE(pumpUntil([&] { return stopped && !screen->getAnimationQueue()->getCurrentAnimation(); },
+                          std::chrono::seconds(20)));
+    EXPECT_FALSE(ended) << "skipped long before its end";
+    EXPECT_TRUE(pumpUntil([&] {
+        return buttons->getFinishButton()->isVisible() && buttons->getDeclineButton()->isVisible() &&
+               !buttons->getSkipButton()->isVisible();
+    }));
+    timer->removeFromParentAndCleanup(true);
 }
 
 TEST_F(PlayerDockTest, DocksShowTheirPlayersCombosAndHand)
