@@ -490,7 +490,7 @@ def paint_expansion(size, entry, values):
     w, h = img.size
     pack = values["expansion"]
     hue = EXPANSION_HUES[pack]
-    off = entry.get("off")
+    off = entry.get("dim")
     if off:
         hue = grey(hue)
     img.paste(Image.new("RGBA", img.size, rgb("#2B1D14")), (0, 0))
@@ -512,6 +512,16 @@ def paint_expansion(size, entry, values):
     _icon(draw, ["chip", "square", "map", "book", "turn"][rnd.randrange(5)], cx, cy, r * 0.55, rgb(INK))
     draw.rounded_rectangle(box, 10 * px, outline=rgb(BORDER if off else GOLD_TOP), width=3 * px)
     return _finish(img, size, shadow=False).convert("RGB")
+
+
+def paint_halo(size, entry, values):
+    """A soft gold glow around a button-shaped hole (the menu's wandering glow)."""
+    img = _canvas(size)
+    w, h = img.size
+    pad = 14 * SCALE
+    draw = ImageDraw.Draw(img)
+    draw.rounded_rectangle((pad, pad, w - pad, h - pad), 14 * SCALE, outline=rgb(GOLD_TOP, 235), width=8 * SCALE)
+    return img.filter(ImageFilter.GaussianBlur(5 * SCALE)).resize(size, Image.LANCZOS)
 
 
 PAINTERS = {name[len("paint_"):]: fn for name, fn in globals().items() if name.startswith("paint_")}

@@ -38,8 +38,11 @@
 #include <SDL.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <sstream>
 
@@ -450,14 +453,23 @@ bool canOpenVideoDevice()
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!x11 || !*x11) && (!wayland || !*wayland))
         return false;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    // Probed in a child: SDL keeps state from an init and quit that the window's own start trips over.
+    const pid_t child = ::fork();
+    if (child < 0)
         return false;
-    // SDL falls back to drivers that draw nowhere; those are no display.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const std::string name = driver ? driver : "";
-    const bool displays = SDL_GetNumVideoDisplays() > 0 && name != "offscreen" && name != "dummy";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return displays;
+    if (child == 0) {
+        bool displays = false;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            // SDL falls back to drivers that draw nowhere; those are no display.
+            const char* driver = SDL_GetCurrentVideoDriver();
+            const std::string name = driver ? driver : "";
+            displays = SDL_GetNumVideoDisplays() > 0 && name != "offscreen" && name != "dummy";
+        }
+        ::_exit(displays ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 int runApplication(const std::vector<std::string>& arguments, std::function<gx::GXScene*()> firstScene)

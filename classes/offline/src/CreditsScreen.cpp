@@ -5,8 +5,7 @@
 #include "kvapp/ApplicationBase.h"
 
 #include "gx/GXFileUtils.h"
-
-#include <VRN/Logging.h>
+#include "gx/GXLog.h"
 
 namespace kvapp {
 
@@ -62,7 +61,7 @@ void CreditsScreen::_loadCredits()
     const int id = VRN::ApplicationBaseSettings::sharedSettings()->getVrnId();
     if (id != 0)
         url.addQueryParameter("vrn_id", std::to_string(id), true);
-    BOOST_LOG_TRIVIAL(info) << "CreditsScreen - loading " << url.toString();
+    gx::log(gx::LogSeverity::info, "", "CreditsScreen - loading " + url.toString());
     view->loadURL(url, 0);
 }
 
@@ -79,7 +78,7 @@ void CreditsScreen::webViewDidFinishLoad(gx::extension::GXWebView*) { _showPage(
 void CreditsScreen::webViewDidFailLoad(gx::extension::GXWebView* view, const std::string& error)
 {
     const VRN::URL url = view ? view->getURL() : VRN::URL();
-    BOOST_LOG_TRIVIAL(info) << "CreditsScreen - could not load " << url.toString() << ": " << error;
+    gx::log(gx::LogSeverity::info, "", "CreditsScreen - could not load " + url.toString() + ": " + error);
     if (url.isFileURL() && (!url.getQuery().empty() || !url.getFragment().empty())) {
         VRN::URL::setAllowQueryOnFileURLs(false);
         _loadCredits();

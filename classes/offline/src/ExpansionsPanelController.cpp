@@ -4,6 +4,7 @@
 
 #include "kvapp/ApplicationBase.h"
 #include "kvbots/BotGame.h"
+#include "kvdm/DataModelLib.h"
 #include "kvdm/GameOptions.h"
 
 #include "gx/GXLabelTTF.h"
@@ -79,8 +80,10 @@ void ExpansionBoxController::_didLoad()
                                                             {enabledButton, "exp-" + _identifier + "-on.jpg"}};
     for (const auto& [node, picture] : pictures)
         if (auto* button = dynamic_cast<GXControlButton*>(node)) {
+            // The pictures are plain files, not frames of a sheet.
+            gx::GXSpriteFrame* frame = gx::GXSpriteFrame::spriteFrameWithName(picture);
             for (GXControlState state : {GXControlState::Normal, GXControlState::Highlighted})
-                if (auto* sprite = gx::extension::GXScale9Sprite::createWithSpriteFrameName(picture.c_str()))
+                if (auto* sprite = frame ? gx::extension::GXScale9Sprite::createWithSpriteFrame(frame) : nullptr)
                     button->setBackgroundSpriteForState(sprite, state);
             button->addTarget(this, gxcontrol_selector(ExpansionBoxController::_onToggleDown),
                               GXControlEvent::TouchDown);
@@ -173,6 +176,7 @@ void ExpansionsPanelController::reloadBoxes()
             box->getRootNode()->removeFromParentAndCleanup(true);
     _boxes.clear();
     // The game's optional packs, in registration order (the base game has no box).
+    kvdm::KVDataModelLib::getInstance();
     for (const std::string& name : kvdm::allPackNames()) {
         const VRN::DynObjectClass* pack = VRN::DynObjectClass::findByName(name);
         if (!pack)

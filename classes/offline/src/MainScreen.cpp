@@ -108,7 +108,6 @@ void MainScreen::onEnterTransitionDidFinish()
 void MainScreen::onExit()
 {
     OfflineScreenBase::onExit();
-    VRN::SoundManager::getInstance()->stopSoundsOfCategory("Default", false);
     gx::GXFileUtils::sharedFileUtils()->flushVFS();
 }
 

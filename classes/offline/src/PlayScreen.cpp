@@ -150,7 +150,6 @@ void PlayScreen::onEnterTransitionDidFinish()
 void PlayScreen::onExit()
 {
     OfflineScreenBase::onExit();
-    VRN::SoundManager::getInstance()->stopSoundsOfCategory("Default", false);
     gx::GXFileUtils::sharedFileUtils()->flushVFS();
 }
 

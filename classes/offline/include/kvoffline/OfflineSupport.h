@@ -10,7 +10,7 @@
 // - openSecureLink opens https addresses with a host only, through the
 //   system opener with the address as its one argument; anything else is
 //   refused (false).
-#include "groundfloor/GXScreen.h"
+#include "kvapp/Screen.h"
 
 #include "gx/GXObject.h"
 
@@ -22,7 +22,7 @@ class GXScene;
 
 namespace kvapp {
 
-using OfflineScreenBase = gx::GXScreen;
+using OfflineScreenBase = gx::extension::Screen;
 
 enum class SceneTransition { CrossFade, FromRight, FromLeft, FromLeftSlow, PageTurn };
 
