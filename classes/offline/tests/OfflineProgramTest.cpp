@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -83,7 +84,8 @@ protected:
     }
 
     // Waits until the map shows at least index + 1 nodes of that name.
-    bool waitForNode(const std::string& name, Rect* out = nullptr, std::size_t index = 0)
+    bool waitForNode(const std::string& name, Rect* out = nullptr, std::size_t index = 0,
+                     std::chrono::seconds limit = 120s)
     {
         return testsupport::waitFor(
             [&] {
@@ -94,7 +96,29 @@ protected:
                     *out = nodes[index];
                 return true;
             },
-            120s);
+            limit);
+    }
+
+    // Clicks a button that leads to another screen until that screen shows
+    // (a click that lands while a transition runs is ignored).
+    bool navigate(const std::string& button, const std::string& arrival)
+    {
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            click(button);
+            if (waitForNode(arrival, nullptr, 0, 20s))
+                return true;
+        }
+        return false;
+    }
+
+    bool clickUntil(const std::string& name, std::size_t index, const std::function<bool()>& effect)
+    {
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            click(name, index);
+            if (testsupport::waitFor(effect, 20s))
+                return true;
+        }
+        return false;
     }
 
     bool waitForGone(const std::string& name)
@@ -180,9 +204,13 @@ TEST_F(OfflineProgram, WithADisplayTheProgramOpensOnTheMainScreenAndEscapeQuits)
     EXPECT_FALSE(nodesNamed(uiMap(), "versionLabel").empty()) << uiMap();
     EXPECT_FALSE(nodesNamed(uiMap(), "settingsButton").empty()) << uiMap();
     EXPECT_GT(screenshotColours("main"), 50);
-    ASSERT_TRUE(testsupport::waitFor([&] { return logHas("Entered screen MainScreen"); }, 120s));
-    key("Escape");
-    EXPECT_EQ(program->wait(120s), 0);
+    // A key that arrives while the screen still enters is ignored: press until it quits.
+    int code = -1;
+    for (int attempt = 0; attempt < 6 && code == -1; ++attempt) {
+        key("Escape");
+        code = program->waitUpTo(20s);
+    }
+    EXPECT_EQ(code, 0);
 }
 
 TEST(TerminalFallback, WithoutADisplayAndWithTerminalAWholeGameIsPrinted)
@@ -210,30 +238,31 @@ TEST_F(OfflineProgram, PassAndPlaySeatsAndExpansionsAreRememberedAndReopened)
 {
     startX();
     auto program = start("--window");
-    click("playButton");
-    click("passNPlayButton");
+    ASSERT_TRUE(navigate("playButton", "passNPlayButton")) << uiMap();
+    ASSERT_TRUE(navigate("passNPlayButton", "disabledBanner_Yellow")) << uiMap();
     ASSERT_TRUE(waitForNode("avatarButton", nullptr, 4)) << uiMap();
     EXPECT_GT(screenshotColours("pass-and-play"), 50);
-    // Seat 3 is the Yellow one: empty, then a person, then a bot.
-    click("disabledBanner_Yellow");
+    // Seat 3 is the Yellow one: empty, then a person, then a bot. Each click
+    // is repeated only while it shows no effect (it may land in the slide).
+    ASSERT_TRUE(
+        clickUntil("disabledBanner_Yellow", 0, [&] { return setting("PnPGameSetupScreen_PlayerState_3") == "1"; }));
     ASSERT_TRUE(waitForGone("disabledBanner_Yellow")) << uiMap();
-    ASSERT_TRUE(testsupport::waitFor([&] { return setting("PnPGameSetupScreen_PlayerState_3") == "1"; }, 60s));
-    click("avatarButton", 2);
-    ASSERT_TRUE(testsupport::waitFor([&] { return setting("PnPGameSetupScreen_PlayerState_3") == "2"; }, 60s));
-    click("disabledButton_Tamsvel");
-    ASSERT_TRUE(testsupport::waitFor([&] { return setting("Tamsvel_IAPEnabled") == "true"; }, 60s));
+    ASSERT_TRUE(clickUntil("avatarButton", 2, [&] { return setting("PnPGameSetupScreen_PlayerState_3") == "2"; }));
+    ASSERT_TRUE(clickUntil("disabledButton_Tamsvel", 0, [&] { return setting("Tamsvel_IAPEnabled") == "1"; }));
     ASSERT_TRUE(waitForNode("enabledButton_Tamsvel"));
-    key("Escape");
+    for (int attempt = 0; attempt < 6 && !waitForNode("passNPlayButton", nullptr, 0, 20s); ++attempt)
+        key("Escape");
     ASSERT_TRUE(waitForNode("passNPlayButton")) << uiMap();
     EXPECT_EQ(program->stop(), 0);
 
     EXPECT_EQ(setting("PnPGameSetupScreen_PlayerState_3"), "2");
-    EXPECT_EQ(setting("Tamsvel_IAPEnabled"), "true");
+    // The user-default file writes booleans as 1 and 0.
+    EXPECT_EQ(setting("Tamsvel_IAPEnabled"), "1");
     EXPECT_EQ(setting("Ashgrove_IAPEnabled"), "");
 
     auto again = start("--window");
-    click("playButton");
-    click("passNPlayButton");
+    ASSERT_TRUE(navigate("playButton", "passNPlayButton")) << uiMap();
+    ASSERT_TRUE(navigate("passNPlayButton", "disabledBanner_Blue")) << uiMap();
     ASSERT_TRUE(waitForNode("avatarButton", nullptr, 4)) << uiMap();
     const std::string map = uiMap();
     EXPECT_TRUE(nodesNamed(map, "disabledBanner_Yellow").empty()) << map;
@@ -252,8 +281,8 @@ TEST_F(OfflineProgram, AFirstPlayerOutsideTheSeatsReadsAsRandom)
                                            "</SoloGameSetupScreen_FirstPlayerToPlayIndex>\n</userDefaultRoot>\n");
     startX();
     auto program = start("--window");
-    click("playButton");
-    click("soloButton");
+    ASSERT_TRUE(navigate("playButton", "soloButton")) << uiMap();
+    ASSERT_TRUE(navigate("soloButton", "disabledBanner_Blue")) << uiMap();
     ASSERT_TRUE(waitForNode("avatarButton", nullptr, 4)) << uiMap();
     EXPECT_GT(screenshotColours("solo"), 50);
     ASSERT_TRUE(
@@ -261,24 +290,29 @@ TEST_F(OfflineProgram, AFirstPlayerOutsideTheSeatsReadsAsRandom)
     EXPECT_EQ(program->stop(), 0);
 }
 
-// Without the page, the load with the account's query fails, one plain load
-// follows and nothing more.
+// A page the web view refuses (larger than it shows): the load with the
+// account's query fails, one plain load follows and nothing more.
 TEST_F(OfflineProgram, CreditsAreAskedOnceWithTheAccountAndOnceWithoutWhenThatFails)
 {
     testsupport::TempDir resources;
     for (const auto& entry : std::filesystem::directory_iterator(std::string(KV_SOURCE_ROOT) + "/resources"))
         if (entry.path().filename() != "credits")
             std::filesystem::create_symlink(entry.path(), resources.path() + "/" + entry.path().filename().string());
+    std::filesystem::create_directories(resources.path() + "/credits");
+    ASSERT_EQ(testsupport::runCommand("truncate -s 17M " + resources.path() + "/credits/credits.html"), 0);
     std::filesystem::create_directories(_home.path() + "/Vornhale/kestrevale");
     testsupport::writeFile(settingsFile(),
                            "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <vrnId>42</vrnId>\n</userDefaultRoot>\n");
     startX();
     auto program = start("--window --resources " + quoted(resources.path()));
-    click("creditsButton");
+    ASSERT_TRUE(navigate("creditsButton", "spinner")) << uiMap();
     ASSERT_TRUE(testsupport::waitFor([&] { return logCount("CreditsScreen - could not load") >= 2; }, 120s))
         << testsupport::readFile(logFile());
+    EXPECT_TRUE(waitForNode("webView")) << "the view shows once the plain load has failed";
     EXPECT_EQ(logCount("CreditsScreen - loading"), 2u);
-    EXPECT_EQ(logCount("vrn_id=42"), 2u) << "one request and its failure";
+    EXPECT_EQ(logCount("CreditsScreen - loading file://"), 2u);
+    EXPECT_EQ(logCount("credits.html?vrn_id=42\n"), 1u) << "first with the account's query";
+    EXPECT_EQ(logCount("credits.html\n"), 1u) << "then plain";
     EXPECT_EQ(program->stop(), 0);
 }
 
@@ -289,8 +323,7 @@ TEST_F(OfflineProgram, CreditsPageLoadsWithTheAccountQuery)
                            "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <vrnId>42</vrnId>\n</userDefaultRoot>\n");
     startX();
     auto program = start("--window");
-    click("creditsButton");
-    ASSERT_TRUE(waitForNode("webView")) << uiMap();
+    ASSERT_TRUE(navigate("creditsButton", "webView")) << uiMap();
     EXPECT_EQ(logCount("CreditsScreen - loading"), 1u);
     EXPECT_TRUE(logHas("credits.html?vrn_id=42"));
     EXPECT_FALSE(logHas("CreditsScreen - could not load"));
