@@ -90,10 +90,9 @@ void GameScreen::setGame(const std::shared_ptr<kvdm::Game>& game)
         if (_controller)
             _controller->detachFromScreen(_gameOver);
         _controller = nullptr;
-        if (_queue) {
+        // The queue may be running this very step (the game-over hand-over): it is only silenced.
+        if (_queue)
             _queue->setDelegate(nullptr);
-            _queue->cancel(true);
-        }
         rulesCenter().removeObserver(this);
         _game.reset();
     }

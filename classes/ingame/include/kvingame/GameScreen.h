@@ -25,6 +25,7 @@
 #include "kvingame/GameModeData.h"
 
 #include "groundfloor/GXScreen.h"
+#include "groundfloor/NodeController.h"
 
 #include "gx/GXAnimationQueue.h"
 
