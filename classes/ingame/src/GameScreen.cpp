@@ -50,7 +50,7 @@ VRN::NotificationCenter& rulesCenter() { return VRN::NotificationCenter::getInst
 } // namespace
 
 GameScreen::GameScreen(const std::string& layoutName, std::shared_ptr<GameModeData> mode)
-    : gx::GXScreen(layoutName), _modeData(std::move(mode))
+    : gx::extension::Screen(layoutName), _modeData(std::move(mode))
 {}
 
 GameScreen::~GameScreen()
@@ -251,7 +251,7 @@ void GameScreen::_onEndOfGame()
 
 void GameScreen::_fillBindings(gx::extension::GXBBindings& bindings)
 {
-    gx::GXScreen::_fillBindings(bindings);
+    gx::extension::Screen::_fillBindings(bindings);
     auto* members = bindings.getMemberVariableAssigner();
     members->addMember("contentsNode", &_contentsNode);
     members->addMember("overlayNode", &_overlayNode);
@@ -261,7 +261,7 @@ void GameScreen::_fillBindings(gx::extension::GXBBindings& bindings)
 
 void GameScreen::_didLoad()
 {
-    gx::GXScreen::_didLoad();
+    gx::extension::Screen::_didLoad();
     if (_game && !_setUp)
         setUpForGame();
 }
@@ -416,13 +416,13 @@ void GameScreen::_onApplicationWillEnterForeground()
 
 void GameScreen::onEnter()
 {
-    gx::GXScreen::onEnter();
+    gx::extension::Screen::onEnter();
     gx::runInMainThread([] { Tracking::Tracker::getInstance().sendMatchStart(); });
 }
 
 void GameScreen::onEnterTransitionDidFinish()
 {
-    gx::GXScreen::onEnterTransitionDidFinish();
+    gx::extension::Screen::onEnterTransitionDidFinish();
     if (_appeared || !_game)
         return;
     _appeared = true;
@@ -433,7 +433,7 @@ void GameScreen::onEnterTransitionDidFinish()
 
 void GameScreen::onExit()
 {
-    gx::GXScreen::onExit();
+    gx::extension::Screen::onExit();
     if (_queue)
         _queue->cancel(true);
 }

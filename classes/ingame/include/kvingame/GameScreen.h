@@ -24,7 +24,7 @@
 //   turn when asked).
 #include "kvingame/GameModeData.h"
 
-#include "groundfloor/GXScreen.h"
+#include "kvapp/Screen.h"
 #include "groundfloor/NodeController.h"
 
 #include "gx/GXAnimationQueue.h"
@@ -63,7 +63,7 @@ class PlayerDockController;
 class RegionHighlights;
 class TokenGroupLayerManager;
 
-class GameScreen : public gx::GXScreen, public gx::AnimationQueueDelegate {
+class GameScreen : public gx::extension::Screen, public gx::AnimationQueueDelegate {
 public:
     using ScreenPtr = gx::GXObjectPtr<GameScreen>;
     // Gives the scene a game screen leaves to (the play screen once it exists).
