@@ -167,8 +167,7 @@ std::shared_ptr<kvdm::Game> newGame(const Options& o)
 class ScreenApplication : public kvapp::KV2Application {
 public:
     ScreenApplication(LaunchOptions launch, Options options) : KV2Application(std::move(launch)), _o(std::move(options))
-    {
-    }
+    {}
 
     gx::GXScene* createFirstScene() override
     {
