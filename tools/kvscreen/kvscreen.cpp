@@ -32,6 +32,12 @@
 
 namespace {
 
+bool& resumeFailed()
+{
+    static bool failed = false;
+    return failed;
+}
+
 struct Options {
     int mode = 0; // game mode: 0 solo, 2 pass and play
     int players = 5;
@@ -216,15 +222,17 @@ private:
         const int mode = _o.mode;
         gx::runInMainThread([mode] {
             kvapp::SavedGamesManager::getInstance().offerResume(
-                mode, [](kvapp::SavedGamesManager*, kvapp::SavedGamesManager::EGameType, bool resumed, bool failed) {
+                mode,
+                [](kvapp::SavedGamesManager* manager, kvapp::SavedGamesManager::EGameType, bool resumed, bool failed) {
                     if (failed) {
                         std::cerr << "kvscreen: the saved game could not be resumed" << std::endl;
+                        resumeFailed() = true;
                         gx::GXDirector::sharedDirector()->end();
                     } else if (!resumed) {
                         std::cout << "kvscreen: nothing resumed" << std::endl;
                         gx::GXDirector::sharedDirector()->end();
-                    } else {
-                        std::cout << "kvscreen: resumed" << std::endl;
+                    } else if (const auto& game = manager->getPendingGame()) {
+                        std::cout << "kvscreen: resumed at turn " << game->getGameState().turn() << std::endl;
                     }
                 });
         });
@@ -281,5 +289,6 @@ int main(int argc, char** argv)
     }
     initLogging("");
     ScreenApplication app(launch, options);
-    return app.run();
+    const int code = app.run();
+    return resumeFailed() ? 1 : code;
 }
