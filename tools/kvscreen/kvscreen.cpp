@@ -220,7 +220,12 @@ private:
     {
         gx::GXScene* empty = gx::GXScene::create();
         const int mode = _o.mode;
-        gx::runInMainThread([mode] {
+        // The box goes over the running scene: offered on the first frame that has one.
+        auto offered = std::make_shared<bool>(false);
+        gx::GXDirector::sharedDirector()->addFrameHook([mode, offered] {
+            if (*offered || !gx::GXDirector::sharedDirector()->getRunningScene())
+                return;
+            *offered = true;
             kvapp::SavedGamesManager::getInstance().offerResume(
                 mode,
                 [](kvapp::SavedGamesManager* manager, kvapp::SavedGamesManager::EGameType, bool resumed, bool failed) {
