@@ -4,7 +4,9 @@
 // "--window" insists on the window (tests use it).
 #include "kvapp/KV2Application.h"
 #include "kvapp/TerminalGame.h"
+#include "kvingame/GameScreen.h"
 #include "kvoffline/MainScreen.h"
+#include "kvoffline/PlayScreen.h"
 
 #include <iostream>
 #include <string>
@@ -22,10 +24,17 @@ gx::GXScene* makeMainScreen()
     return screen.get();
 }
 
+// Leaving a game returns to the play-mode chooser.
+gx::GXObjectPtr<gx::GXScene> makePlayScreen()
+{
+    return gx::GXObjectPtr<gx::GXScene>(kvapp::PlayScreen::create().get());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    kvapp::GameScreen::setLeaveSceneFactory(makePlayScreen);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const std::string first = arguments.empty() ? std::string() : arguments.front();
     if (first == "--terminal")

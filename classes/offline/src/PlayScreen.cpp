@@ -3,32 +3,20 @@
 #include "kvoffline/MainScreen.h"
 #include "kvoffline/SingleDeviceGameSetupScreen.h"
 
+#include "kvingame/SavedGamesManager.h"
+
+#include "groundfloor/MessageBoxController.h"
 #include "gx/GXActionInterval.h"
 #include "gx/GXPropertyActions.h"
 #include "gx/GXFileUtils.h"
 #include "gxext/GXControl.h"
 #include "sound/SoundManager.h"
 
-#include <filesystem>
-
 namespace kvapp {
 namespace {
 
 using gx::extension::GXControl;
 using gx::extension::GXControlEvent;
-
-constexpr const char* kSavedGamePrefixes[] = {"Solo_", "F2F_", "PnP_", "Local_"};
-
-// Whether the saved game of a kind is on disk.
-bool hasSavedGame(int gameType)
-{
-    if (gameType < 0 || gameType > 3)
-        return false;
-    const std::string path =
-        gx::GXFileUtils::sharedFileUtils()->getWritablePath() + kSavedGamePrefixes[gameType] + "SavedGame.pbbin";
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
 
 void scaleParent(gx::GXObject* sender, float scale)
 {
@@ -118,7 +106,7 @@ void PlayScreen::_loadBadges()
         if (host) {
             holder->setOwner(host);
             holder->load("BadgeController", "coinsAtlas.plist", "", 1);
-            host->setVisible(hasSavedGame(gameType));
+            host->setVisible(SavedGamesManager::getInstance().hasSavedGame(gameType));
         }
         ++gameType;
     }
@@ -185,8 +173,27 @@ gx::GXObjectPtr<gx::GXScene> PlayScreen::createSetupScreen(int gameType)
 
 void PlayScreen::_playOffline(int gameType)
 {
-    auto screen = createSetupScreen(gameType);
-    presentScene(screen.get(), SceneTransition::FromRight);
+    gx::GXObjectPtr<PlayScreen> self(this);
+    SavedGamesManager::getInstance().offerResume(
+        gameType, [self](SavedGamesManager* manager, SavedGamesManager::EGameType type, bool resumed, bool failed) {
+            if (failed) {
+                manager->removeSavedGame(type);
+                auto box = gx::extension::MessageBoxController::create(
+                    localized("ResumeGame_Title"), localized("KVError_SaveIncompatible"), localized("MessageBox_OK"));
+                box->showInRunningScene(
+                    [type](gx::extension::MessageBoxController*, gx::extension::MessageBoxController::UserChoice) {
+                        auto screen = createSetupScreen(type);
+                        presentScene(screen.get(), SceneTransition::FromRight);
+                    },
+                    false);
+                return;
+            }
+            // A resumed game shows its own game screen.
+            if (!resumed) {
+                auto screen = createSetupScreen(type);
+                presentScene(screen.get(), SceneTransition::FromRight);
+            }
+        });
 }
 
 void PlayScreen::_performBack(const std::error_code&)

@@ -5,9 +5,16 @@
 #include "kvapp/ApplicationBase.h"
 #include "kvapp/EngineCommand.h"
 #include "kvdm/DataModelLib.h"
+#include "kvbots/BotManager.h"
+#include "kvdm/Game.h"
 #include "kvdm/GameOptions.h"
+#include "kvdm/GameState.h"
+#include "kvdm/SingleDeviceGameEngine.h"
+#include "kvingame/GameModeData.h"
+#include "kvingame/GameScreen.h"
 
 #include "gx/GXSpriteFrame.h"
+#include "gx/GXThread.h"
 #include "gxext/GXControlButton.h"
 
 #include <VRN/PlayerColor.h>
@@ -222,7 +229,47 @@ std::shared_ptr<kvdm::GameOptions> SingleDeviceGameSetupScreen::buildGameOptions
     return options;
 }
 
-void SingleDeviceGameSetupScreen::onPlayClicked(gx::GXObject*, unsigned int) {}
+void SingleDeviceGameSetupScreen::onPlayClicked(gx::GXObject*, unsigned int)
+{
+    if (_game)
+        return; // one game per set-up
+    std::shared_ptr<kvdm::GameOptions> options = buildGameOptions();
+    if (!options)
+        return;
+    kvdm::registerBotManager();
+    _game = kvdm::Game::create();
+    auto engine = std::make_shared<kvdm::SingleDeviceGameEngine>(_game);
+    std::shared_ptr<kvdm::Game> game = _game;
+    gx::GXObjectPtr<SingleDeviceGameSetupScreen> self(this);
+    gx::runInMainThread([self, game, engine, options] {
+        game->setEngine(engine);
+        game->setup(options);
+        EngineCommand::applySeed(engine);
+        game->start();
+    });
+    if (auto* play = dynamic_cast<GXControl*>(playButton))
+        play->setEnabled(false);
+    scheduleUpdate();
+}
+
+void SingleDeviceGameSetupScreen::update(float)
+{
+    if (!_game)
+        return;
+    _game->processNextEvent();
+    if (!_game->hasEngine() || !_game->getGameState().hasActivePlayer())
+        return;
+    unscheduleUpdate();
+    gx::GXObjectPtr<gx::GXScene> scene = createGameScene();
+    _game.reset(); // the game screen owns it now
+    presentScene(scene.get(), SceneTransition::PageTurn);
+}
+
+gx::GXObjectPtr<gx::GXScene> SingleDeviceGameSetupScreen::createGameScene()
+{
+    return gx::GXObjectPtr<gx::GXScene>(
+        GameScreen::createForGame(_game, std::make_shared<GameModeData>(getSavedGameType())).get());
+}
 
 void SingleDeviceGameSetupScreen::_performBack(const std::error_code&)
 {

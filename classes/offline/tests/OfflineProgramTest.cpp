@@ -272,6 +272,17 @@ TEST_F(OfflineProgram, PassAndPlaySeatsAndExpansionsAreRememberedAndReopened)
     EXPECT_EQ(again->stop(), 0);
 }
 
+TEST_F(OfflineProgram, PlaySoloPlayReachesTheGameScreen)
+{
+    startX();
+    auto program = start("--window");
+    ASSERT_TRUE(navigate("playButton", "soloButton")) << uiMap();
+    ASSERT_TRUE(navigate("soloButton", "disabledBanner_Blue")) << uiMap();
+    ASSERT_TRUE(navigate("playButton", "mapBoard")) << uiMap();
+    EXPECT_GT(screenshotColours("game"), 50);
+    EXPECT_EQ(program->stop(), 0);
+}
+
 // A stored first player outside the seats reads as random and is stored so.
 TEST_F(OfflineProgram, AFirstPlayerOutsideTheSeatsReadsAsRandom)
 {

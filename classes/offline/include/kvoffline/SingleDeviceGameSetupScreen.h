@@ -16,6 +16,9 @@
 //   buildGameOptions gives nothing with fewer than two players.
 // - A first-player position past the players kept (a blank human name is
 //   left out) is clamped to the last player kept.
+// - Play starts one game: the rules engine runs on its worker thread, the
+//   screen applies its events on the main thread and hands the game to the
+//   game screen (a 0.5 s page turn) once a player is active.
 // - Back: a new play screen sliding in from the left (0.5 s).
 #include "kvoffline/ExpansionsPanelController.h"
 #include "kvoffline/OfflineSupport.h"
@@ -48,6 +51,11 @@ public:
     ExpansionsPanelController* getExpansionsPanel() const { return _expansionsPanel.get(); }
     // The options of the game the seats describe; null with fewer than two players.
     std::shared_ptr<kvdm::GameOptions> buildGameOptions() const;
+    // Applies the started game's events, one a frame, until a player is active,
+    // then turns the page to the game screen.
+    void update(float dt) override;
+    // The game screen that takes the started game over.
+    virtual gx::GXObjectPtr<gx::GXScene> createGameScene();
 
     void avatarControllerNameChanged(SetupAvatarController* controller, const std::string& name) override;
     void avatarControllerStateChanged(SetupAvatarController* controller, int state) override;
@@ -74,6 +82,7 @@ private:
 
     std::vector<gx::GXObjectPtr<SetupAvatarController>> _seats;
     int _firstPlayerSeat = -1;
+    std::shared_ptr<kvdm::Game> _game;
     gx::GXNode* playButton = nullptr;
     gx::GXObjectPtr<gx::GXSpriteFrame> _randomOffImage, _randomOnImage;
     gx::GXNode* firstPlayerRandomButton = nullptr;
