@@ -342,4 +342,56 @@ TEST_F(OfflineProgram, CreditsPageLoadsWithTheAccountQuery)
     EXPECT_EQ(program->stop(), 0);
 }
 
+// The sockets listening on a port ("ss" lines), local addresses only.
+std::string listeners(int port)
+{
+    std::string out, mine;
+    testsupport::runCommand("ss -Hltn", &out);
+    std::istringstream in(out);
+    const std::string suffix = ":" + std::to_string(port);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string state, recvQ, sendQ, local;
+        fields >> state >> recvQ >> sendQ >> local;
+        if (local.size() > suffix.size() && local.compare(local.size() - suffix.size(), suffix.size(), suffix) == 0)
+            mine += local + "\n";
+    }
+    return mine;
+}
+
+TEST_F(OfflineProgram, TheHiddenSettingsButtonStartsTheConsoleOnceOnLoopback)
+{
+    // A port nobody listens on now: the system's pick for a socket closed at once.
+    int port = 0;
+    {
+        std::string out;
+        testsupport::runCommand("python3 -c 'import socket; s=socket.socket(); s.bind((\"127.0.0.1\", 0)); "
+                                "print(s.getsockname()[1])'",
+                                &out);
+        port = std::atoi(out.c_str());
+    }
+    ASSERT_GT(port, 0);
+    std::filesystem::create_directories(_home.path() + "/Vornhale/kestrevale");
+    testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <consolePort>" +
+                                               std::to_string(port) + "</consolePort>\n</userDefaultRoot>\n");
+    startX();
+    auto program = start("--window");
+    ASSERT_TRUE(navigate("settingsButton", "activatedConsoleButton")) << uiMap();
+    for (int i = 1; i < 5; ++i)
+        click("activatedConsoleButton");
+    EXPECT_EQ(listeners(port), "") << "four clicks start nothing";
+    // A click that lands in the slide is lost, so click on until it listens.
+    int clicks = 4;
+    while (clicks < 15 && !testsupport::waitFor([&] { return !listeners(port).empty(); }, 5s)) {
+        click("activatedConsoleButton");
+        ++clicks;
+    }
+    ASSERT_FALSE(listeners(port).empty()) << "nothing listens on " << port;
+    EXPECT_GE(clicks, 5);
+    for (int i = 0; i < 3; ++i)
+        click("activatedConsoleButton");
+    EXPECT_EQ(listeners(port), "127.0.0.1:" + std::to_string(port) + "\n");
+    EXPECT_EQ(program->stop(), 0);
+}
+
 } // namespace
