@@ -283,6 +283,26 @@ TEST_F(OfflineProgram, PlaySoloPlayReachesTheGameScreen)
     EXPECT_EQ(program->stop(), 0);
 }
 
+// A save that cannot be read: the badge marks its mode only; resuming it
+// reports the incompatible save, removes the file and opens the set-up.
+TEST_F(OfflineProgram, AnUnreadableSaveIsMarkedReportedRemovedAndTheSetUpOpens)
+{
+    const std::string folder = _home.path() + "/Vornhale/kestrevale";
+    std::filesystem::create_directories(folder);
+    testsupport::writeFile(folder + "/Solo_SavedGame.pbbin", std::string("\x0a\xff\xff\xff not a game", 16));
+    startX();
+    auto program = start("--window");
+    ASSERT_TRUE(navigate("playButton", "soloButton")) << uiMap();
+    ASSERT_TRUE(waitForNode("soloBadgeHost")) << uiMap();
+    EXPECT_TRUE(nodesNamed(uiMap(), "passAndPlayBadgeHost").empty()) << uiMap();
+    EXPECT_TRUE(nodesNamed(uiMap(), "faceToFaceBadgeHost").empty()) << uiMap();
+    ASSERT_TRUE(navigate("soloButton", "rightButton")) << uiMap();
+    ASSERT_TRUE(clickUntil("rightButton", 0, [&] { return !nodesNamed(uiMap(), "centerButton").empty(); })) << uiMap();
+    EXPECT_FALSE(std::filesystem::exists(folder + "/Solo_SavedGame.pbbin"));
+    ASSERT_TRUE(navigate("centerButton", "disabledBanner_Blue")) << uiMap();
+    EXPECT_EQ(program->stop(), 0);
+}
+
 // A stored first player outside the seats reads as random and is stored so.
 TEST_F(OfflineProgram, AFirstPlayerOutsideTheSeatsReadsAsRandom)
 {
