@@ -38,8 +38,11 @@
 #include <SDL.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <sstream>
 
@@ -262,7 +265,13 @@ void KV2Application::setActiveIdsProvider(std::function<void(std::vector<std::st
         _activity->setActiveIdsProvider(std::move(provider));
 }
 
-gx::GXScene* KV2Application::createFirstScene() { return gx::GXScene::create(); }
+gx::GXScene* KV2Application::createFirstScene()
+{
+    if (_options.firstScene)
+        if (gx::GXScene* scene = _options.firstScene())
+            return scene;
+    return gx::GXScene::create();
+}
 
 gx::RssFeedManager* KV2Application::getRssFeedManager()
 {
@@ -437,9 +446,36 @@ void KV2Application::addConsoleCommands(gx::Console& console)
 
 // ---------------------------------------------------------------------------
 
-int runApplication(const std::vector<std::string>& arguments)
+bool canOpenVideoDevice()
+{
+    // Without either variable SDL could only probe (noisily) for drivers that draw nowhere.
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland))
+        return false;
+    // Probed in a child: SDL keeps state from an init and quit that the window's own start trips over.
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        bool displays = false;
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            // SDL falls back to drivers that draw nowhere; those are no display.
+            const char* driver = SDL_GetCurrentVideoDriver();
+            const std::string name = driver ? driver : "";
+            displays = SDL_GetNumVideoDisplays() > 0 && name != "offscreen" && name != "dummy";
+        }
+        ::_exit(displays ? 0 : 1);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int runApplication(const std::vector<std::string>& arguments, std::function<gx::GXScene*()> firstScene)
 {
     KV2Application::LaunchOptions options;
+    options.firstScene = std::move(firstScene);
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];

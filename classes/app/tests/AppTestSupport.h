@@ -40,6 +40,17 @@ public:
     // The exit code; -1 when it did not exit in time (it is then killed) or crashed.
     int wait(std::chrono::seconds limit)
     {
+        const int code = waitUpTo(limit);
+        if (_pid > 0) {
+            kill(_pid, SIGKILL);
+            waitpid(_pid, nullptr, 0);
+            _pid = -1;
+        }
+        return code;
+    }
+    // The exit code; -1 while it still runs after the limit (it keeps running) or when it crashed.
+    int waitUpTo(std::chrono::seconds limit)
+    {
         if (_pid <= 0)
             return _status;
         const auto end = std::chrono::steady_clock::now() + limit;
@@ -52,9 +63,6 @@ public:
             }
             std::this_thread::sleep_for(20ms);
         }
-        kill(_pid, SIGKILL);
-        waitpid(_pid, nullptr, 0);
-        _pid = -1;
         return -1;
     }
     int stop()

@@ -222,6 +222,7 @@ void SavedGamesManager::_showGameScreen(const std::shared_ptr<kvdm::Game>& game,
     auto screen = GameScreen::createForGame(game, std::make_shared<GameModeData>(type));
     if (!screen || !gx::GXDirector::hasSharedInstance())
         return;
+    screen->setFastForwardOnAppear(true);
     gx::GXDirector* director = gx::GXDirector::sharedDirector();
     if (director->getRunningScene())
         director->replaceScene(gx::GXTransitionPageTurn::create(0.5f, screen.get(), false));

@@ -241,8 +241,10 @@ def check_names(source, root):
             continue
         try:
             with Image.open(os.path.join(root, name)) as image:
-                if image.format != "PNG":
-                    errors += fail("%s is no PNG" % name)
+                # Names ending in ".jpg" (the expansion pictures) are JPEG files.
+                wanted = "JPEG" if name.endswith(".jpg") else "PNG"
+                if image.format != wanted:
+                    errors += fail("%s is no %s" % (name, wanted))
         except OSError:
             errors += fail("%s is missing" % name)
     print("%d names resolved" % len(names))

@@ -1,0 +1,79 @@
+// The offline screens' layouts, read back with the layout dumper: every
+// screen layout has its safe area, content and enter timeline, and every
+// name a screen's code looks up is in its layout.
+#include "testsupport/Processes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string names(const std::string& layout)
+{
+    std::string out;
+    testsupport::runCommand(
+        std::string(KV_BINARY_ROOT) + "/bin/gxbdump --names " + KV_GENERATED_LAYOUTS + "/" + layout + ".gxbi", &out);
+    return out;
+}
+
+struct Layout {
+    std::string name;
+    std::vector<std::string> lines; // beside the screen lines, for screens
+    bool screen;
+};
+
+TEST(OfflineLayouts, ScreensHaveTheirFrameAndCodeFindsItsNames)
+{
+    const std::vector<Layout> layouts = {
+        {"MainScreen",
+         {"member Owner:versionLabel", "member Owner:playButton", "member Owner:glowButtons",
+          "callback Owner:_onPlayClicked", "callback Owner:_onSettingsClicked", "callback Owner:_onCreditsClicked",
+          "member Owner:trackingFindMeButton", "callback Owner:_onFindMeTrackingButtonClicked"},
+         true},
+        {"PlayScreen",
+         {"member Owner:soloButton", "member Owner:faceToFaceButton", "member Owner:passNPlayButton",
+          "member Owner:gamesInProgressButton", "member Owner:onlineArenaButton", "member Owner:inviteBuddiesButton",
+          "member Owner:soloBadgeHost", "member Owner:passAndPlayBadgeHost", "member Owner:faceToFaceBadgeHost",
+          "callback Owner:onPlaySoloClicked", "callback Owner:back"},
+         true},
+        {"SoloGameSetupScreen",
+         {"member Owner:avatarControllerHost_5", "member Owner:playButton", "callback Owner:onPlayClicked",
+          "member Owner:firstPlayerRandomButton", "member Owner:firstToPlayIndicator",
+          "member Owner:expansionsPanelControllerContainer"},
+         true},
+        {"F2FGameSetupScreen", {"member Owner:avatarControllerHost_2", "callback Owner:onPlayClicked"}, true},
+        {"PnPGameSetupScreen", {"member Owner:avatarControllerHost_5", "callback Owner:onPlayClicked"}, true},
+        {"SettingsScreen",
+         {"member Owner:musicSlider", "member Owner:soundSlider", "member Owner:light-Purple",
+          "member Owner:previousColorButton", "member Owner:nextColorButton", "member Owner:avatarBanner",
+          "callback Owner:_onActivatedConsoleButtonClicked"},
+         true},
+        {"CreditsScreen", {"member Owner:webView", "member Owner:spinner", "callback Owner:back"}, true},
+        {"SetupAvatarController",
+         {"member Owner:avatarButton", "member Owner:disabledBanner", "member Owner:playerName_EditBoxRootNode",
+          "member Owner:playerName_EditBoxBackground", "member Owner:playerName_EditBoxLabel",
+          "member Owner:firstToPlayButton", "member Owner:firstToPlayIndicatorContainer"},
+         false},
+        {"ExpansionsPanelController", {"member Owner:expansionsContainer"}, false},
+        {"NakedExpansionsPanelController", {"member Owner:expansionsContainer"}, false},
+        {"ExpansionBoxController",
+         {"member Owner:disabledContainer", "member Owner:disabledButton", "member Owner:enabledContainer",
+          "member Owner:enabledButton", "member Owner:title"},
+         false},
+        {"BadgeController", {"member Owner:labelContainer", "member Owner:label", "member Owner:activeLabel"}, false},
+    };
+    for (const Layout& layout : layouts) {
+        const std::string dump = names(layout.name);
+        ASSERT_FALSE(dump.empty()) << layout.name << " was not compiled";
+        std::vector<std::string> expected = layout.lines;
+        if (layout.screen)
+            expected.insert(expected.end(),
+                            {"member Owner:safeArea", "member Owner:content", "timeline Default Timeline"});
+        for (const std::string& line : expected)
+            EXPECT_NE(dump.find(line + "\n"), std::string::npos) << layout.name << " lacks " << line;
+    }
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+// The one way the offline screens open web addresses: https only, through
+// the desktop's opener with the address as its one argument.
+#include "kvoffline/MainScreen.h"
+#include "kvoffline/OfflineSupport.h"
+
+#include "testsupport/Files.h"
+#include "testsupport/Waiting.h"
+
+#include <VRN/SystemUtils.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// An opener that writes its arguments, one a line, to a file.
+class RecordingOpener {
+public:
+    RecordingOpener()
+    {
+        testsupport::writeFile(_dir.file("opener"), "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" +
+                                                        _dir.file("calls") + "'\n");
+        std::filesystem::permissions(_dir.file("opener"), std::filesystem::perms::owner_all);
+        VRN::setBrowserCommand(_dir.file("opener"));
+    }
+    ~RecordingOpener() { VRN::setBrowserCommand("xdg-open"); }
+    std::string calls() const
+    {
+        std::error_code error;
+        return std::filesystem::exists(_dir.file("calls"), error) ? testsupport::readFile(_dir.file("calls")) : "";
+    }
+
+private:
+    testsupport::TempDir _dir;
+};
+
+TEST(OpenSecureLink, OnlyHttpsAddressesReachTheOpenerAsOneArgument)
+{
+    RecordingOpener opener;
+    struct Case {
+        std::string address;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"http://example.org/page", false},          {"file:///etc/passwd", false}, {"javascript:alert(1)", false},
+        {"ftp://example.org/file", false},           {"not an address", false},     {"https://", false},
+        {"https://example.org/a b;$(touch x)", true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(kvapp::openSecureLink(c.address), c.opened) << c.address;
+    ASSERT_TRUE(testsupport::waitFor([&] { return !opener.calls().empty(); }, 60s));
+    // The whole address, shell characters included, is one argument of one call.
+    EXPECT_EQ(opener.calls(), "https://example.org/a b;$(touch x)\n");
+}
+
+TEST(OpenSecureLink, TheTutorialVideoIsAnHttpsEmbedAddressWithItsFixedQuery)
+{
+    const std::string address = kvapp::MainScreen::tutorialVideoAddress("abc-123");
+    EXPECT_EQ(address.rfind("https://", 0), 0u) << address;
+    const std::string tail = "/embed/abc-123?autoplay=1&fs=1&hd=1&fmt=22&cc_load_policy=1&cc=1&rel=0";
+    ASSERT_GE(address.size(), tail.size());
+    EXPECT_EQ(address.substr(address.size() - tail.size()), tail);
+    // An id cannot leave the path.
+    const std::string hostile = kvapp::MainScreen::tutorialVideoAddress("x/../../evil?a=b#c");
+    EXPECT_EQ(hostile.find("/../"), std::string::npos) << hostile;
+    EXPECT_EQ(hostile.find("#"), std::string::npos) << hostile;
+}
+
+} // namespace
