@@ -1,0 +1,44 @@
+#pragma once
+// The settings panel over a running game: the music and sound-effect volume
+// sliders, shown over the running scene while the game's animations wait.
+//
+// Contract:
+// - create loads the layout "InGameSettingsController". show pauses the
+//   host's animation queue, adds the panel to the director's running scene
+//   and fades it in over 0.2 s.
+// - "_close" fades out over 0.2 s, removes the panel, resumes the queue and
+//   calls onClose once; the panel keeps itself alive until then. A panel
+//   destroyed while open still resumes the queue, once.
+#include "kvingame/InGamePanelHost.h"
+
+#include "groundfloor/NodeController.h"
+
+#include <functional>
+
+namespace kvapp {
+
+class InGameSettingsController : public gx::extension::NodeController {
+public:
+    using CloseCallback = std::function<void(InGameSettingsController*)>;
+
+    static gx::GXObjectPtr<InGameSettingsController> create(const InGamePanelHost& host);
+
+    void show(CloseCallback onClose);
+    ~InGameSettingsController() override;
+    void _close(gx::GXObject* sender = nullptr, unsigned int event = 0);
+    bool isPresented() const { return _pause.isHeld(); }
+
+protected:
+    explicit InGameSettingsController(const InGamePanelHost& host) : _host(host) {}
+    void _fillBindings(gx::extension::GXBBindings& bindings) override;
+    void _didLoad() override;
+
+private:
+    InGamePanelHost _host;
+    CloseCallback _onClose;
+    QueuePause _pause;
+    gx::GXNode* _closePanelButton = nullptr;
+    bool _closing = false;
+};
+
+} // namespace kvapp
