@@ -1,16 +1,41 @@
-// Entry point. Until the game has screens it plays a whole game between
-// computer players and prints it turn by turn with the final outcome;
-// "--window" starts the application object with its window instead.
+// Entry point. With a display the window opens on the main screen; with
+// "--terminal", or where no video device can be opened, a whole game between
+// computer players is played and printed turn by turn with its outcome.
+// "--window" insists on the window (tests use it).
 #include "kvapp/KV2Application.h"
 #include "kvapp/TerminalGame.h"
+#include "kvoffline/MainScreen.h"
 
 #include <iostream>
 #include <string>
 
+namespace {
+
+gx::GXScene* makeMainScreen()
+{
+    gx::GXObjectPtr<kvapp::MainScreen> screen = kvapp::MainScreen::create();
+    if (!screen)
+        return nullptr;
+    // The director retains what it runs; the pool drops this reference.
+    screen->retain();
+    screen->autorelease();
+    return screen.get();
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    if (!arguments.empty() && arguments.front() == "--window")
-        return kvapp::runApplication({arguments.begin() + 1, arguments.end()});
-    return kvapp::runTerminalGame(arguments, std::cout, std::cerr);
+    const std::string first = arguments.empty() ? std::string() : arguments.front();
+    if (first == "--terminal")
+        return kvapp::runTerminalGame({arguments.begin() + 1, arguments.end()}, std::cout, std::cerr);
+    if (first == "--window")
+        return kvapp::runApplication({arguments.begin() + 1, arguments.end()}, makeMainScreen);
+    if (first == "--help" || !kvapp::canOpenVideoDevice()) {
+        if (first != "--help")
+            std::cerr << "kestrevale: no display here, so the game is played on the terminal\n";
+        return kvapp::runTerminalGame(arguments, std::cout, std::cerr);
+    }
+    return kvapp::runApplication(arguments, makeMainScreen);
 }

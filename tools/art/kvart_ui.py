@@ -5,6 +5,7 @@ scaled down (smooth edges); sheets are packed into one texture with a frame
 list the sprite-frame cache reads (format 2). Colours follow the art
 direction; there is no text in a picture."""
 import itertools
+import random
 import math
 import os
 import plistlib
@@ -462,6 +463,55 @@ def paint_digit(size, entry, values):
     draw.text((w / 2, h / 2), values["digit"], font=font, anchor="mm", fill=rgb(LIGHT), stroke_width=3 * SCALE,
               stroke_fill=rgb(INK))
     return img.resize(size, Image.LANCZOS)
+
+
+def paint_arrow(size, entry, values):
+    """A round button with an arrowhead in a player's colour (colour steps)."""
+    img, px = _canvas(size), SCALE
+    w, h = img.size
+    colour = _player(values, entry)
+    _filled(img, lambda d: _disc(d, w / 2, h / 2 - 2 * px, w / 2 - 5 * px, fill=255), colour, darker(colour, 0.2))
+    draw = ImageDraw.Draw(img)
+    _disc(draw, w / 2, h / 2 - 2 * px, w / 2 - 5 * px, outline=rgb(darker(colour)), width=2 * px)
+    d = -1 if values.get("arrow") == "left" else 1
+    r = w * 0.18
+    cx, cy = w / 2 + d * r * 0.25, h / 2 - 2 * px
+    draw.polygon([(cx + d * r, cy), (cx - d * r * 0.7, cy - r), (cx - d * r * 0.7, cy + r)], fill=rgb(LIGHT))
+    return _finish(img, size)
+
+
+EXPANSION_HUES = {"Ashgrove": "#7C6A4A", "Tamsvel": "#2F6FA3", "Dunmarrow": "#8C8577", "Quillspire": "#9B4FC9",
+                  "Fenwhisk": "#3F7A3A"}
+
+
+def paint_expansion(size, entry, values):
+    """An expansion's box: a framed landscape in its hue with a seeded emblem; greyed when off."""
+    img, px = _canvas(size), SCALE
+    w, h = img.size
+    pack = values["expansion"]
+    hue = EXPANSION_HUES[pack]
+    off = entry.get("off")
+    if off:
+        hue = grey(hue)
+    img.paste(Image.new("RGBA", img.size, rgb("#2B1D14")), (0, 0))
+    box = (4 * px, 4 * px, w - 4 * px, h - 4 * px)
+    _filled(img, lambda d: d.rounded_rectangle(box, 10 * px, fill=255), darker(hue, -0.0), darker(hue, 0.45))
+    draw = ImageDraw.Draw(img)
+    rnd = random.Random(pack)
+    # rolling hills, back to front
+    for k in range(3):
+        base = h * (0.55 + 0.12 * k)
+        pts = [(box[0], box[3])]
+        for i in range(9):
+            x = box[0] + (box[2] - box[0]) * i / 8
+            pts.append((x, base - rnd.uniform(0, h * 0.12)))
+        pts.append((box[2], box[3]))
+        draw.polygon(pts, fill=rgb(darker(hue, 0.15 + 0.15 * k)))
+    cx, cy, r = w / 2, h * 0.38, h * 0.2
+    _disc(draw, cx, cy, r, fill=rgb(grey(GOLD_TOP) if off else GOLD_TOP), outline=rgb(INK), width=2 * px)
+    _icon(draw, ["chip", "square", "map", "book", "turn"][rnd.randrange(5)], cx, cy, r * 0.55, rgb(INK))
+    draw.rounded_rectangle(box, 10 * px, outline=rgb(BORDER if off else GOLD_TOP), width=3 * px)
+    return _finish(img, size, shadow=False).convert("RGB")
 
 
 PAINTERS = {name[len("paint_"):]: fn for name, fn in globals().items() if name.startswith("paint_")}

@@ -262,7 +262,13 @@ void KV2Application::setActiveIdsProvider(std::function<void(std::vector<std::st
         _activity->setActiveIdsProvider(std::move(provider));
 }
 
-gx::GXScene* KV2Application::createFirstScene() { return gx::GXScene::create(); }
+gx::GXScene* KV2Application::createFirstScene()
+{
+    if (_options.firstScene)
+        if (gx::GXScene* scene = _options.firstScene())
+            return scene;
+    return gx::GXScene::create();
+}
 
 gx::RssFeedManager* KV2Application::getRssFeedManager()
 {
@@ -437,9 +443,27 @@ void KV2Application::addConsoleCommands(gx::Console& console)
 
 // ---------------------------------------------------------------------------
 
-int runApplication(const std::vector<std::string>& arguments)
+bool canOpenVideoDevice()
+{
+    // Without either variable SDL could only probe (noisily) for drivers that draw nowhere.
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland))
+        return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    // SDL falls back to drivers that draw nowhere; those are no display.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    const bool displays = SDL_GetNumVideoDisplays() > 0 && name != "offscreen" && name != "dummy";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return displays;
+}
+
+int runApplication(const std::vector<std::string>& arguments, std::function<gx::GXScene*()> firstScene)
 {
     KV2Application::LaunchOptions options;
+    options.firstScene = std::move(firstScene);
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];

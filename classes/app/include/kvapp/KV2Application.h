@@ -56,6 +56,9 @@ public:
         int frames = 0;     // stop after this many frames; 0 runs until the window closes
         bool window = true; // false: no window, director or first scene
         std::string resourceRoot;
+        // Makes the first scene (the main screen, which lives in a later
+        // library); an empty scene when unset.
+        std::function<gx::GXScene*()> firstScene;
     };
 
     KV2Application();
@@ -69,7 +72,7 @@ public:
 
     bool applicationDidFinishLaunching() override;
 
-    // The first scene; an empty scene until the main screen exists.
+    // The first scene: the launch options' factory, else an empty scene.
     virtual gx::GXScene* createFirstScene();
     gx::RssFeedManager* getRssFeedManager();
     VRN::LocalService* getLocalService();
@@ -113,7 +116,11 @@ private:
 };
 
 // The program's window mode: "--frames N", "--resources DIR" and "console"
-// among the arguments. Returns the exit code.
-int runApplication(const std::vector<std::string>& arguments);
+// among the arguments; firstScene makes the scene the window opens on.
+// Returns the exit code.
+int runApplication(const std::vector<std::string>& arguments, std::function<gx::GXScene*()> firstScene = nullptr);
+
+// Whether SDL can open a video device here (a display is reachable).
+bool canOpenVideoDevice();
 
 } // namespace kvapp

@@ -1,0 +1,74 @@
+#pragma once
+// The program's first scene and hub: play, tutorial video, settings and
+// credits (the rules and leaderboard buttons join with their screens); menu music, a glow that wanders over
+// the decorative buttons one at a time, and a hidden find-me hot spot.
+//
+// Contract:
+// - create() loads the layout "MainScreen"; "versionLabel" is required,
+//   the other nodes are optional.
+// - Every glow overlay glows once per shuffled cycle, one every 2 s after a
+//   1.5 s delay; touching a menu button stops the glow for good.
+// - The tutorial video opens only with a connection, over https.
+// - The tenth and every later click on the hot spot sends "FIND_ME".
+// - Back (Escape) ends the director: the program exits with code 0.
+// - Offline stand-in for the online layers: no login banner.
+#include "kvoffline/OfflineSupport.h"
+
+#include <VRN/RandomGenerator.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kvapp {
+
+class MainScreen : public OfflineScreenBase {
+public:
+    static gx::GXObjectPtr<MainScreen> create();
+    ~MainScreen() override;
+
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
+    float getOverallScale() override;
+
+    // The video page the tutorial button opens.
+    static std::string tutorialVideoAddress(const std::string& videoId);
+    std::uint8_t findMeClickCount() const { return _findMeClickCount; }
+
+protected:
+    MainScreen();
+    int getOnlineAuthenticationMode() override { return 2; }
+    void _performBack(const std::error_code& error) override;
+    void _onEnterAnimationFinished() override;
+    void _fillBindings(gx::extension::GXBBindings& bindings) override;
+    void _onNodeLoaded(gx::GXNode* root) override;
+
+private:
+    void _onPlayClicked(gx::GXObject* sender, unsigned int event);
+    void _onStoryModeClicked(gx::GXObject* sender, unsigned int event);
+    void _onAchievementsClicked(gx::GXObject* sender, unsigned int event);
+    void _onSettingsClicked(gx::GXObject* sender, unsigned int event);
+    void _onCreditsClicked(gx::GXObject* sender, unsigned int event);
+    void _onFindMeTrackingButtonClicked(gx::GXObject* sender, unsigned int event);
+    void _onPlayButtonDown(gx::GXObject* sender, unsigned int event);
+    void _onMenuButtonDown(gx::GXObject* sender, unsigned int event);
+    void _glowTick(float dt);
+    void _stopGlow();
+
+    bool _entered = false;
+    gx::GXNode* content = nullptr;
+    gx::GXNode* versionLabel = nullptr;
+    gx::GXNode* newsIndicatorHost = nullptr;
+    gx::GXNode* newsBirdHost = nullptr;
+    gx::GXNode* backButtonSupport = nullptr;
+    gx::GXNode* loginBannerContainer = nullptr;
+    gx::GXNode* trackingFindMeButton = nullptr;
+    std::vector<gx::GXObjectPtr<gx::GXNode>> _playButtons;
+    std::vector<gx::GXObjectPtr<gx::GXNode>> _menuButtons;
+    std::vector<gx::GXObjectPtr<gx::GXNode>> glowButtons;
+    std::unique_ptr<VRN::LCGRandomGenerator> _random;
+    std::vector<gx::GXObjectPtr<gx::GXNode>> _glowQueue;
+    std::uint8_t _findMeClickCount = 0;
+};
+
+} // namespace kvapp

@@ -1,0 +1,37 @@
+#pragma once
+// What the offline screens share: their screen base, scene hand-over with
+// the transitions the screens use, interface sounds, localised texts and
+// the one way they open web addresses.
+//
+// Contract:
+// - Main thread only.
+// - presentScene replaces the running scene (statistics strategy 1); the
+//   director keeps the scene, the caller's reference may go at once.
+// - openSecureLink opens https addresses with a host only, through the
+//   system opener with the address as its one argument; anything else is
+//   refused (false).
+#include "groundfloor/GXScreen.h"
+
+#include "gx/GXObject.h"
+
+#include <string>
+
+namespace gx {
+class GXScene;
+}
+
+namespace kvapp {
+
+using OfflineScreenBase = gx::GXScreen;
+
+enum class SceneTransition { CrossFade, FromRight, FromLeft, FromLeftSlow, PageTurn };
+
+void presentScene(gx::GXScene* scene, SceneTransition transition);
+
+// Plays an interface sound once in the category "Default".
+void playUISound(const std::string& name);
+// The localised text of a key; the key itself when it has none.
+std::string localized(const std::string& key);
+bool openSecureLink(const std::string& address);
+
+} // namespace kvapp

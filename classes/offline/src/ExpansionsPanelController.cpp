@@ -1,0 +1,248 @@
+#include "kvoffline/ExpansionsPanelController.h"
+
+#include "kvoffline/OfflineSupport.h"
+
+#include "kvapp/ApplicationBase.h"
+#include "kvbots/BotGame.h"
+#include "kvdm/GameOptions.h"
+
+#include "gx/GXLabelTTF.h"
+#include "gx/GXSprite.h"
+#include "gx/GXSpriteFrame.h"
+#include "gxext/GXControlButton.h"
+#include "gxext/GXScale9Sprite.h"
+#include "sound/SoundManager.h"
+
+#include <VRN/NotificationCenter.h>
+#include <VRN/VRNObject.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kvapp {
+namespace {
+
+using gx::extension::GXControl;
+using gx::extension::GXControlButton;
+using gx::extension::GXControlEvent;
+using gx::extension::GXControlState;
+
+void releaseAll(std::initializer_list<gx::GXNode*> nodes)
+{
+    for (gx::GXNode* node : nodes)
+        if (node)
+            node->release();
+}
+
+} // namespace
+
+// --- box ---
+
+ExpansionBoxController::ExpansionBoxController(const VRN::DynObjectClass* pack)
+    : _pack(pack), _identifier(identifierOf(pack))
+{}
+
+ExpansionBoxController::~ExpansionBoxController()
+{
+    releaseAll({disabledContainer, disabledButton, enabledContainer, enabledButton, title});
+}
+
+std::string ExpansionBoxController::identifierOf(const VRN::DynObjectClass* pack)
+{
+    std::string name = pack ? pack->getShortName() : std::string();
+    const std::string suffix = "ComponentPack";
+    if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        name.resize(name.size() - suffix.size());
+    return name;
+}
+
+gx::GXObjectPtr<ExpansionBoxController> ExpansionBoxController::create(const VRN::DynObjectClass* pack)
+{
+    auto box = gx::GXObjectPtr<ExpansionBoxController>::adopt(new ExpansionBoxController(pack));
+    box->load("ExpansionBoxController", false);
+    return box;
+}
+
+void ExpansionBoxController::_fillBindings(gx::extension::GXBBindings& bindings)
+{
+    auto* members = bindings.getMemberVariableAssigner();
+    members->addMember("disabledContainer", &disabledContainer);
+    members->addMember("disabledButton", &disabledButton);
+    members->addMember("enabledContainer", &enabledContainer);
+    members->addMember("enabledButton", &enabledButton);
+    members->addMember("title", &title);
+}
+
+void ExpansionBoxController::_didLoad()
+{
+    const std::pair<gx::GXNode*, std::string> pictures[] = {{disabledButton, "exp-" + _identifier + "-off.jpg"},
+                                                            {enabledButton, "exp-" + _identifier + "-on.jpg"}};
+    for (const auto& [node, picture] : pictures)
+        if (auto* button = dynamic_cast<GXControlButton*>(node)) {
+            for (GXControlState state : {GXControlState::Normal, GXControlState::Highlighted})
+                if (auto* sprite = gx::extension::GXScale9Sprite::createWithSpriteFrameName(picture.c_str()))
+                    button->setBackgroundSpriteForState(sprite, state);
+            button->addTarget(this, gxcontrol_selector(ExpansionBoxController::_onToggleDown),
+                              GXControlEvent::TouchDown);
+            button->addTarget(this, gxcontrol_selector(ExpansionBoxController::_onToggleClicked),
+                              GXControlEvent::TouchUpInside);
+        }
+    if (auto* label = dynamic_cast<gx::GXLabelProtocol*>(title))
+        label->setString(localized("ExpansionTitle_" + _identifier).c_str());
+    if (disabledButton)
+        disabledButton->setAssignedName("disabledButton_" + _identifier);
+    if (enabledButton)
+        enabledButton->setAssignedName("enabledButton_" + _identifier);
+    _selected = VRN::ApplicationBaseSettings::sharedSettings()->getBoolForKey(_identifier + "_IAPEnabled", false);
+    _updateState();
+}
+
+void ExpansionBoxController::setSelected(bool selected)
+{
+    _selected = selected;
+    VRN::ApplicationBaseSettings::sharedSettings()->setBoolForKey(_identifier + "_IAPEnabled", selected);
+}
+
+void ExpansionBoxController::applyToGameOptions(kvdm::GameOptions& options) const
+{
+    if (_selected && _pack)
+        options.addOptionalComponentPack(_pack);
+}
+
+void ExpansionBoxController::_updateState()
+{
+    if (disabledContainer)
+        disabledContainer->setVisible(!_selected);
+    if (enabledContainer)
+        enabledContainer->setVisible(_selected);
+}
+
+void ExpansionBoxController::_onToggleDown(gx::GXObject*, unsigned int)
+{
+    VRN::SoundManager::getInstance()->play("click4", "Default", false, true);
+}
+
+void ExpansionBoxController::_onToggleClicked(gx::GXObject*, unsigned int)
+{
+    gx::GXObjectPtr<ExpansionBoxController> keep(this);
+    setSelected(!_selected);
+    _updateState();
+    if (onToggled)
+        onToggled(*this);
+}
+
+// --- panel ---
+
+ExpansionsPanelController::~ExpansionsPanelController()
+{
+    VRN::NotificationCenter::getInstance().removeObserver(this);
+    releaseAll({expansionsTitle, expansionsContainer});
+}
+
+gx::GXObjectPtr<ExpansionsPanelController> ExpansionsPanelController::create(unsigned int columns)
+{
+    return create("ExpansionsPanelController", columns);
+}
+
+gx::GXObjectPtr<ExpansionsPanelController> ExpansionsPanelController::create(const std::string& layoutName,
+                                                                             unsigned int columns)
+{
+    auto panel = gx::GXObjectPtr<ExpansionsPanelController>::adopt(new ExpansionsPanelController(columns));
+    panel->load(layoutName, false);
+    return panel;
+}
+
+void ExpansionsPanelController::_fillBindings(gx::extension::GXBBindings& bindings)
+{
+    auto* members = bindings.getMemberVariableAssigner();
+    members->addMember("expansionsTitle", &expansionsTitle);
+    members->addMember("expansionsContainer", &expansionsContainer);
+}
+
+void ExpansionsPanelController::_didLoad()
+{
+    VRN::NotificationCenter::getInstance().addObserver(this, "ExpansionPacksManagerChanged",
+                                                       [this](void*, const VRN::Notification&) { reloadBoxes(); });
+    reloadBoxes();
+}
+
+void ExpansionsPanelController::reloadBoxes()
+{
+    for (auto& box : _boxes)
+        if (box->getRootNode())
+            box->getRootNode()->removeFromParentAndCleanup(true);
+    _boxes.clear();
+    // The game's optional packs, in registration order (the base game has no box).
+    for (const std::string& name : kvdm::allPackNames()) {
+        const VRN::DynObjectClass* pack = VRN::DynObjectClass::findByName(name);
+        if (!pack)
+            continue;
+        auto box = ExpansionBoxController::create(pack);
+        if (!box->getRootNode())
+            continue;
+        _boxes.push_back(box);
+        if (expansionsContainer)
+            expansionsContainer->addChild(box->getRootNode());
+        box->onToggled = [this](ExpansionBoxController&) {
+            if (onSelectionChanged)
+                onSelectionChanged(*this);
+        };
+    }
+    layoutBoxes();
+}
+
+void ExpansionsPanelController::layoutBoxes()
+{
+    if (_boxes.empty() || !expansionsContainer)
+        return;
+    const unsigned n = static_cast<unsigned>(_boxes.size());
+    const unsigned rows = (n + _columns - 1) / _columns;
+    const unsigned perRow = (n + rows - 1) / rows;
+    const gx::GXSize area = expansionsContainer->getContentSize();
+    const gx::GXSize box = _boxes.front()->getRootNode()->getContentSize();
+    const float gap = rows > 1 ? 16.0f : -18.0f;
+    const float rowGap = 8.0f;
+    float scale = 1.2f;
+    if (box.height > 0)
+        scale = std::min(scale, area.height / (rows * box.height + (rows - 1) * rowGap));
+    if (box.width > 0)
+        scale = std::min(scale, area.width / (perRow * box.width + (perRow - 1) * gap));
+    const float w = scale * box.width, h = scale * box.height, g = scale * gap, v = scale * rowGap;
+    float y = (area.height - (rows * h + (rows - 1) * v)) * 0.5f + (h + v) * (rows - 1);
+    for (unsigned first = 0; first < n; first += perRow) {
+        const unsigned k = std::min(perRow, n - first);
+        float x = (area.width - (k * w + (k - 1) * g)) * 0.5f;
+        for (unsigned i = first; i < first + k; ++i) {
+            gx::GXNode* root = _boxes[i]->getRootNode();
+            root->ignoreAnchorPointForPosition(true);
+            root->setScale(scale);
+            root->setPosition(gx::GXPoint(x, y));
+            x += w + g;
+        }
+        y -= h + v;
+    }
+}
+
+std::vector<std::string> ExpansionsPanelController::getSelectedExpansionNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& box : _boxes)
+        if (box->isSelected())
+            names.push_back(box->getIdentifier());
+    return names;
+}
+
+void ExpansionsPanelController::applySelection(kvdm::GameOptions& options) const
+{
+    for (const auto& box : _boxes)
+        box->applyToGameOptions(options);
+}
+
+void ExpansionsPanelController::setTitleImage(const std::string& frameName)
+{
+    auto* sprite = dynamic_cast<gx::GXSprite*>(expansionsTitle);
+    if (gx::GXSpriteFrame* frame = sprite ? gx::GXSpriteFrame::spriteFrameWithName(frameName) : nullptr)
+        sprite->setDisplayFrame(frame);
+}
+
+} // namespace kvapp

@@ -1,0 +1,62 @@
+#include "kvoffline/OfflineSupport.h"
+
+#include "gx/GXDirector.h"
+#include "gx/GXScene.h"
+#include "gx/GXStringPool.h"
+#include "gx/GXTransitionFade.h"
+#include "gx/GXTransitionGrid.h"
+#include "gx/GXTransitionMoveZoom.h"
+#include "sound/SoundManager.h"
+
+#include <VRN/StringUtils.h>
+#include <VRN/SystemUtils.h>
+#include <VRN/URL.h>
+
+namespace kvapp {
+
+void presentScene(gx::GXScene* scene, SceneTransition transition)
+{
+    if (!scene || !gx::GXDirector::hasSharedInstance())
+        return;
+    gx::GXDirector* director = gx::GXDirector::sharedDirector();
+    scene->setContentSize(director->getWinSize());
+    gx::GXScene* shown = nullptr;
+    switch (transition) {
+    case SceneTransition::CrossFade:
+        shown = gx::GXTransitionCrossFade::create(0.25f, scene);
+        break;
+    case SceneTransition::FromRight:
+        shown = gx::GXTransitionSlideInR::create(0.25f, scene);
+        break;
+    case SceneTransition::FromLeft:
+        shown = gx::GXTransitionSlideInL::create(0.25f, scene);
+        break;
+    case SceneTransition::FromLeftSlow:
+        shown = gx::GXTransitionSlideInL::create(0.5f, scene);
+        break;
+    case SceneTransition::PageTurn:
+        shown = gx::GXTransitionPageTurn::create(0.5f, scene, false);
+        break;
+    }
+    director->replaceScene(shown ? shown : scene, gx::GXDirector::kScreenDisplay);
+}
+
+void playUISound(const std::string& name) { VRN::SoundManager::getInstance()->play(name, "Default", false, false); }
+
+std::string localized(const std::string& key)
+{
+    gx::GXStringPool* pool = gx::GXStringPool::sharedInstance();
+    return pool ? pool->stdStringForKey(key, key) : key;
+}
+
+bool openSecureLink(const std::string& address)
+{
+    VRN::URL url;
+    if (!url.parse(address) || VRN::StringUtils::compareIgnoreCase(url.getScheme(), VRN::URL::SCHEME_HTTPS) != 0 ||
+        url.getPath().empty())
+        return false;
+    VRN::openURL(url);
+    return true;
+}
+
+} // namespace kvapp
