@@ -5,6 +5,7 @@
 #include "kvapp/KV2Application.h"
 #include "kvapp/TerminalGame.h"
 #include "kvoffline/MainScreen.h"
+#include "kvoffline/SoundVolumeController.h"
 
 #include <iostream>
 #include <string>
@@ -13,6 +14,8 @@ namespace {
 
 gx::GXScene* makeMainScreen()
 {
+    // Made by name by the in-game settings panel.
+    kvapp::SoundVolumeController::dynClass().registerClass();
     gx::GXObjectPtr<kvapp::MainScreen> screen = kvapp::MainScreen::create();
     if (!screen)
         return nullptr;

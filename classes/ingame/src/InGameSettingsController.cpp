@@ -2,10 +2,14 @@
 
 #include "gxext/GXBInterfaces.h"
 
+#include "gx/GXLog.h"
+
 #include "gx/GXDirector.h"
 #include "gx/GXScene.h"
 
 namespace kvapp {
+
+const char* const InGameSettingsController::kSoundVolumeClassName = "kvapp::SoundVolumeController";
 
 gx::GXObjectPtr<InGameSettingsController> InGameSettingsController::create(const InGamePanelHost& host)
 {
@@ -19,6 +23,18 @@ void InGameSettingsController::_fillBindings(gx::extension::GXBBindings& binding
     NodeController::_fillBindings(bindings);
     bindings.getSelectorResolver()->addSelector("_close", gxcontrol_selector(InGameSettingsController::_close));
     bindings.getMemberVariableAssigner()->addMember("closePanelButton", &_closePanelButton);
+    // The volume sliders' controller belongs to the offline screens, a later
+    // library: it is found by its registered class name.
+    const VRN::DynObjectClass* volumeClass = VRN::DynObjectClass::findByName(kSoundVolumeClassName);
+    VRN::DynObject* made = volumeClass ? volumeClass->createInstance() : nullptr;
+    auto* volume = dynamic_cast<gx::extension::NodeController*>(made);
+    if (!volume) {
+        delete made;
+        gx::GXLog("InGameSettingsController - no %s: the volume sliders do nothing", kSoundVolumeClassName);
+        return;
+    }
+    _soundVolume = gx::GXObjectPtr<gx::extension::NodeController>::adopt(volume);
+    _soundVolume->prepareEmbeddedLoading(bindings);
 }
 
 InGameSettingsController::~InGameSettingsController()
@@ -30,6 +46,8 @@ InGameSettingsController::~InGameSettingsController()
 void InGameSettingsController::_didLoad()
 {
     NodeController::_didLoad();
+    if (_soundVolume)
+        _soundVolume->completeEmbeddedLoadingWithNode(nullptr);
     localizeButtonTitle(_closePanelButton, "InGamePanel_Close");
 }
 

@@ -9,6 +9,9 @@
 // - "_close" fades out over 0.2 s, removes the panel, resumes the queue and
 //   calls onClose once; the panel keeps itself alive until then. A panel
 //   destroyed while open still resumes the queue, once.
+// - The sliders "musicSlider" and "soundSlider" are run by the controller
+//   registered under kSoundVolumeClassName (the offline screens' volume
+//   controller, registered at start-up); without one they do nothing.
 #include "kvingame/InGamePanelHost.h"
 
 #include "groundfloor/NodeController.h"
@@ -27,6 +30,9 @@ public:
     ~InGameSettingsController() override;
     void _close(gx::GXObject* sender = nullptr, unsigned int event = 0);
     bool isPresented() const { return _pause.isHeld(); }
+    gx::extension::NodeController* getSoundVolume() const { return _soundVolume.get(); }
+
+    static const char* const kSoundVolumeClassName;
 
 protected:
     explicit InGameSettingsController(const InGamePanelHost& host) : _host(host) {}
@@ -38,6 +44,7 @@ private:
     CloseCallback _onClose;
     QueuePause _pause;
     gx::GXNode* _closePanelButton = nullptr;
+    gx::GXObjectPtr<gx::extension::NodeController> _soundVolume;
     bool _closing = false;
 };
 
