@@ -1,5 +1,8 @@
 #include "kvoffline/RulesScreen.h"
 
+#include "kvoffline/MainScreen.h"
+#include "kvoffline/OfflineSupport.h"
+
 #include "gx/GXRGBAProtocol.h"
 
 namespace kvapp {
@@ -61,6 +64,12 @@ void RulesScreen::_onEnterAnimationFinished()
     root->setPosition(gx::GXPoint(hostSize.width / 2, hostSize.height / 2));
     _rulesControllerHost->addChild(root);
     _rulesController->showSection(RulesController::kRules);
+}
+
+void RulesScreen::_performBack(const std::error_code&)
+{
+    auto screen = MainScreen::create();
+    presentScene(screen.get(), SceneTransition::CrossFade);
 }
 
 } // namespace kvapp

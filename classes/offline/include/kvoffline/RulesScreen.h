@@ -9,8 +9,7 @@
 //   "Default Timeline" is the opening animation.
 // - The browser is made when the screen has entered and shown when the
 //   opening animation has finished; it is released with the screen.
-// - Going back runs the back scene factory its opener set (the main screen),
-//   under the screen base's rules.
+// - Going back cross-fades to the main screen.
 #include "kvingame/RulesController.h"
 
 #include "kvapp/Screen.h"
@@ -33,6 +32,7 @@ protected:
     void _fillBindings(gx::extension::GXBBindings& bindings) override;
     void _onNodeLoaded(gx::GXNode* root) override;
     void _onEnterAnimationFinished() override;
+    void _performBack(const std::error_code& error) override;
 
 private:
     gx::GXNode* _rulesControllerHost = nullptr;
