@@ -272,7 +272,7 @@ void GameScreen::showMenu(gx::GXObject*, unsigned int)
         _menu = InGameMenuController::create();
     auto* menu = dynamic_cast<InGameMenuController*>(_menu.get());
     if (menu && !menu->isShown() && _menuButton)
-        menu->show(InGamePanelHost{_game.get(), this, _queue.get(), _overlayNode}, _menuButton, nullptr);
+        menu->show(panelHostOf(*this), _menuButton, nullptr);
 }
 
 void GameScreen::_didLoad()

@@ -1,5 +1,7 @@
 #include "kvingame/InGamePanelHost.h"
 
+#include "kvingame/GameScreen.h"
+
 #include "gx/GXActionInstant.h"
 #include "gx/GXActionInterval.h"
 #include "gx/GXColorActions.h"
@@ -10,6 +12,11 @@
 #include "gxext/GXControlButton.h"
 
 namespace kvapp {
+
+InGamePanelHost panelHostOf(GameScreen& screen)
+{
+    return InGamePanelHost{screen.getGame().get(), &screen, screen.getAnimationQueue(), screen.getOverlayNode()};
+}
 
 void QueuePause::hold(gx::AnimationQueue* queue)
 {

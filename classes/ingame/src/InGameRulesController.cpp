@@ -11,6 +11,13 @@ gx::GXObjectPtr<InGameRulesController> InGameRulesController::create(const InGam
     return panel;
 }
 
+gx::GXObjectPtr<InGameRulesController> InGameRulesController::create(kvdm::Game* game, GameScreen* screen)
+{
+    InGamePanelHost host = screen ? panelHostOf(*screen) : InGamePanelHost{};
+    host.game = game;
+    return create(host);
+}
+
 void InGameRulesController::_fillBindings(gx::extension::GXBBindings& bindings)
 {
     RulesController::_fillBindings(bindings);

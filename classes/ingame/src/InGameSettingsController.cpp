@@ -18,6 +18,13 @@ gx::GXObjectPtr<InGameSettingsController> InGameSettingsController::create(const
     return panel;
 }
 
+gx::GXObjectPtr<InGameSettingsController> InGameSettingsController::create(kvdm::Game* game, GameScreen* screen)
+{
+    InGamePanelHost host = screen ? panelHostOf(*screen) : InGamePanelHost{};
+    host.game = game;
+    return create(host);
+}
+
 void InGameSettingsController::_fillBindings(gx::extension::GXBBindings& bindings)
 {
     NodeController::_fillBindings(bindings);

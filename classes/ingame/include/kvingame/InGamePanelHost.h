@@ -36,6 +36,11 @@ struct InGamePanelHost {
     gx::GXNode* overlay = nullptr;
 };
 
+class GameScreen;
+
+// The host of a game screen: its game, itself, its animation queue and its overlay node.
+InGamePanelHost panelHostOf(GameScreen& screen);
+
 class QueuePause {
 public:
     QueuePause() = default;

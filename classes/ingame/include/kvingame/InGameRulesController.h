@@ -22,6 +22,8 @@ public:
     using CloseCallback = std::function<void(InGameRulesController*)>;
 
     static gx::GXObjectPtr<InGameRulesController> create(const InGamePanelHost& host);
+    // Over a game screen (the game is the screen's).
+    static gx::GXObjectPtr<InGameRulesController> create(kvdm::Game* game, GameScreen* screen);
 
     using RulesController::showPage;
     void showPage(CloseCallback onClose, int section);

@@ -25,6 +25,8 @@ public:
     using CloseCallback = std::function<void(InGameSettingsController*)>;
 
     static gx::GXObjectPtr<InGameSettingsController> create(const InGamePanelHost& host);
+    // Over a game screen (the game is the screen's).
+    static gx::GXObjectPtr<InGameSettingsController> create(kvdm::Game* game, GameScreen* screen);
 
     void show(CloseCallback onClose);
     ~InGameSettingsController() override;
