@@ -7,6 +7,7 @@
 #include "kvingame/GameScreen.h"
 #include "kvoffline/MainScreen.h"
 #include "kvoffline/PlayScreen.h"
+#include "kvoffline/SoundVolumeController.h"
 
 #include <iostream>
 #include <string>
@@ -15,6 +16,8 @@ namespace {
 
 gx::GXScene* makeMainScreen()
 {
+    // Made by name by the in-game settings panel.
+    kvapp::SoundVolumeController::dynClass().registerClass();
     gx::GXObjectPtr<kvapp::MainScreen> screen = kvapp::MainScreen::create();
     if (!screen)
         return nullptr;

@@ -3,7 +3,7 @@
 
 Usage: generate.py --source REPO --out DIR --kvboard PROGRAM [--only STEP,...] [--stamp FILE]
 
-Steps: fonts, texts, sounds, pictures, ui (the names of assets/names.yaml), tokens, definitions and boards (both read
+Steps: fonts, texts, compendium (the rules pages), sounds, pictures, ui (the names of assets/names.yaml), tokens, definitions and boards (both read
 the rules engine's tables through kvboard). Every output lands under DIR; nothing else is
 written. The output depends only on the sources (no time stamps, fixed
 seeds), so two runs give byte-identical files. Prints the wall time.
@@ -16,6 +16,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import kvart_boards  # noqa: E402
+import kvart_compendium  # noqa: E402
 import kvart_definitions  # noqa: E402
 import kvart_fonts  # noqa: E402
 import kvart_pictures  # noqa: E402
@@ -27,6 +28,7 @@ import kvart_ui  # noqa: E402
 STEPS = {
     "fonts": kvart_fonts.generate,
     "texts": kvart_texts.generate,
+    "compendium": kvart_compendium.generate,
     "sounds": kvart_sounds.generate,
     "pictures": kvart_pictures.generate,
     "ui": kvart_ui.generate,

@@ -3,6 +3,7 @@
 #include "gx/GXLog.h"
 #include "gx/GXSprite.h"
 #include "gx/GXTexture2D.h"
+#include "gx/GXTouchDispatcher.h"
 #include "gxplatform/WebViewHost.h"
 
 #include <cstdio>
@@ -119,9 +120,28 @@ GXWebView* GXWebView::create()
 {
     // Keyboard and gamepad focus stop on the page like on any control.
     GXWebView* view = makeNode<GXWebView>();
-    if (view)
-        view->setFocusType(FocusableObject::alwaysFocusable);
+    if (!view)
+        return nullptr;
+    view->setFocusType(FocusableObject::alwaysFocusable);
+    view->setTouchCallback([](GXSmartLayer* layer, TouchSequence sequence, GXTouch* touch, GXEvent*) {
+        if (sequence == TouchSequence::Ended)
+            static_cast<GXWebView*>(layer)->_clickAt(touch->getLocation());
+        return true;
+    });
     return view;
+}
+
+void GXWebView::_clickAt(const GXPoint& glPoint)
+{
+    auto* impl = dynamic_cast<WebViewWebkit*>(getImpl());
+    const GXSize size = getContentSize();
+    if (!impl || !isVisible() || !hitTest(glPoint) || size.width <= 0 || size.height <= 0)
+        return;
+    // The page is drawn at the host's size and scaled to the node; top-left origin.
+    const GXPoint local = convertToNodeSpace(glPoint);
+    auto& host = *impl->host();
+    host.click(static_cast<int>(local.x * host.width() / size.width),
+               static_cast<int>((size.height - local.y) * host.height() / size.height));
 }
 
 std::shared_ptr<GXNativeView> GXWebView::createNativeView() { return std::make_shared<WebViewWebkit>(); }

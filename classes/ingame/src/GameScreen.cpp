@@ -4,6 +4,7 @@
 
 #include "kvingame/ComponentUIControllerManager.h"
 #include "kvingame/InGameController.h"
+#include "kvingame/InGameMenuController.h"
 #include "kvingame/ModalMessageController.h"
 #include "kvingame/TestGameScreen.h"
 #include "kvingame/TurnCounterController.h"
@@ -57,7 +58,9 @@ GameScreen::GameScreen(const std::string& layoutName, std::shared_ptr<GameModeDa
 GameScreen::~GameScreen()
 {
     setGame(nullptr);
-    for (gx::GXNode* node : {_contentsNode, _overlayNode, _mapContainer, _permanentPickComboControllerContainer})
+    _menu = nullptr;
+    for (gx::GXNode* node :
+         {_contentsNode, _overlayNode, _mapContainer, _permanentPickComboControllerContainer, _menuButton})
         if (node)
             node->release();
 }
@@ -256,6 +259,20 @@ void GameScreen::_fillBindings(gx::extension::GXBBindings& bindings)
     members->addMember("overlayNode", &_overlayNode);
     members->addMember("mapContainer", &_mapContainer);
     members->addMember("permanentPickComboControllerContainer", &_permanentPickComboControllerContainer);
+    members->addMember("menuButton", &_menuButton);
+    bindings.getSelectorResolver()->addSelector("showMenu", gxcontrol_selector(GameScreen::showMenu));
+}
+
+void GameScreen::showMenu(gx::GXObject*, unsigned int)
+{
+    // One menu per screen, kept between openings; the in-game controller may give its own.
+    if (!_menu && _controller)
+        _menu = _controller->createInGameMenu();
+    if (!_menu)
+        _menu = InGameMenuController::create();
+    auto* menu = dynamic_cast<InGameMenuController*>(_menu.get());
+    if (menu && !menu->isShown() && _menuButton)
+        menu->show(panelHostOf(*this), _menuButton, nullptr);
 }
 
 void GameScreen::_didLoad()

@@ -10,6 +10,8 @@ namespace kvapp {
 using gx::extension::GXControlEvent;
 using gx::extension::GXControlSlider;
 
+VRN_IMPLEMENT_DYNCLASS(SoundVolumeController, "kvapp::SoundVolumeController")
+
 gx::GXObjectPtr<SoundVolumeController> SoundVolumeController::create()
 {
     return gx::GXObjectPtr<SoundVolumeController>::adopt(new SoundVolumeController());

@@ -415,3 +415,18 @@ TEST_F(OfflineProgram, TheHiddenSettingsButtonStartsTheConsoleOnceOnLoopback)
 }
 
 } // namespace
+
+// The rules button opens the rules book on the game rules; Escape goes back.
+TEST_F(OfflineProgram, TheRulesButtonOpensTheRulesAndEscapeComesBack)
+{
+    startX();
+    auto program = start("--window");
+    click("rulesButton");
+    ASSERT_TRUE(waitForNode("TOCWebView")) << uiMap();
+    ASSERT_TRUE(waitForNode("contentWebView")) << uiMap();
+    EXPECT_GT(screenshotColours("rules"), 50);
+    key("Escape");
+    ASSERT_TRUE(waitForGone("TOCWebView")) << uiMap();
+    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+    EXPECT_EQ(program->stop(), 0);
+}

@@ -1,6 +1,7 @@
 // The generated texts and pictures checked against the rules engine's own
 // tables: every race and power that a linked pack registers has its display
-// name in the English strings file, its short rules page and its pictures.
+// name in the English strings file, its short and its full rules page and
+// its pictures.
 #include <kvdm/DataModelLib.h>
 
 #include <gtest/gtest.h>
@@ -64,6 +65,9 @@ protected:
             const std::string page =
                 kRoot + "/compendium/" + strings["RulesLanguage"] + "-short/" + classKey(name) + ".html";
             EXPECT_TRUE(std::filesystem::is_regular_file(page)) << page << " is missing";
+            const std::string fullPage =
+                kRoot + "/compendium/" + strings["RulesLanguage"] + "/" + classKey(name) + ".html";
+            EXPECT_TRUE(std::filesystem::is_regular_file(fullPage)) << fullPage << " is missing";
             for (const char* suffix : {".png", "InDecline.png"}) {
                 const std::string picture = kRoot + "/" + classKey(name) + suffix;
                 EXPECT_TRUE(std::filesystem::is_regular_file(picture)) << picture << " is missing";

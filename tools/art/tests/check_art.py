@@ -10,6 +10,7 @@ check_art.py boards SRC ROOT KVBOARD  detection images against the rules' boards
 check_art.py twice SRC KVBOARD ROOT  a fresh generation equals the build's, byte for byte
 check_art.py names SRC ROOT     every name of assets/names.yaml is a PNG or a sheet frame
 check_art.py tokens ROOT KVBOARD  every token type has its pictures
+check_art.py compendium ROOT   the rules pages: well-formed XML, links inside the folder, TOC ids
 """
 import glob
 import json
@@ -270,11 +271,50 @@ def check_tokens(root, kvboard):
     return errors
 
 
+def _hrefs_and_ids(path):
+    import xml.etree.ElementTree as ElementTree
+    tree = ElementTree.parse(path)
+    hrefs = [a.get("href") for a in tree.iter("a")]
+    ids = {e.get("id") for e in tree.iter() if e.get("id")}
+    return hrefs, ids
+
+
+def check_compendium(root):
+    errors = 0
+    folders = sorted(d for d in glob.glob(os.path.join(root, "compendium", "*")) if not d.endswith("-short"))
+    if not folders:
+        return fail("no compendium folder")
+    for folder in folders:
+        pages = sorted(glob.glob(os.path.join(folder, "*.html")))
+        errors += xmllint(pages, [])
+        names = {os.path.basename(p)[:-len(".html")] for p in pages}
+        for must in ("toc_rules", "kvdm_Regions1", "toc_races", "toc_powers", "toc_guide", "kvdm_GoalRule",
+                     "kvdm_Regions2", "kvdm_StartGuide", "kvdm_AmazonRace", "kvdm_AlchemistPower"):
+            if must not in names:
+                errors += fail("%s: %s.html is missing" % (folder, must))
+        for page in pages:
+            hrefs, ids = _hrefs_and_ids(page)
+            for href in hrefs:
+                if href.startswith("https://") or href.startswith("http://"):
+                    continue
+                if "/" in href or not href.endswith(".html") or href[:-len(".html")] not in names:
+                    errors += fail("%s: the link %s leaves the folder or leads nowhere" % (page, href))
+        for toc, word in (("toc_rules", "Rule"), ("toc_races", "Race"), ("toc_powers", "Power"), ("toc_guide", "Guide")):
+            hrefs, ids = _hrefs_and_ids(os.path.join(folder, toc + ".html"))
+            for href in hrefs:
+                key = href[:-len(".html")]
+                if key[len("kvdm_"):-len(word)] not in ids:
+                    errors += fail("%s: no entry id for %s" % (toc, key))
+    print("%d compendium folders checked" % len(folders))
+    return errors
+
+
 def main(argv):
     checks = {"strings": check_strings, "pages": check_pages, "sounds": check_sounds, "fonts": check_fonts, "pictures": check_pictures,
               "boards": check_boards,
               "names": check_names,
               "tokens": check_tokens,
+              "compendium": check_compendium,
               "twice": check_twice}
     if len(argv) < 2 or argv[1] not in checks:
         print(__doc__)

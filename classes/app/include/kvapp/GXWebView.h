@@ -14,6 +14,7 @@
 // - Without a delegate every navigation is allowed; with one, a navigation
 //   after loadURL happens only when webViewShouldStartLoad answers true.
 // - getURL answers the URL last given to loadURL; evaluateJavaScript answers "".
+// - A click (touch ended) on the shown node follows the link under it.
 #include "groundfloor/GXFrameworkLoaders.h"
 #include "groundfloor/GXNativeSmartLayer.h"
 
@@ -92,6 +93,8 @@ public:
     GXWebViewDelegate* delegate = nullptr;
 
 private:
+    void _clickAt(const GXPoint& glPoint);
+
     GXSprite* _page = nullptr;
 };
 

@@ -95,6 +95,9 @@ public:
 
     gx::GXNode* getContentsNode() const { return _contentsNode; }
     gx::GXNode* getOverlayNode() const { return _overlayNode; }
+    // The menu button's handler: drops the in-game menu from "menuButton".
+    void showMenu(gx::GXObject* sender = nullptr, unsigned int event = 0);
+    gx::extension::NodeController* getMenu() const { return _menu.get(); }
     gx::GXNode* getMapContainer() const { return _mapContainer; }
     gx::GXNode* getPermanentPickComboControllerContainer() const { return _permanentPickComboControllerContainer; }
 
@@ -186,6 +189,8 @@ protected:
     gx::GXNode* _overlayNode = nullptr;
     gx::GXNode* _mapContainer = nullptr;
     gx::GXNode* _permanentPickComboControllerContainer = nullptr;
+    gx::GXNode* _menuButton = nullptr;
+    gx::GXObjectPtr<gx::extension::NodeController> _menu;
     bool _appeared = false;
     bool _gameOver = false;
     bool _leaving = false;

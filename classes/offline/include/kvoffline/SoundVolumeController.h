@@ -26,6 +26,10 @@ class SoundVolumeController : public gx::extension::NodeController {
 public:
     static gx::GXObjectPtr<SoundVolumeController> create();
     ~SoundVolumeController() override;
+    // Registered under "kvapp::SoundVolumeController": the in-game settings
+    // panel, in an earlier library, makes it by that name.
+    static const VRN::DynObjectClass& dynClass();
+    const VRN::DynObjectClass& getDynClass() const override;
 
     gx::extension::GXControlSlider* getMusicSlider() const;
     gx::extension::GXControlSlider* getSoundSlider() const;

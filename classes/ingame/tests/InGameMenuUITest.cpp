@@ -1,0 +1,208 @@
+// The in-game menu and its panels under a private X server, clicked with
+// xdotool at the rectangles of the UI map: the menu drops from the screen's
+// menu button and slides back, each entry opens one panel, and the panels
+// hold the game's animation queue while they are open, releasing every
+// pause exactly once, also when they go away with their screen.
+#include "GroundfloorTestSupport.h"
+
+#include "kvingame/InGameMenuController.h"
+
+#include "groundfloor/GXLayout.h"
+#include "groundfloor/GXScreen.h"
+#include "gxext/GXLabelTTFLoader.h"
+
+#include "gx/GXLayerColor.h"
+
+#include <optional>
+
+using namespace gftest;
+using namespace kvapp;
+
+namespace {
+
+// A screen without a layout of its own; counts its back requests.
+struct ProbeScreen : gx::GXScreen {
+    ProbeScreen() : gx::GXScreen("ProbeScreen") { gx::GXScene::init(); }
+    void _performBack(const std::error_code&) override { ++backs; }
+    int backs = 0;
+};
+
+} // namespace
+
+class InGameMenuUITest : public WindowFrameworkTest {
+protected:
+    void SetUp() override
+    {
+        WindowFrameworkTest::SetUp();
+        auto* library = gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary();
+        library->registerGXNodeLoader("GXWebView", gx::extension::GXWebViewLoader::create());
+        library->registerGXNodeLoader("GXEnhancedLabelTTF", gx::extension::GXEnhancedLabelTTFLoader::create());
+        screen = gx::GXObjectPtr<ProbeScreen>::adopt(new ProbeScreen());
+        const gx::GXSize size = director->getWinSize();
+        screen->setContentSize(size);
+        auto* board = gx::GXLayerColor::create(gx::gxColor4B{58, 42, 30, 255}, size.width, size.height);
+        screen->addChild(board);
+        menuButton = gx::GXLayerColor::create(gx::gxColor4B{240, 199, 94, 255}, 120, 48);
+        menuButton->setPosition(gx::GXPoint(size.width - 160, size.height - 60));
+        board->addChild(menuButton);
+        overlay = gx::GXNode::create();
+        overlay->setContentSize(size);
+        screen->addChild(overlay, 10);
+        queue = gx::AnimationQueue::create();
+        host = InGamePanelHost{nullptr, screen.get(), queue.get(), overlay};
+        director->runWithScene(screen.get());
+        view->show();
+        pump(3);
+    }
+
+    void TearDown() override
+    {
+        menu = nullptr;
+        WindowFrameworkTest::TearDown();
+    }
+
+    void openMenu()
+    {
+        menu = InGameMenuController::create();
+        menu->show(host, menuButton, [this](InGameMenuController*) { ++menuCloses; });
+        const float top =
+            menuButton->getParent()->getContentSize().height - menu->getRootNode()->getContentSize().height;
+        ASSERT_TRUE(pumpUntil([&] { return menu->getRootNode()->getPosition().y == top; }));
+    }
+
+    void click(const std::string& name)
+    {
+        UIRect rect;
+        ASSERT_TRUE(waitForRect(name, &rect)) << name << " is not in the UI map";
+        xdotool("mousemove --window %1 " + std::to_string(int(rect.cx())) + " " + std::to_string(int(rect.cy())) +
+                " click 1");
+    }
+
+    // An animation of the game that records when it starts.
+    gx::AnimationPtr ruleAnimation(std::optional<bool>* panelGoneAtStart, gx::GXNode* panelRoot)
+    {
+        return gx::LambdaAnimation::createInstant(
+            [panelGoneAtStart, panelRoot](const gx::AnimationPtr&) { *panelGoneAtStart = !panelRoot->getParent(); });
+    }
+
+    gx::GXObjectPtr<ProbeScreen> screen;
+    gx::GXLayerColor* menuButton = nullptr;
+    gx::GXNode* overlay = nullptr;
+    gx::GXObjectPtr<gx::AnimationQueue> queue;
+    InGamePanelHost host;
+    gx::GXObjectPtr<InGameMenuController> menu;
+    int menuCloses = 0;
+};
+
+TEST_F(InGameMenuUITest, TheMenuDropsFromItsButtonAndClosesBackOverIt)
+{
+    menu = InGameMenuController::create();
+    menu->show(host, menuButton, [this](InGameMenuController*) { ++menuCloses; });
+    // Before it slides, the menu's close button covers the menu button exactly.
+    const gx::GXRect button = gx::GXUITestMap::windowRect(menuButton);
+    const gx::GXRect close = gx::GXUITestMap::windowRect(menu->getCloseButton());
+    EXPECT_NEAR(close.origin.x + close.size.width / 2, button.origin.x + button.size.width / 2, 1.0);
+    EXPECT_NEAR(close.origin.y + close.size.height / 2, button.origin.y + button.size.height / 2, 1.0);
+    menu->close();
+    ASSERT_TRUE(pumpUntil([&] { return menuCloses == 1; }));
+    menuCloses = 0;
+
+    openMenu();
+    EXPECT_TRUE(menu->isShown());
+    click("closeButton");
+    ASSERT_TRUE(pumpUntil([&] { return menuCloses == 1; }));
+    EXPECT_FALSE(menu->isShown());
+    EXPECT_EQ(menu->getRootNode()->getParent(), nullptr);
+    pump(10);
+    EXPECT_EQ(menuCloses, 1);
+}
+
+TEST_F(InGameMenuUITest, CloseWhileDroppingSlidesBackFromWhereItIs)
+{
+    menu = InGameMenuController::create();
+    menu->show(host, menuButton, [this](InGameMenuController*) { ++menuCloses; });
+    pump(2);
+    menu->close();
+    ASSERT_TRUE(pumpUntil([&] { return menuCloses == 1; }));
+    EXPECT_EQ(menu->getRootNode()->getPosition().x, menu->getShownPosition().x);
+    EXPECT_EQ(menu->getRootNode()->getPosition().y, menu->getShownPosition().y);
+    EXPECT_EQ(menu->getRootNode()->getParent(), nullptr);
+}
+
+TEST_F(InGameMenuUITest, SettingsPressedTwiceOpensOnePanelAndItsCloseFreesIt)
+{
+    openMenu();
+    click("settingsButton");
+    ASSERT_TRUE(pumpUntil([&] { return menu->getSettingsPanel() != nullptr; }));
+    auto* first = menu->getSettingsPanel();
+    click("settingsButton");
+    EXPECT_EQ(menu->getSettingsPanel(), first) << "the second press opens nothing";
+    EXPECT_EQ(queue->getPauseCount(), 1) << "one panel, one pause";
+
+    click("closePanelButton");
+    ASSERT_TRUE(pumpUntil([&] { return menu->getSettingsPanel() == nullptr; }));
+    EXPECT_EQ(queue->getPauseCount(), 0);
+
+    click("settingsButton");
+    ASSERT_TRUE(pumpUntil([&] { return menu->getSettingsPanel() != nullptr; }));
+    EXPECT_EQ(queue->getPauseCount(), 1);
+}
+
+TEST_F(InGameMenuUITest, ARuleAnimationQueuedWhileSettingsAreOpenStartsAfterTheFadeOut)
+{
+    openMenu();
+    click("settingsButton");
+    ASSERT_TRUE(pumpUntil([&] { return menu->getSettingsPanel() != nullptr; }));
+    gx::GXNode* panelRoot = menu->getSettingsPanel()->getRootNode();
+    gx::GXObjectPtr<gx::GXNode> keep(panelRoot);
+    std::optional<bool> panelGoneAtStart;
+    queue->queueAnimation(ruleAnimation(&panelGoneAtStart, panelRoot), true);
+    pump(30);
+    EXPECT_FALSE(panelGoneAtStart.has_value()) << "the animation waits while the panel is open";
+
+    click("closePanelButton");
+    ASSERT_TRUE(pumpUntil([&] { return panelGoneAtStart.has_value(); }));
+    EXPECT_TRUE(*panelGoneAtStart) << "it starts only once the panel has faded out and gone";
+    EXPECT_EQ(queue->getPauseCount(), 0);
+}
+
+TEST_F(InGameMenuUITest, TheRulesPanelAsksForItsPageOnlyAfterFadingIn)
+{
+    openMenu();
+    menu->showCompendium();
+    InGameRulesController* panel = menu->getRulesPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getRootNode()->getParent(), overlay);
+    EXPECT_EQ(panel->getCurrentSection(), RulesController::kNoSection);
+    EXPECT_EQ(queue->getPauseCount(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return panel->getCurrentPage() == "kvdm_GoalRule"; }));
+
+    std::optional<bool> panelGoneAtStart;
+    queue->queueAnimation(ruleAnimation(&panelGoneAtStart, panel->getRootNode()), true);
+    click("closePanelButton");
+    ASSERT_TRUE(pumpUntil([&] { return menu->getRulesPanel() == nullptr; }));
+    ASSERT_TRUE(pumpUntil([&] { return panelGoneAtStart.has_value(); }));
+    EXPECT_TRUE(*panelGoneAtStart);
+    EXPECT_EQ(queue->getPauseCount(), 0);
+}
+
+TEST_F(InGameMenuUITest, PanelsGoingAwayWithTheirScreenResumeTheQueueOnce)
+{
+    openMenu();
+    menu->showCompendium();
+    menu->showSettings();
+    EXPECT_EQ(queue->getPauseCount(), 2) << "pauses nest";
+    director->replaceScene(gx::GXScene::create());
+    pump(5);
+    screen = nullptr;
+    menu = nullptr;
+    pump(5);
+    EXPECT_EQ(queue->getPauseCount(), 0);
+}
+
+TEST_F(InGameMenuUITest, LeaveGameGoesBackOnTheScreen)
+{
+    openMenu();
+    click("quitButton");
+    ASSERT_TRUE(pumpUntil([&] { return screen->backs == 1; }));
+}
