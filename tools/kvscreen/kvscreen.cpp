@@ -236,8 +236,8 @@ private:
             *offered = true;
             kvapp::SavedGamesManager::getInstance().offerResume(
                 mode,
-                [](kvapp::SavedGamesManager* manager, kvapp::SavedGamesManager::EGameType, bool resumed, bool failed) {
-                    if (failed) {
+                [](kvapp::SavedGamesManager* manager, kvapp::SavedGamesManager::EGameType, bool resumed, bool broken) {
+                    if (broken) {
                         std::cerr << "kvscreen: the saved game could not be resumed" << std::endl;
                         failed() = true;
                         gx::GXDirector::sharedDirector()->end();
