@@ -24,6 +24,7 @@
 #include <VRN/VRNObject.h>
 #include <VRN/Exception.h>
 #include <VRN/Logging.h>
+#include <VRN/PlayerColor.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -157,6 +158,10 @@ std::shared_ptr<kvdm::Game> newGame(const Options& o)
         a->setName(i < o.humans ? "Player " + std::to_string(i + 1) : "Bot " + std::to_string(i + 1));
         if (i >= o.humans)
             a->setBotType(i % 2 ? 1 : 2);
+        // The seat colours a set-up screen would have chosen: the set's order.
+        if (VRN::PlayerColors* colours = VRN::PlayerColors::getInstance())
+            if (colours->getCount() > 0)
+                a->color = colours->getColorAt(unsigned(i) % colours->getCount());
         players.push_back(a);
     }
     auto single = std::make_unique<kvdm::SingleDeviceGameOptions>(players);
