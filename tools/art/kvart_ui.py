@@ -396,6 +396,18 @@ def paint_dot(size, entry, values):
     return _finish(img, size, shadow=False)
 
 
+
+def paint_thumb(size, entry, values):
+    """A scroll bar's thumb: a pill in the border brown with a light inner line."""
+    img, px = _canvas(size), SCALE
+    w, h = img.size
+    box = (px, px, w - px, h - px)
+    radius = (min(w, h) - 2 * px) / 2
+    draw = ImageDraw.Draw(img)
+    draw.rounded_rectangle(box, radius, fill=rgb(BORDER, 220))
+    draw.rounded_rectangle(_inset(box, px), max(1, radius - px), outline=rgb(HIGHLIGHT, 120), width=px)
+    return _finish(img, size, shadow=False)
+
 PIPS = {0: [], 1: [(0, 0)], 2: [(-1, -1), (1, 1)], 3: [(-1, -1), (0, 0), (1, 1)]}
 
 

@@ -3,7 +3,9 @@
 #include "groundfloor/FrameworkConstants.h"
 #include "groundfloor/GXSpinner.h"
 
-#include "gxext/FocusEngineInterface.h"
+#include "groundfloor/ScreenFocusController.h"
+
+#include "gxext/FocusEngine.h"
 #include "gxext/GXControl.h"
 
 #include "gx/GXDirector.h"
@@ -172,6 +174,11 @@ void GXScreen::onEnter()
     debugLog("Entering screen " + getName());
     _hasExited = false;
     GXScene::onEnter();
+    // The focus of the screen before is no reference for this one.
+    if (auto* engine = extension::FocusEngine::getInstance())
+        engine->dropFocus();
+    if (_focusController)
+        _focusController->screenDidEnter();
     if (!GXDirector::hasSharedInstance()) {
         log(LogSeverity::error, "", "gxscreen:291 - this expression: [pDirector != nullptr] should be TRUE");
         return;
@@ -231,6 +238,8 @@ void GXScreen::onExit()
 {
     _hasExited = true;
     GXScene::onExit();
+    if (_focusController)
+        _focusController->screenDidExit();
     if (_shouldStopObservingOnExit())
         VRN::NotificationCenter::getInstance().removeObserver(this);
     if (_keypadRegistered && GXDirector::hasSharedInstance()) {
@@ -289,11 +298,18 @@ void GXScreen::_onEnterAnimationFinished()
 {
     debugLog("Entered screen " + getName());
     VRN::NotificationCenter::getInstance().postNotification(extension::constants::EnterAnimationFinished, this);
+    if (_focusController)
+        _focusController->enterAnimationFinished();
 }
 
 // --- input ---
 
-void GXScreen::setUserInteractionEnabled(bool enabled) { _userInteractionEnabled = enabled; }
+void GXScreen::setUserInteractionEnabled(bool enabled)
+{
+    _userInteractionEnabled = enabled;
+    if (auto* engine = extension::FocusEngine::getInstance())
+        engine->setUserInteractionEnabled(enabled);
+}
 
 bool GXScreen::hitTest(const GXPoint& glPoint)
 {
