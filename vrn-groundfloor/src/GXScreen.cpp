@@ -9,12 +9,16 @@
 #include "gxext/GXControl.h"
 
 #include "gx/GXDirector.h"
+#include "gx/GXSprite.h"
+#include "gxplatform/GXEnhancedApplication.h"
 #include "gx/GXLog.h"
 #include "gx/GXOperationPool.h"
 #include "gx/GXTransition.h"
 #include "gx/GXTransitionMoveZoom.h"
 
 #include <VRN/Exception.h>
+
+#include <limits>
 
 namespace gx {
 
@@ -28,6 +32,14 @@ GXScreen::FocusControllerFactory& focusControllerFactory()
 }
 
 void debugLog(const std::string& message) { log(LogSeverity::debug, "", message); }
+
+const char* const kNotchMaskFile = "IphoneXMask.png";
+
+bool notchPreviewOn()
+{
+    auto* settings = GXEnhancedApplication::sharedSettings();
+    return settings && settings->isLayoutIphoneX();
+}
 
 // A screen that waits for its textures shows a waiting screen from the load's start.
 void installWaitingScreenPresenter()
@@ -65,6 +77,8 @@ GXScreen::~GXScreen()
     VRN::NotificationCenter::getInstance().removeObserver(this);
     if (_rootNode)
         extension::GXControl::removeAllTargetsInTree(_rootNode);
+    if (_notchMask)
+        _notchMask->release();
     _focusController.reset();
     for (GXNode* node : {_content, _safeArea, _rootNode})
         if (node)
@@ -105,6 +119,27 @@ void GXScreen::_onNodeLoaded(GXNode* root)
     }
     _updateLayout();
     _didLoad();
+    if (notchPreviewOn())
+        showIphoneXMask();
+}
+
+void GXScreen::showIphoneXMask()
+{
+    if (auto* settings = GXEnhancedApplication::sharedSettings())
+        settings->setLayoutIphoneX(true);
+    if (!_notchMask && _rootNode) {
+        if (GXSprite* mask = GXSprite::create(kNotchMaskFile)) {
+            mask->setAnchorPoint(GXPoint(0, 0));
+            _rootNode->addChild(mask, std::numeric_limits<int>::max());
+            _notchMask = mask;
+            _notchMask->retain();
+        } else {
+            log(LogSeverity::error, "", std::string("GXScreen: no ") + kNotchMaskFile);
+        }
+    }
+    if (GXDirector::hasSharedInstance() && GXDirector::sharedDirector()->getOpenGLView())
+        GXDirector::sharedDirector()->getOpenGLView()->setFrameSize(812, 375);
+    _updateLayout();
 }
 
 void GXScreen::setRootNode(GXNode* node) { _onNodeLoaded(node); }
@@ -137,7 +172,7 @@ void GXScreen::_updateLayout()
     if (_rootNode)
         _rootNode->setContentSize(getContentSize());
     if (_safeArea && GXDirector::hasSharedInstance()) {
-        GXRect safe = GXDirector::sharedDirector()->getSafeAreaRect();
+        GXRect safe = notchPreviewOn() ? notchSafeArea() : GXDirector::sharedDirector()->getSafeAreaRect();
         _safeArea->setPosition(safe.origin);
         _safeArea->setContentSize(safe.size);
     }
