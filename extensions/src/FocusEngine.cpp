@@ -9,6 +9,7 @@
 #include "gx/GXPropertyActions.h"
 #include "gx/GXScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -307,9 +308,16 @@ void FocusEngine::refocus(FocusManager* manager)
     if (!manager)
         return;
     manager->clearFocus();
-    if (manager == _rootManager.get())
+    if (manager == _rootManager.get()) {
         focusFirst();
-    else
+        return;
+    }
+    // A container that does not hold the focus yet takes it first.
+    auto chain = managerChain();
+    if (GXNode* container = manager->getContainer();
+        container && std::find(chain.begin(), chain.end(), manager) == chain.end())
+        focusObject(container, Direction::none());
+    if (!manager->getFocused())
         manager->enterFocus(Direction::none(), getRootNode());
 }
 
@@ -368,11 +376,61 @@ void FocusEngine::focusObject(GXNode* node, const Direction& direction)
         manager->setFocus(node, root, true, direction);
 }
 
-void FocusEngine::focusFirst()
+GXNode* FocusEngine::topmostTrap()
 {
     FocusSearch search(this);
     search.setRoot(getRootNode());
+    auto all = search.candidates();
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        auto* object = FocusableObject::fromNode(*it);
+        if (object->isFocusContainer() && object->getFocusManager() && object->getFocusManager()->trapsFocus())
+            return *it;
+    }
+    return nullptr;
+}
+
+void FocusEngine::focusFirst()
+{
+    if (GXNode* trap = topmostTrap()) {
+        focusObject(trap, Direction::none());
+        return;
+    }
+    FocusSearch search(this);
+    search.setRoot(getRootNode());
     focusObject(search.findFirst(_strategy), Direction::none());
+}
+
+// Nothing focused, a focused node that left the stage, or a dialog shown
+// over the focus: the next input starts afresh.
+bool FocusEngine::needsFirstFocus()
+{
+    GXNode* focused = getFocusedNode();
+    if (!_active || !focused || !focused->isRunning())
+        return true;
+    GXNode* trap = topmostTrap();
+    return trap && trap != focused && !trap->isAncestor(focused);
+}
+
+void FocusEngine::focusNextInOrder()
+{
+    if (!_interactionEnabled)
+        return;
+    if (needsFirstFocus()) {
+        _active = true;
+        focusFirst();
+        return;
+    }
+    // Inside a dialog its own objects take turns; elsewhere the root's.
+    GXNode* trap = topmostTrap();
+    FocusSearch search(this);
+    search.setRoot(trap ? trap : getRootNode());
+    auto all = search.candidates();
+    if (all.empty())
+        return;
+    GXNode* focused = getFocusedNode();
+    auto at = std::find_if(all.begin(), all.end(), [&](GXNode* n) { return n == focused || n->isAncestor(focused); });
+    GXNode* next = (at == all.end() || std::next(at) == all.end()) ? all.front() : *std::next(at);
+    focusObject(next, Direction::none());
 }
 
 void FocusEngine::onDirectionalInput(const Direction& direction)
@@ -382,7 +440,7 @@ void FocusEngine::onDirectionalInput(const Direction& direction)
     const Direction::Code code = direction.getDirectionCode();
     if (code == Direction::None)
         return;
-    if (!_active || !getFocusedNode()) {
+    if (needsFirstFocus()) {
         _active = true;
         focusFirst();
         return;
@@ -429,6 +487,9 @@ bool FocusEngine::keyPressed(GXKeyCode code)
         return true;
     case 9:
         onDirectionalInput(Direction(1, 0, 0));
+        return true;
+    case 16: // Tab
+        focusNextInOrder();
         return true;
     case 4: // Return
         if (!_active)

@@ -5,11 +5,19 @@
 
 #include "gx/GXSceneGraphTouchDispatcher.h"
 
+#include <set>
+
 namespace gx {
 namespace extension {
 
 namespace {
 FocusEngineInterface* sInstance = nullptr;
+
+std::set<const FocusEngineInterface*>& liveEngines()
+{
+    static std::set<const FocusEngineInterface*> engines;
+    return engines;
+}
 
 bool passesHitTest(GXNode* node)
 {
@@ -23,12 +31,22 @@ bool passesHitTest(GXNode* node)
 
 FocusEngineInterface* FocusEngineInterface::getInstance() { return sInstance; }
 
-FocusEngineInterface::FocusEngineInterface() : _previous(sInstance) { sInstance = this; }
+FocusEngineInterface::FocusEngineInterface() : _previous(sInstance)
+{
+    sInstance = this;
+    liveEngines().insert(this);
+}
 
 FocusEngineInterface::~FocusEngineInterface()
 {
+    liveEngines().erase(this);
     if (sInstance == this)
-        sInstance = _previous;
+        sInstance = _previous && isAlive(_previous) ? _previous : nullptr;
+}
+
+bool FocusEngineInterface::isAlive(const FocusEngineInterface* engine)
+{
+    return engine && liveEngines().count(engine) != 0;
 }
 
 bool FocusEngineInterface::canTakeFocus(GXNode* node, GXNode* within)

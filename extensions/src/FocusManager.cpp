@@ -24,7 +24,8 @@ bool FocusManager::setFocus(GXNode* object, GXNode* from, bool notify, const Dir
 {
     if (object == getFocused())
         return false;
-    if (!_owner || !_owner->canTakeFocus(object, from))
+    FocusEngineInterface* owner = getOwner();
+    if (!owner || !owner->canTakeFocus(object, from))
         return false;
     if (getFocused())
         clearFocus();
@@ -38,7 +39,7 @@ bool FocusManager::setFocus(GXNode* object, GXNode* from, bool notify, const Dir
     }
     _focused = object->sharedSentinel();
     if (notify)
-        _owner->showFocus(focusable);
+        owner->showFocus(focusable);
     return true;
 }
 
@@ -54,8 +55,8 @@ void FocusManager::clearFocusHere()
         if (inner.get() != this)
             inner->clearFocus();
     }
-    if (_owner)
-        _owner->hideFocus(object);
+    if (FocusEngineInterface* owner = getOwner())
+        owner->hideFocus(object);
     if (object->getFocusLostCallback())
         object->getFocusLostCallback()();
     _focused.reset();

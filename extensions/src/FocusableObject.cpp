@@ -1,5 +1,7 @@
 #include "gxext/FocusableObject.h"
 
+#include "gx/GXNode.h"
+
 #include "gxext/FocusManager.h"
 
 #include "gx/GXLayer.h"
@@ -73,6 +75,30 @@ void FocusableObject::setFocusHighlightColors(const gxColor3B& first, const gxCo
 }
 
 GXNode* FocusableObject::asNode() { return dynamic_cast<GXNode*>(this); }
+
+namespace {
+// The stand-in that takes the focus for a node that cannot.
+class FocusableNode : public GXNode, public FocusableObject {
+public:
+    FocusableNode() : FocusableObject(alwaysFocusable) { setFocusHandlerFlags(AllHandlers); }
+    std::string getType() const override { return "FocusableNode"; }
+};
+} // namespace
+
+FocusableObject* FocusableObject::makeFocusable(GXNode* node)
+{
+    if (!node)
+        return nullptr;
+    if (auto* object = fromNode(node))
+        return object;
+    auto* stand = new FocusableNode();
+    stand->init();
+    stand->autorelease();
+    stand->setAssignedName("FocusableNode:" + node->getAssignedName());
+    stand->setContentSize(node->getContentSize());
+    node->addChild(stand);
+    return stand;
+}
 
 FocusableObject* FocusableObject::fromNode(GXNode* node) { return dynamic_cast<FocusableObject*>(node); }
 

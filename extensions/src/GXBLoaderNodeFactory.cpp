@@ -1,5 +1,7 @@
 #include "gxext/GXBLoaderNodeFactory.h"
 
+#include "gxext/GXScrollView.h"
+
 #include "gxext/GXBLoaderNames.h"
 
 #include "gxext/GXControlButton.h"
@@ -76,6 +78,64 @@ GXNode* spawnGXBFile(const GXBNodeElement& element, const NodeFactoryParameters&
     nameAndAttach(root, element, parameters);
     NodeVisitor visitor = applyNodeClass(*root, element.properties, parameters);
     return finishCreation(root, element, parameters, visitor, nodeCallback);
+}
+
+// The scroll view group; answers the kept "container" document name.
+std::string applyScrollViewGroup(GXScrollView* view, const PropertyList& list)
+{
+    std::string container;
+    for (const PropertyVariant& record : list) {
+        if (const auto* r = std::get_if<OneStringProperty>(&record)) {
+            if (r->name == N::container())
+                container = r->value.text;
+        } else if (!view) {
+            continue;
+        } else if (const auto* r = std::get_if<OneIntProperty>(&record)) {
+            if (r->name == N::direction())
+                view->setDirection(r->value.value);
+        } else if (const auto* r = std::get_if<OneBoolProperty>(&record)) {
+            if (r->name == N::clipsToBounds())
+                view->setClippingToBounds(r->value.value);
+            else if (r->name == N::bounces())
+                view->setBounceable(r->value.value);
+        } else if (const auto* r = std::get_if<OneFloatProperty>(&record)) {
+            if (r->name == N::wheelSpeedFactor())
+                view->setWheelScrollSpeed(r->value.value);
+        }
+    }
+    return container;
+}
+
+NodeVisitor applyScrollViewClass(GXScrollView& view, const PropertyList& list, const NodeFactoryParameters& p)
+{
+    NodeVisitor visitor = applyNodeClass(view, list, p);
+    applyFocusGroup(view, list);
+    applyScrollViewGroup(&view, list);
+    return visitor;
+}
+
+GXNode* spawnScrollView(const GXBNodeElement& element, const NodeFactoryParameters& parameters,
+                        std::shared_ptr<GXBLoadingCache>& cache, std::function<void(GXNode&)>&,
+                        NodeCallback nodeCallback, NodeCallback&)
+{
+    const std::string container = applyScrollViewGroup(nullptr, element.properties);
+    GXScrollView* view = nullptr;
+    if (!container.empty()) {
+        // The nested load refuses a document that names itself, directly or through a cycle.
+        GXNode* root = GXBLoading::loadNodeGraph(container, parameters, cache, nodeCallback, element.ids);
+        if (!root)
+            return nullptr;
+        view = GXScrollView::create(GXSize(200, 200), root);
+    } else {
+        view = GXScrollView::create();
+    }
+    if (!view)
+        return nullptr;
+    nameAndAttach(view, element, parameters);
+    NodeVisitor visitor = applyScrollViewClass(*view, element.properties, parameters);
+    if (container.empty() && !element.strategyProperties.empty())
+        applyScrollViewClass(*view, element.strategyProperties, parameters);
+    return finishCreation(view, element, parameters, visitor, nodeCallback);
 }
 
 struct SpineKept {
@@ -202,6 +262,7 @@ static CreationTable& mutableDefaultTable()
         {"GXEnhancedLabelTTF", makeSpawnNode(creator<GXEnhancedLabelTTF>(), applyEnhancedLabelClass)},
         {"GXParticleSystemQuad", makeSpawnNode(creator<GXParticleSystemQuad>(), applyParticlesClass)},
         {"GXBFile", spawnGXBFile},
+        {"GXScrollView", spawnScrollView},
         {"GXControlButton", makeSpawnNode(creator<GXControlButton>(), applyControlButtonClass)},
         {"GXEnhancedControlButton", makeSpawnNode(creator<GXEnhancedControlButton>(), applyControlButtonClass)},
         {"GXGenericButton", withChildrenBuilt(makeSpawnNode(creator<GXGenericButton>(), applyGenericButtonClass),

@@ -17,6 +17,7 @@
 #include "gx/GXLabelTTF.h"
 #include "gx/GXLayerColor.h"
 #include "gx/GXLog.h"
+#include "gxext/FocusableObject.h"
 #include "gx/GXParticleSystemQuad.h"
 #include "gx/GXSprite.h"
 #include "gx/GXSpriteFrame.h"
@@ -103,6 +104,8 @@ NodeVisitor applyNodeGroup(GXNode& node, const PropertyList& list, const NodeFac
                 node.setCenterInParent(r->value.value), node.adjustmentsFromParent();
             else if (r->name == N::isVisible())
                 node.setVisible(r->value.value);
+            else if (r->name == N::setFocusable())
+                FocusableObject::makeFocusable(&node); // the value is not consulted: false acts like true
         }
     }
     return v;

@@ -1,4 +1,5 @@
 #include "gxext/GXScrollView.h"
+#include "gxext/ScrollFocusManagers.h"
 
 #include "gxext/ExtensionConstants.h"
 #include "gxext/GXNodeLoader.h"
@@ -82,7 +83,11 @@ GXScrollBarFactory* GXScrollView::getDefaultScrollBarFactory() { return defaultF
 
 // --- construction ---
 
-GXScrollView::GXScrollView() : FocusableObject(useTouch) { setFocusHandlerFlags(AllHandlers); }
+GXScrollView::GXScrollView() : FocusableObject(useTouch)
+{
+    setFocusHandlerFlags(AllHandlers);
+    setFocusManagerFactory([this] { setFocusManager(std::make_shared<ScrollViewFocusManager>()); });
+}
 
 GXScrollView::~GXScrollView()
 {

@@ -1,4 +1,5 @@
 #include "gxext/GXTableView.h"
+#include "gxext/ScrollFocusManagers.h"
 
 #include "gxext/GXScrollBar.h"
 
@@ -72,7 +73,11 @@ GXSortableObject* GXArrayForObjectSorting::objectWithObjectID(unsigned int id) c
 
 // --- cells ---
 
-GXTableViewCell::GXTableViewCell() : FocusableObject(alwaysFocusable) { setFocusHandlerFlags(AllHandlers); }
+GXTableViewCell::GXTableViewCell() : FocusableObject(alwaysFocusable)
+{
+    setFocusHandlerFlags(AllHandlers);
+    setFocusManagerFactory([this] { setFocusManager(std::make_shared<TableViewCellFocusManager>()); });
+}
 
 GXTableViewCell* GXTableViewCell::create()
 {
@@ -142,6 +147,7 @@ bool GXTableView::initWithViewSize(GXSize size, GXNode* container)
     setScrollBarFlags(fVerticalScrollBar);
     GXScrollView::setDelegate(this);
     setFocusHandlerFlags(NoHandler);
+    setFocusManagerFactory([this] { setFocusManager(std::make_shared<TableViewFocusManager>()); });
     return true;
 }
 

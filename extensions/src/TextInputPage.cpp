@@ -152,6 +152,46 @@ void TextInputPage::refresh()
     _label->setString(displayedText().c_str());
 }
 
+namespace {
+// Sees every window event as SDL queues it (main thread, inside the event pump).
+int watchClicks(void* page, SDL_Event* e)
+{
+    if (e->type == SDL_MOUSEBUTTONDOWN && e->button.button == SDL_BUTTON_LEFT)
+        static_cast<TextInputPage*>(page)->noteWindowClick(static_cast<float>(e->button.x),
+                                                           static_cast<float>(e->button.y));
+    return 0;
+}
+} // namespace
+
+void TextInputPage::noteWindowClick(float windowX, float windowY)
+{
+    if (_focused && !isOnControl(windowX, windowY))
+        _clickedElsewhere = true;
+}
+
+bool TextInputPage::isOnControl(float windowX, float windowY)
+{
+    GXNode* control = getParent() ? getParent() : this;
+    GXEGLViewProtocol* view = GXDirector::hasSharedInstance() ? GXDirector::sharedDirector()->getOpenGLView() : nullptr;
+    if (!view)
+        return true;
+    const GXRect world =
+        GXRectApplyAffineTransform(GXRect(0, 0, control->getContentSize().width, control->getContentSize().height),
+                                   control->nodeToWorldTransform());
+    const GXRect& vp = view->getViewPortRect();
+    const float x = (windowX - vp.origin.x) / view->getScaleX();
+    const float y = (view->getFrameSize().height - windowY - vp.origin.y) / view->getScaleY();
+    return world.containsPoint(GXPoint(x, y));
+}
+
+void TextInputPage::update(float)
+{
+    if (!_clickedElsewhere)
+        return;
+    _clickedElsewhere = false;
+    blur();
+}
+
 void TextInputPage::focus()
 {
     if (_focused)
@@ -165,6 +205,9 @@ void TextInputPage::focus()
     GXEGLView::setTextInputHandlers([this](const std::string& t) { insertText(t); }, [this] { deleteBackward(); });
     FocusEngine::setKeyboardCaptured(true);
     SDL_StartTextInput();
+    _clickedElsewhere = false;
+    SDL_AddEventWatch(watchClicks, this);
+    scheduleUpdate();
     runHook(onFocus);
 }
 
@@ -179,6 +222,9 @@ void TextInputPage::blur()
         GXDirector::sharedDirector()->getKeypadDispatcher()->removeDelegate(this);
     GXEGLView::setTextInputHandlers(nullptr, nullptr);
     FocusEngine::setKeyboardCaptured(false);
+    SDL_DelEventWatch(watchClicks, this);
+    unscheduleUpdate();
+    _clickedElsewhere = false;
     runHook(onBlur);
 }
 

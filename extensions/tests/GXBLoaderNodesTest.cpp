@@ -10,6 +10,7 @@
 #include "gxext/GXBLoader.h"
 #include "gxext/GXBLoaderExtraction.h"
 #include "gxext/GXBLoaderNodeFactory.h"
+#include "gxext/GXScrollView.h"
 
 #include "gxspine/SkeletonRenderer.h"
 
@@ -22,6 +23,7 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -284,3 +286,45 @@ open(sys.argv[1] + '/dance.xml', 'wb').write(plistlib.dumps({'nodeGraph': node})
 }
 
 } // namespace
+
+TEST_F(NodesTest, AScrollViewTakesItsGroupAndAContainerDocumentThatNeverIncludesItself)
+{
+    python(R"(import plistlib, sys
+p = lambda name, value: dict(name=name, value=value)
+content = dict(baseClass='GXNode', displayName='content', properties=[p('contentSize', [300.0, 900.0, 0])])
+open(sys.argv[1] + 'content.xml', 'wb').write(plistlib.dumps({'nodeGraph': content}))
+view = lambda tag, container, extra: dict(baseClass='GXScrollView', properties=[
+    p('tag', tag), p('container', container), p('direction', 1), p('clipsToBounds', True), p('bounces', False),
+    p('wheelSpeedFactor', 2.5), p('focusType', 'neverFocusable')] + extra)
+root = dict(baseClass='GXNode', properties=[p('contentSize', [400.0, 300.0, 0])], children=[
+    view(1, 'content.xml', []), view(2, '', [p('contentSize', [120.0, 80.0, 0])]), view(3, 'loop.xml', [])])
+open(sys.argv[1] + 'views.xml', 'wb').write(plistlib.dumps({'nodeGraph': root}))
+# A document whose scroll view names that same document as its container.
+loop = dict(baseClass='GXScrollView', properties=[p('tag', 9), p('container', 'loop.xml')])
+open(sys.argv[1] + 'loop.xml', 'wb').write(plistlib.dumps({'nodeGraph': loop}))
+)");
+    std::vector<std::string> logged;
+    gx::setLogSink([&](LogSeverity, const std::string&, const std::string& m) { logged.push_back(m); });
+    GXNode* root = load("views.xml");
+    gx::setLogSink(nullptr);
+    ASSERT_NE(root, nullptr);
+    auto* withContainer = dynamic_cast<GXScrollView*>(root->getChildByTag(1));
+    ASSERT_NE(withContainer, nullptr);
+    ASSERT_NE(withContainer->getContainer(), nullptr);
+    EXPECT_EQ(withContainer->getContainer()->getAssignedName(), "content");
+    EXPECT_EQ(withContainer->getViewSize(), GXSize(200, 200)) << "a view around a loaded container";
+    EXPECT_EQ(withContainer->getDirection(), 1);
+    EXPECT_TRUE(withContainer->isClippingToBounds());
+    EXPECT_FALSE(withContainer->isBounceable());
+    EXPECT_FLOAT_EQ(withContainer->getWheelScrollSpeed(), 2.5f);
+    EXPECT_EQ(withContainer->getFocusType(), FocusableObject::neverFocusable) << "the focus group applies";
+
+    auto* plain = dynamic_cast<GXScrollView*>(root->getChildByTag(2));
+    ASSERT_NE(plain, nullptr) << "without a container the plain view";
+    EXPECT_EQ(plain->getContentSize(), GXSize(120, 80));
+    EXPECT_FLOAT_EQ(plain->getWheelScrollSpeed(), 2.5f);
+
+    EXPECT_EQ(root->getChildByTag(3), nullptr) << "the looping container was refused";
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(),
+                            [](const std::string& m) { return m.find("includes itself") != std::string::npos; }));
+}

@@ -211,3 +211,20 @@ TEST_F(EditBoxTest, AThrowingHookEndsTheEditCleanly)
 }
 
 } // namespace
+
+TEST_F(EditBoxTest, AClickElsewhereInTheWindowEndsTheEditAClickOnTheBoxDoesNot)
+{
+    GXEditBox* box = makeBox(); // 200 x 40 at (60, 100): window rows 100 to 140 from the top
+    box->setText("kept");
+    tap(160, 120);
+    ASSERT_TRUE(box->getImpl()->isEditing());
+    // Real clicks through the X server, at window pixels (the window is the scene's size).
+    std::string out = xdotool("mousemove --window %1 150 120 click 1");
+    pumpUntil([] { return false; }, 0.3);
+    EXPECT_TRUE(box->getImpl()->isEditing()) << "a click on the box keeps the edit " << out;
+    EXPECT_FALSE(recorder.has("end:kept"));
+    out = xdotool("mousemove --window %1 300 20 click 1", [&] { return recorder.has("end:kept"); });
+    EXPECT_TRUE(recorder.has("end:kept")) << out;
+    EXPECT_FALSE(box->getImpl()->isEditing());
+    EXPECT_FALSE(FocusEngine::isKeyboardCaptured());
+}

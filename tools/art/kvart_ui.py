@@ -397,6 +397,33 @@ def paint_dot(size, entry, values):
     return _finish(img, size, shadow=False)
 
 
+
+def paint_thumb(size, entry, values):
+    """A scroll bar's thumb: a pill in the border brown with a light inner line."""
+    img, px = _canvas(size), SCALE
+    w, h = img.size
+    box = (px, px, w - px, h - px)
+    radius = (min(w, h) - 2 * px) / 2
+    draw = ImageDraw.Draw(img)
+    draw.rounded_rectangle(box, radius, fill=rgb(BORDER, 220))
+    draw.rounded_rectangle(_inset(box, px), max(1, radius - px), outline=rgb(HIGHLIGHT, 120), width=px)
+    return _finish(img, size, shadow=False)
+
+
+def paint_notch(size, entry, values):
+    """The notch-layout preview: a phone's rounded screen corners, its sensor
+    notch on the left edge (landscape) and the home indicator, in black over
+    a transparent screen."""
+    img = Image.new("RGBA", size, (0, 0, 0, 0))
+    w, h = size
+    draw = ImageDraw.Draw(img)
+    corners = Image.new("L", size, 255)
+    ImageDraw.Draw(corners).rounded_rectangle((0, 0, w - 1, h - 1), 40, fill=0)
+    img.paste((0, 0, 0, 255), (0, 0), corners)
+    draw.rounded_rectangle((-20, (h - 210) // 2, 30, (h + 210) // 2), 20, fill=(0, 0, 0, 255))
+    draw.rounded_rectangle(((w - 134) // 2, h - 13, (w + 134) // 2, h - 8), 3, fill=(20, 20, 20, 200))
+    return img
+
 PIPS = {0: [], 1: [(0, 0)], 2: [(-1, -1), (1, 1)], 3: [(-1, -1), (0, 0), (1, 1)]}
 
 

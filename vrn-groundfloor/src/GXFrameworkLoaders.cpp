@@ -5,8 +5,11 @@
 #include "groundfloor/GXLayout.h"
 #include "groundfloor/GXLoadableSpriteBatchNode.h"
 #include "groundfloor/GXMultiPassSprite.h"
+#include "groundfloor/GXMultilineTextBox.h"
 #include "groundfloor/GXRadioButtonGroup.h"
 #include "groundfloor/GXSpinner.h"
+
+#include "gxext/GXForkButtonLoaders.h"
 
 #include "gx/GXLog.h"
 #include "gx/GXTooltip.h"
@@ -422,6 +425,42 @@ void GXSpinnerLoader::onHandlePropTypeCheck(GXNode* node, GXNode* parent, const 
         GXSmartLayerLoader::onHandlePropTypeCheck(node, parent, name, value, reader);
 }
 
+GXMultilineTextBoxLoader* GXMultilineTextBoxLoader::create()
+{
+    auto* loader = new GXMultilineTextBoxLoader();
+    loader->autorelease();
+    return loader;
+}
+
+GXNode* GXMultilineTextBoxLoader::createGXNode(GXNode*, GXBReader*) { return GXMultilineTextBox::create(); }
+
+void GXMultilineTextBoxLoader::onHandlePropTypeString(GXNode* node, GXNode* parent, const std::string& name,
+                                                      const std::string& value, GXBReader* reader)
+{
+    auto* box = dynamic_cast<GXMultilineTextBox*>(node);
+    const bool colour = name == "backgroundColor" || name == "textColor";
+    if (!box || (name != "text" && name != "font" && !colour)) {
+        GXSmartLayerLoader::onHandlePropTypeString(node, parent, name, value, reader);
+        return;
+    }
+    if (name == "text") {
+        box->setText(value);
+    } else if (name == "font") {
+        box->setFont(value);
+    } else {
+        // A bad colour is a typo in one property, not a reason to lose the layout.
+        try {
+            const gxColor4B c = decodeColor4B(value);
+            if (name == "backgroundColor")
+                box->getImpl()->setBackgroundColor(c);
+            else
+                box->getImpl()->setTextColor(c);
+        } catch (const std::exception& e) {
+            log(LogSeverity::error, "", std::string("GXMultilineTextBox ") + name + ": " + e.what());
+        }
+    }
+}
+
 namespace {
 template <typename Loader>
 GXNodeLoader* fresh()
@@ -444,6 +483,9 @@ void registerFrameworkNodeLoaders(GXNodeLoaderLibrary* library)
     library->registerGXNodeLoader("GXRadioButtonGroup", fresh<GXRadioButtonGroupLoader>());
     library->registerGXNodeLoader("GXPopupRadioButtonGroup", fresh<GXPopupRadioButtonGroupLoader>());
     library->registerGXNodeLoader("GXSpinner", fresh<GXSpinnerLoader>());
+    library->registerGXNodeLoader("GXMultilineTextBox", fresh<GXMultilineTextBoxLoader>());
+    library->registerGXNodeLoader("GXGenericButton", fresh<GXGenericButtonLoader>());
+    library->registerGXNodeLoader("GXEnhancedControlButton", fresh<GXEnhancedControlButtonLoader>());
 }
 
 } // namespace extension

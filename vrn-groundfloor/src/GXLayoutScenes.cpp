@@ -1,5 +1,7 @@
 #include "groundfloor/GXLayoutScenes.h"
 
+#include "groundfloor/GXRadioButtonGroup.h"
+
 #include "groundfloor/GXLayout.h"
 #include "groundfloor/GXSpinner.h"
 
@@ -191,6 +193,14 @@ NodeVisitor applyLayoutClass(GXNode& node, const PropertyList& list, const NodeF
     return v;
 }
 
+NodeVisitor applyRadioButtonGroupClass(GXNode& node, const PropertyList& list,
+                                       const NodeFactory::NodeFactoryParameters& p)
+{
+    NodeVisitor v = applyNodeClass(node, list, p);
+    applyLayoutGroup(node, list);
+    return v;
+}
+
 NodeVisitor applySmartLayerClass(GXNode& node, const PropertyList& list, const NodeFactory::NodeFactoryParameters& p)
 {
     NodeVisitor v = applyNodeClass(node, list, p);
@@ -311,6 +321,8 @@ void registerFrameworkSceneClasses()
     NodeFactory::registerNodeCreator("GXSmartLayer",
                                      NodeFactory::makeSpawnNode(creator<GXSmartLayer>(), applySmartLayerClass));
     NodeFactory::registerNodeCreator("GXSpinner", NodeFactory::makeSpawnNode(creator<GXSpinner>(), applyNodeClass));
+    NodeFactory::registerNodeCreator(
+        "GXRadioButtonGroup", NodeFactory::makeSpawnNode(creator<GXRadioButtonGroup>(), applyRadioButtonGroupClass));
     registerExtractionFunction("GXLayout", walkGroups({extractNodeGroup, extractColourGroup, extractLayerGroup,
                                                        extractLayoutGroup, extractFocusGroup}));
     registerExtractionFunction("GXSmartLayer", walkGroups({extractNodeGroup, extractSmartLayerGroup}));

@@ -3,16 +3,22 @@
 #include "groundfloor/FrameworkConstants.h"
 #include "groundfloor/GXSpinner.h"
 
-#include "gxext/FocusEngineInterface.h"
+#include "groundfloor/ScreenFocusController.h"
+
+#include "gxext/FocusEngine.h"
 #include "gxext/GXControl.h"
 
 #include "gx/GXDirector.h"
+#include "gx/GXSprite.h"
+#include "gxplatform/GXEnhancedApplication.h"
 #include "gx/GXLog.h"
 #include "gx/GXOperationPool.h"
 #include "gx/GXTransition.h"
 #include "gx/GXTransitionMoveZoom.h"
 
 #include <VRN/Exception.h>
+
+#include <limits>
 
 namespace gx {
 
@@ -26,6 +32,14 @@ GXScreen::FocusControllerFactory& focusControllerFactory()
 }
 
 void debugLog(const std::string& message) { log(LogSeverity::debug, "", message); }
+
+const char* const kNotchMaskFile = "IphoneXMask.png";
+
+bool notchPreviewOn()
+{
+    auto* settings = GXEnhancedApplication::sharedSettings();
+    return settings && settings->isLayoutIphoneX();
+}
 
 // A screen that waits for its textures shows a waiting screen from the load's start.
 void installWaitingScreenPresenter()
@@ -63,6 +77,8 @@ GXScreen::~GXScreen()
     VRN::NotificationCenter::getInstance().removeObserver(this);
     if (_rootNode)
         extension::GXControl::removeAllTargetsInTree(_rootNode);
+    if (_notchMask)
+        _notchMask->release();
     _focusController.reset();
     for (GXNode* node : {_content, _safeArea, _rootNode})
         if (node)
@@ -103,6 +119,27 @@ void GXScreen::_onNodeLoaded(GXNode* root)
     }
     _updateLayout();
     _didLoad();
+    if (notchPreviewOn())
+        showIphoneXMask();
+}
+
+void GXScreen::showIphoneXMask()
+{
+    if (auto* settings = GXEnhancedApplication::sharedSettings())
+        settings->setLayoutIphoneX(true);
+    if (!_notchMask && _rootNode) {
+        if (GXSprite* mask = GXSprite::create(kNotchMaskFile)) {
+            mask->setAnchorPoint(GXPoint(0, 0));
+            _rootNode->addChild(mask, std::numeric_limits<int>::max());
+            _notchMask = mask;
+            _notchMask->retain();
+        } else {
+            log(LogSeverity::error, "", std::string("GXScreen: no ") + kNotchMaskFile);
+        }
+    }
+    if (GXDirector::hasSharedInstance() && GXDirector::sharedDirector()->getOpenGLView())
+        GXDirector::sharedDirector()->getOpenGLView()->setFrameSize(812, 375);
+    _updateLayout();
 }
 
 void GXScreen::setRootNode(GXNode* node) { _onNodeLoaded(node); }
@@ -135,7 +172,7 @@ void GXScreen::_updateLayout()
     if (_rootNode)
         _rootNode->setContentSize(getContentSize());
     if (_safeArea && GXDirector::hasSharedInstance()) {
-        GXRect safe = GXDirector::sharedDirector()->getSafeAreaRect();
+        GXRect safe = notchPreviewOn() ? notchSafeArea() : GXDirector::sharedDirector()->getSafeAreaRect();
         _safeArea->setPosition(safe.origin);
         _safeArea->setContentSize(safe.size);
     }
@@ -172,6 +209,11 @@ void GXScreen::onEnter()
     debugLog("Entering screen " + getName());
     _hasExited = false;
     GXScene::onEnter();
+    // The focus of the screen before is no reference for this one.
+    if (auto* engine = extension::FocusEngine::getInstance())
+        engine->dropFocus();
+    if (_focusController)
+        _focusController->screenDidEnter();
     if (!GXDirector::hasSharedInstance()) {
         log(LogSeverity::error, "", "gxscreen:291 - this expression: [pDirector != nullptr] should be TRUE");
         return;
@@ -232,6 +274,8 @@ void GXScreen::onExit()
 {
     _hasExited = true;
     GXScene::onExit();
+    if (_focusController)
+        _focusController->screenDidExit();
     if (_shouldStopObservingOnExit())
         VRN::NotificationCenter::getInstance().removeObserver(this);
     if (_keypadRegistered && GXDirector::hasSharedInstance()) {
@@ -290,11 +334,18 @@ void GXScreen::_onEnterAnimationFinished()
 {
     debugLog("Entered screen " + getName());
     VRN::NotificationCenter::getInstance().postNotification(extension::constants::EnterAnimationFinished, this);
+    if (_focusController)
+        _focusController->enterAnimationFinished();
 }
 
 // --- input ---
 
-void GXScreen::setUserInteractionEnabled(bool enabled) { _userInteractionEnabled = enabled; }
+void GXScreen::setUserInteractionEnabled(bool enabled)
+{
+    _userInteractionEnabled = enabled;
+    if (auto* engine = extension::FocusEngine::getInstance())
+        engine->setUserInteractionEnabled(enabled);
+}
 
 bool GXScreen::hitTest(const GXPoint& glPoint)
 {

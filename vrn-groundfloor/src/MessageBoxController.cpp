@@ -3,7 +3,7 @@
 #include "groundfloor/FrameworkConstants.h"
 #include "groundfloor/GXSmartLayer.h"
 
-#include "gxext/FocusEngineInterface.h"
+#include "gxext/FocusEngine.h"
 #include "gxext/FocusManager.h"
 #include "gxext/GXControl.h"
 #include "gxext/GXControlButton.h"
@@ -171,6 +171,7 @@ void MessageBoxController::_didLoad()
     if (auto* layer = dynamic_cast<GXSmartLayer*>(_rootNode)) {
         layer->setFlag(GXSmartLayer::PostNativeViewNotifications, true);
         layer->setFocusType(FocusableObject::alwaysFocusable);
+        layer->setFocusHandlerFlags(FocusableObject::NoHandler); // its buttons show the focus, not the whole window
         GXEnableSentinel<NodeController>::WeakSentinel self = sharedSentinel();
         if (focusManagerFactory())
             layer->setFocusManagerFactory([self, layer] {
@@ -268,8 +269,13 @@ void MessageBoxController::_takeFocus()
     auto* layer = dynamic_cast<GXSmartLayer*>(_rootNode);
     if (!engine || !engine->isFocusActive() || !layer || !layer->isFocusContainer())
         return;
-    if (auto manager = layer->getFocusManager())
-        manager->clearFocus();
+    auto* focusEngine = dynamic_cast<FocusEngine*>(engine);
+    if (auto manager = layer->getFocusManager()) {
+        if (focusEngine)
+            focusEngine->refocus(manager.get());
+        else
+            manager->clearFocus();
+    }
 }
 
 // --- closing ---
@@ -342,6 +348,13 @@ bool MessageBoxController::keyPressed(GXKeyCode code)
     if (!gShown || gShown->empty() || gShown->back() != this)
         return false;
     GXObjectPtr<MessageBoxController> keep(this);
+    // With keyboard navigation on one of this box's buttons, Return presses that button.
+    FocusEngine* engine = FocusEngine::getInstance();
+    GXNode* focused = engine && engine->isFocusActive() ? engine->getFocusedNode() : nullptr;
+    if (code == 4 && focused && _rootNode && _rootNode->isAncestor(focused)) {
+        engine->confirm();
+        return true;
+    }
     if (code == 4) {
         _hide(OK);
         return true;

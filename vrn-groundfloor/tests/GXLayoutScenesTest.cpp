@@ -9,6 +9,7 @@
 
 #include "groundfloor/GXLayout.h"
 #include "groundfloor/GXLayoutScenes.h"
+#include "groundfloor/GXRadioButtonGroup.h"
 #include "groundfloor/GXSpinner.h"
 
 #include "gxext/GXBLoaderExtraction.h"
@@ -227,3 +228,47 @@ TEST_F(LayoutScenesTest, ExtractedLayoutsLoadBackToTheSameValues)
 }
 
 } // namespace
+
+TEST_F(LayoutScenesTest, ARadioGroupIsLaidOutAsALayoutAndSetFocusableGivesAPlainNodeAFocusableChild)
+{
+    std::ofstream(root + "/make2.py") << R"(import plistlib, sys
+p = lambda name, value: dict(name=name, value=value)
+member = lambda tag: dict(baseClass='GXNode', properties=[p('tag', tag), p('contentSize', [30.0, 20.0, 0])])
+group = dict(baseClass='GXRadioButtonGroup', properties=[
+    p('tag', 7), p('contentSize', [200.0, 40.0, 0]), p('strategy', 'GXBoxLayoutStrategy'),
+    p('strategyProp:gap', 10.0), p('strategyProp:mainAlignment', -1)], children=[member(71), member(72)])
+badge = dict(baseClass='GXNode', displayName='badge', properties=[
+    p('tag', 8), p('contentSize', [24.0, 16.0, 0]), p('setFocusable', False)])
+root = dict(baseClass='GXNode', properties=[p('contentSize', [400.0, 300.0, 0])], children=[group, badge])
+open(sys.argv[1] + '/radio.xml', 'wb').write(plistlib.dumps({'nodeGraph': root}))
+)";
+    std::string out;
+    ASSERT_EQ(testsupport::runCommand("/usr/bin/python3 " + root + "/make2.py " + root + " 2>&1", &out), 0) << out;
+    GXNode* loaded = loadScene("radio.xml");
+    ASSERT_NE(loaded, nullptr);
+    auto* group = dynamic_cast<GXRadioButtonGroup*>(loaded->getChildByTag(7));
+    ASSERT_NE(group, nullptr) << "the XML scene made a radio button group";
+    auto* strategy = dynamic_cast<GXBoxLayoutStrategy*>(group->getStrategy());
+    ASSERT_NE(strategy, nullptr);
+    float gap = 0;
+    EXPECT_TRUE(strategy->getFloatProperty("gap", gap));
+    EXPECT_FLOAT_EQ(gap, 10);
+    frame(); // one pass per frame: the pass of the load has run in this one
+    group->layoutRecursively();
+    GXNode* first = group->getChildByTag(71);
+    GXNode* second = group->getChildByTag(72);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FLOAT_EQ(second->boundingBox().getMinX() - first->boundingBox().getMaxX(), 10) << "placed by its strategy";
+
+    GXNode* badge = loaded->getChildByTag(8);
+    ASSERT_NE(badge, nullptr);
+    ASSERT_EQ(badge->getChildrenCount(), 1u) << "false still makes the node focusable";
+    auto* stand = static_cast<GXNode*>(badge->getChildren()->objectAtIndex(0));
+    auto* focusable = FocusableObject::fromNode(stand);
+    ASSERT_NE(focusable, nullptr);
+    EXPECT_EQ(stand->getAssignedName(), "FocusableNode:badge");
+    EXPECT_EQ(stand->getContentSize(), GXSize(24, 16));
+    EXPECT_EQ(focusable->getFocusType(), FocusableObject::alwaysFocusable);
+    EXPECT_EQ(focusable->getFocusHandlerFlags(), FocusableObject::AllHandlers);
+}

@@ -27,6 +27,7 @@
 #include "gxext/GXScrollViewLoaders.h"
 #include "groundfloor/GXFrameworkLoaders.h"
 #include "groundfloor/GXLayoutScenes.h"
+#include "groundfloor/ScreenFocusController.h"
 #include "sound/SoundManager.h"
 #include "webservices/Download.h"
 #include "webservices/WebService.h"
@@ -394,6 +395,7 @@ void ApplicationBase::setupEngine()
     gx::GXTextTooltip::setImplFactory([] { return std::make_unique<kvapp::LabelTooltip>(); });
     registerEngineNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
     gx::extension::registerFrameworkSceneClasses(); // the XML scene loader's layout rows
+    gx::extension::installFocusNavigation();        // keyboard and gamepad focus, standard scroll bars
     _loadDeviceIdentifier();
     configureWebServices();
     _engineSetUp = true;

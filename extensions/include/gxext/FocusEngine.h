@@ -12,6 +12,9 @@
 // - A move asks the focused containers' managers from the inside out; when
 //   none takes it, the next object in that direction is searched under the
 //   root with the current searching strategy and focused.
+// - While a container whose manager traps the focus (a dialog) is shown,
+//   the first input and every move start inside the topmost such container.
+// - Tab moves to the next focusable object in tree order, wrapping.
 // - Confirm offers button 0 to the managers from the inside out, else
 //   activates the innermost focused object once; back offers button 1, else
 //   runs the back handler.
@@ -147,6 +150,10 @@ public:
     void dropFocus();
     // Clears the manager's focus and chooses the focused object again.
     void refocus(FocusManager* manager);
+    // Focuses a node, its containers taking the focus on the way.
+    void focusNode(GXNode* node) { focusObject(node, Direction::none()); }
+    // Tab: the next eligible object in tree order after the focused one.
+    void focusNextInOrder();
 
     void setSearchingStrategy(const SearchingStrategy& s) { _strategy = s; }
     const SearchingStrategy& getSearchingStrategy() const { return _strategy; }
@@ -164,6 +171,8 @@ private:
     std::vector<FocusManager*> managerChain();
     GXNode* nearestContainer(GXNode* node, GXNode* root);
     void focusFirst();
+    GXNode* topmostTrap();
+    bool needsFirstFocus();
     void focusObject(GXNode* node, const Direction& direction);
 
     bool _active = false;

@@ -13,6 +13,8 @@
 //   when it has one, running, visible on screen, inside `within` (when given),
 //   and, when it is a focus container, whose manager answers canTakeFocus.
 // - The indicator operations default to doing nothing.
+// - isAlive tells a manager whether its owner still exists: nodes (and the
+//   managers they own) may be destroyed after the engine.
 // - Main thread only.
 namespace gx {
 class GXNode;
@@ -23,6 +25,8 @@ class FocusableObject;
 class FocusEngineInterface {
 public:
     static FocusEngineInterface* getInstance();
+    // Whether the engine still exists (managers may outlive their owner).
+    static bool isAlive(const FocusEngineInterface* engine);
 
     virtual ~FocusEngineInterface();
     FocusEngineInterface(const FocusEngineInterface&) = delete;

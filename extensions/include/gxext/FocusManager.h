@@ -56,11 +56,14 @@ public:
     virtual bool handleButtonEvent(const FocusButtonEvent&) { return false; }
     virtual void setContainer(GXNode* node);
     virtual void clearFocus();
+    // A modal container (a dialog) keeps the focus inside itself while shown.
+    virtual bool trapsFocus() const { return false; }
 
     bool setFocus(GXNode* object, GXNode* from, bool notify, const Direction& direction);
     bool isFocusOnInitialObject() const;
 
-    FocusEngineInterface* getOwner() const { return _owner; }
+    // The owner engine, or null once it no longer exists.
+    FocusEngineInterface* getOwner() const { return FocusEngineInterface::isAlive(_owner) ? _owner : nullptr; }
     GXNode* getContainer() const { return _container ? _container->object : nullptr; }
     GXNode* getFocused() const { return _focused ? _focused->object : nullptr; }
 

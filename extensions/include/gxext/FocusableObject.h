@@ -87,6 +87,12 @@ public:
 
     static const gxColor3B kDefaultFocusHighlightColors[2];
 
+    // Makes a node take part in navigation: a node that is not a
+    // FocusableObject gets a focusable child of its size (always focusable,
+    // every handler, named "FocusableNode:" + the node's name); answers the
+    // object that takes the focus for the node (null for no node).
+    static FocusableObject* makeFocusable(GXNode* node);
+
 private:
     FocusType _focusType;
     FocusManagerFactory _focusManagerFactory;

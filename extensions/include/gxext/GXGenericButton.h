@@ -84,6 +84,11 @@ public:
     GXNode* getStateNode(int index) const { return index >= 0 && index < 5 ? _stateNodes[index] : nullptr; }
     void setStateNode(int index, GXNode* node);
     const GXPoint& getStatePosition(int index) const { return _statePositions[index]; }
+    void setStatePosition(int index, const GXPoint& position)
+    {
+        if (index >= 0 && index < 5)
+            _statePositions[index] = position;
+    }
     std::uint32_t getButtonFlags() const { return _buttonFlags; }
     void setButtonFlag(Flag flag, bool on);
     void setZoomOnTouch(bool on) { setButtonFlag(kZoomOnTouch, on); }

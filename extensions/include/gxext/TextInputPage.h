@@ -19,6 +19,9 @@
 // - A hook may destroy the page's owner: the page keeps itself alive and
 //   runs a copy of the hook. A hook that throws is caught here, logged
 //   without the typed text, and reported through the error hook.
+// - A left click in the window outside the control the page lies over (its
+//   parent, else the page) ends the edit: the page blurs on the next frame,
+//   after the click has gone to whatever it hit.
 // - Nothing typed is ever logged.
 // - Main thread only.
 #include "gx/GXLabelTTF.h"
@@ -67,6 +70,11 @@ public:
     bool keyReleased(GXKeyCode code) override;
     bool keyBackClicked() override;
     bool keyEnterClicked() override { return false; }
+    void update(float delta) override;
+    // A left click at a window point (pixels, origin top-left); the window layer's watch calls it.
+    void noteWindowClick(float windowX, float windowY);
+    // Whether a window point lies on the control being edited.
+    bool isOnControl(float windowX, float windowY);
 
     static std::string repairUtf8(const std::string& text);
     static std::string clampIdentifier(const std::string& identifier);
@@ -89,6 +97,7 @@ private:
     std::string _value;
     std::map<std::string, std::string> _style;
     bool _focused = false;
+    bool _clickedElsewhere = false;
     GXLabelTTF* _label = nullptr;
 };
 

@@ -120,9 +120,23 @@ protected:
                                GXBReader* reader) override;
 };
 
+// "text", "font" ("name,size"), "backgroundColor" and "textColor" ("r,g,b,a")
+// of a multi-line text box; a colour that is not four numbers is logged and
+// skipped, the rest of the layout still loads.
+class GXMultilineTextBoxLoader : public GXSmartLayerLoader {
+public:
+    static GXMultilineTextBoxLoader* create();
+
+protected:
+    GXNode* createGXNode(GXNode* parent, GXBReader* reader) override;
+    void onHandlePropTypeString(GXNode* node, GXNode* parent, const std::string& name, const std::string& value,
+                                GXBReader* reader) override;
+};
+
 // Registers the framework's loaders under their class names ("GXSmartLayer",
 // "GXLayout", "GXDoubleSidedLayer", "GXAutoScrollableEditBoxContainer",
-// "GXLoadableSpriteBatchNode", "GXMultiPassSprite", "GXSpinner", and the
+// "GXLoadableSpriteBatchNode", "GXMultiPassSprite", "GXSpinner",
+// "GXMultilineTextBox", "GXGenericButton", "GXEnhancedControlButton", and the
 // radio groups' and fork buttons' loaders that this library holds) and the
 // layout strategy classes.
 void registerFrameworkNodeLoaders(GXNodeLoaderLibrary* library);

@@ -1,6 +1,6 @@
 #pragma once
 // The framework's nodes in XML scene descriptions: creators for GXLayout,
-// GXSmartLayer and GXSpinner in the loader's default creation table, the
+// GXRadioButtonGroup, GXSmartLayer and GXSpinner in the loader's default creation table, the
 // layout's property group (its own settings, the "strategy" class and the
 // settings handed to the strategy by name) and the extraction of layouts
 // and smart layers.
@@ -26,6 +26,9 @@ void applyLayoutGroup(GXNode& node, const PropertyList& list);
 // Class applications: layout (node, layer input, colour, focus, layout), smart layer (node, smart layer).
 NodeVisitor applyLayoutClass(GXNode& node, const PropertyList& list, const NodeFactory::NodeFactoryParameters& p);
 NodeVisitor applySmartLayerClass(GXNode& node, const PropertyList& list, const NodeFactory::NodeFactoryParameters& p);
+// Radio button group: node and layout groups (no layer input, colour or focus).
+NodeVisitor applyRadioButtonGroupClass(GXNode& node, const PropertyList& list,
+                                       const NodeFactory::NodeFactoryParameters& p);
 } // namespace Properties
 
 } // namespace extension

@@ -102,6 +102,13 @@ public:
     bool hasExited() const { return _hasExited; }
     void runTimeline(const std::string& name, TimelineCompletion completion, float tween);
 
+    // The notch-layout preview: turns the application's preview setting on,
+    // lays "IphoneXMask.png" over the root once and sizes the window 812 x 375.
+    void showIphoneXMask();
+    GXSprite* getNotchMask() const { return _notchMask; }
+    // The safe area while the preview is on.
+    static GXRect notchSafeArea() { return GXRect(44, 21, 724, 354); }
+
     static void setFocusControllerFactory(FocusControllerFactory factory);
     const std::shared_ptr<extension::ScreenFocusController>& getFocusController() const { return _focusController; }
 
@@ -150,6 +157,7 @@ private:
     bool _keypadRegistered = false;
     extension::GXBAnimationManagerDelegateHandler _animationHandler;
     std::shared_ptr<extension::ScreenFocusController> _focusController;
+    GXSprite* _notchMask = nullptr;       // retained while the preview is on
     std::set<std::string> _timelineLocks; // timelines holding a full-frame-rate request
 };
 
