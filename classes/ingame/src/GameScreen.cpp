@@ -1,0 +1,464 @@
+// The base game screen: the game, its controller, the animation queue and
+// the reactions to the rules' notifications.
+#include "kvingame/GameScreen.h"
+
+#include "kvingame/InGameController.h"
+#include "kvingame/ModalMessageController.h"
+#include "kvingame/TestGameScreen.h"
+#include "kvingame/TurnCounterController.h"
+
+#include "analytics/Tracker.h"
+#include "kvdm/EndOfGameOutcome.h"
+#include "kvdm/Game.h"
+#include "kvdm/GameState.h"
+#include "kvdm/Notifications.h"
+
+#include "gx/GXDirector.h"
+#include "gx/GXScheduler.h"
+#include "gx/GXThread.h"
+#include "gx/GXTransitionGrid.h"
+#include "gxext/AvatarManager.h"
+#include "groundfloor/NodeController.h"
+
+#include <VRN/Logging.h>
+#include <VRN/NotificationCenter.h>
+
+namespace kvapp {
+
+const char* const GameScreen::kUserInteractionChanged = "GameScreenUserInteractionChanged";
+const char* const GameScreen::kDidStartAnimation = "GameScreenDidStartAnimation";
+const char* const GameScreen::kDidEndAnimation = "GameScreenDidEndAnimation";
+const char* const GameScreen::kDidSkipAnimation = "GameScreenDidSkipAnimation";
+const char* const GameScreen::kCurrentPlayerChanged = "GameScreenCurrentPlayerChanged";
+
+namespace {
+
+GameScreen::VariantFactory& variantFactory()
+{
+    static GameScreen::VariantFactory factory;
+    return factory;
+}
+
+GameScreen::LeaveSceneFactory& leaveFactory()
+{
+    static GameScreen::LeaveSceneFactory factory;
+    return factory;
+}
+
+VRN::NotificationCenter& rulesCenter() { return VRN::NotificationCenter::getInstance(); }
+
+} // namespace
+
+GameScreen::GameScreen(const std::string& layoutName, std::shared_ptr<GameModeData> mode)
+    : gx::GXScreen(layoutName), _modeData(std::move(mode))
+{}
+
+GameScreen::~GameScreen()
+{
+    setGame(nullptr);
+    for (gx::GXNode* node : {_contentsNode, _overlayNode, _mapContainer, _permanentPickComboControllerContainer})
+        if (node)
+            node->release();
+}
+
+GameScreen::ScreenPtr GameScreen::createForGame(const std::shared_ptr<kvdm::Game>& game,
+                                                const std::shared_ptr<GameModeData>& mode)
+{
+    if (variantFactory())
+        return variantFactory()(game, mode);
+    return TestGameScreen::create(game, mode);
+}
+
+void GameScreen::setVariantFactory(VariantFactory factory) { variantFactory() = std::move(factory); }
+
+void GameScreen::setLeaveSceneFactory(LeaveSceneFactory factory) { leaveFactory() = std::move(factory); }
+
+InGameController* GameScreen::getInGameController() const { return _controller.get(); }
+
+// ---------------------------------------------------------------- the game
+
+void GameScreen::setGame(const std::shared_ptr<kvdm::Game>& game)
+{
+    if (_game == game)
+        return;
+    if (_game) {
+        _game->setNotificationHandler(nullptr);
+        _game->setErrorHandler(nullptr);
+        if (gx::GXDirector::hasSharedInstance())
+            gx::GXDirector::sharedDirector()->getScheduler()->unscheduleSelector(
+                gxschedule_selector(GameScreen::_processNextEvent), this);
+        if (_controller)
+            _controller->detachFromScreen(_gameOver);
+        _controller = nullptr;
+        if (_queue) {
+            _queue->setDelegate(nullptr);
+            _queue->cancel(true);
+        }
+        rulesCenter().removeObserver(this);
+        _game.reset();
+    }
+    if (!game)
+        return;
+    _game = game;
+    // Called from _processNextEvent on the main thread while the game is attached.
+    _game->setNotificationHandler([this](std::unique_ptr<VRN::Notification> n) { _onGameNotification(std::move(n)); });
+    std::weak_ptr<const gx::GXSentinel<GameScreen>> none;
+    _game->setErrorHandler([this](std::error_code code) {
+        gx::runInMainThread([this, code] {
+            BOOST_LOG_TRIVIAL(error) << "GameScreen - engine error: " << code.message();
+            if (!_leaving)
+                leaveToScene(code, true);
+        });
+    });
+    _controller = InGameController::createForScreen(this);
+    _queue = gx::AnimationQueue::create();
+    _queue->setDelegate(this);
+    _observeRules();
+    if (gx::GXDirector::hasSharedInstance())
+        gx::GXDirector::sharedDirector()->getScheduler()->scheduleSelector(
+            gxschedule_selector(GameScreen::_processNextEvent), this, 0.0f, false);
+    if (_rootNode && !_setUp)
+        setUpForGame();
+}
+
+void GameScreen::_processNextEvent(float)
+{
+    // A paused queue (a question over the game) holds the events too.
+    if (_game && _queue && _queue->getPauseCount() == 0 && !_gameOver)
+        _game->processNextEvent();
+}
+
+void GameScreen::fastForward()
+{
+    if (!_game)
+        return;
+    while (_game->processNextEvent()) {}
+    refreshRegion(-1);
+    _showCurrentPlayer();
+}
+
+void GameScreen::_onGameNotification(std::unique_ptr<VRN::Notification> notification)
+{
+    if (notification)
+        rulesCenter().postNotification(*notification);
+}
+
+void GameScreen::_observeRules()
+{
+    namespace N = kvdm::NotificationNames;
+    auto refreshAll = [](void* self, const VRN::Notification&) {
+        static_cast<GameScreen*>(self)->_queueRegionRefresh(-1);
+    };
+    // Until the rule-event animations exist, each is an instant step that shows the regions' new stacks.
+    for (const std::string* name :
+         {&N::Bonus, &N::DieRolled, &N::CoinsTransferred, &N::TokenRedeployed, &N::LostTokensMovedToIgor,
+          &N::LostTokensTransformedInIgor, &N::TroopsReadied, &N::WentIntoDecline, &N::FullGameStateChanged})
+        rulesCenter().addObserver(this, *name, refreshAll);
+    rulesCenter().addObserver(this, N::RegionAttacked, [](void* self, const VRN::Notification& n) {
+        auto* attacked = dynamic_cast<const kvdm::RegionAttackedNotification*>(&n);
+        static_cast<GameScreen*>(self)->_queueRegionRefresh(attacked && attacked->region ? attacked->region->index()
+                                                                                         : -1);
+    });
+    auto currentPlayer = [](void* self, const VRN::Notification&) {
+        static_cast<GameScreen*>(self)->_queueCurrentPlayer();
+    };
+    rulesCenter().addObserver(this, N::NewTurnStarted, currentPlayer);
+    rulesCenter().addObserver(this, N::PlayerRedeployingDefeatedTroops, currentPlayer);
+    rulesCenter().addObserver(this, N::PlayerStateChanged, [](void* self, const VRN::Notification&) {
+        auto* screen = static_cast<GameScreen*>(self);
+        gx::GXObjectPtr<GameScreen> keep(screen);
+        screen->_queue->queueInstant(
+            [keep](const gx::AnimationPtr&) {
+                if (keep->_turnCounter && keep->_game) {
+                    keep->_turnCounter->updateTurn(keep->_game->getGameState());
+                    keep->_turnCounter->setCurrentPlayer(keep.get(), keep->_game->getGameState().currentPlayer());
+                }
+            },
+            true);
+    });
+    rulesCenter().addObserver(this, N::WaitingForPlayer, [](void* self, const VRN::Notification& n) {
+        static_cast<GameScreen*>(self)->onWaitingForPlayer(n);
+    });
+    rulesCenter().addObserver(this, N::EndOfGame, [](void* self, const VRN::Notification&) {
+        static_cast<GameScreen*>(self)->_onEndOfGame();
+    });
+}
+
+void GameScreen::_queueRegionRefresh(int region)
+{
+    gx::GXObjectPtr<GameScreen> keep(this);
+    _queue->queueInstant([keep, region](const gx::AnimationPtr&) { keep->refreshRegion(region); }, true);
+}
+
+void GameScreen::_queueCurrentPlayer()
+{
+    gx::GXObjectPtr<GameScreen> keep(this);
+    _queue->queueInstant([keep](const gx::AnimationPtr&) { keep->_showCurrentPlayer(); }, true);
+}
+
+void GameScreen::_showCurrentPlayer()
+{
+    if (!_game)
+        return;
+    if (_turnCounter) {
+        _turnCounter->updateTurn(_game->getGameState());
+        _turnCounter->setCurrentPlayer(this, _game->getGameState().currentPlayer());
+        _turnCounter->setGlowing(true);
+    }
+    if (_controller)
+        _controller->onCurrentPlayerChanged();
+    rulesCenter().postNotification(kCurrentPlayerChanged, this);
+}
+
+void GameScreen::_onEndOfGame()
+{
+    const int mode = _controller ? _controller->getGameMode() : -1;
+    (void)mode; // handed to the end-of-game screen once it exists
+    gx::GXObjectPtr<GameScreen> keep(this);
+    _queue->queueInstant(
+        [keep](const gx::AnimationPtr&) {
+            GameScreen* self = keep.get();
+            if (!self->_game || self->_gameOver)
+                return;
+            kvdm::GameState& state = self->_game->getGameState();
+            auto& events = Tracking::Tracker::getInstance().events;
+            events.get<Tracking::Match::end_reason_field>() = Tracking::EndReason::match_completed;
+            events.get<Tracking::Match::turn_count_field>() = static_cast<int16_t>(state.turn());
+            if (auto outcome = state.endOfGameOutcome()) {
+                const auto& results = outcome->results();
+                const bool won =
+                    !results.empty() && results.front()->player && self->_game->isLocalPlayer(*results.front()->player);
+                events.get<Tracking::Match::player_result_field>() =
+                    won ? Tracking::PlayerResult::victory : Tracking::PlayerResult::defeat;
+                for (const auto& r : results)
+                    if (r->player && self->_game->isLocalPlayer(*r->player)) {
+                        events.get<Tracking::Match::player_rank_field>() = static_cast<int16_t>(r->ranking);
+                        break;
+                    }
+            }
+            if (self->_controller) {
+                self->_controller->onGameOver();
+                self->_controller->createLeaderboard();
+            }
+            self->refreshRegion(-1);
+            self->_gameOver = true;
+            self->setGame(nullptr);
+            // The end-of-game screen takes over here once it exists; until then the final board stays.
+        },
+        true);
+}
+
+// ---------------------------------------------------------------- set-up
+
+void GameScreen::_fillBindings(gx::extension::GXBBindings& bindings)
+{
+    gx::GXScreen::_fillBindings(bindings);
+    auto* members = bindings.getMemberVariableAssigner();
+    members->addMember("contentsNode", &_contentsNode);
+    members->addMember("overlayNode", &_overlayNode);
+    members->addMember("mapContainer", &_mapContainer);
+    members->addMember("permanentPickComboControllerContainer", &_permanentPickComboControllerContainer);
+}
+
+void GameScreen::_didLoad()
+{
+    gx::GXScreen::_didLoad();
+    if (_game && !_setUp)
+        setUpForGame();
+}
+
+void GameScreen::setUpForGame()
+{
+    _setUp = true;
+    if (!_game)
+        return;
+    for (const auto& player : _game->getGameState().players())
+        if (player) {
+            addPlayerParticipant(*player);
+            addPlayer(*player);
+        }
+    _pickComboController = createPickComboController();
+    const gx::GXSize size = getContentSize();
+    updateForAspectRatio(size.height > 0 ? size.width / size.height : 1.0f, false);
+    getTokenGroupLayerManager();
+    if (_controller)
+        _controller->startObserving();
+}
+
+void GameScreen::addPlayerParticipant(const kvdm::Player& player)
+{
+    const int seat = player.seat();
+    if (seat < 0)
+        return;
+    if (_participants.size() <= size_t(seat))
+        _participants.resize(size_t(seat) + 1);
+    const VRN::PlayerColor* colour = _controller ? _controller->getPlayerColor(player) : nullptr;
+    const int user = _controller ? _controller->getPlayerAvatarInfo(player) : 0;
+    const bool human = _game && !_game->isBot(player);
+    _participants[size_t(seat)] = gx::extension::AvatarProfile::create(user, colour, human, player.name());
+}
+
+std::shared_ptr<gx::extension::AvatarProfile> GameScreen::getParticipant(int seat) const
+{
+    return seat >= 0 && size_t(seat) < _participants.size() ? _participants[size_t(seat)] : nullptr;
+}
+
+PlayerDockController* GameScreen::getPlayerDockController(const kvdm::Player&) { return nullptr; }
+RegionHighlights* GameScreen::getRegionHighlights() { return nullptr; }
+TokenGroupLayerManager* GameScreen::getTokenGroupLayerManager() { return nullptr; }
+
+int GameScreen::getRotationForPlayer(const kvdm::Player&) { return 0; }
+
+gx::GXNode* GameScreen::orientOverlayNodeForPlayer(const kvdm::Player& player)
+{
+    if (_overlayNode)
+        _overlayNode->setRotation(float(getRotationForPlayer(player)));
+    return _overlayNode;
+}
+
+// ---------------------------------------------------------------- messages
+
+void GameScreen::showModalMessage(const std::string& text, const kvdm::Player* player)
+{
+    gx::GXNode* parent = player ? orientOverlayNodeForPlayer(*player) : _overlayNode;
+    if (!parent)
+        return;
+    if (!_modalMessage)
+        _modalMessage = ModalMessageController::create(usesModalMessagePanel());
+    _modalMessage->setText(text);
+    if (!_modalMessage->getRootNode()->getParent())
+        parent->addChild(_modalMessage->getRootNode(), 20);
+    _modalMessage->show(nullptr);
+}
+
+void GameScreen::hideModalMessage()
+{
+    if (!_queue)
+        return;
+    gx::GXObjectPtr<GameScreen> keep(this);
+    _queue->queueLambda(
+        [keep](const gx::AnimationPtr& animation) {
+            gx::GXObjectPtr<ModalMessageController> message = keep->_modalMessage;
+            if (!message) {
+                animation->finish();
+                return;
+            }
+            gx::AnimationPtr held = animation;
+            message->hide([keep, held](ModalMessageController*) {
+                for (auto& dock : keep->_docks)
+                    if (dock && dock->getRootNode())
+                        dock->getRootNode()->setVisible(true);
+                keep->_modalMessage = nullptr;
+                held->finish();
+            });
+            if (!message->getRootNode()->isVisible())
+                animation->finish();
+        },
+        [](const gx::AnimationPtr&) {}, false, true);
+}
+
+void GameScreen::showPopupMessage(const std::string& text, const kvdm::Player* player)
+{
+    gx::GXNode* parent = player ? orientOverlayNodeForPlayer(*player) : _overlayNode;
+    if (!parent)
+        return;
+    if (!_popup)
+        _popup = PopupMessageController::create();
+    std::optional<gx::GXRect> area;
+    if (_mapContainer) {
+        const gx::GXPoint corner = parent->convertToNodeSpace(_mapContainer->convertToWorldSpace(gx::GXPoint(0, 0)));
+        area = gx::GXRect(corner, _mapContainer->getContentSize());
+    }
+    _popup->showInNode(parent, text, 3.0f, area);
+}
+
+// ---------------------------------------------------------------- leaving
+
+void GameScreen::leaveToScene(const std::error_code& reason, bool pageTurn)
+{
+    if (_leaving)
+        return;
+    _leaving = true;
+    if (_controller)
+        _controller->willLeaveScreen(reason);
+    if (_game)
+        Tracking::Tracker::getInstance().events.get<Tracking::Match::turn_count_field>() =
+            static_cast<int16_t>(_game->getGameState().turn());
+    gx::GXObjectPtr<gx::GXScene> scene = leaveFactory() ? leaveFactory()() : gx::GXObjectPtr<gx::GXScene>();
+    if (!scene || !gx::GXDirector::hasSharedInstance())
+        return;
+    gx::GXDirector::sharedDirector()->replaceScene(pageTurn ? gx::GXTransitionPageTurn::create(0.5f, scene.get(), true)
+                                                            : scene.get());
+}
+
+void GameScreen::_performBack(const std::error_code& error)
+{
+    if (_controller)
+        _controller->leaveGame(error);
+    else
+        leaveToScene(error, true);
+}
+
+int GameScreen::getOnlineAuthenticationMode() { return _controller ? _controller->getOnlineAuthenticationMode() : 0; }
+
+void GameScreen::_onApplicationDidEnterBackground()
+{
+    if (_controller)
+        _controller->onApplicationDidEnterBackground();
+}
+
+void GameScreen::_onApplicationWillEnterForeground()
+{
+    if (_controller)
+        _controller->onApplicationWillEnterForeground();
+}
+
+// ---------------------------------------------------------------- scene
+
+void GameScreen::onEnter()
+{
+    gx::GXScreen::onEnter();
+    gx::runInMainThread([] { Tracking::Tracker::getInstance().sendMatchStart(); });
+}
+
+void GameScreen::onEnterTransitionDidFinish()
+{
+    gx::GXScreen::onEnterTransitionDidFinish();
+    if (_appeared || !_game)
+        return;
+    _appeared = true;
+    fastForward();
+    if (_controller)
+        _controller->onScreenDidAppear();
+}
+
+void GameScreen::onExit()
+{
+    gx::GXScreen::onExit();
+    if (_queue)
+        _queue->cancel(true);
+}
+
+// ---------------------------------------------------------------- queue delegate
+
+void GameScreen::animationDidStart(const gx::AnimationPtr&)
+{
+    rulesCenter().postNotification(kDidStartAnimation, this);
+}
+
+void GameScreen::animationDidEnd(const gx::AnimationPtr&, bool)
+{
+    rulesCenter().postNotification(kDidEndAnimation, this);
+}
+
+void GameScreen::animationDidSkip(gx::AnimationQueue*) { rulesCenter().postNotification(kDidSkipAnimation, this); }
+
+void GameScreen::setUserInteractionEnabled(bool enabled)
+{
+    if (enabled == gx::GXScreen::isUserInteractionEnabled())
+        return;
+    gx::GXScreen::setUserInteractionEnabled(enabled);
+    rulesCenter().postNotification(kUserInteractionChanged, this);
+}
+
+} // namespace kvapp
