@@ -464,6 +464,47 @@ def paint_digit(size, entry, values):
     return img.resize(size, Image.LANCZOS)
 
 
+# One face per chat emoticon number: mouth, eyes and cheeks differ.
+EMOTICON_FACES = {1: ("smile", "dot"), 2: ("grin", "dot"), 3: ("sad", "dot"), 4: ("open", "wide"),
+                  5: ("smile", "wink"), 6: ("flat", "angry"), 7: ("grin", "heart"), 8: ("open", "star")}
+
+
+def paint_emoticon(size, entry, values):
+    img, px = _canvas(size), SCALE
+    w, h = img.size
+    r = w / 2 - 3 * px
+    cx, cy = w / 2, h / 2
+    draw = ImageDraw.Draw(img)
+    _disc(draw, cx, cy, r, fill=rgb("#F2C230"), outline=rgb(darker("#F2C230")), width=max(1, int(w / 32)))
+    mouth, eyes = EMOTICON_FACES[int(values["emoticon"])]
+    ink, e, lw = rgb(INK), r * 0.13, max(1, int(w / 20))
+    for side in (-1, 1):
+        ex, ey = cx + side * r * 0.38, cy - r * 0.25
+        if eyes == "wink" and side == 1 or eyes == "angry":
+            draw.line([(ex - e * 1.4, ey - side * e * (0.6 if eyes == "angry" else 0)), (ex + e * 1.4, ey)], fill=ink,
+                      width=lw)
+        elif eyes == "heart":
+            draw.polygon([(ex - e * 1.3, ey - e * 0.4), (ex, ey + e * 1.3), (ex + e * 1.3, ey - e * 0.4), (ex, ey - e * 0.2)],
+                         fill=rgb(BAD))
+        elif eyes == "star":
+            draw.polygon([(ex, ey - e * 1.5), (ex + e * 0.5, ey), (ex, ey + e * 1.5), (ex - e * 0.5, ey)], fill=ink)
+            draw.polygon([(ex - e * 1.5, ey), (ex, ey - e * 0.5), (ex + e * 1.5, ey), (ex, ey + e * 0.5)], fill=ink)
+        else:
+            _disc(draw, ex, ey, e * (1.4 if eyes == "wide" else 1), fill=ink)
+    box = (cx - r * 0.5, cy - r * 0.1, cx + r * 0.5, cy + r * 0.6)
+    if mouth == "smile":
+        draw.arc(box, 20, 160, fill=ink, width=lw)
+    elif mouth == "grin":
+        draw.chord(box, 0, 180, fill=ink)
+    elif mouth == "sad":
+        draw.arc((box[0], cy + r * 0.3, box[2], cy + r * 0.9), 200, 340, fill=ink, width=lw)
+    elif mouth == "open":
+        _disc(draw, cx, cy + r * 0.4, r * 0.18, fill=ink)
+    else:
+        draw.line([(cx - r * 0.35, cy + r * 0.45), (cx + r * 0.35, cy + r * 0.45)], fill=ink, width=lw)
+    return _finish(img, size)
+
+
 PAINTERS = {name[len("paint_"):]: fn for name, fn in globals().items() if name.startswith("paint_")}
 
 

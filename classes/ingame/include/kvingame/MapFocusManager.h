@@ -1,0 +1,48 @@
+#pragma once
+// Keyboard and gamepad focus over the map: the focusable things are the map
+// targets the screen lists at that moment (through the map it shows);
+// leaving the map clears the region highlights.
+//
+// Contract:
+// - enterFocus copies the current targets; canTakeFocus is true only while
+//   at least one target is offered.
+// - The activate button (code 0) is reported handled; every other code not.
+// - clearFocus removes every region highlight, then clears as the base does.
+// - The map is not owned. Main thread only.
+#include "gxext/FocusManager.h"
+
+#include <string>
+#include <vector>
+
+namespace kvapp {
+class GameMap;
+
+// One focusable thing of the map (a region, a stack) with its objects.
+struct MapFocusTarget {
+    std::string identifier;
+    std::vector<gx::GXNode*> objects;
+};
+} // namespace kvapp
+
+namespace gx {
+namespace extension {
+
+class MapFocusManager : public FocusManager {
+public:
+    explicit MapFocusManager(kvapp::GameMap* map);
+    ~MapFocusManager() override;
+
+    void enterFocus(const Direction& direction, GXNode* from) override;
+    bool canTakeFocus() override;
+    bool handleButtonEvent(const FocusButtonEvent& event) override;
+    void clearFocus() override;
+
+    const std::vector<kvapp::MapFocusTarget>& getTargets() const { return _targets; }
+
+private:
+    std::vector<kvapp::MapFocusTarget> _targets;
+    kvapp::GameMap* _map;
+};
+
+} // namespace extension
+} // namespace gx

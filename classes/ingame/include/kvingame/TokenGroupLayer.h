@@ -1,0 +1,176 @@
+#pragma once
+// One stack of tokens of one type: the token picture (its decline picture
+// for a declined race), its shadow, a count label when it holds more than
+// one, a scale and a rotation. It is also the dragged thing of drag and
+// drop: touches on the picture go to its delegate (the token group layer
+// manager), which lifts, moves and drops it.
+//
+// Contract:
+// - The layer does not own its tokens (they belong to the game box) and
+//   keeps the game by plain pointer: its owner keeps the game alive.
+// - Touches are taken only over the token picture and only while touch is
+//   enabled (the delegate refreshes that); a press that does not move past
+//   the drag threshold is reported as a tap.
+// - split keeps the first n tokens; copy has the same tokens and looks.
+// - Drag notifications are posted through VRN::NotificationCenter, any sender.
+// - Main thread only.
+#include "gx/GXLayer.h"
+#include "gx/GXTypes.h"
+
+#include <VRN/NotificationCenter.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace gx {
+class GXSprite;
+class GXTouch;
+class GXEvent;
+} // namespace gx
+namespace kvdm {
+class Game;
+class Token;
+class Location;
+} // namespace kvdm
+
+namespace kvapp {
+
+class TokenGroupLayer;
+
+extern const std::string TokenGroupLayerDidStartDrag;
+extern const std::string TokenGroupLayerDidDrop;
+extern const std::string TokenGroupLayerDidCancelDrag;
+
+class TokenGroupLayerNotification : public VRN::Notification {
+public:
+    TokenGroupLayerNotification(const std::string& name, TokenGroupLayer* layer)
+        : VRN::Notification(name, layer), _layer(layer)
+    {}
+    TokenGroupLayer* getLayer() const { return _layer; }
+
+private:
+    TokenGroupLayer* _layer;
+};
+
+class TokenGroupLayerDidDropNotification : public TokenGroupLayerNotification {
+public:
+    TokenGroupLayerDidDropNotification(TokenGroupLayer* layer, bool acceptedByTarget)
+        : TokenGroupLayerNotification(TokenGroupLayerDidDrop, layer), _accepted(acceptedByTarget)
+    {}
+    // A drop target (not the map) took the layer.
+    bool wasAcceptedByDropTarget() const { return _accepted; }
+
+private:
+    bool _accepted;
+};
+
+// The manager's side of a layer. Points are world points.
+class TokenGroupLayerDelegate {
+public:
+    virtual ~TokenGroupLayerDelegate() = default;
+    virtual gx::GXNode* getDragNode() = 0;
+    virtual void refreshTouchState(TokenGroupLayer* layer) = 0;
+    // True when a drag of this layer starts now.
+    virtual bool tokenGroupLayerDragBegan(TokenGroupLayer* layer, const gx::GXPoint& point) = 0;
+    virtual void tokenGroupLayerDragMoved(TokenGroupLayer* layer, const gx::GXPoint& point) = 0;
+    virtual void tokenGroupLayerDragEnded(TokenGroupLayer* layer, const gx::GXPoint& point) = 0;
+    virtual void tokenGroupLayerDragCancelled(TokenGroupLayer* layer) = 0;
+    virtual void tokenGroupLayerTapped(TokenGroupLayer* layer, const gx::GXPoint& point) = 0;
+    // Notices from drop targets; code 2: a target outside the map.
+    virtual void tokenGroupLayerHover(TokenGroupLayer* layer, const kvdm::Location& location, int code) = 0;
+    virtual void tokenGroupLayerDrop(TokenGroupLayer* layer, const kvdm::Location& location, int code) = 0;
+};
+
+class TokenGroupLayer : public gx::GXLayer {
+public:
+    using Tokens = std::vector<const kvdm::Token*>;
+    using Completion = std::function<void(TokenGroupLayer*)>;
+    static constexpr float kLiftSeconds = 0.15f;
+    static constexpr float kFlightEaseRate = 1.5f;
+    static constexpr int kActionTag = 10;
+
+    static TokenGroupLayer* create(kvdm::Game* game, const std::string& typeName);
+    std::string getType() const override { return "TokenGroupLayer"; }
+
+    const std::string& getTypeName() const { return _typeName; }
+    kvdm::Game* getGame() const { return _game; }
+    void setTokens(const Tokens& tokens);
+    const Tokens& getTokens() const { return _tokens; }
+    const kvdm::Token* getFirstToken() const { return _tokens.empty() ? nullptr : _tokens.front(); }
+    size_t count() const { return _tokens.size(); }
+
+    void setDelegate(TokenGroupLayerDelegate* delegate);
+    TokenGroupLayerDelegate* getDelegate() const { return _delegate; }
+    gx::GXPoint getWorldPosition();
+    void setColor(const gx::gxColor3B& color);
+    gx::gxColor3B getColor() const { return _color; }
+    void setGroupOpacity(unsigned char opacity);
+    unsigned char getGroupOpacity() const { return _opacity; }
+    void setTokenScale(float scale);
+    float getTokenScale() const { return _tokenScale; }
+    // Scale of the count label (the board's global count label scale).
+    void setCountLabelScale(float scale);
+    // Empty: no shadow.
+    void setShadowImage(const std::string& name);
+
+    bool isMoving() const { return _moving; }
+    void setMoving(bool moving) { _moving = moving; }
+    bool isWholeStack() const { return _wholeStack; }
+    void setWholeStack(bool wholeStack) { _wholeStack = wholeStack; }
+    // The picture's size at the token scale (the touch area).
+    gx::GXSize getTokenSize() const;
+
+    // Keeps the first n tokens; the rest go to a new layer of the same type
+    // and looks (not added anywhere), or null when nothing is left over.
+    TokenGroupLayer* split(size_t keep);
+    TokenGroupLayer* copy() const;
+    // Moves into the delegate's drag node keeping its place and rotation on
+    // screen, then scales to `scale` over kLiftSeconds.
+    void lift(float scale);
+    // Moves to a point of its parent after a delay, eased in and out.
+    void fly(float delay, float duration, const gx::GXPoint& to, const Completion& completion);
+    void stop();
+
+    // Desktop targets: a lifted layer stays centred under the pointer
+    // (touch screens raise it above the finger).
+    static void setDesktopPointerMode(bool on);
+    static bool isDesktopPointerMode();
+
+    // gx::GXLayer
+    bool init() override;
+    void registerWithTouchDispatcher() override;
+    bool gxTouchBegan(gx::GXTouch* touch, gx::GXEvent* event) override;
+    void gxTouchMoved(gx::GXTouch* touch, gx::GXEvent* event) override;
+    void gxTouchEnded(gx::GXTouch* touch, gx::GXEvent* event) override;
+    void gxTouchCancelled(gx::GXTouch* touch, gx::GXEvent* event) override;
+
+protected:
+    TokenGroupLayer() = default;
+    ~TokenGroupLayer() override;
+
+private:
+    void rebuild();
+    void rebuildCount();
+    bool pictureContains(const gx::GXPoint& world);
+    std::string pictureName() const;
+
+    kvdm::Game* _game = nullptr;
+    std::string _typeName;
+    Tokens _tokens;
+    TokenGroupLayerDelegate* _delegate = nullptr;
+    gx::GXSprite* _picture = nullptr;
+    gx::GXSprite* _shadow = nullptr;
+    gx::GXNode* _countNode = nullptr;
+    std::string _pictureName, _shadowName;
+    gx::gxColor3B _color{255, 255, 255};
+    unsigned char _opacity = 255;
+    float _tokenScale = 1, _countLabelScale = 1;
+    bool _moving = false, _wholeStack = false;
+    // Touch in progress: pressed, then dragging once past the threshold.
+    gx::GXTouch* _touch = nullptr;
+    gx::GXPoint _touchStart;
+    bool _dragging = false;
+};
+
+} // namespace kvapp

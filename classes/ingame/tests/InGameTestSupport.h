@@ -1,0 +1,107 @@
+#pragma once
+// Shared by the in-game interface's drawing tests: the screen framework's
+// window fixture with a running scene, a screenshot of the test window read
+// back through ImageMagick, and a player panel that shows its bubbles over
+// the scene beside a stand-in avatar.
+#include "GroundfloorTestSupport.h"
+
+#include "kvingame/PlayerController.h"
+
+#include "gx/GXScene.h"
+#include "gx/GXStringPool.h"
+
+#include "testsupport/Processes.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace ingametest {
+
+class SceneTest : public gftest::WindowFrameworkTest {
+protected:
+    void SetUp() override
+    {
+        gftest::WindowFrameworkTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        scene = gx::GXScene::create();
+        director->runWithScene(scene);
+        view->show();
+        pump(3);
+    }
+    void TearDown() override
+    {
+        gx::GXStringPool::flushSharedInstance();
+        gftest::WindowFrameworkTest::TearDown();
+    }
+
+    // A screenshot of the window; probe() answers ImageMagick's "srgb(r,g,b)".
+    std::string screenshot()
+    {
+        pump(5);
+        const std::string shot = root + "/shot-" + std::to_string(++shots) + ".png";
+        std::string out;
+        testsupport::runCommand("DISPLAY=" + gftest::xserver().display() +
+                                    " timeout 30 import -window \"$(xdotool search --name '" + title +
+                                    "' | head -1)\" " + shot + " 2>&1",
+                                &out);
+        // KV_TEST_SHOT_DIR keeps the screenshots for a look.
+        if (const char* keep = std::getenv("KV_TEST_SHOT_DIR"))
+            testsupport::runCommand(std::string("cp ") + shot + " " + keep + "/" +
+                                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
+                                    std::to_string(shots) + ".png");
+        return shot;
+    }
+    // The pixel at a point of the scene (origin bottom left, design size 1024 x 768).
+    static std::string probe(const std::string& shot, float x, float y)
+    {
+        std::string colour;
+        testsupport::runCommand("convert " + shot + " -format '%[pixel:p{" + std::to_string(int(x)) + "," +
+                                    std::to_string(int(768 - y)) + "}]' info:",
+                                &colour);
+        return colour;
+    }
+    // r, g, b of an "srgb(r,g,b)" answer; -1s when it is not one.
+    static std::array<int, 3> rgbOf(const std::string& colour)
+    {
+        std::array<int, 3> c{-1, -1, -1};
+        std::sscanf(colour.c_str(), "srgb(%d,%d,%d)", &c[0], &c[1], &c[2]);
+        return c;
+    }
+
+    gx::GXScene* scene = nullptr;
+    int shots = 0;
+};
+
+// A player panel whose bubbles point at a square standing for its avatar.
+class BubblePanel : public kvapp::PlayerController {
+public:
+    static gx::GXObjectPtr<BubblePanel> create(gx::GXNode* parent, const gx::GXPoint& avatarAt,
+                                               const std::string& bubbleLayout)
+    {
+        auto panel = gx::GXObjectPtr<BubblePanel>::adopt(new BubblePanel());
+        panel->_parent = parent;
+        panel->_layout = bubbleLayout;
+        panel->avatar = gx::GXNode::create();
+        panel->avatar->setContentSize(gx::GXSize(64, 64));
+        panel->avatar->setAnchorPoint(gx::GXPoint(0.5f, 0.5f));
+        panel->avatar->setPosition(avatarAt);
+        parent->addChild(panel->avatar);
+        return panel;
+    }
+    gx::GXNode* avatar = nullptr;
+
+protected:
+    void showChatBubble(const std::string& text, int emoticon) override
+    {
+        setChatBubble(kvapp::ChatBubbleController::create(_layout, _parent, avatar, text, emoticon));
+    }
+
+private:
+    gx::GXNode* _parent = nullptr;
+    std::string _layout;
+};
+
+} // namespace ingametest
