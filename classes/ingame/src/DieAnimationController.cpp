@@ -1,7 +1,5 @@
 #include "kvingame/DieAnimationController.h"
 
-#include "kvdm/ComboComponent.h"
-
 #include "gx/GXActionInstant.h"
 #include "gx/GXActionInterval.h"
 #include "gx/GXColorActions.h"
@@ -10,6 +8,7 @@
 
 #include <VRN/Exception.h>
 #include <VRN/StringUtils.h>
+#include <VRN/VRNObject.h>
 #include <sound/SoundManager.h>
 
 namespace kvapp {
@@ -82,8 +81,8 @@ void DieAnimationController::_show(gx::GXNode* parent)
 
 void DieAnimationController::_playResultSound()
 {
-    if (const kvdm::ComboComponent* component = _roll.getComponent()) {
-        if (component->getDynClass().name() == "kvdm::PygmyRace" && _roll.getDieValue() > 0)
+    if (const VRN::DynObjectClass* component = _roll.getComponent()) {
+        if (component->name() == "kvdm::PygmyRace" && _roll.getDieValue() > 0)
             playSound("gnarkgnarkgnark");
         return;
     }

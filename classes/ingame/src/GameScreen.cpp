@@ -4,6 +4,7 @@
 
 #include "kvingame/InGameController.h"
 #include "kvingame/ModalMessageController.h"
+#include "kvingame/RollDieAnimation.h"
 #include "kvingame/TestGameScreen.h"
 #include "kvingame/TurnCounterController.h"
 
@@ -151,13 +152,19 @@ void GameScreen::_observeRules()
     };
     // Until the rule-event animations exist, each is an instant step that shows the regions' new stacks.
     for (const std::string* name :
-         {&N::Bonus, &N::DieRolled, &N::CoinsTransferred, &N::TokenRedeployed, &N::LostTokensMovedToIgor,
+         {&N::Bonus, &N::CoinsTransferred, &N::TokenRedeployed, &N::LostTokensMovedToIgor,
           &N::LostTokensTransformedInIgor, &N::TroopsReadied, &N::WentIntoDecline, &N::FullGameStateChanged})
         rulesCenter().addObserver(this, *name, refreshAll);
+    rulesCenter().addObserver(this, N::DieRolled, [](void* self, const VRN::Notification& n) {
+        if (auto* rolled = dynamic_cast<const kvdm::DieRolledNotification*>(&n))
+            static_cast<GameScreen*>(self)->_queueDieRoll(rolled->dieValue, rolled->component);
+    });
     rulesCenter().addObserver(this, N::RegionAttacked, [](void* self, const VRN::Notification& n) {
         auto* attacked = dynamic_cast<const kvdm::RegionAttackedNotification*>(&n);
-        static_cast<GameScreen*>(self)->_queueRegionRefresh(attacked && attacked->region ? attacked->region->index()
-                                                                                         : -1);
+        auto* screen = static_cast<GameScreen*>(self);
+        if (attacked && attacked->dieValue)
+            screen->_setReinforcementDieResult(attacked->success);
+        screen->_queueRegionRefresh(attacked && attacked->region ? attacked->region->index() : -1);
     });
     auto currentPlayer = [](void* self, const VRN::Notification&) {
         static_cast<GameScreen*>(self)->_queueCurrentPlayer();
@@ -188,6 +195,28 @@ void GameScreen::_queueRegionRefresh(int region)
 {
     gx::GXObjectPtr<GameScreen> keep(this);
     _queue->queueInstant([keep, region](const gx::AnimationPtr&) { keep->refreshRegion(region); }, true);
+}
+
+void GameScreen::_queueDieRoll(int dieValue, const VRN::DynObjectClass* component)
+{
+    // The berserk die has no throw of its own: the regions show its effect.
+    if (component && component->name() == "kvdm::BerserkPower") {
+        _queueRegionRefresh(-1);
+        return;
+    }
+    // A value the die cannot show is refused by the die itself, which logs it and lets the queue go on.
+    _queue->queueAnimation(RollDieAnimation::create(_game.get(), this, dieValue, component).get(), true);
+}
+
+void GameScreen::_setReinforcementDieResult(bool succeeded)
+{
+    _queue->iterateAnimations([succeeded](const gx::AnimationPtr& animation) {
+        auto* roll = dynamic_cast<RollDieAnimation*>(animation.get());
+        if (!roll || roll->getComponent() || roll->getAttackResult() != 0)
+            return false;
+        roll->setAttackResult(succeeded ? 1 : 2);
+        return true;
+    });
 }
 
 void GameScreen::_queueCurrentPlayer()

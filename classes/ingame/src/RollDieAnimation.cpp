@@ -12,7 +12,7 @@
 namespace kvapp {
 
 RollDieAnimation::RollDieAnimation(kvdm::Game* game, GameScreen* screen, int dieValue,
-                                   const kvdm::ComboComponent* component)
+                                   const VRN::DynObjectClass* component)
     : _game(game), _screen(screen), _dieValue(dieValue), _component(component)
 {}
 
@@ -23,7 +23,7 @@ RollDieAnimation::~RollDieAnimation()
 }
 
 gx::GXObjectPtr<RollDieAnimation> RollDieAnimation::create(kvdm::Game* game, GameScreen* screen, int dieValue,
-                                                           const kvdm::ComboComponent* component)
+                                                           const VRN::DynObjectClass* component)
 {
     return gx::GXObjectPtr<RollDieAnimation>::adopt(new RollDieAnimation(game, screen, dieValue, component));
 }

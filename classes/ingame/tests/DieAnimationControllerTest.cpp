@@ -20,7 +20,7 @@ struct FakeRoll : kvapp::DieRoll {
     explicit FakeRoll(int value) : value(value) {}
     int getDieValue() const override { return value; }
     int getAttackResult() const override { return result; }
-    const kvdm::ComboComponent* getComponent() const override { return nullptr; }
+    const VRN::DynObjectClass* getComponent() const override { return nullptr; }
     int value;
     int result = 0;
 };

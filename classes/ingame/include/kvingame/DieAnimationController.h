@@ -19,8 +19,8 @@
 
 #include <functional>
 
-namespace kvdm {
-class ComboComponent;
+namespace VRN {
+class DynObjectClass;
 }
 
 namespace kvapp {
@@ -33,8 +33,8 @@ public:
     virtual int getDieValue() const = 0;
     // 0 not yet known, 1 the attack succeeded, 2 it failed.
     virtual int getAttackResult() const = 0;
-    // The race or power that rolled; null for the reinforcement die.
-    virtual const kvdm::ComboComponent* getComponent() const = 0;
+    // The class of the race or power that rolled; null for the reinforcement die.
+    virtual const VRN::DynObjectClass* getComponent() const = 0;
 };
 
 class DieAnimationController : public gx::extension::NodeController {

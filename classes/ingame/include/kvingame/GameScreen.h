@@ -35,8 +35,9 @@
 #include <vector>
 
 namespace VRN {
+class DynObjectClass;
 class Notification;
-}
+} // namespace VRN
 
 namespace kvdm {
 class Game;
@@ -163,6 +164,9 @@ protected:
     void _observeRules();
     void _queueRegionRefresh(int region);
     void _queueCurrentPlayer();
+    // The die of an attack or of a race or power, and the result of the attack a reinforcement die served.
+    void _queueDieRoll(int dieValue, const VRN::DynObjectClass* component);
+    void _setReinforcementDieResult(bool succeeded);
     void _onEndOfGame();
     void _setModalMessageController(gx::GXObjectPtr<ModalMessageController> controller);
 

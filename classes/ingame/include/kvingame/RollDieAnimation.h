@@ -27,7 +27,7 @@ class GameScreen;
 class RollDieAnimation : public gx::Animation, public DieRoll {
 public:
     static gx::GXObjectPtr<RollDieAnimation> create(kvdm::Game* game, GameScreen* screen, int dieValue,
-                                                    const kvdm::ComboComponent* component);
+                                                    const VRN::DynObjectClass* component);
     ~RollDieAnimation() override;
 
     void start() override;
@@ -36,19 +36,19 @@ public:
     int getDieValue() const override { return _dieValue; }
     int getAttackResult() const override { return _attackResult; }
     void setAttackResult(int result) { _attackResult = result; }
-    const kvdm::ComboComponent* getComponent() const override { return _component; }
+    const VRN::DynObjectClass* getComponent() const override { return _component; }
     // The die while it is shown; null before and after.
     DieAnimationController* getDieController() const { return _dieController.get(); }
 
 private:
-    RollDieAnimation(kvdm::Game* game, GameScreen* screen, int dieValue, const kvdm::ComboComponent* component);
+    RollDieAnimation(kvdm::Game* game, GameScreen* screen, int dieValue, const VRN::DynObjectClass* component);
     gx::GXNode* _overlay();
 
     kvdm::Game* _game;
     GameScreen* _screen;
     int _dieValue;
     int _attackResult = 0;
-    const kvdm::ComboComponent* _component;
+    const VRN::DynObjectClass* _component;
     gx::GXObjectPtr<DieAnimationController> _dieController;
 };
 
