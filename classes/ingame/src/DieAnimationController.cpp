@@ -18,25 +18,25 @@ namespace {
 const char* const kLayout = "DieAnimation";
 const char* const kStartTimeline = "startTimeline";
 
-void playSound(const std::string& name)
-{
-    VRN::SoundManager::getInstance()->play(name, VRN::SoundManager::kDefaultCategory, false, false);
-}
-
 } // namespace
 
-DieAnimationController::DieAnimationController(const DieRoll& roll, Completion completion)
-    : _roll(roll), _completion(std::move(completion))
+DieAnimationController::DieAnimationController(const DieRoll& roll, Completion completion, VRN::SoundManager* sounds)
+    : _roll(roll), _completion(std::move(completion)), _sounds(sounds ? sounds : VRN::SoundManager::getInstance())
 {}
 
+void DieAnimationController::_play(const std::string& sound)
+{
+    _sounds->play(sound, VRN::SoundManager::kDefaultCategory, false, false);
+}
+
 gx::GXObjectPtr<DieAnimationController> DieAnimationController::create(gx::GXNode* parent, const DieRoll& roll,
-                                                                       Completion completion)
+                                                                       Completion completion, VRN::SoundManager* sounds)
 {
     const int value = roll.getDieValue();
     if (value < 0 || value > 3)
         throw VRN::Exception("Invalid Die Value %d to be processed by die animation", value);
     auto controller =
-        gx::GXObjectPtr<DieAnimationController>::adopt(new DieAnimationController(roll, std::move(completion)));
+        gx::GXObjectPtr<DieAnimationController>::adopt(new DieAnimationController(roll, std::move(completion), sounds));
     controller->load(kLayout, false);
     controller->_show(parent);
     return controller;
@@ -68,7 +68,7 @@ void DieAnimationController::_show(gx::GXNode* parent)
             static_cast<DieAnimationController*>(self)->_onTimelineCompleted(name);
     });
     manager->runAnimationsForSequenceNamedTweenDuration(kStartTimeline, 0.0f);
-    playSound("dropDie");
+    _play("dropDie");
 
     gx::GXScene* scene = gx::GXDirector::sharedDirector()->getRunningScene();
     gx::GXNode* clock = scene ? static_cast<gx::GXNode*>(scene) : _rootNode;
@@ -83,13 +83,13 @@ void DieAnimationController::_playResultSound()
 {
     if (const VRN::DynObjectClass* component = _roll.getComponent()) {
         if (component->name() == "kvdm::PygmyRace" && _roll.getDieValue() > 0)
-            playSound("gnarkgnarkgnark");
+            _play("gnarkgnarkgnark");
         return;
     }
     if (_roll.getAttackResult() == 1)
-        playSound("yeah");
+        _play("yeah");
     else if (_roll.getAttackResult() == 2)
-        playSound("ohhhh");
+        _play("ohhhh");
 }
 
 void DieAnimationController::_onTimelineCompleted(const std::string& name)

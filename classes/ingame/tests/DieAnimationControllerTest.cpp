@@ -10,6 +10,8 @@
 #include "gx/GXTextureCache.h"
 
 #include <VRN/Exception.h>
+#include <VRN/VRNObject.h>
+#include <sound/SoundManager.h>
 #include <testsupport/LogCapture.h>
 
 namespace {
@@ -17,12 +19,25 @@ namespace {
 using kvapp::DieAnimationController;
 
 struct FakeRoll : kvapp::DieRoll {
-    explicit FakeRoll(int value) : value(value) {}
+    explicit FakeRoll(int value, int result = 0, const VRN::DynObjectClass* component = nullptr)
+        : value(value), result(result), component(component)
+    {}
     int getDieValue() const override { return value; }
     int getAttackResult() const override { return result; }
-    const VRN::DynObjectClass* getComponent() const override { return nullptr; }
+    const VRN::DynObjectClass* getComponent() const override { return component; }
     int value;
-    int result = 0;
+    int result;
+    const VRN::DynObjectClass* component;
+};
+
+struct RecordingSounds : VRN::FakeSoundManager {
+    float play(const std::string& name, const std::string& category, bool, bool multiple) override
+    {
+        played.push_back(name +
+                         (category == VRN::SoundManager::kDefaultCategory && !multiple ? "" : " (wrong channel)"));
+        return 0.25f;
+    }
+    std::vector<std::string> played;
 };
 
 class DieAnimationControllerTest : public gftest::WindowFrameworkTest {
@@ -111,6 +126,53 @@ TEST_F(DieAnimationControllerTest, StopDuringTheThrowRemovesTheDieWithoutComplet
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
     pumpUntil([&] { return called || std::chrono::steady_clock::now() > until; });
     EXPECT_FALSE(called);
+}
+
+TEST_F(DieAnimationControllerTest, ResultSoundFollowsTheThrowByItsRule)
+{
+    const VRN::DynObjectClass pygmy("kvdm::PygmyRace");
+    const VRN::DynObjectClass other("kvdm::SorcererPower");
+    struct Case {
+        const char* name;
+        int value;
+        int result;
+        const VRN::DynObjectClass* component;
+        std::vector<std::string> sounds;
+    } cases[] = {
+        {"reinforcement, attack failed", 0, 2, nullptr, {"dropDie", "ohhhh"}},
+        {"reinforcement, attack succeeded", 3, 1, nullptr, {"dropDie", "yeah"}},
+        {"reinforcement, result not known yet", 2, 0, nullptr, {"dropDie"}},
+        {"pygmy roll of 0", 0, 0, &pygmy, {"dropDie"}},
+        {"pygmy roll of 2", 2, 0, &pygmy, {"dropDie", "gnarkgnarkgnark"}},
+        {"another race or power, even with a result", 2, 1, &other, {"dropDie"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingSounds sounds;
+        FakeRoll roll(c.value, c.result, c.component);
+        bool done = false;
+        auto die = DieAnimationController::create(
+            scene, roll, [&](DieAnimationController*) { done = true; }, &sounds);
+        EXPECT_EQ(sounds.played, std::vector<std::string>{"dropDie"});
+        ASSERT_TRUE(pumpUntil([&] { return done; }));
+        EXPECT_EQ(sounds.played, c.sounds);
+    }
+}
+
+TEST_F(DieAnimationControllerTest, AResultKnownOnlyAfterTheSoundMarkPlaysNothing)
+{
+    RecordingSounds sounds;
+    FakeRoll roll(1);
+    bool done = false;
+    auto* manager = static_cast<gx::extension::GXBAnimationManager*>(nullptr);
+    auto die = DieAnimationController::create(
+        scene, roll, [&](DieAnimationController*) { done = true; }, &sounds);
+    manager = managerOf(*die);
+    // The throw lasts longer than the mark: once it has ended the mark is past.
+    ASSERT_TRUE(pumpUntil([&] { return manager->getLastCompletedSequenceName() == "startTimeline"; }));
+    roll.result = 1;
+    ASSERT_TRUE(pumpUntil([&] { return done; }));
+    EXPECT_EQ(sounds.played, std::vector<std::string>{"dropDie"});
 }
 
 TEST_F(DieAnimationControllerTest, LayoutBindsWhatTheClassBinds)

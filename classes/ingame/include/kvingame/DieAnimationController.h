@@ -21,7 +21,8 @@
 
 namespace VRN {
 class DynObjectClass;
-}
+class SoundManager;
+} // namespace VRN
 
 namespace kvapp {
 
@@ -43,16 +44,18 @@ public:
     static constexpr float kResultSoundDelay = 0.7f;
     static constexpr float kFadeOutDuration = 0.25f;
 
-    // The roll must outlive the controller's display.
+    // The roll must outlive the controller's display. The sounds play through
+    // the shared sound manager unless another is given (tests).
     static gx::GXObjectPtr<DieAnimationController> create(gx::GXNode* parent, const DieRoll& roll,
-                                                          Completion completion);
+                                                          Completion completion, VRN::SoundManager* sounds = nullptr);
     void stop();
 
 protected:
     void _fillBindings(gx::extension::GXBBindings& bindings) override;
 
 private:
-    DieAnimationController(const DieRoll& roll, Completion completion);
+    DieAnimationController(const DieRoll& roll, Completion completion, VRN::SoundManager* sounds);
+    void _play(const std::string& sound);
     void _show(gx::GXNode* parent);
     void _playResultSound();
     void _onTimelineCompleted(const std::string& name);
@@ -61,6 +64,7 @@ private:
     const DieRoll& _roll;
     Completion _completion;
     gx::GXNode* _contents = nullptr;
+    VRN::SoundManager* _sounds;
 };
 
 } // namespace kvapp
