@@ -35,6 +35,8 @@ gx::GXObjectPtr<DieAnimationController> DieAnimationController::create(gx::GXNod
     const int value = roll.getDieValue();
     if (value < 0 || value > 3)
         throw VRN::Exception("Invalid Die Value %d to be processed by die animation", value);
+    if (!parent)
+        throw VRN::Exception("DieAnimationController::create - no parent node to show the die in");
     auto controller =
         gx::GXObjectPtr<DieAnimationController>::adopt(new DieAnimationController(roll, std::move(completion), sounds));
     controller->load(kLayout, false);

@@ -62,7 +62,11 @@ std::string PersistentLeaderboard::getFilePath() const
     if (_id.empty())
         return std::string();
     GXFileUtils* files = GXFileUtils::sharedFileUtils();
-    return (files ? files->getWritablePath() : std::string()) + _id + ".leaderboard";
+    const std::string folder = files ? files->getWritablePath() : std::string();
+    // Never a path relative to wherever the program was started from.
+    if (folder.empty() || folder[0] != '/')
+        return std::string();
+    return folder + _id + ".leaderboard";
 }
 
 int PersistentLeaderboard::addHighscore(const VRN::Highscore& entry)
@@ -110,7 +114,7 @@ bool PersistentLeaderboard::_save()
 {
     std::string path = getFilePath();
     if (path.empty()) {
-        _saveError = "the table has no id, hence no file";
+        _saveError = _id.empty() ? "the table has no id, hence no file" : "there is no writable folder";
         BOOST_LOG_TRIVIAL(warning) << "PersistentLeaderboard::save - " << _saveError;
         return false;
     }
