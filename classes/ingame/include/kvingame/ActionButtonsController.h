@@ -1,0 +1,95 @@
+#pragma once
+// The buttons with which a player finishes the current phase, puts the
+// active combo into decline and skips the running animation. Embedded in its
+// owner's layout (the owner calls prepareEmbeddedLoading and
+// completeEmbeddedLoading); binds "finishCurrentStateButton",
+// "declineButton" and "skipAnimationButton".
+//
+// Contract:
+// - setPlayer moves every observation to the given game, screen and player;
+//   the rules' state changes reach the buttons in animation-queue order.
+// - While the screen's queue runs a skippable animation only the skip button
+//   shows; otherwise finish and decline show, enabled only on this player's
+//   local turn, with user interaction allowed, when the rules allow them.
+// - The finish button's normal title is the text of "NextActionLabel_<name>"
+//   (the next action the rules name), its image "button-action-redeployed.png"
+//   for "Redeploy" and "button-action-done.png" otherwise.
+// - Handlers ask the rules again right before acting; an action the rules
+//   refuse (std::exception or VRN::Exception) is logged, the buttons are
+//   recomputed and nothing escapes the handler. The decline box may stay
+//   open while the state changes: its "Yes" asks again.
+// - The destructor removes every observation. Main thread only.
+#include "groundfloor/MessageBoxController.h"
+#include "groundfloor/NodeController.h"
+
+#include "gx/GXAnimationQueue.h"
+#include "gx/GXObject.h"
+
+#include <functional>
+#include <string>
+
+namespace VRN {
+class Notification;
+}
+
+namespace kvdm {
+class Game;
+class Player;
+} // namespace kvdm
+
+namespace gx {
+namespace extension {
+class GXControlButton;
+}
+} // namespace gx
+
+namespace kvapp {
+
+class GameScreen;
+
+class ActionButtonsController : public gx::extension::NodeController {
+public:
+    static gx::GXObjectPtr<ActionButtonsController> create();
+    ~ActionButtonsController() override;
+
+    void setPlayer(kvdm::Game* game, GameScreen* screen, kvdm::Player* player);
+    void updateButtons();
+    // The finish button for the next action the rules name (title, image, tooltip).
+    void setNextAction(const std::string& name);
+
+    void onFinish(gx::GXObject* sender, unsigned int event);
+    void onDecline(gx::GXObject* sender, unsigned int event);
+    void onSkip(gx::GXObject* sender, unsigned int event);
+
+    gx::extension::GXControlButton* getFinishButton() const;
+    gx::extension::GXControlButton* getDeclineButton() const;
+    gx::extension::GXControlButton* getSkipButton() const;
+    // The decline confirmation while it is shown.
+    gx::extension::MessageBoxController* getDeclineBox() const { return _declineBox.get(); }
+
+protected:
+    ActionButtonsController() = default;
+    void _fillBindings(gx::extension::GXBBindings& bindings) override;
+    void _didLoad() override;
+
+private:
+    void _observe();
+    void _update(const gx::Animation* running);
+
+    void _setActionButtonsEnabled(bool enabled);
+    void _onDeclineChoice(int choice);
+    // Runs a rules action; false (logged, buttons recomputed) when refused.
+    bool _act(const char* what, const std::function<void()>& action);
+    void _slideSkipButton(bool shown);
+
+    kvdm::Game* _game = nullptr;
+    GameScreen* _screen = nullptr;
+    kvdm::Player* _player = nullptr;
+    gx::GXNode* _finishButton = nullptr;
+    gx::GXNode* _declineButton = nullptr;
+    gx::GXNode* _skipButton = nullptr;
+    float _skipButtonShownY = 0;
+    gx::GXObjectPtr<gx::extension::MessageBoxController> _declineBox;
+};
+
+} // namespace kvapp

@@ -1,0 +1,151 @@
+#pragma once
+// The panel a game screen shows for each player: banner in the player's
+// colour, avatar in its ring, name, active combo name, the player's combos
+// (one RacePowerComboLayer each), the tokens in hand (one token group layer
+// per token type, dragged from and dropped back onto the dock), the local
+// player's score reveal and the reinforcement die's bonus indicator. The
+// dock kinds lay out the combos and choose the chat bubble.
+//
+// Contract:
+// - setPlayer (again: reload) removes every observation, observes the
+//   player's rules notifications and rebuilds banner, hand and combos.
+//   Changes that must follow the rule events in order are queued on the
+//   screen's animation queue.
+// - The dock is a drop target for tokens going back to its player's hand
+//   (inside "tokensContainer" and allowed by the rules); its second target,
+//   the avatar frame, takes tokens assigned to the player. A drop the rules
+//   refuse when it happens (std::exception or VRN::Exception) is logged and
+//   refused; nothing escapes a handler.
+// - Presence and timer indicators (online games) are not part of this
+//   build: a dock works without them.
+// - The destructor removes every observation and every layer it added.
+// - Main thread only.
+#include "kvingame/AssignedTokensOnPlayerDropTarget.h"
+#include "kvingame/PlayerController.h"
+#include "kvingame/RacePowerComboLayer.h"
+#include "kvingame/TokenGroupLayerDropTarget.h"
+#include "kvingame/TokenGroupLayerMap.h"
+
+#include "gx/GXAnimationQueue.h"
+#include "gx/GXTypes.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kvdm {
+class Location;
+class RacePowerCombo;
+class Token;
+class Tokens;
+} // namespace kvdm
+
+namespace kvapp {
+
+class TokenGroupLayer;
+class TokenGroupLayerManager;
+
+class PlayerDockController : public PlayerController, public TokenGroupLayerDropTarget {
+public:
+    ~PlayerDockController() override;
+
+    void setPlayer(kvdm::Game* game, GameScreen* screen, kvdm::Player* player) override;
+    virtual void reload();
+    virtual void setActive(bool on);
+    virtual gx::GXNode* getCoinTargetNode();
+    virtual bool isUpsideDown() const { return _upsideDown; }
+    void setUpsideDown(bool upsideDown) { _upsideDown = upsideDown; }
+    virtual gx::AnimationPtr makeExpandAnimation() { return {}; }
+    virtual gx::AnimationPtr makeCollapseAnimation() { return {}; }
+    virtual void startObserving();
+    virtual void rebuildComboLayers();
+    virtual void layoutComboLayers() = 0;
+    virtual void addComboLayer(const gx::GXObjectPtr<RacePowerComboLayer>& layer);
+    virtual void queueTokenLayersRefresh();
+    virtual void layoutTokenLayers();
+    virtual gx::GXPoint getCoinRevealOffset();
+
+    RacePowerComboLayer* getComboLayer(const kvdm::RacePowerCombo* combo) const;
+    gx::GXObjectPtr<RacePowerComboLayer> getLastComboLayer() const;
+    const std::vector<gx::GXObjectPtr<RacePowerComboLayer>>& getComboLayers() const { return _comboLayers; }
+    std::string getPlayerColorName() const;
+    gx::gxColor3B getPlayerColor() const;
+    void registerDropTargets(TokenGroupLayerManager* manager);
+    void unregisterDropTargets(TokenGroupLayerManager* manager);
+    void updateBanner();
+    void updateActiveComboName();
+
+    // Hand tokens.
+    void refreshTokenLayers(const kvdm::Tokens& hand);
+    void addTokensToTokenLayers(const std::vector<const kvdm::Token*>& tokens);
+    void suspendTokenLayersRefresh();
+    void resumeTokenLayersRefresh();
+    int getRefreshCounter() const { return _refreshCounter; }
+    TokenGroupLayer* getHandLayer(const std::string& typeName) const { return _handLayers.find(typeName); }
+    size_t getHandLayerCount() const { return _handLayers.size(); }
+    gx::GXNode* getTokensContainer() const { return _tokensContainer; }
+    gx::GXNode* getAvatarFrame() const { return _avatarFrame; }
+    gx::GXNode* getBannerActive() const { return _bannerActive; }
+    gx::GXNode* getPlayerNameLabel() const { return _playerNameLabel; }
+    gx::GXNode* getActiveComboNameLabel() const { return _activeComboNameLabel; }
+    gx::GXNode* getScoreButton() const { return _scoreButton; }
+    gx::GXNode* getCoinReveal() const { return _coinReveal.get(); }
+
+    // The flip of a combo going into decline (queued by the screen).
+    gx::AnimationPtr comboDecliningAnimation(const kvdm::RacePowerCombo& combo, float duration);
+
+    void updateBonusIndicator(TokenGroupLayer* layer);
+    void removeBonusIndicator();
+    gx::GXNode* getBonusIndicator() const { return _bonusIndicator; }
+
+    // Drop target.
+    bool accepts(TokenGroupLayer* layer);
+    bool tokenGroupDidEnter(TokenGroupLayer* layer) override;
+    bool tokenGroupDidExit(TokenGroupLayer* layer) override;
+    bool tokenGroupDidDrop(TokenGroupLayer* layer) override;
+    bool tokenGroupDidCancel(TokenGroupLayer*) override { return false; }
+    AssignedTokensOnPlayerDropTarget* getAssignedTokensTarget() const { return _assignedTokensTarget.get(); }
+
+    void onAvatarPressed(gx::GXObject* sender, unsigned int event);
+    void onAvatarReleased(gx::GXObject* sender, unsigned int event);
+    void onScoreButtonTapped(gx::GXObject* sender, unsigned int event);
+
+protected:
+    PlayerDockController() = default;
+    void _fillBindings(gx::extension::GXBBindings& bindings) override;
+    void _didLoad() override;
+    void _onComboTapped(RacePowerComboLayer* layer, bool held, bool pressed);
+    void _highlightRegionsOf(const std::function<bool(const kvdm::RacePowerCombo*)>& owned);
+    void _clearHighlights();
+    void _removeAllComboLayers();
+    void _hideCoinReveal(float);
+    // Runs a step on the screen's animation queue (at once without one).
+    void _queueInstant(std::function<void(PlayerDockController*)> step);
+    static void _stackInto(gx::GXNode* container, const std::vector<RacePowerComboLayer*>& layers, float step,
+                           float declineScale);
+
+    gx::GXNode* _bannerIdle = nullptr;
+    gx::GXNode* _bannerActive = nullptr;
+    gx::GXNode* _avatarPortrait = nullptr;
+    gx::GXNode* _avatarFrame = nullptr;
+    gx::GXNode* _playerNameLabel = nullptr;
+    gx::GXNode* _activeComboNameLabel = nullptr;
+    gx::GXNode* _turnCounterContainer = nullptr;
+    gx::GXNode* _tokensContainer = nullptr;
+    gx::GXNode* _tokensContainerHighlight = nullptr;
+    gx::GXNode* _scoreButton = nullptr;
+    std::unique_ptr<AssignedTokensOnPlayerDropTarget> _assignedTokensTarget;
+    std::vector<gx::GXObjectPtr<RacePowerComboLayer>> _comboLayers;
+    unsigned char _highlightOpacity = 255;
+    gx::GXObjectPtr<gx::GXNode> _coinReveal;
+    float _coinNaturalScale = 1.0f;
+    gx::GXPoint _coinOffset;
+    TokenGroupLayerMap _handLayers;
+    TokenGroupLayerMap _liftedLayers;
+    int32_t _refreshCounter = 0;
+    float _handTokenScale = 1.0f;
+    gx::GXNode* _bonusIndicator = nullptr;
+    bool _upsideDown = false;
+};
+
+} // namespace kvapp
