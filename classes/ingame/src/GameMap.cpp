@@ -10,6 +10,7 @@
 #include "kvdm/Token.h"
 
 #include "gx/GXActionEase.h"
+#include "gx/GXFileUtils.h"
 #include "gx/GXPropertyActions.h"
 #include "gx/GXSprite.h"
 
@@ -77,8 +78,23 @@ bool standsAlone(const kvdm::Tokens& tokens, const std::string& typeName)
 
 VRN::LibraryBase& GameMap::defaultGameLibrary()
 {
-    static VRN::LibraryBase library("Kestrevale");
-    return library;
+    // The game's definitions are generated beside the other art: the bundle
+    // is found through the engine's search paths, else under the libraries'
+    // resource root.
+    static std::unique_ptr<VRN::LibraryBase> library = [] {
+        gx::GXFileUtils* files = gx::GXFileUtils::sharedFileUtils();
+        const std::string probe = "Kestrevale.bundle/TokensUI-kv.protoxml";
+        const std::string found = files->fullPathForFilename(probe.c_str());
+        const std::string previous = VRN::LibraryBase::getResourceRoot();
+        const bool elsewhere = found.size() > probe.size() && files->isFileExist(found);
+        if (elsewhere)
+            VRN::LibraryBase::setResourceRoot(found.substr(0, found.size() - probe.size()));
+        auto made = std::make_unique<VRN::LibraryBase>("Kestrevale");
+        if (elsewhere)
+            VRN::LibraryBase::setResourceRoot(previous);
+        return made;
+    }();
+    return *library;
 }
 
 GameMap::GameMap() = default;
@@ -330,10 +346,15 @@ void GameMap::resetMapZoom(bool animated)
     relocateContainer(animated);
 }
 
+gx::GXSize GameMap::scaledBoard() const
+{
+    return gx::GXSize(_boardSize.width * _contents->getScaleX(), _boardSize.height * _contents->getScaleY());
+}
+
 gx::GXPoint GameMap::minContainerOffset()
 {
     const gx::GXPoint base = GXScrollView::minContainerOffset();
-    const gx::GXSize size = getContainerSize();
+    const gx::GXSize size = scaledBoard();
     gx::GXPoint out = base;
     // A board smaller than the view sits in its middle.
     if (size.width < getViewSize().width)
@@ -346,7 +367,7 @@ gx::GXPoint GameMap::minContainerOffset()
 gx::GXPoint GameMap::maxContainerOffset()
 {
     const gx::GXPoint base = GXScrollView::maxContainerOffset();
-    const gx::GXSize size = getContainerSize();
+    const gx::GXSize size = scaledBoard();
     gx::GXPoint out = base;
     if (size.width < getViewSize().width)
         out.x = (getViewSize().width - size.width) / 2;

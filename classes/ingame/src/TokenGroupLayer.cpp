@@ -31,7 +31,7 @@ constexpr float kDragThreshold = 8.0f;
 // Tokens drawn under the top one to show a stack.
 constexpr size_t kMaxStackPictures = 3;
 constexpr float kStackStep = 4.0f;
-constexpr float kCountDiameter = 30.0f;
+constexpr float kCountDiameter = 40.0f;
 const gx::GXPoint kShadowOffset(0, -3);
 
 ScoreLabelRasterizer& rasterizer()

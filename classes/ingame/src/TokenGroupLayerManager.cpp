@@ -108,7 +108,7 @@ bool TokenGroupLayerManager::canDrag(TokenGroupLayer* layer)
 
 bool TokenGroupLayerManager::tokenGroupLayerDragBegan(TokenGroupLayer* layer, const gx::GXPoint& point)
 {
-    if (_dragged || !getDragNode() || !layer->getParent() || !canDrag(layer))
+    if (_dragged || layer->count() == 0 || !getDragNode() || !layer->getParent() || !canDrag(layer))
         return false;
     const size_t moving = layer->isWholeStack() ? layer->count() : 1;
     TokenGroupLayer* dragged = layer->split(layer->count() - moving);
@@ -126,6 +126,8 @@ bool TokenGroupLayerManager::tokenGroupLayerDragBegan(TokenGroupLayer* layer, co
         _controller.reset(_components->createTokenGroupLayerController(_dragged));
     _hoveredRegion = nullptr;
     _hoveredTarget = nullptr;
+    _hoverKinds = 0;
+    _lastResult = DropResult::None;
     post(TokenGroupLayerNotification(TokenGroupLayerDidStartDrag, _dragged));
     tokenGroupLayerDragMoved(layer, point);
     return true;
@@ -190,13 +192,16 @@ void TokenGroupLayerManager::hoverRegion(const kvdm::Region* region)
     }
     if (_dragged && !_hoveredTarget)
         _dragged->setGroupOpacity(attack || move ? kOverTargetOpacity : kPlainOpacity);
-    if (_map && (region != _hoveredRegion || region)) {
+    const unsigned kinds = !region ? 0u : attack || move ? unsigned(kHighlightOK) : unsigned(kHighlightKO);
+    // Only a change of region or verdict redraws the highlight.
+    if (_map && (region != _hoveredRegion || kinds != _hoverKinds)) {
         RegionHighlights& highlights = _map->getRegionHighlights();
         if (!region)
             highlights.removeRegion(_hoveredRegion);
         else
-            highlights.highlightRegion(region, attack || move ? kHighlightOK : kHighlightKO, kHoverColour, true);
+            highlights.highlightRegion(region, kinds, kHoverColour, true);
     }
+    _hoverKinds = kinds;
     _hoveredRegion = region;
     if (region && _controller)
         _controller->hover(kvdm::Location::makeRegion(region), attack ? kCodeAttack : kCodeMove);
@@ -259,14 +264,14 @@ void TokenGroupLayerManager::tokenGroupLayerDragEnded(TokenGroupLayer* layer, co
     for (TokenGroupLayerDropTarget* target : order)
         if ((taken = target->tokenGroupDidDrop(dragged)))
             break;
-    const kvdm::Region* region = _hoveredRegion;
+    const kvdm::Region* region = taken || !_map ? nullptr : _map->regionAtWorldPoint(point);
     if (_map && _hoveredRegion)
         _map->getRegionHighlights().removeRegion(_hoveredRegion);
     if (taken) {
         _lastResult = DropResult::Target;
         finishDrag();
     } else {
-        _lastResult = dropOnRegion(taken ? nullptr : (_map ? _map->regionAtWorldPoint(point) : nullptr));
+        _lastResult = dropOnRegion(region);
         if (_lastResult != DropResult::Returned && _controller)
             _controller->drop(kvdm::Location::makeRegion(region),
                               _lastResult == DropResult::Attack ? kCodeAttack : kCodeMove);
@@ -367,6 +372,7 @@ void TokenGroupLayerManager::finishDrag()
         _hoveredTarget->tokenGroupDidExit(_dragged);
     _hoveredTarget = nullptr;
     _hoveredRegion = nullptr;
+    _hoverKinds = 0;
     _controller.reset();
     if (_dragged) {
         _dragged->setMoving(false);

@@ -48,7 +48,8 @@ public:
     using TapHandler = std::function<void(const kvdm::Region*)>;
     // Rotation in degrees (0 or 180) of the side of the screen of a player.
     using PlayerRotation = std::function<float(const kvdm::Player*)>;
-    // The game library named "Kestrevale" under the engine's resource root.
+    // The game library "Kestrevale": its bundle where the engine's search
+    // paths find it (the generated art), else under the resource root.
     static VRN::LibraryBase& defaultGameLibrary();
 
     static GameMap* create(std::shared_ptr<kvdm::Game> game, const gx::GXSize& viewSize);
@@ -122,6 +123,7 @@ private:
     void buildContents();
     void onRulesNotification(const VRN::Notification& notification);
     float rotationForRegionType(const kvdm::Region* region, const std::string& typeName);
+    gx::GXSize scaledBoard() const;
     void placeLayer(TokenGroupLayer* layer, const kvdm::Region* region, bool standAlone);
 
     std::shared_ptr<kvdm::Game> _game;

@@ -5,8 +5,9 @@
 // targets and, over the map, the rules' attack plan for the region under
 // the pointer (OK highlight where the drop would act, KO where it would
 // not); releasing it gives it to the target that accepts it, else attacks
-// the region when the rules allow it, else redeploys there when allowed,
-// else the stack flies back.
+// the region when the rules allow it, else redeploys its first token there
+// when allowed (one token per action, as from the docks), else the stack
+// flies back.
 //
 // Contract:
 // - The drop asks the rules again: an action that turned illegal since the
@@ -52,6 +53,7 @@ public:
 
     void addDropTarget(TokenGroupLayerDropTarget* target);
     void removeDropTarget(TokenGroupLayerDropTarget* target);
+    // Without one, the first drag makes an empty node beside the map, above it.
     void setDragNode(gx::GXNode* node);
     void setScreen(GameScreen* screen) { _screen = screen; }
     void setComponentUIControllerManager(ComponentUIControllerManager* manager) { _components = manager; }
@@ -105,7 +107,7 @@ private:
     TokenGroupLayer* _dragged = nullptr; // retained
     std::unique_ptr<TokenGroupLayerController> _controller;
     const kvdm::Region* _hoveredRegion = nullptr;
-    gx::GXPoint _sourcePosition;
+    unsigned _hoverKinds = 0;
     DropResult _lastResult = DropResult::None;
 };
 
