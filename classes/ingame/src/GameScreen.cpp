@@ -3,6 +3,7 @@
 #include "kvingame/GameScreen.h"
 
 #include "kvingame/ComponentUIControllerManager.h"
+#include "kvingame/EndOfGameScreen.h"
 #include "kvingame/InGameController.h"
 #include "kvingame/ModalMessageController.h"
 #include "kvingame/RollDieAnimation.h"
@@ -10,8 +11,10 @@
 #include "kvingame/TurnCounterController.h"
 
 #include "analytics/Tracker.h"
+#include "kvapp/KV2PersistentLeaderboard.h"
 #include "kvdm/EndOfGameOutcome.h"
 #include "kvdm/Game.h"
+#include "kvdm/GameOptions.h"
 #include "kvdm/GameState.h"
 #include "kvdm/Notifications.h"
 
@@ -19,6 +22,7 @@
 #include "gx/GXScheduler.h"
 #include "gx/GXThread.h"
 #include "gx/GXTransitionGrid.h"
+#include "gx/GXTransitionMoveZoom.h"
 #include "gxext/AvatarManager.h"
 #include "groundfloor/NodeController.h"
 
@@ -63,9 +67,14 @@ GameScreen::~GameScreen()
             node->release();
 }
 
-GameScreen::ScreenPtr GameScreen::createForGame(const std::shared_ptr<kvdm::Game>& game,
-                                                const std::shared_ptr<GameModeData>& mode)
+gx::GXObjectPtr<gx::extension::Screen> GameScreen::createForGame(const std::shared_ptr<kvdm::Game>& game,
+                                                                 const std::shared_ptr<GameModeData>& mode)
 {
+    if (game && game->getGameState().endOfGameOutcome()) {
+        const kvdm::GameOptions* options = game->getGameOptions();
+        const int authentication = options && options->playMode == 2 ? 1 : 0;
+        return EndOfGameScreen::create(game, authentication, -1, {}, nullptr);
+    }
     if (variantFactory())
         return variantFactory()(game, mode);
     return TestGameScreen::create(game, mode);
@@ -239,8 +248,6 @@ void GameScreen::_showCurrentPlayer()
 
 void GameScreen::_onEndOfGame()
 {
-    const int mode = _controller ? _controller->getGameMode() : -1;
-    (void)mode; // handed to the end-of-game screen once it exists
     gx::GXObjectPtr<GameScreen> keep(this);
     _queue->queueInstant(
         [keep](const gx::AnimationPtr&) {
@@ -263,16 +270,27 @@ void GameScreen::_onEndOfGame()
                         break;
                     }
             }
-            if (self->_controller) {
-                self->_controller->onGameOver();
-                self->_controller->createLeaderboard();
-            }
-            self->refreshRegion(-1);
-            self->_gameOver = true;
-            self->setGame(nullptr);
-            // The end-of-game screen takes over here once it exists; until then the final board stays.
+            self->_handOverToEndOfGame();
         },
         true);
+}
+
+void GameScreen::_handOverToEndOfGame()
+{
+    std::shared_ptr<VRN::Leaderboard> leaderboard;
+    const int mode = _controller ? _controller->getGameMode() : -1;
+    if (_controller) {
+        _controller->onGameOver();
+        leaderboard = _controller->createLeaderboard();
+    }
+    refreshRegion(-1);
+    _gameOver = true;
+    std::shared_ptr<kvdm::Game> game = _game;
+    const int authentication = getOnlineAuthenticationMode();
+    setGame(nullptr);
+    auto next = EndOfGameScreen::create(game, authentication, mode, _participants, leaderboard);
+    if (gx::GXDirector::hasSharedInstance())
+        gx::GXDirector::sharedDirector()->replaceScene(gx::GXTransitionShrinkGrow::create(0.5f, next.get()));
 }
 
 // ---------------------------------------------------------------- set-up
