@@ -9,11 +9,15 @@
 #include "kvingame/EndOfGameScreenLayout.h"
 #include "kvingame/GameScreen.h"
 #include "kvingame/HighscoreMessageBoxController.h"
+#include "kvingame/SavedGamesManager.h"
+#include "kvingame/SingleDeviceInGameController.h"
 
 #include "kvdm/EndOfGameOutcome.h"
 #include "kvdm/GameOptions.h"
 #include "kvdm/GameState.h"
 #include "kvdm/Player.h"
+#include "testsupport/Files.h"
+#include "testsupport/Processes.h"
 #include "testsupport/RandomPlayDriver.h"
 #include "webservices/Leaderboard.h"
 
@@ -23,6 +27,9 @@
 #include <VRN/PlayerColor.h>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -189,6 +196,91 @@ TEST_F(EndOfGameScreenTest, LayoutBindsWhatTheScreenBinds)
                                                  std::string(KV_GENERATED_RESOURCES_DIR) + "/EndOfGameScreen.gxbi",
                                                  GXBDUMP, {"callback back"}),
               "");
+}
+
+// The whole road on the stand-in game screen: two people on one machine
+// (their moves made through the game as the pickers and docks would), the
+// game screen hands over at the end, the winner says "Yes", and protoc
+// finds the name and score in the leaderboard file of the game's mode.
+TEST_F(EndOfGameScreenTest, ALocalWinnerRecordsTheScoreInTheModesLeaderboardFileAndTheSaveIsGone)
+{
+    testsupport::TempDir dir;
+    setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+    SavedGamesManager::getInstance().setFolder(dir.path() + "/");
+    kvdm::RandomPlayOptions o;
+    o.players = 2;
+    o.seed = 11;
+    auto options = kvdm::RandomPlayDriver::makeOptions(o);
+    options->setMaxNbrTurns(1);
+    options->playMode = 1;
+    kvdm::SingleDeviceGameOptions::PlayerList people;
+    for (const char* name : {"Ann", "Bob"}) {
+        auto a = std::make_shared<kvdm::SingleDeviceGameOptions::PlayerAttributes>();
+        a->setName(name);
+        people.push_back(a);
+    }
+    options->setSingleDeviceOptions(std::make_unique<kvdm::SingleDeviceGameOptions>(people));
+    auto live = kvdm::Game::create();
+    auto engine = std::make_shared<kvdm::SingleDeviceGameEngine>(live);
+    live->setEngine(engine);
+    live->setup(options);
+    engine->setRandomSeed(11);
+    live->start();
+    // The seats are known once the engine has set the game up.
+    ASSERT_TRUE(engine->waitUntilIdle(std::chrono::seconds(30)));
+    auto made = GameScreen::createForGame(live, std::make_shared<GameModeData>(2));
+    ASSERT_TRUE(made);
+    director->runWithScene(made.get());
+    VRN::LCGRandomGenerator random(11);
+    // The controller picks the mode's file (solo or pass and play) itself.
+    const std::string saves[] = {dir.path() + "/PnP_SavedGame.pbbin", dir.path() + "/Solo_SavedGame.pbbin"};
+    auto anySave = [&] { return std::filesystem::exists(saves[0]) || std::filesystem::exists(saves[1]); };
+    bool saved = false;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            saved = saved || anySave();
+            if (highscoreBox())
+                return true;
+            for (auto* box : gx::extension::MessageBoxController::shownMessageBoxes())
+                if (auto* handOver = dynamic_cast<YourTurnMessageBoxController*>(box)) {
+                    handOver->_onCenterClicked();
+                    return false;
+                }
+            if (!live->getGameState().endOfGameOutcome() && live->queuedEventCount() == 0 &&
+                live->isLocalPlayerTurn() && live->isReadyForAction())
+                kvdm::RandomPlayDriver::playOneAction(*live, random);
+            return false;
+        },
+        std::chrono::seconds(120)))
+        << "no high-score box";
+    auto* end = dynamic_cast<EndOfGameScreen*>(director->getRunningScene());
+    ASSERT_NE(nullptr, end) << "the game screen did not hand over";
+    EXPECT_TRUE(saved) << "the game was never saved on the way";
+    EXPECT_FALSE(anySave()) << "the finished game's save is still there";
+    const kvdm::PlayerOutcome& won = *live->getGameState().endOfGameOutcome()->results()[0];
+    highscoreBox()->_onRightClicked();
+    const std::string folder = dir.path() + "/Vornhale/kvingame_tests/";
+    std::string file;
+    ASSERT_TRUE(pumpUntil([&] {
+        for (const char* name : {"kv-PassAndPlay-2Players.leaderboard", "kv-Solo-2Players.leaderboard"})
+            if (std::filesystem::exists(folder + name) && std::filesystem::file_size(folder + name) > 0)
+                file = folder + name;
+        return !file.empty();
+    })) <<
+        [&] {
+            std::string found;
+            for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+                found += e.path().string() + "\n";
+            return found;
+        }();
+    std::string decoded;
+    ASSERT_EQ(0, testsupport::runCommand(std::string(KV_PROTOC) + " --decode=com.vornhale.Leaderboard -I " +
+                                             KV_VRNPROTO_DIR + " " + KV_VRNPROTO_DIR + "/leaderboard.proto < '" + file +
+                                             "'",
+                                         &decoded));
+    EXPECT_NE(std::string::npos, decoded.find("player_name: \"" + won.player->name() + "\"")) << decoded;
+    EXPECT_NE(std::string::npos, decoded.find("score: " + std::to_string(won.score) + "\n")) << decoded;
+    unsetenv("XDG_DATA_HOME");
 }
 
 } // namespace
