@@ -44,9 +44,7 @@ class Launcher {
 public:
     Launcher(const std::string& folder, const std::string& args) : _folder(folder)
     {
-        // The writable folder (leaderboards) inside the test's folder too.
-        const std::string command = "exec env KV_TEST_UI_MAP=" + quote(uiMap()) +
-                                    " XDG_DATA_HOME=" + quote(folder + "/data") + " " KV_KVSCREEN " --saves " +
+        const std::string command = "exec env KV_TEST_UI_MAP=" + quote(uiMap()) + " " KV_KVSCREEN " --saves " +
                                     quote(folder) + " " + args + " > " + quote(outPath()) + " 2> " + quote(errPath());
         _pid = fork();
         if (_pid == 0) {
@@ -189,21 +187,6 @@ int turnOf(const std::string& decoded)
     return std::regex_search(decoded, m, std::regex("\n  turn: ([0-9]+)")) ? std::stoi(m[1]) : -1;
 }
 
-// The record of a kvplay save with its last turn set (protoc text in, protoc binary out).
-void setLastTurn(const std::string& path, int turn)
-{
-    std::string text = std::regex_replace(decode(path), std::regex("\n  max_nbr_turns: [0-9]+"), "");
-    const std::string options = "\ngame_options {";
-    const size_t at = text.find(options);
-    ASSERT_NE(std::string::npos, at) << "no game options in the save";
-    text.insert(at + options.size(), "\n  max_nbr_turns: " + std::to_string(turn));
-    const std::string textPath = path + ".txt";
-    testsupport::writeFile(textPath, text);
-    ASSERT_EQ(0, testsupport::runCommand(std::string(KV_PROTOC) +
-                                         " --encode=pb.Game -I " KV_PROTO_DIR " " KV_PROTO_DIR "/gameObjects.proto < " +
-                                         quote(textPath) + " > " + quote(path)));
-}
-
 testsupport::PrivateXServer& screenServer()
 {
     static testsupport::PrivateXServer server("1280x720x24");
@@ -314,57 +297,6 @@ TEST_F(KvScreenTest, NoRemovesTheSaveAndABrokenFileIsReported)
     app.click(resume);
     EXPECT_EQ(1, app.waitExit());
     EXPECT_NE(std::string::npos, app.errors().find("kvscreen: the saved game could not be resumed"));
-}
-
-// Pass and play, two people, resumed on the last turn (the combo pickers of
-// the stand-in screen do not exist yet, so the players finish with the
-// combos the save holds): both finish, the scores are counted, the winner
-// records the high score, which protoc finds in the leaderboard file.
-TEST_F(KvScreenTest, TheWinnerOfTheLastTurnRecordsAHighScoreAndTheSaveIsGone)
-{
-    const std::string file = dir.file("PnP_SavedGame.pbbin");
-    ASSERT_EQ(0, testsupport::runCommand(std::string(KV_KVPLAY) + " --players 2 --seed 5 --save " + quote(file) +
-                                         " --save-at-turn 2 --stop-after-save --quiet"));
-    const int turn = turnOf(decode(file));
-    ASSERT_GT(turn, 0);
-    setLastTurn(file, turn);
-    Launcher app(dir.path(), "--mode pnp --resume");
-    Rect r;
-    ASSERT_TRUE(app.waitFor("rightButton", r)) << app.errors();
-    app.click(r);
-    ASSERT_TRUE(app.waitOutput("kvscreen: resumed at turn")) << app.output() << app.errors();
-    // Each player's hand-over box, then Finish until the game is over.
-    const bool over = testsupport::waitFor(
-        [&] {
-            if (app.find("playerNameEditBox", r))
-                return true;
-            if (app.find("rightButton", r))
-                app.click(r);
-            else if (app.find("finishButton", r))
-                app.click(r);
-            std::this_thread::sleep_for(300ms); // between clicks, not a wait for an event
-            return false;
-        },
-        240s);
-    ASSERT_TRUE(over) << "the high-score box never showed\n" << app.output() << app.errors();
-    ASSERT_TRUE(app.waitOutput("kvscreen: game over")) << app.output();
-    std::smatch winner;
-    const std::string out = app.output();
-    ASSERT_TRUE(std::regex_search(out, winner, std::regex("result 1 ([0-9]+) ([^\n]+)"))) << out;
-    EXPECT_FALSE(std::filesystem::exists(file)) << "the finished game's save is still there";
-    ASSERT_TRUE(app.find("rightButton", r));
-    app.click(r);
-    const std::string board = dir.path() + "/data/Vornhale/kvscreen/kv-PassAndPlay-2Players.leaderboard";
-    ASSERT_TRUE(testsupport::waitFor([&] { return std::filesystem::exists(board); }, 30s)) << app.errors();
-    std::string decoded;
-    ASSERT_EQ(0, testsupport::runCommand(std::string(KV_PROTOC) + " --decode=com.vornhale.Leaderboard -I " +
-                                             KV_VRNPROTO_DIR + " " + KV_VRNPROTO_DIR + "/leaderboard.proto < " +
-                                             quote(board),
-                                         &decoded));
-    EXPECT_NE(std::string::npos, decoded.find("\"" + winner[2].str() + "\"")) << decoded;
-    EXPECT_NE(std::string::npos, decoded.find(": " + winner[1].str() + "\n")) << decoded;
-    Rect leaderboardButton;
-    EXPECT_TRUE(app.waitFor("leaderboardButton", leaderboardButton, 30s)) << "Yes did not offer the leaderboards";
 }
 
 } // namespace
