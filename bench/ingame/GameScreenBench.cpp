@@ -82,7 +82,8 @@ void frames(benchmark::State& state, bool over)
         state.SkipWithError("no GL window");
         return;
     }
-    auto screen = kvapp::GameScreen::createForGame(botGame(7), std::make_shared<kvapp::GameModeData>(-1));
+    gx::GXObjectPtr<kvapp::GameScreen> screen(dynamic_cast<kvapp::GameScreen*>(
+        kvapp::GameScreen::createForGame(botGame(7), std::make_shared<kvapp::GameModeData>(-1)).get()));
     if (!screen) {
         state.SkipWithError("no game screen");
         return;

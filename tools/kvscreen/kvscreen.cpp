@@ -3,6 +3,7 @@
 // screen ends the program; so does the end of the game with --exit-at-end.
 // With --final-save the last position is written there at the end of the
 // game and each region's shown token count is printed ("region I N").
+#include "kvingame/EndOfGameScreen.h"
 #include "kvingame/GameScreen.h"
 #include "kvingame/SavedGamesManager.h"
 #include "kvingame/TestGameScreen.h"
@@ -11,10 +12,12 @@
 #include "kvbots/BotGame.h"
 #include "kvbots/BotManager.h"
 #include "kvdm/DataModelLib.h"
+#include "kvdm/EndOfGameOutcome.h"
 #include "kvdm/Game.h"
 #include "kvdm/GameOptions.h"
 #include "kvdm/GameState.h"
 #include "kvdm/Notifications.h"
+#include "kvdm/Player.h"
 #include "kvdm/SingleDeviceGameEngine.h"
 
 #include "gx/GXDirector.h"
@@ -187,7 +190,7 @@ public:
         if (!_o.saves.empty())
             saves.setFolder(_o.saves + "/");
         // The play screen does not exist yet: leaving ends the program.
-        kvapp::GameScreen::setLeaveSceneFactory([] {
+        auto leave = [] {
             gx::GXObjectPtr<gx::GXScene> scene(gx::GXScene::create());
             gx::GXDirector::sharedDirector()->addFrameHook([] {
                 static bool ended = false;
@@ -200,7 +203,9 @@ public:
                 }
             });
             return scene;
-        });
+        };
+        kvapp::GameScreen::setLeaveSceneFactory(leave);
+        kvapp::EndOfGameScreen::setPlaySceneFactory(leave);
         watchEndOfGame();
         if (_o.resume)
             return offerResume();
@@ -210,7 +215,7 @@ public:
             if (!screen) {
                 return fail("the game screen could not be made: " + kvapp::TestGameScreen::lastError());
             }
-            _screen = screen;
+            _screen = dynamic_cast<kvapp::GameScreen*>(screen.get());
             return screen.get();
         } catch (const std::exception& e) {
             return fail(e.what());
@@ -257,21 +262,28 @@ private:
         return empty;
     }
 
-    // At the end of the game: the final position and the counts the screen shows.
+    // At the end of the game: the final position, the counts the screen
+    // shows and the results ("result <ranking> <score> <name>").
     void watchEndOfGame()
     {
         gx::GXDirector::sharedDirector()->addFrameHook([this] {
             auto* test = dynamic_cast<kvapp::TestGameScreen*>(_screen.get());
-            if (_ended || !test || !test->isGameOver())
+            auto* end = dynamic_cast<kvapp::EndOfGameScreen*>(gx::GXDirector::sharedDirector()->getRunningScene());
+            if (_ended || (!(test && test->isGameOver()) && !end))
                 return;
             _ended = true;
-            if (!_o.finalSave.empty() && _game) {
-                _game->saveToFile(_o.finalSave);
-                for (int i = 0; i < 64; ++i)
+            std::shared_ptr<kvdm::Game> game = end ? end->getGame() : _game;
+            if (!_o.finalSave.empty() && game) {
+                game->saveToFile(_o.finalSave);
+                for (int i = 0; test && i < 64; ++i)
                     if (test->shownTokenCount(i) >= 0)
                         std::cout << "region " << i << " " << test->shownTokenCount(i) << "\n";
-                std::cout << "kvscreen: game over" << std::endl;
             }
+            if (auto outcome = game ? game->getGameState().endOfGameOutcome() : nullptr)
+                for (const auto& r : outcome->results())
+                    std::cout << "result " << r->ranking << " " << r->score << " "
+                              << (r->player ? r->player->name() : std::string()) << "\n";
+            std::cout << "kvscreen: game over" << std::endl;
             if (_o.exitAtEnd)
                 gx::GXDirector::sharedDirector()->end();
         });

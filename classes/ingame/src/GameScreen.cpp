@@ -3,15 +3,19 @@
 #include "kvingame/GameScreen.h"
 
 #include "kvingame/ComponentUIControllerManager.h"
+#include "kvingame/EndOfGameScreen.h"
 #include "kvingame/InGameController.h"
 #include "kvingame/InGameMenuController.h"
 #include "kvingame/ModalMessageController.h"
+#include "kvingame/RollDieAnimation.h"
 #include "kvingame/TestGameScreen.h"
 #include "kvingame/TurnCounterController.h"
 
 #include "analytics/Tracker.h"
+#include "kvapp/KV2PersistentLeaderboard.h"
 #include "kvdm/EndOfGameOutcome.h"
 #include "kvdm/Game.h"
+#include "kvdm/GameOptions.h"
 #include "kvdm/GameState.h"
 #include "kvdm/Notifications.h"
 
@@ -19,6 +23,7 @@
 #include "gx/GXScheduler.h"
 #include "gx/GXThread.h"
 #include "gx/GXTransitionGrid.h"
+#include "gx/GXTransitionMoveZoom.h"
 #include "gxext/AvatarManager.h"
 #include "groundfloor/NodeController.h"
 
@@ -65,9 +70,14 @@ GameScreen::~GameScreen()
             node->release();
 }
 
-GameScreen::ScreenPtr GameScreen::createForGame(const std::shared_ptr<kvdm::Game>& game,
-                                                const std::shared_ptr<GameModeData>& mode)
+gx::GXObjectPtr<gx::extension::Screen> GameScreen::createForGame(const std::shared_ptr<kvdm::Game>& game,
+                                                                 const std::shared_ptr<GameModeData>& mode)
 {
+    if (game && game->getGameState().endOfGameOutcome()) {
+        const kvdm::GameOptions* options = game->getGameOptions();
+        const int authentication = options && options->playMode == 2 ? 1 : 0;
+        return EndOfGameScreen::create(game, authentication, -1, {}, nullptr);
+    }
     if (variantFactory())
         return variantFactory()(game, mode);
     return TestGameScreen::create(game, mode);
@@ -161,11 +171,17 @@ void GameScreen::_observeRules()
     };
     // Until the rule-event animations exist, each is an instant step that shows the regions' new stacks.
     for (const std::string* name :
-         {&N::Bonus, &N::DieRolled, &N::CoinsTransferred, &N::TokenRedeployed, &N::LostTokensMovedToIgor,
+         {&N::Bonus, &N::CoinsTransferred, &N::TokenRedeployed, &N::LostTokensMovedToIgor,
           &N::LostTokensTransformedInIgor, &N::TroopsReadied, &N::WentIntoDecline, &N::FullGameStateChanged})
         observe(*name, [this](const VRN::Notification&) { _queueRegionRefresh(-1); });
+    observe(N::DieRolled, [this](const VRN::Notification& n) {
+        if (auto* rolled = dynamic_cast<const kvdm::DieRolledNotification*>(&n))
+            _queueDieRoll(rolled->dieValue, rolled->component);
+    });
     observe(N::RegionAttacked, [this](const VRN::Notification& n) {
         auto* attacked = dynamic_cast<const kvdm::RegionAttackedNotification*>(&n);
+        if (attacked && attacked->dieValue)
+            _setReinforcementDieResult(attacked->success);
         _queueRegionRefresh(attacked && attacked->region ? attacked->region->index() : -1);
     });
     observe(N::NewTurnStarted, [this](const VRN::Notification&) { _queueCurrentPlayer(); });
@@ -191,6 +207,28 @@ void GameScreen::_queueRegionRefresh(int region)
     _queue->queueInstant([keep, region](const gx::AnimationPtr&) { keep->refreshRegion(region); }, true);
 }
 
+void GameScreen::_queueDieRoll(int dieValue, const VRN::DynObjectClass* component)
+{
+    // The berserk die has no throw of its own: the regions show its effect.
+    if (component && component->name() == "kvdm::BerserkPower") {
+        _queueRegionRefresh(-1);
+        return;
+    }
+    // A value the die cannot show is refused by the die itself, which logs it and lets the queue go on.
+    _queue->queueAnimation(RollDieAnimation::create(_game.get(), this, dieValue, component).get(), true);
+}
+
+void GameScreen::_setReinforcementDieResult(bool succeeded)
+{
+    _queue->iterateAnimations([succeeded](const gx::AnimationPtr& animation) {
+        auto* roll = dynamic_cast<RollDieAnimation*>(animation.get());
+        if (!roll || roll->getComponent() || roll->getAttackResult() != 0)
+            return false;
+        roll->setAttackResult(succeeded ? 1 : 2);
+        return true;
+    });
+}
+
 void GameScreen::_queueCurrentPlayer()
 {
     gx::GXObjectPtr<GameScreen> keep(this);
@@ -213,8 +251,6 @@ void GameScreen::_showCurrentPlayer()
 
 void GameScreen::_onEndOfGame()
 {
-    const int mode = _controller ? _controller->getGameMode() : -1;
-    (void)mode; // handed to the end-of-game screen once it exists
     gx::GXObjectPtr<GameScreen> keep(this);
     _queue->queueInstant(
         [keep](const gx::AnimationPtr&) {
@@ -237,16 +273,27 @@ void GameScreen::_onEndOfGame()
                         break;
                     }
             }
-            if (self->_controller) {
-                self->_controller->onGameOver();
-                self->_controller->createLeaderboard();
-            }
-            self->refreshRegion(-1);
-            self->_gameOver = true;
-            self->setGame(nullptr);
-            // The end-of-game screen takes over here once it exists; until then the final board stays.
+            self->_handOverToEndOfGame();
         },
         true);
+}
+
+void GameScreen::_handOverToEndOfGame()
+{
+    std::shared_ptr<VRN::Leaderboard> leaderboard;
+    const int mode = _controller ? _controller->getGameMode() : -1;
+    if (_controller) {
+        _controller->onGameOver();
+        leaderboard = _controller->createLeaderboard();
+    }
+    refreshRegion(-1);
+    _gameOver = true;
+    std::shared_ptr<kvdm::Game> game = _game;
+    const int authentication = getOnlineAuthenticationMode();
+    setGame(nullptr);
+    auto next = EndOfGameScreen::create(game, authentication, mode, _participants, leaderboard);
+    if (gx::GXDirector::hasSharedInstance())
+        gx::GXDirector::sharedDirector()->replaceScene(gx::GXTransitionShrinkGrow::create(0.5f, next.get()));
 }
 
 // ---------------------------------------------------------------- set-up

@@ -223,7 +223,8 @@ bool SavedGamesManager::_showGameScreen(const std::shared_ptr<kvdm::Game>& game,
     auto screen = GameScreen::createForGame(game, std::make_shared<GameModeData>(type));
     if (!screen || !gx::GXDirector::hasSharedInstance())
         return false;
-    screen->setFastForwardOnAppear(true);
+    if (auto* gameScreen = dynamic_cast<GameScreen*>(screen.get()))
+        gameScreen->setFastForwardOnAppear(true);
     gx::GXDirector* director = gx::GXDirector::sharedDirector();
     if (director->getRunningScene())
         director->replaceScene(gx::GXTransitionPageTurn::create(0.5f, screen.get(), false));

@@ -6,6 +6,7 @@
 
 #include "analytics/Tracker.h"
 #include "kvapp/ApplicationBase.h"
+#include "kvapp/KV2PersistentLeaderboard.h"
 #include "kvdm/Game.h"
 #include "kvdm/GameOptions.h"
 #include "kvdm/GameState.h"
@@ -150,6 +151,15 @@ void SingleDeviceInGameController::onGameOver()
                 static_cast<int16_t>(players.front()->getCoins());
     }
     SavedGamesManager::getInstance().removeSavedGame(getGameMode());
+}
+
+std::shared_ptr<KV2PersistentLeaderboard> SingleDeviceInGameController::createLeaderboard()
+{
+    kvdm::Game* game = getGame();
+    const int mode = getGameMode();
+    if (!game || KV2PersistentLeaderboard::leaderboardId(mode, 2).empty())
+        return {};
+    return KV2PersistentLeaderboard::create(mode, int32_t(game->getGameState().players().size()));
 }
 
 void SingleDeviceInGameController::detachFromScreen(bool)

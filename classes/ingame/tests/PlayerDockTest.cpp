@@ -100,7 +100,7 @@ protected:
             << out;
         game = kvdm::Game::loadFromFile(savePath);
         ASSERT_TRUE(game && game->hasEngine());
-        screen = GameScreen::createForGame(game, std::make_shared<GameModeData>(0));
+        screen = dynamic_cast<GameScreen*>(GameScreen::createForGame(game, std::make_shared<GameModeData>(0)).get());
         ASSERT_TRUE(screen);
         director->replaceScene(screen.get());
         ASSERT_TRUE(pumpUntil([&] {

@@ -22,6 +22,9 @@
 // - leaveToScene calls the controller's willLeaveScreen, records turn_count
 //   and replaces the running scene by the leave scene (0.5 s backward page
 //   turn when asked).
+// - At the end of the game, after the animations already queued: the
+//   controller's onGameOver and createLeaderboard, the game is detached and
+//   the end-of-game screen replaces this one under a 0.5 s shrink-and-grow.
 #include "kvingame/GameModeData.h"
 
 #include "kvapp/Screen.h"
@@ -36,8 +39,9 @@
 #include <vector>
 
 namespace VRN {
+class DynObjectClass;
 class Notification;
-}
+} // namespace VRN
 
 namespace kvdm {
 class Game;
@@ -81,8 +85,10 @@ public:
 
     ~GameScreen() override;
 
-    // The screen for a game: the installed variant factory, the test variant without one.
-    static ScreenPtr createForGame(const std::shared_ptr<kvdm::Game>& game, const std::shared_ptr<GameModeData>& mode);
+    // The screen for a game: the end-of-game screen for a game that has an
+    // outcome, else the installed variant factory's, the test variant without one.
+    static gx::GXObjectPtr<gx::extension::Screen> createForGame(const std::shared_ptr<kvdm::Game>& game,
+                                                                const std::shared_ptr<GameModeData>& mode);
     static void setVariantFactory(VariantFactory factory);
     static void setLeaveSceneFactory(LeaveSceneFactory factory);
 
@@ -171,7 +177,11 @@ protected:
     void _observeRules();
     void _queueRegionRefresh(int region);
     void _queueCurrentPlayer();
+    // The die of an attack or of a race or power, and the result of the attack a reinforcement die served.
+    void _queueDieRoll(int dieValue, const VRN::DynObjectClass* component);
+    void _setReinforcementDieResult(bool succeeded);
     void _onEndOfGame();
+    void _handOverToEndOfGame();
     void _setModalMessageController(gx::GXObjectPtr<ModalMessageController> controller);
 
     std::shared_ptr<kvdm::Game> _game;

@@ -36,6 +36,8 @@ public:
     void onApplicationDidEnterBackground() override;
     void willLeaveScreen(const std::error_code& reason) override;
     void onGameOver() override;
+    // The local leaderboard of the game's mode and player count; none for a mode without one.
+    std::shared_ptr<KV2PersistentLeaderboard> createLeaderboard() override;
     void detachFromScreen(bool gameOver) override;
 
     // Saves the game under its mode; false when nothing could be written.
