@@ -31,6 +31,30 @@ SingleDeviceInGameController::~SingleDeviceInGameController()
     VRN::NotificationCenter::getInstance().removeObserver(this);
 }
 
+namespace {
+
+// The human seats of a single-device game; -1 while not known yet. The
+// screen's copy of the game learns its players from the first events, so
+// until then the engine's own seats answer.
+int countLocalPlayers(kvdm::Game& game)
+{
+    const auto& players = game.getGameState().players();
+    bool complete = !players.empty();
+    for (const auto& p : players)
+        complete = complete && p != nullptr;
+    if (!complete) {
+        const size_t seats = game.getEngine() ? game.getEngine()->getLocalSeats().size() : 0;
+        return seats > 0 ? int(seats) : -1;
+    }
+    int locals = 0;
+    for (const auto& p : players)
+        if (game.isLocalPlayer(*p))
+            ++locals;
+    return locals;
+}
+
+} // namespace
+
 int SingleDeviceInGameController::getGameMode()
 {
     if (_gameMode != -1)
@@ -39,13 +63,12 @@ int SingleDeviceInGameController::getGameMode()
     if (!game || !_screen)
         return -1;
     // The face-to-face screens answer here once they exist.
-    if (_screen->isStandardGameScreen()) {
-        int locals = 0;
-        for (const auto& p : game->getGameState().players())
-            if (p && game->isLocalPlayer(*p))
-                ++locals;
-        _gameMode = locals < 2 ? 0 : 2;
-    }
+    if (!_screen->isStandardGameScreen())
+        return _gameMode;
+    const int locals = countLocalPlayers(*game);
+    if (locals < 0)
+        return _gameMode;
+    _gameMode = locals < 2 ? 0 : 2;
     return _gameMode;
 }
 

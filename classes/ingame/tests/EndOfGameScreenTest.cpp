@@ -232,9 +232,9 @@ TEST_F(EndOfGameScreenTest, ALocalWinnerRecordsTheScoreInTheModesLeaderboardFile
     ASSERT_TRUE(made);
     director->runWithScene(made.get());
     VRN::LCGRandomGenerator random(11);
-    // The controller picks the mode's file (solo or pass and play) itself.
-    const std::string saves[] = {dir.path() + "/PnP_SavedGame.pbbin", dir.path() + "/Solo_SavedGame.pbbin"};
-    auto anySave = [&] { return std::filesystem::exists(saves[0]) || std::filesystem::exists(saves[1]); };
+    // Two people on one machine: the controller keeps the pass-and-play files.
+    const std::string save = dir.path() + "/PnP_SavedGame.pbbin";
+    auto anySave = [&] { return std::filesystem::exists(save); };
     bool saved = false;
     ASSERT_TRUE(pumpUntil(
         [&] {
@@ -262,9 +262,9 @@ TEST_F(EndOfGameScreenTest, ALocalWinnerRecordsTheScoreInTheModesLeaderboardFile
     const std::string folder = dir.path() + "/Vornhale/kvingame_tests/";
     std::string file;
     ASSERT_TRUE(pumpUntil([&] {
-        for (const char* name : {"kv-PassAndPlay-2Players.leaderboard", "kv-Solo-2Players.leaderboard"})
-            if (std::filesystem::exists(folder + name) && std::filesystem::file_size(folder + name) > 0)
-                file = folder + name;
+        const std::string name = folder + "kv-PassAndPlay-2Players.leaderboard";
+        if (std::filesystem::exists(name) && std::filesystem::file_size(name) > 0)
+            file = name;
         return !file.empty();
     })) <<
         [&] {
