@@ -1,6 +1,6 @@
 #include "analytics/AnalyticsSettings.h"
 
-#include <mutex>
+#include "VRN/GuardedSettings.h"
 
 namespace VRN {
 
@@ -12,30 +12,16 @@ struct Settings {
     std::chrono::milliseconds retryDelay{30000};
 };
 
-std::mutex& settingsMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-Settings& settings()
-{
-    static Settings s;
-    return s;
-}
-
 template <typename T>
 T read(T Settings::*field)
 {
-    std::lock_guard<std::mutex> lock(settingsMutex());
-    return settings().*field;
+    return GuardedSettings<Settings>::read(field);
 }
 
 template <typename T>
 void write(T Settings::*field, const T& value)
 {
-    std::lock_guard<std::mutex> lock(settingsMutex());
-    settings().*field = value;
+    GuardedSettings<Settings>::write(field, value);
 }
 
 } // namespace
@@ -49,8 +35,7 @@ void AnalyticsSettings::setRetryDelay(std::chrono::milliseconds delay) { write(&
 
 void AnalyticsSettings::reset()
 {
-    std::lock_guard<std::mutex> lock(settingsMutex());
-    settings() = Settings();
+    GuardedSettings<Settings>::update([](Settings& s) { s = Settings(); });
 }
 
 } // namespace VRN

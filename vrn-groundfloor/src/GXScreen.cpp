@@ -199,8 +199,9 @@ void GXScreen::observeApplication()
     center.addObserver(this, ApplicationDidGainInternetConnection, [](void* s, const VRN::Notification&) {
         static_cast<GXScreen*>(s)->_onInternetConnectionGained();
     });
-    center.addObserver(this, OnlineServerNotResponding, [](void* s, const VRN::Notification&) {
-        static_cast<GXScreen*>(s)->_onOnlineServerDidNotRespond(std::error_code());
+    center.addObserver(this, OnlineServerNotResponding, [](void* s, const VRN::Notification& n) {
+        auto* screen = static_cast<GXScreen*>(s);
+        screen->_onOnlineServerDidNotRespond(screen->_errorOfServerNotification(n));
     });
 }
 

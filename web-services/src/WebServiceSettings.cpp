@@ -1,8 +1,7 @@
 #include "webservices/WebServiceSettings.h"
 
+#include "VRN/GuardedSettings.h"
 #include "VRN/StringUtils.h"
-
-#include <mutex>
 
 namespace VRN {
 
@@ -22,30 +21,16 @@ struct Settings {
     bool verbose = true;
 };
 
-std::mutex& settingsMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-Settings& settings()
-{
-    static Settings s;
-    return s;
-}
-
 template <typename T>
 T read(T Settings::*field)
 {
-    std::lock_guard<std::mutex> lock(settingsMutex());
-    return settings().*field;
+    return GuardedSettings<Settings>::read(field);
 }
 
 template <typename T>
 void write(T Settings::*field, const T& value)
 {
-    std::lock_guard<std::mutex> lock(settingsMutex());
-    settings().*field = value;
+    GuardedSettings<Settings>::write(field, value);
 }
 
 bool isSecretName(const std::string& name)
@@ -107,9 +92,10 @@ std::chrono::milliseconds WebServiceSettings::transferTimeout() { return read(&S
 
 void WebServiceSettings::setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds transfer)
 {
-    std::lock_guard<std::mutex> lock(settingsMutex());
-    settings().connectTimeout = connect;
-    settings().transferTimeout = transfer;
+    GuardedSettings<Settings>::update([&](Settings& s) {
+        s.connectTimeout = connect;
+        s.transferTimeout = transfer;
+    });
 }
 
 bool WebServiceSettings::verboseTransfers() { return read(&Settings::verbose); }
@@ -117,8 +103,7 @@ void WebServiceSettings::setVerboseTransfers(bool verbose) { write(&Settings::ve
 
 void WebServiceSettings::reset()
 {
-    std::lock_guard<std::mutex> lock(settingsMutex());
-    settings() = Settings();
+    GuardedSettings<Settings>::update([](Settings& s) { s = Settings(); });
 }
 
 std::string redactURLForLog(const std::string& url)

@@ -25,6 +25,7 @@
 #include "gx/GXScheduler.h"
 #include "gx/GXSpriteFrame.h"
 #include "gx/GXTransitionFade.h"
+#include "gxext/GXControl.h"
 #include "gxext/GXNodeLoader.h"
 #include "gxext/RssFeedManager.h"
 #include "gxext/TrackerCacheFileManager.h"
@@ -406,6 +407,8 @@ bool KV2Application::applicationDidFinishLaunching()
         activateConsole();
     if (_options.window)
         gx::GXDirector::sharedDirector()->runWithScene(createFirstScene());
+    // Controls made from now on click when pressed.
+    gx::extension::GXControl::sDefaultTouchDownSound = VRN::Sounds::ButtonClick;
     _launched = true;
     return true;
 }

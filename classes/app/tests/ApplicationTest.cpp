@@ -446,7 +446,9 @@ TEST_F(AppTest, LaunchRegistersTheEngineNodeLoaders)
     ASSERT_NE(root, nullptr);
     ASSERT_EQ(root->getChildrenCount(), 7u);
     auto child = [root](unsigned i) { return root->getChildren()->objectAtIndex(i); };
-    EXPECT_NE(dynamic_cast<gx::extension::GXControlButton*>(child(0)), nullptr);
+    auto* button = dynamic_cast<gx::extension::GXControlButton*>(child(0));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getTouchDownSound(), "ButtonClick") << "controls made after launch click";
     EXPECT_NE(dynamic_cast<gx::GXSmartLayer*>(child(1)), nullptr);
     EXPECT_NE(dynamic_cast<gx::GXLayout*>(child(2)), nullptr);
     EXPECT_NE(dynamic_cast<gx::extension::GXSpinner*>(child(3)), nullptr);

@@ -2,6 +2,7 @@
 // the reactions to the rules' notifications.
 #include "kvingame/GameScreen.h"
 
+#include "kvingame/ComponentUIControllerManager.h"
 #include "kvingame/InGameController.h"
 #include "kvingame/ModalMessageController.h"
 #include "kvingame/TestGameScreen.h"
@@ -50,7 +51,7 @@ VRN::NotificationCenter& rulesCenter() { return VRN::NotificationCenter::getInst
 } // namespace
 
 GameScreen::GameScreen(const std::string& layoutName, std::shared_ptr<GameModeData> mode)
-    : gx::GXScreen(layoutName), _modeData(std::move(mode))
+    : gx::extension::Screen(layoutName), _modeData(std::move(mode))
 {}
 
 GameScreen::~GameScreen()
@@ -90,11 +91,11 @@ void GameScreen::setGame(const std::shared_ptr<kvdm::Game>& game)
         if (_controller)
             _controller->detachFromScreen(_gameOver);
         _controller = nullptr;
-        if (_queue) {
+        // The queue may be running this very step (the game-over hand-over): it is only silenced.
+        if (_queue)
             _queue->setDelegate(nullptr);
-            _queue->cancel(true);
-        }
-        rulesCenter().removeObserver(this);
+        rulesCenter().removeObserver(&_rulesObserverKey);
+        // The component controllers stay until the next game: the map's drags still point at them.
         _game.reset();
     }
     if (!game)
@@ -111,6 +112,7 @@ void GameScreen::setGame(const std::shared_ptr<kvdm::Game>& game)
         });
     });
     _controller = InGameController::createForScreen(this);
+    _componentControllers = std::make_unique<ComponentUIControllerManager>(_game.get(), this);
     _queue = gx::AnimationQueue::create();
     _queue->setDelegate(this);
     _observeRules();
@@ -130,9 +132,11 @@ void GameScreen::_processNextEvent(float)
 
 void GameScreen::fastForward()
 {
-    if (!_game)
+    // The game-over hand-over may detach the game while its events are applied.
+    std::shared_ptr<kvdm::Game> game = _game;
+    while (game && _game == game && game->processNextEvent()) {}
+    if (!_game || _game != game)
         return;
-    while (_game->processNextEvent()) {}
     refreshRegion(-1);
     _showCurrentPlayer();
 }
@@ -143,31 +147,29 @@ void GameScreen::_onGameNotification(std::unique_ptr<VRN::Notification> notifica
         rulesCenter().postNotification(*notification);
 }
 
+// The rules observers are registered under a key of their own: the screen
+// framework drops the screen's own registrations when it has entered.
 void GameScreen::_observeRules()
 {
     namespace N = kvdm::NotificationNames;
-    auto refreshAll = [](void* self, const VRN::Notification&) {
-        static_cast<GameScreen*>(self)->_queueRegionRefresh(-1);
+    void* key = &_rulesObserverKey;
+    auto observe = [this, key](const std::string& name, std::function<void(const VRN::Notification&)> reaction) {
+        rulesCenter().addObserver(key, name, [reaction](void*, const VRN::Notification& n) { reaction(n); });
     };
     // Until the rule-event animations exist, each is an instant step that shows the regions' new stacks.
     for (const std::string* name :
          {&N::Bonus, &N::DieRolled, &N::CoinsTransferred, &N::TokenRedeployed, &N::LostTokensMovedToIgor,
           &N::LostTokensTransformedInIgor, &N::TroopsReadied, &N::WentIntoDecline, &N::FullGameStateChanged})
-        rulesCenter().addObserver(this, *name, refreshAll);
-    rulesCenter().addObserver(this, N::RegionAttacked, [](void* self, const VRN::Notification& n) {
+        observe(*name, [this](const VRN::Notification&) { _queueRegionRefresh(-1); });
+    observe(N::RegionAttacked, [this](const VRN::Notification& n) {
         auto* attacked = dynamic_cast<const kvdm::RegionAttackedNotification*>(&n);
-        static_cast<GameScreen*>(self)->_queueRegionRefresh(attacked && attacked->region ? attacked->region->index()
-                                                                                         : -1);
+        _queueRegionRefresh(attacked && attacked->region ? attacked->region->index() : -1);
     });
-    auto currentPlayer = [](void* self, const VRN::Notification&) {
-        static_cast<GameScreen*>(self)->_queueCurrentPlayer();
-    };
-    rulesCenter().addObserver(this, N::NewTurnStarted, currentPlayer);
-    rulesCenter().addObserver(this, N::PlayerRedeployingDefeatedTroops, currentPlayer);
-    rulesCenter().addObserver(this, N::PlayerStateChanged, [](void* self, const VRN::Notification&) {
-        auto* screen = static_cast<GameScreen*>(self);
-        gx::GXObjectPtr<GameScreen> keep(screen);
-        screen->_queue->queueInstant(
+    observe(N::NewTurnStarted, [this](const VRN::Notification&) { _queueCurrentPlayer(); });
+    observe(N::PlayerRedeployingDefeatedTroops, [this](const VRN::Notification&) { _queueCurrentPlayer(); });
+    observe(N::PlayerStateChanged, [this](const VRN::Notification&) {
+        gx::GXObjectPtr<GameScreen> keep(this);
+        _queue->queueInstant(
             [keep](const gx::AnimationPtr&) {
                 if (keep->_turnCounter && keep->_game) {
                     keep->_turnCounter->updateTurn(keep->_game->getGameState());
@@ -176,12 +178,8 @@ void GameScreen::_observeRules()
             },
             true);
     });
-    rulesCenter().addObserver(this, N::WaitingForPlayer, [](void* self, const VRN::Notification& n) {
-        static_cast<GameScreen*>(self)->onWaitingForPlayer(n);
-    });
-    rulesCenter().addObserver(this, N::EndOfGame, [](void* self, const VRN::Notification&) {
-        static_cast<GameScreen*>(self)->_onEndOfGame();
-    });
+    observe(N::WaitingForPlayer, [this](const VRN::Notification& n) { onWaitingForPlayer(n); });
+    observe(N::EndOfGame, [this](const VRN::Notification&) { _onEndOfGame(); });
 }
 
 void GameScreen::_queueRegionRefresh(int region)
@@ -252,7 +250,7 @@ void GameScreen::_onEndOfGame()
 
 void GameScreen::_fillBindings(gx::extension::GXBBindings& bindings)
 {
-    gx::GXScreen::_fillBindings(bindings);
+    gx::extension::Screen::_fillBindings(bindings);
     auto* members = bindings.getMemberVariableAssigner();
     members->addMember("contentsNode", &_contentsNode);
     members->addMember("overlayNode", &_overlayNode);
@@ -262,7 +260,7 @@ void GameScreen::_fillBindings(gx::extension::GXBBindings& bindings)
 
 void GameScreen::_didLoad()
 {
-    gx::GXScreen::_didLoad();
+    gx::extension::Screen::_didLoad();
     if (_game && !_setUp)
         setUpForGame();
 }
@@ -417,24 +415,27 @@ void GameScreen::_onApplicationWillEnterForeground()
 
 void GameScreen::onEnter()
 {
-    gx::GXScreen::onEnter();
+    gx::extension::Screen::onEnter();
     gx::runInMainThread([] { Tracking::Tracker::getInstance().sendMatchStart(); });
 }
 
 void GameScreen::onEnterTransitionDidFinish()
 {
-    gx::GXScreen::onEnterTransitionDidFinish();
+    gx::extension::Screen::onEnterTransitionDidFinish();
     if (_appeared || !_game)
         return;
     _appeared = true;
-    fastForward();
+    if (_fastForwardOnAppear)
+        fastForward();
+    else
+        _showCurrentPlayer();
     if (_controller)
         _controller->onScreenDidAppear();
 }
 
 void GameScreen::onExit()
 {
-    gx::GXScreen::onExit();
+    gx::extension::Screen::onExit();
     if (_queue)
         _queue->cancel(true);
 }

@@ -169,7 +169,7 @@ gx::GXObjectPtr<YourTurnMessageBoxController> YourTurnMessageBoxController::crea
     box->load("YourTurnMessageBoxController", false);
     const std::string name = player ? player->name() : std::string();
     box->_prepare(text("PassAndPlay_PrepareToPlayTitle"),
-                  VRN::StringUtils::format(text("PassAndPlay_PrepareToPlayFormat").c_str(), name.c_str()),
+                  VRN::StringUtils::format(text("PassAndPlay_PrepareToPlayFormat").c_str(), name),
                   text("PassAndPlay_PlayButton"), std::nullopt);
     auto profile = screen && player ? screen->getParticipant(player->seat()) : nullptr;
     auto* portrait = dynamic_cast<gx::GXSprite*>(box->_avatarPortrait);

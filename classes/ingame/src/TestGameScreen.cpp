@@ -8,10 +8,11 @@
 #include "kvdm/Game.h"
 #include "kvdm/GameState.h"
 
-#include "gx/GXLabelTTF.h"
-#include "gx/GXSprite.h"
+#include "kvingame/TokenGroupLayerMap.h"
 
 #include <VRN/Exception.h>
+
+#include <algorithm>
 #include <VRN/Library.h>
 #include <VRN/Logging.h>
 #include <VRN/StringUtils.h>
@@ -26,25 +27,34 @@ namespace kvapp {
 
 namespace {
 
-// "BoardUI-kv-<n>" from the resources, or from the build's generated ones.
-std::unique_ptr<pb::BoardUIConfig> loadBoardConfig(int players)
+std::string& lastErrorText()
 {
-    for (const std::string root : {VRN::LibraryBase::getResourceRoot(), std::string(KV_GENERATED_RESOURCES_DIR)}) {
+    static std::string text;
+    return text;
+}
+
+// The game library that holds "BoardUI-kv-<n>": the resources', else the build's generated one.
+VRN::LibraryBase& gameLibrary(int players)
+{
+    VRN::LibraryBase& resources = GameMap::defaultGameLibrary();
+    try {
+        kvdm::loadBoardUIConfig(resources, "kv", players);
+        return resources;
+    } catch (const VRN::Exception&) {
+    } catch (const std::exception&) {}
+    static std::unique_ptr<VRN::LibraryBase> generated;
+    if (!generated) {
         const std::string previous = VRN::LibraryBase::getResourceRoot();
-        VRN::LibraryBase::setResourceRoot(root);
-        try {
-            VRN::LibraryBase library("Kestrevale");
-            auto config = kvdm::loadBoardUIConfig(library, "kv", players);
-            VRN::LibraryBase::setResourceRoot(previous);
-            return config;
-        } catch (const VRN::Exception&) {
-        } catch (const std::exception&) {}
+        VRN::LibraryBase::setResourceRoot(KV_GENERATED_RESOURCES_DIR);
+        generated = std::make_unique<VRN::LibraryBase>("Kestrevale");
         VRN::LibraryBase::setResourceRoot(previous);
     }
-    return nullptr;
+    return *generated;
 }
 
 } // namespace
+
+const std::string& TestGameScreen::lastError() { return lastErrorText(); }
 
 GameScreen::ScreenPtr TestGameScreen::create(const std::shared_ptr<kvdm::Game>& game,
                                              const std::shared_ptr<GameModeData>& mode)
@@ -54,7 +64,13 @@ GameScreen::ScreenPtr TestGameScreen::create(const std::shared_ptr<kvdm::Game>& 
     try {
         screen->load("TestGameScreen");
     } catch (const VRN::Exception& e) {
+        lastErrorText() = e.message();
         BOOST_LOG_TRIVIAL(error) << "TestGameScreen - " << e.message();
+        screen->setGame(nullptr);
+        return {};
+    } catch (const std::exception& e) {
+        lastErrorText() = e.what();
+        BOOST_LOG_TRIVIAL(error) << "TestGameScreen - " << e.what();
         screen->setGame(nullptr);
         return {};
     }
@@ -85,58 +101,69 @@ void TestGameScreen::_placeBoard()
     if (!_mapContainer || !_game)
         return;
     const int players = int(_game->getGameState().players().size());
-    auto config = loadBoardConfig(players);
-    gx::GXSprite* board = gx::GXSprite::create(
-        (config ? config->board_image_name() : VRN::StringUtils::format("board-kv-%d.png", players)).c_str());
-    if (!board) {
-        BOOST_LOG_TRIVIAL(error) << "TestGameScreen - no board picture for " << players << " players";
-        return;
-    }
-    _board = board;
+    // Throws the definition reader's message for a bad "BoardUI"/"TokensUI": no screen then.
+    _map = GameMap::create(_game, _mapContainer->getContentSize(), gameLibrary(players));
+    if (!_map)
+        throw VRN::Exception("The map of a %d-player game could not be made", players);
+    // The screen's queue decides when stacks change.
+    _map->setFollowsRulesNotifications(false);
+    _map->setPlayerRotation(
+        [this](const kvdm::Player* player) { return player ? float(getRotationForPlayer(*player)) : 0.0f; });
+    TokenGroupLayerManager* manager = _map->getTokenGroupLayerManager();
+    manager->setScreen(this);
+    manager->setComponentUIControllerManager(getComponentUIControllerManager());
+    manager->setDragNode(_overlayNode);
+    // A board narrower (or lower) than the container at its smallest zoom sits in its middle.
     const gx::GXSize area = _mapContainer->getContentSize();
-    const gx::GXSize image = board->getContentSize();
-    const float scale = std::min(area.width / image.width, area.height / image.height);
-    board->setScale(scale);
-    board->setPosition(gx::GXPoint(area.width / 2, area.height / 2));
-    _mapContainer->addChild(board);
-    if (!config)
-        return;
-    for (const kvdm::Region* region : _game->getGameState().board().regions())
-        for (const auto& entry : config->region_ui_config())
-            if (entry.region_id() == region->name()) {
-                const float x = entry.highlight_pos().x() + entry.drop_offset().x();
-                const float y = image.height - (entry.highlight_pos().y() + entry.drop_offset().y());
-                gx::GXLabelTTF* label = gx::GXLabelTTF::create("", "DejaVuSans-Bold.ttf", 26.0f / scale * 0.6f);
-                label->setPosition(gx::GXPoint(x, y));
-                label->setColor(gx::gxColor3B{255, 247, 230});
-                label->enableStroke(gx::gxColor3B{42, 33, 24}, 3.0f, true);
-                board->addChild(label, 1);
-                _regionLabels[region->index()] = label;
-            }
+    const gx::GXSize board = _map->getBoardSize();
+    const float scale = _map->getMinScale();
+    const gx::GXSize view(std::min(area.width, board.width * scale), std::min(area.height, board.height * scale));
+    _map->setViewSize(view);
+    _map->setPosition(gx::GXPoint((area.width - view.width) / 2, (area.height - view.height) / 2));
+    _mapContainer->addChild(_map);
+    _map->resetMapZoom(false);
 }
 
 void TestGameScreen::refreshRegion(int regionIndex)
 {
-    if (!_game)
+    if (!_map || !_game)
         return;
-    kvdm::GameState& state = _game->getGameState();
-    for (const auto& record : state.regionStates()) {
-        const int index = record->region()->index();
-        if (regionIndex >= 0 && index != regionIndex)
-            continue;
-        const int count = int(record->tokens().size());
-        _shownCounts[index] = count;
-        auto found = _regionLabels.find(index);
-        if (found != _regionLabels.end())
-            static_cast<gx::GXLabelTTF*>(found->second)
-                ->setString(count ? VRN::StringUtils::format("%d", count).c_str() : "");
+    if (regionIndex < 0) {
+        _map->refreshAllRegions(false);
+        return;
     }
+    const auto& regions = _game->getGameState().board().regions();
+    if (size_t(regionIndex) < regions.size())
+        _map->refreshRegion(regions[size_t(regionIndex)], false);
 }
 
 int TestGameScreen::shownTokenCount(int regionIndex) const
 {
-    auto found = _shownCounts.find(regionIndex);
-    return found == _shownCounts.end() ? -1 : found->second;
+    kvdm::Game* game = _map ? _map->getGame() : nullptr;
+    if (!game || regionIndex < 0 || size_t(regionIndex) >= game->getGameState().board().regions().size())
+        return -1;
+    TokenGroupLayerMap* layers = _map->getRegionLayers(game->getGameState().board().regions()[size_t(regionIndex)]);
+    if (!layers)
+        return 0;
+    size_t count = 0;
+    layers->any([&count](TokenGroupLayer* layer) {
+        count += layer->count();
+        return false;
+    });
+    return int(count);
+}
+
+RegionHighlights* TestGameScreen::getRegionHighlights() { return _map ? &_map->getRegionHighlights() : nullptr; }
+
+TokenGroupLayerManager* TestGameScreen::getTokenGroupLayerManager()
+{
+    return _map ? _map->getTokenGroupLayerManager() : nullptr;
+}
+
+void TestGameScreen::resetMapZoom()
+{
+    if (_map)
+        _map->resetMapZoom(true);
 }
 
 void TestGameScreen::_onFinish(gx::GXObject*, unsigned int)

@@ -121,6 +121,9 @@ protected:
     virtual void _onInternetConnectionLost() {}
     virtual void _onInternetConnectionGained() {}
     virtual void _onOnlineServerDidNotRespond(const std::error_code&) {}
+    // The error "OnlineServerNotResponding" carries; the notification's
+    // class belongs to a later layer, which overrides this.
+    virtual std::error_code _errorOfServerNotification(const VRN::Notification&) { return {}; }
     virtual void _updateLayout();
     virtual void _didChangeSize() {}
     virtual void _onControllersDisconnected(const std::vector<extension::PlayerID>& disconnected);

@@ -24,7 +24,8 @@
 //   turn when asked).
 #include "kvingame/GameModeData.h"
 
-#include "groundfloor/GXScreen.h"
+#include "kvapp/Screen.h"
+#include "groundfloor/NodeController.h"
 
 #include "gx/GXAnimationQueue.h"
 
@@ -54,6 +55,7 @@ class NodeController;
 
 namespace kvapp {
 
+class ComponentUIControllerManager;
 class InGameController;
 class ModalMessageController;
 class PopupMessageController;
@@ -62,7 +64,7 @@ class PlayerDockController;
 class RegionHighlights;
 class TokenGroupLayerManager;
 
-class GameScreen : public gx::GXScreen, public gx::AnimationQueueDelegate {
+class GameScreen : public gx::extension::Screen, public gx::AnimationQueueDelegate {
 public:
     using ScreenPtr = gx::GXObjectPtr<GameScreen>;
     // Gives the scene a game screen leaves to (the play screen once it exists).
@@ -101,6 +103,7 @@ public:
     virtual PlayerDockController* getPlayerDockController(const kvdm::Player& player);
     virtual RegionHighlights* getRegionHighlights();
     virtual TokenGroupLayerManager* getTokenGroupLayerManager();
+    ComponentUIControllerManager* getComponentUIControllerManager() const { return _componentControllers.get(); }
 
     // Participant records by seat index.
     void addPlayerParticipant(const kvdm::Player& player);
@@ -134,6 +137,8 @@ public:
     void leaveToScene(const std::error_code& reason, bool pageTurn);
     // After a resume: applies every queued server event at once, then shows the current player.
     void fastForward();
+    // A resumed game's screen fast-forwards when it has appeared; a new game's shows every event.
+    void setFastForwardOnAppear(bool fastForward) { _fastForwardOnAppear = fastForward; }
     bool isGameOver() const { return _gameOver; }
 
     // Animation queue delegate.
@@ -170,6 +175,7 @@ protected:
     std::shared_ptr<GameModeData> _modeData;
     gx::GXObjectPtr<InGameController> _controller;
     gx::GXObjectPtr<gx::AnimationQueue> _queue;
+    std::unique_ptr<ComponentUIControllerManager> _componentControllers;
     std::vector<gx::GXObjectPtr<gx::extension::NodeController>> _docks;
     std::vector<std::shared_ptr<gx::extension::AvatarProfile>> _participants;
     gx::GXObjectPtr<gx::extension::NodeController> _pickComboController;
@@ -184,6 +190,8 @@ protected:
     bool _gameOver = false;
     bool _leaving = false;
     bool _setUp = false;
+    bool _fastForwardOnAppear = false;
+    char _rulesObserverKey = 0; // the address under which the rules observers are registered
 };
 
 } // namespace kvapp

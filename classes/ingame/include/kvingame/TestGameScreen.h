@@ -1,14 +1,16 @@
 #pragma once
-// The stand-in game screen variant until the real variants exist: the board
-// picture in the map container with each region's token count, the turn
-// counter and a finish button that finishes the current phase for a local
-// human. It places no docks.
+// The stand-in game screen variant until the real variants exist: the map
+// (board, token stacks, highlights, drag and drop) in the map container,
+// the turn counter and a finish button that finishes the current phase for
+// a local human. It places no docks.
 //
 // Contract: main thread only; create gives none when the layout
-// "TestGameScreen" cannot be loaded (the error is logged).
+// "TestGameScreen" cannot be loaded or the board's definitions are wrong
+// (the error is logged and kept in lastError()).
 #include "kvingame/GameScreen.h"
+#include "kvingame/GameMap.h"
 
-#include <map>
+#include <string>
 
 namespace kvapp {
 
@@ -21,8 +23,14 @@ public:
     void addPlayer(kvdm::Player&) override {}
     void setUpForGame() override;
     void refreshRegion(int regionIndex) override;
+    RegionHighlights* getRegionHighlights() override;
+    TokenGroupLayerManager* getTokenGroupLayerManager() override;
+    void resetMapZoom() override;
+    GameMap* getMap() const { return _map; }
+    // Why the last create gave no screen.
+    static const std::string& lastError();
 
-    // The count shown for a region; -1 for a region without a label.
+    // The tokens the map shows on a region; -1 for a region it does not know.
     int shownTokenCount(int regionIndex) const;
     void _onFinish(gx::GXObject* sender = nullptr, unsigned int event = 0);
 
@@ -34,9 +42,7 @@ private:
     void _placeBoard();
 
     gx::GXNode* _turnCounterContainer = nullptr;
-    gx::GXNode* _board = nullptr;
-    std::map<int, gx::GXNode*> _regionLabels; // owned by the board
-    std::map<int, int> _shownCounts;
+    GameMap* _map = nullptr; // a child of the map container
 };
 
 } // namespace kvapp

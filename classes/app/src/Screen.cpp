@@ -1,0 +1,184 @@
+#include "kvapp/Screen.h"
+
+#include "asyncclient/Error.h"
+#include "sound/SoundManager.h"
+#include "webservices/Authentication.h"
+
+#include "gx/GXLog.h"
+#include "gx/GXStringPool.h"
+
+#include <VRN/SystemUtils.h>
+
+namespace gx {
+namespace extension {
+
+namespace {
+
+// Async errors the screens go back with.
+constexpr int kClientDisconnected = 1;
+constexpr int kUnknownAuthError = 5;
+
+std::string text(const std::string& key) { return GXStringPool::sharedInstance()->stdStringForKey(key); }
+
+} // namespace
+
+Screen::Screen(const std::string& name) : GXScreen(name) {}
+
+Screen::~Screen()
+{
+    _uiSession.reset();
+    _dropNoInternetMessageBox();
+}
+
+void Screen::_didLoad() { GXScreen::_didLoad(); }
+
+void Screen::onEnterTransitionDidFinish()
+{
+    GXScreen::onEnterTransitionDidFinish();
+    _checkOnlineAuthentication();
+}
+
+void Screen::onExit()
+{
+    GXScreen::onExit();
+    VRN::SoundManager::getInstance()->stopSoundsOfCategory(VRN::SoundManager::kDefaultCategory, true);
+}
+
+// Nothing installs a process-wide way back: without a back-scene factory
+// going back stays on the screen.
+void Screen::_performBack(const std::error_code&) {}
+
+void Screen::_onApplicationWillEnterForeground()
+{
+    _uiSession.reset();
+    _checkOnlineAuthentication();
+}
+
+void Screen::_onInternetConnectionLost() { _checkOnlineAuthentication(); }
+
+void Screen::_onInternetConnectionGained() { _checkOnlineAuthentication(); }
+
+void Screen::authenticateSilently() { _authenticateOnline(true, false); }
+
+void Screen::_checkOnlineAuthentication()
+{
+    const int mode = getOnlineAuthenticationMode();
+    if (mode < 1 || mode > 5)
+        return;
+    if (!VRN::hasInternetConnection()) {
+        if (mode % 2 == 1)
+            _showNoInternetConnectionMessage();
+        return;
+    }
+    if (mode == 1)
+        return;
+    const bool silent = mode % 2 == 0;
+    const bool gameServer = mode >= 4;
+    _authenticateOnline(silent, gameServer);
+}
+
+void Screen::_authenticateOnline(bool silent, bool gameServer)
+{
+    auto alive = sharedSentinel();
+    auto screenAlive = [alive]() -> Screen* { return static_cast<Screen*>(alive->object); };
+    if (gameServer) {
+        authentication::AuthenticationManager::authenticate(
+            silent, "Screen::_authenticateOnline", [screenAlive](std::shared_ptr<authentication::OnlineSession> s) {
+                if (Screen* screen = screenAlive())
+                    screen->_onAuthenticated(true, s && s->isAuthenticated(), s);
+            });
+        return;
+    }
+    auto onToken = [screenAlive](std::shared_ptr<VRN::OAuthToken> token) {
+        if (Screen* screen = screenAlive())
+            screen->_onAuthenticated(false, token != nullptr, nullptr);
+    };
+    auto gate = authentication::AuthenticationManager::getOAuthGate();
+    if (!gate) {
+        onToken(nullptr);
+        return;
+    }
+    gate->retrieveTokenForScope(VRN::OAuthToken::Private, silent ? VRN::OAuthGate::Silent : VRN::OAuthGate::Interactive,
+                                onToken);
+}
+
+void Screen::_onAuthenticated(bool gameServer, bool succeeded, const std::shared_ptr<UISession>& session)
+{
+    if (hasExited())
+        return;
+    if (gameServer)
+        _uiSession = session;
+    _didAuthenticateOnline();
+    if (getOnlineAuthenticationMode() != 5)
+        return;
+    if (succeeded)
+        _checkRequiredValidatedAccount();
+    else
+        backWithError(async::make_error_code(kUnknownAuthError));
+}
+
+// No screen of the game asks for a validated account.
+void Screen::_checkRequiredValidatedAccount()
+{
+    if (!_requiresValidatedAccount())
+        return;
+    GXLog("Screen - the validated-account check needs the online layer");
+}
+
+void Screen::_showNoInternetConnectionMessage()
+{
+    if (_noInternetMessageBox)
+        return;
+    auto alive = sharedSentinel();
+    MessageBoxController::showNoInternetConnection(
+        [alive](MessageBoxController* box, MessageBoxController::UserChoice choice) {
+            if (auto* screen = static_cast<Screen*>(alive->object))
+                screen->_onNoInternetChoice(box, choice);
+        });
+    auto shown = MessageBoxController::shownMessageBoxes();
+    if (!shown.empty())
+        _noInternetMessageBox = shown.back();
+}
+
+void Screen::_onNoInternetChoice(MessageBoxController* box, MessageBoxController::UserChoice choice)
+{
+    if (choice == MessageBoxController::OK) {
+        if (box)
+            box->_hide(MessageBoxController::OK);
+        _dropNoInternetMessageBox();
+        _checkOnlineAuthentication();
+    } else if (choice == MessageBoxController::CANCEL) {
+        backWithError(async::make_error_code(kClientDisconnected));
+    }
+}
+
+void Screen::_dropNoInternetMessageBox() { _noInternetMessageBox = nullptr; }
+
+std::error_code Screen::_errorOfServerNotification(const VRN::Notification& notification)
+{
+    auto* carrying = dynamic_cast<const VRN::OnlineServerNotRespondingNotification*>(&notification);
+    return carrying ? carrying->error : std::error_code();
+}
+
+void Screen::_onOnlineServerDidNotRespond(const std::error_code& error)
+{
+    if (getOnlineAuthenticationMode() != 5)
+        return;
+    std::string message = text("OnlineServerDidNotRespond_Message");
+    if (error.value() != 0)
+        message += "\n" + text("Error_Code") + error.message();
+    auto box = MessageBoxController::create(text("OnlineServerDidNotRespond_Title"), message, text("MessageBox_OK"));
+    if (!box)
+        return;
+    auto alive = sharedSentinel();
+    box->showInNode(
+        this,
+        [alive, error](MessageBoxController*, MessageBoxController::UserChoice) {
+            if (auto* screen = static_cast<Screen*>(alive->object))
+                screen->backWithError(error);
+        },
+        false);
+}
+
+} // namespace extension
+} // namespace gx

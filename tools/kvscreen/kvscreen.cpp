@@ -1,0 +1,307 @@
+// kvscreen: opens a game screen straight away in a window, with a new game
+// of the given seats or the saved game of the mode on offer. Leaving the
+// screen ends the program; so does the end of the game with --exit-at-end.
+// With --final-save the last position is written there at the end of the
+// game and each region's shown token count is printed ("region I N").
+#include "kvingame/GameScreen.h"
+#include "kvingame/SavedGamesManager.h"
+#include "kvingame/TestGameScreen.h"
+
+#include "kvapp/KV2Application.h"
+#include "kvbots/BotGame.h"
+#include "kvbots/BotManager.h"
+#include "kvdm/DataModelLib.h"
+#include "kvdm/Game.h"
+#include "kvdm/GameOptions.h"
+#include "kvdm/GameState.h"
+#include "kvdm/Notifications.h"
+#include "kvdm/SingleDeviceGameEngine.h"
+
+#include "gx/GXDirector.h"
+#include "gx/GXScene.h"
+#include "gx/GXThread.h"
+
+#include <VRN/VRNObject.h>
+#include <VRN/Exception.h>
+#include <VRN/Logging.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+namespace {
+
+// Set by any failure that ends the program (exit code 1).
+bool& failed()
+{
+    static bool failed = false;
+    return failed;
+}
+
+struct Options {
+    int mode = 0; // game mode: 0 solo, 2 pass and play
+    int players = 5;
+    int humans = 0;
+    uint32_t seed = 1;
+    std::vector<std::string> packs;
+    int maxTurn = 0;
+    bool resume = false;
+    std::string saves;
+    std::string finalSave;
+    bool exitAtEnd = false;
+};
+
+void usage()
+{
+    std::cerr << "usage: kvscreen [--mode solo|pnp] [--players 2-5] [--humans N] [--seed N] [--packs A,B]\n"
+                 "                [--max-turn N] [--saves DIR] [--resume] [--final-save FILE] [--exit-at-end]\n"
+                 "                [--frames N] [--resources DIR]\n"
+                 "  --saves: the folder of the saved games (the program's writable folder by default);\n"
+                 "  --resume offers the mode's saved game there instead of starting a new one.\n";
+}
+
+bool parseInt(const std::string& text, long min, long max, long& out)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || v < min || v > max)
+        return false;
+    out = v;
+    return true;
+}
+
+// Returns false for a command line it refuses; unknown options go to the application.
+bool parse(const std::vector<std::string>& args, Options& o, std::vector<std::string>& rest)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size())
+                return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        long n = 0;
+        if (a == "--mode") {
+            if (!value(v) || (v != "solo" && v != "pnp"))
+                return false;
+            o.mode = v == "solo" ? 0 : 2;
+        } else if (a == "--players") {
+            if (!value(v) || !parseInt(v, 2, 5, n))
+                return false;
+            o.players = int(n);
+        } else if (a == "--humans") {
+            if (!value(v) || !parseInt(v, 0, 5, n))
+                return false;
+            o.humans = int(n);
+        } else if (a == "--seed") {
+            if (!value(v) || !parseInt(v, 0, 4294967295L, n))
+                return false;
+            o.seed = uint32_t(n);
+        } else if (a == "--packs") {
+            if (!value(v))
+                return false;
+            std::stringstream list(v);
+            std::string item;
+            while (std::getline(list, item, ','))
+                if (!item.empty())
+                    o.packs.push_back(item);
+        } else if (a == "--max-turn") {
+            if (!value(v) || !parseInt(v, 1, 30, n))
+                return false;
+            o.maxTurn = int(n);
+        } else if (a == "--saves") {
+            if (!value(o.saves))
+                return false;
+        } else if (a == "--final-save") {
+            if (!value(o.finalSave))
+                return false;
+        } else if (a == "--resume") {
+            o.resume = true;
+        } else if (a == "--exit-at-end") {
+            o.exitAtEnd = true;
+        } else if (a == "--help" || a == "-h") {
+            return false;
+        } else {
+            rest.push_back(a);
+            if ((a == "--frames" || a == "--resources") && i + 1 < args.size())
+                rest.push_back(args[++i]);
+        }
+    }
+    return o.humans <= o.players;
+}
+
+std::shared_ptr<kvdm::Game> newGame(const Options& o)
+{
+    kvdm::KVDataModelLib::getInstance();
+    kvdm::registerBotManager();
+    auto options = kvdm::GameOptions::create(kvdm::gameFamilyId());
+    options->nbrPlayers = o.players;
+    options->seed = int32_t(o.seed);
+    options->playMode = 1;
+    options->matchId = "kvscreen-" + std::to_string(o.seed);
+    if (o.maxTurn > 0)
+        options->setMaxNbrTurns(o.maxTurn);
+    for (const std::string& pack : o.packs) {
+        const std::string className = kvdm::optionalPackClassName(pack);
+        const VRN::DynObjectClass* cls = className.empty() ? nullptr : VRN::DynObjectClass::findByName(className);
+        if (!cls)
+            throw VRN::Exception("%s", kvdm::unknownPackError(pack).c_str());
+        options->addOptionalComponentPack(cls);
+    }
+    kvdm::SingleDeviceGameOptions::PlayerList players;
+    for (int i = 0; i < o.players; ++i) {
+        auto a = std::make_shared<kvdm::SingleDeviceGameOptions::PlayerAttributes>();
+        a->setName(i < o.humans ? "Player " + std::to_string(i + 1) : "Bot " + std::to_string(i + 1));
+        if (i >= o.humans)
+            a->setBotType(i % 2 ? 1 : 2);
+        players.push_back(a);
+    }
+    auto single = std::make_unique<kvdm::SingleDeviceGameOptions>(players);
+    single->firstPlayerIndex = -1;
+    options->setSingleDeviceOptions(std::move(single));
+    auto game = kvdm::Game::create();
+    auto engine = std::make_shared<kvdm::SingleDeviceGameEngine>(game);
+    game->setEngine(engine);
+    game->setup(options);
+    engine->setRandomSeed(int(o.seed));
+    game->start();
+    return game;
+}
+
+class ScreenApplication : public kvapp::KV2Application {
+public:
+    ScreenApplication(LaunchOptions launch, Options options) : KV2Application(std::move(launch)), _o(std::move(options))
+    {}
+
+    gx::GXScene* createFirstScene() override
+    {
+        kvapp::SavedGamesManager& saves = kvapp::SavedGamesManager::getInstance();
+        if (!_o.saves.empty())
+            saves.setFolder(_o.saves + "/");
+        // The play screen does not exist yet: leaving ends the program.
+        kvapp::GameScreen::setLeaveSceneFactory([] {
+            gx::GXObjectPtr<gx::GXScene> scene(gx::GXScene::create());
+            gx::GXDirector::sharedDirector()->addFrameHook([] {
+                static bool ended = false;
+                gx::GXDirector* director = gx::GXDirector::sharedDirector();
+                if (!ended && !dynamic_cast<kvapp::GameScreen*>(director->getRunningScene()) &&
+                    director->getRunningScene()->getType() != "GXTransitionPageTurn") {
+                    ended = true;
+                    std::cout << "kvscreen: left the game" << std::endl;
+                    director->end();
+                }
+            });
+            return scene;
+        });
+        watchEndOfGame();
+        if (_o.resume)
+            return offerResume();
+        try {
+            _game = newGame(_o);
+            auto screen = kvapp::GameScreen::createForGame(_game, std::make_shared<kvapp::GameModeData>(_o.mode));
+            if (!screen) {
+                return fail("the game screen could not be made: " + kvapp::TestGameScreen::lastError());
+            }
+            _screen = screen;
+            return screen.get();
+        } catch (const std::exception& e) {
+            return fail(e.what());
+        } catch (const VRN::Exception& e) {
+            return fail(e.message());
+        }
+    }
+
+private:
+    // Reports the error and ends the program on its first frame, with exit code 1.
+    gx::GXScene* fail(const std::string& why)
+    {
+        std::cerr << "kvscreen: " << why << std::endl;
+        failed() = true;
+        gx::GXDirector::sharedDirector()->addFrameHook([] { gx::GXDirector::sharedDirector()->end(); });
+        return gx::GXScene::create();
+    }
+
+    gx::GXScene* offerResume()
+    {
+        gx::GXScene* empty = gx::GXScene::create();
+        const int mode = _o.mode;
+        // The box goes over the running scene: offered on the first frame that has one.
+        auto offered = std::make_shared<bool>(false);
+        gx::GXDirector::sharedDirector()->addFrameHook([mode, offered] {
+            if (*offered || !gx::GXDirector::sharedDirector()->getRunningScene())
+                return;
+            *offered = true;
+            kvapp::SavedGamesManager::getInstance().offerResume(
+                mode,
+                [](kvapp::SavedGamesManager* manager, kvapp::SavedGamesManager::EGameType, bool resumed, bool broken) {
+                    if (broken) {
+                        std::cerr << "kvscreen: the saved game could not be resumed" << std::endl;
+                        failed() = true;
+                        gx::GXDirector::sharedDirector()->end();
+                    } else if (!resumed) {
+                        std::cout << "kvscreen: nothing resumed" << std::endl;
+                        gx::GXDirector::sharedDirector()->end();
+                    } else if (const auto& game = manager->getPendingGame()) {
+                        std::cout << "kvscreen: resumed at turn " << game->getGameState().turn() << std::endl;
+                    }
+                });
+        });
+        return empty;
+    }
+
+    // At the end of the game: the final position and the counts the screen shows.
+    void watchEndOfGame()
+    {
+        gx::GXDirector::sharedDirector()->addFrameHook([this] {
+            auto* test = dynamic_cast<kvapp::TestGameScreen*>(_screen.get());
+            if (_ended || !test || !test->isGameOver())
+                return;
+            _ended = true;
+            if (!_o.finalSave.empty() && _game) {
+                _game->saveToFile(_o.finalSave);
+                for (int i = 0; i < 64; ++i)
+                    if (test->shownTokenCount(i) >= 0)
+                        std::cout << "region " << i << " " << test->shownTokenCount(i) << "\n";
+                std::cout << "kvscreen: game over" << std::endl;
+            }
+            if (_o.exitAtEnd)
+                gx::GXDirector::sharedDirector()->end();
+        });
+    }
+
+    Options _o;
+    gx::GXObjectPtr<kvapp::GameScreen> _screen;
+    std::shared_ptr<kvdm::Game> _game;
+    bool _ended = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    std::vector<std::string> rest;
+    if (!parse(std::vector<std::string>(argv + 1, argv + argc), options, rest)) {
+        usage();
+        return 2;
+    }
+    kvapp::KV2Application::LaunchOptions launch;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == "--frames" && i + 1 < rest.size())
+            launch.frames = std::atoi(rest[++i].c_str());
+        else if (rest[i] == "--resources" && i + 1 < rest.size())
+            launch.resourceRoot = rest[++i];
+        else {
+            std::cerr << "kvscreen: unknown option " << rest[i] << "\n";
+            usage();
+            return 2;
+        }
+    }
+    initLogging("");
+    ScreenApplication app(launch, options);
+    const int code = app.run();
+    return failed() ? 1 : code;
+}
