@@ -5,7 +5,7 @@
 // game and each region's shown token count is printed ("region I N").
 #include "kvingame/GameScreen.h"
 #include "kvingame/SavedGamesManager.h"
-#include "kvingame/TestGameScreen.h"
+#include "kvingame/StandardGameScreen.h"
 
 #include "kvapp/KV2Application.h"
 #include "kvbots/BotGame.h"
@@ -203,7 +203,7 @@ public:
             _game = newGame(_o);
             auto screen = kvapp::GameScreen::createForGame(_game, std::make_shared<kvapp::GameModeData>(_o.mode));
             if (!screen) {
-                return fail("the game screen could not be made: " + kvapp::TestGameScreen::lastError());
+                return fail("the game screen could not be made: " + kvapp::StandardGameScreen::lastError());
             }
             _screen = screen;
             return screen.get();
@@ -256,15 +256,15 @@ private:
     void watchEndOfGame()
     {
         gx::GXDirector::sharedDirector()->addFrameHook([this] {
-            auto* test = dynamic_cast<kvapp::TestGameScreen*>(_screen.get());
-            if (_ended || !test || !test->isGameOver())
+            auto* screen = dynamic_cast<kvapp::StandardGameScreen*>(_screen.get());
+            if (_ended || !screen || !screen->isGameOver())
                 return;
             _ended = true;
             if (!_o.finalSave.empty() && _game) {
                 _game->saveToFile(_o.finalSave);
                 for (int i = 0; i < 64; ++i)
-                    if (test->shownTokenCount(i) >= 0)
-                        std::cout << "region " << i << " " << test->shownTokenCount(i) << "\n";
+                    if (screen->shownTokenCount(i) >= 0)
+                        std::cout << "region " << i << " " << screen->shownTokenCount(i) << "\n";
                 std::cout << "kvscreen: game over" << std::endl;
             }
             if (_o.exitAtEnd)

@@ -5,7 +5,7 @@
 #include "kvingame/ComponentUIControllerManager.h"
 #include "kvingame/InGameController.h"
 #include "kvingame/ModalMessageController.h"
-#include "kvingame/TestGameScreen.h"
+#include "kvingame/StandardGameScreen.h"
 #include "kvingame/TurnCounterController.h"
 
 #include "analytics/Tracker.h"
@@ -67,7 +67,7 @@ GameScreen::ScreenPtr GameScreen::createForGame(const std::shared_ptr<kvdm::Game
 {
     if (variantFactory())
         return variantFactory()(game, mode);
-    return TestGameScreen::create(game, mode);
+    return StandardGameScreen::createVariant(game, mode);
 }
 
 void GameScreen::setVariantFactory(VariantFactory factory) { variantFactory() = std::move(factory); }

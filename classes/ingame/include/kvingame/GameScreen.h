@@ -69,7 +69,7 @@ public:
     using ScreenPtr = gx::GXObjectPtr<GameScreen>;
     // Gives the scene a game screen leaves to (the play screen once it exists).
     using LeaveSceneFactory = std::function<gx::GXObjectPtr<gx::GXScene>()>;
-    // Makes the screen variant for a game; the test variant until the real ones exist.
+    // Makes the screen for a game in place of the standard choice (tests install the stand-in).
     using VariantFactory =
         std::function<ScreenPtr(const std::shared_ptr<kvdm::Game>&, const std::shared_ptr<GameModeData>&)>;
 
@@ -81,7 +81,7 @@ public:
 
     ~GameScreen() override;
 
-    // The screen for a game: the installed variant factory, the test variant without one.
+    // The screen for a game: the installed variant factory, else the variant for its players and display mode.
     static ScreenPtr createForGame(const std::shared_ptr<kvdm::Game>& game, const std::shared_ptr<GameModeData>& mode);
     static void setVariantFactory(VariantFactory factory);
     static void setLeaveSceneFactory(LeaveSceneFactory factory);
