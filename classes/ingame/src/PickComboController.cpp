@@ -499,7 +499,8 @@ void PickComboController::refreshCoinsToSpend(bool animated)
     for (auto& slot : _slots) {
         if (slot->combo == _selectedCombo)
             above = false;
-        const int cost = above ? 1 + slot->combo->getExtraSkipCost() : 0;
+        // The combo's skip cost already counts the coin every skipped combo takes.
+        const int cost = above ? slot->combo->getExtraSkipCost() : 0;
         if (gx::AnimationPtr flight = createCoinsToSpendAnimation(slot.get(), cost, animated))
             spawn->addAnimation(flight);
     }
