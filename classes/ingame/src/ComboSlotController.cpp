@@ -170,6 +170,8 @@ gx::AnimationPtr PickComboController::createCoinsToSpendAnimation(ComboSlotContr
 {
     if (!animated) {
         setCoinLayer(count, slot->coinsToSpendLayerContainer, slot->coinsToSpendLayer);
+        if (slot->coinsToSpendLayer)
+            slot->coinsToSpendLayer->setAssignedName("coinsToSpend");
         return {};
     }
     gx::GXNode* player = _playerController ? _playerController->getCoinTargetNode() : nullptr;
@@ -178,6 +180,7 @@ gx::AnimationPtr PickComboController::createCoinsToSpendAnimation(ComboSlotContr
         gx::GXObjectPtr<CoinLayer> coin = slot->coinsToSpendLayer;
         if (!coin || !player)
             return {};
+        coin->setAssignedName("coinsToSpend");
         gx::GXObjectPtr<gx::GXNode> parent(coin->getParent());
         const gx::GXPoint position = coin->getPosition();
         const float scale = coin->getScale();

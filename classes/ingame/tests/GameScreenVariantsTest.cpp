@@ -106,9 +106,10 @@ TEST_F(GameScreenVariantsTest, FivePlayersStackTheOtherDocksFromZOrderFiveDown)
         EXPECT_EQ(more->getStackedControllersContainer(), node->getParent());
         EXPECT_EQ(int(6 - i), node->getZOrder()) << "dock " << i;
         // The next player in turn order is the lowest; a gap never goes below -5.
-        if (i > 1)
+        if (i > 1) {
             EXPECT_GE(node->getPositionY() - previousY,
                       -5.0f + docks[i - 1]->getRootNode()->getContentSize().height - 0.01f);
+        }
         previousY = node->getPositionY();
     }
 }

@@ -342,18 +342,55 @@ TEST_F(KvScreenTest, OneHumanPicksTheFourthComboAndPaysForTheThreeAbove)
     ASSERT_GE(before.pile.size(), 4u);
     ASSERT_GE(before.seat0Coins, 0);
 
-    // The 4th slot's banner follows its slot in the UI map.
-    Rect slot;
-    ASSERT_TRUE(app.waitFor("comboSlot4", slot));
-    const std::string map = slurp(app.uiMap());
-    const size_t at = map.find("\"name\":\"comboSlot4\"");
-    std::smatch m;
-    const std::string after = map.substr(at);
-    ASSERT_TRUE(
-        std::regex_search(after, m,
-                          std::regex("\"name\":\"comboLayer\",\"class\":\"[^\"]*\",\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
-                                     "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)")));
-    app.click(Rect{std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])});
+    // The 4th slot's banner follows its slot in the UI map; the column settles after the preselection.
+    auto banner4 = [&](Rect& r) {
+        const std::string map = slurp(app.uiMap());
+        const size_t at = map.find("\"name\":\"comboSlot4\"");
+        std::smatch m;
+        const std::string tail = at == std::string::npos ? std::string() : map.substr(at);
+        if (!std::regex_search(
+                tail, m,
+                std::regex("\"name\":\"comboLayer\",\"class\":\"[^\"]*\",\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
+                           "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)")))
+            return false;
+        r = Rect{std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
+        return true;
+    };
+    Rect banner, previous{-1, -1, -1, -1};
+    int steady = 0;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            if (!banner4(banner))
+                return false;
+            steady = banner.x == previous.x && banner.y == previous.y ? steady + 1 : 0;
+            previous = banner;
+            return steady >= 100; // half a second without a move (the map is rewritten up to ten times a second)
+        },
+        60s));
+    app.click(banner);
+    // The rules took the unconfirmed pick when the coins to spend lie on the three slots above.
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string map = slurp(app.uiMap());
+            size_t n = 0;
+            for (size_t at = map.find("\"coinsToSpend\""); at != std::string::npos;
+                 at = map.find("\"coinsToSpend\"", at + 1))
+                ++n;
+            return n == 3;
+        },
+        60s))
+        << "no coins to spend on the slots above the 4th";
+    // The coins fly over the panel: the button is pressed once the screen has stopped moving.
+    std::string lastMap;
+    steady = 0;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string map = slurp(app.uiMap());
+            steady = map == lastMap ? steady + 1 : 0;
+            lastMap = map;
+            return steady >= 100;
+        },
+        60s));
     ASSERT_TRUE(app.waitFor("confirmSelectionButton", confirm));
     app.click(confirm);
     ASSERT_TRUE(app.waitGone("comboInspectionPanel")) << "the picker did not close";
