@@ -264,12 +264,14 @@ void PermanentPickComboController::attachToScreen(GameScreen* screen)
     container->addChild(_rootNode, 1000);
     _rootNode->setPosition(gx::GXPoint(-1024, 0));
     kvdm::Game* game = getGame();
-    gx::GXObjectPtr<PermanentPickComboController> self(this);
-    // The column follows the pile turn by turn.
+    // The column follows the pile turn by turn. The observation does not own the
+    // picker (the destructor removes it); the queued step holds it while it waits.
+    PermanentPickComboController* picker = this;
     for (const auto& player : game ? game->getGameState().players() : decltype(game->getGameState().players()){})
         VRN::NotificationCenter::getInstance().addObserver(
             &_waitingKey, kvdm::NotificationNames::WaitingForPlayer,
-            [self](void*, const VRN::Notification&) {
+            [picker](void*, const VRN::Notification&) {
+                gx::GXObjectPtr<PermanentPickComboController> self(picker);
                 self->_queue(gx::LambdaAnimation::createInstant([self](const gx::AnimationPtr&) { self->refresh(); }));
             },
             player.get(), 0);

@@ -443,13 +443,15 @@ void PickComboController::onOpened()
         _playerControllerContainer->addChild(_playerController->getRootNode());
     }
     removeComboPickedObserver();
-    gx::GXObjectPtr<PickComboController> self(this);
+    // The observation does not own the picker: its destructor removes it.
+    PickComboController* picker = this;
     VRN::NotificationCenter::getInstance().addObserver(
         &_comboPickedKey, kvdm::NotificationNames::ComboPicked,
-        [self](void*, const VRN::Notification& n) {
+        [picker](void*, const VRN::Notification& n) {
             auto* picked = dynamic_cast<const kvdm::ComboPickedNotification*>(&n);
             if (!picked)
                 return;
+            gx::GXObjectPtr<PickComboController> self(picker);
             // Reactions follow the events already queued.
             const kvdm::RacePowerCombo* combo = picked->combo();
             self->_queue(gx::LambdaAnimation::createInstant([self, combo](const gx::AnimationPtr&) {
