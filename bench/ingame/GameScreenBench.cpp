@@ -21,7 +21,14 @@
 #include "gx/GXFileUtils.h"
 #include "gxplatform/GXEGLView.h"
 
+#include "kvingame/CoinLayer.h"
+#include "kvingame/PickComboController.h"
+#include "kvingame/StandardGameScreen.h"
+
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
 
 #include <cstdio>
 #include <map>
@@ -108,9 +115,70 @@ void frames(benchmark::State& state, bool over)
     state.counters["frame_ms"] = g_frameSeconds[over] * 1000.0;
 }
 
+// Frame times of a five-player screen while its picker opens for a look at
+// the six combos and 20 coin stacks fly from the docks to the slots.
+void BM_PickerOpeningWithTwentyCoinFlights(benchmark::State& state)
+{
+    static testsupport::PrivateXServer x("1280x720x24");
+    gx::GXDirector* director = setUpDirector();
+    if (!director->getOpenGLView()) {
+        state.SkipWithError("no GL window");
+        return;
+    }
+    auto made = kvapp::GameScreen::createForGame(botGame(11), std::make_shared<kvapp::GameModeData>(-1));
+    auto* screen = dynamic_cast<kvapp::StandardGameScreen*>(made.get());
+    if (!screen) {
+        state.SkipWithError("no standard game screen");
+        return;
+    }
+    if (director->getRunningScene())
+        director->replaceScene(made.get());
+    else
+        director->runWithScene(made.get());
+    for (int i = 0; i < 2000 && (!screen->getPickComboController() || screen->getDocks().size() < 5); ++i)
+        director->mainLoop();
+    kvapp::PickComboController* picker = screen->getPickComboController();
+    if (!picker) {
+        state.SkipWithError("no picker");
+        return;
+    }
+    std::vector<double> ms;
+    for (auto _ : state) {
+        picker->openFor(false);
+        for (int f = 0; f < 3 && picker->getSlots().empty(); ++f)
+            director->mainLoop();
+        auto flights = gx::SpawnAnimation::create();
+        const auto& slots = picker->getSlots();
+        for (int i = 0; i < 20 && !slots.empty(); ++i) {
+            auto coin = kvapp::CoinLayer::create(1 + i % 5, 1);
+            gx::GXNode* from = screen->getDocks()[size_t(i) % screen->getDocks().size()]->getRootNode();
+            gx::GXNode* to = slots[size_t(i) % slots.size()]->coinsToWinLayerContainer;
+            from->addChild(coin.get());
+            flights->addAnimation(picker->createCoinFlight(coin, from, to, true, 180,
+                                                           [coin] { coin->removeFromParentAndCleanup(true); }));
+        }
+        auto queue = gx::AnimationQueue::create();
+        queue->queueAnimation(flights, true);
+        for (int f = 0; f < 30; ++f) {
+            const auto start = std::chrono::steady_clock::now();
+            director->mainLoop();
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        picker->queueClose();
+        for (int f = 0; f < 40 && picker->isExpanded(); ++f)
+            director->mainLoop();
+    }
+    if (ms.empty())
+        return;
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_frame_ms"] = ms[ms.size() / 2];
+    state.counters["p99_frame_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))];
+}
+
 void BM_GameScreenDuringBotPlay(benchmark::State& state) { frames(state, false); }
 void BM_GameScreenAfterTheGame(benchmark::State& state) { frames(state, true); }
 
+BENCHMARK(BM_PickerOpeningWithTwentyCoinFlights)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameScreenDuringBotPlay)->Iterations(150)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GameScreenAfterTheGame)->Iterations(150)->Unit(benchmark::kMillisecond);
 

@@ -6,7 +6,7 @@
 #include "kvingame/EndOfGameScreen.h"
 #include "kvingame/GameScreen.h"
 #include "kvingame/SavedGamesManager.h"
-#include "kvingame/TestGameScreen.h"
+#include "kvingame/StandardGameScreen.h"
 
 #include "kvapp/KV2Application.h"
 #include "kvbots/BotGame.h"
@@ -213,7 +213,7 @@ public:
             _game = newGame(_o);
             auto screen = kvapp::GameScreen::createForGame(_game, std::make_shared<kvapp::GameModeData>(_o.mode));
             if (!screen) {
-                return fail("the game screen could not be made: " + kvapp::TestGameScreen::lastError());
+                return fail("the game screen could not be made: " + kvapp::StandardGameScreen::lastError());
             }
             _screen = dynamic_cast<kvapp::GameScreen*>(screen.get());
             return screen.get();
@@ -267,17 +267,17 @@ private:
     void watchEndOfGame()
     {
         gx::GXDirector::sharedDirector()->addFrameHook([this] {
-            auto* test = dynamic_cast<kvapp::TestGameScreen*>(_screen.get());
+            auto* standard = dynamic_cast<kvapp::StandardGameScreen*>(_screen.get());
             auto* end = dynamic_cast<kvapp::EndOfGameScreen*>(gx::GXDirector::sharedDirector()->getRunningScene());
-            if (_ended || (!(test && test->isGameOver()) && !end))
+            if (_ended || (!(_screen && _screen->isGameOver()) && !end))
                 return;
             _ended = true;
             std::shared_ptr<kvdm::Game> game = end ? end->getGame() : _game;
             if (!_o.finalSave.empty() && game) {
                 game->saveToFile(_o.finalSave);
-                for (int i = 0; test && i < 64; ++i)
-                    if (test->shownTokenCount(i) >= 0)
-                        std::cout << "region " << i << " " << test->shownTokenCount(i) << "\n";
+                for (int i = 0; standard && i < 64; ++i)
+                    if (standard->shownTokenCount(i) >= 0)
+                        std::cout << "region " << i << " " << standard->shownTokenCount(i) << "\n";
             }
             if (auto outcome = game ? game->getGameState().endOfGameOutcome() : nullptr)
                 for (const auto& r : outcome->results())

@@ -8,7 +8,7 @@
 #include "kvingame/InGameMenuController.h"
 #include "kvingame/ModalMessageController.h"
 #include "kvingame/RollDieAnimation.h"
-#include "kvingame/TestGameScreen.h"
+#include "kvingame/StandardGameScreen.h"
 #include "kvingame/TurnCounterController.h"
 
 #include "analytics/Tracker.h"
@@ -80,7 +80,7 @@ gx::GXObjectPtr<gx::extension::Screen> GameScreen::createForGame(const std::shar
     }
     if (variantFactory())
         return variantFactory()(game, mode);
-    return TestGameScreen::create(game, mode);
+    return StandardGameScreen::createVariant(game, mode);
 }
 
 void GameScreen::setVariantFactory(VariantFactory factory) { variantFactory() = std::move(factory); }

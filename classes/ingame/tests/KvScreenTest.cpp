@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <array>
 #include <map>
+#include <vector>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -300,3 +302,116 @@ TEST_F(KvScreenTest, NoRemovesTheSaveAndABrokenFileIsReported)
 }
 
 } // namespace
+
+// The decoded record's pile (race and power class ids with the coins on each) and seat 0.
+struct Decoded {
+    std::vector<std::array<int, 3>> pile; // race, power, coins
+    int seat0Race = -1, seat0Power = -1, seat0Coins = -1;
+};
+
+Decoded decodePileAndSeat0(const std::string& text)
+{
+    Decoded d;
+    std::smatch m;
+    const std::regex entry("available_combo \\{\n    combo_id \\{\n      race_class_id: ([0-9]+)\n      "
+                           "power_class_id: ([0-9]+)\n    \\}\n(    nbrCoins: ([0-9]+)\n)?");
+    for (std::sregex_iterator it(text.begin(), text.end(), entry), end; it != end; ++it)
+        d.pile.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), (*it)[4].matched ? std::stoi((*it)[4]) : 0});
+    const size_t seat0 = text.find("  players {\n    local_id: 0\n");
+    if (seat0 == std::string::npos)
+        return d;
+    const std::string rest = text.substr(seat0, text.find("\n  }\n", seat0) - seat0);
+    if (std::regex_search(rest, m, std::regex("race_class_id: ([0-9]+)\n        power_class_id: ([0-9]+)"))) {
+        d.seat0Race = std::stoi(m[1]);
+        d.seat0Power = std::stoi(m[2]);
+    }
+    if (std::regex_search(rest, m, std::regex("coins_count: ([0-9]+)")))
+        d.seat0Coins = std::stoi(m[1]);
+    return d;
+}
+
+TEST_F(KvScreenTest, OneHumanPicksTheFourthComboAndPaysForTheThreeAbove)
+{
+    Launcher app(dir.path(), "--players 2 --humans 1 --seed 1");
+    Rect confirm;
+    ASSERT_TRUE(app.waitFor("confirmSelectionButton", confirm)) << app.errors();
+    // The save of the turn's start is the position the pick is made from.
+    const std::string save = dir.path() + "/Solo_SavedGame.pbbin";
+    ASSERT_TRUE(testsupport::waitFor([&] { return std::filesystem::exists(save); }, 30s));
+    const Decoded before = decodePileAndSeat0(decode(save));
+    ASSERT_GE(before.pile.size(), 4u);
+    ASSERT_GE(before.seat0Coins, 0);
+
+    // The 4th slot's banner follows its slot in the UI map; the column settles after the preselection.
+    auto banner4 = [&](Rect& r) {
+        const std::string map = slurp(app.uiMap());
+        const size_t at = map.find("\"name\":\"comboSlot4\"");
+        std::smatch m;
+        const std::string tail = at == std::string::npos ? std::string() : map.substr(at);
+        if (!std::regex_search(
+                tail, m,
+                std::regex("\"name\":\"comboLayer\",\"class\":\"[^\"]*\",\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
+                           "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)")))
+            return false;
+        r = Rect{std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
+        return true;
+    };
+    Rect banner, previous{-1, -1, -1, -1};
+    int steady = 0;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            if (!banner4(banner))
+                return false;
+            steady = banner.x == previous.x && banner.y == previous.y ? steady + 1 : 0;
+            previous = banner;
+            return steady >= 100; // half a second without a move (the map is rewritten up to ten times a second)
+        },
+        60s));
+    app.click(banner);
+    // The rules took the unconfirmed pick when the coins to spend lie on the three slots above.
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string map = slurp(app.uiMap());
+            size_t n = 0;
+            for (size_t at = map.find("\"coinsToSpend\""); at != std::string::npos;
+                 at = map.find("\"coinsToSpend\"", at + 1))
+                ++n;
+            return n == 3;
+        },
+        60s))
+        << "no coins to spend on the slots above the 4th";
+    // The coins fly over the panel: the button is pressed once the screen has stopped moving.
+    std::string lastMap;
+    steady = 0;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string map = slurp(app.uiMap());
+            steady = map == lastMap ? steady + 1 : 0;
+            lastMap = map;
+            return steady >= 100;
+        },
+        60s));
+    ASSERT_TRUE(app.waitFor("confirmSelectionButton", confirm));
+    app.click(confirm);
+    ASSERT_TRUE(app.waitGone("comboInspectionPanel")) << "the picker did not close";
+    // The pick reaches the rules at the end of the closing sequence; the leave box waits for the screen to take input.
+    Rect yes;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            app.key("Escape");
+            return app.waitFor("rightButton", yes, 2s);
+        },
+        60s))
+        << "the leave box did not open";
+    app.click(yes);
+    ASSERT_EQ(0, app.waitExit()) << app.errors();
+
+    const Decoded now = decodePileAndSeat0(decode(save));
+    EXPECT_EQ(before.pile[3][0], now.seat0Race);
+    EXPECT_EQ(before.pile[3][1], now.seat0Power);
+    // Every skipped combo of the standard box costs one coin.
+    EXPECT_EQ(before.seat0Coins - 3 + before.pile[3][2], now.seat0Coins);
+    ASSERT_GE(now.pile.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(before.pile[size_t(i)][2] + 1, now.pile[size_t(i)][2]) << "skipped entry " << i + 1;
+}

@@ -73,7 +73,7 @@ public:
     using ScreenPtr = gx::GXObjectPtr<GameScreen>;
     // Gives the scene a game screen leaves to (the play screen once it exists).
     using LeaveSceneFactory = std::function<gx::GXObjectPtr<gx::GXScene>()>;
-    // Makes the screen variant for a game; the test variant until the real ones exist.
+    // Makes the screen for a game in place of the standard choice (tests install the stand-in).
     using VariantFactory =
         std::function<ScreenPtr(const std::shared_ptr<kvdm::Game>&, const std::shared_ptr<GameModeData>&)>;
 
@@ -86,7 +86,8 @@ public:
     ~GameScreen() override;
 
     // The screen for a game: the end-of-game screen for a game that has an
-    // outcome, else the installed variant factory's, the test variant without one.
+    // outcome, else the installed variant factory's, else the variant for its
+    // players and display mode; none when no variant can seat the game.
     static gx::GXObjectPtr<gx::extension::Screen> createForGame(const std::shared_ptr<kvdm::Game>& game,
                                                                 const std::shared_ptr<GameModeData>& mode);
     static void setVariantFactory(VariantFactory factory);
