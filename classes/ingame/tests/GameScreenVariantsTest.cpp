@@ -47,7 +47,7 @@ protected:
         EXPECT_TRUE(screen) << kvapp::StandardGameScreen::lastError();
         if (screen)
             director->replaceScene(screen.get());
-        return screen;
+        return gx::GXObjectPtr<kvapp::GameScreen>(dynamic_cast<kvapp::GameScreen*>(screen.get()));
     }
     bool mapShows(const std::string& name, const std::string& cls = "")
     {

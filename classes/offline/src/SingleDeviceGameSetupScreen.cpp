@@ -12,6 +12,9 @@
 #include "kvdm/SingleDeviceGameEngine.h"
 #include "kvingame/GameModeData.h"
 #include "kvingame/GameScreen.h"
+#include "kvingame/StandardGameScreen.h"
+
+#include "groundfloor/MessageBoxController.h"
 
 #include "gx/GXSpriteFrame.h"
 #include "gx/GXThread.h"
@@ -262,7 +265,23 @@ void SingleDeviceGameSetupScreen::update(float)
     unscheduleUpdate();
     gx::GXObjectPtr<gx::GXScene> scene = createGameScene();
     _game.reset(); // the game screen owns it now
+    if (!scene) {
+        _reportGameNotStarted();
+        return;
+    }
     presentScene(scene.get(), SceneTransition::PageTurn);
+}
+
+// No screen can seat the game: the player hears why and may try again.
+void SingleDeviceGameSetupScreen::_reportGameNotStarted()
+{
+    if (auto* play = dynamic_cast<GXControl*>(playButton))
+        play->setEnabled(true);
+    auto box = gx::extension::MessageBoxController::create(localized("GameSetup_CannotStart_Title"),
+                                                           StandardGameScreen::lastError(), localized("MessageBox_OK"));
+    if (box)
+        box->showInRunningScene(
+            [](gx::extension::MessageBoxController*, gx::extension::MessageBoxController::UserChoice) {}, false);
 }
 
 gx::GXObjectPtr<gx::GXScene> SingleDeviceGameSetupScreen::createGameScene()

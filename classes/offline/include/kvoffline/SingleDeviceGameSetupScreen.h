@@ -56,6 +56,7 @@ public:
     void update(float dt) override;
     // The game screen that takes the started game over.
     virtual gx::GXObjectPtr<gx::GXScene> createGameScene();
+    void _reportGameNotStarted();
 
     void avatarControllerNameChanged(SetupAvatarController* controller, const std::string& name) override;
     void avatarControllerStateChanged(SetupAvatarController* controller, int state) override;
