@@ -32,7 +32,8 @@
 
 namespace {
 
-bool& resumeFailed()
+// Set by any failure that ends the program (exit code 1).
+bool& failed()
 {
     static bool failed = false;
     return failed;
@@ -202,20 +203,27 @@ public:
             _game = newGame(_o);
             auto screen = kvapp::GameScreen::createForGame(_game, std::make_shared<kvapp::GameModeData>(_o.mode));
             if (!screen) {
-                std::cerr << "kvscreen: the game screen could not be made\n";
-                return gx::GXScene::create();
+                return fail("the game screen could not be made: " + kvapp::TestGameScreen::lastError());
             }
             _screen = screen;
             return screen.get();
         } catch (const std::exception& e) {
-            std::cerr << "kvscreen: " << e.what() << "\n";
+            return fail(e.what());
         } catch (const VRN::Exception& e) {
-            std::cerr << "kvscreen: " << e.message() << "\n";
+            return fail(e.message());
         }
-        std::exit(1);
     }
 
 private:
+    // Reports the error and ends the program on its first frame, with exit code 1.
+    gx::GXScene* fail(const std::string& why)
+    {
+        std::cerr << "kvscreen: " << why << std::endl;
+        failed() = true;
+        gx::GXDirector::sharedDirector()->addFrameHook([] { gx::GXDirector::sharedDirector()->end(); });
+        return gx::GXScene::create();
+    }
+
     gx::GXScene* offerResume()
     {
         gx::GXScene* empty = gx::GXScene::create();
@@ -228,10 +236,10 @@ private:
             *offered = true;
             kvapp::SavedGamesManager::getInstance().offerResume(
                 mode,
-                [](kvapp::SavedGamesManager* manager, kvapp::SavedGamesManager::EGameType, bool resumed, bool failed) {
-                    if (failed) {
+                [](kvapp::SavedGamesManager* manager, kvapp::SavedGamesManager::EGameType, bool resumed, bool broken) {
+                    if (broken) {
                         std::cerr << "kvscreen: the saved game could not be resumed" << std::endl;
-                        resumeFailed() = true;
+                        failed() = true;
                         gx::GXDirector::sharedDirector()->end();
                     } else if (!resumed) {
                         std::cout << "kvscreen: nothing resumed" << std::endl;
@@ -295,5 +303,5 @@ int main(int argc, char** argv)
     initLogging("");
     ScreenApplication app(launch, options);
     const int code = app.run();
-    return resumeFailed() ? 1 : code;
+    return failed() ? 1 : code;
 }

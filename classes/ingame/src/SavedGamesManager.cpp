@@ -77,8 +77,9 @@ public:
         gx::GXDirector::sharedDirector()->getScheduler()->unscheduleUpdateForTarget(this);
         auto game = _game;
         const EGameType type = _type;
-        _owner->_showGameScreen(game, type);
-        report(true, false);
+        // A screen that cannot be made (a bad board definition) is a failed resume.
+        const bool shown = _owner->_showGameScreen(game, type);
+        report(shown, !shown);
         _game.reset();
     }
 
@@ -211,23 +212,24 @@ void SavedGamesManager::resumeGame(int type, const ResumeCallback& callback)
     _impl->start(game, kind, callback);
 }
 
-void SavedGamesManager::_showGameScreen(const std::shared_ptr<kvdm::Game>& game, EGameType type)
+bool SavedGamesManager::_showGameScreen(const std::shared_ptr<kvdm::Game>& game, EGameType type)
 {
     if (_presenter) {
         _presenter(game, type);
-        return;
+        return true;
     }
     if (type != Solo && type != PnP && type != F2F)
-        return;
+        return true;
     auto screen = GameScreen::createForGame(game, std::make_shared<GameModeData>(type));
     if (!screen || !gx::GXDirector::hasSharedInstance())
-        return;
+        return false;
     screen->setFastForwardOnAppear(true);
     gx::GXDirector* director = gx::GXDirector::sharedDirector();
     if (director->getRunningScene())
         director->replaceScene(gx::GXTransitionPageTurn::create(0.5f, screen.get(), false));
     else
         director->runWithScene(screen.get());
+    return true;
 }
 
 } // namespace kvapp

@@ -11,6 +11,8 @@
 #include "kvingame/TokenGroupLayerMap.h"
 
 #include <VRN/Exception.h>
+
+#include <algorithm>
 #include <VRN/Library.h>
 #include <VRN/Logging.h>
 #include <VRN/StringUtils.h>
@@ -111,6 +113,13 @@ void TestGameScreen::_placeBoard()
     manager->setScreen(this);
     manager->setComponentUIControllerManager(getComponentUIControllerManager());
     manager->setDragNode(_overlayNode);
+    // A board narrower (or lower) than the container at its smallest zoom sits in its middle.
+    const gx::GXSize area = _mapContainer->getContentSize();
+    const gx::GXSize board = _map->getBoardSize();
+    const float scale = _map->getMinScale();
+    const gx::GXSize view(std::min(area.width, board.width * scale), std::min(area.height, board.height * scale));
+    _map->setViewSize(view);
+    _map->setPosition(gx::GXPoint((area.width - view.width) / 2, (area.height - view.height) / 2));
     _mapContainer->addChild(_map);
     _map->resetMapZoom(false);
 }

@@ -187,12 +187,17 @@ int turnOf(const std::string& decoded)
     return std::regex_search(decoded, m, std::regex("\n  turn: ([0-9]+)")) ? std::stoi(m[1]) : -1;
 }
 
+testsupport::PrivateXServer& screenServer()
+{
+    static testsupport::PrivateXServer server("1280x720x24");
+    return server;
+}
+
 class KvScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!x.started() && x.display().empty())
-            GTEST_SKIP() << "no X server: " << x.error();
+        ASSERT_FALSE(screenServer().display().empty()) << "no X server: " << screenServer().error();
         for (const char* tool : {"xdotool", "import", "convert", "compare"})
             ASSERT_TRUE(testsupport::haveCommand(tool)) << tool;
     }
@@ -202,7 +207,6 @@ protected:
         ASSERT_EQ(0, testsupport::runCommand(std::string(KV_KVPLAY) + " --players 3 --seed 8 --save " + quote(file) +
                                              " --save-at-turn 2 --stop-after-save --quiet"));
     }
-    testsupport::PrivateXServer x{"1280x720x24"};
     testsupport::TempDir dir;
 };
 

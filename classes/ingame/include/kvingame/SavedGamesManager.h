@@ -61,7 +61,7 @@ public:
 private:
     SavedGamesManager();
     ~SavedGamesManager();
-    void _showGameScreen(const std::shared_ptr<kvdm::Game>& game, EGameType type);
+    bool _showGameScreen(const std::shared_ptr<kvdm::Game>& game, EGameType type);
 
     gx::GXObjectPtr<Impl> _impl;
     ScreenPresenter _presenter;
