@@ -8,10 +8,25 @@
 
 #include <vrnlocal/LocalService.h>
 
-#include <boost/log/trivial.hpp>
+#include "gx/GXLog.h"
+
+#include <sstream>
 
 namespace kvapp {
 namespace {
+
+// Info lines go to the program's own log (its error stream).
+struct textOf {
+    std::ostringstream out;
+    template <typename T>
+    textOf& operator<<(const T& value)
+    {
+        out << value;
+        return *this;
+    }
+};
+
+void logInfo(const textOf& text) { gx::GXLog("%s", text.out.str().c_str()); }
 
 constexpr std::size_t kMaxHostNameCharacters = 64;
 
@@ -92,7 +107,7 @@ void JoinableGameCell::setPeer(std::shared_ptr<const VRN::LocalServerInfo> game)
 {
     _game = std::move(game);
     const std::string name = _game ? sanitizedPeerText(_game->getName(), kMaxHostNameCharacters) : std::string();
-    BOOST_LOG_TRIVIAL(info) << "JoinableGameCell::setPeer: " << name;
+    logInfo(textOf() << "JoinableGameCell::setPeer: " << name);
     std::string text = name;
     // The host's name goes in as text, never as a format.
     const std::size_t slot = _labelTemplate.find("%s");

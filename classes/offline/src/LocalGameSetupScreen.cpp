@@ -25,7 +25,9 @@
 #include <VRN/StringUtils.h>
 #include <vrnlocal/LocalService.h>
 
-#include <boost/log/trivial.hpp>
+#include "gx/GXLog.h"
+
+#include <sstream>
 
 #include <algorithm>
 #include <cctype>
@@ -35,6 +37,19 @@
 
 namespace kvapp {
 namespace {
+
+// Info lines go to the program's own log (its error stream).
+struct textOf {
+    std::ostringstream out;
+    template <typename T>
+    textOf& operator<<(const T& value)
+    {
+        out << value;
+        return *this;
+    }
+};
+
+void logInfo(const textOf& text) { gx::GXLog("%s", text.out.str().c_str()); }
 
 using gx::extension::GXControl;
 using gx::extension::GXTableView;
@@ -251,9 +266,10 @@ void LocalGameSetupScreen::_listenToService()
     _service->setConnectionEventListener([post](VRN::LocalService::ConnectionEvent event) {
         post([event](LocalGameSetupScreen*) {
             if (event == VRN::LocalService::kConnectionClosed)
-                BOOST_LOG_TRIVIAL(info) << "LocalGameSetupScreen::_onCleanDisconnect: ";
+                logInfo(textOf() << "LocalGameSetupScreen::_onCleanDisconnect: ");
         });
     });
+    logInfo(textOf() << "LocalGameSetupScreen: browsing");
     _service->startBrowsing();
 }
 
@@ -271,6 +287,7 @@ void LocalGameSetupScreen::_updateButtons()
 
 void LocalGameSetupScreen::_onAvailableGamesChanged(const Games& games)
 {
+    logInfo(textOf() << "LocalGameSetupScreen::_onAvailableGamesChanged: " << games.size());
     const std::string previous = _selectedGame ? _selectedGame->getUuid() : std::string();
     _joinableGames.clear();
     for (const auto& game : games)
@@ -372,7 +389,7 @@ void LocalGameSetupScreen::_onHostPanelFinished(LocalPlayWaitingPanel*, LocalPla
     const int connected = connectedCount(_players);
     if (connected < 2) {
         // Refused: the host keeps hosting and gets its panel back.
-        BOOST_LOG_TRIVIAL(info) << "LocalGameSetupScreen: Start refused with " << connected << " player(s)";
+        logInfo(textOf() << "LocalGameSetupScreen: Start refused with " << connected << " player(s)");
         gx::GXObjectPtr<LocalGameSetupScreen> self(this);
         _waitingPanel = LocalPlayWaitingPanel::create(
             true, settings() ? settings()->getPlayerColor() : nullptr,
@@ -501,13 +518,13 @@ void LocalGameSetupScreen::_onResumePanelFinished(LocalPlayWaitingPanel*, LocalP
 
 void LocalGameSetupScreen::_onReadyToStart(const Players& players)
 {
-    BOOST_LOG_TRIVIAL(info) << "_onReadyToStart: " << players.size();
+    logInfo(textOf() << "_onReadyToStart: " << players.size());
     _startGame(players, false);
 }
 
 void LocalGameSetupScreen::_onReadyToResume(const Players& players)
 {
-    BOOST_LOG_TRIVIAL(info) << "_onReadyToResume: " << players.size();
+    logInfo(textOf() << "_onReadyToResume: " << players.size());
     _startGame(players, true);
 }
 
@@ -587,7 +604,7 @@ void LocalGameSetupScreen::update(float)
 
 void LocalGameSetupScreen::_switchToInGame()
 {
-    BOOST_LOG_TRIVIAL(info) << "_switchToInGame: ";
+    logInfo(textOf() << "_switchToInGame: ");
     _switched = true;
     unscheduleUpdate();
     std::shared_ptr<kvdm::Game> game = std::move(_game);
@@ -601,7 +618,7 @@ void LocalGameSetupScreen::_switchToInGame()
 void LocalGameSetupScreen::_onError(const std::error_code& error, const std::string& detail)
 {
     const std::string message = detail.empty() ? error.message() : detail;
-    BOOST_LOG_TRIVIAL(info) << "LocalGameSetupScreen::_onError: " << error.value() << " : " << message;
+    logInfo(textOf() << "LocalGameSetupScreen::_onError: " << error.value() << " : " << message);
     std::string format = localized("LocalGameError_MessageFormat");
     if (format == "LocalGameError_MessageFormat")
         format = "Error %d: %s";
