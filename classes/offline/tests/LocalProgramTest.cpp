@@ -278,7 +278,7 @@ TEST(LocalProgram, DISABLED_AHostWithANewerVersionIsListedAndJoiningItSaysBadVer
     auto publisher = std::make_unique<apptest::ChildProcess>(
         std::vector<std::string>{"sh", "-c",
                                  "exec timeout 150 ip netns exec " + net.a() + " " + python() + " " + kDiscovery +
-                                     "zc_publish.py " + stop + " zedhost " + net.addrA() +
+                                     "zc_publish.py " + stop + " 0abcdefghijkl " + net.addrA() +
                                      " 4343 uuid=zed-1 version=9.0.0 gameStatus=1 opaque= platform=generic _d=Zed > " +
                                      tools.file("publish.txt") + " 2>&1"});
     Machine client(net.b());
