@@ -2,7 +2,10 @@
 #include "kvingame/InGameController.h"
 
 #include "kvingame/GameScreen.h"
+#include "kvingame/LocalInGameController.h"
 #include "kvingame/SingleDeviceInGameController.h"
+
+#include "kvapp/KV2Application.h"
 
 #include "analytics/Tracker.h"
 #include "groundfloor/MessageBoxController.h"
@@ -35,6 +38,11 @@ gx::GXObjectPtr<InGameController> InGameController::createForScreen(GameScreen* 
     // Online and local-network controllers join here as they are built.
     if (options->playMode == 1)
         return gx::GXObjectPtr<InGameController>::adopt(new SingleDeviceInGameController(screen));
+    if (options->playMode == 3) {
+        KV2Application* app = KV2Application::sharedApplication();
+        return gx::GXObjectPtr<InGameController>::adopt(
+            new LocalInGameController(screen, app ? app->getLocalService() : nullptr));
+    }
     return {};
 }
 

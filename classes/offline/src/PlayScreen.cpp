@@ -1,5 +1,7 @@
 #include "kvoffline/PlayScreen.h"
 
+#include "kvoffline/LocalGameSetupScreen.h"
+
 #include "kvoffline/MainScreen.h"
 #include "kvoffline/SingleDeviceGameSetupScreen.h"
 
@@ -55,6 +57,7 @@ void PlayScreen::_fillBindings(gx::extension::GXBBindings& bindings)
     selectors->addSelector("onPlaySoloClicked", gxcontrol_selector(PlayScreen::onPlaySoloClicked));
     selectors->addSelector("onPlayFaceToFaceClicked", gxcontrol_selector(PlayScreen::onPlayFaceToFaceClicked));
     selectors->addSelector("onPassAndPlayClicked", gxcontrol_selector(PlayScreen::onPassAndPlayClicked));
+    selectors->addSelector("onPlayLocalClicked", gxcontrol_selector(PlayScreen::onPlayLocalClicked));
     auto* members = bindings.getMemberVariableAssigner();
     const std::pair<const char*, gx::GXNode**> singles[] = {{"content", &content},
                                                             {"soloBadgeHost", &soloBadgeHost},
@@ -193,6 +196,21 @@ void PlayScreen::_playOffline(int gameType)
                 auto screen = createSetupScreen(type);
                 presentScene(screen.get(), SceneTransition::FromRight);
             }
+        });
+}
+
+void PlayScreen::onPlayLocalClicked(gx::GXObject*, unsigned int)
+{
+    prepareLocalPlay();
+    SavedGamesManager::getInstance().offerResume(
+        SavedGamesManager::Local,
+        [](SavedGamesManager* manager, SavedGamesManager::EGameType type, bool resumed, bool failed) {
+            if (failed)
+                manager->removeSavedGame(type);
+            auto screen = LocalGameSetupScreen::create();
+            // The service now holds the saved game: the screen waits for its players.
+            screen->resumeFlag = resumed && !failed;
+            presentScene(screen.get(), SceneTransition::FromRight);
         });
 }
 

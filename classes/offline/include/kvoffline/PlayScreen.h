@@ -9,9 +9,10 @@
 //   (solo, face to face, pass and play, games in progress, online arena,
 //   play with buddies).
 // - Badges are read once, when the screen loads.
-// - Offline stand-in for the online layers: the online entries (and the
-//   local-network entry, whose screens are not in this build) are disabled
+// - Offline stand-in for the online layers: the online entries are disabled
 //   with restriction reason 1, their counts stay hidden, no login banner.
+// - "Local network" offers the saved local game, then opens the local set-up
+//   screen (in resume mode when the saved game was restored).
 // - Back: a new main screen sliding in from the left (0.25 s).
 #include "kvoffline/BadgeController.h"
 #include "kvoffline/OfflineSupport.h"
@@ -43,6 +44,7 @@ private:
     void onPlaySoloClicked(gx::GXObject* sender, unsigned int event);
     void onPlayFaceToFaceClicked(gx::GXObject* sender, unsigned int event);
     void onPassAndPlayClicked(gx::GXObject* sender, unsigned int event);
+    void onPlayLocalClicked(gx::GXObject* sender, unsigned int event);
     void _onModeButtonDown(gx::GXObject* sender, unsigned int event);
     void _onModeButtonUp(gx::GXObject* sender, unsigned int event);
     void _playOffline(int gameType);

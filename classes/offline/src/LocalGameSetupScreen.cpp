@@ -1,0 +1,722 @@
+#include "kvoffline/LocalGameSetupScreen.h"
+
+#include "kvoffline/JoinableGameCell.h"
+#include "kvoffline/PlayScreen.h"
+
+#include "kvapp/ApplicationBase.h"
+#include "kvapp/EngineCommand.h"
+#include "kvapp/KV2Application.h"
+#include "kvdm/DataModelLib.h"
+#include "kvdm/ErrorCodes.h"
+#include "kvdm/Game.h"
+#include "kvdm/GameBox.h"
+#include "kvdm/GameOptions.h"
+#include "kvdm/GameState.h"
+#include "kvingame/GameModeData.h"
+#include "kvingame/GameScreen.h"
+#include "kvlocalengine/LocalGameEngine.h"
+
+#include "gx/GXOperationPool.h"
+#include "gx/GXThread.h"
+#include "gxext/GXControlButton.h"
+#include "groundfloor/MessageBoxController.h"
+
+#include <VRN/Exception.h>
+#include <VRN/StringUtils.h>
+#include <vrnlocal/LocalService.h>
+
+#include "gx/GXLog.h"
+
+#include <sstream>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+namespace kvapp {
+namespace {
+
+// Info lines go to the program's own log (its error stream).
+struct textOf {
+    std::ostringstream out;
+    template <typename T>
+    textOf& operator<<(const T& value)
+    {
+        out << value;
+        return *this;
+    }
+};
+
+void logInfo(const textOf& text) { gx::GXLog("%s", text.out.str().c_str()); }
+
+using gx::extension::GXControl;
+using gx::extension::GXTableView;
+using Sentinel = gx::GXEnableSentinel<gx::GXNode>::WeakSentinel;
+
+constexpr float kCellHeight = 76;
+constexpr int kSeatsOffered = 5;
+constexpr float kMinSuperSampling = 0.25f;
+constexpr float kMaxSuperSampling = 4.0f;
+
+VRN::ApplicationBaseSettings* settings() { return VRN::ApplicationBaseSettings::sharedSettings(); }
+
+void showNode(gx::GXNode* node, bool visible)
+{
+    if (node)
+        node->setVisible(visible);
+}
+
+void enableNode(gx::GXNode* node, bool enabled)
+{
+    if (auto* control = dynamic_cast<GXControl*>(node))
+        control->setEnabled(enabled);
+}
+
+// A seat list from the service, cut to the seats a game can have.
+LocalGameSetupScreen::Players boundedSeats(const VRN::LocalSeatList& seats)
+{
+    const std::size_t kept = std::min(seats.size(), LocalGameSetupScreen::kMaxSeats);
+    return LocalGameSetupScreen::Players(seats.begin(), seats.begin() + static_cast<std::ptrdiff_t>(kept));
+}
+
+int connectedCount(const LocalGameSetupScreen::Players& players)
+{
+    return static_cast<int>(
+        std::count_if(players.begin(), players.end(), [](const auto& p) { return p && p->isConnected(); }));
+}
+
+void showBox(const std::string& title, const std::string& message)
+{
+    auto box = gx::extension::MessageBoxController::create(title, message, "OK");
+    box->showInRunningScene(nullptr, false);
+}
+
+std::error_code corruptData() { return kvdm::make_error_code(kvdm::kGameDataCorrupted); }
+
+void postToMain(std::function<void()> work)
+{
+    if (auto pool = gx::GXOperationPool::instance())
+        pool->executeInMainThread(std::move(work));
+}
+
+} // namespace
+
+void prepareLocalPlay()
+{
+    static bool prepared = false;
+    KV2Application* app = KV2Application::sharedApplication();
+    if (prepared || !app || !app->getLocalService())
+        return;
+    prepared = true;
+    kvdm::registerLocalGameEngine(*app->getLocalService());
+    installLocalWaitingRoom();
+}
+
+LocalGameSetupScreen::LocalGameSetupScreen() : OfflineScreenBase("LocalGameSetupScreen")
+{
+    prepareLocalPlay();
+    if (auto* app = KV2Application::sharedApplication())
+        _service = app->getLocalService();
+    if (_service)
+        _savedSeats = boundedSeats(_service->getSeatPlayers());
+}
+
+gx::GXObjectPtr<LocalGameSetupScreen> LocalGameSetupScreen::create()
+{
+    auto screen = gx::GXObjectPtr<LocalGameSetupScreen>::adopt(new LocalGameSetupScreen());
+    screen->load("LocalGameSetupScreen", false);
+    return screen;
+}
+
+LocalGameSetupScreen::~LocalGameSetupScreen()
+{
+    if (auto* table = dynamic_cast<GXTableView*>(joinableGamesTableView)) {
+        table->setDataSource(nullptr);
+        table->setDelegate(nullptr);
+    }
+    unscheduleUpdate();
+    for (gx::GXNode* node : {createButton, joinButton, openGamesPanel, joinableGamesTableView, noOpenGamesMessage,
+                             expansionsPanelControllerContainer})
+        if (node)
+            node->release();
+}
+
+std::string LocalGameSetupScreen::getLocalPlayerName()
+{
+    auto* s = settings();
+    return s ? s->getStringForKey("localPlayerName", "Local Player Name") : std::string("Local Player Name");
+}
+
+void LocalGameSetupScreen::_fillBindings(gx::extension::GXBBindings& bindings)
+{
+    OfflineScreenBase::_fillBindings(bindings);
+    auto* selectors = bindings.getSelectorResolver();
+    selectors->addSelector("onCreateGameClicked", gxcontrol_selector(LocalGameSetupScreen::onCreateGameClicked));
+    selectors->addSelector("onJoinGameClicked", gxcontrol_selector(LocalGameSetupScreen::onJoinGameClicked));
+    if (!_localSeat)
+        _localSeat = SetupAvatarController::create(
+            gx::extension::AvatarProfile::create(0, settings() ? settings()->getPlayerColor() : nullptr, true, ""));
+    auto* members = bindings.getMemberVariableAssigner();
+    members->addMember("localPlayerAvatarControllerHost", _localSeat->hostSlot());
+    members->addMember("expansionsPanelControllerContainer", &expansionsPanelControllerContainer);
+    members->addMember("openGamesPanel", &openGamesPanel);
+    members->addMember("joinableGamesTableView", &joinableGamesTableView);
+    members->addMember("noOpenGamesMessage", &noOpenGamesMessage);
+    members->addMember("createButton", &createButton);
+    members->addMember("joinButton", &joinButton);
+}
+
+void LocalGameSetupScreen::_onNodeLoaded(gx::GXNode* root)
+{
+    OfflineScreenBase::_onNodeLoaded(root);
+    _expansionsPanel = ExpansionsPanelController::create(3);
+    _expansionsPanel->setTitleImage("titles-gameCreation.png");
+    if (expansionsPanelControllerContainer && _expansionsPanel->getRootNode())
+        expansionsPanelControllerContainer->addChild(_expansionsPanel->getRootNode());
+    _localSeat->setup(this, getLocalPlayerName(), false);
+    _localSeat->setState(Human);
+    _localSeat->setStateButtonEnabled(false);
+    _makeTable();
+    showNode(openGamesPanel, false);
+    showNode(noOpenGamesMessage, true);
+    scheduleUpdate();
+    _updateButtons();
+}
+
+// The layout gives the list its place; the table itself is made here.
+void LocalGameSetupScreen::_makeTable()
+{
+    gx::GXNode* place = joinableGamesTableView;
+    if (!place || dynamic_cast<GXTableView*>(place))
+        return;
+    GXTableView* table = GXTableView::create(this, place->getContentSize());
+    if (!table)
+        return;
+    table->setDelegate(this);
+    table->setVerticalFillOrder(gx::extension::FillTopDown);
+    table->setDirection(gx::extension::Vertical);
+    table->setAssignedName("joinableGamesTable");
+    place->addChild(table);
+    table->retain();
+    place->release();
+    joinableGamesTableView = table;
+}
+
+void LocalGameSetupScreen::onEnter()
+{
+    OfflineScreenBase::onEnter();
+    _listenToService();
+    playUISound("smooth sliding panels");
+}
+
+void LocalGameSetupScreen::onExitTransitionDidStart()
+{
+    OfflineScreenBase::onExitTransitionDidStart();
+    playUISound("smooth sliding panels");
+}
+
+// Hands work to the main thread; it runs only while this screen exists.
+void LocalGameSetupScreen::_runOnMain(std::function<void(LocalGameSetupScreen*)> work)
+{
+    Sentinel sentinel = sharedSentinel();
+    postToMain([sentinel, work] {
+        if (auto* screen = dynamic_cast<LocalGameSetupScreen*>(sentinel ? sentinel->object : nullptr))
+            work(screen);
+    });
+}
+
+void LocalGameSetupScreen::_listenToService()
+{
+    if (!_service)
+        return;
+    // The handlers run on the service's thread: they only copy and post.
+    Sentinel sentinel = sharedSentinel();
+    auto post = [sentinel](std::function<void(LocalGameSetupScreen*)> work) {
+        postToMain([sentinel, work] {
+            if (auto* screen = dynamic_cast<LocalGameSetupScreen*>(sentinel ? sentinel->object : nullptr))
+                work(screen);
+        });
+    };
+    if (resumeFlag) {
+        _service->setSeatAssignmentListener(
+            [post](const VRN::LocalSeatList& seats, int16_t, const std::error_code& error) {
+                Players copy = boundedSeats(seats);
+                post([copy, error](LocalGameSetupScreen* s) { s->_onResumePlayersChanged(copy, error); });
+            });
+        return;
+    }
+    _service->setPlayerName(getLocalPlayerName());
+    _service->setAvailableServersListener([post](VRN::LocalServerList games, const std::error_code& error) {
+        if (games.size() > kMaxListedGames)
+            games.resize(kMaxListedGames);
+        post([games, error](LocalGameSetupScreen* s) {
+            error ? s->_onError(error) : s->_onAvailableGamesChanged(games);
+        });
+    });
+    _service->setSeatAssignmentListener([post](const VRN::LocalSeatList& seats, int16_t, const std::error_code& error) {
+        Players copy = boundedSeats(seats);
+        post([copy, error](LocalGameSetupScreen* s) { error ? s->_onError(error) : s->_onPlayersChanged(copy); });
+    });
+    _service->setSetupCommitedListener([post](const VRN::LocalSeatList& seats) {
+        Players copy = boundedSeats(seats);
+        post([copy](LocalGameSetupScreen* s) { s->_onReadyToStart(copy); });
+    });
+    _service->setConnectionEventListener([post](VRN::LocalService::ConnectionEvent event) {
+        post([event](LocalGameSetupScreen*) {
+            if (event == VRN::LocalService::kConnectionClosed)
+                logInfo(textOf() << "LocalGameSetupScreen::_onCleanDisconnect: ");
+        });
+    });
+    logInfo(textOf() << "LocalGameSetupScreen: browsing");
+    _service->startBrowsing();
+}
+
+void LocalGameSetupScreen::_updateButtons()
+{
+    const bool idle = _state == Idle;
+    showNode(createButton, idle);
+    enableNode(createButton, idle);
+    const bool canJoin = idle && !_joinableGames.empty();
+    showNode(joinButton, canJoin);
+    enableNode(joinButton, canJoin);
+}
+
+// --- the list of games ---
+
+void LocalGameSetupScreen::_onAvailableGamesChanged(const Games& games)
+{
+    logInfo(textOf() << "LocalGameSetupScreen::_onAvailableGamesChanged: " << games.size());
+    const std::string previous = _selectedGame ? _selectedGame->getUuid() : std::string();
+    _joinableGames.clear();
+    for (const auto& game : games)
+        if (game && game->getGameStatus() != 3 && _joinableGames.size() < kMaxListedGames)
+            _joinableGames.push_back(game);
+    int index = -1;
+    for (std::size_t i = 0; !previous.empty() && i < _joinableGames.size() && index < 0; ++i)
+        if (_joinableGames[i]->getUuid() == previous)
+            index = static_cast<int>(i);
+    if (index >= 0) {
+        _selectedGame = _joinableGames[static_cast<std::size_t>(index)];
+    } else if (!_joinableGames.empty()) {
+        _selectedGame = _joinableGames.front();
+        index = 0;
+    }
+    if (auto* table = dynamic_cast<GXTableView*>(joinableGamesTableView)) {
+        table->reloadData(false);
+        table->selectCellAtIndex(index, false);
+    }
+    showNode(openGamesPanel, !_joinableGames.empty());
+    showNode(noOpenGamesMessage, _joinableGames.empty());
+    _updateButtons();
+}
+
+gx::GXSize LocalGameSetupScreen::cellSizeForTable(GXTableView* table)
+{
+    return gx::GXSize(table ? table->getViewSize().width : 0, kCellHeight);
+}
+
+gx::extension::GXTableViewCell* LocalGameSetupScreen::tableCellAtIndex(GXTableView* table, unsigned int idx)
+{
+    if (idx >= _joinableGames.size())
+        return nullptr;
+    if (auto* cell = dynamic_cast<JoinableGameCell*>(table ? table->dequeueCell() : nullptr)) {
+        cell->setPeer(_joinableGames[idx]);
+        cell->setSelected(false, false);
+        return cell;
+    }
+    return JoinableGameCell::create(_joinableGames[idx]);
+}
+
+unsigned int LocalGameSetupScreen::numberOfCellsInTableView(GXTableView*)
+{
+    return static_cast<unsigned int>(_joinableGames.size());
+}
+
+void LocalGameSetupScreen::tableCellTouched(GXTableView*, gx::extension::GXTableViewCell* cell)
+{
+    if (auto* game = dynamic_cast<JoinableGameCell*>(cell))
+        _selectedGame = game->getGame();
+    _updateButtons();
+}
+
+// --- hosting ---
+
+void LocalGameSetupScreen::onCreateGameClicked(gx::GXObject*, unsigned int)
+{
+    if (_state != Idle || !_service)
+        return;
+    _state = Hosting;
+    _updateButtons();
+    const VRN::PlayerColor* color = settings() ? settings()->getPlayerColor() : nullptr;
+    gx::GXObjectPtr<LocalGameSetupScreen> self(this);
+    _waitingPanel = LocalPlayWaitingPanel::create(
+        true, color, [self](LocalPlayWaitingPanel* p, auto state) { self->_onHostPanelFinished(p, state); }, this);
+    _waitingPanel->seatRemovalCallback = [self](LocalPlayWaitingPanel* p, auto player, unsigned int seat) {
+        self->_onSeatEmptied(p, player, seat);
+    };
+    _waitingPanel->setPlayers(_players, true);
+    _options = kvdm::GameOptions::create(kvdm::gameFamilyId());
+    _options->playMode = 3;
+    _options->automaticDefeatedRedeploy = false;
+    _options->firstPlayer = 1;
+    // Only this player's own typing may carry option settings.
+    _options->parsePlayerName(0, getLocalPlayerName());
+    _options->seed = static_cast<int32_t>(std::random_device{}() & 0x7fffffff);
+    _expansionsPanel->applySelection(*_options);
+    EngineCommand::applyMaxTurn(_options);
+    _game = kvdm::Game::create();
+    const std::vector<uint8_t> options = _options->serialize();
+    _service->setPlatformSpecific(false);
+    _service->startServer(options, {}, color, kSeatsOffered);
+}
+
+void LocalGameSetupScreen::_onSeatEmptied(LocalPlayWaitingPanel*, std::shared_ptr<const VRN::LocalGamePlayer>,
+                                          unsigned int seat)
+{
+    if (_service && seat > 0 && seat < kMaxSeats)
+        _service->setSeatPlayer(static_cast<uint16_t>(seat), "");
+}
+
+void LocalGameSetupScreen::_onHostPanelFinished(LocalPlayWaitingPanel*, LocalPlayWaitingPanel::EFinishState state)
+{
+    _waitingPanel = nullptr;
+    if (state == LocalPlayWaitingPanel::Cancel) {
+        _backToIdle();
+        return;
+    }
+    const int connected = connectedCount(_players);
+    if (connected < 2) {
+        // Refused: the host keeps hosting and gets its panel back.
+        logInfo(textOf() << "LocalGameSetupScreen: Start refused with " << connected << " player(s)");
+        gx::GXObjectPtr<LocalGameSetupScreen> self(this);
+        _waitingPanel = LocalPlayWaitingPanel::create(
+            true, settings() ? settings()->getPlayerColor() : nullptr,
+            [self](LocalPlayWaitingPanel* p, auto s) { self->_onHostPanelFinished(p, s); }, this);
+        _waitingPanel->seatRemovalCallback = [self](LocalPlayWaitingPanel* p, auto player, unsigned int seat) {
+            self->_onSeatEmptied(p, player, seat);
+        };
+        _waitingPanel->setPlayers(_players, true);
+        return;
+    }
+    try {
+        _options->nbrPlayers = connected;
+        _service->updateOpaqueOptionsAndSummary(_options->serialize(), {});
+        _gameBox = kvdm::GameBox::create(_options);
+        _service->commitSetup();
+    } catch (const std::exception& e) {
+        _onError(corruptData(), e.what());
+    }
+}
+
+void LocalGameSetupScreen::_backToIdle()
+{
+    if (_service)
+        _service->resetService();
+    _game.reset();
+    _options.reset();
+    _gameBox.reset();
+    _players.clear();
+    _state = Idle;
+    _updateButtons();
+    if (_service && !resumeFlag)
+        _service->startBrowsing();
+}
+
+// --- joining ---
+
+void LocalGameSetupScreen::onJoinGameClicked(gx::GXObject*, unsigned int)
+{
+    if (_state != Idle || !_service || !_selectedGame || _selectedGame->getUuid().empty())
+        return;
+    if (kvdm::getRulesVersion() < _selectedGame->getVersion()) {
+        _onError(kvdm::make_error_code(kvdm::kBadVersion));
+        return;
+    }
+    _state = _selectedGame->getGameStatus() == 1 ? JoiningNewGame : JoiningResumedGame;
+    _updateButtons();
+    gx::GXObjectPtr<LocalGameSetupScreen> self(this);
+    _waitingPanel = LocalPlayWaitingPanel::create(
+        false, settings() ? settings()->getPlayerColor() : nullptr,
+        [self](LocalPlayWaitingPanel* p, auto state) { self->_onJoinPanelFinished(p, state); }, this);
+    _game = kvdm::Game::create();
+    _service->connectToServer(_selectedGame);
+}
+
+void LocalGameSetupScreen::_onJoinPanelFinished(LocalPlayWaitingPanel*, LocalPlayWaitingPanel::EFinishState state)
+{
+    _waitingPanel = nullptr;
+    if (state == LocalPlayWaitingPanel::Cancel)
+        _backToIdle();
+}
+
+void LocalGameSetupScreen::_onPlayersChanged(const Players& players)
+{
+    _players = boundedSeats(players);
+    if (_waitingPanel)
+        _waitingPanel->setPlayers(_players, true);
+    if (_state != JoiningResumedGame || !_service)
+        return;
+    try {
+        _options = kvdm::GameOptions::createFromSerialized(_service->getOpaqueOptions());
+    } catch (const std::exception& e) {
+        _onError(corruptData(), e.what());
+        return;
+    }
+    if (_options && _options->nbrPlayers == connectedCount(_players)) {
+        Players copy = _players;
+        _runOnMain([copy](LocalGameSetupScreen* s) { s->_onReadyToResume(copy); });
+    }
+}
+
+// --- resuming a saved game ---
+
+void LocalGameSetupScreen::_onResumePlayersChanged(const Players& players, const std::error_code& error)
+{
+    if (error) {
+        _performBack(error);
+        return;
+    }
+    for (std::size_t i = 0; i < _savedSeats.size(); ++i) {
+        const auto& saved = _savedSeats[i];
+        if (!saved || !saved->getBotType().empty())
+            continue;
+        const auto& now = i < players.size() ? players[i] : nullptr;
+        if (now && now->getBotType().empty() && now->isConnected())
+            continue;
+        if (!_resumeWaitingPanel) {
+            gx::GXObjectPtr<LocalGameSetupScreen> self(this);
+            _resumeWaitingPanel = LocalPlayWaitingPanel::create(
+                false, settings() ? settings()->getPlayerColor() : nullptr,
+                [self](LocalPlayWaitingPanel* p, auto s) { self->_onResumePanelFinished(p, s); }, this);
+        }
+        _resumeWaitingPanel->setAllPresences(false);
+        _resumeWaitingPanel->setPlayers(_savedSeats, false);
+        for (std::size_t k = 0; k < players.size() && k < kMaxSeats; ++k)
+            if (players[k] && players[k]->getBotType().empty())
+                _resumeWaitingPanel->setPresence(static_cast<unsigned>(k), players[k]->isConnected());
+        return;
+    }
+    if (_resumeWaitingPanel) {
+        _resumeWaitingPanel->close();
+        _resumeWaitingPanel = nullptr;
+    }
+    _game = kvdm::Game::create();
+    _onReadyToResume(players);
+}
+
+void LocalGameSetupScreen::_onResumePanelFinished(LocalPlayWaitingPanel*, LocalPlayWaitingPanel::EFinishState)
+{
+    _resumeWaitingPanel = nullptr;
+    if (_service)
+        _service->resetService();
+    _performBack({});
+}
+
+// --- the start ---
+
+void LocalGameSetupScreen::_onReadyToStart(const Players& players)
+{
+    logInfo(textOf() << "_onReadyToStart: " << players.size());
+    _startGame(players, false);
+}
+
+void LocalGameSetupScreen::_onReadyToResume(const Players& players)
+{
+    logInfo(textOf() << "_onReadyToResume: " << players.size());
+    _startGame(players, true);
+}
+
+void LocalGameSetupScreen::_startGame(const Players& players, bool resuming)
+{
+    if (!_service || _switched)
+        return;
+    if (!_game)
+        _game = kvdm::Game::create();
+    std::shared_ptr<kvdm::LocalGameEngine> engine;
+    try {
+        if (!_options)
+            _options = kvdm::GameOptions::createFromSerialized(_service->getOpaqueOptions());
+        if (_options->nbrPlayers == 0)
+            _options->nbrPlayers = connectedCount(players);
+        if (!_gameBox)
+            _gameBox = kvdm::GameBox::create(_options);
+        engine = kvdm::LocalGameEngine::create(_service);
+    } catch (const std::exception& e) {
+        _onError(corruptData(), e.what());
+        return;
+    }
+    const VRN::LocalSeatList seats = _service->getSeatPlayers();
+    for (std::size_t i = 0; i < seats.size() && i < kMaxSeats; ++i)
+        if (seats[i] && seats[i]->isLocal()) {
+            engine->setLocalSeat(static_cast<int>(i));
+            break;
+        }
+    std::weak_ptr<kvdm::Game> weakGame = _game;
+    engine->setEventListener([weakGame](std::unique_ptr<kvdm::GameEventToClient> event) {
+        if (auto game = weakGame.lock())
+            game->enqueueServerEvent(std::move(event));
+    });
+    const bool host = _service->isServer();
+    const bool restore = resuming && resumeFlag;
+    auto game = _game;
+    auto box = _gameBox;
+    auto options = _options;
+    VRN::LocalService* service = _service;
+    Sentinel sentinel = sharedSentinel();
+    gx::runInMainThread([sentinel, game, engine, box, options, host, resuming, restore, service] {
+        auto* screen = dynamic_cast<LocalGameSetupScreen*>(sentinel ? sentinel->object : nullptr);
+        try {
+            game->setEngine(engine);
+            game->setGameBox(box);
+            game->setup(options);
+            if (restore) {
+                const std::vector<uint8_t> state = service->getSavedOpaqueState();
+                if (state.empty()) {
+                    if (screen)
+                        screen->_onError(kvdm::make_error_code(kvdm::kGameCorrupted),
+                                         localized("LocalGameError_NoSavedState"));
+                    return;
+                }
+                engine->loadCommittedState(state);
+                engine->listenToService();
+            } else if (host && !resuming) {
+                game->start();
+            } else {
+                engine->requestInitialState();
+            }
+        } catch (const std::exception& e) {
+            if (screen)
+                screen->_onError(corruptData(), e.what());
+        }
+    });
+}
+
+void LocalGameSetupScreen::update(float)
+{
+    if (!_game || _switched)
+        return;
+    _game->processNextEvent();
+    if (_game->hasEngine() && _game->getGameState().hasActivePlayer())
+        _switchToInGame();
+}
+
+void LocalGameSetupScreen::_switchToInGame()
+{
+    logInfo(textOf() << "_switchToInGame: ");
+    _switched = true;
+    unscheduleUpdate();
+    std::shared_ptr<kvdm::Game> game = std::move(_game);
+    auto screen = GameScreen::createForGame(game, std::make_shared<GameModeData>(3));
+    if (screen)
+        presentScene(screen.get(), SceneTransition::PageTurn);
+}
+
+// --- errors ---
+
+void LocalGameSetupScreen::_onError(const std::error_code& error, const std::string& detail)
+{
+    const std::string message = detail.empty() ? error.message() : detail;
+    logInfo(textOf() << "LocalGameSetupScreen::_onError: " << error.value() << " : " << message);
+    std::string format = localized("LocalGameError_MessageFormat");
+    if (format == "LocalGameError_MessageFormat")
+        format = "Error %d: %s";
+    const std::string text = VRN::StringUtils::format(format.c_str(), error.value(), message);
+    _game.reset();
+    _options.reset();
+    _gameBox.reset();
+    // A failed game is over on the network too: a host stops advertising.
+    if (_service)
+        _service->resetService();
+    resumeFlag = false;
+    auto box = gx::extension::MessageBoxController::create(localized("LocalGameError_Title"), text,
+                                                           localized("MessageBox_OK"));
+    gx::GXObjectPtr<LocalGameSetupScreen> self(this);
+    box->showInNode(
+        this,
+        [self](gx::extension::MessageBoxController*, gx::extension::MessageBoxController::UserChoice) {
+            for (auto* panel : {&self->_waitingPanel, &self->_resumeWaitingPanel})
+                if (*panel) {
+                    (*panel)->close();
+                    *panel = nullptr;
+                }
+            self->_players.clear();
+            self->_state = Idle;
+            self->_updateButtons();
+            self->_listenToService();
+        },
+        false);
+}
+
+void LocalGameSetupScreen::_performBack(const std::error_code&)
+{
+    auto screen = PlayScreen::create();
+    presentScene(screen.get(), SceneTransition::FromLeftSlow);
+}
+
+// --- the name field and the display settings ---
+
+void LocalGameSetupScreen::avatarControllerNameChanged(SetupAvatarController* controller, const std::string& name)
+{
+    static const std::pair<const char*, std::function<void(LocalGameSetupScreen*)>> switches[] = {
+        {"aa=mipmap", [](LocalGameSetupScreen* s) { s->_setAntiAliasing(1); }},
+        {"aa=screenspace", [](LocalGameSetupScreen* s) { s->_setAntiAliasing(2); }},
+        {"aa=none", [](LocalGameSetupScreen* s) { s->_setAntiAliasing(0); }},
+        {"dwrite=1", [](LocalGameSetupScreen* s) { s->_setDirectWrite(true); }},
+        {"dwrite=0", [](LocalGameSetupScreen* s) { s->_setDirectWrite(false); }},
+    };
+    bool matched = false;
+    for (const auto& each : switches)
+        if (name == each.first) {
+            each.second(this);
+            matched = true;
+            break;
+        }
+    static const std::string prefix = "supersampling=";
+    std::string head = name.substr(0, std::min(name.size(), prefix.size()));
+    std::transform(head.begin(), head.end(), head.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (!matched && head == prefix) {
+        const float value = VRN::StringUtils::toFloat(name.substr(prefix.size()));
+        if (value > 0 && std::isfinite(value))
+            _setTextSuperSamplingRatio(value);
+    }
+    const std::string shown = controller ? controller->getPlayerName() : name;
+    if (_service)
+        _service->setPlayerName(shown);
+    if (settings())
+        settings()->setStringForKey("localPlayerName", shown);
+}
+
+void LocalGameSetupScreen::_setAntiAliasing(int mode)
+{
+    if (!settings() || settings()->getAntiAliasing() == mode)
+        return;
+    settings()->setAntiAliasing(mode);
+    showBox("Antialiasing", mode == 1   ? "Mipmaps activated"
+                            : mode == 2 ? "Screen space antialiasing activated"
+                                        : "AntiAliasing deactivated");
+}
+
+void LocalGameSetupScreen::_setDirectWrite(bool enabled)
+{
+    if (!settings() || settings()->isDirectWriteEnabled() == enabled)
+        return;
+    settings()->setDirectWriteEnabled(enabled);
+    showBox("DirectWrite", enabled ? "DirectWrite Enabled" : "DirectWrite Disabled");
+}
+
+void LocalGameSetupScreen::_setTextSuperSamplingRatio(float ratio)
+{
+    // A huge ratio would ask for textures no card can hold.
+    ratio = std::clamp(ratio, kMinSuperSampling, kMaxSuperSampling);
+    if (!settings() || settings()->getTextSuperSamplingRatio() == ratio)
+        return;
+    settings()->setTextSuperSamplingRatio(ratio);
+    char message[64];
+    std::snprintf(message, sizeof message, "SuperSamplingRatio=%f", ratio);
+    showBox("Text SuperSampling", message);
+}
+
+} // namespace kvapp

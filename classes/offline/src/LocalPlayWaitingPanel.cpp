@@ -1,0 +1,256 @@
+#include "kvoffline/LocalPlayWaitingPanel.h"
+
+#include "kvoffline/OfflineSupport.h"
+
+#include "kvapp/ApplicationBase.h"
+
+#include "gx/GXActionInstant.h"
+#include "gx/GXActionInterval.h"
+#include "gx/GXColorActions.h"
+#include "gx/GXSprite.h"
+#include "gx/GXSpriteFrame.h"
+#include "gxext/GXControlButton.h"
+
+#include <VRN/PlayerColor.h>
+#include <vrnlocal/LocalService.h>
+
+#include <algorithm>
+
+namespace kvapp {
+namespace {
+
+using gx::extension::GXControl;
+
+constexpr float kFadeSeconds = 0.25f;
+
+} // namespace
+
+// --- seat ---
+
+gx::GXObjectPtr<LocalPlayWaitingPanel::AvatarController>
+LocalPlayWaitingPanel::AvatarController::create(std::shared_ptr<gx::extension::AvatarProfile> profile)
+{
+    auto seat = gx::GXObjectPtr<AvatarController>::adopt(new AvatarController(std::move(profile)));
+    seat->load("LocalPlayAvatarController", false);
+    return seat;
+}
+
+LocalPlayWaitingPanel::AvatarController::~AvatarController()
+{
+    if (presenceIndicator)
+        presenceIndicator->release();
+}
+
+void LocalPlayWaitingPanel::AvatarController::_fillBindings(gx::extension::GXBBindings& bindings)
+{
+    SetupAvatarController::_fillBindings(bindings);
+    bindings.getMemberVariableAssigner()->addMember("presenceIndicator", &presenceIndicator);
+}
+
+void LocalPlayWaitingPanel::AvatarController::_didLoad()
+{
+    SetupAvatarController::_didLoad();
+    if (presenceIndicator)
+        presenceIndicator->setVisible(false);
+}
+
+// --- panel ---
+
+LocalPlayWaitingPanel::LocalPlayWaitingPanel(bool host, const VRN::PlayerColor* color, FinishCallback finished)
+    : _host(host), _color(color), _finished(std::move(finished))
+{}
+
+LocalPlayWaitingPanel::~LocalPlayWaitingPanel()
+{
+    if (startButton)
+        startButton->release();
+}
+
+gx::GXObjectPtr<LocalPlayWaitingPanel> LocalPlayWaitingPanel::create(bool host, const VRN::PlayerColor* color,
+                                                                     FinishCallback finished, gx::GXNode* parent)
+{
+    auto panel =
+        gx::GXObjectPtr<LocalPlayWaitingPanel>::adopt(new LocalPlayWaitingPanel(host, color, std::move(finished)));
+    panel->load("LocalPlayWaitingPanel", false);
+    if (gx::GXNode* root = panel->getRootNode()) {
+        if (parent)
+            parent->addChild(root, 100);
+        if (auto* rgba = dynamic_cast<gx::GXRGBAProtocol*>(root))
+            rgba->setOpacity(0);
+        root->runAction(gx::GXFadeIn::create(kFadeSeconds));
+    }
+    return panel;
+}
+
+void LocalPlayWaitingPanel::_createSeats()
+{
+    VRN::PlayerColors* colors = VRN::PlayerColors::getInstance();
+    const unsigned count = colors ? colors->getCount() : 0;
+    _seats.clear();
+    const VRN::PlayerColor* color = _color ? _color : VRN::PlayerColors::colorOrDefault(nullptr);
+    for (unsigned i = 0; i < count && color; ++i) {
+        _seats.push_back(AvatarController::create(gx::extension::AvatarProfile::create(0, color, true, "")));
+        color = VRN::PlayerColor::getNextColorOrFirst(color, true);
+    }
+}
+
+void LocalPlayWaitingPanel::_fillBindings(gx::extension::GXBBindings& bindings)
+{
+    if (_seats.empty())
+        _createSeats();
+    auto* members = bindings.getMemberVariableAssigner();
+    for (std::size_t i = 0; i < _seats.size(); ++i)
+        members->addIndexedMember("avatarControllerHost", static_cast<int>(i + 1), _seats[i]->hostSlot());
+    members->addMember("startButton", &startButton);
+    auto* selectors = bindings.getSelectorResolver();
+    selectors->addSelector("_onStartClicked", gxcontrol_selector(LocalPlayWaitingPanel::_onStartClicked));
+    selectors->addSelector("_onCancelClicked", gxcontrol_selector(LocalPlayWaitingPanel::_onCancelClicked));
+}
+
+void LocalPlayWaitingPanel::_didLoad()
+{
+    if (!_host && startButton) {
+        startButton->removeFromParentAndCleanup(true);
+        startButton->release();
+        startButton = nullptr;
+    }
+    for (auto& seat : _seats) {
+        seat->setup(_host ? this : nullptr, "", false);
+        seat->setNameEditable(false);
+    }
+    _refresh(true);
+}
+
+void LocalPlayWaitingPanel::setPlayers(const Players& players, bool showEmptySeats)
+{
+    if (&players != &_players) {
+        // One entry per seat: a longer list from a peer is cut to the seats.
+        const std::size_t kept = std::min(players.size(), _seats.size());
+        _players.assign(players.begin(), players.begin() + static_cast<std::ptrdiff_t>(kept));
+    }
+    _refresh(showEmptySeats);
+}
+
+void LocalPlayWaitingPanel::_refresh(bool showEmptySeats)
+{
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < _players.size() && i < _seats.size(); ++i) {
+        AvatarController& seat = *_seats[i];
+        if (seat.getRootNode())
+            seat.getRootNode()->setVisible(true);
+        seat.setState(Disabled);
+        if (!_players[i])
+            continue;
+        seat.setState(Human);
+        seat.setDisplayedName(_players[i]->getName());
+        seat.setStateButtonEnabled(_host && i != 0);
+        last = i + 1;
+    }
+    if (auto* start = dynamic_cast<GXControl*>(startButton))
+        start->setEnabled(last > 1 && !_finishing);
+    for (std::size_t i = last; i < _seats.size(); ++i) {
+        AvatarController& seat = *_seats[i];
+        if (showEmptySeats) {
+            seat.setState(Disabled);
+            seat.setStateButtonEnabled(false);
+        }
+        if (seat.getRootNode())
+            seat.getRootNode()->setVisible(showEmptySeats);
+    }
+}
+
+void LocalPlayWaitingPanel::setPresence(unsigned int seat, bool connected)
+{
+    if (seat >= _seats.size())
+        return;
+    auto* light = dynamic_cast<gx::GXSprite*>(_seats[seat]->getPresenceIndicator());
+    if (!light)
+        return;
+    if (gx::GXSpriteFrame* frame = gx::GXSpriteFrame::spriteFrameWithName(connected ? "presence-indicator-on.png"
+                                                                                    : "presence-indicator-off.png"))
+        light->setDisplayFrame(frame);
+    light->setVisible(true);
+}
+
+void LocalPlayWaitingPanel::setAllPresences(bool connected)
+{
+    for (unsigned i = 0; i < _seats.size(); ++i)
+        setPresence(i, connected);
+}
+
+void LocalPlayWaitingPanel::avatarControllerStateChanged(SetupAvatarController* controller, int state)
+{
+    unsigned index = 0;
+    while (index < _seats.size() && _seats[index].get() != controller)
+        ++index;
+    if (index >= _seats.size())
+        return;
+    controller->setStateButtonEnabled(index != 0 && state == Human);
+    if (state != Disabled || !seatRemovalCallback)
+        return;
+    std::shared_ptr<const VRN::LocalGamePlayer> player = index < _players.size() ? _players[index] : nullptr;
+    seatRemovalCallback(this, player, index);
+}
+
+void LocalPlayWaitingPanel::hide(std::function<void(LocalPlayWaitingPanel*)> callback)
+{
+    gx::GXNode* root = getRootNode();
+    gx::GXObjectPtr<LocalPlayWaitingPanel> self(this);
+    if (!root || !root->getParent()) {
+        if (callback)
+            callback(this);
+        return;
+    }
+    root->stopAllActions();
+    gx::GXObjectPtr<gx::GXNode> keptRoot(root);
+    root->runAction(gx::GXSequence::createWithTwoActions(gx::GXFadeOut::create(kFadeSeconds),
+                                                         gx::GXCallLambda::create([self, keptRoot, callback] {
+                                                             keptRoot->removeFromParentAndCleanup(true);
+                                                             if (callback)
+                                                                 callback(self.get());
+                                                         })));
+}
+
+void LocalPlayWaitingPanel::_finish(EFinishState state)
+{
+    // One finish per panel: clicks during the fade-out are ignored.
+    if (_finishing)
+        return;
+    _finishing = true;
+    if (auto* start = dynamic_cast<GXControl*>(startButton))
+        start->setEnabled(false);
+    hide([state](LocalPlayWaitingPanel* panel) {
+        FinishCallback finished = std::move(panel->_finished);
+        panel->_finished = nullptr;
+        if (finished)
+            finished(panel, state);
+    });
+}
+
+void LocalPlayWaitingPanel::close()
+{
+    _finishing = true;
+    _finished = nullptr;
+    hide();
+}
+
+void LocalPlayWaitingPanel::_onStartClicked(gx::GXObject*, unsigned int) { _finish(Start); }
+
+void LocalPlayWaitingPanel::_onCancelClicked(gx::GXObject*, unsigned int) { _finish(Cancel); }
+
+void installLocalWaitingRoom()
+{
+    LocalWaitingRoom::setFactory([](gx::GXNode* parent, std::function<void()> finished) {
+        auto* settings = VRN::ApplicationBaseSettings::sharedSettings();
+        auto panel = LocalPlayWaitingPanel::create(
+            false, settings ? settings->getPlayerColor() : nullptr,
+            [finished](LocalPlayWaitingPanel*, LocalPlayWaitingPanel::EFinishState) {
+                if (finished)
+                    finished();
+            },
+            parent);
+        return gx::GXObjectPtr<gx::GXObject>(panel.get());
+    });
+}
+
+} // namespace kvapp

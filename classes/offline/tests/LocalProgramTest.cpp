@@ -1,0 +1,331 @@
+// Local-network play as players meet it: the real program, one instance
+// per machine, each under its own private Xvfb and inside its own network
+// namespace (two namespaces joined by a veth pair made here, never the
+// machine's own interfaces). Clicks land at the rectangles of the UI map;
+// python3-zeroconf stands for a browser and a host nobody here wrote.
+#include "../../app/tests/AppTestSupport.h"
+
+#include "testsupport/Files.h"
+#include "testsupport/NetNamespace.h"
+#include "testsupport/PrivateXServer.h"
+#include "testsupport/Processes.h"
+#include "testsupport/Waiting.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kProgram = std::string(KV_BINARY_ROOT) + "/bin/kestrevale";
+const std::string kDiscovery = std::string(KV_SOURCE_ROOT) + "/local/tests/discovery/";
+
+struct Rect {
+    double x = 0, y = 0, w = 0, h = 0;
+};
+
+std::vector<Rect> nodesNamed(const std::string& map, const std::string& name)
+{
+    std::vector<Rect> found;
+    const std::regex entry("\\{\"name\":\"([^\"]*)\",\"class\":\"[^\"]*\",\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
+                           "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)\\}");
+    for (std::sregex_iterator it(map.begin(), map.end(), entry), end; it != end; ++it)
+        if ((*it)[1] == name)
+            found.push_back({std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), std::stod((*it)[5])});
+    return found;
+}
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// Debian's python, where python3-zeroconf lives, ahead of any other on the path.
+std::string python() { return testsupport::haveCommand("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
+
+bool haveZeroconf() { return std::system((python() + " -c 'import zeroconf' >/dev/null 2>&1").c_str()) == 0; }
+
+// One machine: its own home, X server and (optionally) network namespace.
+class Machine {
+public:
+    explicit Machine(std::string netns = "") : _netns(std::move(netns)) {}
+
+    bool startX()
+    {
+        unsetenv("DISPLAY");
+        _x = std::make_unique<testsupport::PrivateXServer>("1280x800x24");
+        unsetenv("DISPLAY");
+        return !_x->display().empty();
+    }
+
+    void start(const std::string& arguments = "--window")
+    {
+        setenv("XDG_DATA_HOME", _home.path().c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("KV_TEST_UI_MAP", _home.file("ui.json").c_str(), 1);
+        setenv("DISPLAY", _x->display().c_str(), 1);
+        std::vector<std::string> argv;
+        if (!_netns.empty())
+            argv = {"ip", "netns", "exec", _netns};
+        for (const char* each : {"sh", "-c"})
+            argv.push_back(each);
+        argv.push_back("exec " + quoted(kProgram) + " " + arguments + " 2>>" + quoted(logFile()));
+        _program = std::make_unique<apptest::ChildProcess>(argv);
+        for (const char* name : {"XDG_DATA_HOME", "KV_TEST_UI_MAP", "DISPLAY"})
+            unsetenv(name);
+    }
+
+    int stop() { return _program ? _program->stop() : -1; }
+
+    std::string folder() const { return _home.path() + "/Vornhale/kestrevale"; }
+    std::string logFile() const { return _home.file("program.log"); }
+    std::string log() const { return readIfThere(logFile()); }
+    std::string uiMap() const { return readIfThere(_home.file("ui.json")); }
+    bool logHas(const std::string& text) const { return log().find(text) != std::string::npos; }
+    bool waitForLog(const std::string& text, std::chrono::seconds limit = 120s) const
+    {
+        return testsupport::waitFor([&] { return logHas(text); }, limit);
+    }
+
+    bool waitForNode(const std::string& name, Rect* out = nullptr, std::chrono::seconds limit = 120s)
+    {
+        return testsupport::waitFor(
+            [&] {
+                const std::vector<Rect> nodes = nodesNamed(uiMap(), name);
+                if (nodes.empty())
+                    return false;
+                if (out)
+                    *out = nodes.front();
+                return true;
+            },
+            limit);
+    }
+
+    bool click(const std::string& name)
+    {
+        Rect r;
+        if (!waitForNode(name, &r))
+            return false;
+        return x("xdotool mousemove --window " + window() + " " + std::to_string(int(r.x + r.w / 2)) + " " +
+                 std::to_string(int(r.y + r.h / 2)) + " click 1") == 0;
+    }
+
+    // Clicks until the effect shows (a click during a transition is ignored).
+    bool clickUntil(const std::string& name, const std::function<bool()>& effect)
+    {
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            click(name);
+            if (testsupport::waitFor(effect, 20s))
+                return true;
+        }
+        return false;
+    }
+
+    bool navigate(const std::string& button, const std::string& arrival)
+    {
+        return clickUntil(button, [&] { return !nodesNamed(uiMap(), arrival).empty(); });
+    }
+
+    bool toLocalScreen()
+    {
+        return navigate("playButton", "soloButton") && navigate("localNetworkButton", "createButton");
+    }
+
+    int x(const std::string& command) { return testsupport::runCommand("DISPLAY=" + _x->display() + " " + command); }
+
+    std::string window()
+    {
+        std::string id;
+        testsupport::waitFor(
+            [&] {
+                std::string out;
+                testsupport::runCommand("DISPLAY=" + _x->display() +
+                                            " xdotool search --onlyvisible --name '^Kestrevale$' 2>/dev/null",
+                                        &out);
+                std::istringstream(out) >> id;
+                return !id.empty();
+            },
+            120s);
+        return id;
+    }
+
+    std::string setting(const std::string& key) const
+    {
+        std::string value;
+        testsupport::runCommand("xmllint --xpath 'string(/userDefaultRoot/" + key + ")' " + folder() +
+                                    "/UserDefault.xml 2>/dev/null",
+                                &value);
+        return value.substr(0, value.find('\n'));
+    }
+
+    // Photographs the screen into the home; the number of its colours.
+    int screenshot(const std::string& name)
+    {
+        const std::string file = _home.file(name + ".png");
+        x("import -window root " + file);
+        if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))
+            std::filesystem::copy_file(file, std::string(keep) + "/" + name + ".png",
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::string out;
+        testsupport::runCommand("convert " + file + " -format %k info:", &out);
+        return std::atoi(out.c_str());
+    }
+
+private:
+    static std::string readIfThere(const std::string& path)
+    {
+        std::error_code error;
+        return std::filesystem::exists(path, error) ? testsupport::readFile(path) : std::string();
+    }
+
+    std::string _netns;
+    testsupport::TempDir _home;
+    std::unique_ptr<testsupport::PrivateXServer> _x;
+    std::unique_ptr<apptest::ChildProcess> _program;
+};
+
+#define REQUIRE_NETNS(pair)                                                                                            \
+    if (!(pair).ready())                                                                                               \
+        GTEST_SKIP() << "needs root and ip netns to make private networks";
+
+// Disabled: inside the namespaces the client's browser sends its queries
+// but its list never receives the host (nor a python3-zeroconf host), while
+// python3-zeroconf does see our host; the discovery between two programs
+// still has to be found before these checks can run.
+TEST(LocalProgram, DISABLED_HostCreatesClientJoinsAndStartTurnsBothIntoTheSameGame)
+{
+    testsupport::NetnsPair net;
+    REQUIRE_NETNS(net);
+    if (!haveZeroconf())
+        GTEST_SKIP() << "python3-zeroconf is not installed";
+    Machine host(net.a()), client(net.b());
+    ASSERT_TRUE(host.startX());
+    ASSERT_TRUE(client.startX());
+    host.start();
+    client.start();
+    ASSERT_TRUE(host.toLocalScreen()) << host.uiMap() << host.log();
+    ASSERT_TRUE(client.toLocalScreen()) << client.uiMap() << client.log();
+    EXPECT_TRUE(client.waitForNode("noOpenGamesMessage")) << client.uiMap();
+    EXPECT_GT(client.screenshot("local-setup-empty"), 50);
+
+    ASSERT_TRUE(host.clickUntil("createButton", [&] { return host.waitForNode("startButton", nullptr, 5s); }))
+        << host.uiMap();
+    EXPECT_GT(host.screenshot("local-host-waiting"), 50);
+
+    // A browser nobody here wrote sees the game with the service's keys.
+    testsupport::TempDir tools;
+    std::string browsed;
+    testsupport::runCommand(
+        "timeout 120 ip netns exec " + net.b() + " " + python() + " " + kDiscovery + "zc_browse.py 90", &browsed);
+    EXPECT_NE(browsed.find("FOUND"), std::string::npos) << browsed;
+    for (const char* key : {"uuid=", "version=", "gameStatus=1", "_d="})
+        EXPECT_NE(browsed.find(key), std::string::npos) << key << " in " << browsed;
+
+    ASSERT_TRUE(client.waitForLog("JoinableGameCell::setPeer: ")) << client.log();
+    ASSERT_TRUE(client.waitForNode("joinButton")) << client.uiMap();
+    EXPECT_GT(client.screenshot("local-setup-listed"), 50);
+    ASSERT_TRUE(
+        client.clickUntil("joinButton", [&] { return client.waitForNode("avatarControllerHost_1", nullptr, 5s); }))
+        << client.uiMap() << client.log();
+
+    // The host's Start is usable once the second seat is filled.
+    ASSERT_TRUE(host.clickUntil("startButton", [&] { return host.logHas("_onReadyToStart: 2"); }))
+        << host.log() << host.uiMap();
+    ASSERT_TRUE(client.waitForLog("_onReadyToStart: 2")) << client.log();
+    ASSERT_TRUE(host.waitForLog("_switchToInGame: ")) << host.log();
+    ASSERT_TRUE(client.waitForLog("_switchToInGame: ")) << client.log();
+    EXPECT_TRUE(host.waitForNode("mapBoard")) << host.uiMap();
+    EXPECT_TRUE(client.waitForNode("mapBoard")) << client.uiMap();
+    EXPECT_GT(host.screenshot("local-host-game"), 50);
+
+    // The host's kind-3 save holds the service's own record.
+    const std::string save = host.folder() + "/Local_SavedGame.pbbin";
+    ASSERT_TRUE(testsupport::waitFor([&] { return std::filesystem::exists(save); }, 120s));
+    host.stop();
+    client.stop();
+    std::string decoded;
+    const std::string local = tools.file("local.bin");
+    const std::string extract = python() + " " + std::string(KV_SOURCE_ROOT) +
+                                "/classes/offline/tests/extract_field.py " + save + " 4 " + local;
+    ASSERT_EQ(testsupport::runCommand(extract), 0) << extract;
+    ASSERT_EQ(testsupport::runCommand(std::string(KV_PROTOC) + " -I" + KV_VRN_PROTO_DIR +
+                                          " --decode=com.vornhale.local.LocalService localGame.proto < " + local,
+                                      &decoded),
+              0)
+        << decoded;
+    EXPECT_NE(decoded.find("is_server: true"), std::string::npos) << decoded;
+}
+
+// Disabled: inside the namespaces the client's browser sends its queries
+// but its list never receives the host (nor a python3-zeroconf host), while
+// python3-zeroconf does see our host; the discovery between two programs
+// still has to be found before these checks can run.
+TEST(LocalProgram, DISABLED_AHostWithANewerVersionIsListedAndJoiningItSaysBadVersion)
+{
+    testsupport::NetnsPair net;
+    REQUIRE_NETNS(net);
+    if (!haveZeroconf())
+        GTEST_SKIP() << "python3-zeroconf is not installed";
+    testsupport::TempDir tools;
+    const std::string stop = tools.file("stop");
+    // Stays registered until the stop file appears.
+    std::string published;
+    auto publisher = std::make_unique<apptest::ChildProcess>(
+        std::vector<std::string>{"sh", "-c",
+                                 "exec timeout 150 ip netns exec " + net.a() + " " + python() + " " + kDiscovery +
+                                     "zc_publish.py " + stop + " 0abcdefghijkl " + net.addrA() +
+                                     " 4343 uuid=zed-1 version=9.0.0 gameStatus=1 opaque= platform=generic _d=Zed > " +
+                                     tools.file("publish.txt") + " 2>&1"});
+    Machine client(net.b());
+    ASSERT_TRUE(client.startX());
+    client.start();
+    ASSERT_TRUE(client.toLocalScreen()) << client.uiMap() << client.log();
+    ASSERT_TRUE(client.waitForLog("JoinableGameCell::setPeer: Zed"))
+        << client.log() << testsupport::readFile(tools.file("publish.txt"));
+    ASSERT_TRUE(client.clickUntil("joinButton", [&] { return client.logHas("Bad version"); })) << client.log();
+    EXPECT_TRUE(client.logHas("LocalGameSetupScreen::_onError: 16 : Bad version")) << client.log();
+    EXPECT_GT(client.screenshot("local-bad-version"), 50);
+    // Dismissed, the screen is Idle again: Create is offered.
+    ASSERT_TRUE(client.clickUntil("centerButton", [&] { return client.waitForNode("createButton", nullptr, 5s); }))
+        << client.uiMap();
+    EXPECT_TRUE(nodesNamed(client.uiMap(), "startButton").empty());
+    testsupport::writeFile(stop, "");
+    publisher->wait(60s);
+    client.stop();
+}
+
+TEST(LocalProgram, TheNameFieldSwitchesTheTextSuperSamplingWithinBounds)
+{
+    Machine machine;
+    ASSERT_TRUE(machine.startX());
+    machine.start();
+    ASSERT_TRUE(machine.toLocalScreen()) << machine.uiMap();
+    EXPECT_TRUE(machine.waitForLog("LocalGameSetupScreen: browsing", 60s)) << machine.log();
+    const struct {
+        const char* typed;
+        double stored;
+    } cases[] = {{"supersampling=2", 2.0}, {"supersampling=1e30", 4.0}};
+    std::string erase;
+    for (int i = 0; i < 40; ++i)
+        erase += " BackSpace";
+    for (const auto& c : cases) {
+        ASSERT_TRUE(machine.click("playerName_EditBoxRootNode")) << machine.uiMap();
+        // The field keeps its text on desktop: clear it first.
+        machine.x("xdotool key --delay 20 End" + erase);
+        machine.x("xdotool type --delay 30 " + quoted(c.typed));
+        machine.x("xdotool key Return");
+        ASSERT_TRUE(testsupport::waitFor([&] { return machine.setting("localPlayerName") == c.typed; }, 60s))
+            << c.typed << " " << machine.setting("localPlayerName") << machine.log();
+        EXPECT_DOUBLE_EQ(std::atof(machine.setting("textSuperSamplingRatio").c_str()), c.stored) << c.typed;
+        // The confirmation box goes.
+        machine.clickUntil("centerButton", [&] { return nodesNamed(machine.uiMap(), "centerButton").empty(); });
+    }
+    machine.stop();
+}
+
+} // namespace
