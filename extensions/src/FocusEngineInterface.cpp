@@ -15,8 +15,9 @@ FocusEngineInterface* sInstance = nullptr;
 
 std::set<const FocusEngineInterface*>& liveEngines()
 {
-    static std::set<const FocusEngineInterface*> engines;
-    return engines;
+    // Never destroyed: an engine may still go away while statics are torn down.
+    static auto* engines = new std::set<const FocusEngineInterface*>();
+    return *engines;
 }
 
 bool passesHitTest(GXNode* node)

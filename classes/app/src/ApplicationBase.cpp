@@ -310,6 +310,8 @@ ApplicationBase::~ApplicationBase()
 {
     shutdownTrackers();
     gx::GXFileUtils::sharedFileUtils()->flushVFS();
+    // The focus engine goes with the application, not with the process's statics.
+    gx::extension::uninstallFocusNavigation();
     gx::extension::GXNodeLoaderLibrary::purgeSharedGXNodeLoaderLibrary();
     gx::setMainThreadDispatcher(nullptr);
     if (_ownsOperationPool)

@@ -2,6 +2,10 @@
 
 #include "kvingame/TokenGroupLayer.h"
 
+#include "kvdmdata/BoardDisplayConfig.h"
+
+#include "gameBoxUIConfig.pb.h"
+
 #include "kvdm/Board.h"
 #include "kvdm/Game.h"
 #include "kvdm/GameOptions.h"
@@ -19,6 +23,10 @@
 
 #include <algorithm>
 #include <map>
+
+#ifndef KV_GENERATED_RESOURCES_DIR
+#define KV_GENERATED_RESOURCES_DIR ""
+#endif
 
 namespace kvapp {
 
@@ -75,6 +83,24 @@ bool standsAlone(const kvdm::Tokens& tokens, const std::string& typeName)
                         [&](const kvdm::Token* t) { return t->typeName() != typeName && !t->isMountain(); });
 }
 } // namespace
+
+VRN::LibraryBase& GameMap::boardGameLibrary(int players)
+{
+    VRN::LibraryBase& resources = defaultGameLibrary();
+    try {
+        kvdm::loadBoardUIConfig(resources, "kv", players);
+        return resources;
+    } catch (const VRN::Exception&) {
+    } catch (const std::exception&) {}
+    static std::unique_ptr<VRN::LibraryBase> generated;
+    if (!generated) {
+        const std::string previous = VRN::LibraryBase::getResourceRoot();
+        VRN::LibraryBase::setResourceRoot(KV_GENERATED_RESOURCES_DIR);
+        generated = std::make_unique<VRN::LibraryBase>("Kestrevale");
+        VRN::LibraryBase::setResourceRoot(previous);
+    }
+    return *generated;
+}
 
 VRN::LibraryBase& GameMap::defaultGameLibrary()
 {

@@ -15,7 +15,6 @@
 #include "kvdm/Game.h"
 #include "kvdm/GameState.h"
 #include "kvdm/Notifications.h"
-#include "kvdmdata/BoardDisplayConfig.h"
 
 #include "gx/GXDirector.h"
 #include "gx/GXScheduler.h"
@@ -32,10 +31,6 @@
 
 #include "gameBoxUIConfig.pb.h"
 
-#ifndef KV_GENERATED_RESOURCES_DIR
-#define KV_GENERATED_RESOURCES_DIR ""
-#endif
-
 namespace kvapp {
 
 namespace {
@@ -44,25 +39,6 @@ std::string& lastErrorText()
 {
     static std::string text;
     return text;
-}
-
-// The game library that holds "BoardUI-kv-<n>": the resources', else the build's generated one.
-VRN::LibraryBase& gameLibrary(int players)
-{
-    VRN::LibraryBase& resources = GameMap::defaultGameLibrary();
-    try {
-        kvdm::loadBoardUIConfig(resources, "kv", players);
-        return resources;
-    } catch (const VRN::Exception&) {
-    } catch (const std::exception&) {}
-    static std::unique_ptr<VRN::LibraryBase> generated;
-    if (!generated) {
-        const std::string previous = VRN::LibraryBase::getResourceRoot();
-        VRN::LibraryBase::setResourceRoot(KV_GENERATED_RESOURCES_DIR);
-        generated = std::make_unique<VRN::LibraryBase>("Kestrevale");
-        VRN::LibraryBase::setResourceRoot(previous);
-    }
-    return *generated;
 }
 
 // Takes a node out of its parent and puts it back at another z order.
@@ -228,7 +204,8 @@ void StandardGameScreen::_placeBoard()
     if (!_mapContainer || !_game)
         return;
     const int players = int(_game->getGameState().players().size());
-    _map = GameMap::create(_game, _mapContainer->getContentSize(), gameLibrary(players), displayMode() == 0);
+    _map =
+        GameMap::create(_game, _mapContainer->getContentSize(), GameMap::boardGameLibrary(players), displayMode() == 0);
     if (!_map)
         throw VRN::Exception("The map of a %d-player game could not be made", players);
     _map->setFollowsRulesNotifications(false);

@@ -4,7 +4,6 @@
 #include "kvingame/TurnCounterController.h"
 
 #include "kvdm/Board.h"
-#include "kvdmdata/BoardDisplayConfig.h"
 #include "kvdm/Game.h"
 #include "kvdm/GameState.h"
 
@@ -19,10 +18,6 @@
 
 #include "gameBoxUIConfig.pb.h"
 
-#ifndef KV_GENERATED_RESOURCES_DIR
-#define KV_GENERATED_RESOURCES_DIR ""
-#endif
-
 namespace kvapp {
 
 namespace {
@@ -31,25 +26,6 @@ std::string& lastErrorText()
 {
     static std::string text;
     return text;
-}
-
-// The game library that holds "BoardUI-kv-<n>": the resources', else the build's generated one.
-VRN::LibraryBase& gameLibrary(int players)
-{
-    VRN::LibraryBase& resources = GameMap::defaultGameLibrary();
-    try {
-        kvdm::loadBoardUIConfig(resources, "kv", players);
-        return resources;
-    } catch (const VRN::Exception&) {
-    } catch (const std::exception&) {}
-    static std::unique_ptr<VRN::LibraryBase> generated;
-    if (!generated) {
-        const std::string previous = VRN::LibraryBase::getResourceRoot();
-        VRN::LibraryBase::setResourceRoot(KV_GENERATED_RESOURCES_DIR);
-        generated = std::make_unique<VRN::LibraryBase>("Kestrevale");
-        VRN::LibraryBase::setResourceRoot(previous);
-    }
-    return *generated;
 }
 
 } // namespace
@@ -102,7 +78,7 @@ void TestGameScreen::_placeBoard()
         return;
     const int players = int(_game->getGameState().players().size());
     // Throws the definition reader's message for a bad "BoardUI"/"TokensUI": no screen then.
-    _map = GameMap::create(_game, _mapContainer->getContentSize(), gameLibrary(players));
+    _map = GameMap::create(_game, _mapContainer->getContentSize(), GameMap::boardGameLibrary(players));
     if (!_map)
         throw VRN::Exception("The map of a %d-player game could not be made", players);
     // The screen's queue decides when stacks change.

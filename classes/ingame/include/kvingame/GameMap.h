@@ -51,6 +51,9 @@ public:
     // The game library "Kestrevale": its bundle where the engine's search
     // paths find it (the generated art), else under the resource root.
     static VRN::LibraryBase& defaultGameLibrary();
+    // The library that holds "BoardUI-kv-<players>": the default one, else
+    // the build's generated one.
+    static VRN::LibraryBase& boardGameLibrary(int players);
 
     static GameMap* create(std::shared_ptr<kvdm::Game> game, const gx::GXSize& viewSize);
     static GameMap* create(std::shared_ptr<kvdm::Game> game, const gx::GXSize& viewSize, VRN::LibraryBase& gameLibrary,
