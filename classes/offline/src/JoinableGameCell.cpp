@@ -1,4 +1,5 @@
 #include "kvoffline/JoinableGameCell.h"
+#include "kvoffline/OfflineSupport.h"
 
 #include "gx/GXActionInstant.h"
 #include "gx/GXActionInterval.h"
@@ -14,19 +15,6 @@
 
 namespace kvapp {
 namespace {
-
-// Info lines go to the program's own log (its error stream).
-struct textOf {
-    std::ostringstream out;
-    template <typename T>
-    textOf& operator<<(const T& value)
-    {
-        out << value;
-        return *this;
-    }
-};
-
-void logInfo(const textOf& text) { gx::GXLog("%s", text.out.str().c_str()); }
 
 constexpr std::size_t kMaxHostNameCharacters = 64;
 

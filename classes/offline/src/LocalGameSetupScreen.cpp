@@ -1,4 +1,5 @@
 #include "kvoffline/LocalGameSetupScreen.h"
+#include "kvoffline/OfflineSupport.h"
 
 #include "kvoffline/JoinableGameCell.h"
 #include "kvoffline/PlayScreen.h"
@@ -37,19 +38,6 @@
 
 namespace kvapp {
 namespace {
-
-// Info lines go to the program's own log (its error stream).
-struct textOf {
-    std::ostringstream out;
-    template <typename T>
-    textOf& operator<<(const T& value)
-    {
-        out << value;
-        return *this;
-    }
-};
-
-void logInfo(const textOf& text) { gx::GXLog("%s", text.out.str().c_str()); }
 
 using gx::extension::GXControl;
 using gx::extension::GXTableView;

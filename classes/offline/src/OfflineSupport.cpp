@@ -1,4 +1,5 @@
 #include "kvoffline/OfflineSupport.h"
+#include "gx/GXLog.h"
 
 #include "gx/GXDirector.h"
 #include "gx/GXScene.h"
@@ -58,5 +59,7 @@ bool openSecureLink(const std::string& address)
     VRN::openURL(url);
     return true;
 }
+
+void logInfo(const textOf& text) { gx::GXLog("%s", text.out.str().c_str()); }
 
 } // namespace kvapp

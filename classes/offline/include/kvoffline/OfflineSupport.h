@@ -1,7 +1,7 @@
 #pragma once
 // What the offline screens share: their screen base, scene hand-over with
 // the transitions the screens use, interface sounds, localised texts and
-// the one way they open web addresses.
+// the one way they open web addresses, and their info log lines.
 //
 // Contract:
 // - Main thread only.
@@ -14,6 +14,7 @@
 
 #include "gx/GXObject.h"
 
+#include <sstream>
 #include <string>
 
 namespace gx {
@@ -33,5 +34,18 @@ void playUISound(const std::string& name);
 // The localised text of a key; the key itself when it has none.
 std::string localized(const std::string& key);
 bool openSecureLink(const std::string& address);
+
+// One info line for the program's own log (its error stream), built with <<:
+// logInfo(textOf() << "joined " << name).
+struct textOf {
+    std::ostringstream out;
+    template <typename T>
+    textOf& operator<<(const T& value)
+    {
+        out << value;
+        return *this;
+    }
+};
+void logInfo(const textOf& text);
 
 } // namespace kvapp
