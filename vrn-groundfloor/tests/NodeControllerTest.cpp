@@ -3,6 +3,7 @@
 #include "GXBTestSupport.h"
 
 #include "groundfloor/FrameworkConstants.h"
+#include "groundfloor/GXLoadableTableViewCell.h"
 #include "groundfloor/NodeController.h"
 
 #include "gxext/GXControl.h"
@@ -171,6 +172,47 @@ TEST_F(NodeControllerTest, TheThemeVariantIsReadWhenPresentAndSafe)
         EXPECT_EQ(controller->getRootNode()->getTag(), c.tag);
     }
     EXPECT_EQ(constants::CurrentThemeNameKey, "currentThemeName");
+}
+
+namespace {
+struct PanelCell : GXLoadableTableViewCell {
+    GXNode* title = nullptr;
+    std::vector<GXNode*> loadedRoots;
+    ~PanelCell() override
+    {
+        if (title)
+            title->release();
+    }
+
+protected:
+    void _fillBindings(GXBBindings& b) override { b.getMemberVariableAssigner()->addMember("title", &title); }
+    void onLayoutLoaded(GXNode* content) override { loadedRoots.push_back(content); }
+};
+} // namespace
+
+TEST_F(NodeControllerTest, ACellShowsItsLayoutAsItsOnlyContentAcrossReloadsAndFailures)
+{
+    writeFile("PanelCell.gxbi", panelLayout(1));
+    auto cell = GXObjectPtr<PanelCell>::adopt(new PanelCell());
+    cell->load("PanelCell");
+    ASSERT_NE(cell->getContent(), nullptr);
+    EXPECT_EQ(cell->getContent()->getTag(), 1);
+    EXPECT_EQ(cell->getContent()->getParent(), cell.get());
+    ASSERT_NE(cell->title, nullptr);
+    EXPECT_EQ(cell->loadedRoots, std::vector<GXNode*>{cell->getContent()});
+
+    writeFile("PanelCell.gxbi", panelLayout(2));
+    cell->load("PanelCell", true);
+    EXPECT_EQ(cell->getContent()->getTag(), 2);
+    EXPECT_EQ(cell->getChildrenCount(), 1u);
+
+    Bytes damaged = panelLayout(3);
+    damaged.resize(damaged.size() - 3);
+    writeFile("PanelCell.gxbi", damaged);
+    EXPECT_THROW(cell->load("PanelCell", true), VRN::Exception);
+    EXPECT_EQ(cell->getContent()->getTag(), 2);
+    EXPECT_EQ(cell->getChildrenCount(), 1u);
+    EXPECT_EQ(cell->loadedRoots.size(), 2u);
 }
 
 namespace {

@@ -83,10 +83,8 @@ void JoinableGameCell::_fillBindings(gx::extension::GXBBindings& bindings)
     members->addMember("label", &label);
 }
 
-void JoinableGameCell::_onNodeLoaded(gx::GXNode* root)
+void JoinableGameCell::onLayoutLoaded(gx::GXNode*)
 {
-    if (root)
-        addChild(root);
     if (gx::GXLabelProtocol* text = asLabel(label))
         _labelTemplate = text->getString() ? text->getString() : "";
 }

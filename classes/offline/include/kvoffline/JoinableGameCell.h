@@ -7,9 +7,7 @@
 //   format of the host's name (one "%s"); a game without identifier shows
 //   the bare host name, and so does a format without exactly one "%s".
 // - The host's name is shown as valid UTF-8 of at most 64 characters.
-#include "groundfloor/NodeLoadingFacilities.h"
-
-#include "gxext/GXTableView.h"
+#include "groundfloor/GXLoadableTableViewCell.h"
 
 #include <memory>
 #include <string>
@@ -20,7 +18,7 @@ class LocalServerInfo;
 
 namespace kvapp {
 
-class JoinableGameCell : public gx::extension::GXTableViewCell, public gx::extension::NodeLoadingFacilities {
+class JoinableGameCell : public gx::extension::GXLoadableTableViewCell {
 public:
     static JoinableGameCell* create(std::shared_ptr<const VRN::LocalServerInfo> game);
     ~JoinableGameCell() override;
@@ -31,12 +29,10 @@ public:
     void didChangeSelection(bool animated);
     void onSelectionChanged(bool animated) override { didChangeSelection(animated); }
 
-    gx::GXObject* getOwner() override { return this; }
-
 protected:
     JoinableGameCell() = default;
     void _fillBindings(gx::extension::GXBBindings& bindings) override;
-    void _onNodeLoaded(gx::GXNode* root) override;
+    void onLayoutLoaded(gx::GXNode* root) override;
 
 private:
     std::shared_ptr<const VRN::LocalServerInfo> _game;
