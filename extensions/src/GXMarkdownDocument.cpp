@@ -93,22 +93,29 @@ Span makeSpan(LayoutContext& c, cmark_node* node)
     const char* literal = cmark_node_get_literal(node);
     if (literal && *literal && c.style.current)
         span.words = splitWords(literal, *c.style.current, *c.face);
+    // The empty words of a leading or trailing space would double the space
+    // around every styled word and link.
+    span.words.erase(
+        std::remove_if(span.words.begin(), span.words.end(), [](const TextWord& word) { return word.text.empty(); }),
+        span.words.end());
     span.height = kTextSpanHeight;
     span.currentColor = span.link ? c.style.colors.link : c.style.colors.text;
     return span;
 }
 
-SpanSplit splitSpan(const Span& span, int remaining, int spaceWidth, int depth)
+// A first word that does not fit stays only on an empty line (it fits on no line);
+// on a started line the span moves on to the next one.
+SpanSplit splitSpan(const Span& span, int remaining, int spaceWidth, int depth, bool lineEmpty)
 {
     std::vector<TextWord> words;
     for (int i = 1; i < depth; ++i)
         words.push_back(TextWord{"", static_cast<unsigned>(4 * spaceWidth), {}});
     words.insert(words.end(), span.words.begin(), span.words.end());
     SpanSplit split;
-    if (!words.empty() && remaining >= 0 && static_cast<int>(words.front().width) >= remaining) {
+    if (lineEmpty && !words.empty() && remaining >= 0 && static_cast<int>(words.front().width) >= remaining) {
         plainSpan(split.first, span, {words.front()});
         plainSpan(split.rest, span, std::vector<TextWord>(words.begin() + 1, words.end()));
-        split.hasRest = true;
+        split.hasRest = words.size() > 1;
         return split;
     }
     std::size_t fitting = 0;
@@ -153,11 +160,15 @@ void ensureProgress(SpanSplit& split)
 void addLeaf(LayoutContext& c, cmark_node* node)
 {
     Span pending = makeSpan(c, node);
+    // An image is never cut: it moves whole to the next line when it does not fit.
+    if (pending.image && !c.spans.empty() && pending.widthFor(c.spaceWidth) > c.remaining)
+        finishLine(c);
     while (true) {
-        SpanSplit split = splitSpan(pending, c.remaining, c.spaceWidth, c.depth);
+        SpanSplit split = splitSpan(pending, c.remaining, c.spaceWidth, c.depth, c.spans.empty());
         if (split.hasRest && c.spans.empty())
             ensureProgress(split);
-        c.remaining -= split.first.widthFor(0);
+        // Spaces take room on the line too, or lines run past the view's edge.
+        c.remaining -= split.first.widthFor(c.spaceWidth);
         c.spans.emplace_back(split.first);
         if (!split.hasRest)
             return;

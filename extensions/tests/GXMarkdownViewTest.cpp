@@ -180,6 +180,26 @@ TEST_F(MarkdownViewTest, LongParagraphsWrapAtTheViewsWidthAndKeepEveryWord)
     const std::size_t lineCount = block.lines.size();
     EXPECT_TRUE(view->openLink("doc.md"));
     EXPECT_EQ(view->getDocument().blocks.at(0).lines.size(), lineCount);
+
+    // Styled words are spans of their own: their spaces count on the line too, once each.
+    std::string styled;
+    for (int i = 0; i < 40; ++i)
+        styled += (i % 2 ? "*styled*" : "**word**") + std::string(" ");
+    GXMarkdownView* spans = show(styled, 900);
+    EXPECT_GT(spans->getDocument().blocks.at(0).lines.size(), 3u);
+    for (const TextLine& line : spans->getDocument().blocks.at(0).lines) {
+        int width = -line.spaceWidth, words = 0;
+        for (const Span& span : line.spans) {
+            width += span.widthFor(line.spaceWidth);
+            words += static_cast<int>(span.words.size());
+        }
+        EXPECT_LT(width, 900);
+        int glyphs = 0;
+        for (const Span& span : line.spans)
+            for (const TextWord& word : span.words)
+                glyphs += static_cast<int>(word.width);
+        EXPECT_EQ(width, glyphs + (words - 1) * line.spaceWidth) << "one space between words";
+    }
 }
 
 TEST_F(MarkdownViewTest, NarrowViewsNestedListsAndOverlongWordsStillFinish)
@@ -260,6 +280,15 @@ TEST_F(MarkdownViewTest, ImagesAreChildrenAndLeaveWithTheirDocument)
     EXPECT_EQ(image.image->sprite->getAnchorPoint(), GXPoint(0, 1));
     ASSERT_TRUE(view->loadFile("other.md"));
     EXPECT_EQ(view->getChildrenCount(), 0u) << "the replaced document's image left the view";
+
+    write("pics/wrap.md", "before ![dot](dot.png)");
+    view->setContentSize(GXSize(60, 300));
+    ASSERT_TRUE(view->loadFile("wrap.md"));
+    const auto& lines = view->getDocument().blocks.at(0).lines;
+    ASSERT_EQ(lines.size(), 2u) << "an image that does not fit moves whole to the next line";
+    EXPECT_TRUE(lines[0].spans.at(0).words.at(0).text == "before");
+    EXPECT_TRUE(std::any_of(lines[1].spans.begin(), lines[1].spans.end(), [](const Span& sp) { return !!sp.image; }));
+    EXPECT_EQ(lines[1].height, 20) << "a line as high as its image";
 }
 
 TEST_F(MarkdownViewTest, TargetsOutsideTheResourceFoldersAndUnreadableFilesAreRefused)
