@@ -52,12 +52,15 @@ void finishLine(LayoutContext& c)
     c.remaining = c.wrapWidth;
 }
 
+// A part of a split span; the parts of a wrapped link stay links, each with its own area.
 void plainSpan(Span& out, const Span& from, std::vector<TextWord> words)
 {
     out.words = std::move(words);
     out.height = kTextSpanHeight;
     out.colors = from.colors;
-    out.currentColor = from.colors.text;
+    if (from.link)
+        out.link = std::make_shared<LinkButton>(from.link->url);
+    out.currentColor = from.link ? from.colors.link : from.colors.text;
 }
 
 std::shared_ptr<MarkdownImage> makeImage(const LayoutContext& c, cmark_node* node)

@@ -202,6 +202,36 @@ TEST_F(MarkdownViewTest, LongParagraphsWrapAtTheViewsWidthAndKeepEveryWord)
     }
 }
 
+TEST_F(MarkdownViewTest, AWrappedLinkStaysClickableOnBothLines)
+{
+    GXMarkdownView* view = show("[a link long enough to wrap](next.md)", 700);
+    const auto& lines = view->getDocument().blocks.at(0).lines;
+    ASSERT_GE(lines.size(), 2u);
+    const auto& links = view->getDocument().links;
+    ASSERT_GE(links.size(), 2u);
+    for (const auto& link : links)
+        EXPECT_EQ(link->url, "next.md");
+    for (const TextLine& line : lines)
+        for (const Span& span : line.spans)
+            if (!span.words.empty()) {
+                EXPECT_TRUE(span.link) << span.words[0].text;
+                EXPECT_EQ(span.currentColor.r, 0.f) << "drawn in the link colour, not the text colour";
+            }
+    EXPECT_NE(links[0], links[1]) << "each part has its own area";
+}
+
+TEST_F(MarkdownViewTest, GlyphsAbove255AreRenderedOnceAndKept)
+{
+    GXMarkdownView* view = show("\xE2\x82\xAC one\n\n\xE2\x82\xAC two");
+    const std::size_t size = view->getGlyphCaches().at("Regular").size();
+    EXPECT_EQ(size, 257u) << "the euro sign joined the view's own cache once";
+    const unsigned int texture = view->getGlyphCaches().at("Regular").at(0x20AC).texture;
+    EXPECT_NE(texture, 0u);
+    ASSERT_TRUE(view->openLink("doc.md"));
+    EXPECT_EQ(view->getGlyphCaches().at("Regular").size(), size);
+    EXPECT_EQ(view->getGlyphCaches().at("Regular").at(0x20AC).texture, texture) << "not rendered again";
+}
+
 TEST_F(MarkdownViewTest, NarrowViewsNestedListsAndOverlongWordsStillFinish)
 {
     GXMarkdownView* view = show("- a\n  - b\n    - cccccccccccccccccccccccccccccc dd\n", 60);

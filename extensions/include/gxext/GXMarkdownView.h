@@ -17,7 +17,9 @@
 // - A file that cannot be read is logged and the shown document stays.
 // - Images of a replaced document leave the view; glyphs outside 0..255 are
 //   rendered once per style and kept until the view goes.
-// - Layout always terminates, whatever the width, nesting or word lengths.
+// - Layout always terminates, whatever the width, nesting or word lengths;
+//   lines keep inside the width unless one word alone is wider, and both
+//   parts of a wrapped link stay clickable.
 // - Main thread only.
 
 #include "gxext/GXGlyphText.h"
