@@ -1,11 +1,13 @@
 // XML scene loading measured in its steps against tinyxml2 parsing of the
 // same bytes, and the markdown view's glyph renderer drawing 5,000 glyphs
-// per frame (a private Xvfb when no display is set).
+// per frame (a private Xvfb when no display is set), raw and as a markdown
+// view's page, with cmark parsing alone as the peer of the view's layout.
 
 #include "gxext/GXBLoader.h"
 #include "gxext/GXBLoaderExtraction.h"
 #include "gxext/GXBLoaderNodeFactory.h"
 #include "gxext/GXGlyphText.h"
+#include "gxext/GXMarkdownView.h"
 
 #include "testsupport/PrivateXServer.h"
 
@@ -19,6 +21,7 @@
 
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
+#include <cmark.h>
 #include <tinyxml2.h>
 
 #include <cstdio>
@@ -27,6 +30,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 using namespace gx::extension;
 
@@ -222,6 +226,90 @@ void BM_GlyphPageFrame(benchmark::State& state)
 }
 BENCHMARK(BM_GlyphPageFrame)->Unit(benchmark::kMillisecond);
 
+// ---- the markdown view ----
+
+// A page of about 5,000 glyphs: paragraphs with emphasis and links, a list, headings.
+std::string markdownPage()
+{
+    std::string text;
+    for (int i = 0; text.size() < 7400; ++i)
+        text += "## Part " + std::to_string(i) +
+                "\n\nLorem *ipsum* dolor sit amet, **consectetur** adipiscing elit, see [the rules](rules.md) "
+                "for more.\n\n- sed do eiusmod\n- tempor incididunt\n\n";
+    return text;
+}
+
+GXMarkdownView* markdownView()
+{
+    static GXMarkdownView* view = nullptr;
+    if (view || !page().ready)
+        return view;
+    const std::string folder = "/tmp/kv-markdown-bench-" + std::to_string(getpid()) + "/";
+    std::system(("mkdir -p " + folder).c_str());
+    std::ofstream(folder + "page.md") << markdownPage();
+    view = GXMarkdownView::create();
+    view->retain();
+    view->setAnchorPoint(gx::GXPoint(0, 0));
+    view->setContentSize(gx::GXSize(4000, 3000));
+    view->setScale(0.25f);
+    view->initWithFile(folder + "page.md");
+    std::system(("rm -rf " + folder).c_str());
+    return view;
+}
+
+void BM_MarkdownViewFrame(benchmark::State& state)
+{
+    GXMarkdownView* view = markdownView();
+    if (!view) {
+        state.SkipWithError("no GL window");
+        return;
+    }
+    unsigned int draws = 0;
+    for (auto _ : state) {
+        const unsigned int before = gx::g_uNumberOfDraws;
+        glClear(GL_COLOR_BUFFER_BIT);
+        view->visit();
+        glFinish();
+        draws = gx::g_uNumberOfDraws - before;
+    }
+    std::size_t glyphs = 0;
+    for (const TextBlock& block : view->getDocument().blocks)
+        for (const TextLine& line : block.lines)
+            for (const Span& span : line.spans)
+                for (const TextWord& word : span.words)
+                    glyphs += word.glyphs.size();
+    state.counters["glyphs"] = static_cast<double>(glyphs);
+    state.counters["drawCalls"] = draws;
+}
+BENCHMARK(BM_MarkdownViewFrame)->Unit(benchmark::kMillisecond);
+
+void BM_CmarkParse(benchmark::State& state)
+{
+    const std::string text = markdownPage();
+    for (auto _ : state) {
+        cmark_node* document = cmark_parse_document(text.data(), text.size(), CMARK_OPT_DEFAULT);
+        benchmark::DoNotOptimize(document);
+        cmark_node_free(document);
+    }
+}
+BENCHMARK(BM_CmarkParse)->Unit(benchmark::kMillisecond);
+
+void BM_MarkdownLayout(benchmark::State& state)
+{
+    GXMarkdownView* view = markdownView();
+    if (!view) {
+        state.SkipWithError("no GL window");
+        return;
+    }
+    const std::string text = markdownPage();
+    std::map<std::string, GlyphMap> caches = view->getGlyphCaches();
+    FontFace face;
+    MarkdownDocument document;
+    for (auto _ : state)
+        document.layout(caches, face, text.data(), text.size(), *view, {"", {}}, view->getColors(), 4000);
+}
+BENCHMARK(BM_MarkdownLayout)->Unit(benchmark::kMillisecond);
+
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -236,6 +324,9 @@ public:
         if (_ms.count("BM_Tinyxml2Parse") && _ms.count("BM_ElementBuilding") && _ms["BM_Tinyxml2Parse"] > 0)
             std::printf("element building / tinyxml2 parsing: %.2f\n",
                         _ms["BM_ElementBuilding"] / _ms["BM_Tinyxml2Parse"]);
+        if (_ms.count("BM_CmarkParse") && _ms.count("BM_MarkdownLayout") && _ms["BM_CmarkParse"] > 0)
+            std::printf("markdown layout (cmark parse included) / cmark parsing alone: %.2f\n",
+                        _ms["BM_MarkdownLayout"] / _ms["BM_CmarkParse"]);
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "gxext/GXEnhancedControlButton.h"
 #include "gxext/GXGenericButton.h"
 #include "gxext/GXScale9Sprite.h"
+#include "gxext/GXScrollView.h"
 #include "gxext/GXBLoaderNodeFactory.h"
 
 #include "VRN/StringUtils.h"
@@ -443,6 +444,24 @@ void scale9Group(GXNode& node, const Walk& w)
             writeOneFloat(inset.first, inset.second, w.e, w.ref(), false);
 }
 
+// The container is named by the document it was loaded from, so a reload builds it again.
+void scrollViewGroup(GXNode& node, const Walk& w)
+{
+    auto& view = static_cast<GXScrollView&>(node);
+    writeOneBool(N::clipsToBounds(), view.isClippingToBounds(), w.e, w.ref(), false);
+    writeOneBool(N::bounces(), view.isBounceable(), w.e, w.ref(), false);
+    writeOneInt(N::direction(), view.getDirection(), w.e, w.ref(), false);
+    if (GXNode* container = view.getContainer()) {
+        const GXBNodeElement* kept = NodeFactory::keptElementDescription(*container);
+        writeOneString(N::container(), kept ? VRN::StringUtils::baseName(kept->fileName) : std::string(), w.e, w.ref(),
+                       false);
+        if (!kept || !kept->fileName.empty())
+            writeTwoFloat(N::containerSize(), container->getContentSize().width, container->getContentSize().height,
+                          w.e, w.ref(), false);
+    }
+    writeOneFloat(N::wheelSpeedFactor(), view.getWheelScrollSpeed(), w.e, w.ref(), false);
+}
+
 using Group = void (*)(GXNode&, const Walk&);
 
 ExtractionFunction walk(std::vector<Group> groups)
@@ -476,6 +495,8 @@ static std::map<std::string, ExtractionFunction>& mutableTable()
         {"GXEnhancedControlButton", walk({nodeGroup, controlButtonGroup})},
         {"GXGenericButton", walk({nodeGroup, genericButtonGroup, focusGroup})},
         {"GXControlSlider", walk({nodeGroup, sliderGroup})},
+        // The scroll view's own records come before the node's.
+        {"GXScrollView", walk({scrollViewGroup, nodeGroup, focusGroup})},
     };
     return table;
 }

@@ -8,6 +8,7 @@
 #include "gxext/GXControlSlider.h"
 #include "gxext/GXEnhancedControlButton.h"
 #include "gxext/GXGenericButton.h"
+#include "gxext/GXMarkdownView.h"
 #include "gxext/GXScale9Sprite.h"
 
 #include "gxspine/SkeletonRenderer.h"
@@ -135,6 +136,62 @@ GXNode* spawnScrollView(const GXBNodeElement& element, const NodeFactoryParamete
     NodeVisitor visitor = applyScrollViewClass(*view, element.properties, parameters);
     if (container.empty() && !element.strategyProperties.empty())
         applyScrollViewClass(*view, element.strategyProperties, parameters);
+    return finishCreation(view, element, parameters, visitor, nodeCallback);
+}
+
+// The markdown group; answers the document the view shows once every property is applied.
+std::string applyMarkdownGroup(GXMarkdownView& view, const PropertyList& list)
+{
+    std::string file;
+    auto byte = [](int v) { return static_cast<unsigned char>(v & 0xFF); };
+    for (const PropertyVariant& record : list) {
+        if (const auto* r = std::get_if<OneStringProperty>(&record)) {
+            if (r->name == N::markdownView())
+                file = r->value.text;
+            else if (r->name == N::markdownViewDefaultFont())
+                view.setRegularFont(r->value.text);
+            else if (r->name == N::markdownViewBoldFont())
+                view.setBoldFont(r->value.text);
+            else if (r->name == N::markdownViewItalicFont())
+                view.setItalicFont(r->value.text);
+        } else if (const auto* r = std::get_if<ThreeIntProperty>(&record)) {
+            const unsigned char red = byte(r->red.value), green = byte(r->green.value), blue = byte(r->blue.value);
+            if (r->name == N::markdownViewTextColor())
+                view.setTextColor(red, green, blue, 255);
+            else if (r->name == N::markdownViewLinkDefaultColor())
+                view.setLinkColor(red, green, blue, 255);
+            else if (r->name == N::markdownViewLinkHoverColor())
+                view.setLinkHoverColor(red, green, blue, 255);
+            else if (r->name == N::markdownViewLinkActiveColor())
+                view.setLinkActiveColor(red, green, blue, 255);
+        }
+    }
+    return file;
+}
+
+NodeVisitor applyMarkdownViewClass(GXMarkdownView& view, const PropertyList& list, const NodeFactoryParameters& p)
+{
+    applyMarkdownGroup(view, list);
+    applyLayerInputGroup(view, list);
+    return applyNodeClass(view, list, p);
+}
+
+GXNode* spawnMarkdownView(const GXBNodeElement& element, const NodeFactoryParameters& parameters,
+                          std::shared_ptr<GXBLoadingCache>&, std::function<void(GXNode&)>&, NodeCallback nodeCallback,
+                          NodeCallback&)
+{
+    GXMarkdownView* view = GXMarkdownView::create();
+    if (!view)
+        return nullptr;
+    nameAndAttach(view, element, parameters);
+    const std::string file = applyMarkdownGroup(*view, element.properties);
+    applyLayerInputGroup(*view, element.properties);
+    NodeVisitor visitor = applyNodeClass(*view, element.properties, parameters);
+    if (!element.strategyProperties.empty())
+        applyMarkdownViewClass(*view, element.strategyProperties, parameters);
+    // Loaded last, so that the fonts, colours and size the element gives are in place.
+    if (!file.empty())
+        view->initWithFile(file);
     return finishCreation(view, element, parameters, visitor, nodeCallback);
 }
 
@@ -272,6 +329,7 @@ static CreationTable& mutableDefaultTable()
                            [](GXNode& n) { static_cast<GXControlSlider&>(n).onNodeLoaded(&n, nullptr); })},
         {"GXScale9Sprite", spawnScale9},
         {"SpineNode", spawnSpineNode},
+        {"GXMarkdownView", spawnMarkdownView},
     };
     return table;
 }

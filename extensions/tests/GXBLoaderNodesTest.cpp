@@ -328,3 +328,64 @@ open(sys.argv[1] + 'loop.xml', 'wb').write(plistlib.dumps({'nodeGraph': loop}))
     EXPECT_TRUE(std::any_of(logged.begin(), logged.end(),
                             [](const std::string& m) { return m.find("includes itself") != std::string::npos; }));
 }
+
+TEST_F(NodesTest, AScrollViewIsExtractedWithItsContainerDocumentAndLoadsBackAroundIt)
+{
+    python(R"(import plistlib, sys
+p = lambda name, value: dict(name=name, value=value)
+content = dict(baseClass='GXNode', displayName='content', properties=[p('contentSize', [300.0, 900.0, 0])])
+open(sys.argv[1] + 'content.xml', 'wb').write(plistlib.dumps({'nodeGraph': content}))
+view = lambda tag, container: dict(baseClass='GXScrollView', properties=[
+    p('tag', tag), p('container', container), p('direction', 1), p('clipsToBounds', True), p('bounces', False),
+    p('wheelSpeedFactor', 2.5), p('focusType', 'neverFocusable')])
+root = dict(baseClass='GXNode', children=[view(1, 'content.xml'), view(2, '')])
+open(sys.argv[1] + 'views.xml', 'wb').write(plistlib.dumps({'nodeGraph': root}))
+)");
+    parameters.keepElementDescriptions = true;
+    GXNode* root = load("views.xml");
+    ASSERT_NE(root, nullptr);
+    auto extract = [](GXNode* node) {
+        GXBNodeElement out;
+        const GXBNodeElement* loaded = NodeFactory::keptElementDescription(*node);
+        NodePropertiesParameters params{loaded ? &loaded->properties : nullptr, nullptr, false, nullptr};
+        Extraction::extractionFunctions().at("GXScrollView")(*node, out, params);
+        return out;
+    };
+    auto lines = [](const GXBNodeElement& e, std::size_t count) {
+        std::string out;
+        for (std::size_t i = 0; i < count && i < e.properties.size(); ++i)
+            out += nameOf(e.properties[i]) + "=" + valueText(e.properties[i]) + "\n";
+        return out;
+    };
+    const GXBNodeElement withContainer = extract(root->getChildByTag(1));
+    EXPECT_EQ(lines(withContainer, 6), "clipsToBounds=1\nbounces=0\ndirection=1\ncontainer=content.xml\n"
+                                       "containerSize=300,900\nwheelSpeedFactor=2.5\n")
+        << "the scroll view's records come first, in slot order";
+    auto focus = findPropertyOfKind<OneStringProperty>("focusType", withContainer.properties);
+    ASSERT_TRUE(focus.has_value());
+    EXPECT_EQ(focus->value.text, "neverFocusable");
+    auto container = findPropertyOfKind<OneStringProperty>("container", withContainer.properties);
+    ASSERT_TRUE(container.has_value());
+    EXPECT_GT(container->value.line, 0) << "the loaded record's line is carried over";
+
+    const GXBNodeElement plain = extract(root->getChildByTag(2));
+    auto none = findPropertyOfKind<OneStringProperty>("container", plain.properties);
+    ASSERT_TRUE(none.has_value()) << "a plain view has its own container";
+    EXPECT_EQ(none->value.text, "");
+
+    // Written back as plist XML, the view loads around the same container document again.
+    gxtest::writeFile(m_resources + "again.xml",
+                      documentText({"GXNode", {}, {}, {{"GXScrollView", withContainer.properties, {}, {}}}}));
+    std::string out;
+    ASSERT_EQ(gxtest::run("xmllint --noout " + m_resources + "again.xml", &out), 0) << out;
+    GXNode* again = load("again.xml");
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->getChildrenCount(), 1u);
+    auto* view = dynamic_cast<GXScrollView*>(again->getChildren()->objectAtIndex(0));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->getContainer(), nullptr);
+    EXPECT_EQ(view->getContainer()->getAssignedName(), "content");
+    EXPECT_EQ(view->getContainer()->getContentSize(), GXSize(300, 900));
+    EXPECT_EQ(view->getDirection(), 1);
+    EXPECT_FLOAT_EQ(view->getWheelScrollSpeed(), 2.5f);
+}

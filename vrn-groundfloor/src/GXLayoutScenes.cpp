@@ -67,6 +67,8 @@ void applyStrategyClass(GXLayout& layout, const OneStringProperty& r)
                 std::to_string(r.value.line) + ")");
         return;
     }
+    // The strategy keeps the class name the scene gave it.
+    strategy->setStringProperty("name", r.value.text);
     layout.setStrategy(strategy);
 }
 

@@ -100,6 +100,7 @@ TEST_F(LayoutScenesTest, ABoxLayoutTakesItsStrategyItsSettingsAndPlacesItsChildr
     ASSERT_NE(box, nullptr);
     ASSERT_NE(box->getStrategy(), nullptr);
     EXPECT_EQ(box->getStrategy()->getTypeName(), "GXBoxLayoutStrategy");
+    EXPECT_EQ(box->getStrategy()->getName(), "GXBoxLayoutStrategy") << "the strategy keeps the scene's class name";
     float gap = 0;
     ASSERT_TRUE(box->getStrategy()->getFloatProperty("gap", gap));
     EXPECT_EQ(gap, 10.f);
@@ -153,6 +154,7 @@ TEST_F(LayoutScenesTest, BadStrategiesAndNumericFlagsAreHandledSoundly)
     ASSERT_NE(kept, nullptr);
     ASSERT_NE(kept->getStrategy(), nullptr);
     EXPECT_EQ(kept->getStrategy()->getTypeName(), "GXStackLayoutStrategy");
+    EXPECT_EQ(kept->getStrategy()->getName(), "GXStackLayoutStrategy") << "a refused name does not rename it";
     EXPECT_EQ(loggedWith("'NoSuchStrategy' is not a layout strategy; the layout keeps its strategy"), 1);
     EXPECT_EQ(kept->getFocusHandlerFlags(), 31) << "a number is clamped to the five flags";
     GXLayout* numeric = layoutAt(scene, 4);

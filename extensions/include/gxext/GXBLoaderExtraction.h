@@ -9,7 +9,7 @@
 // - extractionFunctions() holds the classes this library builds (GXNode,
 //   GXNodeRGBA, GXSprite, GXLabelTTF, GXEnhancedLabelTTF, GXLayer,
 //   GXLayerColor, GXParticleSystemQuad, GXControlButton, GXScale9Sprite,
-//   SpineNode) plus the rows later libraries add with
+//   SpineNode, GXScrollView) plus the rows later libraries add with
 //   registerExtractionFunction at start-up.
 // - Writers only append; they never compare, filter or convert.
 // - Nothing is logged; main thread only.

@@ -8,7 +8,7 @@
 //   builds (GXNode, GXNodeRGBA, GXSprite, GXLayer, GXLayerColor, GXLabelTTF,
 //   GXEnhancedLabelTTF, GXParticleSystemQuad, GXControlButton,
 //   GXEnhancedControlButton, GXGenericButton, GXControlSlider,
-//   GXScale9Sprite, GXBFile, SpineNode) plus the rows later libraries add
+//   GXScale9Sprite, GXBFile, GXScrollView, SpineNode, GXMarkdownView) plus the rows later libraries add
 //   with registerNodeCreator at start-up, before their first load. A caller
 //   may also copy the table and add rows of its own.
 // - A group acts on the names it knows and passes over the rest silently;
