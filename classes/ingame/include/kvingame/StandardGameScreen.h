@@ -2,12 +2,17 @@
 // The real game screens: the map with its stacks, the player docks and the
 // combo picker for one family of games and one screen size.
 //
-// - BoardGameScreen: common base of these and of the face-to-face screens
-//   (F2FGameScreen.h); places the board in "mapContainer", owns the picker (the permanent column when the screen's
-//   width over height is at least 16/11 and either the user default "displayMode" (default 2) is not 0 or the game has
-//   four or more players; otherwise the variant's drawer), opens it when the current player starts to pick a combo and
-//   closes it when that state ends. A pick goes to the rules only while canPickCombo holds and it is the local player's
-//   turn; a refusal is logged, never thrown out of a handler.
+// - BoardGameScreen: common base of these and of the face-to-face
+//   screens (F2FGameScreen.h); places the board in "mapContainer", owns
+//   the picker (the permanent column when the screen's width over height
+//   is at least 16/11 and either the user default "displayMode" (default
+//   2) is not 0 or the game has four or more players; otherwise the
+//   variant's drawer, and the board also takes the column's place), opens
+//   it when the current player starts to pick a combo and closes it when
+//   that state ends. A pick goes to the rules only while canPickCombo
+//   holds and it is the local player's turn; a refusal is logged, never
+//   thrown out of a handler.
+// - StandardGameScreen: base of the three screens below.
 // - GameScreen_2Or3Players ("GameScreen_2Or3Players"): large main dock,
 //   one or two small docks; horizontal drawer.
 // - GameScreen_MoreThan3Players ("GameScreen_MoreThan3Players"): stacked
@@ -15,12 +20,12 @@
 //   modal messages in the panel layout; vertical drawer.
 // - GameScreen_2Or3PlayersSmall ("GameScreen_2Or3PlayersSmall"): as the
 //   previous one for 2 or 3 players in display mode 0.
-// - StandardGameScreen: base of the three screens below.
 // - createVariant: the choice of GameScreen::createForGame by player count
-//   and "displayMode"; a face-to-face game (mode 1) gets GameScreen_F2F, or
-//   GameScreen_F2FSmall in display mode 0. It answers none (reason in lastError()) for a game a
-//   variant cannot seat (std::out_of_range from addPlayer), a layout that
-//   cannot be loaded or a board whose definitions are wrong.
+//   and "displayMode"; a face-to-face game (mode 1) gets GameScreen_F2F,
+//   or GameScreen_F2FSmall in display mode 0. It answers none (reason in
+//   lastError()) for a game a variant cannot seat (std::out_of_range from
+//   addPlayer), a layout that cannot be loaded or a board whose
+//   definitions are wrong.
 // - The screen's scene node carries the assigned name "gameScreen" and its
 //   type is the variant's class name. Main thread only.
 #include "kvingame/GameMap.h"
