@@ -243,6 +243,9 @@ def paint_banner(size, entry, values):
               width=px)
     if entry.get("glow"):
         draw.rounded_rectangle(_inset(box, -1 * px), 11 * px, outline=rgb(GOLD_TOP), width=3 * px)
+    if "icon" in entry:  # the drawer tabs in the player's colour
+        r = min(box[2] - box[0], box[3] - box[1]) * 0.32
+        _icon(draw, entry["icon"], w / 2, (box[1] + box[3]) / 2, r, rgb(LIGHT))
     return _finish(img, size)
 
 
@@ -452,7 +455,9 @@ def paint_button(size, entry, values):
     if "icon" in entry:  # plain buttons carry a title instead
         draw = ImageDraw.Draw(img)
         r = min(box[2] - box[0], box[3] - box[1]) * 0.28
-        _icon(draw, entry["icon"], w / 2, (box[1] + box[3]) / 2, r, rgb(INK if not off else "#7A6A55"))
+        # A button that also shows a title keeps its icon at the left end, clear of the text.
+        cx = box[0] + (box[3] - box[1]) * 0.5 if entry.get("iconAt") == "left" else w / 2
+        _icon(draw, entry["icon"], cx, (box[1] + box[3]) / 2, r, rgb(INK if not off else "#7A6A55"))
     return _finish(img, size)
 
 

@@ -44,7 +44,7 @@ bool& failed()
 }
 
 struct Options {
-    int mode = 0; // game mode: 0 solo, 2 pass and play
+    int mode = 0; // game mode: 0 solo, 1 face to face, 2 pass and play
     int players = 5;
     int humans = 0;
     uint32_t seed = 1;
@@ -58,7 +58,7 @@ struct Options {
 
 void usage()
 {
-    std::cerr << "usage: kvscreen [--mode solo|pnp] [--players 2-5] [--humans N] [--seed N] [--packs A,B]\n"
+    std::cerr << "usage: kvscreen [--mode solo|f2f|pnp] [--players 2-5] [--humans N] [--seed N] [--packs A,B]\n"
                  "                [--max-turn N] [--saves DIR] [--resume] [--final-save FILE] [--exit-at-end]\n"
                  "                [--frames N] [--resources DIR]\n"
                  "  --saves: the folder of the saved games (the program's writable folder by default);\n"
@@ -89,9 +89,9 @@ bool parse(const std::vector<std::string>& args, Options& o, std::vector<std::st
         std::string v;
         long n = 0;
         if (a == "--mode") {
-            if (!value(v) || (v != "solo" && v != "pnp"))
+            if (!value(v) || (v != "solo" && v != "f2f" && v != "pnp"))
                 return false;
-            o.mode = v == "solo" ? 0 : 2;
+            o.mode = v == "solo" ? 0 : v == "f2f" ? 1 : 2;
         } else if (a == "--players") {
             if (!value(v) || !parseInt(v, 2, 5, n))
                 return false;

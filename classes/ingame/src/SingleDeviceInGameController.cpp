@@ -1,6 +1,7 @@
 // Games on one machine: the game mode, saving, and the pass-and-play hand-over.
 #include "kvingame/SingleDeviceInGameController.h"
 
+#include "kvingame/F2FGameScreen.h"
 #include "kvingame/GameScreen.h"
 #include "kvingame/SavedGamesManager.h"
 
@@ -62,7 +63,10 @@ int SingleDeviceInGameController::getGameMode()
     kvdm::Game* game = getGame();
     if (!game || !_screen)
         return -1;
-    // The face-to-face screens answer here once they exist.
+    if (dynamic_cast<GameScreen_F2F*>(_screen)) {
+        _gameMode = 1;
+        return _gameMode;
+    }
     if (!_screen->isStandardGameScreen())
         return _gameMode;
     const int locals = countLocalPlayers(*game);

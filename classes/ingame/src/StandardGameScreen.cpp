@@ -2,6 +2,7 @@
 #include "kvingame/StandardGameScreen.h"
 
 #include "kvingame/ActionButtonsController.h"
+#include "kvingame/F2FGameScreen.h"
 #include "kvingame/LargePlayerDockController.h"
 #include "kvingame/ModalMessageController.h"
 #include "kvingame/PickComboController.h"
@@ -19,6 +20,7 @@
 #include "gx/GXDirector.h"
 #include "gx/GXScheduler.h"
 #include "gx/GXUserDefault.h"
+#include "groundfloor/GXLayout.h"
 
 #include <VRN/Exception.h>
 #include <VRN/Library.h>
@@ -52,10 +54,14 @@ void reorder(gx::GXNode* node, int z)
     parent->addChild(node, z);
 }
 
-template <class T>
-GameScreen::ScreenPtr make(T* raw, const char* layout, const std::shared_ptr<kvdm::Game>& game)
+} // namespace
+
+// ---------------------------------------------------------------- choice
+
+GameScreen::ScreenPtr BoardGameScreen::_loaded(BoardGameScreen* raw, const char* layout,
+                                               const std::shared_ptr<kvdm::Game>& game)
 {
-    auto screen = gx::GXObjectPtr<T>::adopt(raw);
+    auto screen = gx::GXObjectPtr<BoardGameScreen>::adopt(raw);
     screen->setAssignedName("gameScreen");
     screen->setGame(game);
     try {
@@ -73,18 +79,14 @@ GameScreen::ScreenPtr make(T* raw, const char* layout, const std::shared_ptr<kvd
     return {};
 }
 
-} // namespace
-
-// ---------------------------------------------------------------- choice
-
 const std::string& StandardGameScreen::lastError() { return lastErrorText(); }
 
-int StandardGameScreen::displayMode()
+int BoardGameScreen::displayMode()
 {
     return gx::GXUserDefault::sharedUserDefault()->getIntegerForKey("displayMode", 2);
 }
 
-bool StandardGameScreen::usesPermanentPicker(float width, float height, int mode, int players)
+bool BoardGameScreen::usesPermanentPicker(float width, float height, int mode, int players)
 {
     return height > 0 && width / height >= 16.0f / 11.0f && (mode != 0 || players >= 4);
 }
@@ -96,6 +98,8 @@ GameScreen::ScreenPtr StandardGameScreen::createVariant(const std::shared_ptr<kv
         lastErrorText() = "no game";
         return {};
     }
+    if (mode && mode->getGameMode() == 1)
+        return displayMode() != 0 ? GameScreen_F2F::create(game, mode) : GameScreen_F2FSmall::create(game, mode);
     const size_t players = game->getGameState().players().size();
     if (players == 2 || players == 3)
         return displayMode() != 0 ? GameScreen_2Or3Players::create(game, mode)
@@ -106,31 +110,35 @@ GameScreen::ScreenPtr StandardGameScreen::createVariant(const std::shared_ptr<kv
 GameScreen::ScreenPtr GameScreen_2Or3Players::create(const std::shared_ptr<kvdm::Game>& game,
                                                      const std::shared_ptr<GameModeData>& mode)
 {
-    return make(new GameScreen_2Or3Players("GameScreen_2Or3Players", mode), "GameScreen_2Or3Players", game);
+    return _loaded(new GameScreen_2Or3Players("GameScreen_2Or3Players", mode), "GameScreen_2Or3Players", game);
 }
 
 GameScreen::ScreenPtr GameScreen_MoreThan3Players::create(const std::shared_ptr<kvdm::Game>& game,
                                                           const std::shared_ptr<GameModeData>& mode)
 {
-    return make(new GameScreen_MoreThan3Players("GameScreen_MoreThan3Players", mode), "GameScreen_MoreThan3Players",
-                game);
+    return _loaded(new GameScreen_MoreThan3Players("GameScreen_MoreThan3Players", mode), "GameScreen_MoreThan3Players",
+                   game);
 }
 
 GameScreen::ScreenPtr GameScreen_2Or3PlayersSmall::create(const std::shared_ptr<kvdm::Game>& game,
                                                           const std::shared_ptr<GameModeData>& mode)
 {
-    return make(new GameScreen_2Or3PlayersSmall("GameScreen_2Or3PlayersSmall", mode), "GameScreen_2Or3PlayersSmall",
-                game);
+    return _loaded(new GameScreen_2Or3PlayersSmall("GameScreen_2Or3PlayersSmall", mode), "GameScreen_2Or3PlayersSmall",
+                   game);
 }
 
 // ---------------------------------------------------------------- standard screen
 
-StandardGameScreen::~StandardGameScreen()
+BoardGameScreen::~BoardGameScreen()
 {
     VRN::NotificationCenter::getInstance().removeObserver(&_pickerObserverKey);
     if (gx::GXDirector::hasSharedInstance())
         gx::GXDirector::sharedDirector()->getScheduler()->unscheduleSelector(
-            gxschedule_selector(StandardGameScreen::_setUpWhenSeated), this);
+            gxschedule_selector(BoardGameScreen::_setUpWhenSeated), this);
+}
+
+StandardGameScreen::~StandardGameScreen()
+{
     if (_goToNextGameHost)
         _goToNextGameHost->release();
 }
@@ -141,14 +149,14 @@ void StandardGameScreen::_fillBindings(gx::extension::GXBBindings& bindings)
     bindings.getMemberVariableAssigner()->addMember("goToNextGameHost", &_goToNextGameHost);
 }
 
-void StandardGameScreen::setUpForGame()
+void BoardGameScreen::setUpForGame()
 {
     // A new game's players arrive with its first events: the set-up waits for them.
     if (!_seated()) {
         _setUp = true;
         if (gx::GXDirector::hasSharedInstance())
             gx::GXDirector::sharedDirector()->getScheduler()->scheduleSelector(
-                gxschedule_selector(StandardGameScreen::_setUpWhenSeated), this, 0.0f, false);
+                gxschedule_selector(BoardGameScreen::_setUpWhenSeated), this, 0.0f, false);
         return;
     }
     _placeBoard();
@@ -158,12 +166,12 @@ void StandardGameScreen::setUpForGame()
     refreshRegion(-1);
 }
 
-void StandardGameScreen::_setUpWhenSeated(float)
+void BoardGameScreen::_setUpWhenSeated(float)
 {
     if (!_seated())
         return;
     gx::GXDirector::sharedDirector()->getScheduler()->unscheduleSelector(
-        gxschedule_selector(StandardGameScreen::_setUpWhenSeated), this);
+        gxschedule_selector(BoardGameScreen::_setUpWhenSeated), this);
     if (!_game)
         return;
     try {
@@ -180,7 +188,7 @@ void StandardGameScreen::_setUpWhenSeated(float)
 }
 
 // Seats are reserved first and filled by the game's first events.
-bool StandardGameScreen::_seated() const
+bool BoardGameScreen::_seated() const
 {
     if (!_game)
         return true;
@@ -188,7 +196,7 @@ bool StandardGameScreen::_seated() const
     return !players.empty() && std::all_of(players.begin(), players.end(), [](const auto& p) { return bool(p); });
 }
 
-kvdm::Player* StandardGameScreen::_mainPlayer()
+kvdm::Player* BoardGameScreen::_mainPlayer()
 {
     const auto& players = _game->getGameState().players();
     for (const auto& p : players)
@@ -199,10 +207,40 @@ kvdm::Player* StandardGameScreen::_mainPlayer()
     return players.front().get();
 }
 
-void StandardGameScreen::_placeBoard()
+bool BoardGameScreen::_wantsPermanentPicker()
+{
+    const gx::GXSize size = getContentSize();
+    const int players = _game ? int(_game->getGameState().players().size()) : 0;
+    return _permanentPickComboControllerContainer &&
+           usesPermanentPicker(size.width, size.height, displayMode(), players);
+}
+
+// Without the permanent column the board spreads over the column's place too.
+void BoardGameScreen::_widenBoardOverPickerColumn()
+{
+    gx::GXNode* column = _permanentPickComboControllerContainer;
+    if (!column || !_mapContainer || column->getParent() != _mapContainer->getParent() || _wantsPermanentPicker())
+        return;
+    const gx::GXRect map = _mapContainer->boundingBox(), other = column->boundingBox();
+    const float left = std::min(map.getMinX(), other.getMinX());
+    const float right = std::max(map.getMaxX(), other.getMaxX());
+    const gx::GXPoint moved(_mapContainer->getPositionX() + left - map.getMinX(), _mapContainer->getPositionY());
+    const gx::GXSize size(right - left, _mapContainer->getContentSize().height);
+    // Recorded with the layouts too, so that their next pass keeps it.
+    if (auto* parent = dynamic_cast<gx::GXLayout*>(_mapContainer->getParent()))
+        parent->setChildRelativePosition(_mapContainer, moved, 0, false);
+    _mapContainer->setPosition(moved);
+    if (auto* layout = dynamic_cast<gx::GXLayout*>(_mapContainer))
+        layout->setContentSizeAttributes(gx::SizeAttributes(size, 0));
+    else
+        _mapContainer->setContentSize(size);
+}
+
+void BoardGameScreen::_placeBoard()
 {
     if (!_mapContainer || !_game)
         return;
+    _widenBoardOverPickerColumn();
     const int players = int(_game->getGameState().players().size());
     _map =
         GameMap::create(_game, _mapContainer->getContentSize(), GameMap::boardGameLibrary(players), displayMode() == 0);
@@ -225,26 +263,24 @@ void StandardGameScreen::_placeBoard()
     _map->resetMapZoom(false);
 }
 
-gx::GXObjectPtr<gx::extension::NodeController> StandardGameScreen::createPickComboController()
+gx::GXObjectPtr<gx::extension::NodeController> BoardGameScreen::createPickComboController()
 {
-    const gx::GXSize size = getContentSize();
-    const int players = _game ? int(_game->getGameState().players().size()) : 0;
-    if (_permanentPickComboControllerContainer && usesPermanentPicker(size.width, size.height, displayMode(), players))
+    if (_wantsPermanentPicker())
         return PermanentPickComboController::create();
     return _createDrawer();
 }
 
-gx::GXObjectPtr<gx::extension::NodeController> StandardGameScreen::_createDrawer()
+gx::GXObjectPtr<gx::extension::NodeController> BoardGameScreen::_createDrawer()
 {
     return HorizontalPickComboController::create();
 }
 
-PickComboController* StandardGameScreen::getPickComboController() const
+PickComboController* BoardGameScreen::getPickComboController() const
 {
     return dynamic_cast<PickComboController*>(_pickComboController.get());
 }
 
-void StandardGameScreen::_attachPicker()
+void BoardGameScreen::_attachPicker()
 {
     PickComboController* picker = getPickComboController();
     if (!picker)
@@ -257,7 +293,7 @@ void StandardGameScreen::_attachPicker()
 }
 
 // A pick goes to the rules only when they would take it from this seat now.
-void StandardGameScreen::_onPick(const kvdm::RacePowerCombo* combo, bool confirmed)
+void BoardGameScreen::_onPick(const kvdm::RacePowerCombo* combo, bool confirmed)
 {
     if (!combo || !_game)
         return;
@@ -271,19 +307,18 @@ void StandardGameScreen::_onPick(const kvdm::RacePowerCombo* combo, bool confirm
     }
 }
 
-void StandardGameScreen::_observePlayerStates()
+void BoardGameScreen::_observePlayerStates()
 {
     VRN::NotificationCenter::getInstance().removeObserver(&_pickerObserverKey);
-    gx::GXObjectPtr<StandardGameScreen> self(this);
     VRN::NotificationCenter::getInstance().addObserver(
         &_pickerObserverKey, kvdm::NotificationNames::PlayerStateChanged, [this](void*, const VRN::Notification&) {
-            gx::GXObjectPtr<StandardGameScreen> keep(this);
+            gx::GXObjectPtr<BoardGameScreen> keep(this);
             if (_queue)
                 _queue->queueInstant([keep](const gx::AnimationPtr&) { keep->_onPlayerStateChanged(); }, true);
         });
 }
 
-void StandardGameScreen::_onPlayerStateChanged()
+void BoardGameScreen::_onPlayerStateChanged()
 {
     PickComboController* picker = getPickComboController();
     if (!picker || !_game)
@@ -294,7 +329,7 @@ void StandardGameScreen::_onPlayerStateChanged()
         picker->queueClose();
 }
 
-void StandardGameScreen::onEnterTransitionDidFinish()
+void BoardGameScreen::onEnterTransitionDidFinish()
 {
     GameScreen::onEnterTransitionDidFinish();
     if (PickComboController* picker = getPickComboController()) {
@@ -305,14 +340,14 @@ void StandardGameScreen::onEnterTransitionDidFinish()
     }
 }
 
-TokenGroupLayerManager* StandardGameScreen::getTokenGroupLayerManager()
+TokenGroupLayerManager* BoardGameScreen::getTokenGroupLayerManager()
 {
     return _map ? _map->getTokenGroupLayerManager() : nullptr;
 }
 
-RegionHighlights* StandardGameScreen::getRegionHighlights() { return _map ? &_map->getRegionHighlights() : nullptr; }
+RegionHighlights* BoardGameScreen::getRegionHighlights() { return _map ? &_map->getRegionHighlights() : nullptr; }
 
-PlayerDockController* StandardGameScreen::getPlayerDockController(const kvdm::Player& player)
+PlayerDockController* BoardGameScreen::getPlayerDockController(const kvdm::Player& player)
 {
     for (auto& dock : _docks)
         if (auto* d = dynamic_cast<PlayerDockController*>(dock.get()))
@@ -321,7 +356,7 @@ PlayerDockController* StandardGameScreen::getPlayerDockController(const kvdm::Pl
     return nullptr;
 }
 
-void StandardGameScreen::refreshRegion(int regionIndex)
+void BoardGameScreen::refreshRegion(int regionIndex)
 {
     if (!_map || !_game)
         return;
@@ -334,7 +369,7 @@ void StandardGameScreen::refreshRegion(int regionIndex)
         _map->refreshRegion(regions[size_t(regionIndex)], false);
 }
 
-int StandardGameScreen::shownTokenCount(int regionIndex) const
+int BoardGameScreen::shownTokenCount(int regionIndex) const
 {
     kvdm::Game* game = _map ? _map->getGame() : nullptr;
     if (!game || regionIndex < 0 || size_t(regionIndex) >= game->getGameState().board().regions().size())
@@ -349,7 +384,7 @@ int StandardGameScreen::shownTokenCount(int regionIndex) const
     return int(count);
 }
 
-void StandardGameScreen::resetMapZoom()
+void BoardGameScreen::resetMapZoom()
 {
     if (_map)
         _map->resetMapZoom(true);

@@ -2,14 +2,17 @@
 // The real game screens: the map with its stacks, the player docks and the
 // combo picker for one family of games and one screen size.
 //
-// - StandardGameScreen: common base; places the board in "mapContainer",
-//   owns the picker (the permanent column when the screen's width over
-//   height is at least 16/11 and either the user default "displayMode"
-//   (default 2) is not 0 or the game has four or more players; otherwise
-//   the variant's drawer), opens it when the current player starts to pick
-//   a combo and closes it when that state ends. A pick goes to the rules
-//   only while canPickCombo holds and it is the local player's turn; a
-//   refusal is logged, never thrown out of a handler.
+// - BoardGameScreen: common base of these and of the face-to-face
+//   screens (F2FGameScreen.h); places the board in "mapContainer", owns
+//   the picker (the permanent column when the screen's width over height
+//   is at least 16/11 and either the user default "displayMode" (default
+//   2) is not 0 or the game has four or more players; otherwise the
+//   variant's drawer, and the board also takes the column's place), opens
+//   it when the current player starts to pick a combo and closes it when
+//   that state ends. A pick goes to the rules only while canPickCombo
+//   holds and it is the local player's turn; a refusal is logged, never
+//   thrown out of a handler.
+// - StandardGameScreen: base of the three screens below.
 // - GameScreen_2Or3Players ("GameScreen_2Or3Players"): large main dock,
 //   one or two small docks; horizontal drawer.
 // - GameScreen_MoreThan3Players ("GameScreen_MoreThan3Players"): stacked
@@ -18,9 +21,11 @@
 // - GameScreen_2Or3PlayersSmall ("GameScreen_2Or3PlayersSmall"): as the
 //   previous one for 2 or 3 players in display mode 0.
 // - createVariant: the choice of GameScreen::createForGame by player count
-//   and "displayMode". It answers none (reason in lastError()) for a game a
-//   variant cannot seat (std::out_of_range from addPlayer), a layout that
-//   cannot be loaded or a board whose definitions are wrong.
+//   and "displayMode"; a face-to-face game (mode 1) gets GameScreen_F2F,
+//   or GameScreen_F2FSmall in display mode 0. It answers none (reason in
+//   lastError()) for a game a variant cannot seat (std::out_of_range from
+//   addPlayer), a layout that cannot be loaded or a board whose
+//   definitions are wrong.
 // - The screen's scene node carries the assigned name "gameScreen" and its
 //   type is the variant's class name. Main thread only.
 #include "kvingame/GameMap.h"
@@ -38,16 +43,16 @@ class ActionButtonsController;
 class PickComboController;
 class StackedPlayerController;
 
-class StandardGameScreen : public GameScreen {
+// The part every real game screen shares: the board in "mapContainer", its
+// stacks, the combo picker and the pick's way to the rules. The standard
+// screens and the face-to-face screens derive from it.
+class BoardGameScreen : public GameScreen {
 public:
-    static ScreenPtr createVariant(const std::shared_ptr<kvdm::Game>& game, const std::shared_ptr<GameModeData>& mode);
-    static const std::string& lastError();
     // The 16/11 rule for the permanent picker.
     static bool usesPermanentPicker(float width, float height, int displayMode, int players);
     static int displayMode();
 
-    ~StandardGameScreen() override;
-    bool isStandardGameScreen() override { return true; }
+    ~BoardGameScreen() override;
     void setUpForGame() override;
     TokenGroupLayerManager* getTokenGroupLayerManager() override;
     RegionHighlights* getRegionHighlights() override;
@@ -63,12 +68,16 @@ public:
     int shownTokenCount(int regionIndex) const;
 
 protected:
-    StandardGameScreen(const std::string& layout, std::shared_ptr<GameModeData> mode)
-        : GameScreen(layout, std::move(mode))
+    BoardGameScreen(const std::string& layout, std::shared_ptr<GameModeData> mode) : GameScreen(layout, std::move(mode))
     {}
-    void _fillBindings(gx::extension::GXBBindings& bindings) override;
+    // Loads the screen's layout with the game attached; none (reason in
+    // StandardGameScreen::lastError) when it cannot show the game.
+    static ScreenPtr _loaded(BoardGameScreen* raw, const char* layout, const std::shared_ptr<kvdm::Game>& game);
     virtual gx::GXObjectPtr<gx::extension::NodeController> _createDrawer();
     kvdm::Player* _mainPlayer();
+    // The 16/11 rule for this screen; false without a place for the column.
+    bool _wantsPermanentPicker();
+    void _widenBoardOverPickerColumn();
     void _placeBoard();
     void _setUpWhenSeated(float dt);
     bool _seated() const;
@@ -77,9 +86,25 @@ protected:
     void _onPick(const kvdm::RacePowerCombo* combo, bool confirmed);
     void _onPlayerStateChanged();
 
-    gx::GXNode* _goToNextGameHost = nullptr;
     GameMap* _map = nullptr; // a child of the map container
     char _pickerObserverKey = 0;
+};
+
+class StandardGameScreen : public BoardGameScreen {
+public:
+    static ScreenPtr createVariant(const std::shared_ptr<kvdm::Game>& game, const std::shared_ptr<GameModeData>& mode);
+    static const std::string& lastError();
+
+    ~StandardGameScreen() override;
+    bool isStandardGameScreen() override { return true; }
+
+protected:
+    StandardGameScreen(const std::string& layout, std::shared_ptr<GameModeData> mode)
+        : BoardGameScreen(layout, std::move(mode))
+    {}
+    void _fillBindings(gx::extension::GXBBindings& bindings) override;
+
+    gx::GXNode* _goToNextGameHost = nullptr;
 };
 
 class GameScreen_2Or3Players : public StandardGameScreen {
