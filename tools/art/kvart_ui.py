@@ -34,6 +34,11 @@ def darker(colour, amount=0.35):
     return "#%02X%02X%02X" % (int(r * (1 - amount)), int(g * (1 - amount)), int(b * (1 - amount)))
 
 
+def lighter(colour, amount=0.35):
+    r, g, b, _ = rgb(colour)
+    return "#%02X%02X%02X" % tuple(int(v + (255 - v) * amount) for v in (r, g, b))
+
+
 def grey(colour):
     r, g, b, _ = rgb(colour)
     v = int(0.3 * r + 0.59 * g + 0.11 * b)
@@ -306,16 +311,30 @@ def paint_modeicon(size, entry, values):
 
 
 def paint_avatar(size, entry, values):
+    """A portrait: a figure on a disc (a rounded square for bots), in the
+    player's colour when the name has one, else in neutral browns."""
     img, px = _canvas(size), SCALE
     w, h = img.size
-    _filled(img, lambda d: _disc(d, w / 2, h / 2, w / 2 - 8 * px, fill=255), "#CDBA8E", "#9C875F")
+    colour = PLAYERS.get(values.get("colour"))
+    top, bottom = (lighter(colour), colour) if colour else ("#CDBA8E", "#9C875F")
+    ink = rgb(LIGHT) if colour else rgb("#6B5A44")
+    bot = entry.get("bot")
+    box = (8 * px, 8 * px, w - 8 * px, h - 8 * px)
+
+    def shape(draw, **style):
+        if bot:
+            draw.rounded_rectangle(box, 24 * px, **style)
+        else:
+            _disc(draw, w / 2, h / 2, w / 2 - 8 * px, **style)
+
+    _filled(img, lambda d: shape(d, fill=255), top, bottom)
     mask = Image.new("L", img.size, 0)
-    _icon(ImageDraw.Draw(mask), "person", w / 2, h / 2 + 2 * px, w * 0.32, 255)
-    figure = Image.new("RGBA", img.size, rgb("#6B5A44"))
-    circle = Image.new("L", img.size, 0)
-    _disc(ImageDraw.Draw(circle), w / 2, h / 2, w / 2 - 8 * px, fill=255)
-    img.paste(figure, (0, 0), Image.fromarray(__import__("numpy").minimum(mask, circle)))
-    _disc(ImageDraw.Draw(img), w / 2, h / 2, w / 2 - 8 * px, outline=rgb(BORDER), width=2 * px)
+    _icon(ImageDraw.Draw(mask), "bot" if bot else "person", w / 2, h / 2 + 2 * px, w * 0.32, 255)
+    figure = Image.new("RGBA", img.size, ink)
+    outline = Image.new("L", img.size, 0)
+    shape(ImageDraw.Draw(outline), fill=255)
+    img.paste(figure, (0, 0), Image.fromarray(__import__("numpy").minimum(mask, outline)))
+    shape(ImageDraw.Draw(img), outline=rgb(darker(colour) if colour else BORDER), width=2 * px)
     return _finish(img, size)
 
 
