@@ -343,6 +343,7 @@ void GameScreen::setUpForGame()
     const gx::GXSize size = getContentSize();
     updateForAspectRatio(size.height > 0 ? size.width / size.height : 1.0f, false);
     getTokenGroupLayerManager();
+    _installMapFocus();
     if (_controller)
         _controller->startObserving();
 }
