@@ -282,6 +282,11 @@ const kvdm::Region* GameMap::regionAtMapPoint(const gx::GXPoint& mapPoint) const
 
 const kvdm::Region* GameMap::regionAtWorldPoint(const gx::GXPoint& worldPoint)
 {
+    // The board scrolled out of the view is not under the pointer.
+    const gx::GXPoint inView = convertToNodeSpace(worldPoint);
+    const gx::GXSize view = getViewSize();
+    if (inView.x < 0 || inView.y < 0 || inView.x > view.width || inView.y > view.height)
+        return nullptr;
     return regionAtMapPoint(_contents->convertToNodeSpace(worldPoint));
 }
 

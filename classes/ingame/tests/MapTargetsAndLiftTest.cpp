@@ -207,6 +207,11 @@ TEST_F(MapTargetsAndLiftTest, PressedRaceStackShowsTheCornerOfItsOwnersColour)
     EXPECT_EQ(lifted->getCornerMarker(), picture);
     gx::GXSprite* corner = lifted->getCornerMarkerSprite();
     ASSERT_NE(corner, nullptr);
+    // Held over an empty corner of the window (no region, no dock) the stack is drawn opaque.
+    xdotool("mousemove --window %1 960 700");
+    ASSERT_TRUE(pumpUntil([&] { return !manager->getHoveredRegion() && lifted->getGroupOpacity() == 255; }));
+    corner = lifted->getCornerMarkerSprite();
+    ASSERT_NE(corner, nullptr);
     pump(20); // the lift's scale has run
 
     // Deep inside the marker's triangle, the screen shows the picture's own colour.

@@ -73,6 +73,7 @@ public:
 
     // Hit detection.
     const kvdm::Region* regionAtMapPoint(const gx::GXPoint& mapPoint) const;
+    // Null outside the view (the board scrolled away is not under the pointer).
     const kvdm::Region* regionAtWorldPoint(const gx::GXPoint& worldPoint);
     // Definition positions in map space.
     gx::GXPoint getHighlightPosition(const kvdm::Region* region) const;

@@ -13,7 +13,8 @@
 //   (nullptr) calls the controller's detachFromScreen and releases it.
 // - setUpForGame runs once after the layout is loaded: addPlayer for every
 //   player, the combo picker, updateForAspectRatio, the token group layer
-//   manager, then the controller's startObserving.
+//   manager (its map, when it has one, gets the map focus manager and this
+//   screen's map targets), then the controller's startObserving.
 // - No observer changes the screen when a notification arrives: reactions
 //   go on the animation queue, after what is already queued.
 // - Posts, with the screen as sender: "GameScreenUserInteractionChanged",
