@@ -334,6 +334,7 @@ void GameScreen::setUpForGame()
     _setUp = true;
     if (!_game)
         return;
+    _installMapFocus();
     for (const auto& player : _game->getGameState().players())
         if (player) {
             addPlayerParticipant(*player);
@@ -343,7 +344,6 @@ void GameScreen::setUpForGame()
     const gx::GXSize size = getContentSize();
     updateForAspectRatio(size.height > 0 ? size.width / size.height : 1.0f, false);
     getTokenGroupLayerManager();
-    _installMapFocus();
     if (_controller)
         _controller->startObserving();
 }
