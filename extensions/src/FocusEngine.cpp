@@ -420,6 +420,11 @@ void FocusEngine::focusNextInOrder()
         focusFirst();
         return;
     }
+    // A focused container may step through its own objects first.
+    auto chain = managerChain();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if (*it != chain.front() && (*it)->focusNextInOrder())
+            return;
     // Inside a dialog its own objects take turns; elsewhere the root's.
     GXNode* trap = topmostTrap();
     FocusSearch search(this);

@@ -22,11 +22,14 @@
 #include "gx/GXTooltip.h"
 #include "gx/GXUserDefault.h"
 #include "gxplatform/GXDevice.h"
+#include "gxext/GXButtonProtocol.h"
+#include "gxext/GXControl.h"
 #include "gxext/GXLabelTTFLoader.h"
 #include "gxext/GXNodeLoader.h"
 #include "gxext/GXScrollViewLoaders.h"
 #include "groundfloor/GXFrameworkLoaders.h"
 #include "groundfloor/GXLayoutScenes.h"
+#include "groundfloor/GXScreen.h"
 #include "groundfloor/ScreenFocusController.h"
 #include "sound/SoundManager.h"
 #include "webservices/Download.h"
@@ -426,6 +429,25 @@ void ApplicationBase::configureWebServices()
 
 void ApplicationBase::addConsoleCommands(gx::Console&) {}
 
+// What the console's "buttons", "showButtons" and "iphoneXLayout" ask of the screens.
+gx::Console::UIHooks ApplicationBase::consoleScreenHooks()
+{
+    gx::Console::UIHooks hooks;
+    hooks.isButton = [](gx::GXNode* node) { return dynamic_cast<gx::extension::GXButtonProtocol*>(node) != nullptr; };
+    hooks.setShowControlNames = [](bool show) { gx::extension::GXControl::setShowButtonNames(show); };
+    // The preview can only be put on: a screen keeps its mask once shown.
+    hooks.showIphoneXLayout = [](bool show) {
+        auto* screen = gx::GXDirector::hasSharedInstance()
+                           ? dynamic_cast<gx::GXScreen*>(gx::GXDirector::sharedDirector()->getRunningScene())
+                           : nullptr;
+        if (!screen || !show)
+            return false;
+        screen->showIphoneXMask();
+        return true;
+    };
+    return hooks;
+}
+
 bool ApplicationBase::activateConsole()
 {
     gx::Console* console = gx::GXDirector::sharedDirector()->getConsole();
@@ -436,6 +458,7 @@ bool ApplicationBase::activateConsole()
                                      << getSettings()->getConsolePort();
             return false;
         }
+        console->setUIHooks(consoleScreenHooks());
         console->setUploadDirectory(gx::GXFileUtils::sharedFileUtils()->getWritablePath());
         for (const char* name : {"UserDefault.xml", "TrackerCache.json", "CacheTracking.json"})
             console->addProtectedUploadName(name);

@@ -1,5 +1,6 @@
 #include "kvapp/GXWebView.h"
 
+#include "gx/GXDrawNode.h"
 #include "gx/GXLog.h"
 #include "gx/GXSprite.h"
 #include "gx/GXTexture2D.h"
@@ -123,6 +124,7 @@ GXWebView* GXWebView::create()
     if (!view)
         return nullptr;
     view->setFocusType(FocusableObject::alwaysFocusable);
+    view->setFocusManagerFactory([view] { view->setFocusManager(std::make_shared<WebViewFocusManager>()); });
     view->setTouchCallback([](GXSmartLayer* layer, TouchSequence sequence, GXTouch* touch, GXEvent*) {
         if (sequence == TouchSequence::Ended)
             static_cast<GXWebView*>(layer)->_clickAt(touch->getLocation());
@@ -137,11 +139,97 @@ void GXWebView::_clickAt(const GXPoint& glPoint)
     const GXSize size = getContentSize();
     if (!impl || !isVisible() || !hitTest(glPoint) || size.width <= 0 || size.height <= 0)
         return;
+    clickAtNodePoint(convertToNodeSpace(glPoint));
+}
+
+void GXWebView::clickAtNodePoint(const GXPoint& local)
+{
+    auto* impl = dynamic_cast<WebViewWebkit*>(getImpl());
+    const GXSize size = getContentSize();
+    if (!impl || !isVisible() || size.width <= 0 || size.height <= 0)
+        return;
     // The page is drawn at the host's size and scaled to the node; top-left origin.
-    const GXPoint local = convertToNodeSpace(glPoint);
     auto& host = *impl->host();
     host.click(static_cast<int>(local.x * host.width() / size.width),
                static_cast<int>((size.height - local.y) * host.height() / size.height));
+}
+
+// ---------------------------------------------------------------------------
+
+WebViewFocusManager::WebViewFocusManager(FocusEngineInterface* owner) : FocusManager(owner) {}
+
+GXWebView* WebViewFocusManager::view() const { return dynamic_cast<GXWebView*>(getContainer()); }
+
+void WebViewFocusManager::enterFocus(const Direction&, GXNode*)
+{
+    if (GXWebView* v = view()) {
+        const GXSize size = v->getContentSize();
+        _pointer = GXPoint(size.width / 2, size.height / 2);
+        showPointer();
+    }
+}
+
+bool WebViewFocusManager::moveFocus(const Direction& direction, GXNode*)
+{
+    GXWebView* v = view();
+    if (!v)
+        return false;
+    GXPoint next = _pointer;
+    switch (direction.getDirectionCode()) {
+    case Direction::Left:
+        next.x -= kStep;
+        break;
+    case Direction::Right:
+        next.x += kStep;
+        break;
+    case Direction::Up:
+        next.y += kStep;
+        break;
+    case Direction::Down:
+        next.y -= kStep;
+        break;
+    default:
+        return false;
+    }
+    const GXSize size = v->getContentSize();
+    // Past the edge the focus goes on to the next object.
+    if (next.x < 0 || next.y < 0 || next.x > size.width || next.y > size.height)
+        return false;
+    _pointer = next;
+    showPointer();
+    return true;
+}
+
+bool WebViewFocusManager::handleButtonEvent(const FocusButtonEvent& event)
+{
+    GXWebView* v = view();
+    if (!v || event.button != static_cast<std::uint16_t>(GamepadButton::A))
+        return false;
+    v->clickAtNodePoint(_pointer);
+    return true;
+}
+
+void WebViewFocusManager::clearFocus()
+{
+    if (GXWebView* v = view())
+        v->removeChildByTag(kPointerTag, true);
+    FocusManager::clearFocus();
+}
+
+void WebViewFocusManager::showPointer()
+{
+    GXWebView* v = view();
+    if (!v)
+        return;
+    GXNode* ring = v->getChildByTag(kPointerTag);
+    if (!ring) {
+        auto* draw = GXDrawNode::create();
+        draw->drawDot(GXPoint(0, 0), 7, gxColor4F{0.09f, 0.59f, 0.83f, 1.0f});
+        draw->drawDot(GXPoint(0, 0), 4, gxColor4F{1, 1, 1, 1});
+        v->addChild(draw, 1000, kPointerTag);
+        ring = draw;
+    }
+    ring->setPosition(_pointer);
 }
 
 std::shared_ptr<GXNativeView> GXWebView::createNativeView() { return std::make_shared<WebViewWebkit>(); }

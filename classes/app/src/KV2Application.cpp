@@ -1,6 +1,7 @@
 #include "groundfloor/GXUITestMap.h"
 #include "kvapp/KV2Application.h"
 #include "kvapp/EngineCommand.h"
+#include "kvapp/KV2Authentication.h"
 #include "kvapp/KV2AvatarManager.h"
 #include "kvapp/KV2UserDetailsService.h"
 #include "kvapp/WebAccessCurl.h"
@@ -199,6 +200,8 @@ void KV2Application::_stopServices()
         gx::extension::AvatarManager::setInstance(nullptr);
     gx::extension::RemoteFetcher::registerFetcher(nullptr);
     if (_launched)
+        authentication::AuthenticationManager::destroyInstance();
+    if (_launched)
         gx::extension::UserDetailsService::registerService(nullptr);
     if (_launched)
         VRN::setInternetConnectionCallback(nullptr);
@@ -342,6 +345,7 @@ void KV2Application::_installServices()
     files->setSearchPaths(resourceSearchPaths());
     _trackerCache = std::make_shared<gx::extension::TrackerCacheFileManagerVFS>();
     _trackerCache->setFilePath(files->getWritablePath() + "TrackerCache.json");
+    installAuthentication(*getSettings(), files->getWritablePath(), buildUserAgent());
     if (_options.window) {
         auto* cursors = new gx::GXCursorManagerSDL();
         gx::GXCursorManager::setSharedCursorManager(cursors);

@@ -565,6 +565,7 @@ TEST_F(AppTest, WebViewReportsFinishedAndFailedLoadsToItsDelegate)
 } // namespace
 
 #include "kvapp/KV2UserDetailsService.h"
+#include "webservices/Authentication.h"
 
 namespace {
 
@@ -574,6 +575,7 @@ TEST_F(AppTest, LaunchRegistersTheUserDetailsService)
 {
     auto& a = app();
     ASSERT_TRUE(a.applicationDidFinishLaunching());
+    authentication::AuthenticationManager::destroyInstance(); // no account gate
     auto service = std::dynamic_pointer_cast<kvapp::KV2UserDetailsService>(gx::extension::UserDetailsService::get());
     ASSERT_NE(service, nullptr);
     int answers = 0;
@@ -587,6 +589,148 @@ TEST_F(AppTest, LaunchRegistersTheUserDetailsService)
     EXPECT_FALSE(last.ok);
     _app.reset();
     EXPECT_EQ(gx::extension::UserDetailsService::get(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The keyboard's pointer in a web page: it starts at the centre, moves a
+// step per direction, lets the focus go at the edge, and the activate
+// button follows the link under it.
+TEST_F(AppTest, WebViewFocusMovesAPointerAndClicksTheLinkUnderIt)
+{
+    ASSERT_FALSE(xserver().display().empty()) << xserver().error();
+    std::unique_ptr<gx::GXEGLViewProtocol> window(testsupport::openGLTestWindow("webfocus", 64, 64));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(app().applicationDidFinishLaunching());
+    testsupport::TempDir site;
+    std::string lines;
+    for (int i = 0; i < 12; ++i)
+        lines += "<a href=\"next.html\">" + std::string(60, 'w') + "</a><br>";
+    testsupport::writeFile(site.file("page.html"), "<html><body style=\"margin:0\">" + lines + "</body></html>");
+    testsupport::writeFile(site.file("next.html"), "<html><body><p>next</p></body></html>");
+    gx::extension::GXWebView* view = gx::extension::GXWebView::create();
+    ASSERT_NE(view, nullptr);
+    view->setContentSize(gx::GXSize(200, 100));
+    RecordingDelegate delegate;
+    view->delegate = &delegate;
+    VRN::URL page;
+    ASSERT_TRUE(page.parse("file://" + site.file("page.html")));
+    view->loadURL(page);
+    ASSERT_TRUE(pump([&] { return delegate.finished == 1; }));
+
+    ASSERT_TRUE(view->isFocusContainer());
+    auto manager = std::dynamic_pointer_cast<gx::extension::WebViewFocusManager>(view->getFocusManager());
+    ASSERT_NE(manager, nullptr);
+    manager->enterFocus(gx::extension::Direction::none(), nullptr);
+    EXPECT_EQ(manager->getPointer().x, 100);
+    EXPECT_EQ(manager->getPointer().y, 50);
+    EXPECT_NE(view->getChildByTag(gx::extension::WebViewFocusManager::kPointerTag), nullptr);
+    const gx::extension::Direction right(1, 0, 0), up(0, 1, 0);
+    EXPECT_TRUE(manager->moveFocus(up, nullptr));
+    EXPECT_EQ(manager->getPointer().y, 50 + gx::extension::WebViewFocusManager::kStep);
+    int steps = 0;
+    while (manager->moveFocus(right, nullptr))
+        ++steps;
+    EXPECT_EQ(steps, 4); // 100 -> 196, the next step would leave the view
+    EXPECT_EQ(manager->getPointer().x, 196);
+
+    delegate.asked.clear();
+    gx::extension::FocusButtonEvent activate, back;
+    back.button = 1;
+    EXPECT_FALSE(manager->handleButtonEvent(back));
+    EXPECT_TRUE(delegate.asked.empty());
+    EXPECT_TRUE(manager->handleButtonEvent(activate));
+    EXPECT_TRUE(pump([&] { return !delegate.asked.empty(); }));
+    ASSERT_FALSE(delegate.asked.empty());
+    EXPECT_NE(delegate.asked.back().find("next.html"), std::string::npos) << delegate.asked.back();
+    manager->clearFocus();
+    EXPECT_EQ(view->getChildByTag(gx::extension::WebViewFocusManager::kPointerTag), nullptr);
+    view->delegate = nullptr;
+}
+
+} // namespace
+
+#include "gxext/GXButtonProtocol.h"
+#include "gxext/GXControl.h"
+
+namespace {
+
+struct ConsoleButton : gx::GXNode, gx::extension::GXButtonProtocol {
+    void prepareForSelection() override {}
+};
+
+// The console's screen hooks: buttons are told from other nodes, the name
+// display of the controls follows "showButtons", and the notch preview needs
+// a running screen.
+TEST_F(AppTest, ConsoleScreenHooksTellButtonsAndSwitchTheirNames)
+{
+    gx::Console::UIHooks hooks = VRN::ApplicationBase::consoleScreenHooks();
+    ASSERT_TRUE(hooks.isButton && hooks.setShowControlNames && hooks.showIphoneXLayout);
+    ConsoleButton button;
+    gx::GXNode plain;
+    EXPECT_TRUE(hooks.isButton(&button));
+    EXPECT_FALSE(hooks.isButton(&plain));
+    hooks.setShowControlNames(true);
+    EXPECT_TRUE(gx::extension::GXControl::getShowButtonNames());
+    hooks.setShowControlNames(false);
+    EXPECT_FALSE(gx::extension::GXControl::getShowButtonNames());
+    EXPECT_FALSE(hooks.showIphoneXLayout(true)) << "no screen runs";
+}
+
+} // namespace
+
+#include "kvapp/KV2Authentication.h"
+#include "webservices/WebServiceSettings.h"
+
+namespace {
+
+// Launch installs the authentication manager: its gate takes the client
+// credentials of the web-service settings, and a request is answered (with
+// no session in this build) instead of waiting for ever.
+TEST_F(AppTest, LaunchInstallsTheAuthenticationManagerWhichAlwaysAnswers)
+{
+    ASSERT_TRUE(app().applicationDidFinishLaunching());
+    std::shared_ptr<VRN::OAuthGate> gate = authentication::AuthenticationManager::getOAuthGate();
+    ASSERT_NE(gate, nullptr);
+    std::string id, secret;
+    ASSERT_TRUE(gate->getCredentials(id, secret));
+    EXPECT_EQ(id, VRN::WebServiceSettings::oauthClientId());
+    EXPECT_EQ(id, "kv-win");
+    int answers = 0;
+    std::shared_ptr<authentication::OnlineSession> session;
+    authentication::AuthenticationManager::authenticate(false, "test",
+                                                        [&](std::shared_ptr<authentication::OnlineSession> s) {
+                                                            ++answers;
+                                                            session = s;
+                                                        });
+    EXPECT_TRUE(pump([&] {
+        authentication::AuthenticationManager::update(0.1f);
+        return answers == 1;
+    }));
+    EXPECT_EQ(session, nullptr);
+    _app.reset();
+    EXPECT_EQ(authentication::AuthenticationManager::getOAuthGate(), nullptr);
+}
+
+// The account settings live in the application's settings under their keys.
+TEST_F(AppTest, AccountSettingsKeepLoginIdAndSession)
+{
+    auto& a = app();
+    kvapp::KV2AccountSettings account(*a.getSettings());
+    account.setVrnLogin("hill-walker");
+    account.setVrnId(42);
+    account.setSessionId(9007199254740993LL);
+    EXPECT_EQ(a.getSettings()->getStringForKey("VRNlogin", ""), "hill-walker");
+    EXPECT_EQ(a.getSettings()->getIntegerForKey("vrnId", 0), 42);
+    EXPECT_EQ(a.getSettings()->getStringForKey("sessionId", "x"), "9007199254740993");
+    EXPECT_EQ(account.getSessionId(), 9007199254740993LL);
+    account.setSessionId(0);
+    EXPECT_EQ(a.getSettings()->getStringForKey("sessionId", "x"), "");
+    EXPECT_EQ(account.getSessionId(), 0);
+    a.getSettings()->setStringForKey("sessionId", "12abc");
+    EXPECT_EQ(account.getSessionId(), 0) << "a damaged value reads as no session";
 }
 
 } // namespace

@@ -13,7 +13,10 @@
 #include "kvdm/Notifications.h"
 #include "kvdm/Token.h"
 
+#include "gxext/FocusableObject.h"
+
 #include "gx/GXActionEase.h"
+#include "gx/GXArray.h"
 #include "gx/GXFileUtils.h"
 #include "gx/GXPropertyActions.h"
 #include "gx/GXSprite.h"
@@ -33,7 +36,9 @@ namespace kvapp {
 namespace {
 constexpr float kPopSeconds = 0.2f;
 constexpr float kTapSlop = 10.0f;
-constexpr int kHighlightZ = 1, kTokenZ = 2;
+constexpr int kHighlightZ = 1, kTokenZ = 2, kFocusZ = 3;
+// The focus frame of a region: a square around its highlight position.
+constexpr float kRegionFocusSide = 72.0f;
 // Stacks lower on the board are drawn over those above them.
 constexpr int kZPerLevel = 4096;
 
@@ -203,6 +208,71 @@ void GameMap::buildContents()
     _contents->addChild(_highlightNode, kHighlightZ);
     _tokenNode = gx::GXNode::create();
     _contents->addChild(_tokenNode, kTokenZ);
+    _focusLayer = gx::GXNode::create();
+    _contents->addChild(_focusLayer, kFocusZ);
+}
+
+void GameMap::setMapFocusManager(std::shared_ptr<gx::extension::MapFocusManager> manager)
+{
+    // The scroll view's own factory would replace it on first use otherwise.
+    setFocusManagerFactory([] {});
+    setFocusManager(std::move(manager));
+}
+
+gx::GXNode* GameMap::focusNode(const std::string& key, const kvdm::Region* region, const gx::GXPoint& at,
+                               const gx::GXSize& size)
+{
+    gx::GXNode* holder = nullptr;
+    if (gx::GXArray* children = _focusLayer->getChildren())
+        for (unsigned i = 0; i < children->count() && !holder; ++i) {
+            auto* child = static_cast<gx::GXNode*>(children->objectAtIndex(i));
+            if (child->getAssignedName() == key)
+                holder = child;
+        }
+    if (!holder) {
+        holder = gx::GXNode::create();
+        holder->setAssignedName(key);
+        _focusLayer->addChild(holder);
+    }
+    holder->setContentSize(size);
+    holder->ignoreAnchorPointForPosition(false);
+    holder->setAnchorPoint(gx::GXPoint(0.5f, 0.5f));
+    holder->setPosition(at);
+    // The holder's one child is its focusable stand-in.
+    gx::extension::FocusableObject* object = nullptr;
+    if (holder->getChildrenCount() > 0)
+        object =
+            gx::extension::FocusableObject::fromNode(static_cast<gx::GXNode*>(holder->getChildren()->objectAtIndex(0)));
+    if (!object)
+        object = gx::extension::FocusableObject::makeFocusable(holder);
+    gx::GXNode* node = object->asNode();
+    node->setContentSize(size);
+    RegionHighlights* highlights = _highlights.get();
+    object->setFocusGainedCallback([highlights, region] {
+        highlights->highlightRegion(region, kHighlightSolid, gx::gxColor4B{255, 255, 255, 255}, true);
+    });
+    return node;
+}
+
+gx::GXNode* GameMap::getRegionFocusNode(const kvdm::Region* region)
+{
+    if (!region || !getRegionLayers(region))
+        return nullptr;
+    return focusNode("mapTarget:" + region->name(), region, getHighlightPosition(region),
+                     gx::GXSize(kRegionFocusSide, kRegionFocusSide));
+}
+
+gx::GXNode* GameMap::getStackFocusNode(const kvdm::Region* region, const std::string& typeName)
+{
+    TokenGroupLayerMap* layers = getRegionLayers(region);
+    TokenGroupLayer* layer = layers ? layers->find(typeName) : nullptr;
+    if (!layer || layer->count() == 0)
+        return nullptr;
+    const gx::GXSize token = layer->getTokenSize();
+    const float scale = layer->getScale();
+    return focusNode("mapTarget:" + region->name() + ":" + typeName, region,
+                     _focusLayer->convertToNodeSpace(layer->getWorldPosition()),
+                     gx::GXSize(token.width * scale, token.height * scale));
 }
 
 const kvdm::Region* GameMap::regionAtMapPoint(const gx::GXPoint& mapPoint) const
@@ -212,6 +282,11 @@ const kvdm::Region* GameMap::regionAtMapPoint(const gx::GXPoint& mapPoint) const
 
 const kvdm::Region* GameMap::regionAtWorldPoint(const gx::GXPoint& worldPoint)
 {
+    // The board scrolled out of the view is not under the pointer.
+    const gx::GXPoint inView = convertToNodeSpace(worldPoint);
+    const gx::GXSize view = getViewSize();
+    if (inView.x < 0 || inView.y < 0 || inView.x > view.width || inView.y > view.height)
+        return nullptr;
     return regionAtMapPoint(_contents->convertToNodeSpace(worldPoint));
 }
 

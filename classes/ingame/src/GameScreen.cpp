@@ -334,6 +334,7 @@ void GameScreen::setUpForGame()
     _setUp = true;
     if (!_game)
         return;
+    _installMapFocus();
     for (const auto& player : _game->getGameState().players())
         if (player) {
             addPlayerParticipant(*player);

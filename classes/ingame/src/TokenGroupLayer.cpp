@@ -162,7 +162,7 @@ gx::GXSize TokenGroupLayer::getTokenSize() const
 void TokenGroupLayer::rebuild()
 {
     removeAllChildrenWithCleanup(true);
-    _picture = _shadow = nullptr;
+    _picture = _shadow = _corner = nullptr;
     _countNode = nullptr;
     if (_tokens.empty())
         return;
@@ -193,6 +193,37 @@ void TokenGroupLayer::rebuild()
             _picture = sprite;
     }
     rebuildCount();
+    rebuildCorner();
+}
+
+void TokenGroupLayer::setCornerMarker(const std::string& image, bool rightSide)
+{
+    if (_cornerImage == image && _cornerRight == rightSide)
+        return;
+    _cornerImage = image;
+    _cornerRight = rightSide;
+    rebuildCorner();
+}
+
+void TokenGroupLayer::rebuildCorner()
+{
+    if (_corner) {
+        _corner->removeFromParentAndCleanup(true);
+        _corner = nullptr;
+    }
+    if (_cornerImage.empty() || !_picture)
+        return;
+    if (!(_corner = gx::GXSprite::create(_cornerImage.c_str())))
+        return;
+    // The marker's own corner meets the top token's corner.
+    const gx::GXSize token = getTokenSize();
+    const gx::GXPoint top = _picture->getPosition();
+    _corner->ignoreAnchorPointForPosition(false);
+    _corner->setAnchorPoint(gx::GXPoint(_cornerRight ? 1.0f : 0.0f, 1.0f));
+    _corner->setPosition(gx::GXPoint(top.x + (_cornerRight ? 0.5f : -0.5f) * token.width, top.y + 0.5f * token.height));
+    _corner->setScale(_tokenScale);
+    _corner->setOpacity(_opacity);
+    addChild(_corner, 101);
 }
 
 void TokenGroupLayer::rebuildCount()

@@ -2,6 +2,8 @@
 
 #include "kvingame/ComponentUIControllerManager.h"
 #include "kvingame/GameMap.h"
+#include "kvingame/GameScreen.h"
+#include "kvingame/PlayerDockController.h"
 #include "kvingame/TokenGroupLayerController.h"
 #include "kvingame/TokenGroupLayerDropTarget.h"
 
@@ -9,6 +11,8 @@
 #include "kvdm/GameState.h"
 #include "kvdm/Location.h"
 #include "kvdm/Token.h"
+
+#include "gx/GXDirector.h"
 
 #include <VRN/Exception.h>
 #include <VRN/Logging.h>
@@ -106,11 +110,22 @@ bool TokenGroupLayerManager::canDrag(TokenGroupLayer* layer)
     return false;
 }
 
+size_t TokenGroupLayerManager::liftCount(TokenGroupLayer* layer)
+{
+    if (!layer->isWholeStack())
+        return 1;
+    kvdm::Game* game = _map ? _map->getGame() : layer->getGame();
+    if (!game)
+        return 1;
+    const kvdm::GameState& state = game->getGameState();
+    return state.isInConquestPhase() || state.canMoveTokens() ? layer->count() : 1;
+}
+
 bool TokenGroupLayerManager::tokenGroupLayerDragBegan(TokenGroupLayer* layer, const gx::GXPoint& point)
 {
     if (_dragged || layer->count() == 0 || !getDragNode() || !layer->getParent() || !canDrag(layer))
         return false;
-    const size_t moving = layer->isWholeStack() ? layer->count() : 1;
+    const size_t moving = liftCount(layer);
     TokenGroupLayer* dragged = layer->split(layer->count() - moving);
     if (!dragged)
         return false;
@@ -122,6 +137,7 @@ bool TokenGroupLayerManager::tokenGroupLayerDragBegan(TokenGroupLayer* layer, co
     _dragged->setPosition(layer->getPosition());
     _dragged->setMoving(true);
     _dragged->lift(layer->getScale() * kLiftScale);
+    markOwnerCorner(_dragged);
     if (_components)
         _controller.reset(_components->createTokenGroupLayerController(_dragged));
     _hoveredRegion = nullptr;
@@ -131,6 +147,24 @@ bool TokenGroupLayerManager::tokenGroupLayerDragBegan(TokenGroupLayer* layer, co
     post(TokenGroupLayerNotification(TokenGroupLayerDidStartDrag, _dragged));
     tokenGroupLayerDragMoved(layer, point);
     return true;
+}
+
+void TokenGroupLayerManager::markOwnerCorner(TokenGroupLayer* layer)
+{
+    const kvdm::Token* first = layer->getFirstToken();
+    kvdm::Game* game = _map ? _map->getGame() : layer->getGame();
+    if (!_ownerCorners || !_screen || !game || !first || !first->isRaceToken())
+        return;
+    const kvdm::Player* owner = game->getGameState().ownerOfRaceToken(first);
+    PlayerDockController* dock = owner ? _screen->getPlayerDockController(*owner) : nullptr;
+    if (!dock)
+        return;
+    // The marker leans toward the middle of the screen, where it stays in view.
+    bool right = true;
+    if (gx::GXDirector::hasSharedInstance())
+        right = layer->getWorldPosition().x < gx::GXDirector::sharedDirector()->getWinSize().width / 2;
+    layer->setCornerMarker(
+        std::string(right ? "corner-tokenRight_" : "corner-tokenLeft_") + dock->getPlayerColorName() + ".png", right);
 }
 
 void TokenGroupLayerManager::tokenGroupLayerDragMoved(TokenGroupLayer*, const gx::GXPoint& point)

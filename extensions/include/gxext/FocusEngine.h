@@ -14,7 +14,9 @@
 //   root with the current searching strategy and focused.
 // - While a container whose manager traps the focus (a dialog) is shown,
 //   the first input and every move start inside the topmost such container.
-// - Tab moves to the next focusable object in tree order, wrapping.
+// - Tab lets the focused containers step through their own objects (from
+//   the inside out), else moves to the next focusable object in tree order,
+//   wrapping.
 // - Confirm offers button 0 to the managers from the inside out, else
 //   activates the innermost focused object once; back offers button 1, else
 //   runs the back handler.

@@ -52,6 +52,8 @@ public:
 
     virtual void enterFocus(const Direction&, GXNode*) {}
     virtual bool moveFocus(const Direction&, GXNode*) { return false; }
+    // Tab inside this container: steps to its next object; false leaves it.
+    virtual bool focusNextInOrder() { return false; }
     virtual bool canTakeFocus() { return true; }
     virtual bool handleButtonEvent(const FocusButtonEvent&) { return false; }
     virtual void setContainer(GXNode* node);

@@ -16,6 +16,7 @@
 // - Destroying the application purges the shared node-loader library and
 //   drops the operation pool it created.
 #include "analytics/StatsTracker.h"
+#include "gx/GXConsole.h"
 #include "gxplatform/GXEnhancedApplication.h"
 
 #include <cstdint>
@@ -146,8 +147,14 @@ public:
     std::string buildUserAgent() const;
     // The one-time engine set-up step.
     void setupEngine();
-    // Starts the debug console on 127.0.0.1 with the application's commands.
+    // Starts the debug console on 127.0.0.1 with the application's commands
+    // and its screen hooks.
     bool activateConsole();
+    // The console's hooks into the screens: buttons are the nodes with the
+    // button protocol, "showButtons" switches the controls' name display,
+    // "iphoneXLayout show" puts the notch preview on the running screen (the
+    // hook answers false for "hide" and when no screen runs).
+    static gx::Console::UIHooks consoleScreenHooks();
     gx::Console* getConsole() const { return _console; }
 
     void applicationDidEnterBackground() override;

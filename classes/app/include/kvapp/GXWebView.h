@@ -15,8 +15,14 @@
 //   after loadURL happens only when webViewShouldStartLoad answers true.
 // - getURL answers the URL last given to loadURL; evaluateJavaScript answers "".
 // - A click (touch ended) on the shown node follows the link under it.
+// - Keyboard and gamepad: the view is a focus container of its own
+//   (WebViewFocusManager): a pointer in the page, shown as a small ring,
+//   starts at the centre when the focus enters; each direction moves it by
+//   kStep points, and one that would leave the view lets the focus go on
+//   to the next object; the activate button (0) clicks at the pointer.
 #include "groundfloor/GXFrameworkLoaders.h"
 #include "groundfloor/GXNativeSmartLayer.h"
+#include "gxext/FocusManager.h"
 
 #include <VRN/URL.h>
 
@@ -89,6 +95,8 @@ public:
 
     // Shows the host's page in the node (called when it changed).
     void showPage(const WebViewHost& host);
+    // Follows the link under a point of the node (node space), as a click does.
+    void clickAtNodePoint(const GXPoint& local);
 
     GXWebViewDelegate* delegate = nullptr;
 
@@ -96,6 +104,26 @@ private:
     void _clickAt(const GXPoint& glPoint);
 
     GXSprite* _page = nullptr;
+};
+
+class WebViewFocusManager : public FocusManager {
+public:
+    static constexpr float kStep = 24;
+    static constexpr int kPointerTag = 0x7EB0;
+
+    explicit WebViewFocusManager(FocusEngineInterface* owner = FocusEngineInterface::getInstance());
+    void enterFocus(const Direction& direction, GXNode* from) override;
+    bool moveFocus(const Direction& direction, GXNode* from) override;
+    bool handleButtonEvent(const FocusButtonEvent& event) override;
+    void clearFocus() override;
+    // Where a click would land, in the view's node space.
+    const GXPoint& getPointer() const { return _pointer; }
+
+private:
+    GXWebView* view() const;
+    void showPointer();
+
+    GXPoint _pointer;
 };
 
 class GXYoutubeViewImpl {

@@ -27,6 +27,7 @@
 #include <VRN/NotificationCenter.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -72,6 +73,7 @@ public:
 
     // Hit detection.
     const kvdm::Region* regionAtMapPoint(const gx::GXPoint& mapPoint) const;
+    // Null outside the view (the board scrolled away is not under the pointer).
     const kvdm::Region* regionAtWorldPoint(const gx::GXPoint& worldPoint);
     // Definition positions in map space.
     gx::GXPoint getHighlightPosition(const kvdm::Region* region) const;
@@ -91,6 +93,15 @@ public:
     void setFollowsRulesNotifications(bool follow);
     bool followsRulesNotifications() const { return _following; }
     void setPlayerRotation(PlayerRotation rotation);
+
+    // Keyboard focus: the map's stand-in node of a region (over its
+    // highlight position) or of one of its stacks (over the token), made on
+    // first request and moved to where the thing stands now. Focusing one
+    // highlights its region. Null for a stack the region does not show.
+    gx::GXNode* getRegionFocusNode(const kvdm::Region* region);
+    gx::GXNode* getStackFocusNode(const kvdm::Region* region, const std::string& typeName);
+    // Installs the map focus manager (the map's own focus manager from then on).
+    void setMapFocusManager(std::shared_ptr<gx::extension::MapFocusManager> manager);
 
     // The screen's list of focusable map targets (the regions and stacks the
     // local player can act on now); empty without a provider.
@@ -128,6 +139,8 @@ private:
     float rotationForRegionType(const kvdm::Region* region, const std::string& typeName);
     gx::GXSize scaledBoard() const;
     void placeLayer(TokenGroupLayer* layer, const kvdm::Region* region, bool standAlone);
+    gx::GXNode* focusNode(const std::string& key, const kvdm::Region* region, const gx::GXPoint& at,
+                          const gx::GXSize& size);
 
     std::shared_ptr<kvdm::Game> _game;
     std::unique_ptr<GameUIConfig> _config;
@@ -137,6 +150,7 @@ private:
     gx::GXNode* _contents = nullptr;
     gx::GXNode* _highlightNode = nullptr;
     gx::GXNode* _tokenNode = nullptr;
+    gx::GXNode* _focusLayer = nullptr;
     gx::GXSize _boardSize;
     std::vector<std::unique_ptr<TokenGroupLayerMap>> _regionLayers;
     bool _following = false;

@@ -13,7 +13,8 @@
 //   (nullptr) calls the controller's detachFromScreen and releases it.
 // - setUpForGame runs once after the layout is loaded: addPlayer for every
 //   player, the combo picker, updateForAspectRatio, the token group layer
-//   manager, then the controller's startObserving.
+//   manager (its map, when it has one, gets the map focus manager and this
+//   screen's map targets), then the controller's startObserving.
 // - No observer changes the screen when a notification arrives: reactions
 //   go on the animation queue, after what is already queued.
 // - Posts, with the screen as sender: "GameScreenUserInteractionChanged",
@@ -26,6 +27,7 @@
 //   controller's onGameOver and createLeaderboard, the game is detached and
 //   the end-of-game screen replaces this one under a 0.5 s shrink-and-grow.
 #include "kvingame/GameModeData.h"
+#include "kvingame/MapFocusManager.h"
 
 #include "kvapp/Screen.h"
 #include "groundfloor/NodeController.h"
@@ -137,6 +139,12 @@ public:
     virtual bool usesModalMessagePanel() { return false; }
     // Refreshes what the map shows of a region (its token stack); -1 refreshes all.
     virtual void refreshRegion(int) {}
+    // Keyboard focus over the map: the regions the local player can act on
+    // now (attack, or place a token from the hand), in board order, then the
+    // map stacks the player may take, by region and type name; each with the
+    // map's focus node for it. Empty when none, outside the local player's
+    // turn, while an action is under way or without a map.
+    virtual std::vector<MapFocusTarget> getMapTargets();
 
     // Shows the text for 3 s over the map, turned toward the player.
     void showPopupMessage(const std::string& text, const kvdm::Player* player);
@@ -184,6 +192,8 @@ protected:
     void _onEndOfGame();
     void _handOverToEndOfGame();
     void _setModalMessageController(gx::GXObjectPtr<ModalMessageController> controller);
+    // Gives the map its focus manager and this screen's targets.
+    void _installMapFocus();
 
     std::shared_ptr<kvdm::Game> _game;
     std::shared_ptr<GameModeData> _modeData;
@@ -208,6 +218,8 @@ protected:
     bool _setUp = false;
     bool _fastForwardOnAppear = false;
     char _rulesObserverKey = 0; // the address under which the rules observers are registered
+    // The map's target provider may outlive the screen: it checks this first.
+    std::shared_ptr<GameScreen*> _self = std::make_shared<GameScreen*>(this);
 };
 
 } // namespace kvapp

@@ -6,6 +6,9 @@
 // Contract:
 // - enterFocus copies the current targets; canTakeFocus is true only while
 //   at least one target is offered.
+// - Arrows move to the nearest target ahead (the first target while none
+//   inside the map has the focus); Tab steps through the targets in list
+//   order. Past the last one, or with none ahead, the focus leaves the map.
 // - The activate button (code 0) is reported handled; every other code not.
 // - clearFocus removes every region highlight, then clears as the base does.
 // - The map is not owned. Main thread only.
@@ -33,6 +36,8 @@ public:
     ~MapFocusManager() override;
 
     void enterFocus(const Direction& direction, GXNode* from) override;
+    bool moveFocus(const Direction& direction, GXNode* from) override;
+    bool focusNextInOrder() override;
     bool canTakeFocus() override;
     bool handleButtonEvent(const FocusButtonEvent& event) override;
     void clearFocus() override;
@@ -40,6 +45,10 @@ public:
     const std::vector<kvapp::MapFocusTarget>& getTargets() const { return _targets; }
 
 private:
+    // The first object of each current target that can take the focus now.
+    std::vector<GXNode*> targetObjects();
+    bool focusTarget(GXNode* object, const Direction& direction);
+
     std::vector<kvapp::MapFocusTarget> _targets;
     kvapp::GameMap* _map;
 };

@@ -120,6 +120,12 @@ public:
     void setWholeStack(bool wholeStack) { _wholeStack = wholeStack; }
     // The picture's size at the token scale (the touch area).
     gx::GXSize getTokenSize() const;
+    // A picture in one top corner of the top token (empty name: none). It
+    // stays through rebuilds and is not copied: it marks one lifted stack.
+    void setCornerMarker(const std::string& image, bool rightSide);
+    const std::string& getCornerMarker() const { return _cornerImage; }
+    bool isCornerMarkerOnRight() const { return _cornerRight; }
+    gx::GXSprite* getCornerMarkerSprite() const { return _corner; }
 
     // Keeps the first n tokens; the rest go to a new layer of the same type
     // and looks (not added anywhere), or null when nothing is left over.
@@ -152,6 +158,7 @@ protected:
 private:
     void rebuild();
     void rebuildCount();
+    void rebuildCorner();
     bool pictureContains(const gx::GXPoint& world);
     std::string pictureName() const;
 
@@ -161,6 +168,9 @@ private:
     TokenGroupLayerDelegate* _delegate = nullptr;
     gx::GXSprite* _picture = nullptr;
     gx::GXSprite* _shadow = nullptr;
+    gx::GXSprite* _corner = nullptr;
+    std::string _cornerImage;
+    bool _cornerRight = false;
     gx::GXNode* _countNode = nullptr;
     std::string _pictureName, _shadowName;
     gx::gxColor3B _color{255, 255, 255};

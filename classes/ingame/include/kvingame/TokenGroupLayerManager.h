@@ -1,7 +1,8 @@
 #pragma once
 // Drag and drop of token groups: the delegate of every token group layer.
 // A press on a stack lifts it (one token, or the whole stack when the layer
-// has the whole-stack flag) into the drag node; moving it asks the drop
+// has the whole-stack flag and the rules are in a conquest phase or let
+// tokens move) into the drag node; moving it asks the drop
 // targets and, over the map, the rules' attack plan for the region under
 // the pointer (OK highlight where the drop would act, KO where it would
 // not); releasing it gives it to the target that accepts it, else attacks
@@ -16,6 +17,10 @@
 // - "TokenGroupLayerDidStartDrag", "TokenGroupLayerDidDrop" (with whether a
 //   drop target took the layer) and "TokenGroupLayerDidCancelDrag" are
 //   posted with the dragged layer as sender.
+// - With owner corners on (off by default), a lifted race stack shows
+//   "corner-tokenLeft_<colour>.png" or "corner-tokenRight_<colour>.png" in
+//   the colour of the player who owns it (the colour name of that player's
+//   dock on the screen); no dock, no marker.
 // - Drop targets are not retained; remove them before they die.
 // - Main thread only.
 #include "kvingame/TokenGroupLayer.h"
@@ -61,6 +66,9 @@ public:
     // Whether a layer may be dragged now (default: a local player's turn,
     // tokens the rules let the current player take).
     void setDragFilter(std::function<bool(TokenGroupLayer*)> filter) { _dragFilter = std::move(filter); }
+    void setOwnerCornersEnabled(bool enabled) { _ownerCorners = enabled; }
+    bool areOwnerCornersEnabled() const { return _ownerCorners; }
+    GameMap* getMap() const { return _map; }
 
     TokenGroupLayer* getDraggedLayer() const { return _dragged; }
     // The stack the dragged tokens came from (it shows the rest meanwhile).
@@ -68,6 +76,9 @@ public:
     const kvdm::Region* getHoveredRegion() const { return _hoveredRegion; }
     DropResult getLastDropResult() const { return _lastResult; }
     bool canDrag(TokenGroupLayer* layer);
+    // How many tokens a drag of the layer lifts: all of a whole-stack layer
+    // in a conquest phase or while tokens may move, else one.
+    size_t liftCount(TokenGroupLayer* layer);
 
     // TokenGroupLayerDelegate
     gx::GXNode* getDragNode() override;
@@ -92,6 +103,7 @@ private:
     void returnToSource();
     void finishDrag();
     void settleOn(const kvdm::Region* region);
+    void markOwnerCorner(TokenGroupLayer* layer);
 
     GameMap* _map;
     GameScreen* _screen = nullptr;
@@ -101,6 +113,7 @@ private:
     TokenGroupLayerDropTarget* _hoveredTarget = nullptr;
     AttackPreview _preview;
     std::function<bool(TokenGroupLayer*)> _dragFilter;
+    bool _ownerCorners = false;
 
     // The drag in progress.
     TokenGroupLayer* _source = nullptr;  // retained: the stack it came from

@@ -1,0 +1,64 @@
+#pragma once
+// What the application gives the authentication manager at launch: the
+// account settings over the application's settings ("VRNlogin", "vrnId",
+// "sessionId", "userSkippedAskEmailPanel_LastDialogDate", the "version"
+// override) and the services of the later layers in their least form.
+//
+// Contract:
+// - installAuthentication installs the manager with these, the private
+//   token file "AuthTokens" in the writable folder (owner-only) and the
+//   application's user agent, and gives the gate the client credentials of
+//   the web-service settings (no secret is built into the program).
+// - This build has no online session and no sign-in panels: a session
+//   request fails with std::errc::not_supported, a sign-in flow answers at
+//   once without a token, dialogs are logged instead of shown; so every
+//   authentication request is answered (with an empty session), never left
+//   waiting.
+// - Main thread only.
+#include "webservices/Authentication.h"
+#include "webservices/VRNWebService.h"
+
+#include <memory>
+
+namespace VRN {
+class ApplicationBaseSettings;
+}
+
+namespace kvapp {
+
+class KV2AccountSettings : public authentication::AccountSettings {
+public:
+    explicit KV2AccountSettings(VRN::ApplicationBaseSettings& settings) : _settings(settings) {}
+    std::string getVrnLogin() const override;
+    void setVrnLogin(const std::string& login) override;
+    int32_t getVrnId() const override;
+    void setVrnId(int32_t id) override;
+    int64_t getSessionId() const override;
+    void setSessionId(int64_t id) override;
+    void setUserSkippedAskEmailPanel(int64_t date) override;
+    std::string getVersionOverride() const override;
+
+private:
+    VRN::ApplicationBaseSettings& _settings;
+};
+
+class KV2AuthenticationServices : public authentication::AuthenticationServices {
+public:
+    void createSession(const authentication::SessionRequest& request, SessionCompletion completion) override;
+    std::shared_ptr<authentication::SignInFlow> createSignInFlow(const std::string& signupPath,
+                                                                 VRN::OAuthGate::ResolutionMode mode,
+                                                                 TokenCompletion completion) override;
+    std::shared_ptr<authentication::MessageBox> showMessageBox(const authentication::MessageBoxRequest& request,
+                                                               std::function<void()> onButton) override;
+    void installSessionHandlers(const std::shared_ptr<authentication::OnlineSession>&) override {}
+    void removeSessionHandlers(const std::shared_ptr<authentication::OnlineSession>&) override {}
+    void sessionDidChange(const std::shared_ptr<authentication::OnlineSession>&) override {}
+    void setAnalyticsPlayer(const std::string& userId, int16_t karma, int16_t eloRating) override;
+    std::unique_ptr<VRN::GetAppLatestVersionWebService> createLatestVersionRequest() override;
+};
+
+// Installs the manager (see the file comment); the writable folder ends with '/'.
+void installAuthentication(VRN::ApplicationBaseSettings& settings, const std::string& writableFolder,
+                           const std::string& userAgent);
+
+} // namespace kvapp
