@@ -253,7 +253,7 @@ void BoardGameScreen::_placeBoard()
     manager->setScreen(this);
     manager->setComponentUIControllerManager(getComponentUIControllerManager());
     manager->setDragNode(_overlayNode);
-    manager->setOwnerCornersEnabled(true);
+    manager->setOwnerCornersEnabled(isStandardGameScreen());
     const gx::GXSize area = _mapContainer->getContentSize();
     const gx::GXSize board = _map->getBoardSize();
     const float scale = _map->getMinScale();
