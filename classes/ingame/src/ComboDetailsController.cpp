@@ -58,6 +58,14 @@ gx::GXObjectPtr<ComboDetailsController> ComboDetailsController::create(const InG
 ComboDetailsController::~ComboDetailsController()
 {
     _rulesController = nullptr;
+    // The buttons may outlive the panel in a scene that still draws them.
+    using gx::extension::GXControl;
+    if (auto* race = dynamic_cast<GXControl*>(_raceSide().moreInfoButton))
+        race->removeTarget(this, gxcontrol_selector(ComboDetailsController::_raceMoreInfo),
+                           gx::extension::GXControlEvent::TouchUpInside);
+    if (auto* power = dynamic_cast<GXControl*>(_powerSide().moreInfoButton))
+        power->removeTarget(this, gxcontrol_selector(ComboDetailsController::_powerMoreInfo),
+                            gx::extension::GXControlEvent::TouchUpInside);
     for (Side* side : {&_left, &_right}) {
         if (auto* view = dynamic_cast<GXWebView*>(side->webView); view && view->delegate == this)
             view->delegate = nullptr;

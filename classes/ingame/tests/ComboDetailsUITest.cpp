@@ -338,3 +338,18 @@ TEST_F(ComboDetailsUITest, APageRefusedWithItsQueryIsAskedForOnceMoreWithoutAndT
     pump(10);
     expectPictureOnlyOnTheRaceSide();
 }
+
+TEST_F(ComboDetailsUITest, PanelsGoingAwayWithTheirScreenResumeTheQueueOnce)
+{
+    openModal();
+    click("rightMoreInfoButton");
+    ASSERT_TRUE(pumpUntil([&] { return modal->getRulesController() != nullptr; }));
+    EXPECT_EQ(queue->getPauseCount(), 2);
+    director->replaceScene(gx::GXScene::create());
+    pump(5);
+    screen = nullptr;
+    modal = nullptr;
+    pump(5);
+    EXPECT_EQ(queue->getPauseCount(), 0);
+    EXPECT_EQ(modalCloses, 0) << "a panel that never closed reports no close";
+}
