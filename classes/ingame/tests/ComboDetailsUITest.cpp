@@ -13,6 +13,7 @@
 
 #include "kvdm/RacePowerCombo.h"
 
+#include "groundfloor/GXLayout.h"
 #include "groundfloor/GXScreen.h"
 #include "gxext/GXLabelTTFLoader.h"
 #include "gxplatform/WebViewHost.h"
@@ -99,8 +100,20 @@ protected:
         const gx::GXSize size = director->getWinSize();
         screen->setContentSize(size);
         screen->addChild(gx::GXLayerColor::create(gx::gxColor4B{58, 42, 30, 255}, size.width, size.height));
-        overlay = gx::GXNode::create();
-        overlay->setContentSize(size);
+        // The board beneath counts the touches that reach it.
+        board = gx::GXSmartLayer::create();
+        board->setContentSize(size);
+        board->setTouchCallback(
+            [this](gx::GXSmartLayer*, gx::GXSmartLayer::TouchSequence phase, gx::GXTouch*, gx::GXEvent*) {
+                boardTouches += phase == gx::GXSmartLayer::TouchSequence::Began;
+                return true;
+            });
+        screen->addChild(board, 1);
+        // Like the game screens' overlay: a full-screen layer that lets touches through itself.
+        auto* layer = gx::GXLayout::create();
+        layer->setContentSize(size);
+        layer->setClickThrough(true);
+        overlay = layer;
         screen->addChild(overlay, 10);
         queue = gx::AnimationQueue::create();
         host = InGamePanelHost{nullptr, screen.get(), queue.get(), overlay, {}};
@@ -165,6 +178,8 @@ protected:
     kvdm::RacePowerCombo* combo = nullptr;
     gx::GXObjectPtr<ProbeScreen> screen;
     gx::GXNode* overlay = nullptr;
+    gx::GXSmartLayer* board = nullptr;
+    int boardTouches = 0;
     gx::GXObjectPtr<gx::AnimationQueue> queue;
     InGamePanelHost host;
     gx::GXObjectPtr<ModalComboDetailsController> modal;
@@ -198,6 +213,9 @@ TEST_F(ComboDetailsUITest, TheModalPanelShowsBothShortPagesAndHoldsTheQueue)
 
 TEST_F(ComboDetailsUITest, MoreInfoOpensTheRulesOnTheRaceAndClosingTheModalResumesWaitingAnimations)
 {
+    // The overlay lets a touch through to the board while nothing lies on it.
+    xdotool("mousemove --window %1 40 40 click 1");
+    ASSERT_TRUE(pumpUntil([&] { return boardTouches == 1; })) << "the overlay swallowed the touch";
     openModal();
     click("leftMoreInfoButton");
     ASSERT_TRUE(pumpUntil([&] { return modal->getRulesController() != nullptr; }));
@@ -234,6 +252,7 @@ TEST_F(ComboDetailsUITest, MoreInfoOpensTheRulesOnTheRaceAndClosingTheModalResum
     EXPECT_EQ(modalCloses, 1);
     EXPECT_EQ(queue->getPauseCount(), 0);
     EXPECT_FALSE(modal->isPresented());
+    EXPECT_EQ(boardTouches, 1) << "the open panels took every touch";
 }
 
 TEST_F(ComboDetailsUITest, APowerFirstLanguagePutsThePowerLeftAndItsButtonFollows)
