@@ -11,7 +11,7 @@ from kvart_common import SourceError, load_yaml, write_text
 
 CLASS_NAME = re.compile(r"^kvdm::[A-Za-z][A-Za-z0-9]*$")
 PAGE_STYLE = ("body{background:#F2E6C9;color:#2A2118;font-family:'DejaVu Sans','Liberation Sans',sans-serif;"
-              "font-size:18px;margin:16px}h1{font-size:24px;margin:0 0 8px 0;color:#2A2118}")
+              "font-size:15px;margin:10px}h1{font-size:19px;margin:0 0 6px 0;color:#2A2118}")
 
 
 def class_key(class_name):

@@ -17,7 +17,13 @@ bool eligible(GXNode* n)
     if (!n || !n->isVisible())
         return false;
     auto* h = dynamic_cast<HitTestProtocol*>(n);
-    return !h || (h->isEnabled() && !h->isClickThrough());
+    return !h || h->isEnabled();
+}
+// A click-through node lets touches pass itself; what it holds still takes them.
+bool clickThrough(GXNode* n)
+{
+    auto* h = dynamic_cast<HitTestProtocol*>(n);
+    return h && h->isClickThrough();
 }
 bool eligibleForMouse(GXNode* n)
 {
@@ -167,7 +173,7 @@ bool GXSceneGraphTouchDispatcher::targetedWalk(GXNode* node, GXTouch* touch, GXE
     if (!eligible(node))
         return false;
     GXSceneGraphTargetedTouchHandler* h = nullptr;
-    if (auto* d = dynamic_cast<GXTouchDelegate*>(node))
+    if (auto* d = dynamic_cast<GXTouchDelegate*>(node); d && !clickThrough(node))
         h = dynamic_cast<GXSceneGraphTargetedTouchHandler*>(findHandler(m_pTargetedHandlers, d));
     if (h) {
         if (auto* hit = dynamic_cast<HitTestProtocol*>(node)) {
@@ -215,7 +221,7 @@ void GXSceneGraphTouchDispatcher::standardWalk(GXNode* node, GXSet* touches, GXE
     for (GXNode* child : childrenFrontToBack(node))
         standardWalk(child, touches, event, phase);
     auto* d = dynamic_cast<GXTouchDelegate*>(node);
-    if (!d || !findHandler(m_pStandardHandlers, d))
+    if (!d || clickThrough(node) || !findHandler(m_pStandardHandlers, d))
         return;
     switch (phase) {
     case 0:
@@ -346,7 +352,7 @@ void GXSceneGraphTouchDispatcher::secondaryButtonDown(const GXPoint& p, int butt
                 if (walk(c))
                     return true;
         auto* d = dynamic_cast<GXTouchDelegate*>(n);
-        return d && findHandler(m_pTargetedHandlers, d) && d->secondaryButtonDown(p, button);
+        return d && !clickThrough(n) && findHandler(m_pTargetedHandlers, d) && d->secondaryButtonDown(p, button);
     };
     if (GXNode* r = root())
         walk(r);
@@ -363,7 +369,7 @@ void GXSceneGraphTouchDispatcher::secondaryButtonUp(const GXPoint& p, int button
             if (walk(c))
                 return true;
         auto* d = dynamic_cast<GXTouchDelegate*>(n);
-        return d && findHandler(m_pTargetedHandlers, d) && d->secondaryButtonUp(p, button);
+        return d && !clickThrough(n) && findHandler(m_pTargetedHandlers, d) && d->secondaryButtonUp(p, button);
     };
     if (GXNode* r = root())
         walk(r);
@@ -381,7 +387,7 @@ void GXSceneGraphTouchDispatcher::wheel(const GXPoint& viewPoint, float a, float
                 if (walk(ch))
                     return true;
         auto* d = dynamic_cast<GXTouchDelegate*>(n);
-        return d && findHandler(d) && d->wheel(p, a, b, c);
+        return d && !clickThrough(n) && findHandler(d) && d->wheel(p, a, b, c);
     };
     if (GXNode* r = root())
         walk(r);
