@@ -161,6 +161,8 @@ void ComboStatsCell::setup(const kvdm::GameBox& box, const kvdm::ComboStatistics
         _comboLayer = RacePowerComboLayer::create(_combo.get());
     if (_comboLayer) {
         _comboLayer->ignoreAnchorPointForPosition(true);
+        // Scaled to the container about its corner, so it stays inside the row.
+        _comboLayer->setAnchorPoint(GXPoint(0, 0));
         _comboLayer->setPosition(GXPoint(0, 0));
         const GXSize room = _comboContainer->getContentSize(), size = _comboLayer->getContentSize();
         if (size.width > 0 && size.height > 0)
@@ -391,26 +393,45 @@ void GameStatsPanelController::_layoutColumns()
     GXNode* container = _playerStatsControllersContainer;
     if (!container || _columns.empty())
         return;
-    float sum = 0;
-    for (const auto& column : _columns)
+    const GXSize area = container->getContentSize();
+    float sum = 0, tallest = 0;
+    for (const auto& column : _columns) {
         sum += column->getRootNode()->getContentSize().width;
-    const float gap = (container->getContentSize().width - sum) / float(_columns.size() + 1);
+        tallest = std::max(tallest, column->getRootNode()->getContentSize().height);
+    }
+    // Columns shrink together when the window is too small for them.
+    float scale = 1.0f;
+    if (tallest > area.height && tallest > 0)
+        scale = area.height / tallest;
+    if (sum * scale > area.width && sum > 0)
+        scale = area.width / sum;
+    const float gap = (area.width - sum * scale) / float(_columns.size() + 1);
     float x = gap;
     for (size_t i = 0; i < _columns.size(); ++i) {
         if (i > 0)
-            if (GXSprite* divider = GXSprite::create("Stat-divide-verti.png")) {
-                divider->ignoreAnchorPointForPosition(false);
-                divider->setAnchorPoint(GXPoint(0.5f, 0));
-                divider->setPosition(GXPoint(x - gap / 2, 0));
-                divider->setScaleY(container->getContentSize().height / divider->getContentSize().height);
-                container->addChild(divider, -10);
-            }
+            _addDivider(x - gap / 2);
         GXNode* root = _columns[i]->getRootNode();
         root->ignoreAnchorPointForPosition(true);
+        root->setAnchorPoint(GXPoint(0, 0));
+        root->setScale(scale);
         root->setPosition(GXPoint(x, 0));
         container->addChild(root);
-        x += root->getContentSize().width + gap;
+        x += root->getContentSize().width * scale + gap;
     }
+}
+
+void GameStatsPanelController::_addDivider(float x)
+{
+    GXNode* container = _playerStatsControllersContainer;
+    GXSprite* divider = GXSprite::create("Stat-divide-verti.png");
+    if (!divider)
+        return;
+    divider->ignoreAnchorPointForPosition(false);
+    divider->setAnchorPoint(GXPoint(0.5f, 0));
+    divider->setPosition(GXPoint(x, 0));
+    if (divider->getContentSize().height > 0)
+        divider->setScaleY(container->getContentSize().height / divider->getContentSize().height);
+    container->addChild(divider, -10);
 }
 
 void GameStatsPanelController::open(GXNode* container, Completion completion)

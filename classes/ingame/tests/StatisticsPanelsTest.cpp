@@ -7,6 +7,7 @@
 
 #include "kvingame/EndOfGameScreen.h"
 #include "kvingame/GameStatsPanelController.h"
+#include "kvingame/RacePowerComboLayer.h"
 
 #include "kvdm/EndOfGameOutcome.h"
 #include "kvdm/Game.h"

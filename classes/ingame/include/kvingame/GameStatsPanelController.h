@@ -164,6 +164,7 @@ protected:
 private:
     std::shared_ptr<gx::extension::AvatarProfile> _avatarOf(int seat) const;
     void _layoutColumns();
+    void _addDivider(float x);
 
     std::shared_ptr<kvdm::Game> _game;
     std::shared_ptr<kvdm::GameStatistics> _statistics;
