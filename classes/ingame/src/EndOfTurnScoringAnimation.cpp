@@ -374,6 +374,10 @@ void EndOfTurnScoringAnimation::_removeTemporaryNodes()
 {
     std::vector<GXObjectPtr<GXNode>> nodes;
     nodes.swap(_temporaryNodes);
+    // Landed coins are temporary nodes too: none is left to fly home.
+    _coinsByRegion.clear();
+    _coinsWithoutRegion.clear();
+    _coinOwners.clear();
     for (const auto& node : nodes)
         node->removeFromParentAndCleanup(true);
 }

@@ -205,4 +205,52 @@ TEST_F(RuleEventAnimationsTest, APaidCoinFliesFromDockToDockAndClearsItself)
     EXPECT_EQ(nullptr, coin->getParent());
 }
 
+TEST_F(RuleEventAnimationsTest, SkippingShowsTheTotalAndTheQueueGoesOnEvenForAComboNoPlayerHolds)
+{
+    showGame(2);
+    ASSERT_TRUE(pumpUntil([&] { return screen->getDocks().size() == 2; }));
+    screen->getAnimationQueue()->pause(); // the game holds still
+    const kvdm::GameState& state = game->getGameState();
+    const kvdm::Player* player = state.players()[0].get();
+    const kvdm::Region* region = state.board().regions()[2];
+    // A race nobody plays (the combo went back to the pile, a reload): no dock icon to start from.
+    const kvdm::Race* stray = nullptr;
+    for (const kvdm::Race* race : state.racePile())
+        if (race && !state.comboWithComponent(race))
+            stray = race;
+    ASSERT_NE(nullptr, stray);
+    const EndOfTurnScoringAnimation::Bonuses bonuses = {
+        std::make_shared<kvdm::Bonus>(nullptr, player, 2, region, stray),
+        std::make_shared<kvdm::Bonus>(nullptr, player, 3, nullptr, stray),
+        std::make_shared<kvdm::Bonus>(nullptr, player, 1, region, nullptr)};
+    struct Case {
+        bool skip;
+        std::vector<int> shown;
+    };
+    for (const Case& c : {Case{false, {2, 3, 1}}, Case{true, {2, 3}}}) {
+        SCOPED_TRACE(c.skip ? "skipped" : "played");
+        auto queue = gx::AnimationQueue::create();
+        auto scoring = EndOfTurnScoringAnimation::create(game.get(), screen.get(), bonuses, false);
+        int next = 0;
+        queue->queueAnimation(scoring, true);
+        queue->queueInstant([&](const gx::AnimationPtr&) { ++next; }, false);
+        if (c.skip) {
+            // Skipped once the first coin has landed, while the second shows.
+            ASSERT_TRUE(pumpUntil([&] { return scoring->landedCoinCount() == 1; }));
+            queue->skip();
+            // The bronze coins vanish at once; only the total's gold coin is there.
+            EXPECT_EQ(0u, scoring->landedCoinCount());
+            EXPECT_EQ(1u, scoring->getTemporaryNodes().size());
+        }
+        ASSERT_TRUE(pumpUntil([&] { return next == 1; }, std::chrono::seconds(30)));
+        EXPECT_EQ(c.shown, scoring->getShownCoinValues());
+        // Skipped, the total shows although the batch was not a turn's end.
+        EXPECT_EQ(c.skip ? 6 : -1, scoring->getShownTotal());
+        for (int i = 0; i < 5; ++i)
+            pump(1);
+        EXPECT_EQ(0u, screen->getOverlayNode()->getChildrenCount());
+    }
+    screen->getAnimationQueue()->resume();
+}
+
 } // namespace

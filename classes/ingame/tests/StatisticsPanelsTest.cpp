@@ -262,4 +262,15 @@ TEST_F(StatisticsPanelsTest, DefenderAndWinnerMarksFollowTheStatistics)
     EXPECT_FALSE(GameStatsPanelController::create(game, nullptr, avatars, nullptr)) << "no statistics, no panel";
 }
 
+TEST_F(StatisticsPanelsTest, StatisticsArrivingAfterTheScreenHasGoneAreIgnored)
+{
+    showFinalScores();
+    director->replaceScene(gx::GXScene::create());
+    ASSERT_TRUE(pumpUntil([&] { return director->getRunningScene() != screen.get() && !screen->isRunning(); }));
+    // A press whose statistics come back once the screen has gone.
+    screen->_onStatsPressed();
+    pump(10);
+    EXPECT_EQ(nullptr, screen->getStatsPanel());
+}
+
 } // namespace
