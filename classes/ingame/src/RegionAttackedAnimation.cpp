@@ -28,6 +28,7 @@ void RegionAttackedAnimation::start()
     gx::GXObjectPtr<RegionAttackedAnimation> self(this);
     addInstant([self](const gx::AnimationPtr&) {
         self->_forEachDock([](PlayerDockController* dock) { dock->suspendTokenLayersRefresh(); });
+        self->_docksSuspended = true;
     });
     addInstant([self](const gx::AnimationPtr&) {
         if (GameMap* map = ruleanim::mapOf(self->_screen); map && self->_region)
@@ -35,8 +36,19 @@ void RegionAttackedAnimation::start()
         else if (self->_screen)
             self->_screen->refreshRegion(self->_region ? self->_region->index() : -1);
         self->_forEachDock([](PlayerDockController* dock) { dock->resumeTokenLayersRefresh(); });
+        self->_docksSuspended = false;
     });
     SequenceAnimation::start();
+}
+
+void RegionAttackedAnimation::stop()
+{
+    gx::GXObjectPtr<RegionAttackedAnimation> self(this);
+    SequenceAnimation::stop();
+    if (!_docksSuspended)
+        return;
+    _docksSuspended = false;
+    _forEachDock([](PlayerDockController* dock) { dock->resumeTokenLayersRefresh(); });
 }
 
 } // namespace kvapp

@@ -7,7 +7,8 @@
 // Contract:
 // - The animation ends once the region shows the tokens the rules hold for
 //   it at that moment; every dock's refresh is suspended and resumed once.
-// - A screen without a map or docks still ends the animation.
+// - A screen without a map or docks still ends the animation; stopped
+//   early, it resumes the docks it suspended.
 // - Main thread only; the screen outlives the animation.
 #include "gx/GXAnimationQueue.h"
 
@@ -28,6 +29,8 @@ public:
     static gx::GXObjectPtr<RegionAttackedAnimation> create(GameScreen* screen, const kvdm::Player* player,
                                                            const kvdm::Region* region, bool succeeded);
     void start() override;
+    // Stopped between its steps, it gives the docks their refresh back.
+    void stop() override;
 
     const kvdm::Region* getRegion() const { return _region; }
     bool hasSucceeded() const { return _succeeded; }
@@ -42,6 +45,7 @@ private:
     const kvdm::Player* _player;
     const kvdm::Region* _region;
     bool _succeeded;
+    bool _docksSuspended = false;
 };
 
 } // namespace kvapp
