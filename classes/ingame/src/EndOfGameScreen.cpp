@@ -2,6 +2,7 @@
 #include "kvingame/EndOfGameScreen.h"
 
 #include "kvingame/EndOfGameScreenLayout.h"
+#include "kvingame/GameStatsPanelController.h"
 #include "kvingame/HighscoreMessageBoxController.h"
 
 #include "kvapp/KV2PersistentLeaderboard.h"
@@ -16,6 +17,7 @@
 #include "gx/GXColorActions.h"
 #include "gx/GXPropertyActions.h"
 #include "gx/GXDirector.h"
+#include "gx/GXThread.h"
 #include "gx/GXStringPool.h"
 #include "gx/GXTransitionFade.h"
 #include "gx/GXTransitionMoveZoom.h"
@@ -179,6 +181,56 @@ void EndOfGameScreen::_didLoad()
     addTarget(_skipButton, this, gxcontrol_selector(EndOfGameScreen::_onSkipPressed), GXControlEvent::TouchUpInside);
     addTarget(_leaderboardButton, this, gxcontrol_selector(EndOfGameScreen::_onLeaderboardPressed),
               GXControlEvent::TouchUpInside);
+    addTarget(_statsButton, this, gxcontrol_selector(EndOfGameScreen::_onStatsPressed), GXControlEvent::TouchDown);
+}
+
+void EndOfGameScreen::onEnter()
+{
+    gx::extension::Screen::onEnter();
+    _exited = false;
+}
+
+void EndOfGameScreen::_showStatsButton(bool panelOpen)
+{
+    showNode(_closeStatsIndicator, panelOpen);
+    showNode(_openStatsIndicator, !panelOpen);
+    showNode(_statsButton, true);
+}
+
+void EndOfGameScreen::_onStatsPressed(gx::GXObject*, unsigned int)
+{
+    showNode(_statsButton, false);
+    gx::GXObjectPtr<EndOfGameScreen> keep(this);
+    if (_statsPanel) {
+        _statsPanel->close([keep](const gx::GXObjectPtr<GameStatsPanelController>&) {
+            keep->_statsPanel = nullptr;
+            keep->_showStatsButton(false);
+        });
+        return;
+    }
+    if (!_game) {
+        showNode(_statsButton, true);
+        return;
+    }
+    // The statistics may come from the engine's thread.
+    _game->requestStatistics([keep](const std::shared_ptr<kvdm::GameStatistics>& statistics) {
+        gx::runInMainThread([keep, statistics] { keep->_onStatisticsArrived(statistics); });
+    });
+}
+
+void EndOfGameScreen::_onStatisticsArrived(const std::shared_ptr<kvdm::GameStatistics>& statistics)
+{
+    if (_exited)
+        return;
+    _statsPanel = GameStatsPanelController::create(_game, statistics, _avatars, nullptr);
+    if (!_statsPanel || !_statsPanelContainer) {
+        _statsPanel = nullptr;
+        showNode(_statsButton, true);
+        return;
+    }
+    gx::GXObjectPtr<EndOfGameScreen> keep(this);
+    _statsPanel->open(_statsPanelContainer,
+                      [keep](const gx::GXObjectPtr<GameStatsPanelController>&) { keep->_showStatsButton(true); });
 }
 
 namespace {
@@ -243,7 +295,7 @@ void EndOfGameScreen::_onScoresShown()
 {
     _scoresShown = true;
     showNode(_skipButton, false);
-    // The statistics button stays hidden until the statistics panel exists.
+    showNode(_statsButton, true);
     fade(_finalTitle, true);
     fade(_scoreInProgressTitle, false);
     if (!_leaderboard || !_game)
@@ -378,6 +430,7 @@ void EndOfGameScreen::_performBack(const std::error_code&)
 void EndOfGameScreen::onExit()
 {
     gx::extension::Screen::onExit();
+    _exited = true;
     _releaseLayout();
     VRN::SoundManager* sounds = VRN::SoundManager::getInstance();
     sounds->stopSoundsOfCategory(VRN::SoundManager::kMusicCategory, false);

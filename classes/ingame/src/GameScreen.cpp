@@ -2,11 +2,15 @@
 // the reactions to the rules' notifications.
 #include "kvingame/GameScreen.h"
 
+#include "kvingame/CoinsTransferredAnimation.h"
 #include "kvingame/ComponentUIControllerManager.h"
+#include "kvingame/EndOfTurnScoringAnimation.h"
 #include "kvingame/EndOfGameScreen.h"
 #include "kvingame/InGameController.h"
 #include "kvingame/InGameMenuController.h"
 #include "kvingame/ModalMessageController.h"
+#include "kvingame/PlayerController.h"
+#include "kvingame/RegionAttackedAnimation.h"
 #include "kvingame/RollDieAnimation.h"
 #include "kvingame/StandardGameScreen.h"
 #include "kvingame/TurnCounterController.h"
@@ -169,11 +173,26 @@ void GameScreen::_observeRules()
     auto observe = [this, key](const std::string& name, std::function<void(const VRN::Notification&)> reaction) {
         rulesCenter().addObserver(key, name, [reaction](void*, const VRN::Notification& n) { reaction(n); });
     };
-    // Until the rule-event animations exist, each is an instant step that shows the regions' new stacks.
-    for (const std::string* name :
-         {&N::Bonus, &N::CoinsTransferred, &N::TokenRedeployed, &N::LostTokensMovedToIgor,
-          &N::LostTokensTransformedInIgor, &N::TroopsReadied, &N::WentIntoDecline, &N::FullGameStateChanged})
+    // Events without an animation of their own show the regions' new stacks in turn.
+    for (const std::string* name : {&N::TokenRedeployed, &N::LostTokensMovedToIgor, &N::LostTokensTransformedInIgor,
+                                    &N::TroopsReadied, &N::WentIntoDecline})
         observe(*name, [this](const VRN::Notification&) { _queueRegionRefresh(-1); });
+    observe(N::FullGameStateChanged, [this](const VRN::Notification&) {
+        _repointDocks();
+        _queueRegionRefresh(-1);
+    });
+    observe(N::Bonus, [this](const VRN::Notification& n) {
+        if (auto* bonus = dynamic_cast<const kvdm::BonusNotification*>(&n))
+            _queueScoring(bonus->bonuses, bonus->atEndOfTurn);
+    });
+    observe(N::CoinsTransferred, [this](const VRN::Notification& n) {
+        auto* paid = dynamic_cast<const kvdm::CoinsTransferredNotification*>(&n);
+        if (!paid)
+            return;
+        _queue->queueAnimation(
+            CoinsTransferredAnimation::create(this, paid->player(), paid->payer, paid->amount, paid->region).get(),
+            true);
+    });
     observe(N::DieRolled, [this](const VRN::Notification& n) {
         if (auto* rolled = dynamic_cast<const kvdm::DieRolledNotification*>(&n))
             _queueDieRoll(rolled->dieValue, rolled->component);
@@ -182,7 +201,12 @@ void GameScreen::_observeRules()
         auto* attacked = dynamic_cast<const kvdm::RegionAttackedNotification*>(&n);
         if (attacked && attacked->dieValue)
             _setReinforcementDieResult(attacked->success);
-        _queueRegionRefresh(attacked && attacked->region ? attacked->region->index() : -1);
+        if (!attacked || !attacked->region) {
+            _queueRegionRefresh(-1);
+            return;
+        }
+        _queue->queueAnimation(
+            RegionAttackedAnimation::create(this, attacked->player(), attacked->region, attacked->success).get(), true);
     });
     observe(N::NewTurnStarted, [this](const VRN::Notification&) { _queueCurrentPlayer(); });
     observe(N::PlayerRedeployingDefeatedTroops, [this](const VRN::Notification&) { _queueCurrentPlayer(); });
@@ -201,10 +225,39 @@ void GameScreen::_observeRules()
     observe(N::EndOfGame, [this](const VRN::Notification&) { _onEndOfGame(); });
 }
 
+// A full game state replaces every player and combo: the docks must leave the old ones at once.
+void GameScreen::_repointDocks()
+{
+    if (!_game)
+        return;
+    const kvdm::GameState& state = _game->getGameState();
+    for (const auto& dock : _docks) {
+        auto* panel = dynamic_cast<PlayerController*>(dock.get());
+        if (!panel || panel->getSeat() < 0)
+            continue;
+        const size_t seat = size_t(panel->getSeat());
+        kvdm::Player* player = seat < state.players().size() ? state.players()[seat].get() : nullptr;
+        if (player != panel->getPlayer())
+            panel->setPlayer(_game.get(), this, player);
+    }
+}
+
 void GameScreen::_queueRegionRefresh(int region)
 {
     gx::GXObjectPtr<GameScreen> keep(this);
     _queue->queueInstant([keep, region](const gx::AnimationPtr&) { keep->refreshRegion(region); }, true);
+}
+
+void GameScreen::_queueScoring(const kvdm::Awards& bonuses, bool atEndOfTurn)
+{
+    // The scoring is made when its turn comes, so it reads the docks as they are then.
+    auto sequence = gx::SequenceAnimation::create();
+    gx::SequenceAnimation* owner = sequence.get();
+    gx::GXObjectPtr<GameScreen> keep(this);
+    sequence->addInstant([keep, owner, bonuses, atEndOfTurn](const gx::AnimationPtr&) {
+        owner->addAnimation(EndOfTurnScoringAnimation::create(keep->_game.get(), keep.get(), bonuses, atEndOfTurn));
+    });
+    _queue->queueAnimation(sequence.get(), true);
 }
 
 void GameScreen::_queueDieRoll(int dieValue, const VRN::DynObjectClass* component)

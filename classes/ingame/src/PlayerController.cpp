@@ -16,6 +16,7 @@ void PlayerController::setPlayer(kvdm::Game* game, GameScreen* screen, kvdm::Pla
     _game = game;
     _screen = screen;
     _player = player;
+    _seat = player ? player->seat() : -1;
 }
 
 bool PlayerController::isLocalPlayer() const { return _game && _player && _game->isLocalPlayer(*_player); }

@@ -12,6 +12,10 @@
 // - The high-score box shows only for a local, untied winner whose score
 //   the leaderboard would take; "Yes" stores the name in the box, any other
 //   choice stores nothing. Solo wins are told to the rate-app manager.
+// - The statistics button (touch-down) opens the statistics panel with the
+//   game's statistics, which may arrive on the engine's thread: they are
+//   used on the main thread, and not at all once the screen has exited.
+//   The button hides until the panel has opened or closed.
 // - Until the play and leaderboard screens exist, the scenes it goes to
 //   come from factories; without one the screen stays.
 // - Main thread only.
@@ -28,6 +32,7 @@ class Leaderboard;
 namespace kvdm {
 class EndOfGameOutcome;
 class Game;
+class GameStatistics;
 } // namespace kvdm
 
 namespace gx {
@@ -41,6 +46,7 @@ class RateAppManager;
 namespace kvapp {
 
 class EndOfGameScreenLayout;
+class GameStatsPanelController;
 
 class EndOfGameScreen : public gx::extension::Screen {
 public:
@@ -76,6 +82,10 @@ public:
 
     void _onSkipPressed(gx::GXObject* sender = nullptr, unsigned int event = 0);
     void _onLeaderboardPressed(gx::GXObject* sender = nullptr, unsigned int event = 0);
+    // Opens the statistics panel, or closes the open one.
+    void _onStatsPressed(gx::GXObject* sender = nullptr, unsigned int event = 0);
+    GameStatsPanelController* getStatsPanel() const { return _statsPanel.get(); }
+    void onEnter() override;
 
 protected:
     EndOfGameScreen(std::shared_ptr<kvdm::Game> game, int onlineAuthenticationMode, int gameMode,
@@ -95,6 +105,8 @@ private:
     void _onScoreSubmittedOnline(int rank, const std::string& playerName, int score);
     void _showLeaderboards(bool online);
     void _releaseLayout();
+    void _onStatisticsArrived(const std::shared_ptr<kvdm::GameStatistics>& statistics);
+    void _showStatsButton(bool panelOpen);
 
     int _onlineAuthenticationMode;
     int _gameMode;
@@ -124,6 +136,8 @@ private:
     gx::GXNode* _particulesContainer = nullptr;
 
     gx::GXObjectPtr<EndOfGameScreenLayout> _layout;
+    gx::GXObjectPtr<GameStatsPanelController> _statsPanel;
+    bool _exited = false;
     std::unique_ptr<gx::extension::RateAppManager> _rateAppManager;
 };
 

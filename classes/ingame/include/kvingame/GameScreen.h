@@ -49,6 +49,7 @@ namespace kvdm {
 class Game;
 class GameState;
 class Player;
+struct Bonus;
 } // namespace kvdm
 
 namespace gx {
@@ -185,6 +186,9 @@ protected:
     void _onGameNotification(std::unique_ptr<VRN::Notification> notification);
     void _observeRules();
     void _queueRegionRefresh(int region);
+    void _repointDocks();
+    // The coins of scoring bonuses, shown in turn by an EndOfTurnScoringAnimation.
+    void _queueScoring(const std::vector<std::shared_ptr<const kvdm::Bonus>>& bonuses, bool atEndOfTurn);
     void _queueCurrentPlayer();
     // The die of an attack or of a race or power, and the result of the attack a reinforcement die served.
     void _queueDieRoll(int dieValue, const VRN::DynObjectClass* component);

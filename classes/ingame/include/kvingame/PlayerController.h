@@ -36,6 +36,8 @@ public:
     kvdm::Game* getGame() const { return _game; }
     GameScreen* getScreen() const { return _screen; }
     kvdm::Player* getPlayer() const { return _player; }
+    // The seat of the player, kept so the panel can find its player again in a replaced game state.
+    int getSeat() const { return _seat; }
     bool isLocalPlayer() const;
 
     void showChatMessage(const std::string& text, int emoticon);
@@ -51,6 +53,7 @@ protected:
     kvdm::Game* _game = nullptr;
     GameScreen* _screen = nullptr;
     kvdm::Player* _player = nullptr;
+    int _seat = -1;
 
 private:
     gx::GXObjectPtr<ChatBubbleController> _chatBubble;

@@ -1,0 +1,226 @@
+// Frame time of the end-of-turn scoring with 20 bonuses on the five-player
+// game screen (coins popping on regions and combos, flying to the docks,
+// the total), through the director on a GL window under a private Xvfb,
+// against SDL2's own renderer drawing the same 20 coin pictures moving over
+// the same number of frames in the same run. The ratio is printed.
+#include "kvingame/EndOfTurnScoringAnimation.h"
+#include "kvingame/GameScreen.h"
+#include "kvingame/StandardGameScreen.h"
+
+#include "kvbots/BotManager.h"
+#include "kvdm/Board.h"
+#include "kvdm/DataModelLib.h"
+#include "kvdm/Game.h"
+#include "kvdm/GameOptions.h"
+#include "kvdm/GameState.h"
+#include "kvdm/Player.h"
+#include "kvdm/RacePowerCombo.h"
+#include "kvdm/SingleDeviceGameEngine.h"
+
+#include "groundfloor/GXFrameworkLoaders.h"
+#include "gxext/GXNodeLoader.h"
+#include "testsupport/PrivateXServer.h"
+
+#include "gx/GXConfiguration.h"
+#include "gx/GXDirector.h"
+#include "gx/GXFileUtils.h"
+#include "gx/GXImage.h"
+#include "gxplatform/GXEGLView.h"
+
+#include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720, kBonuses = 20;
+
+double g_engineFrameMs = 0, g_sdlFrameMs = 0;
+int g_framesPerScoring = 0;
+
+gx::GXDirector* setUpDirector()
+{
+    gx::GXDirector* director = gx::GXDirector::sharedDirector();
+    if (!director->getOpenGLView()) {
+        if (gx::GXEGLView* view = gx::GXEGLView::create("scoring bench", kWidth, kHeight)) {
+            director->setOpenGLView(view);
+            view->setDesignResolutionSize(kWidth, kHeight, gx::kResolutionShowAll);
+            director->setProjection(gx::kGXDirectorProjection2D);
+            gx::GXConfiguration::sharedConfiguration()->gatherGPUInfo();
+        }
+        gx::GXFileUtils::sharedFileUtils()->setSearchPaths(
+            {std::string(KV_GENERATED_RESOURCES_DIR) + "/", std::string(KV_RESOURCES_DIR) + "/"});
+        gx::extension::registerFrameworkNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
+    }
+    return director;
+}
+
+std::shared_ptr<kvdm::Game> botGame(int seed)
+{
+    kvdm::KVDataModelLib::getInstance();
+    kvdm::registerBotManager();
+    auto options = kvdm::GameOptions::create(kvdm::gameFamilyId());
+    options->nbrPlayers = 5;
+    options->seed = seed;
+    options->playMode = 1;
+    kvdm::SingleDeviceGameOptions::PlayerList players;
+    for (int i = 0; i < 5; ++i) {
+        auto a = std::make_shared<kvdm::SingleDeviceGameOptions::PlayerAttributes>();
+        a->setName("Bot " + std::to_string(i + 1));
+        a->setBotType(1 + i % 2);
+        players.push_back(a);
+    }
+    options->setSingleDeviceOptions(std::make_unique<kvdm::SingleDeviceGameOptions>(players));
+    auto game = kvdm::Game::create();
+    auto engine = std::make_shared<kvdm::SingleDeviceGameEngine>(game);
+    game->setEngine(engine);
+    game->setup(options);
+    engine->setRandomSeed(seed);
+    game->start();
+    return game;
+}
+
+// 20 bonuses over the board's regions and the players, every third one
+// earned by the player's active race.
+kvapp::EndOfTurnScoringAnimation::Bonuses bonusesOf(const kvdm::GameState& state)
+{
+    kvapp::EndOfTurnScoringAnimation::Bonuses bonuses;
+    const auto& regions = state.board().regions();
+    const auto& players = state.players();
+    for (int i = 0; i < kBonuses && !regions.empty() && !players.empty(); ++i) {
+        const kvdm::Player* player = players[size_t(i) % players.size()].get();
+        const kvdm::RacePowerCombo* combo = player ? player->liveComboNotInDecline() : nullptr;
+        const kvdm::ComboComponent* component = combo && i % 3 == 0 ? combo->race() : nullptr;
+        bonuses.push_back(std::make_shared<kvdm::Bonus>(combo, player, 1 + i % 4,
+                                                        regions[size_t(i * 7) % regions.size()], component));
+    }
+    return bonuses;
+}
+
+void BM_EndOfTurnScoringFiveDocks(benchmark::State& state)
+{
+    static testsupport::PrivateXServer x("1280x720x24");
+    gx::GXDirector* director = setUpDirector();
+    if (!director->getOpenGLView()) {
+        state.SkipWithError("no GL window");
+        return;
+    }
+    auto game = botGame(5);
+    auto made = kvapp::GameScreen::createForGame(game, std::make_shared<kvapp::GameModeData>(-1));
+    auto* screen = dynamic_cast<kvapp::StandardGameScreen*>(made.get());
+    if (!screen) {
+        state.SkipWithError("no standard game screen");
+        return;
+    }
+    director->getRunningScene() ? director->replaceScene(made.get()) : director->runWithScene(made.get());
+    // A turn or so of play, so the players hold combos; then the game holds still.
+    for (int i = 0; i < 400 || screen->getDocks().size() < 5; ++i)
+        director->mainLoop();
+    screen->getAnimationQueue()->pause();
+    const auto bonuses = bonusesOf(game->getGameState());
+    std::vector<double> ms;
+    int frames = 0;
+    for (auto _ : state) {
+        auto scoring = kvapp::EndOfTurnScoringAnimation::create(game.get(), screen, bonuses, true);
+        auto queue = gx::AnimationQueue::create();
+        queue->queueAnimation(scoring, true);
+        frames = 0;
+        while (!scoring->isFinished() && frames < 5000) {
+            const auto start = std::chrono::steady_clock::now();
+            director->mainLoop();
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            ++frames;
+        }
+    }
+    screen->getAnimationQueue()->resume();
+    if (ms.empty())
+        return;
+    std::sort(ms.begin(), ms.end());
+    g_engineFrameMs = ms[ms.size() / 2];
+    g_framesPerScoring = frames;
+    state.counters["median_frame_ms"] = g_engineFrameMs;
+    state.counters["frames"] = frames;
+}
+
+// The coin picture's pixels, decoded by the engine's PNG reader.
+std::vector<unsigned char> coinPixels(int& width, int& height)
+{
+    gx::GXImage image;
+    const std::string path = gx::GXFileUtils::sharedFileUtils()->fullPathForFilename("coin-bronze.png");
+    if (!image.initWithImageFile(path.c_str()) || !image.hasAlpha())
+        return {};
+    width = image.getWidth();
+    height = image.getHeight();
+    return std::vector<unsigned char>(image.getData(), image.getData() + size_t(width) * size_t(height) * 4);
+}
+
+void BM_SDLRendererSameCoins(benchmark::State& state)
+{
+    static testsupport::PrivateXServer x("1280x720x24");
+    setUpDirector();
+    int w = 0, h = 0;
+    const std::vector<unsigned char> pixels = coinPixels(w, h);
+    if (pixels.empty() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError("no coin picture or no SDL video");
+        return;
+    }
+    SDL_Window* glWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext glContext = SDL_GL_GetCurrentContext();
+    SDL_Window* window = SDL_CreateWindow("sdl scoring bench", 0, 0, kWidth, kHeight, SDL_WINDOW_SHOWN);
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+    if (!renderer) {
+        state.SkipWithError("no SDL renderer");
+        return;
+    }
+    SDL_Texture* coin = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, h);
+    SDL_UpdateTexture(coin, nullptr, pixels.data(), w * 4);
+    SDL_SetTextureBlendMode(coin, SDL_BLENDMODE_BLEND);
+    const int frames = g_framesPerScoring > 0 ? g_framesPerScoring : 180;
+    std::vector<double> ms;
+    for (auto _ : state)
+        for (int f = 0; f < frames; ++f) {
+            const auto start = std::chrono::steady_clock::now();
+            SDL_SetRenderDrawColor(renderer, 40, 30, 20, 255);
+            SDL_RenderClear(renderer);
+            const float t = float(f) / float(frames);
+            for (int i = 0; i < kBonuses; ++i) {
+                // From a spot on the board to a dock along the bottom, growing as they go.
+                const float x0 = float((i * 197) % kWidth), y0 = float((i * 131) % kHeight);
+                const float x1 = float(100 + (i % 5) * 250), y1 = float(kHeight - 60);
+                const int side = int(50 + 50 * std::sin(t * 3.1416f));
+                SDL_Rect dst{int(x0 + (x1 - x0) * t), int(y0 + (y1 - y0) * t), side, side};
+                SDL_RenderCopy(renderer, coin, nullptr, &dst);
+            }
+            SDL_RenderPresent(renderer);
+            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    SDL_DestroyTexture(coin);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    if (glWindow && glContext)
+        SDL_GL_MakeCurrent(glWindow, glContext);
+    if (ms.empty())
+        return;
+    std::sort(ms.begin(), ms.end());
+    g_sdlFrameMs = ms[ms.size() / 2];
+    state.counters["median_frame_ms"] = g_sdlFrameMs;
+}
+
+BENCHMARK(BM_EndOfTurnScoringFiveDocks)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SDLRendererSameCoins)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (g_engineFrameMs > 0 && g_sdlFrameMs > 0)
+        std::printf("scoring frame on the game screen / SDL renderer's coins: %.2f (%.2f ms / %.2f ms, %d frames)\n",
+                    g_engineFrameMs / g_sdlFrameMs, g_engineFrameMs, g_sdlFrameMs, g_framesPerScoring);
+    return 0;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// What the rule-event animations share: their sounds, the dock of a player,
+// the landing point of a region in a node's space and the coin flip.
+// Main thread only.
+#include "kvingame/GameMap.h"
+#include "kvingame/GameScreen.h"
+#include "kvingame/PlayerDockController.h"
+#include "kvingame/StandardGameScreen.h"
+#include "kvingame/TestGameScreen.h"
+
+#include "kvdm/Player.h"
+
+#include "gx/GXActionCamera.h"
+
+#include <sound/SoundManager.h>
+
+namespace kvapp::ruleanim {
+
+inline void playSound(const std::string& name, bool multipleOccurrences)
+{
+    VRN::SoundManager::getInstance()->play(name, VRN::SoundManager::kDefaultCategory, false, multipleOccurrences);
+}
+
+inline PlayerDockController* dockOf(GameScreen* screen, const kvdm::Player* player)
+{
+    return screen && player ? screen->getPlayerDockController(*player) : nullptr;
+}
+
+// The board of the screen, whichever screen kind shows it.
+inline GameMap* mapOf(GameScreen* screen)
+{
+    if (auto* standard = dynamic_cast<StandardGameScreen*>(screen))
+        return standard->getMap();
+    if (auto* stand_in = dynamic_cast<TestGameScreen*>(screen))
+        return stand_in->getMap();
+    return nullptr;
+}
+
+// The region's drop point (where its stack stands) in the space of a node;
+// the map's scroll and zoom are followed. The node's centre without a map.
+inline gx::GXPoint regionDropPoint(GameScreen* screen, const kvdm::Region* region, gx::GXNode* space)
+{
+    GameMap* map = mapOf(screen);
+    if (!map || !region || !map->getMapContainer()) {
+        const gx::GXSize size = space->getContentSize();
+        return gx::GXPoint(size.width / 2, size.height / 2);
+    }
+    return space->convertToNodeSpace(map->getMapContainer()->convertToWorldSpace(map->getDropPosition(region)));
+}
+
+// A half turn of the coin about the vertical axis.
+inline gx::GXActionInterval* flip(float duration, float fromAngle)
+{
+    gx::kmVec3 axis{0, 1, 0};
+    return gx::GXRotateCamera::create(duration, axis, 0, fromAngle, fromAngle + 180);
+}
+
+} // namespace kvapp::ruleanim
