@@ -142,6 +142,7 @@ void PlayerDockController::_didLoad()
 void PlayerDockController::setPlayer(kvdm::Game* game, GameScreen* screen, kvdm::Player* player)
 {
     PlayerController::setPlayer(game, screen, player);
+    _seat = player ? player->seat() : -1;
     VRN::NotificationCenter::getInstance().removeObserver(this);
     startObserving();
     if (auto* score = dynamic_cast<GXControl*>(_scoreButton)) {
@@ -452,6 +453,7 @@ void PlayerDockController::startObserving()
                 });
             },
             _screen);
+    _observeTokenMoves();
 }
 
 // ---------------------------------------------------------------- hand tokens
@@ -468,6 +470,8 @@ void PlayerDockController::refreshTokenLayers(const kvdm::Tokens& hand)
             if (!layer)
                 return false;
             layer->setDelegate(manager);
+            // Named for the UI checks, which find a hand stack by its type.
+            layer->setAssignedName("handTokens_" + type);
             _handLayers.add(layer);
             _tokensContainer->addChild(layer);
         }
@@ -635,6 +639,8 @@ bool PlayerDockController::tokenGroupDidDrop(TokenGroupLayer* layer)
         return false;
     }
     layer->removeFromParentAndCleanup(true);
+    // The hand shows the token at once; the rules' move confirms it.
+    addTokensToTokenLayers({token});
     if (layer->getDelegate())
         layer->getDelegate()->tokenGroupLayerDrop(layer, hand, 2);
     return true;
@@ -647,6 +653,7 @@ void PlayerDockController::registerDropTargets(TokenGroupLayerManager* manager)
     manager->addDropTarget(this);
     if (_assignedTokensTarget)
         manager->addDropTarget(_assignedTokensTarget.get());
+    installLiftedTokensPreview(_screen, manager);
 }
 
 void PlayerDockController::unregisterDropTargets(TokenGroupLayerManager* manager)
