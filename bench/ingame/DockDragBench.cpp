@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -129,11 +130,20 @@ World& world()
             return out;
         }
         director->runWithScene(out->screen.get());
+        // The resumed game's first events replace its state: the players are taken once they are in.
+        for (int i = 0; i < 3000 && (out->game->queuedEventCount() > 0 || !out->game->isReadyForAction() ||
+                                     out->screen->getDocks().size() < 5);
+             ++i) {
+            director->mainLoop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        for (int i = 0; i < 30; ++i)
+            director->mainLoop();
+        token = attacker(*out->game);
         kvdm::Player* current = out->game->getGameState().currentPlayer();
-        for (int i = 0; i < 2000 && !(out->dock = out->screen->getPlayerDockController(*current)); ++i)
-            director->mainLoop();
-        for (int i = 0; i < 200 && out->dock && !out->dock->getHandLayer(out->type); ++i)
-            director->mainLoop();
+        out->dock = token && current ? out->screen->getPlayerDockController(*current) : nullptr;
+        if (token)
+            out->type = token->typeName();
         if (!out->dock || !out->dock->getHandLayer(out->type) || !out->screen->getMap()) {
             out->error = "the current player's dock shows no hand stack to drag";
             return out;
@@ -171,10 +181,12 @@ void dragMoves(benchmark::State& state, bool preview)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     manager->tokenGroupLayerDragCancelled(hand);
     // The stack flies home over a few frames before the next run.
-    for (int f = 0; f < 100 && manager->getDraggedLayer(); ++f)
+    const size_t whole = w.game->getGameState().currentPlayer()->handTokens().ofType(w.type).size();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (hand->count() != whole && std::chrono::steady_clock::now() < limit) {
         gx::GXDirector::sharedDirector()->mainLoop();
-    for (int f = 0; f < 30; ++f)
-        gx::GXDirector::sharedDirector()->mainLoop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     g_microseconds[preview] = i ? seconds * 1e6 / double(i) : 0;
     state.counters["us_per_move"] = g_microseconds[preview];
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
