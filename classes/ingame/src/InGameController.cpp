@@ -73,6 +73,12 @@ int InGameController::getPlayerAvatarInfo(const kvdm::Player&)
 
 gx::GXObjectPtr<gx::extension::NodeController> InGameController::createInGameMenu() { return {}; }
 
+void InGameController::requestGameDetails(std::function<void(std::shared_ptr<const async::GameDetails>)> callback)
+{
+    if (callback)
+        callback({});
+}
+
 kvdm::Game* InGameController::getGame() const
 {
     return _screen && _screen->getGame() ? _screen->getGame().get() : nullptr;

@@ -22,10 +22,11 @@ gx::GXAction* slide(const gx::GXPoint& to, std::function<void()> done)
 }
 } // namespace
 
-gx::GXObjectPtr<InGameMenuController> InGameMenuController::create()
+gx::GXObjectPtr<InGameMenuController> InGameMenuController::create(gx::GXObject* presenceManager)
 {
     auto menu = gx::GXObjectPtr<InGameMenuController>::adopt(new InGameMenuController());
-    menu->load("InGameMenuController");
+    menu->_presenceManager = presenceManager;
+    menu->load(presenceManager ? "InGameOnlineMenuController" : "InGameMenuController");
     return menu;
 }
 
@@ -33,8 +34,9 @@ InGameMenuController::~InGameMenuController()
 {
     _rulesPanel = nullptr;
     _settingsPanel = nullptr;
+    _infoPanel = nullptr;
     _onClose = nullptr;
-    for (gx::GXNode* node : {_closeButton, _rulesButton, _settingsButton, _quitButton})
+    for (gx::GXNode* node : {_closeButton, _rulesButton, _settingsButton, _quitButton, _gameInfoButton})
         if (node)
             node->release();
 }
@@ -47,11 +49,13 @@ void InGameMenuController::_fillBindings(gx::extension::GXBBindings& bindings)
     members->addMember("rulesButton", &_rulesButton);
     members->addMember("settingsButton", &_settingsButton);
     members->addMember("quitButton", &_quitButton);
+    members->addMember("gameInfoButton", &_gameInfoButton);
     auto* selectors = bindings.getSelectorResolver();
     selectors->addSelector("close", gxcontrol_selector(InGameMenuController::close));
     selectors->addSelector("quit", gxcontrol_selector(InGameMenuController::quit));
     selectors->addSelector("showCompendium", gxcontrol_selector(InGameMenuController::showCompendium));
     selectors->addSelector("showSettings", gxcontrol_selector(InGameMenuController::showSettings));
+    selectors->addSelector("showGameInfo", gxcontrol_selector(InGameMenuController::showGameInfo));
 }
 
 void InGameMenuController::_didLoad()
@@ -61,6 +65,7 @@ void InGameMenuController::_didLoad()
     localizeButtonTitle(_rulesButton, "InGameMenu_Rules");
     localizeButtonTitle(_settingsButton, "InGameMenu_Settings");
     localizeButtonTitle(_quitButton, "InGameMenu_Quit");
+    localizeButtonTitle(_gameInfoButton, "InGameMenu_GameInfo");
 }
 
 void InGameMenuController::show(const InGamePanelHost& host, gx::GXNode* anchor, CloseCallback onClose)
@@ -132,6 +137,18 @@ void InGameMenuController::showSettings(gx::GXObject*, unsigned int)
     _settingsPanel->show([menu](InGameSettingsController*) {
         if (menu->object)
             static_cast<InGameMenuController*>(menu->object)->_settingsPanel = nullptr;
+    });
+}
+
+void InGameMenuController::showGameInfo(gx::GXObject*, unsigned int)
+{
+    if (_infoPanel)
+        return;
+    auto menu = sharedSentinel();
+    _infoPanel = InGameInfoController::create(_host, _presenceManager.get());
+    _infoPanel->show([menu](InGameInfoController*) {
+        if (menu->object)
+            static_cast<InGameMenuController*>(menu->object)->_infoPanel = nullptr;
     });
 }
 

@@ -1,6 +1,7 @@
 #include "kvingame/InGamePanelHost.h"
 
 #include "kvingame/GameScreen.h"
+#include "kvingame/InGameController.h"
 
 #include "gx/GXActionInstant.h"
 #include "gx/GXActionInterval.h"
@@ -15,7 +16,17 @@ namespace kvapp {
 
 InGamePanelHost panelHostOf(GameScreen& screen)
 {
-    return InGamePanelHost{screen.getGame().get(), &screen, screen.getAnimationQueue(), screen.getOverlayNode()};
+    InGamePanelHost host{screen.getGame().get(), &screen, screen.getAnimationQueue(), screen.getOverlayNode(), {}};
+    InGameController* controller = screen.getInGameController();
+    auto sentinel = controller ? controller->sharedSentinel() : nullptr;
+    host.requestGameDetails = [sentinel](GameDetailsHandler handler) {
+        // A controller gone with its screen answers nothing more: empty.
+        if (sentinel && sentinel->object)
+            sentinel->object->requestGameDetails(std::move(handler));
+        else if (handler)
+            handler({});
+    };
+    return host;
 }
 
 void QueuePause::hold(gx::AnimationQueue* queue)

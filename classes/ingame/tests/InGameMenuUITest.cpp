@@ -2,7 +2,10 @@
 // xdotool at the rectangles of the UI map: the menu drops from the screen's
 // menu button and slides back, each entry opens one panel, and the panels
 // hold the game's animation queue while they are open, releasing every
-// pause exactly once, also when they go away with their screen.
+// pause exactly once, also when they go away with their screen. An online
+// game's menu carries the game-information entry, whose panel shows the
+// details view the online screens register and the details the game's
+// controller answers.
 #include "GroundfloorTestSupport.h"
 
 #include "kvingame/InGameMenuController.h"
@@ -13,6 +16,14 @@
 
 #include "gx/GXLayerColor.h"
 
+#include "gx/GXEnhancedLabelTTF.h"
+
+#include <asyncclient/ValueTypes.h>
+
+#include "testsupport/Processes.h"
+
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 using namespace gftest;
@@ -26,6 +37,43 @@ struct ProbeScreen : gx::GXScreen {
     void _performBack(const std::error_code&) override { ++backs; }
     int backs = 0;
 };
+
+// Stands for the online screens' details view: shows the game's id.
+class ProbeDetailsView : public gx::extension::NodeController, public GameDetailsView {
+public:
+    static const VRN::DynObjectClass& dynClass();
+    const VRN::DynObjectClass& getDynClass() const override;
+    void setPresenceManager(gx::GXObject* presenceManager) override { presence = presenceManager; }
+    void setGameDetails(const std::shared_ptr<const async::GameDetails>& details) override
+    {
+        ++detailsGiven;
+        if (auto* root = getRootNode()) {
+            auto* label =
+                gx::GXLabelTTF::create(("Game " + std::to_string(details->gameId)).c_str(), "DejaVuSans.ttf", 22);
+            label->setColor(gx::gxColor3B{42, 33, 24});
+            label->setPosition(gx::GXPoint(root->getContentSize().width / 2, root->getContentSize().height / 2));
+            root->addChild(label);
+        }
+    }
+    gx::GXObjectPtr<gx::GXObject> presence;
+    int detailsGiven = 0;
+};
+VRN_IMPLEMENT_DYNCLASS(ProbeDetailsView, "kvapp::GameDetailsController")
+
+// Every label's text under a node, in tree order.
+void collectTexts(gx::GXNode* node, std::vector<std::string>* texts)
+{
+    if (auto* label = dynamic_cast<gx::GXLabelTTF*>(node); label && label->isVisible())
+        texts->push_back(label->getString());
+    if (auto* children = node->getChildren())
+        for (gx::GXObject* child : *children)
+            collectTexts(static_cast<gx::GXNode*>(child), texts);
+}
+
+bool contains(const std::vector<std::string>& texts, const std::string& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
 
 } // namespace
 
@@ -61,9 +109,9 @@ protected:
         WindowFrameworkTest::TearDown();
     }
 
-    void openMenu()
+    void openMenu(gx::GXObject* presenceManager = nullptr)
     {
-        menu = InGameMenuController::create();
+        menu = InGameMenuController::create(presenceManager);
         menu->show(host, menuButton, [this](InGameMenuController*) { ++menuCloses; });
         const float top =
             menuButton->getParent()->getContentSize().height - menu->getRootNode()->getContentSize().height;
@@ -83,6 +131,15 @@ protected:
     {
         return gx::LambdaAnimation::createInstant(
             [panelGoneAtStart, panelRoot](const gx::AnimationPtr&) { *panelGoneAtStart = !panelRoot->getParent(); });
+    }
+
+    void shot(const std::string& label)
+    {
+        pump(5);
+        if (const char* keep = std::getenv("KV_TEST_SHOT_DIR"))
+            testsupport::runCommand("DISPLAY=" + xserver().display() +
+                                    " timeout 30 import -window \"$(xdotool search --name '" + title +
+                                    "' | head -1)\" " + keep + "/InGameMenu-" + label + ".png 2>&1");
     }
 
     gx::GXObjectPtr<ProbeScreen> screen;
@@ -205,4 +262,103 @@ TEST_F(InGameMenuUITest, LeaveGameGoesBackOnTheScreen)
     openMenu();
     click("quitButton");
     ASSERT_TRUE(pumpUntil([&] { return screen->backs == 1; }));
+}
+
+TEST_F(InGameMenuUITest, OnlyAnOnlineGamesMenuOffersTheGameInformation)
+{
+    openMenu();
+    UIRect rect;
+    ASSERT_TRUE(waitForRect("settingsButton", &rect));
+    for (const UIRect& r : uiMap())
+        EXPECT_NE(r.name, "gameInfoButton") << "the plain menu has no game-information entry";
+    menu->close();
+    ASSERT_TRUE(pumpUntil([&] { return menuCloses == 1; }));
+
+    auto presence = gx::GXObjectPtr<gx::GXObject>::adopt(new gx::GXObject());
+    openMenu(presence.get());
+    EXPECT_EQ(menu->getPresenceManager(), presence.get());
+    ASSERT_TRUE(waitForRect("gameInfoButton", &rect));
+    std::vector<std::string> texts;
+    collectTexts(menu->getRootNode(), &texts);
+    EXPECT_TRUE(contains(texts, "Game info"));
+    EXPECT_TRUE(contains(texts, "Leave game"));
+}
+
+TEST_F(InGameMenuUITest, TheInformationPanelShowsTheRegisteredDetailsViewWithTheGamesDetails)
+{
+    int requests = 0;
+    std::shared_ptr<const async::GameDetails> answer;
+    host.requestGameDetails = [&](GameDetailsHandler handler) {
+        ++requests;
+        handler(answer);
+    };
+    auto presence = gx::GXObjectPtr<gx::GXObject>::adopt(new gx::GXObject());
+
+    // Before the online screens register their view the panel says so.
+    openMenu(presence.get());
+    click("gameInfoButton");
+    ASSERT_TRUE(pumpUntil([&] { return menu->getInfoPanel() != nullptr; }));
+    InGameInfoController* panel = menu->getInfoPanel();
+    click("gameInfoButton");
+    EXPECT_EQ(menu->getInfoPanel(), panel) << "the second press opens nothing";
+    EXPECT_EQ(queue->getPauseCount(), 1);
+    EXPECT_EQ(panel->getGameDetails(), nullptr);
+    EXPECT_TRUE(panel->hasDetailsAnswer());
+    std::vector<std::string> texts;
+    collectTexts(panel->getRootNode(), &texts);
+    EXPECT_TRUE(contains(texts, "Game information"));
+    EXPECT_TRUE(contains(texts, "The details of this game cannot be shown here."));
+    click("closePanelButton");
+    ASSERT_TRUE(pumpUntil([&] { return menu->getInfoPanel() == nullptr; }));
+    EXPECT_EQ(queue->getPauseCount(), 0);
+
+    // With the view: an empty answer changes nothing, a real one fills it.
+    ProbeDetailsView::dynClass().registerClass();
+    click("gameInfoButton");
+    ASSERT_TRUE(pumpUntil([&] { return menu->getInfoPanel() != nullptr; }));
+    auto* view = dynamic_cast<ProbeDetailsView*>(menu->getInfoPanel()->getGameDetails());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->presence.get(), presence.get()) << "the view gets the game's presence manager";
+    EXPECT_EQ(view->detailsGiven, 0) << "an empty answer leaves the panel unchanged";
+    texts.clear();
+    collectTexts(menu->getInfoPanel()->getRootNode(), &texts);
+    EXPECT_FALSE(contains(texts, "The details of this game cannot be shown here."));
+    click("closePanelButton");
+    ASSERT_TRUE(pumpUntil([&] { return menu->getInfoPanel() == nullptr; }));
+
+    com::vornhale::async::GameDetails message;
+    message.set_game_id(4711);
+    answer = std::make_shared<async::GameDetails>(message);
+    click("gameInfoButton");
+    ASSERT_TRUE(pumpUntil([&] { return menu->getInfoPanel() != nullptr; }));
+    view = dynamic_cast<ProbeDetailsView*>(menu->getInfoPanel()->getGameDetails());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->detailsGiven, 1);
+    texts.clear();
+    collectTexts(menu->getInfoPanel()->getRootNode(), &texts);
+    EXPECT_TRUE(contains(texts, "Game 4711"));
+    EXPECT_EQ(requests, 3);
+    shot("info-panel");
+}
+
+TEST_F(InGameMenuUITest, AnInformationPanelWhoseAnswerComesAfterItClosedStaysAliveUntilThen)
+{
+    GameDetailsHandler pending;
+    host.requestGameDetails = [&](GameDetailsHandler handler) { pending = std::move(handler); };
+    auto presence = gx::GXObjectPtr<gx::GXObject>::adopt(new gx::GXObject());
+    openMenu(presence.get());
+    menu->showGameInfo();
+    ASSERT_NE(menu->getInfoPanel(), nullptr);
+    auto alive = menu->getInfoPanel()->sharedSentinel();
+    menu->getInfoPanel()->_close();
+    ASSERT_TRUE(pumpUntil([&] { return menu->getInfoPanel() == nullptr; }));
+    EXPECT_EQ(queue->getPauseCount(), 0);
+    ASSERT_TRUE(static_cast<bool>(pending));
+    ASSERT_NE(alive->object, nullptr) << "the unanswered request keeps the panel";
+    EXPECT_FALSE(static_cast<InGameInfoController*>(alive->object)->hasDetailsAnswer());
+    pending(nullptr);
+    EXPECT_TRUE(static_cast<InGameInfoController*>(alive->object)->hasDetailsAnswer());
+    pending = nullptr;
+    pump(3);
+    EXPECT_EQ(alive->object, nullptr) << "answered, the panel goes";
 }

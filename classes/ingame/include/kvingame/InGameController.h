@@ -16,8 +16,13 @@
 //   resumes the queue exactly once.
 #include "gx/GXObject.h"
 
+#include <functional>
 #include <memory>
 #include <system_error>
+
+namespace async {
+class GameDetails;
+}
 
 namespace VRN {
 class PlayerColor;
@@ -64,6 +69,9 @@ public:
     virtual void willLeaveScreen(const std::error_code&) {}
     virtual void detachFromScreen(bool gameOver);
     virtual bool isPlayerReplacedByRobot(const kvdm::Player&) { return false; }
+    // The online game's details for the information panel; a game that is
+    // not online answers an empty pointer at once.
+    virtual void requestGameDetails(std::function<void(std::shared_ptr<const async::GameDetails>)> callback);
 
     kvdm::Game* getGame() const;
     GameScreen* getScreen() const { return _screen; }

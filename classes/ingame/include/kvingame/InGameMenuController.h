@@ -1,10 +1,13 @@
 #pragma once
 // The game screen's drop-down menu: it slides down from the screen's menu
 // button, and its entries close it, leave the game (the screen's back), and
-// open the rules panel (game rules section) and the settings panel.
+// open the rules panel (game rules section), the settings panel and, in an
+// online game, the game-information panel.
 //
 // Contract:
-// - create loads the layout "InGameMenuController". show places the menu so
+// - create(presence manager) loads "InGameOnlineMenuController" and keeps
+//   the presence manager (retained, for the information panel) when there is
+//   one, else "InGameMenuController". show places the menu so
 //   that its close button lies exactly over the anchor, then slides it in
 //   0.25 s (ease in-out, rate 2) down to the top edge of the anchor's parent.
 // - "close" stops a slide under way and slides back to that place; then the
@@ -12,6 +15,7 @@
 //   until then.
 // - Each entry opens at most one panel of its kind at a time; the panel's
 //   close releases it, so the next press makes a new one.
+#include "kvingame/InGameInfoController.h"
 #include "kvingame/InGamePanelHost.h"
 #include "kvingame/InGameRulesController.h"
 #include "kvingame/InGameSettingsController.h"
@@ -26,7 +30,7 @@ class InGameMenuController : public gx::extension::NodeController {
 public:
     using CloseCallback = std::function<void(InGameMenuController*)>;
 
-    static gx::GXObjectPtr<InGameMenuController> create();
+    static gx::GXObjectPtr<InGameMenuController> create(gx::GXObject* presenceManager = nullptr);
     ~InGameMenuController() override;
 
     void show(const InGamePanelHost& host, gx::GXNode* anchor, CloseCallback onClose);
@@ -38,9 +42,12 @@ public:
     void quit(gx::GXObject* sender = nullptr, unsigned int event = 0);
     void showCompendium(gx::GXObject* sender = nullptr, unsigned int event = 0);
     void showSettings(gx::GXObject* sender = nullptr, unsigned int event = 0);
+    void showGameInfo(gx::GXObject* sender = nullptr, unsigned int event = 0);
 
     InGameRulesController* getRulesPanel() const { return _rulesPanel.get(); }
     InGameSettingsController* getSettingsPanel() const { return _settingsPanel.get(); }
+    InGameInfoController* getInfoPanel() const { return _infoPanel.get(); }
+    gx::GXObject* getPresenceManager() const { return _presenceManager.get(); }
 
 protected:
     InGameMenuController() = default;
@@ -54,12 +61,15 @@ private:
     gx::GXNode* _rulesButton = nullptr;
     gx::GXNode* _settingsButton = nullptr;
     gx::GXNode* _quitButton = nullptr;
+    gx::GXNode* _gameInfoButton = nullptr;
+    gx::GXObjectPtr<gx::GXObject> _presenceManager;
     InGamePanelHost _host;
     CloseCallback _onClose;
     gx::GXPoint _shownPosition;
     bool _isShown = false;
     gx::GXObjectPtr<InGameRulesController> _rulesPanel;
     gx::GXObjectPtr<InGameSettingsController> _settingsPanel;
+    gx::GXObjectPtr<InGameInfoController> _infoPanel;
 };
 
 } // namespace kvapp

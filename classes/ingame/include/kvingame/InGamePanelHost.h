@@ -5,7 +5,8 @@
 // Contract:
 // - InGamePanelHost names the game, the screen (for leaving), its animation
 //   queue and its overlay node; none is owned, the queue is retained while a
-//   pause holds it.
+//   pause holds it. requestGameDetails asks the screen's in-game controller
+//   for the online game's details (empty: no online game, answered at once).
 // - QueuePause pauses the queue on hold() and resumes it on release(), each
 //   at most once per hold; a pause still held when the object goes is
 //   undone then, so a panel that disappears with its screen never leaves
@@ -18,7 +19,12 @@
 #include "gx/GXNode.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+
+namespace async {
+class GameDetails;
+}
 
 namespace gx {
 class GXScreen;
@@ -29,11 +35,14 @@ class Game;
 
 namespace kvapp {
 
+using GameDetailsHandler = std::function<void(std::shared_ptr<const async::GameDetails>)>;
+
 struct InGamePanelHost {
     kvdm::Game* game = nullptr;
     gx::GXScreen* screen = nullptr;
     gx::AnimationQueue* queue = nullptr;
     gx::GXNode* overlay = nullptr;
+    std::function<void(GameDetailsHandler)> requestGameDetails;
 };
 
 class GameScreen;
