@@ -4,6 +4,7 @@
 
 #include "kvingame/CoinLayer.h"
 #include "kvingame/GameScreen.h"
+#include "kvingame/ModalComboDetailsController.h"
 #include "kvingame/RegionHighlights.h"
 #include "kvingame/TokenGroupLayer.h"
 #include "kvingame/TokenGroupLayerManager.h"
@@ -283,13 +284,36 @@ void PlayerDockController::addComboLayer(const GXObjectPtr<RacePowerComboLayer>&
 
 void PlayerDockController::_onComboTapped(RacePowerComboLayer* layer, bool held, bool pressed)
 {
-    // A plain tap opens the combo details panel, which this build does not have.
-    if (held && pressed) {
+    if (!held && !pressed) {
+        _openComboDetails(layer->getCombo());
+    } else if (held && pressed) {
         const kvdm::RacePowerCombo* combo = layer->getCombo();
         _highlightRegionsOf([combo](const kvdm::RacePowerCombo* c) { return c == combo; });
     } else if (held) {
         _clearHighlights();
     }
+}
+
+void PlayerDockController::_openComboDetails(const kvdm::RacePowerCombo* combo)
+{
+    if (!combo || !_game || !_screen)
+        return;
+    kvdm::Player* current = _game->getGameState().currentPlayer();
+    GXNode* overlay = current ? _screen->orientOverlayNodeForPlayer(*current) : _screen->getOverlayNode();
+    if (!overlay)
+        return;
+    try {
+        _comboDetails = ModalComboDetailsController::create(_game, _screen);
+    } catch (const VRN::Exception& e) {
+        BOOST_LOG_TRIVIAL(error) << "PlayerDockController - no combo details: " << e.message();
+        return;
+    }
+    auto self = sharedSentinel();
+    _comboDetails->show(overlay, combo, [self](ModalComboDetailsController* closed) {
+        auto* dock = self ? static_cast<PlayerDockController*>(self->object) : nullptr;
+        if (dock && dock->_comboDetails.get() == closed)
+            dock->_comboDetails = nullptr;
+    });
 }
 
 void PlayerDockController::_clearHighlights()

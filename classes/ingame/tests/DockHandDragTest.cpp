@@ -26,6 +26,10 @@
 #include "kvdm/Token.h"
 
 #include "gxext/GXControlButton.h"
+#include "gxext/GXLabelTTFLoader.h"
+#include "kvapp/GXWebView.h"
+
+#include "gx/GXTouchDispatcher.h"
 
 #include "testsupport/Processes.h"
 
@@ -93,6 +97,10 @@ protected:
     {
         ingametest::SceneTest::SetUp();
         TokenGroupLayer::setDesktopPointerMode(true);
+        // The loaders the application registers for the combo details' pages.
+        auto* library = gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary();
+        library->registerGXNodeLoader("GXWebView", gx::extension::GXWebViewLoader::create());
+        library->registerGXNodeLoader("GXEnhancedLabelTTF", gx::extension::GXEnhancedLabelTTFLoader::create());
     }
     void TearDown() override
     {
@@ -483,6 +491,26 @@ TEST_F(DockHandDragTest, TheComboTargetTakesOnlyStacksOverACombo)
     EXPECT_EQ(target->getHoveredCombo(), nullptr);
     EXPECT_EQ(layer->getParent(), screen.get()) << "a refused stack stays with the manager";
     layer->removeFromParentAndCleanup(true);
+}
+
+TEST_F(DockHandDragTest, ATapOnADockComboShowsItsDetailsUntilClosed)
+{
+    startGame();
+    ASSERT_FALSE(dock->getComboLayers().empty());
+    RacePowerComboLayer* combo = dock->getComboLayers().front().get();
+    // A plain tap (released before the hold time, whatever the frame rate).
+    GXTouch touch;
+    const GXRect box = combo->boundingBox();
+    const GXPoint inView =
+        GXDirector::sharedDirector()->convertToUI(combo->getParent()->convertToWorldSpace(box.getCenter()));
+    touch.setTouchInfo(1, inView.x, inView.y);
+    ASSERT_TRUE(combo->gxTouchBegan(&touch, nullptr));
+    combo->gxTouchEnded(&touch, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return dock->getComboDetails() != nullptr; })) << "no details after a tap";
+    EXPECT_EQ(dock->getComboDetails()->getCombo(), combo->getCombo());
+    screenshot();                      // a look for a reviewer (KV_TEST_SHOT_DIR)
+    dock->getComboDetails()->_close(); // the panel's "_close" selector
+    EXPECT_TRUE(pumpUntil([&] { return dock->getComboDetails() == nullptr; })) << "the dock keeps closed details";
 }
 
 } // namespace

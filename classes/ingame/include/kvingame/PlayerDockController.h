@@ -30,6 +30,7 @@
 // - The destructor removes every observation and every layer it added.
 // - Main thread only.
 #include "kvingame/AssignedTokensOnPlayerDropTarget.h"
+#include "kvingame/ModalComboDetailsController.h"
 #include "kvingame/PlayerController.h"
 #include "kvingame/RacePowerComboLayer.h"
 #include "kvingame/TokenGroupLayerDropTarget.h"
@@ -103,6 +104,8 @@ public:
     gx::GXNode* getActiveComboNameLabel() const { return _activeComboNameLabel; }
     gx::GXNode* getScoreButton() const { return _scoreButton; }
     gx::GXNode* getCoinReveal() const { return _coinReveal.get(); }
+    // The combo details opened by a tap on a combo, while they are open.
+    ModalComboDetailsController* getComboDetails() const { return _comboDetails.get(); }
 
     // Token flights and lifted tokens.
     // A token's flight between two places (region, hand, player); a token
@@ -152,6 +155,8 @@ protected:
     void _onComboTapped(RacePowerComboLayer* layer, bool held, bool pressed);
     void _highlightRegionsOf(const std::function<bool(const kvdm::RacePowerCombo*)>& owned);
     void _clearHighlights();
+    // A plain tap on a combo: its details over the screen, turned to the current player.
+    void _openComboDetails(const kvdm::RacePowerCombo* combo);
     void _observeTokenMoves();
     void _onDragOver(TokenGroupLayer* dragged, bool returned);
     void _onFullStateChanged();
@@ -187,6 +192,7 @@ protected:
     float _handTokenScale = 1.0f;
     gx::GXNode* _bonusIndicator = nullptr;
     bool _upsideDown = false;
+    gx::GXObjectPtr<ModalComboDetailsController> _comboDetails; // while open
     int _seat = -1; // the player's seat, to find it again in a replaced game state
 };
 
