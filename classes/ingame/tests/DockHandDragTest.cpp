@@ -508,9 +508,17 @@ TEST_F(DockHandDragTest, ATapOnADockComboShowsItsDetailsUntilClosed)
     combo->gxTouchEnded(&touch, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return dock->getComboDetails() != nullptr; })) << "no details after a tap";
     EXPECT_EQ(dock->getComboDetails()->getCombo(), combo->getCombo());
-    screenshot();                      // a look for a reviewer (KV_TEST_SHOT_DIR)
-    dock->getComboDetails()->_close(); // the panel's "_close" selector
-    EXPECT_TRUE(pumpUntil([&] { return dock->getComboDetails() == nullptr; })) << "the dock keeps closed details";
+    screenshot(); // a look for a reviewer (KV_TEST_SHOT_DIR)
+    // Its close button takes a click once it has faded in (it lies in the screen's overlay).
+    ASSERT_TRUE(pumpUntil([&] {
+        auto* root = dynamic_cast<GXRGBAProtocol*>(dock->getComboDetails()->getRootNode());
+        return root && root->getOpacity() == 255;
+    }));
+    gftest::UIRect close;
+    ASSERT_TRUE(waitForRect("closePanelButton", &close, [](const gftest::UIRect& r) { return r.w > 0; }));
+    xdotool("mousemove --window %1 " + std::to_string(int(close.cx())) + " " + std::to_string(int(close.cy())) +
+            " click 1");
+    EXPECT_TRUE(pumpUntil([&] { return dock->getComboDetails() == nullptr; })) << "the close button left them open";
 }
 
 } // namespace

@@ -12,12 +12,15 @@
 namespace gx {
 
 namespace {
+// A click-through node claims no touch itself (its own touch handling says
+// so) but its children still get theirs: panels shown in a click-through
+// overlay stay usable.
 bool eligible(GXNode* n)
 {
     if (!n || !n->isVisible())
         return false;
     auto* h = dynamic_cast<HitTestProtocol*>(n);
-    return !h || (h->isEnabled() && !h->isClickThrough());
+    return !h || h->isEnabled();
 }
 bool eligibleForMouse(GXNode* n)
 {
@@ -199,13 +202,14 @@ bool GXSceneGraphTouchDispatcher::targetedWalk(GXNode* node, GXTouch* touch, GXE
                 return true;
             }
             if (!hit->hitTestChildren(glOf(touch)))
-                return deliver(touch, event, phase, h);
+                return !hit->isClickThrough() && deliver(touch, event, phase, h);
         }
     }
     for (GXNode* child : childrenFrontToBack(node))
         if (targetedWalk(child, touch, event, phase))
             return true;
-    return deliver(touch, event, phase, h);
+    auto* through = dynamic_cast<HitTestProtocol*>(node);
+    return !(through && through->isClickThrough()) && deliver(touch, event, phase, h);
 }
 
 void GXSceneGraphTouchDispatcher::standardWalk(GXNode* node, GXSet* touches, GXEvent* event, int phase)
