@@ -407,9 +407,18 @@ void PlayerDockController::showLiftedTokens(TokenGroupLayer* dragged, const std:
         }
         show(lifted, liftedTokens);
         show(base, baseTokens);
-        const GXSize size = base->getContentSize();
+        // A stack that changed rebuilt its children: the lifted one goes back on top, turned.
+        if (lifted->getParent() != base) {
+            base->addChild(lifted, kLiftedZ);
+            if (!draggedType)
+                lifted->setRotation(-45);
+        }
+        // A stack is drawn around its origin: the centre is (0, 0), the top edge half a token up.
+        const GXSize size = base->getTokenSize();
+        const float scale = base->getTokenScale();
+        lifted->setTokenScale(scale);
         if (draggedType) {
-            lifted->setPosition(GXPoint(size.width / 2, size.height / 2));
+            lifted->setPosition(GXPoint(0, 0));
             if (!lifted->getActionByTag(TokenGroupLayer::kActionTag + 1) && !liftedTokens.empty()) {
                 auto* grow = GXSpawn::createWithTwoActions(GXScaleTo::create(kLiftSeconds, kLiftedScale),
                                                            GXRotateTo::create(kLiftSeconds, -20));
@@ -422,7 +431,8 @@ void PlayerDockController::showLiftedTokens(TokenGroupLayer* dragged, const std:
             base->setColor(kGrey);
             lifted->setColor(kWhite);
         } else {
-            lifted->setPosition(GXPoint(size.width / 2, size.height));
+            // Leaning out of the top edge, so that the hand shows both.
+            lifted->setPosition(GXPoint(size.width / 4, size.height / 2));
         }
     }
     // Lifted stacks whose type the attack no longer takes go back to the hand.

@@ -268,6 +268,8 @@ TEST_F(DockHandDragTest, AConquestFromTheHandLiftsWhatItTakesAndTheCountDropsAtT
     TokenGroupLayer* lifted = dock->getLiftedLayer(drag->type);
     ASSERT_NE(lifted, nullptr);
     EXPECT_EQ(lifted->count() + manager->getDraggedLayer()->count(), taken);
+    EXPECT_EQ(lifted->getParent(), dock->getHandLayer(drag->type)) << "lifted above the hand stack";
+    screenshot(); // the lifted tokens, for a look (KV_TEST_SHOT_DIR)
     // Back over nothing: the lifted tokens go back to the hand.
     manager->tokenGroupLayerDragMoved(layer, GXPoint(2, 2));
     EXPECT_EQ(dock->getLiftedLayerCount(), 0u);
