@@ -9,10 +9,13 @@
 #include "kvingame/InGameController.h"
 #include "kvingame/InGameMenuController.h"
 #include "kvingame/ModalMessageController.h"
+#include "kvingame/PickComboController.h"
 #include "kvingame/PlayerController.h"
+#include "kvingame/PlayerDockController.h"
 #include "kvingame/RegionAttackedAnimation.h"
 #include "kvingame/RollDieAnimation.h"
 #include "kvingame/StandardGameScreen.h"
+#include "kvingame/TokenGroupLayerManager.h"
 #include "kvingame/TurnCounterController.h"
 
 #include "analytics/Tracker.h"
@@ -396,7 +399,13 @@ void GameScreen::setUpForGame()
     _pickComboController = createPickComboController();
     const gx::GXSize size = getContentSize();
     updateForAspectRatio(size.height > 0 ? size.width / size.height : 1.0f, false);
-    getTokenGroupLayerManager();
+    if (TokenGroupLayerManager* manager = getTokenGroupLayerManager()) {
+        for (auto& dock : _docks)
+            if (auto* d = dynamic_cast<PlayerDockController*>(dock.get()))
+                d->registerDropTargets(manager);
+        if (auto* picker = dynamic_cast<PickComboController*>(_pickComboController.get()))
+            picker->addDropTargetsTo(manager);
+    }
     if (_controller)
         _controller->startObserving();
 }

@@ -4,6 +4,7 @@
 
 #include "DockArt.h"
 #include "kvingame/ComboDetailsController.h"
+#include "kvingame/TokenGroupLayerManager.h"
 #include "kvingame/GameScreen.h"
 
 #include "kvdm/Game.h"
@@ -64,11 +65,23 @@ gx::GXPoint PlayerControllerInPickComboController::getCoinRevealOffset()
 
 // ---------------------------------------------------------------- set-up
 
+void PickComboController::addDropTargetsTo(TokenGroupLayerManager* manager)
+{
+    if (!manager || !_assignedTokensTarget)
+        return;
+    if (_dropTargetManager && _dropTargetManager != manager)
+        _dropTargetManager->removeDropTarget(_assignedTokensTarget.get());
+    _dropTargetManager = manager;
+    manager->addDropTarget(_assignedTokensTarget.get());
+}
+
 PickComboController::~PickComboController()
 {
     VRN::NotificationCenter::getInstance().removeObserver(&_comboPickedKey);
     if (_pausedScreenQueue && _screen && _screen->getAnimationQueue())
         _screen->getAnimationQueue()->resume();
+    if (_dropTargetManager && _assignedTokensTarget)
+        _dropTargetManager->removeDropTarget(_assignedTokensTarget.get());
     clearSlots();
     for (gx::GXNode* node :
          {_contents, _title, _combosListPanel, _combosContainer, _showMapButton, _hideMapButton,
@@ -103,6 +116,7 @@ void PickComboController::_fillBindings(gx::extension::GXBBindings& bindings)
 void PickComboController::_didLoad()
 {
     NodeController::_didLoad();
+    _assignedTokensTarget = std::make_unique<AssignedTokensOnComboDropTarget>(this);
     if (_comboInspectionPanel) {
         _comboInspectionPanel->setVisible(false);
         _inspectionPanelPosition = _comboInspectionPanel->getPosition();

@@ -4,6 +4,7 @@
 
 #include "kvingame/CoinLayer.h"
 #include "kvingame/GameScreen.h"
+#include "kvingame/ModalComboDetailsController.h"
 #include "kvingame/RegionHighlights.h"
 #include "kvingame/TokenGroupLayer.h"
 #include "kvingame/TokenGroupLayerManager.h"
@@ -142,6 +143,7 @@ void PlayerDockController::_didLoad()
 void PlayerDockController::setPlayer(kvdm::Game* game, GameScreen* screen, kvdm::Player* player)
 {
     PlayerController::setPlayer(game, screen, player);
+    _seat = player ? player->seat() : -1;
     VRN::NotificationCenter::getInstance().removeObserver(this);
     startObserving();
     if (auto* score = dynamic_cast<GXControl*>(_scoreButton)) {
@@ -282,13 +284,36 @@ void PlayerDockController::addComboLayer(const GXObjectPtr<RacePowerComboLayer>&
 
 void PlayerDockController::_onComboTapped(RacePowerComboLayer* layer, bool held, bool pressed)
 {
-    // A plain tap opens the combo details panel, which this build does not have.
-    if (held && pressed) {
+    if (!held && !pressed) {
+        _openComboDetails(layer->getCombo());
+    } else if (held && pressed) {
         const kvdm::RacePowerCombo* combo = layer->getCombo();
         _highlightRegionsOf([combo](const kvdm::RacePowerCombo* c) { return c == combo; });
     } else if (held) {
         _clearHighlights();
     }
+}
+
+void PlayerDockController::_openComboDetails(const kvdm::RacePowerCombo* combo)
+{
+    if (!combo || !_game || !_screen)
+        return;
+    kvdm::Player* current = _game->getGameState().currentPlayer();
+    GXNode* overlay = current ? _screen->orientOverlayNodeForPlayer(*current) : _screen->getOverlayNode();
+    if (!overlay)
+        return;
+    try {
+        _comboDetails = ModalComboDetailsController::create(_game, _screen);
+    } catch (const VRN::Exception& e) {
+        BOOST_LOG_TRIVIAL(error) << "PlayerDockController - no combo details: " << e.message();
+        return;
+    }
+    auto self = sharedSentinel();
+    _comboDetails->show(overlay, combo, [self](ModalComboDetailsController* closed) {
+        auto* dock = self ? static_cast<PlayerDockController*>(self->object) : nullptr;
+        if (dock && dock->_comboDetails.get() == closed)
+            dock->_comboDetails = nullptr;
+    });
 }
 
 void PlayerDockController::_clearHighlights()
@@ -452,6 +477,7 @@ void PlayerDockController::startObserving()
                 });
             },
             _screen);
+    _observeTokenMoves();
 }
 
 // ---------------------------------------------------------------- hand tokens
@@ -468,6 +494,8 @@ void PlayerDockController::refreshTokenLayers(const kvdm::Tokens& hand)
             if (!layer)
                 return false;
             layer->setDelegate(manager);
+            // Named for the UI checks, which find a hand stack by its type.
+            layer->setAssignedName("handTokens_" + type);
             _handLayers.add(layer);
             _tokensContainer->addChild(layer);
         }
@@ -635,6 +663,8 @@ bool PlayerDockController::tokenGroupDidDrop(TokenGroupLayer* layer)
         return false;
     }
     layer->removeFromParentAndCleanup(true);
+    // The hand shows the token at once; the rules' move confirms it.
+    addTokensToTokenLayers({token});
     if (layer->getDelegate())
         layer->getDelegate()->tokenGroupLayerDrop(layer, hand, 2);
     return true;
@@ -647,6 +677,7 @@ void PlayerDockController::registerDropTargets(TokenGroupLayerManager* manager)
     manager->addDropTarget(this);
     if (_assignedTokensTarget)
         manager->addDropTarget(_assignedTokensTarget.get());
+    installLiftedTokensPreview(_screen, manager);
 }
 
 void PlayerDockController::unregisterDropTargets(TokenGroupLayerManager* manager)

@@ -169,3 +169,43 @@ TEST_F(InputTest, AccelerometerLayerAndKeySimulation) {
     tilt->removeFromParent();
     EXPECT_EQ(acc->getDelegate(), nullptr);
 }
+
+namespace {
+// A pad that lets touches through itself, as a click-through overlay does.
+struct ThroughPad : Pad, HitTestProtocol {
+    ThroughPad() : Pad("through") {}
+    bool isEnabled() override { return true; }
+    void setEnabled(bool) override {}
+    bool isClickThrough() override { return true; }
+    bool hitTest(const GXPoint& p) override { return containsGL(p); }
+};
+} // namespace
+
+TEST_F(InputTest, AClickThroughLayerPassesTouchesToItsChildrenAndClaimsNone) {
+    GXScene* scene = GXScene::create();
+    Pad* below = Pad::make("below", GXRect(0, 0, 400, 300));
+    auto* overlay = new ThroughPad();
+    overlay->init();
+    overlay->setContentSize(GXSize(400, 300));
+    overlay->setTouchMode(kGXTouchesOneByOne);
+    overlay->setTouchEnabled(true);
+    overlay->autorelease();
+    Pad* panel = Pad::make("panel", GXRect(100, 100, 100, 100));
+    overlay->addChild(panel);
+    scene->addChild(below);
+    scene->addChild(overlay);
+    director->runWithScene(scene);
+    director->mainLoop();
+
+    auto* t = new GXTouch();
+    touch(0, t, 150, 150);  // scene (150, 150): the panel in the overlay
+    touch(2, t, 150, 150);
+    EXPECT_EQ(panel->log, std::vector<std::string>({"began", "ended"}));
+    auto* u = new GXTouch();
+    touch(0, u, 20, 280);  // beside the panel: through the overlay to the layer below
+    touch(2, u, 20, 280);
+    EXPECT_EQ(below->log, std::vector<std::string>({"began", "ended"}));
+    EXPECT_TRUE(overlay->log.empty()) << "the click-through layer never claims a touch";
+    t->release();
+    u->release();
+}

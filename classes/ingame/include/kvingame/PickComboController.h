@@ -23,6 +23,7 @@
 // - Each slot's root node carries the assigned name "comboSlot<i>" (i from
 //   1 in pile order); the picker's root the name of its class.
 // - Main thread only; queued steps hold the picker alive.
+#include "kvingame/AssignedTokensOnComboDropTarget.h"
 #include "kvingame/CoinLayer.h"
 #include "kvingame/RacePowerComboLayer.h"
 #include "kvingame/SmallPlayerDockController.h"
@@ -34,6 +35,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kvdm {
@@ -50,6 +52,7 @@ namespace kvapp {
 
 class GameScreen;
 class ComboDetailsController;
+class TokenGroupLayerManager;
 
 // The picking player's small dock inside a picker.
 class PlayerControllerInPickComboController : public SmallPlayerDockController {
@@ -109,6 +112,9 @@ public:
     virtual gx::GXRect getSlotRect(ComboSlotController* slot);
 
     void setPickCallback(PickCallback callback) { _pickCallback = std::move(callback); }
+    // Registers the target that takes tokens laid on a combo (the copycat's).
+    void addDropTargetsTo(TokenGroupLayerManager* manager);
+    AssignedTokensOnComboDropTarget* getAssignedTokensTarget() const { return _assignedTokensTarget.get(); }
     void openFor(bool forPicking);
     void queueClose();
     void refreshAndResume();
@@ -177,6 +183,8 @@ protected:
     gx::GXPoint _inspectionPanelPosition;
     gx::GXNode* _comboDetailsControllerContainer = nullptr;
     gx::GXObjectPtr<ComboDetailsController> _comboDetailsController;
+    std::unique_ptr<AssignedTokensOnComboDropTarget> _assignedTokensTarget;
+    TokenGroupLayerManager* _dropTargetManager = nullptr;
     gx::GXNode* _confirmSelectionButton = nullptr;
     std::chrono::steady_clock::time_point _openTime;
     const kvdm::RacePowerCombo* _selectedCombo = nullptr;

@@ -16,11 +16,21 @@
 //   the avatar frame, takes tokens assigned to the player. A drop the rules
 //   refuse when it happens (std::exception or VRN::Exception) is logged and
 //   refused; nothing escapes a handler.
+// - The hand follows the rules' token moves of its player (a conquest from
+//   the hand, a redeploy into or out of it) as soon as the queue reaches
+//   them; while a dragged stack hovers a region the hand shows what would
+//   stay after the attack, the tokens it would take lifted above it.
+// - Other players' token moves fly a one-token piece of the stack they
+//   come from; the stack shows the rest until the rules' move refreshes it.
 // - Presence and timer indicators (online games) are not part of this
 //   build: a dock works without them.
+// - A game state replaced as a whole (a resumed game's first event) makes
+//   new players: the dock takes its seat's new player at once and rebuilds
+//   on the next frame.
 // - The destructor removes every observation and every layer it added.
 // - Main thread only.
 #include "kvingame/AssignedTokensOnPlayerDropTarget.h"
+#include "kvingame/ModalComboDetailsController.h"
 #include "kvingame/PlayerController.h"
 #include "kvingame/RacePowerComboLayer.h"
 #include "kvingame/TokenGroupLayerDropTarget.h"
@@ -33,8 +43,12 @@
 #include <string>
 #include <vector>
 
+namespace gx {
+class SpawnAnimation;
+}
 namespace kvdm {
 class Location;
+class Region;
 class RacePowerCombo;
 class Token;
 class Tokens;
@@ -90,6 +104,30 @@ public:
     gx::GXNode* getActiveComboNameLabel() const { return _activeComboNameLabel; }
     gx::GXNode* getScoreButton() const { return _scoreButton; }
     gx::GXNode* getCoinReveal() const { return _coinReveal.get(); }
+    // The combo details opened by a tap on a combo, while they are open.
+    ModalComboDetailsController* getComboDetails() const { return _comboDetails.get(); }
+
+    // Token flights and lifted tokens.
+    // A token's flight between two places (region, hand, player); a token
+    // from nowhere pops up where it lands.
+    gx::AnimationPtr moveTokenAnimation(const kvdm::Location& from, const kvdm::Location& to, const kvdm::Token* token);
+    // A drag starts on a hand stack: that stack leaves the hand keeping its
+    // first `count` tokens; the rest stay in the hand as a new stack, which
+    // is returned (null when the whole stack left or it is not a hand stack).
+    TokenGroupLayer* detachDraggedTokens(TokenGroupLayer* layer, size_t count);
+    // The tokens an attack would take where the dragged stack is (empty: none).
+    void showLiftedTokens(TokenGroupLayer* dragged, const std::vector<const kvdm::Token*>& tokens);
+    // Adds to `spawn` (made when empty) one flight per lifted stack into the region.
+    void makeLiftedTokensAnimation(gx::GXObjectPtr<gx::SpawnAnimation>& spawn, const kvdm::Region* region);
+    void removeLiftedTokenLayers();
+    TokenGroupLayer* getLiftedLayer(const std::string& typeName) const { return _liftedLayers.find(typeName); }
+    size_t getLiftedLayerCount() const { return _liftedLayers.size(); }
+    // Where a stack of the layer's type sits in the hand, in the layer's parent's space.
+    gx::GXPoint getTokenGroupLayerSlotPosition(TokenGroupLayer* layer);
+    // Flies a stack into its slot of the hand, then refreshes the hand (empty when not animated).
+    gx::AnimationPtr makeTokenGroupLayerAnimation(TokenGroupLayer* layer, bool animated, float duration);
+    // Installs on the manager the hover preview that lifts the attack's tokens in the current player's dock.
+    static void installLiftedTokensPreview(GameScreen* screen, TokenGroupLayerManager* manager);
 
     // The flip of a combo going into decline (queued by the screen).
     gx::AnimationPtr comboDecliningAnimation(const kvdm::RacePowerCombo& combo, float duration);
@@ -117,6 +155,14 @@ protected:
     void _onComboTapped(RacePowerComboLayer* layer, bool held, bool pressed);
     void _highlightRegionsOf(const std::function<bool(const kvdm::RacePowerCombo*)>& owned);
     void _clearHighlights();
+    // A plain tap on a combo: its details over the screen, turned to the current player.
+    void _openComboDetails(const kvdm::RacePowerCombo* combo);
+    void _observeTokenMoves();
+    void _onDragOver(TokenGroupLayer* dragged, bool returned);
+    void _onFullStateChanged();
+    void _popTokenAt(gx::GXObjectPtr<TokenGroupLayer>& holder, const kvdm::Token* token, gx::GXNode* targetNode,
+                     const gx::GXPoint& targetPoint, const gx::AnimationPtr& animation);
+    void _queueAnimation(const gx::AnimationPtr& animation);
     void _removeAllComboLayers();
     void _hideCoinReveal(float);
     // Runs a step on the screen's animation queue (at once without one).
@@ -146,6 +192,8 @@ protected:
     float _handTokenScale = 1.0f;
     gx::GXNode* _bonusIndicator = nullptr;
     bool _upsideDown = false;
+    gx::GXObjectPtr<ModalComboDetailsController> _comboDetails; // while open
+    int _seat = -1; // the player's seat, to find it again in a replaced game state
 };
 
 } // namespace kvapp
