@@ -199,8 +199,7 @@ void KV2Application::_stopServices()
     if (gx::extension::AvatarManager::getInstance())
         gx::extension::AvatarManager::setInstance(nullptr);
     gx::extension::RemoteFetcher::registerFetcher(nullptr);
-    if (_launched)
-        authentication::AuthenticationManager::destroyInstance();
+    authentication::AuthenticationManager::destroyInstance();
     if (_launched)
         gx::extension::UserDetailsService::registerService(nullptr);
     if (_launched)
@@ -345,7 +344,6 @@ void KV2Application::_installServices()
     files->setSearchPaths(resourceSearchPaths());
     _trackerCache = std::make_shared<gx::extension::TrackerCacheFileManagerVFS>();
     _trackerCache->setFilePath(files->getWritablePath() + "TrackerCache.json");
-    installAuthentication(*getSettings(), files->getWritablePath(), buildUserAgent());
     if (_options.window) {
         auto* cursors = new gx::GXCursorManagerSDL();
         gx::GXCursorManager::setSharedCursorManager(cursors);

@@ -686,12 +686,15 @@ TEST_F(AppTest, ConsoleScreenHooksTellButtonsAndSwitchTheirNames)
 
 namespace {
 
-// Launch installs the authentication manager: its gate takes the client
+// The installed authentication manager: its gate takes the client
 // credentials of the web-service settings, and a request is answered (with
 // no session in this build) instead of waiting for ever.
-TEST_F(AppTest, LaunchInstallsTheAuthenticationManagerWhichAlwaysAnswers)
+TEST_F(AppTest, InstalledAuthenticationManagerTakesTheSettingsCredentialsAndAlwaysAnswers)
 {
-    ASSERT_TRUE(app().applicationDidFinishLaunching());
+    auto& a = app();
+    ASSERT_TRUE(a.applicationDidFinishLaunching());
+    kvapp::installAuthentication(*a.getSettings(), gx::GXFileUtils::sharedFileUtils()->getWritablePath(),
+                                 a.buildUserAgent());
     std::shared_ptr<VRN::OAuthGate> gate = authentication::AuthenticationManager::getOAuthGate();
     ASSERT_NE(gate, nullptr);
     std::string id, secret;

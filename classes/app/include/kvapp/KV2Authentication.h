@@ -1,5 +1,5 @@
 #pragma once
-// What the application gives the authentication manager at launch: the
+// What the application gives the authentication manager: the
 // account settings over the application's settings ("VRNlogin", "vrnId",
 // "sessionId", "userSkippedAskEmailPanel_LastDialogDate", the "version"
 // override) and the services of the later layers in their least form.
