@@ -7,6 +7,7 @@
 #include "kvingame/InGameController.h"
 #include "kvingame/InGameMenuController.h"
 #include "kvingame/ModalMessageController.h"
+#include "kvingame/PlainChoiceLayer.h"
 #include "kvingame/RollDieAnimation.h"
 #include "kvingame/StandardGameScreen.h"
 #include "kvingame/TurnCounterController.h"
@@ -31,6 +32,8 @@
 #include <VRN/NotificationCenter.h>
 
 namespace kvapp {
+
+constexpr int kPlainChoiceZOrder = 900;
 
 const char* const GameScreen::kUserInteractionChanged = "GameScreenUserInteractionChanged";
 const char* const GameScreen::kDidStartAnimation = "GameScreenDidStartAnimation";
@@ -343,6 +346,8 @@ void GameScreen::setUpForGame()
     const gx::GXSize size = getContentSize();
     updateForAspectRatio(size.height > 0 ? size.width / size.height : 1.0f, false);
     getTokenGroupLayerManager();
+    // Answers no other control of the screen offers (copies, payments...).
+    addChild(PlainChoiceLayer::create(this), kPlainChoiceZOrder);
     if (_controller)
         _controller->startObserving();
 }

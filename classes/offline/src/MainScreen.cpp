@@ -1,4 +1,5 @@
 #include "kvoffline/MainScreen.h"
+#include "kvoffline/LeaderboardScreen.h"
 #include "kvoffline/RulesScreen.h"
 
 #include "kvoffline/CreditsScreen.h"
@@ -59,6 +60,7 @@ void MainScreen::_fillBindings(gx::extension::GXBBindings& bindings)
     selectors->addSelector("_onAchievementsClicked", gxcontrol_selector(MainScreen::_onAchievementsClicked));
     selectors->addSelector("_onSettingsClicked", gxcontrol_selector(MainScreen::_onSettingsClicked));
     selectors->addSelector("_onCreditsClicked", gxcontrol_selector(MainScreen::_onCreditsClicked));
+    selectors->addSelector("_onLeaderboardsClicked", gxcontrol_selector(MainScreen::_onLeaderboardsClicked));
     selectors->addSelector("_onRulesClicked", gxcontrol_selector(MainScreen::_onRulesClicked));
     selectors->addSelector("_onFindMeTrackingButtonClicked",
                            gxcontrol_selector(MainScreen::_onFindMeTrackingButtonClicked));
@@ -192,6 +194,12 @@ void MainScreen::_onSettingsClicked(gx::GXObject*, unsigned int)
 void MainScreen::_onCreditsClicked(gx::GXObject*, unsigned int)
 {
     auto screen = CreditsScreen::create();
+    presentScene(screen.get(), SceneTransition::CrossFade);
+}
+
+void MainScreen::_onLeaderboardsClicked(gx::GXObject*, unsigned int)
+{
+    auto screen = LeaderboardScreen::create(false);
     presentScene(screen.get(), SceneTransition::CrossFade);
 }
 

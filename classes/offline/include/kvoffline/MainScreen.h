@@ -49,6 +49,7 @@ private:
     void _onAchievementsClicked(gx::GXObject* sender, unsigned int event);
     void _onSettingsClicked(gx::GXObject* sender, unsigned int event);
     void _onCreditsClicked(gx::GXObject* sender, unsigned int event);
+    void _onLeaderboardsClicked(gx::GXObject* sender, unsigned int event);
     void _onRulesClicked(gx::GXObject* sender, unsigned int event);
     void _onFindMeTrackingButtonClicked(gx::GXObject* sender, unsigned int event);
     void _onPlayButtonDown(gx::GXObject* sender, unsigned int event);
