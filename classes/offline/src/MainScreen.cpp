@@ -1,5 +1,6 @@
 #include "kvoffline/MainScreen.h"
 #include "kvoffline/LeaderboardScreen.h"
+#include "kvoffline/NewsController.h"
 #include "kvoffline/RulesScreen.h"
 
 #include "kvoffline/CreditsScreen.h"
@@ -7,6 +8,8 @@
 #include "kvoffline/SettingsScreen.h"
 
 #include "analytics/Tracker.h"
+#include "kvapp/KV2Application.h"
+#include "gxext/RssFeedManager.h"
 #include "gx/GXActionEase.h"
 #include "gx/GXActionInterval.h"
 #include "gx/GXColorActions.h"
@@ -18,6 +21,7 @@
 #include "gxext/GXControl.h"
 #include "sound/SoundManager.h"
 
+#include <VRN/NotificationCenter.h>
 #include <VRN/SystemUtils.h>
 #include <VRN/Version.h>
 
@@ -32,6 +36,8 @@ MainScreen::MainScreen() : OfflineScreenBase("MainScreen") {}
 
 MainScreen::~MainScreen()
 {
+    VRN::NotificationCenter::getInstance().removeObserver(this);
+    _newsController.reset();
     for (gx::GXNode* node : {content, versionLabel, newsIndicatorHost, newsBirdHost, backButtonSupport,
                              loginBannerContainer, trackingFindMeButton})
         if (node)
@@ -98,6 +104,7 @@ void MainScreen::_onNodeLoaded(gx::GXNode* root)
         control->setTouchDownSound("");
     for (auto& node : glowButtons)
         node->setVisible(false);
+    _watchNews();
 }
 
 void MainScreen::onEnterTransitionDidFinish()
@@ -112,6 +119,9 @@ void MainScreen::onEnterTransitionDidFinish()
 void MainScreen::onExit()
 {
     OfflineScreenBase::onExit();
+    if (_newsController)
+        _newsController->detach();
+    _newsController.reset();
     gx::GXFileUtils::sharedFileUtils()->flushVFS();
 }
 
@@ -121,7 +131,40 @@ void MainScreen::_onEnterAnimationFinished()
 {
     OfflineScreenBase::_onEnterAnimationFinished();
     _entered = true;
+    _showNewsIfReady();
     schedule(gxschedule_selector(MainScreen::_glowTick), 2.0f, kForever, 1.5f);
+}
+
+void MainScreen::_watchNews()
+{
+    KV2Application* application = KV2Application::sharedApplication();
+    gx::RssFeedManager* feed = application ? application->getRssFeedManager() : nullptr;
+    if (!feed)
+        return;
+    _newsFeedLoaded = feed->loaded();
+    VRN::NotificationCenter::getInstance().addObserver(this, "RSSFeedItemsLoaded",
+                                                       [this](void*, const VRN::Notification&) {
+                                                           _newsFeedLoaded = true;
+                                                           _showNewsIfReady();
+                                                       });
+}
+
+// Whichever of the feed and the entry comes second shows the news.
+void MainScreen::_showNewsIfReady()
+{
+    logInfo(textOf() << "MainScreen - news: feed " << (_newsFeedLoaded ? "loaded" : "not loaded") << ", "
+                     << (_entered ? "entered" : "entering"));
+    if (!_newsFeedLoaded || !_entered)
+        return;
+    KV2Application* application = KV2Application::sharedApplication();
+    gx::RssFeedManager* feed = application ? application->getRssFeedManager() : nullptr;
+    const gx::RssFeedItem* item = feed ? feed->getItem(true) : nullptr;
+    if (!item)
+        return;
+    if (_newsController)
+        _newsController->detach();
+    _newsController = std::make_unique<NewsController>(item);
+    _newsController->attach(this, newsIndicatorHost, newsBirdHost);
 }
 
 void MainScreen::_performBack(const std::error_code&)
