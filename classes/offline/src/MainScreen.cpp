@@ -104,7 +104,6 @@ void MainScreen::_onNodeLoaded(gx::GXNode* root)
         control->setTouchDownSound("");
     for (auto& node : glowButtons)
         node->setVisible(false);
-    _watchNews();
 }
 
 void MainScreen::onEnterTransitionDidFinish()
@@ -131,6 +130,7 @@ void MainScreen::_onEnterAnimationFinished()
 {
     OfflineScreenBase::_onEnterAnimationFinished();
     _entered = true;
+    _watchNews();
     _showNewsIfReady();
     schedule(gxschedule_selector(MainScreen::_glowTick), 2.0f, kForever, 1.5f);
 }
@@ -142,6 +142,8 @@ void MainScreen::_watchNews()
     if (!feed)
         return;
     _newsFeedLoaded = feed->loaded();
+    if (VRN::NotificationCenter::getInstance().isObserving(this, "RSSFeedItemsLoaded"))
+        return;
     VRN::NotificationCenter::getInstance().addObserver(this, "RSSFeedItemsLoaded",
                                                        [this](void*, const VRN::Notification&) {
                                                            _newsFeedLoaded = true;
