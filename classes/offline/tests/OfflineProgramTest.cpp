@@ -420,6 +420,45 @@ TEST_F(OfflineProgram, TheHiddenSettingsButtonStartsTheConsoleOnceOnLoopback)
 
 } // namespace
 
+// The leaderboards from the main screen: the menu, the solo ranks of a
+// leaderboard file written by protoc, the player-count tabs, the online
+// entry without a ranking, and back through the menu to the main screen.
+TEST_F(OfflineProgram, TheLeaderboardsShowTheLocalRanksByPlayerCountAndGoBackThroughTheMenu)
+{
+    const std::string folder = _home.path() + "/Vornhale/kestrevale";
+    std::filesystem::create_directories(folder);
+    const std::string text = "id: \"kv-Solo-3Players\" high_scores { player_name: \"Ada\" score: 31 } "
+                             "high_scores { player_name: \"Bo\" score: 27 }";
+    ASSERT_EQ(testsupport::runCommand("printf '%s' " + quoted(text) + " | " + std::string(KV_PROTOC) +
+                                      " --encode=com.vornhale.Leaderboard -I " KV_VRN_PROTO_DIR " " KV_VRN_PROTO_DIR
+                                      "/leaderboard.proto > " +
+                                      quoted(folder + "/kv-Solo-3Players.leaderboard")),
+              0);
+    startX();
+    auto program = start("--window");
+    ASSERT_TRUE(navigate("leaderboardsButton", "otherButton")) << uiMap();
+    EXPECT_GT(screenshotColours("leaderboard-menu"), 50);
+    // Two players first: no file, the empty panel and tabs for 3, 4 and 5.
+    ASSERT_TRUE(navigate("soloButton", "emptyLeaderboardPanel")) << uiMap();
+    EXPECT_TRUE(nodesNamed(uiMap(), "rankingLabel").empty());
+    EXPECT_TRUE(nodesNamed(uiMap(), "switch").empty()) << "no worldwide ranking to switch to";
+    // The first tab offers three players: the file's two rows, best first.
+    ASSERT_TRUE(clickUntil("tabButton_0", 0, [&] { return nodesNamed(uiMap(), "rankingLabel").size() == 2; }))
+        << uiMap();
+    EXPECT_TRUE(nodesNamed(uiMap(), "emptyLeaderboardPanel").empty());
+    const std::vector<Rect> rows = nodesNamed(uiMap(), "rankingLabel");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NE(rows[0].y, rows[1].y) << "one row under the other";
+    EXPECT_GT(screenshotColours("leaderboard-ranks"), 50);
+    // Back from the ranks shows the menu again; the online entry answers with a box.
+    ASSERT_TRUE(navigate("backButton", "otherButton")) << uiMap();
+    ASSERT_TRUE(navigate("onlineButton", "centerButton")) << uiMap();
+    ASSERT_TRUE(clickUntil("centerButton", 0, [&] { return nodesNamed(uiMap(), "centerButton").empty(); }));
+    EXPECT_FALSE(nodesNamed(uiMap(), "otherButton").empty()) << "the menu stays";
+    ASSERT_TRUE(navigate("backButton", "playButton")) << uiMap();
+    EXPECT_EQ(program->stop(), 0);
+}
+
 // The rules button opens the rules book on the game rules; Escape goes back.
 TEST_F(OfflineProgram, TheRulesButtonOpensTheRulesAndEscapeComesBack)
 {
