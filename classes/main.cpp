@@ -4,7 +4,9 @@
 // "--window" insists on the window (tests use it).
 #include "kvapp/KV2Application.h"
 #include "kvapp/TerminalGame.h"
+#include "kvingame/EndOfGameScreen.h"
 #include "kvingame/GameScreen.h"
+#include "kvoffline/LeaderboardScreen.h"
 #include "kvoffline/MainScreen.h"
 #include "kvoffline/PlayScreen.h"
 #include "kvoffline/SoundVolumeController.h"
@@ -33,11 +35,19 @@ gx::GXObjectPtr<gx::GXScene> makePlayScreen()
     return gx::GXObjectPtr<gx::GXScene>(kvapp::PlayScreen::create().get());
 }
 
+// The end-of-game screen opens the leaderboard it recorded the game in.
+gx::GXObjectPtr<gx::GXScene> makeLeaderboardScreen(int mode, int players, bool worldwide)
+{
+    return gx::GXObjectPtr<gx::GXScene>(kvapp::LeaderboardScreen::create(mode, players, worldwide).get());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     kvapp::GameScreen::setLeaveSceneFactory(makePlayScreen);
+    kvapp::EndOfGameScreen::setPlaySceneFactory(makePlayScreen);
+    kvapp::EndOfGameScreen::setLeaderboardSceneFactory(makeLeaderboardScreen);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const std::string first = arguments.empty() ? std::string() : arguments.front();
     if (first == "--terminal")

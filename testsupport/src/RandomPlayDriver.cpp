@@ -606,7 +606,7 @@ RandomPlayResult RandomPlayDriver::drive(std::shared_ptr<Game> game, SingleDevic
         }
         bool acted = false;
         try {
-            acted = playOneAction(*game, random);
+            acted = _options.chooser ? _options.chooser(*game, random) : playOneAction(*game, random);
         } catch (const VRN::Exception& e) {
             result.problems.push_back("refused: " + e.message());
             break;

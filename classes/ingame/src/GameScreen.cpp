@@ -10,6 +10,7 @@
 #include "kvingame/InGameMenuController.h"
 #include "kvingame/ModalMessageController.h"
 #include "kvingame/PickComboController.h"
+#include "kvingame/PlainChoiceLayer.h"
 #include "kvingame/PlayerController.h"
 #include "kvingame/PlayerDockController.h"
 #include "kvingame/RegionAttackedAnimation.h"
@@ -38,6 +39,8 @@
 #include <VRN/NotificationCenter.h>
 
 namespace kvapp {
+
+constexpr int kPlainChoiceZOrder = 900;
 
 const char* const GameScreen::kUserInteractionChanged = "GameScreenUserInteractionChanged";
 const char* const GameScreen::kDidStartAnimation = "GameScreenDidStartAnimation";
@@ -406,6 +409,8 @@ void GameScreen::setUpForGame()
         if (auto* picker = dynamic_cast<PickComboController*>(_pickComboController.get()))
             picker->addDropTargetsTo(manager);
     }
+    // Answers no other control of the screen offers (copies, payments...).
+    addChild(PlainChoiceLayer::create(this), kPlainChoiceZOrder);
     if (_controller)
         _controller->startObserving();
 }

@@ -1,4 +1,6 @@
 #include "kvoffline/MainScreen.h"
+#include "kvoffline/LeaderboardScreen.h"
+#include "kvoffline/NewsController.h"
 #include "kvoffline/RulesScreen.h"
 
 #include "kvoffline/CreditsScreen.h"
@@ -6,6 +8,8 @@
 #include "kvoffline/SettingsScreen.h"
 
 #include "analytics/Tracker.h"
+#include "kvapp/KV2Application.h"
+#include "gxext/RssFeedManager.h"
 #include "gx/GXActionEase.h"
 #include "gx/GXActionInterval.h"
 #include "gx/GXColorActions.h"
@@ -17,6 +21,7 @@
 #include "gxext/GXControl.h"
 #include "sound/SoundManager.h"
 
+#include <VRN/NotificationCenter.h>
 #include <VRN/SystemUtils.h>
 #include <VRN/Version.h>
 
@@ -31,6 +36,8 @@ MainScreen::MainScreen() : OfflineScreenBase("MainScreen") {}
 
 MainScreen::~MainScreen()
 {
+    VRN::NotificationCenter::getInstance().removeObserver(this);
+    _newsController.reset();
     for (gx::GXNode* node : {content, versionLabel, newsIndicatorHost, newsBirdHost, backButtonSupport,
                              loginBannerContainer, trackingFindMeButton})
         if (node)
@@ -59,6 +66,7 @@ void MainScreen::_fillBindings(gx::extension::GXBBindings& bindings)
     selectors->addSelector("_onAchievementsClicked", gxcontrol_selector(MainScreen::_onAchievementsClicked));
     selectors->addSelector("_onSettingsClicked", gxcontrol_selector(MainScreen::_onSettingsClicked));
     selectors->addSelector("_onCreditsClicked", gxcontrol_selector(MainScreen::_onCreditsClicked));
+    selectors->addSelector("_onLeaderboardsClicked", gxcontrol_selector(MainScreen::_onLeaderboardsClicked));
     selectors->addSelector("_onRulesClicked", gxcontrol_selector(MainScreen::_onRulesClicked));
     selectors->addSelector("_onFindMeTrackingButtonClicked",
                            gxcontrol_selector(MainScreen::_onFindMeTrackingButtonClicked));
@@ -110,6 +118,9 @@ void MainScreen::onEnterTransitionDidFinish()
 void MainScreen::onExit()
 {
     OfflineScreenBase::onExit();
+    if (_newsController)
+        _newsController->detach();
+    _newsController.reset();
     gx::GXFileUtils::sharedFileUtils()->flushVFS();
 }
 
@@ -119,7 +130,43 @@ void MainScreen::_onEnterAnimationFinished()
 {
     OfflineScreenBase::_onEnterAnimationFinished();
     _entered = true;
+    _watchNews();
+    _showNewsIfReady();
     schedule(gxschedule_selector(MainScreen::_glowTick), 2.0f, kForever, 1.5f);
+}
+
+void MainScreen::_watchNews()
+{
+    KV2Application* application = KV2Application::sharedApplication();
+    gx::RssFeedManager* feed = application ? application->getRssFeedManager() : nullptr;
+    if (!feed)
+        return;
+    _newsFeedLoaded = feed->loaded();
+    if (VRN::NotificationCenter::getInstance().isObserving(this, "RSSFeedItemsLoaded"))
+        return;
+    VRN::NotificationCenter::getInstance().addObserver(this, "RSSFeedItemsLoaded",
+                                                       [this](void*, const VRN::Notification&) {
+                                                           _newsFeedLoaded = true;
+                                                           _showNewsIfReady();
+                                                       });
+}
+
+// Whichever of the feed and the entry comes second shows the news.
+void MainScreen::_showNewsIfReady()
+{
+    logInfo(textOf() << "MainScreen - news: feed " << (_newsFeedLoaded ? "loaded" : "not loaded") << ", "
+                     << (_entered ? "entered" : "entering"));
+    if (!_newsFeedLoaded || !_entered)
+        return;
+    KV2Application* application = KV2Application::sharedApplication();
+    gx::RssFeedManager* feed = application ? application->getRssFeedManager() : nullptr;
+    const gx::RssFeedItem* item = feed ? feed->getItem(true) : nullptr;
+    if (!item)
+        return;
+    if (_newsController)
+        _newsController->detach();
+    _newsController = std::make_unique<NewsController>(item);
+    _newsController->attach(this, newsIndicatorHost, newsBirdHost);
 }
 
 void MainScreen::_performBack(const std::error_code&)
@@ -192,6 +239,12 @@ void MainScreen::_onSettingsClicked(gx::GXObject*, unsigned int)
 void MainScreen::_onCreditsClicked(gx::GXObject*, unsigned int)
 {
     auto screen = CreditsScreen::create();
+    presentScene(screen.get(), SceneTransition::CrossFade);
+}
+
+void MainScreen::_onLeaderboardsClicked(gx::GXObject*, unsigned int)
+{
+    auto screen = LeaderboardScreen::create(false);
     presentScene(screen.get(), SceneTransition::CrossFade);
 }
 

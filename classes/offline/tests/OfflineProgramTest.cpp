@@ -10,12 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -416,6 +420,45 @@ TEST_F(OfflineProgram, TheHiddenSettingsButtonStartsTheConsoleOnceOnLoopback)
 
 } // namespace
 
+// The leaderboards from the main screen: the menu, the solo ranks of a
+// leaderboard file written by protoc, the player-count tabs, the online
+// entry without a ranking, and back through the menu to the main screen.
+TEST_F(OfflineProgram, TheLeaderboardsShowTheLocalRanksByPlayerCountAndGoBackThroughTheMenu)
+{
+    const std::string folder = _home.path() + "/Vornhale/kestrevale";
+    std::filesystem::create_directories(folder);
+    const std::string text = "id: \"kv-Solo-3Players\" high_scores { player_name: \"Ada\" score: 31 } "
+                             "high_scores { player_name: \"Bo\" score: 27 }";
+    ASSERT_EQ(testsupport::runCommand("printf '%s' " + quoted(text) + " | " + std::string(KV_PROTOC) +
+                                      " --encode=com.vornhale.Leaderboard -I " KV_VRN_PROTO_DIR " " KV_VRN_PROTO_DIR
+                                      "/leaderboard.proto > " +
+                                      quoted(folder + "/kv-Solo-3Players.leaderboard")),
+              0);
+    startX();
+    auto program = start("--window");
+    ASSERT_TRUE(navigate("leaderboardsButton", "otherButton")) << uiMap();
+    EXPECT_GT(screenshotColours("leaderboard-menu"), 50);
+    // Two players first: no file, the empty panel and tabs for 3, 4 and 5.
+    ASSERT_TRUE(navigate("soloButton", "emptyLeaderboardPanel")) << uiMap();
+    EXPECT_TRUE(nodesNamed(uiMap(), "rankingLabel").empty());
+    EXPECT_TRUE(nodesNamed(uiMap(), "switch").empty()) << "no worldwide ranking to switch to";
+    // The first tab offers three players: the file's two rows, best first.
+    ASSERT_TRUE(clickUntil("tabButton_0", 0, [&] { return nodesNamed(uiMap(), "rankingLabel").size() == 2; }))
+        << uiMap();
+    EXPECT_TRUE(nodesNamed(uiMap(), "emptyLeaderboardPanel").empty());
+    const std::vector<Rect> rows = nodesNamed(uiMap(), "rankingLabel");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NE(rows[0].y, rows[1].y) << "one row under the other";
+    EXPECT_GT(screenshotColours("leaderboard-ranks"), 50);
+    // Back from the ranks shows the menu again; the online entry answers with a box.
+    ASSERT_TRUE(navigate("backButton", "otherButton")) << uiMap();
+    ASSERT_TRUE(navigate("onlineButton", "centerButton")) << uiMap();
+    ASSERT_TRUE(clickUntil("centerButton", 0, [&] { return nodesNamed(uiMap(), "centerButton").empty(); }));
+    EXPECT_FALSE(nodesNamed(uiMap(), "otherButton").empty()) << "the menu stays";
+    ASSERT_TRUE(navigate("backButton", "playButton")) << uiMap();
+    EXPECT_EQ(program->stop(), 0);
+}
+
 // The rules button opens the rules book on the game rules; Escape goes back.
 TEST_F(OfflineProgram, TheRulesButtonOpensTheRulesAndEscapeComesBack)
 {
@@ -429,4 +472,366 @@ TEST_F(OfflineProgram, TheRulesButtonOpensTheRulesAndEscapeComesBack)
     ASSERT_TRUE(waitForGone("TOCWebView")) << uiMap();
     ASSERT_TRUE(waitForNode("playButton")) << uiMap();
     EXPECT_EQ(program->stop(), 0);
+}
+
+// ---------------------------------------------------------------- a whole solo game by clicks
+
+namespace {
+
+struct BoardRegion {
+    std::string id;
+    int index = -1;
+    bool land = false, edge = false, lostTribe = false;
+    double x = 0, y = 0; // on the board picture, from its top-left corner
+};
+
+struct BoardMap {
+    std::vector<BoardRegion> regions;
+    std::vector<std::pair<std::string, std::string>> neighbours;
+    double width = 0, height = 0;
+    const BoardRegion* byId(const std::string& id) const
+    {
+        for (const BoardRegion& r : regions)
+            if (r.id == id)
+                return &r;
+        return nullptr;
+    }
+    bool adjacent(const std::string& a, const std::string& b) const
+    {
+        for (const auto& pair : neighbours)
+            if ((pair.first == a && pair.second == b) || (pair.first == b && pair.second == a))
+                return true;
+        return false;
+    }
+};
+
+// The three-player board as the rules build it (kvboard's JSON) with the
+// display's region points (the generated board definition).
+BoardMap readBoard()
+{
+    BoardMap board;
+    std::string json;
+    EXPECT_EQ(testsupport::runCommand(quoted(KV_KVBOARD) + " 3", &json), 0);
+    const std::regex region("\\{\"id\": \"([a-z0-9]+)\", \"index\": ([0-9]+), \"terrain\": \"([a-z]+)\"[^}]*"
+                            "\"lostTribe\": (true|false), \"edge\": (true|false)\\}");
+    for (std::sregex_iterator it(json.begin(), json.end(), region), end; it != end; ++it) {
+        BoardRegion r;
+        r.id = (*it)[1];
+        r.index = std::stoi((*it)[2]);
+        r.land = (*it)[3] != "sea" && (*it)[3] != "lake";
+        r.lostTribe = (*it)[4] == "true";
+        r.edge = (*it)[5] == "true";
+        board.regions.push_back(r);
+    }
+    const std::regex pair("\\[\"([a-z0-9]+)\", \"([a-z0-9]+)\"\\]");
+    for (std::sregex_iterator it(json.begin(), json.end(), pair), end; it != end; ++it)
+        board.neighbours.push_back({(*it)[1], (*it)[2]});
+    const std::string generated = KV_GENERATED_RESOURCES_DIR;
+    const std::string display = testsupport::readFile(generated + "/Kestrevale.bundle/BoardUI-kv-3.protoxml");
+    const std::regex point("region_id=\"([a-z0-9]+)\"[^>]*><highlight_pos x=\"([-0-9.]+)\" y=\"([-0-9.]+)\"");
+    for (std::sregex_iterator it(display.begin(), display.end(), point), end; it != end; ++it)
+        for (BoardRegion& r : board.regions)
+            if (r.id == (*it)[1]) {
+                r.x = std::stod((*it)[2]);
+                r.y = std::stod((*it)[3]);
+            }
+    std::string size;
+    testsupport::runCommand("identify -format '%w %h' " + quoted(generated + "/board-kv-3.png"), &size);
+    std::istringstream(size) >> board.width >> board.height;
+    return board;
+}
+
+// Seat 0's turn and whether it is the active player, from the save.
+struct SavedTurn {
+    int turn = -1;
+    bool humanActive = false;
+    std::string text;
+};
+
+SavedTurn readSave(const std::string& file)
+{
+    SavedTurn saved;
+    std::error_code error;
+    if (!std::filesystem::exists(file, error))
+        return saved;
+    testsupport::runCommand(std::string(KV_PROTOC) +
+                                " --decode=pb.Game -I " KV_DM_PROTO_DIR " " KV_DM_PROTO_DIR "/gameObjects.proto < " +
+                                quoted(file) + " 2>/dev/null",
+                            &saved.text);
+    std::smatch m;
+    if (std::regex_search(saved.text, m, std::regex("\n  turn: ([0-9]+)")))
+        saved.turn = std::stoi(m[1]);
+    saved.humanActive = std::regex_search(saved.text, m, std::regex("\n  active_player_id: ([0-9]+)")) && m[1] == "0";
+    return saved;
+}
+
+// The token types of seat 0's race (its players entry in the save).
+std::vector<int> humanTokenTypes(const std::string& text)
+{
+    std::vector<int> types;
+    const std::size_t seat = text.find("  players {\n    local_id: 0\n");
+    if (seat == std::string::npos)
+        return types;
+    const std::string mine = text.substr(seat, text.find("\n  }\n", seat) - seat);
+    const std::regex type("token_type_id: ([0-9]+)");
+    for (std::sregex_iterator it(mine.begin(), mine.end(), type), end; it != end; ++it)
+        types.push_back(std::stoi((*it)[1]));
+    return types;
+}
+
+// The token types in a region of the save's game state.
+std::vector<int> regionTokenTypes(const std::string& text, int index)
+{
+    std::vector<int> types;
+    const std::string head = "  region_states {\n    region_index: " + std::to_string(index) + "\n";
+    const std::size_t at = text.find(head);
+    if (at == std::string::npos)
+        return types;
+    const std::string block = text.substr(at, text.find("\n  }\n", at) - at);
+    const std::regex type("token_type_id: ([0-9]+)");
+    for (std::sregex_iterator it(block.begin(), block.end(), type), end; it != end; ++it)
+        types.push_back(std::stoi((*it)[1]));
+    return types;
+}
+
+int freeLoopbackPort()
+{
+    std::string out;
+    testsupport::runCommand("python3 -c 'import socket; s=socket.socket(); s.bind((\"127.0.0.1\", 0)); "
+                            "print(s.getsockname()[1])'",
+                            &out);
+    return std::atoi(out.c_str());
+}
+
+} // namespace
+
+class SoloGameByClicks : public OfflineProgram {
+protected:
+    std::string folder() const { return _home.path() + "/Vornhale/kestrevale"; }
+    std::string saveFile() const { return folder() + "/Solo_SavedGame.pbbin"; }
+
+    // Waits until the UI map has not changed for a second.
+    bool waitSteady()
+    {
+        std::string last;
+        auto since = std::chrono::steady_clock::now();
+        return testsupport::waitFor(
+            [&] {
+                const std::string now = uiMap();
+                if (now != last) {
+                    last = now;
+                    since = std::chrono::steady_clock::now();
+                    return false;
+                }
+                return std::chrono::steady_clock::now() - since >= 1s;
+            },
+            60s);
+    }
+
+    // A board point in the window, through the map's picture as the UI map shows it.
+    bool onScreen(const BoardRegion& region, const BoardMap& board, Rect* point)
+    {
+        const std::string map = uiMap();
+        const std::vector<Rect> pictures = nodesNamed(map, "mapBoard");
+        const std::vector<Rect> frames = nodesNamed(map, "mapContainer");
+        if (pictures.empty() || frames.empty() || board.width <= 0 || board.height <= 0)
+            return false;
+        const Rect& p = pictures[0];
+        const Rect& f = frames[0];
+        point->x = p.x + region.x * p.w / board.width;
+        point->y = p.y + region.y * p.h / board.height;
+        // Clear of the frame's edges, where docks and bars may lie over the map.
+        return point->x > f.x + 40 && point->x < f.x + f.w - 40 && point->y > f.y + 40 && point->y < f.y + f.h - 40;
+    }
+
+    void drag(double fromX, double fromY, double toX, double toY)
+    {
+        const std::string id = window();
+        auto at = [&](double x, double y) { return " " + std::to_string(int(x)) + " " + std::to_string(int(y)); };
+        std::string command = "xdotool mousemove --window " + id + at(fromX, fromY) + " mousedown 1";
+        for (int step = 1; step <= 12; ++step)
+            command += " sleep 0.05 mousemove --window " + id +
+                       at(fromX + (toX - fromX) * step / 12, fromY + (toY - fromY) * step / 12);
+        command += " sleep 0.3 mouseup 1";
+        ASSERT_EQ(testsupport::runCommand(command), 0) << command;
+    }
+
+    // A region for the person's stack: with nothing taken yet an edge region
+    // of land without a lost tribe; later a land neighbour of a region taken.
+    const BoardRegion* target(const BoardMap& board, const std::set<std::string>& taken, Rect* point)
+    {
+        for (const BoardRegion& r : board.regions) {
+            if (!r.land || r.lostTribe || taken.count(r.id))
+                continue;
+            bool reachable = taken.empty() && r.edge;
+            for (const std::string& mine : taken)
+                reachable = reachable || board.adjacent(mine, r.id);
+            if (reachable && onScreen(r, board, point))
+                return &r;
+        }
+        return nullptr;
+    }
+
+    void clickIfShown(const std::string& name)
+    {
+        if (!nodesNamed(uiMap(), name).empty())
+            click(name);
+    }
+
+    // Screens in the order their landmark first showed in the UI map.
+    void noteScreens(std::vector<std::string>& order)
+    {
+        const std::string map = uiMap();
+        for (const char* landmark :
+             {"tutorialButton", "soloButton", "disabledBanner_Blue", "mapBoard", "finalTitle", "panelHost"})
+            if (!nodesNamed(map, landmark).empty() && std::find(order.begin(), order.end(), landmark) == order.end())
+                order.push_back(landmark);
+    }
+};
+
+TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscapeQuits)
+{
+    for (const char* tool : {"socat", "identify"})
+        ASSERT_TRUE(testsupport::haveCommand(tool)) << tool;
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    std::filesystem::create_directories(folder());
+    testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <consolePort>" +
+                                               std::to_string(port) + "</consolePort>\n</userDefaultRoot>\n");
+    const BoardMap board = readBoard();
+    ASSERT_GE(board.regions.size(), 20u);
+    startX();
+    auto program = start("console");
+    std::vector<std::string> screens;
+    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+    noteScreens(screens);
+    std::string engine;
+    const std::string seed = "5";
+    testsupport::runCommand("printf 'engine maxTurn 2\\nengine seed " + seed +
+                                "\\nengine\\n' | socat -t 2 - TCP:127.0.0.1:" + std::to_string(port) +
+                                " | tr -d '\\000'",
+                            &engine);
+    ASSERT_NE(engine.find("maxTurn: 2, seed: " + seed), std::string::npos) << engine;
+
+    ASSERT_TRUE(navigate("playButton", "soloButton")) << uiMap();
+    noteScreens(screens);
+    ASSERT_TRUE(navigate("soloButton", "disabledBanner_Blue")) << uiMap();
+    noteScreens(screens);
+    ASSERT_TRUE(clickUntil("disabledBanner_Yellow", 0, [&] {
+        return nodesNamed(uiMap(), "disabledBanner_Yellow").empty();
+    })) << "seat 3 never took a computer player";
+    ASSERT_TRUE(navigate("playButton", "mapBoard")) << uiMap();
+    noteScreens(screens);
+
+    std::map<int, std::string> taken; // turn -> region the first stack went to
+    std::set<std::string> tried;      // every region a stack went to
+    constexpr int kStacksPerTurn = 4;
+    std::string firstConquestSave;
+    const auto deadline = std::chrono::steady_clock::now() + 8min;
+    while (nodesNamed(uiMap(), "finalTitle").empty()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the game never ended:\n" << uiMap();
+        const SavedTurn saved = readSave(saveFile());
+        if (saved.humanActive && !taken.count(saved.turn)) {
+            if (saved.turn == 2)
+                firstConquestSave = saved.text;
+            ASSERT_TRUE(waitSteady());
+            if (!nodesNamed(uiMap(), "confirmSelectionButton").empty()) {
+                ASSERT_TRUE(clickUntil("confirmSelectionButton", 0,
+                                       [&] { return nodesNamed(uiMap(), "comboInspectionPanel").empty(); }));
+                ASSERT_TRUE(waitSteady());
+            }
+            // A few stacks, each to another region, as far as the hand goes.
+            for (int stack = 0; stack < kStacksPerTurn; ++stack) {
+                Rect point, hand;
+                const BoardRegion* region = target(board, tried, &point);
+                if (!region)
+                    break;
+                ASSERT_TRUE(waitForNode("tokensContainer", &hand)) << uiMap();
+                drag(hand.x + hand.w / 2, hand.y + hand.h / 2, point.x, point.y);
+                tried.insert(region->id);
+                if (stack == 0)
+                    taken[saved.turn] = region->id;
+                ASSERT_TRUE(waitSteady());
+            }
+            continue;
+        }
+        const std::string map = uiMap();
+        if (!nodesNamed(map, "plainChoice_0").empty())
+            click("plainChoice_0");
+        else if (!nodesNamed(map, "skipAnimationButton").empty())
+            click("skipAnimationButton");
+        else if (saved.humanActive && taken.count(saved.turn))
+            click("finishCurrentStateButton");
+        std::this_thread::sleep_for(500ms); // the pace of the clicks, not a wait for an event
+    }
+    noteScreens(screens);
+    ASSERT_EQ(taken.size(), 2u) << "both of the person's turns";
+
+    // The save of the second turn shows the first turn's conquest.
+    ASSERT_FALSE(firstConquestSave.empty());
+    const BoardRegion* first = board.byId(taken[1]);
+    ASSERT_NE(first, nullptr);
+    const std::vector<int> mine = humanTokenTypes(firstConquestSave);
+    const std::vector<int> there = regionTokenTypes(firstConquestSave, first->index);
+    ASSERT_FALSE(mine.empty());
+    EXPECT_TRUE(std::any_of(there.begin(), there.end(),
+                            [&](int t) { return std::find(mine.begin(), mine.end(), t) != mine.end(); }))
+        << "no token of the person's race in " << first->id << "\n"
+        << firstConquestSave;
+
+    // The banners are skipped; a person who won is asked for a name, which
+    // goes into the solo leaderboard that the end-of-game screen then opens.
+    const std::string board3 = folder() + "/kv-Solo-3Players.leaderboard";
+    bool asked = false;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string map = uiMap();
+            asked = !nodesNamed(map, "rightButton").empty();
+            if (asked || nodesNamed(map, "skipButton").empty())
+                return true;
+            click("skipButton");
+            return false;
+        },
+        120s))
+        << uiMap();
+    if (!asked) // the box comes once the scores are shown, if at all
+        asked = waitForNode("rightButton", nullptr, 0, 20s);
+    EXPECT_FALSE(std::filesystem::exists(saveFile())) << "a finished game leaves no save";
+    if (asked) {
+        ASSERT_TRUE(clickUntil("rightButton", 0, [&] { return nodesNamed(uiMap(), "rightButton").empty(); }));
+        ASSERT_TRUE(testsupport::waitFor([&] { return std::filesystem::exists(board3); }, 60s));
+        std::string scores;
+        testsupport::runCommand(std::string(KV_PROTOC) +
+                                    " --decode=com.vornhale.Leaderboard -I " KV_VRN_PROTO_DIR " " KV_VRN_PROTO_DIR
+                                    "/leaderboard.proto < " +
+                                    quoted(board3),
+                                &scores);
+        EXPECT_NE(scores.find("score: "), std::string::npos) << scores;
+        ASSERT_TRUE(navigate("leaderboardButton", "rankingLabel")) << uiMap();
+        noteScreens(screens);
+        EXPECT_GT(screenshotColours("leaderboard"), 50);
+        EXPECT_EQ(nodesNamed(uiMap(), "rankingLabel").size(), 1u) << uiMap();
+        ASSERT_TRUE(navigate("backButton", "leaderboardButton")) << uiMap();
+    } else {
+        // A computer player won: no name is asked and nothing is recorded;
+        // the leaderboards are reached from the main screen instead.
+        EXPECT_FALSE(std::filesystem::exists(board3));
+        for (int attempt = 0; attempt < 12 && !waitForNode("leaderboardsButton", nullptr, 0, 10s); ++attempt)
+            key("Escape");
+        ASSERT_TRUE(navigate("leaderboardsButton", "soloButton")) << uiMap();
+        noteScreens(screens);
+        ASSERT_TRUE(navigate("soloButton", "emptyLeaderboardPanel")) << uiMap();
+        EXPECT_GT(screenshotColours("leaderboard"), 50);
+        EXPECT_TRUE(nodesNamed(uiMap(), "rankingLabel").empty()) << uiMap();
+        ASSERT_TRUE(navigate("backButton", "otherButton")) << "back shows the menu";
+    }
+    const std::vector<std::string> expected = {"tutorialButton", "soloButton", "disabledBanner_Blue",
+                                               "mapBoard",       "finalTitle", "panelHost"};
+    EXPECT_EQ(screens, expected);
+    int code = -1;
+    for (int attempt = 0; attempt < 12 && code == -1; ++attempt) {
+        key("Escape");
+        code = program->waitUpTo(10s);
+    }
+    EXPECT_EQ(code, 0);
 }

@@ -38,6 +38,9 @@ struct RandomPlayOptions {
     // A resumed engine seeds itself afresh, as for players; set, resumeGame
     // seeds it with seed so that a resumed game can be replayed exactly.
     bool seedResumedEngine = false;
+    // Set, it makes every action in place of the random legal choice (false:
+    // nothing to do, which ends the game as a stall).
+    std::function<bool(Game&, VRN::RandomGenerator&)> chooser;
 };
 
 struct RandomPlayResult {

@@ -22,6 +22,8 @@
 
 namespace kvapp {
 
+class NewsController;
+
 class MainScreen : public OfflineScreenBase {
 public:
     static gx::GXObjectPtr<MainScreen> create();
@@ -49,14 +51,19 @@ private:
     void _onAchievementsClicked(gx::GXObject* sender, unsigned int event);
     void _onSettingsClicked(gx::GXObject* sender, unsigned int event);
     void _onCreditsClicked(gx::GXObject* sender, unsigned int event);
+    void _onLeaderboardsClicked(gx::GXObject* sender, unsigned int event);
     void _onRulesClicked(gx::GXObject* sender, unsigned int event);
     void _onFindMeTrackingButtonClicked(gx::GXObject* sender, unsigned int event);
     void _onPlayButtonDown(gx::GXObject* sender, unsigned int event);
     void _onMenuButtonDown(gx::GXObject* sender, unsigned int event);
     void _glowTick(float dt);
     void _stopGlow();
+    void _watchNews();
+    void _showNewsIfReady();
 
     bool _entered = false;
+    bool _newsFeedLoaded = false;
+    std::unique_ptr<NewsController> _newsController;
     gx::GXNode* content = nullptr;
     gx::GXNode* versionLabel = nullptr;
     gx::GXNode* newsIndicatorHost = nullptr;
