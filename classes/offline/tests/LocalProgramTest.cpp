@@ -193,11 +193,7 @@ private:
     if (!(pair).ready())                                                                                               \
         GTEST_SKIP() << "needs root and ip netns to make private networks";
 
-// Disabled: inside the namespaces the client's browser sends its queries
-// but its list never receives the host (nor a python3-zeroconf host), while
-// python3-zeroconf does see our host; the discovery between two programs
-// still has to be found before these checks can run.
-TEST(LocalProgram, DISABLED_HostCreatesClientJoinsAndStartTurnsBothIntoTheSameGame)
+TEST(LocalProgram, HostCreatesClientJoinsAndStartTurnsBothIntoTheSameGame)
 {
     testsupport::NetnsPair net;
     REQUIRE_NETNS(net);
@@ -261,11 +257,7 @@ TEST(LocalProgram, DISABLED_HostCreatesClientJoinsAndStartTurnsBothIntoTheSameGa
     EXPECT_NE(decoded.find("is_server: true"), std::string::npos) << decoded;
 }
 
-// Disabled: inside the namespaces the client's browser sends its queries
-// but its list never receives the host (nor a python3-zeroconf host), while
-// python3-zeroconf does see our host; the discovery between two programs
-// still has to be found before these checks can run.
-TEST(LocalProgram, DISABLED_AHostWithANewerVersionIsListedAndJoiningItSaysBadVersion)
+TEST(LocalProgram, AHostWithANewerVersionIsListedAndJoiningItSaysBadVersion)
 {
     testsupport::NetnsPair net;
     REQUIRE_NETNS(net);
