@@ -12,6 +12,7 @@
 #include "kvlocalengine/LocalGameEngine.h"
 
 #include "gx/GXAnimationQueue.h"
+#include "gx/GXLog.h"
 #include "gx/GXOperationPool.h"
 
 #include <VRN/DurableFiles.h>
@@ -152,6 +153,7 @@ void LocalInGameController::onSeatsChanged(const Seats& seats, int seat, const s
         std::any_of(seats.begin(), seats.end(), [](const auto& p) { return isPerson(p) && !p->isConnected(); });
     if (!someoneAway) {
         if (_waitingPanel) {
+            gx::GXLog("LocalInGameController: every person is back");
             _closeWaitingPanel();
             if (gx::AnimationQueue* queue = _screen->getAnimationQueue())
                 queue->resume();
@@ -172,8 +174,10 @@ void LocalInGameController::onSeatsChanged(const Seats& seats, int seat, const s
             } catch (const std::exception& e) {
                 BOOST_LOG_TRIVIAL(error) << "LocalInGameController - cannot listen again: " << e.what();
             }
-    if (LocalWaitingRoom* room = _room())
+    if (LocalWaitingRoom* room = _room()) {
+        gx::GXLog("LocalInGameController: seat %d is back", seat);
         room->setPresence(static_cast<unsigned>(seat), true);
+    }
 }
 
 void LocalInGameController::_showWaitingPanel(unsigned int seat)
@@ -197,6 +201,7 @@ void LocalInGameController::_showWaitingPanel(unsigned int seat)
                    true);
     room->setAllPresences(true);
     room->setPresence(seat, false);
+    gx::GXLog("LocalInGameController: seat %u is away", seat);
 }
 
 void LocalInGameController::_closeWaitingPanel()

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -81,6 +82,8 @@ public:
     }
 
     int stop() { return _program ? _program->stop() : -1; }
+    // Stops or continues the program as a frozen machine would (SIGSTOP, SIGCONT).
+    bool signal(int number) { return _program && _program->pid() > 0 && ::kill(_program->pid(), number) == 0; }
 
     std::string folder() const { return _home.path() + "/Vornhale/kestrevale"; }
     std::string logFile() const { return _home.file("program.log"); }
@@ -166,7 +169,7 @@ public:
     // Photographs the screen into the home; the number of its colours.
     int screenshot(const std::string& name)
     {
-        const std::string file = _home.file(name + ".png");
+        const std::string file = shotFile(name);
         x("import -window root " + file);
         if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))
             std::filesystem::copy_file(file, std::string(keep) + "/" + name + ".png",
@@ -175,6 +178,8 @@ public:
         testsupport::runCommand("convert " + file + " -format %k info:", &out);
         return std::atoi(out.c_str());
     }
+
+    std::string shotFile(const std::string& name) const { return _home.file(name + ".png"); }
 
 private:
     static std::string readIfThere(const std::string& path)
@@ -188,6 +193,45 @@ private:
     std::unique_ptr<testsupport::PrivateXServer> _x;
     std::unique_ptr<apptest::ChildProcess> _program;
 };
+
+// The mean colour of a rectangle of a photograph, as "r,g,b" (ImageMagick).
+std::string meanColour(const std::string& file, const Rect& r)
+{
+    std::string out;
+    testsupport::runCommand(
+        "convert " + file + " -crop " + std::to_string(int(r.w)) + "x" + std::to_string(int(r.h)) + "+" +
+            std::to_string(int(r.x)) + "+" + std::to_string(int(r.y)) +
+            " +repage -scale '1x1!' -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:",
+        &out);
+    return out;
+}
+
+int colourDistance(const std::string& a, const std::string& b)
+{
+    int ra = 0, ga = 0, ba = 0, rb = 0, gb = 0, bb = 0;
+    if (std::sscanf(a.c_str(), "%d,%d,%d", &ra, &ga, &ba) != 3 ||
+        std::sscanf(b.c_str(), "%d,%d,%d", &rb, &gb, &bb) != 3)
+        return -1;
+    return std::abs(ra - rb) + std::abs(ga - gb) + std::abs(ba - bb);
+}
+
+// Host creates, client joins, host starts: both machines end on a game screen.
+::testing::AssertionResult meetInAGame(Machine& host, Machine& client)
+{
+    if (!host.toLocalScreen() || !client.toLocalScreen())
+        return ::testing::AssertionFailure() << "local screen not reached\n" << host.log() << client.log();
+    if (!host.clickUntil("createButton", [&] { return host.waitForNode("startButton", nullptr, 5s); }))
+        return ::testing::AssertionFailure() << "no waiting panel\n" << host.uiMap();
+    if (!client.waitForLog("JoinableGameCell::setPeer: ") || !client.waitForNode("joinButton"))
+        return ::testing::AssertionFailure() << "game not listed\n" << client.log();
+    if (!client.clickUntil("joinButton", [&] { return client.waitForNode("avatarControllerHost_1", nullptr, 5s); }))
+        return ::testing::AssertionFailure() << "not joined\n" << client.log();
+    if (!host.clickUntil("startButton", [&] { return host.logHas("_onReadyToStart: 2"); }))
+        return ::testing::AssertionFailure() << "not started\n" << host.log();
+    if (!host.waitForNode("mapBoard") || !client.waitForNode("mapBoard"))
+        return ::testing::AssertionFailure() << "no game screens\n" << host.log() << client.log();
+    return ::testing::AssertionSuccess();
+}
 
 #define REQUIRE_NETNS(pair)                                                                                            \
     if (!(pair).ready())                                                                                               \
@@ -288,6 +332,53 @@ TEST(LocalProgram, AHostWithANewerVersionIsListedAndJoiningItSaysBadVersion)
     EXPECT_TRUE(nodesNamed(client.uiMap(), "startButton").empty());
     testsupport::writeFile(stop, "");
     publisher->wait(60s);
+    client.stop();
+}
+
+// A machine that stops answering (SIGSTOP) is away for the others: the
+// host's game stops behind the waiting panel with that seat's light off,
+// and the panel closes once the machine runs again (SIGCONT).
+TEST(LocalProgram, AFrozenClientIsAwayOnTheHostUntilItRunsAgain)
+{
+    testsupport::NetnsPair net;
+    REQUIRE_NETNS(net);
+    Machine host(net.a()), client(net.b());
+    ASSERT_TRUE(host.startX());
+    ASSERT_TRUE(client.startX());
+    host.start();
+    client.start();
+    ASSERT_TRUE(meetInAGame(host, client));
+    EXPECT_TRUE(nodesNamed(host.uiMap(), "presenceIndicator").empty());
+
+    ASSERT_TRUE(client.signal(SIGSTOP));
+    // The connection's time-out is 20 s: the host notices well within the limit.
+    ASSERT_TRUE(host.waitForLog("LocalInGameController: seat 1 is away", 180s)) << host.log();
+    std::vector<Rect> lights;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            lights = nodesNamed(host.uiMap(), "presenceIndicator");
+            return lights.size() >= 2;
+        },
+        60s))
+        << host.uiMap();
+    // The panel fades in over 0.25 s: photograph once it has settled.
+    std::string hostLight, clientLight;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            host.screenshot("local-host-away");
+            hostLight = meanColour(host.shotFile("local-host-away"), lights[0]);
+            clientLight = meanColour(host.shotFile("local-host-away"), lights[1]);
+            return colourDistance(hostLight, clientLight) > 60;
+        },
+        60s))
+        << "host light " << hostLight << ", client light " << clientLight;
+
+    ASSERT_TRUE(client.signal(SIGCONT));
+    ASSERT_TRUE(host.waitForLog("LocalInGameController: every person is back", 180s)) << host.log();
+    EXPECT_TRUE(testsupport::waitFor([&] { return nodesNamed(host.uiMap(), "presenceIndicator").empty(); }, 60s))
+        << host.uiMap();
+    EXPECT_TRUE(host.waitForNode("mapBoard"));
+    host.stop();
     client.stop();
 }
 
