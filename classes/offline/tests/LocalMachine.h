@@ -46,12 +46,14 @@ inline std::string quoted(const std::string& text) { return "'" + text + "'"; }
 // One machine: its own home, X server and (optionally) network namespace.
 class Machine {
 public:
+    static constexpr int kWidth = 1280, kHeight = 800;
     explicit Machine(std::string netns = "") : _netns(std::move(netns)) {}
 
     bool startX()
     {
         unsetenv("DISPLAY");
-        _x = std::make_unique<testsupport::PrivateXServer>("1280x800x24");
+        _x = std::make_unique<testsupport::PrivateXServer>(std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+                                                           "x24");
         unsetenv("DISPLAY");
         return !_x->display().empty();
     }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -38,25 +39,49 @@ std::string python() { return testsupport::haveCommand("/usr/bin/python3") ? "/u
 
 bool haveZeroconf() { return std::system((python() + " -c 'import zeroconf' >/dev/null 2>&1").c_str()) == 0; }
 
-// The mean colour of a rectangle of a photograph, as "r,g,b" (ImageMagick).
-std::string meanColour(const std::string& file, const Rect& r)
+struct Colour {
+    int r = -1, g = -1, b = -1;
+};
+
+// The mean colour of the middle of a rectangle of a photograph (ImageMagick).
+Colour middleColour(const std::string& file, const Rect& r)
 {
+    const int w = std::max(2, int(r.w * 0.4)), h = std::max(2, int(r.h * 0.4));
+    const int x = int(r.x + (r.w - w) / 2), y = int(r.y + (r.h - h) / 2);
     std::string out;
     testsupport::runCommand(
-        "convert " + file + " -crop " + std::to_string(int(r.w)) + "x" + std::to_string(int(r.h)) + "+" +
-            std::to_string(int(r.x)) + "+" + std::to_string(int(r.y)) +
-            " +repage -scale '1x1!' -format '%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]' info:",
+        "convert " + file + " -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
+            std::to_string(y) +
+            " +repage -scale '1x1!' -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:",
         &out);
-    return out;
+    Colour c;
+    std::istringstream(out) >> c.r >> c.g >> c.b;
+    return c;
 }
 
-int colourDistance(const std::string& a, const std::string& b)
+// The UI map gives the game screen's rectangles without the letterbox that
+// centres the screen in the window: put them back where the pixels are.
+Rect onScreen(const std::string& map, Rect r)
 {
-    int ra = 0, ga = 0, ba = 0, rb = 0, gb = 0, bb = 0;
-    if (std::sscanf(a.c_str(), "%d,%d,%d", &ra, &ga, &ba) != 3 ||
-        std::sscanf(b.c_str(), "%d,%d,%d", &rb, &gb, &bb) != 3)
-        return -1;
-    return std::abs(ra - rb) + std::abs(ga - gb) + std::abs(ba - bb);
+    const std::vector<Rect> screens = nodesNamed(map, "gameScreen");
+    if (!screens.empty()) {
+        const Rect& g = screens.front();
+        r.x += (Machine::kWidth - g.w) / 2 - g.x;
+        r.y += (Machine::kHeight - g.h) / 2 - g.y;
+    }
+    return r;
+}
+
+// The lit light is green, the dark one grey (the art's two dots).
+bool looksLit(const Colour& c) { return c.g - c.r > 50 && c.g - c.b > 40; }
+bool looksDark(const Colour& c)
+{
+    return c.r > 90 && std::abs(c.r - c.g) < 30 && std::abs(c.g - c.b) < 30 && std::abs(c.r - c.b) < 30;
+}
+
+std::string describe(const Colour& c)
+{
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
 }
 
 // Host creates, client joins, host starts: both machines end on a game screen.
@@ -191,26 +216,41 @@ TEST(LocalProgram, AFrozenClientIsAwayOnTheHostUntilItRunsAgain)
 
     ASSERT_TRUE(client.signal(SIGSTOP));
     // The connection's time-out is 20 s: the host notices well within the limit.
-    ASSERT_TRUE(host.waitForLog("LocalInGameController: seat 1 is away", 180s)) << host.log();
+    // The two people hold seats 0 and 1, in the order of play.
+    const std::regex away("LocalInGameController: seat ([01]) is away");
+    std::smatch found;
+    std::string log;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            log = host.log();
+            return std::regex_search(log, found, away);
+        },
+        180s))
+        << log;
+    const std::size_t clientSeat = found[1] == "1" ? 1 : 0;
     std::vector<Rect> lights;
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
-            lights = nodesNamed(host.uiMap(), "presenceIndicator");
+            const std::string map = host.uiMap();
+            lights = nodesNamed(map, "presenceIndicator");
+            for (Rect& light : lights)
+                light = onScreen(map, light);
             return lights.size() >= 2;
         },
         60s))
         << host.uiMap();
-    // The panel fades in over 0.25 s: photograph once it has settled.
-    std::string hostLight, clientLight;
+    // The panel fades in over 0.25 s: photograph until it has settled.
+    Colour hostLight, clientLight;
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
             host.screenshot("local-host-away");
-            hostLight = meanColour(host.shotFile("local-host-away"), lights[0]);
-            clientLight = meanColour(host.shotFile("local-host-away"), lights[1]);
-            return colourDistance(hostLight, clientLight) > 60;
+            hostLight = middleColour(host.shotFile("local-host-away"), lights[1 - clientSeat]);
+            clientLight = middleColour(host.shotFile("local-host-away"), lights[clientSeat]);
+            return looksLit(hostLight) && looksDark(clientLight);
         },
         60s))
-        << "host light " << hostLight << ", client light " << clientLight;
+        << "host light " << describe(hostLight) << ", client light " << describe(clientLight) << "\n"
+        << host.uiMap();
 
     ASSERT_TRUE(client.signal(SIGCONT));
     ASSERT_TRUE(host.waitForLog("LocalInGameController: every person is back", 180s)) << host.log();
