@@ -36,6 +36,7 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
     bool started() const { return _pid > 0; }
+    pid_t pid() const { return _pid; }
 
     // The exit code; -1 when it did not exit in time (it is then killed) or crashed.
     int wait(std::chrono::seconds limit)

@@ -12,6 +12,7 @@
 #include "kvlocalengine/LocalGameEngine.h"
 
 #include "gx/GXAnimationQueue.h"
+#include "gx/GXLog.h"
 #include "gx/GXOperationPool.h"
 
 #include <VRN/DurableFiles.h>
@@ -152,14 +153,18 @@ void LocalInGameController::onSeatsChanged(const Seats& seats, int seat, const s
         std::any_of(seats.begin(), seats.end(), [](const auto& p) { return isPerson(p) && !p->isConnected(); });
     if (!someoneAway) {
         if (_waitingPanel) {
+            gx::GXLog("LocalInGameController: every person is back");
             _closeWaitingPanel();
             if (gx::AnimationQueue* queue = _screen->getAnimationQueue())
                 queue->resume();
         }
         return;
     }
-    if (seat < 0 || static_cast<std::size_t>(seat) >= seats.size() || !isPerson(seats[static_cast<std::size_t>(seat)]))
+    if (seat < 0 || static_cast<std::size_t>(seat) >= seats.size() ||
+        !isPerson(seats[static_cast<std::size_t>(seat)])) {
+        _showPresences(seats, -1);
         return;
+    }
     if (!seats[static_cast<std::size_t>(seat)]->isConnected()) {
         _showWaitingPanel(static_cast<unsigned>(seat));
         return;
@@ -172,8 +177,26 @@ void LocalInGameController::onSeatsChanged(const Seats& seats, int seat, const s
             } catch (const std::exception& e) {
                 BOOST_LOG_TRIVIAL(error) << "LocalInGameController - cannot listen again: " << e.what();
             }
-    if (LocalWaitingRoom* room = _room())
+    if (LocalWaitingRoom* room = _room()) {
+        gx::GXLog("LocalInGameController: seat %d is back", seat);
         room->setPresence(static_cast<unsigned>(seat), true);
+    }
+    // A light switched on while its seat was reported away must not stay on.
+    _showPresences(seats, -1);
+}
+
+void LocalInGameController::_showPresences(const Seats& seats, int awaySeat)
+{
+    LocalWaitingRoom* room = _room();
+    if (!room)
+        return;
+    room->setAllPresences(true);
+    for (std::size_t i = 0; i < std::min(seats.size(), kMaxSeats); ++i) {
+        if (static_cast<int>(i) != awaySeat && (!isPerson(seats[i]) || seats[i]->isConnected()))
+            continue;
+        room->setPresence(static_cast<unsigned>(i), false);
+        gx::GXLog("LocalInGameController: seat %zu is away", i);
+    }
 }
 
 void LocalInGameController::_showWaitingPanel(unsigned int seat)
@@ -192,11 +215,10 @@ void LocalInGameController::_showWaitingPanel(unsigned int seat)
     LocalWaitingRoom* room = _room();
     if (!room)
         return;
-    const VRN::LocalSeatList seats = _service->getSeatPlayers();
-    room->setSeats(Seats(seats.begin(), seats.begin() + static_cast<std::ptrdiff_t>(std::min(seats.size(), kMaxSeats))),
-                   true);
-    room->setAllPresences(true);
-    room->setPresence(seat, false);
+    const VRN::LocalSeatList all = _service->getSeatPlayers();
+    const Seats seats(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), kMaxSeats)));
+    room->setSeats(seats, true);
+    _showPresences(seats, static_cast<int>(seat));
 }
 
 void LocalInGameController::_closeWaitingPanel()

@@ -69,6 +69,12 @@ LocalGameSetupScreen::Players boundedSeats(const VRN::LocalSeatList& seats)
     return LocalGameSetupScreen::Players(seats.begin(), seats.begin() + static_cast<std::ptrdiff_t>(kept));
 }
 
+// Empty seats stay in the service's list as empty entries.
+int playerCount(const LocalGameSetupScreen::Players& players)
+{
+    return static_cast<int>(std::count_if(players.begin(), players.end(), [](const auto& p) { return p != nullptr; }));
+}
+
 int connectedCount(const LocalGameSetupScreen::Players& players)
 {
     return static_cast<int>(
@@ -506,13 +512,13 @@ void LocalGameSetupScreen::_onResumePanelFinished(LocalPlayWaitingPanel*, LocalP
 
 void LocalGameSetupScreen::_onReadyToStart(const Players& players)
 {
-    logInfo(textOf() << "_onReadyToStart: " << players.size());
+    logInfo(textOf() << "_onReadyToStart: " << playerCount(players));
     _startGame(players, false);
 }
 
 void LocalGameSetupScreen::_onReadyToResume(const Players& players)
 {
-    logInfo(textOf() << "_onReadyToResume: " << players.size());
+    logInfo(textOf() << "_onReadyToResume: " << playerCount(players));
     _startGame(players, true);
 }
 

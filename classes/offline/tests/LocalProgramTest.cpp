@@ -3,7 +3,7 @@
 // namespace (two namespaces joined by a veth pair made here, never the
 // machine's own interfaces). Clicks land at the rectangles of the UI map;
 // python3-zeroconf stands for a browser and a host nobody here wrote.
-#include "../../app/tests/AppTestSupport.h"
+#include "LocalMachine.h"
 
 #include "testsupport/Files.h"
 #include "testsupport/NetNamespace.h"
@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -25,179 +27,81 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kProgram = std::string(KV_BINARY_ROOT) + "/bin/kestrevale";
 const std::string kDiscovery = std::string(KV_SOURCE_ROOT) + "/local/tests/discovery/";
 
-struct Rect {
-    double x = 0, y = 0, w = 0, h = 0;
-};
-
-std::vector<Rect> nodesNamed(const std::string& map, const std::string& name)
-{
-    std::vector<Rect> found;
-    const std::regex entry("\\{\"name\":\"([^\"]*)\",\"class\":\"[^\"]*\",\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
-                           "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)\\}");
-    for (std::sregex_iterator it(map.begin(), map.end(), entry), end; it != end; ++it)
-        if ((*it)[1] == name)
-            found.push_back({std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), std::stod((*it)[5])});
-    return found;
-}
-
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
+using localmachine::Machine;
+using localmachine::nodesNamed;
+using localmachine::quoted;
+using localmachine::Rect;
 
 // Debian's python, where python3-zeroconf lives, ahead of any other on the path.
 std::string python() { return testsupport::haveCommand("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
 
 bool haveZeroconf() { return std::system((python() + " -c 'import zeroconf' >/dev/null 2>&1").c_str()) == 0; }
 
-// One machine: its own home, X server and (optionally) network namespace.
-class Machine {
-public:
-    explicit Machine(std::string netns = "") : _netns(std::move(netns)) {}
-
-    bool startX()
-    {
-        unsetenv("DISPLAY");
-        _x = std::make_unique<testsupport::PrivateXServer>("1280x800x24");
-        unsetenv("DISPLAY");
-        return !_x->display().empty();
-    }
-
-    void start(const std::string& arguments = "--window")
-    {
-        setenv("XDG_DATA_HOME", _home.path().c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("KV_TEST_UI_MAP", _home.file("ui.json").c_str(), 1);
-        setenv("DISPLAY", _x->display().c_str(), 1);
-        std::vector<std::string> argv;
-        if (!_netns.empty())
-            argv = {"ip", "netns", "exec", _netns};
-        for (const char* each : {"sh", "-c"})
-            argv.push_back(each);
-        argv.push_back("exec " + quoted(kProgram) + " " + arguments + " 2>>" + quoted(logFile()));
-        _program = std::make_unique<apptest::ChildProcess>(argv);
-        for (const char* name : {"XDG_DATA_HOME", "KV_TEST_UI_MAP", "DISPLAY"})
-            unsetenv(name);
-    }
-
-    int stop() { return _program ? _program->stop() : -1; }
-
-    std::string folder() const { return _home.path() + "/Vornhale/kestrevale"; }
-    std::string logFile() const { return _home.file("program.log"); }
-    std::string log() const { return readIfThere(logFile()); }
-    std::string uiMap() const { return readIfThere(_home.file("ui.json")); }
-    bool logHas(const std::string& text) const { return log().find(text) != std::string::npos; }
-    bool waitForLog(const std::string& text, std::chrono::seconds limit = 120s) const
-    {
-        return testsupport::waitFor([&] { return logHas(text); }, limit);
-    }
-
-    bool waitForNode(const std::string& name, Rect* out = nullptr, std::chrono::seconds limit = 120s)
-    {
-        return testsupport::waitFor(
-            [&] {
-                const std::vector<Rect> nodes = nodesNamed(uiMap(), name);
-                if (nodes.empty())
-                    return false;
-                if (out)
-                    *out = nodes.front();
-                return true;
-            },
-            limit);
-    }
-
-    bool click(const std::string& name)
-    {
-        Rect r;
-        if (!waitForNode(name, &r))
-            return false;
-        return x("xdotool mousemove --window " + window() + " " + std::to_string(int(r.x + r.w / 2)) + " " +
-                 std::to_string(int(r.y + r.h / 2)) + " click 1") == 0;
-    }
-
-    // Clicks until the effect shows (a click during a transition is ignored).
-    bool clickUntil(const std::string& name, const std::function<bool()>& effect)
-    {
-        for (int attempt = 0; attempt < 6; ++attempt) {
-            click(name);
-            if (testsupport::waitFor(effect, 20s))
-                return true;
-        }
-        return false;
-    }
-
-    bool navigate(const std::string& button, const std::string& arrival)
-    {
-        return clickUntil(button, [&] { return !nodesNamed(uiMap(), arrival).empty(); });
-    }
-
-    bool toLocalScreen()
-    {
-        return navigate("playButton", "soloButton") && navigate("localNetworkButton", "createButton");
-    }
-
-    int x(const std::string& command) { return testsupport::runCommand("DISPLAY=" + _x->display() + " " + command); }
-
-    std::string window()
-    {
-        std::string id;
-        testsupport::waitFor(
-            [&] {
-                std::string out;
-                testsupport::runCommand("DISPLAY=" + _x->display() +
-                                            " xdotool search --onlyvisible --name '^Kestrevale$' 2>/dev/null",
-                                        &out);
-                std::istringstream(out) >> id;
-                return !id.empty();
-            },
-            120s);
-        return id;
-    }
-
-    std::string setting(const std::string& key) const
-    {
-        std::string value;
-        testsupport::runCommand("xmllint --xpath 'string(/userDefaultRoot/" + key + ")' " + folder() +
-                                    "/UserDefault.xml 2>/dev/null",
-                                &value);
-        return value.substr(0, value.find('\n'));
-    }
-
-    // Photographs the screen into the home; the number of its colours.
-    int screenshot(const std::string& name)
-    {
-        const std::string file = _home.file(name + ".png");
-        x("import -window root " + file);
-        if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))
-            std::filesystem::copy_file(file, std::string(keep) + "/" + name + ".png",
-                                       std::filesystem::copy_options::overwrite_existing);
-        std::string out;
-        testsupport::runCommand("convert " + file + " -format %k info:", &out);
-        return std::atoi(out.c_str());
-    }
-
-private:
-    static std::string readIfThere(const std::string& path)
-    {
-        std::error_code error;
-        return std::filesystem::exists(path, error) ? testsupport::readFile(path) : std::string();
-    }
-
-    std::string _netns;
-    testsupport::TempDir _home;
-    std::unique_ptr<testsupport::PrivateXServer> _x;
-    std::unique_ptr<apptest::ChildProcess> _program;
+struct Colour {
+    int r = -1, g = -1, b = -1;
 };
+
+// The mean colour of the middle of a rectangle of a photograph (ImageMagick).
+Colour middleColour(const std::string& file, const Rect& r)
+{
+    const int w = std::max(2, int(r.w * 0.4)), h = std::max(2, int(r.h * 0.4));
+    const int x = int(r.x + (r.w - w) / 2), y = int(r.y + (r.h - h) / 2);
+    std::string out;
+    testsupport::runCommand(
+        "convert " + file + " -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" + std::to_string(x) + "+" +
+            std::to_string(y) +
+            " +repage -scale '1x1!' -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:",
+        &out);
+    Colour c;
+    std::istringstream(out) >> c.r >> c.g >> c.b;
+    return c;
+}
+
+// The UI map gives the game screen's rectangles without the letterbox that
+// centres the screen in the window: put them back where the pixels are.
+Rect onScreen(const std::string& map, Rect r)
+{
+    const std::vector<Rect> screens = nodesNamed(map, "gameScreen");
+    if (!screens.empty()) {
+        const Rect& g = screens.front();
+        r.x += (Machine::kWidth - g.w) / 2 - g.x;
+        r.y += (Machine::kHeight - g.h) / 2 - g.y;
+    }
+    return r;
+}
+
+// The lit light is green, the dark one grey (the art's two dots).
+bool looksLit(const Colour& c) { return c.g - c.r > 50 && c.g - c.b > 40; }
+bool looksDark(const Colour& c)
+{
+    return c.r > 90 && std::abs(c.r - c.g) < 30 && std::abs(c.g - c.b) < 30 && std::abs(c.r - c.b) < 30;
+}
+
+std::string describe(const Colour& c)
+{
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
+
+// Host creates, client joins, host starts: both machines end on a game screen.
+::testing::AssertionResult meetInAGame(Machine& host, Machine& client)
+{
+    std::string why;
+    if (!localmachine::gatherForAGame(host, client, &why))
+        return ::testing::AssertionFailure() << why;
+    if (!host.clickUntil("startButton", [&] { return host.logHas("_onReadyToStart: 2"); }))
+        return ::testing::AssertionFailure() << "not started\n" << host.log();
+    if (!host.waitForNode("mapBoard") || !client.waitForNode("mapBoard"))
+        return ::testing::AssertionFailure() << "no game screens\n" << host.log() << client.log();
+    return ::testing::AssertionSuccess();
+}
 
 #define REQUIRE_NETNS(pair)                                                                                            \
     if (!(pair).ready())                                                                                               \
         GTEST_SKIP() << "needs root and ip netns to make private networks";
 
-// Disabled: inside the namespaces the client's browser sends its queries
-// but its list never receives the host (nor a python3-zeroconf host), while
-// python3-zeroconf does see our host; the discovery between two programs
-// still has to be found before these checks can run.
-TEST(LocalProgram, DISABLED_HostCreatesClientJoinsAndStartTurnsBothIntoTheSameGame)
+TEST(LocalProgram, HostCreatesClientJoinsAndStartTurnsBothIntoTheSameGame)
 {
     testsupport::NetnsPair net;
     REQUIRE_NETNS(net);
@@ -261,11 +165,7 @@ TEST(LocalProgram, DISABLED_HostCreatesClientJoinsAndStartTurnsBothIntoTheSameGa
     EXPECT_NE(decoded.find("is_server: true"), std::string::npos) << decoded;
 }
 
-// Disabled: inside the namespaces the client's browser sends its queries
-// but its list never receives the host (nor a python3-zeroconf host), while
-// python3-zeroconf does see our host; the discovery between two programs
-// still has to be found before these checks can run.
-TEST(LocalProgram, DISABLED_AHostWithANewerVersionIsListedAndJoiningItSaysBadVersion)
+TEST(LocalProgram, AHostWithANewerVersionIsListedAndJoiningItSaysBadVersion)
 {
     testsupport::NetnsPair net;
     REQUIRE_NETNS(net);
@@ -296,6 +196,68 @@ TEST(LocalProgram, DISABLED_AHostWithANewerVersionIsListedAndJoiningItSaysBadVer
     EXPECT_TRUE(nodesNamed(client.uiMap(), "startButton").empty());
     testsupport::writeFile(stop, "");
     publisher->wait(60s);
+    client.stop();
+}
+
+// A machine that stops answering (SIGSTOP) is away for the others: the
+// host's game stops behind the waiting panel with that seat's light off,
+// and the panel closes once the machine runs again (SIGCONT).
+TEST(LocalProgram, AFrozenClientIsAwayOnTheHostUntilItRunsAgain)
+{
+    testsupport::NetnsPair net;
+    REQUIRE_NETNS(net);
+    Machine host(net.a()), client(net.b());
+    ASSERT_TRUE(host.startX());
+    ASSERT_TRUE(client.startX());
+    host.start();
+    client.start();
+    ASSERT_TRUE(meetInAGame(host, client));
+    EXPECT_TRUE(nodesNamed(host.uiMap(), "presenceIndicator").empty());
+
+    ASSERT_TRUE(client.signal(SIGSTOP));
+    // The connection's time-out is 20 s: the host notices well within the limit.
+    // The two people hold seats 0 and 1, in the order of play.
+    const std::regex away("LocalInGameController: seat ([01]) is away");
+    std::smatch found;
+    std::string log;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            log = host.log();
+            return std::regex_search(log, found, away);
+        },
+        180s))
+        << log;
+    const std::size_t clientSeat = found[1] == "1" ? 1 : 0;
+    std::vector<Rect> lights;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string map = host.uiMap();
+            lights = nodesNamed(map, "presenceIndicator");
+            for (Rect& light : lights)
+                light = onScreen(map, light);
+            return lights.size() >= 2;
+        },
+        60s))
+        << host.uiMap();
+    // The panel fades in over 0.25 s: photograph until it has settled.
+    Colour hostLight, clientLight;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            host.screenshot("local-host-away");
+            hostLight = middleColour(host.shotFile("local-host-away"), lights[1 - clientSeat]);
+            clientLight = middleColour(host.shotFile("local-host-away"), lights[clientSeat]);
+            return looksLit(hostLight) && looksDark(clientLight);
+        },
+        60s))
+        << "host light " << describe(hostLight) << ", client light " << describe(clientLight) << "\n"
+        << host.uiMap();
+
+    ASSERT_TRUE(client.signal(SIGCONT));
+    ASSERT_TRUE(host.waitForLog("LocalInGameController: every person is back", 180s)) << host.log();
+    EXPECT_TRUE(testsupport::waitFor([&] { return nodesNamed(host.uiMap(), "presenceIndicator").empty(); }, 60s))
+        << host.uiMap();
+    EXPECT_TRUE(host.waitForNode("mapBoard"));
+    host.stop();
     client.stop();
 }
 

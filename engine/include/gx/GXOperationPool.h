@@ -16,6 +16,9 @@ public:
     static void createInstance();
     static void destroyInstance();
     static std::shared_ptr<GXOperationPool> instance();
+    // Hooks the pool into the shared director's frames; a director made after
+    // the pool calls it, so work handed to the main thread is never stranded.
+    static void attachToDirector();
     // Worker count for a reported number of hardware threads.
     static unsigned int workerCountFor(unsigned int hardwareThreads);
 

@@ -121,12 +121,11 @@ GXOperationPool::~GXOperationPool() {
 void GXOperationPool::createInstance() {
     destroyInstance();
     std::shared_ptr<GXOperationPool> pool(new GXOperationPool());
-    if (GXDirector::hasSharedInstance())
-        GXDirector::sharedDirector()->getScheduler()->scheduleUpdateForTarget(pool->m_pImpl, 0, false);
     {
         std::lock_guard<std::mutex> lock(sharedPoolMutex());
         sharedPool() = pool;
     }
+    attachToDirector();
     // Work for the main thread goes through the pool from now on.
     setMainThreadDispatcher([](std::function<void()> work) {
         if (auto p = instance()) p->executeInMainThread(std::move(work));
@@ -141,6 +140,14 @@ void GXOperationPool::destroyInstance() {
     }
     if (pool && GXDirector::hasSharedInstance())
         GXDirector::sharedDirector()->getScheduler()->unscheduleUpdateForTarget(pool->m_pImpl);
+}
+
+void GXOperationPool::attachToDirector() {
+    auto pool = instance();
+    if (!pool || !GXDirector::hasSharedInstance()) return;
+    // Scheduling an attached pool again changes nothing.
+    if (GXScheduler* scheduler = GXDirector::sharedDirector()->getScheduler())
+        scheduler->scheduleUpdateForTarget(pool->m_pImpl, 0, false);
 }
 
 std::shared_ptr<GXOperationPool> GXOperationPool::instance() {

@@ -1,4 +1,5 @@
 #include "gx/GXDirector.h"
+#include "gx/GXOperationPool.h"
 #include "gx/GXConsole.h"
 #include "gx/GXAccelerometer.h"
 #include "gx/GXAction.h"
@@ -103,6 +104,9 @@ bool GXDirector::init()
             s_sharedDirector->setDefaultValues();
     });
     GXPoolManager::sharedPoolManager()->push();
+    // A pool made before this director (the application sets up its engine
+    // before it opens a window) drains its main-thread work in our frames.
+    GXOperationPool::attachToDirector();
     return true;
 }
 

@@ -117,3 +117,30 @@ TEST_F(OperationPoolTest, ReleaseInMainThreadAndPromptShutdown) {
     runInMainThread([&] { ran = true; });  // no pool: the dispatcher drops the work
     EXPECT_FALSE(ran);
 }
+
+// The application sets its engine up (and makes the pool) before it opens
+// its window and so before the director exists.
+TEST(OperationPoolBeforeDirector, WorkFromOtherThreadsRunsInTheLaterDirectorsFrames) {
+    if (GXDirector::hasSharedInstance()) {
+        GXDirector::sharedDirector()->end();
+        GXDirector::sharedDirector()->mainLoop();
+    }
+    ASSERT_FALSE(GXDirector::hasSharedInstance());
+    GXOperationPool::createInstance();
+    auto pool = GXOperationPool::instance();
+    GXDirector* director = GXDirector::sharedDirector();
+    director->runWithScene(GXScene::create());
+    std::atomic<bool> ran{false};
+    std::thread([&] { pool->executeInMainThread([&] { ran = isMainThread(); }); }).join();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ran && std::chrono::steady_clock::now() < deadline) {
+        director->mainLoop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(ran.load());
+    pool.reset();
+    GXOperationPool::destroyInstance();
+    setMainThreadDispatcher(nullptr);
+    director->end();
+    director->mainLoop();
+}

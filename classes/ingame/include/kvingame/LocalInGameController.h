@@ -54,6 +54,8 @@ public:
 private:
     void _listen();
     void _showWaitingPanel(unsigned int seat);
+    // Every light from the list: off for a person not connected and for awaySeat.
+    void _showPresences(const Seats& seats, int awaySeat);
     void _closeWaitingPanel();
     void _onWaitingPanelFinished();
     LocalWaitingRoom* _room() const;

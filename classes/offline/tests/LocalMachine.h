@@ -1,0 +1,210 @@
+#pragma once
+// One machine of the local-network checks: the real program with its own
+// home, private Xvfb and (optionally) network namespace, driven by clicks at
+// the rectangles of its UI map and read through its log. Shared by the
+// program tests and the game-start benchmark; needs KV_BINARY_ROOT.
+#include "../../app/tests/AppTestSupport.h"
+
+#include "testsupport/Files.h"
+#include "testsupport/PrivateXServer.h"
+#include "testsupport/Processes.h"
+#include "testsupport/Waiting.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace localmachine {
+
+using namespace std::chrono_literals;
+
+inline const std::string kProgram = std::string(KV_BINARY_ROOT) + "/bin/kestrevale";
+
+struct Rect {
+    double x = 0, y = 0, w = 0, h = 0;
+};
+
+inline std::vector<Rect> nodesNamed(const std::string& map, const std::string& name)
+{
+    std::vector<Rect> found;
+    const std::regex entry("\\{\"name\":\"([^\"]*)\",\"class\":\"[^\"]*\",\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
+                           "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)\\}");
+    for (std::sregex_iterator it(map.begin(), map.end(), entry), end; it != end; ++it)
+        if ((*it)[1] == name)
+            found.push_back({std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), std::stod((*it)[5])});
+    return found;
+}
+
+inline std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+// One machine: its own home, X server and (optionally) network namespace.
+class Machine {
+public:
+    static constexpr int kWidth = 1280, kHeight = 800;
+    explicit Machine(std::string netns = "") : _netns(std::move(netns)) {}
+
+    bool startX()
+    {
+        unsetenv("DISPLAY");
+        _x = std::make_unique<testsupport::PrivateXServer>(std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+                                                           "x24");
+        unsetenv("DISPLAY");
+        return !_x->display().empty();
+    }
+
+    void start(const std::string& arguments = "--window")
+    {
+        setenv("XDG_DATA_HOME", _home.path().c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("KV_TEST_UI_MAP", _home.file("ui.json").c_str(), 1);
+        setenv("DISPLAY", _x->display().c_str(), 1);
+        std::vector<std::string> argv;
+        if (!_netns.empty())
+            argv = {"ip", "netns", "exec", _netns};
+        for (const char* each : {"sh", "-c"})
+            argv.push_back(each);
+        argv.push_back("exec " + quoted(kProgram) + " " + arguments + " 2>>" + quoted(logFile()));
+        _program = std::make_unique<apptest::ChildProcess>(argv);
+        for (const char* name : {"XDG_DATA_HOME", "KV_TEST_UI_MAP", "DISPLAY"})
+            unsetenv(name);
+    }
+
+    int stop() { return _program ? _program->stop() : -1; }
+    // Stops or continues the program as a frozen machine would (SIGSTOP, SIGCONT).
+    bool signal(int number) { return _program && _program->pid() > 0 && ::kill(_program->pid(), number) == 0; }
+
+    std::string folder() const { return _home.path() + "/Vornhale/kestrevale"; }
+    std::string logFile() const { return _home.file("program.log"); }
+    std::string log() const { return readIfThere(logFile()); }
+    std::string uiMap() const { return readIfThere(_home.file("ui.json")); }
+    bool logHas(const std::string& text) const { return log().find(text) != std::string::npos; }
+    bool waitForLog(const std::string& text, std::chrono::seconds limit = 120s) const
+    {
+        return testsupport::waitFor([&] { return logHas(text); }, limit);
+    }
+
+    bool waitForNode(const std::string& name, Rect* out = nullptr, std::chrono::seconds limit = 120s)
+    {
+        return testsupport::waitFor(
+            [&] {
+                const std::vector<Rect> nodes = nodesNamed(uiMap(), name);
+                if (nodes.empty())
+                    return false;
+                if (out)
+                    *out = nodes.front();
+                return true;
+            },
+            limit);
+    }
+
+    bool click(const std::string& name)
+    {
+        Rect r;
+        if (!waitForNode(name, &r))
+            return false;
+        return x("xdotool mousemove --window " + window() + " " + std::to_string(int(r.x + r.w / 2)) + " " +
+                 std::to_string(int(r.y + r.h / 2)) + " click 1") == 0;
+    }
+
+    // Clicks until the effect shows (a click during a transition is ignored).
+    bool clickUntil(const std::string& name, const std::function<bool()>& effect)
+    {
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            click(name);
+            if (testsupport::waitFor(effect, 20s))
+                return true;
+        }
+        return false;
+    }
+
+    bool navigate(const std::string& button, const std::string& arrival)
+    {
+        return clickUntil(button, [&] { return !nodesNamed(uiMap(), arrival).empty(); });
+    }
+
+    bool toLocalScreen()
+    {
+        return navigate("playButton", "soloButton") && navigate("localNetworkButton", "createButton");
+    }
+
+    int x(const std::string& command) { return testsupport::runCommand("DISPLAY=" + _x->display() + " " + command); }
+
+    std::string window()
+    {
+        std::string id;
+        testsupport::waitFor(
+            [&] {
+                std::string out;
+                testsupport::runCommand("DISPLAY=" + _x->display() +
+                                            " xdotool search --onlyvisible --name '^Kestrevale$' 2>/dev/null",
+                                        &out);
+                std::istringstream(out) >> id;
+                return !id.empty();
+            },
+            120s);
+        return id;
+    }
+
+    std::string setting(const std::string& key) const
+    {
+        std::string value;
+        testsupport::runCommand("xmllint --xpath 'string(/userDefaultRoot/" + key + ")' " + folder() +
+                                    "/UserDefault.xml 2>/dev/null",
+                                &value);
+        return value.substr(0, value.find('\n'));
+    }
+
+    // Photographs the screen into the home; the number of its colours.
+    int screenshot(const std::string& name)
+    {
+        const std::string file = shotFile(name);
+        x("import -window root " + file);
+        if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))
+            std::filesystem::copy_file(file, std::string(keep) + "/" + name + ".png",
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::string out;
+        testsupport::runCommand("convert " + file + " -format %k info:", &out);
+        return std::atoi(out.c_str());
+    }
+
+    std::string shotFile(const std::string& name) const { return _home.file(name + ".png"); }
+
+private:
+    static std::string readIfThere(const std::string& path)
+    {
+        std::error_code error;
+        return std::filesystem::exists(path, error) ? testsupport::readFile(path) : std::string();
+    }
+
+    std::string _netns;
+    testsupport::TempDir _home;
+    std::unique_ptr<testsupport::PrivateXServer> _x;
+    std::unique_ptr<apptest::ChildProcess> _program;
+};
+
+// Host creates a game and the client joins it: the host's Start is usable.
+inline bool gatherForAGame(Machine& host, Machine& client, std::string* why)
+{
+    auto fail = [why](const std::string& text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    if (!host.toLocalScreen() || !client.toLocalScreen())
+        return fail("local screen not reached\n" + host.log() + client.log());
+    if (!host.clickUntil("createButton", [&] { return host.waitForNode("startButton", nullptr, 5s); }))
+        return fail("no waiting panel\n" + host.uiMap());
+    if (!client.waitForLog("JoinableGameCell::setPeer: ") || !client.waitForNode("joinButton"))
+        return fail("game not listed\n" + client.log());
+    if (!client.clickUntil("joinButton", [&] { return client.waitForNode("avatarControllerHost_1", nullptr, 5s); }))
+        return fail("not joined\n" + client.log());
+    return true;
+}
+
+} // namespace localmachine
