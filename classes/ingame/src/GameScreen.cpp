@@ -239,7 +239,8 @@ void GameScreen::_repointDocks()
     const kvdm::GameState& state = _game->getGameState();
     for (const auto& dock : _docks) {
         auto* panel = dynamic_cast<PlayerController*>(dock.get());
-        if (!panel || panel->getSeat() < 0)
+        // Docks follow the replaced state themselves, once this delivery is over.
+        if (!panel || panel->getSeat() < 0 || dynamic_cast<PlayerDockController*>(panel))
             continue;
         const size_t seat = size_t(panel->getSeat());
         kvdm::Player* player = seat < state.players().size() ? state.players()[seat].get() : nullptr;

@@ -68,6 +68,10 @@ void InGameMenuController::_didLoad()
     localizeButtonTitle(_gameInfoButton, "InGameMenu_GameInfo");
 }
 
+namespace {
+constexpr int kShownZOrder = 1000;
+} // namespace
+
 void InGameMenuController::show(const InGamePanelHost& host, gx::GXNode* anchor, CloseCallback onClose)
 {
     gx::GXNode* root = getRootNode();
@@ -79,7 +83,8 @@ void InGameMenuController::show(const InGamePanelHost& host, gx::GXNode* anchor,
     _onClose = std::move(onClose);
     root->ignoreAnchorPointForPosition(true);
     root->setPosition(gx::GXPoint(0, 0));
-    parent->addChild(root);
+    // A drop-down covers every sibling of its button (docks and pickers are raised too).
+    parent->addChild(root, kShownZOrder);
     // The close button's centre lands on the anchor's centre.
     const gx::GXPoint buttonCentre =
         parent->convertToNodeSpace(_closeButton->getParent()->convertToWorldSpace(_closeButton->center()));

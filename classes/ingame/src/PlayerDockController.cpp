@@ -143,7 +143,6 @@ void PlayerDockController::_didLoad()
 void PlayerDockController::setPlayer(kvdm::Game* game, GameScreen* screen, kvdm::Player* player)
 {
     PlayerController::setPlayer(game, screen, player);
-    _seat = player ? player->seat() : -1;
     VRN::NotificationCenter::getInstance().removeObserver(this);
     startObserving();
     if (auto* score = dynamic_cast<GXControl*>(_scoreButton)) {

@@ -174,6 +174,28 @@ TEST_F(InGameMenuUITest, TheMenuDropsFromItsButtonAndClosesBackOverIt)
     EXPECT_EQ(menuCloses, 1);
 }
 
+TEST_F(InGameMenuUITest, TheOpenMenuIsDrawnOverRaisedSiblingsOfItsButton)
+{
+    // The game screens raise their docks and combo column above the board.
+    const gx::GXSize size = director->getWinSize();
+    auto* column = gx::GXLayerColor::create(gx::gxColor4B{255, 0, 255, 255}, 400, size.height);
+    column->setPosition(gx::GXPoint(size.width - 400, 0));
+    menuButton->getParent()->addChild(column, 100);
+    openMenu();
+    pump(5);
+    const gx::GXRect close = gx::GXUITestMap::windowRect(menu->getCloseButton());
+    const std::string shot = root + "/menu-shot.png";
+    std::string colour;
+    testsupport::runCommand("DISPLAY=" + xserver().display() +
+                                " timeout 30 import -window \"$(xdotool search --name '" + title + "' | head -1)\" " +
+                                shot + " && convert " + shot + " -format '%[pixel:p{" +
+                                std::to_string(int(close.origin.x + close.size.width / 2)) + "," +
+                                std::to_string(int(close.origin.y + close.size.height / 2)) + "}]' info:",
+                            &colour);
+    ASSERT_NE(colour.find("rgb"), std::string::npos) << colour;
+    EXPECT_EQ(colour.find("rgb(255,0,255)"), std::string::npos) << "the column covers the menu: " << colour;
+}
+
 TEST_F(InGameMenuUITest, CloseWhileDroppingSlidesBackFromWhereItIs)
 {
     menu = InGameMenuController::create();

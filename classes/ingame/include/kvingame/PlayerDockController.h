@@ -193,7 +193,6 @@ protected:
     gx::GXNode* _bonusIndicator = nullptr;
     bool _upsideDown = false;
     gx::GXObjectPtr<ModalComboDetailsController> _comboDetails; // while open
-    int _seat = -1; // the player's seat, to find it again in a replaced game state
 };
 
 } // namespace kvapp
