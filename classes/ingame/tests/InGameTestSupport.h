@@ -7,6 +7,10 @@
 
 #include "kvingame/PlayerController.h"
 
+#include "kvapp/GXWebView.h"
+
+#include "gxext/GXLabelTTFLoader.h"
+
 #include "gx/GXScene.h"
 #include "gx/GXStringPool.h"
 
@@ -26,6 +30,10 @@ protected:
         gftest::WindowFrameworkTest::SetUp();
         if (HasFatalFailure())
             return;
+        // The program registers these at launch; the combo details' pages use them.
+        auto* library = gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary();
+        library->registerGXNodeLoader("GXWebView", gx::extension::GXWebViewLoader::create());
+        library->registerGXNodeLoader("GXEnhancedLabelTTF", gx::extension::GXEnhancedLabelTTFLoader::create());
         scene = gx::GXScene::create();
         director->runWithScene(scene);
         view->show();
