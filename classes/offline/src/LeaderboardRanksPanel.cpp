@@ -1,6 +1,9 @@
 #include "kvoffline/LeaderboardRanksPanel.h"
 
+#include "gx/GXLabelTTF.h"
+
 #include "kvoffline/LeaderboardCell.h"
+#include "kvoffline/OfflineSupport.h"
 
 #include "kvapp/KV2PersistentLeaderboard.h"
 
@@ -126,11 +129,27 @@ void LeaderboardRanksPanel::_showFrame(gx::GXNode* sprite, gx::GXSpriteFrame* fr
         shown->setDisplayFrame(frame);
 }
 
+// The title picture carries no text: the mode's name is written over it.
+void LeaderboardRanksPanel::_showModeTitle()
+{
+    if (!gameModeLabel)
+        return;
+    const std::string text = localized("LeaderboardScreen_Mode" + modeName(_mode));
+    if (auto* title = gx::GXLabelTTF::create(text.c_str(), "DejaVuSans-Bold.ttf", 22)) {
+        title->setColor(gx::gxColor3B{42, 33, 24});
+        title->setAnchorPoint(gx::GXPoint(0.5f, 0.5f));
+        const gx::GXSize size = gameModeLabel->getContentSize();
+        title->setPosition(gx::GXPoint(size.width / 2, size.height / 2));
+        gameModeLabel->addChild(title);
+    }
+}
+
 void LeaderboardRanksPanel::_didLoad()
 {
     LeaderboardScreenPanel::_didLoad();
     _showFrame(gameModeLabel,
                gx::GXSpriteFrame::spriteFrameWithName(("LeaderB-title" + modeName(_mode) + ".png").c_str()));
+    _showModeTitle();
     if (spinner)
         spinner->setVisible(false);
     if (LeaderboardCell* cell = LeaderboardCell::create())

@@ -96,6 +96,7 @@ protected:
     std::array<gx::GXObjectPtr<Tab>, 3> _tabs;
 
 private:
+    void _showModeTitle();
     void _makeTable();
     void _onSwitchDown(gx::GXObject* sender, unsigned int event);
 };
