@@ -143,7 +143,7 @@ ExpansionScreen::~ExpansionScreen()
         table->setDataSource(nullptr);
         table->setDelegate(nullptr);
     }
-    for (gx::GXNode* node : {background, title, titleLabel, backButton, description, componentsTableView,
+    for (gx::GXNode* node : {background, title, titleLabel, backButton, touchBlocker, description, componentsTableView,
                              componentWebView, componentWebViewSpinner})
         if (node)
             node->release();
@@ -167,6 +167,7 @@ void ExpansionScreen::_fillBindings(gx::extension::GXBBindings& bindings)
     members->addMember("title", &title);
     members->addMember("titleLabel", &titleLabel);
     members->addMember("backButton", &backButton);
+    members->addMember("touchBlocker", &touchBlocker);
     members->addMember("description", &description);
     members->addMember("componentsTableView", &componentsTableView);
     members->addMember("componentWebView", &componentWebView);

@@ -98,6 +98,7 @@ private:
     gx::GXNode* title = nullptr;
     gx::GXNode* titleLabel = nullptr;
     gx::GXNode* backButton = nullptr;
+    gx::GXNode* touchBlocker = nullptr;
     gx::GXNode* description = nullptr;
     gx::GXNode* componentsTableView = nullptr;
     gx::GXNode* componentWebView = nullptr;
