@@ -606,6 +606,40 @@ def paint_expansion(size, entry, values):
     return _finish(img, size, shadow=False).convert("RGB")
 
 
+def paint_expbackdrop(size, entry, values):
+    """An expansion page's backdrop: the box's dusky hills in its hue, without frame or emblem."""
+    img = _canvas(size)
+    w, h = img.size
+    hue = EXPANSION_HUES[values["expansion"]]
+    img.paste(_vertical(img.size, darker(hue, 0.55), darker(hue, 0.3)), (0, 0))
+    draw = ImageDraw.Draw(img)
+    rnd = random.Random(values["expansion"])
+    for k in range(3):
+        base = h * (0.6 + 0.13 * k)
+        pts = [(0, h)] + [(w * i / 12, base - rnd.uniform(0, h * 0.1)) for i in range(13)] + [(w, h)]
+        draw.polygon(pts, fill=rgb(darker(hue, 0.4 + 0.15 * k)))
+    return img.resize(size, Image.LANCZOS).convert("RGB")
+
+
+def paint_expribbon(size, entry, values):
+    """An expansion page's title ribbon in its hue, with the box's emblem at both ends."""
+    img, px = _canvas(size), SCALE
+    w, h = img.size
+    pack = values["expansion"]
+    hue = EXPANSION_HUES[pack]
+    notch = h * 0.3
+    pts = [(0, 6 * px), (w, 6 * px), (w - notch, h / 2), (w, h - 10 * px), (0, h - 10 * px), (notch, h / 2)]
+    _filled(img, lambda d: d.polygon(pts, fill=255), darker(hue, -0.1), darker(hue, 0.3))
+    draw = ImageDraw.Draw(img)
+    draw.line(pts + [pts[0]], fill=rgb(GOLD_TOP), width=2 * px, joint="curve")
+    rnd = random.Random(pack)
+    icon = ["chip", "square", "map", "book", "turn"][rnd.randrange(5)]
+    for cx in (notch + h * 0.35, w - notch - h * 0.35):
+        _disc(draw, cx, h / 2 - 2 * px, h * 0.22, fill=rgb(GOLD_TOP), outline=rgb(INK), width=px)
+        _icon(draw, icon, cx, h / 2 - 2 * px, h * 0.12, rgb(INK))
+    return _finish(img, size)
+
+
 def paint_halo(size, entry, values):
     """A soft gold glow around a button-shaped hole (the menu's wandering glow)."""
     img = _canvas(size)

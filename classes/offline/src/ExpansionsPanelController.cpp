@@ -1,5 +1,6 @@
 #include "kvoffline/ExpansionsPanelController.h"
 
+#include "kvoffline/ExpansionScreen.h"
 #include "kvoffline/OfflineSupport.h"
 
 #include "kvapp/ApplicationBase.h"
@@ -7,6 +8,7 @@
 #include "kvdm/DataModelLib.h"
 #include "kvdm/GameOptions.h"
 
+#include "gx/GXDirector.h"
 #include "gx/GXLabelTTF.h"
 #include "gx/GXSprite.h"
 #include "gx/GXSpriteFrame.h"
@@ -45,7 +47,7 @@ ExpansionBoxController::ExpansionBoxController(const VRN::DynObjectClass* pack)
 
 ExpansionBoxController::~ExpansionBoxController()
 {
-    releaseAll({disabledContainer, disabledButton, enabledContainer, enabledButton, title});
+    releaseAll({disabledContainer, disabledButton, enabledContainer, enabledButton, title, detailsButton});
 }
 
 std::string ExpansionBoxController::identifierOf(const VRN::DynObjectClass* pack)
@@ -72,6 +74,9 @@ void ExpansionBoxController::_fillBindings(gx::extension::GXBBindings& bindings)
     members->addMember("enabledContainer", &enabledContainer);
     members->addMember("enabledButton", &enabledButton);
     members->addMember("title", &title);
+    members->addMember("detailsButton", &detailsButton);
+    bindings.getSelectorResolver()->addSelector("_onShowDetailsClicked",
+                                                gxcontrol_selector(ExpansionBoxController::_onShowDetailsClicked));
 }
 
 void ExpansionBoxController::_didLoad()
@@ -96,6 +101,8 @@ void ExpansionBoxController::_didLoad()
         disabledButton->setAssignedName("disabledButton_" + _identifier);
     if (enabledButton)
         enabledButton->setAssignedName("enabledButton_" + _identifier);
+    if (detailsButton)
+        detailsButton->setAssignedName("detailsButton_" + _identifier);
     _selected = VRN::ApplicationBaseSettings::sharedSettings()->getBoolForKey(_identifier + "_IAPEnabled", false);
     _updateState();
 }
@@ -132,6 +139,17 @@ void ExpansionBoxController::_onToggleClicked(gx::GXObject*, unsigned int)
     _updateState();
     if (onToggled)
         onToggled(*this);
+}
+
+void ExpansionBoxController::_onShowDetailsClicked(gx::GXObject*, unsigned int)
+{
+    if (_expansionPage || !gx::GXDirector::hasSharedInstance())
+        return;
+    auto page = ExpansionScreen::create(_pack);
+    _expansionPage = page;
+    gx::GXObjectPtr<ExpansionBoxController> self(this);
+    page->present(gx::GXDirector::sharedDirector()->getRunningScene(),
+                  [self](ExpansionScreen*) { self->_expansionPage = nullptr; });
 }
 
 // --- panel ---

@@ -474,6 +474,54 @@ TEST_F(OfflineProgram, TheRulesButtonOpensTheRulesAndEscapeComesBack)
     EXPECT_EQ(program->stop(), 0);
 }
 
+// The names of one pack's races, then its powers, from the English texts.
+std::vector<std::string> packComponentNames(const std::string& pack)
+{
+    std::istringstream in(testsupport::readFile(std::string(KV_SOURCE_ROOT) + "/assets/texts/en/components.yaml"));
+    const std::regex entry("^    kvdm::[A-Za-z]+(Race|Power): \\{name: ([^,]+),");
+    std::vector<std::string> races, powers;
+    bool inPack = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() > 2 && line[0] == ' ' && line[1] == ' ' && line[2] != ' ')
+            inPack = line == "  " + pack + ":";
+        std::smatch m;
+        if (inPack && std::regex_search(line, m, entry))
+            (m[1] == "Race" ? races : powers).push_back(m[2]);
+    }
+    races.insert(races.end(), powers.begin(), powers.end());
+    return races;
+}
+
+// An expansion box's details button lays the expansion's page over the
+// set-up screen: its races, then its powers, top-down; back leaves the
+// set-up screen as it was.
+TEST_F(OfflineProgram, AnExpansionsPageListsItsRacesAndPowersAndBackLeavesTheSetUp)
+{
+    const std::vector<std::string> names = packComponentNames("tamsvel");
+    ASSERT_EQ(names.size(), 5u);
+    startX();
+    auto program = start("--window");
+    ASSERT_TRUE(navigate("playButton", "passNPlayButton")) << uiMap();
+    ASSERT_TRUE(navigate("passNPlayButton", "detailsButton_Tamsvel")) << uiMap();
+    ASSERT_TRUE(navigate("detailsButton_Tamsvel", "component_" + names.front())) << uiMap();
+    ASSERT_TRUE(waitForNode("componentWebView")) << "the first page shows:\n" << uiMap();
+    const std::string map = uiMap();
+    double previous = -1e9;
+    for (const std::string& name : names) {
+        const std::vector<Rect> cells = nodesNamed(map, "component_" + name);
+        ASSERT_EQ(cells.size(), 1u) << name << "\n" << map;
+        EXPECT_GT(cells[0].y, previous) << name << " comes below the one before";
+        previous = cells[0].y;
+    }
+    EXPECT_GT(screenshotColours("expansion-page"), 50);
+    ASSERT_TRUE(clickUntil("backButton", 0, [&] { return nodesNamed(uiMap(), "component_" + names.front()).empty(); }))
+        << uiMap();
+    EXPECT_FALSE(nodesNamed(uiMap(), "detailsButton_Tamsvel").empty()) << "the set-up screen stays";
+    EXPECT_FALSE(nodesNamed(uiMap(), "disabledButton_Tamsvel").empty()) << "opening the page switches nothing";
+    EXPECT_EQ(program->stop(), 0);
+    EXPECT_EQ(setting("Tamsvel_IAPEnabled"), "");
+}
+
 // ---------------------------------------------------------------- a whole solo game by clicks
 
 namespace {

@@ -13,6 +13,8 @@
 // - A box reads its state once, when it loads, and writes it on every
 //   switch; absent keys mean off.
 // - getSelectedExpansionNames and applySelection follow panel order.
+// - A box's details button opens the expansion's page over the running
+//   scene; the box holds the page until it has closed.
 #include "groundfloor/NodeController.h"
 
 #include <functional>
@@ -52,6 +54,7 @@ private:
     void _updateState();
     void _onToggleClicked(gx::GXObject* sender, unsigned int event);
     void _onToggleDown(gx::GXObject* sender, unsigned int event);
+    void _onShowDetailsClicked(gx::GXObject* sender, unsigned int event);
 
     const VRN::DynObjectClass* _pack;
     std::string _identifier;
@@ -61,6 +64,8 @@ private:
     gx::GXNode* enabledContainer = nullptr;
     gx::GXNode* enabledButton = nullptr;
     gx::GXNode* title = nullptr;
+    gx::GXNode* detailsButton = nullptr;
+    gx::GXObjectPtr<gx::GXObject> _expansionPage;
 };
 
 class ExpansionsPanelController : public gx::extension::NodeController {
