@@ -211,20 +211,42 @@ public:
             return offerResume();
         try {
             _game = newGame(_o);
-            auto screen = kvapp::GameScreen::createForGame(_game, std::make_shared<kvapp::GameModeData>(_o.mode));
-            if (!screen) {
-                return fail("the game screen could not be made: " + kvapp::StandardGameScreen::lastError());
-            }
-            _screen = dynamic_cast<kvapp::GameScreen*>(screen.get());
-            return screen.get();
         } catch (const std::exception& e) {
             return fail(e.what());
         } catch (const VRN::Exception& e) {
             return fail(e.message());
         }
+        return awaitFirstPlayer();
     }
 
 private:
+    // As the set-up screens do: the game's first events are applied before the
+    // screen is made, so it meets its seats and the player to move (the
+    // pass-and-play hand-over and the picker need both).
+    gx::GXScene* awaitFirstPlayer()
+    {
+        gx::GXDirector::sharedDirector()->addFrameHook([this] {
+            if (!_game || _shown)
+                return;
+            _game->processNextEvent();
+            if (!_game->hasEngine() || !_game->getGameState().hasActivePlayer())
+                return;
+            _shown = true;
+            auto screen = kvapp::GameScreen::createForGame(_game, std::make_shared<kvapp::GameModeData>(_o.mode));
+            if (!screen) {
+                // Inside a frame hook: no new hook may be added, so the program ends here.
+                std::cerr << "kvscreen: the game screen could not be made: " << kvapp::StandardGameScreen::lastError()
+                          << std::endl;
+                failed() = true;
+                gx::GXDirector::sharedDirector()->end();
+                return;
+            }
+            _screen = dynamic_cast<kvapp::GameScreen*>(screen.get());
+            gx::GXDirector::sharedDirector()->replaceScene(screen.get());
+        });
+        return gx::GXScene::create();
+    }
+
     // Reports the error and ends the program on its first frame, with exit code 1.
     gx::GXScene* fail(const std::string& why)
     {
@@ -293,6 +315,7 @@ private:
     gx::GXObjectPtr<kvapp::GameScreen> _screen;
     std::shared_ptr<kvdm::Game> _game;
     bool _ended = false;
+    bool _shown = false;
 };
 
 } // namespace
