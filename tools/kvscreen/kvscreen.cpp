@@ -29,10 +29,12 @@
 #include <VRN/Logging.h>
 #include <VRN/PlayerColor.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -179,6 +181,22 @@ std::shared_ptr<kvdm::Game> newGame(const Options& o)
     return game;
 }
 
+// As the set-up screens do: the game's first events are applied before the
+// screen is made, so it meets its seats and the player to move (the
+// pass-and-play hand-over and the picker need both).
+bool applyFirstEvents(kvdm::Game& game)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!game.hasEngine() || !game.getGameState().hasActivePlayer()) {
+        if (game.processNextEvent())
+            continue;
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 class ScreenApplication : public kvapp::KV2Application {
 public:
     ScreenApplication(LaunchOptions launch, Options options) : KV2Application(std::move(launch)), _o(std::move(options))
@@ -211,42 +229,22 @@ public:
             return offerResume();
         try {
             _game = newGame(_o);
+            if (!applyFirstEvents(*_game))
+                return fail("the game did not start");
+            auto screen = kvapp::GameScreen::createForGame(_game, std::make_shared<kvapp::GameModeData>(_o.mode));
+            if (!screen) {
+                return fail("the game screen could not be made: " + kvapp::StandardGameScreen::lastError());
+            }
+            _screen = dynamic_cast<kvapp::GameScreen*>(screen.get());
+            return screen.get();
         } catch (const std::exception& e) {
             return fail(e.what());
         } catch (const VRN::Exception& e) {
             return fail(e.message());
         }
-        return awaitFirstPlayer();
     }
 
 private:
-    // As the set-up screens do: the game's first events are applied before the
-    // screen is made, so it meets its seats and the player to move (the
-    // pass-and-play hand-over and the picker need both).
-    gx::GXScene* awaitFirstPlayer()
-    {
-        gx::GXDirector::sharedDirector()->addFrameHook([this] {
-            if (!_game || _shown)
-                return;
-            _game->processNextEvent();
-            if (!_game->hasEngine() || !_game->getGameState().hasActivePlayer())
-                return;
-            _shown = true;
-            auto screen = kvapp::GameScreen::createForGame(_game, std::make_shared<kvapp::GameModeData>(_o.mode));
-            if (!screen) {
-                // Inside a frame hook: no new hook may be added, so the program ends here.
-                std::cerr << "kvscreen: the game screen could not be made: " << kvapp::StandardGameScreen::lastError()
-                          << std::endl;
-                failed() = true;
-                gx::GXDirector::sharedDirector()->end();
-                return;
-            }
-            _screen = dynamic_cast<kvapp::GameScreen*>(screen.get());
-            gx::GXDirector::sharedDirector()->replaceScene(screen.get());
-        });
-        return gx::GXScene::create();
-    }
-
     // Reports the error and ends the program on its first frame, with exit code 1.
     gx::GXScene* fail(const std::string& why)
     {
@@ -315,7 +313,6 @@ private:
     gx::GXObjectPtr<kvapp::GameScreen> _screen;
     std::shared_ptr<kvdm::Game> _game;
     bool _ended = false;
-    bool _shown = false;
 };
 
 } // namespace
