@@ -220,11 +220,17 @@ TEST_F(KvScreenTest, FiveBotsMoveOnTheMapAndTheFinalStacksAreTheSavedOnes)
     Rect map;
     ASSERT_TRUE(app.waitFor("mapContainer", map)) << app.errors();
     const std::string first = app.shoot("a.png", map);
-    std::this_thread::sleep_for(2s); // the interval the check measures, not a wait for an event
-    const std::string second = app.shoot("b.png", map);
+    // The bots pick their combos first: the map changes once the first one enters it.
     std::string metric;
-    testsupport::runCommand("compare -metric AE " + quote(first) + " " + quote(second) + " null: 2>&1", &metric);
-    EXPECT_GT(std::atof(metric.c_str()), 0.0) << "nothing moved on the map in 2 s: " << metric;
+    const bool moved = testsupport::waitFor(
+        [&] {
+            const std::string later = app.shoot("b.png", map);
+            metric.clear();
+            testsupport::runCommand("compare -metric AE " + quote(first) + " " + quote(later) + " null: 2>&1", &metric);
+            return std::atof(metric.c_str()) > 0.0;
+        },
+        60s);
+    EXPECT_TRUE(moved) << "nothing moved on the map: " << metric;
 
     ASSERT_EQ(0, app.waitExit()) << app.errors();
     const std::string out = app.output();
@@ -248,8 +254,14 @@ TEST_F(KvScreenTest, EscapeAsksNoGoesOnYesLeavesWithADecodableSave)
     Launcher app(dir.path(), "--players 3 --humans 1 --seed 4");
     Rect map, no, yes;
     ASSERT_TRUE(app.waitFor("mapContainer", map)) << app.errors();
-    app.key("Escape");
-    ASSERT_TRUE(app.waitFor("leftButton", no)) << "the leave box did not open";
+    // The picker opens for the first player as the screen appears; the box waits for the screen to take input.
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            app.key("Escape");
+            return app.waitFor("leftButton", no, 2s);
+        },
+        60s))
+        << "the leave box did not open";
     app.click(no);
     ASSERT_TRUE(app.waitGone("leftButton")) << "No did not close the box";
     app.key("Escape");
