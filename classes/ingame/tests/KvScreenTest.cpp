@@ -380,16 +380,20 @@ TEST_F(KvScreenTest, OneHumanPicksTheFourthComboAndPaysForTheThreeAbove)
             return steady >= 100; // half a second without a move (the map is rewritten up to ten times a second)
         },
         60s));
-    app.click(banner);
     // The rules took the unconfirmed pick when the coins to spend lie on the three slots above.
+    auto threeCoins = [&] {
+        const std::string map = slurp(app.uiMap());
+        size_t n = 0;
+        for (size_t at = map.find("\"coinsToSpend\""); at != std::string::npos;
+             at = map.find("\"coinsToSpend\"", at + 1))
+            ++n;
+        return n == 3;
+    };
+    // The picker opens as the screen appears; a click before the screen takes input is tried again.
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
-            const std::string map = slurp(app.uiMap());
-            size_t n = 0;
-            for (size_t at = map.find("\"coinsToSpend\""); at != std::string::npos;
-                 at = map.find("\"coinsToSpend\"", at + 1))
-                ++n;
-            return n == 3;
+            app.click(banner);
+            return testsupport::waitFor(threeCoins, 5s);
         },
         60s))
         << "no coins to spend on the slots above the 4th";
