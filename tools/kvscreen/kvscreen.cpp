@@ -29,10 +29,12 @@
 #include <VRN/Logging.h>
 #include <VRN/PlayerColor.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -179,6 +181,22 @@ std::shared_ptr<kvdm::Game> newGame(const Options& o)
     return game;
 }
 
+// As the set-up screens do: the game's first events are applied before the
+// screen is made, so it meets its seats and the player to move (the
+// pass-and-play hand-over and the picker need both).
+bool applyFirstEvents(kvdm::Game& game)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!game.hasEngine() || !game.getGameState().hasActivePlayer()) {
+        if (game.processNextEvent())
+            continue;
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 class ScreenApplication : public kvapp::KV2Application {
 public:
     ScreenApplication(LaunchOptions launch, Options options) : KV2Application(std::move(launch)), _o(std::move(options))
@@ -211,6 +229,8 @@ public:
             return offerResume();
         try {
             _game = newGame(_o);
+            if (!applyFirstEvents(*_game))
+                return fail("the game did not start");
             auto screen = kvapp::GameScreen::createForGame(_game, std::make_shared<kvapp::GameModeData>(_o.mode));
             if (!screen) {
                 return fail("the game screen could not be made: " + kvapp::StandardGameScreen::lastError());

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <array>
 #include <map>
+#include <set>
 #include <vector>
 #include <regex>
 #include <sstream>
@@ -219,11 +220,17 @@ TEST_F(KvScreenTest, FiveBotsMoveOnTheMapAndTheFinalStacksAreTheSavedOnes)
     Rect map;
     ASSERT_TRUE(app.waitFor("mapContainer", map)) << app.errors();
     const std::string first = app.shoot("a.png", map);
-    std::this_thread::sleep_for(2s); // the interval the check measures, not a wait for an event
-    const std::string second = app.shoot("b.png", map);
+    // The bots pick their combos first: the map changes once the first one enters it.
     std::string metric;
-    testsupport::runCommand("compare -metric AE " + quote(first) + " " + quote(second) + " null: 2>&1", &metric);
-    EXPECT_GT(std::atof(metric.c_str()), 0.0) << "nothing moved on the map in 2 s: " << metric;
+    const bool moved = testsupport::waitFor(
+        [&] {
+            const std::string later = app.shoot("b.png", map);
+            metric.clear();
+            testsupport::runCommand("compare -metric AE " + quote(first) + " " + quote(later) + " null: 2>&1", &metric);
+            return std::atof(metric.c_str()) > 0.0;
+        },
+        60s);
+    EXPECT_TRUE(moved) << "nothing moved on the map: " << metric;
 
     ASSERT_EQ(0, app.waitExit()) << app.errors();
     const std::string out = app.output();
@@ -247,8 +254,14 @@ TEST_F(KvScreenTest, EscapeAsksNoGoesOnYesLeavesWithADecodableSave)
     Launcher app(dir.path(), "--players 3 --humans 1 --seed 4");
     Rect map, no, yes;
     ASSERT_TRUE(app.waitFor("mapContainer", map)) << app.errors();
-    app.key("Escape");
-    ASSERT_TRUE(app.waitFor("leftButton", no)) << "the leave box did not open";
+    // The picker opens for the first player as the screen appears; the box waits for the screen to take input.
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            app.key("Escape");
+            return app.waitFor("leftButton", no, 2s);
+        },
+        60s))
+        << "the leave box did not open";
     app.click(no);
     ASSERT_TRUE(app.waitGone("leftButton")) << "No did not close the box";
     app.key("Escape");
@@ -367,16 +380,20 @@ TEST_F(KvScreenTest, OneHumanPicksTheFourthComboAndPaysForTheThreeAbove)
             return steady >= 100; // half a second without a move (the map is rewritten up to ten times a second)
         },
         60s));
-    app.click(banner);
     // The rules took the unconfirmed pick when the coins to spend lie on the three slots above.
+    auto threeCoins = [&] {
+        const std::string map = slurp(app.uiMap());
+        size_t n = 0;
+        for (size_t at = map.find("\"coinsToSpend\""); at != std::string::npos;
+             at = map.find("\"coinsToSpend\"", at + 1))
+            ++n;
+        return n == 3;
+    };
+    // The picker opens as the screen appears; a click before the screen takes input is tried again.
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
-            const std::string map = slurp(app.uiMap());
-            size_t n = 0;
-            for (size_t at = map.find("\"coinsToSpend\""); at != std::string::npos;
-                 at = map.find("\"coinsToSpend\"", at + 1))
-                ++n;
-            return n == 3;
+            app.click(banner);
+            return testsupport::waitFor(threeCoins, 5s);
         },
         60s))
         << "no coins to spend on the slots above the 4th";
@@ -414,4 +431,181 @@ TEST_F(KvScreenTest, OneHumanPicksTheFourthComboAndPaysForTheThreeAbove)
     ASSERT_GE(now.pile.size(), 3u);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(before.pile[size_t(i)][2] + 1, now.pile[size_t(i)][2]) << "skipped entry " << i + 1;
+}
+
+namespace {
+
+// One region of kvboard's listing.
+struct BoardRegion {
+    std::string id;
+    int index = -1;
+    std::string terrain;
+    bool lostTribe = false, edge = false;
+};
+
+std::vector<BoardRegion> boardRegions(int players)
+{
+    std::string json;
+    EXPECT_EQ(0, testsupport::runCommand(std::string(KV_KVBOARD) + " " + std::to_string(players), &json));
+    std::vector<BoardRegion> out;
+    const std::regex entry("\\{\"id\": \"([^\"]+)\", \"index\": ([0-9]+), \"terrain\": \"([a-z]+)\"[^}]*\"lostTribe\": "
+                           "(true|false), \"edge\": (true|false)\\}");
+    for (std::sregex_iterator it(json.begin(), json.end(), entry), end; it != end; ++it)
+        out.push_back({(*it)[1], std::stoi((*it)[2]), (*it)[3], (*it)[4] == "true", (*it)[5] == "true"});
+    return out;
+}
+
+// Token type ids of a decoded player's hand: the "players" block of the given local id.
+std::multiset<int> handOf(const std::string& decoded, int localId)
+{
+    std::multiset<int> out;
+    const size_t at = decoded.find("  players {\n    local_id: " + std::to_string(localId) + "\n");
+    if (at == std::string::npos)
+        return out;
+    const std::string block = decoded.substr(at, decoded.find("\n  }\n", at) - at);
+    const size_t hand = block.find("tokens_in_hand {");
+    if (hand == std::string::npos)
+        return out;
+    const std::string tokens = block.substr(hand, block.find("\n    }", hand) - hand);
+    const std::regex type("token_type_id: ([0-9]+)");
+    for (std::sregex_iterator it(tokens.begin(), tokens.end(), type), end; it != end; ++it)
+        out.insert(std::stoi((*it)[1]));
+    return out;
+}
+
+// Region index -> token type ids held there.
+std::map<int, std::multiset<int>> regionTypes(const std::string& decoded)
+{
+    std::map<int, std::multiset<int>> out;
+    std::istringstream lines(decoded);
+    std::string line;
+    int region = -1;
+    std::smatch m;
+    while (std::getline(lines, line)) {
+        if (line == "  region_states {")
+            region = -2;
+        else if (region == -2 && std::regex_match(line, m, std::regex("    region_index: ([0-9]+)")))
+            out[region = std::stoi(m[1])];
+        else if (line == "  }")
+            region = -1;
+        else if (region >= 0 && std::regex_match(line, m, std::regex(" *token_type_id: ([0-9]+)")))
+            out[region].insert(std::stoi(m[1]));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(KvScreenTest, PassAndPlayHandsOverThenAHandStackDraggedToTheEdgeConquersIt)
+{
+    Launcher app(dir.path(), "--mode pnp --players 2 --humans 2 --seed 5");
+    // The device goes to the first player before anything else can be touched.
+    Rect play;
+    ASSERT_TRUE(app.waitFor("centerButton", play)) << "no pass-the-device box: " << app.errors();
+    const std::string save = dir.path() + "/PnP_SavedGame.pbbin";
+    ASSERT_TRUE(testsupport::waitFor([&] { return std::filesystem::exists(save); }, 30s));
+    const std::string start = decode(save);
+    const std::map<int, std::multiset<int>> before = regionTypes(start);
+    app.click(play);
+    ASSERT_TRUE(app.waitGone("centerButton")) << "Play did not close the box";
+    Rect confirm;
+    ASSERT_TRUE(app.waitFor("confirmSelectionButton", confirm)) << "the picker stayed empty";
+    // The preselection settles the panel before the button is pressed.
+    std::string lastMap;
+    int steady = 0;
+    auto settle = [&] {
+        return testsupport::waitFor(
+            [&] {
+                const std::string map = slurp(app.uiMap());
+                steady = map == lastMap ? steady + 1 : 0;
+                lastMap = map;
+                return steady >= 100;
+            },
+            60s);
+    };
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(app.waitFor("confirmSelectionButton", confirm));
+    app.click(confirm);
+    ASSERT_TRUE(app.waitGone("comboInspectionPanel")) << "the picker did not close";
+
+    // The new race's stack in the hand, and an empty edge region it may enter.
+    std::string type;
+    Rect hand;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            std::smatch m;
+            const std::string map = slurp(app.uiMap());
+            if (!std::regex_search(map, m, std::regex("\"name\":\"handTokens_([^\"]+)\"")))
+                return false;
+            type = m[1];
+            return app.find("handTokens_" + type, hand);
+        },
+        60s))
+        << "no stack in the hand";
+    // The keyboard's focus lists the regions the rules let the stack enter; one of them empty, without a tribe.
+    app.key("Tab");
+    const std::vector<BoardRegion> regions = boardRegions(2);
+    const BoardRegion* target = nullptr;
+    Rect region;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            for (const BoardRegion& r : regions)
+                if (r.edge && !r.lostTribe && (r.terrain == "farm" || r.terrain == "forest" || r.terrain == "hill") &&
+                    before.count(r.index) && before.at(r.index).empty() && app.find("mapTarget:" + r.id, region)) {
+                    target = &r;
+                    return true;
+                }
+            return false;
+        },
+        60s))
+        << "no empty edge region among the map's targets";
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(app.find("handTokens_" + type, hand));
+    ASSERT_TRUE(app.find("mapTarget:" + target->id, region));
+
+    const int fx = int(hand.x + hand.w / 2), fy = int(hand.y + hand.h / 2);
+    const int tx = int(region.x + region.w / 2), ty = int(region.y + region.h / 2);
+    std::string steps =
+        "mousemove --window %1 " + std::to_string(fx) + " " + std::to_string(fy) + " sleep 0.2 mousedown 1 sleep 0.2";
+    for (int i = 1; i <= 8; ++i)
+        steps += " mousemove --window %1 " + std::to_string(fx + (tx - fx) * i / 8) + " " +
+                 std::to_string(fy + (ty - fy) * i / 8) + " sleep 0.1";
+    steps += " sleep 0.3 mouseup 1";
+    ASSERT_EQ(0, testsupport::runCommand("xdotool search --name Kestrevale " + steps));
+    ASSERT_TRUE(settle());
+    Rect yes;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            app.key("Escape");
+            return app.waitFor("rightButton", yes, 2s);
+        },
+        60s))
+        << "the leave box did not open";
+    app.click(yes);
+    ASSERT_EQ(0, app.waitExit()) << app.errors();
+
+    // The mover's race tokens: those of its hand plus those now on the map.
+    const std::string after = decode(save);
+    const std::map<int, std::multiset<int>> now = regionTypes(after);
+    ASSERT_TRUE(now.count(target->index));
+    const std::multiset<int>& held = now.at(target->index);
+    ASSERT_FALSE(held.empty()) << "the drop did not conquer " << target->id;
+    const int race = *held.begin();
+    EXPECT_EQ(held.count(race), held.size()) << "one race holds the conquered region";
+    // An empty region without mountain or tribe costs two tokens; a race or power may take one off.
+    EXPECT_GE(held.size(), 1u);
+    EXPECT_LE(held.size(), 2u);
+    for (const auto& [index, types] : now) {
+        if (index != target->index) {
+            EXPECT_EQ(before.count(index) ? before.at(index) : std::multiset<int>(), types)
+                << "region " << index << " changed";
+        }
+    }
+    // The conquest takes only what it costs: the rest of the race stays in the mover's hand, the other's is empty.
+    const std::multiset<int> hand0 = handOf(after, 0), hand1 = handOf(after, 1);
+    const std::multiset<int>& mover = hand0.count(race) ? hand0 : hand1;
+    const std::multiset<int>& other = hand0.count(race) ? hand1 : hand0;
+    EXPECT_FALSE(mover.empty()) << "the whole stack went onto the region";
+    EXPECT_EQ(mover.count(race), mover.size());
+    EXPECT_TRUE(other.empty()) << "the waiting player holds tokens";
 }
