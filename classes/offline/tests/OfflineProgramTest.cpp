@@ -187,13 +187,22 @@ protected:
     }
 
     // A screenshot of the whole screen; the number of its colours.
+    // The colours of the screen once it has more than a flat fill's few (a
+    // transition or a first frame may still be on screen), or after 30 s.
     int screenshotColours(const std::string& name)
     {
         const std::string file = _home.file(name + ".png");
-        testsupport::runCommand("import -window root " + file);
-        std::string out;
-        testsupport::runCommand("convert " + file + " -format %k info:", &out);
-        return std::atoi(out.c_str());
+        int colours = 0;
+        testsupport::waitFor(
+            [&] {
+                testsupport::runCommand("import -window root " + file);
+                std::string out;
+                testsupport::runCommand("convert " + file + " -format %k info:", &out);
+                colours = std::atoi(out.c_str());
+                return colours > 50;
+            },
+            std::chrono::seconds(30));
+        return colours;
     }
 
     testsupport::TempDir _home;
