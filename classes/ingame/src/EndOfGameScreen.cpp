@@ -17,6 +17,7 @@
 #include "gx/GXColorActions.h"
 #include "gx/GXPropertyActions.h"
 #include "gx/GXDirector.h"
+#include "gx/GXLog.h"
 #include "gx/GXThread.h"
 #include "gx/GXStringPool.h"
 #include "gx/GXTransitionFade.h"
@@ -30,6 +31,8 @@
 #include <VRN/PlayerColor.h>
 #include <VRN/StringUtils.h>
 #include <sound/SoundManager.h>
+
+#include <sstream>
 
 namespace kvapp {
 
@@ -273,6 +276,7 @@ void EndOfGameScreen::onEnterTransitionDidFinish()
         _onScoresShown();
         return;
     }
+    _logOutcome(*outcome);
     _layout = EndOfGameScreenLayout::create(int(outcome->results().size()));
     if (gx::GXNode* root = _layout->getRootNode()) {
         root->ignoreAnchorPointForPosition(true);
@@ -289,6 +293,18 @@ void EndOfGameScreen::onEnterTransitionDidFinish()
         _chatButton->release();
         _chatButton = nullptr;
     }
+}
+
+// One line per game, so that machines of one game can be compared by their logs.
+void EndOfGameScreen::_logOutcome(const kvdm::EndOfGameOutcome& outcome)
+{
+    std::ostringstream line;
+    line << "EndOfGameScreen: outcome";
+    for (const auto& result : outcome.results())
+        if (result)
+            line << " seat " << (result->player ? result->player->seat() : -1) << " score " << result->score << " rank "
+                 << result->ranking << ";";
+    gx::GXLog("%s", line.str().c_str());
 }
 
 void EndOfGameScreen::_onScoresShown()

@@ -75,6 +75,35 @@ public:
             unsetenv(name);
     }
 
+    // Before start: the console listens on a port the system picked inside
+    // this machine's namespace (start the program with "console").
+    bool useConsole()
+    {
+        std::string out;
+        testsupport::runCommand(inNamespace("python3 -c 'import socket; s=socket.socket(); "
+                                            "s.bind((\"127.0.0.1\", 0)); print(s.getsockname()[1])'"),
+                                &out);
+        _consolePort = std::atoi(out.c_str());
+        if (_consolePort <= 0)
+            return false;
+        std::filesystem::create_directories(folder());
+        testsupport::writeFile(folder() + "/UserDefault.xml",
+                               "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <consolePort>" +
+                                   std::to_string(_consolePort) + "</consolePort>\n</userDefaultRoot>\n");
+        return true;
+    }
+
+    // Sends console lines and returns the answers.
+    std::string console(const std::string& lines)
+    {
+        std::string out;
+        testsupport::runCommand("printf " + quoted(lines) + " | " +
+                                    inNamespace("socat -t 2 - TCP:127.0.0.1:" + std::to_string(_consolePort)) +
+                                    " | tr -d '\\000'",
+                                &out);
+        return out;
+    }
+
     int stop() { return _program ? _program->stop() : -1; }
     // Stops or continues the program as a frozen machine would (SIGSTOP, SIGCONT).
     bool signal(int number) { return _program && _program->pid() > 0 && ::kill(_program->pid(), number) == 0; }
@@ -176,6 +205,11 @@ public:
     std::string shotFile(const std::string& name) const { return _home.file(name + ".png"); }
 
 private:
+    std::string inNamespace(const std::string& command) const
+    {
+        return _netns.empty() ? command : "ip netns exec " + _netns + " " + command;
+    }
+
     static std::string readIfThere(const std::string& path)
     {
         std::error_code error;
@@ -183,6 +217,7 @@ private:
     }
 
     std::string _netns;
+    int _consolePort = 0;
     testsupport::TempDir _home;
     std::unique_ptr<testsupport::PrivateXServer> _x;
     std::unique_ptr<apptest::ChildProcess> _program;

@@ -21,6 +21,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -163,6 +164,70 @@ TEST(LocalProgram, HostCreatesClientJoinsAndStartTurnsBothIntoTheSameGame)
               0)
         << decoded;
     EXPECT_NE(decoded.find("is_server: true"), std::string::npos) << decoded;
+}
+
+// The outcome line of the end-of-game screen: seats, scores and ranks.
+std::string outcomeOf(const std::string& log)
+{
+    const std::regex line("EndOfGameScreen: outcome([^\n]*)");
+    std::smatch found;
+    return std::regex_search(log, found, line) ? std::string(found[1]) : std::string();
+}
+
+// Plays whatever this machine's person is asked for: the first choice, the
+// first combo, skipping animations and finishing each step of the turn.
+void playAStep(Machine& machine)
+{
+    const std::string map = machine.uiMap();
+    for (const char* button :
+         {"plainChoice_0", "confirmSelectionButton", "skipAnimationButton", "finishCurrentStateButton"})
+        if (!nodesNamed(map, button).empty()) {
+            machine.click(button);
+            return;
+        }
+}
+
+TEST(LocalProgram, WithOneTurnSetThroughEachConsoleBothMachinesEndWithTheSameOutcome)
+{
+    testsupport::NetnsPair net;
+    REQUIRE_NETNS(net);
+    ASSERT_TRUE(testsupport::haveCommand("socat"));
+    Machine host(net.a()), client(net.b());
+    for (Machine* machine : {&host, &client}) {
+        ASSERT_TRUE(machine->useConsole());
+        ASSERT_TRUE(machine->startX());
+        machine->start("--window console");
+    }
+    for (Machine* machine : {&host, &client}) {
+        std::string answer;
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                answer = machine->console("engine maxTurn 1\\nengine\\n");
+                return answer.find("maxTurn: 1, seed: ") != std::string::npos;
+            },
+            120s))
+            << answer << machine->log();
+    }
+    ASSERT_TRUE(meetInAGame(host, client));
+
+    std::string hostOutcome, clientOutcome;
+    const auto deadline = std::chrono::steady_clock::now() + 10min;
+    while (hostOutcome.empty() || clientOutcome.empty()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the game never ended\n" << host.log() << client.log();
+        for (Machine* machine : {&host, &client})
+            playAStep(*machine);
+        std::this_thread::sleep_for(500ms); // the pace of the clicks, not a wait for an event
+        hostOutcome = outcomeOf(host.log());
+        clientOutcome = outcomeOf(client.log());
+    }
+    EXPECT_NE(hostOutcome.find(" seat 0 "), std::string::npos) << hostOutcome;
+    EXPECT_NE(hostOutcome.find(" seat 1 "), std::string::npos) << hostOutcome;
+    EXPECT_NE(hostOutcome.find(" rank 1;"), std::string::npos) << hostOutcome;
+    EXPECT_EQ(hostOutcome, clientOutcome);
+    EXPECT_TRUE(host.waitForNode("finalTitle")) << host.uiMap();
+    EXPECT_TRUE(client.waitForNode("finalTitle")) << client.uiMap();
+    host.stop();
+    client.stop();
 }
 
 TEST(LocalProgram, AHostWithANewerVersionIsListedAndJoiningItSaysBadVersion)

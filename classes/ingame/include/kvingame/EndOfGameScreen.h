@@ -98,6 +98,7 @@ protected:
 
 private:
     void _makeOwnAvatars();
+    void _logOutcome(const kvdm::EndOfGameOutcome& outcome);
     void _onScoresShown();
     void _offerHighscore(const std::shared_ptr<const kvdm::EndOfGameOutcome>& outcome);
     void _onHighscoreAnswer(gx::extension::MessageBoxController* box, int choice, int score, bool solo);
