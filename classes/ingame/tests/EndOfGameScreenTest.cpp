@@ -5,6 +5,8 @@
 #include "GroundfloorTestSupport.h"
 #include "LayoutBindingsCheck.h"
 
+#include "FinishedGame.h"
+
 #include "kvingame/EndOfGameScreen.h"
 #include "kvingame/EndOfGameScreenLayout.h"
 #include "kvingame/GameScreen.h"
@@ -35,36 +37,6 @@ namespace {
 
 using namespace kvapp;
 
-// A two-player game between local people, played to its outcome.
-std::shared_ptr<kvdm::Game> finishedGame(uint32_t seed)
-{
-    kvdm::RandomPlayOptions o;
-    o.players = 2;
-    o.seed = seed;
-    auto options = kvdm::RandomPlayDriver::makeOptions(o);
-    options->setMaxNbrTurns(2);
-    auto game = kvdm::Game::create();
-    auto engine = std::make_shared<kvdm::SingleDeviceGameEngine>(game);
-    game->setEngine(engine);
-    game->setup(options);
-    engine->setRandomSeed(int(seed));
-    game->start();
-    VRN::LCGRandomGenerator random(seed);
-    for (int i = 0; i < 20000; ++i) {
-        while (game->processNextEvent()) {}
-        if (!engine->isIdle() || game->queuedEventCount() > 0) {
-            if (game->queuedEventCount() == 0 && !engine->waitUntilIdle(std::chrono::seconds(30)))
-                return nullptr;
-            continue;
-        }
-        if (game->getGameState().endOfGameOutcome())
-            return game;
-        if (!kvdm::RandomPlayDriver::playOneAction(*game, random))
-            return nullptr;
-    }
-    return nullptr;
-}
-
 class EndOfGameScreenTest : public gftest::WindowFrameworkTest {
 protected:
     void SetUp() override
@@ -76,7 +48,7 @@ protected:
         for (const char* name : {"Green", "Red", "Yellow", "Blue", "Purple"})
             colours->addColor(std::make_unique<VRN::PlayerColor>(name));
         VRN::PlayerColors::setInstance(std::move(colours));
-        game = finishedGame(11);
+        game = ingametest::finishedGame(11, 2);
         ASSERT_TRUE(game && game->getGameState().endOfGameOutcome());
         view->show();
     }

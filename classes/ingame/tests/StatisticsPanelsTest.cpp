@@ -5,6 +5,8 @@
 // the parts a column hides or lights follow the statistics.
 #include "InGameTestSupport.h"
 
+#include "FinishedGame.h"
+
 #include "kvingame/EndOfGameScreen.h"
 #include "kvingame/GameStatsPanelController.h"
 #include "kvingame/RacePowerComboLayer.h"
@@ -33,36 +35,6 @@
 namespace {
 
 using namespace kvapp;
-
-// A two-player game between local people, played to its outcome.
-std::shared_ptr<kvdm::Game> finishedGame(uint32_t seed)
-{
-    kvdm::RandomPlayOptions o;
-    o.players = 2;
-    o.seed = seed;
-    auto options = kvdm::RandomPlayDriver::makeOptions(o);
-    options->setMaxNbrTurns(3);
-    auto game = kvdm::Game::create();
-    auto engine = std::make_shared<kvdm::SingleDeviceGameEngine>(game);
-    game->setEngine(engine);
-    game->setup(options);
-    engine->setRandomSeed(int(seed));
-    game->start();
-    VRN::LCGRandomGenerator random(seed);
-    for (int i = 0; i < 20000; ++i) {
-        while (game->processNextEvent()) {}
-        if (!engine->isIdle() || game->queuedEventCount() > 0) {
-            if (game->queuedEventCount() == 0 && !engine->waitUntilIdle(std::chrono::seconds(30)))
-                return nullptr;
-            continue;
-        }
-        if (game->getGameState().endOfGameOutcome())
-            return game;
-        if (!kvdm::RandomPlayDriver::playOneAction(*game, random))
-            return nullptr;
-    }
-    return nullptr;
-}
 
 std::string labelText(gx::GXNode* node)
 {
@@ -151,7 +123,7 @@ protected:
         for (const char* name : {"Green", "Red", "Yellow", "Blue", "Purple"})
             colours->addColor(std::make_unique<VRN::PlayerColor>(name));
         VRN::PlayerColors::setInstance(std::move(colours));
-        game = finishedGame(17);
+        game = ingametest::finishedGame(17, 3);
         ASSERT_TRUE(game && game->getGameState().endOfGameOutcome());
     }
     void TearDown() override
