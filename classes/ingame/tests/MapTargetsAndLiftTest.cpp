@@ -21,6 +21,8 @@
 #include "kvdm/SingleDeviceGameEngine.h"
 #include "kvdm/Token.h"
 
+#include "groundfloor/FrameworkConstants.h"
+#include "groundfloor/GXScreen.h"
 #include "groundfloor/ScreenFocusController.h"
 #include "gxext/FocusEngine.h"
 
@@ -36,6 +38,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <typeinfo>
 
 namespace {
 
@@ -129,13 +132,20 @@ protected:
         if (!standard)
             return nullptr;
         int shownPlayer = 0;
-        VRN::NotificationCenter::getInstance().addObserver(this, kvapp::GameScreen::kCurrentPlayerChanged,
-                                                           [&](void*, const VRN::Notification&) { ++shownPlayer; });
+        bool entered = false;
+        auto& center = VRN::NotificationCenter::getInstance();
+        center.addObserver(this, kvapp::GameScreen::kCurrentPlayerChanged,
+                           [&](void*, const VRN::Notification&) { ++shownPlayer; });
+        // The end of the entrance puts the keyboard focus back on the screen's first control.
+        center.addObserver(this, gx::extension::constants::EnterAnimationFinished,
+                           [&](void*, const VRN::Notification& n) {
+                               entered = entered || n.getSender() == static_cast<gx::GXScreen*>(standard);
+                           });
         director->replaceScene(standard);
         EXPECT_TRUE(pumpUntil([&] { return standard->getMap() && standard->getMap()->isRunning(); }));
-        // The screen has appeared once it has shown the current player.
-        EXPECT_TRUE(pumpUntil([&] { return shownPlayer > 0; }));
-        VRN::NotificationCenter::getInstance().removeObserver(this);
+        // The screen has appeared once it has shown the current player and its entrance has run.
+        EXPECT_TRUE(pumpUntil([&] { return shownPlayer > 0 && entered; }));
+        center.removeObserver(this);
         EXPECT_TRUE(pumpUntil([&] { return game->queuedEventCount() == 0 && game->isReadyForAction(); }));
         // The hand-over box of a game on one device waits for its OK (Return).
         pump(10);
@@ -168,6 +178,10 @@ protected:
     }
     gx::extension::FocusEngine* focusEngine() { return gx::extension::focusNavigationEngine(); }
     gx::GXNode* focused() { return focusEngine() ? focusEngine()->getFocusedNode() : nullptr; }
+    static std::string describe(gx::GXNode* node)
+    {
+        return node ? typeid(*node).name() + std::string(" '") + node->getAssignedName() + "'" : "nothing";
+    }
     // Presses a key and waits until the focus has moved off `from`.
     void pressUntilMoved(const std::string& key, gx::GXNode* from)
     {
@@ -304,11 +318,7 @@ TEST_F(MapTargetsAndLiftTest, WholeStackLiftsWholeOnlyWhileConqueringOrMovingTok
     pump(30); // the returning flights end
 }
 
-// Disabled: with the docks' token flights merged in, the Tab walk over the
-// map targets goes astray (from the last region back to the map instead of
-// on to the stacks, and under load even between regions). Re-enable with
-// the fix of the map's keyboard walk.
-TEST_F(MapTargetsAndLiftTest, DISABLED_TabAndArrowsWalkTheScreensMapTargets)
+TEST_F(MapTargetsAndLiftTest, TabAndArrowsWalkTheScreensMapTargets)
 {
     kvapp::StandardGameScreen* standard = show(conquestSave());
     ASSERT_NE(standard, nullptr);
@@ -339,22 +349,20 @@ TEST_F(MapTargetsAndLiftTest, DISABLED_TabAndArrowsWalkTheScreensMapTargets)
     focusEngine()->focusNode(map);
     ASSERT_EQ(focused(), map);
 
-    // Tab walks the region targets in the screen's order, each lighting its
-    // region. Known fault: from the last region Tab goes back to the map
-    // instead of on to the stacks, so the walk stops at the regions.
-    std::vector<kvapp::MapFocusTarget> regions;
-    std::copy_if(targets.begin(), targets.end(), std::back_inserter(regions),
-                 [](const auto& t) { return t.identifier.rfind("region:", 0) == 0; });
-    ASSERT_FALSE(regions.empty());
-    for (const auto& target : regions) {
-        // Focus may pass the map on its way: wait for where it settles.
+    // Tab walks the targets in the screen's order, each lighting its region...
+    for (const auto& target : targets) {
         xdotool("key --window %1 Tab");
-        ASSERT_TRUE(pumpUntil([&] { return focused() == target.objects[0]; })) << target.identifier;
+        ASSERT_TRUE(pumpUntil([&] { return focused() == target.objects[0]; }))
+            << target.identifier << " got " << describe(focused());
         const auto lit = map->getRegionHighlights().highlightedRegions();
         ASSERT_EQ(lit.size(), 1u) << target.identifier;
         const std::string& id = target.identifier;
         EXPECT_TRUE(id == "region:" + lit[0]->name() || id.rfind("tokens:" + lit[0]->name() + ":", 0) == 0) << id;
     }
+    // ...and past the last one leaves the map, its highlights gone.
+    pressUntilMoved("Tab", focused());
+    EXPECT_FALSE(focused() == map || map->isAncestor(focused())) << describe(focused());
+    EXPECT_TRUE(map->getRegionHighlights().highlightedRegions().empty());
 
     // Right from the leftmost target lands on a target further right.
     auto leftmost = std::min_element(targets.begin(), targets.end(), [](const auto& a, const auto& b) {
