@@ -1,8 +1,11 @@
 // A controller loads its layout, gets its button and handler bound by name,
-// and a real click on the window (xdotool) runs the handler once.
+// and a real click on the window (xdotool) runs the handler once; a tap on a
+// table row drawn by a loaded layout selects that row.
 #include "ControlTestSupport.h"
 #include "LayoutBindingsCheck.h"
 
+#include "groundfloor/GXFrameworkLoaders.h"
+#include "groundfloor/GXLoadableTableViewCell.h"
 #include "groundfloor/NodeController.h"
 
 #include "gxext/GXControlButton.h"
@@ -43,7 +46,8 @@ protected:
     void SetUp() override
     {
         gxctest::ControlTest::SetUp();
-        GXFileUtils::sharedFileUtils()->setSearchPaths({root + "/", std::string(GXEXT_CONTROL_LAYOUTS) + "/"});
+        GXFileUtils::sharedFileUtils()->setSearchPaths({root + "/", std::string(GXEXT_CONTROL_LAYOUTS) + "/",
+                                                        std::string(GROUNDFLOOR_TEST_LAYOUTS) + "/"});
         for (const char* picture : {"red", "green", "blocks", "wide", "track"})
             testsupport::runTool("convert -size 30x30 xc:'#ff0000' PNG32:" + root + "/" + picture + ".png");
     }
@@ -122,4 +126,61 @@ TEST(LayoutBindingsCheck, NamesOnlyOneSideKnowsAreListed)
         EXPECT_EQ(groundfloortest::bindingMismatches(*c.controller, layout, GXBDUMP), c.expected);
         c.controller.release()->release();
     }
+}
+
+namespace {
+
+struct LayeredCell : GXLoadableTableViewCell {
+    static LayeredCell* create()
+    {
+        auto* cell = new LayeredCell();
+        cell->autorelease();
+        cell->load("LayeredCell", false);
+        return cell;
+    }
+    GXNode* inner = nullptr;
+    ~LayeredCell() override
+    {
+        if (inner)
+            inner->release();
+    }
+
+protected:
+    void _fillBindings(GXBBindings& b) override { b.getMemberVariableAssigner()->addMember("inner", &inner); }
+};
+
+struct Rows : GXTableViewDataSource, GXTableViewDelegate {
+    GXSize cellSizeForTable(GXTableView*) override { return GXSize(200, 20); }
+    unsigned int numberOfCellsInTableView(GXTableView*) override { return 5; }
+    GXTableViewCell* tableCellAtIndex(GXTableView* table, unsigned int) override
+    {
+        GXTableViewCell* cell = table->dequeueCell();
+        return cell ? cell : LayeredCell::create();
+    }
+    bool tableCellShouldSelect(GXTableView*, GXTableViewCell*, unsigned int) override { return true; }
+    void tableCellSelected(GXTableView*, GXTableViewCell*, unsigned int idx) override { selected.push_back(idx); }
+    std::vector<unsigned int> selected;
+};
+
+} // namespace
+
+TEST_F(NodeControllerClickTest, ATapOnARowDrawnByItsLayoutsSelectsThatRow)
+{
+    registerFrameworkNodeLoaders(GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
+    Rows rows;
+    GXTableView* table = GXTableView::create(&rows, GXSize(200, 100));
+    table->setDelegate(&rows);
+    table->setVerticalFillOrder(FillTopDown);
+    table->setPosition(GXPoint(60, 70));
+    scene->addChild(table);
+    table->reloadData(false);
+    frame();
+    ASSERT_NE(dynamic_cast<LayeredCell*>(table->cellAtIndex(2)), nullptr);
+    ASSERT_NE(static_cast<LayeredCell*>(table->cellAtIndex(2))->inner, nullptr);
+    // Row r covers scene y (170 - 20 (r + 1), 170 - 20 r); the taps land on the inner layout.
+    tap(100, 115);
+    EXPECT_EQ(rows.selected, (std::vector<unsigned int>{2}));
+    EXPECT_EQ(table->getSelectedIndex(), 2);
+    tap(100, 165);
+    EXPECT_EQ(rows.selected, (std::vector<unsigned int>{2, 0}));
 }

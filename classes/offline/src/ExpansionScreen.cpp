@@ -286,6 +286,7 @@ void ExpansionScreen::showComponent(const kvdm::ComboComponent* component)
         setShown(componentWebView, false);
         return;
     }
+    logInfo(textOf() << "ExpansionScreen - showing " << RacePowerComboLayer::getComponentName(*component));
     VRN::URL url;
     url.initWithFilePath(gx::GXFileUtils::sharedFileUtils()->fullPathForFilename(shortPagePath(*component).c_str()));
     if (first) {

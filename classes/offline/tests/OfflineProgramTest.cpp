@@ -523,6 +523,11 @@ TEST_F(OfflineProgram, AnExpansionsPageListsItsRacesAndPowersAndBackLeavesTheSet
         previous = cells[0].y;
     }
     EXPECT_GT(screenshotColours("expansion-page"), 50);
+    EXPECT_TRUE(logHas("ExpansionScreen - showing " + names.front())) << "the first one opens selected";
+    // A click on another one shows its page.
+    for (const std::string& name : {names.back(), names[1]})
+        EXPECT_TRUE(clickUntil("component_" + name, 0, [&] { return logHas("ExpansionScreen - showing " + name); }))
+            << name << "\n" << testsupport::readFile(logFile());
     ASSERT_TRUE(clickUntil("backButton", 0, [&] { return nodesNamed(uiMap(), "component_" + names.front()).empty(); }))
         << uiMap();
     EXPECT_FALSE(nodesNamed(uiMap(), "detailsButton_Tamsvel").empty()) << "the set-up screen stays";
