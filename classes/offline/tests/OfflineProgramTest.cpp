@@ -536,6 +536,57 @@ TEST_F(OfflineProgram, AnExpansionsPageListsItsRacesAndPowersAndBackLeavesTheSet
     EXPECT_EQ(setting("Tamsvel_IAPEnabled"), "");
 }
 
+// ---------------------------------------------------------------- news
+
+TEST_F(OfflineProgram, AnUnreadNewsItemOpensFromItsIndicatorAndIsNotOfferedAgain)
+{
+    // The feed, served over loopback HTTP by python's own server.
+    testsupport::TempDir site;
+    testsupport::writeFile(site.file("news-en"),
+                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                           "<rss version=\"2.0\" xmlns:content=\"http://purl.org/rss/1.0/modules/content/\"><channel>"
+                           "<title>News</title><item><title>Winter tournament</title>"
+                           "<pubDate>Thu, 17 Dec 2026 10:00:00 +0000</pubDate>"
+                           "<content:encoded>Bring your best combos!</content:encoded></item></channel></rss>\n");
+    apptest::ChildProcess server({"sh", "-c",
+                                  "exec python3 -u -m http.server 0 --bind 127.0.0.1 --directory " +
+                                      quoted(site.path()) + " >" + quoted(site.file("server.log")) + " 2>&1"});
+    std::smatch port;
+    const std::regex serving("port ([0-9]+)");
+    std::string said;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            std::error_code error;
+            said = std::filesystem::exists(site.file("server.log"), error) ? testsupport::readFile(site.file("server.log"))
+                                                                           : std::string();
+            return std::regex_search(said, port, serving);
+        },
+        60s))
+        << said;
+    testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <newsFeedAddress>"
+                                           "http://127.0.0.1:" + port[1].str() +
+                                               "/news-</newsFeedAddress>\n</userDefaultRoot>\n");
+    startX();
+    auto program = start("--window");
+    // The indicator's button opens the page (its web view); the page's own button closes it.
+    ASSERT_TRUE(waitForNode("newsIndicatorHost")) << uiMap();
+    ASSERT_TRUE(waitForNode("button")) << "no news indicator:\n" << uiMap() << testsupport::readFile(logFile());
+    ASSERT_TRUE(clickUntil("button", 0, [&] { return !nodesNamed(uiMap(), "webView").empty(); })) << uiMap();
+    EXPECT_GT(screenshotColours("news-page"), 50);
+    ASSERT_TRUE(clickUntil("button", 0, [&] { return nodesNamed(uiMap(), "webView").empty(); })) << uiMap();
+    EXPECT_TRUE(nodesNamed(uiMap(), "button").empty()) << "the indicator went with the opening";
+    EXPECT_EQ(program->stop(), 0);
+    EXPECT_EQ(setting("mostRecentItemReadDate"), "1797501600") << "opening the item recorded it as read";
+
+    // Read, the item is not offered again.
+    auto again = start("--window");
+    ASSERT_TRUE(testsupport::waitFor([&] { return logCount("MainScreen - news: feed loaded, entered") >= 2; }, 120s))
+        << testsupport::readFile(logFile());
+    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+    EXPECT_TRUE(nodesNamed(uiMap(), "button").empty()) << uiMap();
+    EXPECT_EQ(again->stop(), 0);
+}
+
 // ---------------------------------------------------------------- a whole solo game by clicks
 
 namespace {
