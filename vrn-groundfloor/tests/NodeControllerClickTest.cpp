@@ -46,8 +46,8 @@ protected:
     void SetUp() override
     {
         gxctest::ControlTest::SetUp();
-        GXFileUtils::sharedFileUtils()->setSearchPaths({root + "/", std::string(GXEXT_CONTROL_LAYOUTS) + "/",
-                                                        std::string(GROUNDFLOOR_TEST_LAYOUTS) + "/"});
+        GXFileUtils::sharedFileUtils()->setSearchPaths(
+            {root + "/", std::string(GXEXT_CONTROL_LAYOUTS) + "/", std::string(GROUNDFLOOR_TEST_LAYOUTS) + "/"});
         for (const char* picture : {"red", "green", "blocks", "wide", "track"})
             testsupport::runTool("convert -size 30x30 xc:'#ff0000' PNG32:" + root + "/" + picture + ".png");
     }

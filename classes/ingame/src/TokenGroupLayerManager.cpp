@@ -126,15 +126,30 @@ bool TokenGroupLayerManager::tokenGroupLayerDragBegan(TokenGroupLayer* layer, co
     if (_dragged || layer->count() == 0 || !getDragNode() || !layer->getParent() || !canDrag(layer))
         return false;
     const size_t moving = liftCount(layer);
-    TokenGroupLayer* dragged = layer->split(layer->count() - moving);
+    gx::GXNode* parent = layer->getParent();
+    const gx::GXPoint at = layer->getPosition();
+    const int z = layer->getZOrder();
+    TokenGroupLayer* dragged = nullptr;
+    TokenGroupLayer* source = nullptr;
+    _hand = handDockOf(layer);
+    if (_hand) {
+        // The hand lets the dragged tokens go; its rest (if any) stays in the dock.
+        source = _hand->detachDraggedTokens(layer, moving);
+        dragged = layer;
+    } else {
+        dragged = layer->split(layer->count() - moving);
+        source = layer;
+    }
     if (!dragged)
         return false;
-    _source = layer;
-    _source->retain();
+    _source = source;
+    if (_source)
+        _source->retain();
     _dragged = dragged;
     _dragged->retain();
-    layer->getParent()->addChild(_dragged, layer->getZOrder() + 1);
-    _dragged->setPosition(layer->getPosition());
+    if (_dragged->getParent() != parent)
+        parent->addChild(_dragged, z + 1);
+    _dragged->setPosition(at);
     _dragged->setMoving(true);
     _dragged->lift(layer->getScale() * kLiftScale);
     markOwnerCorner(_dragged);
@@ -147,6 +162,17 @@ bool TokenGroupLayerManager::tokenGroupLayerDragBegan(TokenGroupLayer* layer, co
     post(TokenGroupLayerNotification(TokenGroupLayerDidStartDrag, _dragged));
     tokenGroupLayerDragMoved(layer, point);
     return true;
+}
+
+PlayerDockController* TokenGroupLayerManager::handDockOf(TokenGroupLayer* layer) const
+{
+    if (!_screen)
+        return nullptr;
+    for (auto& node : _screen->getDocks())
+        if (auto* dock = dynamic_cast<PlayerDockController*>(node.get()))
+            if (dock->getHandLayer(layer->getTypeName()) == layer)
+                return dock;
+    return nullptr;
 }
 
 void TokenGroupLayerManager::markOwnerCorner(TokenGroupLayer* layer)
@@ -375,8 +401,25 @@ void TokenGroupLayerManager::settleOn(const kvdm::Region* region)
     finishDrag();
 }
 
+void TokenGroupLayerManager::returnToHand()
+{
+    // Back to its slot in the dock, whose hand then shows the rules' truth again.
+    TokenGroupLayer* dragged = _dragged;
+    gx::GXObjectPtr<PlayerDockController> dock(_hand);
+    const gx::GXPoint to = dock->getTokenGroupLayerSlotPosition(dragged);
+    dragged->fly(0, kReturnSeconds, to, [dock](TokenGroupLayer* layer) {
+        layer->removeFromParentAndCleanup(true);
+        dock->queueTokenLayersRefresh();
+    });
+    finishDrag();
+}
+
 void TokenGroupLayerManager::returnToSource()
 {
+    if (_hand) {
+        returnToHand();
+        return;
+    }
     TokenGroupLayer* dragged = _dragged;
     TokenGroupLayer* source = _source;
     gx::GXPoint to = dragged->getPosition();
@@ -417,6 +460,7 @@ void TokenGroupLayerManager::finishDrag()
         _source->release();
         _source = nullptr;
     }
+    _hand = nullptr;
 }
 
 } // namespace kvapp

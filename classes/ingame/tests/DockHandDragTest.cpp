@@ -396,6 +396,30 @@ TEST_F(DockHandDragTest, DetachingADraggedHandStackLeavesTheRestInTheHand)
     dock->refreshTokenLayers(player->handTokens());
 }
 
+TEST_F(DockHandDragTest, AHandStackDraggedWholeAndDroppedNowhereFliesBackToItsSlot)
+{
+    startGame();
+    const auto drag = advanceToDrag(true);
+    ASSERT_TRUE(drag) << "no attack from the hand in seat 0's turn";
+    const size_t inHand = rulesHandCount(drag->type);
+    // A hand stack of one token: the drag takes all of it.
+    TokenGroupLayer* layer = dock->getHandLayer(drag->type);
+    ASSERT_NE(layer, nullptr);
+    layer->setTokens({layer->getFirstToken()});
+    ASSERT_TRUE(manager->tokenGroupLayerDragBegan(layer, layer->getWorldPosition()));
+    EXPECT_EQ(manager->getDraggedLayer(), layer) << "the hand's own stack is the one dragged";
+    EXPECT_EQ(manager->getSourceLayer(), nullptr);
+    EXPECT_EQ(dock->getHandLayer(drag->type), nullptr) << "the hand let it go";
+    manager->tokenGroupLayerDragEnded(layer, GXPoint(2, 2));
+    EXPECT_EQ(manager->getLastDropResult(), DropResult::Returned);
+    ASSERT_TRUE(settled());
+    // Landed, the hand shows the rules' hand again.
+    EXPECT_TRUE(pumpUntil([&] { return handCount(drag->type) == inHand; }));
+    EXPECT_EQ(rulesHandCount(drag->type), inHand);
+    ASSERT_NE(dock->getHandLayer(drag->type), nullptr);
+    EXPECT_EQ(dock->getHandLayer(drag->type)->getParent(), dock->getTokensContainer());
+}
+
 TEST_F(DockHandDragTest, TokenFlightsPopFlyOrEndAtOnce)
 {
     startGame();

@@ -527,7 +527,8 @@ TEST_F(OfflineProgram, AnExpansionsPageListsItsRacesAndPowersAndBackLeavesTheSet
     // A click on another one shows its page.
     for (const std::string& name : {names.back(), names[1]})
         EXPECT_TRUE(clickUntil("component_" + name, 0, [&] { return logHas("ExpansionScreen - showing " + name); }))
-            << name << "\n" << testsupport::readFile(logFile());
+            << name << "\n"
+            << testsupport::readFile(logFile());
     ASSERT_TRUE(clickUntil("backButton", 0, [&] { return nodesNamed(uiMap(), "component_" + names.front()).empty(); }))
         << uiMap();
     EXPECT_FALSE(nodesNamed(uiMap(), "detailsButton_Tamsvel").empty()) << "the set-up screen stays";
@@ -557,15 +558,16 @@ TEST_F(OfflineProgram, AnUnreadNewsItemOpensFromItsIndicatorAndIsNotOfferedAgain
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
             std::error_code error;
-            said = std::filesystem::exists(site.file("server.log"), error) ? testsupport::readFile(site.file("server.log"))
-                                                                           : std::string();
+            said = std::filesystem::exists(site.file("server.log"), error)
+                       ? testsupport::readFile(site.file("server.log"))
+                       : std::string();
             return std::regex_search(said, port, serving);
         },
         60s))
         << said;
     testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <newsFeedAddress>"
-                                           "http://127.0.0.1:" + port[1].str() +
-                                               "/news-</newsFeedAddress>\n</userDefaultRoot>\n");
+                                           "http://127.0.0.1:" +
+                                               port[1].str() + "/news-</newsFeedAddress>\n</userDefaultRoot>\n");
     startX();
     auto program = start("--window");
     // The indicator's button opens the page (its web view); the page's own button closes it.

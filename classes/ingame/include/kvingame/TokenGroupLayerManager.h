@@ -8,7 +8,8 @@
 // not); releasing it gives it to the target that accepts it, else attacks
 // the region when the rules allow it, else redeploys its first token there
 // when allowed (one token per action, as from the docks), else the stack
-// flies back.
+// flies back. A drag from a dock's hand takes the tokens out of the hand
+// (the dock's detach) and, returned, flies them to their slot there.
 //
 // Contract:
 // - The drop asks the rules again: an action that turned illegal since the
@@ -38,6 +39,7 @@ namespace kvapp {
 class ComponentUIControllerManager;
 class GameMap;
 class GameScreen;
+class PlayerDockController;
 class TokenGroupLayerController;
 class TokenGroupLayerDropTarget;
 
@@ -71,7 +73,8 @@ public:
     GameMap* getMap() const { return _map; }
 
     TokenGroupLayer* getDraggedLayer() const { return _dragged; }
-    // The stack the dragged tokens came from (it shows the rest meanwhile).
+    // The stack the dragged tokens came from (it shows the rest meanwhile);
+    // null when a dock's hand let its whole stack go.
     TokenGroupLayer* getSourceLayer() const { return _source; }
     const kvdm::Region* getHoveredRegion() const { return _hoveredRegion; }
     DropResult getLastDropResult() const { return _lastResult; }
@@ -101,7 +104,10 @@ private:
     DropResult dropOnRegion(const kvdm::Region* region);
     bool tryAction(const std::function<void()>& action);
     void returnToSource();
+    void returnToHand();
     void finishDrag();
+    // The dock whose hand shows the layer, or null.
+    PlayerDockController* handDockOf(TokenGroupLayer* layer) const;
     void settleOn(const kvdm::Region* region);
     void markOwnerCorner(TokenGroupLayer* layer);
 
@@ -116,8 +122,9 @@ private:
     bool _ownerCorners = false;
 
     // The drag in progress.
-    TokenGroupLayer* _source = nullptr;  // retained: the stack it came from
-    TokenGroupLayer* _dragged = nullptr; // retained
+    TokenGroupLayer* _source = nullptr;    // retained: the stack it came from (none: a whole hand stack)
+    PlayerDockController* _hand = nullptr; // the dock whose hand it left
+    TokenGroupLayer* _dragged = nullptr;   // retained
     std::unique_ptr<TokenGroupLayerController> _controller;
     const kvdm::Region* _hoveredRegion = nullptr;
     unsigned _hoverKinds = 0;
