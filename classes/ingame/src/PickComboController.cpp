@@ -216,11 +216,13 @@ void PickComboController::refresh()
         const bool pickable = !_pickMode || game->canPickCombo(*slot->combo);
         const bool enabled = !_pickMode || (pickable && local);
         layer->setEnabled(enabled);
-        gx::GXObjectPtr<PickComboController> self(this);
+        // The layer is the picker's own: a strong hold here would keep the picker forever.
+        auto self = sharedSentinel();
         layer->setTapCallback(
             enabled ? RacePowerComboLayer::TapCallback([self](RacePowerComboLayer* touched, bool, bool stillPressed) {
-                if (!stillPressed)
-                    self->_onComboTouched(touched);
+                if (!stillPressed && self && self->object)
+                    gx::GXObjectPtr<PickComboController>(static_cast<PickComboController*>(self->object))
+                        ->_onComboTouched(touched);
             })
                     : RacePowerComboLayer::TapCallback());
         setOpacity(slot->comboLayerContainer, pickable ? 255 : 128);

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -362,6 +363,34 @@ TEST_F(GameScreenVariantsTest, TheStandardScreensStayForTheOtherGameModes)
         ASSERT_TRUE(screen);
         EXPECT_TRUE(mapShows("gameScreen", "GameScreen_2Or3Players")) << "game mode " << gameMode;
         EXPECT_TRUE(screen->isStandardGameScreen());
+    }
+}
+
+// A picker that outlived its screen would answer the next game's events
+// with the dead screen's queue.
+TEST_F(GameScreenVariantsTest, AReplacedScreenTakesItsPickerAlong)
+{
+    struct Case {
+        int mode, width, height;
+    };
+    for (const Case& c : {Case{2, 1280, 720}, Case{2, 1024, 768}, Case{0, 1280, 720}}) {
+        SCOPED_TRACE(std::to_string(c.mode) + ", " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        resize(c.width, c.height);
+        decltype(std::declval<kvapp::PickComboController&>().sharedSentinel()) picker;
+        decltype(std::declval<kvapp::GameScreen&>().sharedSentinel()) screenAlive;
+        {
+            auto screen = show(2, c.mode);
+            ASSERT_TRUE(screen);
+            auto* standard = dynamic_cast<kvapp::StandardGameScreen*>(screen.get());
+            ASSERT_NE(standard, nullptr);
+            ASSERT_TRUE(pumpUntil([&] { return standard->getPickComboController() != nullptr; }));
+            picker = standard->getPickComboController()->sharedSentinel();
+            screenAlive = screen->sharedSentinel();
+            pump(30);
+        }
+        director->replaceScene(gx::GXScene::create());
+        ASSERT_TRUE(pumpUntil([&] { return !screenAlive->object; })) << "the screen stays";
+        EXPECT_TRUE(pumpUntil([&] { return !picker->object; })) << "its picker stays";
     }
 }
 
