@@ -147,12 +147,17 @@ GXNode* FocusSearch::findFirst(const SearchingStrategy& strategy) const
 
 GXNode* FocusSearch::findNext(GXNode* from, Direction::Code direction) const
 {
+    return from ? nearestAhead(from, candidates(), direction) : nullptr;
+}
+
+GXNode* FocusSearch::nearestAhead(GXNode* from, const std::vector<GXNode*>& among, Direction::Code direction)
+{
     if (!from)
         return nullptr;
     const GXPoint origin = worldCentre(from);
     GXNode* best = nullptr;
     float bestScore = std::numeric_limits<float>::infinity();
-    for (GXNode* n : candidates()) {
+    for (GXNode* n : among) {
         if (n == from || n->isAncestor(from) || from->isAncestor(n))
             continue;
         GXPoint c = worldCentre(n);

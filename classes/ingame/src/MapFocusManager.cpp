@@ -2,46 +2,12 @@
 
 #include "kvingame/GameMap.h"
 
+#include "gxext/FocusEngine.h"
+
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace gx {
 namespace extension {
-
-namespace {
-GXPoint worldCentre(GXNode* node)
-{
-    const GXSize& s = node->getContentSize();
-    return node->convertToWorldSpace(GXPoint(s.width / 2, s.height / 2));
-}
-
-// How far a target lies ahead in a direction (nearer along, straighter
-// across is better); infinity outside the 45-degree cone.
-float aheadScore(const GXPoint& d, Direction::Code code)
-{
-    float along = 0, across = 0;
-    switch (code) {
-    case Direction::Left:
-        along = -d.x, across = d.y;
-        break;
-    case Direction::Right:
-        along = d.x, across = d.y;
-        break;
-    case Direction::Up:
-        along = d.y, across = d.x;
-        break;
-    case Direction::Down:
-        along = -d.y, across = d.x;
-        break;
-    default:
-        return std::numeric_limits<float>::infinity();
-    }
-    if (along <= 0.5f || std::fabs(across) > along)
-        return std::numeric_limits<float>::infinity();
-    return along + 2 * std::fabs(across);
-}
-} // namespace
 
 MapFocusManager::MapFocusManager(kvapp::GameMap* map) : FocusManager(FocusEngineInterface::getInstance()), _map(map) {}
 
@@ -80,18 +46,7 @@ bool MapFocusManager::moveFocus(const Direction& direction, GXNode*)
         return false;
     if (!from || std::find(objects.begin(), objects.end(), from) == objects.end())
         return focusTarget(objects.front(), direction);
-    const GXPoint origin = worldCentre(from);
-    GXNode* best = nullptr;
-    float bestScore = std::numeric_limits<float>::infinity();
-    for (GXNode* candidate : objects) {
-        if (candidate == from)
-            continue;
-        const GXPoint c = worldCentre(candidate);
-        const float score = aheadScore(GXPoint(c.x - origin.x, c.y - origin.y), direction.getDirectionCode());
-        if (score < bestScore)
-            best = candidate, bestScore = score;
-    }
-    return focusTarget(best, direction);
+    return focusTarget(FocusSearch::nearestAhead(from, objects, direction.getDirectionCode()), direction);
 }
 
 bool MapFocusManager::focusNextInOrder()

@@ -62,6 +62,9 @@ public:
     GXNode* findNext(GXNode* from, Direction::Code direction) const;
     // All eligible objects under the root, in tree order.
     std::vector<GXNode*> candidates() const;
+    // Of the given objects, the one nearest to `from` ahead in the direction
+    // (within 45 degrees; `from`, its ancestors and descendants left out), or null.
+    static GXNode* nearestAhead(GXNode* from, const std::vector<GXNode*>& among, Direction::Code direction);
 
 private:
     void collect(GXNode* node, std::vector<GXNode*>& out) const;
