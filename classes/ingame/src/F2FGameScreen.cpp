@@ -15,17 +15,6 @@ namespace kvapp {
 
 namespace {
 
-// Takes a node out of its parent and puts it back at another z order.
-void reorder(gx::GXNode* node, int z)
-{
-    if (!node || !node->getParent())
-        return;
-    gx::GXNode* parent = node->getParent();
-    gx::GXObjectPtr<gx::GXNode> keep(node);
-    node->removeFromParentAndCleanup(false);
-    parent->addChild(node, z);
-}
-
 // The far side's dock turns about its centre and keeps its bottom-left placement.
 void turnAround(gx::GXNode* node)
 {
@@ -85,7 +74,7 @@ void GameScreen_F2F::addPlayer(kvdm::Player&)
     _contentsNode->addChild(near->getRootNode(), 10);
     _contentsNode->addChild(node, 10);
     // The menu button sits in the far dock's menu space, above it.
-    reorder(_menuButton, 11);
+    _reorder(_menuButton, 11);
 }
 
 int GameScreen_F2F::getRotationForPlayer(const kvdm::Player& player)
@@ -151,18 +140,7 @@ void GameScreen_F2FSmall::addPlayer(kvdm::Player&)
     if (!_docks.empty() || !_game || !_currentControllerContainer || !_stackedControllersContainer)
         return;
     kvdm::Player* first = _seats(1).first;
-    auto bottom = StackedPlayerController::create(true);
-    _docks.push_back(bottom);
-    bottom->setPlayer(_game.get(), this, first);
-    bottom->setExpandButtonVisible(false);
-    bottom->expandIfCollapsed(false);
-    bottom->setAlwaysExpanded(true);
-    bottom->setScoreButtonVisible(_game->isLocalPlayer(*first));
-    gx::GXNode* node = bottom->getRootNode();
-    node->setPosition(
-        gx::GXPoint(0, _currentControllerContainer->getContentSize().height - node->getContentSize().height));
-    _currentControllerContainer->addChild(node);
-    reorder(_currentControllerContainer, 100);
+    _addBottomDock(*first, _currentControllerContainer);
 
     kvdm::Player* second = _seats(2).second;
     auto far = StackedPlayerControllerWithActionButtonController::create();
@@ -173,10 +151,10 @@ void GameScreen_F2FSmall::addPlayer(kvdm::Player&)
     far->expandIfCollapsed(false);
     far->setAlwaysExpanded(true);
     far->setScoreButtonVisible(_game->isLocalPlayer(*second));
-    node = far->getRootNode();
+    gx::GXNode* node = far->getRootNode();
     turnAround(node);
     _stackedControllersContainer->addChild(node);
-    reorder(_stackedControllersContainer, 100);
+    _reorder(_stackedControllersContainer, 100);
     // Two docks: the one stacked dock sits in the middle of its container.
     const float height = _stackedControllersContainer->getContentSize().height;
     node->setPosition(gx::GXPoint(0, (height - node->getContentSize().height) * 0.5f));

@@ -43,17 +43,6 @@ std::string& lastErrorText()
     return text;
 }
 
-// Takes a node out of its parent and puts it back at another z order.
-void reorder(gx::GXNode* node, int z)
-{
-    if (!node || !node->getParent())
-        return;
-    gx::GXNode* parent = node->getParent();
-    gx::GXObjectPtr<gx::GXNode> keep(node);
-    node->removeFromParentAndCleanup(false);
-    parent->addChild(node, z);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- choice
@@ -281,6 +270,32 @@ PickComboController* BoardGameScreen::getPickComboController() const
     return dynamic_cast<PickComboController*>(_pickComboController.get());
 }
 
+void BoardGameScreen::_reorder(gx::GXNode* node, int z)
+{
+    if (!node || !node->getParent())
+        return;
+    gx::GXNode* parent = node->getParent();
+    gx::GXObjectPtr<gx::GXNode> keep(node);
+    node->removeFromParentAndCleanup(false);
+    parent->addChild(node, z);
+}
+
+gx::GXObjectPtr<StackedPlayerController> BoardGameScreen::_addBottomDock(kvdm::Player& player, gx::GXNode* container)
+{
+    auto dock = StackedPlayerController::create(true);
+    _docks.push_back(dock);
+    dock->setPlayer(_game.get(), this, &player);
+    dock->setExpandButtonVisible(false);
+    dock->expandIfCollapsed(false);
+    dock->setAlwaysExpanded(true);
+    dock->setScoreButtonVisible(_game->isLocalPlayer(player));
+    gx::GXNode* node = dock->getRootNode();
+    node->setPosition(gx::GXPoint(0, container->getContentSize().height - node->getContentSize().height));
+    container->addChild(node);
+    _reorder(container, 100);
+    return dock;
+}
+
 void BoardGameScreen::_attachPicker()
 {
     PickComboController* picker = getPickComboController();
@@ -422,7 +437,7 @@ void GameScreen_2Or3Players::addPlayer(kvdm::Player&)
     large->getRootNode()->setPosition(gx::GXPoint(0, 0));
     if (_contentsNode)
         _contentsNode->addChild(large->getRootNode(), 10);
-    reorder(_topBar, 10);
+    _reorder(_topBar, 10);
     const size_t players = state.players().size();
     kvdm::Player* next = state.nextPlayer(*main);
     if (next && players >= 2)
@@ -526,19 +541,8 @@ void GameScreen_MoreThan3Players::addPlayer(kvdm::Player&)
         return;
     kvdm::GameState& state = _game->getGameState();
     kvdm::Player* main = _mainPlayer();
-    auto bottom = StackedPlayerController::create(true);
-    _docks.push_back(bottom);
-    bottom->setPlayer(_game.get(), this, main);
-    bottom->setExpandButtonVisible(false);
-    bottom->expandIfCollapsed(false);
-    bottom->setAlwaysExpanded(true);
-    bottom->setScoreButtonVisible(_game->isLocalPlayer(*main));
-    gx::GXNode* node = bottom->getRootNode();
-    node->setPosition(
-        gx::GXPoint(0, _currentControllerContainer->getContentSize().height - node->getContentSize().height));
-    _currentControllerContainer->addChild(node);
-    reorder(_currentControllerContainer, 100);
-    reorder(_stackedControllersContainer, 50);
+    _addBottomDock(*main, _currentControllerContainer);
+    _reorder(_stackedControllersContainer, 50);
     const int n = int(state.players().size());
     int z = n;
     gx::GXObjectPtr<GameScreen_MoreThan3Players> self(this);
@@ -558,8 +562,8 @@ void GameScreen_MoreThan3Players::addPlayer(kvdm::Player&)
     }
     layoutStackedPlayers();
     _updateActionButtons();
-    reorder(_chatSupportLayer, 100);
-    reorder(_chatButton, 101);
+    _reorder(_chatSupportLayer, 100);
+    _reorder(_chatButton, 101);
 }
 
 void GameScreen_MoreThan3Players::_updateActionButtons()

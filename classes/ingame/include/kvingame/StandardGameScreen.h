@@ -85,6 +85,11 @@ protected:
     void _observePlayerStates();
     void _onPick(const kvdm::RacePowerCombo* combo, bool confirmed);
     void _onPlayerStateChanged();
+    // Takes a node out of its parent and puts it back at another z-order.
+    static void _reorder(gx::GXNode* node, int z);
+    // The always-open dock of the player at the bottom, at the top of its
+    // container (which then comes to the front of its siblings).
+    gx::GXObjectPtr<StackedPlayerController> _addBottomDock(kvdm::Player& player, gx::GXNode* container);
 
     GameMap* _map = nullptr; // a child of the map container
     char _pickerObserverKey = 0;
