@@ -6,6 +6,8 @@
 #include "kvingame/GameScreen.h"
 #include "kvingame/TestGameScreen.h"
 
+#include "BotGameBench.h"
+
 #include "kvbots/BotManager.h"
 #include "kvdm/DataModelLib.h"
 #include "kvdm/Game.h"
@@ -37,60 +39,18 @@ namespace {
 
 std::map<bool, double> g_frameSeconds; // by game over
 
-gx::GXDirector* setUpDirector()
-{
-    gx::GXDirector* director = gx::GXDirector::sharedDirector();
-    if (!director->getOpenGLView()) {
-        if (gx::GXEGLView* view = gx::GXEGLView::create("game screen bench", 1280, 720)) {
-            director->setOpenGLView(view);
-            view->setDesignResolutionSize(1280, 720, gx::kResolutionShowAll);
-            director->setProjection(gx::kGXDirectorProjection2D);
-            gx::GXConfiguration::sharedConfiguration()->gatherGPUInfo();
-        }
-        gx::GXFileUtils::sharedFileUtils()->setSearchPaths(
-            {std::string(KV_GENERATED_RESOURCES_DIR) + "/", std::string(KV_RESOURCES_DIR) + "/"});
-        gx::extension::registerFrameworkNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
-    }
-    return director;
-}
-
-std::shared_ptr<kvdm::Game> botGame(int seed)
-{
-    kvdm::KVDataModelLib::getInstance();
-    kvdm::registerBotManager();
-    auto options = kvdm::GameOptions::create(kvdm::gameFamilyId());
-    options->nbrPlayers = 5;
-    options->seed = seed;
-    options->playMode = 1;
-    options->setMaxNbrTurns(3);
-    kvdm::SingleDeviceGameOptions::PlayerList players;
-    for (int i = 0; i < 5; ++i) {
-        auto a = std::make_shared<kvdm::SingleDeviceGameOptions::PlayerAttributes>();
-        a->setName("Bot " + std::to_string(i + 1));
-        a->setBotType(1 + i % 2);
-        players.push_back(a);
-    }
-    options->setSingleDeviceOptions(std::make_unique<kvdm::SingleDeviceGameOptions>(players));
-    auto game = kvdm::Game::create();
-    auto engine = std::make_shared<kvdm::SingleDeviceGameEngine>(game);
-    game->setEngine(engine);
-    game->setup(options);
-    engine->setRandomSeed(seed);
-    game->start();
-    return game;
-}
-
 // Frames while the bots play (150, fewer than a three-turn game takes), or as many after it.
 void frames(benchmark::State& state, bool over)
 {
     static testsupport::PrivateXServer x("1280x720x24");
-    gx::GXDirector* director = setUpDirector();
+    gx::GXDirector* director = ingamebench::benchDirector("game screen bench", 1280, 720);
     if (!director->getOpenGLView()) {
         state.SkipWithError("no GL window");
         return;
     }
     gx::GXObjectPtr<kvapp::GameScreen> screen(dynamic_cast<kvapp::GameScreen*>(
-        kvapp::GameScreen::createForGame(botGame(7), std::make_shared<kvapp::GameModeData>(-1)).get()));
+        kvapp::GameScreen::createForGame(ingamebench::fiveBotGame(7, 3), std::make_shared<kvapp::GameModeData>(-1))
+            .get()));
     if (!screen) {
         state.SkipWithError("no game screen");
         return;
@@ -120,12 +80,13 @@ void frames(benchmark::State& state, bool over)
 void BM_PickerOpeningWithTwentyCoinFlights(benchmark::State& state)
 {
     static testsupport::PrivateXServer x("1280x720x24");
-    gx::GXDirector* director = setUpDirector();
+    gx::GXDirector* director = ingamebench::benchDirector("game screen bench", 1280, 720);
     if (!director->getOpenGLView()) {
         state.SkipWithError("no GL window");
         return;
     }
-    auto made = kvapp::GameScreen::createForGame(botGame(11), std::make_shared<kvapp::GameModeData>(-1));
+    auto made =
+        kvapp::GameScreen::createForGame(ingamebench::fiveBotGame(11, 3), std::make_shared<kvapp::GameModeData>(-1));
     auto* screen = dynamic_cast<kvapp::StandardGameScreen*>(made.get());
     if (!screen) {
         state.SkipWithError("no standard game screen");

@@ -7,6 +7,8 @@
 #include "kvingame/GameScreen.h"
 #include "kvingame/StandardGameScreen.h"
 
+#include "BotGameBench.h"
+
 #include "kvbots/BotManager.h"
 #include "kvdm/Board.h"
 #include "kvdm/DataModelLib.h"
@@ -42,48 +44,6 @@ constexpr int kWidth = 1280, kHeight = 720, kBonuses = 20;
 double g_engineFrameMs = 0, g_sdlFrameMs = 0;
 int g_framesPerScoring = 0;
 
-gx::GXDirector* setUpDirector()
-{
-    gx::GXDirector* director = gx::GXDirector::sharedDirector();
-    if (!director->getOpenGLView()) {
-        if (gx::GXEGLView* view = gx::GXEGLView::create("scoring bench", kWidth, kHeight)) {
-            director->setOpenGLView(view);
-            view->setDesignResolutionSize(kWidth, kHeight, gx::kResolutionShowAll);
-            director->setProjection(gx::kGXDirectorProjection2D);
-            gx::GXConfiguration::sharedConfiguration()->gatherGPUInfo();
-        }
-        gx::GXFileUtils::sharedFileUtils()->setSearchPaths(
-            {std::string(KV_GENERATED_RESOURCES_DIR) + "/", std::string(KV_RESOURCES_DIR) + "/"});
-        gx::extension::registerFrameworkNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
-    }
-    return director;
-}
-
-std::shared_ptr<kvdm::Game> botGame(int seed)
-{
-    kvdm::KVDataModelLib::getInstance();
-    kvdm::registerBotManager();
-    auto options = kvdm::GameOptions::create(kvdm::gameFamilyId());
-    options->nbrPlayers = 5;
-    options->seed = seed;
-    options->playMode = 1;
-    kvdm::SingleDeviceGameOptions::PlayerList players;
-    for (int i = 0; i < 5; ++i) {
-        auto a = std::make_shared<kvdm::SingleDeviceGameOptions::PlayerAttributes>();
-        a->setName("Bot " + std::to_string(i + 1));
-        a->setBotType(1 + i % 2);
-        players.push_back(a);
-    }
-    options->setSingleDeviceOptions(std::make_unique<kvdm::SingleDeviceGameOptions>(players));
-    auto game = kvdm::Game::create();
-    auto engine = std::make_shared<kvdm::SingleDeviceGameEngine>(game);
-    game->setEngine(engine);
-    game->setup(options);
-    engine->setRandomSeed(seed);
-    game->start();
-    return game;
-}
-
 // 20 bonuses over the board's regions and the players, every third one
 // earned by the player's active race.
 kvapp::EndOfTurnScoringAnimation::Bonuses bonusesOf(const kvdm::GameState& state)
@@ -104,12 +64,12 @@ kvapp::EndOfTurnScoringAnimation::Bonuses bonusesOf(const kvdm::GameState& state
 void BM_EndOfTurnScoringFiveDocks(benchmark::State& state)
 {
     static testsupport::PrivateXServer x("1280x720x24");
-    gx::GXDirector* director = setUpDirector();
+    gx::GXDirector* director = ingamebench::benchDirector("scoring bench", kWidth, kHeight);
     if (!director->getOpenGLView()) {
         state.SkipWithError("no GL window");
         return;
     }
-    auto game = botGame(5);
+    auto game = ingamebench::fiveBotGame(5);
     auto made = kvapp::GameScreen::createForGame(game, std::make_shared<kvapp::GameModeData>(-1));
     auto* screen = dynamic_cast<kvapp::StandardGameScreen*>(made.get());
     if (!screen) {
@@ -161,7 +121,7 @@ std::vector<unsigned char> coinPixels(int& width, int& height)
 void BM_SDLRendererSameCoins(benchmark::State& state)
 {
     static testsupport::PrivateXServer x("1280x720x24");
-    setUpDirector();
+    ingamebench::benchDirector("scoring bench", kWidth, kHeight);
     int w = 0, h = 0;
     const std::vector<unsigned char> pixels = coinPixels(w, h);
     if (pixels.empty() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -1,0 +1,74 @@
+#pragma once
+// What the in-game benchmarks share: the director on one GL window of the
+// given size (made once per process, with the program's resources and
+// layout loaders), and a started five-player game between computer players.
+//
+// Contract:
+// - benchDirector makes the window only on its first call; later calls
+//   return the same director whatever size they ask.
+// - fiveBotGame seeds the options and the engine alike; a positive turn
+//   limit ends the game after that many turns. Main thread only.
+#include "kvbots/BotManager.h"
+#include "kvdm/DataModelLib.h"
+#include "kvdm/Game.h"
+#include "kvdm/GameOptions.h"
+#include "kvdm/SingleDeviceGameEngine.h"
+
+#include "groundfloor/GXFrameworkLoaders.h"
+#include "gxext/GXNodeLoader.h"
+
+#include "gx/GXConfiguration.h"
+#include "gx/GXDirector.h"
+#include "gx/GXFileUtils.h"
+#include "gxplatform/GXEGLView.h"
+
+#include <memory>
+#include <string>
+
+namespace ingamebench {
+
+inline gx::GXDirector* benchDirector(const char* title, int width, int height)
+{
+    gx::GXDirector* director = gx::GXDirector::sharedDirector();
+    if (!director->getOpenGLView()) {
+        if (gx::GXEGLView* view = gx::GXEGLView::create(title, width, height)) {
+            director->setOpenGLView(view);
+            view->setDesignResolutionSize(width, height, gx::kResolutionShowAll);
+            director->setProjection(gx::kGXDirectorProjection2D);
+            gx::GXConfiguration::sharedConfiguration()->gatherGPUInfo();
+        }
+        gx::GXFileUtils::sharedFileUtils()->setSearchPaths(
+            {std::string(KV_GENERATED_RESOURCES_DIR) + "/", std::string(KV_RESOURCES_DIR) + "/"});
+        gx::extension::registerFrameworkNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
+    }
+    return director;
+}
+
+inline std::shared_ptr<kvdm::Game> fiveBotGame(int seed, int maxTurns = 0)
+{
+    kvdm::KVDataModelLib::getInstance();
+    kvdm::registerBotManager();
+    auto options = kvdm::GameOptions::create(kvdm::gameFamilyId());
+    options->nbrPlayers = 5;
+    options->seed = seed;
+    options->playMode = 1;
+    if (maxTurns > 0)
+        options->setMaxNbrTurns(maxTurns);
+    kvdm::SingleDeviceGameOptions::PlayerList players;
+    for (int i = 0; i < 5; ++i) {
+        auto a = std::make_shared<kvdm::SingleDeviceGameOptions::PlayerAttributes>();
+        a->setName("Bot " + std::to_string(i + 1));
+        a->setBotType(1 + i % 2);
+        players.push_back(a);
+    }
+    options->setSingleDeviceOptions(std::make_unique<kvdm::SingleDeviceGameOptions>(players));
+    auto game = kvdm::Game::create();
+    auto engine = std::make_shared<kvdm::SingleDeviceGameEngine>(game);
+    game->setEngine(engine);
+    game->setup(options);
+    engine->setRandomSeed(seed);
+    game->start();
+    return game;
+}
+
+} // namespace ingamebench
