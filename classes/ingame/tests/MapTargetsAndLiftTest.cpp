@@ -4,6 +4,7 @@
 // conquer or move tokens, and Tab and the arrows walk the screen's map
 // targets.
 #include "InGameTestSupport.h"
+#include "SettledGame.h"
 
 #include "kvingame/GameMap.h"
 #include "kvingame/GameScreen.h"
@@ -44,30 +45,10 @@ namespace {
 
 using kvapp::TokenGroupLayer;
 
-kvdm::SingleDeviceGameEngine* engineOf(kvdm::Game& game)
-{
-    return dynamic_cast<kvdm::SingleDeviceGameEngine*>(game.getEngine());
-}
+using ingametest::engineOf;
+using ingametest::settle;
 
-// Applies every event the engine has answered, until it is idle.
-void settle(kvdm::Game& game)
-{
-    for (int round = 0; round < 1000; ++round) {
-        while (game.processNextEvent()) {}
-        kvdm::SingleDeviceGameEngine* engine = engineOf(game);
-        if (!engine || (engine->isIdle() && game.queuedEventCount() == 0))
-            return;
-        engine->waitUntilIdle(std::chrono::seconds(30));
-    }
-}
-
-std::shared_ptr<kvdm::Game> load(const std::string& file)
-{
-    auto game = kvdm::Game::loadFromFile(file);
-    engineOf(*game)->runOnWorker([engine = engineOf(*game)] { engine->setRandomSeed(5); });
-    settle(*game);
-    return game;
-}
+std::shared_ptr<kvdm::Game> load(const std::string& file) { return ingametest::loadSettled(file); }
 
 // The local player may attack somewhere with a token of the hand now.
 bool canConquerFromHand(kvdm::Game& game)

@@ -3,6 +3,7 @@
 // drags with xdotool from a kvplay save compared with the rules' own action
 // through protoc, refused drops, and a drop the rules refuse after hovering.
 #include "GroundfloorTestSupport.h"
+#include "SettledGame.h"
 
 #include "kvingame/ComponentUIController.h"
 #include "kvingame/ComponentUIControllerManager.h"
@@ -76,30 +77,10 @@ std::string decode(const std::string& file)
     return out;
 }
 
-kvdm::SingleDeviceGameEngine* engineOf(kvdm::Game& game)
-{
-    return dynamic_cast<kvdm::SingleDeviceGameEngine*>(game.getEngine());
-}
+using ingametest::engineOf;
+using ingametest::settle;
 
-// Applies every event the engine has answered, until it is idle.
-void settle(kvdm::Game& game)
-{
-    for (int round = 0; round < 1000; ++round) {
-        while (game.processNextEvent()) {}
-        kvdm::SingleDeviceGameEngine* engine = engineOf(game);
-        if (!engine || (engine->isIdle() && game.queuedEventCount() == 0))
-            return;
-        engine->waitUntilIdle(std::chrono::seconds(30));
-    }
-}
-
-std::shared_ptr<kvdm::Game> load(const std::string& file)
-{
-    auto game = kvdm::Game::loadFromFile(file);
-    engineOf(*game)->runOnWorker([engine = engineOf(*game)] { engine->setRandomSeed(5); });
-    settle(*game);
-    return game;
-}
+std::shared_ptr<kvdm::Game> load(const std::string& file) { return ingametest::loadSettled(file); }
 
 // A drag the rules allow (or refuse) from a map stack to another region,
 // by indexes so that it applies to any game loaded from the same save.
