@@ -8,11 +8,7 @@
 //   return the same director whatever size they ask.
 // - fiveBotGame seeds the options and the engine alike; a positive turn
 //   limit ends the game after that many turns. Main thread only.
-#include "kvbots/BotManager.h"
-#include "kvdm/DataModelLib.h"
-#include "kvdm/Game.h"
-#include "kvdm/GameOptions.h"
-#include "kvdm/SingleDeviceGameEngine.h"
+#include "testsupport/NewGame.h"
 
 #include "groundfloor/GXFrameworkLoaders.h"
 #include "gxext/GXNodeLoader.h"
@@ -46,29 +42,7 @@ inline gx::GXDirector* benchDirector(const char* title, int width, int height)
 
 inline std::shared_ptr<kvdm::Game> fiveBotGame(int seed, int maxTurns = 0)
 {
-    kvdm::KVDataModelLib::getInstance();
-    kvdm::registerBotManager();
-    auto options = kvdm::GameOptions::create(kvdm::gameFamilyId());
-    options->nbrPlayers = 5;
-    options->seed = seed;
-    options->playMode = 1;
-    if (maxTurns > 0)
-        options->setMaxNbrTurns(maxTurns);
-    kvdm::SingleDeviceGameOptions::PlayerList players;
-    for (int i = 0; i < 5; ++i) {
-        auto a = std::make_shared<kvdm::SingleDeviceGameOptions::PlayerAttributes>();
-        a->setName("Bot " + std::to_string(i + 1));
-        a->setBotType(1 + i % 2);
-        players.push_back(a);
-    }
-    options->setSingleDeviceOptions(std::make_unique<kvdm::SingleDeviceGameOptions>(players));
-    auto game = kvdm::Game::create();
-    auto engine = std::make_shared<kvdm::SingleDeviceGameEngine>(game);
-    game->setEngine(engine);
-    game->setup(options);
-    engine->setRandomSeed(seed);
-    game->start();
-    return game;
+    return testsupport::newGame({1, 2, 1, 2, 1}, seed, "Bot", maxTurns);
 }
 
 } // namespace ingamebench

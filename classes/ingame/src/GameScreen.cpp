@@ -395,11 +395,13 @@ void GameScreen::setUpForGame()
     if (!_game)
         return;
     _installMapFocus();
+    // Every seat has its record before the first dock: a variant may make all its docks at once.
     for (const auto& player : _game->getGameState().players())
-        if (player) {
+        if (player)
             addPlayerParticipant(*player);
+    for (const auto& player : _game->getGameState().players())
+        if (player)
             addPlayer(*player);
-        }
     _pickComboController = createPickComboController();
     const gx::GXSize size = getContentSize();
     updateForAspectRatio(size.height > 0 ? size.width / size.height : 1.0f, false);

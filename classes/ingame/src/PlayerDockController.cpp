@@ -22,6 +22,7 @@
 
 #include "gxext/AvatarManager.h"
 #include "gxext/GXControlButton.h"
+#include "gxext/GXScale9Sprite.h"
 
 #include "gx/GXActionCamera.h"
 #include "gx/GXActionInstant.h"
@@ -197,9 +198,37 @@ void PlayerDockController::updateBanner()
     if (auto* avatar = dynamic_cast<GXControlButton*>(_avatarPortrait)) {
         const char* picture = bot ? "avatars-bot-round-mask.png" : "avatars-neutral.png";
         if (GXSpriteFrame* frame = dockart::frameNamed(picture))
-            for (GXControlState state : {GXControlState::Normal, GXControlState::Highlighted, GXControlState::Disabled})
-                avatar->setBackgroundSpriteFrameForState(frame, state);
+            showPortrait(avatar, frame);
+        _requestPortrait(bot);
     }
+}
+
+void PlayerDockController::showPortrait(GXControlButton* avatar, GXSpriteFrame* frame)
+{
+    // The whole picture scales to the button: a portrait has no border to keep.
+    const GXSize size = frame->getRect().size;
+    for (GXControlState state : {GXControlState::Normal, GXControlState::Highlighted, GXControlState::Disabled})
+        avatar->setBackgroundSpriteForState(
+            GXScale9Sprite::createWithSpriteFrame(frame, GXRect(0, 0, size.width, size.height)), state);
+}
+
+// The seat's own picture (a computer player's as one), when the avatar manager delivers it.
+void PlayerDockController::_requestPortrait(bool computer)
+{
+    auto profile = _screen && _player ? _screen->getParticipant(_player->seat()) : nullptr;
+    if (!profile)
+        return;
+    auto copy =
+        gx::extension::AvatarProfile::create(profile->user, profile->userId, profile->color, !computer, profile->name);
+    copy->picture = profile->picture;
+    auto self = sharedSentinel();
+    copy->requestAvatar(
+        [self](std::shared_ptr<const gx::extension::AvatarProfile>, GXSpriteFrame* frame, const std::string&) {
+            auto* dock = self ? static_cast<PlayerDockController*>(self->object) : nullptr;
+            if (auto* avatar = dock && frame ? dynamic_cast<GXControlButton*>(dock->_avatarPortrait) : nullptr)
+                showPortrait(avatar, frame);
+        },
+        "avatars-round-mask.png", true);
 }
 
 void PlayerDockController::setActive(bool on)

@@ -17,6 +17,7 @@
 #include "kvdm/Player.h"
 #include "kvdm/RacePowerCombo.h"
 
+#include "gxext/AvatarManager.h"
 #include "gxext/GXControlButton.h"
 #include "gxext/GXScale9Sprite.h"
 
@@ -28,9 +29,11 @@
 #include "gx/GXActionInstant.h"
 #include "gx/GXActionInterval.h"
 
+#include "testsupport/NewGame.h"
 #include "testsupport/Processes.h"
 
 #include <filesystem>
+#include <set>
 
 using namespace gx;
 using namespace gx::extension;
@@ -261,6 +264,49 @@ TEST_F(PlayerDockTest, DuringASkippableAnimationOnlySkipShowsAndEndsItEarly)
                !buttons->getSkipButton()->isVisible();
     }));
     timer->removeFromParentAndCleanup(true);
+}
+
+namespace {
+// Stock pictures by kind, as the application's manager gives them.
+struct StockAvatars : gx::extension::AvatarManager {
+    GXObjectPtr<GXSpriteFrame> human, bot;
+    GXSpriteFrame* getDefaultAvatarFrame(const std::shared_ptr<const gx::extension::AvatarProfile>& p) override
+    {
+        return p->human ? human.get() : bot.get();
+    }
+};
+} // namespace
+
+TEST_F(PlayerDockTest, EachDockShowsItsSeatsPortraitAComputerPlayersAsOne)
+{
+    auto* avatars = new StockAvatars();
+    gx::extension::AvatarManager::setInstance(avatars);
+    avatars->human = GXObjectPtr<GXSpriteFrame>(GXSpriteFrame::spriteFrameWithName("avatars-human-Green.png"));
+    avatars->bot = GXObjectPtr<GXSpriteFrame>(GXSpriteFrame::spriteFrameWithName("avatars-bot-Red.png"));
+    ASSERT_TRUE(avatars->human && avatars->bot);
+    game = testsupport::newGame({0, 1, 0}, 3, "Seat");
+    screen = dynamic_cast<GameScreen*>(GameScreen::createForGame(game, std::make_shared<GameModeData>(0)).get());
+    ASSERT_TRUE(screen);
+    director->replaceScene(screen.get());
+    ASSERT_TRUE(pumpUntil([&] { return screen->getDocks().size() == 3; }));
+    pump(5);
+    std::set<bool> kinds;
+    for (auto& node : screen->getDocks()) {
+        auto* dock = dynamic_cast<PlayerDockController*>(node.get());
+        ASSERT_NE(dock, nullptr);
+        const bool bot = game->isBot(*dock->getPlayer());
+        kinds.insert(bot);
+        auto* button = dynamic_cast<GXControlButton*>(dock->getAvatarPortrait());
+        ASSERT_NE(button, nullptr);
+        GXScale9Sprite* shown = button->getBackgroundSpriteForState(GXControlState::Normal);
+        ASSERT_TRUE(shown && shown->getBatchNode());
+        EXPECT_EQ(shown->getBatchNode()->getTexture(), (bot ? avatars->bot : avatars->human)->getTexture())
+            << dock->getPlayer()->name();
+        // The whole picture fits the button.
+        EXPECT_EQ(shown->getContentSize().width, button->getContentSize().width) << dock->getPlayer()->name();
+    }
+    EXPECT_EQ(kinds.size(), 2u) << "the game has both kinds of seat";
+    gx::extension::AvatarManager::setInstance(nullptr);
 }
 
 TEST_F(PlayerDockTest, DocksShowTheirPlayersCombosAndHand)

@@ -12,17 +12,15 @@
 #include "kvingame/RegionAttackedAnimation.h"
 #include "kvingame/StandardGameScreen.h"
 
-#include "kvbots/BotManager.h"
 #include "kvdm/Board.h"
-#include "kvdm/DataModelLib.h"
-#include "kvdm/GameOptions.h"
-#include "kvdm/SingleDeviceGameEngine.h"
 #include "kvdm/Game.h"
 #include "kvdm/GameState.h"
 #include "kvdm/Notifications.h"
 #include "kvdm/RacePowerCombo.h"
 
 #include "gx/GXDirector.h"
+
+#include "testsupport/NewGame.h"
 
 #include <VRN/NotificationCenter.h>
 
@@ -46,26 +44,10 @@ protected:
     // A new game between computer players, shown on its screen.
     void showGame(int players)
     {
-        kvdm::KVDataModelLib::getInstance();
-        kvdm::registerBotManager();
-        auto options = kvdm::GameOptions::create(kvdm::gameFamilyId());
-        options->nbrPlayers = players;
-        options->seed = 7;
-        options->playMode = 1;
-        kvdm::SingleDeviceGameOptions::PlayerList seats;
-        for (int i = 0; i < players; ++i) {
-            auto seat = std::make_shared<kvdm::SingleDeviceGameOptions::PlayerAttributes>();
-            seat->setName("Bot " + std::to_string(i + 1));
-            seat->setBotType(i % 2 ? 1 : 2);
-            seats.push_back(seat);
-        }
-        options->setSingleDeviceOptions(std::make_unique<kvdm::SingleDeviceGameOptions>(seats));
-        game = kvdm::Game::create();
-        auto engine = std::make_shared<kvdm::SingleDeviceGameEngine>(game);
-        game->setEngine(engine);
-        game->setup(options);
-        engine->setRandomSeed(7);
-        game->start();
+        std::vector<int> types;
+        for (int i = 0; i < players; ++i)
+            types.push_back(i % 2 ? 1 : 2);
+        game = testsupport::newGame(types, 7);
         auto made = kvapp::GameScreen::createForGame(game, std::make_shared<kvapp::GameModeData>(0));
         ASSERT_TRUE(made) << kvapp::StandardGameScreen::lastError();
         screen = gx::GXObjectPtr<kvapp::StandardGameScreen>(dynamic_cast<kvapp::StandardGameScreen*>(made.get()));

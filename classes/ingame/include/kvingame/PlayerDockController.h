@@ -44,8 +44,12 @@
 #include <vector>
 
 namespace gx {
+class GXSpriteFrame;
 class SpawnAnimation;
+namespace extension {
+class GXControlButton;
 }
+} // namespace gx
 namespace kvdm {
 class Location;
 class Region;
@@ -99,6 +103,7 @@ public:
     size_t getHandLayerCount() const { return _handLayers.size(); }
     gx::GXNode* getTokensContainer() const { return _tokensContainer; }
     gx::GXNode* getAvatarFrame() const { return _avatarFrame; }
+    gx::GXNode* getAvatarPortrait() const { return _avatarPortrait; }
     gx::GXNode* getBannerActive() const { return _bannerActive; }
     gx::GXNode* getPlayerNameLabel() const { return _playerNameLabel; }
     gx::GXNode* getActiveComboNameLabel() const { return _activeComboNameLabel; }
@@ -155,6 +160,8 @@ protected:
     void _onComboTapped(RacePowerComboLayer* layer, bool held, bool pressed);
     void _highlightRegionsOf(const std::function<bool(const kvdm::RacePowerCombo*)>& owned);
     void _clearHighlights();
+    void _requestPortrait(bool computer);
+    static void showPortrait(gx::extension::GXControlButton* avatar, gx::GXSpriteFrame* frame);
     // A plain tap on a combo: its details over the screen, turned to the current player.
     void _openComboDetails(const kvdm::RacePowerCombo* combo);
     void _observeTokenMoves();
