@@ -97,10 +97,6 @@ protected:
     {
         ingametest::SceneTest::SetUp();
         TokenGroupLayer::setDesktopPointerMode(true);
-        // The loaders the application registers for the combo details' pages.
-        auto* library = gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary();
-        library->registerGXNodeLoader("GXWebView", gx::extension::GXWebViewLoader::create());
-        library->registerGXNodeLoader("GXEnhancedLabelTTF", gx::extension::GXEnhancedLabelTTFLoader::create());
     }
     void TearDown() override
     {
@@ -113,27 +109,12 @@ protected:
 
     void startGame()
     {
-        savePath = root + "/turn2.pbbin";
-        std::string out;
-        ASSERT_EQ(testsupport::runCommand(std::string(KV_KVPLAY) + " --players 3 --seed 7 --quiet --save " + savePath +
-                                              " --save-at-turn 2 --stop-after-save 2>&1",
-                                          &out),
-                  0)
-            << out;
-        game = kvdm::Game::loadFromFile(savePath);
-        ASSERT_TRUE(game && game->hasEngine());
-        auto made = GameScreen::createForGame(game, std::make_shared<GameModeData>(0));
-        screen = GXObjectPtr<StandardGameScreen>(dynamic_cast<StandardGameScreen*>(made.get()));
+        kvapp::GameScreen::ScreenPtr shown;
+        showKvplayTurnTwo(game, shown, savePath);
+        if (HasFatalFailure())
+            return;
+        screen = GXObjectPtr<StandardGameScreen>(dynamic_cast<StandardGameScreen*>(shown.get()));
         ASSERT_TRUE(screen);
-        director->replaceScene(screen.get());
-        ASSERT_TRUE(pumpUntil([&] {
-            return game->queuedEventCount() == 0 && game->isReadyForAction() &&
-                   game->getGameState().currentPlayer() == game->getGameState().player(0);
-        }));
-        pump(10);
-        // The hand-over box of a game on one device waits for its OK (Return).
-        if (screen->getAnimationQueue()->getCurrentAnimation())
-            xdotool("key --window %1 Return");
         ASSERT_TRUE(settled());
         player = game->getGameState().player(0);
         dock = screen->getPlayerDockController(*player);

@@ -5,7 +5,11 @@
 // the scene beside a stand-in avatar.
 #include "GroundfloorTestSupport.h"
 
+#include "kvingame/GameScreen.h"
 #include "kvingame/PlayerController.h"
+
+#include "kvdm/Game.h"
+#include "kvdm/GameState.h"
 
 #include "kvapp/GXWebView.h"
 
@@ -19,6 +23,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace ingametest {
@@ -43,6 +48,34 @@ protected:
     {
         gx::GXStringPool::flushSharedInstance();
         gftest::WindowFrameworkTest::TearDown();
+    }
+
+    // kvplay's 3-player game (seed 7) saved at the start of seat 0's second
+    // turn, shown on the screen the factory makes for it once seat 0 may act,
+    // the hand-over box asked to close (Return). The save stays at savePath.
+    void showKvplayTurnTwo(std::shared_ptr<kvdm::Game>& game, kvapp::GameScreen::ScreenPtr& shown,
+                           std::string& savePath)
+    {
+        savePath = root + "/turn2.pbbin";
+        std::string out;
+        ASSERT_EQ(testsupport::runCommand(std::string(KV_KVPLAY) + " --players 3 --seed 7 --quiet --save " + savePath +
+                                              " --save-at-turn 2 --stop-after-save 2>&1",
+                                          &out),
+                  0)
+            << out;
+        game = kvdm::Game::loadFromFile(savePath);
+        ASSERT_TRUE(game && game->hasEngine());
+        auto made = kvapp::GameScreen::createForGame(game, std::make_shared<kvapp::GameModeData>(0));
+        shown = kvapp::GameScreen::ScreenPtr(dynamic_cast<kvapp::GameScreen*>(made.get()));
+        ASSERT_TRUE(shown);
+        director->replaceScene(shown.get());
+        ASSERT_TRUE(pumpUntil([&] {
+            return game->queuedEventCount() == 0 && game->isReadyForAction() &&
+                   game->getGameState().currentPlayer() == game->getGameState().player(0);
+        }));
+        pump(10);
+        if (shown->getAnimationQueue()->getCurrentAnimation())
+            xdotool("key --window %1 Return");
     }
 
     // A screenshot of the window; probe() answers ImageMagick's "srgb(r,g,b)".

@@ -94,26 +94,9 @@ protected:
     // A 3-player game saved by kvplay at the start of seat 0's second turn, on screen.
     void startGame()
     {
-        savePath = root + "/turn2.pbbin";
-        std::string out;
-        ASSERT_EQ(testsupport::runCommand(std::string(KV_KVPLAY) + " --players 3 --seed 7 --quiet --save " + savePath +
-                                              " --save-at-turn 2 --stop-after-save 2>&1",
-                                          &out),
-                  0)
-            << out;
-        game = kvdm::Game::loadFromFile(savePath);
-        ASSERT_TRUE(game && game->hasEngine());
-        screen = dynamic_cast<GameScreen*>(GameScreen::createForGame(game, std::make_shared<GameModeData>(0)).get());
-        ASSERT_TRUE(screen);
-        director->replaceScene(screen.get());
-        ASSERT_TRUE(pumpUntil([&] {
-            return game->queuedEventCount() == 0 && game->isReadyForAction() &&
-                   game->getGameState().currentPlayer() == game->getGameState().player(0);
-        }));
-        // The hand-over box of a game on one device waits for its OK (Return).
-        pump(10);
-        if (screen->getAnimationQueue()->getCurrentAnimation())
-            xdotool("key --window %1 Return");
+        showKvplayTurnTwo(game, screen, savePath);
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(pumpUntil([&] { return !screen->getAnimationQueue()->getCurrentAnimation(); }));
     }
 
