@@ -7,6 +7,7 @@
 #include "kvapp/GXLib.h"
 #include "kvapp/GXWebView.h"
 #include "kvapp/LabelTooltip.h"
+#include "kvapp/ProgramNodeLoaders.h"
 
 #include "VRN/Logging.h"
 #include "VRN/NotificationCenter.h"
@@ -411,11 +412,7 @@ void ApplicationBase::setupEngine()
 // every library.
 void ApplicationBase::registerEngineNodeLoaders(gx::extension::GXNodeLoaderLibrary* library)
 {
-    gx::extension::registerFrameworkNodeLoaders(library);
-    library->registerGXNodeLoader("GXEnhancedLabelTTF", gx::extension::GXEnhancedLabelTTFLoader::create());
-    library->registerGXNodeLoader("GXWebView", gx::extension::GXWebViewLoader::create());
-    library->registerGXNodeLoader("GXYoutubeView", gx::extension::GXYoutubeViewLoader::create());
-    library->registerGXNodeLoader("GXTableView", gx::extension::GXTableViewLoader::create());
+    kvapp::registerProgramNodeLoaders(library);
 }
 
 void ApplicationBase::configureWebServices()

@@ -7,6 +7,7 @@
 // side with the picture only.
 #include "GroundfloorTestSupport.h"
 
+#include "kvapp/ProgramNodeLoaders.h"
 #include "kvingame/ComboDetailsController.h"
 #include "kvingame/InGameRulesController.h"
 #include "kvingame/ModalComboDetailsController.h"
@@ -15,7 +16,6 @@
 
 #include "groundfloor/GXLayout.h"
 #include "groundfloor/GXScreen.h"
-#include "gxext/GXLabelTTFLoader.h"
 #include "gxplatform/WebViewHost.h"
 
 #include "gx/GXFileUtils.h"
@@ -93,9 +93,7 @@ protected:
     void SetUp() override
     {
         WindowFrameworkTest::SetUp();
-        auto* library = gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary();
-        library->registerGXNodeLoader("GXWebView", gx::extension::GXWebViewLoader::create());
-        library->registerGXNodeLoader("GXEnhancedLabelTTF", gx::extension::GXEnhancedLabelTTFLoader::create());
+        kvapp::registerProgramNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
         screen = gx::GXObjectPtr<ProbeScreen>::adopt(new ProbeScreen());
         const gx::GXSize size = director->getWinSize();
         screen->setContentSize(size);

@@ -8,11 +8,11 @@
 // controller answers.
 #include "GroundfloorTestSupport.h"
 
+#include "kvapp/ProgramNodeLoaders.h"
 #include "kvingame/InGameMenuController.h"
 
 #include "groundfloor/GXLayout.h"
 #include "groundfloor/GXScreen.h"
-#include "gxext/GXLabelTTFLoader.h"
 
 #include "gx/GXLayerColor.h"
 
@@ -82,9 +82,7 @@ protected:
     void SetUp() override
     {
         WindowFrameworkTest::SetUp();
-        auto* library = gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary();
-        library->registerGXNodeLoader("GXWebView", gx::extension::GXWebViewLoader::create());
-        library->registerGXNodeLoader("GXEnhancedLabelTTF", gx::extension::GXEnhancedLabelTTFLoader::create());
+        kvapp::registerProgramNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
         screen = gx::GXObjectPtr<ProbeScreen>::adopt(new ProbeScreen());
         const gx::GXSize size = director->getWinSize();
         screen->setContentSize(size);

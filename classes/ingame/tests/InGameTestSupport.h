@@ -12,8 +12,7 @@
 #include "kvdm/GameState.h"
 
 #include "kvapp/GXWebView.h"
-
-#include "gxext/GXLabelTTFLoader.h"
+#include "kvapp/ProgramNodeLoaders.h"
 
 #include "gx/GXScene.h"
 #include "gx/GXStringPool.h"
@@ -36,9 +35,7 @@ protected:
         if (HasFatalFailure())
             return;
         // The program registers these at launch; the combo details' pages use them.
-        auto* library = gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary();
-        library->registerGXNodeLoader("GXWebView", gx::extension::GXWebViewLoader::create());
-        library->registerGXNodeLoader("GXEnhancedLabelTTF", gx::extension::GXEnhancedLabelTTFLoader::create());
+        kvapp::registerProgramNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
         scene = gx::GXScene::create();
         director->runWithScene(scene);
         view->show();

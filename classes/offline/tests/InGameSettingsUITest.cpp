@@ -4,6 +4,7 @@
 // xmllint.
 #include "GroundfloorTestSupport.h"
 
+#include "kvapp/ProgramNodeLoaders.h"
 #include "kvingame/InGameMenuController.h"
 #include "kvoffline/SoundVolumeController.h"
 
@@ -11,7 +12,6 @@
 
 #include "groundfloor/GXScreen.h"
 #include "gxext/GXControlSlider.h"
-#include "gxext/GXLabelTTFLoader.h"
 
 #include "gx/GXLayerColor.h"
 
@@ -49,9 +49,7 @@ protected:
     {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         WindowFrameworkTest::SetUp();
-        auto* library = gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary();
-        library->registerGXNodeLoader("GXWebView", gx::extension::GXWebViewLoader::create());
-        library->registerGXNodeLoader("GXEnhancedLabelTTF", gx::extension::GXEnhancedLabelTTFLoader::create());
+        kvapp::registerProgramNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
         SoundVolumeController::dynClass().registerClass();
         // The volumes are the application's settings.
         KV2Application::LaunchOptions options;

@@ -4,10 +4,10 @@
 // recording xdg-open, and links never leave the compendium folder nor loop.
 #include "GroundfloorTestSupport.h"
 
+#include "kvapp/ProgramNodeLoaders.h"
 #include "kvoffline/RulesScreen.h"
 
 #include "groundfloor/FrameworkConstants.h"
-#include "gxext/GXLabelTTFLoader.h"
 #include "gxplatform/WebViewHost.h"
 
 #include "gx/GXStringPool.h"
@@ -80,9 +80,7 @@ protected:
     void SetUp() override
     {
         WindowFrameworkTest::SetUp();
-        auto* library = gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary();
-        library->registerGXNodeLoader("GXWebView", gx::extension::GXWebViewLoader::create());
-        library->registerGXNodeLoader("GXEnhancedLabelTTF", gx::extension::GXEnhancedLabelTTFLoader::create());
+        kvapp::registerProgramNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
     }
 
     // Runs the rules screen until the browser shows the game rules.

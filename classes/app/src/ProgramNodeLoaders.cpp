@@ -1,0 +1,21 @@
+#include "kvapp/ProgramNodeLoaders.h"
+
+#include "kvapp/GXWebView.h"
+
+#include "groundfloor/GXFrameworkLoaders.h"
+#include "gxext/GXLabelTTFLoader.h"
+#include "gxext/GXNodeLoader.h"
+#include "gxext/GXScrollViewLoaders.h"
+
+namespace kvapp {
+
+void registerProgramNodeLoaders(gx::extension::GXNodeLoaderLibrary* library)
+{
+    gx::extension::registerFrameworkNodeLoaders(library);
+    library->registerGXNodeLoader("GXEnhancedLabelTTF", gx::extension::GXEnhancedLabelTTFLoader::create());
+    library->registerGXNodeLoader("GXWebView", gx::extension::GXWebViewLoader::create());
+    library->registerGXNodeLoader("GXYoutubeView", gx::extension::GXYoutubeViewLoader::create());
+    library->registerGXNodeLoader("GXTableView", gx::extension::GXTableViewLoader::create());
+}
+
+} // namespace kvapp
