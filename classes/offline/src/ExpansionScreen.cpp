@@ -2,6 +2,8 @@
 
 #include "kvoffline/ExpansionsPanelController.h"
 
+#include "TableInPlace.h"
+
 #include "kvingame/RacePowerComboLayer.h"
 
 #include "kvdm/GameBox.h"
@@ -221,21 +223,7 @@ void ExpansionScreen::_showPictures()
 }
 
 // The layout gives the list's place; the table is made to its size.
-void ExpansionScreen::_makeTable()
-{
-    gx::GXNode* place = componentsTableView;
-    if (!place || dynamic_cast<GXTableView*>(place))
-        return;
-    GXTableView* table = GXTableView::create(this, place->getContentSize());
-    if (!table)
-        return;
-    table->setDirection(gx::extension::Vertical);
-    table->setAssignedName("componentsTable");
-    place->addChild(table);
-    table->retain();
-    place->release();
-    componentsTableView = table;
-}
+void ExpansionScreen::_makeTable() { makeTableInPlace(componentsTableView, this, this, "componentsTable"); }
 
 const kvdm::ComboComponent* ExpansionScreen::_componentAt(unsigned int idx) const
 {

@@ -1,5 +1,7 @@
 #include "kvoffline/LeaderboardRanksPanel.h"
 
+#include "TableInPlace.h"
+
 #include "gx/GXLabelTTF.h"
 
 #include "kvoffline/LeaderboardCell.h"
@@ -182,23 +184,7 @@ void LeaderboardRanksPanel::_didLoad()
 void LeaderboardRanksPanel::_onSwitchDown(gx::GXObject*, unsigned int) { playClick4(false); }
 
 // The layout gives the table's place; the table is made to its size.
-void LeaderboardRanksPanel::_makeTable()
-{
-    gx::GXNode* place = tableView;
-    if (!place || dynamic_cast<GXTableView*>(place))
-        return;
-    GXTableView* table = GXTableView::create(this, place->getContentSize());
-    if (!table)
-        return;
-    table->setDelegate(this);
-    table->setVerticalFillOrder(gx::extension::FillTopDown);
-    table->setDirection(gx::extension::Vertical);
-    table->setAssignedName("ranksTable");
-    place->addChild(table);
-    table->retain();
-    place->release();
-    tableView = table;
-}
+void LeaderboardRanksPanel::_makeTable() { makeTableInPlace(tableView, this, this, "ranksTable"); }
 
 GXTableView* LeaderboardRanksPanel::getTableView() const { return dynamic_cast<GXTableView*>(tableView); }
 

@@ -1,4 +1,6 @@
 #include "kvoffline/LocalGameSetupScreen.h"
+
+#include "TableInPlace.h"
 #include "kvoffline/OfflineSupport.h"
 
 #include "kvoffline/JoinableGameCell.h"
@@ -180,23 +182,7 @@ void LocalGameSetupScreen::_onNodeLoaded(gx::GXNode* root)
 }
 
 // The layout gives the list its place; the table itself is made here.
-void LocalGameSetupScreen::_makeTable()
-{
-    gx::GXNode* place = joinableGamesTableView;
-    if (!place || dynamic_cast<GXTableView*>(place))
-        return;
-    GXTableView* table = GXTableView::create(this, place->getContentSize());
-    if (!table)
-        return;
-    table->setDelegate(this);
-    table->setVerticalFillOrder(gx::extension::FillTopDown);
-    table->setDirection(gx::extension::Vertical);
-    table->setAssignedName("joinableGamesTable");
-    place->addChild(table);
-    table->retain();
-    place->release();
-    joinableGamesTableView = table;
-}
+void LocalGameSetupScreen::_makeTable() { makeTableInPlace(joinableGamesTableView, this, this, "joinableGamesTable"); }
 
 void LocalGameSetupScreen::onEnter()
 {
