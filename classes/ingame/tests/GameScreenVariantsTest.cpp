@@ -21,6 +21,7 @@
 #include "kvdm/Game.h"
 #include "kvdm/GameState.h"
 
+#include "gx/GXLabelTTF.h"
 #include "gx/GXDirector.h"
 #include "gx/GXUserDefault.h"
 
@@ -231,6 +232,20 @@ TEST_F(GameScreenVariantsTest, DocksBoardPickerColumnAndInspectionPanelNeverCove
             gx::GXNode* root = docks[i]->getRootNode();
             const gx::GXRect dock = worldRect(root);
             parts.emplace_back("dock " + std::to_string(i), dock);
+            // The longest combo name stays in its box, clear of the dock's other parts.
+            if (auto* name = dynamic_cast<gx::GXLabelTTF*>(findNamed(root, "activeComboNameLabel"))) {
+                name->setString("Dragon Master White Ladies");
+                const gx::GXRect box = worldRect(name);
+                EXPECT_TRUE(inside(box, dock)) << "combo name " << text(box) << " out of dock " << i;
+                for (const char* other :
+                     {"selectedCombosContainer", "notSelectedCombosContainer", "playerNameLabel", "expandButton"}) {
+                    std::vector<gx::GXNode*> found;
+                    findAllNamed(root, other, found);
+                    for (gx::GXNode* node : found)
+                        EXPECT_FALSE(covers(box, worldRect(node)))
+                            << "combo name " << text(box) << " covers " << other << " " << text(worldRect(node));
+                }
+            }
             // The tokens in hand stay within their dock.
             for (const char* bar : {"tokensContainer", "openTokensContainer"}) {
                 std::vector<gx::GXNode*> bars;

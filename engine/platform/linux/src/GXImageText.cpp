@@ -298,6 +298,30 @@ Layout layoutText(FT_Face face, const std::vector<char32_t>& cps, long maxWidth,
     return lay;
 }
 
+// A box lower than the text shows the lines that fit whole (at least one),
+// and the last one shown ends in an ellipsis, shortened to the box's width;
+// a half-cut line under the last one read as a rendering fault.
+void keepWholeLines(FT_Face face, std::vector<char32_t>& cps, Layout& lay, long width, long height) {
+    std::size_t keep = static_cast<std::size_t>(std::max(1L, height / std::max(1L, lay.lineHeight)));
+    if (keep >= lay.lines.size()) return;
+    lay.lines.resize(keep);
+    Line& last = lay.lines.back();
+    std::vector<char32_t> text(cps.begin(), cps.begin() + static_cast<long>(last.end));
+    text.push_back(U'\u2026');
+    Metrics m = metricsOf(face, text);
+    const long ellipsis = measureRange(m, last.end, last.end + 1);
+    std::size_t end = last.end;
+    while (end > last.begin && (isBreakSpace(text[end - 1]) || measureRange(m, last.begin, end) + ellipsis > width))
+        --end;
+    text.erase(text.begin() + static_cast<long>(end), text.end() - 1);
+    cps = std::move(text);
+    last.end = end + 1;
+    last.width = measureRange(metricsOf(face, cps), last.begin, last.end);
+    lay.width = 0;
+    for (const Line& l : lay.lines) lay.width = std::max(lay.width, l.width);
+    lay.height = lay.lineHeight * static_cast<long>(keep);
+}
+
 void drawLine(FT_Face face, const std::vector<char32_t>& cps, const Line& line, long penX, long baseline,
               std::vector<unsigned char>& cov, int w, int h) {
     FT_UInt prev = 0;
@@ -353,6 +377,7 @@ bool GXImage::initWithString(const char* text, int width, int height, ETextAlign
     if (!face) return false;
     std::vector<char32_t> cps = decodeUtf8(text);
     Layout lay = layoutText(face, cps, width > 0 ? width : 0, true);
+    if (width > 0 && height > 0 && height < lay.height) keepWholeLines(face, cps, lay, width, height);
     if (lay.width <= 0 || lay.height <= 0) {
         if (cps.empty()) return false;
     }

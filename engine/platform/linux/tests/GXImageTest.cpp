@@ -275,10 +275,22 @@ TEST_F(GXImageTest, WrapsAlignsAndClipsInsideTheBox) {
     EXPECT_NEAR(c.x + c.w / 2.0, 40, 3);
     EXPECT_NEAR(c.y + c.h / 2.0, 50, 6);
 
-    // A box lower than the text shows its top only.
+    // A box lower than the text shows the lines that fit whole, the last
+    // one ending in an ellipsis; a text that fits is drawn as it is.
     GXImage clipped;
     ASSERT_TRUE(clipped.initWithString(text, 100, lineHeight, GXImage::kAlignCenter, "Helvetica", 20));
     EXPECT_EQ(clipped.getHeight(), lineHeight);
+    GXImage oneTwo;
+    ASSERT_TRUE(oneTwo.initWithString("one two\u2026", 0, 0, GXImage::kAlignCenter, "Helvetica", 20));
+    const int boxW = oneTwo.getWidth() + 2, boxH = lineHeight * 3 / 2;
+    for (const auto& [shown, drawn] : {std::pair{"one two three four", "one two\u2026"},
+                                       std::pair{"one\ntwo\nthree", "one\u2026"}, std::pair{"one two", "one two"}}) {
+        GXImage cut, expected;
+        ASSERT_TRUE(cut.initWithString(shown, boxW, boxH, GXImage::kAlignTopLeft, "Helvetica", 20)) << shown;
+        ASSERT_TRUE(expected.initWithString(drawn, boxW, boxH, GXImage::kAlignTopLeft, "Helvetica", 20)) << drawn;
+        EXPECT_EQ(pixels(&cut), pixels(&expected)) << shown;
+        EXPECT_LE(litBox(&cut).y + litBox(&cut).h, lineHeight) << shown;
+    }
 
     EXPECT_FALSE(GXImage().initWithString("", 0, 0, GXImage::kAlignCenter, "Helvetica", 20));
     EXPECT_FALSE(GXImage().initWithString(nullptr, 0, 0, GXImage::kAlignCenter, "Helvetica", 20));
