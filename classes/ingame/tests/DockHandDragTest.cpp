@@ -31,6 +31,7 @@
 
 #include "gx/GXTouchDispatcher.h"
 
+#include "testsupport/DecodedSave.h"
 #include "testsupport/Processes.h"
 
 #include <optional>
@@ -50,46 +51,6 @@ struct HandDrag {
     const kvdm::Region* region = nullptr;
     std::vector<int> taken; // ids of the tokens the attack takes
 };
-
-// Region index -> the token type ids of a decoded save's region states.
-std::map<int, std::multiset<int>> regionTokenTypes(const std::string& decoded)
-{
-    std::map<int, std::multiset<int>> out;
-    std::istringstream lines(decoded);
-    std::string line;
-    int region = -1;
-    bool inRegion = false;
-    std::smatch m;
-    while (std::getline(lines, line)) {
-        if (line == "  region_states {") {
-            inRegion = true;
-            region = -1;
-        } else if (inRegion && line == "  }") {
-            inRegion = false;
-        } else if (inRegion && std::regex_match(line, m, std::regex(" *region_index: ([0-9]+)"))) {
-            region = std::stoi(m[1]);
-            out[region];
-        } else if (inRegion && region >= 0 && std::regex_match(line, m, std::regex(" *token_type_id: ([0-9]+)"))) {
-            out[region].insert(std::stoi(m[1]));
-        }
-    }
-    return out;
-}
-
-// The token type ids in seat 0's hand of a decoded save.
-std::multiset<int> seat0HandTypes(const std::string& decoded)
-{
-    std::multiset<int> out;
-    const size_t seat = decoded.find("  players {\n    local_id: 0\n");
-    const size_t hand = seat == std::string::npos ? seat : decoded.find("    tokens_in_hand {\n", seat);
-    if (hand == std::string::npos)
-        return out;
-    const std::string block = decoded.substr(hand, decoded.find("\n    }\n", hand) - hand);
-    const std::regex type("token_type_id: ([0-9]+)");
-    for (std::sregex_iterator it(block.begin(), block.end(), type), e; it != e; ++it)
-        out.insert(std::stoi((*it)[1]));
-    return out;
-}
 
 class DockHandDragTest : public ingametest::SceneTest {
 protected:
@@ -271,7 +232,7 @@ TEST_F(DockHandDragTest, XdotoolDragFromTheHandConquersAndTheSaveShowsTheRegionH
     const auto drag = advanceToDrag(true);
     ASSERT_TRUE(drag) << "no attack from the hand in seat 0's turn";
     const size_t before = rulesHandCount(drag->type);
-    const std::multiset<int> handTypesBefore = seat0HandTypes(decodedSave("before"));
+    const std::multiset<int> handTypesBefore = testsupport::handTokenTypes(decodedSave("before"), 0);
     const auto target = windowPixel(regionPoint(drag->region));
     const std::string emptyShot = screenshot();
     const auto from = handRect(drag->type);
@@ -311,7 +272,7 @@ TEST_F(DockHandDragTest, XdotoolDragFromTheHandConquersAndTheSaveShowsTheRegionH
     }
     EXPECT_NE(game->getGameState().currentPlayer(), player) << "the finish clicks did not end the turn";
     // The region holds the dragged count of the race whose tokens seat 0 had in hand.
-    const auto regions = regionTokenTypes(decodedSave("after"));
+    const auto regions = testsupport::regionTokenTypes(decodedSave("after"));
     ASSERT_TRUE(regions.count(drag->region->index()));
     const std::multiset<int>& held = regions.at(drag->region->index());
     EXPECT_EQ(held.size(), taken);

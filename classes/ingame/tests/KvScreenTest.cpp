@@ -2,6 +2,7 @@
 // private X server: bots moving on the map, the final stacks against the
 // saved record (decoded by protoc), the leave box, and the resume offer.
 // Positions come from the program's UI map; clicks and keys from xdotool.
+#include "testsupport/DecodedSave.h"
 #include "testsupport/Files.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
@@ -108,6 +109,18 @@ public:
             return -1;
         _exited = true;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Escape until the leave box shows `button` ("leftButton" No, "rightButton"
+    // Yes): the screen takes keys only once its entrance is over.
+    bool openLeaveBox(const std::string& button, Rect& rect) const
+    {
+        return testsupport::waitFor(
+            [&] {
+                key("Escape");
+                return waitFor(button, rect, 2s);
+            },
+            60s);
     }
 
     std::string window() const
@@ -255,13 +268,7 @@ TEST_F(KvScreenTest, EscapeAsksNoGoesOnYesLeavesWithADecodableSave)
     Rect map, no, yes;
     ASSERT_TRUE(app.waitFor("mapContainer", map)) << app.errors();
     // The picker opens for the first player as the screen appears; the box waits for the screen to take input.
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            app.key("Escape");
-            return app.waitFor("leftButton", no, 2s);
-        },
-        60s))
-        << "the leave box did not open";
+    ASSERT_TRUE(app.openLeaveBox("leftButton", no)) << "the leave box did not open";
     app.click(no);
     ASSERT_TRUE(app.waitGone("leftButton")) << "No did not close the box";
     app.key("Escape");
@@ -330,10 +337,7 @@ Decoded decodePileAndSeat0(const std::string& text)
                            "power_class_id: ([0-9]+)\n    \\}\n(    nbrCoins: ([0-9]+)\n)?");
     for (std::sregex_iterator it(text.begin(), text.end(), entry), end; it != end; ++it)
         d.pile.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), (*it)[4].matched ? std::stoi((*it)[4]) : 0});
-    const size_t seat0 = text.find("  players {\n    local_id: 0\n");
-    if (seat0 == std::string::npos)
-        return d;
-    const std::string rest = text.substr(seat0, text.find("\n  }\n", seat0) - seat0);
+    const std::string rest = testsupport::playerBlock(text, 0);
     if (std::regex_search(rest, m, std::regex("race_class_id: ([0-9]+)\n        power_class_id: ([0-9]+)"))) {
         d.seat0Race = std::stoi(m[1]);
         d.seat0Power = std::stoi(m[2]);
@@ -413,13 +417,7 @@ TEST_F(KvScreenTest, OneHumanPicksTheFourthComboAndPaysForTheThreeAbove)
     ASSERT_TRUE(app.waitGone("comboInspectionPanel")) << "the picker did not close";
     // The pick reaches the rules at the end of the closing sequence; the leave box waits for the screen to take input.
     Rect yes;
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            app.key("Escape");
-            return app.waitFor("rightButton", yes, 2s);
-        },
-        60s))
-        << "the leave box did not open";
+    ASSERT_TRUE(app.openLeaveBox("rightButton", yes)) << "the leave box did not open";
     app.click(yes);
     ASSERT_EQ(0, app.waitExit()) << app.errors();
 
@@ -455,45 +453,6 @@ std::vector<BoardRegion> boardRegions(int players)
     return out;
 }
 
-// Token type ids of a decoded player's hand: the "players" block of the given local id.
-std::multiset<int> handOf(const std::string& decoded, int localId)
-{
-    std::multiset<int> out;
-    const size_t at = decoded.find("  players {\n    local_id: " + std::to_string(localId) + "\n");
-    if (at == std::string::npos)
-        return out;
-    const std::string block = decoded.substr(at, decoded.find("\n  }\n", at) - at);
-    const size_t hand = block.find("tokens_in_hand {");
-    if (hand == std::string::npos)
-        return out;
-    const std::string tokens = block.substr(hand, block.find("\n    }", hand) - hand);
-    const std::regex type("token_type_id: ([0-9]+)");
-    for (std::sregex_iterator it(tokens.begin(), tokens.end(), type), end; it != end; ++it)
-        out.insert(std::stoi((*it)[1]));
-    return out;
-}
-
-// Region index -> token type ids held there.
-std::map<int, std::multiset<int>> regionTypes(const std::string& decoded)
-{
-    std::map<int, std::multiset<int>> out;
-    std::istringstream lines(decoded);
-    std::string line;
-    int region = -1;
-    std::smatch m;
-    while (std::getline(lines, line)) {
-        if (line == "  region_states {")
-            region = -2;
-        else if (region == -2 && std::regex_match(line, m, std::regex("    region_index: ([0-9]+)")))
-            out[region = std::stoi(m[1])];
-        else if (line == "  }")
-            region = -1;
-        else if (region >= 0 && std::regex_match(line, m, std::regex(" *token_type_id: ([0-9]+)")))
-            out[region].insert(std::stoi(m[1]));
-    }
-    return out;
-}
-
 } // namespace
 
 TEST_F(KvScreenTest, PassAndPlayHandsOverThenAHandStackDraggedToTheEdgeConquersIt)
@@ -505,7 +464,7 @@ TEST_F(KvScreenTest, PassAndPlayHandsOverThenAHandStackDraggedToTheEdgeConquersI
     const std::string save = dir.path() + "/PnP_SavedGame.pbbin";
     ASSERT_TRUE(testsupport::waitFor([&] { return std::filesystem::exists(save); }, 30s));
     const std::string start = decode(save);
-    const std::map<int, std::multiset<int>> before = regionTypes(start);
+    const std::map<int, std::multiset<int>> before = testsupport::regionTokenTypes(start);
     app.click(play);
     ASSERT_TRUE(app.waitGone("centerButton")) << "Play did not close the box";
     Rect confirm;
@@ -574,19 +533,13 @@ TEST_F(KvScreenTest, PassAndPlayHandsOverThenAHandStackDraggedToTheEdgeConquersI
     ASSERT_EQ(0, testsupport::runCommand("xdotool search --name Kestrevale " + steps));
     ASSERT_TRUE(settle());
     Rect yes;
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            app.key("Escape");
-            return app.waitFor("rightButton", yes, 2s);
-        },
-        60s))
-        << "the leave box did not open";
+    ASSERT_TRUE(app.openLeaveBox("rightButton", yes)) << "the leave box did not open";
     app.click(yes);
     ASSERT_EQ(0, app.waitExit()) << app.errors();
 
     // The mover's race tokens: those of its hand plus those now on the map.
     const std::string after = decode(save);
-    const std::map<int, std::multiset<int>> now = regionTypes(after);
+    const std::map<int, std::multiset<int>> now = testsupport::regionTokenTypes(after);
     ASSERT_TRUE(now.count(target->index));
     const std::multiset<int>& held = now.at(target->index);
     ASSERT_FALSE(held.empty()) << "the drop did not conquer " << target->id;
@@ -602,7 +555,8 @@ TEST_F(KvScreenTest, PassAndPlayHandsOverThenAHandStackDraggedToTheEdgeConquersI
         }
     }
     // The conquest takes only what it costs: the rest of the race stays in the mover's hand, the other's is empty.
-    const std::multiset<int> hand0 = handOf(after, 0), hand1 = handOf(after, 1);
+    const std::multiset<int> hand0 = testsupport::handTokenTypes(after, 0),
+                             hand1 = testsupport::handTokenTypes(after, 1);
     const std::multiset<int>& mover = hand0.count(race) ? hand0 : hand1;
     const std::multiset<int>& other = hand0.count(race) ? hand1 : hand0;
     EXPECT_FALSE(mover.empty()) << "the whole stack went onto the region";

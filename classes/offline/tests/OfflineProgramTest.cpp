@@ -3,6 +3,7 @@
 // its user defaults read back with xmllint and its screens photographed.
 #include "../../app/tests/AppTestSupport.h"
 
+#include "testsupport/DecodedSave.h"
 #include "testsupport/Files.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
@@ -680,35 +681,6 @@ SavedTurn readSave(const std::string& file)
     return saved;
 }
 
-// The token types of seat 0's race (its players entry in the save).
-std::vector<int> humanTokenTypes(const std::string& text)
-{
-    std::vector<int> types;
-    const std::size_t seat = text.find("  players {\n    local_id: 0\n");
-    if (seat == std::string::npos)
-        return types;
-    const std::string mine = text.substr(seat, text.find("\n  }\n", seat) - seat);
-    const std::regex type("token_type_id: ([0-9]+)");
-    for (std::sregex_iterator it(mine.begin(), mine.end(), type), end; it != end; ++it)
-        types.push_back(std::stoi((*it)[1]));
-    return types;
-}
-
-// The token types in a region of the save's game state.
-std::vector<int> regionTokenTypes(const std::string& text, int index)
-{
-    std::vector<int> types;
-    const std::string head = "  region_states {\n    region_index: " + std::to_string(index) + "\n";
-    const std::size_t at = text.find(head);
-    if (at == std::string::npos)
-        return types;
-    const std::string block = text.substr(at, text.find("\n  }\n", at) - at);
-    const std::regex type("token_type_id: ([0-9]+)");
-    for (std::sregex_iterator it(block.begin(), block.end(), type), end; it != end; ++it)
-        types.push_back(std::stoi((*it)[1]));
-    return types;
-}
-
 int freeLoopbackPort()
 {
     std::string out;
@@ -886,11 +858,10 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
     ASSERT_FALSE(firstConquestSave.empty());
     const BoardRegion* first = board.byId(taken[1]);
     ASSERT_NE(first, nullptr);
-    const std::vector<int> mine = humanTokenTypes(firstConquestSave);
-    const std::vector<int> there = regionTokenTypes(firstConquestSave, first->index);
+    const std::multiset<int> mine = testsupport::tokenTypes(testsupport::playerBlock(firstConquestSave, 0));
+    const std::multiset<int> there = testsupport::regionTokenTypes(firstConquestSave)[first->index];
     ASSERT_FALSE(mine.empty());
-    EXPECT_TRUE(std::any_of(there.begin(), there.end(),
-                            [&](int t) { return std::find(mine.begin(), mine.end(), t) != mine.end(); }))
+    EXPECT_TRUE(std::any_of(there.begin(), there.end(), [&](int t) { return mine.count(t) > 0; }))
         << "no token of the person's race in " << first->id << "\n"
         << firstConquestSave;
 
