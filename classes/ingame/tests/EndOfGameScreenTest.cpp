@@ -18,6 +18,7 @@
 #include "kvdm/GameOptions.h"
 #include "kvdm/GameState.h"
 #include "kvdm/Player.h"
+#include "testsupport/NewGame.h"
 #include "testsupport/Files.h"
 #include "testsupport/Processes.h"
 #include "testsupport/RandomPlayDriver.h"
@@ -179,25 +180,9 @@ TEST_F(EndOfGameScreenTest, ALocalWinnerRecordsTheScoreInTheModesLeaderboardFile
     testsupport::TempDir dir;
     setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
     SavedGamesManager::getInstance().setFolder(dir.path() + "/");
-    kvdm::RandomPlayOptions o;
-    o.players = 2;
-    o.seed = 11;
-    auto options = kvdm::RandomPlayDriver::makeOptions(o);
-    options->setMaxNbrTurns(1);
-    options->playMode = 1;
-    kvdm::SingleDeviceGameOptions::PlayerList people;
-    for (const char* name : {"Ann", "Bob"}) {
-        auto a = std::make_shared<kvdm::SingleDeviceGameOptions::PlayerAttributes>();
-        a->setName(name);
-        people.push_back(a);
-    }
-    options->setSingleDeviceOptions(std::make_unique<kvdm::SingleDeviceGameOptions>(people));
-    auto live = kvdm::Game::create();
-    auto engine = std::make_shared<kvdm::SingleDeviceGameEngine>(live);
-    live->setEngine(engine);
-    live->setup(options);
-    engine->setRandomSeed(11);
-    live->start();
+    auto live = testsupport::newGame({0, 0}, 11, "Player", 1);
+    auto* engine = dynamic_cast<kvdm::SingleDeviceGameEngine*>(live->getEngine());
+    ASSERT_NE(nullptr, engine);
     // The seats are known once the engine has set the game up.
     ASSERT_TRUE(engine->waitUntilIdle(std::chrono::seconds(30)));
     auto made = GameScreen::createForGame(live, std::make_shared<GameModeData>(2));
