@@ -200,8 +200,16 @@ TEST_F(PlayerDockTest, DeclineAsksFirstAndNoLeavesTheButtons)
     const bool finishBefore = buttons->getFinishButton()->isEnabled();
     EXPECT_EQ(decodedSave().find("in_decline: 2"), std::string::npos);
 
+    // The program's own texts, as the program reads them.
+    ASSERT_TRUE(GXStringPool::sharedInstance()->loadFromFile("en.lproj/localizedStrings.xml"));
     buttons->onDecline(nullptr, 0);
     ASSERT_NE(buttons->getDeclineBox(), nullptr);
+    // The box says what it asks.
+    for (GXNode* node : {buttons->getDeclineBox()->getTitleLabel(), buttons->getDeclineBox()->getMessageLabel()}) {
+        auto* label = dynamic_cast<GXLabelProtocol*>(node);
+        ASSERT_NE(label, nullptr);
+        EXPECT_NE(std::string(label->getString()), "");
+    }
     buttons->getDeclineBox()->_onLeftClicked(); // "No"
     ASSERT_TRUE(pumpUntil([&] { return buttons->getDeclineBox() == nullptr; }));
     pump(5);

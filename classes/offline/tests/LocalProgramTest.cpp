@@ -175,12 +175,14 @@ std::string outcomeOf(const std::string& log)
 }
 
 // Plays whatever this machine's person is asked for: the first choice, the
-// first combo, skipping animations and finishing each step of the turn.
+// first combo, skipping animations and finishing each step of the turn. A
+// click read from the map just before the dock rises can land on Decline:
+// its question is answered No, as a player who did not mean it would.
 void playAStep(Machine& machine)
 {
     const std::string map = machine.uiMap();
     for (const char* button :
-         {"plainChoice_0", "confirmSelectionButton", "skipAnimationButton", "finishCurrentStateButton"})
+         {"leftButton", "plainChoice_0", "confirmSelectionButton", "skipAnimationButton", "finishCurrentStateButton"})
         if (!nodesNamed(map, button).empty()) {
             machine.click(button);
             return;
@@ -213,7 +215,10 @@ TEST(LocalProgram, WithOneTurnSetThroughEachConsoleBothMachinesEndWithTheSameOut
     std::string hostOutcome, clientOutcome;
     const auto deadline = std::chrono::steady_clock::now() + 10min;
     while (hostOutcome.empty() || clientOutcome.empty()) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the game never ended\n" << host.log() << client.log();
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+            << "the game never ended\n"
+            << host.log() << client.log() << "\nhost's screen: " << host.uiMap()
+            << "\nclient's screen: " << client.uiMap();
         for (Machine* machine : {&host, &client})
             playAStep(*machine);
         std::this_thread::sleep_for(500ms); // the pace of the clicks, not a wait for an event
