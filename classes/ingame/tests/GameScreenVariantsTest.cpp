@@ -232,6 +232,13 @@ TEST_F(GameScreenVariantsTest, DocksBoardPickerColumnAndInspectionPanelNeverCove
             gx::GXNode* root = docks[i]->getRootNode();
             const gx::GXRect dock = worldRect(root);
             parts.emplace_back("dock " + std::to_string(i), dock);
+            // A long player name stays on its banner.
+            auto* player = dynamic_cast<gx::GXLabelTTF*>(findNamed(root, "playerNameLabel"));
+            if (gx::GXNode* banner = findNamed(root, "bannerIdle"); player && banner) {
+                player->setString("A rather long player name");
+                EXPECT_LE(worldRect(player).getMaxX(), worldRect(banner).getMaxX() + 1)
+                    << "player name " << text(worldRect(player)) << " runs off its banner " << text(worldRect(banner));
+            }
             // The longest combo name stays in its box, clear of the dock's other parts.
             if (auto* name = dynamic_cast<gx::GXLabelTTF*>(findNamed(root, "activeComboNameLabel"))) {
                 name->setString("Dragon Master White Ladies");
