@@ -6,7 +6,15 @@
 // GL is handed to the main thread through the dispatcher given at
 // construction (the director's scheduler by default), and that work writes
 // its own answer, ended by a prompt, to the client if it is still connected.
-// By default only 127.0.0.1 is listened on; setBindAddress widens it.
+// It listens on loopback only (127.0.0.1 unless another 127.x.y.z address is
+// set); any other bind address is refused, and so is a peer that is not local.
+// Clients are read without waiting: a line runs once its "\n" has arrived, so
+// a client that stops in the middle of a line holds up nobody else and is
+// closed when no byte of that line arrives within the read time-out (5 s).
+// A line over kMaxLine characters is discarded whole and answered with
+// "Line too long!"; an upload line may reach kMaxUploadLine. A line that
+// looks like HTTP (a request line or a header) closes the connection at once
+// and nothing after it runs: a web page cannot drive the console.
 // A client that hangs up is closed and forgotten. "upload" writes only plain
 // file names inside the upload folder and never over a protected name
 // (the user defaults and the saved game, plus what the application adds).
@@ -15,6 +23,7 @@
 #include "gx/GXGeometry.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -51,6 +60,8 @@ public:
 
     static constexpr const char* kVersion = "2.1.5";
     static constexpr std::size_t kMaxReadSet = 64;
+    static constexpr std::size_t kMaxLine = 511;
+    static constexpr std::size_t kMaxUploadLine = 16 * 1024 * 1024;
 
     // Without a dispatcher, main-thread work goes through the shared director's scheduler.
     explicit Console(Dispatcher dispatcher = Dispatcher());
@@ -64,7 +75,8 @@ public:
     void stop();
     bool isRunning() const { return m_running; }
     int getPort() const { return m_port; }
-    // The numeric IPv4 address listened on; "127.0.0.1" unless changed before listenOnTCP.
+    // The numeric IPv4 address listened on; "127.0.0.1" unless changed before
+    // listenOnTCP, which refuses an address outside 127.0.0.0/8.
     void setBindAddress(const std::string& address) { m_bindAddress = address; }
     const std::string& getBindAddress() const { return m_bindAddress; }
 
@@ -104,16 +116,27 @@ public:
 
     // Connected clients (those being served).
     std::size_t clientCount() const;
+    // How long a started line may wait for its next byte before its client is closed.
+    void setClientReadTimeout(std::chrono::milliseconds timeout) { m_clientReadTimeout = timeout; }
     int getTouchId() const { return m_touchId; }
     void setTouchId(int id) { m_touchId = id; }
 
 private:
+    // What a client has sent of its current line (console thread only).
+    struct ClientInput {
+        std::string line;
+        bool discarding = false;
+        std::chrono::steady_clock::time_point lastByte;
+    };
+
     void loop();
     void acceptClient();
-    void serveReadyClients(void* readySet, int ready);
-    bool parseLine(int socket);
-    bool readRestOfLine(int socket, std::string& line);
+    void serveReadyClients(void* readySet);
+    bool readClient(int socket);
+    bool takeByte(int socket, ClientInput& input, char c);
+    bool handleLine(int socket, const std::string& line);
     void runLine(int socket, const std::string& line);
+    void closeSlowClients();
     bool findCommand(const std::string& name, Command& out) const;
     void flushDebugMessages();
     void shutdownSockets();
@@ -136,6 +159,8 @@ private:
     mutable std::mutex m_clientsMutex;
     std::map<int, std::uint64_t> m_clientTokens;
     std::uint64_t m_nextToken = 1;
+    std::map<int, ClientInput> m_inputs;
+    std::atomic<std::chrono::milliseconds> m_clientReadTimeout{std::chrono::seconds(5)};
     std::atomic<int> m_touchId{0};
     Dispatcher m_dispatcher;
     UIHooks m_uiHooks;

@@ -9,13 +9,13 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pthread.h>
-#include <sys/ioctl.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -28,10 +28,10 @@ const char kPrompt[] = {'>', ' ', '\0'};
 const char kUnknownCommand[] = "Unknown command. Type 'help' for options\r\n";
 const char kUploadError[] = "upload: invalid args! Type 'help' for options\r\n";
 const char kUnknownError[] = "Unknown error!\r\n";
-constexpr std::size_t kMaxLine = 511;
+const char kLineTooLong[] = "Line too long!\r\n";
 constexpr int kSelectMicroseconds = 16000;
-// A client that stops sending in the middle of a line does not hold the console longer than this.
-constexpr int kClientIoSeconds = 5;
+// A client that stops reading its answers does not hold the console longer than this.
+constexpr int kClientSendSeconds = 5;
 
 std::string trim(const std::string& s)
 {
@@ -61,10 +61,57 @@ void setClientOptions(int socket)
     // An answer and its prompt go out at once, not after the peer's delayed acknowledgement.
     const int on = 1;
     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    timeval tv{kClientIoSeconds, 0};
-    setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    timeval tv{kClientSendSeconds, 0};
     setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
+
+bool isLoopback(const std::string& address)
+{
+    in_addr a{};
+    return inet_pton(AF_INET, address.c_str(), &a) == 1 && (ntohl(a.s_addr) >> 24) == 127;
+}
+
+// Peers of another machine never reach a console listening on loopback; this
+// guards a listening socket handed over from outside.
+bool isLocalPeer(const sockaddr_storage& peer)
+{
+    if (peer.ss_family == AF_INET)
+        return (ntohl(reinterpret_cast<const sockaddr_in&>(peer).sin_addr.s_addr) >> 24) == 127;
+    if (peer.ss_family == AF_INET6) {
+        const in6_addr& a = reinterpret_cast<const sockaddr_in6&>(peer).sin6_addr;
+        return IN6_IS_ADDR_LOOPBACK(&a) || (IN6_IS_ADDR_V4MAPPED(&a) && a.s6_addr[12] == 127);
+    }
+    return peer.ss_family == AF_UNIX;
+}
+
+bool startsWith(const std::string& text, const char* prefix)
+{
+    return text.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// A request line ("POST / HTTP/1.1", "GET /x") or a header line ("Host: ...").
+// No command is an upper-case method name and none has a colon in its name.
+bool looksLikeHttp(const std::string& line)
+{
+    static const char* const methods[] = {"GET ",     "POST ",  "PUT ",     "HEAD ",  "DELETE ",
+                                          "OPTIONS ", "PATCH ", "CONNECT ", "TRACE ", "PRI "};
+    for (const char* method : methods)
+        if (startsWith(line, method))
+            return true;
+    if (line.find(" HTTP/") != std::string::npos)
+        return true;
+    const std::size_t colon = line.find(':');
+    if (colon == 0 || colon == std::string::npos)
+        return false;
+    for (std::size_t i = 0; i < colon; ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        if (!std::isalnum(c) && c != '-' && c != '_')
+            return false;
+    }
+    return true;
+}
+
+bool isUploadLine(const std::string& line) { return startsWith(line, "upload "); }
 } // namespace
 
 Console::Console(Dispatcher dispatcher) : m_dispatcher(dispatcher ? std::move(dispatcher) : directorDispatcher())
@@ -83,14 +130,17 @@ bool Console::listenOnTCP(int port)
         GXLog("Console already started. 'stop' it before calling 'listen' again");
         return false;
     }
+    if (!isLoopback(m_bindAddress)) {
+        GXLog("Console: refusing to listen on '%s': the console listens on loopback only", m_bindAddress.c_str());
+        return false;
+    }
     const std::string portText = std::to_string(port);
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST;
     addrinfo* list = nullptr;
-    const int rc =
-        getaddrinfo(m_bindAddress.empty() ? nullptr : m_bindAddress.c_str(), portText.c_str(), &hints, &list);
+    const int rc = getaddrinfo(m_bindAddress.c_str(), portText.c_str(), &hints, &list);
     if (rc != 0) {
         std::fprintf(stderr, "net_listen error for %s: %s\n", portText.c_str(), gai_strerror(rc));
         return false;
@@ -312,13 +362,11 @@ void Console::loop()
             continue;
         }
         if (n > 0) {
-            if (FD_ISSET(m_listenSocket, &ready)) {
+            if (FD_ISSET(m_listenSocket, &ready))
                 acceptClient();
-                if (n == 1)
-                    continue;
-            }
-            serveReadyClients(&ready, n);
+            serveReadyClients(&ready);
         }
+        closeSlowClients();
         flushDebugMessages();
     }
     shutdownSockets();
@@ -327,10 +375,12 @@ void Console::loop()
 
 void Console::acceptClient()
 {
-    const int client = ::accept4(m_listenSocket, nullptr, nullptr, SOCK_CLOEXEC);
+    sockaddr_storage peer{};
+    socklen_t length = sizeof peer;
+    const int client = ::accept4(m_listenSocket, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
     if (client < 0)
         return;
-    if (m_clients.size() + 1 >= kMaxReadSet || client >= FD_SETSIZE) {
+    if (m_clients.size() + 1 >= kMaxReadSet || client >= FD_SETSIZE || !isLocalPeer(peer)) {
         // A client we would never read is refused rather than left hanging.
         ::close(client);
         return;
@@ -341,95 +391,106 @@ void Console::acceptClient()
         m_clients.push_back(client);
         m_clientTokens[client] = m_nextToken++;
     }
+    m_inputs[client] = ClientInput();
     sendAll(client, kPrompt, sizeof kPrompt, false);
 }
 
-void Console::serveReadyClients(void* readySet, int ready)
+void Console::serveReadyClients(void* readySet)
 {
     auto* set = static_cast<fd_set*>(readySet);
     const std::vector<int> clients = m_clients; // commands may close their own client
     std::vector<int> drop;
-    int handled = FD_ISSET(m_listenSocket, set) ? 1 : 0;
-    for (int c : clients) {
-        if (handled >= ready)
-            break;
-        if (!FD_ISSET(c, set))
-            continue;
-        ++handled;
-        int waiting = 0;
-        if (ioctl(c, FIONREAD, &waiting) != 0 || waiting == 0) {
-            drop.push_back(c); // ready with nothing to read: the peer hung up
-            continue;
-        }
-        if (!parseLine(c))
+    for (int c : clients)
+        if (FD_ISSET(c, set) && clientToken(c) != 0 && !readClient(c))
             drop.push_back(c);
-    }
     for (int c : drop)
         closeClient(c);
 }
 
-namespace {
-// 1 for a byte, 0 when the peer closed, -1 on an error or a time-out.
-int readByte(int socket, char* out)
+// Takes what has arrived without waiting for more; false when the client is to be closed.
+bool Console::readClient(int socket)
 {
-    for (;;) {
-        const ssize_t n = ::recv(socket, out, 1, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        return n > 0 ? 1 : (n == 0 ? 0 : -1);
-    }
-}
-} // namespace
-
-bool Console::parseLine(int socket)
-{
-    std::string line;
-    char c = 0;
-    while (line.size() < 6) {
-        if (readByte(socket, &c) != 1)
+    char chunk[4096];
+    const ssize_t n = ::recv(socket, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (n == 0)
+        return false; // the peer hung up: a line it left unfinished never runs
+    if (n < 0)
+        return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK;
+    ClientInput& input = m_inputs[socket];
+    input.lastByte = std::chrono::steady_clock::now();
+    const std::uint64_t token = clientToken(socket);
+    for (ssize_t i = 0; i < n; ++i) {
+        if (!takeByte(socket, input, chunk[i]))
             return false;
-        line += c;
-        if (c == '\n')
-            break;
+        if (clientToken(socket) != token)
+            return true; // "exit": the rest is never read
     }
-    if (line.compare(0, 6, "upload") == 0) {
-        if (readByte(socket, &c) == 1 && c == ' ') {
-            auto it = m_commands["Common"].find("upload");
-            if (it != m_commands["Common"].end() && it->second.callback)
-                it->second.callback(socket, std::string());
-        } else {
-            sendAll(socket, kUploadError, sizeof kUploadError, false);
-            // The rest of a bad upload line is data, never a command.
-            while (c != '\n' && readByte(socket, &c) == 1) {}
-        }
+    return true;
+}
+
+bool Console::takeByte(int socket, ClientInput& input, char c)
+{
+    if (c == '\n') {
+        std::string line;
+        line.swap(input.line);
+        if (!input.discarding)
+            return handleLine(socket, line);
+        input.discarding = false;
+        sendAll(socket, kLineTooLong, sizeof kLineTooLong, false);
         sendAll(socket, kPrompt, sizeof kPrompt, false);
         return true;
     }
-    if (line.back() == '\n') {
-        line.pop_back();
-    } else if (!readRestOfLine(socket, line)) {
-        sendAll(socket, kPrompt, sizeof kPrompt, false);
-        sendAll(socket, kUnknownError, sizeof kUnknownError, false);
+    if (input.discarding)
+        return true;
+    input.line += c;
+    const std::size_t limit = isUploadLine(input.line) ? kMaxUploadLine : kMaxLine;
+    if (input.line.size() <= limit)
+        return true;
+    // Too long to be a command: none of it runs, not even its tail.
+    if (looksLikeHttp(input.line))
+        return false;
+    input.discarding = true;
+    input.line.clear();
+    input.line.shrink_to_fit();
+    return true;
+}
+
+bool Console::handleLine(int socket, const std::string& line)
+{
+    if (looksLikeHttp(line)) {
+        GXLog("Console: closed a client that sent an HTTP request");
         return false;
     }
-    runLine(socket, line);
+    if (startsWith(line, "upload")) {
+        Command upload;
+        if (isUploadLine(line) && findCommand("upload", upload) && upload.callback)
+            upload.callback(socket, line.substr(7));
+        else if (!isUploadLine(line))
+            sendAll(socket, kUploadError, sizeof kUploadError, false);
+    } else {
+        runLine(socket, line);
+    }
     // "exit" may have closed the client: only a client still connected gets the prompt.
     if (clientToken(socket) != 0)
         sendAll(socket, kPrompt, sizeof kPrompt, false);
     return true;
 }
 
-bool Console::readRestOfLine(int socket, std::string& line)
+void Console::closeSlowClients()
 {
-    char c = 0;
-    while (line.size() < kMaxLine) {
-        if (readByte(socket, &c) != 1)
-            return false;
-        line += c;
-        if (c == '\n')
-            break;
+    const auto now = std::chrono::steady_clock::now();
+    const std::chrono::milliseconds limit = m_clientReadTimeout;
+    const std::vector<int> clients = m_clients;
+    for (int c : clients) {
+        auto it = m_inputs.find(c);
+        if (it == m_inputs.end() || (it->second.line.empty() && !it->second.discarding))
+            continue;
+        if (now - it->second.lastByte < limit)
+            continue;
+        sendAll(c, kPrompt, sizeof kPrompt, true);
+        sendAll(c, kUnknownError, sizeof kUnknownError, true);
+        closeClient(c);
     }
-    return true;
 }
 
 void Console::runLine(int socket, const std::string& line)
@@ -472,6 +533,7 @@ void Console::shutdownSockets()
         ::close(c);
     m_clients.clear();
     m_clientTokens.clear();
+    m_inputs.clear();
     if (m_listenSocket >= 0)
         ::close(m_listenSocket);
     m_listenSocket = -1;

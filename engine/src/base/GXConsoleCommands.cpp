@@ -413,37 +413,6 @@ struct Base64Stream {
     }
 };
 
-int readUploadByte(int socket, char* c)
-{
-    for (;;) {
-        const ssize_t n = ::recv(socket, c, 1, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        return n > 0 ? 1 : (n == 0 ? 0 : -1);
-    }
-}
-
-// Reads the name up to its space; false when the connection ended first.
-bool readUploadName(int socket, std::string& name)
-{
-    char c = 0;
-    while (name.size() < 511) {
-        if (readUploadByte(socket, &c) != 1)
-            return false;
-        if (c == ' ')
-            return true;
-        name += c;
-    }
-    return true;
-}
-
-// Reads and drops the rest of the line, so that refused data is never taken for commands.
-void discardLine(int socket)
-{
-    char c = 0;
-    while (readUploadByte(socket, &c) == 1 && c != '\n') {}
-}
-
 bool acceptableUploadName(const Console& console, const std::string& name, int socket)
 {
     bool bad = name.empty() || name == "." || name.find("..") != std::string::npos;
@@ -451,46 +420,31 @@ bool acceptableUploadName(const Console& console, const std::string& name, int s
         bad = bad || forbiddenNameByte(c);
     if (bad) {
         sendBytes(socket, kInvalidFileName, sizeof kInvalidFileName);
-        if (name.empty() || name.back() != '\n')
-            discardLine(socket);
         return false;
     }
     if (console.isProtectedUploadName(name)) {
         sendBytes(socket, kProtectedFileName, sizeof kProtectedFileName);
-        discardLine(socket);
         return false;
     }
     return true;
 }
 
-// Decodes groups of four up to the line end; false when the connection ended first.
-bool receiveUpload(int socket, std::FILE* file)
+// Decodes the Base64 text into the file; false when it could not be written.
+bool writeUpload(const std::string& data, std::FILE* file)
 {
     Base64Stream decoder;
-    char group[4];
-    std::size_t n = 0;
-    char c = 0;
-    for (;;) {
-        if (readUploadByte(socket, &c) != 1)
-            return false;
-        if (c == '\n')
-            return true;
-        group[n++] = c;
-        if (n < 4)
-            continue;
-        std::string bytes;
-        decoder.feed(group, 4, bytes);
-        if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
-            return false;
-        n = 0;
-    }
+    std::string bytes;
+    decoder.feed(data.data(), data.size(), bytes);
+    return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
-void upload(Console& console, int socket, const std::string&)
+// The console hands over the whole line after "upload ": a name, a space and the Base64 data.
+void upload(Console& console, int socket, const std::string& args)
 {
-    std::string name;
-    // A connection that ends inside the name leaves every file as it was.
-    if (!readUploadName(socket, name) || !acceptableUploadName(console, name, socket))
+    const std::size_t space = args.find(' ');
+    // A line without data names no file: a name never holds the line's end.
+    const std::string name = space == std::string::npos ? std::string() : args.substr(0, space);
+    if (!acceptableUploadName(console, name, socket))
         return;
     std::string folder = console.getUploadDirectory();
     // Without a writable folder there is nowhere safe to write (never the current directory).
@@ -504,10 +458,9 @@ void upload(Console& console, int socket, const std::string&)
         if (fd >= 0)
             ::close(fd);
         sendBytes(socket, kCantCreateFile, sizeof kCantCreateFile);
-        discardLine(socket);
         return;
     }
-    const bool complete = receiveUpload(socket, file);
+    const bool complete = writeUpload(args.substr(space + 1), file);
     const bool written = std::fclose(file) == 0;
     std::error_code ec;
     // Only a whole upload replaces the file; a broken one leaves no trace.

@@ -241,18 +241,96 @@ TEST_F(ConsoleTest, ArgumentsAreTrimmedAndRejoinedWithSingleSpaces)
     EXPECT_EQ(Console::split("a  b ", ' '), (std::vector<std::string>{"a", "", "b"}));
 }
 
-TEST_F(ConsoleTest, LongLineIsCutAt511Characters)
+TEST_F(ConsoleTest, OverLongLineIsDiscardedWhole)
 {
     std::vector<std::string> seen;
     console->addCommand({"long", "", [&](int, const std::string& args) { seen.push_back(args); }}, "Other");
-    const std::string rest(89, 'y');
     auto c = connect();
-    c->send("long " + std::string(506, 'x') + rest + "\n");
-    // The first 511 characters make one line, the rest a second one (an unknown command).
-    std::string answer = c->readUntil("options\r\n" + std::string(1, '\0') + kPrompt, milliseconds(10000), true);
+    const std::string tooLong("Line too long!\r\n\0", 17);
+    // 600 characters: nothing of it runs, not even a tail taken for a second line.
+    EXPECT_EQ(c->ask("long " + std::string(506, 'x') + std::string(89, 'y') + "\n"), tooLong + kPrompt);
+    EXPECT_EQ(c->ask("long " + std::string(506, 'x') + "version\n"), tooLong + kPrompt);
+    // A long line sent in pieces is discarded just the same.
+    c->send("long " + std::string(300, 'x'));
+    c->send(std::string(300, 'x'));
+    EXPECT_EQ(c->ask("version\n"), tooLong + kPrompt);
+    EXPECT_TRUE(seen.empty());
+    // 511 characters are still one line, and the client is served afterwards.
+    EXPECT_EQ(c->ask("long " + std::string(506, 'x') + "\n"), kPrompt);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0], std::string(506, 'x'));
-    EXPECT_NE(answer.find("Unknown command"), std::string::npos);
+    EXPECT_EQ(c->ask("version\n"), "2.1.5\n" + kPrompt);
+}
+
+TEST_F(ConsoleTest, AnHttpRequestClosesTheConnectionAndRunsNothing)
+{
+    std::vector<std::string> seen;
+    console->addCommand({"settings", "", [&](int, const std::string& args) { seen.push_back(args); }}, "Other");
+    // What a web page (or curl) sends: the body's lines must never run, and
+    // nothing but the greeting comes back before the connection is closed.
+    const std::string port = std::to_string(console->getPort());
+    const std::string received = m_root + "/received";
+    std::string out;
+    const int status = gxtest::run("printf '\\nsettings set caFilePath evil.pem\\n' | curl -sS --http0.9 -m 60 "
+                                   "-X POST --data-binary @- -o " +
+                                       received + " http://127.0.0.1:" + port + "/",
+                                   &out);
+    EXPECT_NE(status, 28) << out; // not a time-out: the console closed the connection
+    const std::string answer = gxtest::readFile(received);
+    EXPECT_EQ(answer, kPrompt.substr(0, answer.size())) << out;
+    const std::string lines[] = {
+        "GET / HTTP/1.1",
+        "POST /x HTTP/1.0",
+        "PUT /",
+        "OPTIONS * HTTP/1.1",
+        "settings HTTP/1.1",
+        "Host: 127.0.0.1:8888",
+        "Content-Type: text/plain",
+        "User-Agent: curl/7.88.1",
+        "X-Requested-With:",
+        "GET " + std::string(600, 'a'),
+    };
+    for (const std::string& line : lines) {
+        auto c = connect();
+        c->send(line + "\r\nsettings set caFilePath evil.pem\n");
+        EXPECT_TRUE(c->closedByServer()) << line;
+    }
+    EXPECT_TRUE(seen.empty()) << seen.front();
+    // Lines that only mention HTTP or a colon in their arguments still run.
+    auto c = connect();
+    EXPECT_EQ(c->ask("settings get a:b\n"), kPrompt);
+    EXPECT_EQ(c->ask("settings http://x\n"), kPrompt);
+    EXPECT_EQ(seen, (std::vector<std::string>{"get a:b", "http://x"}));
+}
+
+TEST_F(ConsoleTest, ASilentClientInTheMiddleOfALineDelaysNobodyElse)
+{
+    console->setClientReadTimeout(minutes(10));
+    auto slow = connect();
+    slow->send("vers"); // and nothing more for now
+    EXPECT_TRUE(testsupport::waitFor([&] { return console->clientCount() == 1; }));
+    auto quick = connect();
+    EXPECT_EQ(quick->ask("version\n"), "2.1.5\n" + kPrompt);
+    // Answered while the slow client is still connected, its line still pending.
+    EXPECT_EQ(console->clientCount(), 2u);
+    slow->send("ion\n");
+    EXPECT_EQ(slow->readUntil(kPrompt), "2.1.5\n" + kPrompt);
+}
+
+TEST_F(ConsoleTest, AClientStuckInALineIsClosedAfterTheReadTimeOut)
+{
+    std::vector<std::string> seen;
+    console->addCommand({"record", "", [&](int, const std::string& args) { seen.push_back(args); }}, "Other");
+    console->setClientReadTimeout(milliseconds(200));
+    auto idle = connect(); // no line started: an idle client stays
+    auto stuck = connect();
+    stuck->send("record stuck");
+    EXPECT_EQ(stuck->readUntil(std::string("Unknown error!\r\n\0", 17), milliseconds(30000)),
+              kPrompt + std::string("Unknown error!\r\n\0", 17));
+    EXPECT_TRUE(stuck->closedByServer());
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(idle->ask("record idle\n"), kPrompt);
+    EXPECT_EQ(seen, (std::vector<std::string>{"idle"}));
 }
 
 TEST_F(ConsoleTest, UploadWritesTheDecodedFileInsideTheUploadFolder)
@@ -391,9 +469,15 @@ TEST_F(ConsoleTest, StopEndsTheThreadAndTheConsoleCanListenAgain)
 TEST_F(ConsoleTest, ListenFailsWhenNoAddressCanBeBound)
 {
     Console other([](std::function<void()>) {});
-    other.setBindAddress("192.0.2.1"); // not an address of this machine
-    EXPECT_FALSE(other.listenOnTCP(0));
-    EXPECT_FALSE(other.isRunning());
+    other.setBindAddress("127.0.0.2");
+    ASSERT_TRUE(other.listenOnTCP(0)); // anywhere on loopback
+    other.stop();
+    // Another machine's address, every address or no address: the console stays on loopback.
+    for (const char* address : {"192.0.2.1", "0.0.0.0", "", "localhost"}) {
+        other.setBindAddress(address);
+        EXPECT_FALSE(other.listenOnTCP(0)) << address;
+        EXPECT_FALSE(other.isRunning()) << address;
+    }
 }
 
 // --- with a director and a window ---
