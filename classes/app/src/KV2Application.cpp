@@ -4,6 +4,7 @@
 #include "kvapp/KV2Authentication.h"
 #include "kvapp/KV2AvatarManager.h"
 #include "kvapp/KV2UserDetailsService.h"
+#include "kvapp/SettingsCommand.h"
 #include "kvapp/WebAccessCurl.h"
 #include "kvapp/WindowGeometry.h"
 #include "analytics/StatsTracker.h"
@@ -103,51 +104,6 @@ void registerGameNodeLoaders(gx::extension::GXNodeLoaderLibrary* library)
         }
         return state;
     });
-}
-
-const char* const kSettingKeys[] = {"displayMode",
-                                    "playerColor",
-                                    "musicVolume",
-                                    "soundEffectsVolume",
-                                    "musicMuted",
-                                    "soundEffectsMuted",
-                                    "antiAliasing",
-                                    "directWriteEnabled",
-                                    "textSuperSamplingRatio",
-                                    "vrnId",
-                                    "consolePort",
-                                    "overriddenLanguageKey",
-                                    "newsFeedAddress",
-                                    "caFilePath",
-                                    "deviceUUID"};
-
-// The "settings" command, run on the main thread.
-std::string settingsCommand(const std::string& args)
-{
-    VRN::ApplicationBaseSettings* s = VRN::ApplicationBaseSettings::sharedSettings();
-    if (!s)
-        return "no settings\n";
-    std::istringstream in(args);
-    std::string verb, key, value;
-    in >> verb >> key;
-    std::getline(in >> std::ws, value);
-    if (verb.empty()) {
-        std::string out;
-        for (const char* k : kSettingKeys)
-            out += std::string(k) + " = " + (s->hasKey(k) ? s->getStringForKey(k, "") : "(default)") + "\n";
-        return out;
-    }
-    if (verb == "get" && !key.empty() && value.empty())
-        return key + " = " + (s->hasKey(key) ? s->getStringForKey(key, "") : "(unset)") + "\n";
-    if (verb == "set" && !key.empty() && !value.empty()) {
-        s->setStringForKey(key, value);
-        if (!s->hasKey(key))
-            return "Invalid key: '" + key + "'\n";
-        s->applyTextRenderingSettings();
-        s->applySoundVolumes();
-        return key + " = " + s->getStringForKey(key, "") + "\n";
-    }
-    return "Unsupported argument: '" + args + "'. Usage: settings [get KEY | set KEY VALUE]\n";
 }
 
 } // namespace
@@ -428,11 +384,11 @@ void KV2Application::addConsoleCommands(gx::Console& console)
 {
     gx::Console::Command settings;
     settings.name = "settings";
-    settings.help = "settings [get KEY | set KEY VALUE]: the application's settings";
+    settings.help = SettingsCommand::kHelp;
     settings.callback = [&console](int socket, const std::string& args) {
         const std::uint64_t token = console.clientToken(socket);
         console.dispatch([&console, socket, token, args] {
-            console.sendToClient(socket, token, settingsCommand(args) + std::string("> ", 3));
+            console.sendToClient(socket, token, SettingsCommand::run(args) + std::string("> ", 3));
         });
     };
     console.addCommand(settings, "Other");

@@ -209,6 +209,31 @@ std::string listeners(int port)
     return mine;
 }
 
+// Sends text to the console on the port and reads until the answer holds `until` (at most a minute).
+std::string consoleAnswer(int port, const std::string& text, const std::string& until)
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        send(s, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size())) {
+        testsupport::waitFor(
+            [&] {
+                char chunk[4096];
+                const ssize_t n = recv(s, chunk, sizeof chunk, MSG_DONTWAIT);
+                if (n > 0)
+                    answer.append(chunk, static_cast<std::size_t>(n));
+                return n == 0 || answer.find(until) != std::string::npos;
+            },
+            60s);
+    }
+    close(s);
+    return answer;
+}
+
 TEST_F(ApplicationProgram, ConsoleListensOnLoopbackWithTheApplicationCommands)
 {
     testsupport::PrivateXServer x("1280x800x24");
@@ -240,7 +265,25 @@ TEST_F(ApplicationProgram, ConsoleListensOnLoopbackWithTheApplicationCommands)
     testsupport::runCommand("(printf 'settings get consolePort\\n'; sleep 2) | " + socat + " | tr -d '\\000'",
                             &settings);
     EXPECT_NE(settings.find("consolePort = " + std::to_string(port)), std::string::npos) << settings;
+
+    // A web request's body never runs (curl sees the connection closed with
+    // no answer but the greeting), and the trust anchors cannot be changed
+    // from the console.
+    std::string curl;
+    testsupport::runCommand("(printf '\\nsettings set caFilePath evil.pem\\n' | curl -sS --http0.9 -m 60 -X POST "
+                            "--data-binary @- http://127.0.0.1:" +
+                                std::to_string(port) + "/ 2>/dev/null; echo \" curl exit $?\") | tr -d '\\000'",
+                            &curl);
+    const std::size_t mark = curl.find(" curl exit ");
+    ASSERT_NE(mark, std::string::npos) << curl;
+    EXPECT_NE(curl.substr(mark), " curl exit 28\n") << "the console left the connection open";
+    EXPECT_EQ(curl.substr(0, mark), std::string("> ").substr(0, mark)) << curl;
+    const std::string refused = consoleAnswer(port, "settings set caFilePath evil.pem\n", "caFilePath'");
+    EXPECT_NE(refused.find("Not writable from the console: 'caFilePath'"), std::string::npos) << refused;
     EXPECT_EQ(program.stop(), 0);
+    std::string stored;
+    testsupport::runCommand("xmllint --xpath 'count(/userDefaultRoot/caFilePath)' " + settingsFile(), &stored);
+    EXPECT_EQ(stored.substr(0, 1), "0") << stored;
 }
 
 } // namespace

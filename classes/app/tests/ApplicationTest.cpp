@@ -5,6 +5,7 @@
 #include "kvapp/KV2Application.h"
 #include "kvapp/KV2AvatarManager.h"
 #include "kvapp/LabelTooltip.h"
+#include "kvapp/SettingsCommand.h"
 #include "kvapp/WebAccessCurl.h"
 
 #include "AppTestSupport.h"
@@ -165,6 +166,27 @@ TEST_F(AppTest, SettingsKeepEveryKeyWithItsDefault)
     EXPECT_EQ(s->getPlayerColor()->getName(), "Green"); // out of range: the default colour
     s->setIntegerForKey("consolePort", 70000);
     EXPECT_EQ(s->getConsolePort(), 8888);
+}
+
+// The console's "settings": trust anchors, service hosts and paths cannot be
+// written from it; the other settings can.
+TEST_F(AppTest, SettingsCommandRefusesSettingsThatDecideTrust)
+{
+    auto& a = app();
+    VRN::ApplicationBaseSettings* s = a.getSettings();
+    s->setStringForKey("newsFeedAddress", "https://news.example/");
+    for (const char* key : {"caFilePath", "newsFeedAddress", "asyncServerName", "customAsyncServerName", "hostname",
+                            "CounterTrackingTSVOutputPath", "publicKeyPins", "CAFILE", "analyticsHost"}) {
+        EXPECT_EQ(kvapp::SettingsCommand::run(std::string("set ") + key + " evil.pem"),
+                  std::string("Not writable from the console: '") + key + "'\n");
+        EXPECT_NE(s->getStringForKey(key, ""), "evil.pem") << key;
+    }
+    EXPECT_FALSE(s->hasKey("caFilePath"));
+    EXPECT_EQ(s->getStringForKey("newsFeedAddress", ""), "https://news.example/");
+    EXPECT_EQ(kvapp::SettingsCommand::run("get caFilePath"), "caFilePath = (unset)\n");
+    EXPECT_EQ(kvapp::SettingsCommand::run("set musicVolume 0.5"), "musicVolume = 0.5\n");
+    EXPECT_EQ(kvapp::SettingsCommand::run("set overriddenLanguageKey fr"), "overriddenLanguageKey = fr\n");
+    EXPECT_EQ(kvapp::SettingsCommand::run("set localPlayerName Ann Lee"), "localPlayerName = Ann Lee\n");
 }
 
 TEST_F(AppTest, TextRenderingSettingsReachTheLabelRendererWithASaneRatio)

@@ -1,0 +1,27 @@
+#pragma once
+// The debug console's "settings" command over the application's settings:
+// "settings" lists the usual keys, "settings get KEY" shows one and
+// "settings set KEY VALUE" writes one, then applies the text-rendering and
+// sound settings. Runs on the main thread.
+//
+// Contract:
+// - Settings that decide whom the program trusts or where it goes or writes
+//   (the CA file, certificate pins, service hosts and addresses, file paths,
+//   secrets) are locked: "set" refuses them, changes nothing and says so.
+//   Any local process can reach the console, and so could a web page were
+//   it not for the console's own refusal of HTTP.
+#include <string>
+
+namespace kvapp {
+
+class SettingsCommand {
+public:
+    // The command's answer to one argument line.
+    static std::string run(const std::string& args);
+    // Whether "settings set" refuses the key.
+    static bool isLockedKey(const std::string& key);
+
+    static constexpr const char* kHelp = "settings [get KEY | set KEY VALUE]: the application's settings";
+};
+
+} // namespace kvapp

@@ -1,0 +1,85 @@
+#include "kvapp/SettingsCommand.h"
+
+#include "kvapp/ApplicationBase.h"
+
+#include "VRN/StringUtils.h"
+
+#include <sstream>
+
+namespace kvapp {
+
+namespace {
+
+const char* const kSettingKeys[] = {"displayMode",
+                                    "playerColor",
+                                    "musicVolume",
+                                    "soundEffectsVolume",
+                                    "musicMuted",
+                                    "soundEffectsMuted",
+                                    "antiAliasing",
+                                    "directWriteEnabled",
+                                    "textSuperSamplingRatio",
+                                    "vrnId",
+                                    "consolePort",
+                                    "overriddenLanguageKey",
+                                    "newsFeedAddress",
+                                    "caFilePath",
+                                    "deviceUUID"};
+
+// Parts of the names of settings that decide trust, hosts or paths: those
+// read today ("caFilePath", "newsFeedAddress", "asyncServerName",
+// "customAsyncServerName", "hostname", "CounterTrackingTSVOutputPath") and
+// any added later (certificate pins, other services). Compared in any case.
+const char* const kLockedParts[] = {"cafile", "cabundle", "pin",    "cert",     "trust",   "host",
+                                    "server", "address",  "url",    "endpoint", "domain",  "proxy",
+                                    "path",   "folder",   "secret", "token",    "password"};
+
+std::string listKeys(VRN::ApplicationBaseSettings& s)
+{
+    std::string out;
+    for (const char* k : kSettingKeys)
+        out += std::string(k) + " = " + (s.hasKey(k) ? s.getStringForKey(k, "") : "(default)") + "\n";
+    return out;
+}
+
+std::string setKey(VRN::ApplicationBaseSettings& s, const std::string& key, const std::string& value)
+{
+    if (SettingsCommand::isLockedKey(key))
+        return "Not writable from the console: '" + key + "'\n";
+    s.setStringForKey(key, value);
+    if (!s.hasKey(key))
+        return "Invalid key: '" + key + "'\n";
+    s.applyTextRenderingSettings();
+    s.applySoundVolumes();
+    return key + " = " + s.getStringForKey(key, "") + "\n";
+}
+
+} // namespace
+
+bool SettingsCommand::isLockedKey(const std::string& key)
+{
+    for (const char* part : kLockedParts)
+        if (VRN::StringUtils::containsIgnoreCase(key, part))
+            return true;
+    return false;
+}
+
+std::string SettingsCommand::run(const std::string& args)
+{
+    VRN::ApplicationBaseSettings* s = VRN::ApplicationBaseSettings::sharedSettings();
+    if (!s)
+        return "no settings\n";
+    std::istringstream in(args);
+    std::string verb, key, value;
+    in >> verb >> key;
+    std::getline(in >> std::ws, value);
+    if (verb.empty())
+        return listKeys(*s);
+    if (verb == "get" && !key.empty() && value.empty())
+        return key + " = " + (s->hasKey(key) ? s->getStringForKey(key, "") : "(unset)") + "\n";
+    if (verb == "set" && !key.empty() && !value.empty())
+        return setKey(*s, key, value);
+    return "Unsupported argument: '" + args + "'. Usage: settings [get KEY | set KEY VALUE]\n";
+}
+
+} // namespace kvapp
