@@ -1,5 +1,9 @@
 #pragma once
 // Accepts peers of a hosted game over TCP and publishes the game by mDNS.
+//
+// When accepting fails (no file descriptor left, say) the advertiser tries
+// again after a pause that doubles from kFirstRetryDelay up to
+// kMaxRetryDelay, and logs the failure once until a peer is accepted again.
 #include "vrnlocal/LocalConnection.h"
 #include "vrnlocal/LocalPeerID.h"
 #include "vrnlocal/LocalSession.h"
@@ -7,6 +11,8 @@
 
 #include <asio.hpp>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,9 +48,16 @@ public:
 
     // The port the listening socket is bound to (0 when closed).
     uint16_t port() const;
+    // Accepts that failed since the start (any thread).
+    std::size_t failedAccepts() const { return fFailedAccepts; }
+
+    static constexpr std::chrono::milliseconds kFirstRetryDelay{10};
+    static constexpr std::chrono::milliseconds kMaxRetryDelay{1000};
 
 private:
     void _accept();
+    void _onAccepted();
+    void _retryAccept(const std::error_code& ec);
     void _invite(const std::shared_ptr<LocalConnection>& connection, std::shared_ptr<LocalPeerID> peer,
                  const std::string& context);
 
@@ -56,6 +69,11 @@ private:
     std::map<std::string, std::string> fRecords;
     asio::ip::tcp::acceptor fAcceptor;
     asio::ip::tcp::socket fSpareSocket;
+    asio::steady_timer fRetryTimer;
+    // Zero while accepting works; the pause before the next try otherwise.
+    std::chrono::milliseconds fRetryDelay{0};
+    std::size_t fFailuresInEpisode = 0;
+    std::atomic<std::size_t> fFailedAccepts{0};
 };
 
 } // namespace VRN

@@ -2,20 +2,17 @@
 
 #include "LocalLog.h"
 
+#include <algorithm>
+
 namespace VRN {
 
 LocalAdvertizerGeneric::LocalAdvertizerGeneric(asio::io_context& io, std::shared_ptr<mdns::MdnsManager> manager,
                                                std::shared_ptr<LocalPeerID> localPeer,
                                                const std::map<std::string, std::string>& records,
                                                const std::string& /*serviceName*/)
-    : fIo(io),
-      fMdnsManager(std::move(manager)),
-      fLocalPeer(std::move(localPeer)),
-      fRecords(records),
-      fAcceptor(io),
-      fSpareSocket(io)
-{
-}
+    : fIo(io), fMdnsManager(std::move(manager)), fLocalPeer(std::move(localPeer)), fRecords(records), fAcceptor(io),
+      fSpareSocket(io), fRetryTimer(io)
+{}
 
 uint16_t LocalAdvertizerGeneric::port() const
 {
@@ -64,6 +61,7 @@ void LocalAdvertizerGeneric::start()
 void LocalAdvertizerGeneric::stop()
 {
     std::error_code ec;
+    fRetryTimer.cancel();
     fAcceptor.close(ec);
     if (ec)
         throw std::system_error(ec, "close");
@@ -96,31 +94,69 @@ void LocalAdvertizerGeneric::_accept()
         if (!base)
             return;
         auto* self = static_cast<LocalAdvertizerGeneric*>(base.get());
-        if (ec) {
-            LOCAL_PEER_LOG(error) << "cannot accept peer: " << ec.message();
-        } else {
-            auto connection = LocalConnection::create(std::move(self->fSpareSocket));
-            self->fSpareSocket = asio::ip::tcp::socket(self->fIo);
-            // Until its record arrives the connection lives only in this listener.
-            std::weak_ptr<LocalAdvertizer> weakSelf = weak;
-            connection->setConnectListener(
-                [weakSelf, connection](std::shared_ptr<LocalPeerID> peer, const std::string& context) {
-                    // Later records of this caller are not handed up again.
-                    connection->setConnectListener({});
-                    auto owner = weakSelf.lock();
-                    if (!owner)
-                        return;
-                    static_cast<LocalAdvertizerGeneric*>(owner.get())->_invite(connection, peer, context);
-                });
-            // A caller that fails before its record is released with its listener.
-            std::weak_ptr<LocalConnection> weakConnection = connection;
-            connection->setErrorListener([weakConnection](const std::error_code&) {
-                if (auto c = weakConnection.lock())
-                    c->setConnectListener({});
-            });
+        if (ec && !self->fAcceptor.is_open()) {
+            LOCAL_PEER_LOG(error) << "cannot accept peer: " << ec.message(); // ended by stop
+            return;
         }
+        if (ec) {
+            self->_retryAccept(ec);
+            return;
+        }
+        self->_onAccepted();
         if (self->fAcceptor.is_open())
             self->_accept();
+    });
+}
+
+// A failure that lasts (no descriptor left) would come back at once: the
+// next try waits, longer each time, and the log tells it once.
+void LocalAdvertizerGeneric::_retryAccept(const std::error_code& ec)
+{
+    ++fFailedAccepts;
+    ++fFailuresInEpisode;
+    if (fRetryDelay.count() == 0) {
+        LOCAL_PEER_LOG(error) << "cannot accept peer: " << ec.message() << " (trying again less often)";
+        fRetryDelay = kFirstRetryDelay;
+    } else {
+        fRetryDelay = std::min(fRetryDelay * 2, kMaxRetryDelay);
+    }
+    std::weak_ptr<LocalAdvertizer> weak = shared_from_this();
+    fRetryTimer.expires_after(fRetryDelay);
+    fRetryTimer.async_wait([weak](const std::error_code& wait) {
+        auto base = weak.lock();
+        if (wait || !base)
+            return;
+        auto* self = static_cast<LocalAdvertizerGeneric*>(base.get());
+        if (self->fAcceptor.is_open())
+            self->_accept();
+    });
+}
+
+void LocalAdvertizerGeneric::_onAccepted()
+{
+    if (fRetryDelay.count() != 0) {
+        LOCAL_PEER_LOG(info) << "accepting peers again after " << fFailuresInEpisode << " failed attempts";
+        fRetryDelay = std::chrono::milliseconds(0);
+        fFailuresInEpisode = 0;
+    }
+    auto connection = LocalConnection::create(std::move(fSpareSocket));
+    fSpareSocket = asio::ip::tcp::socket(fIo);
+    // Until its record arrives the connection lives only in this listener.
+    std::weak_ptr<LocalAdvertizer> weakSelf = shared_from_this();
+    connection->setConnectListener(
+        [weakSelf, connection](std::shared_ptr<LocalPeerID> peer, const std::string& context) {
+            // Later records of this caller are not handed up again.
+            connection->setConnectListener({});
+            auto owner = weakSelf.lock();
+            if (!owner)
+                return;
+            static_cast<LocalAdvertizerGeneric*>(owner.get())->_invite(connection, peer, context);
+        });
+    // A caller that fails before its record is released with its listener.
+    std::weak_ptr<LocalConnection> weakConnection = connection;
+    connection->setErrorListener([weakConnection](const std::error_code&) {
+        if (auto c = weakConnection.lock())
+            c->setConnectListener({});
     });
 }
 
