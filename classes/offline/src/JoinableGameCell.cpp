@@ -7,6 +7,7 @@
 #include "gx/GXLabelTTF.h"
 #include "gx/GXPropertyActions.h"
 
+#include <vrnlocal/LocalPeerName.h>
 #include <vrnlocal/LocalService.h>
 
 #include "gx/GXLog.h"
@@ -16,47 +17,9 @@
 namespace kvapp {
 namespace {
 
-constexpr std::size_t kMaxHostNameCharacters = 64;
-
-// Length of the UTF-8 sequence at text[i], or 0 when it is not valid.
-std::size_t utf8Length(const std::string& text, std::size_t i)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    if (length == 0 || i + length > text.size())
-        return 0;
-    for (std::size_t k = 1; k < length; ++k)
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-    // Overlong forms and surrogates are not valid UTF-8.
-    if ((length == 2 && lead < 0xC2) || (length == 3 && lead == 0xE0 && byte(i + 1) < 0xA0) ||
-        (length == 3 && lead == 0xED && byte(i + 1) >= 0xA0) || (length == 4 && lead == 0xF0 && byte(i + 1) < 0x90) ||
-        (length == 4 && (lead > 0xF4 || (lead == 0xF4 && byte(i + 1) >= 0x90))))
-        return 0;
-    return length;
-}
-
 gx::GXLabelProtocol* asLabel(gx::GXNode* node) { return dynamic_cast<gx::GXLabelProtocol*>(node); }
 
 } // namespace
-
-std::string sanitizedPeerText(const std::string& text, std::size_t maxCharacters)
-{
-    std::string clean;
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < text.size() && characters < maxCharacters; ++characters) {
-        const std::size_t length = utf8Length(text, i);
-        if (length == 0 || (length == 1 && (static_cast<unsigned char>(text[i]) < 0x20 || text[i] == 0x7F))) {
-            clean += '?';
-            i += 1;
-            continue;
-        }
-        clean.append(text, i, length);
-        i += length;
-    }
-    return clean;
-}
 
 JoinableGameCell* JoinableGameCell::create(std::shared_ptr<const VRN::LocalServerInfo> game)
 {
@@ -92,7 +55,7 @@ void JoinableGameCell::onLayoutLoaded(gx::GXNode*)
 void JoinableGameCell::setPeer(std::shared_ptr<const VRN::LocalServerInfo> game)
 {
     _game = std::move(game);
-    const std::string name = _game ? sanitizedPeerText(_game->getName(), kMaxHostNameCharacters) : std::string();
+    const std::string name = _game ? VRN::sanitizePeerName(_game->getName()) : std::string();
     logInfo(textOf() << "JoinableGameCell::setPeer: " << name);
     std::string text = name;
     // The host's name goes in as text, never as a format.

@@ -1,6 +1,10 @@
 #pragma once
 // Game-protocol client of a local game: joins a host by its uuid, follows
 // the seat table and exchanges opaque game data with the other players.
+// Names from the host (seat table, outgame news, advertised host names) are
+// sanitised (LocalPeerName.h) before any listener sees them. The key the
+// host gives this player for its seat is kept and sent back in every hello
+// to that host, so that the seat can be taken back after a disconnection.
 #include "vrnlocal/LocalClient.h"
 #include "vrnlocal/LocalGameTypes.h"
 
@@ -11,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -91,7 +96,7 @@ public:
     virtual void setNewerProtocolListener(const std::function<void()>& listener) = 0;
 
 protected:
-    std::vector<PlayerInfo> fPlayers;   // the seat table, index = seat index
+    std::vector<PlayerInfo> fPlayers; // the seat table, index = seat index
 };
 
 // Every operation's work runs on the service thread in the order of the calls.
@@ -128,13 +133,20 @@ public:
     // Read on the service thread.
     const std::vector<PlayerInfo>& players() const { return fPlayers; }
 
+    // The key to this player's seat in the game of a host uuid (any thread);
+    // a saved game keeps it so that a restarted program can return.
+    void setSeatKey(const std::string& serverUuid, const std::string& key);
+    std::string getSeatKey(const std::string& serverUuid) const;
+
     // The advertised game status: 1 to 3, 0 for anything else.
     static int32_t getGameStatus(const std::map<std::string, std::string>& records);
 
 private:
     explicit LocalVRNClientImpl(asio::io_context& io);
-    template <typename F> void _dispatch(F&& work);
-    template <typename F> void _post(F&& work);
+    template <typename F>
+    void _dispatch(F&& work);
+    template <typename F>
+    void _post(F&& work);
 
     void _connect(const std::string& uuid, const ErrorCallback& completion);
     void _onConnect(const ErrorCallback& completion);
@@ -180,6 +192,10 @@ private:
     std::function<void()> fNewerProtocolCallback;
     Bytes fLastGameState;
     std::vector<std::string> fVariantVersions;
+    std::string fServerUuid;
+    mutable std::mutex fSeatKeyMutex;
+    std::string fSeatKeyServer;
+    std::string fSeatKey;
 };
 
 } // namespace VRN

@@ -1,12 +1,20 @@
 #pragma once
 // Game-protocol host of a local game: admits players, keeps the seat table
 // and relays the participants' opaque game data.
+//
+// Names from players are sanitised (LocalPeerName.h) before they are kept
+// or sent on. A player whose hello carries a seat_key gets a random key to
+// its seat in its own welcome; that seat is then taken back only with the
+// key, not with the uuid that every peer sees. A hello without a uuid gets
+// no seat. Peers refused for want of a seat are remembered (so that their
+// retries go unanswered) up to kMaxRefusedPeers, the oldest forgotten first.
 #include "vrnlocal/LocalGameTypes.h"
 #include "vrnlocal/LocalPeerID.h"
 #include "vrnlocal/LocalServer.h"
 
 #include <asio.hpp>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -73,7 +81,11 @@ public:
         int32_t colorIndex = -1;
         PlayerPicture picture;
         std::vector<std::string> variantVersions;
+        // Given to the seat's player alone; empty for players that keep no key.
+        std::string key;
     };
+
+    static constexpr std::size_t kMaxRefusedPeers = 32;
 
     static std::shared_ptr<LocalVRNServerImpl> create(asio::io_context& io);
 
@@ -107,14 +119,17 @@ public:
     int32_t gameStatus() const { return fGameStatus; }
     const std::vector<std::string>& expectedPlayers() const { return fExpectedPlayers; }
     std::map<std::string, std::string> advertisedRecords() const;
+    std::size_t refusedPeerCount() const { return fRefusedPeers.size(); }
 
     // The summary as advertised: two upper-case hexadecimal digits per byte.
     static std::string toHex(const Bytes& bytes);
 
 private:
     explicit LocalVRNServerImpl(asio::io_context& io);
-    template <typename F> void _dispatch(F&& work);
-    template <typename F> void _post(F&& work);
+    template <typename F>
+    void _dispatch(F&& work);
+    template <typename F>
+    void _post(F&& work);
 
     void _startLoopback();
     void _startServer(const StartCallback& callback);
@@ -122,16 +137,23 @@ private:
     void _onReceive(const Bytes& bytes, const std::shared_ptr<LocalPeerID>& sender);
     void _processServerEvent(const com::vornhale::local::LocalQuery& query, const std::shared_ptr<LocalPeerID>& sender);
     void _processHello(const com::vornhale::local::HelloEvent& hello, const std::shared_ptr<LocalPeerID>& sender);
-    void _processGameEvent(const com::vornhale::local::ToServerAction& action, const std::shared_ptr<LocalPeerID>& sender);
+    void _processGameEvent(const com::vornhale::local::ToServerAction& action,
+                           const std::shared_ptr<LocalPeerID>& sender);
     void _processOutgameMessagesEvent(const com::vornhale::local::OutgameMessagesEvent& event,
                                       const std::shared_ptr<LocalPeerID>& sender);
-    void _sendWelcome(const std::shared_ptr<LocalPeerID>& peer, const std::error_code& error, bool resuming);
+    void _sendWelcome(const std::shared_ptr<LocalPeerID>& peer, const std::error_code& error, bool resuming,
+                      const std::string& seatKey = std::string());
+    bool _mayReclaim(const Seat& seat, const com::vornhale::local::HelloEvent& hello,
+                     const std::shared_ptr<LocalPeerID>& sender) const;
+    void _seatPlayer(uint16_t index, const com::vornhale::local::HelloEvent& hello, const std::string& name,
+                     const std::shared_ptr<LocalPeerID>& sender, bool resuming);
+    void _refuse(const std::string& name, const std::shared_ptr<LocalPeerID>& sender);
     void _sendKickOut(const std::shared_ptr<LocalPeerID>& peer);
     void _onClientDisconnected(const std::shared_ptr<LocalPeerID>& peer);
     void _clientDisconnected(const std::string& uuid);
     void _setHumanSeat(uint16_t index, const std::string& name, const std::string& uuid,
                        const std::shared_ptr<LocalPeerID>& peer, int32_t colorIndex,
-                       const std::vector<std::string>& variantVersions);
+                       const std::vector<std::string>& variantVersions, const std::string& key);
     void _setBotAt(uint16_t index, const std::string& botType);
     void _setBotSeat(uint16_t index, const std::string& botType);
     void _emptySeat(uint16_t index);
@@ -165,7 +187,7 @@ private:
     std::vector<int32_t> fAvailableColorIndexes;
     std::vector<int32_t> fTakenColorIndexes;
     std::vector<std::string> fExpectedPlayers;
-    std::vector<std::shared_ptr<LocalPeerID>> fRefusedPeers;
+    std::deque<std::shared_ptr<LocalPeerID>> fRefusedPeers;
     bool fServerIsObserver = false;
 };
 

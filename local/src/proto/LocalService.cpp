@@ -3,6 +3,7 @@
 #include "vrnlocal/LocalClient.h"
 #include "vrnlocal/LocalError.h"
 #include "vrnlocal/LocalFactory.h"
+#include "vrnlocal/LocalPeerName.h"
 #include "vrnlocal/LocalServer.h"
 #include "vrnlocal/LocalVRNServer.h"
 #include "vrnlocal/mdns/MdnsManager.h"
@@ -24,29 +25,14 @@ namespace VRN {
 #define LOCALSERVICE_LOG(lvl) BOOST_LOG_TRIVIAL(lvl) << "LocalGame LocalServiceImpl::"
 
 LocalGamePlayerImpl::LocalGamePlayerImpl(const LocalVRNClient::PlayerInfo& info, bool local)
-    : fLocal(local),
-      fName(info.name),
-      fBotType(info.botType),
-      fConnected(info.connected),
-      fMaster(info.master),
-      fUuid(info.uuid),
-      fColorIndex(info.colorIndex),
-      fPicture(info.picture),
-      fVariantVersions(info.variantVersions)
-{
-}
+    : fLocal(local), fName(info.name), fBotType(info.botType), fConnected(info.connected), fMaster(info.master),
+      fUuid(info.uuid), fColorIndex(info.colorIndex), fPicture(info.picture), fVariantVersions(info.variantVersions)
+{}
 
 LocalServerInfoImpl::LocalServerInfoImpl(const LocalVRNClient::AdvertizedInfo& info, int32_t availability)
-    : fUuid(info.uuid),
-      fOpaque(info.opaque),
-      fName(info.name),
-      fVersionText(info.version),
-      fCompatible(info.compatible),
-      fExpected(info.expected),
-      fGameStatus(info.status),
-      fAvailability(availability)
-{
-}
+    : fUuid(info.uuid), fOpaque(info.opaque), fName(info.name), fVersionText(info.version),
+      fCompatible(info.compatible), fExpected(info.expected), fGameStatus(info.status), fAvailability(availability)
+{}
 
 namespace {
 
@@ -132,7 +118,10 @@ private:
     std::shared_ptr<LocalFactory> _factory();
     int32_t count(int which);
     std::shared_ptr<const LocalSeatList> seats() const { return std::atomic_load(&fSeats); }
-    void setSeats(LocalSeatList list) { std::atomic_store(&fSeats, std::make_shared<const LocalSeatList>(std::move(list))); }
+    void setSeats(LocalSeatList list)
+    {
+        std::atomic_store(&fSeats, std::make_shared<const LocalSeatList>(std::move(list)));
+    }
     std::string myName();
     std::string myUuid();
 
@@ -175,15 +164,10 @@ private:
     mutable std::recursive_mutex fMutex;
 };
 
-LocalServiceImpl::LocalServiceImpl(const std::string& serviceName, const std::string& myUuid,
-                                   const Version& appVersion, const Version& minHostVersion,
-                                   std::function<void()> threadStart)
-    : fGuard(asio::make_work_guard(fIo)),
-      fThreadStart(std::move(threadStart)),
-      fServiceName(serviceName),
-      fMyUuid(myUuid),
-      fAppVersion(appVersion),
-      fMinHostVersion(minHostVersion)
+LocalServiceImpl::LocalServiceImpl(const std::string& serviceName, const std::string& myUuid, const Version& appVersion,
+                                   const Version& minHostVersion, std::function<void()> threadStart)
+    : fGuard(asio::make_work_guard(fIo)), fThreadStart(std::move(threadStart)), fServiceName(serviceName),
+      fMyUuid(myUuid), fAppVersion(appVersion), fMinHostVersion(minHostVersion)
 {
     fMdnsManager = mdns::MdnsManagerGeneric::create(fIo, fServiceName);
     fLocalVRNServer = LocalVRNServerImpl::create(fIo);
@@ -886,6 +870,9 @@ LocalService::Bytes LocalServiceImpl::saveService()
         record.set_server_uuid(fServerUUID);
         record.set_my_player_uuid(fMyUuid);
         record.set_opaque_summary(std::string(fOpaqueSummary.begin(), fOpaqueSummary.end()));
+        const std::string key = fLocalVRNClient->getSeatKey(fServerUUID);
+        if (!key.empty())
+            record.set_my_seat_key(key);
     }
     for (const auto& p : getSeatPlayers()) {
         auto* seat = record.add_seat();
@@ -933,7 +920,7 @@ void LocalServiceImpl::loadService(const Bytes& saved, const Bytes& opaqueState)
         }
         LocalVRNClient::PlayerInfo info;
         info.uuid = seat.uuid();
-        info.name = seat.name();
+        info.name = sanitizePeerName(seat.name());
         info.botType = seat.bot_type();
         info.taken = true;
         list.push_back(std::make_shared<const LocalGamePlayerImpl>(info, info.uuid == uuid));
@@ -943,6 +930,8 @@ void LocalServiceImpl::loadService(const Bytes& saved, const Bytes& opaqueState)
         std::lock_guard<std::recursive_mutex> lock(fMutex);
         fServerUUID = record.server_uuid();
     }
+    if (record.has_my_seat_key())
+        fLocalVRNClient->setSeatKey(record.server_uuid(), record.my_seat_key());
     fServerColorIndex = record.server_color_index();
     fServerNbrSeats = record.server_nbr_seats();
     if (fIsServer) {

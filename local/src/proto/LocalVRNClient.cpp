@@ -1,6 +1,7 @@
 #include "vrnlocal/LocalVRNClient.h"
 
 #include "vrnlocal/LocalError.h"
+#include "vrnlocal/LocalPeerName.h"
 
 #include <localGame.pb.h>
 
@@ -69,10 +70,7 @@ void LocalVRNClientImpl::setMyUuid(const std::string& uuid)
     _dispatch([uuid](LocalVRNClientImpl& self) { self.fMyUuid = uuid; });
 }
 
-void LocalVRNClientImpl::setMyColorIndex(int32_t index)
-{
-    fMyColorIndex = index;
-}
+void LocalVRNClientImpl::setMyColorIndex(int32_t index) { fMyColorIndex = index; }
 
 void LocalVRNClientImpl::setVariantVersions(const std::vector<std::string>& versions)
 {
@@ -82,6 +80,19 @@ void LocalVRNClientImpl::setVariantVersions(const std::vector<std::string>& vers
 void LocalVRNClientImpl::setMyPicture(const PlayerPicture& picture)
 {
     _dispatch([picture](LocalVRNClientImpl& self) { self.fMyPicture = picture; });
+}
+
+void LocalVRNClientImpl::setSeatKey(const std::string& serverUuid, const std::string& key)
+{
+    std::lock_guard<std::mutex> lock(fSeatKeyMutex);
+    fSeatKeyServer = serverUuid;
+    fSeatKey = key;
+}
+
+std::string LocalVRNClientImpl::getSeatKey(const std::string& serverUuid) const
+{
+    std::lock_guard<std::mutex> lock(fSeatKeyMutex);
+    return serverUuid == fSeatKeyServer ? fSeatKey : std::string();
 }
 
 void LocalVRNClientImpl::setAvailableServersChangeListener(const ServersListener& listener)
@@ -177,7 +188,7 @@ void LocalVRNClientImpl::_serversUpdated(const std::vector<LocalClient::ServerIn
     std::vector<AdvertizedInfo> kept;
     for (const auto& s : servers) {
         AdvertizedInfo info;
-        info.name = s.peerID ? s.peerID->getDisplayName() : std::string();
+        info.name = s.peerID ? sanitizePeerName(s.peerID->getDisplayName()) : std::string();
         auto find = [&s](const char* key) -> const std::string* {
             auto it = s.discoveryInfo.find(key);
             return it == s.discoveryInfo.end() ? nullptr : &it->second;
@@ -243,6 +254,7 @@ void LocalVRNClientImpl::_connect(const std::string& uuid, const ErrorCallback& 
 {
     LOCALCLIENT_LOG(debug) << "_connect";
     fWelcomed = false;
+    fServerUuid = uuid;
     const LocalClient::ServerInfo* match = nullptr;
     for (const auto& s : fServers) {
         auto it = s.discoveryInfo.find("uuid");
@@ -270,7 +282,8 @@ void LocalVRNClientImpl::_connect(const std::string& uuid, const ErrorCallback& 
         if (!base)
             return;
         if (ec) {
-            BOOST_LOG_TRIVIAL(debug) << "LocalGame LocalClientImpl::connectToServer[completion] error = " << ec.message();
+            BOOST_LOG_TRIVIAL(debug) << "LocalGame LocalClientImpl::connectToServer[completion] error = "
+                                     << ec.message();
             completion(ec);
             return;
         }
@@ -305,6 +318,8 @@ void LocalVRNClientImpl::_sendHello()
     hello->set_vrn_proto_version(1);
     for (const auto& v : fVariantVersions)
         hello->add_variant_versions(v);
+    // Set even when empty: it tells the host that this player keeps a key.
+    hello->set_seat_key(getSeatKey(fServerUuid));
     _send(query.SerializeAsString());
 }
 
@@ -371,6 +386,8 @@ void LocalVRNClientImpl::_onWelcome(const pbl::WelcomeEvent& welcome)
     fServerColorIndex = welcome.server_color_index();
     fOpaqueState = toBytes(welcome.state());
     const bool resuming = welcome.has_is_resuming() && welcome.is_resuming();
+    if (welcome.has_seat_key() && !welcome.has_error())
+        setSeatKey(fServerUuid, welcome.seat_key());
     if (welcome.has_vrn_proto_version()) {
         if (welcome.vrn_proto_version() > 1 && fNewerProtocolCallback)
             fNewerProtocolCallback();
@@ -441,7 +458,7 @@ void LocalVRNClientImpl::_onConnectedPlayers(const pbl::ConnectedPlayersEvent& e
             continue;
         }
         entry.uuid = found->uuid();
-        entry.name = found->name();
+        entry.name = sanitizePeerName(found->name());
         entry.botType = found->bot_type();
         entry.connected = found->connected();
         entry.master = found->is_master();
@@ -502,8 +519,11 @@ void LocalVRNClientImpl::_onOutgameMessagesReceived(const pbl::OutgameMessagesEv
 {
     LOCALCLIENT_LOG(debug) << "_onOutgameMessagesReceived";
     OutgameMessages map;
-    for (const auto& m : event.outgame_message())
-        map[m.key()] = m.value();
+    for (const auto& m : event.outgame_message()) {
+        const bool name = m.key() == LocalKeys::kPlayerName || m.key() == LocalKeys::kNewHumanPlayer ||
+                          m.key() == LocalKeys::kNoMoreAvailableSeat;
+        map[m.key()] = name ? sanitizePeerName(m.value()) : m.value();
+    }
     if (fOutgameMessagesListener)
         fOutgameMessagesListener(map, std::string());
 }

@@ -1,6 +1,7 @@
 #include "vrnlocal/LocalVRNServer.h"
 
 #include "vrnlocal/LocalError.h"
+#include "vrnlocal/LocalPeerName.h"
 
 #include <localGame.pb.h>
 
@@ -8,6 +9,9 @@
 #include <boost/log/trivial.hpp>
 
 #include <algorithm>
+#include <random>
+
+#include <sys/random.h>
 
 namespace VRN {
 
@@ -43,6 +47,29 @@ void eraseFirst(std::vector<int32_t>& list, int32_t value)
 bool contains(const std::vector<int32_t>& list, int32_t value)
 {
     return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// 128 bits from the system's random source.
+std::string newSeatKey()
+{
+    std::string key(16, '\0');
+    if (getrandom(&key[0], key.size(), 0) == static_cast<ssize_t>(key.size()))
+        return key;
+    std::random_device device;
+    for (char& c : key)
+        c = static_cast<char>(device());
+    return key;
+}
+
+// Compares in a time that does not tell how much of the key was right.
+bool sameKey(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
 }
 
 } // namespace
@@ -200,7 +227,9 @@ void LocalVRNServerImpl::setCommitedPlayers(const std::vector<CommitedPlayer>& p
             }
             Seat& s = self.fSeats[p.seatIndex];
             s.taken = true;
-            s.name = p.name;
+            // Saved by an older version, the name may be anything a peer sent.
+            s.name = sanitizePeerName(p.name);
+            s.key.clear();
             s.uuid = p.uuid;
             s.botType = p.botType;
             s.connected = !p.botType.empty();
@@ -325,21 +354,22 @@ void LocalVRNServerImpl::_processHello(const pbl::HelloEvent& hello, const std::
             return;
         }
     }
-    const std::vector<std::string> variants(hello.variant_versions().begin(), hello.variant_versions().end());
-
+    if (hello.uuid().empty()) {
+        // Free and computer seats have no uuid: a player without one would take them.
+        LOCALGAME_LOG(warning) << "_processHello without a uuid refused";
+        _sendWelcome(sender, make_local_error_code(kLocalUnknown), false);
+        return;
+    }
+    const std::string name = sanitizePeerName(hello.my_name());
     for (std::size_t i = 0; i < fSeats.size(); ++i) {
-        Seat& s = fSeats[i];
+        const Seat& s = fSeats[i];
         if (!s.taken || s.uuid != hello.uuid())
             continue;
-        // A player still connected keeps the seat: somebody else using the
-        // same uuid does not take it over.
-        if (s.connected && s.peer && !s.peer->isEqual(sender)) {
-            LOCALGAME_LOG(warning) << "_processHello uuid of a connected player refused: " << hello.uuid();
+        if (!_mayReclaim(s, hello, sender)) {
             _sendWelcome(sender, make_local_error_code(kLocalUnknown), false);
             return;
         }
-        _sendWelcome(sender, std::error_code(), true);
-        _setHumanSeat(static_cast<uint16_t>(i), hello.my_name(), hello.uuid(), sender, hello.my_color_index(), variants);
+        _seatPlayer(static_cast<uint16_t>(i), hello, name, sender, true);
         if (fPlayerReturnedListener)
             fPlayerReturnedListener(static_cast<uint16_t>(i));
         return;
@@ -351,21 +381,56 @@ void LocalVRNServerImpl::_processHello(const pbl::HelloEvent& hello, const std::
     for (std::size_t i = 0; i < fSeats.size(); ++i) {
         if (fSeats[i].taken)
             continue;
-        _sendWelcome(sender, std::error_code(), false);
-        _setHumanSeat(static_cast<uint16_t>(i), hello.my_name(), hello.uuid(), sender, hello.my_color_index(), variants);
-        _sendOutgameMessagesToAll({{"NewHumanPlayer", hello.my_name()}});
+        _seatPlayer(static_cast<uint16_t>(i), hello, name, sender, false);
+        _sendOutgameMessagesToAll({{"NewHumanPlayer", name}});
         return;
     }
+    _refuse(name, sender);
+}
+
+bool LocalVRNServerImpl::_mayReclaim(const Seat& seat, const pbl::HelloEvent& hello,
+                                     const std::shared_ptr<LocalPeerID>& sender) const
+{
+    // A player still connected keeps the seat: somebody else using the same
+    // uuid does not take it over.
+    if (seat.connected && seat.peer && !seat.peer->isEqual(sender)) {
+        LOCALGAME_LOG(warning) << "_processHello uuid of a connected player refused: " << hello.uuid();
+        return false;
+    }
+    // Every peer knows the uuid; only the seat's player was given its key.
+    if (!seat.key.empty() && !sameKey(seat.key, hello.seat_key())) {
+        LOCALGAME_LOG(warning) << "_processHello uuid without its seat's key refused: " << hello.uuid();
+        return false;
+    }
+    return true;
+}
+
+void LocalVRNServerImpl::_seatPlayer(uint16_t index, const pbl::HelloEvent& hello, const std::string& name,
+                                     const std::shared_ptr<LocalPeerID>& sender, bool resuming)
+{
+    // A player that keeps keys gets one, or keeps the one it came back with.
+    std::string key;
+    if (hello.has_seat_key())
+        key = resuming && !fSeats[index].key.empty() ? fSeats[index].key : newSeatKey();
+    _sendWelcome(sender, std::error_code(), resuming, key);
+    const std::vector<std::string> variants(hello.variant_versions().begin(), hello.variant_versions().end());
+    _setHumanSeat(index, name, hello.uuid(), sender, hello.my_color_index(), variants, key);
+}
+
+void LocalVRNServerImpl::_refuse(const std::string& name, const std::shared_ptr<LocalPeerID>& sender)
+{
     for (const auto& p : fRefusedPeers)
         if (p->isEqual(sender))
             return;
     fRefusedPeers.push_back(sender);
+    if (fRefusedPeers.size() > kMaxRefusedPeers)
+        fRefusedPeers.pop_front();
     _sendWelcome(sender, make_local_error_code(kLocalNoMoreAvailableSeat), false);
-    _sendOutgameMessagesToAll({{"NoMoreAvailableSeat", hello.my_name()}});
+    _sendOutgameMessagesToAll({{"NoMoreAvailableSeat", name}});
 }
 
 void LocalVRNServerImpl::_sendWelcome(const std::shared_ptr<LocalPeerID>& peer, const std::error_code& error,
-                                      bool resuming)
+                                      bool resuming, const std::string& seatKey)
 {
     LOCALGAME_LOG(debug) << "_sendWelcome";
     pbl::LocalResponse response;
@@ -375,6 +440,8 @@ void LocalVRNServerImpl::_sendWelcome(const std::shared_ptr<LocalPeerID>& peer, 
     welcome->set_summary(std::string(fOpaqueSummary.begin(), fOpaqueSummary.end()));
     welcome->set_server_color_index(fServerColorIndex);
     welcome->set_vrn_proto_version(1);
+    if (!seatKey.empty())
+        welcome->set_seat_key(seatKey);
     if (error) {
         LOCALGAME_LOG(debug) << "_sendWelcome error = " << error.message();
         welcome->set_error(error == make_local_error_code(kLocalNoMoreAvailableSeat) ? pbl::WelcomeEvent::NO_MORE_SEAT
@@ -400,6 +467,9 @@ void LocalVRNServerImpl::_sendKickOut(const std::shared_ptr<LocalPeerID>& peer)
 void LocalVRNServerImpl::_onClientDisconnected(const std::shared_ptr<LocalPeerID>& peer)
 {
     LOCALGAME_LOG(debug) << "_onClientDisconnected";
+    fRefusedPeers.erase(std::remove_if(fRefusedPeers.begin(), fRefusedPeers.end(),
+                                       [&](const std::shared_ptr<LocalPeerID>& p) { return p->isEqual(peer); }),
+                        fRefusedPeers.end());
     std::vector<std::string> uuids;
     for (const Seat& s : fSeats)
         if (s.peer && s.peer == peer)
@@ -444,7 +514,7 @@ void LocalVRNServerImpl::_releaseColor(Seat& seat)
 
 void LocalVRNServerImpl::_setHumanSeat(uint16_t index, const std::string& name, const std::string& uuid,
                                        const std::shared_ptr<LocalPeerID>& peer, int32_t colorIndex,
-                                       const std::vector<std::string>& variantVersions)
+                                       const std::vector<std::string>& variantVersions, const std::string& key)
 {
     LOCALGAME_LOG(debug) << "_setHumanSeat";
     if (fServerIsObserver && uuid == fServerUuid) {
@@ -464,6 +534,7 @@ void LocalVRNServerImpl::_setHumanSeat(uint16_t index, const std::string& name, 
     seat.master = master;
     seat.connected = true;
     seat.variantVersions = variantVersions;
+    seat.key = key;
 
     if (colorIndex != -1 && colorIndex != seat.colorIndex && _poolInUse()) {
         if (contains(fAvailableColorIndexes, colorIndex)) {
@@ -518,6 +589,7 @@ void LocalVRNServerImpl::_setBotSeat(uint16_t index, const std::string& botType)
     seat.name.clear();
     seat.peer.reset();
     seat.uuid.clear();
+    seat.key.clear();
     seat.botType = botType;
     seat.connected = true;
     if (seat.colorIndex == -1) {
@@ -536,6 +608,7 @@ void LocalVRNServerImpl::_emptySeat(uint16_t index)
     seat.taken = false;
     seat.name.clear();
     seat.uuid.clear();
+    seat.key.clear();
     seat.botType.clear();
     seat.peer.reset();
     seat.connected = false;
@@ -597,7 +670,8 @@ void LocalVRNServerImpl::_processOutgameMessagesEvent(const pbl::OutgameMessages
     uint16_t modifiedSeat = static_cast<uint16_t>(fSeats.size());
     OutgameMessages map;
     for (const auto& m : event.outgame_message()) {
-        map[m.key()] = m.value();
+        const std::string value = m.key() == "PlayerName" ? sanitizePeerName(m.value()) : m.value();
+        map[m.key()] = value;
         if (m.key() == "SeatIndex") {
             _handleSeatModifiedOutgameMessage(event, sender);
             return;
@@ -607,7 +681,7 @@ void LocalVRNServerImpl::_processOutgameMessagesEvent(const pbl::OutgameMessages
             continue;
         modifiedSeat = static_cast<uint16_t>(it - fSeats.begin());
         if (m.key() == "PlayerName") {
-            it->name = m.value();
+            it->name = value;
             flags |= 2;
         } else if (m.key() == "PlayerColorIndex") {
             if (_handleColorUpdateOutgameMessages(m.value(), *it))
@@ -756,7 +830,8 @@ void LocalVRNServerImpl::_sendConnectedPlayers(uint16_t modifiedSeat, int flags)
 
 // ---------------------------------------------------------------- relay
 
-void LocalVRNServerImpl::_processGameEvent(const pbl::ToServerAction& action, const std::shared_ptr<LocalPeerID>& sender)
+void LocalVRNServerImpl::_processGameEvent(const pbl::ToServerAction& action,
+                                           const std::shared_ptr<LocalPeerID>& sender)
 {
     LOCALGAME_LOG(debug) << "_processGameEvent";
     // Only seated, connected players (and the host's own player) take part in the game.

@@ -91,11 +91,12 @@ TEST(LocalServiceTest, StateWithoutNetwork)
     record.set_server_color_index(2);
     record.set_server_nbr_seats(5);
     record.set_platform_specific(false);
+    record.set_my_seat_key("key-1");
     for (int i = 0; i < 5; ++i) {
         auto* seat = record.add_seat();
         if (i == 1 || i == 4)
             continue;
-        seat->set_name("p" + std::to_string(i));
+        seat->set_name("p" + std::to_string(i) + (i == 2 ? "\xE2\x80\xAE\n" : ""));
         seat->set_uuid(i == 0 ? "saved-me" : "u" + std::to_string(i));
         seat->set_is_connected(true);
         if (i == 3)
@@ -123,6 +124,8 @@ TEST(LocalServiceTest, StateWithoutNetwork)
     EXPECT_EQ(back.my_player_uuid(), "saved-me");
     EXPECT_EQ(back.server_nbr_seats(), 5);
     EXPECT_EQ(back.opaque_summary(), "sum");
+    EXPECT_EQ(back.my_seat_key(), "key-1"); // kept for the return to the host
+    EXPECT_EQ(back.seat(2).name(), "p2");   // a name saved as a peer sent it is shown cleaned
     EXPECT_TRUE(back.has_platform_specific() && back.has_server_uuid() && back.has_is_server());
 }
 

@@ -113,6 +113,18 @@ struct HostFixture {
     void hello(const std::shared_ptr<LocalPeerID>& from, const std::string& name, const std::string& uuid,
                int32_t colour = -1, int version = 1)
     {
+        query(from, helloQuery(name, uuid, colour, version));
+    }
+    // The hello of a player that keeps a seat key (empty before it has one).
+    void helloWithKey(const std::shared_ptr<LocalPeerID>& from, const std::string& name, const std::string& uuid,
+                      const std::string& key)
+    {
+        pbl::LocalQuery q = helloQuery(name, uuid, -1, 1);
+        q.mutable_hello()->set_seat_key(key);
+        query(from, q);
+    }
+    static pbl::LocalQuery helloQuery(const std::string& name, const std::string& uuid, int32_t colour, int version)
+    {
         pbl::LocalQuery q;
         auto* h = q.mutable_hello();
         h->set_my_name(name);
@@ -120,7 +132,7 @@ struct HostFixture {
         h->set_my_color_index(colour);
         if (version >= 0)
             h->set_vrn_proto_version(static_cast<uint32_t>(version));
-        query(from, q);
+        return q;
     }
     void outgameFrom(const std::shared_ptr<LocalPeerID>& from, const std::string& uuid,
                      std::vector<std::pair<std::string, std::string>> pairs)
@@ -370,4 +382,163 @@ TEST(LocalVRNServerTest, MasterPassesOnAndCommittedPlayers)
     EXPECT_TRUE(seats[1].connected);
     EXPECT_EQ(r.io.run([&] { return r.host->gameStatus(); }), 2);
     EXPECT_TRUE(r.take().empty());
+}
+
+namespace {
+
+// What a hostile peer calls itself: 8 MiB with a right-to-left override,
+// line ends, NUL bytes and bytes that are not UTF-8.
+std::string hostileName()
+{
+    std::string name = "Eve\xE2\x80\xAE"
+                       "cod.exe\n\r";
+    name += std::string(1, '\0') + "\xFF\xC0\xAF";
+    // An isolate, a letter, NUL, a line end and an encoded surrogate.
+    const std::string piece("\xE2\x81\xA6x\0\n\xED\xA0\x80", 9);
+    while (name.size() < 8u * 1024 * 1024)
+        name += piece;
+    return name;
+}
+
+// The first 64 characters of the hostile name once cleaned.
+std::string cleanedHostileName()
+{
+    const std::string bad = "\xEF\xBF\xBD"; // U+FFFD for each byte that is not UTF-8
+    std::string out = "Evecod.exe" + bad + bad + bad;
+    for (int i = 0; i < 12; ++i)
+        out += "x" + bad + bad + bad;
+    return out + "x" + bad + bad;
+}
+
+std::vector<std::string> sentNames(const std::vector<FakeLocalServer::Sent>& sent)
+{
+    std::vector<std::string> names;
+    for (const auto& s : sent) {
+        for (const auto& p : s.response.connected_players().connected_player())
+            names.push_back(p.name());
+        for (const auto& m : s.response.outgame_messages().outgame_message())
+            names.push_back(m.value());
+    }
+    return names;
+}
+
+} // namespace
+
+TEST(LocalVRNServerTest, NamesFromPeersAreCleanedBeforeTheyAreKeptOrSentOn)
+{
+    HostFixture h(2);
+    auto a = peer("A", 1), b = peer("B", 2), c = peer("C", 3);
+    const std::string clean = cleanedHostileName();
+    h.hello(a, hostileName(), "ua");
+    EXPECT_EQ(h.seats()[0].name, clean);
+    auto names = sentNames(h.take());
+    ASSERT_EQ(names.size(), 2u); // the seat table, then "NewHumanPlayer"
+    for (const auto& n : names)
+        EXPECT_EQ(n, clean);
+
+    h.hello(b, "Bob", "ub");
+    h.take();
+    h.outgameFrom(b, "ub",
+                  {{"PlayerName", "Rob\xE2\x80\xAE"
+                                  "ert\x01"}});
+    EXPECT_EQ(h.seats()[1].name, "Robert");
+    EXPECT_EQ(sentNames(h.take()), (std::vector<std::string>{clean, "Robert"}));
+    ASSERT_EQ(h.outgame.size(), 1u);
+    EXPECT_EQ(h.outgame[0].first.at("PlayerName"), "Robert");
+
+    h.hello(c, hostileName(), "uc"); // no seat left: the refusal names it cleaned
+    EXPECT_EQ(sentNames(h.take()), (std::vector<std::string>{clean}));
+}
+
+TEST(LocalVRNServerTest, RefusedPeersAreRememberedWithinABound)
+{
+    HostFixture h(1);
+    h.hello(peer("A", 1), "Ann", "ua");
+    const std::size_t bound = LocalVRNServerImpl::kMaxRefusedPeers;
+    for (uint64_t i = 0; i < 10 * bound; ++i)
+        h.hello(peer("R" + std::to_string(i), 100 + i), "Ray", "ur" + std::to_string(i));
+    EXPECT_EQ(h.io.run([&] { return h.host->refusedPeerCount(); }), bound);
+    h.take();
+    // The latest ones are still not answered again; the first ones were forgotten.
+    h.hello(peer("R", 100 + 10 * bound - 1), "Ray", "ur");
+    EXPECT_TRUE(h.take().empty());
+    h.hello(peer("R0", 100), "Ray", "ur0");
+    EXPECT_NE(welcomeTo(h.take(), "R0"), nullptr);
+    // A refused peer that leaves is forgotten at once.
+    h.disconnect(peer("R0", 100));
+    EXPECT_EQ(h.io.run([&] { return h.host->refusedPeerCount(); }), bound - 1);
+}
+
+TEST(LocalVRNServerTest, ASeatIsTakenBackOnlyWithTheKeyItsPlayerWasGiven)
+{
+    HostFixture h;
+    std::vector<FakeLocalServer::Sent> everything;
+    auto take = [&] {
+        auto sent = h.take();
+        everything.insert(everything.end(), sent.begin(), sent.end());
+        return sent;
+    };
+    auto a = peer("A", 1), b = peer("B", 2), mallory = peer("M", 6);
+    h.helloWithKey(a, "Ann", "ua", "");
+    auto sent = take();
+    auto w = welcomeTo(sent, "A");
+    ASSERT_NE(w, nullptr);
+    const std::string key = w->seat_key();
+    EXPECT_EQ(key.size(), 16u);
+    h.hello(b, "Bob", "ub"); // a player that keeps no key gets none
+    sent = take();
+    w = welcomeTo(sent, "B");
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->has_seat_key());
+    h.host->commitSetup();
+    h.sync();
+    h.disconnect(a);
+    h.disconnect(b);
+    take();
+
+    // The uuid alone, or with a wrong key, does not give Ann's seat.
+    h.hello(mallory, "Ann", "ua");
+    h.helloWithKey(mallory, "Ann", "ua", "");
+    h.helloWithKey(mallory, "Ann", "ua", std::string(16, 'k'));
+    sent = take();
+    int refusals = 0;
+    for (const auto& s : sent)
+        refusals += s.peer == "M" && s.response.welcome().error() == pbl::WelcomeEvent::UNKNOW ? 1 : 0;
+    EXPECT_EQ(refusals, 3);
+    EXPECT_FALSE(h.seats()[0].connected);
+    // Ann comes back with her key on a new connection, and keeps it.
+    auto a2 = peer("A again", 11);
+    h.helloWithKey(a2, "Ann", "ua", key);
+    sent = take();
+    w = welcomeTo(sent, "A again");
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->has_error());
+    EXPECT_TRUE(w->is_resuming());
+    EXPECT_EQ(w->seat_key(), key);
+    EXPECT_TRUE(h.seats()[0].connected);
+    EXPECT_TRUE(h.seats()[0].peer->isEqual(a2));
+    // Bob's seat, given without a key, is still taken back by its uuid.
+    h.hello(peer("B again", 22), "Bob", "ub");
+    EXPECT_TRUE(h.seats()[1].connected);
+    take();
+    // The key went to Ann alone, never into what others receive.
+    for (const auto& s : everything)
+        if (s.how != "one")
+            EXPECT_EQ(s.response.SerializeAsString().find(key), std::string::npos);
+}
+
+TEST(LocalVRNServerTest, AHelloWithoutAUuidTakesNoSeat)
+{
+    HostFixture h(2);
+    h.host->setSeatPlayer(0, "bot-simple"); // a computer seat has no uuid
+    h.sync();
+    h.take();
+    h.hello(peer("E", 5), "Eve", "");
+    const auto sent = h.take();
+    auto w = welcomeTo(sent, "E");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->error(), pbl::WelcomeEvent::UNKNOW);
+    auto seats = h.seats();
+    EXPECT_EQ(seats[0].botType, "bot-simple");
+    EXPECT_FALSE(seats[1].taken);
 }

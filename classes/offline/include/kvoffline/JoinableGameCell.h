@@ -6,7 +6,8 @@
 // - create(game) loads "JoinableGameCell"; the label's loaded text is the
 //   format of the host's name (one "%s"); a game without identifier shows
 //   the bare host name, and so does a format without exactly one "%s".
-// - The host's name is shown as valid UTF-8 of at most 64 characters.
+// - The host's name is shown sanitised as every peer's name is
+//   (vrnlocal/LocalPeerName.h): valid UTF-8 of at most 64 characters.
 #include "groundfloor/GXLoadableTableViewCell.h"
 
 #include <memory>
@@ -41,9 +42,5 @@ private:
     gx::GXNode* label = nullptr;
     std::string _labelTemplate;
 };
-
-// A peer's text made fit to show: invalid UTF-8 sequences and control
-// characters become "?", and the text is cut at maxCharacters characters.
-std::string sanitizedPeerText(const std::string& text, std::size_t maxCharacters);
 
 } // namespace kvapp
