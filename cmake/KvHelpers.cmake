@@ -104,21 +104,22 @@ endfunction()
 # kv_add_library(<target> PREFIX <prefix> [LIBS ...] [TEST_LIBS ...])
 # A library folder as the layout has it: headers under include/<prefix>/,
 # sources in src/, tests in tests/ built into <target>_tests once the
-# library has any.
+# library has any. A library split into rooms keeps them in sub-folders of
+# src/ and tests/.
 function(kv_add_library target)
   cmake_parse_arguments(ARG "" "PREFIX" "LIBS;TEST_LIBS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   if(NOT ARG_PREFIX OR NOT IS_DIRECTORY ${dir}/include/${ARG_PREFIX})
     message(FATAL_ERROR "${target}: its headers belong under ${dir}/include/<PREFIX>/")
   endif()
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/src/*.cpp)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/src/*.cpp)
   if(NOT sources)
     message(FATAL_ERROR "${target}: no sources in ${dir}/src")
   endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${dir}/include PRIVATE ${dir}/src)
   target_link_libraries(${target} PUBLIC ${ARG_LIBS})
-  file(GLOB tests CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
   if(tests)
     kv_add_tests(${target}_tests SOURCES ${tests} LIBS ${target} ${ARG_TEST_LIBS})
   endif()

@@ -3,8 +3,8 @@
 #include "FuzzTarget.h"
 
 #include "gx/GXObject.h"
-#include "gxext/GXBReader.h"
-#include "gxext/GXNodeLoader.h"
+#include "gxext/layout/GXBReader.h"
+#include "gxext/layout/GXNodeLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

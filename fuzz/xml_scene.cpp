@@ -7,9 +7,9 @@
 #include "gx/GXLog.h"
 #include "gx/GXNode.h"
 #include "gx/GXObject.h"
-#include "gxext/GXBLoader.h"
-#include "gxext/GXBLoaderExtraction.h"
-#include "gxext/GXBLoaderNodeFactory.h"
+#include "gxext/xmlscene/GXBLoader.h"
+#include "gxext/xmlscene/GXBLoaderExtraction.h"
+#include "gxext/xmlscene/GXBLoaderNodeFactory.h"
 
 #include <tinyxml2.h>
 

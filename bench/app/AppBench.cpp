@@ -2,7 +2,7 @@
 // which ends after that frame; the figure includes the short shut-down) under
 // a private Xvfb, median of 10; and a 1,000-item RSS feed read by the news
 // manager against tinyxml2 building a document of the same bytes.
-#include "gxext/RssFeedManager.h"
+#include "gxmanagers/RssFeedManager.h"
 
 #include "testsupport/Files.h"
 #include "testsupport/PrivateXServer.h"

@@ -1,6 +1,6 @@
 // Next-object focus searches over a 25 x 20 grid of 500 focusable nodes, in
 // each direction, against a first-focusable search over the same nodes.
-#include "gxext/FocusEngine.h"
+#include "gxext/focus/FocusEngine.h"
 
 #include "gx/GXNode.h"
 

@@ -19,7 +19,7 @@
 #include "kvdm/Token.h"
 
 #include "groundfloor/GXFrameworkLoaders.h"
-#include "gxext/GXNodeLoader.h"
+#include "gxext/layout/GXNodeLoader.h"
 
 #include "testsupport/Files.h"
 #include "testsupport/PrivateXServer.h"

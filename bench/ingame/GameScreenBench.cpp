@@ -15,7 +15,7 @@
 #include "kvdm/SingleDeviceGameEngine.h"
 
 #include "groundfloor/GXFrameworkLoaders.h"
-#include "gxext/GXNodeLoader.h"
+#include "gxext/layout/GXNodeLoader.h"
 #include "testsupport/PrivateXServer.h"
 
 #include "gx/GXConfiguration.h"

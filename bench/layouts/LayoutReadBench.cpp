@@ -2,8 +2,8 @@
 // nodes built, against a pass that only decodes the same bytes.
 #include "GXBTestSupport.h"
 
-#include "gxext/GXBReader.h"
-#include "gxext/GXNodeLoader.h"
+#include "gxext/layout/GXBReader.h"
+#include "gxext/layout/GXNodeLoader.h"
 
 #include "gx/GXObject.h"
 

@@ -3,8 +3,8 @@
 // gxbtool's decoder reading the same bytes into a plain document.
 #include "groundfloor/GXFrameworkLoaders.h"
 
-#include "gxext/GXBReader.h"
-#include "gxext/GXNodeLoader.h"
+#include "gxext/layout/GXBReader.h"
+#include "gxext/layout/GXNodeLoader.h"
 
 #include "gxbtool/Codec.h"
 

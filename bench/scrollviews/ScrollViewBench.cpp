@@ -6,7 +6,7 @@
 
 #include "testsupport/PrivateXServer.h"
 
-#include "gxext/GXTableView.h"
+#include "gxext/scroll/GXTableView.h"
 
 #include "gx/GXDirector.h"
 #include "gx/GXLabelTTF.h"

@@ -3,11 +3,11 @@
 // per frame (a private Xvfb when no display is set), raw and as a markdown
 // view's page, with cmark parsing alone as the peer of the view's layout.
 
-#include "gxext/GXBLoader.h"
-#include "gxext/GXBLoaderExtraction.h"
-#include "gxext/GXBLoaderNodeFactory.h"
-#include "gxext/GXGlyphText.h"
-#include "gxext/GXMarkdownView.h"
+#include "gxext/xmlscene/GXBLoader.h"
+#include "gxext/xmlscene/GXBLoaderExtraction.h"
+#include "gxext/xmlscene/GXBLoaderNodeFactory.h"
+#include "gxext/text/GXGlyphText.h"
+#include "gxext/text/GXMarkdownView.h"
 
 #include "testsupport/PrivateXServer.h"
 

@@ -3,7 +3,7 @@
 // director running a scene with the scene-graph touch dispatcher (as the
 // program has it), touches fed through that dispatcher, an event recorder
 // and pixel read-back of the window.
-#include "gxext/GXControl.h"
+#include "gxext/controls/GXControl.h"
 
 #include "testsupport/GLTestWindow.h"
 #include "testsupport/PrivateXServer.h"

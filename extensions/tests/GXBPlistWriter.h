@@ -3,7 +3,7 @@
 // record's value as text, its line, and a node dictionary with its
 // properties (strategy properties under the "strategyProp:" prefix) and
 // children, so extraction results can be written back and read again.
-#include "gxext/GXBLoader.h"
+#include "gxext/xmlscene/GXBLoader.h"
 
 #include <tinyxml2.h>
 

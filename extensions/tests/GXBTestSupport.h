@@ -2,7 +2,7 @@
 // Test helpers: a tiny writer of the layout byte format (independent of the
 // reader) and a fixture that gives each test its own resource folder and
 // autorelease pool.
-#include "gxext/GXBReader.h"
+#include "gxext/layout/GXBReader.h"
 
 #include "gx/GXFileUtils.h"
 #include "gx/GXLog.h"

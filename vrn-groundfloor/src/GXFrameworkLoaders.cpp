@@ -9,7 +9,7 @@
 #include "groundfloor/GXRadioButtonGroup.h"
 #include "groundfloor/GXSpinner.h"
 
-#include "gxext/GXForkButtonLoaders.h"
+#include "gxext/loaders/GXForkButtonLoaders.h"
 
 #include "gx/GXLog.h"
 #include "gx/GXTooltip.h"

@@ -1,6 +1,6 @@
 #include "groundfloor/GXLayout.h"
 
-#include "gxext/GXNodeLoader.h"
+#include "gxext/layout/GXNodeLoader.h"
 
 #include "gx/GXArray.h"
 #include "gx/GXDirector.h"

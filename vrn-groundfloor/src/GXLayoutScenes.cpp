@@ -5,9 +5,9 @@
 #include "groundfloor/GXLayout.h"
 #include "groundfloor/GXSpinner.h"
 
-#include "gxext/GXBLoaderExtraction.h"
-#include "gxext/GXBLoaderKeys.h"
-#include "gxext/GXBLoaderNames.h"
+#include "gxext/xmlscene/GXBLoaderExtraction.h"
+#include "gxext/xmlscene/GXBLoaderKeys.h"
+#include "gxext/xmlscene/GXBLoaderNames.h"
 
 #include "gx/GXLog.h"
 

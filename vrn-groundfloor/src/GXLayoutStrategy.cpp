@@ -2,7 +2,7 @@
 
 #include "groundfloor/GXLayout.h"
 
-#include "gxext/GXNodeFitting.h"
+#include "gxext/layout/GXNodeFitting.h"
 
 #include "gx/GXArray.h"
 

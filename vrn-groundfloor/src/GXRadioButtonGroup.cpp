@@ -2,11 +2,11 @@
 
 #include "groundfloor/GXScreen.h"
 
-#include "gxext/FocusEngineInterface.h"
-#include "gxext/GXBReader.h"
-#include "gxext/GXButtonProtocol.h"
-#include "gxext/GXControl.h"
-#include "gxext/GXControlButton.h"
+#include "gxext/focus/FocusEngineInterface.h"
+#include "gxext/layout/GXBReader.h"
+#include "gxext/controls/GXButtonProtocol.h"
+#include "gxext/controls/GXControl.h"
+#include "gxext/controls/GXControlButton.h"
 
 #include "gx/GXActionEase.h"
 #include "gx/GXActionInstant.h"

@@ -5,8 +5,8 @@
 
 #include "groundfloor/ScreenFocusController.h"
 
-#include "gxext/FocusEngine.h"
-#include "gxext/GXControl.h"
+#include "gxext/focus/FocusEngine.h"
+#include "gxext/controls/GXControl.h"
 
 #include "gx/GXDirector.h"
 #include "gx/GXSprite.h"

@@ -1,6 +1,6 @@
 #include "groundfloor/GXSpinner.h"
 
-#include "gxext/GXBAnimationManager.h"
+#include "gxext/layout/GXBAnimationManager.h"
 
 #include "gx/GXLog.h"
 

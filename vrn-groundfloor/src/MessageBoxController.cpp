@@ -3,10 +3,10 @@
 #include "groundfloor/FrameworkConstants.h"
 #include "groundfloor/GXSmartLayer.h"
 
-#include "gxext/FocusEngine.h"
-#include "gxext/FocusManager.h"
-#include "gxext/GXControl.h"
-#include "gxext/GXControlButton.h"
+#include "gxext/focus/FocusEngine.h"
+#include "gxext/focus/FocusManager.h"
+#include "gxext/controls/GXControl.h"
+#include "gxext/controls/GXControlButton.h"
 
 #include "gx/GXActionInstant.h"
 #include "gx/GXActionInterval.h"

@@ -1,6 +1,6 @@
 #include "groundfloor/NodeController.h"
 
-#include "gxext/GXControl.h"
+#include "gxext/controls/GXControl.h"
 
 #include "gx/GXOperationPool.h"
 

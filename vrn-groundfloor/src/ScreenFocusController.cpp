@@ -5,9 +5,9 @@
 #include "groundfloor/MessageBoxController.h"
 #include "groundfloor/StdScrollBar.h"
 
-#include "gxext/FocusEngine.h"
-#include "gxext/GXScrollView.h"
-#include "gxext/GameControllerManager.h"
+#include "gxext/focus/FocusEngine.h"
+#include "gxext/scroll/GXScrollView.h"
+#include "gxext/focus/GameControllerManager.h"
 
 #include "gx/GXDirector.h"
 #include "gx/GXScheduler.h"

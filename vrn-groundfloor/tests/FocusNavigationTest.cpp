@@ -13,9 +13,9 @@
 #include "groundfloor/ScreenFocusController.h"
 #include "groundfloor/StdScrollBar.h"
 
-#include "gxext/FocusEngine.h"
-#include "gxext/GXControl.h"
-#include "gxext/GXScrollView.h"
+#include "gxext/focus/FocusEngine.h"
+#include "gxext/controls/GXControl.h"
+#include "gxext/scroll/GXScrollView.h"
 
 #include "gx/GXLayerColor.h"
 

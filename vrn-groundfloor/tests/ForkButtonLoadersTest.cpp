@@ -7,9 +7,9 @@
 #include "groundfloor/GXMultilineTextBox.h"
 #include "groundfloor/NodeController.h"
 
-#include "gxext/GXBReader.h"
-#include "gxext/GXEnhancedControlButton.h"
-#include "gxext/GXGenericButton.h"
+#include "gxext/layout/GXBReader.h"
+#include "gxext/controls/GXEnhancedControlButton.h"
+#include "gxext/controls/GXGenericButton.h"
 
 using namespace gx;
 using namespace gx::extension;

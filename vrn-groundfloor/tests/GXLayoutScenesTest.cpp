@@ -12,7 +12,7 @@
 #include "groundfloor/GXRadioButtonGroup.h"
 #include "groundfloor/GXSpinner.h"
 
-#include "gxext/GXBLoaderExtraction.h"
+#include "gxext/xmlscene/GXBLoaderExtraction.h"
 
 #include "gx/GXLog.h"
 

@@ -5,7 +5,7 @@
 
 #include "groundfloor/GXRadioButtonGroup.h"
 
-#include "gxext/GXControlButton.h"
+#include "gxext/controls/GXControlButton.h"
 
 #include "gx/GXScene.h"
 

@@ -12,7 +12,7 @@
 #include "groundfloor/GXSmartLayer.h"
 #include "groundfloor/GXSpinner.h"
 
-#include "gxext/GXControl.h"
+#include "gxext/controls/GXControl.h"
 
 #include "gx/GXLayerColor.h"
 #include "gx/GXScene.h"

@@ -8,8 +8,8 @@
 #include "groundfloor/GXLoadableTableViewCell.h"
 #include "groundfloor/NodeController.h"
 
-#include "gxext/GXControlButton.h"
-#include "gxext/GXNodeLoader.h"
+#include "gxext/controls/GXControlButton.h"
+#include "gxext/layout/GXNodeLoader.h"
 
 using namespace gx;
 using namespace gx::extension;

@@ -6,7 +6,7 @@
 #include "groundfloor/GXLoadableTableViewCell.h"
 #include "groundfloor/NodeController.h"
 
-#include "gxext/GXControl.h"
+#include "gxext/controls/GXControl.h"
 
 #include "gx/GXOperationPool.h"
 #include "gx/GXThread.h"

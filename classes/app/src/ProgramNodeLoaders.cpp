@@ -3,9 +3,9 @@
 #include "kvapp/GXWebView.h"
 
 #include "groundfloor/GXFrameworkLoaders.h"
-#include "gxext/GXLabelTTFLoader.h"
-#include "gxext/GXNodeLoader.h"
-#include "gxext/GXScrollViewLoaders.h"
+#include "gxext/loaders/GXLabelTTFLoader.h"
+#include "gxext/layout/GXNodeLoader.h"
+#include "gxext/loaders/GXScrollViewLoaders.h"
 
 namespace kvapp {
 

@@ -24,8 +24,8 @@
 #include "gx/GXThread.h"
 #include "gx/GXUserDefault.h"
 #include "gx/UserDefaultDocument.h"
-#include "gxext/GXNodeLoader.h"
-#include "gxext/RssFeedManager.h"
+#include "gxext/layout/GXNodeLoader.h"
+#include "gxmanagers/RssFeedManager.h"
 #include "kvdm/GameOptions.h"
 #include "testsupport/GLTestWindow.h"
 #include "testsupport/PrivateXServer.h"
@@ -441,8 +441,8 @@ TEST_F(AppTest, TooltipShowsItsTextOverTheRunningSceneAndGoes)
 #include "groundfloor/GXSpinner.h"
 #include "gx/GXArray.h"
 #include "gx/GXEnhancedLabelTTF.h"
-#include "gxext/GXBReader.h"
-#include "gxext/GXControlButton.h"
+#include "gxext/layout/GXBReader.h"
+#include "gxext/controls/GXControlButton.h"
 #include "kvapp/GXWebView.h"
 
 namespace {
@@ -485,7 +485,7 @@ TEST_F(AppTest, LaunchRegistersTheEngineNodeLoaders)
 
 #include "analytics/StatsTrackerGeneric.h"
 #include "analytics/Tracker.h"
-#include "gxext/UserActivityTracking.h"
+#include "gxmanagers/UserActivityTracking.h"
 
 namespace {
 
@@ -674,8 +674,8 @@ TEST_F(AppTest, WebViewFocusMovesAPointerAndClicksTheLinkUnderIt)
 
 } // namespace
 
-#include "gxext/GXButtonProtocol.h"
-#include "gxext/GXControl.h"
+#include "gxext/controls/GXButtonProtocol.h"
+#include "gxext/controls/GXControl.h"
 
 namespace {
 

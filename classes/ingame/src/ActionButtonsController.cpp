@@ -10,8 +10,8 @@
 #include "kvdm/Notifications.h"
 #include "kvdm/Player.h"
 
-#include "gxext/GXControlButton.h"
-#include "gxext/GXScale9Sprite.h"
+#include "gxext/controls/GXControlButton.h"
+#include "gxext/controls/GXScale9Sprite.h"
 
 #include "gx/GXActionInstant.h"
 #include "gx/GXActionInterval.h"

@@ -5,7 +5,7 @@
 #include "groundfloor/GXScreen.h"
 #include "groundfloor/GXSmartLayer.h"
 
-#include "gxext/GXScale9Sprite.h"
+#include "gxext/controls/GXScale9Sprite.h"
 
 #include "gx/GXActionInstant.h"
 #include "gx/GXActionInterval.h"

@@ -1,6 +1,6 @@
 #include "kvingame/ChatController.h"
 
-#include "gxext/GXControl.h"
+#include "gxext/controls/GXControl.h"
 
 #include "gx/GXActionEase.h"
 #include "gx/GXActionInstant.h"

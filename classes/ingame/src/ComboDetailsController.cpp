@@ -6,8 +6,8 @@
 
 #include "kvdm/RacePowerCombo.h"
 
-#include "gxext/GXBInterfaces.h"
-#include "gxext/GXControl.h"
+#include "gxext/layout/GXBInterfaces.h"
+#include "gxext/controls/GXControl.h"
 
 #include "gx/GXDirector.h"
 #include "gx/GXFileUtils.h"

@@ -22,9 +22,9 @@
 #include "gx/GXStringPool.h"
 #include "gx/GXTransitionFade.h"
 #include "gx/GXTransitionMoveZoom.h"
-#include "gxext/AvatarManager.h"
-#include "gxext/GXControl.h"
-#include "gxext/RateAppManager.h"
+#include "gxmanagers/AvatarManager.h"
+#include "gxext/controls/GXControl.h"
+#include "gxmanagers/RateAppManager.h"
 #include "webservices/Leaderboard.h"
 
 #include <VRN/Logging.h>

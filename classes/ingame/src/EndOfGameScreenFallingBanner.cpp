@@ -9,7 +9,7 @@
 #include "gx/GXScene.h"
 #include "gx/GXSprite.h"
 #include "gx/GXSpriteFrame.h"
-#include "gxext/AvatarManager.h"
+#include "gxmanagers/AvatarManager.h"
 
 #include <VRN/PlayerColor.h>
 #include <VRN/StringUtils.h>

@@ -13,7 +13,7 @@
 #include "kvdm/Notifications.h"
 #include "kvdm/Token.h"
 
-#include "gxext/FocusableObject.h"
+#include "gxext/focus/FocusableObject.h"
 
 #include "gx/GXActionEase.h"
 #include "gx/GXArray.h"

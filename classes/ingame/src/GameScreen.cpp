@@ -32,7 +32,7 @@
 #include "gx/GXThread.h"
 #include "gx/GXTransitionGrid.h"
 #include "gx/GXTransitionMoveZoom.h"
-#include "gxext/AvatarManager.h"
+#include "gxmanagers/AvatarManager.h"
 #include "groundfloor/NodeController.h"
 
 #include <VRN/Logging.h>

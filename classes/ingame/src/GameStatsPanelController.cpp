@@ -20,8 +20,8 @@
 #include "gx/GXSprite.h"
 #include "gx/GXSpriteFrame.h"
 #include "gx/GXTextureCache.h"
-#include "gxext/AvatarManager.h"
-#include "gxext/GXTableView.h"
+#include "gxmanagers/AvatarManager.h"
+#include "gxext/scroll/GXTableView.h"
 
 #include <VRN/PlayerColor.h>
 #include <sound/SoundManager.h>

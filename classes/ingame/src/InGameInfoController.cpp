@@ -1,6 +1,6 @@
 #include "kvingame/InGameInfoController.h"
 
-#include "gxext/GXBInterfaces.h"
+#include "gxext/layout/GXBInterfaces.h"
 
 #include "gx/GXDirector.h"
 #include "gx/GXLog.h"

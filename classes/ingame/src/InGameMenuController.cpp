@@ -1,7 +1,7 @@
 #include "kvingame/InGameMenuController.h"
 
 #include "groundfloor/GXScreen.h"
-#include "gxext/GXBInterfaces.h"
+#include "gxext/layout/GXBInterfaces.h"
 
 #include "gx/GXActionEase.h"
 #include "gx/GXActionInstant.h"

@@ -10,7 +10,7 @@
 #include "gx/GXString.h"
 #include "gx/GXStringPool.h"
 
-#include "gxext/GXControlButton.h"
+#include "gxext/controls/GXControlButton.h"
 
 namespace kvapp {
 

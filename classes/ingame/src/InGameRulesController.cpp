@@ -1,6 +1,6 @@
 #include "kvingame/InGameRulesController.h"
 
-#include "gxext/GXBInterfaces.h"
+#include "gxext/layout/GXBInterfaces.h"
 
 namespace kvapp {
 

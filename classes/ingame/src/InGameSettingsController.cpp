@@ -1,6 +1,6 @@
 #include "kvingame/InGameSettingsController.h"
 
-#include "gxext/GXBInterfaces.h"
+#include "gxext/layout/GXBInterfaces.h"
 
 #include "gx/GXLog.h"
 

@@ -2,7 +2,7 @@
 
 #include "kvingame/GameMap.h"
 
-#include "gxext/FocusEngine.h"
+#include "gxext/focus/FocusEngine.h"
 
 #include <algorithm>
 

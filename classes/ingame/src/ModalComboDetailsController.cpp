@@ -1,6 +1,6 @@
 #include "kvingame/ModalComboDetailsController.h"
 
-#include "gxext/GXBInterfaces.h"
+#include "gxext/layout/GXBInterfaces.h"
 
 #include "gx/GXActionInstant.h"
 #include "gx/GXActionInterval.h"

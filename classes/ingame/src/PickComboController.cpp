@@ -18,8 +18,8 @@
 #include "gx/GXColorActions.h"
 #include "gx/GXLabelTTF.h"
 #include "gx/GXPropertyActions.h"
-#include "gxext/GXControl.h"
-#include "gxext/GXControlButton.h"
+#include "gxext/controls/GXControl.h"
+#include "gxext/controls/GXControlButton.h"
 
 #include <VRN/NotificationCenter.h>
 #include <VRN/StringUtils.h>

@@ -5,7 +5,7 @@
 
 #include "gx/GXLabelTTF.h"
 #include "gx/GXLayerColor.h"
-#include "gxext/GXControlButton.h"
+#include "gxext/controls/GXControlButton.h"
 
 #include <VRN/Exception.h>
 #include <kvdm/ComboComponent.h>

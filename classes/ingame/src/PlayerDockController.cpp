@@ -20,9 +20,9 @@
 
 #include "groundfloor/GXDoubleSidedLayer.h"
 
-#include "gxext/AvatarManager.h"
-#include "gxext/GXControlButton.h"
-#include "gxext/GXScale9Sprite.h"
+#include "gxmanagers/AvatarManager.h"
+#include "gxext/controls/GXControlButton.h"
+#include "gxext/controls/GXScale9Sprite.h"
 
 #include "gx/GXActionCamera.h"
 #include "gx/GXActionInstant.h"

@@ -3,7 +3,7 @@
 #include "kvingame/InGamePanelHost.h"
 
 #include "groundfloor/GXRadioButtonGroup.h"
-#include "gxext/GXControl.h"
+#include "gxext/controls/GXControl.h"
 #include "gxplatform/WebViewHost.h"
 
 #include "gx/GXDirector.h"

@@ -14,7 +14,7 @@
 
 #include "gx/GXSprite.h"
 #include "gx/GXStringPool.h"
-#include "gxext/AvatarManager.h"
+#include "gxmanagers/AvatarManager.h"
 
 #include <VRN/NotificationCenter.h>
 #include <VRN/StringUtils.h>

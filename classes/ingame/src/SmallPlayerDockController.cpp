@@ -8,8 +8,8 @@
 
 #include "groundfloor/GXSmartLayer.h"
 
-#include "gxext/GXControlButton.h"
-#include "gxext/GXScale9Sprite.h"
+#include "gxext/controls/GXControlButton.h"
+#include "gxext/controls/GXScale9Sprite.h"
 
 #include "gx/GXActionInstant.h"
 #include "gx/GXActionInterval.h"

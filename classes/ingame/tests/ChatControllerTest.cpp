@@ -6,7 +6,7 @@
 
 #include "kvingame/ChatController.h"
 
-#include "gxext/GXControlButton.h"
+#include "gxext/controls/GXControlButton.h"
 
 using namespace gx;
 using kvapp::ChatController;

@@ -25,8 +25,8 @@
 #include "kvdm/RacePowerCombo.h"
 #include "kvdm/Token.h"
 
-#include "gxext/GXControlButton.h"
-#include "gxext/GXLabelTTFLoader.h"
+#include "gxext/controls/GXControlButton.h"
+#include "gxext/loaders/GXLabelTTFLoader.h"
 #include "kvapp/GXWebView.h"
 
 #include "gx/GXTouchDispatcher.h"

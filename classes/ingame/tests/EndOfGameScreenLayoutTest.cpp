@@ -13,7 +13,7 @@
 #include "gx/GXScene.h"
 #include "gx/GXSprite.h"
 #include "gx/GXTextureCache.h"
-#include "gxext/AvatarManager.h"
+#include "gxmanagers/AvatarManager.h"
 
 #include <VRN/PlayerColor.h>
 

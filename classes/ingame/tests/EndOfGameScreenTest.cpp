@@ -25,7 +25,7 @@
 #include "webservices/Leaderboard.h"
 
 #include "gx/GXStringPool.h"
-#include "gxext/AvatarManager.h"
+#include "gxmanagers/AvatarManager.h"
 
 #include <VRN/PlayerColor.h>
 

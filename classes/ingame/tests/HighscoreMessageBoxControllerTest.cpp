@@ -10,7 +10,7 @@
 
 #include "gx/GXScene.h"
 #include "gx/GXStringPool.h"
-#include "gxext/GXControlButton.h"
+#include "gxext/controls/GXControlButton.h"
 
 #include <optional>
 

@@ -25,7 +25,7 @@
 #include "groundfloor/FrameworkConstants.h"
 #include "groundfloor/GXScreen.h"
 #include "groundfloor/ScreenFocusController.h"
-#include "gxext/FocusEngine.h"
+#include "gxext/focus/FocusEngine.h"
 
 #include "gx/GXSprite.h"
 #include "gx/GXUserDefault.h"

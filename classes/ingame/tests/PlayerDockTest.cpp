@@ -17,9 +17,9 @@
 #include "kvdm/Player.h"
 #include "kvdm/RacePowerCombo.h"
 
-#include "gxext/AvatarManager.h"
-#include "gxext/GXControlButton.h"
-#include "gxext/GXScale9Sprite.h"
+#include "gxmanagers/AvatarManager.h"
+#include "gxext/controls/GXControlButton.h"
+#include "gxext/controls/GXScale9Sprite.h"
 
 #include "gx/GXSpriteBatchNode.h"
 #include "gx/GXLabelTTF.h"

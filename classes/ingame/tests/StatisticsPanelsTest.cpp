@@ -20,8 +20,8 @@
 #include "kvdm/SingleDeviceGameEngine.h"
 
 #include "gx/GXLabelTTF.h"
-#include "gxext/AvatarManager.h"
-#include "gxext/GXTableView.h"
+#include "gxmanagers/AvatarManager.h"
+#include "gxext/scroll/GXTableView.h"
 
 #include "testsupport/Files.h"
 #include "testsupport/Processes.h"

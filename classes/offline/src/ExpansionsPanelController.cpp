@@ -12,8 +12,8 @@
 #include "gx/GXLabelTTF.h"
 #include "gx/GXSprite.h"
 #include "gx/GXSpriteFrame.h"
-#include "gxext/GXControlButton.h"
-#include "gxext/GXScale9Sprite.h"
+#include "gxext/controls/GXControlButton.h"
+#include "gxext/controls/GXScale9Sprite.h"
 #include "sound/SoundManager.h"
 
 #include <VRN/NotificationCenter.h>

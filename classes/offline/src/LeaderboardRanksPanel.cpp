@@ -12,7 +12,7 @@
 #include "gx/GXPropertyActions.h"
 #include "gx/GXSprite.h"
 #include "gx/GXSpriteFrame.h"
-#include "gxext/GXControl.h"
+#include "gxext/controls/GXControl.h"
 #include "sound/SoundManager.h"
 
 #include <VRN/StringUtils.h>

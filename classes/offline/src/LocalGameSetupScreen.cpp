@@ -21,7 +21,7 @@
 
 #include "gx/GXOperationPool.h"
 #include "gx/GXThread.h"
-#include "gxext/GXControlButton.h"
+#include "gxext/controls/GXControlButton.h"
 #include "groundfloor/MessageBoxController.h"
 
 #include <VRN/Exception.h>

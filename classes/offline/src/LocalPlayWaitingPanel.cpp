@@ -9,7 +9,7 @@
 #include "gx/GXColorActions.h"
 #include "gx/GXSprite.h"
 #include "gx/GXSpriteFrame.h"
-#include "gxext/GXControlButton.h"
+#include "gxext/controls/GXControlButton.h"
 
 #include <VRN/PlayerColor.h>
 #include <vrnlocal/LocalService.h>

@@ -9,7 +9,7 @@
 
 #include "analytics/Tracker.h"
 #include "kvapp/KV2Application.h"
-#include "gxext/RssFeedManager.h"
+#include "gxmanagers/RssFeedManager.h"
 #include "gx/GXActionEase.h"
 #include "gx/GXActionInterval.h"
 #include "gx/GXColorActions.h"
@@ -18,7 +18,7 @@
 #include "gx/GXLabelTTF.h"
 #include "gx/GXScheduler.h"
 #include "gx/GXThread.h"
-#include "gxext/GXControl.h"
+#include "gxext/controls/GXControl.h"
 #include "sound/SoundManager.h"
 
 #include <VRN/NotificationCenter.h>

@@ -1,8 +1,8 @@
 #include "kvoffline/NewsController.h"
 
 #include "gx/GXLabelTTF.h"
-#include "gxext/GXControl.h"
-#include "gxext/RssFeedManager.h"
+#include "gxext/controls/GXControl.h"
+#include "gxmanagers/RssFeedManager.h"
 
 #include <VRN/URL.h>
 

@@ -11,7 +11,7 @@
 #include "gx/GXActionInterval.h"
 #include "gx/GXPropertyActions.h"
 #include "gx/GXFileUtils.h"
-#include "gxext/GXControl.h"
+#include "gxext/controls/GXControl.h"
 #include "sound/SoundManager.h"
 
 namespace kvapp {

@@ -6,7 +6,7 @@
 
 #include "gx/GXFileUtils.h"
 #include "gx/GXSpriteFrame.h"
-#include "gxext/GXControlButton.h"
+#include "gxext/controls/GXControlButton.h"
 
 #include <VRN/PlayerColor.h>
 

@@ -7,7 +7,7 @@
 #include "gx/GXPropertyActions.h"
 #include "gx/GXSprite.h"
 #include "gx/GXSpriteFrame.h"
-#include "gxext/GXControlButton.h"
+#include "gxext/controls/GXControlButton.h"
 
 #include <VRN/PlayerColor.h>
 

@@ -18,7 +18,7 @@
 
 #include "gx/GXSpriteFrame.h"
 #include "gx/GXThread.h"
-#include "gxext/GXControlButton.h"
+#include "gxext/controls/GXControlButton.h"
 
 #include <VRN/PlayerColor.h>
 

@@ -2,7 +2,7 @@
 
 #include "kvapp/ApplicationBase.h"
 
-#include "gxext/GXControlSlider.h"
+#include "gxext/controls/GXControlSlider.h"
 #include "sound/SoundManager.h"
 
 namespace kvapp {

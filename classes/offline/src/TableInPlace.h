@@ -9,7 +9,7 @@
 //   placeholder is released, its parent keeps it).
 // - Nothing happens, and null is returned, when `member` is null or already
 //   a table, or the table cannot be made. Main thread only.
-#include "gxext/GXTableView.h"
+#include "gxext/scroll/GXTableView.h"
 
 #include <string>
 

@@ -11,7 +11,7 @@
 #include "kvapp/KV2Application.h"
 
 #include "groundfloor/GXScreen.h"
-#include "gxext/GXControlSlider.h"
+#include "gxext/controls/GXControlSlider.h"
 
 #include "gx/GXLayerColor.h"
 

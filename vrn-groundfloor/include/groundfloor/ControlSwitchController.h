@@ -14,7 +14,7 @@
 // - Main thread only.
 #include "groundfloor/NodeController.h"
 
-#include "gxext/GXControlSwitch.h"
+#include "gxext/controls/GXControlSwitch.h"
 
 #include <functional>
 #include <memory>

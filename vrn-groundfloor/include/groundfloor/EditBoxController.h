@@ -18,8 +18,8 @@
 // - Main thread only.
 #include "groundfloor/NodeController.h"
 
-#include "gxext/GXEditBox.h"
-#include "gxext/GXScale9Sprite.h"
+#include "gxext/controls/GXEditBox.h"
+#include "gxext/controls/GXScale9Sprite.h"
 
 #include "gx/GXLabelTTF.h"
 

@@ -14,7 +14,7 @@
 //   layout has no strategy are dropped.
 // - The sprite and layer standard loaders are not part of this library;
 //   these loaders build on the node loader base.
-#include "gxext/GXNodeLoader.h"
+#include "gxext/layout/GXNodeLoader.h"
 
 namespace gx {
 namespace extension {

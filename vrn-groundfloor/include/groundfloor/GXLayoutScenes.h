@@ -13,7 +13,7 @@
 //   strategy settings without a strategy are dropped; an auto-scale index
 //   that does not fit an int logs and is skipped.
 // - Main thread only.
-#include "gxext/GXBLoaderNodeFactory.h"
+#include "gxext/xmlscene/GXBLoaderNodeFactory.h"
 
 namespace gx {
 namespace extension {

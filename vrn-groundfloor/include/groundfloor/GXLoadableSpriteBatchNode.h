@@ -5,7 +5,7 @@
 // sprite child.
 //
 // Contract: a batch loaded without any textured sprite keeps its atlas.
-#include "gxext/GXBInterfaces.h"
+#include "gxext/layout/GXBInterfaces.h"
 
 #include "gx/GXSpriteBatchNode.h"
 

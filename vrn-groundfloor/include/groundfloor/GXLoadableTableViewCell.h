@@ -14,7 +14,7 @@
 // - Main thread only.
 #include "groundfloor/NodeLoadingFacilities.h"
 
-#include "gxext/GXTableView.h"
+#include "gxext/scroll/GXTableView.h"
 
 namespace gx {
 namespace extension {

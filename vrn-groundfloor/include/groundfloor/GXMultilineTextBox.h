@@ -18,7 +18,7 @@
 // - Main thread only.
 #include "groundfloor/GXNativeSmartLayer.h"
 
-#include "gxext/TextInputPage.h"
+#include "gxext/controls/TextInputPage.h"
 
 #include "gx/GXTypes.h"
 

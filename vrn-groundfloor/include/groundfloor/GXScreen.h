@@ -20,7 +20,7 @@
 // - release() hands the last word to the main thread.
 #include "groundfloor/NodeLoadingFacilities.h"
 
-#include "gxext/GXBAnimationManager.h"
+#include "gxext/layout/GXBAnimationManager.h"
 
 #include "gx/GXScene.h"
 #include "gx/GXSceneGraphTouchDispatcher.h"

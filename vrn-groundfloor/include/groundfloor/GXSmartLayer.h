@@ -17,8 +17,8 @@
 // - Blur sample counts are bounded (at most kMaxBlurSamples) whatever the
 //   sigma.
 // - Main thread only.
-#include "gxext/FocusableObject.h"
-#include "gxext/GXBInterfaces.h"
+#include "gxext/focus/FocusableObject.h"
+#include "gxext/layout/GXBInterfaces.h"
 
 #include "gx/GXLayer.h"
 #include "gx/GXRGBAProtocol.h"

@@ -17,7 +17,7 @@
 //   GXObjectPtr<NodeController> releases through it.
 #include "groundfloor/NodeLoadingFacilities.h"
 
-#include "gxext/GXBAnimationManager.h"
+#include "gxext/layout/GXBAnimationManager.h"
 
 #include "gx/GXObject.h"
 

@@ -16,7 +16,7 @@
 // - Binding tables live for one load; names that nothing registered are
 //   skipped silently. Members retain the nodes they hold.
 // - Main thread only.
-#include "gxext/GXBInterfaces.h"
+#include "gxext/layout/GXBInterfaces.h"
 
 #include "gx/GXNode.h"
 #include "gx/GXObject.h"

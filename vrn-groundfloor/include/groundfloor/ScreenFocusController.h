@@ -17,7 +17,7 @@
 // - installFocusNavigation is idempotent; the engine it makes lives until
 //   uninstallFocusNavigation (or exit).
 // - Main thread only.
-#include "gxext/FocusManager.h"
+#include "gxext/focus/FocusManager.h"
 
 #include "groundfloor/NodeController.h"
 

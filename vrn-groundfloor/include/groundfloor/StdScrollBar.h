@@ -12,8 +12,8 @@
 //   of its own and still works as the base bar.
 // - The bar never takes keyboard or gamepad focus.
 // - Main thread only.
-#include "gxext/GXScrollBar.h"
-#include "gxext/GXScrollView.h"
+#include "gxext/scroll/GXScrollBar.h"
+#include "gxext/scroll/GXScrollView.h"
 
 namespace gx {
 namespace extension {

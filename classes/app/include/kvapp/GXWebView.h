@@ -22,7 +22,7 @@
 //   to the next object; the activate button (0) clicks at the pointer.
 #include "groundfloor/GXFrameworkLoaders.h"
 #include "groundfloor/GXNativeSmartLayer.h"
-#include "gxext/FocusManager.h"
+#include "gxext/focus/FocusManager.h"
 
 #include <VRN/URL.h>
 

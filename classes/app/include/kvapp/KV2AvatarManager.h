@@ -3,7 +3,7 @@
 // stock portrait of their colour and kind, "avatars-human-<Colour>.png" for a
 // human without an online account and "avatars-bot-<Colour>.png" otherwise.
 // Null without a profile or colour, or when no frame or image has that name.
-#include "gxext/AvatarManager.h"
+#include "gxmanagers/AvatarManager.h"
 
 #include <string>
 

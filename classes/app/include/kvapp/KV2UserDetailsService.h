@@ -9,7 +9,7 @@
 //   is not installed) it answers at once with ok false and no request.
 // - Sections "partners", "boardgames" and "onlinegames" ask for those parts;
 //   other names are ignored.
-#include "gxext/RemoteFetcher.h"
+#include "gxmanagers/RemoteFetcher.h"
 
 #include <memory>
 #include <set>

@@ -1,6 +1,6 @@
 #pragma once
 // The rasterizer of the game's coin digits ("coinsAtlas.plist", frames "%s.png").
-#include "gxext/NumberRasterizer.h"
+#include "gxext/text/NumberRasterizer.h"
 
 namespace kvapp {
 

@@ -2,7 +2,7 @@
 // The web layer's side of the GUI managers' remote access: fetches through
 // the shared libcurl download manager. Completions arrive on the main
 // thread; a cancelled fetch never completes.
-#include "gxext/RemoteFetcher.h"
+#include "gxmanagers/RemoteFetcher.h"
 
 namespace kvapp {
 

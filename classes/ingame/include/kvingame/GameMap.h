@@ -22,7 +22,7 @@
 #include "kvingame/TokenGroupLayerManager.h"
 #include "kvingame/TokenGroupLayerMap.h"
 
-#include "gxext/GXScrollView.h"
+#include "gxext/scroll/GXScrollView.h"
 
 #include <VRN/NotificationCenter.h>
 

@@ -15,7 +15,7 @@
 #include "groundfloor/EditBoxController.h"
 #include "groundfloor/MessageBoxController.h"
 
-#include "gxext/GXEditBox.h"
+#include "gxext/controls/GXEditBox.h"
 
 #include <string>
 

@@ -12,7 +12,7 @@
 // - The activate button (code 0) is reported handled; every other code not.
 // - clearFocus removes every region highlight, then clears as the base does.
 // - The map is not owned. Main thread only.
-#include "gxext/FocusManager.h"
+#include "gxext/focus/FocusManager.h"
 
 #include <string>
 #include <vector>

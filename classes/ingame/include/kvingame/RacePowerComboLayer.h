@@ -15,7 +15,7 @@
 //   nothing.
 // - The combo is not owned: the rules keep it alive as long as the game.
 // - Main thread only.
-#include "gxext/GXControl.h"
+#include "gxext/controls/GXControl.h"
 
 #include "gx/GXObject.h"
 #include "gx/GXTypes.h"

@@ -19,7 +19,7 @@
 // - Main thread only.
 #include "kvoffline/LeaderboardScreen.h"
 
-#include "gxext/GXTableView.h"
+#include "gxext/scroll/GXTableView.h"
 
 #include <array>
 #include <functional>

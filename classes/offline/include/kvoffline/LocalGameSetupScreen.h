@@ -26,7 +26,7 @@
 #include "kvoffline/OfflineSupport.h"
 #include "kvoffline/SetupAvatarController.h"
 
-#include "gxext/GXTableView.h"
+#include "gxext/scroll/GXTableView.h"
 
 #include <memory>
 #include <string>

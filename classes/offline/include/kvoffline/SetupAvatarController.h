@@ -15,8 +15,8 @@
 #include "groundfloor/EditBoxController.h"
 #include "groundfloor/NodeController.h"
 
-#include "gxext/AvatarManager.h"
-#include "gxext/GXEditBox.h"
+#include "gxmanagers/AvatarManager.h"
+#include "gxext/controls/GXEditBox.h"
 
 #include <memory>
 #include <string>

@@ -1,0 +1,195 @@
+#pragma once
+// The focus engine: moves a focus highlight between focusable nodes of the
+// running scene with the arrow keys or a gamepad, confirms with Return or A
+// and goes back with Escape or B.
+//
+// Contract:
+// - Constructing an engine makes it the instance focus managers take as
+//   owner (no global setter); it listens to the keypad dispatcher of the
+//   shared director while it lives.
+// - Navigation is inactive until the first directional input; that input
+//   only activates it and focuses the first focusable object of the root.
+// - A move asks the focused containers' managers from the inside out; when
+//   none takes it, the next object in that direction is searched under the
+//   root with the current searching strategy and focused.
+// - While a container whose manager traps the focus (a dialog) is shown,
+//   the first input and every move start inside the topmost such container.
+// - Tab lets the focused containers step through their own objects (from
+//   the inside out), else moves to the next focusable object in tree order,
+//   wrapping.
+// - Confirm offers button 0 to the managers from the inside out, else
+//   activates the innermost focused object once; back offers button 1, else
+//   runs the back handler.
+// - Every node is held through sentinels: a focused node that goes away is
+//   simply no longer focused.
+// - While a text field takes the keyboard (setKeyboardCaptured), keys do
+//   nothing here.
+// - Main thread only.
+#include "gxext/focus/FocusEngineInterface.h"
+#include "gxext/focus/FocusManager.h"
+#include "gxext/focus/FocusableObject.h"
+
+#include "gx/GXGeometry.h"
+#include "gx/GXNode.h"
+#include "gx/GXTouchDispatcher.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace gx {
+namespace extension {
+
+// How a search picks an object without a starting one.
+struct SearchingStrategy {
+    enum Kind { FirstFocusableChild, ClosestPosition };
+    Kind kind = FirstFocusableChild;
+    GXPoint point; // ClosestPosition, in the root's space
+
+    static SearchingStrategy firstFocusableChild() { return {}; }
+    static SearchingStrategy closestPosition(const GXPoint& p) { return {ClosestPosition, p}; }
+};
+
+// One focus search under a root (the running scene when none is set).
+class FocusSearch {
+public:
+    explicit FocusSearch(FocusEngineInterface* engine = FocusEngineInterface::getInstance());
+    void setRoot(GXNode* root);
+    GXNode* getRoot() const;
+    // The first eligible object by the strategy, or null.
+    GXNode* findFirst(const SearchingStrategy& strategy) const;
+    // The eligible object nearest to `from` in the direction, or null.
+    GXNode* findNext(GXNode* from, Direction::Code direction) const;
+    // All eligible objects under the root, in tree order.
+    std::vector<GXNode*> candidates() const;
+    // Of the given objects, the one nearest to `from` ahead in the direction
+    // (within 45 degrees; `from`, its ancestors and descendants left out), or null.
+    static GXNode* nearestAhead(GXNode* from, const std::vector<GXNode*>& among, Direction::Code direction);
+
+private:
+    void collect(GXNode* node, std::vector<GXNode*>& out) const;
+    FocusEngineInterface* _engine;
+    GXNode::WeakSentinel _root;
+};
+
+// Acts on a focused object whose focus handler flags carry its bit.
+class FocusHandler {
+public:
+    explicit FocusHandler(unsigned char flag) : _flag(flag) {}
+    virtual ~FocusHandler() = default;
+    unsigned char flag() const { return _flag; }
+    bool appliesTo(FocusableObject* object) const { return object && object->hasFocusHandlerFlag(_flag); }
+    virtual void show(FocusableObject*) {}
+    virtual void hide(FocusableObject*) {}
+    virtual void refresh(FocusableObject* object)
+    {
+        hide(object);
+        show(object);
+    }
+
+private:
+    unsigned char _flag;
+};
+
+// Bit 1: a slow scale pulse while focused.
+class PulseFocusHandler : public FocusHandler {
+public:
+    PulseFocusHandler() : FocusHandler(FocusableObject::Pulse) {}
+    void show(FocusableObject* object) override;
+    void hide(FocusableObject* object) override;
+    static constexpr int kActionTag = 0x7F0C05;
+};
+
+// Bit 2: a control (generic button) shows its highlighted state.
+class GXGenericButtonFocusHandler : public FocusHandler {
+public:
+    GXGenericButtonFocusHandler() : FocusHandler(FocusableObject::GenericButton) {}
+    void show(FocusableObject* object) override;
+    void hide(FocusableObject* object) override;
+};
+
+// Bit 4: an enhanced control button shows its highlighted state too.
+class GXEnhancedControlButtonFocusHandler : public GXGenericButtonFocusHandler {
+public:
+    GXEnhancedControlButtonFocusHandler();
+};
+
+// Bit 16: a frame in the object's two focus highlight colours (outer ring
+// the first, inner ring the second), drawn over the object's edges.
+class DefaultFocusHandler : public FocusHandler {
+public:
+    DefaultFocusHandler() : FocusHandler(FocusableObject::Highlight) {}
+    void show(FocusableObject* object) override;
+    void hide(FocusableObject* object) override;
+    static constexpr int kIndicatorTag = 0x7F0C16;
+    static constexpr float kRingWidth = 3;
+};
+
+class FocusEngine : public FocusEngineInterface, public GXKeypadDelegate {
+public:
+    FocusEngine();
+    ~FocusEngine() override;
+
+    // The process-wide engine, or null (the most recently constructed one).
+    static FocusEngine* getInstance();
+    static bool isFocusActiveNow();
+
+    bool isFocusActive() const override { return _active; }
+    void showFocus(FocusableObject* object) override;
+    void hideFocus(FocusableObject* object) override;
+    void refreshFocus(FocusableObject* object) override;
+
+    // Input, from the keyboard, the gamepad or a caller.
+    void onDirectionalInput(const Direction& direction);
+    void onButton(std::uint16_t button);
+    void confirm() { onButton(0); }
+    void back() { onButton(1); }
+
+    // The manager of the root (the running scene unless set).
+    void setRootNode(GXNode* root);
+    GXNode* getRootNode() const;
+    std::shared_ptr<FocusManager> getRootManager();
+    // The innermost focused node, or null.
+    GXNode* getFocusedNode();
+    // Drops every focus reference (a new screen entered the stage).
+    void dropFocus();
+    // Clears the manager's focus and chooses the focused object again.
+    void refocus(FocusManager* manager);
+    // Focuses a node, its containers taking the focus on the way.
+    void focusNode(GXNode* node) { focusObject(node, Direction::none()); }
+    // Tab: the next eligible object in tree order after the focused one.
+    void focusNextInOrder();
+
+    void setSearchingStrategy(const SearchingStrategy& s) { _strategy = s; }
+    const SearchingStrategy& getSearchingStrategy() const { return _strategy; }
+    void setBackHandler(std::function<void()> handler) { _backHandler = std::move(handler); }
+    void setUserInteractionEnabled(bool enabled) { _interactionEnabled = enabled; }
+    bool isUserInteractionEnabled() const { return _interactionEnabled; }
+    // A text field has the keyboard: keys are its own.
+    static void setKeyboardCaptured(bool captured);
+    static bool isKeyboardCaptured();
+
+    // GXKeypadDelegate
+    bool keyPressed(GXKeyCode code) override;
+
+private:
+    std::vector<FocusManager*> managerChain();
+    GXNode* nearestContainer(GXNode* node, GXNode* root);
+    void focusFirst();
+    GXNode* topmostTrap();
+    bool needsFirstFocus();
+    void focusObject(GXNode* node, const Direction& direction);
+
+    bool _active = false;
+    bool _interactionEnabled = true;
+    bool _listening = false;
+    GXNode::WeakSentinel _root;
+    GXNode::WeakSentinel _rootManagerNode;
+    std::shared_ptr<FocusManager> _rootManager;
+    SearchingStrategy _strategy;
+    std::function<void()> _backHandler;
+    std::vector<std::unique_ptr<FocusHandler>> _handlers;
+};
+
+} // namespace extension
+} // namespace gx

@@ -1,0 +1,81 @@
+#pragma once
+// Owns the focus inside one container node: which child has it, how it
+// enters, moves, is set and cleared. Focus managers of sliders, scroll and
+// table views and of the engine's containers derive from it.
+//
+// Contract:
+// - The manager never owns its container or its focused node: both are
+//   held by sentinel and read as null once the node is destroyed.
+// - setFocus answers false for the node already focused and for one the
+//   owner engine says cannot take the focus (any node, without an engine);
+//   otherwise clears the old focus, runs the gained callback, descends into
+//   a focus container (when notifying), records the node and shows it.
+// - clearFocus clears nested focus from the inside out, hides the
+//   indicator, runs the lost callback and forgets the node; it does nothing
+//   when the focused node is gone or not a FocusableObject.
+// - Main thread only.
+#include "gxext/focus/Direction.h"
+#include "gxext/focus/FocusEngineInterface.h"
+
+#include "gx/GXNode.h"
+
+#include <cstdint>
+
+namespace gx {
+namespace extension {
+
+// Gamepad button codes handed to focus managers.
+enum class GamepadButton : std::uint16_t {
+    A = 0, // confirm
+    B = 1, // back
+    X = 2,
+    Y = 3,
+    LeftShoulder = 4,
+    RightShoulder = 5,
+    Start = 6,
+    LeftTrigger = 12,
+    RightTrigger = 13,
+    LeftStick = 14,
+    RightStick = 15
+};
+
+struct FocusButtonEvent {
+    std::uint16_t button = 0;
+};
+
+class FocusManager {
+public:
+    explicit FocusManager(FocusEngineInterface* owner = FocusEngineInterface::getInstance());
+    virtual ~FocusManager();
+    FocusManager(const FocusManager&) = delete;
+    FocusManager& operator=(const FocusManager&) = delete;
+
+    virtual void enterFocus(const Direction&, GXNode*) {}
+    virtual bool moveFocus(const Direction&, GXNode*) { return false; }
+    // Tab inside this container: steps to its next object; false leaves it.
+    virtual bool focusNextInOrder() { return false; }
+    virtual bool canTakeFocus() { return true; }
+    virtual bool handleButtonEvent(const FocusButtonEvent&) { return false; }
+    virtual void setContainer(GXNode* node);
+    virtual void clearFocus();
+    // A modal container (a dialog) keeps the focus inside itself while shown.
+    virtual bool trapsFocus() const { return false; }
+
+    bool setFocus(GXNode* object, GXNode* from, bool notify, const Direction& direction);
+    bool isFocusOnInitialObject() const;
+
+    // The owner engine, or null once it no longer exists.
+    FocusEngineInterface* getOwner() const { return FocusEngineInterface::isAlive(_owner) ? _owner : nullptr; }
+    GXNode* getContainer() const { return _container ? _container->object : nullptr; }
+    GXNode* getFocused() const { return _focused ? _focused->object : nullptr; }
+
+private:
+    void clearFocusHere();
+
+    FocusEngineInterface* _owner;
+    GXNode::WeakSentinel _container;
+    GXNode::WeakSentinel _focused;
+};
+
+} // namespace extension
+} // namespace gx

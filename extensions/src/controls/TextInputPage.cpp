@@ -1,0 +1,378 @@
+#include "gxext/controls/TextInputPage.h"
+
+#include "gxext/focus/FocusEngine.h"
+
+#include "gx/GXDirector.h"
+#include "gx/GXLog.h"
+#include "gxplatform/GXEGLView.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace gx {
+namespace extension {
+
+namespace {
+TextInputPage* sFocused = nullptr;
+
+// Length of the valid UTF-8 sequence at s[i], 0 when invalid.
+size_t sequenceLength(const std::string& s, size_t i)
+{
+    const auto c = static_cast<unsigned char>(s[i]);
+    size_t n;
+    unsigned int cp;
+    if (c < 0x80)
+        return 1;
+    if ((c & 0xE0) == 0xC0)
+        n = 2, cp = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0)
+        n = 3, cp = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0)
+        n = 4, cp = c & 0x07;
+    else
+        return 0;
+    if (i + n > s.size())
+        return 0;
+    for (size_t k = 1; k < n; ++k) {
+        const auto t = static_cast<unsigned char>(s[i + k]);
+        if ((t & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (t & 0x3F);
+    }
+    const unsigned int minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < minimum[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+size_t characterCount(const std::string& s)
+{
+    size_t count = 0;
+    for (unsigned char c : s)
+        if ((c & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+} // namespace
+
+TextInputPage* TextInputPage::create(const std::string& elementId, bool textArea)
+{
+    auto* page = new TextInputPage();
+    if (!page->initPage(elementId, textArea)) {
+        delete page;
+        return nullptr;
+    }
+    page->autorelease();
+    return page;
+}
+
+bool TextInputPage::initPage(const std::string& elementId, bool textArea)
+{
+    // White at 60 % under the text, as the field's page background.
+    if (!initWithColor(gxColor4B{255, 255, 255, 153}))
+        return false;
+    _elementId = elementId;
+    _textArea = textArea;
+    _label = GXLabelTTF::create("", "", 16);
+    _label->setAnchorPoint(GXPoint(0, textArea ? 1.0f : 0.5f));
+    _label->setColor(gxColor3B{0, 0, 0});
+    addChild(_label);
+    refresh();
+    return true;
+}
+
+TextInputPage::~TextInputPage()
+{
+    clearHooks();
+    if (_focused)
+        blur();
+}
+
+void TextInputPage::clearHooks()
+{
+    onFocus = nullptr;
+    onBlur = nullptr;
+    onError = nullptr;
+    onKeyDown = nullptr;
+    onKeyUp = nullptr;
+    onKeyPress = nullptr;
+}
+
+TextInputPage* TextInputPage::focusedPage() { return sFocused; }
+
+void TextInputPage::setInputType(const std::string& type)
+{
+    _type = type == "password" ? "password" : "text";
+    refresh();
+}
+
+void TextInputPage::setValue(const std::string& utf8)
+{
+    _value = repairUtf8(utf8);
+    refresh();
+}
+
+void TextInputPage::setStyleProperty(const std::string& name, const std::string& value)
+{
+    _style[name] = value;
+    if (name == "font-family")
+        _label->setFontName(value.c_str());
+    else if (name == "font-size" && std::atof(value.c_str()) > 0)
+        _label->setFontSize(static_cast<float>(std::atof(value.c_str())));
+    refresh();
+}
+
+std::string TextInputPage::getStyleProperty(const std::string& name) const
+{
+    auto it = _style.find(name);
+    return it == _style.end() ? std::string() : it->second;
+}
+
+std::string TextInputPage::displayedText() const
+{
+    if (_type == "password")
+        return std::string(characterCount(_value), '*');
+    return _value;
+}
+
+void TextInputPage::setContentSize(const GXSize& size)
+{
+    GXLayerColor::setContentSize(size);
+    refresh();
+}
+
+void TextInputPage::refresh()
+{
+    if (!_label)
+        return;
+    const GXSize& size = getContentSize();
+    _label->setPosition(GXPoint(2, _textArea ? size.height - 2 : size.height / 2));
+    _label->setString(displayedText().c_str());
+}
+
+namespace {
+// Sees every window event as SDL queues it (main thread, inside the event pump).
+int watchClicks(void* page, SDL_Event* e)
+{
+    if (e->type == SDL_MOUSEBUTTONDOWN && e->button.button == SDL_BUTTON_LEFT)
+        static_cast<TextInputPage*>(page)->noteWindowClick(static_cast<float>(e->button.x),
+                                                           static_cast<float>(e->button.y));
+    return 0;
+}
+} // namespace
+
+void TextInputPage::noteWindowClick(float windowX, float windowY)
+{
+    if (_focused && !isOnControl(windowX, windowY))
+        _clickedElsewhere = true;
+}
+
+bool TextInputPage::isOnControl(float windowX, float windowY)
+{
+    GXNode* control = getParent() ? getParent() : this;
+    GXEGLViewProtocol* view = GXDirector::hasSharedInstance() ? GXDirector::sharedDirector()->getOpenGLView() : nullptr;
+    if (!view)
+        return true;
+    const GXRect world =
+        GXRectApplyAffineTransform(GXRect(0, 0, control->getContentSize().width, control->getContentSize().height),
+                                   control->nodeToWorldTransform());
+    const GXRect& vp = view->getViewPortRect();
+    const float x = (windowX - vp.origin.x) / view->getScaleX();
+    const float y = (view->getFrameSize().height - windowY - vp.origin.y) / view->getScaleY();
+    return world.containsPoint(GXPoint(x, y));
+}
+
+void TextInputPage::update(float)
+{
+    if (!_clickedElsewhere)
+        return;
+    _clickedElsewhere = false;
+    blur();
+}
+
+void TextInputPage::focus()
+{
+    if (_focused)
+        return;
+    if (sFocused && sFocused != this)
+        sFocused->blur();
+    _focused = true;
+    sFocused = this;
+    if (GXDirector::hasSharedInstance() && GXDirector::sharedDirector()->getKeypadDispatcher())
+        GXDirector::sharedDirector()->getKeypadDispatcher()->addDelegate(this);
+    GXEGLView::setTextInputHandlers([this](const std::string& t) { insertText(t); }, [this] { deleteBackward(); });
+    FocusEngine::setKeyboardCaptured(true);
+    SDL_StartTextInput();
+    _clickedElsewhere = false;
+    SDL_AddEventWatch(watchClicks, this);
+    scheduleUpdate();
+    runHook(onFocus);
+}
+
+void TextInputPage::blur()
+{
+    if (!_focused)
+        return;
+    _focused = false;
+    if (sFocused == this)
+        sFocused = nullptr;
+    if (GXDirector::hasSharedInstance() && GXDirector::sharedDirector()->getKeypadDispatcher())
+        GXDirector::sharedDirector()->getKeypadDispatcher()->removeDelegate(this);
+    GXEGLView::setTextInputHandlers(nullptr, nullptr);
+    FocusEngine::setKeyboardCaptured(false);
+    SDL_DelEventWatch(watchClicks, this);
+    unscheduleUpdate();
+    _clickedElsewhere = false;
+    runHook(onBlur);
+}
+
+void TextInputPage::insertText(const std::string& utf8)
+{
+    std::string text;
+    for (char c : repairUtf8(utf8)) {
+        if (c == '\n') {
+            if (_textArea)
+                text += c;
+        } else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) {
+            text += c;
+        }
+    }
+    if (text.empty())
+        return;
+    _value += text;
+    refresh();
+    const auto first = static_cast<unsigned char>(text[0]);
+    // The character code of the first character typed.
+    unsigned int cp = first;
+    if (first >= 0x80) {
+        const size_t n = sequenceLength(text, 0);
+        cp = first & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+        for (size_t k = 1; k < n; ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[k]) & 0x3F);
+    }
+    runKeyHook(onKeyPress, std::to_string(cp));
+}
+
+void TextInputPage::deleteBackward()
+{
+    if (_value.empty())
+        return;
+    size_t end = _value.size() - 1;
+    while (end > 0 && (static_cast<unsigned char>(_value[end]) & 0xC0) == 0x80)
+        --end;
+    _value.erase(end);
+    refresh();
+}
+
+bool TextInputPage::keyPressed(GXKeyCode code)
+{
+    if (!_focused)
+        return false;
+    runKeyHook(onKeyDown, keyIdentifier(code));
+    return true;
+}
+
+bool TextInputPage::keyReleased(GXKeyCode code)
+{
+    if (!_focused)
+        return false;
+    runKeyHook(onKeyUp, keyIdentifier(code));
+    return true;
+}
+
+bool TextInputPage::keyBackClicked()
+{
+    // Backspace reaches the page as a deletion; it must not go back a screen.
+    return _focused;
+}
+
+void TextInputPage::runHook(const Hook& hook)
+{
+    if (!hook)
+        return;
+    Hook copy = hook;
+    retain();
+    try {
+        copy();
+    } catch (const std::exception& e) {
+        log(LogSeverity::error, "", std::string("text field hook failed: ") + e.what());
+        Hook onErr = onError;
+        if (onErr)
+            onErr();
+    }
+    release();
+}
+
+void TextInputPage::runKeyHook(const KeyHook& hook, const std::string& argument)
+{
+    if (!hook)
+        return;
+    const std::string value = clampIdentifier(argument);
+    runHook([hook, value] { hook(value); });
+}
+
+std::string TextInputPage::repairUtf8(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const size_t n = sequenceLength(text, i);
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";
+            ++i;
+        } else {
+            out.append(text, i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
+std::string TextInputPage::clampIdentifier(const std::string& identifier)
+{
+    std::string s = repairUtf8(identifier);
+    if (s.size() <= kMaxIdentifierBytes)
+        return s;
+    size_t end = kMaxIdentifierBytes;
+    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80)
+        --end;
+    return s.substr(0, end);
+}
+
+std::string TextInputPage::keyIdentifier(GXKeyCode code)
+{
+    auto unicode = [](unsigned int cp) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "U+%04X", cp);
+        return std::string(buf);
+    };
+    if (code >= 17 && code <= 26)
+        return unicode('0' + (code - 17));
+    if (code >= 45 && code <= 70)
+        return unicode('A' + (code - 45));
+    switch (code) {
+    case 4:
+        return "Enter";
+    case 5:
+        return unicode(0x1B);
+    case 6:
+        return "Up";
+    case 7:
+        return "Down";
+    case 8:
+        return "Left";
+    case 9:
+        return "Right";
+    case 15:
+        return unicode(0x20);
+    case 16:
+        return unicode(0x09);
+    default:
+        return "Unidentified";
+    }
+}
+
+} // namespace extension
+} // namespace gx

@@ -1,0 +1,230 @@
+// The edit box: labels, placeholder and password masking, and real typing
+// through xdotool into the text field laid over it in the window.
+#include "ControlTestSupport.h"
+
+#include "gxext/focus/FocusEngine.h"
+#include "gxext/controls/GXEditBox.h"
+#include "gxext/controls/GXEditBoxImplLinux.h"
+
+#include "VRN/Logging.h"
+#include "gx/GXLog.h"
+
+#include <boost/log/trivial.hpp>
+
+#include <clocale>
+#include <fstream>
+#include <sstream>
+
+using namespace gx;
+using namespace gx::extension;
+
+namespace {
+
+struct Recorder : GXEditBoxDelegate {
+    std::vector<std::string> events;
+    void editBoxDidBeginEditing(GXEditBox*) override { events.push_back("begin"); }
+    void editBoxDidEndEditing(GXEditBox* box) override { events.push_back("end:" + box->getText()); }
+    void editBoxTextChanged(GXEditBox*, const std::string& text) override { events.push_back("changed:" + text); }
+    void editBoxReturnPressed(GXEditBox* box) override { events.push_back("return:" + box->getText()); }
+    bool has(const std::string& e) const { return std::find(events.begin(), events.end(), e) != events.end(); }
+};
+
+class EditBoxTest : public gxctest::ControlTest {
+protected:
+    GXEditBox* makeBox(bool onStage = true)
+    {
+        GXEditBox* box = GXEditBox::create(GXSize(200, 40), GXScale9Sprite::create());
+        EXPECT_NE(box, nullptr);
+        box->setPosition(GXPoint(60, 100));
+        box->setDelegate(&recorder);
+        if (onStage)
+            scene->addChild(box);
+        return box;
+    }
+    GXEditBoxImplLinux* impl(GXEditBox* box) { return static_cast<GXEditBoxImplLinux*>(box->getImpl()); }
+    // Types the text (xdotool's type takes every argument after it), then presses the key.
+    std::string typeInto(GXEditBox* box, const std::string& text, const std::string& key,
+                         const std::function<bool()>& until)
+    {
+        tap(160, 120); // a click on the box opens the field
+        EXPECT_TRUE(box->getImpl()->isEditing());
+        std::string out = xdotool("windowfocus --sync %1 type --delay 30 '" + text + "'");
+        return out + xdotool("windowfocus --sync %1 key " + key, until);
+    }
+    Recorder recorder;
+};
+
+TEST_F(EditBoxTest, ANewBoxShowsNothingUntilTextOrPlaceholderIsSet)
+{
+    GXEditBox* box = makeBox();
+    EXPECT_EQ(box->getText(), "");
+    auto* i = impl(box);
+    EXPECT_STREQ(i->getTextLabel()->getString(), "");
+    EXPECT_STREQ(i->getPlaceholderLabel()->getString(), "");
+    box->setPlaceHolder("Name");
+    EXPECT_TRUE(i->getPlaceholderLabel()->isVisible());
+    box->setText(nullptr); // ignored
+    box->setText("Ann");
+    EXPECT_EQ(box->getText(), "Ann");
+    EXPECT_TRUE(i->getTextLabel()->isVisible());
+    EXPECT_FALSE(i->getPlaceholderLabel()->isVisible());
+}
+
+TEST_F(EditBoxTest, PasswordTextIsMaskedOneStarPerCharacter)
+{
+    GXEditBox* box = makeBox();
+    box->setInputFlag(GXEditBox::kPasswordFlag);
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {{"abc", "***"}, {"\xC3\xA9\xC3\xA9x", "***"}, {"a\xF0\x9F\x98\x80", "**"}, {"", ""}};
+    for (const auto& c : cases) {
+        box->setText(c.text);
+        EXPECT_STREQ(impl(box)->getTextLabel()->getString(), c.shown) << c.text;
+        EXPECT_EQ(box->getText(), c.text);
+    }
+}
+
+TEST_F(EditBoxTest, FinishingWithoutChangesSendsReturnAndEndOnly)
+{
+    GXEditBox* box = makeBox();
+    box->setText("same");
+    tap(160, 120);
+    ASSERT_NE(impl(box)->getNativeEditBox(), nullptr);
+    EXPECT_EQ(recorder.events, std::vector<std::string>{"begin"});
+    EXPECT_TRUE(FocusEngine::isKeyboardCaptured());
+    impl(box)->finishEditing();
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"begin", "return:same", "end:same"}));
+    EXPECT_FALSE(FocusEngine::isKeyboardCaptured());
+    EXPECT_EQ(impl(box)->getNativeEditBox(), nullptr);
+}
+
+TEST_F(EditBoxTest, TypedTextReachesTheDelegateKeyByKeyThenEndsWithReturn)
+{
+    GXEditBox* box = makeBox();
+    // xdotool types letters missing from the keymap through a keycode it
+    // remaps for a moment, which SDL under a bare Xvfb does not deliver; the
+    // accented letters therefore come as the window's text-input events.
+    auto* window = dynamic_cast<GXEGLView*>(view);
+    tap(160, 120);
+    auto textKey = [&](const char* text) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        window->handleEvent(e);
+        e.type = SDL_TEXTINPUT;
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+        window->handleEvent(e);
+        e.type = SDL_KEYUP;
+        window->handleEvent(e);
+    };
+    textKey("h");
+    textKey("\xC3\xA9");
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"begin", "changed:h", "changed:h\xC3\xA9"}));
+    recorder.events.clear();
+    impl(box)->finishEditing();
+    box->setText("");
+    recorder.events.clear();
+    const std::string typed = "hello world";
+    std::string out = typeInto(box, typed, "Return", [&] { return recorder.has("end:" + typed); });
+    ASSERT_TRUE(recorder.has("end:" + typed)) << out << ::testing::PrintToString(recorder.events);
+    // One change per key-up with the field's text so far, then return and end.
+    std::vector<std::string> changes;
+    for (const auto& e : recorder.events)
+        if (e.rfind("changed:", 0) == 0)
+            changes.push_back(e);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back(), "changed:" + typed);
+    EXPECT_EQ(changes.front(), "changed:h");
+    EXPECT_EQ(changes.size(), typed.size()) << "one per key-up";
+    const size_t n = recorder.events.size();
+    EXPECT_EQ(recorder.events[n - 2], "return:" + typed);
+    EXPECT_EQ(recorder.events[n - 1], "end:" + typed);
+    EXPECT_EQ(box->getText(), typed);
+    EXPECT_FALSE(box->getImpl()->isEditing());
+}
+
+TEST_F(EditBoxTest, TabEndsEditingToo)
+{
+    GXEditBox* box = makeBox();
+    std::string out = typeInto(box, "ok", "Tab", [&] { return recorder.has("end:ok"); });
+    EXPECT_TRUE(recorder.has("end:ok")) << out;
+    EXPECT_EQ(box->getText(), "ok");
+}
+
+TEST_F(EditBoxTest, APasswordFieldShowsStarsAndLogsNothingTyped)
+{
+    const std::string logDir = root + "/logs";
+    std::filesystem::create_directories(logDir);
+    VRN::addInfoLogSink(logDir);
+    gx::setLogSink(
+        [](gx::LogSeverity, const std::string&, const std::string& message) { BOOST_LOG_TRIVIAL(info) << message; });
+    gx::log(gx::LogSeverity::info, "", "password test start");
+    GXEditBox* box = makeBox();
+    box->setInputFlag(GXEditBox::kPasswordFlag);
+    std::string out = typeInto(box, "qzjx", "Return", [&] { return recorder.has("end:qzjx"); });
+    ASSERT_TRUE(recorder.has("end:qzjx")) << out;
+    EXPECT_STREQ(impl(box)->getTextLabel()->getString(), "****");
+    VRN::flushLog();
+    gx::setLogSink(nullptr);
+    std::ifstream in(logDir + "/info.log");
+    std::stringstream all;
+    all << in.rdbuf();
+    EXPECT_NE(all.str().find("password test start"), std::string::npos) << "the log is written";
+    for (char c : std::string("qzjx"))
+        EXPECT_EQ(all.str().find(c), std::string::npos) << c << " in\n" << all.str();
+}
+
+TEST_F(EditBoxTest, TextIsValidUtf8AndKeepsCodePointsAboveTheBasicPlane)
+{
+    auto* page = TextInputPage::create("input", false);
+    page->setValue("a\xF0\x9F\x98\x80z");
+    EXPECT_EQ(page->getValue(), "a\xF0\x9F\x98\x80z");
+    page->setValue("bad\xFF\xC3");
+    EXPECT_EQ(page->getValue(), "bad\xEF\xBF\xBD\xEF\xBF\xBD");
+    const std::string longId(300, 'x');
+    EXPECT_EQ(TextInputPage::clampIdentifier(longId).size(), TextInputPage::kMaxIdentifierBytes);
+    std::string accented;
+    for (int i = 0; i < 200; ++i)
+        accented += "\xC3\xA9";
+    const std::string cut = TextInputPage::clampIdentifier(accented);
+    EXPECT_LE(cut.size(), TextInputPage::kMaxIdentifierBytes);
+    EXPECT_EQ(TextInputPage::repairUtf8(cut), cut) << "cut on a character boundary";
+    EXPECT_EQ(TextInputPage::keyIdentifier(16), "U+0009");
+    EXPECT_EQ(TextInputPage::keyIdentifier(4), "Enter");
+}
+
+TEST_F(EditBoxTest, AThrowingHookEndsTheEditCleanly)
+{
+    struct Throwing : Recorder {
+        void editBoxTextChanged(GXEditBox*, const std::string&) override { throw std::out_of_range("boom"); }
+    } thrower;
+    GXEditBox* box = makeBox();
+    box->setDelegate(&thrower);
+    tap(160, 120);
+    TextInputPage* page = TextInputPage::focusedPage();
+    ASSERT_NE(page, nullptr);
+    page->insertText("a");
+    page->keyReleased(45);
+    EXPECT_FALSE(box->getImpl()->isEditing());
+    EXPECT_EQ(TextInputPage::focusedPage(), nullptr);
+    EXPECT_TRUE(thrower.has("end:a"));
+}
+
+} // namespace
+
+TEST_F(EditBoxTest, AClickElsewhereInTheWindowEndsTheEditAClickOnTheBoxDoesNot)
+{
+    GXEditBox* box = makeBox(); // 200 x 40 at (60, 100): window rows 100 to 140 from the top
+    box->setText("kept");
+    tap(160, 120);
+    ASSERT_TRUE(box->getImpl()->isEditing());
+    // Real clicks through the X server, at window pixels (the window is the scene's size).
+    std::string out = xdotool("mousemove --window %1 150 120 click 1");
+    pumpUntil([] { return false; }, 0.3);
+    EXPECT_TRUE(box->getImpl()->isEditing()) << "a click on the box keeps the edit " << out;
+    EXPECT_FALSE(recorder.has("end:kept"));
+    out = xdotool("mousemove --window %1 300 20 click 1", [&] { return recorder.has("end:kept"); });
+    EXPECT_TRUE(recorder.has("end:kept")) << out;
+    EXPECT_FALSE(box->getImpl()->isEditing());
+    EXPECT_FALSE(FocusEngine::isKeyboardCaptured());
+}
