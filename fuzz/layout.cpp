@@ -4,7 +4,7 @@
 
 #include "gx/GXObject.h"
 #include "gxext/layout/GXBReader.h"
-#include "gxext/layout/GXNodeLoader.h"
+#include "gxext/loaders/GXNodeLoaderLibrary.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {

@@ -11,7 +11,7 @@
 #include "testsupport/NewGame.h"
 
 #include "groundfloor/GXFrameworkLoaders.h"
-#include "gxext/layout/GXNodeLoader.h"
+#include "gxext/loaders/GXNodeLoaderLibrary.h"
 
 #include "gx/GXConfiguration.h"
 #include "gx/GXDirector.h"

@@ -19,7 +19,7 @@
 #include "kvdm/Token.h"
 
 #include "groundfloor/GXFrameworkLoaders.h"
-#include "gxext/layout/GXNodeLoader.h"
+#include "gxext/loaders/GXNodeLoaderLibrary.h"
 
 #include "testsupport/Files.h"
 #include "testsupport/PrivateXServer.h"

@@ -3,7 +3,7 @@
 #include "GXBTestSupport.h"
 
 #include "gxext/layout/GXBReader.h"
-#include "gxext/layout/GXNodeLoader.h"
+#include "gxext/loaders/GXNodeLoaderLibrary.h"
 
 #include "gx/GXObject.h"
 

@@ -4,7 +4,7 @@
 #include "groundfloor/GXFrameworkLoaders.h"
 
 #include "gxext/layout/GXBReader.h"
-#include "gxext/layout/GXNodeLoader.h"
+#include "gxext/loaders/GXNodeLoaderLibrary.h"
 
 #include "gxbtool/Codec.h"
 

@@ -3,6 +3,7 @@
 // reader) and a fixture that gives each test its own resource folder and
 // autorelease pool.
 #include "gxext/layout/GXBReader.h"
+#include "gxext/loaders/GXNodeLoaderLibrary.h"
 
 #include "gx/GXFileUtils.h"
 #include "gx/GXLog.h"

@@ -4,6 +4,7 @@
 
 #include "gxext/focus/FocusEngineInterface.h"
 #include "gxext/layout/GXBReader.h"
+#include "gxext/loaders/GXNodeLoaderLibrary.h"
 #include "gxext/controls/GXButtonProtocol.h"
 #include "gxext/controls/GXControl.h"
 #include "gxext/controls/GXControlButton.h"

@@ -1,7 +1,7 @@
 #include "groundfloor/NodeLoadingFacilities.h"
 
 #include "gxext/layout/GXBReader.h"
-#include "gxext/layout/GXNodeLoader.h"
+#include "gxext/loaders/GXNodeLoaderLibrary.h"
 
 #include "gx/GXDirector.h"
 #include "gx/GXFileUtils.h"

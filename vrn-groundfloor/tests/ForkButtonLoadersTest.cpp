@@ -8,6 +8,7 @@
 #include "groundfloor/NodeController.h"
 
 #include "gxext/layout/GXBReader.h"
+#include "gxext/loaders/GXNodeLoaderLibrary.h"
 #include "gxext/controls/GXEnhancedControlButton.h"
 #include "gxext/controls/GXGenericButton.h"
 

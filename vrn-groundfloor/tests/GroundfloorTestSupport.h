@@ -6,7 +6,7 @@
 #include "groundfloor/GXFrameworkLoaders.h"
 #include "groundfloor/GXUITestMap.h"
 
-#include "gxext/layout/GXNodeLoader.h"
+#include "gxext/loaders/GXNodeLoaderLibrary.h"
 
 #include "gx/GXConfiguration.h"
 #include "gx/GXDirector.h"

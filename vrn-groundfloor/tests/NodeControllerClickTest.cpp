@@ -9,7 +9,7 @@
 #include "groundfloor/NodeController.h"
 
 #include "gxext/controls/GXControlButton.h"
-#include "gxext/layout/GXNodeLoader.h"
+#include "gxext/loaders/GXNodeLoaderLibrary.h"
 
 using namespace gx;
 using namespace gx::extension;

@@ -26,7 +26,7 @@
 #include "gxext/controls/GXButtonProtocol.h"
 #include "gxext/controls/GXControl.h"
 #include "gxext/loaders/GXLabelTTFLoader.h"
-#include "gxext/layout/GXNodeLoader.h"
+#include "gxext/loaders/GXNodeLoaderLibrary.h"
 #include "gxext/loaders/GXScrollViewLoaders.h"
 #include "groundfloor/GXFrameworkLoaders.h"
 #include "groundfloor/GXLayoutScenes.h"

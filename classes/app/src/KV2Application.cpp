@@ -28,7 +28,7 @@
 #include "gx/GXSpriteFrame.h"
 #include "gx/GXTransitionFade.h"
 #include "gxext/controls/GXControl.h"
-#include "gxext/layout/GXNodeLoader.h"
+#include "gxext/loaders/GXNodeLoaderLibrary.h"
 #include "gxmanagers/RssFeedManager.h"
 #include "gxmanagers/TrackerCacheFileManager.h"
 #include "gxmanagers/UserActivityTracking.h"

@@ -4,7 +4,7 @@
 
 #include "groundfloor/GXFrameworkLoaders.h"
 #include "gxext/loaders/GXLabelTTFLoader.h"
-#include "gxext/layout/GXNodeLoader.h"
+#include "gxext/loaders/GXNodeLoaderLibrary.h"
 #include "gxext/loaders/GXScrollViewLoaders.h"
 
 namespace kvapp {

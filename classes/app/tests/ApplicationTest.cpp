@@ -24,7 +24,7 @@
 #include "gx/GXThread.h"
 #include "gx/GXUserDefault.h"
 #include "gx/UserDefaultDocument.h"
-#include "gxext/layout/GXNodeLoader.h"
+#include "gxext/loaders/GXNodeLoaderLibrary.h"
 #include "gxmanagers/RssFeedManager.h"
 #include "kvdm/GameOptions.h"
 #include "testsupport/GLTestWindow.h"

@@ -21,17 +21,6 @@ T* copyTarget(GXZone*& zone, GXZone& local)
     return object;
 }
 
-template <class T>
-T* autoreleased(T* action, bool ok)
-{
-    if (!ok) {
-        action->release();
-        return nullptr;
-    }
-    action->autorelease();
-    return action;
-}
-
 float currentAngle(GXNode* node, GXBRotationAxis axis)
 {
     switch (axis) {
@@ -63,7 +52,7 @@ template <class T>
 T* makeRotation(float duration, float angle)
 {
     auto* action = new T();
-    return autoreleased(action, action->initWithDuration(duration, angle));
+    return gxKeepIfInitialised(action, action->initWithDuration(duration, angle));
 }
 } // namespace
 
@@ -198,7 +187,7 @@ void GXBSoundEffect::update(float)
 GXBEaseInstant* GXBEaseInstant::create(GXActionInterval* action)
 {
     auto* ease = new GXBEaseInstant();
-    return autoreleased(ease, ease->initWithAction(action));
+    return gxKeepIfInitialised(ease, ease->initWithAction(action));
 }
 
 GXObject* GXBEaseInstant::copyWithZone(GXZone* zone)

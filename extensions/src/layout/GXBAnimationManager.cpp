@@ -73,12 +73,7 @@ GXBAnimationManager::~GXBAnimationManager()
         object->release();
 }
 
-GXBAnimationManager* GXBAnimationManager::create()
-{
-    auto* manager = new GXBAnimationManager();
-    manager->autorelease();
-    return manager;
-}
+GXBAnimationManager* GXBAnimationManager::create() { return gxKeepIfInitialised(new GXBAnimationManager(), true); }
 
 bool GXBAnimationManager::init()
 {

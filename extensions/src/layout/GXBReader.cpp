@@ -44,7 +44,7 @@ GXData* GXData::create(const unsigned char* bytes, std::size_t size)
     return data;
 }
 
-GXBReader::GXBReader(GXNodeLoaderLibrary* library, GXBMemberVariableAssigner* assigner, GXBSelectorResolver* resolver,
+GXBReader::GXBReader(GXNodeLoaderLookup* library, GXBMemberVariableAssigner* assigner, GXBSelectorResolver* resolver,
                      GXNodeLoaderListener* listener)
     : _library(library), _listener(listener), _assigner(assigner), _resolver(resolver)
 {

@@ -3,21 +3,12 @@
 namespace gx {
 namespace extension {
 
-namespace {
-template <class T>
-T* autoreleased(T* object)
-{
-    object->autorelease();
-    return object;
-}
-} // namespace
-
 GXBValue* GXBValue::createInt(int value)
 {
     auto* v = new GXBValue();
     v->_number.i = value;
     v->_type = kIntValue;
-    return autoreleased(v);
+    return gxKeepIfInitialised(v, true);
 }
 
 GXBValue* GXBValue::createFloat(float value)
@@ -25,7 +16,7 @@ GXBValue* GXBValue::createFloat(float value)
     auto* v = new GXBValue();
     v->_number.f = value;
     v->_type = kFloatValue;
-    return autoreleased(v);
+    return gxKeepIfInitialised(v, true);
 }
 
 GXBValue* GXBValue::createBool(bool value)
@@ -33,7 +24,7 @@ GXBValue* GXBValue::createBool(bool value)
     auto* v = new GXBValue();
     v->_number.i = value ? 1 : 0;
     v->_type = kBoolValue;
-    return autoreleased(v);
+    return gxKeepIfInitialised(v, true);
 }
 
 GXBValue* GXBValue::createUnsignedChar(unsigned char value)
@@ -41,7 +32,7 @@ GXBValue* GXBValue::createUnsignedChar(unsigned char value)
     auto* v = new GXBValue();
     v->_number.i = value;
     v->_type = kUnsignedCharValue;
-    return autoreleased(v);
+    return gxKeepIfInitialised(v, true);
 }
 
 GXBValue* GXBValue::createString(const std::string& value)
@@ -49,14 +40,14 @@ GXBValue* GXBValue::createString(const std::string& value)
     auto* v = new GXBValue();
     v->_text = value;
     v->_type = kStringValue;
-    return autoreleased(v);
+    return gxKeepIfInitialised(v, true);
 }
 
 gxColor3BWapper* gxColor3BWapper::create(const gxColor3B& color)
 {
     auto* w = new gxColor3BWapper();
     w->_color = color;
-    return autoreleased(w);
+    return gxKeepIfInitialised(w, true);
 }
 
 GXBKeyframe::~GXBKeyframe()
@@ -65,7 +56,7 @@ GXBKeyframe::~GXBKeyframe()
         _value->release();
 }
 
-GXBKeyframe* GXBKeyframe::create() { return autoreleased(new GXBKeyframe()); }
+GXBKeyframe* GXBKeyframe::create() { return gxKeepIfInitialised(new GXBKeyframe(), true); }
 
 void GXBKeyframe::setValue(GXObject* value)
 {
@@ -86,7 +77,7 @@ GXBSequenceProperty::~GXBSequenceProperty()
         _keyframes->release();
 }
 
-GXBSequenceProperty* GXBSequenceProperty::create() { return autoreleased(new GXBSequenceProperty()); }
+GXBSequenceProperty* GXBSequenceProperty::create() { return gxKeepIfInitialised(new GXBSequenceProperty(), true); }
 
 bool GXBSequenceProperty::init()
 {
@@ -104,7 +95,7 @@ GXBSequence::~GXBSequence()
         _soundChannel->release();
 }
 
-GXBSequence* GXBSequence::create() { return autoreleased(new GXBSequence()); }
+GXBSequence* GXBSequence::create() { return gxKeepIfInitialised(new GXBSequence(), true); }
 
 namespace {
 void assignRetained(GXBSequenceProperty*& slot, GXBSequenceProperty* value)

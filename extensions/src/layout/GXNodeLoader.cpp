@@ -1,23 +1,18 @@
 #include "gxext/layout/GXNodeLoader.h"
 
+#include "gxext/layout/GXBPropertySetters.h"
 #include "gxext/layout/GXBReader.h"
-#include "gxext/loaders/GXControlNodeLoaders.h"
 
 #include "gx/GXAnimationCache.h"
 #include "gx/GXLog.h"
 #include "gx/GXString.h"
 #include "gx/GXTexture2D.h"
 #include "gx/GXTextureCache.h"
-#include "gxext/loaders/GXScrollViewLoaders.h"
-
-#include <cmath>
 
 namespace gx {
 namespace extension {
 
 namespace {
-float up(float v) { return std::ceil(v); }
-
 // The qualifier word of a property name, or the name unchanged.
 bool qualifierApplies(const std::string& word, const GXBQualifierState& q, bool* known)
 {
@@ -69,65 +64,11 @@ bool declaresExtraName(GXNode* fileNode, const std::string& name)
 }
 } // namespace
 
-GXPoint getAbsolutePosition(const GXPoint& p, int type, const GXSize& c, float scale)
-{
-    return getAbsolutePosition(p, type, nullptr, c, scale);
-}
-
-GXSize getAbsoluteSize(const GXSize& stored, int type, const GXSize& container)
-{
-    return getAbsoluteSize(stored, type, container, 1.0f);
-}
-
-SizeAttributes storedSizeFromAbsolute(const GXSize& a, int type, const GXSize& c, float f)
-{
-    GXSize s = a;
-    switch (type) {
-    case kGXBSizeTypePercent:
-        if (c.width != 0)
-            s.width = up(a.width * 100 / c.width);
-        if (c.height != 0)
-            s.height = up(a.height * 100 / c.height);
-        break;
-    case kGXBSizeTypeRelativeContainer:
-        s = GXSize(c.width - a.width, c.height - a.height);
-        break;
-    case kGXBSizeTypeHorizontalPercent:
-        if (c.width != 0)
-            s.width = up(a.width * 100 / c.width);
-        break;
-    case kGXBSizeTypeVerticalPercent:
-        if (c.height != 0)
-            s.height = up(a.height * 100 / c.height);
-        break;
-    case kGXBSizeTypeMultiplyResolution:
-        s = GXSize(a.width / f, a.height / f);
-        break;
-    case kGXBSizeTypeWidthPercentHeightRatio:
-        // The ratio is the factor from the width to the height.
-        if (c.width != 0 && a.width != 0)
-            s = GXSize(up(a.width * 100 / c.width), a.height / a.width);
-        break;
-    case kGXBSizeTypeHeightPercentWidthRatio:
-        if (c.height != 0 && a.height != 0)
-            s = GXSize(a.width / a.height, up(a.height * 100 / c.height));
-        break;
-    default:
-        break;
-    }
-    return SizeAttributes(s, type);
-}
-
 GXNodeLoader::GXNodeLoader() : _customProperties(new GXDictionary()) {}
 
 GXNodeLoader::~GXNodeLoader() { _customProperties->release(); }
 
-GXNodeLoader* GXNodeLoader::create()
-{
-    auto* loader = new GXNodeLoader();
-    loader->autorelease();
-    return loader;
-}
+GXNodeLoader* GXNodeLoader::create() { return gxKeepIfInitialised(new GXNodeLoader(), true); }
 
 GXNode* GXNodeLoader::loadGXNode(GXNode* parent, GXBReader* reader) { return createGXNode(parent, reader); }
 
@@ -639,13 +580,9 @@ void GXNodeLoader::onHandlePropTypeFloat(GXNode* node, GXNode*, const std::strin
 
 void GXNodeLoader::onHandlePropTypeDegrees(GXNode* node, GXNode*, const std::string& name, float value, GXBReader*)
 {
-    if (name == "rotation")
-        node->setRotation(value);
-    else if (name == "rotationX")
-        node->setRotationX(value);
-    else if (name == "rotationY")
-        node->setRotationY(value);
-    else
+    static const GXBPropertySetters<GXNode, float> setters{
+        {"rotation", &GXNode::setRotation}, {"rotationX", &GXNode::setRotationX}, {"rotationY", &GXNode::setRotationY}};
+    if (!setters.apply(node, name, value))
         unexpectedProperty(name);
 }
 
@@ -829,12 +766,7 @@ void GXBFile::setGXBFileNode(GXNode* node)
     _fileNode = node;
 }
 
-GXBFileLoader* GXBFileLoader::create()
-{
-    auto* loader = new GXBFileLoader();
-    loader->autorelease();
-    return loader;
-}
+GXBFileLoader* GXBFileLoader::create() { return gxKeepIfInitialised(new GXBFileLoader(), true); }
 
 GXNode* GXBFileLoader::createGXNode(GXNode*, GXBReader*) { return GXBFile::create(); }
 
@@ -846,83 +778,6 @@ void GXBFileLoader::onHandlePropTypeGXBFile(GXNode* node, GXNode* parent, const 
         placeholder->setGXBFileNode(value);
     else
         GXNodeLoader::onHandlePropTypeGXBFile(node, parent, name, value, reader);
-}
-
-// --- library ---
-
-namespace {
-GXNodeLoaderLibrary*& sharedLibrary()
-{
-    static GXNodeLoaderLibrary* library = nullptr;
-    return library;
-}
-
-std::vector<GXNodeLoaderLibrary::RegistrationCallback>& registrationCallbacks()
-{
-    static std::vector<GXNodeLoaderLibrary::RegistrationCallback> callbacks;
-    return callbacks;
-}
-} // namespace
-
-GXNodeLoaderLibrary::~GXNodeLoaderLibrary()
-{
-    for (auto& [name, loader] : _loaders)
-        loader->release();
-}
-
-GXNodeLoaderLibrary* GXNodeLoaderLibrary::create()
-{
-    auto* library = new GXNodeLoaderLibrary();
-    library->autorelease();
-    return library;
-}
-
-void GXNodeLoaderLibrary::registerGXNodeLoader(const std::string& className, GXNodeLoader* loader)
-{
-    // The first loader registered under a name stays in use.
-    if (!loader || _loaders.count(className))
-        return;
-    loader->retain();
-    _loaders[className] = loader;
-}
-
-GXNodeLoader* GXNodeLoaderLibrary::getGXNodeLoader(const std::string& className) const
-{
-    auto it = _loaders.find(className);
-    return it == _loaders.end() ? nullptr : it->second;
-}
-
-void GXNodeLoaderLibrary::registerDefaultGXNodeLoaders()
-{
-    registerScrollViewNodeLoaders(this);
-    registerGXNodeLoader("GXNode", GXNodeLoader::create());
-    registerGXNodeLoader("GXBFile", GXBFileLoader::create());
-    registerControlNodeLoaders(this);
-    for (auto& callback : registrationCallbacks())
-        callback(this);
-}
-
-GXNodeLoaderLibrary* GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary()
-{
-    GXNodeLoaderLibrary*& library = sharedLibrary();
-    if (!library) {
-        library = new GXNodeLoaderLibrary();
-        library->registerDefaultGXNodeLoaders();
-    }
-    return library;
-}
-
-void GXNodeLoaderLibrary::purgeSharedGXNodeLoaderLibrary()
-{
-    GXNodeLoaderLibrary*& library = sharedLibrary();
-    if (library)
-        library->release();
-    library = nullptr;
-}
-
-void GXNodeLoaderLibrary::addRegistrationCallback(RegistrationCallback callback)
-{
-    registrationCallbacks().push_back(std::move(callback));
 }
 
 } // namespace extension

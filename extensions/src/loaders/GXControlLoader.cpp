@@ -1,6 +1,7 @@
 #include "gxext/loaders/GXControlLoader.h"
 
 #include "gxext/controls/GXControlButton.h"
+#include "gxext/layout/GXBPropertySetters.h"
 #include "gxext/controls/GXControlSlider.h"
 
 #include "gx/GXLog.h"
@@ -9,26 +10,14 @@
 namespace gx {
 namespace extension {
 
-namespace {
-template <class T>
-T* autoreleased(T* object)
-{
-    object->autorelease();
-    return object;
-}
-} // namespace
-
 // ---- control base
 
 void GXControlLoader::onHandlePropTypeCheck(GXNode* node, GXNode* parent, const std::string& name, bool value,
                                             GXBReader* reader)
 {
-    auto* control = static_cast<GXControl*>(node);
-    if (name == "enabled")
-        control->setEnabled(value);
-    else if (name == "selected")
-        control->setSelected(value);
-    else
+    static const GXBPropertySetters<GXControl, bool> setters{{"enabled", &GXControl::setEnabled},
+                                                             {"selected", &GXControl::setSelected}};
+    if (!setters.apply(node, name, value))
         GXNodeLoader::onHandlePropTypeCheck(node, parent, name, value, reader);
 }
 
@@ -65,7 +54,10 @@ void GXControlLoader::onHandlePropTypeBlockGXControl(GXNode* node, GXNode* paren
 
 // ---- button
 
-GXControlButtonLoader* GXControlButtonLoader::create() { return autoreleased(new GXControlButtonLoader()); }
+GXControlButtonLoader* GXControlButtonLoader::create()
+{
+    return gxKeepIfInitialised(new GXControlButtonLoader(), true);
+}
 
 GXNode* GXControlButtonLoader::createGXNode(GXNode*, GXBReader*) { return GXControlButton::create(); }
 
@@ -178,31 +170,29 @@ void GXControlButtonLoader::onHandlePropTypeString(GXNode* node, GXNode* parent,
 
 // ---- slider
 
-GXControlSliderLoader* GXControlSliderLoader::create() { return autoreleased(new GXControlSliderLoader()); }
+GXControlSliderLoader* GXControlSliderLoader::create()
+{
+    return gxKeepIfInitialised(new GXControlSliderLoader(), true);
+}
 
 GXNode* GXControlSliderLoader::createGXNode(GXNode*, GXBReader*) { return GXControlSlider::create(); }
 
 void GXControlSliderLoader::onHandlePropTypeCheck(GXNode* node, GXNode* parent, const std::string& name, bool value,
                                                   GXBReader* reader)
 {
-    auto* slider = static_cast<GXControlSlider*>(node);
-    if (name == "isVertical")
-        slider->setVertical(value);
-    else if (name == "adjustSlideInsetsToFitThumbInsideBounds")
-        slider->setAdjustSlideInsetsToFitThumbInsideBounds(value);
-    else
+    static const GXBPropertySetters<GXControlSlider, bool> setters{
+        {"isVertical", &GXControlSlider::setVertical},
+        {"adjustSlideInsetsToFitThumbInsideBounds", &GXControlSlider::setAdjustSlideInsetsToFitThumbInsideBounds}};
+    if (!setters.apply(node, name, value))
         GXControlLoader::onHandlePropTypeCheck(node, parent, name, value, reader);
 }
 
 void GXControlSliderLoader::onHandlePropTypeFloat(GXNode* node, GXNode* parent, const std::string& name, float value,
                                                   GXBReader* reader)
 {
-    auto* slider = static_cast<GXControlSlider*>(node);
-    if (name == "minimumValue")
-        slider->setMinimumValue(value);
-    else if (name == "maximumValue")
-        slider->setMaximumValue(value);
-    else
+    static const GXBPropertySetters<GXControlSlider, float> setters{
+        {"minimumValue", &GXControlSlider::setMinimumValue}, {"maximumValue", &GXControlSlider::setMaximumValue}};
+    if (!setters.apply(node, name, value))
         GXControlLoader::onHandlePropTypeFloat(node, parent, name, value, reader);
 }
 

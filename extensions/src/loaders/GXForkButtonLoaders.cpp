@@ -3,6 +3,7 @@
 #include "gxext/layout/GXBReader.h"
 #include "gxext/controls/GXEnhancedControlButton.h"
 #include "gxext/controls/GXGenericButton.h"
+#include "gxext/layout/GXBPropertySetters.h"
 
 #include "gx/GXEnhancedLabelTTF.h"
 #include "gx/GXLog.h"
@@ -15,13 +16,6 @@ namespace gx {
 namespace extension {
 
 namespace {
-template <typename Loader>
-Loader* autoreleased(Loader* loader)
-{
-    loader->autorelease();
-    return loader;
-}
-
 const char kDuplicateState[] = "duplicateState:";
 
 void registerSelector(GXControl* button, const std::string& selector, GXControlEvent event, GXBReader* reader)
@@ -48,21 +42,22 @@ void decoded(const std::string& name, Apply apply)
 
 // --- generic button -------------------------------------------------------
 
-GXGenericButtonLoader* GXGenericButtonLoader::create() { return autoreleased(new GXGenericButtonLoader()); }
+GXGenericButtonLoader* GXGenericButtonLoader::create()
+{
+    return gxKeepIfInitialised(new GXGenericButtonLoader(), true);
+}
 
 GXNode* GXGenericButtonLoader::createGXNode(GXNode*, GXBReader*) { return GXGenericButton::create(); }
 
 void GXGenericButtonLoader::onHandlePropTypeCheck(GXNode* node, GXNode* parent, const std::string& name, bool value,
                                                   GXBReader* reader)
 {
-    auto* button = static_cast<GXGenericButton*>(node);
-    if (name == "isZoomedOnTouch")
-        button->setButtonFlag(GXGenericButton::kZoomOnTouch, value);
-    else if (name == "isHighlightedOnRollover")
-        button->setHighlightedOnRollover(value);
-    else if (name == "animateStateTransition")
-        button->setButtonFlag(GXGenericButton::kAnimateStateTransitions, value);
-    else
+    static const GXBPropertySetters<GXGenericButton, bool> setters{
+        {"isZoomedOnTouch", [](GXGenericButton& b, bool v) { b.setButtonFlag(GXGenericButton::kZoomOnTouch, v); }},
+        {"isHighlightedOnRollover", &GXGenericButton::setHighlightedOnRollover},
+        {"animateStateTransition",
+         [](GXGenericButton& b, bool v) { b.setButtonFlag(GXGenericButton::kAnimateStateTransitions, v); }}};
+    if (!setters.apply(node, name, value))
         GXControlLoader::onHandlePropTypeCheck(node, parent, name, value, reader);
 }
 
@@ -112,7 +107,7 @@ void GXGenericButtonLoader::finishLoadingNode(GXNode* node)
 
 GXEnhancedControlButtonLoader* GXEnhancedControlButtonLoader::create()
 {
-    return autoreleased(new GXEnhancedControlButtonLoader());
+    return gxKeepIfInitialised(new GXEnhancedControlButtonLoader(), true);
 }
 
 GXNode* GXEnhancedControlButtonLoader::createGXNode(GXNode*, GXBReader*) { return GXEnhancedControlButton::create(); }
@@ -120,14 +115,11 @@ GXNode* GXEnhancedControlButtonLoader::createGXNode(GXNode*, GXBReader*) { retur
 void GXEnhancedControlButtonLoader::onHandlePropTypeCheck(GXNode* node, GXNode* parent, const std::string& name,
                                                           bool value, GXBReader* reader)
 {
-    auto* button = static_cast<GXEnhancedControlButton*>(node);
-    if (name == "titleWrappingEnabled")
-        button->setTitleWrapping(value);
-    else if (name == "alphaHitTestEnabled")
-        button->setAlphaHitTest(value);
-    else if (name == "isHighlightedOnRollover")
-        button->setHighlightedOnRollover(value);
-    else
+    static const GXBPropertySetters<GXEnhancedControlButton, bool> setters{
+        {"titleWrappingEnabled", &GXEnhancedControlButton::setTitleWrapping},
+        {"alphaHitTestEnabled", &GXEnhancedControlButton::setAlphaHitTest},
+        {"isHighlightedOnRollover", &GXEnhancedControlButton::setHighlightedOnRollover}};
+    if (!setters.apply(node, name, value))
         GXControlButtonLoader::onHandlePropTypeCheck(node, parent, name, value, reader);
 }
 

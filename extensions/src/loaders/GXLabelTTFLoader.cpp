@@ -1,5 +1,7 @@
 #include "gxext/loaders/GXLabelTTFLoader.h"
 
+#include "gxext/layout/GXBPropertySetters.h"
+
 #include "gx/GXEnhancedLabelTTF.h"
 #include "gx/GXLabelBMFont.h"
 #include "gx/GXLog.h"
@@ -11,13 +13,6 @@ namespace gx {
 namespace extension {
 
 namespace {
-template <class T>
-T* autoreleased(T* object)
-{
-    object->autorelease();
-    return object;
-}
-
 GXLabelTTF::RenderingMethod renderingMethod(const std::string& text)
 {
     if (text == "LocalSpace")
@@ -43,7 +38,7 @@ void decoded(const std::string& name, const std::string& value, F&& apply)
 
 // ---- TrueType label
 
-GXLabelTTFLoader* GXLabelTTFLoader::create() { return autoreleased(new GXLabelTTFLoader()); }
+GXLabelTTFLoader* GXLabelTTFLoader::create() { return gxKeepIfInitialised(new GXLabelTTFLoader(), true); }
 GXNode* GXLabelTTFLoader::createGXNode(GXNode*, GXBReader*) { return GXLabelTTF::create(); }
 
 void GXLabelTTFLoader::parseProperties(GXNode* node, GXNode* parent, GXBReader* reader)
@@ -87,11 +82,9 @@ void GXLabelTTFLoader::onHandlePropTypeFloatScale(GXNode* node, GXNode* parent, 
 void GXLabelTTFLoader::onHandlePropTypeFloat(GXNode* node, GXNode* parent, const std::string& name, float value,
                                              GXBReader* reader)
 {
-    if (name == "minimumFontSize")
-        static_cast<GXLabelTTF*>(node)->setMinimumFontSize(value);
-    else if (name == "fontSize")
-        static_cast<GXLabelTTF*>(node)->setFontSize(value);
-    else
+    static const GXBPropertySetters<GXLabelTTF, float> setters{{"minimumFontSize", &GXLabelTTF::setMinimumFontSize},
+                                                               {"fontSize", &GXLabelTTF::setFontSize}};
+    if (!setters.apply(node, name, value))
         GXNodeLoader::onHandlePropTypeFloat(node, parent, name, value, reader);
 }
 
@@ -140,7 +133,10 @@ void GXLabelTTFLoader::onHandlePropTypeString(GXNode* node, GXNode* parent, cons
 
 // ---- styled label
 
-GXEnhancedLabelTTFLoader* GXEnhancedLabelTTFLoader::create() { return autoreleased(new GXEnhancedLabelTTFLoader()); }
+GXEnhancedLabelTTFLoader* GXEnhancedLabelTTFLoader::create()
+{
+    return gxKeepIfInitialised(new GXEnhancedLabelTTFLoader(), true);
+}
 GXNode* GXEnhancedLabelTTFLoader::createGXNode(GXNode*, GXBReader*) { return GXEnhancedLabelTTF::create(); }
 
 void GXEnhancedLabelTTFLoader::onHandlePropTypeFloat(GXNode* node, GXNode* parent, const std::string& name, float value,
@@ -164,13 +160,12 @@ void GXEnhancedLabelTTFLoader::onHandlePropTypeCheck(GXNode* node, GXNode* paren
 void GXEnhancedLabelTTFLoader::onHandlePropTypeString(GXNode* node, GXNode* parent, const std::string& name,
                                                       const std::string& value, GXBReader* reader)
 {
-    auto* label = static_cast<GXEnhancedLabelTTF*>(node);
-    if (name == "shadowOffset")
-        decoded(name, value, [&] { label->setShadowOffset(GXSize::decode(value)); });
-    else if (name == "shadowColor")
-        decoded(name, value, [&] { label->setShadowColor(decodeColor4B(value)); });
-    else if (name == "outlineColor")
-        decoded(name, value, [&] { label->setOutlineColor(decodeColor4B(value)); });
+    static const GXBPropertySetters<GXEnhancedLabelTTF, std::string> styles{
+        {"shadowOffset", [](GXEnhancedLabelTTF& l, const std::string& v) { l.setShadowOffset(GXSize::decode(v)); }},
+        {"shadowColor", [](GXEnhancedLabelTTF& l, const std::string& v) { l.setShadowColor(decodeColor4B(v)); }},
+        {"outlineColor", [](GXEnhancedLabelTTF& l, const std::string& v) { l.setOutlineColor(decodeColor4B(v)); }}};
+    if (styles.holds(name))
+        decoded(name, value, [&] { styles.apply(node, name, value); });
     else if (name == "localizedStringKey")
         _pendingText = GXStringPool::sharedInstance()->stdStringForKey(value, "$" + value);
     else
@@ -179,7 +174,7 @@ void GXEnhancedLabelTTFLoader::onHandlePropTypeString(GXNode* node, GXNode* pare
 
 // ---- bitmap-font label
 
-GXLabelBMFontLoader* GXLabelBMFontLoader::create() { return autoreleased(new GXLabelBMFontLoader()); }
+GXLabelBMFontLoader* GXLabelBMFontLoader::create() { return gxKeepIfInitialised(new GXLabelBMFontLoader(), true); }
 GXNode* GXLabelBMFontLoader::createGXNode(GXNode*, GXBReader*) { return GXLabelBMFont::create(); }
 
 void GXLabelBMFontLoader::onHandlePropTypeFntFile(GXNode* node, GXNode* parent, const std::string& name,

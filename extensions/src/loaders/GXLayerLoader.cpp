@@ -1,5 +1,7 @@
 #include "gxext/loaders/GXLayerLoader.h"
 
+#include "gxext/layout/GXBPropertySetters.h"
+
 #include "gx/GXLayerColor.h"
 #include "gx/GXMenu.h"
 
@@ -7,16 +9,10 @@ namespace gx {
 namespace extension {
 
 namespace {
-template <class T>
-T* autoreleased(T* object)
-{
-    object->autorelease();
-    return object;
-}
 gxBlendFunc blend(const GXBBlendFunc& v) { return gxBlendFunc{v.source, v.destination}; }
 } // namespace
 
-GXLayerLoader* GXLayerLoader::create() { return autoreleased(new GXLayerLoader()); }
+GXLayerLoader* GXLayerLoader::create() { return gxKeepIfInitialised(new GXLayerLoader(), true); }
 GXNode* GXLayerLoader::createGXNode(GXNode*, GXBReader*) { return GXLayer::create(); }
 
 void GXLayerLoader::onHandlePropTypeCheck(GXNode* node, GXNode* parent, const std::string& name, bool value,
@@ -31,33 +27,30 @@ void GXLayerLoader::onHandlePropTypeCheck(GXNode* node, GXNode* parent, const st
         GXNodeLoader::onHandlePropTypeCheck(node, parent, name, value, reader);
 }
 
-GXLayerColorLoader* GXLayerColorLoader::create() { return autoreleased(new GXLayerColorLoader()); }
+GXLayerColorLoader* GXLayerColorLoader::create() { return gxKeepIfInitialised(new GXLayerColorLoader(), true); }
 GXNode* GXLayerColorLoader::createGXNode(GXNode*, GXBReader*) { return GXLayerColor::create(); }
 
-GXLayerGradientLoader* GXLayerGradientLoader::create() { return autoreleased(new GXLayerGradientLoader()); }
+GXLayerGradientLoader* GXLayerGradientLoader::create()
+{
+    return gxKeepIfInitialised(new GXLayerGradientLoader(), true);
+}
 GXNode* GXLayerGradientLoader::createGXNode(GXNode*, GXBReader*) { return GXLayerGradient::create(); }
 
 void GXLayerGradientLoader::onHandlePropTypeColor3(GXNode* node, GXNode* parent, const std::string& name,
                                                    gxColor3B value, GXBReader* reader)
 {
-    auto* layer = static_cast<GXLayerGradient*>(node);
-    if (name == "startColor")
-        layer->setStartColor(value);
-    else if (name == "endColor")
-        layer->setEndColor(value);
-    else
+    static const GXBPropertySetters<GXLayerGradient, gxColor3B> setters{{"startColor", &GXLayerGradient::setStartColor},
+                                                                        {"endColor", &GXLayerGradient::setEndColor}};
+    if (!setters.apply(node, name, value))
         GXLayerLoader::onHandlePropTypeColor3(node, parent, name, value, reader);
 }
 
 void GXLayerGradientLoader::onHandlePropTypeByte(GXNode* node, GXNode* parent, const std::string& name,
                                                  unsigned char value, GXBReader* reader)
 {
-    auto* layer = static_cast<GXLayerGradient*>(node);
-    if (name == "startOpacity")
-        layer->setStartOpacity(value);
-    else if (name == "endOpacity")
-        layer->setEndOpacity(value);
-    else
+    static const GXBPropertySetters<GXLayerGradient, unsigned char> setters{
+        {"startOpacity", &GXLayerGradient::setStartOpacity}, {"endOpacity", &GXLayerGradient::setEndOpacity}};
+    if (!setters.apply(node, name, value))
         GXLayerLoader::onHandlePropTypeByte(node, parent, name, value, reader);
 }
 
@@ -79,7 +72,7 @@ void GXLayerGradientLoader::onHandlePropTypeBlendFunc(GXNode* node, GXNode* pare
         GXLayerLoader::onHandlePropTypeBlendFunc(node, parent, name, value, reader);
 }
 
-GXMenuLoader* GXMenuLoader::create() { return autoreleased(new GXMenuLoader()); }
+GXMenuLoader* GXMenuLoader::create() { return gxKeepIfInitialised(new GXMenuLoader(), true); }
 GXNode* GXMenuLoader::createGXNode(GXNode*, GXBReader*) { return GXMenu::create(); }
 
 } // namespace extension

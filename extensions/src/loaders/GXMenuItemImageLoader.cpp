@@ -1,5 +1,7 @@
 #include "gxext/loaders/GXMenuItemImageLoader.h"
 
+#include "gxext/layout/GXBPropertySetters.h"
+
 #include "gx/GXMenuItem.h"
 #include "gx/GXParticleSystemQuad.h"
 
@@ -7,15 +9,6 @@
 
 namespace gx {
 namespace extension {
-
-namespace {
-template <class T>
-T* autoreleased(T* object)
-{
-    object->autorelease();
-    return object;
-}
-} // namespace
 
 // ---- menu items
 
@@ -37,56 +30,48 @@ void GXMenuItemLoader::onHandlePropTypeCheck(GXNode* node, GXNode* parent, const
         GXNodeLoader::onHandlePropTypeCheck(node, parent, name, value, reader);
 }
 
-GXMenuItemImageLoader* GXMenuItemImageLoader::create() { return autoreleased(new GXMenuItemImageLoader()); }
+GXMenuItemImageLoader* GXMenuItemImageLoader::create()
+{
+    return gxKeepIfInitialised(new GXMenuItemImageLoader(), true);
+}
 GXNode* GXMenuItemImageLoader::createGXNode(GXNode*, GXBReader*) { return GXMenuItemImage::create(); }
 
 void GXMenuItemImageLoader::onHandlePropTypeSpriteFrame(GXNode* node, GXNode* parent, const std::string& name,
                                                         GXSpriteFrame* value, GXBReader* reader)
 {
-    auto* item = static_cast<GXMenuItemImage*>(node);
-    if (name == "normalSpriteFrame") {
-        if (value)
-            item->setNormalSpriteFrame(value);
-    } else if (name == "selectedSpriteFrame") {
-        if (value)
-            item->setSelectedSpriteFrame(value);
-    } else if (name == "disabledSpriteFrame") {
-        if (value)
-            item->setDisabledSpriteFrame(value);
-    } else {
+    static const GXBPropertySetters<GXMenuItemImage, GXSpriteFrame*> setters{
+        {"normalSpriteFrame", &GXMenuItemImage::setNormalSpriteFrame},
+        {"selectedSpriteFrame", &GXMenuItemImage::setSelectedSpriteFrame},
+        {"disabledSpriteFrame", &GXMenuItemImage::setDisabledSpriteFrame}};
+    if (!setters.holds(name))
         GXMenuItemLoader::onHandlePropTypeSpriteFrame(node, parent, name, value, reader);
-    }
+    else if (value)
+        setters.apply(node, name, value);
 }
 
 // ---- particle systems
 
 GXParticleSystemQuadLoader* GXParticleSystemQuadLoader::create()
 {
-    return autoreleased(new GXParticleSystemQuadLoader());
+    return gxKeepIfInitialised(new GXParticleSystemQuadLoader(), true);
 }
 GXNode* GXParticleSystemQuadLoader::createGXNode(GXNode*, GXBReader*) { return GXParticleSystemQuad::create(); }
 
 void GXParticleSystemQuadLoader::onHandlePropTypePoint(GXNode* node, GXNode* parent, const std::string& name,
                                                        GXPoint value, GXBReader* reader)
 {
-    auto* particles = static_cast<GXParticleSystemQuad*>(node);
-    if (name == "posVar")
-        particles->setPosVar(value);
-    else if (name == "gravity")
-        particles->setGravity(value);
-    else
+    static const GXBPropertySetters<GXParticleSystemQuad, GXPoint> setters{
+        {"posVar", &GXParticleSystemQuad::setPosVar}, {"gravity", &GXParticleSystemQuad::setGravity}};
+    if (!setters.apply(node, name, value))
         GXNodeLoader::onHandlePropTypePoint(node, parent, name, value, reader);
 }
 
 void GXParticleSystemQuadLoader::onHandlePropTypeFloat(GXNode* node, GXNode* parent, const std::string& name,
                                                        float value, GXBReader* reader)
 {
-    auto* particles = static_cast<GXParticleSystemQuad*>(node);
-    if (name == "emissionRate")
-        particles->setEmissionRate(value);
-    else if (name == "duration")
-        particles->setDuration(value);
-    else
+    static const GXBPropertySetters<GXParticleSystemQuad, float> setters{
+        {"emissionRate", &GXParticleSystemQuad::setEmissionRate}, {"duration", &GXParticleSystemQuad::setDuration}};
+    if (!setters.apply(node, name, value))
         GXNodeLoader::onHandlePropTypeFloat(node, parent, name, value, reader);
 }
 

@@ -1,6 +1,7 @@
 #include "gxext/loaders/GXScale9SpriteLoader.h"
 
 #include "LayoutSpriteFrames.h"
+#include "gxext/layout/GXBPropertySetters.h"
 #include "gxext/layout/GXBReader.h"
 #include "gxext/controls/GXScale9Sprite.h"
 
@@ -10,12 +11,7 @@ namespace extension {
 GXScale9SpriteLoader::GXScale9SpriteLoader() : _frame(std::make_unique<LayoutSpriteFrame>()) {}
 GXScale9SpriteLoader::~GXScale9SpriteLoader() = default;
 
-GXScale9SpriteLoader* GXScale9SpriteLoader::create()
-{
-    auto* loader = new GXScale9SpriteLoader();
-    loader->autorelease();
-    return loader;
-}
+GXScale9SpriteLoader* GXScale9SpriteLoader::create() { return gxKeepIfInitialised(new GXScale9SpriteLoader(), true); }
 
 GXNode* GXScale9SpriteLoader::createGXNode(GXNode*, GXBReader*) { return GXScale9Sprite::create(); }
 
@@ -67,16 +63,11 @@ void GXScale9SpriteLoader::onHandlePropTypeSize(GXNode* node, GXNode* parent, co
 void GXScale9SpriteLoader::onHandlePropTypeFloat(GXNode* node, GXNode* parent, const std::string& name, float value,
                                                  GXBReader* reader)
 {
-    auto* sprite = static_cast<GXScale9Sprite*>(node);
-    if (name == "insetLeft")
-        sprite->setInsetLeft(value);
-    else if (name == "insetTop")
-        sprite->setInsetTop(value);
-    else if (name == "insetRight")
-        sprite->setInsetRight(value);
-    else if (name == "insetBottom")
-        sprite->setInsetBottom(value);
-    else
+    static const GXBPropertySetters<GXScale9Sprite, float> setters{{"insetLeft", &GXScale9Sprite::setInsetLeft},
+                                                                   {"insetTop", &GXScale9Sprite::setInsetTop},
+                                                                   {"insetRight", &GXScale9Sprite::setInsetRight},
+                                                                   {"insetBottom", &GXScale9Sprite::setInsetBottom}};
+    if (!setters.apply(node, name, value))
         GXNodeLoader::onHandlePropTypeFloat(node, parent, name, value, reader);
 }
 

@@ -1,18 +1,14 @@
 #include "gxext/loaders/GXScrollViewLoaders.h"
 
 #include "gxext/focus/FocusableObject.h"
+#include "gxext/layout/GXBPropertySetters.h"
 #include "gxext/scroll/GXScrollView.h"
 #include "gxext/scroll/GXTableView.h"
 
 namespace gx {
 namespace extension {
 
-GXScrollViewLoader* GXScrollViewLoader::create()
-{
-    auto* loader = new GXScrollViewLoader();
-    loader->autorelease();
-    return loader;
-}
+GXScrollViewLoader* GXScrollViewLoader::create() { return gxKeepIfInitialised(new GXScrollViewLoader(), true); }
 
 GXNode* GXScrollViewLoader::createGXNode(GXNode*, GXBReader*) { return GXScrollView::create(); }
 
@@ -28,16 +24,12 @@ void GXScrollViewLoader::onHandlePropTypeSize(GXNode* node, GXNode* parent, cons
 void GXScrollViewLoader::onHandlePropTypeFloat(GXNode* node, GXNode* parent, const std::string& name, float value,
                                                GXBReader* reader)
 {
-    auto* view = static_cast<GXScrollView*>(node);
-    if (name == "scale")
-        view->setScale(value);
-    else if (name == "horizontalScrollBarMargin")
-        view->setHorizontalScrollBarMargin(value);
-    else if (name == "verticalScrollBarMargin")
-        view->setVerticalScrollBarMargin(value);
-    else if (name == "wheelSpeedFactor")
-        view->setWheelScrollSpeed(value);
-    else
+    static const GXBPropertySetters<GXScrollView, float> setters{
+        {"scale", &GXScrollView::setScale},
+        {"horizontalScrollBarMargin", &GXScrollView::setHorizontalScrollBarMargin},
+        {"verticalScrollBarMargin", &GXScrollView::setVerticalScrollBarMargin},
+        {"wheelSpeedFactor", &GXScrollView::setWheelScrollSpeed}};
+    if (!setters.apply(node, name, value))
         GXNodeLoader::onHandlePropTypeFloat(node, parent, name, value, reader);
 }
 
@@ -60,14 +52,11 @@ void GXScrollViewLoader::onHandlePropTypeIntegerLabeled(GXNode* node, GXNode* pa
 void GXScrollViewLoader::onHandlePropTypeCheck(GXNode* node, GXNode* parent, const std::string& name, bool value,
                                                GXBReader* reader)
 {
-    auto* view = static_cast<GXScrollView*>(node);
-    if (name == "clipsToBounds")
-        view->setClippingToBounds(value);
-    else if (name == "bounces")
-        view->setBounceable(value);
-    else if (name == "delaysContentTouches")
-        view->setDelayContentTouches(value);
-    else
+    static const GXBPropertySetters<GXScrollView, bool> setters{
+        {"clipsToBounds", &GXScrollView::setClippingToBounds},
+        {"bounces", &GXScrollView::setBounceable},
+        {"delaysContentTouches", &GXScrollView::setDelayContentTouches}};
+    if (!setters.apply(node, name, value))
         GXNodeLoader::onHandlePropTypeCheck(node, parent, name, value, reader);
 }
 
@@ -94,12 +83,7 @@ void GXScrollViewLoader::onHandlePropTypeGXBFile(GXNode* node, GXNode* parent, c
     view->updateInset();
 }
 
-GXTableViewLoader* GXTableViewLoader::create()
-{
-    auto* loader = new GXTableViewLoader();
-    loader->autorelease();
-    return loader;
-}
+GXTableViewLoader* GXTableViewLoader::create() { return gxKeepIfInitialised(new GXTableViewLoader(), true); }
 
 GXNode* GXTableViewLoader::createGXNode(GXNode*, GXBReader*)
 {
@@ -110,11 +94,6 @@ GXNode* GXTableViewLoader::createGXNode(GXNode*, GXBReader*)
     }
     table->autorelease();
     return table;
-}
-
-void registerScrollViewNodeLoaders(GXNodeLoaderLibrary* library)
-{
-    library->registerGXNodeLoader("GXScrollView", GXScrollViewLoader::create());
 }
 
 } // namespace extension

@@ -14,12 +14,7 @@ namespace extension {
 GXSpriteLoader::GXSpriteLoader() : _frame(std::make_unique<LayoutSpriteFrame>()) {}
 GXSpriteLoader::~GXSpriteLoader() = default;
 
-GXSpriteLoader* GXSpriteLoader::create()
-{
-    auto* loader = new GXSpriteLoader();
-    loader->autorelease();
-    return loader;
-}
+GXSpriteLoader* GXSpriteLoader::create() { return gxKeepIfInitialised(new GXSpriteLoader(), true); }
 
 GXNode* GXSpriteLoader::createGXNode(GXNode*, GXBReader*) { return GXSprite::create(); }
 

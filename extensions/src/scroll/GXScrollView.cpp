@@ -2,7 +2,7 @@
 #include "gxext/scroll/ScrollFocusManagers.h"
 
 #include "gxext/layout/ExtensionConstants.h"
-#include "gxext/layout/GXNodeLoader.h"
+#include "gxext/layout/GXBSizeRules.h"
 #include "gxext/scroll/GXScrollBar.h"
 
 #include "gxplatform/GXDevice.h"

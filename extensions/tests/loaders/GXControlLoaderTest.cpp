@@ -4,6 +4,7 @@
 #include "ControlTestSupport.h"
 
 #include "gxext/layout/GXBReader.h"
+#include "gxext/loaders/GXNodeLoaderLibrary.h"
 #include "gxext/controls/GXControlButton.h"
 #include "gxext/loaders/GXControlLoader.h"
 #include "gxext/controls/GXControlSlider.h"

@@ -6,6 +6,7 @@
 
 #include "gxext/focus/FocusableObject.h"
 #include "gxext/layout/GXBReader.h"
+#include "gxext/loaders/GXNodeLoaderLibrary.h"
 #include "gxext/scroll/GXScrollView.h"
 #include "gxext/loaders/GXScrollViewLoaders.h"
 #include "gxext/scroll/GXTableView.h"

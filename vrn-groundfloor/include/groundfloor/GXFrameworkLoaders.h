@@ -14,7 +14,7 @@
 //   layout has no strategy are dropped.
 // - The sprite and layer standard loaders are not part of this library;
 //   these loaders build on the node loader base.
-#include "gxext/layout/GXNodeLoader.h"
+#include "gxext/loaders/GXNodeLoaderLibrary.h"
 
 namespace gx {
 namespace extension {

@@ -1,9 +1,10 @@
 #pragma once
 // Reads one binary layout file (".gxbi") into a tree of engine nodes through
-// the node-loader library: binds named nodes to members of the owner, resolves
-// callback names, hands custom and extra properties to nodes, replaces
-// sub-layout placeholders by the layouts they name and collects the
-// timelines into an animation manager attached to each layout's root.
+// the loaders a node-loader lookup names: binds named nodes to members of
+// the owner, resolves callback names, hands custom and extra properties to
+// nodes, replaces sub-layout placeholders by the layouts they name and
+// collects the timelines into an animation manager attached to each layout's
+// root.
 //
 // Contract:
 // - readNodeGraphFromFile / readNodeGraphFromData answer the root node
@@ -60,7 +61,7 @@ public:
     static constexpr int kMaxNodeDepth = 256;
     static constexpr int kMaxSubLayoutDepth = 32;
 
-    GXBReader(GXNodeLoaderLibrary* library, GXBMemberVariableAssigner* assigner = nullptr,
+    GXBReader(GXNodeLoaderLookup* library, GXBMemberVariableAssigner* assigner = nullptr,
               GXBSelectorResolver* resolver = nullptr, GXNodeLoaderListener* listener = nullptr);
     explicit GXBReader(GXBReader* parent);
     ~GXBReader() override;
@@ -83,7 +84,7 @@ public:
     std::set<std::string>& getLoadedSpriteSheets() { return _loadedSpriteSheets; }
     int getTextureLoadPolicy() const { return _textureLoadPolicy; }
     void setTextureLoadPolicy(int policy) { _textureLoadPolicy = policy; }
-    GXNodeLoaderLibrary* getNodeLoaderLibrary() const { return _library; }
+    GXNodeLoaderLookup* getNodeLoaderLookup() const { return _library; }
     GXBMemberVariableAssigner* getMemberVariableAssigner() const { return _assigner; }
     GXBSelectorResolver* getSelectorResolver() const { return _resolver; }
     GXNodeLoaderListener* getNodeLoaderListener() const { return _listener; }
@@ -147,7 +148,7 @@ private:
     GXBAnimationManager* _animationManager = nullptr;
     std::shared_ptr<ManagerList> _managersByRoot;
     std::set<std::string>* _animatedProperties = nullptr;
-    GXNodeLoaderLibrary* _library = nullptr;
+    GXNodeLoaderLookup* _library = nullptr;
     GXNodeLoaderListener* _listener = nullptr;
     GXBMemberVariableAssigner* _assigner = nullptr;
     GXBSelectorResolver* _resolver = nullptr;

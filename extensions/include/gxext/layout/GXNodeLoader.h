@@ -1,8 +1,9 @@
 #pragma once
 // Node loaders: the base that creates a node of one class and applies the
-// property records of a layout file to it, the process-wide library mapping
-// class names to loaders, the sub-layout placeholder with its loader, and the
-// rules that turn stored positions and sizes into absolute values.
+// property records of a layout file to it, the lookup through which a reader
+// finds the loader of a class name, the sub-layout placeholder with its
+// loader, and the rules that turn stored positions and sizes into absolute
+// values.
 //
 // Contract:
 // - parseProperties reads every property record of one node completely,
@@ -15,9 +16,9 @@
 //   base class's handler of the same type.
 // - Custom properties (a later one of a name replaces the earlier) are taken
 //   and emptied by the reader after each node.
-// - The library keeps the first loader registered under a name.
 #include "gxext/layout/GXBInterfaces.h"
 #include "gxext/layout/GXBRecords.h"
+#include "gxext/layout/GXBSizeRules.h"
 
 #include "gx/GXDictionary.h"
 #include "gx/GXNode.h"
@@ -36,11 +37,6 @@ class GXTexture2D;
 namespace extension {
 
 class GXBReader;
-
-// The free position and size rules (no listener is told).
-GXPoint getAbsolutePosition(const GXPoint& stored, int type, const GXSize& container, float scale);
-GXSize getAbsoluteSize(const GXSize& stored, int type, const GXSize& container);
-SizeAttributes storedSizeFromAbsolute(const GXSize& absolute, int type, const GXSize& container, float scale);
 
 struct GXBFloatPair {
     float first = 0, second = 0;
@@ -212,28 +208,13 @@ struct GXBQualifierState {
     bool focusActive = false;
 };
 
-class GXNodeLoaderLibrary : public GXObject {
+// Where a reader finds the loader of a class name and what the qualifier
+// words of a load test; the loader library (loaders room) is the usual one.
+class GXNodeLoaderLookup : public GXObject {
 public:
-    using RegistrationCallback = std::function<void(GXNodeLoaderLibrary*)>;
-
-    ~GXNodeLoaderLibrary() override;
-    static GXNodeLoaderLibrary* create();
-
-    void registerGXNodeLoader(const std::string& className, GXNodeLoader* loader);
-    GXNodeLoader* getGXNodeLoader(const std::string& className) const;
-    void registerDefaultGXNodeLoaders();
-
-    static GXNodeLoaderLibrary* sharedGXNodeLoaderLibrary();
-    static void purgeSharedGXNodeLoaderLibrary();
-    static void addRegistrationCallback(RegistrationCallback callback);
-
-    // The upper layers install what the qualifiers test (settings, platform, focus engine).
-    void setQualifierStateProvider(std::function<GXBQualifierState()> provider) { _qualifiers = std::move(provider); }
-    GXBQualifierState getQualifierState() const { return _qualifiers ? _qualifiers() : GXBQualifierState(); }
-
-private:
-    std::map<std::string, GXNodeLoader*> _loaders;
-    std::function<GXBQualifierState()> _qualifiers;
+    // The loader registered under the class name, or null.
+    virtual GXNodeLoader* getGXNodeLoader(const std::string& className) const = 0;
+    virtual GXBQualifierState getQualifierState() const = 0;
 };
 
 } // namespace extension

@@ -46,8 +46,5 @@ protected:
     GXNode* createGXNode(GXNode* parent, GXBReader* reader) override;
 };
 
-// Adds the scroll view loader of the default set.
-void registerScrollViewNodeLoaders(GXNodeLoaderLibrary* library);
-
 } // namespace extension
 } // namespace gx
