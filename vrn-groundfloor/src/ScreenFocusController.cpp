@@ -5,6 +5,7 @@
 #include "groundfloor/MessageBoxController.h"
 #include "groundfloor/StdScrollBar.h"
 
+#include "gxext/controls/ControlFocusHandlers.h"
 #include "gxext/focus/FocusEngine.h"
 #include "gxext/scroll/GXScrollView.h"
 #include "gxext/focus/GameControllerManager.h"
@@ -135,8 +136,10 @@ void startFocusRuntime(Installed& state)
     if (state.started || !GXDirector::hasSharedInstance())
         return;
     state.started = true;
-    if (!FocusEngine::getInstance())
+    if (!FocusEngine::getInstance()) {
         state.engine = std::make_unique<FocusEngine>();
+        addControlFocusHandlers(*state.engine);
+    }
     GameControllerManager& pads = GameControllerManager::getInstance();
     if (pads.discovererCount() == 0)
         pads.createDefaultGamepadDiscoverer();

@@ -1,7 +1,5 @@
 #include "gxext/focus/FocusEngine.h"
 
-#include "gxext/controls/GXControl.h"
-
 #include "gx/GXActionInterval.h"
 #include "gx/GXArray.h"
 #include "gx/GXDirector.h"
@@ -188,20 +186,6 @@ void PulseFocusHandler::hide(FocusableObject* object)
         node->stopActionByTag(kActionTag);
 }
 
-void GXGenericButtonFocusHandler::show(FocusableObject* object)
-{
-    if (auto* control = dynamic_cast<GXControl*>(object))
-        control->setHighlighted(true);
-}
-
-void GXGenericButtonFocusHandler::hide(FocusableObject* object)
-{
-    if (auto* control = dynamic_cast<GXControl*>(object))
-        control->setHighlighted(false);
-}
-
-GXEnhancedControlButtonFocusHandler::GXEnhancedControlButtonFocusHandler() {}
-
 void DefaultFocusHandler::show(FocusableObject* object)
 {
     GXNode* node = object->asNode();
@@ -224,10 +208,8 @@ void DefaultFocusHandler::hide(FocusableObject* object)
 
 FocusEngine::FocusEngine()
 {
-    _handlers.push_back(std::make_unique<PulseFocusHandler>());
-    _handlers.push_back(std::make_unique<GXGenericButtonFocusHandler>());
-    _handlers.push_back(std::make_unique<GXEnhancedControlButtonFocusHandler>());
-    _handlers.push_back(std::make_unique<DefaultFocusHandler>());
+    addHandler(std::make_unique<PulseFocusHandler>());
+    addHandler(std::make_unique<DefaultFocusHandler>());
     if (GXDirector::hasSharedInstance() && GXDirector::sharedDirector()->getKeypadDispatcher()) {
         GXDirector::sharedDirector()->getKeypadDispatcher()->addDelegate(this);
         _listening = true;
@@ -251,6 +233,13 @@ bool FocusEngine::isFocusActiveNow()
 
 void FocusEngine::setKeyboardCaptured(bool captured) { sKeyboardCaptured = captured; }
 bool FocusEngine::isKeyboardCaptured() { return sKeyboardCaptured; }
+
+void FocusEngine::addHandler(std::unique_ptr<FocusHandler> handler)
+{
+    auto at = std::upper_bound(_handlers.begin(), _handlers.end(), handler->flag(),
+                               [](unsigned char flag, const auto& h) { return flag < h->flag(); });
+    _handlers.insert(at, std::move(handler));
+}
 
 void FocusEngine::showFocus(FocusableObject* object)
 {

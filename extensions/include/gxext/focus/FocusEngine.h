@@ -20,6 +20,10 @@
 // - Confirm offers button 0 to the managers from the inside out, else
 //   activates the innermost focused object once; back offers button 1, else
 //   runs the back handler.
+// - Showing and hiding the focus runs every handler whose flag bit the
+//   object carries, in the order of their bits. The engine brings the pulse
+//   and the highlight frame; handlers for particular controls are added
+//   with addHandler by whoever sets the engine up.
 // - Every node is held through sentinels: a focused node that goes away is
 //   simply no longer focused.
 // - While a text field takes the keyboard (setKeyboardCaptured), keys do
@@ -100,20 +104,6 @@ public:
     static constexpr int kActionTag = 0x7F0C05;
 };
 
-// Bit 2: a control (generic button) shows its highlighted state.
-class GXGenericButtonFocusHandler : public FocusHandler {
-public:
-    GXGenericButtonFocusHandler() : FocusHandler(FocusableObject::GenericButton) {}
-    void show(FocusableObject* object) override;
-    void hide(FocusableObject* object) override;
-};
-
-// Bit 4: an enhanced control button shows its highlighted state too.
-class GXEnhancedControlButtonFocusHandler : public GXGenericButtonFocusHandler {
-public:
-    GXEnhancedControlButtonFocusHandler();
-};
-
 // Bit 16: a frame in the object's two focus highlight colours (outer ring
 // the first, inner ring the second), drawn over the object's edges.
 class DefaultFocusHandler : public FocusHandler {
@@ -138,6 +128,8 @@ public:
     void showFocus(FocusableObject* object) override;
     void hideFocus(FocusableObject* object) override;
     void refreshFocus(FocusableObject* object) override;
+    // Adds a handler after those of lower or equal flag bits.
+    void addHandler(std::unique_ptr<FocusHandler> handler);
 
     // Input, from the keyboard, the gamepad or a caller.
     void onDirectionalInput(const Direction& direction);
