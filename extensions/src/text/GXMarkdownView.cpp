@@ -141,7 +141,7 @@ void Span::onEvent(int event)
 
 GXMarkdownView::~GXMarkdownView()
 {
-    for (auto& entry : m_glyphCaches)
+    for (auto& entry : _glyphCaches)
         deleteGlyphTextures(entry.second);
 }
 
@@ -158,22 +158,22 @@ GXMarkdownView* GXMarkdownView::create()
 
 void GXMarkdownView::setTextColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a)
 {
-    m_colors.text = fromBytes(r, g, b, a);
+    _colors.text = fromBytes(r, g, b, a);
 }
 
 void GXMarkdownView::setLinkColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a)
 {
-    m_colors.link = fromBytes(r, g, b, a);
+    _colors.link = fromBytes(r, g, b, a);
 }
 
 void GXMarkdownView::setLinkHoverColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a)
 {
-    m_colors.hover = fromBytes(r, g, b, a);
+    _colors.hover = fromBytes(r, g, b, a);
 }
 
 void GXMarkdownView::setLinkActiveColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a)
 {
-    m_colors.active = fromBytes(r, g, b, a);
+    _colors.active = fromBytes(r, g, b, a);
 }
 
 bool GXMarkdownView::initWithFile(const std::string& fileName)
@@ -185,18 +185,18 @@ bool GXMarkdownView::initWithFile(const std::string& fileName)
 void GXMarkdownView::prepareFonts()
 {
     setTouchEnabled(true);
-    setUpTextProgram(m_document.textProgram, this);
+    setUpTextProgram(_document.textProgram, this);
     for (const char* style : {"Regular", "Bold", "Italic", "Bold Italic"})
-        if (!m_fonts.count(style))
-            m_fonts[style] = {kDefaultFont, 0};
-    for (const auto& [style, font] : m_fonts) {
-        GlyphMap& cache = m_glyphCaches[style];
+        if (!_fonts.count(style))
+            _fonts[style] = {kDefaultFont, 0};
+    for (const auto& [style, font] : _fonts) {
+        GlyphMap& cache = _glyphCaches[style];
         deleteGlyphTextures(cache);
-        cache = buildGlyphMap(m_fontFace, {GXFileUtils::sharedFileUtils()->fullPathForFilename(font.path.c_str()), 0});
+        cache = buildGlyphMap(_fontFace, {GXFileUtils::sharedFileUtils()->fullPathForFilename(font.path.c_str()), 0});
     }
 }
 
-bool GXMarkdownView::loadFile(const std::string& fileName) { return loadPath(m_baseDirectory + fileName); }
+bool GXMarkdownView::loadFile(const std::string& fileName) { return loadPath(_baseDirectory + fileName); }
 
 bool GXMarkdownView::openLink(const std::string& target)
 {
@@ -215,17 +215,17 @@ bool GXMarkdownView::loadPath(const std::string& path)
     }
     // A name without a folder stays relative to the resource roots.
     const std::size_t slash = path.find_last_of('/');
-    m_baseDirectory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    m_document.layout(m_glyphCaches, m_fontFace, reinterpret_cast<const char*>(data), size, *this, sources(), m_colors,
-                      static_cast<unsigned>(std::max(0.0f, m_wrapWidth)));
+    _baseDirectory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    _document.layout(_glyphCaches, _fontFace, reinterpret_cast<const char*>(data), size, *this, sources(), _colors,
+                     static_cast<unsigned>(std::max(0.0f, _wrapWidth)));
     delete[] data;
-    m_needsScrollToTop = true;
+    _needsScrollToTop = true;
     return true;
 }
 
 MarkdownSources GXMarkdownView::sources() const
 {
-    return {m_baseDirectory, GXFileUtils::sharedFileUtils()->getSearchPaths()};
+    return {_baseDirectory, GXFileUtils::sharedFileUtils()->getSearchPaths()};
 }
 
 bool GXMarkdownView::resolveTarget(const MarkdownSources& sources, const std::string& target, std::string& path)
@@ -251,29 +251,29 @@ bool GXMarkdownView::resolveTarget(const MarkdownSources& sources, const std::st
 void GXMarkdownView::setContentSizeAttributes(const SizeAttributes& attributes)
 {
     GXLayer::setContentSizeAttributes(attributes);
-    if (!m_sizingFromDraw)
-        m_wrapWidth = getContentSize().width;
+    if (!_sizingFromDraw)
+        _wrapWidth = getContentSize().width;
 }
 
 void GXMarkdownView::draw()
 {
-    GXGLProgram* program = m_document.textProgram.program.get();
+    GXGLProgram* program = _document.textProgram.program.get();
     if (!program)
         return;
     program->use();
     program->setUniformsForBuiltins();
-    const auto& blocks = m_document.blocks;
+    const auto& blocks = _document.blocks;
     const int firstLineHeight = !blocks.empty() && !blocks[0].lines.empty() ? blocks[0].lines[0].height : 0;
     const GXSize size = getContentSize();
     const GXPoint anchor = getAnchorPoint();
     const float x0 = static_cast<float>(static_cast<int>(-anchor.x * size.width));
     const float y0 = static_cast<float>(static_cast<int>(size.height - anchor.y * size.height - firstLineHeight));
-    const GXRect covered = m_document.draw(x0, y0);
-    m_sizingFromDraw = true;
+    const GXRect covered = _document.draw(x0, y0);
+    _sizingFromDraw = true;
     setContentSize(covered.size);
-    m_sizingFromDraw = false;
-    if (m_needsScrollToTop) {
-        m_needsScrollToTop = false;
+    _sizingFromDraw = false;
+    if (_needsScrollToTop) {
+        _needsScrollToTop = false;
         scrollParentToTop();
     }
 }
@@ -305,7 +305,7 @@ std::shared_ptr<LinkButton> GXMarkdownView::findLinkAt(const GXPoint& point)
     const GXPoint local(point.x - origin.x, point.y - origin.y);
     std::shared_ptr<LinkButton> found;
     // Copied: a link's observers never change the list, but a click may replace the document later.
-    const auto links = m_document.links;
+    const auto links = _document.links;
     for (const auto& link : links)
         if (link->checkPointer(local.x, local.y, getScaleX(), getScaleY()))
             found = link;
@@ -322,8 +322,8 @@ bool GXMarkdownView::gxTouchBegan(GXTouch* touch, GXEvent*)
     const GXPoint location = touch->getLocation();
     if (!isMouseOver(location))
         return false;
-    m_pressedLink = findLinkAt(location);
-    if (!m_pressedLink)
+    _pressedLink = findLinkAt(location);
+    if (!_pressedLink)
         return false;
     if (auto link = findLinkAt(location))
         link->notify(kMarkdownPress);
@@ -332,8 +332,8 @@ bool GXMarkdownView::gxTouchBegan(GXTouch* touch, GXEvent*)
 
 void GXMarkdownView::gxTouchEnded(GXTouch* touch, GXEvent*)
 {
-    if (isMouseOver(touch->getLocation()) && m_pressedLink)
-        openLink(m_pressedLink->url);
+    if (isMouseOver(touch->getLocation()) && _pressedLink)
+        openLink(_pressedLink->url);
 }
 
 } // namespace extension

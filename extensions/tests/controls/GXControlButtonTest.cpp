@@ -32,9 +32,9 @@ public:
         l->setContentSize(GXSize(w, h));
         return l;
     }
-    void setString(const char* text) override { m_text = text ? text : ""; }
-    const char* getString() override { return m_text.c_str(); }
-    std::string m_text;
+    void setString(const char* s) override { text = s ? s : ""; }
+    const char* getString() override { return text.c_str(); }
+    std::string text;
 };
 
 class ControlButtonTest : public gxctest::ControlTest {
@@ -148,7 +148,7 @@ TEST_F(ControlButtonTest, PerStateTitlesColoursAndLabelsFallBackToNormal)
     EXPECT_EQ(title(b), "Press!");
     EXPECT_EQ(b->getTitleLabel(), highlightedLabel);
     EXPECT_TRUE(highlightedLabel->isVisible());
-    EXPECT_EQ(highlightedLabel->m_text, "Press!");
+    EXPECT_EQ(highlightedLabel->text, "Press!");
     EXPECT_EQ(highlightedLabel->getColor(), (gxColor3B{9, 9, 9}));
     EXPECT_FALSE(b->getTitleLabelForState(S::Normal)->isVisible());
     b->setHighlighted(false);

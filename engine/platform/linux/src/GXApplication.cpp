@@ -33,9 +33,9 @@ unsigned int GXApplication::timerPeriodMs(double interval) {
 }
 
 void GXApplication::setAnimationInterval(double interval) {
-    if (interval == m_dAnimationInterval && m_uPeriodMs != 0) return;
-    m_dAnimationInterval = interval;
-    m_uPeriodMs = timerPeriodMs(interval);
+    if (interval == _animationInterval && _periodMs != 0) return;
+    _animationInterval = interval;
+    _periodMs = timerPeriodMs(interval);
 }
 
 LanguageType GXApplication::languageFromLocale(const std::string& locale) {
@@ -61,11 +61,11 @@ LanguageType GXApplication::getCurrentLanguage() {
 }
 
 void GXApplication::setResourceRootPath(const std::string& path) {
-    m_resourceRootPath = path;
-    std::replace(m_resourceRootPath.begin(), m_resourceRootPath.end(), '\\', '/');
-    if (!m_resourceRootPath.empty() && m_resourceRootPath.back() != '/') m_resourceRootPath += '/';
+    _resourceRootPath = path;
+    std::replace(_resourceRootPath.begin(), _resourceRootPath.end(), '\\', '/');
+    if (!_resourceRootPath.empty() && _resourceRootPath.back() != '/') _resourceRootPath += '/';
     std::vector<std::string> paths = GXFileUtils::sharedFileUtils()->getSearchPaths();
-    paths.insert(paths.begin(), m_resourceRootPath);
+    paths.insert(paths.begin(), _resourceRootPath);
     GXFileUtils::sharedFileUtils()->setSearchPaths(paths);
 }
 
@@ -91,7 +91,7 @@ int GXApplication::run() {
             GXDirector::sharedDirector()->mainLoop();
             inFrame = false;
         }
-        nextTick = SDL_GetTicks() + std::max(1u, m_uPeriodMs ? m_uPeriodMs : 15u);
+        nextTick = SDL_GetTicks() + std::max(1u, _periodMs ? _periodMs : 15u);
     }
     return 0;
 }

@@ -11,12 +11,12 @@ GXCursorSDL::GXCursorSDL(GXImage* image, const GXPoint& hotSpot) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(image->getData(), w, h, 32, w * 4,
                                                              SDL_PIXELFORMAT_RGBA32);
     if (!surface) return;
-    m_pCursor = SDL_CreateColorCursor(surface, static_cast<int>(hotSpot.x), static_cast<int>(hotSpot.y));
+    _cursor = SDL_CreateColorCursor(surface, static_cast<int>(hotSpot.x), static_cast<int>(hotSpot.y));
     SDL_FreeSurface(surface);
 }
 
 GXCursorSDL::~GXCursorSDL() {
-    if (m_pCursor) SDL_FreeCursor(m_pCursor);
+    if (_cursor) SDL_FreeCursor(_cursor);
 }
 
 void GXCursorManagerSDL::showCurrentCursor() { SDL_ShowCursor(SDL_ENABLE); }

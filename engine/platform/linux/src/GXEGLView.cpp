@@ -68,58 +68,58 @@ void GXEGLView::removeFullscreenListeners() { fullscreenListeners().clear(); }
 
 void GXEGLView::notifyFullscreen()
 {
-    VRN::NotificationCenter::getInstance().postNotification(FullscreenNotification(m_bFullscreen ? 1 : 0));
+    VRN::NotificationCenter::getInstance().postNotification(FullscreenNotification(_fullscreen ? 1 : 0));
     for (auto& listener : fullscreenListeners())
-        listener(m_bFullscreen);
+        listener(_fullscreen);
     if (GXUserDefault* ud = GXUserDefault::sharedUserDefault())
-        ud->setBoolForKey("WindowedAtStartKey", m_bFullscreen);
+        ud->setBoolForKey("WindowedAtStartKey", _fullscreen);
 }
 
 void GXEGLView::enterFullScreen()
 {
     GXLog("enterFullScreen");
-    if (!m_pWindow)
+    if (!_window)
         return;
-    if (!m_bFullscreen) {
-        m_bWasMaximised = (SDL_GetWindowFlags(m_pWindow) & SDL_WINDOW_MAXIMIZED) != 0;
-        if (m_bWasMaximised)
-            SDL_RestoreWindow(m_pWindow);
-        SDL_GetWindowPosition(m_pWindow, &m_savedX, &m_savedY);
-        SDL_GetWindowSize(m_pWindow, &m_savedW, &m_savedH);
+    if (!_fullscreen) {
+        _wasMaximised = (SDL_GetWindowFlags(_window) & SDL_WINDOW_MAXIMIZED) != 0;
+        if (_wasMaximised)
+            SDL_RestoreWindow(_window);
+        SDL_GetWindowPosition(_window, &_savedX, &_savedY);
+        SDL_GetWindowSize(_window, &_savedW, &_savedH);
     }
-    m_bFullscreen = true;
+    _fullscreen = true;
     SDL_Rect monitor{0, 0, 0, 0};
-    SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(m_pWindow), &monitor);
+    SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(_window), &monitor);
     GXLog("Screen size : %d x %d", monitor.w, monitor.h);
-    SDL_SetWindowBordered(m_pWindow, SDL_FALSE);
-    SDL_SetWindowPosition(m_pWindow, monitor.x, monitor.y);
-    SDL_SetWindowSize(m_pWindow, monitor.w, monitor.h);
+    SDL_SetWindowBordered(_window, SDL_FALSE);
+    SDL_SetWindowPosition(_window, monitor.x, monitor.y);
+    SDL_SetWindowSize(_window, monitor.w, monitor.h);
     notifyFullscreen();
 }
 
 void GXEGLView::exitFullScreen()
 {
     GXLog("exitFullScreen");
-    GXLog("Window size : %d x %d", m_savedW, m_savedH);
-    if (!m_pWindow)
+    GXLog("Window size : %d x %d", _savedW, _savedH);
+    if (!_window)
         return;
-    SDL_SetWindowBordered(m_pWindow, SDL_TRUE);
-    SDL_SetWindowSize(m_pWindow, m_savedW, m_savedH);
-    SDL_SetWindowPosition(m_pWindow, m_savedX, m_savedY);
-    if (m_bWasMaximised)
-        SDL_MaximizeWindow(m_pWindow);
-    m_bFullscreen = false;
+    SDL_SetWindowBordered(_window, SDL_TRUE);
+    SDL_SetWindowSize(_window, _savedW, _savedH);
+    SDL_SetWindowPosition(_window, _savedX, _savedY);
+    if (_wasMaximised)
+        SDL_MaximizeWindow(_window);
+    _fullscreen = false;
     notifyFullscreen();
 }
 
 void GXEGLView::toggleFullscreen()
 {
     GXLog("toggleFullScreen");
-    if (m_bForced) {
+    if (_forced) {
         GXLog(" toggleFullScreen is disabled ");
         return;
     }
-    if (m_bFullscreen)
+    if (_fullscreen)
         exitFullScreen();
     else
         enterFullScreen();
@@ -127,7 +127,7 @@ void GXEGLView::toggleFullscreen()
 
 void GXEGLView::forceFullScreen()
 {
-    m_bForced = true;
+    _forced = true;
     if (s_pMainWindow)
         s_pMainWindow->enterFullScreen();
 }
@@ -159,18 +159,18 @@ bool GXEGLView::init(const std::string& title, int width, int height)
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    m_pWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                 SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-    if (!m_pWindow) {
+    _window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    if (!_window) {
         log(LogSeverity::error, "", std::string("GXEGLView::init - window: ") + SDL_GetError());
         return false;
     }
-    m_glContext = SDL_GL_CreateContext(m_pWindow);
-    if (!m_glContext) {
+    _glContext = SDL_GL_CreateContext(_window);
+    if (!_glContext) {
         log(LogSeverity::error, "", std::string("GXEGLView::init - GL context: ") + SDL_GetError());
         return false;
     }
-    SDL_GL_MakeCurrent(m_pWindow, m_glContext);
+    SDL_GL_MakeCurrent(_window, _glContext);
     glewExperimental = GL_TRUE;
     GLenum err = glewInit();
     // GLEW 2.2 reports "no GLX display" on a GLX context it can still load from.
@@ -205,39 +205,39 @@ GXEGLView::~GXEGLView()
 
 void GXEGLView::end()
 {
-    if (m_glContext) {
-        SDL_GL_MakeCurrent(m_pWindow, nullptr);
-        SDL_GL_DeleteContext(m_glContext);
-        m_glContext = nullptr;
+    if (_glContext) {
+        SDL_GL_MakeCurrent(_window, nullptr);
+        SDL_GL_DeleteContext(_glContext);
+        _glContext = nullptr;
     }
-    if (m_pWindow) {
-        SDL_DestroyWindow(m_pWindow);
-        m_pWindow = nullptr;
+    if (_window) {
+        SDL_DestroyWindow(_window);
+        _window = nullptr;
     }
 }
 
 void GXEGLView::show()
 {
-    if (m_pWindow)
-        SDL_ShowWindow(m_pWindow);
+    if (_window)
+        SDL_ShowWindow(_window);
 }
 
-unsigned int GXEGLView::getWindowID() const { return m_pWindow ? SDL_GetWindowID(m_pWindow) : 0; }
+unsigned int GXEGLView::getWindowID() const { return _window ? SDL_GetWindowID(_window) : 0; }
 
 void GXEGLView::swapBuffers()
 {
-    if (m_pWindow && m_glContext)
-        SDL_GL_SwapWindow(m_pWindow);
+    if (_window && _glContext)
+        SDL_GL_SwapWindow(_window);
 }
 
 void GXEGLView::setFrameSize(float width, float height)
 {
     GXEGLViewProtocol::setFrameSize(width, height);
-    if (m_pWindow) {
+    if (_window) {
         int w = 0, h = 0;
-        SDL_GetWindowSize(m_pWindow, &w, &h);
+        SDL_GetWindowSize(_window, &w, &h);
         if (w != static_cast<int>(width) || h != static_cast<int>(height))
-            SDL_SetWindowSize(m_pWindow, static_cast<int>(width), static_cast<int>(height));
+            SDL_SetWindowSize(_window, static_cast<int>(width), static_cast<int>(height));
     }
 }
 
@@ -423,14 +423,14 @@ void GXEGLView::handleEvent(const SDL_Event& e)
             float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
             GXRect vp = m_obViewPortRect;
             if (vp.equals(GXRect(), GX_FLT_EPSILON) || vp.containsPoint(GXPoint(x, m_obScreenSize.height - y))) {
-                m_bCaptured = true;
+                _captured = true;
                 SDL_CaptureMouse(SDL_TRUE);
                 handleTouchesBegin(1, &id, &x, &y);
             }
         }
         break;
     case SDL_MOUSEMOTION:
-        if ((e.motion.state & SDL_BUTTON_LMASK) && m_bCaptured) {
+        if ((e.motion.state & SDL_BUTTON_LMASK) && _captured) {
             int id = 0;
             float x = static_cast<float>(e.motion.x), y = static_cast<float>(e.motion.y);
             handleTouchesMove(1, &id, &x, &y);
@@ -441,12 +441,12 @@ void GXEGLView::handleEvent(const SDL_Event& e)
     case SDL_MOUSEBUTTONUP:
         if (e.button.button == SDL_BUTTON_RIGHT)
             handleSecondaryButtonUp(static_cast<float>(e.button.x), static_cast<float>(e.button.y), 0);
-        if (e.button.button == SDL_BUTTON_LEFT && m_bCaptured) {
+        if (e.button.button == SDL_BUTTON_LEFT && _captured) {
             int id = 0;
             float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
             handleTouchesEnd(1, &id, &x, &y);
             SDL_CaptureMouse(SDL_FALSE);
-            m_bCaptured = false;
+            _captured = false;
         }
         break;
     case SDL_MOUSEWHEEL:

@@ -31,18 +31,18 @@ void GXEnhancedApplicationSettings::setLayoutIphoneX(bool enabled) {
     if (GXUserDefault* ud = defaults()) ud->setBoolForKey("LayoutIphoneX", enabled);
 }
 
-GXEnhancedApplication::~GXEnhancedApplication() { delete m_pSettings; }
+GXEnhancedApplication::~GXEnhancedApplication() { delete _settings; }
 
 GXEnhancedApplication* GXEnhancedApplication::sharedApplication() {
     return dynamic_cast<GXEnhancedApplication*>(GXApplication::sharedApplication());
 }
 
 GXEnhancedApplicationSettings* GXEnhancedApplication::settings() {
-    if (!m_pSettings) {
-        m_pSettings = createSettings();
+    if (!_settings) {
+        _settings = createSettings();
         if (GXUserDefault* ud = defaults()) ud->setBoolForKey("LayoutIphoneX", false);
     }
-    return m_pSettings;
+    return _settings;
 }
 
 GXEnhancedApplicationSettings* GXEnhancedApplication::sharedSettings() {
@@ -54,8 +54,8 @@ void GXEnhancedApplication::resetSettings() {
     settings();
     GXUserDefault::deleteSettingsFile();
     GXEnhancedApplicationSettings* fresh = createSettings();
-    delete m_pSettings;
-    m_pSettings = fresh;
+    delete _settings;
+    _settings = fresh;
 }
 
 } // namespace gx

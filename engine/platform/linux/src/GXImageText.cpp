@@ -107,20 +107,20 @@ public:
 
     std::string fontFile(const char* fontName) {
         std::string name = fontName ? fontName : "";
-        auto it = m_fileForName.find(name);
-        if (it != m_fileForName.end()) return it->second;
+        auto it = _fileForName.find(name);
+        if (it != _fileForName.end()) return it->second;
         std::string file = resolve(name);
-        m_fileForName[name] = file;
+        _fileForName[name] = file;
         return file;
     }
 
     FT_Face face(const std::string& file) {
-        if (!m_library) return nullptr;
-        auto it = m_faces.find(file);
-        if (it != m_faces.end()) return it->second;
+        if (!_library) return nullptr;
+        auto it = _faces.find(file);
+        if (it != _faces.end()) return it->second;
         FT_Face f = nullptr;
-        if (file.empty() || FT_New_Face(m_library, file.c_str(), 0, &f) != 0) f = nullptr;
-        m_faces[file] = f;
+        if (file.empty() || FT_New_Face(_library, file.c_str(), 0, &f) != 0) f = nullptr;
+        _faces[file] = f;
         return f;
     }
 
@@ -134,12 +134,12 @@ public:
 
 private:
     TextRasterizer() {
-        if (FT_Init_FreeType(&m_library) != 0) m_library = nullptr;
+        if (FT_Init_FreeType(&_library) != 0) _library = nullptr;
     }
     ~TextRasterizer() {
-        for (auto& kv : m_faces)
+        for (auto& kv : _faces)
             if (kv.second) FT_Done_Face(kv.second);
-        if (m_library) FT_Done_FreeType(m_library);
+        if (_library) FT_Done_FreeType(_library);
     }
 
     static std::string matchFile(const std::string& family, int weight, int slant, int width, std::string* matched) {
@@ -209,9 +209,9 @@ private:
         return file;
     }
 
-    FT_Library m_library = nullptr;
-    std::map<std::string, std::string> m_fileForName;
-    std::map<std::string, FT_Face> m_faces;
+    FT_Library _library = nullptr;
+    std::map<std::string, std::string> _fileForName;
+    std::map<std::string, FT_Face> _faces;
 };
 
 // Advances (26.6) of every code point and the kerning with the one before.

@@ -114,7 +114,7 @@ bool SaveComponentLinux::restoreAll(VirtualFileTable& files, const std::string& 
 }
 
 bool SaveComponentLinux::saveAll(VirtualFileTable& files, const std::string& folder) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> lock(_mutex);
     if (files.empty()) return true;
     std::string saveFolder = getSaveFolder();
     std::string base = folder.empty() ? saveFolder : folder;

@@ -156,15 +156,15 @@ public:
     static GXMarkdownView* create();
     std::string getType() const override { return "GXMarkdownView"; }
 
-    void setRegularFont(const std::string& path) { m_fonts["Regular"] = {path, 0}; }
-    void setBoldFont(const std::string& path) { m_fonts["Bold"] = {path, 0}; }
-    void setItalicFont(const std::string& path) { m_fonts["Italic"] = {path, 0}; }
+    void setRegularFont(const std::string& path) { _fonts["Regular"] = {path, 0}; }
+    void setBoldFont(const std::string& path) { _fonts["Bold"] = {path, 0}; }
+    void setItalicFont(const std::string& path) { _fonts["Italic"] = {path, 0}; }
     void setTextColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
     void setLinkColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
     void setLinkHoverColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
     void setLinkActiveColor(unsigned char r, unsigned char g, unsigned char b, unsigned char a);
-    const MarkdownColors& getColors() const { return m_colors; }
-    const std::map<std::string, FontEntry>& getFonts() const { return m_fonts; }
+    const MarkdownColors& getColors() const { return _colors; }
+    const std::map<std::string, FontEntry>& getFonts() const { return _fonts; }
 
     bool initWithFile(const std::string& fileName);
     void prepareFonts();
@@ -173,10 +173,10 @@ public:
     // Follows a link target as a click does; false (logged) when refused or unreadable.
     bool openLink(const std::string& target);
 
-    const std::string& getBaseDirectory() const { return m_baseDirectory; }
-    const MarkdownDocument& getDocument() const { return m_document; }
-    const std::map<std::string, GlyphMap>& getGlyphCaches() const { return m_glyphCaches; }
-    bool needsScrollToTop() const { return m_needsScrollToTop; }
+    const std::string& getBaseDirectory() const { return _baseDirectory; }
+    const MarkdownDocument& getDocument() const { return _document; }
+    const std::map<std::string, GlyphMap>& getGlyphCaches() const { return _glyphCaches; }
+    bool needsScrollToTop() const { return _needsScrollToTop; }
     // Resolves a link or image target; false when it would leave the resource roots.
     static bool resolveTarget(const MarkdownSources& sources, const std::string& target, std::string& path);
 
@@ -198,17 +198,17 @@ private:
     bool loadPath(const std::string& path);
     MarkdownSources sources() const;
 
-    std::string m_baseDirectory;
-    MarkdownColors m_colors;
-    std::map<std::string, FontEntry> m_fonts;
-    std::shared_ptr<LinkButton> m_pressedLink;
-    MarkdownDocument m_document;
-    FontFace m_fontFace;
-    std::map<std::string, GlyphMap> m_glyphCaches;
-    bool m_needsScrollToTop = true;
+    std::string _baseDirectory;
+    MarkdownColors _colors;
+    std::map<std::string, FontEntry> _fonts;
+    std::shared_ptr<LinkButton> _pressedLink;
+    MarkdownDocument _document;
+    FontFace _fontFace;
+    std::map<std::string, GlyphMap> _glyphCaches;
+    bool _needsScrollToTop = true;
     // The width the view was given (not the one drawing measured): later loads wrap at it too.
-    float m_wrapWidth = 0;
-    bool m_sizingFromDraw = false;
+    float _wrapWidth = 0;
+    bool _sizingFromDraw = false;
 };
 
 } // namespace extension

@@ -29,15 +29,15 @@ public:
     int run();
     // Frame period in milliseconds for an interval, as the timer uses it.
     static unsigned int timerPeriodMs(double interval);
-    unsigned int getTimerPeriodMs() const { return m_uPeriodMs; }
+    unsigned int getTimerPeriodMs() const { return _periodMs; }
 
     void setResourceRootPath(const std::string& path);
-    const std::string& getResourceRootPath() const { return m_resourceRootPath; }
+    const std::string& getResourceRootPath() const { return _resourceRootPath; }
 
 private:
-    double m_dAnimationInterval = 0;
-    unsigned int m_uPeriodMs = 0;
-    std::string m_resourceRootPath;
+    double _animationInterval = 0;
+    unsigned int _periodMs = 0;
+    std::string _resourceRootPath;
 };
 
 } // namespace gx

@@ -14,11 +14,11 @@ public:
     // From 4-byte RGBA pixels; isValid() tells whether SDL made the cursor.
     GXCursorSDL(GXImage* image, const GXPoint& hotSpot);
     ~GXCursorSDL() override;
-    SDL_Cursor* getHandle() const { return m_pCursor; }
-    bool isValid() const { return m_pCursor != nullptr; }
+    SDL_Cursor* getHandle() const { return _cursor; }
+    bool isValid() const { return _cursor != nullptr; }
 
 private:
-    SDL_Cursor* m_pCursor = nullptr;
+    SDL_Cursor* _cursor = nullptr;
 };
 
 class GXCursorManagerSDL : public GXCursorManager {

@@ -23,7 +23,7 @@ public:
     ~GXEGLView() override;
 
     void end() override;
-    bool isOpenGLReady() override { return m_glContext != nullptr; }
+    bool isOpenGLReady() override { return _glContext != nullptr; }
     void swapBuffers() override;
     void setFrameSize(float width, float height) override;
     void updateInputs() override;
@@ -32,7 +32,7 @@ public:
     // Routes one SDL event as the window procedure does: mouse as touch 0,
     // keys to the keypad dispatcher, close to the director's end.
     void handleEvent(const SDL_Event& event);
-    SDL_Window* getWindow() const { return m_pWindow; }
+    SDL_Window* getWindow() const { return _window; }
     // New client size: the design size follows it (no border) and the running scene is resized.
     void onWindowResized(int width, int height);
     unsigned int getWindowID() const;
@@ -40,7 +40,7 @@ public:
     // Borderless full screen on the window's monitor; F11 and Alt+Return toggle it.
     void toggleFullscreen() override;
     void forceFullScreen() override;
-    bool isFullscreen() const override { return m_bFullscreen; }
+    bool isFullscreen() const override { return _fullscreen; }
     void enterFullScreen();
     void exitFullScreen();
     // Told the new state after every switch ("Fullscreen" for the rest of the program).
@@ -61,13 +61,13 @@ public:
 private:
     GXEGLView() = default;
     bool init(const std::string& title, int width, int height);
-    SDL_Window* m_pWindow = nullptr;
-    void* m_glContext = nullptr;
-    bool m_bCaptured = false;
-    bool m_bFullscreen = false;
-    bool m_bForced = false;
-    bool m_bWasMaximised = false;
-    int m_savedX = 0, m_savedY = 0, m_savedW = 0, m_savedH = 0;
+    SDL_Window* _window = nullptr;
+    void* _glContext = nullptr;
+    bool _captured = false;
+    bool _fullscreen = false;
+    bool _forced = false;
+    bool _wasMaximised = false;
+    int _savedX = 0, _savedY = 0, _savedW = 0, _savedH = 0;
     void notifyFullscreen();
 };
 

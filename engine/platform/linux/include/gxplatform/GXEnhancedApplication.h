@@ -60,7 +60,7 @@ protected:
     virtual GXEnhancedApplicationSettings* createSettings() = 0;
 
 private:
-    GXEnhancedApplicationSettings* m_pSettings = nullptr;
+    GXEnhancedApplicationSettings* _settings = nullptr;
 };
 
 } // namespace gx

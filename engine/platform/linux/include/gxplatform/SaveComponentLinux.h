@@ -24,7 +24,7 @@ public:
     std::string getFullPath(const std::string& path) override;
 
 private:
-    std::mutex m_mutex;
+    std::mutex _mutex;
 };
 
 } // namespace gx
