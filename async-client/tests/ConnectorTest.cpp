@@ -1,4 +1,6 @@
+#include "asyncclient/AsyncClient.h"
 #include "asyncclient/AsyncConnector.h"
+#include "asyncclient/IOService.h"
 
 #include <testsupport/TestCertificates.h>
 #include "TestTlsServer.h"
@@ -10,13 +12,16 @@
 
 #include <openssl/pem.h>
 
+#include <sys/socket.h>
+#include <sys/time.h>
+
 #include <cstdio>
 #include <fstream>
 #include <future>
 #include <thread>
 
-using testsupport::TestCertificates;
 using asyncclient::test::TestTlsServer;
+using testsupport::TestCertificates;
 using Packet = com::vornhale::async::Packet;
 
 namespace {
@@ -49,6 +54,82 @@ Packet enterLobby(int senderIndex)
     return packet;
 }
 
+// A loopback TCP relay to a server that holds the client's first bytes (its
+// TLS hello) until released: what a test does meanwhile happens while the
+// client's handshake runs.
+class HandshakeHold {
+public:
+    explicit HandshakeHold(unsigned short upstreamPort)
+        : _acceptor(_io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)), _client(_io), _upstream(_io),
+          _upstreamPort(upstreamPort), _thread([this]() { _run(); })
+    {}
+    ~HandshakeHold()
+    {
+        release();
+        for (int fd : {_acceptor.native_handle(), _client.native_handle(), _upstream.native_handle()})
+            if (fd >= 0)
+                ::shutdown(fd, SHUT_RDWR);
+        _thread.join();
+        if (_back.joinable())
+            _back.join();
+    }
+
+    unsigned short port() const { return _acceptor.local_endpoint().port(); }
+    bool waitForHello()
+    {
+        return _helloSeen.get_future().wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (!_released) {
+            _released = true;
+            _release.set_value();
+        }
+    }
+
+private:
+    void _run()
+    {
+        std::error_code error;
+        _acceptor.accept(_client, error);
+        std::vector<char> hello(16384);
+        const std::size_t n = error ? 0 : _client.read_some(asio::buffer(hello), error);
+        _helloSeen.set_value();
+        _release.get_future().wait();
+        if (error)
+            return;
+        _upstream.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), _upstreamPort), error);
+        if (error || asio::write(_upstream, asio::buffer(hello.data(), n), error) != n)
+            return;
+        _back = std::thread([this]() { pump(_upstream, _client); });
+        pump(_client, _upstream);
+    }
+    static void pump(asio::ip::tcp::socket& from, asio::ip::tcp::socket& to)
+    {
+        std::vector<char> buffer(16384);
+        std::error_code error;
+        for (;;) {
+            const std::size_t n = from.read_some(asio::buffer(buffer), error);
+            if (error || asio::write(to, asio::buffer(buffer.data(), n), error) != n)
+                break;
+        }
+        ::shutdown(to.native_handle(), SHUT_WR);
+    }
+
+    asio::io_context _io;
+    asio::ip::tcp::acceptor _acceptor;
+    asio::ip::tcp::socket _client;
+    asio::ip::tcp::socket _upstream;
+    unsigned short _upstreamPort;
+    std::promise<void> _helloSeen;
+    std::promise<void> _release;
+    std::mutex _mutex;
+    bool _released = false;
+    std::thread _back;
+    std::thread _thread;
+};
+
 // An IO context on a thread of its own, as the client's IO thread.
 class ConnectorFixture : public ::testing::Test {
 protected:
@@ -75,9 +156,18 @@ protected:
 
     std::error_code connect(unsigned short port, const std::string& host, bool pin, async::TlsSettings settings)
     {
+        auto future = startConnect(port, host, pin, std::move(settings));
+        if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+            return std::make_error_code(std::errc::timed_out);
+        return future.get();
+    }
+
+    std::future<std::error_code> startConnect(unsigned short port, const std::string& host, bool pin,
+                                              async::TlsSettings settings)
+    {
         if (settings.caFile.empty())
             settings.caFile = certificates().caFile();
-        std::promise<std::error_code> result;
+        auto result = std::make_shared<std::promise<std::error_code>>();
         _connector = async::AsyncConnector::create(
             _io, host, port, pin,
             [this](const std::error_code& error, std::shared_ptr<Packet> packet) {
@@ -89,11 +179,17 @@ protected:
                 _changed.notify_all();
             },
             settings);
-        _connector->connect([&result](const std::error_code& error) { result.set_value(error); });
-        auto future = result.get_future();
-        if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
-            return std::make_error_code(std::errc::timed_out);
-        return future.get();
+        auto future = result->get_future();
+        _connector->connect([result](const std::error_code& error) { result->set_value(error); });
+        return future;
+    }
+
+    // Everything posted to the IO thread before this call has run.
+    bool ioCaughtUp()
+    {
+        std::promise<void> reached;
+        asio::post(*_io, [&reached]() { reached.set_value(); });
+        return reached.get_future().wait_for(std::chrono::seconds(30)) == std::future_status::ready;
     }
 
     bool waitFor(const std::function<bool()>& done)
@@ -142,6 +238,21 @@ TEST_F(ConnectorFixture, VerificationDecidesTheConnect)
         {"wrong host name", certs.otherHostCert(), certs.serverKey(), "localhost", false, {}, false},
         {"expired certificate", certs.expiredCert(), certs.serverKey(), "localhost", false, {}, false},
         {"key not pinned, name right", certs.secondCert(), certs.secondKey(), "localhost", true, {rightPin}, false},
+        {"name only in the common name", certs.commonNameOnlyCert(), certs.serverKey(), "localhost", false, {}, false},
+        {"pins configured, none asked, key pinned",
+         certs.serverCert(),
+         certs.serverKey(),
+         "localhost",
+         false,
+         {otherPin, rightPin},
+         true},
+        {"pins configured, none asked, key not pinned",
+         certs.secondCert(),
+         certs.secondKey(),
+         "localhost",
+         false,
+         {rightPin},
+         false},
     };
     for (const auto& c : cases) {
         TestTlsServer server(c.cert, c.key);
@@ -242,4 +353,97 @@ TEST_F(ConnectorFixture, OpensslServerReceivesTheFourteenBytes)
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes, std::string("\x00\x00\x00\x0A\x08\x01\x1A\x06\x08\xD8\x04\xC2\x25\x00", 14));
     SetUp();
+}
+
+// Packets sent while the handshake runs wait for it: after a good handshake
+// they leave in order, after a failed one they fail and none reaches the
+// server. Written into the half-open stream they broke about one handshake
+// in five, hence the rounds.
+TEST_F(ConnectorFixture, SendsDuringTheHandshakeWaitForIt)
+{
+    const auto& certs = certificates();
+    for (int round = 0; round < 21; ++round) {
+        const bool trusted = round < 20;
+        SCOPED_TRACE((trusted ? "trusted server, round " : "server for another host, round ") + std::to_string(round));
+        TestTlsServer server(trusted ? certs.serverCert() : certs.otherHostCert(), certs.serverKey());
+        HandshakeHold hold(server.port());
+        auto connected = startConnect(hold.port(), "localhost", false, {});
+        ASSERT_TRUE(hold.waitForHello()) << "the client's hello never came";
+        testsupport::Events<std::error_code> written;
+        for (int id : {7, 8})
+            _connector->send(std::make_shared<Packet>(enterLobby(id)),
+                             [&written](const std::error_code& error) { written.push(error); });
+        ASSERT_TRUE(ioCaughtUp());
+        hold.release();
+        ASSERT_EQ(connected.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "no connect completion";
+        const std::error_code error = connected.get();
+        ASSERT_EQ(!error, trusted) << error.message();
+        ASSERT_TRUE(written.waitSize(2, std::chrono::seconds(30))) << "send completions seen: " << written.size();
+        for (const auto& e : written.items())
+            EXPECT_EQ(!e, trusted) << e.message();
+        if (trusted) {
+            ASSERT_TRUE(server.waitForPackets(2));
+            EXPECT_EQ(server.received()[0].id(), 7);
+            EXPECT_EQ(server.received()[1].id(), 8);
+        } else {
+            EXPECT_TRUE(server.received().empty());
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
+// A server that answers the hello with bytes that are not TLS: the connect
+// fails and the client's socket is closed at once, not when the connector
+// goes away.
+TEST_F(ConnectorFixture, AFailedHandshakeClosesTheSocketAtOnce)
+{
+    asio::io_context io;
+    asio::ip::tcp::acceptor acceptor(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
+    auto connected = startConnect(acceptor.local_endpoint().port(), "localhost", false, {});
+    asio::ip::tcp::socket peer(io);
+    auto accepted = std::async(std::launch::async, [&]() { acceptor.accept(peer); });
+    ASSERT_EQ(accepted.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the client never came";
+    accepted.get();
+    asio::write(peer, asio::buffer(std::string("HTTP/1.1 400 Bad Request\r\n\r\n")));
+    ASSERT_EQ(connected.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "no connect completion";
+    EXPECT_TRUE(connected.get());
+    ASSERT_TRUE(_connector); // still alive: only the failure may close the socket
+    timeval limit{20, 0};
+    ::setsockopt(peer.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    std::size_t received = 0;
+    ssize_t n = 0;
+    char buffer[4096];
+    while ((n = ::recv(peer.native_handle(), buffer, sizeof buffer, 0)) > 0)
+        received += static_cast<std::size_t>(n);
+    EXPECT_EQ(n, 0) << "no end of stream after " << received << " bytes: " << std::strerror(errno);
+}
+
+// A trust-anchor file that is missing makes the connect complete at once
+// with an error, long before its time limit.
+TEST_F(ConnectorFixture, AMissingTrustAnchorFileFailsTheConnectAtOnce)
+{
+    TestTlsServer server(certificates().serverCert(), certificates().serverKey());
+    async::TlsSettings settings;
+    settings.caFile = certificates().dir() + "/no-such-ca.pem";
+    settings.connectTimeout = std::chrono::minutes(10);
+    const std::error_code error = connect(server.port(), "localhost", false, settings);
+    EXPECT_TRUE(error);
+    EXPECT_NE(error, std::make_error_code(std::errc::timed_out)) << "the connect never completed";
+    EXPECT_EQ(server.connectionCount(), 0u);
+}
+
+// The same through the client on the program's IO service, where the
+// connector is made on the IO thread.
+TEST(ClientTrustAnchors, AMissingFileFailsTheClientsConnect)
+{
+    async::impl::AsyncClientImpl::Settings settings;
+    settings.tls.caFile = certificates().dir() + "/no-such-ca.pem";
+    settings.tls.connectTimeout = std::chrono::minutes(10);
+    auto client = async::impl::AsyncClientImpl::create(VRN::IOService::instance().context(), settings);
+    auto result = std::make_shared<std::promise<std::error_code>>();
+    client->connect("localhost", 9, false, [result](const std::error_code& error) { result->set_value(error); });
+    auto future = result->get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the connect never completed";
+    EXPECT_TRUE(future.get());
 }

@@ -40,6 +40,10 @@ TestCertificates::TestCertificates()
         issue(_dir, "server.key", "otherhost", "DNS:other.example", "2"),
         issue(_dir, "server.key", "expired", "DNS:localhost,IP:127.0.0.1", "-1"),
         issue(_dir, "second.key", "second", "DNS:localhost,IP:127.0.0.1", "2"),
+        // Signed by the CA, "localhost" only as the common name.
+        "openssl req -new -key " + d + "/server.key -out " + d +
+            "/cnonly.csr -subj /CN=localhost && openssl x509 -req -in " + d + "/cnonly.csr -CA " + d +
+            "/ca.pem -CAkey " + d + "/ca.key -CAcreateserial -days 2 -out " + d + "/cnonly.pem",
     };
     for (const auto& step : steps)
         if (testsupport::runCommand("(" + step + ") >/dev/null 2>&1") != 0)

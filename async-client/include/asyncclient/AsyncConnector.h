@@ -2,11 +2,16 @@
 // The online client's connection to the game server: resolve, TCP connect,
 // TLS client handshake, then framed com::vornhale::async::Packet traffic.
 // Contract: the server is always verified (chain against the trust anchors,
-// host name against subjectAltName with SNI sent, and the public-key pin
-// when asked for); resolve, connect and handshake share one time limit;
-// frames above the length bound break the connection. Completions, the
-// connect handler and the listener run on the IO context's thread, except
-// the immediate refusals after shutdown, which run on the caller's thread.
+// host name against subjectAltName only, never the subject, with SNI sent,
+// and the public-key pins whenever pins are configured or asked for);
+// resolve, connect and handshake share one time limit; a failed connect
+// closes the socket at once; a trust-anchor file that cannot be read makes
+// connect complete at once with that error. Packets sent while connecting
+// wait and go out in order once the handshake is done, or fail with the
+// connect's error. Frames above the length bound break the connection.
+// Completions, the connect handler and the listener run on the IO context's
+// thread, except the immediate refusals after shutdown, which run on the
+// caller's thread.
 #include <asio.hpp>
 #include <asio/ssl.hpp>
 
@@ -32,12 +37,13 @@ namespace async {
 using PublicKeyDigest = std::array<unsigned char, 32>;
 
 // What the connector trusts. Host-name and chain checks cannot be switched
-// off; the pin check is asked for per connection.
+// off; configured pins are always checked, and a connection may ask for the
+// pin check even when none is configured.
 struct TlsSettings {
     // PEM file of trust anchors; empty means the system's store.
     std::string caFile;
     // SHA-256 digests of accepted SubjectPublicKeyInfo encodings. With the
-    // pin check on and no pin configured every server is refused.
+    // pin check asked for and no pin configured every server is refused.
     std::vector<PublicKeyDigest> publicKeyPins;
     std::chrono::milliseconds connectTimeout{std::chrono::seconds(15)};
     std::uint32_t maxFrameLength = kDefaultMaxFrameLength;
@@ -70,10 +76,11 @@ private:
 
     AsyncConnector(std::shared_ptr<asio::io_context> io, const std::string& host, std::uint16_t port,
                    bool verifyPublicKey, PacketListener listener, const TlsSettings& settings);
-    void _configureTls();
+    std::error_code _configureTls();
     bool verify_certificate(bool preverified, asio::ssl::verify_context& context);
     bool _pinMatches(X509* certificate) const;
     void _finishConnect(const std::error_code& error);
+    void _failQueued(const std::error_code& error);
     void _onResolved(const std::error_code& error, const asio::ip::tcp::resolver::results_type& results);
     void _onConnected(const std::error_code& error);
     void handshakeHandler(const std::error_code& error);
@@ -103,6 +110,10 @@ private:
     bool _verifyPublicKey;
     TlsSettings _settings;
     bool _timedOut = false;
+    // Why the trust anchors could not be loaded; connect reports it.
+    std::error_code _setupError;
+    // From connect() until it completes: sends are queued meanwhile.
+    std::atomic<bool> _connecting{false};
     std::atomic<bool> _closed{false};
 };
 

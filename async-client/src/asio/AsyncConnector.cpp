@@ -77,29 +77,39 @@ AsyncConnector::AsyncConnector(std::shared_ptr<asio::io_context> io, const std::
       _packetListener(std::move(listener)), _host(host), _port(port), _verifyPublicKey(verifyPublicKey),
       _settings(settings)
 {
-    _configureTls();
+    _setupError = _configureTls();
     _tlsStream = std::make_unique<asio::ssl::stream<asio::ip::tcp::socket>>(*_io, _tlsContext);
     SSL* ssl = _tlsStream->native_handle();
     // SNI and the host-name check go together: the server picks the
     // certificate by the name and we check that name in subjectAltName.
+    // Without the subject flag OpenSSL would take the common name of a
+    // certificate that has no DNS entry in subjectAltName.
     SSL_set_tlsext_host_name(ssl, _host.c_str());
     X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
-    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS | X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
     if (X509_VERIFY_PARAM_set1_ip_asc(param, _host.c_str()) != 1)
         X509_VERIFY_PARAM_set1_host(param, _host.c_str(), _host.size());
     BOOST_LOG_SEV(logger(), Severity::debug) << "socket created: " << _socketId();
 }
 
-void AsyncConnector::_configureTls()
+std::error_code AsyncConnector::_configureTls()
 {
     _tlsContext.set_options(asio::ssl::context::default_workarounds | asio::ssl::context::no_sslv2 |
                             asio::ssl::context::no_sslv3 | asio::ssl::context::no_compression);
     SSL_CTX_set_min_proto_version(_tlsContext.native_handle(), TLS1_2_VERSION);
     _tlsContext.set_verify_mode(asio::ssl::verify_peer);
+    // No throwing here: the connector is often made on the IO thread, where
+    // an exception would be lost and the connect would never complete.
+    std::error_code error;
     if (_settings.caFile.empty())
-        _tlsContext.set_default_verify_paths();
+        _tlsContext.set_default_verify_paths(error);
     else
-        _tlsContext.load_verify_file(_settings.caFile);
+        _tlsContext.load_verify_file(_settings.caFile, error);
+    if (error)
+        BOOST_LOG_SEV(logger(), Severity::error)
+            << "cannot load the trust anchors " << (_settings.caFile.empty() ? "of the system" : _settings.caFile)
+            << ": " << error.message();
+    return error;
 }
 
 AsyncConnector::~AsyncConnector()
@@ -168,7 +178,8 @@ bool AsyncConnector::verify_certificate(bool preverified, asio::ssl::verify_cont
             << (text ? std::string(text) : "Error = " + std::to_string(code)) << " (depth " << depth << ")";
         return false;
     }
-    if (depth > 0 || !_verifyPublicKey)
+    // Pins that are configured are checked whatever the connection asked.
+    if (depth > 0 || (!_verifyPublicKey && _settings.publicKeyPins.empty()))
         return true;
     return _pinMatches(certificate);
 }
@@ -179,9 +190,14 @@ void AsyncConnector::connect(Completion handler)
         handler(std::make_error_code(std::errc::connection_aborted));
         return;
     }
+    auto self = shared_from_this();
+    if (_setupError) {
+        asio::post(*_io, [self, handler = std::move(handler)]() { handler(self->_setupError); });
+        return;
+    }
+    _connecting = true;
     _connectHandler = std::move(handler);
     BOOST_LOG_SEV(logger(), Severity::debug) << "resolve " << _host << " port " << _port;
-    auto self = shared_from_this();
     _connectTimer.expires_after(_settings.connectTimeout);
     _connectTimer.async_wait([self](const std::error_code& error) {
         if (error || !self->_connectHandler)
@@ -200,10 +216,36 @@ void AsyncConnector::connect(Completion handler)
 void AsyncConnector::_finishConnect(const std::error_code& error)
 {
     _connectTimer.cancel();
+    _connecting = false;
+    const std::error_code reported = _timedOut && error ? std::make_error_code(std::errc::timed_out) : error;
+    if (reported) {
+        // Nothing may linger half-open after a failed handshake.
+        std::error_code ignored;
+        _tlsStream->lowest_layer().close(ignored);
+        _failQueued(reported);
+    } else {
+        _doWrite();
+    }
     auto handler = std::move(_connectHandler);
     _connectHandler = nullptr;
     if (handler)
-        handler(_timedOut && error ? std::make_error_code(std::errc::timed_out) : error);
+        handler(reported);
+}
+
+void AsyncConnector::_failQueued(const std::error_code& error)
+{
+    auto pending = std::move(_outgoingFrames);
+    _outgoingFrames.clear();
+    for (auto& frame : pending) {
+        if (!frame.completion)
+            continue;
+        try {
+            frame.completion(error);
+        } catch (...) {
+            BOOST_LOG_SEV(logger(), Severity::error)
+                << "exception when executing send message completion, ignore and continue";
+        }
+    }
 }
 
 void AsyncConnector::_onResolved(const std::error_code& error, const asio::ip::tcp::resolver::results_type& results)
@@ -300,7 +342,9 @@ void AsyncConnector::send(std::shared_ptr<Packet> packet, Completion completion)
 
 void AsyncConnector::_doSend(std::shared_ptr<Packet> packet, Completion completion)
 {
-    if (!_tlsStream->lowest_layer().is_open()) {
+    // While connecting the frame waits for the handshake's end: written
+    // into the half-open stream it would break the handshake.
+    if (!_connecting && !_tlsStream->lowest_layer().is_open()) {
         completion(std::make_error_code(std::errc::not_connected));
         return;
     }
@@ -310,7 +354,7 @@ void AsyncConnector::_doSend(std::shared_ptr<Packet> packet, Completion completi
 
 void AsyncConnector::_doWrite()
 {
-    if (!_writeBuffer.empty() || _outgoingFrames.empty())
+    if (_connecting || !_writeBuffer.empty() || _outgoingFrames.empty())
         return;
     _writeBuffer = std::move(_outgoingFrames.front().frame);
     Completion completion = std::move(_outgoingFrames.front().completion);
@@ -355,11 +399,7 @@ void AsyncConnector::handleError(const std::error_code& error)
         }
     }
     // Frames still queued can never leave: tell their senders.
-    auto pending = std::move(_outgoingFrames);
-    _outgoingFrames.clear();
-    for (auto& frame : pending)
-        if (frame.completion)
-            frame.completion(error);
+    _failQueued(error);
     std::error_code closeError;
     if (_tlsStream->lowest_layer().is_open())
         _tlsStream->lowest_layer().close(closeError);

@@ -2,7 +2,8 @@
 // Certificates for TLS tests, made at test time with the openssl tool in a
 // fresh temporary folder (removed with the object): a test CA, a server
 // certificate for "localhost" and 127.0.0.1 (named only in subjectAltName), one for
-// another host, an expired one, and a second key pair for pin tests.
+// another host, an expired one, one naming "localhost" only as its common
+// name (no subjectAltName), and a second key pair for pin tests.
 // Contract: ok() tells whether every file was made; paths are absolute.
 #include <string>
 
@@ -21,6 +22,7 @@ public:
     std::string serverCert() const { return _dir + "/server.pem"; }
     std::string otherHostCert() const { return _dir + "/otherhost.pem"; }
     std::string expiredCert() const { return _dir + "/expired.pem"; }
+    std::string commonNameOnlyCert() const { return _dir + "/cnonly.pem"; }
     std::string secondKey() const { return _dir + "/second.key"; }
     std::string secondCert() const { return _dir + "/second.pem"; }
     std::string dir() const { return _dir; }
