@@ -42,21 +42,26 @@ public:
 
 } // namespace
 
+// The pong count runs over the whole process: a first pong sets where it
+// stands, whatever earlier tests left it at.
 TEST_F(ClientFixture, PongsAreCheckedAgainstTheirSequenceAndStillDelivered)
 {
     start("");
     // The server must have taken the connection before it can push on it.
     ASSERT_TRUE(testsupport::waitFor([this]() { return server->connectionCount() == 1; }, std::chrono::seconds(20)));
-    testsupport::LogCapture capture;
     client->setPingHandler([this](const std::error_code& error, std::shared_ptr<const PingRequest> message) {
         recorder.add(std::to_string(error.value()) + "/" + std::to_string(message->timestamp()));
     });
-    for (int id : {1, 2, 4, 5})
-        server->push(pong(id, id * 10));
-    ASSERT_TRUE(recorder.waitFor(4));
-    EXPECT_EQ(recorder.entries(), (std::vector<std::string>{"0/10", "0/20", "0/40", "0/50"}));
+    const int base = 1000;
+    server->push(pong(base, 0));
+    ASSERT_TRUE(recorder.waitFor(1));
+    testsupport::LogCapture capture;
+    for (int step : {1, 2, 4, 5})
+        server->push(pong(base + step, step * 10));
+    ASSERT_TRUE(recorder.waitFor(5));
+    EXPECT_EQ(recorder.entries(), (std::vector<std::string>{"0/0", "0/10", "0/20", "0/40", "0/50"}));
     EXPECT_EQ(capture.count("Pong was received with incorrect senderIndex"), 1);
-    EXPECT_TRUE(capture.has("Pong was received with incorrect senderIndex: 4 was received but 3 was expected"));
+    EXPECT_TRUE(capture.has("Pong was received with incorrect senderIndex: 1004 was received but 1003 was expected"));
 }
 
 TEST_F(ClientFixture, PingsAreNumberedApartFromRequestsAndLoggedWithTheirName)
@@ -77,10 +82,15 @@ TEST_F(ClientFixture, PingsAreNumberedApartFromRequestsAndLoggedWithTheirName)
     }
     ASSERT_TRUE(recorder.waitFor(4));
     ASSERT_TRUE(server->waitForPackets(3));
+    // Pings count on from wherever the process-wide count stands.
+    const auto received = server->received();
+    ASSERT_EQ(received.size(), 3u);
+    const long firstPing = received[1].id();
+    EXPECT_GE(firstPing, 1);
     std::vector<std::pair<int, long>> sent;
-    for (const auto& packet : server->received())
+    for (const auto& packet : received)
         sent.emplace_back(packet.payload().request_number(), packet.id());
-    EXPECT_EQ(sent, (std::vector<std::pair<int, long>>{{408, 1}, {777, 1}, {777, 2}}));
+    EXPECT_EQ(sent, (std::vector<std::pair<int, long>>{{408, 1}, {777, firstPing}, {777, firstPing + 1}}));
     boost::log::core::get()->remove_sink(sink);
     std::lock_guard<std::mutex> lock(names->mutex);
     EXPECT_NE(std::find(names->names.begin(), names->names.end(), "SendRequest:ping_request"), names->names.end());
