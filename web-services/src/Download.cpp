@@ -398,7 +398,9 @@ bool DownloadCurl::_configure()
     curl_easy_setopt(_easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(_easy, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(_easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(_easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A redirect never leaves https for plain http: a POST to an https
+    // address carries passwords and secrets, and 307 and 308 resend it.
+    curl_easy_setopt(_easy, CURLOPT_REDIR_PROTOCOLS_STR, _url.getScheme() == "https" ? "https" : "http,https");
     curl_easy_setopt(_easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(_easy, CURLOPT_CONNECTTIMEOUT_MS, long(WebServiceSettings::connectTimeout().count()));
     curl_easy_setopt(_easy, CURLOPT_TIMEOUT_MS, long(WebServiceSettings::transferTimeout().count()));

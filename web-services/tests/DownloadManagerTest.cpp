@@ -88,9 +88,8 @@ TEST_F(DownloadManagerTest, StatusAndBodyMatchTheCurlTool)
         Result result = request(urlOf(server.url(path)));
         ASSERT_EQ(Download::Succeeded, result.state);
         testsupport::TempDir dir;
-        std::string status =
-            testsupport::runTool("curl -s -L --cacert " + wstest::certificates().caFile() + " -o " +
-                                 dir.file("body") + " -w '%{http_code}' '" + server.url(path) + "'");
+        std::string status = testsupport::runTool("curl -s -L --cacert " + wstest::certificates().caFile() + " -o " +
+                                                  dir.file("body") + " -w '%{http_code}' '" + server.url(path) + "'");
         EXPECT_EQ(status, std::to_string(result.download->getHTTPStatus()));
         EXPECT_EQ(testsupport::readFile(dir.file("body")), result.body());
     }
@@ -113,6 +112,44 @@ TEST_F(DownloadManagerTest, RedirectsAreFollowedToTheFinalAnswer)
     auto requests = server.requests();
     ASSERT_EQ(2u, requests.size());
     EXPECT_EQ("/json", requests[1].path);
+}
+
+// A secret posted to an https address never follows a redirect to plain
+// http; redirects that stay on https, or start on http, are followed with
+// the body resent as 307 and 308 ask.
+TEST_F(DownloadManagerTest, RedirectsFromHttpsNeverLeadToPlainHttp)
+{
+    wstest::TestServer plain(false);
+    const std::string secret = "login=alice&password=hunter2&client_secret=s3cret";
+    struct Case {
+        const wstest::TestServer* from;
+        int code;
+        const wstest::TestServer* to;
+        bool followed;
+    };
+    const Case cases[] = {
+        {&server, 307, &plain, false}, {&server, 308, &plain, false}, {&server, 307, &server, true},
+        {&server, 308, &server, true}, {&plain, 307, &plain, true},   {&plain, 308, &server, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from->url("") + " " + std::to_string(c.code) + " to " + c.to->url(""));
+        const std::size_t before = c.to->requests().size();
+        Result result =
+            request(urlOf(c.from->url("redirect-to?code=" + std::to_string(c.code) + "&to=" + c.to->url("echo"))),
+                    Download::POST, &secret);
+        const auto reached = c.to->requests();
+        if (c.followed) {
+            ASSERT_EQ(Download::Succeeded, result.state);
+            EXPECT_EQ(200, result.download->getHTTPStatus());
+            ASSERT_FALSE(reached.empty());
+            EXPECT_EQ("/echo", reached.back().path);
+            EXPECT_EQ(secret, reached.back().body);
+        } else {
+            EXPECT_EQ(Download::Failed, result.state);
+            EXPECT_EQ(makeErrorCode(DownloadError::InvalidScheme), result.download->getError());
+            EXPECT_EQ(before, reached.size()) << "the plain port was reached";
+        }
+    }
 }
 
 TEST_F(DownloadManagerTest, RedirectToAnotherSchemeFailsWithInvalidScheme)

@@ -9,6 +9,8 @@ Paths:
   /status/<code>   answers <code> with the body "status <code>"
   /redirect        302 to /json
   /redirect-ftp    302 to an ftp:// address
+  /redirect-to?code=<code>&to=<url>
+                   <code> (a redirect status) to <url>
   /slow            waits 10 s before answering
   /empty           204 without body
   /json            200 {"ok":"1"}
@@ -85,6 +87,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self._answer(302, b"", extra={"Location": "/json"})
         if path == "/redirect-ftp":
             return self._answer(302, b"", extra={"Location": "ftp://127.0.0.1/x"})
+        if path == "/redirect-to":
+            query = urllib.parse.parse_qs(self.path.split("?", 1)[1])
+            return self._answer(int(query["code"][0]), b"", extra={"Location": query["to"][0]})
         if path == "/slow":
             time.sleep(10)
             return self._answer(200, b"{}")

@@ -6,7 +6,8 @@
 //   server redirects to, is refused) with GET, POST, PUT or DELETE, sends
 //   the URL's header map as request headers (sorted by name, "User-Agent"
 //   left out, "Connection: close" last), follows redirects, and keeps the
-//   answer body in memory.
+//   answer body in memory. A transfer that starts on https follows https
+//   redirects only: one to plain http fails as "Invalid Scheme".
 // - Its completion is called once with the transfer and its final state:
 //   Succeeded for any HTTP answer (the caller reads the status), Failed
 //   otherwise, always with a non-empty error ("Download Error" category).
