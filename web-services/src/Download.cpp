@@ -307,8 +307,17 @@ void DownloadManagerCurl::_pass()
 
 namespace {
 
-// Verbose output without credentials: Authorization headers and password
-// values in request lines are masked.
+bool isSecretHeader(const std::string& name)
+{
+    for (const char* secret :
+         {"Authorization", "Proxy-Authorization", "x-api-key", "Cookie", "Set-Cookie", "Set-Cookie2"})
+        if (StringUtils::compareIgnoreCase(name, secret) == 0)
+            return true;
+    return false;
+}
+
+// Verbose output without credentials, sent or received: the values of
+// authorisation and cookie headers and of secret query items are masked.
 std::string redactHeaderBlock(const std::string& block)
 {
     std::string out;
@@ -319,9 +328,7 @@ std::string redactHeaderBlock(const std::string& block)
         at = end == std::string::npos ? block.size() : end + 1;
         std::size_t colon = line.find(':');
         std::string name = colon == std::string::npos ? "" : line.substr(0, colon);
-        if (StringUtils::compareIgnoreCase(name, "Authorization") == 0 ||
-            StringUtils::compareIgnoreCase(name, "Proxy-Authorization") == 0 ||
-            StringUtils::compareIgnoreCase(name, "x-api-key") == 0)
+        if (isSecretHeader(name))
             out += name + ": ***\r\n";
         else
             out += redactURLForLog(line);
@@ -331,7 +338,6 @@ std::string redactHeaderBlock(const std::string& block)
 
 int debugOutput(CURL*, curl_infotype type, char* data, size_t size, void*)
 {
-    std::string text(data, size);
     const char* prefix = nullptr;
     switch (type) {
     case CURLINFO_TEXT:
@@ -342,11 +348,11 @@ int debugOutput(CURL*, curl_infotype type, char* data, size_t size, void*)
         break;
     case CURLINFO_HEADER_OUT:
         prefix = "> ";
-        text = redactHeaderBlock(text);
         break;
     default:
         return 0; // bodies stay out of the diagnostics
     }
+    const std::string text = redactHeaderBlock(std::string(data, size));
     std::fputs(prefix, stderr);
     std::fwrite(text.data(), 1, text.size(), stderr);
     return 0;

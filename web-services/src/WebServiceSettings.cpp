@@ -18,7 +18,7 @@ struct Settings {
     std::string passwordStrengthApiKey; // obfuscated
     std::chrono::milliseconds connectTimeout{15000};
     std::chrono::milliseconds transferTimeout{60000};
-    bool verbose = true;
+    bool verbose = false;
 };
 
 template <typename T>

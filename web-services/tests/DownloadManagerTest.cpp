@@ -42,6 +42,22 @@ URL urlOf(const std::string& text)
 
 std::vector<char> bytes(const std::string& text) { return std::vector<char>(text.begin(), text.end()); }
 
+// What the process wrote to standard error while `run` ran.
+std::string standardErrorOf(const std::function<void()>& run)
+{
+    testsupport::TempDir dir;
+    fflush(stderr);
+    int saved = dup(2);
+    int fd = open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 2);
+    close(fd);
+    run();
+    fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    return testsupport::readFile(dir.file("stderr"));
+}
+
 class DownloadManagerTest : public wstest::WebTest {
 protected:
     Result request(const URL& url, int method = Download::GET, const std::string* body = nullptr)
@@ -260,30 +276,36 @@ TEST_F(DownloadManagerTest, CancelledTransferStillReportsItsEnd)
     EXPECT_EQ(Download::Succeeded, result.state);
 }
 
-// Verbose diagnostics go to standard error without the bearer token or a
-// password from the query.
+// libcurl's trace stays off unless the setting asks for it.
+TEST_F(DownloadManagerTest, NoTransferDiagnosticsByDefault)
+{
+    WebServiceSettings::reset();
+    EXPECT_FALSE(WebServiceSettings::verboseTransfers());
+    Result result;
+    const std::string output = standardErrorOf([&] { result = request(urlOf(server.url("cookie"))); });
+    ASSERT_EQ(Download::Succeeded, result.state);
+    for (const char* trace : {"< HTTP/1", "> GET /cookie", "Set-Cookie", "* Connected"})
+        EXPECT_EQ(std::string::npos, output.find(trace)) << trace << " in:\n" << output;
+}
+
+// Asked for, the diagnostics go to standard error without the bearer token,
+// a password from the query or a cookie the server sets.
 TEST_F(DownloadManagerTest, VerboseOutputHidesCredentials)
 {
-    testsupport::TempDir dir;
-    fflush(stderr);
-    int saved = dup(2);
-    int fd = open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(fd, 2);
-    close(fd);
     WebServiceSettings::setVerboseTransfers(true);
-    URL url = urlOf(server.url("json?login=bob&password=hunter2"));
+    URL url = urlOf(server.url("cookie?login=bob&password=hunter2"));
     url.setParameter("Authorization", "Bearer SECRET-TOKEN-42");
-    Result result = request(url);
+    Result result;
+    const std::string output = standardErrorOf([&] { result = request(url); });
     WebServiceSettings::setVerboseTransfers(false);
-    fflush(stderr);
-    dup2(saved, 2);
-    close(saved);
     ASSERT_EQ(Download::Succeeded, result.state);
-    std::string output = testsupport::readFile(dir.file("stderr"));
+    EXPECT_NE(std::string::npos, output.find("< HTTP/1"));
     EXPECT_NE(std::string::npos, output.find("Authorization: ***"));
     EXPECT_NE(std::string::npos, output.find("password=***"));
+    EXPECT_NE(std::string::npos, output.find("Set-Cookie: ***"));
     EXPECT_EQ(std::string::npos, output.find("SECRET-TOKEN-42"));
     EXPECT_EQ(std::string::npos, output.find("hunter2"));
+    EXPECT_EQ(std::string::npos, output.find("COOKIE-SECRET-77"));
     EXPECT_EQ("Bearer SECRET-TOKEN-42", server.requests().back().header("Authorization"));
 }
 

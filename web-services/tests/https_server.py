@@ -11,6 +11,7 @@ Paths:
   /redirect-ftp    302 to an ftp:// address
   /redirect-to?code=<code>&to=<url>
                    <code> (a redirect status) to <url>
+  /cookie          200 with a Set-Cookie header
   /slow            waits 10 s before answering
   /empty           204 without body
   /json            200 {"ok":"1"}
@@ -90,6 +91,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if path == "/redirect-to":
             query = urllib.parse.parse_qs(self.path.split("?", 1)[1])
             return self._answer(int(query["code"][0]), b"", extra={"Location": query["to"][0]})
+        if path == "/cookie":
+            return self._answer(200, b"{}", extra={"Set-Cookie": "session=COOKIE-SECRET-77; HttpOnly"})
         if path == "/slow":
             time.sleep(10)
             return self._answer(200, b"{}")

@@ -35,6 +35,7 @@
 #include "sound/SoundManager.h"
 #include "webservices/Download.h"
 #include "webservices/WebService.h"
+#include "webservices/WebServiceSettings.h"
 
 #include <boost/uuid/random_generator.hpp>
 #include <boost/uuid/string_generator.hpp>
@@ -418,10 +419,12 @@ void ApplicationBase::registerEngineNodeLoaders(gx::extension::GXNodeLoaderLibra
 void ApplicationBase::configureWebServices()
 {
     // Completions reach the main thread through the operation pool; an
-    // empty CA file keeps the system's certificate store.
+    // empty CA file keeps the system's certificate store. libcurl's trace
+    // is for a maintainer who asks for it.
     DownloadManagerCurl& downloads = DownloadManagerCurl::getInstance();
     downloads.setDispatcher(DownloadManager::operationPoolDispatcher());
     downloads.setCAFilePath(getSettings()->getStringForKey("caFilePath", ""));
+    WebServiceSettings::setVerboseTransfers(getSettings()->getBoolForKey("verboseTransfers", false));
 }
 
 void ApplicationBase::addConsoleCommands(gx::Console&) {}

@@ -739,6 +739,24 @@ TEST_F(AppTest, InstalledAuthenticationManagerTakesTheSettingsCredentialsAndAlwa
     EXPECT_EQ(authentication::AuthenticationManager::getOAuthGate(), nullptr);
 }
 
+// libcurl's trace is on only when the user default asks for it.
+TEST_F(AppTest, TransferDiagnosticsFollowTheirUserDefault)
+{
+    VRN::WebServiceSettings::reset();
+    for (bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "asked" : "not asked");
+        VRN::WebServiceSettings::setVerboseTransfers(!asked);
+        auto& a = app();
+        if (asked)
+            gx::GXUserDefault::sharedUserDefault()->setBoolForKey("verboseTransfers", true);
+        ASSERT_TRUE(a.applicationDidFinishLaunching());
+        EXPECT_EQ(asked, VRN::WebServiceSettings::verboseTransfers());
+        TearDown();
+        SetUp();
+    }
+    VRN::WebServiceSettings::reset();
+}
+
 // The account settings live in the application's settings under their keys.
 TEST_F(AppTest, AccountSettingsKeepLoginIdAndSession)
 {

@@ -52,8 +52,9 @@ public:
     static std::chrono::milliseconds transferTimeout();
     static void setTimeouts(std::chrono::milliseconds connect, std::chrono::milliseconds transfer);
 
-    // libcurl's diagnostics on standard error (on by default); the
-    // Authorization header and password values never appear in them.
+    // libcurl's diagnostics on standard error (off by default); the values
+    // of authorisation and cookie headers, sent or received, and of secret
+    // query items never appear in them.
     static bool verboseTransfers();
     static void setVerboseTransfers(bool verbose);
 
