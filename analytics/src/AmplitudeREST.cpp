@@ -1,6 +1,10 @@
 #include "analytics/AmplitudeREST.h"
 
+#include "analytics/AnalyticsSettings.h"
+
 #include "TextSafety.h"
+
+#include <boost/log/trivial.hpp>
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -106,7 +110,10 @@ std::int64_t nowMilliseconds()
 
 AmplitudeREST::AmplitudeREST(std::string apiKey)
     : _apiKey(std::move(apiKey)), _queue(std::make_unique<VRN::AnalyticsUploadQueue>(1000, 5.f))
-{}
+{
+    if (VRN::AnalyticsSettings::isPlaceholderKey(_apiKey))
+        BOOST_LOG_TRIVIAL(info) << "AmplitudeREST - no analytics key configured: events are not uploaded";
+}
 
 AmplitudeREST::~AmplitudeREST() = default;
 
@@ -147,7 +154,7 @@ std::string AmplitudeREST::encode(const Event& event) const
 
 void AmplitudeREST::pack(const Event& event)
 {
-    if (!_active)
+    if (!_active || VRN::AnalyticsSettings::isPlaceholderKey(_apiKey))
         return;
     _queue->push(VRN::AmplitudeRESTWebService::create(encode(event)));
 }

@@ -30,6 +30,10 @@ std::string AnalyticsSettings::host() { return read(&Settings::host); }
 void AnalyticsSettings::setHost(const std::string& host) { write(&Settings::host, host); }
 std::string AnalyticsSettings::apiKey() { return read(&Settings::apiKey); }
 void AnalyticsSettings::setApiKey(const std::string& key) { write(&Settings::apiKey, key); }
+bool AnalyticsSettings::isPlaceholderKey(const std::string& key)
+{
+    return key.find_first_not_of('0') == std::string::npos;
+}
 std::chrono::milliseconds AnalyticsSettings::retryDelay() { return read(&Settings::retryDelay); }
 void AnalyticsSettings::setRetryDelay(std::chrono::milliseconds delay) { write(&Settings::retryDelay, delay); }
 

@@ -1,6 +1,9 @@
 #include "analytics/StatsTrackerGeneric.h"
 
 #include "analytics/AmplitudeWebService.h"
+#include "analytics/AnalyticsSettings.h"
+
+#include <boost/log/trivial.hpp>
 
 #include <chrono>
 
@@ -8,7 +11,10 @@ namespace VRN {
 
 StatsTrackerGeneric::StatsTrackerGeneric(ApplicationInfo application, DeviceInfo device)
     : _application(std::move(application)), _device(std::move(device)), _queue(1000, 5.f)
-{}
+{
+    if (AnalyticsSettings::isPlaceholderKey(_application.analyticsKey))
+        BOOST_LOG_TRIVIAL(info) << "StatsTrackerGeneric - no analytics key configured: events are not uploaded";
+}
 
 StatsTrackerGeneric::~StatsTrackerGeneric() = default;
 
@@ -25,7 +31,10 @@ void StatsTrackerGeneric::startSession(const std::string&)
 
 bool StatsTrackerGeneric::sendEvent(const std::string& name, const StatsProperties& properties)
 {
+    // Numbered all the same: the count is the tracker's, not the upload's.
     const std::int32_t number = _eventCount++;
+    if (AnalyticsSettings::isPlaceholderKey(_application.analyticsKey))
+        return false;
     auto service = AmplitudeWebService::create(_application, _device, _userId, _sessionStart, number);
     service->appendEvent(name, properties, _userProperties);
     return _queue.push(service);

@@ -159,6 +159,38 @@ TEST_F(JSONUploadTest, AFullQueueRefusesTheNextEventAndSendsTheRestWhenOnline)
     EXPECT_GE(std::chrono::steady_clock::now() - online, std::chrono::milliseconds(950));
 }
 
+// The placeholder key or none: nothing is queued or sent; the key a
+// deployment sets turns the uploads on.
+TEST_F(UploadTest, NothingLeavesWithoutADeploymentKey)
+{
+    ASSERT_TRUE(VRN::AnalyticsSettings::isPlaceholderKey(VRN::AnalyticsSettings::apiKey()));
+    std::vector<std::unique_ptr<Pack::AmplitudeREST>> unkeyed;
+    for (const std::string& key : {VRN::AnalyticsSettings::apiKey(), std::string()}) {
+        unkeyed.push_back(std::make_unique<Pack::AmplitudeREST>(key));
+        unkeyed.back()->open();
+        unkeyed.back()->pack(HeartbeatEvent());
+        EXPECT_EQ(0u, unkeyed.back()->uploadQueue().pendingCount()) << "key \"" << key << "\"";
+    }
+    VRN::AnalyticsSettings::setApiKey("fedcba9876543210fedcba9876543210");
+    Pack::AmplitudeREST keyed(VRN::AnalyticsSettings::apiKey());
+    keyed.open();
+    keyed.pack(HeartbeatEvent());
+    ASSERT_TRUE(pump([&] { return keyed.uploadQueue().sentCount() == 1; }));
+    const auto requests = server.requests();
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ("fedcba9876543210fedcba9876543210", jq(".api_key", requests[0].body));
+    for (const auto& pack : unkeyed)
+        EXPECT_EQ(0u, pack->uploadQueue().sentCount() + pack->uploadQueue().failedAttempts());
+}
+
+TEST(AnalyticsSettingsTest, PlaceholderKeys)
+{
+    for (const char* key : {"", "0", "00000000000000000000000000000000"})
+        EXPECT_TRUE(VRN::AnalyticsSettings::isPlaceholderKey(key)) << key;
+    for (const char* key : {"fedcba9876543210fedcba9876543210", "00000000000000000000000000000001", " "})
+        EXPECT_FALSE(VRN::AnalyticsSettings::isPlaceholderKey(key)) << key;
+}
+
 TEST(AnalyticsSettingsTest, DefaultsAreTheProductionHostAndAPlaceholderKey)
 {
     VRN::AnalyticsSettings::setApiKey("x");

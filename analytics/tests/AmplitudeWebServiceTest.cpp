@@ -136,6 +136,34 @@ TEST_F(FormUploadTest, EventsAreNumberedFromZeroInOrder)
     EXPECT_EQ("1\nAPP_BOOT\n", python(requests[1].body, "e[0]['event_id'], e[0]['event_type']"));
 }
 
+// The placeholder key or none: no event is made into an upload; the key a
+// deployment sets turns the uploads on.
+TEST_F(FormUploadTest, NothingLeavesWithoutADeploymentKey)
+{
+    ASSERT_TRUE(AnalyticsSettings::isPlaceholderKey(AnalyticsSettings::apiKey()));
+    for (const std::string& key : {AnalyticsSettings::apiKey(), std::string()}) {
+        SCOPED_TRACE("key \"" + key + "\"");
+        auto info = application();
+        info.analyticsKey = key;
+        StatsTrackerGeneric::create(info, device(), key);
+        auto* tracker = static_cast<StatsTrackerGeneric*>(StatsTracker::getInstance());
+        EXPECT_FALSE(tracker->sendEvent("app_boot", {}));
+        StatsTracker::sendHeartbeatStat();
+        EXPECT_EQ(2, tracker->getEventCount());
+        EXPECT_EQ(0u, tracker->uploadQueue().pendingCount());
+        EXPECT_EQ(0u, tracker->uploadQueue().sentCount() + tracker->uploadQueue().failedAttempts());
+        StatsTracker::shutdown();
+    }
+    AnalyticsSettings::setApiKey("fedcba9876543210fedcba9876543210");
+    auto info = application();
+    info.analyticsKey = AnalyticsSettings::apiKey();
+    StatsTrackerGeneric::create(info, device(), info.analyticsKey);
+    StatsTracker::sendHeartbeatStat();
+    auto requests = waitForRequests(1);
+    ASSERT_EQ(1u, requests.size());
+    EXPECT_EQ("fedcba9876543210fedcba9876543210\n", python(requests[0].body, "q['api_key'][0]"));
+}
+
 TEST_F(FormUploadTest, AFailedUploadIsKeptAndSentLater)
 {
     VRN::AnalyticsSettings::setHost(server.host() + "file/");

@@ -283,6 +283,12 @@ void PasswordStrengthEndpoint::endDecodingKey(const std::string& key, const std:
 
 bool PasswordStrengthEndpoint::isSuccessful() const { return getHTTPStatus() >= 200 && getHTTPStatus() <= 299; }
 
+bool PasswordStrengthEndpoint::hasCredentials() const
+{
+    auto key = getHeaders().find("x-api-key");
+    return key != getHeaders().end() && !key->second.empty();
+}
+
 boost::system::error_code PasswordStrengthEndpoint::getError() const
 {
     if (isSuccessful())

@@ -159,6 +159,12 @@ bool OAuthTokenWebService::isSuccessful() const
            (_refreshToken.empty() || isWellFormedTokenText(_refreshToken));
 }
 
+bool OAuthTokenWebService::hasCredentials() const
+{
+    auto secret = getParameters().find("client_secret");
+    return secret != getParameters().end() && !secret->second.empty();
+}
+
 boost::system::error_code OAuthTokenWebService::getError() const
 {
     if (isSuccessful())

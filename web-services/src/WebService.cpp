@@ -29,6 +29,8 @@ public:
             return "Result Error";
         case WebServiceError::InvalidArgument:
             return "Invalid Argument";
+        case WebServiceError::MissingCredentials:
+            return "Missing Credentials";
         }
         return "";
     }
@@ -165,6 +167,12 @@ void WebService::execute(Completion completion, int* handleOut)
     }
     if (_transfer)
         return;
+    if (!hasCredentials()) {
+        BOOST_LOG_SEV(channel(), boost::log::trivial::warning)
+            << "WebService refused: no key or secret configured for " << getPath();
+        _callCompletions(makeErrorCode(WebServiceError::MissingCredentials));
+        return;
+    }
     prepareBody();
     int method = getMethod();
     bool withBody = method == Download::POST || method == Download::PUT || method == Download::DELETE;

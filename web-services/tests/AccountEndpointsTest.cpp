@@ -188,4 +188,16 @@ TEST_F(AccountEndpointsTest, PasswordStrengthUsesItsOwnHostAndKeyWithoutAToken)
     EXPECT_TRUE(run(failed));
 }
 
+// Without the deployment's key the password is not sent anywhere.
+TEST_F(AccountEndpointsTest, PasswordStrengthWithoutAKeyIsNotAsked)
+{
+    WebServiceSettings::setPasswordStrengthHost(server.host());
+    WebServiceSettings::setPasswordStrengthApiKey("");
+    answer("passwords/strength", R"({"score":3})");
+    auto rating = PasswordStrengthEndpoint::create("hunter2");
+    EXPECT_EQ(makeErrorCode(WebServiceError::MissingCredentials), run(rating));
+    EXPECT_EQ(0, rating->score);
+    EXPECT_TRUE(server.requests().empty());
+}
+
 } // namespace

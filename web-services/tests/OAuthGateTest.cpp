@@ -349,6 +349,26 @@ TEST_F(OAuthGateTest, LoginWithAssertionAndWithoutCredentials)
     EXPECT_TRUE(tokenRequests().size() == 2u);
 }
 
+// A deployment without its client secret asks for no grant at all: no
+// password or assertion leaves, and every ask ends at once without a token.
+TEST_F(OAuthGateTest, WithoutAClientSecretNoGrantIsSent)
+{
+    WebServiceSettings::setOAuthClientSecret("");
+    auto gate = makeGate();
+    EXPECT_FALSE(fetch(*gate, OAuthToken::Public));
+    EXPECT_FALSE(login(*gate, "alice", "pw"));
+    bool called = false;
+    std::shared_ptr<OAuthToken> got;
+    gate->loginWithAssertion("good-assertion", [&](std::shared_ptr<OAuthToken> t) { called = true, got = t; });
+    ASSERT_TRUE(pump([&] { return called; }));
+    EXPECT_FALSE(got);
+    auto service = OAuthTokenWebService::createWithClientCredentials("kv-win", "");
+    boost::system::error_code error;
+    service->execute([&](WebService*, const boost::system::error_code& e) { error = e; });
+    EXPECT_EQ(makeErrorCode(WebServiceError::MissingCredentials), error);
+    EXPECT_TRUE(server.requests().empty());
+}
+
 TEST_F(OAuthGateTest, TokenValidityAndKeptTokenRules)
 {
     OAuthToken token({OAuthToken::Public}, "A", OAuthToken::Bearer, 3600, "", 1000);

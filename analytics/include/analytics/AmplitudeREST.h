@@ -14,7 +14,8 @@
 // - Every text is escaped by the JSON writer; bytes that are not UTF-8 are
 //   replaced by U+FFFD, and a non-finite number is written as null, so the
 //   body is always valid JSON.
-// - pack() does nothing before open() or after close(). A failed upload is
+// - pack() does nothing before open() or after close(), nor with the
+//   placeholder or an empty API key (AnalyticsSettings). A failed upload is
 //   kept by the queue for a later try (UploadQueue.h).
 #include "analytics/Tracker.h"
 #include "analytics/UploadQueue.h"

@@ -6,9 +6,9 @@
 //
 // Contract:
 // - The host is appended directly after "https://" and ends with "/".
-// - The API key defaults to a placeholder of 32 lower-case hexadecimal
-//   digits; the application sets the deployment's key at launch. The key is
-//   never logged.
+// - The API key defaults to a placeholder of 32 zeros; the deployment sets
+//   its own key before launch. With the placeholder or an empty key nothing
+//   is uploaded or queued for upload. The key is never logged.
 // - Getters and setters may be called from any thread.
 #include <chrono>
 #include <string>
@@ -23,6 +23,9 @@ public:
     static void setHost(const std::string& host);
     static std::string apiKey(); // "00000000000000000000000000000000"
     static void setApiKey(const std::string& key);
+    // True for the placeholder (zeros only) and for an empty key: no
+    // deployment configured one, so no event may leave.
+    static bool isPlaceholderKey(const std::string& key);
     // Wait before a failed upload is queued again (30 s); doubled for each
     // further failure of the same upload, up to 64 times.
     static std::chrono::milliseconds retryDelay();

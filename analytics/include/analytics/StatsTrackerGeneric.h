@@ -6,7 +6,9 @@
 // Contract:
 // - Events are numbered from 0 in the order sent; the count never resets.
 // - sendEvent returns whether the queue took the request; a failed upload
-//   stays queued for a later try (UploadQueue.h).
+//   stays queued for a later try (UploadQueue.h). With the placeholder or an
+//   empty analytics key (AnalyticsSettings) no request is made or queued;
+//   the event still takes its number.
 #include "analytics/StatsTracker.h"
 #include "analytics/UploadQueue.h"
 

@@ -9,7 +9,8 @@
 // - The five account endpoints take a token of their scope from the gate
 //   and report failures as Endpoint does; PasswordStrengthEndpoint is a
 //   plain web service (no token, its own host and API key) that succeeds
-//   exactly for an HTTP status from 200 to 299.
+//   exactly for an HTTP status from 200 to 299; without an API key it is
+//   never sent.
 // - Bodies are JSON built with every text escaped (a password holding a
 //   double quote stays valid JSON); a partner code that is not all digits is
 //   sent as a JSON string instead of a bare number.
@@ -141,6 +142,8 @@ public:
     const std::string& getHost() const override;
     const std::string& getPath() const override;
     bool isSuccessful() const override;
+    // Not asked without the service's API key.
+    bool hasCredentials() const override;
     boost::system::error_code getError() const override;
 
     int32_t score = 0;

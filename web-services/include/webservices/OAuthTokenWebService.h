@@ -5,7 +5,8 @@
 //
 // Contract:
 // - The five creators set "grant_type", "client_id", "client_secret" and the
-//   grant's own parameters; no "scope" is sent.
+//   grant's own parameters; no "scope" is sent. Without a client secret no
+//   grant is sent (WebService's "Missing Credentials").
 // - Success needs all of: a transfer that brought an answer, an HTTP status
 //   from 200 to 299, an answer "status" of 200 (or none), and an access
 //   token made of visible ASCII characters only. Anything else is a failure
@@ -52,6 +53,7 @@ public:
     const std::string& getHost() const override;
     const std::string& getPath() const override;
     bool isSuccessful() const override;
+    bool hasCredentials() const override;
     boost::system::error_code getError() const override;
     void didProcessResponse() override;
 

@@ -14,6 +14,8 @@
 //   decoded "Response Parse Error", and otherwise getError() decides (the
 //   base reports an HTTP status of 400 and above as "HTTP Error" whose
 //   value is the status).
+// - A service whose deployment credential (key or secret) is empty is
+//   refused at once with "Missing Credentials": nothing is sent.
 // - A destroyed or cancelled service calls nothing.
 // - Parameters go out sorted by name; GET puts them in the query, POST, PUT
 //   and DELETE send them as the body.
@@ -42,7 +44,7 @@ public:
 };
 
 // "Web Service Error"; value 0 is never used.
-enum class WebServiceError { ResponseParseError = 1, ResultError = 2, InvalidArgument = 3 };
+enum class WebServiceError { ResponseParseError = 1, ResultError = 2, InvalidArgument = 3, MissingCredentials = 4 };
 const boost::system::error_category& webServiceErrorCategory();
 boost::system::error_code makeErrorCode(WebServiceError error);
 // "HTTP Error": the value is the HTTP status.
@@ -66,6 +68,8 @@ public:
     virtual const std::string& getPath() const = 0;
     virtual void execute(Completion completion, int* handleOut = nullptr);
     virtual bool isSuccessful() const { return false; }
+    // False when a key or secret the request needs was never configured.
+    virtual bool hasCredentials() const { return true; }
     virtual boost::system::error_code getError() const;
     virtual void processResponse(const std::shared_ptr<std::vector<char>>& body);
     virtual void prepareBody() {}
