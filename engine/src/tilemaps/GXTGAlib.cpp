@@ -19,7 +19,7 @@ struct TGAStream {
     std::size_t at;
     bool read(unsigned char* out, std::size_t n)
     {
-        if (n > length - at)
+        if (at > length || n > length - at)
             return false;
         std::memcpy(out, data + at, n);
         at += n;
@@ -102,6 +102,8 @@ int readHeader(sImageTGA* info, const unsigned char* data, std::size_t length, s
         return kTGAErrorUnsupported;
     // The identification field sits between the header and the pixels.
     *pixelStart = kHeaderSize + data[0];
+    if (*pixelStart > length)
+        return kTGAErrorShortData;
     return kTGAOk;
 }
 

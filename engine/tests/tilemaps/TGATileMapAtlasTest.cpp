@@ -137,6 +137,11 @@ TEST_F(TGATest, DamagedFilesAreRefused)
         {"negative width", header(2, -2, 2, 24) + std::string(12, '\0'), kTGAErrorUnsupported},
         {"identification past the end", std::string(1, '\xff') + header(2, 1, 1, 24).substr(1) + "abc",
          kTGAErrorShortData},
+        {"18 bytes, run-length, identification past the end", std::string(1, '\xff') + header(10, 1, 1, 24).substr(1),
+         kTGAErrorShortData},
+        {"run-length, identification longer than the pixels",
+         std::string(1, '\x10') + header(10, 2, 1, 24).substr(1) + std::string("\x81\x01\x02\x03", 4),
+         kTGAErrorShortData},
     };
     for (const Case& c : cases) {
         // Each case in a buffer of its own size, so that a read past the end is caught by the sanitiser or valgrind.
