@@ -13,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -28,8 +31,28 @@ using testsupport::readFile;
 using testsupport::writeFile;
 
 // Runs a shell command; returns its exit status and puts its output in out.
-inline int run(const std::string& command, std::string* out = nullptr) {
+inline int run(const std::string& command, std::string* out = nullptr)
+{
     return testsupport::runCommand(command + " 2>&1", out);
+}
+
+// Runs body in a child whose address space has only `spare` bytes more than
+// it has at the start: an allocation beyond that fails there (errno ENOMEM)
+// instead of taking the machine's memory. The child's exit code; 90 when the
+// limit could not be set.
+inline int runWithMemoryToSpare(unsigned long long spare, const std::function<int()>& body)
+{
+    return testsupport::runInChild([&] {
+        unsigned long long used = 0;
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("VmSize:", 0) == 0)
+                used = std::stoull(line.substr(7)) * 1024;
+        const rlimit small = {used + spare, used + spare};
+        if (used == 0 || ::setrlimit(RLIMIT_AS, &small) != 0)
+            return 90;
+        return body();
+    });
 }
 
 struct LogCapture {
@@ -40,25 +63,29 @@ struct LogCapture {
     };
     std::vector<Entry> entries;
     std::mutex mutex;
-    LogCapture() {
+    LogCapture()
+    {
         gx::setLogSink([this](gx::LogSeverity s, const std::string& c, const std::string& m) {
             std::lock_guard<std::mutex> lock(mutex);
             entries.push_back({s, c, m});
         });
     }
     ~LogCapture() { gx::setLogSink(nullptr); }
-    int count(const std::string& needle) {
+    int count(const std::string& needle)
+    {
         std::lock_guard<std::mutex> lock(mutex);
         int n = 0;
         for (auto& e : entries)
-            if (e.message.find(needle) != std::string::npos) ++n;
+            if (e.message.find(needle) != std::string::npos)
+                ++n;
         return n;
     }
 };
 
 class EngineTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         char tmpl[] = "/tmp/gxengine-test.XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         m_root = tmpl;
@@ -70,7 +97,8 @@ protected:
         gx::GXPoolManager::sharedPoolManager()->push();
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         gx::GXUserDefault::purgeSharedUserDefault();
         gx::GXUserDefault::invalidateUserDefault();
         gx::UserDefaultDocument::instance().clearLoadStatus();
@@ -83,7 +111,8 @@ protected:
     gx::GXFileUtils* fileUtils() { return gx::GXFileUtils::sharedFileUtils(); }
     std::string saveFolder() { return m_dataHome + "/Vornhale/engine_tests/"; }
     // Drops every engine singleton that holds files, as a program exit would.
-    void restartEngine() {
+    void restartEngine()
+    {
         gx::GXUserDefault::purgeSharedUserDefault();
         gx::GXUserDefault::invalidateUserDefault();
         gx::UserDefaultDocument::instance().clearLoadStatus();

@@ -4,11 +4,8 @@
 
 #include <zlib.h>
 
-#include <sys/resource.h>
-
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <random>
 
 using namespace gx;
@@ -16,21 +13,25 @@ using namespace gx;
 namespace {
 class CompressionTest : public gxtest::EngineTest {
 protected:
-    static std::string pseudoRandom(std::size_t n, unsigned seed) {
+    static std::string pseudoRandom(std::size_t n, unsigned seed)
+    {
         std::mt19937 gen(seed);
         std::string s(n, '\0');
         // Half random, half repetitive: compressible but not trivially.
-        for (std::size_t i = 0; i < n; ++i) s[i] = (i / 4096) % 2 ? static_cast<char>('a' + i % 7) : static_cast<char>(gen());
+        for (std::size_t i = 0; i < n; ++i)
+            s[i] = (i / 4096) % 2 ? static_cast<char>('a' + i % 7) : static_cast<char>(gen());
         return s;
     }
-    static std::string zlibCompress(const std::string& in) {
+    static std::string zlibCompress(const std::string& in)
+    {
         uLongf len = compressBound(in.size());
         std::string out(len, '\0');
         compress(reinterpret_cast<Bytef*>(&out[0]), &len, reinterpret_cast<const Bytef*>(in.data()), in.size());
         out.resize(len);
         return out;
     }
-    static std::string gzipCompress(const std::string& in) {
+    static std::string gzipCompress(const std::string& in)
+    {
         z_stream s{};
         deflateInit2(&s, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
         std::string out(deflateBound(&s, in.size()) + 32, '\0');
@@ -43,7 +44,8 @@ protected:
         deflateEnd(&s);
         return out;
     }
-    static int inflate(std::string compressed, std::string* result) {
+    static int inflate(std::string compressed, std::string* result)
+    {
         unsigned char* out = nullptr;
         int n = ZipUtils::gxInflateMemory(reinterpret_cast<unsigned char*>(&compressed[0]),
                                           static_cast<unsigned int>(compressed.size()), &out);
@@ -54,7 +56,8 @@ protected:
 };
 } // namespace
 
-TEST_F(CompressionTest, InflatesZlibAndGzipBeyondTheHint) {
+TEST_F(CompressionTest, InflatesZlibAndGzipBeyondTheHint)
+{
     std::string data = pseudoRandom(300 * 1024, 1);
     std::string result;
     EXPECT_EQ(inflate(zlibCompress(data), &result), static_cast<int>(data.size()));
@@ -63,7 +66,8 @@ TEST_F(CompressionTest, InflatesZlibAndGzipBeyondTheHint) {
     EXPECT_EQ(result, data);
 }
 
-TEST_F(CompressionTest, TruncatedOrCorruptMemoryIsAnError) {
+TEST_F(CompressionTest, TruncatedOrCorruptMemoryIsAnError)
+{
     std::string data = pseudoRandom(700 * 1024, 2);
     std::string z = zlibCompress(data);
     std::string result;
@@ -76,7 +80,8 @@ TEST_F(CompressionTest, TruncatedOrCorruptMemoryIsAnError) {
         EXPECT_EQ(out, nullptr) << cut;
     }
     std::string corrupt = z;
-    for (std::size_t i = 10; i < 200; ++i) corrupt[i] = static_cast<char>(~corrupt[i]);
+    for (std::size_t i = 10; i < 200; ++i)
+        corrupt[i] = static_cast<char>(~corrupt[i]);
     unsigned char* out = nullptr;
     EXPECT_EQ(ZipUtils::gxInflateMemory(reinterpret_cast<unsigned char*>(&corrupt[0]),
                                         static_cast<unsigned int>(corrupt.size()), &out),
@@ -84,7 +89,8 @@ TEST_F(CompressionTest, TruncatedOrCorruptMemoryIsAnError) {
     EXPECT_EQ(out, nullptr);
 }
 
-TEST_F(CompressionTest, GzipToolFileReadsBackByteForByte) {
+TEST_F(CompressionTest, GzipToolFileReadsBackByteForByte)
+{
     std::string data = pseudoRandom(600 * 1024, 3);
     std::string path = m_root + "/big.bin";
     gxtest::writeFile(path, data);
@@ -97,7 +103,8 @@ TEST_F(CompressionTest, GzipToolFileReadsBackByteForByte) {
     std::free(buf);
 }
 
-TEST_F(CompressionTest, GzipFileOfExactlyFirstChunk) {
+TEST_F(CompressionTest, GzipFileOfExactlyFirstChunk)
+{
     std::string data = pseudoRandom(512 * 1024, 4);
     std::string path = m_root + "/chunk.gz";
     gxtest::writeFile(path, gzipCompress(data));
@@ -106,7 +113,8 @@ TEST_F(CompressionTest, GzipFileOfExactlyFirstChunk) {
     std::free(buf);
 }
 
-TEST_F(CompressionTest, TruncatedGzipFileIsAnError) {
+TEST_F(CompressionTest, TruncatedGzipFileIsAnError)
+{
     std::string data = pseudoRandom(600 * 1024, 5);
     std::string gz = gzipCompress(data);
     std::string path = m_root + "/cut.gz";
@@ -117,7 +125,8 @@ TEST_F(CompressionTest, TruncatedGzipFileIsAnError) {
     EXPECT_EQ(ZipUtils::gxInflateGZipFile((m_root + "/none.gz").c_str(), &buf), -1);
 }
 
-TEST_F(CompressionTest, GXZContainer) {
+TEST_F(CompressionTest, GXZContainer)
+{
     std::string data = pseudoRandom(50000, 6);
     std::string z = zlibCompress(data);
     auto header = [](const char* sig, int type, int version, std::size_t len) {
@@ -127,7 +136,8 @@ TEST_F(CompressionTest, GXZContainer) {
         h += static_cast<char>(version >> 8);
         h += static_cast<char>(version);
         h += std::string(4, '\0');
-        for (int s = 24; s >= 0; s -= 8) h += static_cast<char>(len >> s);
+        for (int s = 24; s >= 0; s -= 8)
+            h += static_cast<char>(len >> s);
         return h;
     };
     gxtest::writeFile(m_root + "/ok.gxz", header("GXZ!", 0, 2, data.size()) + z);
@@ -143,8 +153,9 @@ TEST_F(CompressionTest, GXZContainer) {
     const std::string zeros(8 * 1024 * 1024, '\0');
     std::string packed(compressBound(zeros.size()), '\0');
     uLongf packedLen = packed.size();
-    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedLen,
-                        reinterpret_cast<const Bytef*>(zeros.data()), zeros.size(), 9), Z_OK);
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedLen, reinterpret_cast<const Bytef*>(zeros.data()),
+                        zeros.size(), 9),
+              Z_OK);
     packed.resize(packedLen);
     gxtest::writeFile(m_root + "/zeros.gxz", header("GXZ!", 0, 2, zeros.size()) + packed);
     ASSERT_EQ(ZipUtils::gxInflateGXZFile((m_root + "/zeros.gxz").c_str(), &out), static_cast<int>(zeros.size()));
@@ -163,17 +174,6 @@ std::string gxzFile(unsigned int declaredLength, const std::string& stream)
     for (int s = 24; s >= 0; s -= 8)
         f += static_cast<char>(declaredLength >> s);
     return f + stream;
-}
-
-// Virtual memory of this process (VmSize), in bytes.
-unsigned long long virtualBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmSize:", 0) == 0)
-            return std::stoull(line.substr(7)) * 1024;
-    return 0;
 }
 } // namespace
 
@@ -199,11 +199,7 @@ TEST_F(CompressionTest, GXZDeclaringMoreThanItsDataHoldsIsRefusedBeforeAllocatin
         gxtest::writeFile(m_root + c.name, c.file);
     // In a child whose address space has 256 MiB to spare: an allocation
     // of the declared size would fail there and leave ENOMEM behind.
-    const int code = testsupport::runInChild([&] {
-        const rlim_t limit = virtualBytes() + (256ull << 20);
-        const rlimit small = {limit, limit};
-        if (virtualBytes() == 0 || ::setrlimit(RLIMIT_AS, &small) != 0)
-            return 90;
+    const int code = gxtest::runWithMemoryToSpare(256ull << 20, [&] {
         for (std::size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
             unsigned char* out = reinterpret_cast<unsigned char*>(1);
             errno = 0;
@@ -226,11 +222,7 @@ TEST_F(CompressionTest, SizeHintFromAFileNeverAllocatesMoreThanTheDataCanHold)
 {
     const std::string data = pseudoRandom(5000, 8);
     std::string z = zlibCompress(data);
-    const int code = testsupport::runInChild([&] {
-        const rlim_t limit = virtualBytes() + (256ull << 20);
-        const rlimit small = {limit, limit};
-        if (virtualBytes() == 0 || ::setrlimit(RLIMIT_AS, &small) != 0)
-            return 90;
+    const int code = gxtest::runWithMemoryToSpare(256ull << 20, [&] {
         unsigned char* out = nullptr;
         errno = 0;
         // A tile map claiming 0xFFFF x 0x3FFF tiles for these few bytes.

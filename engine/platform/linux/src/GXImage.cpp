@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,33 @@ namespace {
 
 // Our image fields are 16-bit, so anything larger is refused rather than truncated.
 constexpr unsigned kMaxSide = 65535;
+// Pictures arrive from files and from the network (avatars): a few bytes may
+// declare any size, so the pixel count is checked before anything is
+// allocated. 8192 x 8192 is far beyond any picture of ours and already takes
+// 256 MiB as RGBA.
+constexpr std::uint64_t kMaxPixels = 8192ull * 8192ull;
+// What libjpeg may hold for one picture (progressive coefficient buffers of
+// the largest picture we take, four components of two bytes each).
+constexpr long kMaxJpegMemory = static_cast<long>(kMaxPixels * 4 * 2);
+
+bool acceptableSize(std::uint64_t width, std::uint64_t height, const char* kind)
+{
+    if (width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height <= kMaxPixels)
+        return true;
+    log(LogSeverity::warning, "",
+        format("%s picture of %llu x %llu pixels refused: at most %llu pixels are read", kind,
+               static_cast<unsigned long long>(width), static_cast<unsigned long long>(height),
+               static_cast<unsigned long long>(kMaxPixels)));
+    return false;
+}
 
 struct JpegErrorManager {
     jpeg_error_mgr pub;
     jmp_buf setjmpBuffer;
 };
 
-void jpegErrorExit(j_common_ptr cinfo) {
+void jpegErrorExit(j_common_ptr cinfo)
+{
     auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
     char message[JMSG_LENGTH_MAX];
     (*cinfo->err->format_message)(cinfo, message);
@@ -44,7 +65,8 @@ struct PngReadSource {
     std::size_t offset;
 };
 
-void pngReaderCallback(png_structp png, png_bytep out, png_size_t length) {
+void pngReaderCallback(png_structp png, png_bytep out, png_size_t length)
+{
     auto* src = static_cast<PngReadSource*>(png_get_io_ptr(png));
     if (src->offset + length > src->size) {
         png_error(png, "pngReaderCallback failed");
@@ -54,7 +76,8 @@ void pngReaderCallback(png_structp png, png_bytep out, png_size_t length) {
     src->offset += length;
 }
 
-void pngWriteCallback(png_structp png, png_bytep data, png_size_t length) {
+void pngWriteCallback(png_structp png, png_bytep data, png_size_t length)
+{
     auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
     out->insert(out->end(), data, data + length);
 }
@@ -84,13 +107,16 @@ GXImage::GXImage() = default;
 
 GXImage::~GXImage() { _freeData(); }
 
-void GXImage::_freeData() {
+void GXImage::_freeData()
+{
     delete[] m_pData;
     m_pData = nullptr;
 }
 
-bool GXImage::initWithImageFile(const char* path, EImageFormat format) {
-    if (!path) return false;
+bool GXImage::initWithImageFile(const char* path, EImageFormat format)
+{
+    if (!path)
+        return false;
     GXFileUtils* fu = GXFileUtils::sharedFileUtils();
     std::string full = fu->fullPathForFilename(path);
     unsigned long size = 0;
@@ -105,22 +131,29 @@ bool GXImage::initWithImageFile(const char* path, EImageFormat format) {
     return ok;
 }
 
-bool GXImage::initWithImageFileThreadSafe(const char* fullPath, EImageFormat format) {
-    if (!fullPath) return false;
+bool GXImage::initWithImageFileThreadSafe(const char* fullPath, EImageFormat format)
+{
+    if (!fullPath)
+        return false;
     FILE* f = std::fopen(fullPath, "rb");
-    if (!f) return false;
+    if (!f)
+        return false;
     std::vector<unsigned char> data;
     unsigned char buf[65536];
     std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        data.insert(data.end(), buf, buf + n);
     std::fclose(f);
-    if (data.empty() || data.size() > 0x7fffffffUL) return false;
+    if (data.empty() || data.size() > 0x7fffffffUL)
+        return false;
     return initWithImageData(data.data(), static_cast<int>(data.size()), format, 0, 0, 8);
 }
 
 bool GXImage::initWithImageData(const void* data, int dataLen, EImageFormat format, int width, int height,
-                                int bitsPerComponent) {
-    if (!data || dataLen < 1) return false;
+                                int bitsPerComponent)
+{
+    if (!data || dataLen < 1)
+        return false;
     const auto* bytes = static_cast<const unsigned char*>(data);
     switch (format) {
     case kFmtPng:
@@ -131,21 +164,25 @@ bool GXImage::initWithImageData(const void* data, int dataLen, EImageFormat form
         return _initWithRawData(data, dataLen, width, height, bitsPerComponent, false);
     default: {
         static const unsigned char pngSig[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-        if (dataLen > 8 && std::memcmp(bytes, pngSig, 8) == 0) return _initWithPngData(data, dataLen);
-        if (dataLen >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8) return _initWithJpgData(data, dataLen);
+        if (dataLen > 8 && std::memcmp(bytes, pngSig, 8) == 0)
+            return _initWithPngData(data, dataLen);
+        if (dataLen >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8)
+            return _initWithJpgData(data, dataLen);
         return false;
     }
     }
 }
 
 bool GXImage::_initWithRawData(const void* data, int dataLen, int width, int height, int bitsPerComponent,
-                               bool preMulti) {
+                               bool preMulti)
+{
     if (width <= 0 || height <= 0 || static_cast<unsigned>(width) > kMaxSide ||
         static_cast<unsigned>(height) > kMaxSide)
         return false;
     std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
     // The buffer must really hold the pixels it claims.
-    if (dataLen < 0 || static_cast<std::size_t>(dataLen) < bytes) return false;
+    if (dataLen < 0 || static_cast<std::size_t>(dataLen) < bytes)
+        return false;
     m_nWidth = static_cast<unsigned short>(width);
     m_nHeight = static_cast<unsigned short>(height);
     m_nBitsPerComponent = bitsPerComponent;
@@ -157,7 +194,8 @@ bool GXImage::_initWithRawData(const void* data, int dataLen, int width, int hei
     return true;
 }
 
-bool GXImage::_initWithJpgData(const void* data, int dataLen) {
+bool GXImage::_initWithJpgData(const void* data, int dataLen)
+{
     auto* st = new JpegReadState();
     st->cinfo.err = jpeg_std_error(&st->jerr.pub);
     st->jerr.pub.error_exit = jpegErrorExit;
@@ -165,15 +203,24 @@ bool GXImage::_initWithJpgData(const void* data, int dataLen) {
     bool ok = false;
     if (setjmp(st->jerr.setjmpBuffer)) {
         GXLog("%d", 0);
-        if (st->created) jpeg_destroy_decompress(&st->cinfo);
+        if (st->created)
+            jpeg_destroy_decompress(&st->cinfo);
         delete[] st->pixels;
         delete st;
         return false;
     }
     jpeg_create_decompress(&st->cinfo);
     st->created = true;
+    st->cinfo.mem->max_memory_to_use = kMaxJpegMemory;
     jpeg_mem_src(&st->cinfo, static_cast<const unsigned char*>(data), static_cast<unsigned long>(dataLen));
     jpeg_read_header(&st->cinfo, TRUE);
+    // Refused by the header's size: decompression of a progressive picture
+    // allocates for the whole picture at once.
+    if (!acceptableSize(st->cinfo.image_width, st->cinfo.image_height, "JPEG")) {
+        jpeg_destroy_decompress(&st->cinfo);
+        delete st;
+        return false;
+    }
     switch (st->cinfo.jpeg_color_space) {
     case JCS_GRAYSCALE:
     case JCS_YCbCr:
@@ -185,13 +232,13 @@ bool GXImage::_initWithJpgData(const void* data, int dataLen) {
     }
     jpeg_start_decompress(&st->cinfo);
     // Only three-component output is an image we can use (CMYK and such are refused).
-    if (st->cinfo.output_components == 3 && st->cinfo.output_width > 0 && st->cinfo.output_height > 0 &&
-        st->cinfo.output_width <= kMaxSide && st->cinfo.output_height <= kMaxSide) {
+    if (st->cinfo.output_components == 3 && acceptableSize(st->cinfo.output_width, st->cinfo.output_height, "JPEG")) {
         std::size_t rowBytes = static_cast<std::size_t>(st->cinfo.output_width) * 3;
         st->pixels = new unsigned char[rowBytes * st->cinfo.output_height];
         while (st->cinfo.output_scanline < st->cinfo.output_height) {
             JSAMPROW row = st->pixels + rowBytes * st->cinfo.output_scanline;
-            if (jpeg_read_scanlines(&st->cinfo, &row, 1) != 1) break;
+            if (jpeg_read_scanlines(&st->cinfo, &row, 1) != 1)
+                break;
         }
         if (st->cinfo.output_scanline == st->cinfo.output_height) {
             _freeData();
@@ -211,9 +258,12 @@ bool GXImage::_initWithJpgData(const void* data, int dataLen) {
     return ok;
 }
 
-bool GXImage::_initWithPngData(const void* data, int dataLen) {
-    if (dataLen < 8) return false;
-    if (png_sig_cmp(static_cast<png_const_bytep>(data), 0, 8) != 0) return false;
+bool GXImage::_initWithPngData(const void* data, int dataLen)
+{
+    if (dataLen < 8)
+        return false;
+    if (png_sig_cmp(static_cast<png_const_bytep>(data), 0, 8) != 0)
+        return false;
     auto* st = new PngReadState();
     st->png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, pngQuietWarning);
     if (!st->png) {
@@ -239,21 +289,30 @@ bool GXImage::_initWithPngData(const void* data, int dataLen) {
     png_read_info(st->png, st->info);
     png_uint_32 width = png_get_image_width(st->png, st->info);
     png_uint_32 height = png_get_image_height(st->png, st->info);
+    if (!acceptableSize(width, height, "PNG"))
+        png_error(st->png, "picture too large");
     int colorType = png_get_color_type(st->png, st->info);
     int bitDepth = png_get_bit_depth(st->png, st->info);
-    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(st->png);
-    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(st->png);
-    if (png_get_valid(st->png, st->info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(st->png);
-    if (bitDepth == 16) png_set_strip_16(st->png);
-    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(st->png);
+    if (colorType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(st->png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
+        png_set_expand_gray_1_2_4_to_8(st->png);
+    if (png_get_valid(st->png, st->info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(st->png);
+    if (bitDepth == 16)
+        png_set_strip_16(st->png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(st->png);
     png_set_interlace_handling(st->png);
     png_read_update_info(st->png, st->info);
     std::size_t rowBytes = png_get_rowbytes(st->png, st->info);
     std::size_t channels = rowBytes / width;
-    if ((channels != 3 && channels != 4) || rowBytes != channels * width) png_error(st->png, "unexpected layout");
+    if ((channels != 3 && channels != 4) || rowBytes != channels * width)
+        png_error(st->png, "unexpected layout");
     st->rows = new png_bytep[height];
     st->pixels = new unsigned char[rowBytes * height];
-    for (png_uint_32 i = 0; i < height; ++i) st->rows[i] = st->pixels + i * rowBytes;
+    for (png_uint_32 i = 0; i < height; ++i)
+        st->rows[i] = st->pixels + i * rowBytes;
     png_read_image(st->png, st->rows);
     png_read_end(st->png, nullptr);
 
@@ -281,24 +340,32 @@ bool GXImage::_initWithPngData(const void* data, int dataLen) {
     return true;
 }
 
-bool GXImage::saveToFile(const char* path, bool toRGB) {
-    if (!path) return false;
+bool GXImage::saveToFile(const char* path, bool toRGB)
+{
+    if (!path)
+        return false;
     std::string p(path);
-    if (p.size() <= 4) return false;
+    if (p.size() <= 4)
+        return false;
     std::string lower = p;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (lower.find(".png") != std::string::npos) return _saveImageToPNG(path, toRGB);
-    if (lower.find(".jpg") != std::string::npos) return _saveImageToJPG(path);
+    if (lower.find(".png") != std::string::npos)
+        return _saveImageToPNG(path, toRGB);
+    if (lower.find(".jpg") != std::string::npos)
+        return _saveImageToJPG(path);
     return false;
 }
 
-bool GXImage::_saveImageToPNG(const char* path, bool toRGB) {
+bool GXImage::_saveImageToPNG(const char* path, bool toRGB)
+{
     std::vector<unsigned char> out = encodeToPNG(toRGB);
     return !out.empty() && writeFileAtomically(path, reinterpret_cast<const char*>(out.data()), out.size());
 }
 
-std::vector<unsigned char> GXImage::encodeToPNG(bool toRGB) const {
-    if (!m_pData || m_nWidth == 0 || m_nHeight == 0) return {};
+std::vector<unsigned char> GXImage::encodeToPNG(bool toRGB) const
+{
+    if (!m_pData || m_nWidth == 0 || m_nHeight == 0)
+        return {};
     struct State {
         png_structp png = nullptr;
         png_infop info = nullptr;
@@ -340,10 +407,12 @@ std::vector<unsigned char> GXImage::encodeToPNG(bool toRGB) const {
             st->rgb[i * 3 + 1] = m_pData[i * 4 + 1];
             st->rgb[i * 3 + 2] = m_pData[i * 4 + 2];
         }
-        for (std::size_t y = 0; y < h; ++y) st->rows[y] = st->rgb + y * w * 3;
+        for (std::size_t y = 0; y < h; ++y)
+            st->rows[y] = st->rgb + y * w * 3;
     } else {
         std::size_t bpp = m_bHasAlpha ? 4 : 3;
-        for (std::size_t y = 0; y < h; ++y) st->rows[y] = m_pData + y * w * bpp;
+        for (std::size_t y = 0; y < h; ++y)
+            st->rows[y] = m_pData + y * w * bpp;
     }
     png_write_image(st->png, st->rows);
     png_write_end(st->png, st->info);
@@ -355,8 +424,10 @@ std::vector<unsigned char> GXImage::encodeToPNG(bool toRGB) const {
     return out;
 }
 
-bool GXImage::_saveImageToJPG(const char* path) {
-    if (!path || !m_pData || m_nWidth == 0 || m_nHeight == 0) return false;
+bool GXImage::_saveImageToJPG(const char* path)
+{
+    if (!path || !m_pData || m_nWidth == 0 || m_nHeight == 0)
+        return false;
     struct State {
         jpeg_compress_struct cinfo;
         JpegErrorManager jerr;
@@ -370,7 +441,8 @@ bool GXImage::_saveImageToJPG(const char* path) {
     st->jerr.pub.error_exit = jpegErrorExit;
     st->jerr.pub.output_message = jpegQuietOutput;
     if (setjmp(st->jerr.setjmpBuffer)) {
-        if (st->created) jpeg_destroy_compress(&st->cinfo);
+        if (st->created)
+            jpeg_destroy_compress(&st->cinfo);
         delete[] st->rgb;
         std::free(st->mem);
         delete st;

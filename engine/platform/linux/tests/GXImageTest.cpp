@@ -5,6 +5,9 @@
 
 #include "gx/GXImage.h"
 
+#include <zlib.h>
+
+#include <cerrno>
 #include <cstring>
 
 using namespace gx;
@@ -16,30 +19,36 @@ protected:
     std::string path(const std::string& name) { return m_resources + name; }
 
     // Runs ImageMagick or another tool; fails the test when it fails.
-    void tool(const std::string& command) {
+    void tool(const std::string& command)
+    {
         std::string out;
         ASSERT_EQ(gxtest::run(command, &out), 0) << command << "\n" << out;
     }
 
-    std::string toolOutput(const std::string& command) {
+    std::string toolOutput(const std::string& command)
+    {
         std::string out;
         EXPECT_EQ(gxtest::run(command + " 2>/dev/null", &out), 0) << command;
         return out;
     }
 
-    GXObjectPtr<GXImage> decode(const std::string& file, GXImage::EImageFormat format = GXImage::kFmtUnKnown) {
+    GXObjectPtr<GXImage> decode(const std::string& file, GXImage::EImageFormat format = GXImage::kFmtUnKnown)
+    {
         auto image = GXObjectPtr<GXImage>::adopt(new GXImage());
         std::string data = gxtest::readFile(file);
-        if (!image->initWithImageData(data.data(), static_cast<int>(data.size()), format)) return {};
+        if (!image->initWithImageData(data.data(), static_cast<int>(data.size()), format))
+            return {};
         return image;
     }
 
-    static std::string pixels(GXImage* image) {
+    static std::string pixels(GXImage* image)
+    {
         return std::string(reinterpret_cast<const char*>(image->getData()),
                            static_cast<std::size_t>(image->getDataLen()) * image->bytesPerPixel());
     }
 
-    static std::string premultiplied(const std::string& rgba) {
+    static std::string premultiplied(const std::string& rgba)
+    {
         std::string out = rgba;
         for (std::size_t i = 0; i + 3 < out.size(); i += 4) {
             unsigned a = static_cast<unsigned char>(out[i + 3]) + 1u;
@@ -50,10 +59,12 @@ protected:
     }
 };
 
-TEST_F(GXImageTest, RgbaPngDecodesToPremultipliedPixelsOfImageMagick) {
+TEST_F(GXImageTest, RgbaPngDecodesToPremultipliedPixelsOfImageMagick)
+{
     std::string file = path("alpha.png");
     tool("convert -size 40x30 plasma:fractal \\( -size 40x30 gradient: \\) -alpha off -compose CopyOpacity "
-         "-composite PNG32:" + file);
+         "-composite PNG32:" +
+         file);
     auto image = decode(file);
     ASSERT_TRUE(image);
     EXPECT_EQ(image->getWidth(), 40);
@@ -67,7 +78,8 @@ TEST_F(GXImageTest, RgbaPngDecodesToPremultipliedPixelsOfImageMagick) {
     EXPECT_TRUE(pixels(image.get()) == expected);
 }
 
-TEST_F(GXImageTest, OnePixelPremultipliesAsExpected) {
+TEST_F(GXImageTest, OnePixelPremultipliesAsExpected)
+{
     std::string file = path("one.png");
     tool("convert -size 1x1 'xc:rgba(200,100,50,0.50196)' PNG32:" + file);
     auto image = decode(file, GXImage::kFmtPng);
@@ -79,7 +91,8 @@ TEST_F(GXImageTest, OnePixelPremultipliesAsExpected) {
     EXPECT_EQ(p[2], 25);
 }
 
-TEST_F(GXImageTest, ThreeChannelPngStaysThreeBytesPerPixel) {
+TEST_F(GXImageTest, ThreeChannelPngStaysThreeBytesPerPixel)
+{
     std::string file = path("rgb.png");
     tool("convert -size 33x7 plasma:fractal PNG24:" + file);
     auto image = decode(file);
@@ -92,7 +105,8 @@ TEST_F(GXImageTest, ThreeChannelPngStaysThreeBytesPerPixel) {
     EXPECT_TRUE(pixels(image.get()) == expected);
 }
 
-TEST_F(GXImageTest, OpaqueRgbaPngStillReportsPremultipliedAlpha) {
+TEST_F(GXImageTest, OpaqueRgbaPngStillReportsPremultipliedAlpha)
+{
     std::string file = path("opaque.png");
     tool("convert -size 16x16 plasma:fractal -alpha opaque PNG32:" + file);
     auto image = decode(file);
@@ -101,7 +115,8 @@ TEST_F(GXImageTest, OpaqueRgbaPngStillReportsPremultipliedAlpha) {
     EXPECT_TRUE(pixels(image.get()) == toolOutput("convert " + file + " -depth 8 rgba:-"));
 }
 
-TEST_F(GXImageTest, GrayAlphaAndPalettedWithTransparencyDecodeToRgba) {
+TEST_F(GXImageTest, GrayAlphaAndPalettedWithTransparencyDecodeToRgba)
+{
     struct Case {
         const char* name;
         const char* command;
@@ -117,13 +132,12 @@ TEST_F(GXImageTest, GrayAlphaAndPalettedWithTransparencyDecodeToRgba) {
         auto image = decode(file);
         ASSERT_TRUE(image) << c.name;
         EXPECT_TRUE(image->hasAlpha()) << c.name;
-        EXPECT_TRUE(pixels(image.get()) ==
-                    premultiplied(toolOutput("convert " + file + " -depth 8 rgba:-")))
-            << c.name;
+        EXPECT_TRUE(pixels(image.get()) == premultiplied(toolOutput("convert " + file + " -depth 8 rgba:-"))) << c.name;
     }
 }
 
-TEST_F(GXImageTest, JpegDecodesToTheRgbOfDjpeg) {
+TEST_F(GXImageTest, JpegDecodesToTheRgbOfDjpeg)
+{
     std::string file = path("photo.jpg");
     tool("convert -size 48x24 plasma:fractal -quality 90 " + file);
     auto image = decode(file);
@@ -142,7 +156,8 @@ TEST_F(GXImageTest, JpegDecodesToTheRgbOfDjpeg) {
     EXPECT_EQ(g->bytesPerPixel(), 3);
 }
 
-TEST_F(GXImageTest, BadDataIsRefused) {
+TEST_F(GXImageTest, BadDataIsRefused)
+{
     std::string png = gxtest::readFile((tool("convert -size 8x8 xc:red PNG32:" + path("r.png")), path("r.png")));
     GXImage image;
     // Just the signature, a truncated body, a garbage blob and a truncated JPEG.
@@ -162,17 +177,99 @@ TEST_F(GXImageTest, BadDataIsRefused) {
     EXPECT_FALSE(image.isPremultipliedAlpha());
 }
 
-TEST_F(GXImageTest, MissingFileLogs) {
+namespace {
+
+// The picture with the size in its frame header (JPEG SOF) or IHDR (PNG) replaced.
+std::string withJpegSize(std::string jpg, unsigned width, unsigned height)
+{
+    for (std::size_t at = 2; at + 9 < jpg.size();) {
+        auto marker = static_cast<unsigned char>(jpg[at + 1]);
+        if (marker >= 0xC0 && marker <= 0xC2) {
+            jpg[at + 5] = static_cast<char>(height >> 8);
+            jpg[at + 6] = static_cast<char>(height);
+            jpg[at + 7] = static_cast<char>(width >> 8);
+            jpg[at + 8] = static_cast<char>(width);
+            return jpg;
+        }
+        at += 2 + (static_cast<unsigned char>(jpg[at + 2]) << 8 | static_cast<unsigned char>(jpg[at + 3]));
+    }
+    ADD_FAILURE() << "no frame header";
+    return jpg;
+}
+
+std::string withPngSize(std::string png, unsigned width, unsigned height)
+{
+    for (int i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+        png[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+    }
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17);
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    return png;
+}
+
+} // namespace
+
+// A few bytes may declare any size: pictures beyond 8192 x 8192 pixels are
+// refused from their header, before libjpeg or we allocate for them.
+TEST_F(GXImageTest, HugeDeclaredSizesAreRefusedBeforeAllocating)
+{
+    tool("convert -size 16x16 xc:gray ppm:- | cjpeg -progressive > " + path("p.jpg"));
+    tool("convert -size 16x16 xc:gray ppm:- | cjpeg > " + path("b.jpg"));
+    tool("convert -size 16x16 xc:red PNG24:" + path("s.png"));
+    const std::string progressive = gxtest::readFile(path("p.jpg"));
+    const std::string baseline = gxtest::readFile(path("b.jpg"));
+    const std::string png = gxtest::readFile(path("s.png"));
+    ASSERT_EQ(png.compare(12, 4, "IHDR"), 0);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        {"progressive JPEG of 63468 x 11578", withJpegSize(progressive, 63468, 11578), false},
+        {"JPEG of 20000 x 20000", withJpegSize(baseline, 20000, 20000), false},
+        {"JPEG of 65000 x 1100", withJpegSize(baseline, 65000, 1100), false},
+        {"PNG of 65535 x 65535", withPngSize(png, 65535, 65535), false},
+        {"PNG of 9000 x 8000", withPngSize(png, 9000, 8000), false},
+        {"progressive JPEG", progressive, true},
+        {"PNG", png, true},
+    };
+    // In a child with 256 MiB to spare: an allocation for the declared size
+    // fails there and leaves ENOMEM behind.
+    const int code = gxtest::runWithMemoryToSpare(256ull << 20, [&] {
+        for (std::size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+            gxtest::LogCapture logs;
+            GXImage image;
+            errno = 0;
+            const bool loaded = image.initWithImageData(cases[i].bytes.data(), static_cast<int>(cases[i].bytes.size()));
+            if (errno == ENOMEM)
+                return 10 + static_cast<int>(i);
+            if (loaded != cases[i].loads)
+                return 20 + static_cast<int>(i);
+            if (!loaded && logs.count("pixels refused") != 1)
+                return 30 + static_cast<int>(i);
+        }
+        return 0;
+    });
+    // 1x: an allocation was tried, 2x: wrong result, 3x: no log saying why (x: the case).
+    EXPECT_EQ(code, 0);
+}
+
+TEST_F(GXImageTest, MissingFileLogs)
+{
     gxtest::LogCapture logs;
     GXImage image;
     EXPECT_FALSE(image.initWithImageFile("nothing-here.png"));
     EXPECT_EQ(logs.count("Could not load file nothing-here.png"), 1);
 }
 
-TEST_F(GXImageTest, SavingChoosesTheFormatFromTheName) {
+TEST_F(GXImageTest, SavingChoosesTheFormatFromTheName)
+{
     std::string src = path("src.png");
     tool("convert -size 12x10 plasma:fractal \\( -size 12x10 gradient: \\) -alpha off -compose CopyOpacity "
-         "-composite PNG32:" + src);
+         "-composite PNG32:" +
+         src);
     auto image = decode(src);
     ASSERT_TRUE(image);
     struct Case {
@@ -181,17 +278,14 @@ TEST_F(GXImageTest, SavingChoosesTheFormatFromTheName) {
         bool saved;
         const char* type; // what identify says, when saved
     } cases[] = {
-        {"out.PNG", false, true, "PNG 4"},
-        {"out.png", true, true, "PNG 3"},
-        {"out.jpg", false, true, "JPEG 3"},
-        {"out.jpeg", false, false, ""},
-        {"x.jpg.png", false, true, "PNG 4"},
-        {".png", false, false, ""},
+        {"out.PNG", false, true, "PNG 4"}, {"out.png", true, true, "PNG 3"},    {"out.jpg", false, true, "JPEG 3"},
+        {"out.jpeg", false, false, ""},    {"x.jpg.png", false, true, "PNG 4"}, {".png", false, false, ""},
     };
     for (const Case& c : cases) {
         std::string file = c.name[0] == '.' ? std::string(c.name) : path(c.name);
         EXPECT_EQ(image->saveToFile(file.c_str(), c.toRGB), c.saved) << c.name;
-        if (!c.saved) continue;
+        if (!c.saved)
+            continue;
         std::string info = toolOutput("identify -format '%m %[channels]' " + file);
         std::string expectedType = c.type;
         EXPECT_EQ(info.substr(0, expectedType.size() - 2), expectedType.substr(0, expectedType.size() - 2)) << c.name;
@@ -213,7 +307,8 @@ struct Box {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-Box litBox(GXImage* image) {
+Box litBox(GXImage* image)
+{
     int minX = image->getWidth(), minY = image->getHeight(), maxX = -1, maxY = -1;
     for (int y = 0; y < image->getHeight(); ++y)
         for (int x = 0; x < image->getWidth(); ++x)
@@ -223,11 +318,13 @@ Box litBox(GXImage* image) {
                 minY = std::min(minY, y);
                 maxY = std::max(maxY, y);
             }
-    if (maxX < 0) return {};
+    if (maxX < 0)
+        return {};
     return {minX, minY, maxX - minX + 1, maxY - minY + 1};
 }
 
-TEST_F(GXImageTest, LabelLitBoxMatchesImageMagick) {
+TEST_F(GXImageTest, LabelLitBoxMatchesImageMagick)
+{
     for (const char* text : {"Hello World", "Kestrevale 42", "gjpqy ÅÉ"}) {
         GXImage image;
         ASSERT_TRUE(image.initWithString(text, 0, 0, GXImage::kAlignCenter, "DejaVuSans", 32)) << text;
@@ -247,7 +344,8 @@ TEST_F(GXImageTest, LabelLitBoxMatchesImageMagick) {
     }
 }
 
-TEST_F(GXImageTest, WrapsAlignsAndClipsInsideTheBox) {
+TEST_F(GXImageTest, WrapsAlignsAndClipsInsideTheBox)
+{
     const char* text = "the quick brown fox jumps over the lazy dog";
     GXImage one;
     ASSERT_TRUE(one.initWithString("the", 0, 0, GXImage::kAlignCenter, "Helvetica", 20));
@@ -297,7 +395,8 @@ TEST_F(GXImageTest, WrapsAlignsAndClipsInsideTheBox) {
     EXPECT_FALSE(GXImage().initWithStringAndAlignments("x", 0, 0, 0, 3, "Helvetica", 20));
 }
 
-TEST_F(GXImageTest, InvalidUtf8IsRepairedNotThrown) {
+TEST_F(GXImageTest, InvalidUtf8IsRepairedNotThrown)
+{
     const char bad[] = {'a', '\xC3', 'b', '\xFF', '\xE2', '\x82', 0};
     GXImage image;
     EXPECT_NO_THROW(EXPECT_TRUE(image.initWithString(bad, 0, 0, GXImage::kAlignCenter, "Helvetica", 16)));
@@ -307,7 +406,8 @@ TEST_F(GXImageTest, InvalidUtf8IsRepairedNotThrown) {
     EXPECT_GT(size.width, 0);
 }
 
-TEST_F(GXImageTest, MeasuringShrinksToFitDownToTheMinimum) {
+TEST_F(GXImageTest, MeasuringShrinksToFitDownToTheMinimum)
+{
     GXSize size;
     int fitted = 0;
     GXImage::calculateStringSize("", "Helvetica", 20, size, fitted, 10, 0, 0);
@@ -339,7 +439,8 @@ TEST_F(GXImageTest, MeasuringShrinksToFitDownToTheMinimum) {
     EXPECT_GT(single.width, 60);
 }
 
-TEST_F(GXImageTest, FontNamesMapToShippedFonts) {
+TEST_F(GXImageTest, FontNamesMapToShippedFonts)
+{
     EXPECT_NE(GXImage::fontFileForName("Arial-Bold").find("DejaVuSans-Bold"), std::string::npos);
     EXPECT_NE(GXImage::fontFileForName("Helvetica").find("DejaVuSans.ttf"), std::string::npos);
     EXPECT_NE(GXImage::fontFileForName("TimesNewRoman").find("DejaVuSerif"), std::string::npos);
