@@ -5,10 +5,12 @@
 // presets or from a property list whose texture is a named image file or a
 // Base64 + zlib/gzip image embedded in the list. This class simulates only;
 // GXParticleSystemQuad writes and draws the quads. Live particles are always
-// the first particleCount records of the pool.
+// the first particleCount records of the pool, which holds at most
+// kMaxTotalParticles.
 
 #include "gx/GXNode.h"
 #include "gx/GXTexture2D.h"
+#include "gx/GXTextureAtlas.h"
 #include "gx/GXTypes.h"
 
 #include <string>
@@ -53,6 +55,10 @@ float gxRandomMinus1To1();
 
 class GXParticleSystem : public GXNode, public GXTextureProtocol {
 public:
+    // The pool is drawn as quads of one atlas; no effect of ours needs a
+    // tenth of it, and a list asking for more is refused.
+    static constexpr unsigned int kMaxTotalParticles = GXTextureAtlas::kMaxCapacity;
+
     GXParticleSystem();
     ~GXParticleSystem() override;
 
@@ -168,6 +174,7 @@ public:
     virtual void setAutoRemoveOnFinish(bool v) { m_bIsAutoRemoveOnFinish = v; }
     virtual int getEmitterMode() { return m_nEmitterMode; }
     virtual void setEmitterMode(int v) { m_nEmitterMode = v; }
+    // Refuses (with a log) a pool larger than kMaxTotalParticles.
     virtual bool initWithTotalParticles(unsigned int numberOfParticles);
     virtual void updateQuadWithParticle(sGXParticle*, const GXPoint&) {}
     virtual void postStep() {}

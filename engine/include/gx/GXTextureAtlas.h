@@ -8,7 +8,7 @@
 namespace gx {
 // Draw calls counted by the drawing code.
 extern unsigned int g_uNumberOfDraws;
-}
+} // namespace gx
 
 #include <string>
 
@@ -39,6 +39,10 @@ static_assert(sizeof(gxV3F_C4B_T2F_Quad) == 96, "quad layout");
 
 class GXTextureAtlas : public GXObject {
 public:
+    // Indices are 16-bit: quad i uses vertices 4i to 4i+3, so no atlas (and
+    // no particle pool drawn as quads) holds more.
+    static constexpr unsigned int kMaxCapacity = 65536 / 4;
+
     GXTextureAtlas() = default;
     ~GXTextureAtlas() override;
 

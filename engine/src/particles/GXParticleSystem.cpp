@@ -2,6 +2,7 @@
 
 #include "gx/GXDictionary.h"
 #include "gx/GXFileUtils.h"
+#include "gx/GXLog.h"
 #include "gx/GXImage.h"
 #include "gx/GXParticleBatchNode.h"
 #include "gx/GXPointMath.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace gx {
@@ -39,6 +41,12 @@ struct PlistReader {
     GXDictionary* dict;
     float real(const char* key) const { return static_cast<float>(std::atof(dict->valueForKey(key)->getCString())); }
     int integer(const char* key) const { return std::atoi(dict->valueForKey(key)->getCString()); }
+    // A count: negative as 0, beyond the range of unsigned int as its largest value.
+    unsigned int count(const char* key) const
+    {
+        long long v = std::strtoll(dict->valueForKey(key)->getCString(), nullptr, 10);
+        return static_cast<unsigned int>(std::clamp<long long>(v, 0, std::numeric_limits<unsigned int>::max()));
+    }
     bool boolean(const char* key) const
     {
         const std::string& v = dict->valueForKey(key)->getString();
@@ -87,6 +95,11 @@ bool GXParticleSystem::init() { return initWithTotalParticles(150); }
 
 bool GXParticleSystem::initWithTotalParticles(unsigned int n)
 {
+    if (n > kMaxTotalParticles) {
+        log(LogSeverity::warning, "",
+            format("particle system of %u particles refused: at most %u", n, kMaxTotalParticles));
+        return false;
+    }
     m_uTotalParticles = n;
     std::free(m_pParticles);
     m_pParticles = static_cast<sGXParticle*>(std::calloc(n ? n : 1, sizeof(sGXParticle)));
@@ -129,7 +142,7 @@ bool GXParticleSystem::initWithDictionary(GXDictionary* dictionary, const char* 
     if (!dictionary)
         return false;
     PlistReader p{dictionary};
-    if (!initWithTotalParticles(static_cast<unsigned int>(std::max(0, p.integer("maxParticles")))))
+    if (!initWithTotalParticles(p.count("maxParticles")))
         return false;
     readCommonKeys(dictionary);
     if (!readEmitterKeys(dictionary))

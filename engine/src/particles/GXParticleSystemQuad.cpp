@@ -251,7 +251,7 @@ void GXParticleSystemQuad::setTotalParticles(unsigned int total)
         return;
     }
     // A batched system's block in the atlas has a fixed size: it cannot grow there.
-    if (m_pBatchNode)
+    if (m_pBatchNode || total > kMaxTotalParticles)
         return;
     auto* particles = static_cast<sGXParticle*>(std::realloc(m_pParticles, total * sizeof(sGXParticle)));
     if (particles)

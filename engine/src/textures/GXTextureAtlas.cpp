@@ -17,43 +17,50 @@ namespace gx {
 // Draw calls of the current frame; weak so the GL state layer may own the definition.
 __attribute__((weak)) unsigned int g_uNumberOfDraws = 0;
 
-namespace {
-// Indices are 16-bit: quad i uses vertices 4i to 4i+3.
-constexpr unsigned int kMaxQuads = 65536 / 4;
-} // namespace
-
-GXTextureAtlas::~GXTextureAtlas() {
+GXTextureAtlas::~GXTextureAtlas()
+{
     std::free(m_pQuads);
     std::free(m_pIndices);
-    if (m_pBuffersVBO[0] || m_pBuffersVBO[1]) glDeleteBuffers(2, m_pBuffersVBO);
-    if (m_pTexture) m_pTexture->release();
+    if (m_pBuffersVBO[0] || m_pBuffersVBO[1])
+        glDeleteBuffers(2, m_pBuffersVBO);
+    if (m_pTexture)
+        m_pTexture->release();
 }
 
-GXTextureAtlas* GXTextureAtlas::create(const char* file, unsigned int capacity) {
+GXTextureAtlas* GXTextureAtlas::create(const char* file, unsigned int capacity)
+{
     auto* atlas = new GXTextureAtlas();
-    if (atlas->initWithFile(file, capacity)) return static_cast<GXTextureAtlas*>(atlas->autorelease());
+    if (atlas->initWithFile(file, capacity))
+        return static_cast<GXTextureAtlas*>(atlas->autorelease());
     atlas->release();
     return nullptr;
 }
 
-GXTextureAtlas* GXTextureAtlas::createWithTexture(GXTexture2D* texture, unsigned int capacity) {
+GXTextureAtlas* GXTextureAtlas::createWithTexture(GXTexture2D* texture, unsigned int capacity)
+{
     auto* atlas = new GXTextureAtlas();
-    if (atlas->initWithTexture(texture, capacity)) return static_cast<GXTextureAtlas*>(atlas->autorelease());
+    if (atlas->initWithTexture(texture, capacity))
+        return static_cast<GXTextureAtlas*>(atlas->autorelease());
     atlas->release();
     return nullptr;
 }
 
-bool GXTextureAtlas::initWithFile(const char* file, unsigned int capacity) {
+bool GXTextureAtlas::initWithFile(const char* file, unsigned int capacity)
+{
     GXTexture2D* texture = GXTextureCache::sharedTextureCache()->addImage(file);
     return texture && initWithTexture(texture, capacity);
 }
 
-bool GXTextureAtlas::initWithTexture(GXTexture2D* texture, unsigned int capacity) {
-    if (capacity > kMaxQuads) return false;
+bool GXTextureAtlas::initWithTexture(GXTexture2D* texture, unsigned int capacity)
+{
+    if (capacity > kMaxCapacity)
+        return false;
     m_uCapacity = capacity;
     m_uTotalQuads = 0;
-    if (texture) texture->retain();
-    if (m_pTexture) m_pTexture->release();
+    if (texture)
+        texture->retain();
+    if (m_pTexture)
+        m_pTexture->release();
     m_pTexture = texture;
     m_pQuads = static_cast<gxV3F_C4B_T2F_Quad*>(std::calloc(capacity ? capacity : 1, sizeof(gxV3F_C4B_T2F_Quad)));
     m_pIndices = static_cast<unsigned short*>(std::calloc(capacity ? capacity * 6 : 1, sizeof(unsigned short)));
@@ -62,7 +69,8 @@ bool GXTextureAtlas::initWithTexture(GXTexture2D* texture, unsigned int capacity
         std::free(m_pIndices);
         m_pQuads = nullptr;
         m_pIndices = nullptr;
-        if (m_pTexture) m_pTexture->release();
+        if (m_pTexture)
+            m_pTexture->release();
         m_pTexture = nullptr;
         return false;
     }
@@ -72,22 +80,28 @@ bool GXTextureAtlas::initWithTexture(GXTexture2D* texture, unsigned int capacity
     return true;
 }
 
-void GXTextureAtlas::setTexture(GXTexture2D* texture) {
-    if (texture) texture->retain();
-    if (m_pTexture) m_pTexture->release();
+void GXTextureAtlas::setTexture(GXTexture2D* texture)
+{
+    if (texture)
+        texture->retain();
+    if (m_pTexture)
+        m_pTexture->release();
     m_pTexture = texture;
 }
 
-gxV3F_C4B_T2F_Quad* GXTextureAtlas::getQuads() {
+gxV3F_C4B_T2F_Quad* GXTextureAtlas::getQuads()
+{
     m_bDirty = true;
     return m_pQuads;
 }
 
-std::string GXTextureAtlas::description() const {
+std::string GXTextureAtlas::description() const
+{
     return "<GXTextureAtlas | totalQuads = " + std::to_string(m_uTotalQuads) + ">";
 }
 
-void GXTextureAtlas::setupIndices() {
+void GXTextureAtlas::setupIndices()
+{
     for (unsigned int i = 0; i < m_uCapacity; ++i) {
         auto base = static_cast<unsigned short>(i * 4);
         unsigned short* idx = m_pIndices + i * 6;
@@ -100,101 +114,130 @@ void GXTextureAtlas::setupIndices() {
     }
 }
 
-void GXTextureAtlas::setupVBO() {
+void GXTextureAtlas::setupVBO()
+{
     glGenBuffers(2, m_pBuffersVBO);
     mapBuffers();
 }
 
-void GXTextureAtlas::mapBuffers() {
+void GXTextureAtlas::mapBuffers()
+{
     glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(gxV3F_C4B_T2F_Quad) * m_uCapacity), m_pQuads,
                  GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_pBuffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(unsigned short) * m_uCapacity * 6),
-                 m_pIndices, GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(unsigned short) * m_uCapacity * 6), m_pIndices,
+                 GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
-void GXTextureAtlas::listenBackToForeground() {
+void GXTextureAtlas::listenBackToForeground()
+{
     setupVBO();
     m_bDirty = true;
 }
 
-void GXTextureAtlas::updateQuad(const gxV3F_C4B_T2F_Quad* quad, unsigned int index) {
-    if (!quad || index >= m_uCapacity) return;
-    if (index + 1 > m_uTotalQuads) m_uTotalQuads = index + 1;
+void GXTextureAtlas::updateQuad(const gxV3F_C4B_T2F_Quad* quad, unsigned int index)
+{
+    if (!quad || index >= m_uCapacity)
+        return;
+    if (index + 1 > m_uTotalQuads)
+        m_uTotalQuads = index + 1;
     m_pQuads[index] = *quad;
     m_bDirty = true;
 }
 
-void GXTextureAtlas::insertQuad(const gxV3F_C4B_T2F_Quad* quad, unsigned int index) {
-    insertQuads(quad, index, 1);
-}
+void GXTextureAtlas::insertQuad(const gxV3F_C4B_T2F_Quad* quad, unsigned int index) { insertQuads(quad, index, 1); }
 
-void GXTextureAtlas::insertQuads(const gxV3F_C4B_T2F_Quad* quads, unsigned int index, unsigned int amount) {
-    if (!quads || amount == 0 || index > m_uTotalQuads || m_uTotalQuads + amount > m_uCapacity) return;
+void GXTextureAtlas::insertQuads(const gxV3F_C4B_T2F_Quad* quads, unsigned int index, unsigned int amount)
+{
+    if (!quads || amount == 0 || index > m_uTotalQuads || m_uTotalQuads + amount > m_uCapacity)
+        return;
     unsigned int remaining = m_uTotalQuads - index;
     m_uTotalQuads += amount;
-    if (remaining) std::memmove(&m_pQuads[index + amount], &m_pQuads[index], remaining * sizeof(gxV3F_C4B_T2F_Quad));
+    if (remaining)
+        std::memmove(&m_pQuads[index + amount], &m_pQuads[index], remaining * sizeof(gxV3F_C4B_T2F_Quad));
     std::memcpy(&m_pQuads[index], quads, amount * sizeof(gxV3F_C4B_T2F_Quad));
     m_bDirty = true;
 }
 
-void GXTextureAtlas::insertQuadFromIndex(unsigned int from, unsigned int to) {
-    if (from == to || from >= m_uCapacity || to >= m_uCapacity) return;
+void GXTextureAtlas::insertQuadFromIndex(unsigned int from, unsigned int to)
+{
+    if (from == to || from >= m_uCapacity || to >= m_uCapacity)
+        return;
     gxV3F_C4B_T2F_Quad saved = m_pQuads[from];
-    if (from > to) std::memmove(&m_pQuads[to + 1], &m_pQuads[to], (from - to) * sizeof(gxV3F_C4B_T2F_Quad));
-    else std::memmove(&m_pQuads[from], &m_pQuads[from + 1], (to - from) * sizeof(gxV3F_C4B_T2F_Quad));
+    if (from > to)
+        std::memmove(&m_pQuads[to + 1], &m_pQuads[to], (from - to) * sizeof(gxV3F_C4B_T2F_Quad));
+    else
+        std::memmove(&m_pQuads[from], &m_pQuads[from + 1], (to - from) * sizeof(gxV3F_C4B_T2F_Quad));
     m_pQuads[to] = saved;
     m_bDirty = true;
 }
 
 void GXTextureAtlas::removeQuadAtIndex(unsigned int index) { removeQuadsAtIndex(index, 1); }
 
-void GXTextureAtlas::removeQuadsAtIndex(unsigned int index, unsigned int amount) {
-    if (amount == 0 || index + amount > m_uTotalQuads) return;
+void GXTextureAtlas::removeQuadsAtIndex(unsigned int index, unsigned int amount)
+{
+    if (amount == 0 || index + amount > m_uTotalQuads)
+        return;
     unsigned int remaining = m_uTotalQuads - (index + amount);
-    if (remaining) std::memmove(&m_pQuads[index], &m_pQuads[index + amount], remaining * sizeof(gxV3F_C4B_T2F_Quad));
+    if (remaining)
+        std::memmove(&m_pQuads[index], &m_pQuads[index + amount], remaining * sizeof(gxV3F_C4B_T2F_Quad));
     m_uTotalQuads -= amount;
     m_bDirty = true;
 }
 
-void GXTextureAtlas::moveQuadsFromIndex(unsigned int oldIndex, unsigned int amount, unsigned int newIndex) {
-    if (oldIndex == newIndex || amount == 0) return;
-    if (oldIndex + amount > m_uCapacity || newIndex + amount > m_uCapacity) return;
+void GXTextureAtlas::moveQuadsFromIndex(unsigned int oldIndex, unsigned int amount, unsigned int newIndex)
+{
+    if (oldIndex == newIndex || amount == 0)
+        return;
+    if (oldIndex + amount > m_uCapacity || newIndex + amount > m_uCapacity)
+        return;
     std::vector<gxV3F_C4B_T2F_Quad> saved(m_pQuads + oldIndex, m_pQuads + oldIndex + amount);
     if (newIndex < oldIndex)
-        std::memmove(&m_pQuads[newIndex + amount], &m_pQuads[newIndex], (oldIndex - newIndex) * sizeof(gxV3F_C4B_T2F_Quad));
+        std::memmove(&m_pQuads[newIndex + amount], &m_pQuads[newIndex],
+                     (oldIndex - newIndex) * sizeof(gxV3F_C4B_T2F_Quad));
     else
-        std::memmove(&m_pQuads[oldIndex], &m_pQuads[oldIndex + amount], (newIndex - oldIndex) * sizeof(gxV3F_C4B_T2F_Quad));
+        std::memmove(&m_pQuads[oldIndex], &m_pQuads[oldIndex + amount],
+                     (newIndex - oldIndex) * sizeof(gxV3F_C4B_T2F_Quad));
     std::memcpy(&m_pQuads[newIndex], saved.data(), amount * sizeof(gxV3F_C4B_T2F_Quad));
     m_bDirty = true;
 }
 
-void GXTextureAtlas::moveQuadsFromIndex(unsigned int index, unsigned int newIndex) {
-    if (index > m_uTotalQuads) return;
+void GXTextureAtlas::moveQuadsFromIndex(unsigned int index, unsigned int newIndex)
+{
+    if (index > m_uTotalQuads)
+        return;
     unsigned int amount = m_uTotalQuads - index;
-    if (newIndex + amount > m_uCapacity) return;
+    if (newIndex + amount > m_uCapacity)
+        return;
     std::memmove(&m_pQuads[newIndex], &m_pQuads[index], amount * sizeof(gxV3F_C4B_T2F_Quad));
 }
 
-void GXTextureAtlas::fillWithEmptyQuadsFromIndex(unsigned int index, unsigned int amount) {
-    if (index + amount > m_uCapacity) return;
+void GXTextureAtlas::fillWithEmptyQuadsFromIndex(unsigned int index, unsigned int amount)
+{
+    if (index + amount > m_uCapacity)
+        return;
     std::memset(&m_pQuads[index], 0, amount * sizeof(gxV3F_C4B_T2F_Quad));
 }
 
-bool GXTextureAtlas::resizeCapacity(unsigned int newCapacity) {
-    if (newCapacity == m_uCapacity) return true;
-    if (newCapacity > kMaxQuads) return false;
+bool GXTextureAtlas::resizeCapacity(unsigned int newCapacity)
+{
+    if (newCapacity == m_uCapacity)
+        return true;
+    if (newCapacity > kMaxCapacity)
+        return false;
     unsigned int oldCapacity = m_uCapacity;
     m_uTotalQuads = std::min(m_uTotalQuads, newCapacity);
     auto* quads = static_cast<gxV3F_C4B_T2F_Quad*>(
         std::realloc(m_pQuads, (newCapacity ? newCapacity : 1) * sizeof(gxV3F_C4B_T2F_Quad)));
-    if (quads) m_pQuads = quads;
+    if (quads)
+        m_pQuads = quads;
     auto* indices = static_cast<unsigned short*>(
         std::realloc(m_pIndices, (newCapacity ? newCapacity * 6 : 1) * sizeof(unsigned short)));
-    if (indices) m_pIndices = indices;
+    if (indices)
+        m_pIndices = indices;
     if (!quads || !indices) {
         std::free(m_pQuads);
         std::free(m_pIndices);
@@ -218,9 +261,11 @@ void GXTextureAtlas::drawQuads() { drawNumberOfQuads(m_uTotalQuads, 0); }
 
 void GXTextureAtlas::drawNumberOfQuads(unsigned int n) { drawNumberOfQuads(n, 0); }
 
-void GXTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start) {
+void GXTextureAtlas::drawNumberOfQuads(unsigned int n, unsigned int start)
+{
     m_uLastUploaded = 0;
-    if (n == 0 || start + n > m_uCapacity) return;
+    if (n == 0 || start + n > m_uCapacity)
+        return;
     texgl::bindTexture2D(m_pTexture ? m_pTexture->getName() : 0);
     glBindBuffer(GL_ARRAY_BUFFER, m_pBuffersVBO[0]);
     if (m_bDirty) {

@@ -145,6 +145,40 @@ TEST_F(ParticleSystemTest, BadListsAreRefused)
     EXPECT_EQ(plain->getTexture(), nullptr);
 }
 
+// A pool is drawn as quads with 16-bit indices: a list asking for more than
+// 16384 particles is refused with a log, before anything is allocated.
+TEST_F(ParticleSystemTest, PoolsBeyondTheQuadLimitAreRefused)
+{
+    struct Case {
+        const char* maxParticles;
+        bool accepted;
+        unsigned int total;
+    } cases[] = {
+        {"16384", true, 16384},   {"-5", true, 0},           {"16385", false, 0},
+        {"4294967306", false, 0}, {"99999999999", false, 0}, {"30000000", false, 0},
+    };
+    for (const Case& c : cases) {
+        gxtest::LogCapture logs;
+        Keys keys = baseKeys();
+        keys["maxParticles"] = c.maxParticles;
+        GXParticleSystemQuad* system = GXParticleSystemQuad::create(writePlist("pool.plist", keys).c_str());
+        if (!c.accepted) {
+            EXPECT_EQ(system, nullptr) << c.maxParticles;
+            EXPECT_EQ(logs.count("particles refused: at most 16384"), 1) << c.maxParticles;
+            continue;
+        }
+        ASSERT_NE(system, nullptr) << c.maxParticles;
+        EXPECT_EQ(system->getTotalParticles(), c.total) << c.maxParticles;
+    }
+    EXPECT_EQ(GXParticleSystemQuad::createWithTotalParticles(30000000), nullptr);
+    GXParticleSystemQuad* grown = GXParticleSystemQuad::createWithTotalParticles(10);
+    ASSERT_NE(grown, nullptr);
+    grown->setTotalParticles(16384);
+    EXPECT_EQ(grown->getTotalParticles(), 16384u);
+    grown->setTotalParticles(30000000);
+    EXPECT_EQ(grown->getTotalParticles(), 16384u);
+}
+
 TEST_F(ParticleSystemTest, TextureNamesTakeTheListsFolder)
 {
     ASSERT_EQ(gxtest::run("mkdir -p " + m_resources + "fx " + m_resources + "other && convert -size 2x2 xc:red " +
