@@ -1,5 +1,9 @@
 #include "asyncclient/ValueTypes.h"
 
+#include "asyncclient/Framing.h"
+
+#include "Loggers.h"
+
 #include <google/protobuf/io/gzip_stream.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <openssl/evp.h>
@@ -36,14 +40,27 @@ std::vector<std::int32_t> indexes(const google::protobuf::RepeatedField<std::int
 }
 
 // Inflates a zlib or gzip stream and parses it; a damaged tail leaves the
-// entries read before it.
+// entries read before it. A list that inflates to more than one frame may
+// carry is refused whole: a few compressed bytes could otherwise ask for
+// gigabytes.
 void parseCompressed(const std::string& bytes, google::protobuf::MessageLite& message)
 {
     if (bytes.empty())
         return;
     google::protobuf::io::ArrayInputStream raw(bytes.data(), static_cast<int>(bytes.size()));
     google::protobuf::io::GzipInputStream inflated(&raw, google::protobuf::io::GzipInputStream::AUTO);
-    (void)message.ParsePartialFromZeroCopyStream(&inflated);
+    std::string text;
+    const void* chunk = nullptr;
+    int size = 0;
+    while (inflated.Next(&chunk, &size)) {
+        if (text.size() + static_cast<std::size_t>(size) > kDefaultMaxFrameLength) {
+            BOOST_LOG_SEV(detail::receiveLog(), detail::Severity::error)
+                << "compressed list refused: it inflates to more than " << kDefaultMaxFrameLength << " bytes";
+            return;
+        }
+        text.append(static_cast<const char*>(chunk), static_cast<std::size_t>(size));
+    }
+    (void)message.ParsePartialFromString(text);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "asyncclient/ValueTypes.h"
 
+#include "asyncclient/Framing.h"
+
 #include <google/protobuf/io/gzip_stream.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <gtest/gtest.h>
@@ -179,6 +181,36 @@ TEST(OnlineValueTypes, ListsDecodeZlibAndGzipAndKeepWhatPrecedesDamage)
     auto small = SmallPlayer::createList(players);
     ASSERT_EQ(small.size(), 2u);
     EXPECT_EQ(small[1].name, "b");
+}
+
+// A list may inflate to what one frame carries; beyond that a few compressed
+// bytes could ask for gigabytes, so the whole list is refused.
+TEST(OnlineValueTypes, ListsInflatingBeyondOneFrameAreRefusedWhole)
+{
+    auto games = [](std::size_t nameBytes) {
+        cva::GameList list;
+        list.add_games()->set_game_id(1);
+        auto* big = list.add_games();
+        big->set_game_id(2);
+        big->mutable_configuration()->set_name(std::string(nameBytes, 'n'));
+        return list;
+    };
+    const cva::GameList fits = games(kDefaultMaxFrameLength - 64);
+    const cva::GameList over = games(kDefaultMaxFrameLength);
+    ASSERT_LE(fits.ByteSizeLong(), kDefaultMaxFrameLength);
+    for (bool gzip : {false, true}) {
+        const std::string compressed = compress(over, gzip);
+        EXPECT_LT(compressed.size(), 64u * 1024) << gzip;
+        EXPECT_EQ(GameDetails::createList(compress(fits, gzip)).size(), 2u) << gzip;
+        EXPECT_TRUE(GameDetails::createList(compressed).empty()) << gzip;
+    }
+
+    cva::LobbyPlayerListRequest players;
+    cva::LobbyPlayerListRequest_PlayerList inner;
+    inner.add_players()->set_name("a");
+    inner.add_players()->set_name(std::string(kDefaultMaxFrameLength, 'b'));
+    players.set_player_list(compress(inner, false));
+    EXPECT_TRUE(SmallPlayer::createList(players).empty());
 }
 
 TEST(OnlineValueTypes, ConfigurationCountsAndDigest)

@@ -8,7 +8,8 @@
 // A seat that does not fit the player list is refused with
 // std::out_of_range (the interfaces turn that into an error code); a clock
 // entry whose index has no slot is dropped; list decoders never fail and
-// keep what they could read.
+// keep what they could read, except that a compressed list inflating beyond
+// kDefaultMaxFrameLength (Framing.h) is refused whole.
 #include <async.pb.h>
 
 #include <cstdint>
