@@ -1,10 +1,13 @@
 #include "gxbtool/Codec.h"
 
 #include "gxbtool/Format.h"
+#include "gxbtool/TypeTable.h"
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <map>
+#include <set>
 
 namespace gxbtool {
 
@@ -152,6 +155,9 @@ float ByteReader::floatValue()
         bits |= uint32_t(byte()) << (8 * i);
     float f;
     std::memcpy(&f, &bits, 4);
+    // No value of a layout is meant to be NaN, and YAML cannot keep its bits.
+    if (std::isnan(f))
+        throw DecodeError(_pos - 5, "float is not a number");
     return f;
 }
 
@@ -327,12 +333,21 @@ public:
         layout.scriptControlled = _in.byte() != 0;
         _script = layout.scriptControlled;
         uint32_t count = counted(2);
-        for (uint32_t i = 0; i < count; ++i)
+        for (uint32_t i = 0; i < count; ++i) {
+            size_t at = _in.offset();
             _strings.push_back(_in.string());
+            if (!isUtf8(_strings.back()))
+                throw DecodeError(at, "string " + std::to_string(i) + " is not valid UTF-8");
+        }
         count = counted(4);
+        std::vector<size_t> chainedAt;
         for (uint32_t i = 0; i < count; ++i)
-            layout.sequences.push_back(sequence());
+            layout.sequences.push_back(sequence(chainedAt));
+        for (size_t i = 0; i < layout.sequences.size(); ++i)
+            declared(chainedAt[i], layout.sequences[i].chained, "chained");
+        size_t autoPlayAt = _in.offset();
         layout.autoPlay = _in.signedCode();
+        declared(autoPlayAt, layout.autoPlay, "auto-play");
         layout.root = node(0);
         if (!_in.atEnd())
             throw DecodeError(_in.offset(), "bytes after the root node");
@@ -360,25 +375,50 @@ private:
         return _strings[index];
     }
 
-    Sequence sequence()
+    // Keyframes of a channel come in time order (equal times allowed).
+    void ordered(size_t at, float time, float& last) const
+    {
+        if (time < last)
+            throw DecodeError(at, "keyframe out of time order");
+        last = time;
+    }
+
+    // A timeline id that something refers to: -1 for none, else declared.
+    void declared(size_t at, int64_t id, const char* what) const
+    {
+        if (id != -1 && (id < 0 || !_ids.count(uint32_t(id))))
+            throw DecodeError(at, std::string(what) + " timeline id " + std::to_string(id) + " is not declared");
+    }
+
+    Sequence sequence(std::vector<size_t>& chainedAt)
     {
         Sequence s;
         s.duration = _in.floatValue();
         s.name = ref();
+        size_t idAt = _in.offset();
         s.id = _in.unsignedCode();
+        if (!_ids.insert(s.id).second)
+            throw DecodeError(idAt, "timeline id " + std::to_string(s.id) + " is used twice");
+        chainedAt.push_back(_in.offset());
         s.chained = _in.signedCode();
         uint32_t count = counted(3);
+        float last = -INFINITY;
         for (uint32_t i = 0; i < count; ++i) {
             CallbackKey k;
+            size_t at = _in.offset();
             k.time = _in.floatValue();
+            ordered(at, k.time, last);
             k.name = ref();
             k.target = _in.unsignedCode();
             s.callbacks.push_back(k);
         }
         count = counted(5);
+        last = -INFINITY;
         for (uint32_t i = 0; i < count; ++i) {
             SoundKey k;
+            size_t at = _in.offset();
             k.time = _in.floatValue();
+            ordered(at, k.time, last);
             k.file = ref();
             k.pitch = _in.floatValue();
             k.pan = _in.floatValue();
@@ -405,6 +445,10 @@ private:
                 a.i = _in.unsignedCode();
                 break;
             case FieldKind::Bool:
+                a.i = _in.byte();
+                if (a.i > 1)
+                    throw DecodeError(_in.offset() - 1, "boolean " + std::to_string(a.i) + " is neither 0 nor 1");
+                break;
             case FieldKind::Byte:
                 a.i = _in.byte();
                 break;
@@ -425,29 +469,46 @@ private:
         return int(code);
     }
 
-    Property property()
+    // A property the class's loaders take (any class's for the extras of an
+    // embedded layout), or a custom one.
+    Property property(const std::string& className, bool anyClass)
     {
+        size_t at = _in.offset();
         Property p;
         p.type = type();
         p.name = ref();
+        std::vector<int> types = anyClass ? propertyTypesOfAnyClass(p.name) : propertyTypes(className, p.name);
+        std::string problem = propertyTypeProblem(types, p.type, p.name, anyClass ? "any class" : "class " + className);
+        if (!problem.empty())
+            throw DecodeError(at, problem);
         p.platform = _in.byte();
         p.value = value(valueFields(p.type));
         return p;
     }
 
-    AnimatedSequence animated()
+    AnimatedSequence animated(const std::string& className)
     {
         AnimatedSequence a;
+        size_t idAt = _in.offset();
         a.sequenceId = _in.unsignedCode();
+        declared(idAt, a.sequenceId, "animated");
         uint32_t count = counted(3);
         for (uint32_t i = 0; i < count; ++i) {
             AnimatedProperty p;
+            size_t at = _in.offset();
             p.name = ref();
             p.type = type();
+            std::vector<int> types = propertyTypes(className, p.name);
+            if (std::find(types.begin(), types.end(), p.type) == types.end())
+                throw DecodeError(at, "class " + className + " has no " + propertyTypeNames().text(p.type) +
+                                          " property \"" + p.name + "\"");
             uint32_t keys = counted(2);
+            float last = -INFINITY;
             for (uint32_t k = 0; k < keys; ++k) {
                 Keyframe f;
+                size_t timeAt = _in.offset();
                 f.time = _in.floatValue();
+                ordered(timeAt, f.time, last);
                 f.easing = _in.unsignedCode();
                 if (easingHasOption(f.easing))
                     f.easingOption = _in.floatValue();
@@ -465,7 +526,10 @@ private:
         if (depth > 10000)
             throw DecodeError(_in.offset(), "node tree nested too deeply");
         Node n;
+        size_t classAt = _in.offset();
         n.className = ref();
+        if (!isKnownClass(n.className))
+            throw DecodeError(classAt, "unknown node class \"" + n.className + "\"");
         if (_script)
             n.controller = ref();
         n.memberTarget = _in.unsignedCode();
@@ -473,15 +537,16 @@ private:
             n.memberName = ref();
         uint32_t count = counted(2);
         for (uint32_t i = 0; i < count; ++i)
-            n.animated.push_back(animated());
+            n.animated.push_back(animated(n.className));
         uint32_t regular = counted(4);
         uint32_t extra = counted(4);
         if (uint64_t(regular + uint64_t(extra)) * 4 > _in.left())
             throw DecodeError(_in.offset(), "property counts exceed the data left");
         for (uint32_t i = 0; i < regular; ++i)
-            n.properties.push_back(property());
+            n.properties.push_back(property(n.className, false));
+        // Extra properties of a placeholder go to the embedded layout's root.
         for (uint32_t i = 0; i < extra; ++i)
-            n.extra.push_back(property());
+            n.extra.push_back(property(n.className, n.className == "GXBFile"));
         count = counted(6);
         for (uint32_t i = 0; i < count; ++i)
             n.children.push_back(node(depth + 1));
@@ -491,6 +556,7 @@ private:
     ByteReader _in;
     bool _script = false;
     std::vector<std::string> _strings;
+    std::set<uint32_t> _ids;
 };
 
 } // namespace

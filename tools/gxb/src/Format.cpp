@@ -28,6 +28,28 @@ constexpr int kEventCount = 9;
 
 } // namespace
 
+bool isUtf8(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        size_t extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 4;
+        if (extra == 4 || text.size() - i <= extra)
+            return false;
+        uint32_t code = extra == 0 ? c : c & (0x3Fu >> extra);
+        for (size_t k = 1; k <= extra; ++k) {
+            unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next >> 6) != 2)
+                return false;
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        static const uint32_t shortest[] = {0, 0x80, 0x800, 0x10000};
+        if (code < shortest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
 std::string EnumNames::text(uint64_t code) const
 {
     if (code < names.size())

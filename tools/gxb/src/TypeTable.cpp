@@ -275,6 +275,25 @@ std::vector<int> propertyTypesOfAnyClass(const std::string& name)
 
 bool isCustomPropertyType(int type) { return type == Float || type == Integer || type == Check || type == String; }
 
+std::string typeNames(const std::vector<int>& types)
+{
+    std::string out;
+    for (int t : types)
+        out += (out.empty() ? "" : " or ") + propertyTypeNames().text(t);
+    return out;
+}
+
+std::string propertyTypeProblem(const std::vector<int>& types, int type, const std::string& name,
+                                const std::string& owner)
+{
+    if (std::find(types.begin(), types.end(), type) != types.end() || isCustomPropertyType(type))
+        return "";
+    if (types.empty())
+        return "unknown property \"" + name + "\" of " + owner;
+    return "property \"" + name + "\" of " + owner + " is " + typeNames(types) + ", not " +
+           propertyTypeNames().text(type);
+}
+
 int pickType(const std::vector<int>& candidates, bool scalar, size_t count)
 {
     int fallback = -1;

@@ -21,14 +21,6 @@ SourceError::SourceError(const std::string& file, int line, int column, const st
 
 namespace {
 
-std::string typeList(const std::vector<int>& types)
-{
-    std::string out;
-    for (int t : types)
-        out += (out.empty() ? "" : " or ") + propertyTypeNames().text(t);
-    return out;
-}
-
 class Reader {
 public:
     Reader(const std::string& text, const std::string& file) : _text(text), _file(file) {}
@@ -155,7 +147,7 @@ private:
         float v = 0;
         const char* begin = t.data() + (t.size() > 1 && t[0] == '+' ? 1 : 0);
         auto [end, ec] = std::from_chars(begin, t.data() + t.size(), v);
-        if (t.empty() || ec != std::errc() || end != t.data() + t.size())
+        if (t.empty() || ec != std::errc() || end != t.data() + t.size() || std::isnan(v))
             fail(n, "expected a number, not \"" + t + "\"");
         return v;
     }
@@ -174,6 +166,8 @@ private:
         std::string t = text(n);
         if (t.size() > kMaxStringBytes)
             fail(n, "text of " + std::to_string(t.size()) + " bytes; at most 65535 fit in a layout");
+        if (!isUtf8(t))
+            fail(n, "text is not valid UTF-8");
         return t;
     }
 
@@ -329,20 +323,16 @@ private:
             p.type = int(enumCode(typeNode, propertyTypeNames()));
             if (p.type >= kPropertyTypeCount)
                 fail(typeNode, "unknown property type \"" + text(typeNode) + "\"");
-            bool listed = std::find(types.begin(), types.end(), p.type) != types.end();
-            if (!listed && !isCustomPropertyType(p.type)) {
-                if (types.empty())
-                    fail(nameNode, "unknown property \"" + p.name + "\" of " + owner);
-                fail(typeNode,
-                     "property \"" + p.name + "\" of " + owner + " is " + typeList(types) + ", not " + text(typeNode));
-            }
+            std::string problem = propertyTypeProblem(types, p.type, p.name, owner);
+            if (!problem.empty())
+                fail(types.empty() ? nameNode : typeNode, problem);
         } else {
             if (types.empty())
                 fail(nameNode, "unknown property \"" + p.name + "\" of " + owner +
                                    " (a custom property names its type: Float, Integer, Check or String)");
             p.type = pickType(types, !valueNode.IsSequence(), valueNode.IsSequence() ? valueNode.size() : 1);
             if (p.type < 0)
-                fail(valueNode, "the value of \"" + p.name + "\" does not fit its type " + typeList(types));
+                fail(valueNode, "the value of \"" + p.name + "\" does not fit its type " + typeNames(types));
         }
         p.value = value(valueNode, p.type);
         return p;
@@ -408,7 +398,7 @@ private:
             }
             p.type = pickAnimatedType(types, count);
             if (p.type < 0)
-                fail(n, "give the type of animated property \"" + p.name + "\" (" + typeList(types) + ")");
+                fail(n, "give the type of animated property \"" + p.name + "\" (" + typeNames(types) + ")");
         }
         float last = -INFINITY;
         for (const YAML::Node& k : keys) {

@@ -11,22 +11,6 @@ namespace gxbtool {
 
 namespace {
 
-bool validUtf8(const std::string& s)
-{
-    for (size_t i = 0; i < s.size();) {
-        unsigned char c = s[i];
-        size_t extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : 4;
-        if (extra == 4 || i + extra >= s.size())
-            return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2)
-                return false;
-        }
-        i += extra + 1;
-    }
-    return true;
-}
-
 bool plainSafe(const std::string& s)
 {
     if (s.empty() || s == "null" || s == "Null" || s == "NULL" || s == "~")
@@ -47,7 +31,7 @@ bool plainSafe(const std::string& s)
 // double-quoted with escapes.
 std::string scalar(const std::string& s)
 {
-    if (!validUtf8(s))
+    if (!isUtf8(s))
         throw std::runtime_error("text \"" + s + "\" is not valid UTF-8; YAML cannot carry it");
     if (plainSafe(s))
         return s;

@@ -1,4 +1,5 @@
 #include "gxbtool/Codec.h"
+#include "gxbtool/Document.h"
 #include "gxbtool/Format.h"
 #include "gxbtool/YamlSource.h"
 
@@ -6,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -42,6 +44,26 @@ uint32_t bitsOf(float f)
 }
 
 const std::string kLayouts = std::string(KV_TEST_SOURCE_DIR) + "/tests/layouts/";
+
+// The bytes with one to `most` random bits flipped.
+Bytes withBitsFlipped(Bytes bytes, std::mt19937& random, int most)
+{
+    int flips = 1 + int(random() % unsigned(most));
+    for (int i = 0; i < flips; ++i)
+        bytes[random() % bytes.size()] ^= uint8_t(1u << (random() % 8));
+    return bytes;
+}
+
+// The decoder refuses the bytes with a message holding `message`.
+void expectRefused(const Bytes& bytes, const char* message)
+{
+    try {
+        decodeLayout(bytes);
+        ADD_FAILURE() << "decoded";
+    } catch (const DecodeError& e) {
+        EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
+}
 
 } // namespace
 
@@ -163,13 +185,7 @@ TEST(GxbDecode, DamagedFilesAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Bytes bytes = fromHex(c.hex);
-        try {
-            decodeLayout(bytes);
-            ADD_FAILURE() << "decoded";
-        } catch (const DecodeError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
-        }
+        expectRefused(fromHex(c.hex), c.message);
     }
 }
 
@@ -192,10 +208,7 @@ TEST(GxbDecode, MutatedFilesDecodeOrFailCleanly)
     std::mt19937 random(25);
     int refused = 0;
     for (int round = 0; round < 3000; ++round) {
-        Bytes bytes = whole;
-        int flips = 1 + int(random() % 4);
-        for (int i = 0; i < flips; ++i)
-            bytes[random() % bytes.size()] ^= uint8_t(1u << (random() % 8));
+        Bytes bytes = withBitsFlipped(whole, random, 4);
         try {
             // What decodes must encode again: every value stayed in range.
             Layout layout = decodeLayout(bytes);
@@ -205,6 +218,180 @@ TEST(GxbDecode, MutatedFilesDecodeOrFailCleanly)
         }
     }
     EXPECT_GT(refused, 0);
+}
+
+namespace {
+
+// A small valid layout for the decoder's refusals: one timeline, a node with
+// one property; each case spoils one thing.
+Layout smallLayout()
+{
+    Layout layout;
+    Sequence s;
+    s.name = "A";
+    s.duration = 1;
+    s.callbacks = {{0, "a", 1}, {0.5f, "b", 1}};
+    layout.sequences.push_back(s);
+    Property visible;
+    visible.type = Check;
+    visible.name = "visible";
+    visible.value = {Atom{0, 1, ""}};
+    layout.root.className = "GXNode";
+    layout.root.properties.push_back(visible);
+    AnimatedProperty position;
+    position.name = "position";
+    position.type = Position;
+    position.keyframes = {{0, 1, 0, {Atom{1}, Atom{2}}}, {1, 1, 0, {Atom{3}, Atom{4}}}};
+    layout.root.animated.push_back({0, {position}});
+    return layout;
+}
+
+Property property(int type, const std::string& name, std::vector<Atom> value)
+{
+    Property p;
+    p.type = type;
+    p.name = name;
+    p.value = std::move(value);
+    return p;
+}
+
+} // namespace
+
+// gxbdump refuses what gxbc would refuse of its output: unknown classes and
+// properties, wrong types, booleans other than 0 and 1, undeclared or doubled
+// timeline ids, keyframes out of order, texts that are not UTF-8, NaN.
+TEST(GxbDecode, LayoutsTheSourceCannotSayAreRefused)
+{
+    ASSERT_NO_THROW(decodeLayout(encodeLayout(smallLayout())));
+    struct Case {
+        const char* what;
+        std::function<void(Layout&)> spoil;
+        const char* message; // nullptr: accepted
+    } cases[] = {
+        {"unknown class", [](Layout& l) { l.root.className = "GXNodes"; }, "unknown node class \"GXNodes\""},
+        {"unknown property",
+         [](Layout& l) {
+             l.root.properties.push_back(property(Animation, "a", {{}, {}}));
+         },
+         "unknown property \"a\" of class GXNode"},
+        {"wrong type",
+         [](Layout& l) {
+             l.root.properties[0] = property(Size, "visible", {{}, {}, {}});
+         },
+         "property \"visible\" of class GXNode is Check, not Size"},
+        {"custom property", [](Layout& l) { l.root.properties[0] = property(Float, "visible", {{}}); }, nullptr},
+        {"extra of another class", [](Layout& l) { l.root.extra.push_back(property(Text, "string", {{}})); },
+         "unknown property \"string\" of class GXNode"},
+        {"extra of an embedded layout",
+         [](Layout& l) {
+             l.root.className = "GXBFile";
+             l.root.extra.push_back(property(Text, "string", {{}}));
+         },
+         nullptr},
+        {"boolean 2", [](Layout& l) { l.root.properties[0].value[0].i = 2; }, "boolean 2 is neither 0 nor 1"},
+        {"timeline id twice", [](Layout& l) { l.sequences.push_back(l.sequences[0]); }, "timeline id 0 is used twice"},
+        {"chained to nothing", [](Layout& l) { l.sequences[0].chained = 4; }, "chained timeline id 4 is not declared"},
+        {"auto-play of nothing", [](Layout& l) { l.autoPlay = 3; }, "auto-play timeline id 3 is not declared"},
+        {"animated in nothing", [](Layout& l) { l.root.animated[0].sequenceId = 5; },
+         "animated timeline id 5 is not declared"},
+        {"animated with a wrong type",
+         [](Layout& l) {
+             AnimatedProperty& p = l.root.animated[0].properties[0];
+             p.type = Degrees;
+             for (Keyframe& k : p.keyframes)
+                 k.value.resize(1);
+         },
+         "class GXNode has no Degrees property \"position\""},
+        {"keyframes out of order", [](Layout& l) { l.root.animated[0].properties[0].keyframes[1].time = -1; },
+         "keyframe out of time order"},
+        {"callbacks out of order", [](Layout& l) { l.sequences[0].callbacks[1].time = -0.5f; },
+         "keyframe out of time order"},
+        {"text not UTF-8", [](Layout& l) { l.sequences[0].name = "caf\xe9"; }, "is not valid UTF-8"},
+        {"overlong UTF-8", [](Layout& l) { l.sequences[0].name = "\xc0\xaf"; }, "is not valid UTF-8"},
+        {"NaN", [](Layout& l) { l.sequences[0].duration = NAN; }, "float is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Layout layout = smallLayout();
+        c.spoil(layout);
+        Bytes bytes = encodeLayout(layout);
+        if (c.message)
+            expectRefused(bytes, c.message);
+        else
+            EXPECT_NO_THROW(decodeLayout(bytes));
+    }
+}
+
+// One direction of the round trip: whatever binary layout the dumper takes,
+// the compiler takes its dump back, to a file that dumps the same.
+TEST(GxbRoundTrip, EveryLayoutTheDumperWritesCompilesBack)
+{
+    Bytes whole = encodeLayout(readLayoutYamlFile(kLayouts + "Showcase.yaml"));
+    std::mt19937 random(51);
+    int dumped = 0;
+    for (int round = 0; round < 3000; ++round) {
+        Bytes bytes = withBitsFlipped(whole, random, 3);
+        std::string yaml;
+        try {
+            yaml = writeLayoutYaml(decodeLayout(bytes));
+        } catch (const DecodeError&) {
+            continue;
+        }
+        ++dumped;
+        try {
+            EXPECT_EQ(writeLayoutYaml(decodeLayout(encodeLayout(readLayoutYaml(yaml, "dump.yaml")))), yaml);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "round " << round << ": " << e.what() << "\n" << yaml;
+            break;
+        }
+    }
+    EXPECT_GT(dumped, 100);
+}
+
+// The other direction: whatever the compiler takes, the dumper writes back
+// to the same bytes; texts that YAML cannot carry are refused by both.
+TEST(GxbRoundTrip, EveryTextTheCompilerTakesDumpsBack)
+{
+    struct Case {
+        const char* what;
+        std::string text; // written in double quotes
+        bool valid;
+    } cases[] = {
+        {"plain", "Hello", true},
+        {"accents and symbols", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb2", true},
+        {"escaped controls", "tab\\there\\x01\\x7f", true},
+        {"line and paragraph separators",
+         "a\xe2\x80\xa8"
+         "b\xe2\x80\xa9"
+         "c\xc2\x85"
+         "d",
+         true},
+        {"byte order mark inside",
+         "a\xef\xbb\xbf"
+         "b",
+         true},
+        {"lone Latin-1 byte", "caf\xe9", false},
+        {"overlong slash", "\xc0\xaf", false},
+        {"surrogate", "\xed\xa0\x80", false},
+        {"cut sequence", "\xe2\x82", false},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string source = "root:\n  class: GXLabelTTF\n  properties:\n    - string: \"" + c.text + "\"\n";
+        Layout layout;
+        try {
+            layout = readLayoutYaml(source, "t.yaml");
+        } catch (const SourceError& e) {
+            EXPECT_FALSE(c.valid) << e.what();
+            EXPECT_EQ(std::string(e.what()), "t.yaml:4:15: text is not valid UTF-8");
+            continue;
+        }
+        ASSERT_TRUE(c.valid) << "compiled";
+        Bytes bytes = encodeLayout(layout);
+        std::string dump = writeLayoutYaml(decodeLayout(bytes));
+        EXPECT_EQ(toHex(encodeLayout(readLayoutYaml(dump, "dump.yaml"))), toHex(bytes)) << dump;
+    }
 }
 
 TEST(GxbYaml, ScalarsAreTextConvertedByTheirField)
@@ -252,6 +439,7 @@ TEST(GxbYaml, ErrorsNamePlaceAndReason)
          "t.yaml:4:24: unknown position type \"Middle\""},
         {"root:\n  class: GXNode\n  properties:\n    - position: [1, 2, 3, 4]\n",
          "t.yaml:4:17: the value of \"position\" does not fit"},
+        {"root:\n  class: GXNode\n  properties:\n    - rotation: nan\n", "t.yaml:4:17: expected a number, not \"nan\""},
         {"root:\n  class: GXNode\n  controller: C\n", "t.yaml:3:15: \"controller\" is only written in script"},
         {"root:\n  class: GXNode\n  member: [None, x]\n", "t.yaml:3:12: a member needs a target type"},
         {"root:\n  class: GXNode\n  colour: red\n", "t.yaml:3:3: unknown key \"colour\""},

@@ -3,6 +3,10 @@
 // The encoder writes the canonical form (string table in order of first
 // use, shortest float tag); the decoder accepts any valid file, never reads
 // past the end of its data and throws DecodeError naming the byte offset.
+// A valid file holds what the YAML source may say (known classes, property
+// names and types, declared and unique timeline ids, keyframes in time
+// order, UTF-8 texts, booleans 0 or 1, no NaN), so that gxbdump refuses
+// exactly what gxbc would refuse of its output.
 #pragma once
 
 #include "gxbtool/Document.h"

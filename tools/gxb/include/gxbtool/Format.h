@@ -16,6 +16,10 @@ constexpr uint8_t kMagic[4] = {0x69, 0x62, 0x67, 0x78};
 constexpr uint32_t kVersion = 5;
 constexpr size_t kMaxStringBytes = 65535;
 
+// Every text of a layout is UTF-8 (YAML can carry nothing else): no overlong
+// form, surrogate or code point beyond U+10FFFF.
+bool isUtf8(const std::string& text);
+
 // Names of the codes of one enumeration, index = code.
 struct EnumNames {
     const char* what; // for messages: "position type", ...

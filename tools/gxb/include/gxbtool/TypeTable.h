@@ -29,6 +29,15 @@ std::vector<int> propertyTypesOfAnyClass(const std::string& name);
 // base loader as custom properties of the node.
 bool isCustomPropertyType(int type);
 
+// The types by name for messages: "ScaleLock or Float".
+std::string typeNames(const std::vector<int>& types);
+
+// Why a property of `type` cannot carry its name, given the types the
+// owner's loaders take under it (`owner` as in "class GXNode"): an unknown
+// name or another type. Empty when it can: a listed type or a custom one.
+std::string propertyTypeProblem(const std::vector<int>& types, int type, const std::string& name,
+                                const std::string& owner);
+
 // The type a value of this shape selects among candidates: a scalar, or a
 // list of `count` items. -1 when none fits. Prefers a type whose full field
 // list is written over one with trailing fields left out.
