@@ -1,7 +1,8 @@
 // fuzz_seeds: writes the seed inputs that come from the project's own
 // writers into <folder>/<target>/: multicast DNS messages, a connection's
 // frames as one peer sends them, property lists, the user-defaults text,
-// saved games and recorded actions of seeded games, online packets.
+// saved games and recorded actions of seeded games, online packets, local
+// leaderboard tables, the achievements cache and the sign-in token file.
 // make-corpora adds the seeds that standard tools make.
 #include "gx/GXArray.h"
 #include "gx/GXDictionary.h"
@@ -9,11 +10,15 @@
 #include "gx/UserDefaultDocument.h"
 
 #include "kvdm/DataModelLib.h"
+#include "leaderboards/PersistentLeaderboard.h"
 #include "testsupport/RandomPlayDriver.h"
 
 #include "vrnlocal/LocalConnection.h"
 #include "vrnlocal/LocalPeerID.h"
 #include "vrnlocal/mdns/DnsMessage.h"
+
+#include "webservices/Achievements.h"
+#include "webservices/OAuthGate.h"
 
 #include <async.pb.h>
 #include <asio.hpp>
@@ -24,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -243,6 +249,88 @@ void packetSeeds()
     put("packet_dump", "envelope", std::string(1, '\2') + auth.payload().SerializeAsString());
 }
 
+// ---------------------------------------------------------------- player files
+
+class SeedTable : public gx::PersistentLeaderboard {
+public:
+    explicit SeedTable(const std::string& id) : PersistentLeaderboard(id) {}
+    std::string getOnlineLeaderboardId() const override { return ""; }
+
+protected:
+    std::string getGameCode() const override { return "kv"; }
+};
+
+std::string readWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty())
+        throw std::runtime_error("nothing written to " + path);
+    return bytes;
+}
+
+void leaderboardSeeds()
+{
+    SeedTable table("seed");
+    const std::pair<const char*, int> scores[] = {{"Ann", 120}, {"Bea", 95}, {"Ann", 95}, {"Cid \xc3\xa9", 3}};
+    for (const auto& [name, score] : scores) {
+        table.addHighscore(VRN::Highscore(name, score, score > 100 ? "ashgrove" : ""));
+        put("leaderboard_file", "entries-" + std::to_string(table.getHighscoreCount()), readWhole(table.getFilePath()));
+    }
+}
+
+class SeedAchievement : public VRN::Achievement {
+public:
+    explicit SeedAchievement(std::string id) : _id(std::move(id)) { done = true; }
+    std::string getIdentifier() const override { return _id; }
+    const VRN::DynObjectClass& getDynClass() const override { return dynClass(); }
+
+private:
+    std::string _id;
+};
+
+// Keeps what the cache writes in memory.
+class CapturingLoader : public VRN::StreamLoader {
+public:
+    bool load(const std::string&, const Reader&) override { return false; }
+    bool save(const std::string&, const Writer& writer) override
+    {
+        std::ostringstream out;
+        const bool ok = writer(out);
+        written = out.str();
+        return ok;
+    }
+    std::string written;
+};
+
+void achievementsSeeds()
+{
+    CapturingLoader loader;
+    VRN::AchievementsCacheFile cache("achievements", loader);
+    VRN::Achievement::List done;
+    for (const char* id : {"first_win", "five_players", "all_regions"}) {
+        done.push_back(std::make_shared<SeedAchievement>(id));
+        cache.update(done);
+        put("achievements_file", std::to_string(done.size()) + "-done", loader.written);
+    }
+}
+
+void tokenSeeds(const fs::path& scratch)
+{
+    const std::string path = (scratch / "tokens").string();
+    auto gate = std::make_shared<VRN::OAuthGate>(std::make_shared<VRN::OAuthTokenFile>(path));
+    const std::vector<VRN::OAuthToken::Scope> scopes[] = {{VRN::OAuthToken::Private},
+                                                          {VRN::OAuthToken::Public, VRN::OAuthToken::Private}};
+    int n = 0;
+    for (const auto& kept : scopes) {
+        gate->addToken(std::make_shared<VRN::OAuthToken>(kept, "access", VRN::OAuthToken::Bearer, 3600.0,
+                                                         "refresh-" + std::to_string(n),
+                                                         VRN::OAuthToken::currentTime()),
+                       true);
+        put("token_file", "tokens-" + std::to_string(++n), readWhole(path));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -265,6 +353,9 @@ int main(int argc, char** argv)
         userDefaultsSeeds();
         gameSeeds(scratch);
         packetSeeds();
+        leaderboardSeeds();
+        achievementsSeeds();
+        tokenSeeds(scratch);
         fs::remove_all(scratch);
     } catch (const std::exception& e) {
         std::cerr << "fuzz_seeds: " << e.what() << "\n";
