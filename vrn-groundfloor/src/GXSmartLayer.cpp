@@ -179,6 +179,7 @@ void GXSmartLayer::setColor(const gxColor3B& color)
     if (color.r == _color.r && color.g == _color.g && color.b == _color.b)
         return;
     _color = color;
+    noteContentChanged();
     refreshRenderModeRegistration();
     if (_renderSprite)
         _renderSprite->setColor(color);
@@ -189,6 +190,7 @@ void GXSmartLayer::setOpacity(unsigned char opacity)
     if (opacity == _opacity)
         return;
     _opacity = opacity;
+    noteContentChanged();
     refreshRenderModeRegistration();
     if ((_smartFlags & UseRenderTexture) || _maskSprite || blurring()) {
         if (_renderSprite)
@@ -466,7 +468,12 @@ void GXSmartLayer::setRenderTextureDensity(float density)
     dropRenderSprite();
 }
 
-void GXSmartLayer::dropRenderSprite() { dropSprite(_renderSprite); }
+void GXSmartLayer::dropRenderSprite()
+{
+    if (_renderSprite)
+        noteContentChanged();
+    dropSprite(_renderSprite);
+}
 
 void GXSmartLayer::refreshRenderModeRegistration()
 {

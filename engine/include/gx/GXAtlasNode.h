@@ -38,7 +38,11 @@ public:
     GXTexture2D* getTexture() override;
     void setTexture(GXTexture2D* texture) override;
     gxBlendFunc getBlendFunc() override { return m_tBlendFunc; }
-    void setBlendFunc(gxBlendFunc f) override { m_tBlendFunc = f; }
+    void setBlendFunc(gxBlendFunc f) override
+    {
+        m_tBlendFunc = f;
+        noteContentChanged();
+    }
 
     unsigned int getItemsPerRow() const { return m_uItemsPerRow; }
     unsigned int getItemsPerColumn() const { return m_uItemsPerColumn; }

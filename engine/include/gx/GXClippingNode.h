@@ -22,9 +22,17 @@ public:
     GXNode* getStencil() const { return m_pStencil; }
     void setStencil(GXNode* stencil);
     float getAlphaThreshold() const { return m_fAlphaThreshold; }
-    void setAlphaThreshold(float threshold) { m_fAlphaThreshold = threshold; }
+    void setAlphaThreshold(float threshold)
+    {
+        m_fAlphaThreshold = threshold;
+        noteContentChanged();
+    }
     bool isInverted() const { return m_bInverted; }
-    void setInverted(bool inverted) { m_bInverted = inverted; }
+    void setInverted(bool inverted)
+    {
+        m_bInverted = inverted;
+        noteContentChanged();
+    }
 
     void onEnter() override;
     void onEnterTransitionDidFinish() override;

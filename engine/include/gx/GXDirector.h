@@ -52,7 +52,26 @@ public:
     virtual void setAnimationInterval(double interval) = 0;
     virtual void stopAnimation() = 0;
     virtual void startAnimation() = 0;
+    // One frame: the scheduler's update, a drawn frame, the frame hooks.
     virtual void mainLoop() = 0;
+    // One turn of the window's frame loop: the scheduler's update, a frame only
+    // when one is wanted (frameWanted), then the frame hooks. Answers whether
+    // a frame was drawn.
+    virtual bool step() = 0;
+    // A frame is wanted when something on screen changed since the last one
+    // (GXNode::visualChangeCount), the running scene holds a full-speed lock,
+    // a scene is switching in, the statistics are shown, or setNeedsRedraw
+    // asked for one. Otherwise the window keeps showing the last frame.
+    bool frameWanted() const;
+    // The next turn draws: the window was exposed or resized, input arrived.
+    void setNeedsRedraw() { m_bRedrawRequested = true; }
+    // One event from the window (input or window change): counted, and shown at once.
+    void noteInput()
+    {
+        ++m_uInputs;
+        m_bRedrawRequested = true;
+    }
+    unsigned int inputCount() const { return m_uInputs; }
     virtual GXScheduler* getScheduler() const { return m_pScheduler; }
     virtual void setScheduler(GXScheduler* scheduler);
     virtual float getDeltaTime() const { return m_fDeltaTime; }
@@ -138,6 +157,9 @@ public:
 protected:
     GXDirector() = default;
     void drawScene();
+    void updateScene();
+    void renderFrame();
+    void runFrameHooks();
     void calculateDeltaTime();
     void setNextScene();
     void purgeDirector();
@@ -167,6 +189,9 @@ protected:
     GXArray* m_pobScenesStack = nullptr;
     gx_timeval* m_pLastUpdate = nullptr;
     bool m_bNextDeltaTimeZero = false;
+    bool m_bRedrawRequested = true;
+    unsigned int m_uInputs = 0;
+    unsigned long long m_ullDrawnChanges = 0;
     // Whether the window's depth and stencil may differ from their clear values:
     // only a frame that ran with the depth or stencil test on can have written them.
     bool m_bDepthStencilDirty = true;
@@ -188,12 +213,16 @@ class GXDisplayLinkDirector : public GXDirector {
 public:
     GXDisplayLinkDirector() = default;
     void mainLoop() override;
+    bool step() override;
     void setAnimationInterval(double interval) override;
     void startAnimation() override;
     void stopAnimation() override;
     bool isAnimationStopped() const { return m_bInvalid; }
 
 private:
+    // The turn's work before drawing; false when the turn ends there.
+    bool beginTurn();
+    void endTurn();
     bool m_bInvalid = false;
 };
 

@@ -40,7 +40,11 @@ public:
     void clear();
 
     gxBlendFunc getBlendFunc() const { return m_sBlendFunc; }
-    void setBlendFunc(const gxBlendFunc& blendFunc) { m_sBlendFunc = blendFunc; }
+    void setBlendFunc(const gxBlendFunc& blendFunc)
+    {
+        m_sBlendFunc = blendFunc;
+        noteContentChanged();
+    }
     // Recreates the GL buffer after the context was lost.
     void listenBackToForeground(GXObject* object);
     void draw() override;

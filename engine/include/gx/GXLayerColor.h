@@ -32,7 +32,11 @@ public:
     void draw() override;
     void setColor(const gxColor3B& color) override;
     void setOpacity(unsigned char opacity) override;
-    void setBlendFunc(gxBlendFunc blendFunc) override { m_tBlendFunc = blendFunc; }
+    void setBlendFunc(gxBlendFunc blendFunc) override
+    {
+        m_tBlendFunc = blendFunc;
+        noteContentChanged();
+    }
     gxBlendFunc getBlendFunc() override { return m_tBlendFunc; }
     std::string getType() const override { return "GXLayerColor"; }
 

@@ -41,7 +41,11 @@ public:
 
     GXTexture2D* getTexture() override { return m_pTexture; }
     void setTexture(GXTexture2D* texture) override;
-    void setBlendFunc(gxBlendFunc blendFunc) override { m_tBlendFunc = blendFunc; }
+    void setBlendFunc(gxBlendFunc blendFunc) override
+    {
+        m_tBlendFunc = blendFunc;
+        noteContentChanged();
+    }
     gxBlendFunc getBlendFunc() override { return m_tBlendFunc; }
     unsigned char getOpacity() override { return 0; }
     void setOpacity(unsigned char) override {}

@@ -50,7 +50,13 @@ public:
     virtual int getZOrder() const { return m_nZOrder; }
     virtual void setOrderOfArrival(unsigned int order) { m_uOrderOfArrival = order; }
     virtual unsigned int getOrderOfArrival() const { return m_uOrderOfArrival; }
-    virtual void setVertexZ(float z) { m_fVertexZ = z; }
+    virtual void setVertexZ(float z)
+    {
+        if (z == m_fVertexZ)
+            return;
+        m_fVertexZ = z;
+        notePlacementChanged();
+    }
     virtual float getVertexZ() const { return m_fVertexZ; }
 
     // transform properties
@@ -95,7 +101,7 @@ public:
     virtual void onAnchorChanged(const GXPoint& oldAnchor);
     virtual void ignoreAnchorPointForPosition(bool ignore);
     virtual bool isIgnoreAnchorPointForPosition() const { return m_bIgnoreAnchorPointForPosition; }
-    virtual void setVisible(bool visible) { m_bVisible = visible; }
+    virtual void setVisible(bool visible);
     virtual bool isVisible() const { return m_bVisible; }
 
     // children
@@ -259,6 +265,19 @@ public:
     static GXScheduler* defaultScheduler();
     static void setDefaultActionManager(GXActionManager* manager);
 
+    // Changes to what a frame shows. Every change counts in one process-wide
+    // count (the director draws only when it moved, or while a full-speed lock
+    // is held); a node's stamp is that count at the last change of its own
+    // picture or of anything drawn under it, so a picture cached from the
+    // subtree stays good while the stamp stays. A node's own placement
+    // (position, scale, visibility...) changes its parent's picture, not its own.
+    static unsigned long long visualChangeCount();
+    // A change no node knows of (a texture's pixels, a drawing read from a model).
+    static void noteVisualChange();
+    unsigned long long contentStamp() const { return m_uContentStamp; }
+    void noteContentChanged();
+    void notePlacementChanged();
+
 protected:
     void childrenAlloc();
     void detachChild(GXNode* child, bool doCleanup);
@@ -306,6 +325,7 @@ protected:
     int m_nCanMask = 2;
     bool m_bIgnoreAnchorPointForPosition = false;
     GXGridBase* m_pGrid = nullptr;
+    unsigned long long m_uContentStamp = 0;
 };
 
 namespace extension {

@@ -38,7 +38,11 @@ public:
     GXTexture2D* getTexture() override;
     void setTexture(GXTexture2D* texture) override;
     gxBlendFunc getBlendFunc() override { return m_tBlendFunc; }
-    void setBlendFunc(gxBlendFunc blendFunc) override { m_tBlendFunc = blendFunc; }
+    void setBlendFunc(gxBlendFunc blendFunc) override
+    {
+        m_tBlendFunc = blendFunc;
+        noteContentChanged();
+    }
     virtual GXTextureAtlas* getTextureAtlas() { return m_pTextureAtlas; }
     virtual void setTextureAtlas(GXTextureAtlas* atlas) { m_pTextureAtlas = atlas; }
 

@@ -95,7 +95,11 @@ public:
     void setRenderable(bool r) { m_bRenderable = r; }
 
     // texture
-    void setBlendFunc(gxBlendFunc blendFunc) override { m_sBlendFunc = blendFunc; }
+    void setBlendFunc(gxBlendFunc blendFunc) override
+    {
+        m_sBlendFunc = blendFunc;
+        noteContentChanged();
+    }
     gxBlendFunc getBlendFunc() override { return m_sBlendFunc; }
     GXTexture2D* getTexture() override { return m_pobTexture; }
     void setTexture(GXTexture2D* texture) override;

@@ -40,7 +40,11 @@ public:
     GXTexture2D* getTexture() override;
     void setTexture(GXTexture2D* texture) override;
     gxBlendFunc getBlendFunc() override { return m_blendFunc; }
-    void setBlendFunc(gxBlendFunc blendFunc) override { m_blendFunc = blendFunc; }
+    void setBlendFunc(gxBlendFunc blendFunc) override
+    {
+        m_blendFunc = blendFunc;
+        noteContentChanged();
+    }
 
     GXTextureAtlas* getTextureAtlas() const { return m_pobTextureAtlas; }
     void setTextureAtlas(GXTextureAtlas* atlas);

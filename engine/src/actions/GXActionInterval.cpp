@@ -1,4 +1,5 @@
 #include "gx/GXActionInterval.h"
+#include "gx/GXAmbientChanges.h"
 #include "gx/GXArray.h"
 #include "gx/GXDirector.h"
 #include "gx/GXNode.h"
@@ -340,6 +341,8 @@ void GXRepeatForever::startWithTarget(GXNode* target) {
 }
 
 void GXRepeatForever::step(float dt) {
+    // A loop that never ends is a decoration: drawn at the ambient rate.
+    AmbientChanges ambient;
     m_pInnerAction->step(dt);
     if (m_pInnerAction->isDone()) {
         m_pInnerAction->updateDuration();

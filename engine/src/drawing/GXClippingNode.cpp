@@ -103,6 +103,7 @@ void GXClippingNode::resetStencilBits() { s_stencilBits = -1; }
 
 void GXClippingNode::setStencil(GXNode* stencil)
 {
+    noteContentChanged();
     if (stencil == m_pStencil)
         return;
     if (stencil)

@@ -126,6 +126,7 @@ gxV2F_C4B_T2F* GXDrawNode::append(unsigned int mode, int count)
 
 void GXDrawNode::drawDot(const GXPoint& pos, float r, const gxColor4F& color)
 {
+    noteContentChanged();
     const gxColor4B c = toBytes(color);
     const V2 a{pos.x - r, pos.y - r}, b{pos.x - r, pos.y + r}, cc{pos.x + r, pos.y + r}, d{pos.x + r, pos.y - r};
     gxV2F_C4B_T2F* v = append(GL_TRIANGLES, 6);
@@ -139,6 +140,7 @@ void GXDrawNode::drawDot(const GXPoint& pos, float r, const gxColor4F& color)
 
 void GXDrawNode::drawSegment(const GXPoint& from, const GXPoint& to, float radius, const gxColor4F& color)
 {
+    noteContentChanged();
     const gxColor4B c = toBytes(color);
     const V2 a = v2(from), b = v2(to);
     const V2 n = normalOf(b - a), t = perp(n);
@@ -158,6 +160,7 @@ void GXDrawNode::drawSegment(const GXPoint& from, const GXPoint& to, float radiu
 void GXDrawNode::drawPolygon(const GXPoint* verts, unsigned int count, const gxColor4F& fillColor, float borderWidth,
                              const gxColor4F& borderColor)
 {
+    noteContentChanged();
     if (!verts || count < 2)
         return;
     struct Extrude {
@@ -198,6 +201,7 @@ void GXDrawNode::drawPolygon(const GXPoint* verts, unsigned int count, const gxC
 
 void GXDrawNode::drawLine(const GXPoint& from, const GXPoint& to, const gxColor4F& color)
 {
+    noteContentChanged();
     const gxColor4B c = toBytes(color);
     gxV2F_C4B_T2F* v = append(GL_LINES, 2);
     v[0] = vertex(v2(from), c, {0, 0});
@@ -206,6 +210,7 @@ void GXDrawNode::drawLine(const GXPoint& from, const GXPoint& to, const gxColor4
 
 void GXDrawNode::clear()
 {
+    noteContentChanged();
     m_primitives.clear();
     m_nBufferCount = 0;
     m_bDirty = true;

@@ -140,6 +140,7 @@ gxTex2F GXGridBase::texCoordFor(float vx, float vy) const
 
 void GXGridBase::setActive(bool active)
 {
+    GXNode::noteVisualChange();
     m_bActive = active;
     if (!active && GXDirector::hasSharedInstance()) {
         GXDirector* director = GXDirector::sharedDirector();
@@ -259,6 +260,7 @@ _gxVertex3F GXGrid3D::originalVertex(const GXPoint& pos) const
 
 void GXGrid3D::setVertex(const GXPoint& pos, const _gxVertex3F& v)
 {
+    GXNode::noteVisualChange();
     std::size_t i = pointIndex(pos);
     if (i + 2 >= m_vertices.size())
         return;
@@ -354,6 +356,7 @@ _gxQuad3 GXTiledGrid3D::originalTile(const GXPoint& pos) const
 
 void GXTiledGrid3D::setTile(const GXPoint& pos, const _gxQuad3& coords)
 {
+    GXNode::noteVisualChange();
     std::size_t i = tileIndex(pos);
     if (i < m_vertices.size())
         m_vertices[i] = coords;

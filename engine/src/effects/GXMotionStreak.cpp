@@ -167,6 +167,7 @@ void GXMotionStreak::reset() { m_uNuPoints = 0; }
 
 void GXMotionStreak::update(float dt)
 {
+    noteContentChanged();
     if (!m_bStartingPositionInitialized)
         return;
     dt *= m_fFadeDelta;

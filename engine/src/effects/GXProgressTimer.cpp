@@ -48,6 +48,7 @@ bool GXProgressTimer::initWithSprite(GXSprite* sprite)
 
 void GXProgressTimer::setSprite(GXSprite* sprite)
 {
+    noteContentChanged();
     if (sprite == m_pSprite)
         return;
     if (sprite)
@@ -116,6 +117,7 @@ gxV2F_C4B_T2F GXProgressTimer::vertexFor(const GXPoint& alpha)
 
 void GXProgressTimer::updateColor()
 {
+    noteContentChanged();
     if (!m_pSprite || m_vertexData.empty())
         return;
     const gxColor4B color = m_pSprite->getQuad().tl.colors;
@@ -125,6 +127,7 @@ void GXProgressTimer::updateColor()
 
 void GXProgressTimer::updateProgress()
 {
+    noteContentChanged();
     if (m_eType == kGXProgressTimerTypeRadial)
         updateRadial();
     else

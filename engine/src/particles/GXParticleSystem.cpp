@@ -1,4 +1,5 @@
 #include "gx/GXParticleSystem.h"
+#include "gx/GXAmbientChanges.h"
 
 #include "gx/GXDictionary.h"
 #include "gx/GXFileUtils.h"
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace gx {
 
@@ -335,6 +337,13 @@ GXPoint GXParticleSystem::currentReferencePoint()
 
 void GXParticleSystem::update(float dt)
 {
+    if (m_bIsActive || m_uParticleCount > 0) {
+        // An emitter that never stops is a decoration: shown at the ambient rate.
+        std::optional<AmbientChanges> ambient;
+        if (m_fDuration == kGXParticleDurationInfinity)
+            ambient.emplace();
+        noteContentChanged();
+    }
     if (m_bIsActive && m_fEmissionRate != 0) {
         float rate = 1.0f / m_fEmissionRate;
         if (m_uParticleCount < m_uTotalParticles)

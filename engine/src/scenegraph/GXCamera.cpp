@@ -1,5 +1,6 @@
 #include "gx/GXCamera.h"
 #include "gx/GXLog.h"
+#include "gx/GXNode.h"
 
 namespace gx {
 
@@ -22,16 +23,19 @@ void GXCamera::restore() {
 }
 
 void GXCamera::setEyeXYZ(float x, float y, float z) {
+    GXNode::noteVisualChange();
     m_fEyeX = x; m_fEyeY = y; m_fEyeZ = z;
     m_bDirty = true;
 }
 
 void GXCamera::setCenterXYZ(float x, float y, float z) {
+    GXNode::noteVisualChange();
     m_fCenterX = x; m_fCenterY = y; m_fCenterZ = z;
     m_bDirty = true;
 }
 
 void GXCamera::setUpXYZ(float x, float y, float z) {
+    GXNode::noteVisualChange();
     m_fUpX = x; m_fUpY = y; m_fUpZ = z;
     m_bDirty = true;
 }

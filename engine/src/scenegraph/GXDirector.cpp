@@ -1,4 +1,5 @@
 #include "gx/GXDirector.h"
+#include "gx/GXAmbientChanges.h"
 #include "gx/GXOperationPool.h"
 #include "gx/GXConsole.h"
 #include "gx/GXAccelerometer.h"
@@ -24,6 +25,7 @@
 #include "gx/kazmath.h"
 
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <typeinfo>
 
@@ -45,6 +47,10 @@ GXDirector::ScreenDisplayTracker& screenTracker()
     static GXDirector::ScreenDisplayTracker tracker;
     return tracker;
 }
+
+// What the last drawn frame showed of the ambient changes, and when (one director).
+unsigned long long s_drawnAmbientChanges = 0;
+std::chrono::steady_clock::time_point s_lastFrameTime;
 
 std::string sceneName(GXScene* s) { return s ? s->getName() : std::string("<null scene>"); }
 
@@ -318,6 +324,7 @@ void GXDirector::end()
 
 void GXDirector::setNewScreenSize(unsigned int width, unsigned int height)
 {
+    m_bRedrawRequested = true;
     for (GXObject* o : *m_pobScenesStack)
         static_cast<GXScene*>(o)->setContentSize(GXSize(static_cast<float>(width), static_cast<float>(height)));
 }
@@ -367,6 +374,7 @@ void GXDirector::pause()
 
 void GXDirector::resume()
 {
+    m_bRedrawRequested = true;
     if (!m_bPaused)
         return;
     setAnimationInterval(m_dOldAnimationInterval);
@@ -404,9 +412,31 @@ void GXDirector::calculateMPF()
 
 void GXDirector::drawScene()
 {
+    updateScene();
+    renderFrame();
+}
+
+void GXDirector::updateScene()
+{
     calculateDeltaTime();
     if (!m_bPaused)
         m_pScheduler->update(m_fDeltaTime);
+}
+
+bool GXDirector::frameWanted() const
+{
+    if (m_bRedrawRequested || m_pNextScene || m_bDisplayStats ||
+        (m_pRunningScene && m_pRunningScene->fullSpeedLockCount() > 0) ||
+        GXNode::visualChangeCount() != m_ullDrawnChanges)
+        return true;
+    return AmbientChanges::count() != s_drawnAmbientChanges &&
+           std::chrono::steady_clock::now() - s_lastFrameTime >=
+               std::chrono::duration<double>(AmbientChanges::kAmbientInterval);
+}
+
+void GXDirector::renderFrame()
+{
+    m_bRedrawRequested = false;
     if (m_pobOpenGLView) {
         // Depth and stencil are cleared together (one packed buffer: a plain fill, where
         // depth alone is a read-modify-write) and only when something may have written
@@ -435,12 +465,22 @@ void GXDirector::drawScene()
         showStats();
     kmGLPopMatrix();
     m_uTotalFrames++;
+    // Changes made while drawing (render textures filled, layouts settled) are in this frame.
+    m_ullDrawnChanges = GXNode::visualChangeCount();
+    s_drawnAmbientChanges = AmbientChanges::count();
+    s_lastFrameTime = std::chrono::steady_clock::now();
     if (m_pobOpenGLView && (glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST)))
         m_bDepthStencilDirty = true;
     if (m_pobOpenGLView)
         m_pobOpenGLView->swapBuffers();
     if (m_bDisplayStats)
         calculateMPF();
+}
+
+void GXDirector::runFrameHooks()
+{
+    for (auto& hook : m_frameHooks)
+        hook();
 }
 
 // --- view and projection ---
@@ -640,21 +680,44 @@ void GXDirector::purgeDirector()
 
 // --- display-link director ---
 
-void GXDisplayLinkDirector::mainLoop()
+bool GXDisplayLinkDirector::beginTurn()
 {
     if (m_bPurgeDirecotorInNextLoop) {
         m_bPurgeDirecotorInNextLoop = false;
         purgeDirector();
-        return;
+        return false;
     }
     if (m_bInvalid)
-        return;
-    drawScene();
-    for (auto& hook : m_frameHooks)
-        hook();
+        return false;
+    updateScene();
+    return true;
+}
+
+void GXDisplayLinkDirector::endTurn()
+{
+    runFrameHooks();
     if (m_pobOpenGLView)
         m_pobOpenGLView->updateInputs();
     GXPoolManager::sharedPoolManager()->pop();
+}
+
+void GXDisplayLinkDirector::mainLoop()
+{
+    if (!beginTurn())
+        return;
+    renderFrame();
+    endTurn();
+}
+
+bool GXDisplayLinkDirector::step()
+{
+    if (!beginTurn())
+        return false;
+    const bool draw = frameWanted();
+    if (draw)
+        renderFrame();
+    endTurn();
+    return draw;
 }
 
 void GXDisplayLinkDirector::setAnimationInterval(double interval)

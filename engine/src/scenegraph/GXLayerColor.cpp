@@ -81,6 +81,7 @@ bool GXLayerColor::initWithColor(const gxColor4B& color, float width, float heig
 
 void GXLayerColor::updateSquareVertices()
 {
+    noteContentChanged();
     const float w = m_obContentSize.width, h = m_obContentSize.height;
     m_pSquareVertices[0] = gxVertex2F{0, 0};
     m_pSquareVertices[1] = gxVertex2F{w, 0};
@@ -90,6 +91,7 @@ void GXLayerColor::updateSquareVertices()
 
 void GXLayerColor::updateColor()
 {
+    noteContentChanged();
     const gxColor4F c{m_displayedColor.r / 255.0f, m_displayedColor.g / 255.0f, m_displayedColor.b / 255.0f,
                       m_displayedOpacity / 255.0f};
     for (gxColor4F& corner : m_pSquareColors)
@@ -174,6 +176,7 @@ bool GXLayerGradient::initWithColor(const gxColor4B& start, const gxColor4B& end
 
 void GXLayerGradient::updateColor()
 {
+    noteContentChanged();
     GXLayerColor::updateColor();
     const float h = std::sqrt(m_AlongVector.x * m_AlongVector.x + m_AlongVector.y * m_AlongVector.y);
     if (h == 0)

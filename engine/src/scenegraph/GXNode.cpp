@@ -1,4 +1,5 @@
 #include "gx/GXNode.h"
+#include "gx/GXAmbientChanges.h"
 #include "gx/GXAction.h"
 #include "gx/GXArray.h"
 #include "gx/GXCamera.h"
@@ -27,6 +28,16 @@ std::function<float()>& contentScaleProvider() {
 }
 GXSize windowSize() { return windowSizeProvider() ? windowSizeProvider()() : GXSize(); }
 float contentScale() { return contentScaleProvider() ? contentScaleProvider()() : 1.0f; }
+// Stamps only grow; a change counts either as one to show now or as an ambient one.
+unsigned long long s_stamps = 1;
+unsigned long long s_visualChanges = 1;
+unsigned long long s_ambientChanges = 0;
+int s_ambientDepth = 0;
+unsigned long long nextStamp() {
+    if (s_ambientDepth > 0) ++s_ambientChanges;
+    else ++s_visualChanges;
+    return ++s_stamps;
+}
 bool nearlyEqual(const GXPoint& a, const GXPoint& b) {
     return std::fabs(a.x - b.x) < FLT_EPSILON && std::fabs(a.y - b.y) < FLT_EPSILON;
 }
@@ -84,15 +95,53 @@ void GXNode::setZOrder(int z) {
     if (m_pParent) m_pParent->reorderChild(this, z);
 }
 
-#define GX_DIRTY() (m_bTransformDirty = m_bInverseDirty = true)
-void GXNode::setScaleX(float s) { m_fScaleX = s; GX_DIRTY(); }
-void GXNode::setScaleY(float s) { m_fScaleY = s; GX_DIRTY(); }
-void GXNode::setScale(float s) { m_fScaleX = m_fScaleY = s; GX_DIRTY(); }
-void GXNode::setRotation(float d) { m_fRotationX = m_fRotationY = d; GX_DIRTY(); }
-void GXNode::setRotationX(float d) { m_fRotationX = d; GX_DIRTY(); }
-void GXNode::setRotationY(float d) { m_fRotationY = d; GX_DIRTY(); }
-void GXNode::setSkewX(float d) { m_fSkewX = d; GX_DIRTY(); }
-void GXNode::setSkewY(float d) { m_fSkewY = d; GX_DIRTY(); }
+unsigned long long GXNode::visualChangeCount() { return s_visualChanges; }
+
+void GXNode::noteVisualChange() { nextStamp(); }
+
+void GXNode::noteContentChanged() {
+    const unsigned long long stamp = nextStamp();
+    for (GXNode* n = this; n; n = n->m_pParent) n->m_uContentStamp = stamp;
+}
+
+void GXNode::notePlacementChanged() {
+    if (m_pParent) m_pParent->noteContentChanged();
+    else nextStamp();
+}
+
+AmbientChanges::AmbientChanges() { ++s_ambientDepth; }
+AmbientChanges::~AmbientChanges() { --s_ambientDepth; }
+unsigned long long AmbientChanges::count() { return s_ambientChanges; }
+
+void GXNode::setVisible(bool visible) {
+    if (visible == m_bVisible) return;
+    m_bVisible = visible;
+    notePlacementChanged();
+}
+
+#define GX_DIRTY() (m_bTransformDirty = m_bInverseDirty = true, notePlacementChanged())
+// Setting a value a node already has changes nothing on screen.
+#define GX_SET(member, value) \
+    if (member == value) return; \
+    member = value; \
+    GX_DIRTY()
+void GXNode::setScaleX(float s) { GX_SET(m_fScaleX, s); }
+void GXNode::setScaleY(float s) { GX_SET(m_fScaleY, s); }
+void GXNode::setScale(float s) {
+    if (m_fScaleX == s && m_fScaleY == s) return;
+    m_fScaleX = m_fScaleY = s;
+    GX_DIRTY();
+}
+void GXNode::setRotation(float d) {
+    if (m_fRotationX == d && m_fRotationY == d) return;
+    m_fRotationX = m_fRotationY = d;
+    GX_DIRTY();
+}
+void GXNode::setRotationX(float d) { GX_SET(m_fRotationX, d); }
+void GXNode::setRotationY(float d) { GX_SET(m_fRotationY, d); }
+void GXNode::setSkewX(float d) { GX_SET(m_fSkewX, d); }
+void GXNode::setSkewY(float d) { GX_SET(m_fSkewY, d); }
+#undef GX_SET
 
 void GXNode::ignoreAnchorPointForPosition(bool ignore) {
     if (ignore == m_bIgnoreAnchorPointForPosition) return;
@@ -208,6 +257,7 @@ void GXNode::addChild(GXNode* child, int zOrder) { addChild(child, zOrder, child
 
 void GXNode::insertChild(GXNode* child, int z) {
     m_bReorderChildDirty = true;
+    noteContentChanged();
     m_pChildren->addObject(child);
     child->_setZOrder(z);
 }
@@ -262,6 +312,7 @@ void GXNode::detachChild(GXNode* child, bool doCleanup) {
     if (doCleanup) child->cleanup();
     child->setParent(nullptr);
     m_pChildren->removeObject(child);
+    noteContentChanged();
 }
 
 void GXNode::removeChildByTag(int tag) { removeChildByTag(tag, true); }
@@ -285,10 +336,12 @@ void GXNode::removeAllChildrenWithCleanup(bool cleanup) {
         child->setParent(nullptr);
     }
     m_pChildren->removeAllObjects();
+    noteContentChanged();
 }
 
 void GXNode::reorderChild(GXNode* child, int zOrder) {
     m_bReorderChildDirty = true;
+    noteContentChanged();
     child->setOrderOfArrival(s_globalOrderOfArrival++);
     child->_setZOrder(zOrder);
 }
@@ -552,6 +605,7 @@ GXAffineTransform GXNode::worldToNodeTransform() { return GXAffineTransformInver
 void GXNode::setAdditionalTransform(const GXAffineTransform& t) {
     m_sAdditionalTransform = t;
     m_bTransformDirty = true;
+    notePlacementChanged();
     m_bAdditionalTransformDirty = true;
 }
 
@@ -571,12 +625,14 @@ void GXNode::transform() {
 }
 
 void GXNode::setGrid(GXGridBase* grid) {
+    noteContentChanged();
     if (grid) grid->retain();
     if (m_pGrid) m_pGrid->release();
     m_pGrid = grid;
 }
 
 void GXNode::setShaderProgram(GXGLProgram* program) {
+    if (program != m_pShaderProgram) noteContentChanged();
     GXGLProgram* next = program;
     if (next) next->retain();
     if (m_pShaderProgram) m_pShaderProgram->release();

@@ -59,6 +59,7 @@ bool GXAtlasNode::initWithTexture(GXTexture2D* texture, unsigned int w, unsigned
 }
 
 void GXAtlasNode::setTextureAtlas(GXTextureAtlas* atlas) {
+    noteContentChanged();
     if (atlas) atlas->retain();
     if (m_pTextureAtlas) m_pTextureAtlas->release();
     m_pTextureAtlas = atlas;
@@ -74,6 +75,7 @@ void GXAtlasNode::calculateMaxItems() {
 }
 
 void GXAtlasNode::updateBlendFunc() {
+    noteContentChanged();
     GXTexture2D* t = getTexture();
     if (!t || !t->hasPremultipliedAlpha()) m_tBlendFunc = {0x0302, 0x0303};
 }
@@ -86,12 +88,14 @@ void GXAtlasNode::updateOpacityModifyRGB() {
 GXTexture2D* GXAtlasNode::getTexture() { return m_pTextureAtlas ? m_pTextureAtlas->getTexture() : nullptr; }
 
 void GXAtlasNode::setTexture(GXTexture2D* texture) {
+    noteContentChanged();
     if (m_pTextureAtlas) m_pTextureAtlas->setTexture(texture);
     updateBlendFunc();
     updateOpacityModifyRGB();
 }
 
 void GXAtlasNode::setColor(const gxColor3B& color) {
+    noteContentChanged();
     gxColor3B c = color;
     m_tColorUnmodified = color;
     if (m_bIsOpacityModifyRGB) {
@@ -108,6 +112,7 @@ const gxColor3B& GXAtlasNode::getColor() {
 }
 
 void GXAtlasNode::setOpacity(unsigned char opacity) {
+    noteContentChanged();
     GXNodeRGBA::setOpacity(opacity);
     if (m_bIsOpacityModifyRGB) setColor(m_tColorUnmodified);
 }

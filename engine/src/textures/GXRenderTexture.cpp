@@ -154,6 +154,7 @@ void GXRenderTexture::begin() {
 }
 
 void GXRenderTexture::end() {
+    GXNode::noteVisualChange();
     // Undo exactly what the matching begin did, however far it got.
     if (m_beginStack.empty()) return;
     BeginState st = m_beginStack.back();

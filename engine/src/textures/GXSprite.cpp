@@ -150,6 +150,7 @@ void GXSprite::setTexture(GXTexture2D* texture) {
     if (!texture) texture = whiteTexture();
     if (m_pobBatchNode) return; // a batched sprite shows its batch's texture
     if (texture == m_pobTexture) return;
+    noteContentChanged();
     if (texture) texture->retain();
     if (m_pobTexture) m_pobTexture->release();
     m_pobTexture = texture;
@@ -157,6 +158,7 @@ void GXSprite::setTexture(GXTexture2D* texture) {
 }
 
 void GXSprite::updateBlendFunc() {
+    noteContentChanged();
     if (m_pobTexture && m_pobTexture->hasPremultipliedAlpha()) {
         m_sBlendFunc = {kGL_ONE, kGL_ONE_MINUS_SRC_ALPHA};
         setOpacityModifyRGB(true);
@@ -195,6 +197,7 @@ void GXSprite::placeQuad(const GXSize& untrimmedSize, const GXSize& rectSize, co
 }
 
 void GXSprite::setTextureCoords(const GXRect& r) {
+    noteContentChanged();
     GXTexture2D* tex = m_pobBatchNode ? m_pobTextureAtlas->getTexture() : m_pobTexture;
     if (!tex) return;
     float d = tex->densityFactor();
@@ -260,12 +263,14 @@ bool GXSprite::isFrameDisplayed(GXSpriteFrame* frame) {
 
 void GXSprite::setFlipX(bool flip) {
     if (flip == m_bFlipX) return;
+    noteContentChanged();
     m_bFlipX = flip;
     setTextureRect(m_obRect, m_bRectRotated, m_obContentSize);
 }
 
 void GXSprite::setFlipY(bool flip) {
     if (flip == m_bFlipY) return;
+    noteContentChanged();
     m_bFlipY = flip;
     setTextureRect(m_obRect, m_bRectRotated, m_obContentSize);
 }
@@ -273,6 +278,7 @@ void GXSprite::setFlipY(bool flip) {
 // ---- colour ----
 
 void GXSprite::updateColor() {
+    noteContentChanged();
     gxColor4B c{m_displayedColor.r, m_displayedColor.g, m_displayedColor.b, m_displayedOpacity};
     if (m_bOpacityModifyRGB) {
         c.r = static_cast<unsigned char>(c.r * m_displayedOpacity / 255.0f);
@@ -304,6 +310,7 @@ void GXSprite::updateDisplayedOpacity(unsigned char parentOpacity) {
 }
 void GXSprite::setOpacityModifyRGB(bool modify) {
     if (m_bOpacityModifyRGB == modify) return;
+    noteContentChanged();
     m_bOpacityModifyRGB = modify;
     updateColor();
 }

@@ -1,5 +1,8 @@
 #include "TestSupport.h"
 
+#include "gx/GXActionInterval.h"
+#include "gx/GXAmbientChanges.h"
+#include "gx/GXPropertyActions.h"
 #include "gx/GXArray.h"
 #include "gx/GXDirector.h"
 #include "gx/GXEGLViewProtocol.h"
@@ -8,6 +11,7 @@
 #include "gx/GXScheduler.h"
 #include "gx/kazmath.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -38,7 +42,9 @@ struct TracedScene : GXScene {
 
 struct Ticker : GXNode {
     int fired = 0;
+    int updates = 0;
     void tick(float) { ++fired; }
+    void update(float) override { ++updates; }
 };
 
 class DirectorTest : public gxtest::EngineTest {
@@ -265,4 +271,107 @@ TEST_F(DirectorTest, ShowReplacesTheRunningSceneUnlessItWaitsForAModal) {
     EXPECT_EQ(director->getRunningScene(), b);
     EXPECT_EQ(tracked, std::vector<std::string>({"B"}));
     EXPECT_EQ(b->getType(), "GXNode");
+}
+
+namespace {
+int visits(const std::vector<std::string>& events, const std::string& scene) {
+    return static_cast<int>(std::count(events.begin(), events.end(), scene + ".visit"));
+}
+} // namespace
+
+TEST_F(DirectorTest, AStillSceneDrawsNoFrameUntilSomethingChangesALockIsHeldOrInputArrives) {
+    TracedScene* a = TracedScene::make("A");
+    auto* ticker = new Ticker();
+    a->addChild(ticker);
+    ticker->release();
+    auto* sprite = GXNode::create();
+    a->addChild(sprite);
+    director->runWithScene(a);
+    EXPECT_TRUE(director->step()) << "the scene coming in is drawn";
+    ticker->scheduleUpdate();
+    sprite->runAction(GXDelayTime::create(1000.0f)); // an action that changes nothing on screen
+    const unsigned int drawn = director->getTotalFrames();
+    events.clear();
+    for (int i = 0; i < 50; ++i)
+        EXPECT_FALSE(director->step()) << "turn " << i << " of a still scene drew a frame";
+    EXPECT_EQ(director->getTotalFrames(), drawn);
+    EXPECT_EQ(visits(events, "A"), 0);
+    EXPECT_EQ(ticker->updates, 50) << "updates go on while nothing is drawn";
+
+    // Input (the window asks for a frame), a change on screen, a change of a
+    // value to the value it had, a lock: each draws at once, then all is still.
+    director->setNeedsRedraw();
+    EXPECT_TRUE(director->step());
+    EXPECT_FALSE(director->step());
+    sprite->setPosition(GXPoint(10, 20));
+    EXPECT_TRUE(director->step());
+    EXPECT_FALSE(director->step());
+    sprite->setPosition(GXPoint(10, 20));
+    sprite->setScale(1.0f);
+    sprite->setVisible(true);
+    EXPECT_FALSE(director->step()) << "nothing changed";
+    sprite->setVisible(false);
+    EXPECT_TRUE(director->step());
+    auto* child = GXNode::create();
+    sprite->addChild(child); // under an invisible node, still a change of the tree
+    EXPECT_TRUE(director->step());
+    {
+        FullSpeedFPSLock lock;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE(director->step()) << "turn " << i << " under a full-speed lock";
+    }
+    EXPECT_FALSE(director->step());
+    EXPECT_EQ(visits(events, "A"), 9);
+
+    // The plain frame loop still draws every frame (tests and benchmarks use it).
+    frame();
+    EXPECT_EQ(visits(events, "A"), 10);
+}
+
+TEST_F(DirectorTest, ContentStampsRiseFromTheChangedNodeToTheRootAndPlacementStampsTheParent) {
+    auto* root = GXNode::create();
+    auto* middle = GXNode::create();
+    auto* leaf = GXNode::create();
+    auto* sibling = GXNode::create();
+    root->addChild(middle);
+    root->addChild(sibling);
+    middle->addChild(leaf);
+    const unsigned long long before = root->contentStamp();
+    const unsigned long long siblingBefore = sibling->contentStamp();
+    const unsigned long long leafBefore = leaf->contentStamp();
+    leaf->setRotation(30);
+    EXPECT_EQ(leaf->contentStamp(), leafBefore) << "a node's own placement leaves its own picture";
+    EXPECT_GT(middle->contentStamp(), before);
+    EXPECT_EQ(root->contentStamp(), middle->contentStamp());
+    EXPECT_EQ(sibling->contentStamp(), siblingBefore);
+    const unsigned long long count = GXNode::visualChangeCount();
+    const unsigned long long middleBefore = middle->contentStamp();
+    leaf->noteContentChanged();
+    EXPECT_GT(GXNode::visualChangeCount(), count);
+    EXPECT_GT(leaf->contentStamp(), middleBefore);
+    EXPECT_EQ(middle->contentStamp(), leaf->contentStamp());
+    EXPECT_EQ(root->contentStamp(), leaf->contentStamp());
+    const unsigned long long beforeRemoval = middle->contentStamp();
+    middle->removeChild(leaf);
+    EXPECT_GT(middle->contentStamp(), beforeRemoval) << "a child taken away changes the picture";
+}
+
+TEST_F(DirectorTest, ALoopThatNeverEndsChangesAtTheAmbientRateOnly) {
+    auto* root = GXNode::create();
+    auto* glow = GXNode::create();
+    root->addChild(glow);
+    const unsigned long long changes = GXNode::visualChangeCount(), ambient = AmbientChanges::count();
+    const unsigned long long stamp = root->contentStamp();
+    glow->runAction(GXRepeatForever::create(GXRotateBy::create(1.0f, 360.0f)));
+    glow->getActionManager()->update(0.25f); // an action's first step starts it
+    glow->getActionManager()->update(0.25f);
+    EXPECT_NE(glow->getRotation(), 0.0f);
+    EXPECT_EQ(GXNode::visualChangeCount(), changes) << "a looping decoration asks for no frame at the full rate";
+    EXPECT_GT(AmbientChanges::count(), ambient);
+    EXPECT_GT(root->contentStamp(), stamp) << "but the picture it is in changed";
+    glow->stopAllActions();
+    glow->runAction(GXRotateBy::create(1.0f, 90.0f));
+    glow->getActionManager()->update(0.25f);
+    glow->getActionManager()->update(0.25f);
+    EXPECT_GT(GXNode::visualChangeCount(), changes) << "an action that ends draws at the full rate";
 }

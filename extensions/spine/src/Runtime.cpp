@@ -348,6 +348,19 @@ TrackEntry* AnimationState::getCurrent(int trackIndex)
 
 void AnimationState::clearTrack(int trackIndex) { _tracks.erase(trackIndex); }
 
+bool AnimationState::onlyLoops() const
+{
+    bool any = false;
+    for (const auto& [index, track] : _tracks) {
+        if (!track || !track->animation)
+            continue;
+        if (!track->loop)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 void AnimationState::update(float delta)
 {
     for (auto& track : _tracks)

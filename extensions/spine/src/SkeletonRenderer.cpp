@@ -2,6 +2,7 @@
 
 #include "VRN/NotificationCenter.h"
 
+#include "gx/GXAmbientChanges.h"
 #include "gx/GXFileUtils.h"
 #include "gx/GXGLProgram.h"
 #include "gx/GXLog.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <optional>
 
 namespace spine {
 
@@ -552,6 +554,11 @@ void SkeletonAnimation::update(float dt)
     _state->update(dt);
     _state->apply(*_skeleton);
     _skeleton->updateWorldTransform();
+    // The pose moved; an idle loop is shown at the ambient rate.
+    std::optional<gx::AmbientChanges> ambient;
+    if (_state->onlyLoops())
+        ambient.emplace();
+    noteContentChanged();
 }
 
 void SkeletonAnimation::draw()

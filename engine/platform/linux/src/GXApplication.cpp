@@ -79,16 +79,20 @@ int GXApplication::run() {
         int timeout = static_cast<int>(SDL_TICKS_PASSED(now, nextTick) ? 0 : nextTick - now);
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, timeout)) {
+            // Input and window events show at once, whatever they changed.
             do {
                 if (GXEGLView* view = GXEGLView::sharedOpenGLView()) view->handleEvent(event);
+                if (GXDirector::hasSharedInstance()) GXDirector::sharedDirector()->noteInput();
             } while (GXDirector::hasSharedInstance() && SDL_PollEvent(&event));
         }
-        // Frames keep their period even while events stream in.
+        // Turns keep their period even while events stream in.
         if (!SDL_TICKS_PASSED(SDL_GetTicks(), nextTick)) continue;
         if (!inFrame && GXDirector::hasSharedInstance()) {
             inFrame = true;
             timerCallback();
-            GXDirector::sharedDirector()->mainLoop();
+            // Updates run every turn; a frame is drawn only when something changed
+            // or a full-speed lock is held, so a still screen costs next to nothing.
+            GXDirector::sharedDirector()->step();
             inFrame = false;
         }
         nextTick = SDL_GetTicks() + std::max(1u, _periodMs ? _periodMs : 15u);

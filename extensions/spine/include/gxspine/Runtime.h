@@ -369,6 +369,8 @@ public:
     TrackEntry* setAnimation(int trackIndex, Animation* animation, bool loop);
     TrackEntry* getCurrent(int trackIndex);
     void clearTrack(int trackIndex);
+    // True when at least one track plays and every track loops: an idle loop.
+    bool onlyLoops() const;
     void update(float delta);
     void apply(Skeleton& skeleton) const;
     void* rendererObject = nullptr;

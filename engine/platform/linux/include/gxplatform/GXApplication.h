@@ -2,8 +2,9 @@
 // The application's frame timer and event loop on SDL. One application per
 // process: constructing it makes it the shared application (also for the
 // core's GXApplicationProtocol). run() calls applicationDidFinishLaunching,
-// then one timer callback and one director frame per period, handling window
-// events between frames, and returns 0 once the director has been purged.
+// then one timer callback and one director turn per period (a frame is drawn
+// only when the director wants one), handling window events between turns,
+// and returns 0 once the director has been purged.
 
 #include "gx/GXEGLViewProtocol.h"
 

@@ -1,0 +1,27 @@
+#pragma once
+// Ambient changes: what looping decorations change (a pulsing banner, a
+// glow, an idle animation). They stamp their nodes as every change does
+// (GXNode::noteContentChanged), but ask the director for a frame only at the
+// ambient rate, so that a screen waiting for the player costs little. A
+// full-speed lock held, or any other change, draws at the full rate.
+//
+// Contract:
+// - Changes noted while at least one AmbientChanges object lives (main
+//   thread, nested scopes allowed) count in count(), not in
+//   GXNode::visualChangeCount().
+// - kAmbientInterval is the shortest time between frames drawn for ambient
+//   changes alone.
+namespace gx {
+
+class AmbientChanges {
+public:
+    AmbientChanges();
+    ~AmbientChanges();
+    AmbientChanges(const AmbientChanges&) = delete;
+    AmbientChanges& operator=(const AmbientChanges&) = delete;
+
+    static unsigned long long count();
+    static constexpr double kAmbientInterval = 1.0 / 15;
+};
+
+} // namespace gx
