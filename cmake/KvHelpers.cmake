@@ -156,3 +156,42 @@ function(kv_compile_layouts target)
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()
+
+# kv_add_full_length_test(<test program target> <GoogleTest name>)
+# The same test at full length (KV_FULL_LENGTH=1, testsupport::fullLength),
+# as the ctest test "<name>.FullLength" labelled "long": ./test leaves the
+# label out (ctest -LE long); `ctest -L long` runs them on demand.
+function(kv_add_full_length_test target test)
+  if(NOT KV_BUILD_TESTS OR NOT TARGET ${target})
+    return()
+  endif()
+  add_test(NAME ${test}.FullLength COMMAND ${target} --gtest_filter=${test})
+  set_tests_properties(${test}.FullLength PROPERTIES
+    LABELS long
+    ENVIRONMENT KV_FULL_LENGTH=1
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+# kv_precompile(<target>... [EXTRA <header>...]): the heavy third-party
+# headers that most of a target's sources include (Boost.Log, protobuf
+# messages, GoogleTest in test programs, and the EXTRA ones) are
+# parsed once per target, not once per source file. ccache keeps caching
+# those targets with the sloppiness that precompiled headers need.
+function(kv_precompile)
+  cmake_parse_arguments(ARG "" "" "EXTRA" ${ARGN})
+  foreach(target ${ARG_UNPARSED_ARGUMENTS})
+    if(NOT TARGET ${target})
+      continue()
+    endif()
+    set(headers <boost/log/trivial.hpp> <boost/log/sources/severity_channel_logger.hpp>
+      <google/protobuf/message.h> <functional> <map> <memory> <string> <vector> ${ARG_EXTRA})
+    if(target MATCHES "_tests$")
+      list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers})
+    if(CCACHE_PROGRAM)
+      set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
+        "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CCACHE_PROGRAM}")
+    endif()
+  endforeach()
+endfunction()

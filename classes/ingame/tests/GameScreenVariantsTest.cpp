@@ -26,6 +26,7 @@
 #include "gx/GXUserDefault.h"
 
 #include "testsupport/Files.h"
+#include "testsupport/LongRuns.h"
 #include "testsupport/Processes.h"
 
 #include <algorithm>
@@ -209,12 +210,18 @@ TEST_F(GameScreenVariantsTest, DocksBoardPickerColumnAndInspectionPanelNeverCove
     struct Case {
         int players, mode, width, height;
     };
-    const Case cases[] = {
+    // Every player count, both display modes and every window shape; the
+    // full-length run tries each count in each shape.
+    const std::vector<Case> shortCases = {
+        {2, 2, 1280, 720}, {3, 2, 1024, 768}, {2, 0, 1600, 900}, {3, 0, 1024, 768},
+        {4, 2, 1600, 900}, {5, 2, 1280, 720}, {5, 0, 1024, 768},
+    };
+    const std::vector<Case> fullCases = {
         {2, 2, 1600, 900}, {2, 2, 1280, 720}, {2, 2, 1024, 768}, {3, 2, 1600, 900}, {3, 2, 1280, 720},
         {3, 2, 1024, 768}, {2, 0, 1600, 900}, {3, 0, 1024, 768}, {4, 2, 1600, 900}, {4, 2, 1280, 720},
         {4, 2, 1024, 768}, {5, 2, 1600, 900}, {5, 2, 1280, 720}, {5, 0, 1024, 768},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : testsupport::fullLength() ? fullCases : shortCases) {
         SCOPED_TRACE(std::to_string(c.players) + " players, mode " + std::to_string(c.mode) + ", " +
                      std::to_string(c.width) + "x" + std::to_string(c.height));
         resize(c.width, c.height);
