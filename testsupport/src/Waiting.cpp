@@ -16,4 +16,44 @@ bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit)
     return pred();
 }
 
+ProgressWatch::ProgressWatch(std::string what, std::chrono::milliseconds stall)
+    : _what(std::move(what)), _stall(stall), _start(Clock::now()), _moved(_start)
+{}
+
+bool ProgressWatch::moving(const std::string& progress)
+{
+    if (!_seen || progress != _reached) {
+        _seen = true;
+        _reached = progress;
+        _moved = Clock::now();
+        return true;
+    }
+    return Clock::now() - _moved < _stall;
+}
+
+std::string ProgressWatch::report() const
+{
+    const auto seconds = [](Clock::duration d) {
+        return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(d).count()) + " s";
+    };
+    const auto now = Clock::now();
+    return "waited for " + _what + ": reached " + (_seen ? _reached : std::string("nothing")) + " after " +
+           seconds(now - _start) + ", the last progress " + seconds(now - _moved) + " ago";
+}
+
+bool waitForProgress(const std::string& what, const std::function<bool()>& done,
+                     const std::function<std::string()>& progress, std::chrono::milliseconds stall, std::string* report)
+{
+    ProgressWatch watch(what, stall);
+    while (!done()) {
+        if (!watch.moving(progress())) {
+            if (report)
+                *report = watch.report();
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 } // namespace testsupport

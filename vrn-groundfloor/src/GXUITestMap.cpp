@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace gx {
@@ -32,7 +33,7 @@ std::string jsonEscape(const std::string& s)
     return out;
 }
 
-void describe(GXNode* node, std::ostringstream& out, bool& first)
+void describeNode(GXNode* node, std::ostringstream& out, bool& first)
 {
     if (!node->isVisible())
         return;
@@ -45,7 +46,7 @@ void describe(GXNode* node, std::ostringstream& out, bool& first)
     }
     if (GXArray* children = node->getChildren())
         for (GXObject* o : *children)
-            describe(static_cast<GXNode*>(o), out, first);
+            describeNode(static_cast<GXNode*>(o), out, first);
 }
 } // namespace
 
@@ -63,14 +64,18 @@ GXRect GXUITestMap::windowRect(GXNode* node)
     return GXRect(x, view->getFrameSize().height - y - h, w, h);
 }
 
-std::string GXUITestMap::describeRunningScene()
+std::string GXUITestMap::describeRunningScene() { return describe(false); }
+
+std::string GXUITestMap::describe(bool settled)
 {
     std::ostringstream out;
-    out << "{\"nodes\":[";
+    out << "{\"settled\":" << (settled ? "true" : "false")
+        << ",\"inputs\":" << (GXDirector::hasSharedInstance() ? GXDirector::sharedDirector()->inputCount() : 0)
+        << ",\"nodes\":[";
     bool first = true;
     if (GXDirector::hasSharedInstance())
         if (GXScene* scene = GXDirector::sharedDirector()->getRunningScene())
-            describe(scene, out, first);
+            describeNode(scene, out, first);
     out << "]}\n";
     return out.str();
 }
@@ -80,27 +85,39 @@ bool GXUITestMap::installFromEnvironment(GXDirector* director)
     const char* path = std::getenv("KV_TEST_UI_MAP");
     if (!director || !path || !*path)
         return false;
-    std::string file = path;
-    auto last = std::make_shared<std::string>();
-    auto lastWrite = std::make_shared<std::chrono::steady_clock::time_point>();
-    director->addFrameHook([file, last, lastWrite] {
+    struct State {
+        std::string file, written, nodes;
+        std::chrono::steady_clock::time_point lastLook;
+        unsigned int turnsUnchanged = 0;
+    };
+    auto state = std::make_shared<State>();
+    state->file = path;
+    director->addFrameHook([state] {
+        ++state->turnsUnchanged;
         auto now = std::chrono::steady_clock::now();
-        if (!last->empty() && now - *lastWrite < std::chrono::milliseconds(100))
+        if (!state->written.empty() && now - state->lastLook < std::chrono::milliseconds(100))
             return;
-        std::string json = describeRunningScene();
-        if (json == *last)
+        state->lastLook = now;
+        const std::string nodes = describe(false);
+        if (nodes != state->nodes) {
+            state->nodes = nodes;
+            state->turnsUnchanged = 0;
+        }
+        static const std::string unsettled = "{\"settled\":false,";
+        const std::string json =
+            state->turnsUnchanged >= kSettledTurns ? "{\"settled\":true," + nodes.substr(unsettled.size()) : nodes;
+        if (json == state->written)
             return;
-        std::string tmp = file + ".tmp";
+        std::string tmp = state->file + ".tmp";
         {
             std::ofstream out(tmp, std::ios::trunc);
             out << json;
             if (!out)
                 return;
         }
-        if (std::rename(tmp.c_str(), file.c_str()) != 0)
+        if (std::rename(tmp.c_str(), state->file.c_str()) != 0)
             return;
-        *last = json;
-        *lastWrite = now;
+        state->written = json;
     });
     return true;
 }

@@ -4,6 +4,7 @@
 // Positions come from the program's UI map; clicks and keys from xdotool.
 #include "testsupport/DecodedSave.h"
 #include "testsupport/Files.h"
+#include "testsupport/LongRuns.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
 #include "testsupport/Waiting.h"
@@ -85,6 +86,25 @@ public:
     bool waitFor(const std::string& name, Rect& rect, std::chrono::milliseconds limit = 90s) const
     {
         return testsupport::waitFor([&] { return find(name, rect); }, limit);
+    }
+    // The window events the program has taken in so far (-1 before its first map).
+    long inputs() const
+    {
+        std::smatch m;
+        const std::string map = slurp(uiMap());
+        return std::regex_search(map, m, std::regex("\"inputs\":([0-9]+)")) ? std::stol(m[1]) : -1;
+    }
+    // Until the program has taken in input past `inputsBefore` and says its
+    // named nodes have stayed put for a number of its own turns since (so a
+    // slow machine never passes for a still screen).
+    bool waitSettled(long inputsBefore = -1, std::chrono::milliseconds limit = 60s) const
+    {
+        return testsupport::waitFor(
+            [&] {
+                const std::string map = slurp(uiMap());
+                return map.find("\"settled\":true") != std::string::npos && inputs() > inputsBefore;
+            },
+            limit);
     }
     bool waitGone(const std::string& name, std::chrono::milliseconds limit = 30s) const
     {
@@ -229,7 +249,10 @@ protected:
 TEST_F(KvScreenTest, FiveBotsMoveOnTheMapAndTheFinalStacksAreTheSavedOnes)
 {
     const std::string finalSave = dir.file("final.pbbin");
-    Launcher app(dir.path(), "--players 5 --seed 3 --max-turn 2 --final-save " + quote(finalSave) + " --exit-at-end");
+    // One turn of five bots proves it; the full-length run plays two.
+    const std::string turns = testsupport::fullLength() ? "2" : "1";
+    Launcher app(dir.path(),
+                 "--players 5 --seed 3 --max-turn " + turns + " --final-save " + quote(finalSave) + " --exit-at-end");
     Rect map;
     ASSERT_TRUE(app.waitFor("mapContainer", map)) << app.errors();
     const std::string first = app.shoot("a.png", map);
@@ -373,17 +396,9 @@ TEST_F(KvScreenTest, OneHumanPicksTheFourthComboAndPaysForTheThreeAbove)
         r = Rect{std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
         return true;
     };
-    Rect banner, previous{-1, -1, -1, -1};
-    int steady = 0;
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            if (!banner4(banner))
-                return false;
-            steady = banner.x == previous.x && banner.y == previous.y ? steady + 1 : 0;
-            previous = banner;
-            return steady >= 100; // half a second without a move (the map is rewritten up to ten times a second)
-        },
-        60s));
+    Rect banner;
+    ASSERT_TRUE(app.waitSettled()) << "the picker never settled";
+    ASSERT_TRUE(banner4(banner)) << slurp(app.uiMap());
     // The rules took the unconfirmed pick when the coins to spend lie on the three slots above.
     auto threeCoins = [&] {
         const std::string map = slurp(app.uiMap());
@@ -402,16 +417,7 @@ TEST_F(KvScreenTest, OneHumanPicksTheFourthComboAndPaysForTheThreeAbove)
         60s))
         << "no coins to spend on the slots above the 4th";
     // The coins fly over the panel: the button is pressed once the screen has stopped moving.
-    std::string lastMap;
-    steady = 0;
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            const std::string map = slurp(app.uiMap());
-            steady = map == lastMap ? steady + 1 : 0;
-            lastMap = map;
-            return steady >= 100;
-        },
-        60s));
+    ASSERT_TRUE(app.waitSettled()) << "the coins never settled";
     ASSERT_TRUE(app.waitFor("confirmSelectionButton", confirm));
     app.click(confirm);
     ASSERT_TRUE(app.waitGone("comboInspectionPanel")) << "the picker did not close";
@@ -470,18 +476,7 @@ TEST_F(KvScreenTest, PassAndPlayHandsOverThenAHandStackDraggedToTheEdgeConquersI
     Rect confirm;
     ASSERT_TRUE(app.waitFor("confirmSelectionButton", confirm)) << "the picker stayed empty";
     // The preselection settles the panel before the button is pressed.
-    std::string lastMap;
-    int steady = 0;
-    auto settle = [&] {
-        return testsupport::waitFor(
-            [&] {
-                const std::string map = slurp(app.uiMap());
-                steady = map == lastMap ? steady + 1 : 0;
-                lastMap = map;
-                return steady >= 100;
-            },
-            60s);
-    };
+    auto settle = [&] { return app.waitSettled(); };
     ASSERT_TRUE(settle());
     ASSERT_TRUE(app.waitFor("confirmSelectionButton", confirm));
     app.click(confirm);
@@ -530,8 +525,10 @@ TEST_F(KvScreenTest, PassAndPlayHandsOverThenAHandStackDraggedToTheEdgeConquersI
         steps += " mousemove --window %1 " + std::to_string(fx + (tx - fx) * i / 8) + " " +
                  std::to_string(fy + (ty - fy) * i / 8) + " sleep 0.1";
     steps += " sleep 0.3 mouseup 1";
+    const long inputsBefore = app.inputs();
     ASSERT_EQ(0, testsupport::runCommand("xdotool search --name Kestrevale " + steps));
-    ASSERT_TRUE(settle());
+    // The drop is read once the program has taken the drag in and come to rest.
+    ASSERT_TRUE(app.waitSettled(inputsBefore)) << "the drop never settled: " << slurp(app.uiMap());
     Rect yes;
     ASSERT_TRUE(app.openLeaveBox("rightButton", yes)) << "the leave box did not open";
     app.click(yes);

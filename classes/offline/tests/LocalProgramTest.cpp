@@ -174,6 +174,19 @@ std::string outcomeOf(const std::string& log)
     return std::regex_search(log, found, line) ? std::string(found[1]) : std::string();
 }
 
+// How far a machine's game went: the lines of its log and the buttons it offers.
+std::string gameProgress(Machine& machine, const std::string& name)
+{
+    const std::string log = machine.log();
+    std::string shown;
+    for (const char* button :
+         {"leftButton", "plainChoice_0", "confirmSelectionButton", "skipAnimationButton", "finishCurrentStateButton"})
+        if (!nodesNamed(machine.uiMap(), button).empty())
+            shown += std::string(" ") + button;
+    return name + " " + std::to_string(std::count(log.begin(), log.end(), '\n')) + " lines logged, offering" +
+           (shown.empty() ? std::string(" nothing") : shown);
+}
+
 // Plays whatever this machine's person is asked for: the first choice, the
 // first combo, skipping animations and finishing each step of the turn. A
 // click read from the map just before the dock rises can land on Decline:
@@ -213,10 +226,12 @@ TEST(LocalProgram, WithOneTurnSetThroughEachConsoleBothMachinesEndWithTheSameOut
     ASSERT_TRUE(meetInAGame(host, client));
 
     std::string hostOutcome, clientOutcome;
-    const auto deadline = std::chrono::steady_clock::now() + 10min;
+    // The game moves on while either machine logs or shows something new; a
+    // machine under load only slows that down.
+    testsupport::ProgressWatch progress("the end of the game on both machines", 4min);
     while (hostOutcome.empty() || clientOutcome.empty()) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline)
-            << "the game never ended\n"
+        ASSERT_TRUE(progress.moving(gameProgress(host, "host") + ", " + gameProgress(client, "client")))
+            << progress.report() << "\n"
             << host.log() << client.log() << "\nhost's screen: " << host.uiMap()
             << "\nclient's screen: " << client.uiMap();
         for (Machine* machine : {&host, &client})

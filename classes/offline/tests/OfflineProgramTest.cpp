@@ -660,6 +660,7 @@ BoardMap readBoard()
 // Seat 0's turn and whether it is the active player, from the save.
 struct SavedTurn {
     int turn = -1;
+    int active = -1;
     bool humanActive = false;
     std::string text;
 };
@@ -677,7 +678,9 @@ SavedTurn readSave(const std::string& file)
     std::smatch m;
     if (std::regex_search(saved.text, m, std::regex("\n  turn: ([0-9]+)")))
         saved.turn = std::stoi(m[1]);
-    saved.humanActive = std::regex_search(saved.text, m, std::regex("\n  active_player_id: ([0-9]+)")) && m[1] == "0";
+    if (std::regex_search(saved.text, m, std::regex("\n  active_player_id: ([0-9]+)")))
+        saved.active = std::stoi(m[1]);
+    saved.humanActive = saved.active == 0;
     return saved;
 }
 
@@ -697,22 +700,20 @@ protected:
     std::string folder() const { return _home.path() + "/Vornhale/kestrevale"; }
     std::string saveFile() const { return folder() + "/Solo_SavedGame.pbbin"; }
 
-    // Waits until the UI map has not changed for a second.
-    bool waitSteady()
+    // The window events the program has taken in so far (-1 before its first map).
+    long inputs()
     {
-        std::string last;
-        auto since = std::chrono::steady_clock::now();
+        std::smatch m;
+        const std::string map = uiMap();
+        return std::regex_search(map, m, std::regex("\"inputs\":([0-9]+)")) ? std::stol(m[1]) : -1;
+    }
+
+    // Waits until the program has taken in input past `inputsBefore` and its
+    // UI map has stayed put for a number of the program's own turns since.
+    bool waitSteady(long inputsBefore = -1)
+    {
         return testsupport::waitFor(
-            [&] {
-                const std::string now = uiMap();
-                if (now != last) {
-                    last = now;
-                    since = std::chrono::steady_clock::now();
-                    return false;
-                }
-                return std::chrono::steady_clock::now() - since >= 1s;
-            },
-            60s);
+            [&] { return uiMap().find("\"settled\":true") != std::string::npos && inputs() > inputsBefore; }, 60s);
     }
 
     // A board point in the window, through the map's picture as the UI map shows it.
@@ -794,11 +795,14 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
     noteScreens(screens);
     std::string engine;
     const std::string seed = "5";
-    testsupport::runCommand("printf 'engine maxTurn 2\\nengine seed " + seed +
+    // Two of the person's turns prove the game carries a conquest into the next turn.
+    const int turns = 2;
+    const std::string maxTurn = std::to_string(turns);
+    testsupport::runCommand("printf 'engine maxTurn " + maxTurn + "\\nengine seed " + seed +
                                 "\\nengine\\n' | socat -t 2 - TCP:127.0.0.1:" + std::to_string(port) +
                                 " | tr -d '\\000'",
                             &engine);
-    ASSERT_NE(engine.find("maxTurn: 2, seed: " + seed), std::string::npos) << engine;
+    ASSERT_NE(engine.find("maxTurn: " + maxTurn + ", seed: " + seed), std::string::npos) << engine;
 
     ASSERT_TRUE(navigate("playButton", "soloButton")) << uiMap();
     noteScreens(screens);
@@ -814,10 +818,16 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
     std::set<std::string> tried;      // every region a stack went to
     constexpr int kStacksPerTurn = 4;
     std::string firstConquestSave;
-    const auto deadline = std::chrono::steady_clock::now() + 8min;
+    // The game moves on as long as the turn, the player to act or the person's
+    // stacks change; a machine under load only slows that down.
+    testsupport::ProgressWatch progress("the end of the game", 5min);
     while (nodesNamed(uiMap(), "finalTitle").empty()) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the game never ended:\n" << uiMap();
         const SavedTurn saved = readSave(saveFile());
+        ASSERT_TRUE(progress.moving("turn " + std::to_string(saved.turn) + " of " + maxTurn + ", player " +
+                                    std::to_string(saved.active) + " to act, " + std::to_string(tried.size()) +
+                                    " stacks placed"))
+            << progress.report() << "\n"
+            << uiMap();
         if (saved.humanActive && !taken.count(saved.turn)) {
             if (saved.turn == 2)
                 firstConquestSave = saved.text;
@@ -834,11 +844,12 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
                 if (!region)
                     break;
                 ASSERT_TRUE(waitForNode("tokensContainer", &hand)) << uiMap();
+                const long inputsBefore = inputs();
                 drag(hand.x + hand.w / 2, hand.y + hand.h / 2, point.x, point.y);
                 tried.insert(region->id);
                 if (stack == 0)
                     taken[saved.turn] = region->id;
-                ASSERT_TRUE(waitSteady());
+                ASSERT_TRUE(waitSteady(inputsBefore)) << "the drop never settled:\n" << uiMap();
             }
             continue;
         }
@@ -852,7 +863,7 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
         std::this_thread::sleep_for(500ms); // the pace of the clicks, not a wait for an event
     }
     noteScreens(screens);
-    ASSERT_EQ(taken.size(), 2u) << "both of the person's turns";
+    ASSERT_EQ(taken.size(), size_t(turns)) << "both of the person's turns";
 
     // The save of the second turn shows the first turn's conquest.
     ASSERT_FALSE(firstConquestSave.empty());

@@ -1,14 +1,19 @@
 #pragma once
 // The UI checks' test seam: when the environment variable KV_TEST_UI_MAP
-// names a file, the director rewrites it as JSON after drawn frames (at most
+// names a file, the director rewrites it as JSON after its turns (at most
 // ten times a second, and only when something changed) with the window
 // rectangle and class of every visible named node of the running scene.
 // Off by default.
 //
 // Contract:
 // - Rectangles are in window pixels with the origin at the top-left:
-//   {"nodes":[{"name":"ok","class":"GXSmartLayer","x":..,"y":..,"w":..,"h":..}]}
+//   {"settled":false,"inputs":12,"nodes":[{"name":"ok","class":"GXSmartLayer","x":..,"y":..,"w":..,"h":..}]}
 //   in tree order (a name bound twice appears twice).
+// - "inputs" counts the window's events the director has taken in; a check
+//   that sent some waits for it to move before it reads the screen.
+// - "settled" is true once the nodes and "inputs" have stayed as they are
+//   for kSettledTurns turns of the director: counted in turns, not time, so
+//   a slow machine never reads a screen still moving as settled.
 // - The file is written to a temporary name and renamed into place, so a
 //   reader never sees half a map.
 #include "gx/GXGeometry.h"
@@ -23,10 +28,14 @@ class GXUITestMap {
 public:
     // Hooks the writer into the director's frames when KV_TEST_UI_MAP is set; answers whether it did.
     static bool installFromEnvironment(GXDirector* director);
-    // The JSON of the running scene's visible named nodes.
+    static constexpr unsigned int kSettledTurns = 30;
+    // The JSON of the running scene's visible named nodes ("settled" false).
     static std::string describeRunningScene();
     // A node's bounding box in window pixels, origin top-left.
     static GXRect windowRect(GXNode* node);
+
+private:
+    static std::string describe(bool settled);
 };
 
 } // namespace gx
