@@ -8,6 +8,8 @@
 //   return the same director whatever size they ask.
 // - fiveBotGame seeds the options and the engine alike; a positive turn
 //   limit ends the game after that many turns. Main thread only.
+// - benchDirector keeps the log to warnings and errors: the computer
+//   players log every event at info level, which would time the console.
 #include "testsupport/NewGame.h"
 
 #include "groundfloor/GXFrameworkLoaders.h"
@@ -18,6 +20,10 @@
 #include "gx/GXFileUtils.h"
 #include "gxplatform/GXEGLView.h"
 
+#include <boost/log/core.hpp>
+#include <boost/log/expressions.hpp>
+#include <boost/log/trivial.hpp>
+
 #include <memory>
 #include <string>
 
@@ -27,6 +33,7 @@ inline gx::GXDirector* benchDirector(const char* title, int width, int height)
 {
     gx::GXDirector* director = gx::GXDirector::sharedDirector();
     if (!director->getOpenGLView()) {
+        boost::log::core::get()->set_filter(boost::log::trivial::severity >= boost::log::trivial::warning);
         if (gx::GXEGLView* view = gx::GXEGLView::create(title, width, height)) {
             director->setOpenGLView(view);
             view->setDesignResolutionSize(width, height, gx::kResolutionShowAll);

@@ -62,17 +62,25 @@ void frames(benchmark::State& state, bool over)
     if (over)
         for (int i = 0; i < 20000 && !screen->isGameOver(); ++i)
             director->mainLoop();
-    int64_t count = 0;
-    const auto start = std::chrono::steady_clock::now();
+    std::vector<double> ms;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         director->mainLoop();
-        ++count;
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     if (!over && screen->isGameOver())
         state.SetLabel("the game ended during the run");
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    g_frameSeconds[over] = count ? seconds / double(count) : 0;
-    state.counters["frame_ms"] = g_frameSeconds[over] * 1000.0;
+    if (ms.empty())
+        return;
+    // A few stalls (a bot's search, a texture made) would rule a mean: the
+    // median is the usual frame, p99 the worst but one in a hundred.
+    std::sort(ms.begin(), ms.end());
+    const double median = ms[ms.size() / 2];
+    g_frameSeconds[over] = median / 1000.0;
+    state.counters["median_frame_ms"] = median;
+    state.counters["p99_frame_ms"] = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))];
+    state.counters["over_16.7ms"] =
+        double(std::count_if(ms.begin(), ms.end(), [](double f) { return f > 1000.0 / 60; }));
 }
 
 // Frame times of a five-player screen while its picker opens for a look at
@@ -150,7 +158,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (g_frameSeconds[false] > 0 && g_frameSeconds[true] > 0)
-        std::printf("frame time during bot play / after the game: %.2f\n",
+        std::printf("median frame time during bot play / after the game: %.2f\n",
                     g_frameSeconds[false] / g_frameSeconds[true]);
     return 0;
 }

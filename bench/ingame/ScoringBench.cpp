@@ -1,8 +1,10 @@
 // Frame time of the end-of-turn scoring with 20 bonuses on the five-player
 // game screen (coins popping on regions and combos, flying to the docks,
 // the total), through the director on a GL window under a private Xvfb,
-// against SDL2's own renderer drawing the same 20 coin pictures moving over
-// the same number of frames in the same run. The ratio is printed.
+// against SDL2's own renderer drawing the same screen in the same run: the
+// still game screen (board picture, docks, panels, as the director drew it
+// into a picture) and the same 20 coin pictures moving over the same number
+// of frames. Median and p99 frames and the ratio of the medians are printed.
 #include "kvingame/EndOfTurnScoringAnimation.h"
 #include "kvingame/GameScreen.h"
 #include "kvingame/StandardGameScreen.h"
@@ -27,6 +29,8 @@
 #include "gx/GXDirector.h"
 #include "gx/GXFileUtils.h"
 #include "gx/GXImage.h"
+#include "gx/GXRenderTexture.h"
+#include "gx/GXScene.h"
 #include "gxplatform/GXEGLView.h"
 
 #include <SDL2/SDL.h>
@@ -43,6 +47,33 @@ constexpr int kWidth = 1280, kHeight = 720, kBonuses = 20;
 
 double g_engineFrameMs = 0, g_sdlFrameMs = 0;
 int g_framesPerScoring = 0;
+// The still screen the scoring plays over, top row first (RGBA).
+std::vector<unsigned char> g_screenPixels;
+
+double percentile(std::vector<double> ms, double p)
+{
+    std::sort(ms.begin(), ms.end());
+    return ms.empty() ? 0 : ms[std::min(ms.size() - 1, size_t(double(ms.size()) * p))];
+}
+
+// The running scene drawn once into a picture of the window's size.
+std::vector<unsigned char> captureScene(gx::GXDirector* director)
+{
+    gx::GXRenderTexture* target = gx::GXRenderTexture::create(kWidth, kHeight);
+    gx::GXScene* scene = director->getRunningScene();
+    if (!target || !scene)
+        return {};
+    target->beginWithClear(0, 0, 0, 1);
+    scene->visit();
+    target->end();
+    gx::GXImage* image = target->newGXImage(true);
+    std::vector<unsigned char> pixels;
+    if (image && image->getWidth() == kWidth && image->getHeight() == kHeight)
+        pixels.assign(image->getData(), image->getData() + size_t(kWidth) * size_t(kHeight) * 4);
+    if (image)
+        image->release();
+    return pixels;
+}
 
 // 20 bonuses over the board's regions and the players, every third one
 // earned by the player's active race.
@@ -81,6 +112,7 @@ void BM_EndOfTurnScoringFiveDocks(benchmark::State& state)
     for (int i = 0; i < 400 || screen->getDocks().size() < 5; ++i)
         director->mainLoop();
     screen->getAnimationQueue()->pause();
+    g_screenPixels = captureScene(director);
     const auto bonuses = bonusesOf(game->getGameState());
     std::vector<double> ms;
     int frames = 0;
@@ -99,10 +131,10 @@ void BM_EndOfTurnScoringFiveDocks(benchmark::State& state)
     screen->getAnimationQueue()->resume();
     if (ms.empty())
         return;
-    std::sort(ms.begin(), ms.end());
-    g_engineFrameMs = ms[ms.size() / 2];
+    g_engineFrameMs = percentile(ms, 0.5);
     g_framesPerScoring = frames;
     state.counters["median_frame_ms"] = g_engineFrameMs;
+    state.counters["p99_frame_ms"] = percentile(ms, 0.99);
     state.counters["frames"] = frames;
 }
 
@@ -124,8 +156,8 @@ void BM_SDLRendererSameCoins(benchmark::State& state)
     ingamebench::benchDirector("scoring bench", kWidth, kHeight);
     int w = 0, h = 0;
     const std::vector<unsigned char> pixels = coinPixels(w, h);
-    if (pixels.empty() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        state.SkipWithError("no coin picture or no SDL video");
+    if (pixels.empty() || g_screenPixels.empty() || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        state.SkipWithError("no coin picture, no still screen (run the scoring benchmark first) or no SDL video");
         return;
     }
     SDL_Window* glWindow = SDL_GL_GetCurrentWindow();
@@ -139,13 +171,17 @@ void BM_SDLRendererSameCoins(benchmark::State& state)
     SDL_Texture* coin = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, h);
     SDL_UpdateTexture(coin, nullptr, pixels.data(), w * 4);
     SDL_SetTextureBlendMode(coin, SDL_BLENDMODE_BLEND);
+    // The screen under the coins is opaque: drawn without blending.
+    SDL_Texture* still =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, kWidth, kHeight);
+    SDL_UpdateTexture(still, nullptr, g_screenPixels.data(), kWidth * 4);
+    SDL_SetTextureBlendMode(still, SDL_BLENDMODE_NONE);
     const int frames = g_framesPerScoring > 0 ? g_framesPerScoring : 180;
     std::vector<double> ms;
     for (auto _ : state)
         for (int f = 0; f < frames; ++f) {
             const auto start = std::chrono::steady_clock::now();
-            SDL_SetRenderDrawColor(renderer, 40, 30, 20, 255);
-            SDL_RenderClear(renderer);
+            SDL_RenderCopy(renderer, still, nullptr, nullptr);
             const float t = float(f) / float(frames);
             for (int i = 0; i < kBonuses; ++i) {
                 // From a spot on the board to a dock along the bottom, growing as they go.
@@ -159,15 +195,16 @@ void BM_SDLRendererSameCoins(benchmark::State& state)
             ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
     SDL_DestroyTexture(coin);
+    SDL_DestroyTexture(still);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     if (glWindow && glContext)
         SDL_GL_MakeCurrent(glWindow, glContext);
     if (ms.empty())
         return;
-    std::sort(ms.begin(), ms.end());
-    g_sdlFrameMs = ms[ms.size() / 2];
+    g_sdlFrameMs = percentile(ms, 0.5);
     state.counters["median_frame_ms"] = g_sdlFrameMs;
+    state.counters["p99_frame_ms"] = percentile(ms, 0.99);
 }
 
 BENCHMARK(BM_EndOfTurnScoringFiveDocks)->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -180,7 +217,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     if (g_engineFrameMs > 0 && g_sdlFrameMs > 0)
-        std::printf("scoring frame on the game screen / SDL renderer's coins: %.2f (%.2f ms / %.2f ms, %d frames)\n",
+        std::printf("scoring frame on the game screen / SDL renderer's same screen and coins: %.2f (median %.2f ms / "
+                    "%.2f ms, %d frames)\n",
                     g_engineFrameMs / g_sdlFrameMs, g_engineFrameMs, g_sdlFrameMs, g_framesPerScoring);
     return 0;
 }

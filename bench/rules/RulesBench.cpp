@@ -9,8 +9,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "dataModel.pb.h"
 #include "gameObjects.pb.h"
@@ -148,26 +151,46 @@ void BM_RawProtobufRoundTrip(benchmark::State& s)
 }
 BENCHMARK(BM_RawProtobufRoundTrip);
 
+// Keeps each benchmark's time per iteration by its function name, so that
+// repetitions (--benchmark_repetitions, with or without
+// --benchmark_report_aggregates_only) still give the ratio: the median of the
+// runs, or the reported median aggregate when only aggregates are reported.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (run.iterations > 0)
-                _perIteration[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            const std::string& name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Aggregate) {
+                if (run.aggregate_name == "median")
+                    _median[name] = run.GetAdjustedRealTime();
+            } else if (run.iterations > 0) {
+                _runs[name].push_back(run.GetAdjustedRealTime());
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     void printRatio() const
     {
-        auto a = _perIteration.find("BM_ExportRestore");
-        auto b = _perIteration.find("BM_RawProtobufRoundTrip");
-        if (a != _perIteration.end() && b != _perIteration.end() && b->second > 0)
-            std::printf("export + restore costs %.2fx a raw protobuf round trip of the same state\n",
-                        a->second / b->second);
+        const double a = perIteration("BM_ExportRestore"), b = perIteration("BM_RawProtobufRoundTrip");
+        if (a > 0 && b > 0)
+            std::printf("export + restore costs %.2fx a raw protobuf round trip of the same state\n", a / b);
     }
 
 private:
-    std::map<std::string, double> _perIteration;
+    double perIteration(const std::string& name) const
+    {
+        auto runs = _runs.find(name);
+        if (runs != _runs.end() && !runs->second.empty()) {
+            std::vector<double> sorted = runs->second;
+            std::sort(sorted.begin(), sorted.end());
+            return sorted[sorted.size() / 2];
+        }
+        auto median = _median.find(name);
+        return median != _median.end() ? median->second : 0;
+    }
+    std::map<std::string, std::vector<double>> _runs;
+    std::map<std::string, double> _median;
 };
 
 } // namespace

@@ -1,0 +1,200 @@
+// CPU of the program while nobody touches it, in % of one core, against a
+// bare SDL2 + OpenGL window that clears and swaps at the program's 60 Hz in
+// the same run (this program started again with --bare-window): the main
+// screen, a game screen waiting for the person's pick, and the screen after a
+// game. Each runs under a private Xvfb, is left to settle, then its user and
+// system time are read from /proc over the measured seconds. Run it pinned,
+// as the machines the game is measured on: taskset -c 0,1 bench/app_idle_bench
+#include "testsupport/Files.h"
+#include "testsupport/PrivateXServer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+#include <SDL.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string g_self;
+std::map<std::string, double> g_percent;
+
+// The bare window: what any SDL2 + GL program costs at 60 Hz.
+int bareWindow()
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return 1;
+    SDL_Window* window = SDL_CreateWindow("bare", 0, 0, 1280, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!context)
+        return 1;
+    SDL_GL_SetSwapInterval(0);
+    for (;;) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event))
+            if (event.type == SDL_QUIT)
+                return 0;
+        glClearColor(0.2f, 0.2f, 0.2f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(window);
+        SDL_Delay(15);
+    }
+}
+
+// User plus system time of a process and its threads, in seconds.
+double cpuSeconds(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            utime = std::stoull(field);
+        if (i == 15)
+            stime = std::stoull(field);
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+pid_t spawn(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+// Starts the program, waits for `ready` (or the settle time), then measures.
+void measure(benchmark::State& state, const std::string& name, const std::vector<std::string>& args,
+             const std::function<bool()>& ready = nullptr)
+{
+    for (auto _ : state) {
+        const pid_t pid = spawn(args);
+        if (pid < 0) {
+            state.SkipWithError("cannot start " + args[0]);
+            return;
+        }
+        bool alive = true;
+        const auto start = std::chrono::steady_clock::now();
+        while (alive && ready && !ready() && std::chrono::steady_clock::now() - start < 180s) {
+            std::this_thread::sleep_for(200ms);
+            alive = waitpid(pid, nullptr, WNOHANG) == 0;
+        }
+        // Entrances, falling banners and first loads are over by then.
+        std::this_thread::sleep_for(8s);
+        const double before = cpuSeconds(pid);
+        const auto from = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(state.range(0)));
+        const double after = cpuSeconds(pid);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        if (before < 0 || after < 0) {
+            state.SkipWithError(name + " ended before it was measured");
+            return;
+        }
+        g_percent[name] = 100.0 * (after - before) / wall;
+        state.counters["cpu_percent_of_a_core"] = g_percent[name];
+        state.SetIterationTime(wall);
+    }
+}
+
+testsupport::PrivateXServer& server()
+{
+    static testsupport::PrivateXServer x("1280x720x24");
+    return x;
+}
+
+void setUp(testsupport::TempDir& home)
+{
+    server();
+    setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+    setenv("HOME", home.path().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+void BM_BareSDLGLWindow(benchmark::State& state)
+{
+    testsupport::TempDir home;
+    setUp(home);
+    measure(state, "bare", {g_self, "--bare-window"});
+}
+
+void BM_MainScreen(benchmark::State& state)
+{
+    testsupport::TempDir home;
+    setUp(home);
+    measure(state, "main screen", {KV_PROGRAM, "--window"});
+}
+
+void BM_GameScreenWaitingForThePick(benchmark::State& state)
+{
+    testsupport::TempDir home;
+    setUp(home);
+    measure(state, "game screen waiting",
+            {KV_KVSCREEN, "--saves", home.path(), "--players", "3", "--humans", "1", "--seed", "4"});
+}
+
+void BM_ScreenAfterTheGame(benchmark::State& state)
+{
+    testsupport::TempDir home;
+    setUp(home);
+    const std::string save = home.file("final.pbbin");
+    measure(
+        state, "after the game",
+        {KV_KVSCREEN, "--saves", home.path(), "--players", "2", "--seed", "3", "--max-turn", "1", "--final-save", save},
+        [&] { return std::filesystem::exists(save); });
+}
+
+BENCHMARK(BM_BareSDLGLWindow)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_MainScreen)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_GameScreenWaitingForThePick)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_ScreenAfterTheGame)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0)
+        return bareWindow();
+    g_self = std::filesystem::canonical("/proc/self/exe").string();
+    unsetenv("DISPLAY");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    const double bare = g_percent["bare"];
+    std::printf("idle CPU in %% of one core (a bare SDL2 + GL window at 60 Hz: %.1f %%):\n", bare);
+    for (const char* name : {"main screen", "game screen waiting", "after the game"})
+        if (g_percent.count(name))
+            std::printf("  %-20s %5.1f %%, %.2fx the bare window\n", name, g_percent[name],
+                        bare > 0 ? g_percent[name] / bare : 0.0);
+    return 0;
+}
