@@ -100,7 +100,7 @@ void measure(benchmark::State& state, const std::string& name, const std::vector
     for (auto _ : state) {
         const pid_t pid = spawn(args);
         if (pid < 0) {
-            state.SkipWithError("cannot start " + args[0]);
+            state.SkipWithError(("cannot start " + args[0]).c_str());
             return;
         }
         bool alive = true;
@@ -119,7 +119,7 @@ void measure(benchmark::State& state, const std::string& name, const std::vector
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         if (before < 0 || after < 0) {
-            state.SkipWithError(name + " ended before it was measured");
+            state.SkipWithError((name + " ended before it was measured").c_str());
             return;
         }
         g_percent[name] = 100.0 * (after - before) / wall;
