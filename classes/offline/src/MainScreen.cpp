@@ -12,6 +12,7 @@
 #include "gxmanagers/RssFeedManager.h"
 #include "gx/GXActionEase.h"
 #include "gx/GXActionInterval.h"
+#include "gx/GXAmbientChanges.h"
 #include "gx/GXColorActions.h"
 #include "gx/GXDirector.h"
 #include "gx/GXFileUtils.h"
@@ -197,7 +198,9 @@ void MainScreen::_glowTick(float)
         rgba->setOpacity(0);
     node->setVisible(true);
     auto* fade = gx::GXEaseInOut::create(gx::GXFadeIn::create(0.5f), 2.0f);
-    node->runAction(gx::GXSequence::create(fade, gx::GXDelayTime::create(0.3f), fade->reverse(), nullptr));
+    // A decoration: drawn at the ambient rate, so the still main screen costs little.
+    node->runAction(gx::GXAmbientAction::create(
+        gx::GXSequence::create(fade, gx::GXDelayTime::create(0.3f), fade->reverse(), nullptr)));
 }
 
 void MainScreen::_stopGlow()

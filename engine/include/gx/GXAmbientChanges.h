@@ -11,6 +11,10 @@
 //   GXNode::visualChangeCount().
 // - kAmbientInterval is the shortest time between frames drawn for ambient
 //   changes alone.
+// - Endless loops (GXRepeatForever) are ambient by themselves; a finite
+//   decoration says so by running inside a GXAmbientAction.
+#include "gx/GXActionEase.h"
+
 namespace gx {
 
 class AmbientChanges {
@@ -21,7 +25,17 @@ public:
     AmbientChanges& operator=(const AmbientChanges&) = delete;
 
     static unsigned long long count();
-    static constexpr double kAmbientInterval = 1.0 / 15;
+    static constexpr double kAmbientInterval = 1.0 / 10;
+};
+
+// Runs an action as a decoration (a glow passing over the buttons): the
+// action unchanged, what it changes drawn at the ambient rate.
+class GXAmbientAction : public GXActionEase {
+public:
+    static GXAmbientAction* create(GXActionInterval* action);
+    GXObject* copyWithZone(GXZone* zone) override;
+    void update(float t) override;
+    GXFiniteTimeAction* reverse() override;
 };
 
 } // namespace gx

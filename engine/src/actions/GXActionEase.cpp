@@ -1,4 +1,5 @@
 #include "gx/GXActionEase.h"
+#include "gx/GXAmbientChanges.h"
 
 #include "actions/GXActionCopy.h"
 
@@ -85,6 +86,31 @@ GXActionInterval* GXActionEase::reversedInner() {
     return inner ? Type::create(inner, ##__VA_ARGS__) : nullptr;
 
 GXFiniteTimeAction* GXActionEase::reverse() { GX_REVERSE_AS(GXActionEase) }
+
+// --- decorations ---
+
+GXAmbientAction* GXAmbientAction::create(GXActionInterval* action) {
+    auto* a = new GXAmbientAction();
+    if (!a->initWithAction(action)) {
+        a->release();
+        return nullptr;
+    }
+    return gxAutorelease(a);
+}
+
+GXObject* GXAmbientAction::copyWithZone(GXZone* zone) {
+    GXActionCopy<GXAmbientAction> c(zone);
+    GXActionInterval::copyWithZone(c.zone);
+    c.object->initWithAction(innerCopy(m_pInner));
+    return c.object;
+}
+
+void GXAmbientAction::update(float t) {
+    AmbientChanges ambient;
+    GXActionEase::update(t);
+}
+
+GXFiniteTimeAction* GXAmbientAction::reverse() { GX_REVERSE_AS(GXAmbientAction) }
 
 // --- rate eases ---
 

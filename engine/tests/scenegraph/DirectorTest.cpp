@@ -300,7 +300,9 @@ TEST_F(DirectorTest, AStillSceneDrawsNoFrameUntilSomethingChangesALockIsHeldOrIn
 
     // Input (the window asks for a frame), a change on screen, a change of a
     // value to the value it had, a lock: each draws at once, then all is still.
-    director->setNeedsRedraw();
+    const unsigned int inputs = director->inputCount();
+    director->noteInput();
+    EXPECT_EQ(director->inputCount(), inputs + 1);
     EXPECT_TRUE(director->step());
     EXPECT_FALSE(director->step());
     sprite->setPosition(GXPoint(10, 20));
@@ -357,9 +359,11 @@ TEST_F(DirectorTest, ContentStampsRiseFromTheChangedNodeToTheRootAndPlacementSta
 }
 
 TEST_F(DirectorTest, ALoopThatNeverEndsChangesAtTheAmbientRateOnly) {
-    auto* root = GXNode::create();
+    TracedScene* root = TracedScene::make("A");
     auto* glow = GXNode::create();
     root->addChild(glow);
+    director->runWithScene(root);
+    frame(); // running, so its actions run
     const unsigned long long changes = GXNode::visualChangeCount(), ambient = AmbientChanges::count();
     const unsigned long long stamp = root->contentStamp();
     glow->runAction(GXRepeatForever::create(GXRotateBy::create(1.0f, 360.0f)));

@@ -73,8 +73,11 @@ int GXApplication::run() {
     if (!applicationDidFinishLaunching()) return 0;
     if (GXEGLView* view = GXEGLView::sharedOpenGLView()) view->show();
     bool inFrame = false;
-    Uint32 nextTick = SDL_GetTicks();
+    Uint32 lastTurn = SDL_GetTicks();
+    Uint32 wait = 0;
     while (GXDirector::hasSharedInstance()) {
+        const Uint32 period = std::max(1u, _periodMs ? _periodMs : 15u);
+        const Uint32 nextTick = lastTurn + wait;
         Uint32 now = SDL_GetTicks();
         int timeout = static_cast<int>(SDL_TICKS_PASSED(now, nextTick) ? 0 : nextTick - now);
         SDL_Event event;
@@ -84,18 +87,22 @@ int GXApplication::run() {
                 if (GXEGLView* view = GXEGLView::sharedOpenGLView()) view->handleEvent(event);
                 if (GXDirector::hasSharedInstance()) GXDirector::sharedDirector()->noteInput();
             } while (GXDirector::hasSharedInstance() && SDL_PollEvent(&event));
+            wait = std::min(wait, period);
         }
         // Turns keep their period even while events stream in.
-        if (!SDL_TICKS_PASSED(SDL_GetTicks(), nextTick)) continue;
+        if (!SDL_TICKS_PASSED(SDL_GetTicks(), lastTurn + wait)) continue;
         if (!inFrame && GXDirector::hasSharedInstance()) {
             inFrame = true;
             timerCallback();
             // Updates run every turn; a frame is drawn only when something changed
-            // or a full-speed lock is held, so a still screen costs next to nothing.
-            GXDirector::sharedDirector()->step();
+            // or a full-speed lock is held, and a still screen turns less often.
+            GXDirector* director = GXDirector::sharedDirector();
+            const bool drew = director->step();
+            const bool busy = drew || (GXDirector::hasSharedInstance() && director->frameWanted());
+            wait = busy ? period : period * kIdleTurnPeriods;
             inFrame = false;
         }
-        nextTick = SDL_GetTicks() + std::max(1u, _periodMs ? _periodMs : 15u);
+        lastTurn = SDL_GetTicks();
     }
     return 0;
 }

@@ -365,6 +365,71 @@ TEST_F(AppTest, RunDrivesFramesUntilTheDirectorEndsThenReturnsZero)
 }
 
 namespace {
+// Counts the loop's turns and the frames drawn in them; at turn 20 it sends
+// the window a mouse move, at turn 25 it ends the director.
+struct TurnWatcher : GXNode {
+    std::vector<unsigned int> framesAtTurn;
+    void update(float) override
+    {
+        GXDirector* director = GXDirector::sharedDirector();
+        framesAtTurn.push_back(director->getTotalFrames());
+        if (framesAtTurn.size() == 20) {
+            SDL_Event motion{};
+            motion.type = SDL_MOUSEMOTION;
+            motion.motion.windowID = GXEGLView::sharedOpenGLView()->getWindowID();
+            motion.motion.x = 10;
+            motion.motion.y = 10;
+            SDL_PushEvent(&motion);
+        }
+        if (framesAtTurn.size() == 25)
+            director->end();
+    }
+};
+
+class IdleApp : public GXApplication {
+public:
+    bool applicationDidFinishLaunching() override
+    {
+        GXEGLView* view = GXEGLView::create("gx idle test", 160, 120);
+        if (!view)
+            return false;
+        GXDirector* director = GXDirector::sharedDirector();
+        director->setOpenGLView(view);
+        view->setDesignResolutionSize(160, 120, kResolutionShowAll);
+        GXScene* scene = GXScene::create();
+        watcher = new TurnWatcher();
+        scene->addChild(watcher);
+        watcher->scheduleUpdate();
+        director->runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+    ~IdleApp() override
+    {
+        if (watcher)
+            watcher->release();
+    }
+    TurnWatcher* watcher = nullptr;
+};
+} // namespace
+
+TEST_F(AppTest, AStillWindowDrawsNoFrameAndAnInputEventDrawsOneInTheNextTurn)
+{
+    IdleApp app;
+    ASSERT_EQ(app.run(), 0);
+    const std::vector<unsigned int>& frames = app.watcher->framesAtTurn;
+    ASSERT_EQ(frames.size(), 25u);
+    // Counted in turns, not seconds: the scene came in and was drawn, then
+    // nothing changed until the event of turn 20.
+    EXPECT_GE(frames[1], 1u);
+    EXPECT_EQ(frames[19], frames[5]) << "a still window drew frames";
+    // frames[i] is read in turn i's update, before that turn draws.
+    EXPECT_EQ(frames[21], frames[19] + 1) << "the input event was not drawn in the next turn";
+    EXPECT_EQ(frames[24], frames[21]) << "frames went on after the event";
+}
+
+namespace {
 // Draws its content rectangle in one colour through the built-in position-colour program.
 struct ShaderQuad : GXNode {
     unsigned char rgba[4] = {0, 255, 0, 255};

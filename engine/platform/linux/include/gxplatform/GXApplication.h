@@ -3,8 +3,10 @@
 // process: constructing it makes it the shared application (also for the
 // core's GXApplicationProtocol). run() calls applicationDidFinishLaunching,
 // then one timer callback and one director turn per period (a frame is drawn
-// only when the director wants one), handling window events between turns,
-// and returns 0 once the director has been purged.
+// only when the director wants one; a turn that drew nothing and wants
+// nothing waits kIdleTurnPeriods periods, an event ends that wait), handling
+// window events between turns, and returns 0 once the director has been
+// purged.
 
 #include "gx/GXEGLViewProtocol.h"
 
@@ -31,6 +33,7 @@ public:
     // Frame period in milliseconds for an interval, as the timer uses it.
     static unsigned int timerPeriodMs(double interval);
     unsigned int getTimerPeriodMs() const { return _periodMs; }
+    static constexpr unsigned int kIdleTurnPeriods = 3;
 
     void setResourceRootPath(const std::string& path);
     const std::string& getResourceRootPath() const { return _resourceRootPath; }
