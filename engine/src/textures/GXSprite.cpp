@@ -472,7 +472,16 @@ void GXSprite::draw() {
     if (!m_pShaderProgram || !m_pobTexture) return;
     gxGLUseProgram(m_pShaderProgram->getProgram());
     m_pShaderProgram->setUniformsForBuiltins();
-    gxGLBlendFunc(m_sBlendFunc.src, m_sBlendFunc.dst);
+    // An opaque picture at full opacity through the standard program covers
+    // what lies under it: the same pixels without blending, which costs a
+    // software renderer a read of every pixel it draws.
+    const bool covers = m_displayedOpacity == 255 && m_sBlendFunc.dst == GL_ONE_MINUS_SRC_ALPHA &&
+                        (m_sBlendFunc.src == GL_SRC_ALPHA || m_sBlendFunc.src == GL_ONE) &&
+                        texgl::isOpaque(m_pobTexture) &&
+                        m_pShaderProgram ==
+                            GXShaderCache::sharedShaderCache()->programForKey(kGXShader_PositionTextureColor);
+    if (covers) gxGLBlendFunc(GL_ONE, GL_ZERO);
+    else gxGLBlendFunc(m_sBlendFunc.src, m_sBlendFunc.dst);
     gxGLBindTexture2D(m_pobTexture->getName());
     gxGLEnableVertexAttribs(kGXVertexAttribFlag_PosColorTex);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

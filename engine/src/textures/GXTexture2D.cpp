@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace gx {
@@ -31,6 +32,48 @@ namespace texgl {
 // Through the GL state cache so its idea of the bound texture stays true.
 void bindTexture2D(GLuint name) { gxGLBindTexture2D(name); }
 void deleteTexture(GLuint name) { gxGLDeleteTexture(name); }
+
+namespace {
+// Opaque textures by object, with the GL name their opaque pixels went to.
+std::unordered_map<const GXTexture2D*, GLuint>& opaqueTextures() {
+    static std::unordered_map<const GXTexture2D*, GLuint> textures;
+    return textures;
+}
+
+bool opaquePixels(const void* data, GXTexture2DPixelFormat format, unsigned int wide, unsigned int high) {
+    switch (format) {
+    case kGXTexture2DPixelFormat_RGB888:
+    case kGXTexture2DPixelFormat_RGB565:
+    case kGXTexture2DPixelFormat_I8:
+        return data != nullptr;
+    case kGXTexture2DPixelFormat_RGBA8888: {
+        if (!data) return false;
+        const auto* p = static_cast<const unsigned char*>(data);
+        const std::size_t count = static_cast<std::size_t>(wide) * high;
+        for (std::size_t i = 0; i < count; ++i)
+            if (p[i * 4 + 3] != 255) return false;
+        return count > 0;
+    }
+    default:
+        return false;
+    }
+}
+} // namespace
+
+void noteOpaque(const GXTexture2D* texture, const void* data, int format) {
+    if (opaquePixels(data, static_cast<GXTexture2DPixelFormat>(format), texture->getPixelsWide(),
+                     texture->getPixelsHigh()))
+        opaqueTextures()[texture] = texture->getName();
+    else
+        opaqueTextures().erase(texture);
+}
+
+void forgetOpaque(const GXTexture2D* texture) { opaqueTextures().erase(texture); }
+
+bool isOpaque(const GXTexture2D* texture) {
+    auto it = opaqueTextures().find(texture);
+    return it != opaqueTextures().end() && it->second == texture->getName();
+}
 } // namespace texgl
 
 namespace {
@@ -51,6 +94,7 @@ int maxTextureSize() {
 GXTexture2D::GXTexture2D() = default;
 
 GXTexture2D::~GXTexture2D() {
+    texgl::forgetOpaque(this);
     if (m_pShaderProgram) m_pShaderProgram->release();
     if (m_uName) texgl::deleteTexture(m_uName);
 }
@@ -191,6 +235,7 @@ bool GXTexture2D::initWithData(const void* data, GXTexture2DPixelFormat pixelFor
     m_fMaxT = pixelsHigh ? contentSize.height / static_cast<float>(pixelsHigh) : 0.f;
     m_bHasPremultipliedAlpha = false;
     m_bHasMipmaps = false;
+    texgl::noteOpaque(this, data, pixelFormat);
     setShaderProgram(GXShaderCache::sharedShaderCache()->programForKey(kGXShader_PositionTexture));
     return true;
 }

@@ -9,10 +9,18 @@
 #include <GL/glext.h>
 
 namespace gx {
+class GXTexture2D;
 namespace texgl {
 
 void bindTexture2D(GLuint name);
 void deleteTexture(GLuint name);
+// Whether every texel of the texture's current pixels is opaque (a format
+// without alpha, or RGBA8888 data whose alpha is 255 throughout): such a
+// texture drawn at full opacity needs no blending.
+bool isOpaque(const GXTexture2D* texture);
+// Called by a texture given new pixels (null: none yet, as a render target) and when it goes.
+void noteOpaque(const GXTexture2D* texture, const void* data, int format);
+void forgetOpaque(const GXTexture2D* texture);
 
 } // namespace texgl
 } // namespace gx
