@@ -3,6 +3,7 @@
 #include "gx/GXArray.h"
 #include "gx/GXDirector.h"
 #include "gx/GXEGLViewProtocol.h"
+#include "gx/GXNode.h"
 #include "gx/GXScene.h"
 
 #include <chrono>
@@ -86,23 +87,29 @@ bool GXUITestMap::installFromEnvironment(GXDirector* director)
     if (!director || !path || !*path)
         return false;
     struct State {
-        std::string file, written, nodes;
+        std::string file, written;
         std::chrono::steady_clock::time_point lastLook;
+        unsigned long long changes = 0;
+        unsigned int inputs = 0;
         unsigned int turnsUnchanged = 0;
     };
     auto state = std::make_shared<State>();
     state->file = path;
-    director->addFrameHook([state] {
-        ++state->turnsUnchanged;
+    director->addFrameHook([state, director] {
+        // Decorations (GXAmbientChanges) go on moving on a settled screen.
+        const unsigned long long changes = GXNode::visualChangeCount();
+        if (changes != state->changes || director->inputCount() != state->inputs) {
+            state->changes = changes;
+            state->inputs = director->inputCount();
+            state->turnsUnchanged = 0;
+        } else {
+            ++state->turnsUnchanged;
+        }
         auto now = std::chrono::steady_clock::now();
         if (!state->written.empty() && now - state->lastLook < std::chrono::milliseconds(100))
             return;
         state->lastLook = now;
         const std::string nodes = describe(false);
-        if (nodes != state->nodes) {
-            state->nodes = nodes;
-            state->turnsUnchanged = 0;
-        }
         static const std::string unsettled = "{\"settled\":false,";
         const std::string json =
             state->turnsUnchanged >= kSettledTurns ? "{\"settled\":true," + nodes.substr(unsettled.size()) : nodes;

@@ -11,9 +11,10 @@
 //   in tree order (a name bound twice appears twice).
 // - "inputs" counts the window's events the director has taken in; a check
 //   that sent some waits for it to move before it reads the screen.
-// - "settled" is true once the nodes and "inputs" have stayed as they are
-//   for kSettledTurns turns of the director: counted in turns, not time, so
-//   a slow machine never reads a screen still moving as settled.
+// - "settled" is true once nothing but decorations (looping, ambient
+//   changes) has changed on screen and no event came in for kSettledTurns
+//   turns of the director: counted in turns, not time, so a slow machine
+//   never reads a screen still moving as settled.
 // - The file is written to a temporary name and renamed into place, so a
 //   reader never sees half a map.
 #include "gx/GXGeometry.h"
