@@ -10,6 +10,9 @@
 //   limit ends the game after that many turns. Main thread only.
 // - benchDirector keeps the log to warnings and errors: the computer
 //   players log every event at info level, which would time the console.
+// - benchDirector works in the generated resources, where the sounds are
+//   looked up (beside the working directory), and plays them to SDL's
+//   dummy audio driver unless SDL_AUDIODRIVER names another.
 #include "testsupport/NewGame.h"
 
 #include "groundfloor/GXFrameworkLoaders.h"
@@ -24,6 +27,10 @@
 #include <boost/log/expressions.hpp>
 #include <boost/log/trivial.hpp>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -34,6 +41,9 @@ inline gx::GXDirector* benchDirector(const char* title, int width, int height)
     gx::GXDirector* director = gx::GXDirector::sharedDirector();
     if (!director->getOpenGLView()) {
         boost::log::core::get()->set_filter(boost::log::trivial::severity >= boost::log::trivial::warning);
+        if (::chdir(KV_GENERATED_RESOURCES_DIR) != 0)
+            std::perror(KV_GENERATED_RESOURCES_DIR);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 0);
         if (gx::GXEGLView* view = gx::GXEGLView::create(title, width, height)) {
             director->setOpenGLView(view);
             view->setDesignResolutionSize(width, height, gx::kResolutionShowAll);
