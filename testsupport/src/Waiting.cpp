@@ -1,6 +1,7 @@
 // Bounded waits of tests.
 #include "testsupport/Waiting.h"
 
+#include <regex>
 #include <thread>
 
 namespace testsupport {
@@ -55,5 +56,13 @@ bool waitForProgress(const std::string& what, const std::function<bool()>& done,
     }
     return true;
 }
+
+long uiMapInputs(const std::string& map)
+{
+    std::smatch m;
+    return std::regex_search(map, m, std::regex("\"inputs\":([0-9]+)")) ? std::stol(m[1]) : -1;
+}
+
+bool uiMapSettled(const std::string& map) { return map.find("\"settled\":true") != std::string::npos; }
 
 } // namespace testsupport

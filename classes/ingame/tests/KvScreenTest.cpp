@@ -88,12 +88,7 @@ public:
         return testsupport::waitFor([&] { return find(name, rect); }, limit);
     }
     // The window events the program has taken in so far (-1 before its first map).
-    long inputs() const
-    {
-        std::smatch m;
-        const std::string map = slurp(uiMap());
-        return std::regex_search(map, m, std::regex("\"inputs\":([0-9]+)")) ? std::stol(m[1]) : -1;
-    }
+    long inputs() const { return testsupport::uiMapInputs(slurp(uiMap())); }
     // Until the program has taken in input past `inputsBefore` and says its
     // named nodes have stayed put for a number of its own turns since (so a
     // slow machine never passes for a still screen).
@@ -102,7 +97,7 @@ public:
         return testsupport::waitFor(
             [&] {
                 const std::string map = slurp(uiMap());
-                return map.find("\"settled\":true") != std::string::npos && inputs() > inputsBefore;
+                return testsupport::uiMapSettled(map) && testsupport::uiMapInputs(map) > inputsBefore;
             },
             limit);
     }

@@ -701,19 +701,18 @@ protected:
     std::string saveFile() const { return folder() + "/Solo_SavedGame.pbbin"; }
 
     // The window events the program has taken in so far (-1 before its first map).
-    long inputs()
-    {
-        std::smatch m;
-        const std::string map = uiMap();
-        return std::regex_search(map, m, std::regex("\"inputs\":([0-9]+)")) ? std::stol(m[1]) : -1;
-    }
+    long inputs() { return testsupport::uiMapInputs(uiMap()); }
 
     // Waits until the program has taken in input past `inputsBefore` and its
     // UI map has stayed put for a number of the program's own turns since.
     bool waitSteady(long inputsBefore = -1)
     {
         return testsupport::waitFor(
-            [&] { return uiMap().find("\"settled\":true") != std::string::npos && inputs() > inputsBefore; }, 60s);
+            [&] {
+                const std::string map = uiMap();
+                return testsupport::uiMapSettled(map) && testsupport::uiMapInputs(map) > inputsBefore;
+            },
+            60s);
     }
 
     // A board point in the window, through the map's picture as the UI map shows it.

@@ -42,6 +42,12 @@ bool waitForProgress(const std::string& what, const std::function<bool()>& done,
                      const std::function<std::string()>& progress, std::chrono::milliseconds stall,
                      std::string* report = nullptr);
 
+// The program's UI map (KV_TEST_UI_MAP) as the screen checks read it: the
+// window events the program has taken in (-1 before its first map), and
+// whether it says its screen has settled.
+long uiMapInputs(const std::string& map);
+bool uiMapSettled(const std::string& map);
+
 // Events seen by listeners on any thread, in the order they arrived.
 template <typename T>
 class Events {
