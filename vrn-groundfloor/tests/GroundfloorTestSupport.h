@@ -12,6 +12,7 @@
 #include "gx/GXDirector.h"
 #include "gx/GXFileUtils.h"
 #include "gx/GXLog.h"
+#include "gx/GXNode.h"
 #include "gx/GXObject.h"
 #include "gx/GXSceneGraphTouchDispatcher.h"
 #include "gx/GXUserDefault.h"
@@ -188,6 +189,20 @@ protected:
         return out;
     }
     // Waits for the UI map to show the named node satisfying a test.
+    // Pumps frames until nothing but decorations has changed on screen for
+    // 30 frames in a row, so the UI map (rewritten ten times a second) shows
+    // the settled screen: what is absent from it then is absent.
+    bool pumpUntilSettled()
+    {
+        unsigned long long last = gx::GXNode::visualChangeCount();
+        int quiet = 0;
+        return pumpUntil([&] {
+            const unsigned long long now = gx::GXNode::visualChangeCount();
+            quiet = now == last ? quiet + 1 : 0;
+            last = now;
+            return quiet >= 30;
+        });
+    }
     bool waitForRect(
         const std::string& name, UIRect* found,
         const std::function<bool(const UIRect&)>& test = [](const UIRect&) { return true; })

@@ -145,6 +145,13 @@ protected:
         gftest::UIRect found;
         return waitForRect(name, &found, [&](const gftest::UIRect& r) { return cls.empty() || r.cls == cls; });
     }
+    // Whether the settled screen's UI map shows the node: for parts that may be absent.
+    bool settledMapShows(const std::string& name)
+    {
+        EXPECT_TRUE(pumpUntilSettled()) << "the screen never settled";
+        const std::vector<gftest::UIRect> rects = uiMap();
+        return std::any_of(rects.begin(), rects.end(), [&](const gftest::UIRect& r) { return r.name == name; });
+    }
     testsupport::TempDir saves;
 };
 
@@ -174,8 +181,9 @@ TEST_F(GameScreenVariantsTest, PlayersDisplayModeAndWindowShapeChooseTheScreenAn
         EXPECT_TRUE(mapShows(c.picker));
         EXPECT_EQ(size_t(c.players), screen->getDocks().size());
         if (std::string(c.screen) == "GameScreen_2Or3Players") {
-            EXPECT_EQ(c.players == 3, mapShows("smallController2Container"));
-            EXPECT_EQ(c.players == 3, mapShows("controllerSeparator"));
+            // Parts that may be absent are read off the settled screen, not waited for.
+            EXPECT_EQ(c.players == 3, settledMapShows("smallController2Container"));
+            EXPECT_EQ(c.players == 3, settledMapShows("controllerSeparator"));
         }
     }
 }
