@@ -356,11 +356,14 @@ bool MessageBoxController::keyPressed(GXKeyCode code)
         return true;
     }
     if (code == 4) {
-        _hide(OK);
+        if (_centerButton)
+            _onCenterClicked();
+        else if (!getRightButton() || getRightButton()->isEnabled())
+            _onRightClicked(); // a disabled OK cannot be confirmed by key either
         return true;
     }
     if (code == 5) {
-        _hide(CANCEL);
+        _onLeftClicked();
         return true;
     }
     return false;

@@ -6,14 +6,87 @@
 #include "gx/GXSpriteFrame.h"
 #include "gx/GXTextureCache.h"
 
+#include <algorithm>
+
 namespace gx {
 namespace extension {
 
+// --- manager ---
+
+void PresenceManager::addListener(int playerId, PresenceListener* listener)
+{
+    if (playerId < 1 || !listener)
+        return;
+    auto entry = listeners.find(playerId);
+    if (entry == listeners.end()) {
+        listeners[playerId].push_back(listener);
+        registerPlayer(playerId);
+        return;
+    }
+    if (std::find(entry->second.begin(), entry->second.end(), listener) == entry->second.end())
+        entry->second.push_back(listener);
+}
+
+void PresenceManager::removeListener(int playerId, PresenceListener* listener)
+{
+    if (playerId <= 0)
+        return;
+    auto entry = listeners.find(playerId);
+    if (entry == listeners.end())
+        return;
+    auto& list = entry->second;
+    auto it = std::find(list.begin(), list.end(), listener);
+    if (it == list.end())
+        return;
+    list.erase(it);
+    if (!list.empty())
+        return;
+    listeners.erase(entry);
+    unregisterPlayer(playerId);
+}
+
+int PresenceManager::getPresence(int playerId) const
+{
+    auto it = presence.find(playerId);
+    return it == presence.end() ? PresenceUnknown : it->second;
+}
+
+void PresenceManager::setPresence(int playerId, int state)
+{
+    if (playerId <= 0)
+        return;
+    presence[playerId] = state;
+    auto entry = listeners.find(playerId);
+    if (entry == listeners.end())
+        return;
+    const std::vector<PresenceListener*> copy = entry->second;
+    for (PresenceListener* listener : copy)
+        listener->presenceChanged(playerId, state);
+}
+
+std::size_t PresenceManager::listenerCount(int playerId) const
+{
+    auto it = listeners.find(playerId);
+    return it == listeners.end() ? 0 : it->second.size();
+}
+
+// --- indicator ---
+
+PresenceIndicator::PresenceIndicator(PresenceManager* manager) : _manager(manager)
+{
+    if (_manager)
+        _manager->retain();
+}
+
 PresenceIndicator::~PresenceIndicator()
 {
-    _unwatch();
+    if (_manager && _playerId)
+        _manager->removeListener(_playerId, this);
+    hide();
     if (_node)
         _node->release();
+    if (_manager)
+        _manager->release();
 }
 
 void PresenceIndicator::bindMemberVariables(GXBBindings& bindings)
@@ -27,65 +100,75 @@ void PresenceIndicator::hide()
         _node->setVisible(false);
 }
 
+void PresenceIndicator::setPlayerId(int playerId)
+{
+    if (!_manager) {
+        _playerId = playerId;
+        return;
+    }
+    if (playerId == _playerId)
+        return;
+    if (_playerId)
+        _manager->removeListener(_playerId, this);
+    _playerId = playerId;
+    if (!_playerId) {
+        hide();
+        return;
+    }
+    _manager->addListener(_playerId, this);
+    _show(_manager->getPresence(_playerId));
+}
+
 void PresenceIndicator::setPresenceManager(PresenceManager* manager)
 {
     if (manager == _manager)
         return;
-    _unwatch();
+    if (_manager && _playerId)
+        _manager->removeListener(_playerId, this);
+    if (manager)
+        manager->retain();
+    if (_manager)
+        _manager->release();
     _manager = manager;
-    _watch();
-}
-
-void PresenceIndicator::setPlayerId(int playerId)
-{
-    if (playerId == _playerId && _token)
-        return;
-    _unwatch();
-    _playerId = playerId;
-    _watch();
-}
-
-const std::string& PresenceIndicator::pictureFor(Presence presence)
-{
-    switch (presence) {
-    case Presence::Connected:
-        return constants::PresenceIndicatorOn;
-    case Presence::Online:
-        return constants::PresenceIndicatorOnline;
-    default:
-        return constants::PresenceIndicatorOff;
+    if (_manager && _playerId) {
+        _manager->addListener(_playerId, this);
+        _show(_manager->getPresence(_playerId));
     }
 }
 
-void PresenceIndicator::_watch()
+void PresenceIndicator::presenceChanged(int, int state) { _show(state); }
+
+std::string PresenceIndicator::pictureFor(int state)
 {
-    if (!_manager || _playerId == 0) {
+    switch (state) {
+    case PresenceAbsent:
+        return constants::PresenceIndicatorOff;
+    case PresencePresent:
+        return constants::PresenceIndicatorOnline;
+    case PresenceInGame:
+        return constants::PresenceIndicatorOn;
+    default:
+        return std::string();
+    }
+}
+
+void PresenceIndicator::_show(int state)
+{
+    auto* sprite = dynamic_cast<GXSprite*>(_node);
+    if (!_node)
+        return;
+    const std::string name = pictureFor(state);
+    if (!_manager || name.empty()) {
         hide();
         return;
     }
-    _token = _manager->watch(_playerId, [this](Presence presence) { _show(presence); });
-}
-
-void PresenceIndicator::_unwatch()
-{
-    if (_manager && _token)
-        _manager->unwatch(_token);
-    _token = 0;
-}
-
-void PresenceIndicator::_show(Presence presence)
-{
-    auto* sprite = dynamic_cast<GXSprite*>(_node);
-    if (!sprite)
-        return;
-    const std::string& name = pictureFor(presence);
     GXSpriteFrame* frame = GXSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(name.c_str());
     if (!frame)
         if (GXTexture2D* texture = GXTextureCache::sharedTextureCache()->addImage(name.c_str()))
             frame = GXSpriteFrame::createWithTexture(texture, GXRect(GXPoint(), texture->getContentSize()));
-    if (frame)
+    if (sprite && frame)
         sprite->setDisplayFrame(frame);
-    sprite->setVisible(true);
+    _node->setVisible(true);
 }
 
 } // namespace extension

@@ -11,6 +11,8 @@
 namespace gx {
 namespace extension {
 
+VRN_IMPLEMENT_DYNCLASS(TimerIndicatorController, "TimerIndicatorController")
+
 GXObjectPtr<TimerIndicatorController> TimerIndicatorController::create()
 {
     return GXObjectPtr<TimerIndicatorController>::adopt(new TimerIndicatorController());

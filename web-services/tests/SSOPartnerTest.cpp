@@ -156,7 +156,7 @@ TEST_F(SSOPartnerTest, RegistryFindsPartnersByCode)
 
 class CountingListener : public PushNotificationListener {
 public:
-    void onPushNotification(const std::string&, const std::string&, bool) override {}
+    void onPushNotification(const std::string&, const std::string&, int) override {}
 };
 
 TEST(PushNotificationManagerTest, ListenersAreKeptPerKeyInOrder)

@@ -82,9 +82,10 @@ public:
     GXNode* getTitleLabel() const { return _titleLabel; }
     GXNode* getMessageLabel() const { return _messageLabel; }
 
-    void _onRightClicked(GXObject* sender = nullptr, unsigned int event = 0);
-    void _onCenterClicked(GXObject* sender = nullptr, unsigned int event = 0);
-    void _onLeftClicked(GXObject* sender = nullptr, unsigned int event = 0);
+    // The buttons' handlers; Return and Escape go through them too.
+    virtual void _onRightClicked(GXObject* sender = nullptr, unsigned int event = 0);
+    virtual void _onCenterClicked(GXObject* sender = nullptr, unsigned int event = 0);
+    virtual void _onLeftClicked(GXObject* sender = nullptr, unsigned int event = 0);
 
 protected:
     MessageBoxController() = default;

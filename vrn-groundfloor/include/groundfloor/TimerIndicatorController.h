@@ -13,6 +13,8 @@
 //   hour), counting down to 0 when running.
 // - setClockMode(1) shows "avatar-timer-single.png", any other mode
 //   "avatar-timer-turn.png", on the image when there is one.
+// - Registered by class name "TimerIndicatorController" (its record makes a
+//   new unloaded indicator).
 // - Main thread only; the countdown stops with the controller.
 #include "groundfloor/NodeController.h"
 
@@ -22,6 +24,7 @@ namespace gx {
 namespace extension {
 
 class TimerIndicatorController : public NodeController {
+    VRN_DECLARE_DYNCLASS
 public:
     static GXObjectPtr<TimerIndicatorController> create();
     ~TimerIndicatorController() override;

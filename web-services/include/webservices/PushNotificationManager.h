@@ -24,7 +24,9 @@ namespace VRN {
 class PushNotificationListener {
 public:
     virtual ~PushNotificationListener() = default;
-    virtual void onPushNotification(const std::string& key, const std::string& payload, bool launched) = 0;
+    // deliveryState: how the platform delivered the push (0: while the
+    // program runs in front; bit 0: it launched or woke the program).
+    virtual void onPushNotification(const std::string& key, const std::string& payload, int deliveryState) = 0;
 };
 
 class PushNotificationManager {
