@@ -220,6 +220,15 @@ void TestTlsServer::pushRaw(const std::string& bytes)
     });
 }
 
+void TestTlsServer::runAfter(std::chrono::milliseconds delay, std::function<void()> work)
+{
+    auto timer = std::make_shared<asio::steady_timer>(_io, delay);
+    timer->async_wait([timer, work = std::move(work)](const std::error_code& error) {
+        if (!error && work)
+            work();
+    });
+}
+
 void TestTlsServer::dropConnections()
 {
     // Shared: the task may outlive a wait that gave up.

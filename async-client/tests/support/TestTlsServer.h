@@ -55,6 +55,9 @@ public:
     void setHandler(Handler handler);
     // Sends a packet to one connection (by accept order).
     void sendTo(std::size_t connection, const Packet& packet);
+    // Runs the work on the server thread after the delay (timers of a game
+    // server built on the handler).
+    void runAfter(std::chrono::milliseconds delay, std::function<void()> work);
     // Closes every client connection.
     void dropConnections();
     std::size_t connectionCount() const;

@@ -1,0 +1,282 @@
+#include "FakeGameServer.h"
+#include "SessionFixture.h"
+
+#include <testsupport/Processes.h>
+
+#include <testsupport/Waiting.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <fstream>
+
+using namespace asyncclient::test;
+namespace cva = com::vornhale::async;
+
+namespace {
+
+const char* kWorld = R"(
+account { token: "tok-alice" login: "alice" id: 7 name: "alice" karma: 60 buddy: 8 }
+account { token: "tok-bob" login: "bob" id: 8 name: "bob" karma: 40 }
+account { token: "tok-cleo" login: "cleo" id: 9 name: "cleo" }
+game { game_id: 90 status: IN_PROGRESS turn_id: 1 players { name: "alice" id: 1 w_w_w_id: 7 } players { name: "bob" id: 2 w_w_w_id: 8 } configuration { data: "opts" } clock { player_id: 1 clock { remaining: 5000 } } }
+turn_timeout_ms: 0
+)";
+
+// One signed-in client of the fake server and what it was pushed.
+struct Client {
+    std::shared_ptr<async::AsyncSession> session;
+    Log log;
+};
+
+class FakeGameServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sessionCertificates().ok());
+        server = std::make_unique<FakeGameServer>(sessionCertificates().serverCert(), sessionCertificates().serverKey(),
+                                                  kWorld);
+    }
+    void TearDown() override
+    {
+        for (auto& client : clients) {
+            auto closed = std::make_shared<std::promise<void>>();
+            client->session->authInterface->disconnect([closed](const std::error_code&) { closed->set_value(); });
+            closed->get_future().wait_for(std::chrono::seconds(10));
+        }
+        clients.clear();
+        server.reset();
+    }
+    // Signs a client in with a token; answers the completion's code.
+    Client& signIn(const std::string& token, int* code = nullptr)
+    {
+        auto client = std::make_unique<Client>();
+        async::SessionSettings settings;
+        settings.client.answerTimeout = std::chrono::seconds(5);
+        settings.client.tls.caFile = sessionCertificates().caFile();
+        client->session =
+            async::AsyncSession::create("localhost:" + std::to_string(server->port()), "KV", true, false, settings);
+        auto done = std::make_shared<std::promise<int>>();
+        client->session->authInterface->connect(
+            "", token, "", 0, nullptr, [done](long long, const std::error_code& e) { done->set_value(e.value()); },
+            {"kv", "kv"});
+        auto future = done->get_future();
+        const int result = future.wait_for(std::chrono::seconds(20)) == std::future_status::ready ? future.get() : -1;
+        if (code)
+            *code = result;
+        else
+            EXPECT_EQ(result, 0) << token;
+        clients.push_back(std::move(client));
+        return *clients.back();
+    }
+
+    std::unique_ptr<FakeGameServer> server;
+    std::vector<std::unique_ptr<Client>> clients;
+};
+
+TEST_F(FakeGameServerTest, ConnectionsBecomeTheirTokensAccount)
+{
+    Client& alice = signIn("tok-alice");
+    EXPECT_EQ(alice.session->authInterface->getLocalPlayerId(), 7);
+    EXPECT_EQ(alice.session->authInterface->getLocalPlayerName(), "alice");
+    int refused = 0;
+    signIn("tok-nobody", &refused);
+    EXPECT_NE(refused, 0) << "an unknown token is refused";
+}
+
+TEST_F(FakeGameServerTest, LobbyGamesStartWhenFullAndEverySeatHearsOfIt)
+{
+    Client& alice = signIn("tok-alice");
+    Client& bob = signIn("tok-bob");
+    for (Client* c : {&alice, &bob}) {
+        auto* log = &c->log;
+        c->session->gameInterface->setGameCreatedHandler([log](std::shared_ptr<const cva::GameCreatedRequest> m) {
+            log->add("created " + std::to_string(m->details().game_id()) + " seat " +
+                     std::to_string(m->local_player_id()));
+        });
+        c->session->lobbyInterface->enterLobby(
+            [log](const std::error_code& e) { log->add("entered " + std::to_string(e.value())); });
+    }
+    ASSERT_TRUE(alice.log.waitFor(1));
+    ASSERT_TRUE(bob.log.waitFor(1));
+    async::AsyncGameConfig config;
+    config.maxPlayers = 2;
+    config.data = {'o'};
+    std::int64_t created = 0;
+    auto made = std::make_shared<std::promise<std::int64_t>>();
+    alice.session->lobbyInterface->lobbyCreateGame(
+        config, [made](const std::error_code& e, const std::shared_ptr<const async::CreateGameResult>& r) {
+            made->set_value(e || !r ? -1 : r->gameId);
+        });
+    auto madeFuture = made->get_future();
+    ASSERT_EQ(madeFuture.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    created = madeFuture.get();
+    ASSERT_GT(created, 0);
+    bob.session->lobbyInterface->lobbyJoinGame(
+        created,
+        [&bob](const std::error_code& e, const std::shared_ptr<const async::JoinGameResult>&) {
+            bob.log.add("joined " + std::to_string(e.value()));
+        },
+        "");
+    ASSERT_TRUE(alice.log.waitFor(2)) << "alice never heard the game start";
+    ASSERT_TRUE(bob.log.waitFor(3)) << "bob never heard the game start";
+    const auto a = alice.log.entries(), b = bob.log.entries();
+    EXPECT_EQ(a[1], "created " + std::to_string(created) + " seat 1");
+    EXPECT_NE(std::find(b.begin(), b.end(), "created " + std::to_string(created) + " seat 2"), b.end());
+    EXPECT_NE(std::find(b.begin(), b.end(), "joined 0"), b.end());
+    cva::StatusReport game;
+    ASSERT_TRUE(server->game(created, game));
+    EXPECT_EQ(game.status(), cva::IN_PROGRESS);
+}
+
+TEST_F(FakeGameServerTest, ChatRoomsKeepTheirHistory)
+{
+    Client& alice = signIn("tok-alice");
+    Client& bob = signIn("tok-bob");
+    auto* log = &bob.log;
+    bob.session->chatInterface->setClientChatHandler(90, [log](std::shared_ptr<const cva::ClientChatRequest> m) {
+        log->add(m->sender().name() + ": " + m->text());
+    });
+    alice.session->chatInterface->multicastChat(90, "good luck");
+    ASSERT_TRUE(bob.log.waitFor(1));
+    EXPECT_EQ(bob.log.entries()[0], "alice: good luck");
+    auto history = std::make_shared<std::promise<int>>();
+    bob.session->chatInterface->getChatHistory(
+        90, [history](const std::error_code& e, std::shared_ptr<const cva::ClientChatHistoryRequest> h) {
+            history->set_value(e ? -e.value() : h->entry_size());
+        });
+    auto got = history->get_future();
+    ASSERT_EQ(got.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(got.get(), 1);
+    ASSERT_EQ(server->chatHistory(90).size(), 1u);
+    EXPECT_EQ(server->chatHistory(90)[0].player_id(), 1) << "seat 1 said it";
+}
+
+TEST_F(FakeGameServerTest, PresenceFollowsRegisteredAccounts)
+{
+    Client& alice = signIn("tok-alice");
+    auto* log = &alice.log;
+    alice.session->presenceInterface->setBuddyPresencePartialUpdateHandler([log](const std::map<int, bool>& update) {
+        for (const auto& [id, connected] : update)
+            log->add(std::to_string(id) + (connected ? " on" : " off"));
+    });
+    alice.session->presenceInterface->subscribePresenceService();
+    alice.session->presenceInterface->registerPresence({9});
+    ASSERT_TRUE(alice.log.waitFor(1));
+    EXPECT_EQ(alice.log.entries()[0], "9 off");
+    signIn("tok-cleo");
+    ASSERT_TRUE(alice.log.waitFor(2)) << "cleo's sign-in was not reported";
+    EXPECT_EQ(alice.log.entries()[1], "9 on");
+    EXPECT_EQ(server->registeredBy(7), (std::set<int>{9}));
+}
+
+TEST_F(FakeGameServerTest, InvitationsStartTheGameOnceEveryoneAccepts)
+{
+    Client& alice = signIn("tok-alice");
+    Client& bob = signIn("tok-bob");
+    auto* bobLog = &bob.log;
+    bob.session->gameInterface->setGameCreatedHandler([bobLog](std::shared_ptr<const cva::GameCreatedRequest> m) {
+        bobLog->add("invited " + std::to_string(m->details().game_id()) + " by " + std::to_string(m->invited_by()));
+    });
+    auto* aliceLog = &alice.log;
+    alice.session->gameInterface->setInvitationAnsweredHandler(
+        [aliceLog](std::shared_ptr<const cva::InvitationAnsweredRequest> m) {
+            aliceLog->add(std::string("answered ") + (m->accept() ? "yes" : "no"));
+        });
+    async::AsyncGameConfig config;
+    config.data = {'o'};
+    alice.session->gameInterface->engageGameWithFriends(
+        {8},
+        [aliceLog](const std::error_code& e, const std::shared_ptr<async::WithFriendResult>& r) {
+            aliceLog->add("made " + std::to_string(e ? -1 : r->gameId));
+        },
+        config);
+    ASSERT_TRUE(bob.log.waitFor(1));
+    ASSERT_TRUE(alice.log.waitFor(1));
+    const std::string made = alice.log.entries()[0];
+    const std::int64_t id = std::stoll(made.substr(5));
+    EXPECT_EQ(bob.log.entries()[0], "invited " + std::to_string(id) + " by 1");
+    bob.session->gameInterface->answerInvitation(id, true);
+    ASSERT_TRUE(alice.log.waitFor(2));
+    EXPECT_EQ(alice.log.entries()[1], "answered yes");
+    cva::StatusReport game;
+    ASSERT_TRUE(server->game(id, game));
+    EXPECT_EQ(game.status(), cva::IN_PROGRESS);
+    ASSERT_EQ(server->invitationAnswers().size(), 1u);
+}
+
+TEST_F(FakeGameServerTest, AnswersCanBeRefusedHeldOrDropped)
+{
+    Client& alice = signIn("tok-alice");
+    Behaviour refuse;
+    refuse.set_request_number(cva::GetClocksRequest::get_clocks_request.number());
+    refuse.set_refuse(true);
+    refuse.set_error(cva::WRONG_STATE);
+    server->setBehaviour(refuse);
+    auto* log = &alice.log;
+    alice.session->clockInterface->getClocks(90, [log](const std::error_code& e, const async::PlayerClocks&) {
+        log->add("clocks " + std::to_string(e.value()));
+    });
+    ASSERT_TRUE(alice.log.waitFor(1));
+    EXPECT_NE(alice.log.entries()[0], "clocks 0");
+
+    Behaviour hold;
+    hold.set_request_number(cva::WhatsNewRovuvuveRequest::whats_new_rovuvuve_request.number());
+    hold.set_hold(true);
+    server->setBehaviour(hold);
+    alice.session->gameInterface->getResumableGames(
+        [log](const std::error_code& e, const std::vector<std::shared_ptr<async::StatusReport>>& games) {
+            log->add("games " + std::to_string(e.value()) + " " + std::to_string(games.size()));
+        });
+    EXPECT_FALSE(alice.log.waitFor(2, std::chrono::milliseconds(300))) << "a held answer arrived";
+    server->releaseHeld();
+    ASSERT_TRUE(alice.log.waitFor(2));
+    EXPECT_EQ(alice.log.entries()[1], "games 0 1");
+}
+
+// The standalone program serves the same world.
+TEST(FakeGameServerProgram, PrintsItsPortAndServes)
+{
+    ASSERT_TRUE(sessionCertificates().ok());
+    const std::string world = sessionCertificates().dir() + "/world.txt";
+    std::ofstream(world) << kWorld;
+    const std::string command = std::string(ASYNCCLIENT_GAMESERVER) + " --cert " + sessionCertificates().serverCert() +
+                                " --key " + sessionCertificates().serverKey() + " --world " + world;
+    // Its input is a pipe the test keeps open: closing it stops the program.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(fds[0], 0);
+        close(fds[1]);
+        execl("/bin/sh", "sh", "-c", (command + " > " + world + ".port").c_str(), (char*)nullptr);
+        _exit(127);
+    }
+    close(fds[0]);
+    std::string portLine;
+    testsupport::waitFor(
+        [&] {
+            std::ifstream in(world + ".port");
+            std::getline(in, portLine);
+            return portLine.rfind("port ", 0) == 0;
+        },
+        std::chrono::seconds(20));
+    ASSERT_EQ(portLine.rfind("port ", 0), 0u) << "the program printed no port";
+    async::SessionSettings settings;
+    settings.client.tls.caFile = sessionCertificates().caFile();
+    auto session = async::AsyncSession::create("localhost:" + portLine.substr(5), "KV", true, false, settings);
+    auto done = std::make_shared<std::promise<int>>();
+    session->authInterface->connect("", "tok-bob", "", 0, nullptr,
+                                    [done](long long, const std::error_code& e) { done->set_value(e.value()); },
+                                    {"kv", "kv"});
+    auto future = done->get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(future.get(), 0);
+    EXPECT_EQ(session->authInterface->getLocalPlayerId(), 8);
+    close(fds[1]); // end of input: the program stops
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+} // namespace

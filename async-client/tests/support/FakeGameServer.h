@@ -1,0 +1,111 @@
+#pragma once
+// A small online game server for tests and for checks that run whole
+// program instances: the loopback TLS test server with a world behind it
+// (testserver.proto World: accounts, games, behaviours).
+//
+// What it serves:
+// - sign-in: a connection signing in with an account's token (or login)
+//   becomes that account; unknown tokens are refused (ACCESS_DENIED);
+//   pings are echoed;
+// - lobby: enter and leave, the player list to everyone in the lobby,
+//   create, join until full (then "GameCreatedRequest" to every seat);
+// - chat rooms (the lobby and each game) with their history;
+// - presence: subscriptions, registrations, and updates when registered
+//   accounts sign in or out; buddy lists with presence, adding and removing;
+// - games: status reports (one game or all of an account's), clocks,
+//   invitations to games with friends and their answers, forfeits, turns
+//   committed, and the replacement of a player who let the turn time out;
+// - behaviours per request type: answers held until released, delayed,
+//   refused with an error, or dropped.
+//
+// Contract: everything runs on the server's thread; the accessors copy
+// under a lock and may be called from any thread. Requests that need a
+// signed-in connection are ignored without one.
+#include "TestTlsServer.h"
+
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace asyncclient::test {
+
+class FakeGameServer {
+public:
+    // worldText: an asyncclient.test.World in protobuf text; throws
+    // std::invalid_argument when it does not parse.
+    FakeGameServer(const std::string& certFile, const std::string& keyFile, const std::string& worldText = "");
+    FakeGameServer(const FakeGameServer&) = delete;
+    FakeGameServer& operator=(const FakeGameServer&) = delete;
+
+    unsigned short port() const { return _tls.port(); }
+    TestTlsServer& tls() { return _tls; }
+
+    // Replaces the behaviour of one request type (request_number 0: none).
+    void setBehaviour(const Behaviour& behaviour);
+    // Sends every held answer, oldest first.
+    void releaseHeld();
+
+    // What the server saw and holds now.
+    std::vector<com::vornhale::async::AnswerInvitationRequest> invitationAnswers() const;
+    std::set<int> registeredBy(int accountId) const;
+    std::set<int> lobbyMembers() const;
+    bool game(std::int64_t gameId, com::vornhale::async::StatusReport& out) const;
+    std::vector<com::vornhale::async::ChatHistoryEntry> chatHistory(std::int64_t room) const;
+
+private:
+    using Packet = com::vornhale::async::Packet;
+    using Message = com::vornhale::mm::Message;
+    struct Held {
+        std::size_t connection;
+        Packet packet;
+    };
+
+    void _handle(const Packet& request, std::size_t connection, const TestTlsServer::Reply& reply);
+    void _dispatch(const Packet& request, std::size_t connection);
+    void _answer(std::size_t connection, std::int64_t requestId, int requestNumber, Message message);
+    void _push(int accountId, Message message);
+    int _accountOf(std::size_t connection) const;
+    const Account* _account(int accountId) const;
+    com::vornhale::Player _player(int accountId, int seat) const;
+
+    void _signIn(const Packet& request, std::size_t connection);
+    void _signOut(std::size_t connection);
+    void _presenceChanged(int accountId, bool connected);
+    void _handleGames(const Packet& request, int me, std::size_t connection);
+    void _handleLobby(const Packet& request, int me, std::size_t connection);
+    void _lobbyJoin(const Packet& request, int me, std::size_t connection);
+    void _handleChat(const Packet& request, int me, std::size_t connection);
+    void _handlePresence(const Packet& request, int me, std::size_t connection);
+    void _handleBuddies(const Packet& request, int me, std::size_t connection);
+    void _handleInvitations(const Packet& request, int me, std::size_t connection);
+    void _handleTurns(const Packet& request, int me, std::size_t connection);
+    void _sendPlayerList();
+    void _startTurn(std::int64_t gameId);
+    void _turnTimedOut(std::int64_t gameId, int turn);
+    void _pushToPlayers(const com::vornhale::async::StatusReport& game, const Message& message, int except = 0);
+    int _seatOf(const com::vornhale::async::StatusReport& game, int accountId) const;
+    Message _error(com::vornhale::async::ErrorCode code, std::int64_t gameId) const;
+
+    mutable std::mutex _mutex;
+    World _world;
+    std::map<std::size_t, int> _accountByConnection;
+    std::map<int, std::size_t> _connectionByAccount;
+    std::map<std::int64_t, com::vornhale::async::StatusReport> _games;
+    std::map<std::int64_t, std::string> _passwords;
+    std::set<std::int64_t> _openLobbyGames;
+    std::set<int> _lobby;
+    std::map<std::int64_t, std::vector<com::vornhale::async::ChatHistoryEntry>> _chats;
+    std::set<int> _subscribers;
+    std::map<int, std::set<int>> _registrations;
+    std::map<int, std::set<int>> _buddies;
+    std::map<int, Behaviour> _behaviours;
+    std::vector<Held> _held;
+    std::vector<com::vornhale::async::AnswerInvitationRequest> _invitationAnswers;
+    std::int64_t _nextGameId = 1000;
+    std::int64_t _clock = 1700000000000;
+    TestTlsServer _tls; // last: its thread stops before the world goes
+};
+
+} // namespace asyncclient::test
