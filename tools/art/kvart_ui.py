@@ -650,6 +650,50 @@ def paint_halo(size, entry, values):
     return img.filter(ImageFilter.GaussianBlur(5 * SCALE)).resize(size, Image.LANCZOS)
 
 
+def paint_dots(size, entry, values):
+    """Karma: five dots in a row, the first ones gold, the others hollow."""
+    img, px = _canvas(size), SCALE
+    w, h = img.size
+    draw = ImageDraw.Draw(img)
+    filled = int(values.get("dots", 0))
+    step = w / 5
+    r = min(step, h) / 2 - 3 * px
+    for i in range(5):
+        cx = step * (i + 0.5)
+        if i < filled:
+            _disc(draw, cx, h / 2, r, fill=rgb(GOLD_TOP), outline=rgb(darker(GOLD_BOTTOM)), width=2 * px)
+        else:
+            _disc(draw, cx, h / 2, r, fill=rgb(PARCHMENT), outline=rgb(BORDER), width=2 * px)
+    return _finish(img, size, shadow=False)
+
+
+FLAGS = {"FR": ("vertical", ["#2F4FA3", "#FFF7E6", "#C0392B"]),
+         "DE": ("horizontal", ["#2A2118", "#C0392B", "#F2C230"]),
+         "US": ("horizontal", ["#C0392B", "#FFF7E6", "#C0392B", "#FFF7E6", "#C0392B"])}
+
+
+def paint_flag(size, entry, values):
+    """A language's flag as rounded bands of colour (no text, no emblems)."""
+    img, px = _canvas(size), SCALE
+    w, h = img.size
+    layout, colours = FLAGS[entry["flag"]]
+    bands = Image.new("RGBA", img.size, (0, 0, 0, 0))
+    draw = ImageDraw.Draw(bands)
+    n = len(colours)
+    for i, colour in enumerate(colours):
+        if layout == "vertical":
+            draw.rectangle((w * i / n, 0, w * (i + 1) / n, h), fill=rgb(colour))
+        else:
+            draw.rectangle((0, h * i / n, w, h * (i + 1) / n), fill=rgb(colour))
+    if entry["flag"] == "US":
+        draw.rectangle((0, 0, w * 0.42, h * 0.6), fill=rgb("#2F4FA3"))
+    mask = Image.new("L", img.size, 0)
+    ImageDraw.Draw(mask).rounded_rectangle((px, px, w - px, h - px), 4 * px, fill=255)
+    img.paste(bands, (0, 0), mask)
+    ImageDraw.Draw(img).rounded_rectangle((px, px, w - px, h - px), 4 * px, outline=rgb(BORDER), width=px)
+    return _finish(img, size)
+
+
 PAINTERS = {name[len("paint_"):]: fn for name, fn in globals().items() if name.startswith("paint_")}
 
 

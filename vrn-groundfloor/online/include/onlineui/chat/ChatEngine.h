@@ -1,0 +1,102 @@
+#pragma once
+// One chat room of the online server: the chat of one game, or the lobby
+// chat (game id 0). Attached to the UI session's chat interface, it keeps
+// the room's messages (live and from the history, newest first), sends the
+// player's texts and tells its owner through two callbacks.
+//
+// Contract:
+// - Made by create (owned by a shared pointer); the session is held weakly:
+//   once it is gone, send, requestHistory and detach do nothing.
+// - A message with a game id is accepted only by an engine of that game
+//   (not 0); one without a game id by every engine.
+// - The first "<emoticon_N>" tag is taken out of a text and gives the
+//   emoticon number (0 without one). A muted or blocked notice reads
+//   "[<name> is being muted for a few minutes for using profanity]".
+// - Game chats name the sender by its zero-based seat (the protocol's seat
+//   - 1), the lobby chat by its account id.
+// - Received texts are valid UTF-8 (invalid bytes are replaced); at most
+//   kMaxMessages (the newest) are kept.
+// - Main thread only; handlers hold the engine weakly.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace gx {
+namespace extension {
+class UISession;
+}
+} // namespace gx
+
+namespace com::vornhale {
+class Player;
+}
+
+namespace com::vornhale::async {
+class ClientChatRequest;
+class ClientChatBlockedRequest;
+class ClientChatHistoryRequest;
+} // namespace com::vornhale::async
+
+namespace VRN {
+
+struct ChatMessage {
+    std::string senderName;
+    std::string text;
+    int emoticon = 0;
+    bool live = false;
+    std::int64_t timestamp = 0; // milliseconds since 1970
+    std::int64_t gameId = 0;
+    std::int64_t sender = 0; // seat in a game chat, account id in the lobby chat
+};
+
+class ChatEngine : public std::enable_shared_from_this<ChatEngine> {
+public:
+    using MessageCallback =
+        std::function<void(const std::string& senderName, unsigned sender, const std::string& text, int emoticon)>;
+    using ChangeCallback = std::function<void()>;
+    static constexpr std::size_t kMaxMessages = 1000;
+
+    static std::shared_ptr<ChatEngine> create();
+
+    void setChatInterface(const std::weak_ptr<gx::extension::UISession>& session, std::int64_t gameId);
+    void requestHistory();
+    void send(const std::string& text);
+    void detach();
+
+    void setMessageCallback(MessageCallback callback) { _onMessage = std::move(callback); }
+    void setChangeCallback(ChangeCallback callback) { _onChange = std::move(callback); }
+
+    std::int64_t getGameId() const { return _gameId; }
+    bool isHistoryLoaded() const { return _historyLoaded; }
+    const std::deque<ChatMessage>& getMessages() const { return _messages; }
+
+    void onChat(const com::vornhale::async::ClientChatRequest& message);
+    void onChatBlocked(const com::vornhale::async::ClientChatBlockedRequest& notice);
+    void onHistory(const com::vornhale::async::ClientChatHistoryRequest& answer);
+
+    // The text without its first emoticon tag, and the tag's number.
+    static std::string takeEmoticon(const std::string& text, int& emoticon);
+    // The first bytes of a text, at most maxBytes, ending on a whole UTF-8 character.
+    static std::string cutUtf8(const std::string& text, std::size_t maxBytes);
+    // The text with every invalid UTF-8 sequence replaced by U+FFFD.
+    static std::string repairUtf8(const std::string& text);
+
+private:
+    ChatEngine() = default;
+    bool _accepts(bool hasGameId, std::int64_t gameId) const;
+    void _store(ChatMessage message);
+    void _receive(const com::vornhale::Player& sender, std::int64_t gameId, std::string text, int emoticon);
+    void _installHandlers(gx::extension::UISession& session);
+    void _removeHandlers();
+
+    std::int64_t _gameId = 0;
+    std::weak_ptr<gx::extension::UISession> _session;
+    MessageCallback _onMessage;
+    ChangeCallback _onChange;
+    std::deque<ChatMessage> _messages;
+    bool _historyLoaded = false;
+};
+
+} // namespace VRN

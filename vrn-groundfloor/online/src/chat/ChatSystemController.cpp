@@ -1,0 +1,85 @@
+#include "onlineui/chat/ChatSystemController.h"
+
+#include "common/Scheduler.h"
+
+#include "gx/GXNode.h"
+
+namespace gx {
+namespace extension {
+
+void ChatSystemController::connectToChatEngine()
+{
+    if (auto engine = getChatEngine()) {
+        GXObjectPtr<ChatSystemController> self(this);
+        engine->setMessageCallback([self](const std::string&, unsigned sender, const std::string& text, int emoticon) {
+            self->onChatMessage(sender, text, emoticon);
+        });
+        engine->setChangeCallback([self] { self->_dirty = true; });
+    }
+    if (GXScheduler* s = onlineScheduler())
+        s->scheduleSelector(gxschedule_selector(ChatSystemController::refresh), this, kRefreshInterval,
+                            kGXRepeatForever, kFirstRefreshDelay, false);
+}
+
+void ChatSystemController::disconnectFromChatEngine()
+{
+    if (GXScheduler* s = onlineScheduler())
+        s->unscheduleSelector(gxschedule_selector(ChatSystemController::refresh), this);
+    if (auto engine = getChatEngine()) {
+        engine->setMessageCallback(nullptr);
+        engine->setChangeCallback(nullptr);
+    }
+}
+
+void ChatSystemController::refresh(float)
+{
+    if (!_dirty)
+        return;
+    _dirty = false;
+    reloadChat();
+}
+
+void ChatSystemController::sendChatMessage(const std::string& text)
+{
+    if (auto engine = getChatEngine())
+        engine->send(VRN::ChatEngine::cutUtf8(text, kMaxTextBytes));
+}
+
+GXPoint ChatSystemController::anchorPointForNode(GXNode* node, GXNode* other)
+{
+    if (!node || !other)
+        return GXPoint();
+    const GXSize size = node->getContentSize();
+    const GXPoint local(size.width * 0.5f, size.height * 0.7f);
+    return other->convertToNodeSpace(node->convertToWorldSpace(local));
+}
+
+unsigned ChatSystemController::numberOfChatEntries()
+{
+    auto engine = getChatEngine();
+    return engine ? static_cast<unsigned>(engine->getMessages().size()) : 0;
+}
+
+void ChatSystemController::getChatEntry(unsigned index, std::string& text, int& emoticon, std::string& senderName,
+                                        std::shared_ptr<const async::OnlinePlayer>& player, bool& fromHistory,
+                                        std::int64_t& timestamp)
+{
+    auto engine = getChatEngine();
+    if (!engine || index >= engine->getMessages().size())
+        return;
+    const VRN::ChatMessage& message = engine->getMessages()[index];
+    text = message.text;
+    emoticon = message.emoticon;
+    senderName = message.senderName;
+    timestamp = message.timestamp;
+    if (message.gameId <= 0) {
+        player = nullptr;
+        fromHistory = !message.live;
+    } else {
+        player = getPlayerForIndex(static_cast<int>(message.sender));
+        fromHistory = false;
+    }
+}
+
+} // namespace extension
+} // namespace gx

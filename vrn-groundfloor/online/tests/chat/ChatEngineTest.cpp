@@ -1,0 +1,227 @@
+#include "OnlineTestSupport.h"
+
+#include "onlineui/chat/ChatSystemController.h"
+
+#include "testsupport/Processes.h"
+
+#include <fstream>
+
+using namespace onlinetest;
+using VRN::ChatEngine;
+
+namespace {
+
+const int kMulticastChat = 524;
+
+// A chat panel that counts its reloads and records the messages it is told.
+class CountingChat : public gx::extension::ChatSystemController {
+public:
+    explicit CountingChat(std::shared_ptr<ChatEngine> engine) : engine(std::move(engine)) {}
+    void createChatControllers() override {}
+    std::shared_ptr<ChatEngine> getChatEngine() override { return engine; }
+    void onChatMessage(unsigned sender, const std::string& text, int emoticon) override
+    {
+        told.push_back(std::to_string(sender) + ":" + text + ":" + std::to_string(emoticon));
+    }
+    void reloadChat() override { ++reloads; }
+
+    std::shared_ptr<ChatEngine> engine;
+    std::vector<std::string> told;
+    int reloads = 0;
+};
+
+cva::ClientChatRequest chat(const std::string& text, int seat = 2, int account = 8, std::int64_t gameId = -1)
+{
+    cva::ClientChatRequest message;
+    message.set_text(text);
+    message.mutable_sender()->set_name("bree");
+    message.mutable_sender()->set_id(seat);
+    message.mutable_sender()->set_w_w_w_id(account);
+    if (gameId >= 0)
+        message.set_game_id(gameId);
+    return message;
+}
+
+TEST(ChatEngineText, EmoticonTagsAreTakenOut)
+{
+    const struct {
+        const char* text;
+        const char* kept;
+        int emoticon;
+    } cases[] = {
+        {"good <emoticon_3> game", "good  game", 3},
+        {"plain", "plain", 0},
+        {"<emoticon_>x", "x", 0},
+        {"bye <emoticon_12", "bye ", 12},
+        {"<emoticon_1>a<emoticon_2>", "a<emoticon_2>", 1},
+    };
+    for (const auto& c : cases) {
+        int emoticon = -1;
+        EXPECT_EQ(ChatEngine::takeEmoticon(c.text, emoticon), c.kept) << c.text;
+        EXPECT_EQ(emoticon, c.emoticon) << c.text;
+    }
+}
+
+TEST(ChatEngineText, CutsEndOnAWholeCharacterAndBadBytesAreRepaired)
+{
+    const std::string euro = "\xE2\x82\xAC"; // three bytes
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += euro;
+    const std::string cut = ChatEngine::cutUtf8(text, 512);
+    EXPECT_EQ(cut.size(), 510u) << "170 whole characters";
+    EXPECT_EQ(ChatEngine::cutUtf8("abc", 512), "abc");
+    EXPECT_EQ(ChatEngine::repairUtf8("ok"), "ok");
+    EXPECT_EQ(ChatEngine::repairUtf8("a\xFF"
+                                     "b"),
+              "a\xEF\xBF\xBD"
+              "b");
+}
+
+TEST(ChatEngineStore, KeepsTheNewestThousandMessages)
+{
+    auto engine = ChatEngine::create();
+    for (int i = 0; i < 1010; ++i)
+        engine->onChat(chat("m" + std::to_string(i)));
+    ASSERT_EQ(engine->getMessages().size(), ChatEngine::kMaxMessages);
+    EXPECT_EQ(engine->getMessages().front().text, "m1009");
+    EXPECT_EQ(engine->getMessages().back().text, "m10");
+}
+
+class ChatEngineTest : public OnlineTest {
+protected:
+    void SetUp() override
+    {
+        OnlineTest::SetUp();
+        startServer(
+            R"(rule { request_number: 535 answer { request_number: 536 [com.vornhale.async.ClientChatHistoryRequest.client_chat_history_request] { game_id: 42 entry { from: "ann" text: "hi <emoticon_2>" player_id: 1 timestamp: 1700000000000 } entry { from: "bree" text: "hello" player_id: 2 timestamp: 1700000001000 } } } })");
+        connect();
+        engine = ChatEngine::create();
+        panel = gx::GXObjectPtr<CountingChat>::adopt(new CountingChat(engine));
+    }
+    void TearDown() override
+    {
+        panel->disconnectFromChatEngine();
+        engine->detach();
+        panel = nullptr;
+        engine.reset();
+        OnlineTest::TearDown();
+    }
+
+    std::shared_ptr<ChatEngine> engine;
+    gx::GXObjectPtr<CountingChat> panel;
+};
+
+TEST_F(ChatEngineTest, AGameChatTakesItsGameAndNamesSendersBySeat)
+{
+    engine->setChatInterface(session, 42);
+    panel->connectToChatEngine();
+    server->push(pushed(cva::ClientChatRequest::client_chat_request, chat("other game", 2, 8, 41)));
+    server->push(pushed(cva::ClientChatRequest::client_chat_request, chat("this game", 2, 9, 42)));
+    ASSERT_TRUE(drainUntil([&] { return engine->getMessages().size() == 1; })) << engine->getMessages().size();
+    EXPECT_EQ(panel->told, (std::vector<std::string>{"1:this game:0"}));
+    EXPECT_EQ(engine->getMessages().front().text, "this game");
+    EXPECT_TRUE(engine->getMessages().front().live);
+    EXPECT_TRUE(panel->isDirty());
+    // Handed to the engine itself: another game's message is ignored, one
+    // without a game id is taken.
+    engine->onChat(chat("stray", 1, 8, 41));
+    engine->onChat(chat("no game <emoticon_3>", 1, 8));
+    EXPECT_EQ(engine->getMessages().size(), 2u);
+    EXPECT_EQ(panel->told.back(), "0:no game :3");
+}
+
+TEST_F(ChatEngineTest, TheLobbyChatNamesSendersByAccountAndShowsMutedNotices)
+{
+    engine->setChatInterface(session, 0);
+    panel->connectToChatEngine();
+    cva::ClientChatBlockedRequest muted;
+    muted.set_text("whatever the server says");
+    muted.set_muted(true);
+    muted.mutable_sender()->set_name("troll");
+    muted.mutable_sender()->set_id(0);
+    muted.mutable_sender()->set_w_w_w_id(66);
+    server->push(pushed(cva::ClientChatBlockedRequest::client_chat_blocked_request, muted));
+    server->push(pushed(cva::ClientChatRequest::client_chat_request, chat("hi \xFF", 2, 8)));
+    ASSERT_TRUE(drainUntil([&] { return engine->getMessages().size() == 2; }));
+    EXPECT_EQ(engine->getMessages()[1].text, "[troll is being muted for a few minutes for using profanity]");
+    EXPECT_EQ(engine->getMessages()[1].sender, 66);
+    EXPECT_EQ(engine->getMessages()[0].text, "hi \xEF\xBF\xBD") << "a bad byte is replaced";
+    EXPECT_EQ(engine->getMessages()[0].sender, 8);
+}
+
+// However many messages arrive between two refreshes, the panel reloads once.
+TEST_F(ChatEngineTest, FiftyMessagesInAPeriodCostOneReload)
+{
+    engine->setChatInterface(session, 0);
+    panel->connectToChatEngine();
+    for (int i = 0; i < 50; ++i)
+        server->push(pushed(cva::ClientChatRequest::client_chat_request, chat("m" + std::to_string(i))));
+    ASSERT_TRUE(drainUntil([&] { return engine->getMessages().size() == 50; })) << engine->getMessages().size();
+    panel->refresh();
+    panel->refresh();
+    EXPECT_EQ(panel->reloads, 1);
+    EXPECT_EQ(panel->numberOfChatEntries(), 50u);
+}
+
+TEST_F(ChatEngineTest, HistoryFillsTheRoomOnceItArrives)
+{
+    engine->setChatInterface(session, 42);
+    panel->connectToChatEngine();
+    engine->onChat(chat("before", 2, 8, 42));
+    const std::size_t toldBefore = panel->told.size();
+    engine->requestHistory();
+    EXPECT_EQ(engine->getMessages().size(), 0u) << "cleared until the answer";
+    ASSERT_TRUE(drainUntil([&] { return engine->isHistoryLoaded(); })) << "no history";
+    ASSERT_EQ(panel->numberOfChatEntries(), 2u);
+    std::string text, name;
+    int emoticon = -1;
+    std::shared_ptr<const async::OnlinePlayer> player;
+    bool fromHistory = true;
+    std::int64_t time = 0;
+    panel->getChatEntry(0, text, emoticon, name, player, fromHistory, time);
+    EXPECT_EQ(text, "hello");
+    EXPECT_EQ(name, "bree");
+    EXPECT_EQ(time, 1700000001000);
+    EXPECT_FALSE(fromHistory) << "game chat entries are not flagged";
+    panel->getChatEntry(1, text, emoticon, name, player, fromHistory, time);
+    EXPECT_EQ(text, "hi ");
+    EXPECT_EQ(emoticon, 2);
+    EXPECT_EQ(engine->getMessages()[1].sender, 0) << "seat 1 is player index 0";
+    EXPECT_EQ(panel->told.size(), toldBefore) << "history entries are not told as messages";
+}
+
+// A long text leaves as at most 512 bytes that still decode as UTF-8.
+TEST_F(ChatEngineTest, ALongTextIsCutAtAWholeCharacter)
+{
+    engine->setChatInterface(session, 0);
+    std::string text = "a";
+    while (text.size() < 600)
+        text += "\xC3\xA9\xE2\x82\xAC"; // é€
+    panel->sendChatMessage(text);
+    panel->sendChatMessage(std::string(512, 'x'));
+    ASSERT_TRUE(drainUntil([&] { return requestsOf(*server, kMulticastChat).size() == 2; }));
+    const auto sent = requestsOf(*server, kMulticastChat);
+    const std::string first = sent[0].payload().GetExtension(cva::MulticastChatRequest::multicast_chat_request).text();
+    EXPECT_LE(first.size(), 512u);
+    EXPECT_GT(first.size(), 505u);
+    const std::string file = dir + "/sent.bin";
+    std::ofstream(file, std::ios::binary) << first;
+    EXPECT_EQ(
+        testsupport::runCommand("python3 -c \"import sys; open(sys.argv[1], 'rb').read().decode('utf-8')\" " + file), 0)
+        << "Python does not decode the text that was sent";
+    EXPECT_EQ(sent[1].payload().GetExtension(cva::MulticastChatRequest::multicast_chat_request).text().size(), 512u);
+}
+
+TEST_F(ChatEngineTest, AGoneSessionMakesTheEngineDoNothing)
+{
+    engine->setChatInterface(session, 0);
+    closeSession(session);
+    engine->send("nobody hears this");
+    engine->requestHistory();
+    engine->detach();
+    EXPECT_FALSE(engine->isHistoryLoaded());
+    EXPECT_TRUE(requestsOf(*server, kMulticastChat).empty());
+}
+
+} // namespace

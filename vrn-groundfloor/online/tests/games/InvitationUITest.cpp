@@ -1,0 +1,271 @@
+#include "OnlineTestSupport.h"
+#include "OnlineWindowSupport.h"
+#include "RecordingGamesManager.h"
+
+#include "onlineui/games/OnlineGameInvitationController.h"
+
+#include "groundfloor/MessageBoxController.h"
+
+#include "gx/GXLabelTTF.h"
+
+using namespace onlinetest;
+using gx::extension::OnlineGameInvitationController;
+
+namespace {
+
+class InvitationUITest : public OnlineWindowTest {
+protected:
+    void SetUp() override
+    {
+        OnlineWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(sessionCertificates().ok());
+        server = std::make_unique<TestTlsServer>(sessionCertificates().serverCert(), sessionCertificates().serverKey(),
+                                                 asyncclient::test::kSignInRule);
+        services = installTestAuthentication(server->port(), root);
+        manager = RecordingGamesManager::make();
+        gx::extension::OnlineGamesManager::setInstance(manager.get());
+    }
+    void TearDown() override
+    {
+        if (auto* panel = OnlineGameInvitationController::current())
+            panel->_onDeclineClicked();
+        for (auto* box : gx::extension::MessageBoxController::shownMessageBoxes())
+            box->_hide(gx::extension::MessageBoxController::CANCEL);
+        pump(30);
+        gx::extension::OnlineGamesManager::resetInstance();
+        authentication::AuthenticationManager::destroyInstance();
+        pump(5);
+        manager = nullptr;
+        server.reset();
+        OnlineWindowTest::TearDown();
+    }
+    // Signs in once, so that the manager's handlers are on the session.
+    void signIn()
+    {
+        bool done = false;
+        authentication::AuthenticationManager::authenticate(true, "InvitationUITest::signIn",
+                                                            [&](std::shared_ptr<authentication::OnlineSession> s) {
+                                                                done = true;
+                                                                ASSERT_TRUE(s && s->isAuthenticated());
+                                                            });
+        ASSERT_TRUE(pumpUntil([&] { return done; })) << "signing in to the test server failed";
+    }
+    // The server creates game 77 of alice's (seat 1) for the player (seat 2).
+    void pushInvitation()
+    {
+        cva::GameCreatedRequest created;
+        created.set_local_player_id(2);
+        created.set_invited_by(1);
+        auto* details = created.mutable_details();
+        details->set_game_id(77);
+        auto* alice = details->add_players();
+        alice->set_name("alice");
+        alice->set_id(1);
+        alice->set_w_w_w_id(8);
+        auto* me = details->add_players();
+        me->set_name("me");
+        me->set_id(2);
+        me->set_w_w_w_id(42);
+        details->mutable_configuration()->set_timeout(86400);
+        details->mutable_configuration()->set_game_mode(cva::GameConfiguration::ASYNCHRONOUS);
+        server->push(pushed(cva::GameCreatedRequest::game_created_request, created));
+    }
+
+    std::unique_ptr<TestTlsServer> server;
+    std::shared_ptr<TestAuthServices> services;
+    gx::GXObjectPtr<RecordingGamesManager> manager;
+};
+
+// The server's invitation shows the panel; xdotool clicks Accept twice (the
+// second click during the fade-out): the server records one acceptance.
+TEST_F(InvitationUITest, AcceptingSendsOneAnswer)
+{
+    signIn();
+    pushInvitation();
+    ASSERT_TRUE(pumpUntil([] { return OnlineGameInvitationController::isShown(); })) << "no invitation panel";
+    auto* panel = OnlineGameInvitationController::current();
+    auto* message = dynamic_cast<gx::GXLabelProtocol*>(panel->getMessageLabel());
+    ASSERT_NE(message, nullptr);
+    const std::string shown = message->getString();
+    EXPECT_NE(shown.find("alice"), std::string::npos) << shown;
+    EXPECT_NE(shown.find('2'), std::string::npos) << shown;
+    EXPECT_TRUE(panel->getSeeInviteButton()->isVisible());
+    gftest::UIRect accept;
+    ASSERT_TRUE(waitForRect("acceptInviteButton", &accept, [](const gftest::UIRect& r) { return r.w > 10; }))
+        << "the accept button is not on the UI map";
+    pump(30); // faded in
+    EXPECT_GT(screenshot("online-invitation-panel"), 50);
+    const std::string at = std::to_string(int(accept.cx())) + " " + std::to_string(int(accept.cy()));
+    xdotool("mousemove --window %1 " + at + " click 1 sleep 0.08 click 1");
+    ASSERT_TRUE(pumpUntil([&] { return !requestsOf(*server, 540).empty(); })) << "no answer reached the server";
+    ASSERT_TRUE(pumpUntil([] { return !OnlineGameInvitationController::isShown(); }));
+    // Frames for a second answer to arrive, if there were one.
+    const auto start = std::chrono::steady_clock::now();
+    pumpUntil([&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(600); });
+    const auto answers = requestsOf(*server, 540);
+    ASSERT_EQ(answers.size(), 1u);
+    const auto& answer = answers[0].payload().GetExtension(cva::AnswerInvitationRequest::answer_invitation_request);
+    EXPECT_EQ(answer.game_id(), 77);
+    EXPECT_TRUE(answer.accept());
+    EXPECT_FALSE(answer.has_user_data());
+    ASSERT_EQ(manager->screens.size(), 1u);
+    EXPECT_EQ(manager->screens[0].gameId, 77);
+    EXPECT_FALSE(manager->screens[0].ask);
+}
+
+TEST_F(InvitationUITest, DecliningSendsARefusal)
+{
+    signIn();
+    pushInvitation();
+    ASSERT_TRUE(pumpUntil([] { return OnlineGameInvitationController::isShown(); }));
+    pump(20);
+    OnlineGameInvitationController::current()->_onDeclineClicked();
+    ASSERT_TRUE(pumpUntil([&] { return !requestsOf(*server, 540).empty(); }));
+    const auto answers = requestsOf(*server, 540);
+    const auto& answer = answers[0].payload().GetExtension(cva::AnswerInvitationRequest::answer_invitation_request);
+    EXPECT_FALSE(answer.accept());
+    EXPECT_TRUE(manager->screens.empty());
+}
+
+// Inviters named by the server outside the player list give a message
+// without a name; an invitation of the player to themselves shows nothing.
+TEST_F(InvitationUITest, ServerSeatsAreBounded)
+{
+    auto game = std::make_shared<async::GameDetails>(cva::GameDetails());
+    auto withPlayers = [](int count) {
+        cva::GameDetails details;
+        for (int i = 1; i <= count; ++i) {
+            auto* p = details.add_players();
+            p->set_name("p" + std::to_string(i));
+            p->set_id(i);
+            p->set_w_w_w_id(100 + i);
+        }
+        return std::make_shared<async::GameDetails>(details);
+    };
+    const struct {
+        int seat;
+        int players;
+        std::string expected;
+    } cases[] = {
+        {0, 3, "p1 invites you"},
+        {2, 3, "p3 invites you"},
+        {3, 3, "You are invited to an online game of 3 players"},
+        {-1, 3, "You are invited to an online game of 3 players"},
+    };
+    for (const auto& c : cases) {
+        auto panel = OnlineGameInvitationController::create(c.seat, withPlayers(c.players));
+        auto* label = dynamic_cast<gx::GXLabelProtocol*>(panel->getMessageLabel());
+        ASSERT_NE(label, nullptr);
+        EXPECT_NE(std::string(label->getString()).find(c.expected), std::string::npos)
+            << "seat " << c.seat << ": " << label->getString();
+    }
+    auto empty = OnlineGameInvitationController::create(0, game);
+    EXPECT_EQ(std::string(dynamic_cast<gx::GXLabelProtocol*>(empty->getMessageLabel())->getString()),
+              "You are invited to an online game.")
+        << "an empty player list leaves the layout's text";
+    auto none = OnlineGameInvitationController::create(0, nullptr);
+    EXPECT_FALSE(none->getSeeInviteButton()->isVisible());
+
+    signIn();
+    cva::GameCreatedRequest self;
+    self.set_local_player_id(1);
+    self.set_invited_by(1);
+    self.mutable_details()->set_game_id(5);
+    auto* p = self.mutable_details()->add_players();
+    p->set_name("me");
+    p->set_id(1);
+    p->set_w_w_w_id(42);
+    server->push(pushed(cva::GameCreatedRequest::game_created_request, self));
+    pushInvitation(); // arrives after the first: shows that the first was handled
+    ASSERT_TRUE(pumpUntil([] { return OnlineGameInvitationController::isShown(); }));
+    EXPECT_EQ(OnlineGameInvitationController::current()->getGame()->gameId, 77);
+}
+
+} // namespace
+
+#include "analytics/Tracker.h"
+
+namespace {
+
+// The join of an accepted invitation lands in the analytics match record.
+TEST_F(InvitationUITest, AnAcceptedInvitationFillsTheMatchRecord)
+{
+    signIn();
+    pushInvitation();
+    ASSERT_TRUE(pumpUntil([] { return OnlineGameInvitationController::isShown(); }));
+    pump(20);
+    OnlineGameInvitationController::current()->_onAcceptClicked();
+    ASSERT_TRUE(pumpUntil([&] { return !requestsOf(*server, 540).empty(); }));
+    auto& match = Tracking::Tracker::getInstance().events;
+    EXPECT_EQ(match.get<Tracking::Match::match_session_id_field>(), "77");
+    EXPECT_EQ(match.get<Tracking::Match::launch_method_field>(), Tracking::LobbyAction::join_invite);
+    EXPECT_EQ(match.get<Tracking::Match::mode_field>(), Tracking::Mode::online);
+    EXPECT_EQ(match.get<Tracking::Match::player_clock_sec_field>(), 86400);
+    EXPECT_EQ(match.get<Tracking::Match::player_count_human_field>(), 2);
+    EXPECT_EQ(match.get<Tracking::Match::is_asynchronous_field>(), Tracking::FlagYes);
+}
+
+// The server's action-required message prompts the player whose account
+// signed in (the manager took its id at the session change).
+TEST_F(InvitationUITest, ActionRequiredPromptsThePlayer)
+{
+    signIn();
+    ASSERT_TRUE(manager->localPlayerRecord);
+    EXPECT_EQ(manager->localPlayerRecord->accountId, 42);
+    cva::ActionRequiredRequest required;
+    required.set_game_id(55);
+    required.set_turn_index(4);
+    auto* me = required.add_players();
+    me->set_name("me");
+    me->set_id(1);
+    me->set_w_w_w_id(42);
+    server->push(pushed(cva::ActionRequiredRequest::action_required_request, required));
+    ASSERT_TRUE(pumpUntil([] { return !gx::extension::MessageBoxController::shownMessageBoxes().empty(); }))
+        << "no your-turn prompt";
+    auto* box = gx::extension::MessageBoxController::shownMessageBoxes().back();
+    EXPECT_EQ(dynamic_cast<gx::GXLabelProtocol*>(box->getTitleLabel())->getString(), text("AsyncGame_YourTurn_Title"));
+    box->_onLeftClicked();
+    pump(30);
+
+    required.set_game_id(56);
+    required.set_turn_index(1);
+    required.set_invited_by(2);
+    server->push(pushed(cva::ActionRequiredRequest::action_required_request, required));
+    ASSERT_TRUE(pumpUntil([&] { return !manager->screens.empty(); }));
+    EXPECT_EQ(manager->screens[0].gameId, 56);
+    EXPECT_TRUE(manager->screens[0].ask);
+    EXPECT_TRUE(manager->screens[0].yourTurn);
+}
+
+// The program opened for a game: the id is read as decimal digits only.
+TEST_F(InvitationUITest, AGameOfTheLaunchParameterIsReadAsDecimal)
+{
+    signIn();
+    server->setHandler([](const cva::Packet& request, std::size_t, const TestTlsServer::Reply& reply) {
+        if (request.payload().request_number() != 511)
+            return;
+        cva::Packet answer;
+        answer.set_id(request.id());
+        answer.mutable_payload()->set_request_number(505);
+        answer.mutable_payload()->MutableExtension(cva::ErrorRequest::error_request)->set_code(cva::UNKNOWN_GAME);
+        reply(answer);
+    });
+    for (const char* id : {"010", "0x2A"})
+        manager->openGameFromNotification(id, 1);
+    ASSERT_TRUE(pumpUntil([&] { return requestsOf(*server, 511).size() == 2; })) << "two details requests";
+    std::vector<std::int64_t> asked;
+    for (const auto& packet : requestsOf(*server, 511))
+        asked.push_back(
+            packet.payload().GetExtension(cva::WhatsNewRovuvuveRequest::whats_new_rovuvuve_request).game_id());
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<std::int64_t>{0, 10}));
+    // The server knows neither game: the cannot-resume box.
+    ASSERT_TRUE(pumpUntil([] { return !gx::extension::MessageBoxController::shownMessageBoxes().empty(); }));
+    auto* box = gx::extension::MessageBoxController::shownMessageBoxes().back();
+    EXPECT_EQ(dynamic_cast<gx::GXLabelProtocol*>(box->getMessageLabel())->getString(),
+              text("OnlinePlay_CannotResumeMessage"));
+}
+
+} // namespace
