@@ -6,7 +6,6 @@
 #include "analytics/Tracker.h"
 #include "kvapp/GXLib.h"
 #include "kvapp/GXWebView.h"
-#include "kvapp/LabelTooltip.h"
 #include "kvapp/ProgramNodeLoaders.h"
 
 #include "VRN/Logging.h"
@@ -32,6 +31,7 @@
 #include "groundfloor/GXLayoutScenes.h"
 #include "groundfloor/GXScreen.h"
 #include "groundfloor/ScreenFocusController.h"
+#include "onlineui/boxes/TextTooltipImpl.h"
 #include "sound/SoundManager.h"
 #include "webservices/Download.h"
 #include "webservices/WebService.h"
@@ -399,7 +399,7 @@ void ApplicationBase::setupEngine()
             work();
     });
     _installUserAgent();
-    gx::GXTextTooltip::setImplFactory([] { return std::make_unique<kvapp::LabelTooltip>(); });
+    gx::TextTooltipImpl::registerFactory();
     registerEngineNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
     gx::extension::registerFrameworkSceneClasses(); // the XML scene loader's layout rows
     gx::extension::installFocusNavigation();        // keyboard and gamepad focus, standard scroll bars

@@ -1,7 +1,9 @@
 #include "kvapp/GXLib.h"
 
+#include "groundfloor/GXLayoutStrategy.h"
 #include "groundfloor/NodeController.h"
 #include "groundfloor/NodeLoadingFacilities.h"
+#include "groundfloor/TimerIndicatorController.h"
 
 namespace gx {
 
@@ -11,10 +13,12 @@ void GXLib::loadDependencies() { VRN::VRNFoundationLib::getInstance(); }
 
 void GXLib::registerClasses()
 {
-    // The layout strategies and the online timer indicator join this list
-    // when their classes exist.
+    GXBoxLayoutStrategy::dynClass().registerClass();
+    GXGridLayoutStrategy::dynClass().registerClass();
+    GXStackLayoutStrategy::dynClass().registerClass();
     extension::NodeLoadingFacilities::dynClass().registerClass();
     extension::NodeController::dynClass().registerClass();
+    extension::TimerIndicatorController::dynClass().registerClass();
 }
 
 } // namespace gx

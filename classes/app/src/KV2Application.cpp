@@ -148,6 +148,7 @@ void KV2Application::_stopServices()
     _activity = nullptr;
     _rss.reset();
     _localService.reset();
+    gx::GXDirector::setScreenDisplayTracker(nullptr);
     shutdownTrackers();
     if (_trackerCache)
         _trackerCache->flush();
@@ -338,6 +339,14 @@ void KV2Application::_startAnalytics()
         t.sendAppBoot();
     });
     setupTrackers(_trackerCache);
+    // Scene replacements that ask for statistics send "screen_display".
+    gx::GXDirector::setScreenDisplayTracker(
+        [](const std::string& name, const std::map<std::string, std::string>& properties) {
+            VRN::StatsProperties extra;
+            for (const auto& [key, value] : properties)
+                VRN::setStatsProperty(extra, key, value);
+            VRN::StatsTracker::sendScreenDisplay(name, &extra);
+        });
 }
 
 void KV2Application::_startTracking()

@@ -2,6 +2,9 @@
 
 #include "kvapp/ApplicationBase.h"
 
+#include "onlineui/games/OnlineGamesManager.h"
+#include "onlineui/session/UISession.h"
+
 #include "analytics/Tracker.h"
 
 #include "webservices/OAuthGate.h"
@@ -41,11 +44,49 @@ void KV2AccountSettings::setUserSkippedAskEmailPanel(int64_t date)
 
 std::string KV2AccountSettings::getVersionOverride() const { return _settings.getStringForKey("version", ""); }
 
-void KV2AuthenticationServices::createSession(const authentication::SessionRequest&, SessionCompletion completion)
+void KV2AuthenticationServices::createSession(const authentication::SessionRequest& request,
+                                              SessionCompletion completion)
 {
-    BOOST_LOG_TRIVIAL(info) << "KV2AuthenticationServices - no online session in this build";
-    if (completion)
-        completion(std::make_error_code(std::errc::not_supported), nullptr);
+    auto* app = VRN::ApplicationBase::sharedApplication();
+    if (!app) {
+        if (completion)
+            completion(std::make_error_code(std::errc::not_supported), nullptr);
+        return;
+    }
+    gx::extension::UISession::create(
+        app->createAsyncClient(), request.login, request.accessToken, request.sessionId, request.device,
+        [completion](const std::error_code& error, const std::shared_ptr<gx::extension::UISession>& session) {
+            if (completion)
+                completion(error, session);
+        },
+        {request.userAgent, request.fullUserAgent});
+}
+
+namespace {
+std::shared_ptr<gx::extension::UISession> uiSession(const std::shared_ptr<authentication::OnlineSession>& session)
+{
+    return std::dynamic_pointer_cast<gx::extension::UISession>(session);
+}
+} // namespace
+
+void KV2AuthenticationServices::installSessionHandlers(const std::shared_ptr<authentication::OnlineSession>& session)
+{
+    auto* manager = gx::extension::OnlineGamesManager::getInstance();
+    if (auto ui = uiSession(session); manager && ui)
+        manager->registerSessionHandlers(*ui);
+}
+
+void KV2AuthenticationServices::removeSessionHandlers(const std::shared_ptr<authentication::OnlineSession>& session)
+{
+    auto* manager = gx::extension::OnlineGamesManager::getInstance();
+    if (auto ui = uiSession(session); manager && ui)
+        manager->unregisterSessionHandlers(*ui);
+}
+
+void KV2AuthenticationServices::sessionDidChange(const std::shared_ptr<authentication::OnlineSession>& session)
+{
+    if (auto* manager = gx::extension::OnlineGamesManager::getInstance())
+        manager->sessionDidChange(uiSession(session));
 }
 
 std::shared_ptr<authentication::SignInFlow> KV2AuthenticationServices::createSignInFlow(const std::string&,
@@ -77,8 +118,11 @@ void KV2AuthenticationServices::setAnalyticsPlayer(const std::string& userId, in
 
 std::unique_ptr<VRN::GetAppLatestVersionWebService> KV2AuthenticationServices::createLatestVersionRequest()
 {
-    // No version service: the check goes on with what the program knows.
-    return nullptr;
+    auto* app = VRN::ApplicationBase::sharedApplication();
+    if (!app)
+        return nullptr;
+    return VRN::GetAppLatestVersionWebService::create(app->getProductIdentifier(), getApplicationVersion(), "linux",
+                                                      "steam");
 }
 
 void installAuthentication(VRN::ApplicationBaseSettings& settings, const std::string& writableFolder,

@@ -2,6 +2,7 @@
 
 #include "kvapp/GXWebView.h"
 
+#include "groundfloor/GXEnhancedTableView.h"
 #include "groundfloor/GXFrameworkLoaders.h"
 #include "gxext/loaders/GXLabelTTFLoader.h"
 #include "gxext/loaders/GXNodeLoaderLibrary.h"
@@ -16,6 +17,8 @@ void registerProgramNodeLoaders(gx::extension::GXNodeLoaderLibrary* library)
     library->registerGXNodeLoader("GXWebView", gx::extension::GXWebViewLoader::create());
     library->registerGXNodeLoader("GXYoutubeView", gx::extension::GXYoutubeViewLoader::create());
     library->registerGXNodeLoader("GXTableView", gx::extension::GXTableViewLoader::create());
+    library->registerGXNodeLoader("GXEnhancedTableView", gx::extension::GXEnhancedTableViewLoader::create());
+    library->registerGXNodeLoader("VRNMLView", gx::extension::VRNMLViewLoader::create());
 }
 
 } // namespace kvapp

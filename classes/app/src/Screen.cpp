@@ -1,6 +1,7 @@
 #include "kvapp/Screen.h"
 
 #include "asyncclient/Error.h"
+#include "onlineui/session/UISession.h"
 #include "sound/SoundManager.h"
 #include "webservices/Authentication.h"
 
@@ -85,7 +86,7 @@ void Screen::_authenticateOnline(bool silent, bool gameServer)
         authentication::AuthenticationManager::authenticate(
             silent, "Screen::_authenticateOnline", [screenAlive](std::shared_ptr<authentication::OnlineSession> s) {
                 if (Screen* screen = screenAlive())
-                    screen->_onAuthenticated(true, s && s->isAuthenticated(), s);
+                    screen->_onAuthenticated(true, s && s->isAuthenticated(), std::dynamic_pointer_cast<UISession>(s));
             });
         return;
     }

@@ -4,7 +4,6 @@
 #include "kvapp/EngineCommand.h"
 #include "kvapp/KV2Application.h"
 #include "kvapp/KV2AvatarManager.h"
-#include "kvapp/LabelTooltip.h"
 #include "kvapp/SettingsCommand.h"
 #include "kvapp/WebAccessCurl.h"
 
@@ -397,46 +396,6 @@ TEST_F(ServedTest, AvatarsAreDownloadedOnceAndKeepTheirSize)
 
 } // namespace
 
-namespace {
-
-// Text tooltips: a plate with the label over the running scene, inside the window.
-TEST_F(AppTest, TooltipShowsItsTextOverTheRunningSceneAndGoes)
-{
-    ASSERT_FALSE(xserver().display().empty()) << xserver().error();
-    gx::GXEGLViewProtocol* view = testsupport::openGLTestWindow("tooltip", 320, 200);
-    ASSERT_NE(view, nullptr);
-    gx::GXDirector* director = gx::GXDirector::sharedDirector();
-    director->setOpenGLView(view);
-    view->setDesignResolutionSize(320, 200, gx::kResolutionShowAll);
-    gx::GXScene* scene = gx::GXScene::create();
-    director->runWithScene(scene);
-    director->mainLoop();
-    ASSERT_EQ(director->getRunningScene(), scene);
-    {
-        kvapp::LabelTooltip tooltip;
-        tooltip.setText("Conquer the hills");
-        tooltip.show(gx::GXPoint(310, 5));
-        ASSERT_NE(tooltip.plate(), nullptr);
-        EXPECT_EQ(tooltip.plate()->getParent(), scene);
-        const gx::GXSize size = tooltip.plate()->getContentSize();
-        EXPECT_GT(size.width, 12);
-        EXPECT_GT(size.height, 12);
-        const gx::GXPoint at = tooltip.plate()->getPosition();
-        EXPECT_GE(at.x, 0);
-        EXPECT_GE(at.y, 0);
-        EXPECT_LE(at.x + size.width, 320.5f);
-        EXPECT_LE(at.y + size.height, 200.5f);
-        const auto children = scene->getChildrenCount();
-        tooltip.hide();
-        EXPECT_EQ(tooltip.plate(), nullptr);
-        EXPECT_EQ(scene->getChildrenCount(), children - 1);
-    }
-    director->end();
-    director->mainLoop();
-}
-
-} // namespace
-
 #include "groundfloor/GXLayout.h"
 #include "groundfloor/GXSpinner.h"
 #include "gx/GXArray.h"
@@ -774,6 +733,190 @@ TEST_F(AppTest, AccountSettingsKeepLoginIdAndSession)
     EXPECT_EQ(account.getSessionId(), 0);
     a.getSettings()->setStringForKey("sessionId", "12abc");
     EXPECT_EQ(account.getSessionId(), 0) << "a damaged value reads as no session";
+}
+
+} // namespace
+
+#include "kvapp/GXLib.h"
+#include "kvapp/KV2Authentication.h"
+#include "kvapp/KestrevaleLib.h"
+
+#include "onlineui/session/UISession.h"
+
+#include "groundfloor/GXEnhancedTableView.h"
+#include "groundfloor/TimerIndicatorController.h"
+
+#include "analytics/StatsTrackerGeneric.h"
+#include "webservices/VRNWebService.h"
+
+#include "TestTlsServer.h"
+#include "testsupport/TestCertificates.h"
+
+namespace {
+
+// The online client the program makes: the server, CA file and pins of the
+// settings; the UI session signs in with the request's token.
+class OnlineWiringTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ASSERT_TRUE(certificates().ok());
+        server = std::make_unique<asyncclient::test::TestTlsServer>(
+            certificates().serverCert(), certificates().serverKey(),
+            R"(rule { request_number: 400 answer { request_number: 406 [com.vornhale.async.AsyncConnectedRequest.async_connected_request] { session { id: 777 } player { name: "me" id: 1 w_w_w_id: 42 } } } }
+rule { request_number: 777 echo: true })");
+    }
+    void TearDown() override
+    {
+        if (session) {
+            bool closed = false;
+            session->disconnect(async::StatusCompletion([&](const std::error_code&) { closed = true; }));
+            pump([&] { return closed; }, 10s);
+            session.reset();
+        }
+        server.reset();
+        AppTest::TearDown();
+    }
+    static testsupport::TestCertificates& certificates()
+    {
+        static testsupport::TestCertificates made;
+        return made;
+    }
+    // createSession of the application's services; the error's value (-1: no answer).
+    int createSession(const std::string& pins)
+    {
+        auto& a = app();
+        a.setupEngine();
+        a.getSettings()->setStringForKey("asyncServerName", "localhost:" + std::to_string(server->port()));
+        a.getSettings()->setStringForKey("caFilePath", certificates().caFile());
+        a.getSettings()->setStringForKey("asyncServerPins", pins);
+        kvapp::KV2AuthenticationServices services;
+        authentication::SessionRequest request;
+        request.login = "me";
+        request.accessToken = "tok-42";
+        request.userAgent = "Kestrevale/3";
+        request.fullUserAgent = "Kestrevale/3 (Linux)";
+        int code = -1;
+        services.createSession(request,
+                               [&](const std::error_code& e, std::shared_ptr<authentication::OnlineSession> s) {
+                                   code = e.value();
+                                   session = std::dynamic_pointer_cast<gx::extension::UISession>(s);
+                               });
+        pump([&] { return code != -1; }, 30s);
+        return code;
+    }
+    // SHA-256 of the server key as openssl computes it, in hex.
+    static std::string serverPin()
+    {
+        std::string out;
+        testsupport::runCommand("openssl x509 -in " + certificates().serverCert() +
+                                    " -pubkey -noout | openssl pkey -pubin -outform der | sha256sum | cut -c1-64",
+                                &out);
+        return out.substr(0, 64);
+    }
+
+    std::unique_ptr<asyncclient::test::TestTlsServer> server;
+    std::shared_ptr<gx::extension::UISession> session;
+};
+
+TEST_F(OnlineWiringTest, CreateSessionSignsInToTheServerOfTheSettings)
+{
+    ASSERT_EQ(createSession(""), 0);
+    ASSERT_TRUE(session);
+    EXPECT_TRUE(session->isAuthenticated());
+    EXPECT_EQ(session->getLocalPlayerId(), 42);
+    ASSERT_TRUE(server->waitForPackets(1));
+    const auto signInPacket = server->received()[0];
+    const auto& auth = signInPacket.payload().GetExtension(com::vornhale::async::AsyncAuthRequest::async_auth_request);
+    EXPECT_EQ(auth.partner_token().sessiontoken(), "tok-42");
+    EXPECT_EQ(auth.name(), "me");
+    EXPECT_EQ(auth.user_agent().user_agent(), "Kestrevale/3");
+}
+
+// With pins set the server's key must be one of them (openssl's digest of
+// the test server's key passes, another is refused); a pin that does not
+// read keeps the check on.
+TEST_F(OnlineWiringTest, PinsDecideWhichServerKeysAreTrusted)
+{
+    const std::string pin = serverPin();
+    ASSERT_EQ(pin.size(), 64u);
+    const struct {
+        std::string pins;
+        bool accepted;
+    } cases[] = {
+        {"00" + pin.substr(2) + ", " + pin, true},
+        {std::string(64, 'a'), false},
+        {"not-a-pin", false},
+    };
+    for (const auto& c : cases) {
+        const int code = createSession(c.pins);
+        EXPECT_EQ(code == 0, c.accepted) << c.pins << ": " << code;
+        if (session) {
+            bool closed = false;
+            session->disconnect(async::StatusCompletion([&](const std::error_code&) { closed = true; }));
+            pump([&] { return closed; }, 10s);
+            session.reset();
+        }
+        _app.reset();
+    }
+}
+
+TEST_F(AppTest, TheLatestVersionIsAskedForThisProduct)
+{
+    EXPECT_EQ(kvapp::KV2AuthenticationServices().createLatestVersionRequest(), nullptr) << "no application yet";
+    auto& a = app();
+    a.setupEngine();
+    auto request = kvapp::KV2AuthenticationServices().createLatestVersionRequest();
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->getPath(), "version.php");
+}
+
+// After launch a scene replacement that asks for statistics sends one
+// "screen_display"; one that does not sends nothing.
+TEST_F(AppTest, LaunchInstallsTheScreenDisplayTracker)
+{
+    auto& a = app();
+    ASSERT_TRUE(a.applicationDidFinishLaunching());
+    auto* tracker = dynamic_cast<VRN::StatsTrackerGeneric*>(VRN::StatsTracker::getInstance());
+    ASSERT_NE(tracker, nullptr);
+    const std::int32_t before = tracker->getEventCount();
+    gx::GXDirector* director = gx::GXDirector::sharedDirector();
+    auto shown = gx::GXObjectPtr<gx::GXScene>::adopt(new gx::GXScene("screens/ProbeScreen"));
+    director->replaceScene(shown.get());
+    EXPECT_EQ(tracker->getEventCount(), before + 1);
+    director->replaceScene(gx::GXScene::create(), gx::GXDirector::kNoStats);
+    EXPECT_EQ(tracker->getEventCount(), before + 1);
+}
+
+// The library objects load their dependencies first, once each.
+TEST_F(AppTest, LibrariesLoadTheirDependenciesFirst)
+{
+    kvapp::KestrevaleLib& game = kvapp::KestrevaleLib::getInstance();
+    EXPECT_EQ(game.getName(), "Kestrevale");
+    EXPECT_NE(game.getBundlePath().find("Kestrevale.bundle/"), std::string::npos);
+    EXPECT_NE(VRN::DynObjectClass::findByName("VRN::DynObject"), nullptr) << "the foundation's classes";
+    EXPECT_EQ(game.getResourcePath("no-such-file.pem"), "");
+    gx::GXLib::getInstance();
+    for (const char* name : {"GXBoxLayoutStrategy", "GXGridLayoutStrategy", "GXStackLayoutStrategy",
+                             "NodeLoadingFacilities", "NodeController", "TimerIndicatorController"})
+        EXPECT_NE(VRN::DynObjectClass::findByName(name), nullptr) << name;
+    VRN::DynObject* made = VRN::DynObjectClass::findByName("TimerIndicatorController")->createInstance();
+    auto* timer = dynamic_cast<gx::extension::TimerIndicatorController*>(made);
+    ASSERT_NE(timer, nullptr);
+    timer->release();
+}
+
+TEST_F(AppTest, SetUpRegistersTheEnhancedTableAndMarkupViewLoaders)
+{
+    auto& a = app();
+    a.setupEngine();
+    auto* library = gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary();
+    EXPECT_NE(dynamic_cast<gx::extension::GXEnhancedTableViewLoader*>(library->getGXNodeLoader("GXEnhancedTableView")),
+              nullptr);
+    EXPECT_NE(dynamic_cast<gx::extension::VRNMLViewLoader*>(library->getGXNodeLoader("VRNMLView")), nullptr);
+    auto view = gx::GXObjectPtr<gx::extension::VRNMLView>::adopt(new gx::extension::VRNMLView());
+    EXPECT_EQ(view->getLanguage(), "en");
 }
 
 } // namespace

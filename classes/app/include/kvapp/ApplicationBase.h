@@ -15,6 +15,12 @@
 //   the "console" argument does.
 // - Destroying the application purges the shared node-loader library and
 //   drops the operation pool it created.
+// - createAsyncClient makes an online session for the game server named by
+//   the settings "asyncServerName", "customAsyncServerName", "hostname"
+//   (the first set), else kDefaultAsyncServer; it trusts the CA file of
+//   "caFilePath" (the system's store when empty) and checks the server's
+//   key against the pins of "asyncServerPins" (SHA-256 digests in hex,
+//   separated by commas) whenever pins are set.
 #include "analytics/StatsTracker.h"
 #include "gx/GXConsole.h"
 #include "gxplatform/GXEnhancedApplication.h"
@@ -24,6 +30,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace async {
+class AsyncSession;
+}
 
 namespace gx {
 class Console;
@@ -142,6 +152,10 @@ public:
     // "overriddenLanguageKey", else the system's language, when its ".lproj"
     // folder exists among the resources; "en" otherwise.
     virtual std::string getCurrentLanguageCode();
+
+    // A new online session for the game server of the settings (see above).
+    virtual std::shared_ptr<async::AsyncSession> createAsyncClient();
+    static constexpr const char* kDefaultAsyncServer = "async.vornhale.com";
 
     // "<product>/<version> linux/<kernel major.minor>", spaces removed from the kernel part.
     std::string buildUserAgent() const;

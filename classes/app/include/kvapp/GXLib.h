@@ -1,7 +1,9 @@
 #pragma once
 // The engine fork's library object: loading it loads the foundation library
 // first and registers the screen framework's classes that are created by
-// name. One instance per process, loaded once (VRN::Library).
+// name, in this order: the box, grid and stack layout strategies, the
+// layout-loading base, the node controller and the timer indicator. One
+// instance per process, loaded once (VRN::Library).
 #include "VRN/Library.h"
 
 namespace gx {

@@ -9,11 +9,18 @@
 //   token file "AuthTokens" in the writable folder (owner-only) and the
 //   application's user agent, and gives the gate the client credentials of
 //   the web-service settings (no secret is built into the program).
-// - This build has no online session and no sign-in panels: a session
-//   request fails with std::errc::not_supported, a sign-in flow answers at
-//   once without a token, dialogs are logged instead of shown; so every
-//   authentication request is answered (with an empty session), never left
-//   waiting.
+// - createSession makes the UI session over the application's online
+//   client (createAsyncClient: server, CA file and pins from the settings)
+//   and connects it with the request's login, token, session id, device and
+//   user agents; without an application it fails with
+//   std::errc::not_supported.
+// - The session hooks go to the installed online games manager (session
+//   handlers and session changes); without one they do nothing.
+// - createLatestVersionRequest asks the maker's site for the latest
+//   version of this product ("linux", "steam").
+// - This build has no sign-in panels: a sign-in flow answers at once
+//   without a token, dialogs are logged instead of shown; so every
+//   authentication request is answered, never left waiting.
 // - Main thread only.
 #include "webservices/Authentication.h"
 #include "webservices/VRNWebService.h"
@@ -50,9 +57,9 @@ public:
                                                                  TokenCompletion completion) override;
     std::shared_ptr<authentication::MessageBox> showMessageBox(const authentication::MessageBoxRequest& request,
                                                                std::function<void()> onButton) override;
-    void installSessionHandlers(const std::shared_ptr<authentication::OnlineSession>&) override {}
-    void removeSessionHandlers(const std::shared_ptr<authentication::OnlineSession>&) override {}
-    void sessionDidChange(const std::shared_ptr<authentication::OnlineSession>&) override {}
+    void installSessionHandlers(const std::shared_ptr<authentication::OnlineSession>& session) override;
+    void removeSessionHandlers(const std::shared_ptr<authentication::OnlineSession>& session) override;
+    void sessionDidChange(const std::shared_ptr<authentication::OnlineSession>& session) override;
     void setAnalyticsPlayer(const std::string& userId, int16_t karma, int16_t eloRating) override;
     std::unique_ptr<VRN::GetAppLatestVersionWebService> createLatestVersionRequest() override;
 };

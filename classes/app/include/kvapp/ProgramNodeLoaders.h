@@ -6,7 +6,8 @@
 //
 // Contract:
 // - Registers under the layouts' class names "GXEnhancedLabelTTF",
-//   "GXWebView", "GXYoutubeView" and "GXTableView", after the framework's
+//   "GXWebView", "GXYoutubeView", "GXTableView", "GXEnhancedTableView" and
+//   "VRNMLView", after the framework's
 //   own; a second call replaces the loaders with new ones. Main thread only.
 namespace gx {
 namespace extension {

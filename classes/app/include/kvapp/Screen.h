@@ -26,15 +26,10 @@
 #include <string>
 #include <system_error>
 
-namespace authentication {
-class OnlineSession;
-}
-
 namespace gx {
 namespace extension {
 
-// The signed-in online session as the screens see it.
-using UISession = authentication::OnlineSession;
+class UISession;
 
 class Screen : public GXScreen {
 public:
