@@ -7,9 +7,9 @@
 //
 // Contract: main thread only; the loaders are registered by the engine
 // set-up step under the two class names.
-#include "gxext/GXNodeLoader.h"
-#include "gxext/GXScrollViewLoaders.h"
-#include "gxext/GXTableView.h"
+#include "gxext/layout/GXNodeLoader.h"
+#include "gxext/loaders/GXScrollViewLoaders.h"
+#include "gxext/scroll/GXTableView.h"
 
 #include "gx/GXLayer.h"
 

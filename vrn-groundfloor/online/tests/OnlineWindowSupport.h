@@ -5,7 +5,7 @@
 // director's frames, and screenshots (kept in KV_KEEP_SCREENSHOTS when set).
 #include "GroundfloorTestSupport.h"
 
-#include "gxext/GXLabelTTFLoader.h"
+#include "gxext/loaders/GXLabelTTFLoader.h"
 
 #include "gx/GXOperationPool.h"
 #include "gx/GXScene.h"

@@ -6,8 +6,8 @@
 #include "common/Properties.h"
 #include "common/Texts.h"
 
-#include "gxext/GXControl.h"
-#include "gxext/GXControlSlider.h"
+#include "gxext/controls/GXControl.h"
+#include "gxext/controls/GXControlSlider.h"
 
 #include "gx/GXLabelTTF.h"
 

@@ -1,7 +1,7 @@
 #include "onlineui/boxes/PasswordMessageBoxController.h"
 
-#include "gxext/FocusEngine.h"
-#include "gxext/GXControl.h"
+#include "gxext/focus/FocusEngine.h"
+#include "gxext/controls/GXControl.h"
 
 namespace gx {
 namespace extension {

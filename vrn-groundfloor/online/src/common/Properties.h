@@ -1,7 +1,7 @@
 #pragma once
 // Custom properties that layout designers set on a node (the layout's
 // "extra" properties), read by name.
-#include "gxext/GXBRecords.h"
+#include "gxext/layout/GXBRecords.h"
 
 #include "gx/GXDictionary.h"
 #include "gx/GXNode.h"

@@ -6,7 +6,7 @@
 
 #include "webservices/Authentication.h"
 
-#include "gxext/GXControl.h"
+#include "gxext/controls/GXControl.h"
 
 #include "gx/GXLabelTTF.h"
 

@@ -5,8 +5,8 @@
 #include "onlineui/boxes/StdEditBoxController.h"
 #include "onlineui/boxes/TextTooltipImpl.h"
 
-#include "gxext/GXControl.h"
-#include "gxext/GXControlSlider.h"
+#include "gxext/controls/GXControl.h"
+#include "gxext/controls/GXControlSlider.h"
 
 #include "gx/GXLabelTTF.h"
 #include "gx/GXTooltip.h"

@@ -24,7 +24,7 @@
 
 #include "onlineui/players/PlayerIndicators.h"
 
-#include "gxext/AvatarManager.h"
+#include "gxmanagers/AvatarManager.h"
 
 #include "asyncclient/ValueTypes.h"
 
