@@ -522,9 +522,10 @@ TEST(LocalVRNServerTest, ASeatIsTakenBackOnlyWithTheKeyItsPlayerWasGiven)
     EXPECT_TRUE(h.seats()[1].connected);
     take();
     // The key went to Ann alone, never into what others receive.
-    for (const auto& s : everything)
+    for (const auto& s : everything) {
         if (s.how != "one")
             EXPECT_EQ(s.response.SerializeAsString().find(key), std::string::npos);
+    }
 }
 
 TEST(LocalVRNServerTest, AHelloWithoutAUuidTakesNoSeat)

@@ -241,7 +241,7 @@ Layout smallLayout()
     AnimatedProperty position;
     position.name = "position";
     position.type = Position;
-    position.keyframes = {{0, 1, 0, {Atom{1}, Atom{2}}}, {1, 1, 0, {Atom{3}, Atom{4}}}};
+    position.keyframes = {{0, 1, 0, {Atom{1, 0, {}}, Atom{2, 0, {}}}}, {1, 1, 0, {Atom{3, 0, {}}, Atom{4, 0, {}}}}};
     layout.root.animated.push_back({0, {position}});
     return layout;
 }
