@@ -6,6 +6,7 @@
 // test, plan and highlight only); the ratio is printed.
 #include "kvingame/GameMap.h"
 #include "kvingame/GameScreen.h"
+#include "kvingame/GameScreenFlow.h"
 #include "kvingame/PlayerDockController.h"
 #include "kvingame/StandardGameScreen.h"
 #include "kvingame/TokenGroupLayer.h"
@@ -123,7 +124,7 @@ World& world()
             return out;
         }
         out->type = token->typeName();
-        auto made = kvapp::GameScreen::createForGame(out->game, std::make_shared<kvapp::GameModeData>(2));
+        auto made = kvapp::GameScreenFlow::createForGame(out->game, std::make_shared<kvapp::GameModeData>(2));
         out->screen = gx::GXObjectPtr<kvapp::StandardGameScreen>(dynamic_cast<kvapp::StandardGameScreen*>(made.get()));
         if (!out->screen) {
             out->error = "no standard game screen";

@@ -7,6 +7,7 @@
 // of frames. Median and p99 frames and the ratio of the medians are printed.
 #include "kvingame/EndOfTurnScoringAnimation.h"
 #include "kvingame/GameScreen.h"
+#include "kvingame/GameScreenFlow.h"
 #include "kvingame/StandardGameScreen.h"
 
 #include "BotGameBench.h"
@@ -101,7 +102,7 @@ void BM_EndOfTurnScoringFiveDocks(benchmark::State& state)
         return;
     }
     auto game = ingamebench::fiveBotGame(5);
-    auto made = kvapp::GameScreen::createForGame(game, std::make_shared<kvapp::GameModeData>(-1));
+    auto made = kvapp::GameScreenFlow::createForGame(game, std::make_shared<kvapp::GameModeData>(-1));
     auto* screen = dynamic_cast<kvapp::StandardGameScreen*>(made.get());
     if (!screen) {
         state.SkipWithError("no standard game screen");

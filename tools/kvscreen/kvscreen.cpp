@@ -5,6 +5,7 @@
 // game and each region's shown token count is printed ("region I N").
 #include "kvingame/EndOfGameScreen.h"
 #include "kvingame/GameScreen.h"
+#include "kvingame/GameScreenFlow.h"
 #include "kvingame/SavedGamesManager.h"
 #include "kvingame/StandardGameScreen.h"
 
@@ -231,7 +232,7 @@ public:
             _game = newGame(_o);
             if (!applyFirstEvents(*_game))
                 return fail("the game did not start");
-            auto screen = kvapp::GameScreen::createForGame(_game, std::make_shared<kvapp::GameModeData>(_o.mode));
+            auto screen = kvapp::GameScreenFlow::createForGame(_game, std::make_shared<kvapp::GameModeData>(_o.mode));
             if (!screen) {
                 return fail("the game screen could not be made: " + kvapp::StandardGameScreen::lastError());
             }

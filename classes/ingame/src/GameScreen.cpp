@@ -1,37 +1,23 @@
-// The base game screen: the game, its controller, the animation queue and
-// the reactions to the rules' notifications.
+// The base game screen: the game, its controller and the animation queue.
 #include "kvingame/GameScreen.h"
 
-#include "kvingame/CoinsTransferredAnimation.h"
 #include "kvingame/ComponentUIControllerManager.h"
-#include "kvingame/EndOfTurnScoringAnimation.h"
-#include "kvingame/EndOfGameScreen.h"
 #include "kvingame/InGameController.h"
-#include "kvingame/InGameMenuController.h"
+#include "kvingame/InGameMenu.h"
 #include "kvingame/ModalMessageController.h"
-#include "kvingame/PickComboController.h"
 #include "kvingame/PlainChoiceLayer.h"
-#include "kvingame/PlayerController.h"
-#include "kvingame/PlayerDockController.h"
-#include "kvingame/RegionAttackedAnimation.h"
-#include "kvingame/RollDieAnimation.h"
-#include "kvingame/StandardGameScreen.h"
-#include "kvingame/TokenGroupLayerManager.h"
 #include "kvingame/TurnCounterController.h"
 
 #include "analytics/Tracker.h"
 #include "kvapp/KV2PersistentLeaderboard.h"
 #include "kvdm/EndOfGameOutcome.h"
 #include "kvdm/Game.h"
-#include "kvdm/GameOptions.h"
 #include "kvdm/GameState.h"
-#include "kvdm/Notifications.h"
 
 #include "gx/GXDirector.h"
 #include "gx/GXScheduler.h"
 #include "gx/GXThread.h"
 #include "gx/GXTransitionGrid.h"
-#include "gx/GXTransitionMoveZoom.h"
 #include "gxmanagers/AvatarManager.h"
 #include "groundfloor/NodeController.h"
 
@@ -49,12 +35,6 @@ const char* const GameScreen::kDidSkipAnimation = "GameScreenDidSkipAnimation";
 const char* const GameScreen::kCurrentPlayerChanged = "GameScreenCurrentPlayerChanged";
 
 namespace {
-
-GameScreen::VariantFactory& variantFactory()
-{
-    static GameScreen::VariantFactory factory;
-    return factory;
-}
 
 GameScreen::LeaveSceneFactory& leaveFactory()
 {
@@ -80,21 +60,6 @@ GameScreen::~GameScreen()
             node->release();
 }
 
-gx::GXObjectPtr<gx::extension::Screen> GameScreen::createForGame(const std::shared_ptr<kvdm::Game>& game,
-                                                                 const std::shared_ptr<GameModeData>& mode)
-{
-    if (game && game->getGameState().endOfGameOutcome()) {
-        const kvdm::GameOptions* options = game->getGameOptions();
-        const int authentication = options && options->playMode == 2 ? 1 : 0;
-        return EndOfGameScreen::create(game, authentication, -1, {}, nullptr);
-    }
-    if (variantFactory())
-        return variantFactory()(game, mode);
-    return StandardGameScreen::createVariant(game, mode);
-}
-
-void GameScreen::setVariantFactory(VariantFactory factory) { variantFactory() = std::move(factory); }
-
 void GameScreen::setLeaveSceneFactory(LeaveSceneFactory factory) { leaveFactory() = std::move(factory); }
 
 InGameController* GameScreen::getInGameController() const { return _controller.get(); }
@@ -117,7 +82,7 @@ void GameScreen::setGame(const std::shared_ptr<kvdm::Game>& game)
         // The queue may be running this very step (the game-over hand-over): it is only silenced.
         if (_queue)
             _queue->setDelegate(nullptr);
-        rulesCenter().removeObserver(&_rulesObserverKey);
+        _reactions.reset();
         // The component controllers stay until the next game: the map's drags still point at them.
         _game.reset();
     }
@@ -134,11 +99,11 @@ void GameScreen::setGame(const std::shared_ptr<kvdm::Game>& game)
                 leaveToScene(code, true);
         });
     });
-    _controller = InGameController::createForScreen(this);
+    _controller = gamescreenparts::createController(*this);
     _componentControllers = std::make_unique<ComponentUIControllerManager>(_game.get(), this);
     _queue = gx::AnimationQueue::create();
     _queue->setDelegate(this);
-    _observeRules();
+    _reactions = gamescreenparts::observeRules(*this);
     if (gx::GXDirector::hasSharedInstance())
         gx::GXDirector::sharedDirector()->getScheduler()->scheduleSelector(
             gxschedule_selector(GameScreen::_processNextEvent), this, 0.0f, false);
@@ -161,7 +126,7 @@ void GameScreen::fastForward()
     if (!_game || _game != game)
         return;
     refreshRegion(-1);
-    _showCurrentPlayer();
+    showCurrentPlayer();
 }
 
 void GameScreen::_onGameNotification(std::unique_ptr<VRN::Notification> notification)
@@ -170,132 +135,7 @@ void GameScreen::_onGameNotification(std::unique_ptr<VRN::Notification> notifica
         rulesCenter().postNotification(*notification);
 }
 
-// The rules observers are registered under a key of their own: the screen
-// framework drops the screen's own registrations when it has entered.
-void GameScreen::_observeRules()
-{
-    namespace N = kvdm::NotificationNames;
-    void* key = &_rulesObserverKey;
-    auto observe = [this, key](const std::string& name, std::function<void(const VRN::Notification&)> reaction) {
-        rulesCenter().addObserver(key, name, [reaction](void*, const VRN::Notification& n) { reaction(n); });
-    };
-    // Events without an animation of their own show the regions' new stacks in turn.
-    for (const std::string* name : {&N::TokenRedeployed, &N::LostTokensMovedToIgor, &N::LostTokensTransformedInIgor,
-                                    &N::TroopsReadied, &N::WentIntoDecline})
-        observe(*name, [this](const VRN::Notification&) { _queueRegionRefresh(-1); });
-    observe(N::FullGameStateChanged, [this](const VRN::Notification&) {
-        _repointDocks();
-        _queueRegionRefresh(-1);
-    });
-    observe(N::Bonus, [this](const VRN::Notification& n) {
-        if (auto* bonus = dynamic_cast<const kvdm::BonusNotification*>(&n))
-            _queueScoring(bonus->bonuses, bonus->atEndOfTurn);
-    });
-    observe(N::CoinsTransferred, [this](const VRN::Notification& n) {
-        auto* paid = dynamic_cast<const kvdm::CoinsTransferredNotification*>(&n);
-        if (!paid)
-            return;
-        _queue->queueAnimation(
-            CoinsTransferredAnimation::create(this, paid->player(), paid->payer, paid->amount, paid->region).get(),
-            true);
-    });
-    observe(N::DieRolled, [this](const VRN::Notification& n) {
-        if (auto* rolled = dynamic_cast<const kvdm::DieRolledNotification*>(&n))
-            _queueDieRoll(rolled->dieValue, rolled->component);
-    });
-    observe(N::RegionAttacked, [this](const VRN::Notification& n) {
-        auto* attacked = dynamic_cast<const kvdm::RegionAttackedNotification*>(&n);
-        if (attacked && attacked->dieValue)
-            _setReinforcementDieResult(attacked->success);
-        if (!attacked || !attacked->region) {
-            _queueRegionRefresh(-1);
-            return;
-        }
-        _queue->queueAnimation(
-            RegionAttackedAnimation::create(this, attacked->player(), attacked->region, attacked->success).get(), true);
-    });
-    observe(N::NewTurnStarted, [this](const VRN::Notification&) { _queueCurrentPlayer(); });
-    observe(N::PlayerRedeployingDefeatedTroops, [this](const VRN::Notification&) { _queueCurrentPlayer(); });
-    observe(N::PlayerStateChanged, [this](const VRN::Notification&) {
-        gx::GXObjectPtr<GameScreen> keep(this);
-        _queue->queueInstant(
-            [keep](const gx::AnimationPtr&) {
-                if (keep->_turnCounter && keep->_game) {
-                    keep->_turnCounter->updateTurn(keep->_game->getGameState());
-                    keep->_turnCounter->setCurrentPlayer(keep.get(), keep->_game->getGameState().currentPlayer());
-                }
-            },
-            true);
-    });
-    observe(N::WaitingForPlayer, [this](const VRN::Notification& n) { onWaitingForPlayer(n); });
-    observe(N::EndOfGame, [this](const VRN::Notification&) { _onEndOfGame(); });
-}
-
-// A full game state replaces every player and combo: the docks must leave the old ones at once.
-void GameScreen::_repointDocks()
-{
-    if (!_game)
-        return;
-    const kvdm::GameState& state = _game->getGameState();
-    for (const auto& dock : _docks) {
-        auto* panel = dynamic_cast<PlayerController*>(dock.get());
-        // Docks follow the replaced state themselves, once this delivery is over.
-        if (!panel || panel->getSeat() < 0 || dynamic_cast<PlayerDockController*>(panel))
-            continue;
-        const size_t seat = size_t(panel->getSeat());
-        kvdm::Player* player = seat < state.players().size() ? state.players()[seat].get() : nullptr;
-        if (player != panel->getPlayer())
-            panel->setPlayer(_game.get(), this, player);
-    }
-}
-
-void GameScreen::_queueRegionRefresh(int region)
-{
-    gx::GXObjectPtr<GameScreen> keep(this);
-    _queue->queueInstant([keep, region](const gx::AnimationPtr&) { keep->refreshRegion(region); }, true);
-}
-
-void GameScreen::_queueScoring(const kvdm::Awards& bonuses, bool atEndOfTurn)
-{
-    // The scoring is made when its turn comes, so it reads the docks as they are then.
-    auto sequence = gx::SequenceAnimation::create();
-    gx::SequenceAnimation* owner = sequence.get();
-    gx::GXObjectPtr<GameScreen> keep(this);
-    sequence->addInstant([keep, owner, bonuses, atEndOfTurn](const gx::AnimationPtr&) {
-        owner->addAnimation(EndOfTurnScoringAnimation::create(keep->_game.get(), keep.get(), bonuses, atEndOfTurn));
-    });
-    _queue->queueAnimation(sequence.get(), true);
-}
-
-void GameScreen::_queueDieRoll(int dieValue, const VRN::DynObjectClass* component)
-{
-    // The berserk die has no throw of its own: the regions show its effect.
-    if (component && component->name() == "kvdm::BerserkPower") {
-        _queueRegionRefresh(-1);
-        return;
-    }
-    // A value the die cannot show is refused by the die itself, which logs it and lets the queue go on.
-    _queue->queueAnimation(RollDieAnimation::create(_game.get(), this, dieValue, component).get(), true);
-}
-
-void GameScreen::_setReinforcementDieResult(bool succeeded)
-{
-    _queue->iterateAnimations([succeeded](const gx::AnimationPtr& animation) {
-        auto* roll = dynamic_cast<RollDieAnimation*>(animation.get());
-        if (!roll || roll->getComponent() || roll->getAttackResult() != 0)
-            return false;
-        roll->setAttackResult(succeeded ? 1 : 2);
-        return true;
-    });
-}
-
-void GameScreen::_queueCurrentPlayer()
-{
-    gx::GXObjectPtr<GameScreen> keep(this);
-    _queue->queueInstant([keep](const gx::AnimationPtr&) { keep->_showCurrentPlayer(); }, true);
-}
-
-void GameScreen::_showCurrentPlayer()
+void GameScreen::showCurrentPlayer()
 {
     if (!_game)
         return;
@@ -309,51 +149,43 @@ void GameScreen::_showCurrentPlayer()
     rulesCenter().postNotification(kCurrentPlayerChanged, this);
 }
 
-void GameScreen::_onEndOfGame()
+void GameScreen::endGame()
 {
-    gx::GXObjectPtr<GameScreen> keep(this);
-    _queue->queueInstant(
-        [keep](const gx::AnimationPtr&) {
-            GameScreen* self = keep.get();
-            if (!self->_game || self->_gameOver)
-                return;
-            kvdm::GameState& state = self->_game->getGameState();
-            auto& events = Tracking::Tracker::getInstance().events;
-            events.get<Tracking::Match::end_reason_field>() = Tracking::EndReason::match_completed;
-            events.get<Tracking::Match::turn_count_field>() = static_cast<int16_t>(state.turn());
-            if (auto outcome = state.endOfGameOutcome()) {
-                const auto& results = outcome->results();
-                const bool won =
-                    !results.empty() && results.front()->player && self->_game->isLocalPlayer(*results.front()->player);
-                events.get<Tracking::Match::player_result_field>() =
-                    won ? Tracking::PlayerResult::victory : Tracking::PlayerResult::defeat;
-                for (const auto& r : results)
-                    if (r->player && self->_game->isLocalPlayer(*r->player)) {
-                        events.get<Tracking::Match::player_rank_field>() = static_cast<int16_t>(r->ranking);
-                        break;
-                    }
+    if (!_game || _gameOver)
+        return;
+    kvdm::GameState& state = _game->getGameState();
+    auto& events = Tracking::Tracker::getInstance().events;
+    events.get<Tracking::Match::end_reason_field>() = Tracking::EndReason::match_completed;
+    events.get<Tracking::Match::turn_count_field>() = static_cast<int16_t>(state.turn());
+    if (auto outcome = state.endOfGameOutcome()) {
+        const auto& results = outcome->results();
+        const bool won = !results.empty() && results.front()->player && _game->isLocalPlayer(*results.front()->player);
+        events.get<Tracking::Match::player_result_field>() =
+            won ? Tracking::PlayerResult::victory : Tracking::PlayerResult::defeat;
+        for (const auto& r : results)
+            if (r->player && _game->isLocalPlayer(*r->player)) {
+                events.get<Tracking::Match::player_rank_field>() = static_cast<int16_t>(r->ranking);
+                break;
             }
-            self->_handOverToEndOfGame();
-        },
-        true);
+    }
+    _handOverToEndOfGame();
 }
 
 void GameScreen::_handOverToEndOfGame()
 {
-    std::shared_ptr<VRN::Leaderboard> leaderboard;
-    const int mode = _controller ? _controller->getGameMode() : -1;
+    EndOfGameHandOver handOver;
+    handOver.gameMode = _controller ? _controller->getGameMode() : -1;
     if (_controller) {
         _controller->onGameOver();
-        leaderboard = _controller->createLeaderboard();
+        handOver.leaderboard = _controller->createLeaderboard();
     }
     refreshRegion(-1);
     _gameOver = true;
-    std::shared_ptr<kvdm::Game> game = _game;
-    const int authentication = getOnlineAuthenticationMode();
+    handOver.game = _game;
+    handOver.onlineAuthenticationMode = getOnlineAuthenticationMode();
+    handOver.participants = _participants;
     setGame(nullptr);
-    auto next = EndOfGameScreen::create(game, authentication, mode, _participants, leaderboard);
-    if (gx::GXDirector::hasSharedInstance())
-        gx::GXDirector::sharedDirector()->replaceScene(gx::GXTransitionShrinkGrow::create(0.5f, next.get()));
+    gamescreenparts::showEndOfGame(handOver);
 }
 
 // ---------------------------------------------------------------- set-up
@@ -372,14 +204,12 @@ void GameScreen::_fillBindings(gx::extension::GXBBindings& bindings)
 
 void GameScreen::showMenu(gx::GXObject*, unsigned int)
 {
-    // One menu per screen, kept between openings; the in-game controller may give its own.
+    // One menu per screen, kept between openings: the in-game controller's.
     if (!_menu && _controller)
         _menu = _controller->createInGameMenu();
-    if (!_menu)
-        _menu = InGameMenuController::create();
-    auto* menu = dynamic_cast<InGameMenuController*>(_menu.get());
+    auto* menu = dynamic_cast<InGameMenu*>(_menu.get());
     if (menu && !menu->isShown() && _menuButton)
-        menu->show(panelHostOf(*this), _menuButton, nullptr);
+        menu->showFrom(*this, _menuButton);
 }
 
 void GameScreen::_didLoad()
@@ -394,7 +224,6 @@ void GameScreen::setUpForGame()
     _setUp = true;
     if (!_game)
         return;
-    _installMapFocus();
     // Every seat has its record before the first dock: a variant may make all its docks at once.
     for (const auto& player : _game->getGameState().players())
         if (player)
@@ -405,13 +234,6 @@ void GameScreen::setUpForGame()
     _pickComboController = createPickComboController();
     const gx::GXSize size = getContentSize();
     updateForAspectRatio(size.height > 0 ? size.width / size.height : 1.0f, false);
-    if (TokenGroupLayerManager* manager = getTokenGroupLayerManager()) {
-        for (auto& dock : _docks)
-            if (auto* d = dynamic_cast<PlayerDockController*>(dock.get()))
-                d->registerDropTargets(manager);
-        if (auto* picker = dynamic_cast<PickComboController*>(_pickComboController.get()))
-            picker->addDropTargetsTo(manager);
-    }
     // Answers no other control of the screen offers (copies, payments...).
     addChild(PlainChoiceLayer::create(this), kPlainChoiceZOrder);
     if (_controller)
@@ -435,10 +257,6 @@ std::shared_ptr<gx::extension::AvatarProfile> GameScreen::getParticipant(int sea
 {
     return seat >= 0 && size_t(seat) < _participants.size() ? _participants[size_t(seat)] : nullptr;
 }
-
-PlayerDockController* GameScreen::getPlayerDockController(const kvdm::Player&) { return nullptr; }
-RegionHighlights* GameScreen::getRegionHighlights() { return nullptr; }
-TokenGroupLayerManager* GameScreen::getTokenGroupLayerManager() { return nullptr; }
 
 int GameScreen::getRotationForPlayer(const kvdm::Player&) { return 0; }
 
@@ -563,7 +381,7 @@ void GameScreen::onEnterTransitionDidFinish()
     if (_fastForwardOnAppear)
         fastForward();
     else
-        _showCurrentPlayer();
+        showCurrentPlayer();
     if (_controller)
         _controller->onScreenDidAppear();
 }

@@ -2,16 +2,12 @@
 #include "kvingame/InGameController.h"
 
 #include "kvingame/GameScreen.h"
-#include "kvingame/LocalInGameController.h"
-#include "kvingame/SingleDeviceInGameController.h"
-
-#include "kvapp/KV2Application.h"
+#include "kvingame/GameScreenParts.h"
 
 #include "analytics/Tracker.h"
 #include "groundfloor/MessageBoxController.h"
 #include "kvapp/ApplicationBase.h"
 #include "kvdm/Game.h"
-#include "kvdm/GameOptions.h"
 
 #include "gx/GXStringPool.h"
 
@@ -28,23 +24,6 @@ std::string text(const std::string& key) { return gx::GXStringPool::sharedInstan
 InGameController::InGameController(GameScreen* screen) : _screen(screen) { sharedSentinel(); }
 
 InGameController::~InGameController() = default;
-
-gx::GXObjectPtr<InGameController> InGameController::createForScreen(GameScreen* screen)
-{
-    kvdm::Game* game = screen && screen->getGame() ? screen->getGame().get() : nullptr;
-    kvdm::GameOptions* options = game ? game->getGameOptions() : nullptr;
-    if (!options)
-        return {};
-    // Online and local-network controllers join here as they are built.
-    if (options->playMode == 1)
-        return gx::GXObjectPtr<InGameController>::adopt(new SingleDeviceInGameController(screen));
-    if (options->playMode == 3) {
-        KV2Application* app = KV2Application::sharedApplication();
-        return gx::GXObjectPtr<InGameController>::adopt(
-            new LocalInGameController(screen, app ? app->getLocalService() : nullptr));
-    }
-    return {};
-}
 
 VRN::PlayerColor* playerColorForSeat(int seatIndex)
 {
@@ -71,7 +50,10 @@ int InGameController::getPlayerAvatarInfo(const kvdm::Player&)
     return 0;
 }
 
-gx::GXObjectPtr<gx::extension::NodeController> InGameController::createInGameMenu() { return {}; }
+gx::GXObjectPtr<gx::extension::NodeController> InGameController::createInGameMenu()
+{
+    return gamescreenparts::createDefaultInGameMenu();
+}
 
 void InGameController::requestGameDetails(std::function<void(std::shared_ptr<const async::GameDetails>)> callback)
 {

@@ -72,6 +72,11 @@ namespace {
 constexpr int kShownZOrder = 1000;
 } // namespace
 
+void InGameMenuController::showFrom(GameScreen& screen, gx::GXNode* anchor)
+{
+    show(panelHostOf(screen), anchor, nullptr);
+}
+
 void InGameMenuController::show(const InGamePanelHost& host, gx::GXNode* anchor, CloseCallback onClose)
 {
     gx::GXNode* root = getRootNode();

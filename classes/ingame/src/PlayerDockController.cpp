@@ -90,6 +90,15 @@ void setOpacity(GXNode* node, unsigned char opacity)
 
 } // namespace
 
+PlayerDockController* PlayerDockController::dockOf(GameScreen& screen, const kvdm::Player& player)
+{
+    for (auto& dock : screen.getDocks())
+        if (auto* d = dynamic_cast<PlayerDockController*>(dock.get()))
+            if (d->getPlayer() == &player)
+                return d;
+    return nullptr;
+}
+
 PlayerDockController::~PlayerDockController()
 {
     VRN::NotificationCenter::getInstance().removeObserver(this);

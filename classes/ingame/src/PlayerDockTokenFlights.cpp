@@ -9,8 +9,6 @@
 #include "kvingame/GameMap.h"
 #include "kvingame/GameScreen.h"
 #include "kvingame/RegionHighlights.h"
-#include "kvingame/StandardGameScreen.h"
-#include "kvingame/TestGameScreen.h"
 #include "kvingame/TokenGroupLayer.h"
 #include "kvingame/TokenGroupLayerManager.h"
 
@@ -52,15 +50,6 @@ const gxColor3B kGrey{200, 200, 200};
 const gxColor3B kWhite{255, 255, 255};
 
 using TokenList = std::vector<const kvdm::Token*>;
-
-GameMap* mapOf(GameScreen* screen)
-{
-    if (auto* standard = dynamic_cast<StandardGameScreen*>(screen))
-        return standard->getMap();
-    if (auto* stand = dynamic_cast<TestGameScreen*>(screen))
-        return stand->getMap();
-    return nullptr;
-}
 
 TokenList minus(const TokenList& a, const TokenList& b)
 {
@@ -240,7 +229,7 @@ AnimationPtr PlayerDockController::moveTokenAnimation(const kvdm::Location& from
             return;
         }
         GameScreen* screen = dock->_screen;
-        GameMap* map = mapOf(screen);
+        GameMap* map = screen->getMap();
         const std::string& type = token->typeName();
         TokenGroupLayer* source = nullptr;
         if (from.kind() == kvdm::Location::PlayerHand)
@@ -259,7 +248,7 @@ AnimationPtr PlayerDockController::moveTokenAnimation(const kvdm::Location& from
             const GXSize size = targetNode->getContentSize();
             targetPoint = GXPoint(size.width / 2, size.height / 2);
         } else if (to.kind() == kvdm::Location::PlayerKind && to.player()) {
-            PlayerDockController* other = screen->getPlayerDockController(*to.player());
+            PlayerDockController* other = dockOf(*screen, *to.player());
             if ((targetNode = other ? other->getAvatarFrame() : nullptr)) {
                 const GXSize size = targetNode->getContentSize();
                 targetPoint = GXPoint(size.width / 2, size.height / 2);
@@ -337,6 +326,20 @@ void PlayerDockController::_popTokenAt(GXObjectPtr<TokenGroupLayer>& holder, con
 }
 
 // ---------------------------------------------------------------- drag from the hand
+
+bool PlayerDockController::holdsInHand(TokenGroupLayer* layer) const
+{
+    return layer && _handLayers.find(layer->getTypeName()) == layer;
+}
+
+void PlayerDockController::takeBackDraggedTokens(TokenGroupLayer* layer, float seconds)
+{
+    GXObjectPtr<PlayerDockController> dock(this);
+    layer->fly(0, seconds, getTokenGroupLayerSlotPosition(layer), [dock](TokenGroupLayer* flown) {
+        flown->removeFromParentAndCleanup(true);
+        dock->queueTokenLayersRefresh();
+    });
+}
 
 TokenGroupLayer* PlayerDockController::detachDraggedTokens(TokenGroupLayer* layer, size_t count)
 {
@@ -463,7 +466,7 @@ void PlayerDockController::removeLiftedTokenLayers() { _liftedLayers.removeAll(t
 
 void PlayerDockController::makeLiftedTokensAnimation(GXObjectPtr<SpawnAnimation>& spawn, const kvdm::Region* region)
 {
-    GameMap* map = mapOf(_screen);
+    GameMap* map = _screen ? _screen->getMap() : nullptr;
     TokenGroupLayerManager* manager = _screen ? _screen->getTokenGroupLayerManager() : nullptr;
     if (!region || !map || !manager)
         return;
@@ -583,7 +586,7 @@ void PlayerDockController::installLiftedTokensPreview(GameScreen* screen, TokenG
     manager->setAttackPreview([screen](TokenGroupLayer* dragged, const kvdm::Region*, const TokenList& tokens) {
         kvdm::Game* game = screen->getGame().get();
         kvdm::Player* current = game ? game->getGameState().currentPlayer() : nullptr;
-        if (PlayerDockController* dock = current ? screen->getPlayerDockController(*current) : nullptr)
+        if (PlayerDockController* dock = current ? dockOf(*screen, *current) : nullptr)
             dock->showLiftedTokens(dragged, tokens);
     });
 }

@@ -31,7 +31,7 @@ void RegionAttackedAnimation::start()
         self->_docksSuspended = true;
     });
     addInstant([self](const gx::AnimationPtr&) {
-        if (GameMap* map = ruleanim::mapOf(self->_screen); map && self->_region)
+        if (GameMap* map = self->_screen ? self->_screen->getMap() : nullptr; map && self->_region)
             map->refreshRegion(self->_region, true);
         else if (self->_screen)
             self->_screen->refreshRegion(self->_region ? self->_region->index() : -1);

@@ -5,8 +5,6 @@
 #include "kvingame/GameMap.h"
 #include "kvingame/GameScreen.h"
 #include "kvingame/PlayerDockController.h"
-#include "kvingame/StandardGameScreen.h"
-#include "kvingame/TestGameScreen.h"
 
 #include "kvdm/Player.h"
 
@@ -23,24 +21,14 @@ inline void playSound(const std::string& name, bool multipleOccurrences)
 
 inline PlayerDockController* dockOf(GameScreen* screen, const kvdm::Player* player)
 {
-    return screen && player ? screen->getPlayerDockController(*player) : nullptr;
-}
-
-// The board of the screen, whichever screen kind shows it.
-inline GameMap* mapOf(GameScreen* screen)
-{
-    if (auto* standard = dynamic_cast<StandardGameScreen*>(screen))
-        return standard->getMap();
-    if (auto* stand_in = dynamic_cast<TestGameScreen*>(screen))
-        return stand_in->getMap();
-    return nullptr;
+    return screen && player ? PlayerDockController::dockOf(*screen, *player) : nullptr;
 }
 
 // The region's drop point (where its stack stands) in the space of a node;
 // the map's scroll and zoom are followed. The node's centre without a map.
 inline gx::GXPoint regionDropPoint(GameScreen* screen, const kvdm::Region* region, gx::GXNode* space)
 {
-    GameMap* map = mapOf(screen);
+    GameMap* map = screen ? screen->getMap() : nullptr;
     if (!map || !region || !map->getMapContainer()) {
         const gx::GXSize size = space->getContentSize();
         return gx::GXPoint(size.width / 2, size.height / 2);

@@ -3,6 +3,7 @@
 
 #include "kvingame/GameModeData.h"
 #include "kvingame/GameScreen.h"
+#include "kvingame/GameScreenFlow.h"
 
 #include "groundfloor/MessageBoxController.h"
 #include "kvdm/Game.h"
@@ -220,7 +221,7 @@ bool SavedGamesManager::_showGameScreen(const std::shared_ptr<kvdm::Game>& game,
     }
     if (type != Solo && type != PnP && type != F2F)
         return true;
-    auto screen = GameScreen::createForGame(game, std::make_shared<GameModeData>(type));
+    auto screen = GameScreenFlow::createForGame(game, std::make_shared<GameModeData>(type));
     if (!screen || !gx::GXDirector::hasSharedInstance())
         return false;
     if (auto* gameScreen = dynamic_cast<GameScreen*>(screen.get()))

@@ -2,8 +2,6 @@
 
 #include "kvingame/ComponentUIControllerManager.h"
 #include "kvingame/GameMap.h"
-#include "kvingame/GameScreen.h"
-#include "kvingame/PlayerDockController.h"
 #include "kvingame/TokenGroupLayerController.h"
 #include "kvingame/TokenGroupLayerDropTarget.h"
 
@@ -131,7 +129,7 @@ bool TokenGroupLayerManager::tokenGroupLayerDragBegan(TokenGroupLayer* layer, co
     const int z = layer->getZOrder();
     TokenGroupLayer* dragged = nullptr;
     TokenGroupLayer* source = nullptr;
-    _hand = handDockOf(layer);
+    _hand = handOf(layer);
     if (_hand) {
         // The hand lets the dragged tokens go; its rest (if any) stays in the dock.
         source = _hand->detachDraggedTokens(layer, moving);
@@ -164,14 +162,11 @@ bool TokenGroupLayerManager::tokenGroupLayerDragBegan(TokenGroupLayer* layer, co
     return true;
 }
 
-PlayerDockController* TokenGroupLayerManager::handDockOf(TokenGroupLayer* layer) const
+TokenGroupLayerDropTarget* TokenGroupLayerManager::handOf(TokenGroupLayer* layer) const
 {
-    if (!_screen)
-        return nullptr;
-    for (auto& node : _screen->getDocks())
-        if (auto* dock = dynamic_cast<PlayerDockController*>(node.get()))
-            if (dock->getHandLayer(layer->getTypeName()) == layer)
-                return dock;
+    for (TokenGroupLayerDropTarget* target : _targets)
+        if (target->holdsInHand(layer))
+            return target;
     return nullptr;
 }
 
@@ -179,18 +174,19 @@ void TokenGroupLayerManager::markOwnerCorner(TokenGroupLayer* layer)
 {
     const kvdm::Token* first = layer->getFirstToken();
     kvdm::Game* game = _map ? _map->getGame() : layer->getGame();
-    if (!_ownerCorners || !_screen || !game || !first || !first->isRaceToken())
+    if (!_ownerCorners || !game || !first || !first->isRaceToken())
         return;
     const kvdm::Player* owner = game->getGameState().ownerOfRaceToken(first);
-    PlayerDockController* dock = owner ? _screen->getPlayerDockController(*owner) : nullptr;
-    if (!dock)
+    auto hand = std::find_if(_targets.begin(), _targets.end(),
+                             [owner](TokenGroupLayerDropTarget* t) { return owner && t->getHandOwner() == owner; });
+    if (hand == _targets.end())
         return;
     // The marker leans toward the middle of the screen, where it stays in view.
     bool right = true;
     if (gx::GXDirector::hasSharedInstance())
         right = layer->getWorldPosition().x < gx::GXDirector::sharedDirector()->getWinSize().width / 2;
     layer->setCornerMarker(
-        std::string(right ? "corner-tokenRight_" : "corner-tokenLeft_") + dock->getPlayerColorName() + ".png", right);
+        std::string(right ? "corner-tokenRight_" : "corner-tokenLeft_") + (*hand)->getHandColorName() + ".png", right);
 }
 
 void TokenGroupLayerManager::tokenGroupLayerDragMoved(TokenGroupLayer*, const gx::GXPoint& point)
@@ -403,14 +399,7 @@ void TokenGroupLayerManager::settleOn(const kvdm::Region* region)
 
 void TokenGroupLayerManager::returnToHand()
 {
-    // Back to its slot in the dock, whose hand then shows the rules' truth again.
-    TokenGroupLayer* dragged = _dragged;
-    gx::GXObjectPtr<PlayerDockController> dock(_hand);
-    const gx::GXPoint to = dock->getTokenGroupLayerSlotPosition(dragged);
-    dragged->fly(0, kReturnSeconds, to, [dock](TokenGroupLayer* layer) {
-        layer->removeFromParentAndCleanup(true);
-        dock->queueTokenLayersRefresh();
-    });
+    _hand->takeBackDraggedTokens(_dragged, kReturnSeconds);
     finishDrag();
 }
 

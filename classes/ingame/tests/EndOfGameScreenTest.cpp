@@ -10,6 +10,7 @@
 #include "kvingame/EndOfGameScreen.h"
 #include "kvingame/EndOfGameScreenLayout.h"
 #include "kvingame/GameScreen.h"
+#include "kvingame/GameScreenFlow.h"
 #include "kvingame/HighscoreMessageBoxController.h"
 #include "kvingame/SavedGamesManager.h"
 #include "kvingame/SingleDeviceInGameController.h"
@@ -96,7 +97,7 @@ protected:
 
 TEST_F(EndOfGameScreenTest, AResumedFinishedGameOpensTheScreenAndNeverAsksForAHighScore)
 {
-    auto made = GameScreen::createForGame(game, std::make_shared<GameModeData>(2));
+    auto made = GameScreenFlow::createForGame(game, std::make_shared<GameModeData>(2));
     auto* end = dynamic_cast<EndOfGameScreen*>(made.get());
     ASSERT_NE(nullptr, end) << "a finished game got another screen";
     showToTheEnd(end);
@@ -185,7 +186,7 @@ TEST_F(EndOfGameScreenTest, ALocalWinnerRecordsTheScoreInTheModesLeaderboardFile
     ASSERT_NE(nullptr, engine);
     // The seats are known once the engine has set the game up.
     ASSERT_TRUE(engine->waitUntilIdle(std::chrono::seconds(30)));
-    auto made = GameScreen::createForGame(live, std::make_shared<GameModeData>(2));
+    auto made = GameScreenFlow::createForGame(live, std::make_shared<GameModeData>(2));
     ASSERT_TRUE(made);
     director->runWithScene(made.get());
     VRN::LCGRandomGenerator random(11);

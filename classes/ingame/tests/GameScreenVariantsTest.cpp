@@ -8,6 +8,7 @@
 #include "kvingame/ActionButtonsController.h"
 #include "kvingame/F2FGameScreen.h"
 #include "kvingame/GameScreen.h"
+#include "kvingame/GameScreenFlow.h"
 #include "kvingame/InGameMenuController.h"
 #include "kvingame/LargePlayerDockController.h"
 #include "kvingame/PickComboController.h"
@@ -134,7 +135,7 @@ protected:
         gx::GXUserDefault::sharedUserDefault()->setIntegerForKey("displayMode", mode);
         auto game = kvplayGame(players);
         EXPECT_TRUE(game);
-        auto screen = kvapp::GameScreen::createForGame(game, std::make_shared<kvapp::GameModeData>(gameMode));
+        auto screen = kvapp::GameScreenFlow::createForGame(game, std::make_shared<kvapp::GameModeData>(gameMode));
         EXPECT_TRUE(screen) << kvapp::StandardGameScreen::lastError();
         if (screen)
             director->replaceScene(screen.get());

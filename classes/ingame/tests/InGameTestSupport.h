@@ -6,6 +6,7 @@
 #include "GroundfloorTestSupport.h"
 
 #include "kvingame/GameScreen.h"
+#include "kvingame/GameScreenFlow.h"
 #include "kvingame/PlayerController.h"
 
 #include "kvdm/Game.h"
@@ -62,7 +63,7 @@ protected:
             << out;
         game = kvdm::Game::loadFromFile(savePath);
         ASSERT_TRUE(game && game->hasEngine());
-        auto made = kvapp::GameScreen::createForGame(game, std::make_shared<kvapp::GameModeData>(0));
+        auto made = kvapp::GameScreenFlow::createForGame(game, std::make_shared<kvapp::GameModeData>(0));
         shown = kvapp::GameScreen::ScreenPtr(dynamic_cast<kvapp::GameScreen*>(made.get()));
         ASSERT_TRUE(shown);
         director->replaceScene(shown.get());

@@ -5,7 +5,7 @@
 
 #include "kvingame/InGameController.h"
 #include "kvingame/ModalMessageController.h"
-#include "kvingame/TestGameScreen.h"
+#include "TestGameScreen.h"
 #include "kvingame/TurnCounterController.h"
 
 #include "kvdm/Game.h"

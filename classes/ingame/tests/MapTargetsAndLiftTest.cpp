@@ -8,6 +8,7 @@
 
 #include "kvingame/GameMap.h"
 #include "kvingame/GameScreen.h"
+#include "kvingame/GameScreenFlow.h"
 #include "kvingame/PlayerDockController.h"
 #include "kvingame/StandardGameScreen.h"
 #include "kvingame/TokenGroupLayer.h"
@@ -106,7 +107,7 @@ protected:
     {
         gx::GXUserDefault::sharedUserDefault()->setIntegerForKey("displayMode", 2);
         game = load(file);
-        auto made = kvapp::GameScreen::createForGame(game, std::make_shared<kvapp::GameModeData>(0));
+        auto made = kvapp::GameScreenFlow::createForGame(game, std::make_shared<kvapp::GameModeData>(0));
         EXPECT_TRUE(made) << kvapp::StandardGameScreen::lastError();
         screen = gx::GXObjectPtr<kvapp::GameScreen>(dynamic_cast<kvapp::GameScreen*>(made.get()));
         auto* standard = dynamic_cast<kvapp::StandardGameScreen*>(screen.get());

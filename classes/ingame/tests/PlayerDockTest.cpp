@@ -7,6 +7,7 @@
 
 #include "kvingame/ActionButtonsController.h"
 #include "kvingame/GameScreen.h"
+#include "kvingame/GameScreenFlow.h"
 #include "kvingame/LargePlayerDockController.h"
 #include "kvingame/SmallPlayerDockController.h"
 #include "kvingame/StackedPlayerController.h"
@@ -276,7 +277,7 @@ TEST_F(PlayerDockTest, EachDockShowsItsSeatsPortraitAComputerPlayersAsOne)
     avatars->bot = GXObjectPtr<GXSpriteFrame>(GXSpriteFrame::spriteFrameWithName("avatars-bot-Red.png"));
     ASSERT_TRUE(avatars->human && avatars->bot);
     game = testsupport::newGame({0, 1, 0}, 3, "Seat");
-    screen = dynamic_cast<GameScreen*>(GameScreen::createForGame(game, std::make_shared<GameModeData>(0)).get());
+    screen = dynamic_cast<GameScreen*>(GameScreenFlow::createForGame(game, std::make_shared<GameModeData>(0)).get());
     ASSERT_TRUE(screen);
     director->replaceScene(screen.get());
     ASSERT_TRUE(pumpUntil([&] { return screen->getDocks().size() == 3; }));

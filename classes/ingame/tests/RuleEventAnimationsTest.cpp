@@ -9,6 +9,7 @@
 #include "kvingame/CoinsTransferredAnimation.h"
 #include "kvingame/EndOfTurnScoringAnimation.h"
 #include "kvingame/GameScreen.h"
+#include "kvingame/GameScreenFlow.h"
 #include "kvingame/RegionAttackedAnimation.h"
 #include "kvingame/StandardGameScreen.h"
 
@@ -48,7 +49,7 @@ protected:
         for (int i = 0; i < players; ++i)
             types.push_back(i % 2 ? 1 : 2);
         game = testsupport::newGame(types, 7);
-        auto made = kvapp::GameScreen::createForGame(game, std::make_shared<kvapp::GameModeData>(0));
+        auto made = kvapp::GameScreenFlow::createForGame(game, std::make_shared<kvapp::GameModeData>(0));
         ASSERT_TRUE(made) << kvapp::StandardGameScreen::lastError();
         screen = gx::GXObjectPtr<kvapp::StandardGameScreen>(dynamic_cast<kvapp::StandardGameScreen*>(made.get()));
         ASSERT_TRUE(screen);

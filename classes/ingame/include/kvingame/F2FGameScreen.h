@@ -15,13 +15,20 @@
 //   player 2 in a stacked dock with its own buttons; vertical picker drawer;
 //   modal messages in the panel layout.
 // - Both need two players: fewer make addPlayer throw std::out_of_range,
-//   which create reports as none (reason in StandardGameScreen::lastError).
+//   which create reports as none (reason in lastError()).
 //   Neither rotates docks to the current player; both are not standard
 //   screens (the single-device controller plays them as face to face).
+// - The rule animations and the docks' token flights do not find their
+//   board (getMap answers none).
 // - Main thread only.
-#include "kvingame/StandardGameScreen.h"
+#include "kvingame/BoardGameScreen.h"
+
+#include <string>
+#include <utility>
 
 namespace kvapp {
+
+class ActionButtonsController;
 
 class GameScreen_F2F : public BoardGameScreen {
 public:
@@ -30,6 +37,7 @@ public:
     std::string getType() const override { return "GameScreen_F2F"; }
     void addPlayer(kvdm::Player& player) override;
     void rotateDocksToCurrentPlayer() override {}
+    GameMap* getMap() const override { return nullptr; }
     int getRotationForPlayer(const kvdm::Player& player) override;
     void updateForAspectRatio(float ratio, bool mobile) override;
     gx::GXNode* getVerticalBarOnMap() const { return _verticalBarOnMap; }

@@ -3,31 +3,36 @@
 // in-game controller, the animation queue through which every rule event
 // reaches the screen (one queued server event applied per frame), the dock
 // list, the modal message, the turn counter and the popup, and it leaves to
-// the play screen through leaveToScene.
+// the play screen through leaveToScene. What lives above it (the controller
+// kinds, the reactions to the rules' events, the end-of-game screen) it gets
+// from the table of GameScreenParts.h, and the variants from the screen flow.
 //
 // Contract:
 // - Main thread only. setGame(game) installs the game's notification
 //   handler (each rules notification is posted through
-//   VRN::NotificationCenter), makes the controller through
-//   InGameController::createForScreen and the animation queue; setGame
-//   (nullptr) calls the controller's detachFromScreen and releases it.
+//   VRN::NotificationCenter), makes the controller and the reactions to the
+//   rules' events through the parts table, and the animation queue;
+//   setGame(nullptr) calls the controller's detachFromScreen, releases it
+//   and drops the reactions.
 // - setUpForGame runs once after the layout is loaded: addPlayer for every
-//   player, the combo picker, updateForAspectRatio, the token group layer
-//   manager (its map, when it has one, gets the map focus manager and this
-//   screen's map targets), then the controller's startObserving.
+//   player, the combo picker, updateForAspectRatio, the plain chooser, then
+//   the controller's startObserving.
 // - No observer changes the screen when a notification arrives: reactions
 //   go on the animation queue, after what is already queued.
 // - Posts, with the screen as sender: "GameScreenUserInteractionChanged",
 //   "GameScreenDidStartAnimation", "GameScreenDidEndAnimation",
 //   "GameScreenDidSkipAnimation", "GameScreenCurrentPlayerChanged".
+// - The menu button drops the in-game controller's menu (kept between
+//   openings); without a controller there is none.
 // - leaveToScene calls the controller's willLeaveScreen, records turn_count
 //   and replaces the running scene by the leave scene (0.5 s backward page
 //   turn when asked).
-// - At the end of the game, after the animations already queued: the
-//   controller's onGameOver and createLeaderboard, the game is detached and
-//   the end-of-game screen replaces this one under a 0.5 s shrink-and-grow.
+// - endGame (queued by the reactions at the end of the game, after the
+//   animations already queued): the match's end is recorded, the
+//   controller's onGameOver and createLeaderboard run, the game is detached
+//   and the end-of-game screen replaces this one.
 #include "kvingame/GameModeData.h"
-#include "kvingame/MapFocusManager.h"
+#include "kvingame/GameScreenParts.h"
 
 #include "kvapp/Screen.h"
 #include "groundfloor/NodeController.h"
@@ -41,15 +46,12 @@
 #include <vector>
 
 namespace VRN {
-class DynObjectClass;
 class Notification;
-} // namespace VRN
+}
 
 namespace kvdm {
 class Game;
-class GameState;
 class Player;
-struct Bonus;
 } // namespace kvdm
 
 namespace gx {
@@ -63,11 +65,11 @@ class NodeController;
 namespace kvapp {
 
 class ComponentUIControllerManager;
+class GameMap;
 class InGameController;
 class ModalMessageController;
 class PopupMessageController;
 class TurnCounterController;
-class PlayerDockController;
 class RegionHighlights;
 class TokenGroupLayerManager;
 
@@ -76,9 +78,6 @@ public:
     using ScreenPtr = gx::GXObjectPtr<GameScreen>;
     // Gives the scene a game screen leaves to (the play screen once it exists).
     using LeaveSceneFactory = std::function<gx::GXObjectPtr<gx::GXScene>()>;
-    // Makes the screen for a game in place of the standard choice (tests install the stand-in).
-    using VariantFactory =
-        std::function<ScreenPtr(const std::shared_ptr<kvdm::Game>&, const std::shared_ptr<GameModeData>&)>;
 
     static const char* const kUserInteractionChanged; // "GameScreenUserInteractionChanged"
     static const char* const kDidStartAnimation;      // "GameScreenDidStartAnimation"
@@ -88,12 +87,6 @@ public:
 
     ~GameScreen() override;
 
-    // The screen for a game: the end-of-game screen for a game that has an
-    // outcome, else the installed variant factory's, else the variant for its
-    // players and display mode; none when no variant can seat the game.
-    static gx::GXObjectPtr<gx::extension::Screen> createForGame(const std::shared_ptr<kvdm::Game>& game,
-                                                                const std::shared_ptr<GameModeData>& mode);
-    static void setVariantFactory(VariantFactory factory);
     static void setLeaveSceneFactory(LeaveSceneFactory factory);
 
     // Attaches (or, with nullptr, detaches) the game.
@@ -113,9 +106,10 @@ public:
 
     // Docks in screen order (index 0 is the main dock).
     std::vector<gx::GXObjectPtr<gx::extension::NodeController>>& getDocks() { return _docks; }
-    virtual PlayerDockController* getPlayerDockController(const kvdm::Player& player);
-    virtual RegionHighlights* getRegionHighlights();
-    virtual TokenGroupLayerManager* getTokenGroupLayerManager();
+    // The board the screen shows, its highlights and its stacks' drag and drop; none without a board.
+    virtual GameMap* getMap() const { return nullptr; }
+    virtual RegionHighlights* getRegionHighlights() { return nullptr; }
+    virtual TokenGroupLayerManager* getTokenGroupLayerManager() { return nullptr; }
     ComponentUIControllerManager* getComponentUIControllerManager() const { return _componentControllers.get(); }
 
     // Participant records by seat index.
@@ -140,12 +134,6 @@ public:
     virtual bool usesModalMessagePanel() { return false; }
     // Refreshes what the map shows of a region (its token stack); -1 refreshes all.
     virtual void refreshRegion(int) {}
-    // Keyboard focus over the map: the regions the local player can act on
-    // now (attack, or place a token from the hand), in board order, then the
-    // map stacks the player may take, by region and type name; each with the
-    // map's focus node for it. Empty when none, outside the local player's
-    // turn, while an action is under way or without a map.
-    virtual std::vector<MapFocusTarget> getMapTargets();
 
     // Shows the text for 3 s over the map, turned toward the player.
     void showPopupMessage(const std::string& text, const kvdm::Player* player);
@@ -154,6 +142,11 @@ public:
     TurnCounterController* getTurnCounter() const { return _turnCounter.get(); }
 
     void leaveToScene(const std::error_code& reason, bool pageTurn);
+    // Turn counter, controller and a "GameScreenCurrentPlayerChanged" post for the current player.
+    void showCurrentPlayer();
+    // The game is over: records the match's end and hands over to the
+    // end-of-game screen; nothing once the game is detached or over.
+    void endGame();
     // After a resume: applies every queued server event at once, then shows the current player.
     void fastForward();
     // A resumed game's screen fast-forwards when it has appeared; a new game's shows every event.
@@ -182,26 +175,13 @@ protected:
 
     // The per-frame step: applies one queued server event.
     void _processNextEvent(float dt);
-    void _showCurrentPlayer();
     void _onGameNotification(std::unique_ptr<VRN::Notification> notification);
-    void _observeRules();
-    void _queueRegionRefresh(int region);
-    void _repointDocks();
-    // The coins of scoring bonuses, shown in turn by an EndOfTurnScoringAnimation.
-    void _queueScoring(const std::vector<std::shared_ptr<const kvdm::Bonus>>& bonuses, bool atEndOfTurn);
-    void _queueCurrentPlayer();
-    // The die of an attack or of a race or power, and the result of the attack a reinforcement die served.
-    void _queueDieRoll(int dieValue, const VRN::DynObjectClass* component);
-    void _setReinforcementDieResult(bool succeeded);
-    void _onEndOfGame();
     void _handOverToEndOfGame();
-    void _setModalMessageController(gx::GXObjectPtr<ModalMessageController> controller);
-    // Gives the map its focus manager and this screen's targets.
-    void _installMapFocus();
 
     std::shared_ptr<kvdm::Game> _game;
     std::shared_ptr<GameModeData> _modeData;
     gx::GXObjectPtr<InGameController> _controller;
+    std::unique_ptr<GameScreenAttachment> _reactions;
     gx::GXObjectPtr<gx::AnimationQueue> _queue;
     std::unique_ptr<ComponentUIControllerManager> _componentControllers;
     std::vector<gx::GXObjectPtr<gx::extension::NodeController>> _docks;
@@ -221,9 +201,6 @@ protected:
     bool _leaving = false;
     bool _setUp = false;
     bool _fastForwardOnAppear = false;
-    char _rulesObserverKey = 0; // the address under which the rules observers are registered
-    // The map's target provider may outlive the screen: it checks this first.
-    std::shared_ptr<GameScreen*> _self = std::make_shared<GameScreen*>(this);
 };
 
 } // namespace kvapp

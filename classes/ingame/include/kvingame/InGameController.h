@@ -3,7 +3,8 @@
 // attached game, called by the screen at fixed moments (appeared, current
 // player changed, background and foreground, leave, game over) and asked
 // for each player's colour, avatar and robot ring. The base is a game with
-// no special needs; SingleDeviceInGameController refines it.
+// no special needs; each kind of game refines it, and the screen gets the
+// controller of its game's play mode from its parts table.
 //
 // Contract:
 // - Main thread only. The screen holds the controller retained and calls
@@ -49,9 +50,6 @@ public:
     explicit InGameController(GameScreen* screen);
     ~InGameController() override;
 
-    // The controller for the screen's game by its play mode; empty for a mode with none.
-    static gx::GXObjectPtr<InGameController> createForScreen(GameScreen* screen);
-
     virtual int getOnlineAuthenticationMode() { return 0; }
     virtual VRN::PlayerColor* getPlayerColor(const kvdm::Player& player);
     virtual int getPlayerAvatarInfo(const kvdm::Player& player);
@@ -63,7 +61,7 @@ public:
     virtual void onGameOver() {}
     virtual std::shared_ptr<KV2PersistentLeaderboard> createLeaderboard() { return {}; }
     virtual int getGameMode() { return -1; }
-    // The in-game menu of this kind of game; none gives the screen's default menu.
+    // The in-game menu of this kind of game; the base gives the default menu.
     virtual gx::GXObjectPtr<gx::extension::NodeController> createInGameMenu();
     virtual void leaveGame(const std::error_code& reason);
     virtual void willLeaveScreen(const std::error_code&) {}

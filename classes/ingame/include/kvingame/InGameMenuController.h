@@ -15,7 +15,9 @@
 //   until then.
 // - Each entry opens at most one panel of its kind at a time; the panel's
 //   close releases it, so the next press makes a new one.
+// - As a game screen's menu, showFrom shows it over that screen's panel host.
 #include "kvingame/InGameInfoController.h"
+#include "kvingame/InGameMenu.h"
 #include "kvingame/InGamePanelHost.h"
 #include "kvingame/InGameRulesController.h"
 #include "kvingame/InGameSettingsController.h"
@@ -26,7 +28,7 @@
 
 namespace kvapp {
 
-class InGameMenuController : public gx::extension::NodeController {
+class InGameMenuController : public gx::extension::NodeController, public InGameMenu {
 public:
     using CloseCallback = std::function<void(InGameMenuController*)>;
 
@@ -34,7 +36,8 @@ public:
     ~InGameMenuController() override;
 
     void show(const InGamePanelHost& host, gx::GXNode* anchor, CloseCallback onClose);
-    bool isShown() const { return _isShown; }
+    bool isShown() const override { return _isShown; }
+    void showFrom(GameScreen& screen, gx::GXNode* anchor) override;
     const gx::GXPoint& getShownPosition() const { return _shownPosition; }
     gx::GXNode* getCloseButton() const { return _closeButton; }
 

@@ -67,6 +67,9 @@ class PlayerDockController : public PlayerController, public TokenGroupLayerDrop
 public:
     ~PlayerDockController() override;
 
+    // The first of the screen's docks that shows the player, or null.
+    static PlayerDockController* dockOf(GameScreen& screen, const kvdm::Player& player);
+
     void setPlayer(kvdm::Game* game, GameScreen* screen, kvdm::Player* player) override;
     virtual void reload();
     virtual void setActive(bool on);
@@ -119,7 +122,7 @@ public:
     // A drag starts on a hand stack: that stack leaves the hand keeping its
     // first `count` tokens; the rest stay in the hand as a new stack, which
     // is returned (null when the whole stack left or it is not a hand stack).
-    TokenGroupLayer* detachDraggedTokens(TokenGroupLayer* layer, size_t count);
+    TokenGroupLayer* detachDraggedTokens(TokenGroupLayer* layer, size_t count) override;
     // The tokens an attack would take where the dragged stack is (empty: none).
     void showLiftedTokens(TokenGroupLayer* dragged, const std::vector<const kvdm::Token*>& tokens);
     // Adds to `spawn` (made when empty) one flight per lifted stack into the region.
@@ -147,6 +150,11 @@ public:
     bool tokenGroupDidExit(TokenGroupLayer* layer) override;
     bool tokenGroupDidDrop(TokenGroupLayer* layer) override;
     bool tokenGroupDidCancel(TokenGroupLayer*) override { return false; }
+    // The hand's side of a drag.
+    bool holdsInHand(TokenGroupLayer* layer) const override;
+    void takeBackDraggedTokens(TokenGroupLayer* layer, float seconds) override;
+    const kvdm::Player* getHandOwner() const override { return getPlayer(); }
+    std::string getHandColorName() const override { return getPlayerColorName(); }
     AssignedTokensOnPlayerDropTarget* getAssignedTokensTarget() const { return _assignedTokensTarget.get(); }
 
     void onAvatarPressed(gx::GXObject* sender, unsigned int event);

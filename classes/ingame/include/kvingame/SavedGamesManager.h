@@ -38,7 +38,7 @@ public:
     enum EGameType { Solo = 0, F2F = 1, PnP = 2, Local = 3 };
     // (manager, type, resumed, failed)
     using ResumeCallback = std::function<void(SavedGamesManager*, EGameType, bool, bool)>;
-    // Shows the screen of a rebuilt game; the default makes GameScreen::createForGame under a page turn.
+    // Shows the screen of a rebuilt game; the default makes GameScreenFlow::createForGame under a page turn.
     using ScreenPresenter = std::function<void(const std::shared_ptr<kvdm::Game>&, EGameType)>;
 
     static SavedGamesManager& getInstance();

@@ -20,8 +20,8 @@
 //   posted with the dragged layer as sender.
 // - With owner corners on (off by default), a lifted race stack shows
 //   "corner-tokenLeft_<colour>.png" or "corner-tokenRight_<colour>.png" in
-//   the colour of the player who owns it (the colour name of that player's
-//   dock on the screen); no dock, no marker.
+//   the colour of the player who owns it (the colour name of the first drop
+//   target that is that player's hand); no hand, no marker.
 // - Drop targets are not retained; remove them before they die.
 // - Main thread only.
 #include "kvingame/TokenGroupLayer.h"
@@ -38,8 +38,6 @@ namespace kvapp {
 
 class ComponentUIControllerManager;
 class GameMap;
-class GameScreen;
-class PlayerDockController;
 class TokenGroupLayerController;
 class TokenGroupLayerDropTarget;
 
@@ -62,7 +60,6 @@ public:
     void removeDropTarget(TokenGroupLayerDropTarget* target);
     // Without one, the first drag makes an empty node beside the map, above it.
     void setDragNode(gx::GXNode* node);
-    void setScreen(GameScreen* screen) { _screen = screen; }
     void setComponentUIControllerManager(ComponentUIControllerManager* manager) { _components = manager; }
     void setAttackPreview(AttackPreview preview) { _preview = std::move(preview); }
     // Whether a layer may be dragged now (default: a local player's turn,
@@ -106,13 +103,12 @@ private:
     void returnToSource();
     void returnToHand();
     void finishDrag();
-    // The dock whose hand shows the layer, or null.
-    PlayerDockController* handDockOf(TokenGroupLayer* layer) const;
+    // The drop target whose hand shows the layer, or null.
+    TokenGroupLayerDropTarget* handOf(TokenGroupLayer* layer) const;
     void settleOn(const kvdm::Region* region);
     void markOwnerCorner(TokenGroupLayer* layer);
 
     GameMap* _map;
-    GameScreen* _screen = nullptr;
     ComponentUIControllerManager* _components = nullptr;
     gx::GXNode* _dragNode = nullptr; // retained
     std::vector<TokenGroupLayerDropTarget*> _targets;
@@ -122,9 +118,9 @@ private:
     bool _ownerCorners = false;
 
     // The drag in progress.
-    TokenGroupLayer* _source = nullptr;    // retained: the stack it came from (none: a whole hand stack)
-    PlayerDockController* _hand = nullptr; // the dock whose hand it left
-    TokenGroupLayer* _dragged = nullptr;   // retained
+    TokenGroupLayer* _source = nullptr;         // retained: the stack it came from (none: a whole hand stack)
+    TokenGroupLayerDropTarget* _hand = nullptr; // the hand it left
+    TokenGroupLayer* _dragged = nullptr;        // retained
     std::unique_ptr<TokenGroupLayerController> _controller;
     const kvdm::Region* _hoveredRegion = nullptr;
     unsigned _hoverKinds = 0;
