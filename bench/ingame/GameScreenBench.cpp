@@ -3,8 +3,8 @@
 // animation queue), and of the same screen once the game is over, through
 // the director on a GL window (a private Xvfb when no display is set). The
 // ratio is printed.
-#include "kvingame/GameScreen.h"
-#include "kvingame/GameScreenFlow.h"
+#include "kvingame/core/GameScreen.h"
+#include "kvingame/screens/GameScreenFlow.h"
 
 #include "BotGameBench.h"
 
@@ -23,9 +23,9 @@
 #include "gx/GXFileUtils.h"
 #include "gxplatform/GXEGLView.h"
 
-#include "kvingame/CoinLayer.h"
-#include "kvingame/PickComboController.h"
-#include "kvingame/StandardGameScreen.h"
+#include "kvingame/pieces/CoinLayer.h"
+#include "kvingame/pickers/PickComboController.h"
+#include "kvingame/screens/StandardGameScreen.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,11 +3,11 @@
 // screen ends the program; so does the end of the game with --exit-at-end.
 // With --final-save the last position is written there at the end of the
 // game and each region's shown token count is printed ("region I N").
-#include "kvingame/EndOfGameScreen.h"
-#include "kvingame/GameScreen.h"
-#include "kvingame/GameScreenFlow.h"
-#include "kvingame/SavedGamesManager.h"
-#include "kvingame/StandardGameScreen.h"
+#include "kvingame/endofgame/EndOfGameScreen.h"
+#include "kvingame/core/GameScreen.h"
+#include "kvingame/screens/GameScreenFlow.h"
+#include "kvingame/controllers/SavedGamesManager.h"
+#include "kvingame/screens/StandardGameScreen.h"
 
 #include "kvapp/KV2Application.h"
 #include "kvbots/BotGame.h"

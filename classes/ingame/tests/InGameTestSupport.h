@@ -5,9 +5,9 @@
 // the scene beside a stand-in avatar.
 #include "GroundfloorTestSupport.h"
 
-#include "kvingame/GameScreen.h"
-#include "kvingame/GameScreenFlow.h"
-#include "kvingame/PlayerController.h"
+#include "kvingame/core/GameScreen.h"
+#include "kvingame/screens/GameScreenFlow.h"
+#include "kvingame/docks/PlayerController.h"
 
 #include "kvdm/Game.h"
 #include "kvdm/GameState.h"

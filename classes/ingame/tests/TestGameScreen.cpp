@@ -1,7 +1,7 @@
 // The tests' stand-in game screen variant.
 #include "TestGameScreen.h"
 
-#include "kvingame/TurnCounterController.h"
+#include "kvingame/core/TurnCounterController.h"
 
 #include "kvdm/Game.h"
 #include "kvdm/GameState.h"

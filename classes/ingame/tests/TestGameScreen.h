@@ -7,7 +7,7 @@
 // Contract: main thread only; create gives none when the layout
 // "TestGameScreen" cannot be loaded or the board's definitions are wrong
 // (the error is logged and kept in lastError()).
-#include "kvingame/MapGameScreen.h"
+#include "kvingame/map/MapGameScreen.h"
 
 #include <string>
 

@@ -15,9 +15,9 @@
 #include "kvdm/GameBox.h"
 #include "kvdm/GameOptions.h"
 #include "kvdm/GameState.h"
-#include "kvingame/GameModeData.h"
-#include "kvingame/GameScreen.h"
-#include "kvingame/GameScreenFlow.h"
+#include "kvingame/core/GameModeData.h"
+#include "kvingame/core/GameScreen.h"
+#include "kvingame/screens/GameScreenFlow.h"
 #include "kvlocalengine/LocalGameEngine.h"
 
 #include "gx/GXOperationPool.h"

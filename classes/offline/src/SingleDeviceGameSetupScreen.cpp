@@ -10,10 +10,10 @@
 #include "kvdm/GameOptions.h"
 #include "kvdm/GameState.h"
 #include "kvdm/SingleDeviceGameEngine.h"
-#include "kvingame/GameModeData.h"
-#include "kvingame/GameScreen.h"
-#include "kvingame/GameScreenFlow.h"
-#include "kvingame/StandardGameScreen.h"
+#include "kvingame/core/GameModeData.h"
+#include "kvingame/core/GameScreen.h"
+#include "kvingame/screens/GameScreenFlow.h"
+#include "kvingame/screens/StandardGameScreen.h"
 
 #include "groundfloor/MessageBoxController.h"
 
