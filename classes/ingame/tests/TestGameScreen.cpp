@@ -11,18 +11,6 @@
 
 namespace kvapp {
 
-namespace {
-
-std::string& lastErrorText()
-{
-    static std::string text;
-    return text;
-}
-
-} // namespace
-
-const std::string& TestGameScreen::lastError() { return lastErrorText(); }
-
 GameScreen::ScreenPtr TestGameScreen::create(const std::shared_ptr<kvdm::Game>& game,
                                              const std::shared_ptr<GameModeData>& mode)
 {
@@ -31,12 +19,12 @@ GameScreen::ScreenPtr TestGameScreen::create(const std::shared_ptr<kvdm::Game>& 
     try {
         screen->load("TestGameScreen");
     } catch (const VRN::Exception& e) {
-        lastErrorText() = e.message();
+        setLastError(e.message());
         BOOST_LOG_TRIVIAL(error) << "TestGameScreen - " << e.message();
         screen->setGame(nullptr);
         return {};
     } catch (const std::exception& e) {
-        lastErrorText() = e.what();
+        setLastError(e.what());
         BOOST_LOG_TRIVIAL(error) << "TestGameScreen - " << e.what();
         screen->setGame(nullptr);
         return {};

@@ -6,7 +6,7 @@
 //
 // Contract: main thread only; create gives none when the layout
 // "TestGameScreen" cannot be loaded or the board's definitions are wrong
-// (the error is logged and kept in lastError()).
+// (the error is logged and kept in MapGameScreen::lastError()).
 #include "kvingame/map/MapGameScreen.h"
 
 #include <string>
@@ -21,8 +21,6 @@ public:
     bool isStandardGameScreen() override { return true; }
     void addPlayer(kvdm::Player&) override {}
     void setUpForGame() override;
-    // Why the last create gave no screen.
-    static const std::string& lastError();
 
     void _onFinish(gx::GXObject* sender = nullptr, unsigned int event = 0);
 

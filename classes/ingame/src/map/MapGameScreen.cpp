@@ -24,6 +24,13 @@
 namespace kvapp {
 
 namespace {
+
+std::string& lastErrorText()
+{
+    static std::string text;
+    return text;
+}
+
 // One token of each type in the hand: the rules answer alike for the others.
 std::vector<const kvdm::Token*> handTypes(const kvdm::Player& player)
 {
@@ -71,6 +78,10 @@ void addStackTargets(kvdm::Game& game, GameMap& map, TokenGroupLayerManager& man
     }
 }
 } // namespace
+
+const std::string& MapGameScreen::lastError() { return lastErrorText(); }
+
+void MapGameScreen::setLastError(const std::string& reason) { lastErrorText() = reason; }
 
 void MapGameScreen::_placeMap(bool displayModeZero)
 {

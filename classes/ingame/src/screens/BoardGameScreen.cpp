@@ -26,16 +26,6 @@
 
 namespace kvapp {
 
-namespace {
-
-std::string& lastErrorText()
-{
-    static std::string text;
-    return text;
-}
-
-} // namespace
-
 GameScreen::ScreenPtr BoardGameScreen::_loaded(BoardGameScreen* raw, const char* layout,
                                                const std::shared_ptr<kvdm::Game>& game)
 {
@@ -46,20 +36,16 @@ GameScreen::ScreenPtr BoardGameScreen::_loaded(BoardGameScreen* raw, const char*
         screen->load(layout);
         return screen;
     } catch (const std::out_of_range& e) {
-        lastErrorText() = std::string("the game cannot be seated on this screen: ") + e.what();
+        setLastError(std::string("the game cannot be seated on this screen: ") + e.what());
     } catch (const VRN::Exception& e) {
-        lastErrorText() = e.message();
+        setLastError(e.message());
     } catch (const std::exception& e) {
-        lastErrorText() = e.what();
+        setLastError(e.what());
     }
-    BOOST_LOG_TRIVIAL(error) << "GameScreen - " << lastErrorText();
+    BOOST_LOG_TRIVIAL(error) << "GameScreen - " << lastError();
     screen->setGame(nullptr);
     return {};
 }
-
-const std::string& BoardGameScreen::lastError() { return lastErrorText(); }
-
-void BoardGameScreen::setLastError(const std::string& reason) { lastErrorText() = reason; }
 
 int BoardGameScreen::displayMode()
 {

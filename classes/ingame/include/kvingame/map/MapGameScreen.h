@@ -27,6 +27,10 @@ class GameMap;
 
 class MapGameScreen : public GameScreen {
 public:
+    // Why the last screen asked for could not be made (its layout, its board, its seats).
+    static const std::string& lastError();
+    static void setLastError(const std::string& reason);
+
     GameMap* getMap() const override { return _map; }
     RegionHighlights* getRegionHighlights() override;
     TokenGroupLayerManager* getTokenGroupLayerManager() override;

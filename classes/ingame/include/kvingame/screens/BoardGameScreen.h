@@ -40,9 +40,6 @@ public:
     // The 16/11 rule for the permanent picker.
     static bool usesPermanentPicker(float width, float height, int displayMode, int players);
     static int displayMode();
-    // Why the last variant asked for gave no screen.
-    static const std::string& lastError();
-    static void setLastError(const std::string& reason);
 
     ~BoardGameScreen() override;
     void setUpForGame() override;
