@@ -1,6 +1,6 @@
 #pragma once
 // The parts of a game screen that live above its base, listed in one table
-// that the library's top room defines (the controllers' GameScreenParts.cpp):
+// that the library's top room defines (controllers/GameScreenPartsTable.cpp):
 // the base asks the table and names none of them.
 //
 // Contract:
