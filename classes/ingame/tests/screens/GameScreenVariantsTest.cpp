@@ -1,8 +1,8 @@
 // The game screen a game gets: its variant by player count, display mode and
 // game mode, its combo picker by the window's shape (the window resized with
-// xdotool), the stacked docks of five players, the face-to-face screens, and
-// a table of window sizes over which the docks, the board, the picker column
-// and the combo inspection panel never cover one another.
+// xdotool), the stacked docks of five players, the face-to-face screens with
+// their board, and a table of window sizes over which the docks, the board,
+// the picker column and the combo inspection panel never cover one another.
 #include "InGameTestSupport.h"
 
 #include "kvingame/docks/ActionButtonsController.h"
@@ -19,8 +19,12 @@
 
 #include "groundfloor/GXUITestMap.h"
 
+#include "kvdm/Board.h"
 #include "kvdm/Game.h"
+#include "kvdm/GameBox.h"
 #include "kvdm/GameState.h"
+#include "kvdm/Location.h"
+#include "kvdm/Tokens.h"
 
 #include "gx/GXLabelTTF.h"
 #include "gx/GXDirector.h"
@@ -390,6 +394,37 @@ TEST_F(GameScreenVariantsTest, FaceToFaceGamesGetTheFaceToFaceScreenOfTheirDispl
             auto* small = dynamic_cast<kvapp::GameScreen_F2FSmall*>(screen.get());
             ASSERT_NE(nullptr, small->getActionButtons());
         }
+    }
+}
+
+// The docks' token flights and the rule animations find the face-to-face board as they find the others.
+TEST_F(GameScreenVariantsTest, ATokenEnteringTheFaceToFaceBoardPopsUpWhereItLands)
+{
+    resize(1280, 720);
+    for (int mode : {2, 0}) {
+        SCOPED_TRACE("display mode " + std::to_string(mode));
+        auto screen = show(2, mode, 1);
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(mapShows("gameScreen"));
+        ASSERT_EQ(2u, screen->getDocks().size());
+        kvdm::Game* game = screen->getGame().get();
+        const kvdm::Region* region = nullptr;
+        const kvdm::Token* token = nullptr;
+        for (const kvdm::Region* r : game->getGameBox()->board().regions())
+            for (const kvdm::Token* t : game->getGameState().regionTokens(r))
+                if (!token) {
+                    region = r;
+                    token = t;
+                }
+        ASSERT_TRUE(region && token) << "no token stands on the saved game's board";
+        auto* dock = dynamic_cast<kvapp::PlayerDockController*>(screen->getDocks()[0].get());
+        ASSERT_NE(nullptr, dock);
+        gx::AnimationPtr pop =
+            dock->moveTokenAnimation(kvdm::Location::makeNone(), kvdm::Location::makeRegion(region), token);
+        ASSERT_TRUE(pop);
+        pop->start();
+        EXPECT_FALSE(pop->isFinished()) << "nothing popped up on the board";
+        EXPECT_TRUE(pumpUntil([&] { return pop->isFinished(); })) << "the token popped up but never settled";
     }
 }
 

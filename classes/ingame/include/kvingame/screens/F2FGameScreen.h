@@ -18,8 +18,6 @@
 //   which create reports as none (reason in lastError()).
 //   Neither rotates docks to the current player; both are not standard
 //   screens (the single-device controller plays them as face to face).
-// - The rule animations and the docks' token flights do not find their
-//   board (getMap answers none).
 // - Main thread only.
 #include "kvingame/screens/BoardGameScreen.h"
 
@@ -37,7 +35,6 @@ public:
     std::string getType() const override { return "GameScreen_F2F"; }
     void addPlayer(kvdm::Player& player) override;
     void rotateDocksToCurrentPlayer() override {}
-    GameMap* getMap() const override { return nullptr; }
     int getRotationForPlayer(const kvdm::Player& player) override;
     void updateForAspectRatio(float ratio, bool mobile) override;
     gx::GXNode* getVerticalBarOnMap() const { return _verticalBarOnMap; }
