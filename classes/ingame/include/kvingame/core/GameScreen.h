@@ -54,13 +54,10 @@ class Game;
 class Player;
 } // namespace kvdm
 
+// AvatarProfile and NodeController come with GameScreenParts.h.
 namespace gx {
 class GXScene;
-namespace extension {
-class AvatarProfile;
-class NodeController;
-} // namespace extension
-} // namespace gx
+}
 
 namespace kvapp {
 
