@@ -4,8 +4,8 @@
 // "--window" insists on the window (tests use it).
 #include "kvapp/KV2Application.h"
 #include "kvapp/TerminalGame.h"
-#include "kvingame/EndOfGameScreen.h"
-#include "kvingame/GameScreen.h"
+#include "kvingame/endofgame/EndOfGameScreen.h"
+#include "kvingame/core/GameScreen.h"
 #include "kvoffline/LeaderboardScreen.h"
 #include "kvoffline/MainScreen.h"
 #include "kvoffline/PlayScreen.h"

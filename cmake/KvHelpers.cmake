@@ -104,8 +104,8 @@ endfunction()
 # kv_add_library(<target> PREFIX <prefix> [LIBS ...] [TEST_LIBS ...])
 # A library folder as the layout has it: headers under include/<prefix>/,
 # sources in src/, tests in tests/ built into <target>_tests once the
-# library has any. A library split into rooms keeps them in sub-folders of
-# src/ and tests/.
+# library has any. A library split into rooms (a ROOMS file at its root)
+# keeps them in one folder per room under each of the three.
 function(kv_add_library target)
   cmake_parse_arguments(ARG "" "PREFIX" "LIBS;TEST_LIBS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
@@ -122,6 +122,10 @@ function(kv_add_library target)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${dir}/tests/*.cpp)
   if(tests)
     kv_add_tests(${target}_tests SOURCES ${tests} LIBS ${target} ${ARG_TEST_LIBS})
+    # Tests in a room reach the shared test support at the root of tests/.
+    if(EXISTS ${dir}/ROOMS AND TARGET ${target}_tests)
+      target_include_directories(${target}_tests PRIVATE ${dir}/tests)
+    endif()
   endif()
 endfunction()
 

@@ -4,12 +4,13 @@
 // moves over every region in turn. Its peer, measured in the same run on
 // the same screen and drag, is the move without the dock's preview (hit
 // test, plan and highlight only); the ratio is printed.
-#include "kvingame/GameMap.h"
-#include "kvingame/GameScreen.h"
-#include "kvingame/PlayerDockController.h"
-#include "kvingame/StandardGameScreen.h"
-#include "kvingame/TokenGroupLayer.h"
-#include "kvingame/TokenGroupLayerManager.h"
+#include "kvingame/map/GameMap.h"
+#include "kvingame/core/GameScreen.h"
+#include "kvingame/screens/GameScreenFlow.h"
+#include "kvingame/docks/PlayerDockController.h"
+#include "kvingame/screens/StandardGameScreen.h"
+#include "kvingame/pieces/TokenGroupLayer.h"
+#include "kvingame/map/TokenGroupLayerManager.h"
 
 #include "kvdm/Board.h"
 #include "kvdm/Game.h"
@@ -123,7 +124,7 @@ World& world()
             return out;
         }
         out->type = token->typeName();
-        auto made = kvapp::GameScreen::createForGame(out->game, std::make_shared<kvapp::GameModeData>(2));
+        auto made = kvapp::GameScreenFlow::createForGame(out->game, std::make_shared<kvapp::GameModeData>(2));
         out->screen = gx::GXObjectPtr<kvapp::StandardGameScreen>(dynamic_cast<kvapp::StandardGameScreen*>(made.get()));
         if (!out->screen) {
             out->error = "no standard game screen";

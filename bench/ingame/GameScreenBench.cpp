@@ -3,8 +3,8 @@
 // animation queue), and of the same screen once the game is over, through
 // the director on a GL window (a private Xvfb when no display is set). The
 // ratio is printed.
-#include "kvingame/GameScreen.h"
-#include "kvingame/TestGameScreen.h"
+#include "kvingame/core/GameScreen.h"
+#include "kvingame/screens/GameScreenFlow.h"
 
 #include "BotGameBench.h"
 
@@ -23,9 +23,9 @@
 #include "gx/GXFileUtils.h"
 #include "gxplatform/GXEGLView.h"
 
-#include "kvingame/CoinLayer.h"
-#include "kvingame/PickComboController.h"
-#include "kvingame/StandardGameScreen.h"
+#include "kvingame/pieces/CoinLayer.h"
+#include "kvingame/pickers/PickComboController.h"
+#include "kvingame/screens/StandardGameScreen.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,7 +49,7 @@ void frames(benchmark::State& state, bool over)
         return;
     }
     gx::GXObjectPtr<kvapp::GameScreen> screen(dynamic_cast<kvapp::GameScreen*>(
-        kvapp::GameScreen::createForGame(ingamebench::fiveBotGame(7, 3), std::make_shared<kvapp::GameModeData>(-1))
+        kvapp::GameScreenFlow::createForGame(ingamebench::fiveBotGame(7, 3), std::make_shared<kvapp::GameModeData>(-1))
             .get()));
     if (!screen) {
         state.SkipWithError("no game screen");
@@ -93,8 +93,8 @@ void BM_PickerOpeningWithTwentyCoinFlights(benchmark::State& state)
         state.SkipWithError("no GL window");
         return;
     }
-    auto made =
-        kvapp::GameScreen::createForGame(ingamebench::fiveBotGame(11, 3), std::make_shared<kvapp::GameModeData>(-1));
+    auto made = kvapp::GameScreenFlow::createForGame(ingamebench::fiveBotGame(11, 3),
+                                                     std::make_shared<kvapp::GameModeData>(-1));
     auto* screen = dynamic_cast<kvapp::StandardGameScreen*>(made.get());
     if (!screen) {
         state.SkipWithError("no standard game screen");

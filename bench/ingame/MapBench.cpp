@@ -4,8 +4,8 @@
 // board from a kvplay save. The hit test is measured alone and through the
 // view's coordinate conversion; nothing outside does the same lookup, so
 // there is no peer to compare with.
-#include "kvingame/GameMap.h"
-#include "kvingame/TokenGroupLayer.h"
+#include "kvingame/map/GameMap.h"
+#include "kvingame/pieces/TokenGroupLayer.h"
 
 #include "kvdm/Board.h"
 #include "kvdm/Game.h"

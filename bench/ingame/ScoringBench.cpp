@@ -5,9 +5,10 @@
 // still game screen (board picture, docks, panels, as the director drew it
 // into a picture) and the same 20 coin pictures moving over the same number
 // of frames. Median and p99 frames and the ratio of the medians are printed.
-#include "kvingame/EndOfTurnScoringAnimation.h"
-#include "kvingame/GameScreen.h"
-#include "kvingame/StandardGameScreen.h"
+#include "kvingame/animations/EndOfTurnScoringAnimation.h"
+#include "kvingame/core/GameScreen.h"
+#include "kvingame/screens/GameScreenFlow.h"
+#include "kvingame/screens/StandardGameScreen.h"
 
 #include "BotGameBench.h"
 
@@ -101,7 +102,7 @@ void BM_EndOfTurnScoringFiveDocks(benchmark::State& state)
         return;
     }
     auto game = ingamebench::fiveBotGame(5);
-    auto made = kvapp::GameScreen::createForGame(game, std::make_shared<kvapp::GameModeData>(-1));
+    auto made = kvapp::GameScreenFlow::createForGame(game, std::make_shared<kvapp::GameModeData>(-1));
     auto* screen = dynamic_cast<kvapp::StandardGameScreen*>(made.get());
     if (!screen) {
         state.SkipWithError("no standard game screen");

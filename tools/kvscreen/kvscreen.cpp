@@ -3,10 +3,11 @@
 // screen ends the program; so does the end of the game with --exit-at-end.
 // With --final-save the last position is written there at the end of the
 // game and each region's shown token count is printed ("region I N").
-#include "kvingame/EndOfGameScreen.h"
-#include "kvingame/GameScreen.h"
-#include "kvingame/SavedGamesManager.h"
-#include "kvingame/StandardGameScreen.h"
+#include "kvingame/endofgame/EndOfGameScreen.h"
+#include "kvingame/core/GameScreen.h"
+#include "kvingame/screens/GameScreenFlow.h"
+#include "kvingame/controllers/SavedGamesManager.h"
+#include "kvingame/screens/StandardGameScreen.h"
 
 #include "kvapp/KV2Application.h"
 #include "kvbots/BotGame.h"
@@ -231,7 +232,7 @@ public:
             _game = newGame(_o);
             if (!applyFirstEvents(*_game))
                 return fail("the game did not start");
-            auto screen = kvapp::GameScreen::createForGame(_game, std::make_shared<kvapp::GameModeData>(_o.mode));
+            auto screen = kvapp::GameScreenFlow::createForGame(_game, std::make_shared<kvapp::GameModeData>(_o.mode));
             if (!screen) {
                 return fail("the game screen could not be made: " + kvapp::StandardGameScreen::lastError());
             }

@@ -5,8 +5,9 @@
 // the scene beside a stand-in avatar.
 #include "GroundfloorTestSupport.h"
 
-#include "kvingame/GameScreen.h"
-#include "kvingame/PlayerController.h"
+#include "kvingame/core/GameScreen.h"
+#include "kvingame/screens/GameScreenFlow.h"
+#include "kvingame/docks/PlayerController.h"
 
 #include "kvdm/Game.h"
 #include "kvdm/GameState.h"
@@ -62,7 +63,7 @@ protected:
             << out;
         game = kvdm::Game::loadFromFile(savePath);
         ASSERT_TRUE(game && game->hasEngine());
-        auto made = kvapp::GameScreen::createForGame(game, std::make_shared<kvapp::GameModeData>(0));
+        auto made = kvapp::GameScreenFlow::createForGame(game, std::make_shared<kvapp::GameModeData>(0));
         shown = kvapp::GameScreen::ScreenPtr(dynamic_cast<kvapp::GameScreen*>(made.get()));
         ASSERT_TRUE(shown);
         director->replaceScene(shown.get());

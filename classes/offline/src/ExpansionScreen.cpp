@@ -4,7 +4,7 @@
 
 #include "TableInPlace.h"
 
-#include "kvingame/RacePowerComboLayer.h"
+#include "kvingame/pieces/RacePowerComboLayer.h"
 
 #include "kvdm/GameBox.h"
 

@@ -15,8 +15,9 @@
 #include "kvdm/GameBox.h"
 #include "kvdm/GameOptions.h"
 #include "kvdm/GameState.h"
-#include "kvingame/GameModeData.h"
-#include "kvingame/GameScreen.h"
+#include "kvingame/core/GameModeData.h"
+#include "kvingame/core/GameScreen.h"
+#include "kvingame/screens/GameScreenFlow.h"
 #include "kvlocalengine/LocalGameEngine.h"
 
 #include "gx/GXOperationPool.h"
@@ -588,7 +589,7 @@ void LocalGameSetupScreen::_switchToInGame()
     _switched = true;
     unscheduleUpdate();
     std::shared_ptr<kvdm::Game> game = std::move(_game);
-    auto screen = GameScreen::createForGame(game, std::make_shared<GameModeData>(3));
+    auto screen = GameScreenFlow::createForGame(game, std::make_shared<GameModeData>(3));
     if (screen)
         presentScene(screen.get(), SceneTransition::PageTurn);
 }

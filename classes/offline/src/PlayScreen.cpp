@@ -5,7 +5,7 @@
 #include "kvoffline/MainScreen.h"
 #include "kvoffline/SingleDeviceGameSetupScreen.h"
 
-#include "kvingame/SavedGamesManager.h"
+#include "kvingame/controllers/SavedGamesManager.h"
 
 #include "groundfloor/MessageBoxController.h"
 #include "gx/GXActionInterval.h"

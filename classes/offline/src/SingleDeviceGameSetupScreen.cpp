@@ -10,9 +10,10 @@
 #include "kvdm/GameOptions.h"
 #include "kvdm/GameState.h"
 #include "kvdm/SingleDeviceGameEngine.h"
-#include "kvingame/GameModeData.h"
-#include "kvingame/GameScreen.h"
-#include "kvingame/StandardGameScreen.h"
+#include "kvingame/core/GameModeData.h"
+#include "kvingame/core/GameScreen.h"
+#include "kvingame/screens/GameScreenFlow.h"
+#include "kvingame/screens/StandardGameScreen.h"
 
 #include "groundfloor/MessageBoxController.h"
 
@@ -287,7 +288,7 @@ void SingleDeviceGameSetupScreen::_reportGameNotStarted()
 gx::GXObjectPtr<gx::GXScene> SingleDeviceGameSetupScreen::createGameScene()
 {
     return gx::GXObjectPtr<gx::GXScene>(
-        GameScreen::createForGame(_game, std::make_shared<GameModeData>(getSavedGameType())).get());
+        GameScreenFlow::createForGame(_game, std::make_shared<GameModeData>(getSavedGameType())).get());
 }
 
 void SingleDeviceGameSetupScreen::_performBack(const std::error_code&)

@@ -5,7 +5,7 @@
 #include "GroundfloorTestSupport.h"
 
 #include "kvapp/ProgramNodeLoaders.h"
-#include "kvingame/InGameMenuController.h"
+#include "kvingame/panels/InGameMenuController.h"
 #include "kvoffline/SoundVolumeController.h"
 
 #include "kvapp/KV2Application.h"

@@ -17,7 +17,7 @@
 //   its own seat (index 0) never does.
 #include "kvoffline/SetupAvatarController.h"
 
-#include "kvingame/LocalWaitingRoom.h"
+#include "kvingame/controllers/LocalWaitingRoom.h"
 
 #include <functional>
 #include <memory>

@@ -10,7 +10,7 @@
 // - The browser is made when the screen has entered and shown when the
 //   opening animation has finished; it is released with the screen.
 // - Going back cross-fades to the main screen.
-#include "kvingame/RulesController.h"
+#include "kvingame/panels/RulesController.h"
 
 #include "kvapp/Screen.h"
 

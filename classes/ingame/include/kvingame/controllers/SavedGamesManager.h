@@ -1,0 +1,72 @@
+#pragma once
+// The saved games of offline play: at most one file per kind ("Solo_",
+// "F2F_", "PnP_", "Local_" + "SavedGame.pbbin" in the writable folder), each
+// one serialised pb::Game. Offers the saved game of a kind when the player
+// picks that mode, rebuilds it and shows its game screen once the rebuilt
+// game has an active player.
+//
+// Contract:
+// - Main thread only. Kinds outside 0 to 3 have no file: nothing is read,
+//   written or removed for them.
+// - saveGame writes a temporary file beside the target and renames it into
+//   place, so an interrupted save keeps the previous one whole; a failed
+//   write is logged and answered false.
+// - offerResume reports (false, false) at once when there is no file; the
+//   box then offers the file: "Resume" rebuilds (a file that does not parse
+//   or cannot be rebuilt reports (false, true)); "No" reports (false, false)
+//   and removes the file.
+// - A record of another play mode than the kind's, or a local-network save
+//   without a valid version, is reported at once, never waited for.
+#include "gx/GXObject.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kvdm {
+class Game;
+}
+
+namespace pb {
+class Game;
+}
+
+namespace kvapp {
+
+class SavedGamesManager {
+public:
+    enum EGameType { Solo = 0, F2F = 1, PnP = 2, Local = 3 };
+    // (manager, type, resumed, failed)
+    using ResumeCallback = std::function<void(SavedGamesManager*, EGameType, bool, bool)>;
+    // Shows the screen of a rebuilt game; the default makes GameScreenFlow::createForGame under a page turn.
+    using ScreenPresenter = std::function<void(const std::shared_ptr<kvdm::Game>&, EGameType)>;
+
+    static SavedGamesManager& getInstance();
+
+    std::string getSavedGamePath(int type) const;
+    bool hasSavedGame(int type) const;
+    bool saveGame(kvdm::Game& game, int type);
+    void removeSavedGame(int type);
+    void offerResume(int type, const ResumeCallback& callback);
+    void resumeGame(int type, const ResumeCallback& callback);
+
+    void setScreenPresenter(ScreenPresenter presenter) { _presenter = std::move(presenter); }
+    // Where the files live; the file utilities' writable path unless set.
+    void setFolder(const std::string& folder) { _folder = folder; }
+    // The game being rebuilt, until it is shown; tests read it.
+    const std::shared_ptr<kvdm::Game>& getPendingGame() const;
+
+    class Impl;
+
+private:
+    SavedGamesManager();
+    ~SavedGamesManager();
+    bool _showGameScreen(const std::shared_ptr<kvdm::Game>& game, EGameType type);
+
+    gx::GXObjectPtr<Impl> _impl;
+    ScreenPresenter _presenter;
+    std::string _folder;
+    friend class Impl;
+};
+
+} // namespace kvapp

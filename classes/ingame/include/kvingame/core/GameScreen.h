@@ -1,0 +1,203 @@
+#pragma once
+// The base game screen: shows one running kvdm::Game. It owns the game's
+// in-game controller, the animation queue through which every rule event
+// reaches the screen (one queued server event applied per frame), the dock
+// list, the modal message, the turn counter and the popup, and it leaves to
+// the play screen through leaveToScene. What lives above it (the controller
+// kinds, the reactions to the rules' events, the end-of-game screen) it gets
+// from the table of GameScreenParts.h, and the variants from the screen flow.
+//
+// Contract:
+// - Main thread only. setGame(game) installs the game's notification
+//   handler (each rules notification is posted through
+//   VRN::NotificationCenter), makes the controller and the reactions to the
+//   rules' events through the parts table, and the animation queue;
+//   setGame(nullptr) calls the controller's detachFromScreen, releases it
+//   and drops the reactions.
+// - setUpForGame runs once after the layout is loaded: addPlayer for every
+//   player, the combo picker, updateForAspectRatio, the plain chooser, then
+//   the controller's startObserving.
+// - No observer changes the screen when a notification arrives: reactions
+//   go on the animation queue, after what is already queued.
+// - Posts, with the screen as sender: "GameScreenUserInteractionChanged",
+//   "GameScreenDidStartAnimation", "GameScreenDidEndAnimation",
+//   "GameScreenDidSkipAnimation", "GameScreenCurrentPlayerChanged".
+// - The menu button drops the in-game controller's menu (kept between
+//   openings); without a controller there is none.
+// - leaveToScene calls the controller's willLeaveScreen, records turn_count
+//   and replaces the running scene by the leave scene (0.5 s backward page
+//   turn when asked).
+// - endGame (queued by the reactions at the end of the game, after the
+//   animations already queued): the match's end is recorded, the
+//   controller's onGameOver and createLeaderboard run, the game is detached
+//   and the end-of-game screen replaces this one.
+#include "kvingame/core/GameModeData.h"
+#include "kvingame/core/GameScreenParts.h"
+
+#include "kvapp/Screen.h"
+#include "groundfloor/NodeController.h"
+
+#include "gx/GXAnimationQueue.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace VRN {
+class Notification;
+}
+
+namespace kvdm {
+class Game;
+class Player;
+} // namespace kvdm
+
+// AvatarProfile and NodeController come with GameScreenParts.h.
+namespace gx {
+class GXScene;
+}
+
+namespace kvapp {
+
+class ComponentUIControllerManager;
+class GameMap;
+class InGameController;
+class ModalMessageController;
+class PopupMessageController;
+class TurnCounterController;
+class RegionHighlights;
+class TokenGroupLayerManager;
+
+class GameScreen : public gx::extension::Screen, public gx::AnimationQueueDelegate {
+public:
+    using ScreenPtr = gx::GXObjectPtr<GameScreen>;
+    // Gives the scene a game screen leaves to (the play screen once it exists).
+    using LeaveSceneFactory = std::function<gx::GXObjectPtr<gx::GXScene>()>;
+
+    static const char* const kUserInteractionChanged; // "GameScreenUserInteractionChanged"
+    static const char* const kDidStartAnimation;      // "GameScreenDidStartAnimation"
+    static const char* const kDidEndAnimation;        // "GameScreenDidEndAnimation"
+    static const char* const kDidSkipAnimation;       // "GameScreenDidSkipAnimation"
+    static const char* const kCurrentPlayerChanged;   // "GameScreenCurrentPlayerChanged"
+
+    ~GameScreen() override;
+
+    static void setLeaveSceneFactory(LeaveSceneFactory factory);
+
+    // Attaches (or, with nullptr, detaches) the game.
+    void setGame(const std::shared_ptr<kvdm::Game>& game);
+    const std::shared_ptr<kvdm::Game>& getGame() const { return _game; }
+    InGameController* getInGameController() const;
+    const std::shared_ptr<GameModeData>& getGameModeData() const { return _modeData; }
+    gx::AnimationQueue* getAnimationQueue() const { return _queue.get(); }
+
+    gx::GXNode* getContentsNode() const { return _contentsNode; }
+    gx::GXNode* getOverlayNode() const { return _overlayNode; }
+    // The menu button's handler: drops the in-game menu from "menuButton".
+    void showMenu(gx::GXObject* sender = nullptr, unsigned int event = 0);
+    gx::extension::NodeController* getMenu() const { return _menu.get(); }
+    gx::GXNode* getMapContainer() const { return _mapContainer; }
+    gx::GXNode* getPermanentPickComboControllerContainer() const { return _permanentPickComboControllerContainer; }
+
+    // Docks in screen order (index 0 is the main dock).
+    std::vector<gx::GXObjectPtr<gx::extension::NodeController>>& getDocks() { return _docks; }
+    // The board the screen shows, its highlights and its stacks' drag and drop; none without a board.
+    virtual GameMap* getMap() const { return nullptr; }
+    virtual RegionHighlights* getRegionHighlights() { return nullptr; }
+    virtual TokenGroupLayerManager* getTokenGroupLayerManager() { return nullptr; }
+    ComponentUIControllerManager* getComponentUIControllerManager() const { return _componentControllers.get(); }
+
+    // Participant records by seat index.
+    void addPlayerParticipant(const kvdm::Player& player);
+    std::shared_ptr<gx::extension::AvatarProfile> getParticipant(int seat) const;
+
+    virtual int getRotationForPlayer(const kvdm::Player& player);
+    gx::GXNode* orientOverlayNodeForPlayer(const kvdm::Player& player);
+
+    // Variant operations.
+    virtual void setUpForGame();
+    virtual void rotateDocksToCurrentPlayer() = 0;
+    virtual bool isStandardGameScreen() { return false; }
+    virtual void showModalMessage(const std::string& text, const kvdm::Player* player);
+    virtual void hideModalMessage();
+    virtual gx::GXNode* getChatButton() { return nullptr; }
+    virtual void updateForAspectRatio(float, bool) {}
+    virtual void addPlayer(kvdm::Player& player) = 0;
+    virtual void resetMapZoom() {}
+    virtual void onWaitingForPlayer(const VRN::Notification&) {}
+    virtual gx::GXObjectPtr<gx::extension::NodeController> createPickComboController() { return {}; }
+    virtual bool usesModalMessagePanel() { return false; }
+    // Refreshes what the map shows of a region (its token stack); -1 refreshes all.
+    virtual void refreshRegion(int) {}
+
+    // Shows the text for 3 s over the map, turned toward the player.
+    void showPopupMessage(const std::string& text, const kvdm::Player* player);
+    PopupMessageController* getPopupMessageController() const { return _popup.get(); }
+    ModalMessageController* getModalMessageController() const { return _modalMessage.get(); }
+    TurnCounterController* getTurnCounter() const { return _turnCounter.get(); }
+
+    void leaveToScene(const std::error_code& reason, bool pageTurn);
+    // Turn counter, controller and a "GameScreenCurrentPlayerChanged" post for the current player.
+    void showCurrentPlayer();
+    // The game is over: records the match's end and hands over to the
+    // end-of-game screen; nothing once the game is detached or over.
+    void endGame();
+    // After a resume: applies every queued server event at once, then shows the current player.
+    void fastForward();
+    // A resumed game's screen fast-forwards when it has appeared; a new game's shows every event.
+    void setFastForwardOnAppear(bool fastForward) { _fastForwardOnAppear = fastForward; }
+    bool isGameOver() const { return _gameOver; }
+
+    // Animation queue delegate.
+    void animationDidStart(const gx::AnimationPtr& animation) override;
+    void animationDidEnd(const gx::AnimationPtr& animation, bool completed) override;
+    void setUserInteractionEnabled(bool enabled) override;
+    void animationDidSkip(gx::AnimationQueue* queue) override;
+
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExit() override;
+
+protected:
+    GameScreen(const std::string& layoutName, std::shared_ptr<GameModeData> mode);
+
+    void _fillBindings(gx::extension::GXBBindings& bindings) override;
+    void _didLoad() override;
+    int getOnlineAuthenticationMode() override;
+    void _performBack(const std::error_code& error) override;
+    void _onApplicationDidEnterBackground() override;
+    void _onApplicationWillEnterForeground() override;
+
+    // The per-frame step: applies one queued server event.
+    void _processNextEvent(float dt);
+    void _onGameNotification(std::unique_ptr<VRN::Notification> notification);
+    void _handOverToEndOfGame();
+
+    std::shared_ptr<kvdm::Game> _game;
+    std::shared_ptr<GameModeData> _modeData;
+    gx::GXObjectPtr<InGameController> _controller;
+    std::unique_ptr<GameScreenAttachment> _reactions;
+    gx::GXObjectPtr<gx::AnimationQueue> _queue;
+    std::unique_ptr<ComponentUIControllerManager> _componentControllers;
+    std::vector<gx::GXObjectPtr<gx::extension::NodeController>> _docks;
+    std::vector<std::shared_ptr<gx::extension::AvatarProfile>> _participants;
+    gx::GXObjectPtr<gx::extension::NodeController> _pickComboController;
+    gx::GXObjectPtr<ModalMessageController> _modalMessage;
+    gx::GXObjectPtr<PopupMessageController> _popup;
+    gx::GXObjectPtr<TurnCounterController> _turnCounter;
+    gx::GXNode* _contentsNode = nullptr;
+    gx::GXNode* _overlayNode = nullptr;
+    gx::GXNode* _mapContainer = nullptr;
+    gx::GXNode* _permanentPickComboControllerContainer = nullptr;
+    gx::GXNode* _menuButton = nullptr;
+    gx::GXObjectPtr<gx::extension::NodeController> _menu;
+    bool _appeared = false;
+    bool _gameOver = false;
+    bool _leaving = false;
+    bool _setUp = false;
+    bool _fastForwardOnAppear = false;
+};
+
+} // namespace kvapp

@@ -1,0 +1,62 @@
+#pragma once
+// The base of every panel that stands for one player on a game screen (the
+// docks, the end-of-game banners): a layout bound to one player of one game
+// on one screen, and the chat bubble shown beside the player.
+//
+// Contract:
+// - setPlayer stores game, screen and player (none owned); panels extend it.
+// - showChatMessage removes the bubble shown (if any) and asks the panel
+//   kind for a new one through showChatBubble; dismissChatBubble removes the
+//   bubble at once and does nothing without one.
+// - The online presence dot is not part of this build: offline games have
+//   none, and a panel works without it.
+// - The bubble is released with the panel. Main thread only.
+#include "kvingame/chat/ChatBubbleController.h"
+
+#include "groundfloor/NodeController.h"
+
+#include "gx/GXObject.h"
+
+#include <string>
+
+namespace kvdm {
+class Game;
+class Player;
+} // namespace kvdm
+
+namespace kvapp {
+
+class GameScreen;
+
+class PlayerController : public gx::extension::NodeController {
+public:
+    ~PlayerController() override;
+
+    virtual void setPlayer(kvdm::Game* game, GameScreen* screen, kvdm::Player* player);
+    kvdm::Game* getGame() const { return _game; }
+    GameScreen* getScreen() const { return _screen; }
+    kvdm::Player* getPlayer() const { return _player; }
+    // The seat of the player, kept so the panel can find its player again in a replaced game state.
+    int getSeat() const { return _seat; }
+    bool isLocalPlayer() const;
+
+    void showChatMessage(const std::string& text, int emoticon);
+    void dismissChatBubble();
+    ChatBubbleController* getChatBubble() const { return _chatBubble.get(); }
+
+protected:
+    PlayerController() = default;
+    // Each panel kind makes its bubble with its own layout and target.
+    virtual void showChatBubble(const std::string& text, int emoticon) = 0;
+    void setChatBubble(gx::GXObjectPtr<ChatBubbleController> bubble);
+
+    kvdm::Game* _game = nullptr;
+    GameScreen* _screen = nullptr;
+    kvdm::Player* _player = nullptr;
+    int _seat = -1;
+
+private:
+    gx::GXObjectPtr<ChatBubbleController> _chatBubble;
+};
+
+} // namespace kvapp

@@ -1,0 +1,64 @@
+#pragma once
+// A game screen whose board is a GameMap in its "mapContainer": the real
+// screens and the tests' stand-in derive from it, and find the map, its
+// highlights and its stacks' drag and drop here.
+//
+// Contract:
+// - _placeMap makes the map of the game's board ("BoardUI-kv-<players>",
+//   the small-screen definitions when asked) or throws VRN::Exception with
+//   the reason, leaving no map; the map's stacks then follow the screen's
+//   queue (refreshRegion), not the rules' notifications, its tokens turn
+//   with their owner's side of the screen, drags go through the screen's
+//   component controllers and over its overlay node; a board narrower (or
+//   lower) than the container at its smallest zoom sits in its middle; the
+//   map then gets its focus manager and this screen's targets.
+// - Without a map (no container, no game) every operation does nothing.
+// - Main thread only.
+#include "kvingame/core/GameScreen.h"
+#include "kvingame/map/MapFocusManager.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kvapp {
+
+class GameMap;
+
+class MapGameScreen : public GameScreen {
+public:
+    // Why the last screen asked for could not be made (its layout, its board, its seats).
+    static const std::string& lastError();
+    static void setLastError(const std::string& reason);
+
+    GameMap* getMap() const override { return _map; }
+    RegionHighlights* getRegionHighlights() override;
+    TokenGroupLayerManager* getTokenGroupLayerManager() override;
+    void refreshRegion(int regionIndex) override;
+    void resetMapZoom() override;
+    // The tokens the map shows on a region; -1 for a region it does not know.
+    int shownTokenCount(int regionIndex) const;
+    // Keyboard focus over the map: the regions the local player can act on
+    // now (attack, or place a token from the hand), in board order, then the
+    // map stacks the player may take, by region and type name; each with the
+    // map's focus node for it. Empty when none, outside the local player's
+    // turn, while an action is under way or without a map.
+    std::vector<MapFocusTarget> getMapTargets();
+
+protected:
+    MapGameScreen(const std::string& layoutName, std::shared_ptr<GameModeData> mode)
+        : GameScreen(layoutName, std::move(mode))
+    {}
+    void _placeMap(bool displayModeZero);
+
+    GameMap* _map = nullptr; // a child of the map container
+
+private:
+    // Gives the map its focus manager and this screen's targets.
+    void _installMapFocus();
+
+    // The map's target provider may outlive the screen: it checks this first.
+    std::shared_ptr<MapGameScreen*> _self = std::make_shared<MapGameScreen*>(this);
+};
+
+} // namespace kvapp

@@ -1,0 +1,130 @@
+#pragma once
+// Drag and drop of token groups: the delegate of every token group layer.
+// A press on a stack lifts it (one token, or the whole stack when the layer
+// has the whole-stack flag and the rules are in a conquest phase or let
+// tokens move) into the drag node; moving it asks the drop
+// targets and, over the map, the rules' attack plan for the region under
+// the pointer (OK highlight where the drop would act, KO where it would
+// not); releasing it gives it to the target that accepts it, else attacks
+// the region when the rules allow it, else redeploys its first token there
+// when allowed (one token per action, as from the docks), else the stack
+// flies back. A drag from a dock's hand takes the tokens out of the hand
+// (the dock's detach) and, returned, flies them to their slot there.
+//
+// Contract:
+// - The drop asks the rules again: an action that turned illegal since the
+//   hover returns the stack; an exception of the rules (VRN::Exception or
+//   std::exception) is logged and returns the stack, and nothing changes.
+// - "TokenGroupLayerDidStartDrag", "TokenGroupLayerDidDrop" (with whether a
+//   drop target took the layer) and "TokenGroupLayerDidCancelDrag" are
+//   posted with the dragged layer as sender.
+// - With owner corners on (off by default), a lifted race stack shows
+//   "corner-tokenLeft_<colour>.png" or "corner-tokenRight_<colour>.png" in
+//   the colour of the player who owns it (the colour name of the first drop
+//   target that is that player's hand); no hand, no marker.
+// - Drop targets are not retained; remove them before they die.
+// - Main thread only.
+#include "kvingame/pieces/TokenGroupLayer.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kvdm {
+class Region;
+}
+
+namespace kvapp {
+
+class ComponentUIControllerManager;
+class GameMap;
+class TokenGroupLayerController;
+class TokenGroupLayerDropTarget;
+
+class TokenGroupLayerManager : public TokenGroupLayerDelegate {
+public:
+    enum class DropResult { None, Target, Attack, Redeploy, Returned };
+    static constexpr float kLiftScale = 1.25f;
+    static constexpr float kReturnSeconds = 0.25f;
+    // Touch screens: the lifted stack stands this far above the finger.
+    static constexpr float kFingerOffset = 48.0f;
+    // (dragged layer, region under the pointer or null, tokens the attack
+    // there would take; empty when it cannot attack there).
+    using AttackPreview =
+        std::function<void(TokenGroupLayer*, const kvdm::Region*, const std::vector<const kvdm::Token*>&)>;
+
+    explicit TokenGroupLayerManager(GameMap* map);
+    ~TokenGroupLayerManager() override;
+
+    void addDropTarget(TokenGroupLayerDropTarget* target);
+    void removeDropTarget(TokenGroupLayerDropTarget* target);
+    // Without one, the first drag makes an empty node beside the map, above it.
+    void setDragNode(gx::GXNode* node);
+    void setComponentUIControllerManager(ComponentUIControllerManager* manager) { _components = manager; }
+    void setAttackPreview(AttackPreview preview) { _preview = std::move(preview); }
+    // Whether a layer may be dragged now (default: a local player's turn,
+    // tokens the rules let the current player take).
+    void setDragFilter(std::function<bool(TokenGroupLayer*)> filter) { _dragFilter = std::move(filter); }
+    void setOwnerCornersEnabled(bool enabled) { _ownerCorners = enabled; }
+    bool areOwnerCornersEnabled() const { return _ownerCorners; }
+    GameMap* getMap() const { return _map; }
+
+    TokenGroupLayer* getDraggedLayer() const { return _dragged; }
+    // The stack the dragged tokens came from (it shows the rest meanwhile);
+    // null when a dock's hand let its whole stack go.
+    TokenGroupLayer* getSourceLayer() const { return _source; }
+    const kvdm::Region* getHoveredRegion() const { return _hoveredRegion; }
+    DropResult getLastDropResult() const { return _lastResult; }
+    bool canDrag(TokenGroupLayer* layer);
+    // How many tokens a drag of the layer lifts: all of a whole-stack layer
+    // in a conquest phase or while tokens may move, else one.
+    size_t liftCount(TokenGroupLayer* layer);
+
+    // TokenGroupLayerDelegate
+    gx::GXNode* getDragNode() override;
+    void refreshTouchState(TokenGroupLayer* layer) override;
+    bool tokenGroupLayerDragBegan(TokenGroupLayer* layer, const gx::GXPoint& point) override;
+    void tokenGroupLayerDragMoved(TokenGroupLayer* layer, const gx::GXPoint& point) override;
+    void tokenGroupLayerDragEnded(TokenGroupLayer* layer, const gx::GXPoint& point) override;
+    void tokenGroupLayerDragCancelled(TokenGroupLayer* layer) override;
+    void tokenGroupLayerTapped(TokenGroupLayer* layer, const gx::GXPoint& point) override;
+    void tokenGroupLayerHover(TokenGroupLayer* layer, const kvdm::Location& location, int code) override;
+    void tokenGroupLayerDrop(TokenGroupLayer* layer, const kvdm::Location& location, int code) override;
+
+    // The hover step alone (hit test, attack plan, highlight); also the
+    // benchmark's unit. Returns the region under the point.
+    const kvdm::Region* hoverAt(const gx::GXPoint& point);
+
+private:
+    void hoverTargets(TokenGroupLayer* layer);
+    void hoverRegion(const kvdm::Region* region);
+    DropResult dropOnRegion(const kvdm::Region* region);
+    bool tryAction(const std::function<void()>& action);
+    void returnToSource();
+    void returnToHand();
+    void finishDrag();
+    // The drop target whose hand shows the layer, or null.
+    TokenGroupLayerDropTarget* handOf(TokenGroupLayer* layer) const;
+    void settleOn(const kvdm::Region* region);
+    void markOwnerCorner(TokenGroupLayer* layer);
+
+    GameMap* _map;
+    ComponentUIControllerManager* _components = nullptr;
+    gx::GXNode* _dragNode = nullptr; // retained
+    std::vector<TokenGroupLayerDropTarget*> _targets;
+    TokenGroupLayerDropTarget* _hoveredTarget = nullptr;
+    AttackPreview _preview;
+    std::function<bool(TokenGroupLayer*)> _dragFilter;
+    bool _ownerCorners = false;
+
+    // The drag in progress.
+    TokenGroupLayer* _source = nullptr;         // retained: the stack it came from (none: a whole hand stack)
+    TokenGroupLayerDropTarget* _hand = nullptr; // the hand it left
+    TokenGroupLayer* _dragged = nullptr;        // retained
+    std::unique_ptr<TokenGroupLayerController> _controller;
+    const kvdm::Region* _hoveredRegion = nullptr;
+    unsigned _hoverKinds = 0;
+    DropResult _lastResult = DropResult::None;
+};
+
+} // namespace kvapp

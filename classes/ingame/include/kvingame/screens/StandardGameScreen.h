@@ -1,0 +1,101 @@
+#pragma once
+// The standard game screens: the map with its stacks, the player docks and
+// the combo picker for one family of games and one screen size (their
+// common part is BoardGameScreen.h; GameScreenFlow chooses among them).
+//
+// - StandardGameScreen: base of the three screens below.
+// - GameScreen_2Or3Players ("GameScreen_2Or3Players"): large main dock,
+//   one or two small docks; horizontal drawer.
+// - GameScreen_MoreThan3Players ("GameScreen_MoreThan3Players"): stacked
+//   docks (the others at z orders n, n-1, ...), embedded action buttons,
+//   modal messages in the panel layout; vertical drawer.
+// - GameScreen_2Or3PlayersSmall ("GameScreen_2Or3PlayersSmall"): as the
+//   previous one for 2 or 3 players in display mode 0.
+// - create answers none (reason in lastError()) for a game the variant
+//   cannot seat, a layout that cannot be loaded or a board whose
+//   definitions are wrong. Main thread only.
+#include "kvingame/screens/BoardGameScreen.h"
+
+#include <string>
+
+namespace kvapp {
+
+class ActionButtonsController;
+
+class StandardGameScreen : public BoardGameScreen {
+public:
+    ~StandardGameScreen() override;
+    bool isStandardGameScreen() override { return true; }
+
+protected:
+    StandardGameScreen(const std::string& layout, std::shared_ptr<GameModeData> mode)
+        : BoardGameScreen(layout, std::move(mode))
+    {}
+    void _fillBindings(gx::extension::GXBBindings& bindings) override;
+
+    gx::GXNode* _goToNextGameHost = nullptr;
+};
+
+class GameScreen_2Or3Players : public StandardGameScreen {
+public:
+    static ScreenPtr create(const std::shared_ptr<kvdm::Game>& game, const std::shared_ptr<GameModeData>& mode);
+    ~GameScreen_2Or3Players() override;
+    std::string getType() const override { return "GameScreen_2Or3Players"; }
+    void addPlayer(kvdm::Player& player) override;
+    void rotateDocksToCurrentPlayer() override;
+    gx::GXNode* getChatButton() override;
+    PlayerDockController* getLargePlayerDock();
+
+protected:
+    using StandardGameScreen::StandardGameScreen;
+    void _fillBindings(gx::extension::GXBBindings& bindings) override;
+    void _addSmallDock(kvdm::Player& player, gx::GXNode* container);
+
+    gx::GXNode* _topBar = nullptr;
+    gx::GXNode* _smallController1Container = nullptr;
+    gx::GXNode* _controllerSeparator = nullptr;
+    gx::GXNode* _smallController2Container = nullptr;
+};
+
+class GameScreen_MoreThan3Players : public StandardGameScreen {
+public:
+    static ScreenPtr create(const std::shared_ptr<kvdm::Game>& game, const std::shared_ptr<GameModeData>& mode);
+    ~GameScreen_MoreThan3Players() override;
+    std::string getType() const override { return "GameScreen_MoreThan3Players"; }
+    void addPlayer(kvdm::Player& player) override;
+    void rotateDocksToCurrentPlayer() override;
+    gx::GXNode* getChatButton() override { return _chatButton; }
+    void onWaitingForPlayer(const VRN::Notification& notification) override;
+    void showModalMessage(const std::string& text, const kvdm::Player* player) override;
+    void layoutStackedPlayers();
+    ActionButtonsController* getActionButtons() const { return _actionButtons.get(); }
+    gx::GXNode* getStackedControllersContainer() const { return _stackedControllersContainer; }
+
+protected:
+    using StandardGameScreen::StandardGameScreen;
+    void _fillBindings(gx::extension::GXBBindings& bindings) override;
+    void _didLoad() override;
+    gx::GXObjectPtr<gx::extension::NodeController> _createDrawer() override;
+    void _onExpansion(StackedPlayerController* dock, bool opening, int phase);
+    void _updateActionButtons();
+
+    gx::GXNode* _mapAdorners = nullptr;
+    gx::GXNode* _stackedControllersContainer = nullptr;
+    gx::GXNode* _currentControllerContainer = nullptr;
+    gx::GXNode* _modalPanelControllerContainer = nullptr;
+    gx::GXNode* _chatButton = nullptr;
+    gx::GXNode* _chatSupportLayer = nullptr;
+    gx::GXObjectPtr<ActionButtonsController> _actionButtons;
+    bool _addedPlayers = false;
+};
+
+class GameScreen_2Or3PlayersSmall : public GameScreen_MoreThan3Players {
+public:
+    static ScreenPtr create(const std::shared_ptr<kvdm::Game>& game, const std::shared_ptr<GameModeData>& mode);
+    std::string getType() const override { return "GameScreen_2Or3PlayersSmall"; }
+
+protected:
+    using GameScreen_MoreThan3Players::GameScreen_MoreThan3Players;
+};
+
+} // namespace kvapp

@@ -1,0 +1,181 @@
+// The game screen's reactions to the rules' notifications.
+#include "kvingame/animations/RuleEventReactions.h"
+
+#include "kvingame/animations/CoinsTransferredAnimation.h"
+#include "kvingame/animations/EndOfTurnScoringAnimation.h"
+#include "kvingame/core/GameScreen.h"
+#include "kvingame/docks/PlayerController.h"
+#include "kvingame/docks/PlayerDockController.h"
+#include "kvingame/animations/RegionAttackedAnimation.h"
+#include "kvingame/animations/RollDieAnimation.h"
+#include "kvingame/core/TurnCounterController.h"
+
+#include "kvdm/Game.h"
+#include "kvdm/GameState.h"
+#include "kvdm/Notifications.h"
+
+#include <VRN/NotificationCenter.h>
+
+namespace kvapp {
+
+namespace {
+
+VRN::NotificationCenter& rulesCenter() { return VRN::NotificationCenter::getInstance(); }
+
+} // namespace
+
+RuleEventReactions::RuleEventReactions(GameScreen& screen) : _screen(screen)
+{
+    _observeRegions();
+    _observeAnimations();
+    _observeTurns();
+}
+
+RuleEventReactions::~RuleEventReactions() { rulesCenter().removeObserver(this); }
+
+void RuleEventReactions::_observe(const std::string& name, std::function<void(const VRN::Notification&)> reaction)
+{
+    rulesCenter().addObserver(this, name, [reaction](void*, const VRN::Notification& n) { reaction(n); });
+}
+
+void RuleEventReactions::_observeRegions()
+{
+    namespace N = kvdm::NotificationNames;
+    // Events without an animation of their own show the regions' new stacks in turn.
+    for (const std::string* name : {&N::TokenRedeployed, &N::LostTokensMovedToIgor, &N::LostTokensTransformedInIgor,
+                                    &N::TroopsReadied, &N::WentIntoDecline})
+        _observe(*name, [this](const VRN::Notification&) { _queueRegionRefresh(-1); });
+    _observe(N::FullGameStateChanged, [this](const VRN::Notification&) {
+        _repointDocks();
+        _queueRegionRefresh(-1);
+    });
+}
+
+void RuleEventReactions::_observeAnimations()
+{
+    namespace N = kvdm::NotificationNames;
+    _observe(N::Bonus, [this](const VRN::Notification& n) {
+        if (auto* bonus = dynamic_cast<const kvdm::BonusNotification*>(&n))
+            _queueScoring(bonus->bonuses, bonus->atEndOfTurn);
+    });
+    _observe(N::CoinsTransferred, [this](const VRN::Notification& n) {
+        auto* paid = dynamic_cast<const kvdm::CoinsTransferredNotification*>(&n);
+        if (!paid)
+            return;
+        _screen.getAnimationQueue()->queueAnimation(
+            CoinsTransferredAnimation::create(&_screen, paid->player(), paid->payer, paid->amount, paid->region).get(),
+            true);
+    });
+    _observe(N::DieRolled, [this](const VRN::Notification& n) {
+        if (auto* rolled = dynamic_cast<const kvdm::DieRolledNotification*>(&n))
+            _queueDieRoll(rolled->dieValue, rolled->component);
+    });
+    _observe(N::RegionAttacked, [this](const VRN::Notification& n) {
+        auto* attacked = dynamic_cast<const kvdm::RegionAttackedNotification*>(&n);
+        if (attacked && attacked->dieValue)
+            _setReinforcementDieResult(attacked->success);
+        if (!attacked || !attacked->region) {
+            _queueRegionRefresh(-1);
+            return;
+        }
+        _screen.getAnimationQueue()->queueAnimation(
+            RegionAttackedAnimation::create(&_screen, attacked->player(), attacked->region, attacked->success).get(),
+            true);
+    });
+}
+
+void RuleEventReactions::_observeTurns()
+{
+    namespace N = kvdm::NotificationNames;
+    _observe(N::NewTurnStarted, [this](const VRN::Notification&) { _queueCurrentPlayer(); });
+    _observe(N::PlayerRedeployingDefeatedTroops, [this](const VRN::Notification&) { _queueCurrentPlayer(); });
+    _observe(N::PlayerStateChanged, [this](const VRN::Notification&) {
+        gx::GXObjectPtr<GameScreen> keep(&_screen);
+        _screen.getAnimationQueue()->queueInstant(
+            [keep](const gx::AnimationPtr&) {
+                TurnCounterController* counter = keep->getTurnCounter();
+                if (counter && keep->getGame()) {
+                    counter->updateTurn(keep->getGame()->getGameState());
+                    counter->setCurrentPlayer(keep.get(), keep->getGame()->getGameState().currentPlayer());
+                }
+            },
+            true);
+    });
+    _observe(N::WaitingForPlayer, [this](const VRN::Notification& n) { _screen.onWaitingForPlayer(n); });
+    _observe(N::EndOfGame, [this](const VRN::Notification&) { _queueEndOfGame(); });
+}
+
+// A full game state replaces every player and combo: the docks must leave the old ones at once.
+void RuleEventReactions::_repointDocks()
+{
+    kvdm::Game* game = _screen.getGame().get();
+    if (!game)
+        return;
+    const kvdm::GameState& state = game->getGameState();
+    for (const auto& dock : _screen.getDocks()) {
+        auto* panel = dynamic_cast<PlayerController*>(dock.get());
+        // Docks follow the replaced state themselves, once this delivery is over.
+        if (!panel || panel->getSeat() < 0 || dynamic_cast<PlayerDockController*>(panel))
+            continue;
+        const size_t seat = size_t(panel->getSeat());
+        kvdm::Player* player = seat < state.players().size() ? state.players()[seat].get() : nullptr;
+        if (player != panel->getPlayer())
+            panel->setPlayer(game, &_screen, player);
+    }
+}
+
+void RuleEventReactions::_queueRegionRefresh(int region)
+{
+    gx::GXObjectPtr<GameScreen> keep(&_screen);
+    _screen.getAnimationQueue()->queueInstant([keep, region](const gx::AnimationPtr&) { keep->refreshRegion(region); },
+                                              true);
+}
+
+void RuleEventReactions::_queueScoring(const kvdm::Awards& bonuses, bool atEndOfTurn)
+{
+    // The scoring is made when its turn comes, so it reads the docks as they are then.
+    auto sequence = gx::SequenceAnimation::create();
+    gx::SequenceAnimation* owner = sequence.get();
+    gx::GXObjectPtr<GameScreen> keep(&_screen);
+    sequence->addInstant([keep, owner, bonuses, atEndOfTurn](const gx::AnimationPtr&) {
+        owner->addAnimation(EndOfTurnScoringAnimation::create(keep->getGame().get(), keep.get(), bonuses, atEndOfTurn));
+    });
+    _screen.getAnimationQueue()->queueAnimation(sequence.get(), true);
+}
+
+void RuleEventReactions::_queueDieRoll(int dieValue, const VRN::DynObjectClass* component)
+{
+    // The berserk die has no throw of its own: the regions show its effect.
+    if (component && component->name() == "kvdm::BerserkPower") {
+        _queueRegionRefresh(-1);
+        return;
+    }
+    // A value the die cannot show is refused by the die itself, which logs it and lets the queue go on.
+    _screen.getAnimationQueue()->queueAnimation(
+        RollDieAnimation::create(_screen.getGame().get(), &_screen, dieValue, component).get(), true);
+}
+
+void RuleEventReactions::_setReinforcementDieResult(bool succeeded)
+{
+    _screen.getAnimationQueue()->iterateAnimations([succeeded](const gx::AnimationPtr& animation) {
+        auto* roll = dynamic_cast<RollDieAnimation*>(animation.get());
+        if (!roll || roll->getComponent() || roll->getAttackResult() != 0)
+            return false;
+        roll->setAttackResult(succeeded ? 1 : 2);
+        return true;
+    });
+}
+
+void RuleEventReactions::_queueCurrentPlayer()
+{
+    gx::GXObjectPtr<GameScreen> keep(&_screen);
+    _screen.getAnimationQueue()->queueInstant([keep](const gx::AnimationPtr&) { keep->showCurrentPlayer(); }, true);
+}
+
+void RuleEventReactions::_queueEndOfGame()
+{
+    gx::GXObjectPtr<GameScreen> keep(&_screen);
+    _screen.getAnimationQueue()->queueInstant([keep](const gx::AnimationPtr&) { keep->endGame(); }, true);
+}
+
+} // namespace kvapp

@@ -1,0 +1,237 @@
+// Saved offline games: the four files, the resume offer and the rebuild.
+#include "kvingame/controllers/SavedGamesManager.h"
+
+#include "kvingame/core/GameModeData.h"
+#include "kvingame/core/GameScreen.h"
+#include "kvingame/screens/GameScreenFlow.h"
+
+#include "groundfloor/MessageBoxController.h"
+#include "kvdm/Game.h"
+#include "kvdm/GameState.h"
+
+#include "gx/GXDirector.h"
+#include "gx/GXFileUtils.h"
+#include "gx/GXScheduler.h"
+#include "gx/GXStringPool.h"
+#include "gx/GXTransitionGrid.h"
+
+#include <VRN/Exception.h>
+#include <VRN/Logging.h>
+#include <VRN/SystemUtils.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "gameObjects.pb.h"
+
+namespace kvapp {
+
+namespace {
+
+const char* const kPrefixes[] = {"Solo_", "F2F_", "PnP_", "Local_"};
+
+bool validType(int type) { return type >= 0 && type <= 3; }
+
+std::string text(const std::string& key) { return gx::GXStringPool::sharedInstance()->stdStringForKey(key, key); }
+
+enum class ReadResult { Missing, Corrupt, Ok };
+
+ReadResult readRecord(const std::string& path, pb::Game& record)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return ReadResult::Missing;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return record.ParseFromString(bytes.str()) ? ReadResult::Ok : ReadResult::Corrupt;
+}
+
+} // namespace
+
+// Holds the rebuilt game until its first active player, applying one event per frame.
+class SavedGamesManager::Impl : public gx::GXObject {
+public:
+    explicit Impl(SavedGamesManager* owner) : _owner(owner) {}
+
+    void start(std::shared_ptr<kvdm::Game> game, EGameType type, ResumeCallback callback)
+    {
+        _game = std::move(game);
+        _type = type;
+        _callback = std::move(callback);
+        if (gx::GXDirector::hasSharedInstance())
+            gx::GXDirector::sharedDirector()->getScheduler()->scheduleUpdateForTarget(this, 0, false);
+    }
+
+    void update(float) override
+    {
+        if (!_game || _type < 0)
+            return;
+        if (!_game->hasEngine()) {
+            if (_type == Local)
+                report(true, false);
+            return;
+        }
+        _game->processNextEvent();
+        if (!_game->getGameState().hasActivePlayer())
+            return;
+        gx::GXDirector::sharedDirector()->getScheduler()->unscheduleUpdateForTarget(this);
+        auto game = _game;
+        const EGameType type = _type;
+        // A screen that cannot be made (a bad board definition) is a failed resume.
+        const bool shown = _owner->_showGameScreen(game, type);
+        report(shown, !shown);
+        _game.reset();
+    }
+
+    void report(bool resumed, bool failed)
+    {
+        const EGameType type = _type;
+        ResumeCallback callback = std::move(_callback);
+        _type = EGameType(-1);
+        if (callback)
+            callback(_owner, type, resumed, failed);
+    }
+
+    ~Impl() override
+    {
+        if (gx::GXDirector::hasSharedInstance())
+            gx::GXDirector::sharedDirector()->getScheduler()->unscheduleUpdateForTarget(this);
+    }
+
+    SavedGamesManager* _owner;
+    EGameType _type = EGameType(-1);
+    std::shared_ptr<kvdm::Game> _game;
+    ResumeCallback _callback;
+};
+
+SavedGamesManager& SavedGamesManager::getInstance()
+{
+    static SavedGamesManager manager;
+    return manager;
+}
+
+SavedGamesManager::SavedGamesManager() : _impl(gx::GXObjectPtr<Impl>::adopt(new Impl(this))) {}
+
+SavedGamesManager::~SavedGamesManager() = default;
+
+const std::shared_ptr<kvdm::Game>& SavedGamesManager::getPendingGame() const { return _impl->_game; }
+
+std::string SavedGamesManager::getSavedGamePath(int type) const
+{
+    std::string folder = _folder;
+    if (folder.empty() && gx::GXFileUtils::sharedFileUtils())
+        folder = gx::GXFileUtils::sharedFileUtils()->getWritablePath();
+    return folder + (validType(type) ? kPrefixes[type] : "") + "SavedGame.pbbin";
+}
+
+bool SavedGamesManager::hasSavedGame(int type) const
+{
+    return validType(type) && VRN::fileExists(getSavedGamePath(type));
+}
+
+bool SavedGamesManager::saveGame(kvdm::Game& game, int type)
+{
+    if (!validType(type))
+        return false;
+    const std::string path = getSavedGamePath(type);
+    try {
+        // Written beside the target and renamed into place.
+        game.saveToFile(path);
+    } catch (const std::exception& e) {
+        BOOST_LOG_TRIVIAL(error) << "SavedGamesManager - cannot save " << path << ": " << e.what();
+        return false;
+    } catch (const VRN::Exception& e) {
+        BOOST_LOG_TRIVIAL(error) << "SavedGamesManager - cannot save " << path << ": " << e.message();
+        return false;
+    }
+    return true;
+}
+
+void SavedGamesManager::removeSavedGame(int type)
+{
+    if (!validType(type))
+        return;
+    std::remove(getSavedGamePath(type).c_str());
+}
+
+void SavedGamesManager::offerResume(int type, const ResumeCallback& callback)
+{
+    const EGameType kind = EGameType(type);
+    if (!hasSavedGame(type)) {
+        if (callback)
+            callback(this, kind, false, false);
+        return;
+    }
+    auto box = gx::extension::MessageBoxController::createWithTwoButtons(
+        text("ResumeGame_Title"), text("ResumeGame_Message"), text("ResumeGame_ResumeButton"), text("MessageBox_No"));
+    gx::GXNode* parent =
+        gx::GXDirector::hasSharedInstance() ? gx::GXDirector::sharedDirector()->getRunningScene() : nullptr;
+    ResumeCallback copy = callback;
+    box->showInNode(
+        parent,
+        [this, type, kind, copy](gx::extension::MessageBoxController*,
+                                 gx::extension::MessageBoxController::UserChoice choice) {
+            if (choice == gx::extension::MessageBoxController::OK) {
+                resumeGame(type, copy);
+                return;
+            }
+            if (copy)
+                copy(this, kind, false, false);
+            removeSavedGame(type);
+        },
+        false);
+}
+
+void SavedGamesManager::resumeGame(int type, const ResumeCallback& callback)
+{
+    const EGameType kind = EGameType(type);
+    auto fail = [&](bool failed, const std::string& why) {
+        BOOST_LOG_TRIVIAL(error) << "SavedGamesManager - cannot resume " << getSavedGamePath(type) << ": " << why;
+        if (callback)
+            callback(this, kind, false, failed);
+    };
+    pb::Game record;
+    if (!validType(type) || readRecord(getSavedGamePath(type), record) != ReadResult::Ok)
+        return fail(true, "the file does not parse");
+    if (type == Local && (!record.has_file_version() || record.file_version() <= 0))
+        return fail(false, "a local-network save without version");
+    // A record of another play mode would never get an active player here.
+    const int expectedMode = type == Local ? 3 : 1;
+    if (record.game_options().play_mode() != expectedMode)
+        return fail(true, "the record is of another play mode");
+    std::shared_ptr<kvdm::Game> game;
+    try {
+        game = kvdm::Game::createFromSavedGame(record);
+    } catch (const std::exception& e) {
+        return fail(true, e.what());
+    } catch (const VRN::Exception& e) {
+        return fail(true, e.message());
+    }
+    if (!game)
+        return fail(true, "nothing rebuilt");
+    _impl->start(game, kind, callback);
+}
+
+bool SavedGamesManager::_showGameScreen(const std::shared_ptr<kvdm::Game>& game, EGameType type)
+{
+    if (_presenter) {
+        _presenter(game, type);
+        return true;
+    }
+    if (type != Solo && type != PnP && type != F2F)
+        return true;
+    auto screen = GameScreenFlow::createForGame(game, std::make_shared<GameModeData>(type));
+    if (!screen || !gx::GXDirector::hasSharedInstance())
+        return false;
+    if (auto* gameScreen = dynamic_cast<GameScreen*>(screen.get()))
+        gameScreen->setFastForwardOnAppear(true);
+    gx::GXDirector* director = gx::GXDirector::sharedDirector();
+    if (director->getRunningScene())
+        director->replaceScene(gx::GXTransitionPageTurn::create(0.5f, screen.get(), false));
+    else
+        director->runWithScene(screen.get());
+    return true;
+}
+
+} // namespace kvapp

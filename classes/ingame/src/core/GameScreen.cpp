@@ -1,0 +1,418 @@
+// The base game screen: the game, its controller and the animation queue.
+#include "kvingame/core/GameScreen.h"
+
+#include "kvingame/core/ComponentUIControllerManager.h"
+#include "kvingame/core/InGameController.h"
+#include "kvingame/core/InGameMenu.h"
+#include "kvingame/core/ModalMessageController.h"
+#include "kvingame/core/PlainChoiceLayer.h"
+#include "kvingame/core/TurnCounterController.h"
+
+#include "analytics/Tracker.h"
+#include "kvapp/KV2PersistentLeaderboard.h"
+#include "kvdm/EndOfGameOutcome.h"
+#include "kvdm/Game.h"
+#include "kvdm/GameState.h"
+
+#include "gx/GXDirector.h"
+#include "gx/GXScheduler.h"
+#include "gx/GXThread.h"
+#include "gx/GXTransitionGrid.h"
+#include "gxmanagers/AvatarManager.h"
+#include "groundfloor/NodeController.h"
+
+#include <VRN/Logging.h>
+#include <VRN/NotificationCenter.h>
+
+namespace kvapp {
+
+constexpr int kPlainChoiceZOrder = 900;
+
+const char* const GameScreen::kUserInteractionChanged = "GameScreenUserInteractionChanged";
+const char* const GameScreen::kDidStartAnimation = "GameScreenDidStartAnimation";
+const char* const GameScreen::kDidEndAnimation = "GameScreenDidEndAnimation";
+const char* const GameScreen::kDidSkipAnimation = "GameScreenDidSkipAnimation";
+const char* const GameScreen::kCurrentPlayerChanged = "GameScreenCurrentPlayerChanged";
+
+namespace {
+
+GameScreen::LeaveSceneFactory& leaveFactory()
+{
+    static GameScreen::LeaveSceneFactory factory;
+    return factory;
+}
+
+VRN::NotificationCenter& rulesCenter() { return VRN::NotificationCenter::getInstance(); }
+
+} // namespace
+
+GameScreen::GameScreen(const std::string& layoutName, std::shared_ptr<GameModeData> mode)
+    : gx::extension::Screen(layoutName), _modeData(std::move(mode))
+{}
+
+GameScreen::~GameScreen()
+{
+    setGame(nullptr);
+    _menu = nullptr;
+    for (gx::GXNode* node :
+         {_contentsNode, _overlayNode, _mapContainer, _permanentPickComboControllerContainer, _menuButton})
+        if (node)
+            node->release();
+}
+
+void GameScreen::setLeaveSceneFactory(LeaveSceneFactory factory) { leaveFactory() = std::move(factory); }
+
+InGameController* GameScreen::getInGameController() const { return _controller.get(); }
+
+// ---------------------------------------------------------------- the game
+
+void GameScreen::setGame(const std::shared_ptr<kvdm::Game>& game)
+{
+    if (_game == game)
+        return;
+    if (_game) {
+        _game->setNotificationHandler(nullptr);
+        _game->setErrorHandler(nullptr);
+        if (gx::GXDirector::hasSharedInstance())
+            gx::GXDirector::sharedDirector()->getScheduler()->unscheduleSelector(
+                gxschedule_selector(GameScreen::_processNextEvent), this);
+        if (_controller)
+            _controller->detachFromScreen(_gameOver);
+        _controller = nullptr;
+        // The queue may be running this very step (the game-over hand-over): it is only silenced.
+        if (_queue)
+            _queue->setDelegate(nullptr);
+        _reactions.reset();
+        // The component controllers stay until the next game: the map's drags still point at them.
+        _game.reset();
+    }
+    if (!game)
+        return;
+    _game = game;
+    // Called from _processNextEvent on the main thread while the game is attached.
+    _game->setNotificationHandler([this](std::unique_ptr<VRN::Notification> n) { _onGameNotification(std::move(n)); });
+    std::weak_ptr<const gx::GXSentinel<GameScreen>> none;
+    _game->setErrorHandler([this](std::error_code code) {
+        gx::runInMainThread([this, code] {
+            BOOST_LOG_TRIVIAL(error) << "GameScreen - engine error: " << code.message();
+            if (!_leaving)
+                leaveToScene(code, true);
+        });
+    });
+    _controller = gamescreenparts::createController(*this);
+    _componentControllers = std::make_unique<ComponentUIControllerManager>(_game.get(), this);
+    _queue = gx::AnimationQueue::create();
+    _queue->setDelegate(this);
+    _reactions = gamescreenparts::observeRules(*this);
+    if (gx::GXDirector::hasSharedInstance())
+        gx::GXDirector::sharedDirector()->getScheduler()->scheduleSelector(
+            gxschedule_selector(GameScreen::_processNextEvent), this, 0.0f, false);
+    if (_rootNode && !_setUp)
+        setUpForGame();
+}
+
+void GameScreen::_processNextEvent(float)
+{
+    // A paused queue (a question over the game) holds the events too.
+    if (_game && _queue && _queue->getPauseCount() == 0 && !_gameOver)
+        _game->processNextEvent();
+}
+
+void GameScreen::fastForward()
+{
+    // The game-over hand-over may detach the game while its events are applied.
+    std::shared_ptr<kvdm::Game> game = _game;
+    while (game && _game == game && game->processNextEvent()) {}
+    if (!_game || _game != game)
+        return;
+    refreshRegion(-1);
+    showCurrentPlayer();
+}
+
+void GameScreen::_onGameNotification(std::unique_ptr<VRN::Notification> notification)
+{
+    if (notification)
+        rulesCenter().postNotification(*notification);
+}
+
+void GameScreen::showCurrentPlayer()
+{
+    if (!_game)
+        return;
+    if (_turnCounter) {
+        _turnCounter->updateTurn(_game->getGameState());
+        _turnCounter->setCurrentPlayer(this, _game->getGameState().currentPlayer());
+        _turnCounter->setGlowing(true);
+    }
+    if (_controller)
+        _controller->onCurrentPlayerChanged();
+    rulesCenter().postNotification(kCurrentPlayerChanged, this);
+}
+
+void GameScreen::endGame()
+{
+    if (!_game || _gameOver)
+        return;
+    kvdm::GameState& state = _game->getGameState();
+    auto& events = Tracking::Tracker::getInstance().events;
+    events.get<Tracking::Match::end_reason_field>() = Tracking::EndReason::match_completed;
+    events.get<Tracking::Match::turn_count_field>() = static_cast<int16_t>(state.turn());
+    if (auto outcome = state.endOfGameOutcome()) {
+        const auto& results = outcome->results();
+        const bool won = !results.empty() && results.front()->player && _game->isLocalPlayer(*results.front()->player);
+        events.get<Tracking::Match::player_result_field>() =
+            won ? Tracking::PlayerResult::victory : Tracking::PlayerResult::defeat;
+        for (const auto& r : results)
+            if (r->player && _game->isLocalPlayer(*r->player)) {
+                events.get<Tracking::Match::player_rank_field>() = static_cast<int16_t>(r->ranking);
+                break;
+            }
+    }
+    _handOverToEndOfGame();
+}
+
+void GameScreen::_handOverToEndOfGame()
+{
+    EndOfGameHandOver handOver;
+    handOver.gameMode = _controller ? _controller->getGameMode() : -1;
+    if (_controller) {
+        _controller->onGameOver();
+        handOver.leaderboard = _controller->createLeaderboard();
+    }
+    refreshRegion(-1);
+    _gameOver = true;
+    handOver.game = _game;
+    handOver.onlineAuthenticationMode = getOnlineAuthenticationMode();
+    handOver.participants = _participants;
+    setGame(nullptr);
+    gamescreenparts::showEndOfGame(handOver);
+}
+
+// ---------------------------------------------------------------- set-up
+
+void GameScreen::_fillBindings(gx::extension::GXBBindings& bindings)
+{
+    gx::extension::Screen::_fillBindings(bindings);
+    auto* members = bindings.getMemberVariableAssigner();
+    members->addMember("contentsNode", &_contentsNode);
+    members->addMember("overlayNode", &_overlayNode);
+    members->addMember("mapContainer", &_mapContainer);
+    members->addMember("permanentPickComboControllerContainer", &_permanentPickComboControllerContainer);
+    members->addMember("menuButton", &_menuButton);
+    bindings.getSelectorResolver()->addSelector("showMenu", gxcontrol_selector(GameScreen::showMenu));
+}
+
+void GameScreen::showMenu(gx::GXObject*, unsigned int)
+{
+    // One menu per screen, kept between openings: the in-game controller's.
+    if (!_menu && _controller)
+        _menu = _controller->createInGameMenu();
+    auto* menu = dynamic_cast<InGameMenu*>(_menu.get());
+    if (menu && !menu->isShown() && _menuButton)
+        menu->showFrom(*this, _menuButton);
+}
+
+void GameScreen::_didLoad()
+{
+    gx::extension::Screen::_didLoad();
+    if (_game && !_setUp)
+        setUpForGame();
+}
+
+void GameScreen::setUpForGame()
+{
+    _setUp = true;
+    if (!_game)
+        return;
+    // Every seat has its record before the first dock: a variant may make all its docks at once.
+    for (const auto& player : _game->getGameState().players())
+        if (player)
+            addPlayerParticipant(*player);
+    for (const auto& player : _game->getGameState().players())
+        if (player)
+            addPlayer(*player);
+    _pickComboController = createPickComboController();
+    const gx::GXSize size = getContentSize();
+    updateForAspectRatio(size.height > 0 ? size.width / size.height : 1.0f, false);
+    // Answers no other control of the screen offers (copies, payments...).
+    addChild(PlainChoiceLayer::create(this), kPlainChoiceZOrder);
+    if (_controller)
+        _controller->startObserving();
+}
+
+void GameScreen::addPlayerParticipant(const kvdm::Player& player)
+{
+    const int seat = player.seat();
+    if (seat < 0)
+        return;
+    if (_participants.size() <= size_t(seat))
+        _participants.resize(size_t(seat) + 1);
+    const VRN::PlayerColor* colour = _controller ? _controller->getPlayerColor(player) : nullptr;
+    const int user = _controller ? _controller->getPlayerAvatarInfo(player) : 0;
+    const bool human = _game && !_game->isBot(player);
+    _participants[size_t(seat)] = gx::extension::AvatarProfile::create(user, colour, human, player.name());
+}
+
+std::shared_ptr<gx::extension::AvatarProfile> GameScreen::getParticipant(int seat) const
+{
+    return seat >= 0 && size_t(seat) < _participants.size() ? _participants[size_t(seat)] : nullptr;
+}
+
+int GameScreen::getRotationForPlayer(const kvdm::Player&) { return 0; }
+
+gx::GXNode* GameScreen::orientOverlayNodeForPlayer(const kvdm::Player& player)
+{
+    if (_overlayNode)
+        _overlayNode->setRotation(float(getRotationForPlayer(player)));
+    return _overlayNode;
+}
+
+// ---------------------------------------------------------------- messages
+
+void GameScreen::showModalMessage(const std::string& text, const kvdm::Player* player)
+{
+    gx::GXNode* parent = player ? orientOverlayNodeForPlayer(*player) : _overlayNode;
+    if (!parent)
+        return;
+    if (!_modalMessage)
+        _modalMessage = ModalMessageController::create(usesModalMessagePanel());
+    _modalMessage->setText(text);
+    if (!_modalMessage->getRootNode()->getParent())
+        parent->addChild(_modalMessage->getRootNode(), 20);
+    _modalMessage->show(nullptr);
+}
+
+void GameScreen::hideModalMessage()
+{
+    if (!_queue)
+        return;
+    gx::GXObjectPtr<GameScreen> keep(this);
+    _queue->queueLambda(
+        [keep](const gx::AnimationPtr& animation) {
+            gx::GXObjectPtr<ModalMessageController> message = keep->_modalMessage;
+            if (!message) {
+                animation->finish();
+                return;
+            }
+            gx::AnimationPtr held = animation;
+            message->hide([keep, held](ModalMessageController*) {
+                for (auto& dock : keep->_docks)
+                    if (dock && dock->getRootNode())
+                        dock->getRootNode()->setVisible(true);
+                keep->_modalMessage = nullptr;
+                held->finish();
+            });
+            if (!message->getRootNode()->isVisible())
+                animation->finish();
+        },
+        [](const gx::AnimationPtr&) {}, false, true);
+}
+
+void GameScreen::showPopupMessage(const std::string& text, const kvdm::Player* player)
+{
+    gx::GXNode* parent = player ? orientOverlayNodeForPlayer(*player) : _overlayNode;
+    if (!parent)
+        return;
+    if (!_popup)
+        _popup = PopupMessageController::create();
+    std::optional<gx::GXRect> area;
+    if (_mapContainer) {
+        const gx::GXPoint corner = parent->convertToNodeSpace(_mapContainer->convertToWorldSpace(gx::GXPoint(0, 0)));
+        area = gx::GXRect(corner, _mapContainer->getContentSize());
+    }
+    _popup->showInNode(parent, text, 3.0f, area);
+}
+
+// ---------------------------------------------------------------- leaving
+
+void GameScreen::leaveToScene(const std::error_code& reason, bool pageTurn)
+{
+    if (_leaving)
+        return;
+    _leaving = true;
+    if (_controller)
+        _controller->willLeaveScreen(reason);
+    if (_game)
+        Tracking::Tracker::getInstance().events.get<Tracking::Match::turn_count_field>() =
+            static_cast<int16_t>(_game->getGameState().turn());
+    gx::GXObjectPtr<gx::GXScene> scene = leaveFactory() ? leaveFactory()() : gx::GXObjectPtr<gx::GXScene>();
+    if (!scene || !gx::GXDirector::hasSharedInstance())
+        return;
+    gx::GXDirector::sharedDirector()->replaceScene(pageTurn ? gx::GXTransitionPageTurn::create(0.5f, scene.get(), true)
+                                                            : scene.get());
+}
+
+void GameScreen::_performBack(const std::error_code& error)
+{
+    if (_controller)
+        _controller->leaveGame(error);
+    else
+        leaveToScene(error, true);
+}
+
+int GameScreen::getOnlineAuthenticationMode() { return _controller ? _controller->getOnlineAuthenticationMode() : 0; }
+
+void GameScreen::_onApplicationDidEnterBackground()
+{
+    if (_controller)
+        _controller->onApplicationDidEnterBackground();
+}
+
+void GameScreen::_onApplicationWillEnterForeground()
+{
+    if (_controller)
+        _controller->onApplicationWillEnterForeground();
+}
+
+// ---------------------------------------------------------------- scene
+
+void GameScreen::onEnter()
+{
+    gx::extension::Screen::onEnter();
+    gx::runInMainThread([] { Tracking::Tracker::getInstance().sendMatchStart(); });
+}
+
+void GameScreen::onEnterTransitionDidFinish()
+{
+    gx::extension::Screen::onEnterTransitionDidFinish();
+    if (_appeared || !_game)
+        return;
+    _appeared = true;
+    if (_fastForwardOnAppear)
+        fastForward();
+    else
+        showCurrentPlayer();
+    if (_controller)
+        _controller->onScreenDidAppear();
+}
+
+void GameScreen::onExit()
+{
+    gx::extension::Screen::onExit();
+    if (_queue)
+        _queue->cancel(true);
+}
+
+// ---------------------------------------------------------------- queue delegate
+
+void GameScreen::animationDidStart(const gx::AnimationPtr&)
+{
+    rulesCenter().postNotification(kDidStartAnimation, this);
+}
+
+void GameScreen::animationDidEnd(const gx::AnimationPtr&, bool)
+{
+    rulesCenter().postNotification(kDidEndAnimation, this);
+}
+
+void GameScreen::animationDidSkip(gx::AnimationQueue*) { rulesCenter().postNotification(kDidSkipAnimation, this); }
+
+void GameScreen::setUserInteractionEnabled(bool enabled)
+{
+    if (enabled == gx::GXScreen::isUserInteractionEnabled())
+        return;
+    gx::GXScreen::setUserInteractionEnabled(enabled);
+    rulesCenter().postNotification(kUserInteractionChanged, this);
+}
+
+} // namespace kvapp

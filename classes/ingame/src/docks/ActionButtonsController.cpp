@@ -1,0 +1,294 @@
+#include "kvingame/docks/ActionButtonsController.h"
+
+#include "pieces/DockArt.h"
+
+#include "kvingame/core/GameScreen.h"
+#include "kvingame/pieces/TokenGroupLayer.h"
+
+#include "kvdm/Game.h"
+#include "kvdm/GameState.h"
+#include "kvdm/Notifications.h"
+#include "kvdm/Player.h"
+
+#include "gxext/controls/GXControlButton.h"
+#include "gxext/controls/GXScale9Sprite.h"
+
+#include "gx/GXActionInstant.h"
+#include "gx/GXActionInterval.h"
+#include "gx/GXPropertyActions.h"
+#include "gx/GXString.h"
+
+#include <VRN/Exception.h>
+#include <VRN/NotificationCenter.h>
+
+#include <boost/log/trivial.hpp>
+
+using namespace gx;
+using namespace gx::extension;
+
+namespace kvapp {
+
+namespace {
+constexpr int kSkipSlideTag = 10;
+constexpr float kSkipSlideSeconds = 0.1f;
+constexpr int kRulesPriority = -10000;
+
+GXControlButton* button(GXNode* node) { return dynamic_cast<GXControlButton*>(node); }
+} // namespace
+
+GXObjectPtr<ActionButtonsController> ActionButtonsController::create()
+{
+    return GXObjectPtr<ActionButtonsController>::adopt(new ActionButtonsController());
+}
+
+ActionButtonsController::~ActionButtonsController()
+{
+    VRN::NotificationCenter::getInstance().removeObserver(this);
+    for (GXNode* node : {_finishButton, _declineButton, _skipButton})
+        if (node)
+            node->release();
+}
+
+GXControlButton* ActionButtonsController::getFinishButton() const { return button(_finishButton); }
+GXControlButton* ActionButtonsController::getDeclineButton() const { return button(_declineButton); }
+GXControlButton* ActionButtonsController::getSkipButton() const { return button(_skipButton); }
+
+void ActionButtonsController::_fillBindings(GXBBindings& bindings)
+{
+    MemberVariableAssigner* members = bindings.getMemberVariableAssigner();
+    members->addMember("finishCurrentStateButton", &_finishButton);
+    members->addMember("declineButton", &_declineButton);
+    members->addMember("skipAnimationButton", &_skipButton);
+}
+
+void ActionButtonsController::_didLoad()
+{
+    NodeController::_didLoad();
+    if (GXControlButton* finish = getFinishButton()) {
+        finish->addTarget(this, gxcontrol_selector(ActionButtonsController::onFinish), GXControlEvent::TouchUpInside);
+        finish->setTitleForState(GXString::create(""), GXControlState::Disabled);
+    }
+    if (GXControlButton* decline = getDeclineButton())
+        decline->addTarget(this, gxcontrol_selector(ActionButtonsController::onDecline), GXControlEvent::TouchUpInside);
+    if (GXControlButton* skip = getSkipButton()) {
+        skip->addTarget(this, gxcontrol_selector(ActionButtonsController::onSkip), GXControlEvent::TouchUpInside);
+        _skipButtonShownY = skip->getPositionY();
+        skip->setVisible(false);
+        skip->setPositionY(_skipButtonShownY - skip->getContentSize().height);
+    }
+}
+
+void ActionButtonsController::setPlayer(kvdm::Game* game, GameScreen* screen, kvdm::Player* player)
+{
+    if (game == _game && player == _player && screen == _screen)
+        return;
+    VRN::NotificationCenter::getInstance().removeObserver(this);
+    _game = game;
+    _screen = screen;
+    _player = player;
+    _observe();
+    updateButtons();
+}
+
+void ActionButtonsController::_observe()
+{
+    if (!_game || !_screen)
+        return;
+    VRN::NotificationCenter& center = VRN::NotificationCenter::getInstance();
+    auto self = sharedSentinel();
+    auto queued = [self](void*, const VRN::Notification&) {
+        if (!self || !self->object)
+            return;
+        auto* me = static_cast<ActionButtonsController*>(self->object);
+        if (!me->_screen || !me->_screen->getAnimationQueue()) {
+            me->updateButtons();
+            return;
+        }
+        me->_screen->getAnimationQueue()->queueInstant(
+            [self](const AnimationPtr& step) {
+                if (self && self->object)
+                    static_cast<ActionButtonsController*>(self->object)->_update(step.get());
+            },
+            true);
+    };
+    kvdm::GameState& state = _game->getGameState();
+    for (int seat = 0; seat < static_cast<int>(state.playerCount()); ++seat) {
+        void* sender = const_cast<kvdm::Player*>(state.player(seat));
+        for (const std::string* name :
+             {&kvdm::NotificationNames::WaitingForPlayer, &kvdm::NotificationNames::PlayerStateChanged,
+              &kvdm::NotificationNames::WentIntoDecline})
+            center.addObserver(this, *name, queued, sender, kRulesPriority);
+    }
+    auto now = [self](void*, const VRN::Notification&) {
+        if (self && self->object)
+            static_cast<ActionButtonsController*>(self->object)->updateButtons();
+    };
+    for (const char* name : {GameScreen::kUserInteractionChanged, GameScreen::kDidStartAnimation,
+                             GameScreen::kDidEndAnimation, GameScreen::kDidSkipAnimation})
+        center.addObserver(this, name, now, static_cast<void*>(_screen), 0);
+    center.addObserver(this, TokenGroupLayerDidStartDrag, [self](void*, const VRN::Notification&) {
+        if (self && self->object)
+            static_cast<ActionButtonsController*>(self->object)->_setActionButtonsEnabled(false);
+    });
+    center.addObserver(this, TokenGroupLayerDidDrop, [self](void*, const VRN::Notification& n) {
+        auto* drop = dynamic_cast<const TokenGroupLayerDidDropNotification*>(&n);
+        if (self && self->object && !(drop && drop->wasAcceptedByDropTarget()))
+            static_cast<ActionButtonsController*>(self->object)->updateButtons();
+    });
+    center.addObserver(this, TokenGroupLayerDidCancelDrag, now);
+}
+
+void ActionButtonsController::_setActionButtonsEnabled(bool enabled)
+{
+    if (GXControlButton* finish = getFinishButton())
+        finish->setEnabled(enabled);
+    if (GXControlButton* decline = getDeclineButton())
+        decline->setEnabled(enabled);
+}
+
+void ActionButtonsController::_slideSkipButton(bool shown)
+{
+    GXControlButton* skip = getSkipButton();
+    if (!skip)
+        return;
+    skip->stopActionByTag(kSkipSlideTag);
+    GXAction* action = nullptr;
+    if (shown) {
+        skip->setVisible(true);
+        action = GXMoveTo::create(kSkipSlideSeconds, GXPoint(skip->getPositionX(), _skipButtonShownY));
+    } else {
+        const GXPoint hidden(skip->getPositionX(), _skipButtonShownY - skip->getContentSize().height);
+        action = GXSequence::createWithTwoActions(GXMoveTo::create(kSkipSlideSeconds, hidden),
+                                                  GXCallLambda::create([skip] { skip->setVisible(false); }));
+    }
+    action->setTag(kSkipSlideTag);
+    skip->runAction(action);
+}
+
+void ActionButtonsController::updateButtons() { _update(nullptr); }
+
+void ActionButtonsController::_update(const Animation* running)
+{
+    if (!_screen || !_game || !_player)
+        return;
+    GXObjectPtr<AnimationQueue> queue(_screen->getAnimationQueue());
+    const AnimationPtr current = queue ? queue->getCurrentAnimation() : AnimationPtr();
+    // The queued step that asks for this update is not an animation to skip.
+    if (current && current.get() != running && !current->isSkipping() && queue->canSkipAnimation(current)) {
+        _slideSkipButton(true);
+        for (GXNode* node : {_finishButton, _declineButton})
+            if (node)
+                node->setVisible(false);
+        return;
+    }
+    if (GXControlButton* skip = getSkipButton())
+        if (skip->isVisible())
+            _slideSkipButton(false);
+    for (GXNode* node : {_finishButton, _declineButton})
+        if (node)
+            node->setVisible(true);
+    _setActionButtonsEnabled(false);
+    if (!_screen->isUserInteractionEnabled() || !_game->isLocalPlayerTurn() ||
+        _game->getGameState().currentPlayer() != _player)
+        return;
+    if (_game->canFinishCurrentState()) {
+        const std::string next = _game->getFinishStateActionName(*_player);
+        if (!next.empty())
+            setNextAction(next);
+    }
+    if (GXControlButton* decline = getDeclineButton())
+        decline->setEnabled(_game->canGoInDecline());
+}
+
+void ActionButtonsController::setNextAction(const std::string& name)
+{
+    GXControlButton* finish = getFinishButton();
+    if (!finish)
+        return;
+    const std::string image =
+        name == kvdm::NotificationNames::Redeploy ? "button-action-redeployed.png" : "button-action-done.png";
+    if (GXSpriteFrame* frame = dockart::frameNamed(image))
+        finish->setBackgroundSpriteFrameForState(frame, GXControlState::Normal);
+    std::string title = dockart::localized("NextActionLabel_" + name);
+    finish->setTitleForState(GXString::create(title.empty() ? name : title), GXControlState::Normal);
+    const std::string tooltip = dockart::localized("Tooltip_NextAction_" + name);
+    if (!tooltip.empty())
+        finish->setTooltipText(tooltip);
+    finish->setEnabled(true);
+}
+
+bool ActionButtonsController::_act(const char* what, const std::function<void()>& action)
+{
+    try {
+        action();
+        return true;
+    } catch (const VRN::Exception& e) {
+        BOOST_LOG_TRIVIAL(warning) << "ActionButtonsController - " << what << " refused: " << e.message();
+    } catch (const std::exception& e) {
+        BOOST_LOG_TRIVIAL(warning) << "ActionButtonsController - " << what << " refused: " << e.what();
+    }
+    updateButtons();
+    return false;
+}
+
+void ActionButtonsController::onFinish(GXObject*, unsigned int)
+{
+    dockart::playSound("ButtonClick");
+    if (!_game || !_player || !_game->isReadyForAction())
+        return;
+    _act("finishCurrentState", [this] {
+        // The state may have moved on since the button was enabled.
+        if (!_game->isLocalPlayerTurn() || _game->getGameState().currentPlayer() != _player ||
+            !_game->canFinishCurrentState()) {
+            updateButtons();
+            return;
+        }
+        _setActionButtonsEnabled(false);
+        _game->finishCurrentState();
+    });
+}
+
+void ActionButtonsController::onDecline(GXObject*, unsigned int)
+{
+    dockart::playSound("ButtonClick");
+    if (!_game || !_player || !_screen || !_game->isReadyForAction() || _declineBox)
+        return;
+    _declineBox = MessageBoxController::createWithTwoButtons(
+        dockart::localized("DeclineMessageBox_Title"), dockart::localized("DeclineMessageBox_Message"),
+        dockart::localized("MessageBox_Yes"), dockart::localized("MessageBox_No"));
+    if (!_declineBox)
+        return;
+    auto self = sharedSentinel();
+    _declineBox->showInNode(
+        _screen->orientOverlayNodeForPlayer(*_player),
+        [self](MessageBoxController*, MessageBoxController::UserChoice choice) {
+            if (self && self->object)
+                static_cast<ActionButtonsController*>(self->object)->_onDeclineChoice(choice);
+        },
+        false);
+}
+
+void ActionButtonsController::_onDeclineChoice(int choice)
+{
+    _declineBox = nullptr;
+    if (choice != MessageBoxController::OK || !_game || !_player)
+        return;
+    _act("goInDecline", [this] {
+        // The box may have stayed open while the state changed.
+        if (!_game->isReadyForAction() || !_game->isLocalPlayerTurn() ||
+            _game->getGameState().currentPlayer() != _player || !_game->canGoInDecline()) {
+            updateButtons();
+            return;
+        }
+        _setActionButtonsEnabled(false);
+        _game->goInDecline();
+    });
+}
+
+void ActionButtonsController::onSkip(GXObject*, unsigned int)
+{
+    if (_screen && _screen->getAnimationQueue())
+        _screen->getAnimationQueue()->skip();
+}
+
+} // namespace kvapp

@@ -1,0 +1,186 @@
+// The game screen's board: the map placed in the map container, its
+// refreshes and the focusable map targets.
+#include "kvingame/map/MapGameScreen.h"
+
+#include "kvingame/map/GameMap.h"
+#include "kvingame/pieces/TokenGroupLayer.h"
+#include "kvingame/map/TokenGroupLayerManager.h"
+
+#include "kvdm/Board.h"
+#include "kvdm/Game.h"
+#include "kvdm/GameBox.h"
+#include "kvdm/GameState.h"
+#include "kvdm/Location.h"
+#include "kvdm/Player.h"
+#include "kvdm/Token.h"
+
+#include <VRN/Exception.h>
+#include <VRN/Library.h>
+#include <VRN/Logging.h>
+
+#include <algorithm>
+#include <exception>
+
+namespace kvapp {
+
+namespace {
+
+std::string& lastErrorText()
+{
+    static std::string text;
+    return text;
+}
+
+// One token of each type in the hand: the rules answer alike for the others.
+std::vector<const kvdm::Token*> handTypes(const kvdm::Player& player)
+{
+    std::vector<const kvdm::Token*> types;
+    for (const kvdm::Token* token : player.handTokens())
+        if (std::none_of(types.begin(), types.end(),
+                         [&](const kvdm::Token* t) { return t->typeName() == token->typeName(); }))
+            types.push_back(token);
+    return types;
+}
+
+bool canActOn(kvdm::Game& game, const std::vector<const kvdm::Token*>& hand, const kvdm::Region* region)
+{
+    return std::any_of(hand.begin(), hand.end(), [&](const kvdm::Token* token) {
+        return game.canAttackRegion(token, region, nullptr) ||
+               game.canRedeployToken(token, kvdm::Location::makeRegion(region));
+    });
+}
+
+void addRegionTargets(kvdm::Game& game, GameMap& map, std::vector<MapFocusTarget>& targets)
+{
+    kvdm::Player* player = game.currentPlayer();
+    const std::vector<const kvdm::Token*> hand = player ? handTypes(*player) : std::vector<const kvdm::Token*>();
+    if (hand.empty())
+        return;
+    for (const kvdm::Region* region : game.getGameBox()->board().regions())
+        if (canActOn(game, hand, region))
+            if (gx::GXNode* node = map.getRegionFocusNode(region))
+                targets.push_back({"region:" + region->name(), {node}});
+}
+
+void addStackTargets(kvdm::Game& game, GameMap& map, TokenGroupLayerManager& manager,
+                     std::vector<MapFocusTarget>& targets)
+{
+    for (const kvdm::Region* region : game.getGameBox()->board().regions()) {
+        TokenGroupLayerMap* layers = map.getRegionLayers(region);
+        if (!layers)
+            continue;
+        layers->any([&](TokenGroupLayer* layer) {
+            if (manager.canDrag(layer))
+                if (gx::GXNode* node = map.getStackFocusNode(region, layer->getTypeName()))
+                    targets.push_back({"tokens:" + region->name() + ":" + layer->getTypeName(), {node}});
+            return false;
+        });
+    }
+}
+} // namespace
+
+const std::string& MapGameScreen::lastError() { return lastErrorText(); }
+
+void MapGameScreen::setLastError(const std::string& reason) { lastErrorText() = reason; }
+
+void MapGameScreen::_placeMap(bool displayModeZero)
+{
+    if (!_mapContainer || !_game)
+        return;
+    const int players = int(_game->getGameState().players().size());
+    _map = GameMap::create(_game, _mapContainer->getContentSize(), GameMap::boardGameLibrary(players), displayModeZero);
+    if (!_map)
+        throw VRN::Exception("The map of a %d-player game could not be made", players);
+    // The screen's queue decides when stacks change.
+    _map->setFollowsRulesNotifications(false);
+    _map->setPlayerRotation(
+        [this](const kvdm::Player* player) { return player ? float(getRotationForPlayer(*player)) : 0.0f; });
+    TokenGroupLayerManager* manager = _map->getTokenGroupLayerManager();
+    manager->setComponentUIControllerManager(getComponentUIControllerManager());
+    manager->setDragNode(_overlayNode);
+    const gx::GXSize area = _mapContainer->getContentSize();
+    const gx::GXSize board = _map->getBoardSize();
+    const float scale = _map->getMinScale();
+    const gx::GXSize view(std::min(area.width, board.width * scale), std::min(area.height, board.height * scale));
+    _map->setViewSize(view);
+    _map->setPosition(gx::GXPoint((area.width - view.width) / 2, (area.height - view.height) / 2));
+    _mapContainer->addChild(_map);
+    _map->resetMapZoom(false);
+    _installMapFocus();
+}
+
+RegionHighlights* MapGameScreen::getRegionHighlights() { return _map ? &_map->getRegionHighlights() : nullptr; }
+
+TokenGroupLayerManager* MapGameScreen::getTokenGroupLayerManager()
+{
+    return _map ? _map->getTokenGroupLayerManager() : nullptr;
+}
+
+void MapGameScreen::refreshRegion(int regionIndex)
+{
+    if (!_map || !_game)
+        return;
+    if (regionIndex < 0) {
+        _map->refreshAllRegions(false);
+        return;
+    }
+    const auto& regions = _game->getGameState().board().regions();
+    if (size_t(regionIndex) < regions.size())
+        _map->refreshRegion(regions[size_t(regionIndex)], false);
+}
+
+int MapGameScreen::shownTokenCount(int regionIndex) const
+{
+    kvdm::Game* game = _map ? _map->getGame() : nullptr;
+    if (!game || regionIndex < 0 || size_t(regionIndex) >= game->getGameState().board().regions().size())
+        return -1;
+    TokenGroupLayerMap* layers = _map->getRegionLayers(game->getGameState().board().regions()[size_t(regionIndex)]);
+    size_t count = 0;
+    if (layers)
+        layers->any([&count](TokenGroupLayer* layer) {
+            count += layer->count();
+            return false;
+        });
+    return int(count);
+}
+
+void MapGameScreen::resetMapZoom()
+{
+    if (_map)
+        _map->resetMapZoom(true);
+}
+
+std::vector<MapFocusTarget> MapGameScreen::getMapTargets()
+{
+    std::vector<MapFocusTarget> targets;
+    TokenGroupLayerManager* manager = getTokenGroupLayerManager();
+    if (!_map || !manager || !_game || _gameOver || !_game->getGameBox())
+        return targets;
+    try {
+        if (!_game->isLocalPlayerTurn() || !_game->isReadyForAction())
+            return targets;
+        addRegionTargets(*_game, *_map, targets);
+        addStackTargets(*_game, *_map, *manager, targets);
+    } catch (const VRN::Exception& e) {
+        BOOST_LOG_TRIVIAL(warning) << "GameScreen::getMapTargets - " << e.message();
+        targets.clear();
+    } catch (const std::exception& e) {
+        BOOST_LOG_TRIVIAL(warning) << "GameScreen::getMapTargets - " << e.what();
+        targets.clear();
+    }
+    return targets;
+}
+
+void MapGameScreen::_installMapFocus()
+{
+    if (!_map)
+        return;
+    std::weak_ptr<MapGameScreen*> self = _self;
+    _map->setMapTargetsProvider([self] {
+        const auto screen = self.lock();
+        return screen ? (*screen)->getMapTargets() : std::vector<MapFocusTarget>();
+    });
+    _map->setMapFocusManager(std::make_shared<gx::extension::MapFocusManager>(_map));
+}
+
+} // namespace kvapp

@@ -1,0 +1,687 @@
+// The combo picker: slots from the pile, selection, coins to spend, opening
+// and the closing sequence that hands the confirmed pick to the owner.
+#include "kvingame/pickers/PickComboController.h"
+
+#include "pieces/DockArt.h"
+#include "kvingame/panels/ComboDetailsController.h"
+#include "kvingame/map/TokenGroupLayerManager.h"
+#include "kvingame/core/GameScreen.h"
+
+#include "kvdm/Game.h"
+#include "kvdm/GameState.h"
+#include "kvdm/Notifications.h"
+#include "kvdm/RacePowerCombo.h"
+
+#include "gx/GXActionEase.h"
+#include "gx/GXActionInstant.h"
+#include "gx/GXActionInterval.h"
+#include "gx/GXColorActions.h"
+#include "gx/GXLabelTTF.h"
+#include "gx/GXPropertyActions.h"
+#include "gxext/controls/GXControl.h"
+#include "gxext/controls/GXControlButton.h"
+
+#include <VRN/NotificationCenter.h>
+#include <VRN/StringUtils.h>
+
+#include <algorithm>
+
+namespace kvapp {
+
+namespace {
+
+constexpr int kSlotMoveTag = 10;
+const gx::gxColor4B kSelectedShadow{197, 243, 37, 255};
+
+void setLabel(gx::GXNode* node, const std::string& text)
+{
+    if (auto* label = dynamic_cast<gx::GXLabelProtocol*>(node))
+        label->setString(text.c_str());
+}
+
+void setOpacity(gx::GXNode* node, unsigned char opacity)
+{
+    if (auto* rgba = dynamic_cast<gx::GXRGBAProtocol*>(node))
+        rgba->setOpacity(opacity);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- player dock
+
+gx::GXObjectPtr<PlayerControllerInPickComboController> PlayerControllerInPickComboController::create()
+{
+    auto dock =
+        gx::GXObjectPtr<PlayerControllerInPickComboController>::adopt(new PlayerControllerInPickComboController());
+    dock->load("PlayerControllerInPickComboController");
+    return dock;
+}
+
+gx::GXPoint PlayerControllerInPickComboController::getCoinRevealOffset()
+{
+    gx::GXNode* coin = getCoinReveal();
+    return gx::GXPoint(coin ? coin->boundingBox().size.width * 0.5f : 0.0f, 0.0f);
+}
+
+// ---------------------------------------------------------------- set-up
+
+void PickComboController::addDropTargetsTo(TokenGroupLayerManager* manager)
+{
+    if (!manager || !_assignedTokensTarget)
+        return;
+    if (_dropTargetManager && _dropTargetManager != manager)
+        _dropTargetManager->removeDropTarget(_assignedTokensTarget.get());
+    _dropTargetManager = manager;
+    manager->addDropTarget(_assignedTokensTarget.get());
+}
+
+PickComboController::~PickComboController()
+{
+    VRN::NotificationCenter::getInstance().removeObserver(&_comboPickedKey);
+    if (_pausedScreenQueue && _screen && _screen->getAnimationQueue())
+        _screen->getAnimationQueue()->resume();
+    if (_dropTargetManager && _assignedTokensTarget)
+        _dropTargetManager->removeDropTarget(_assignedTokensTarget.get());
+    clearSlots();
+    for (gx::GXNode* node :
+         {_contents, _title, _combosListPanel, _combosContainer, _showMapButton, _hideMapButton,
+          _playerControllerContainer, _comboInspectionPanel, _inspectionContents, _comboDetailsControllerContainer,
+          _confirmSelectionButton, _closeButtonSupport, _closeButton})
+        if (node)
+            node->release();
+}
+
+void PickComboController::_fillBindings(gx::extension::GXBBindings& bindings)
+{
+    NodeController::_fillBindings(bindings);
+    auto* m = bindings.getMemberVariableAssigner();
+    m->addMember("contents", &_contents);
+    m->addMember("title", &_title);
+    m->addMember("combosListPanel", &_combosListPanel);
+    m->addMember("combosContainer", &_combosContainer);
+    m->addMember("showMapButton", &_showMapButton);
+    m->addMember("hideMapButton", &_hideMapButton);
+    m->addMember("playerControllerContainer", &_playerControllerContainer);
+    m->addMember("comboInspectionPanel", &_comboInspectionPanel);
+    m->addMember("inspectionContents", &_inspectionContents);
+    m->addMember("comboDetailsControllerContainer", &_comboDetailsControllerContainer);
+    m->addMember("confirmSelectionButton", &_confirmSelectionButton);
+    m->addMember("closeButtonSupport", &_closeButtonSupport);
+    m->addMember("closeButton", &_closeButton);
+    auto* s = bindings.getSelectorResolver();
+    s->addSelector("_expandOrClose", gxcontrol_selector(PickComboController::_expandOrClose));
+    s->addSelector("_confirmSelection", gxcontrol_selector(PickComboController::_confirmSelection));
+}
+
+void PickComboController::_didLoad()
+{
+    NodeController::_didLoad();
+    _assignedTokensTarget = std::make_unique<AssignedTokensOnComboDropTarget>(this);
+    if (_comboInspectionPanel) {
+        _comboInspectionPanel->setVisible(false);
+        _inspectionPanelPosition = _comboInspectionPanel->getPosition();
+    }
+    if (auto* show = dynamic_cast<gx::extension::GXControl*>(_showMapButton))
+        show->addTarget(this, gxcontrol_selector(PickComboController::_showMap),
+                        gx::extension::GXControlEvent::TouchUpInside);
+    if (auto* hide = dynamic_cast<gx::extension::GXControl*>(_hideMapButton))
+        hide->addTarget(this, gxcontrol_selector(PickComboController::_hideMap),
+                        gx::extension::GXControlEvent::TouchUpInside);
+    for (gx::GXNode* button : {_showMapButton, _hideMapButton})
+        if (button)
+            button->setVisible(false);
+    updateTitle(false);
+}
+
+kvdm::Game* PickComboController::getGame() const
+{
+    return _screen && _screen->getGame() ? _screen->getGame().get() : nullptr;
+}
+
+int PickComboController::_rotationForCurrentPlayer() const
+{
+    kvdm::Game* game = getGame();
+    kvdm::Player* current = game ? game->getGameState().currentPlayer() : nullptr;
+    return current && _screen ? _screen->getRotationForPlayer(*current) : 0;
+}
+
+bool PickComboController::_isPanelVisible() const
+{
+    return _comboInspectionPanel && _comboInspectionPanel->isVisible();
+}
+
+void PickComboController::_queue(const gx::AnimationPtr& animation)
+{
+    if (!_animationQueue && _screen)
+        _animationQueue = _screen->getAnimationQueue();
+    if (_animationQueue && animation)
+        _animationQueue->queueAnimation(animation, true);
+}
+
+// ---------------------------------------------------------------- slots
+
+void PickComboController::clearSlots()
+{
+    for (auto& slot : _slots)
+        if (slot->getRootNode())
+            slot->getRootNode()->removeFromParentAndCleanup(true);
+    _slots.clear();
+}
+
+void PickComboController::rebuildSlots()
+{
+    clearSlots();
+    kvdm::Game* game = getGame();
+    if (!game || !_combosContainer)
+        return;
+    const kvdm::GameState& state = game->getGameState();
+    for (const auto& combo : state.pile()) {
+        SlotPtr slot = ComboSlotController::create(combo.get());
+        setCoinLayer(state.coinsOnCombo(*combo), slot->coinsToWinLayerContainer, slot->coinsToWinLayer);
+        slot->getRootNode()->setAssignedName("comboSlot" + std::to_string(_slots.size() + 1));
+        _slots.push_back(slot);
+        _combosContainer->addChild(slot->getRootNode());
+    }
+    refreshSlotTokens(false);
+}
+
+void PickComboController::refreshSlotTokens(bool animated)
+{
+    kvdm::Game* game = getGame();
+    if (!game)
+        return;
+    for (auto& slot : _slots)
+        slot->refreshTokens(game, game->getGameState().comboTokens(*slot->combo), animated, false);
+}
+
+void PickComboController::refresh()
+{
+    orientToCurrentPlayer();
+    kvdm::Game* game = getGame();
+    if (!game)
+        return;
+    const auto& pile = game->getGameState().pile();
+    bool same = pile.size() == _slots.size();
+    for (size_t i = 0; same && i < pile.size(); ++i)
+        same = pile[i].get() == _slots[i]->combo;
+    if (!same) {
+        rebuildSlots();
+        layoutSlots(false);
+    }
+    for (auto& slot : _slots)
+        slot->refreshTokens(game, game->getGameState().powerTokens(slot->combo->power()), true, true);
+    const bool local = game->isLocalPlayerTurn();
+    for (auto& slot : _slots) {
+        RacePowerComboLayer* layer = slot->comboLayer.get();
+        const bool pickable = !_pickMode || game->canPickCombo(*slot->combo);
+        const bool enabled = !_pickMode || (pickable && local);
+        layer->setEnabled(enabled);
+        // The layer is the picker's own: a strong hold here would keep the picker forever.
+        auto self = sharedSentinel();
+        layer->setTapCallback(
+            enabled ? RacePowerComboLayer::TapCallback([self](RacePowerComboLayer* touched, bool, bool stillPressed) {
+                if (!stillPressed && self && self->object)
+                    gx::GXObjectPtr<PickComboController>(static_cast<PickComboController*>(self->object))
+                        ->_onComboTouched(touched);
+            })
+                    : RacePowerComboLayer::TapCallback());
+        setOpacity(slot->comboLayerContainer, pickable ? 255 : 128);
+    }
+}
+
+gx::GXRect PickComboController::getSlotRect(ComboSlotController* slot)
+{
+    const gx::GXSize size = slot->comboLayerContainer ? slot->comboLayerContainer->getContentSize() : gx::GXSize();
+    return gx::GXRect(0, 0, size.width, size.height);
+}
+
+void PickComboController::layoutSlots(bool animated)
+{
+    if (!_combosContainer || _slots.empty())
+        return;
+    std::vector<gx::GXRect> rects;
+    float width = 0, height = 0, xShift = 0;
+    for (auto& slot : _slots) {
+        gx::GXRect r = getSlotRect(slot.get());
+        if (rects.empty())
+            xShift = -r.origin.x;
+        if (_slotGap < 0)
+            _slotGap = 0.1f * r.size.height;
+        const float s = slot->combo == _selectedCombo ? 1.2f : 1.0f;
+        width = std::max(width, r.size.width * s);
+        height += r.size.height * s + _slotGap;
+        rects.push_back(r);
+    }
+    _combosContainer->setContentSize(gx::GXSize(width, height));
+    float y = 0;
+    for (size_t i = 0; i < _slots.size(); ++i) {
+        ComboSlotController* slot = _slots[i].get();
+        gx::GXNode* node = slot->getRootNode();
+        const bool selected = slot->combo == _selectedCombo;
+        const float s = selected ? 1.2f : 1.0f;
+        node->ignoreAnchorPointForPosition(false);
+        node->setAnchorPoint(gx::GXPoint(0.5f, 0.5f));
+        slot->comboLayer->setShadowColor(selected ? kSelectedShadow : kComboShadowColor);
+        slot->comboLayer->setShadowOffset(selected ? gx::GXPoint(0, 0) : kComboShadowOffset);
+        const float h = rects[i].size.height * s;
+        y += h / 2;
+        const gx::GXPoint target(width * 0.5f + xShift, height - y);
+        node->stopActionByTag(kSlotMoveTag);
+        if (animated) {
+            gx::GXAction* move = gx::GXMoveTo::create(0.2f, target);
+            move->setTag(kSlotMoveTag);
+            node->runAction(move);
+        } else {
+            node->setPosition(target);
+        }
+        y += h / 2 + _slotGap;
+    }
+}
+
+// ---------------------------------------------------------------- selection
+
+void PickComboController::_onComboTouched(RacePowerComboLayer* layer)
+{
+    const kvdm::RacePowerCombo* combo = layer ? layer->getCombo() : nullptr;
+    if (!combo)
+        return;
+    if (_expanded) {
+        selectCombo(combo, true, true);
+        return;
+    }
+    gx::GXObjectPtr<PickComboController> self(this);
+    open([self, combo] { self->selectCombo(combo, true, true); });
+}
+
+void PickComboController::selectCombo(const kvdm::RacePowerCombo* combo, bool animated, bool notify)
+{
+    kvdm::Game* game = getGame();
+    if (combo == _selectedCombo || !game || (_pickMode && !game->isReadyForAction()))
+        return;
+    dockart::playSound("ComboSelected");
+    _selectedCombo = combo;
+    layoutSlots(animated);
+    if (!_pickMode || game->isLocalPlayerTurn())
+        updateDetails();
+    if (notify && _pickCallback)
+        _pickCallback(gx::GXObjectPtr<PickComboController>(this), _selectedCombo, false);
+}
+
+void PickComboController::updateDetails()
+{
+    if (!_selectedCombo) {
+        removeDetailsController();
+        return;
+    }
+    if (!_comboDetailsController && _comboDetailsControllerContainer) {
+        _comboDetailsController = ComboDetailsController::create(getGame(), _screen);
+        _comboDetailsController->setWebViewsVisible(false);
+        _comboDetailsControllerContainer->addChild(_comboDetailsController->getRootNode());
+    }
+    if (_inspectionContents)
+        _inspectionContents->setRotation(float(_rotationForCurrentPlayer()));
+    if (_comboDetailsController)
+        _comboDetailsController->setCombo(_selectedCombo);
+    kvdm::Game* game = getGame();
+    if (_confirmSelectionButton)
+        _confirmSelectionButton->setVisible(_pickMode && game && game->isLocalPlayerTurn());
+    showInspectionPanel();
+}
+
+void PickComboController::updateTitle(bool animated)
+{
+    std::string text;
+    kvdm::Game* game = getGame();
+    if (_expanded && game) {
+        kvdm::Player* current = game->getGameState().currentPlayer();
+        if (!_pickMode)
+            text = dockart::localized("PickComboControllerCheck_Title");
+        else if (game->isLocalPlayerTurn())
+            text = dockart::localized("PickComboController_Title");
+        else
+            text = VRN::StringUtils::format(dockart::localized("PickComboControllerOtherOpponent_TitleFormat").c_str(),
+                                            current ? current->name().c_str() : "");
+    }
+    setTitle(text, animated);
+}
+
+void PickComboController::setTitle(const std::string& text, bool)
+{
+    setLabel(_title, text);
+    if (_title)
+        _title->setVisible(!text.empty());
+}
+
+void PickComboController::orientToCurrentPlayer()
+{
+    const int r = _rotationForCurrentPlayer();
+    if (_combosListPanel)
+        _combosListPanel->setRotation(float(r));
+    if (_hideMapButton) {
+        _hideMapButton->setRotation(float(r));
+        if (r == 180 && _hideMapButton->getParent())
+            _hideMapButton->setPosition(
+                gx::GXPoint(_hideMapButton->getPosition().x, _hideMapButton->getParent()->getContentSize().height));
+    }
+}
+
+void PickComboController::updateCloseButtons()
+{
+    const bool visible = !(_expanded && _pickMode);
+    for (gx::GXNode* node : {_closeButtonSupport, _closeButton})
+        if (node)
+            node->setVisible(visible);
+    if (auto* button = dynamic_cast<gx::extension::GXControlButton*>(_closeButton))
+        if (visible)
+            button->setBackgroundSpriteFrameForState(
+                dockart::frameNamed(_expanded ? "button-close-drawer.png" : "button-open-drawer.png"),
+                gx::extension::GXControlState::Normal);
+}
+
+void PickComboController::updateMapButtons()
+{
+    if (_showMapButton)
+        _showMapButton->setVisible(_isPanelVisible() && !_mapShown);
+    if (_hideMapButton)
+        _hideMapButton->setVisible(_mapShown);
+}
+
+// ---------------------------------------------------------------- opening
+
+void PickComboController::openFor(bool forPicking)
+{
+    if (forPicking == _pickMode && _expanded)
+        return;
+    _pickMode = forPicking;
+    open(nullptr);
+}
+
+void PickComboController::refreshAndResume()
+{
+    refresh();
+    onOpened();
+}
+
+void PickComboController::open(std::function<void()> completion)
+{
+    if (!_screen || !_screen->getAnimationQueue())
+        return;
+    gx::GXObjectPtr<gx::AnimationQueue> screenQueue(_screen->getAnimationQueue());
+    if (_animationQueue && _animationQueue != screenQueue)
+        _animationQueue->cancel(true);
+    if (_pickMode) {
+        _animationQueue = screenQueue;
+    } else {
+        // The game's events wait while a player looks at the combos.
+        if (!_pausedScreenQueue) {
+            screenQueue->pause();
+            _pausedScreenQueue = true;
+        }
+        _animationQueue = gx::AnimationQueue::create();
+    }
+    gx::GXObjectPtr<PickComboController> self(this);
+    _animationQueue->queueLambda(
+        [self, completion](const gx::AnimationPtr& animation) {
+            self->refresh();
+            if (self->_expanded) {
+                self->onOpened();
+                animation->finish();
+            } else {
+                self->openAnimated(animation);
+                self->updateTitle(true);
+            }
+            if (completion)
+                completion();
+        },
+        [self](const gx::AnimationPtr&) {
+            if (self->getRootNode())
+                self->getRootNode()->stopAllActions();
+            if (self->_comboInspectionPanel)
+                self->_comboInspectionPanel->stopAllActions();
+        },
+        false, true);
+}
+
+void PickComboController::onOpened()
+{
+    updateCloseButtons();
+    _openTime = std::chrono::steady_clock::now();
+    kvdm::Game* game = getGame();
+    if (!_pickMode || !game || _slots.empty())
+        return;
+    if (_slots.front()->combo != _selectedCombo)
+        selectCombo(_slots.front()->combo, false, false);
+    removePlayerController();
+    kvdm::Player* current = game->getGameState().currentPlayer();
+    if (_playerControllerContainer && current) {
+        _playerController = PlayerControllerInPickComboController::create();
+        _playerController->setPlayer(game, _screen, current);
+        _playerControllerContainer->addChild(_playerController->getRootNode());
+    }
+    removeComboPickedObserver();
+    // The observation does not own the picker: its destructor removes it.
+    PickComboController* picker = this;
+    VRN::NotificationCenter::getInstance().addObserver(
+        &_comboPickedKey, kvdm::NotificationNames::ComboPicked,
+        [picker](void*, const VRN::Notification& n) {
+            auto* picked = dynamic_cast<const kvdm::ComboPickedNotification*>(&n);
+            if (!picked)
+                return;
+            gx::GXObjectPtr<PickComboController> self(picker);
+            // Reactions follow the events already queued.
+            const kvdm::RacePowerCombo* combo = picked->combo();
+            self->_queue(gx::LambdaAnimation::createInstant([self, combo](const gx::AnimationPtr&) {
+                if (!self->_pickMode || !self->_expanded)
+                    return;
+                self->selectCombo(combo, true, false);
+                self->refreshCoinsToSpend(true);
+                self->refreshSlotTokens(true);
+            }));
+        },
+        current, 0);
+}
+
+void PickComboController::removePlayerController()
+{
+    if (_playerController && _playerController->getRootNode())
+        _playerController->getRootNode()->removeFromParentAndCleanup(true);
+    _playerController = nullptr;
+}
+
+void PickComboController::removeDetailsController()
+{
+    if (_comboDetailsController && _comboDetailsController->getRootNode())
+        _comboDetailsController->getRootNode()->removeFromParentAndCleanup(true);
+    _comboDetailsController = nullptr;
+}
+
+void PickComboController::removeComboPickedObserver()
+{
+    VRN::NotificationCenter::getInstance().removeObserver(&_comboPickedKey);
+}
+
+void PickComboController::reset()
+{
+    clearSlots();
+    removeDetailsController();
+}
+
+// ---------------------------------------------------------------- coins to spend
+
+void PickComboController::refreshCoinsToSpend(bool animated)
+{
+    if (!_pickMode)
+        return;
+    auto spawn = gx::SpawnAnimation::create();
+    bool above = true;
+    for (auto& slot : _slots) {
+        if (slot->combo == _selectedCombo)
+            above = false;
+        // The combo's skip cost already counts the coin every skipped combo takes.
+        const int cost = above ? slot->combo->getExtraSkipCost() : 0;
+        if (gx::AnimationPtr flight = createCoinsToSpendAnimation(slot.get(), cost, animated))
+            spawn->addAnimation(flight);
+    }
+    if (spawn->childCount() > 0)
+        _queue(spawn);
+}
+
+// ---------------------------------------------------------------- closing
+
+void PickComboController::queueClose()
+{
+    auto sequence = gx::SequenceAnimation::create();
+    gx::GXObjectPtr<PickComboController> self(this);
+    // The steps run while the sequence runs: a plain pointer keeps it from owning itself.
+    gx::SequenceAnimation* seq = sequence.get();
+    sequence->addInstant([self, seq](const gx::AnimationPtr&) {
+        if (!self->_expanded)
+            return;
+        kvdm::Game* game = self->getGame();
+        if (self->_pickMode && game && !game->isLocalPlayerTurn()) {
+            const double elapsed =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - self->_openTime).count();
+            const float wait = float(2.0 - elapsed);
+            // Another player's pick stays on screen at least 2 s.
+            if (wait > 0)
+                seq->addLambda(
+                    [self, wait](const gx::AnimationPtr& step) {
+                        gx::AnimationPtr held = step;
+                        self->getRootNode()->runAction(gx::GXSequence::createWithTwoActions(
+                            gx::GXDelayTime::create(wait), gx::GXCallLambda::create([held] { held->finish(); })));
+                    },
+                    [](const gx::AnimationPtr&) {}, false);
+        }
+        seq->addInstant([self, seq](const gx::AnimationPtr&) { self->_closeStepTwo(seq); });
+    });
+    _queue(sequence);
+}
+
+void PickComboController::_closeStepTwo(gx::SequenceAnimation* sequence)
+{
+    if (!_expanded)
+        return;
+    _expanded = false;
+    updateTitle(true);
+    if (_isPanelVisible()) {
+        if (_pickMode)
+            if (gx::AnimationPtr coins = _confirmedPickCoinFlights())
+                sequence->addAnimation(coins);
+        sequence->addAnimation(createHideInspectionAnimation());
+    }
+    sequence->addAnimation(createCollapseAnimation());
+    gx::GXObjectPtr<PickComboController> self(this);
+    sequence->addInstant([self](const gx::AnimationPtr&) { self->_closeStepThree(); });
+}
+
+void PickComboController::_closeStepThree()
+{
+    const bool wasPick = _pickMode;
+    const kvdm::RacePowerCombo* picked = _selectedCombo;
+    reset();
+    if (_pickCallback)
+        _pickCallback(gx::GXObjectPtr<PickComboController>(this), picked, true);
+    _pickMode = false;
+    _selectedCombo = nullptr;
+    updateCloseButtons();
+    layoutSlots(true);
+    setTitle("", true);
+    if (_screen)
+        _screen->setUserInteractionEnabled(true);
+    if (!wasPick && _pausedScreenQueue && _screen && _screen->getAnimationQueue()) {
+        _pausedScreenQueue = false;
+        _screen->getAnimationQueue()->resume();
+    }
+}
+
+gx::AnimationPtr PickComboController::_confirmedPickCoinFlights()
+{
+    gx::GXNode* player = _playerController ? _playerController->getCoinTargetNode() : nullptr;
+    auto spawn = gx::SpawnAnimation::create();
+    for (auto& slotPtr : _slots) {
+        ComboSlotController* slot = slotPtr.get();
+        if (slot->combo == _selectedCombo && slot->coinsToWinLayer && player) {
+            gx::GXObjectPtr<CoinLayer> coin = slot->coinsToWinLayer;
+            slot->coinsToWinLayer = nullptr;
+            spawn->addAnimation(createCoinFlight(coin, slot->coinsToWinLayerContainer, player, true, 0,
+                                                 [coin] { coin->removeFromParentAndCleanup(true); }));
+        }
+        if (slot->coinsToSpendLayer) {
+            gx::GXObjectPtr<CoinLayer> coin = slot->coinsToSpendLayer;
+            slot->coinsToSpendLayer = nullptr;
+            gx::GXObjectPtr<gx::GXNode> target(slot->coinsToWinLayerContainer);
+            // The coins stay on the skipped combo.
+            spawn->addAnimation(
+                createCoinFlight(coin, slot->coinsToSpendLayerContainer, target.get(), false, 0, [coin, target] {
+                    coin->removeFromParentAndCleanup(false);
+                    coin->setRotation(0);
+                    const gx::GXSize size = target->getContentSize();
+                    coin->setPosition(gx::GXPoint(size.width / 2, size.height / 2));
+                    target->addChild(coin.get());
+                }));
+        }
+    }
+    return spawn->childCount() > 0 ? gx::AnimationPtr(spawn) : gx::AnimationPtr();
+}
+
+// ---------------------------------------------------------------- handlers
+
+void PickComboController::_confirmSelection(gx::GXObject*, unsigned int)
+{
+    kvdm::Game* game = getGame();
+    // Only the local player's own pick is confirmed here.
+    if (!_pickMode || !_expanded || !game || !game->isLocalPlayerTurn())
+        return;
+    dockart::playSound("ButtonClick");
+    if (_confirmSelectionButton)
+        _confirmSelectionButton->setVisible(false);
+    queueClose();
+}
+
+void PickComboController::_expandOrClose(gx::GXObject*, unsigned int)
+{
+    if (_expanded) {
+        if (!_pickMode)
+            queueClose();
+        return;
+    }
+    _pickMode = false;
+    open(nullptr);
+}
+
+void PickComboController::_showMap(gx::GXObject*, unsigned int)
+{
+    if (!_contents)
+        return;
+    _mapShown = true;
+    if (_comboDetailsController)
+        _comboDetailsController->setWebViewsVisible(false);
+    gx::GXObjectPtr<PickComboController> self(this);
+    _contents->stopAllActions();
+    _contents->runAction(
+        gx::GXSequence::createWithTwoActions(gx::GXFadeOut::create(0.25f), gx::GXCallLambda::create([self] {
+                                                 self->_showMapButton->setVisible(false);
+                                                 self->_contents->setVisible(false);
+                                             })));
+    if (_hideMapButton)
+        _hideMapButton->setVisible(true);
+}
+
+void PickComboController::_hideMap(gx::GXObject*, unsigned int)
+{
+    if (!_contents)
+        return;
+    _mapShown = false;
+    _contents->setVisible(true);
+    gx::GXObjectPtr<PickComboController> self(this);
+    _contents->stopAllActions();
+    _contents->runAction(
+        gx::GXSequence::createWithTwoActions(gx::GXFadeTo::create(0.25f, 255), gx::GXCallLambda::create([self] {
+                                                 self->_hideMapButton->setVisible(false);
+                                                 self->_showMapButton->setVisible(true);
+                                                 if (self->_comboDetailsController)
+                                                     self->_comboDetailsController->setWebViewsVisible(true);
+                                             })));
+}
+
+} // namespace kvapp

@@ -1,0 +1,286 @@
+// The board screens' common part: board, docks, picker and the pick.
+#include "kvingame/screens/BoardGameScreen.h"
+
+#include "kvingame/map/GameMap.h"
+#include "kvingame/pickers/PickComboController.h"
+#include "kvingame/docks/PlayerDockController.h"
+#include "kvingame/docks/StackedPlayerController.h"
+#include "kvingame/map/TokenGroupLayerManager.h"
+
+#include "kvdm/Game.h"
+#include "kvdm/GameState.h"
+#include "kvdm/Notifications.h"
+
+#include "gx/GXDirector.h"
+#include "gx/GXScheduler.h"
+#include "gx/GXUserDefault.h"
+#include "groundfloor/GXLayout.h"
+
+#include <VRN/Exception.h>
+#include <VRN/Logging.h>
+#include <VRN/NotificationCenter.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <system_error>
+
+namespace kvapp {
+
+GameScreen::ScreenPtr BoardGameScreen::_loaded(BoardGameScreen* raw, const char* layout,
+                                               const std::shared_ptr<kvdm::Game>& game)
+{
+    auto screen = gx::GXObjectPtr<BoardGameScreen>::adopt(raw);
+    screen->setAssignedName("gameScreen");
+    screen->setGame(game);
+    try {
+        screen->load(layout);
+        return screen;
+    } catch (const std::out_of_range& e) {
+        setLastError(std::string("the game cannot be seated on this screen: ") + e.what());
+    } catch (const VRN::Exception& e) {
+        setLastError(e.message());
+    } catch (const std::exception& e) {
+        setLastError(e.what());
+    }
+    BOOST_LOG_TRIVIAL(error) << "GameScreen - " << lastError();
+    screen->setGame(nullptr);
+    return {};
+}
+
+int BoardGameScreen::displayMode()
+{
+    return gx::GXUserDefault::sharedUserDefault()->getIntegerForKey("displayMode", 2);
+}
+
+bool BoardGameScreen::usesPermanentPicker(float width, float height, int mode, int players)
+{
+    return height > 0 && width / height >= 16.0f / 11.0f && (mode != 0 || players >= 4);
+}
+
+BoardGameScreen::~BoardGameScreen()
+{
+    VRN::NotificationCenter::getInstance().removeObserver(&_pickerObserverKey);
+    if (gx::GXDirector::hasSharedInstance())
+        gx::GXDirector::sharedDirector()->getScheduler()->unscheduleSelector(
+            gxschedule_selector(BoardGameScreen::_setUpWhenSeated), this);
+}
+
+void BoardGameScreen::setUpForGame()
+{
+    // A new game's players arrive with its first events: the set-up waits for them.
+    if (!_seated()) {
+        _setUp = true;
+        if (gx::GXDirector::hasSharedInstance())
+            gx::GXDirector::sharedDirector()->getScheduler()->scheduleSelector(
+                gxschedule_selector(BoardGameScreen::_setUpWhenSeated), this, 0.0f, false);
+        return;
+    }
+    _placeBoard();
+    GameScreen::setUpForGame();
+    _registerDropTargets();
+    _attachPicker();
+    _observePlayerStates();
+    refreshRegion(-1);
+}
+
+void BoardGameScreen::_setUpWhenSeated(float)
+{
+    if (!_seated())
+        return;
+    gx::GXDirector::sharedDirector()->getScheduler()->unscheduleSelector(
+        gxschedule_selector(BoardGameScreen::_setUpWhenSeated), this);
+    if (!_game)
+        return;
+    try {
+        setUpForGame();
+        if (PickComboController* picker = getPickComboController()) {
+            picker->onScreenShown();
+            _onPlayerStateChanged();
+        }
+    } catch (const std::exception& e) {
+        // A game this screen cannot seat goes back to the play screen with the error.
+        BOOST_LOG_TRIVIAL(error) << "GameScreen - " << e.what();
+        leaveToScene(std::make_error_code(std::errc::invalid_argument), true);
+    }
+}
+
+// Seats are reserved first and filled by the game's first events.
+bool BoardGameScreen::_seated() const
+{
+    if (!_game)
+        return true;
+    const auto& players = _game->getGameState().players();
+    return !players.empty() && std::all_of(players.begin(), players.end(), [](const auto& p) { return bool(p); });
+}
+
+kvdm::Player* BoardGameScreen::_mainPlayer()
+{
+    const auto& players = _game->getGameState().players();
+    for (const auto& p : players)
+        if (p && _game->isLocalPlayer(*p))
+            return p.get();
+    if (players.empty() || !players.front())
+        throw std::out_of_range("a screen needs at least one player");
+    return players.front().get();
+}
+
+bool BoardGameScreen::_wantsPermanentPicker()
+{
+    const gx::GXSize size = getContentSize();
+    const int players = _game ? int(_game->getGameState().players().size()) : 0;
+    return _permanentPickComboControllerContainer &&
+           usesPermanentPicker(size.width, size.height, displayMode(), players);
+}
+
+// Without the permanent column the board spreads over the column's place too.
+void BoardGameScreen::_widenBoardOverPickerColumn()
+{
+    gx::GXNode* column = _permanentPickComboControllerContainer;
+    if (!column || !_mapContainer || column->getParent() != _mapContainer->getParent() || _wantsPermanentPicker())
+        return;
+    const gx::GXRect map = _mapContainer->boundingBox(), other = column->boundingBox();
+    const float left = std::min(map.getMinX(), other.getMinX());
+    const float right = std::max(map.getMaxX(), other.getMaxX());
+    const gx::GXPoint moved(_mapContainer->getPositionX() + left - map.getMinX(), _mapContainer->getPositionY());
+    const gx::GXSize size(right - left, _mapContainer->getContentSize().height);
+    // Recorded with the layouts too, so that their next pass keeps it.
+    if (auto* parent = dynamic_cast<gx::GXLayout*>(_mapContainer->getParent()))
+        parent->setChildRelativePosition(_mapContainer, moved, 0, false);
+    _mapContainer->setPosition(moved);
+    if (auto* layout = dynamic_cast<gx::GXLayout*>(_mapContainer))
+        layout->setContentSizeAttributes(gx::SizeAttributes(size, 0));
+    else
+        _mapContainer->setContentSize(size);
+}
+
+void BoardGameScreen::_placeBoard()
+{
+    if (!_mapContainer || !_game)
+        return;
+    _widenBoardOverPickerColumn();
+    _placeMap(displayMode() == 0);
+    _map->getTokenGroupLayerManager()->setOwnerCornersEnabled(isStandardGameScreen());
+}
+
+// The docks' hands and the picker take the map's stacks.
+void BoardGameScreen::_registerDropTargets()
+{
+    TokenGroupLayerManager* manager = getTokenGroupLayerManager();
+    if (!manager)
+        return;
+    for (auto& dock : _docks)
+        if (auto* d = dynamic_cast<PlayerDockController*>(dock.get()))
+            d->registerDropTargets(manager);
+    if (PickComboController* picker = getPickComboController())
+        picker->addDropTargetsTo(manager);
+}
+
+gx::GXObjectPtr<gx::extension::NodeController> BoardGameScreen::createPickComboController()
+{
+    if (_wantsPermanentPicker())
+        return PermanentPickComboController::create();
+    return _createDrawer();
+}
+
+gx::GXObjectPtr<gx::extension::NodeController> BoardGameScreen::_createDrawer()
+{
+    return HorizontalPickComboController::create();
+}
+
+PickComboController* BoardGameScreen::getPickComboController() const
+{
+    return dynamic_cast<PickComboController*>(_pickComboController.get());
+}
+
+void BoardGameScreen::_reorder(gx::GXNode* node, int z)
+{
+    if (!node || !node->getParent())
+        return;
+    gx::GXNode* parent = node->getParent();
+    gx::GXObjectPtr<gx::GXNode> keep(node);
+    node->removeFromParentAndCleanup(false);
+    parent->addChild(node, z);
+}
+
+gx::GXObjectPtr<StackedPlayerController> BoardGameScreen::_addBottomDock(kvdm::Player& player, gx::GXNode* container)
+{
+    auto dock = StackedPlayerController::create(true);
+    _docks.push_back(dock);
+    dock->setPlayer(_game.get(), this, &player);
+    dock->setExpandButtonVisible(false);
+    dock->expandIfCollapsed(false);
+    dock->setAlwaysExpanded(true);
+    dock->setScoreButtonVisible(_game->isLocalPlayer(player));
+    gx::GXNode* node = dock->getRootNode();
+    node->setPosition(gx::GXPoint(0, container->getContentSize().height - node->getContentSize().height));
+    container->addChild(node);
+    _reorder(container, 100);
+    return dock;
+}
+
+void BoardGameScreen::_attachPicker()
+{
+    PickComboController* picker = getPickComboController();
+    if (!picker)
+        return;
+    picker->attachToScreen(this);
+    picker->orientToCurrentPlayer();
+    picker->setPickCallback([this](const gx::GXObjectPtr<PickComboController>&, const kvdm::RacePowerCombo* combo,
+                                   bool confirmed) { _onPick(combo, confirmed); });
+    picker->refresh();
+}
+
+// A pick goes to the rules only when they would take it from this seat now.
+void BoardGameScreen::_onPick(const kvdm::RacePowerCombo* combo, bool confirmed)
+{
+    if (!combo || !_game)
+        return;
+    try {
+        if (_game->canPickCombo(*combo) && _game->isLocalPlayerTurn())
+            _game->pickCombo(*combo, confirmed);
+    } catch (const VRN::Exception& e) {
+        BOOST_LOG_TRIVIAL(error) << "GameScreen - the pick was refused: " << e.message();
+    } catch (const std::exception& e) {
+        BOOST_LOG_TRIVIAL(error) << "GameScreen - the pick was refused: " << e.what();
+    }
+}
+
+void BoardGameScreen::_observePlayerStates()
+{
+    VRN::NotificationCenter::getInstance().removeObserver(&_pickerObserverKey);
+    VRN::NotificationCenter::getInstance().addObserver(
+        &_pickerObserverKey, kvdm::NotificationNames::PlayerStateChanged, [this](void*, const VRN::Notification&) {
+            gx::GXObjectPtr<BoardGameScreen> keep(this);
+            if (_queue)
+                _queue->queueInstant([keep](const gx::AnimationPtr&) { keep->_onPlayerStateChanged(); }, true);
+        });
+}
+
+void BoardGameScreen::_onPlayerStateChanged()
+{
+    PickComboController* picker = getPickComboController();
+    if (!picker || !_game)
+        return;
+    if (_game->getGameState().playerState() == kvdm::EPlayerState::PickCombo)
+        picker->openFor(true);
+    else if (picker->isPickMode())
+        picker->queueClose();
+}
+
+void BoardGameScreen::onEnterTransitionDidFinish()
+{
+    GameScreen::onEnterTransitionDidFinish();
+    if (PickComboController* picker = getPickComboController()) {
+        picker->onScreenShown();
+        // A resumed game may already wait for a pick.
+        if (_game && _game->getGameState().playerState() == kvdm::EPlayerState::PickCombo)
+            picker->openFor(true);
+    }
+}
+
+PlayerDockController* BoardGameScreen::getPlayerDockController(const kvdm::Player& player)
+{
+    return PlayerDockController::dockOf(*this, player);
+}
+
+} // namespace kvapp

@@ -1,0 +1,164 @@
+// The face-to-face screens: the two seats' docks on opposite sides.
+#include "kvingame/screens/F2FGameScreen.h"
+
+#include "kvingame/docks/ActionButtonsController.h"
+#include "kvingame/docks/LargePlayerDockController.h"
+#include "kvingame/pickers/PickComboController.h"
+#include "kvingame/docks/StackedPlayerController.h"
+
+#include "kvdm/Game.h"
+#include "kvdm/GameState.h"
+
+#include <stdexcept>
+
+namespace kvapp {
+
+namespace {
+
+// The far side's dock turns about its centre and keeps its bottom-left placement.
+void turnAround(gx::GXNode* node)
+{
+    node->ignoreAnchorPointForPosition(true);
+    node->setAnchorPoint(gx::GXPoint(0.5f, 0.5f));
+    node->setRotation(180);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- large
+
+GameScreen::ScreenPtr GameScreen_F2F::create(const std::shared_ptr<kvdm::Game>& game,
+                                             const std::shared_ptr<GameModeData>& mode)
+{
+    return _loaded(new GameScreen_F2F("GameScreen", mode), "GameScreen", game);
+}
+
+GameScreen_F2F::~GameScreen_F2F()
+{
+    if (_verticalBarOnMap)
+        _verticalBarOnMap->release();
+}
+
+void GameScreen_F2F::_fillBindings(gx::extension::GXBBindings& bindings)
+{
+    BoardGameScreen::_fillBindings(bindings);
+    bindings.getMemberVariableAssigner()->addMember("verticalBarOnMap", &_verticalBarOnMap);
+}
+
+std::pair<kvdm::Player*, kvdm::Player*> GameScreen_F2F::_seats(size_t needed)
+{
+    const auto& players = _game->getGameState().players();
+    if (players.size() < needed || !players[0] || (needed > 1 && !players[1]))
+        throw std::out_of_range("a face-to-face screen needs two players");
+    return {players[0].get(), needed > 1 ? players[1].get() : nullptr};
+}
+
+void GameScreen_F2F::addPlayer(kvdm::Player&)
+{
+    if (!_docks.empty() || !_game)
+        return;
+    auto [first, second] = _seats(2);
+    auto near = LargePlayerDockController::create(false);
+    _docks.push_back(near);
+    near->setPlayer(_game.get(), this, first);
+    near->getRootNode()->setPosition(gx::GXPoint(0, 0));
+    auto far = LargePlayerDockController::create(true);
+    far->setUpsideDown(true);
+    _docks.push_back(far);
+    far->setPlayer(_game.get(), this, second);
+    gx::GXNode* node = far->getRootNode();
+    turnAround(node);
+    if (!_contentsNode)
+        return;
+    node->setPosition(gx::GXPoint(0, _contentsNode->getContentSize().height - node->getContentSize().height));
+    _contentsNode->addChild(near->getRootNode(), 10);
+    _contentsNode->addChild(node, 10);
+    // The menu button sits in the far dock's menu space, above it.
+    _reorder(_menuButton, 11);
+}
+
+int GameScreen_F2F::getRotationForPlayer(const kvdm::Player& player)
+{
+    PlayerDockController* dock = getPlayerDockController(player);
+    return dock && dock->isUpsideDown() ? 180 : 0;
+}
+
+void GameScreen_F2F::updateForAspectRatio(float ratio, bool mobile)
+{
+    BoardGameScreen::updateForAspectRatio(ratio, mobile);
+    // A narrow handheld screen has no room for the bar beside the board.
+    if (mobile && ratio <= 1.3333334f && _verticalBarOnMap) {
+        _verticalBarOnMap->removeFromParentAndCleanup(true);
+        _verticalBarOnMap->release();
+        _verticalBarOnMap = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- small
+
+GameScreen::ScreenPtr GameScreen_F2FSmall::create(const std::shared_ptr<kvdm::Game>& game,
+                                                  const std::shared_ptr<GameModeData>& mode)
+{
+    return _loaded(new GameScreen_F2FSmall("GameScreen_2Or3PlayersSmall", mode), "GameScreen_2Or3PlayersSmall", game);
+}
+
+GameScreen_F2FSmall::~GameScreen_F2FSmall()
+{
+    if (_actionButtons)
+        _actionButtons->setPlayer(nullptr, nullptr, nullptr);
+    for (gx::GXNode* node : {_chatButton, _stackedControllersContainer, _currentControllerContainer})
+        if (node)
+            node->release();
+}
+
+void GameScreen_F2FSmall::_fillBindings(gx::extension::GXBBindings& bindings)
+{
+    GameScreen_F2F::_fillBindings(bindings);
+    auto* m = bindings.getMemberVariableAssigner();
+    m->addMember("stackedControllersContainer", &_stackedControllersContainer);
+    m->addMember("currentControllerContainer", &_currentControllerContainer);
+    m->addMember("chatButton", &_chatButton);
+    _actionButtons = ActionButtonsController::create();
+    _actionButtons->prepareEmbeddedLoading(bindings);
+}
+
+void GameScreen_F2FSmall::_didLoad()
+{
+    _actionButtons->completeEmbeddedLoadingWithNode(nullptr);
+    if (_chatButton)
+        _chatButton->setVisible(false);
+    GameScreen_F2F::_didLoad();
+}
+
+gx::GXObjectPtr<gx::extension::NodeController> GameScreen_F2FSmall::_createDrawer()
+{
+    return VerticalPickComboController::create();
+}
+
+void GameScreen_F2FSmall::addPlayer(kvdm::Player&)
+{
+    if (!_docks.empty() || !_game || !_currentControllerContainer || !_stackedControllersContainer)
+        return;
+    kvdm::Player* first = _seats(1).first;
+    _addBottomDock(*first, _currentControllerContainer);
+
+    kvdm::Player* second = _seats(2).second;
+    auto far = StackedPlayerControllerWithActionButtonController::create();
+    far->setUpsideDown(true);
+    _docks.push_back(far);
+    far->setPlayer(_game.get(), this, second);
+    far->setExpandButtonVisible(false);
+    far->expandIfCollapsed(false);
+    far->setAlwaysExpanded(true);
+    far->setScoreButtonVisible(_game->isLocalPlayer(*second));
+    gx::GXNode* node = far->getRootNode();
+    turnAround(node);
+    _stackedControllersContainer->addChild(node);
+    _reorder(_stackedControllersContainer, 100);
+    // Two docks: the one stacked dock sits in the middle of its container.
+    const float height = _stackedControllersContainer->getContentSize().height;
+    node->setPosition(gx::GXPoint(0, (height - node->getContentSize().height) * 0.5f));
+    _actionButtons->setPlayer(_game.get(), this, first);
+}
+
+} // namespace kvapp

@@ -1,0 +1,171 @@
+// The saved-games files: writing, replacing, removing, and what a resume
+// reports for files it cannot use.
+#include "kvingame/controllers/SavedGamesManager.h"
+
+#include "kvdm/Game.h"
+
+#include "testsupport/Files.h"
+#include "testsupport/Processes.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "gameObjects.pb.h"
+
+namespace {
+
+using kvapp::SavedGamesManager;
+
+std::vector<std::string> listDir(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool fileExists(const std::string& path) { return std::filesystem::exists(path); }
+
+struct Report {
+    int calls = 0;
+    bool resumed = false;
+    bool failed = false;
+};
+
+class SavedGamesManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override { SavedGamesManager::getInstance().setFolder(folder + "/"); }
+    void TearDown() override { SavedGamesManager::getInstance().setFolder(""); }
+    std::string path(int type) { return SavedGamesManager::getInstance().getSavedGamePath(type); }
+    void write(int type, const std::string& bytes)
+    {
+        std::ofstream out(path(type), std::ios::binary);
+        out << bytes;
+    }
+    // A real single-device game, saved by kvplay at turn 2.
+    std::shared_ptr<kvdm::Game> playedGame()
+    {
+        const std::string file = folder + "/kvplay.pbbin";
+        EXPECT_EQ(0, testsupport::runCommand(std::string(KV_KVPLAY) + " --players 3 --seed 5 --save " + file +
+                                             " --save-at-turn 2 --stop-after-save --quiet"));
+        return kvdm::Game::loadFromFile(file);
+    }
+    SavedGamesManager::ResumeCallback recorder(Report& report)
+    {
+        return [&report](SavedGamesManager*, SavedGamesManager::EGameType, bool resumed, bool failed) {
+            ++report.calls;
+            report.resumed = resumed;
+            report.failed = failed;
+        };
+    }
+    testsupport::TempDir dir;
+    std::string folder = dir.path();
+};
+
+TEST_F(SavedGamesManagerTest, EachKindHasItsFileAndOthersNone)
+{
+    SavedGamesManager& m = SavedGamesManager::getInstance();
+    EXPECT_EQ(folder + "/Solo_SavedGame.pbbin", path(0));
+    EXPECT_EQ(folder + "/F2F_SavedGame.pbbin", path(1));
+    EXPECT_EQ(folder + "/PnP_SavedGame.pbbin", path(2));
+    EXPECT_EQ(folder + "/Local_SavedGame.pbbin", path(3));
+    EXPECT_EQ(folder + "/SavedGame.pbbin", path(4));
+    write(4, "x");
+    EXPECT_FALSE(m.hasSavedGame(4));
+    m.removeSavedGame(4);
+    EXPECT_TRUE(fileExists(path(4))) << "no operation touches a kind without a file";
+}
+
+TEST_F(SavedGamesManagerTest, SaveWritesTheGameWholeAndReplacesTheLastOne)
+{
+    auto game = playedGame();
+    ASSERT_TRUE(game);
+    SavedGamesManager& m = SavedGamesManager::getInstance();
+    write(0, std::string(100000, 'z')); // a longer old file must not leave a tail
+    ASSERT_TRUE(m.saveGame(*game, 0));
+    EXPECT_TRUE(m.hasSavedGame(0));
+    pb::Game saved, expected;
+    game->saveState(&expected);
+    ASSERT_TRUE(saved.ParseFromString(testsupport::readFile(path(0))));
+    EXPECT_EQ(expected.SerializeAsString(), saved.SerializeAsString());
+    EXPECT_EQ((std::vector<std::string>{"Solo_SavedGame.pbbin", "kvplay.pbbin"}), listDir(folder))
+        << "no temporary file is left beside the save";
+    // protoc, not our own parser, reads the record.
+    std::string decoded;
+    ASSERT_EQ(0, testsupport::runCommand(
+                     std::string(KV_PROTOC) +
+                         " --decode=pb.Game -I " KV_PROTO_DIR " " KV_PROTO_DIR "/gameObjects.proto < " + path(0),
+                     &decoded));
+    EXPECT_NE(std::string::npos, decoded.find("game_state {"));
+    m.removeSavedGame(0);
+    EXPECT_FALSE(m.hasSavedGame(0));
+}
+
+TEST_F(SavedGamesManagerTest, AFailedWriteIsReportedAndKeepsNothing)
+{
+    auto game = playedGame();
+    ASSERT_TRUE(game);
+    SavedGamesManager& m = SavedGamesManager::getInstance();
+    m.setFolder(folder + "/missing/");
+    EXPECT_FALSE(m.saveGame(*game, 2));
+    EXPECT_FALSE(m.hasSavedGame(2));
+    EXPECT_FALSE(m.saveGame(*game, -1)) << "an undecided mode is never saved";
+}
+
+TEST_F(SavedGamesManagerTest, UnusableFilesAreReportedAtOnce)
+{
+    struct Case {
+        const char* what;
+        int type;
+        std::function<std::string()> bytes;
+        bool failed;
+    };
+    const std::vector<Case> cases = {
+        {"bytes that do not parse", 0, [] { return std::string("\xff\xff\xff\xff not a record", 20); }, true},
+        {"a record of another play mode", 2,
+         [] {
+             pb::Game g;
+             g.mutable_game_options()->set_play_mode(2);
+             return g.SerializeAsString();
+         },
+         true},
+        {"a local-network save without version", 3, [] { return std::string(); }, false},
+        {"a local-network save of version 0", 3,
+         [] {
+             pb::Game g;
+             g.set_file_version(0);
+             return g.SerializeAsString();
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        write(c.type, c.bytes());
+        Report report;
+        SavedGamesManager::getInstance().resumeGame(c.type, recorder(report));
+        EXPECT_EQ(1, report.calls) << c.what << ": reported at once, not waited for";
+        EXPECT_FALSE(report.resumed) << c.what;
+        EXPECT_EQ(c.failed, report.failed) << c.what;
+        EXPECT_TRUE(SavedGamesManager::getInstance().hasSavedGame(c.type)) << c.what << ": the file stays";
+        EXPECT_FALSE(SavedGamesManager::getInstance().getPendingGame()) << c.what;
+    }
+}
+
+TEST_F(SavedGamesManagerTest, NothingToOfferReportsAtOnceWithoutABox)
+{
+    Report report;
+    SavedGamesManager::getInstance().offerResume(1, recorder(report));
+    EXPECT_EQ(1, report.calls);
+    EXPECT_FALSE(report.resumed);
+    EXPECT_FALSE(report.failed);
+    Report outside;
+    SavedGamesManager::getInstance().offerResume(7, recorder(outside));
+    EXPECT_EQ(1, outside.calls);
+}
+
+} // namespace

@@ -1,0 +1,248 @@
+// The statistics panel of the end-of-game screen over a game played to its
+// end by random legal moves: the statistics button slides the panel in (a
+// screenshot of its place changes), its columns follow the ranking and its
+// rows show the combos of the finished game's save as protoc decodes them;
+// the parts a column hides or lights follow the statistics.
+#include "InGameTestSupport.h"
+
+#include "FinishedGame.h"
+
+#include "kvingame/endofgame/EndOfGameScreen.h"
+#include "kvingame/endofgame/GameStatsPanelController.h"
+#include "kvingame/pieces/RacePowerComboLayer.h"
+
+#include "kvdm/EndOfGameOutcome.h"
+#include "kvdm/Game.h"
+#include "kvdm/GameOptions.h"
+#include "kvdm/GameState.h"
+#include "kvdm/GameStatistics.h"
+#include "kvdm/Player.h"
+#include "kvdm/SingleDeviceGameEngine.h"
+
+#include "gx/GXLabelTTF.h"
+#include "gxmanagers/AvatarManager.h"
+#include "gxext/scroll/GXTableView.h"
+
+#include "testsupport/Files.h"
+#include "testsupport/Processes.h"
+#include "testsupport/RandomPlayDriver.h"
+
+#include <VRN/PlayerColor.h>
+#include <VRN/RandomGenerator.h>
+
+#include <sstream>
+
+namespace {
+
+using namespace kvapp;
+
+std::string labelText(gx::GXNode* node)
+{
+    auto* label = dynamic_cast<gx::GXLabelProtocol*>(node);
+    return label ? label->getString() : "";
+}
+
+// One combo row as the save holds it.
+struct SavedCombo {
+    std::vector<int> scores;
+    int firstTurn = 0, lastTurn = 0;
+    std::string min() const
+    {
+        return std::to_string(scores.empty() ? 0 : *std::min_element(scores.begin(), scores.end()));
+    }
+    std::string max() const
+    {
+        return std::to_string(scores.empty() ? 0 : *std::max_element(scores.begin(), scores.end()));
+    }
+    std::string sum() const
+    {
+        int total = 0;
+        for (int s : scores)
+            total += s;
+        return std::to_string(total);
+    }
+    std::string turns() const { return std::to_string(lastTurn - firstTurn + 1); }
+};
+
+// The combos of each player's statistics in protoc's text of a saved game
+// (the server-side state, game_state, holds them).
+std::vector<std::vector<SavedCombo>> savedStatistics(const std::string& text)
+{
+    std::vector<std::vector<SavedCombo>> players;
+    std::vector<std::string> path;
+    std::istringstream in(text);
+    std::string line;
+    auto inside = [&](std::initializer_list<const char*> names) {
+        if (path.size() != names.size())
+            return false;
+        size_t i = 0;
+        for (const char* name : names)
+            if (path[i++] != name)
+                return false;
+        return true;
+    };
+    while (std::getline(in, line)) {
+        const auto start = line.find_first_not_of(' ');
+        if (start == std::string::npos)
+            continue;
+        line = line.substr(start);
+        if (line == "}") {
+            path.pop_back();
+            continue;
+        }
+        if (line.back() == '{') {
+            path.push_back(line.substr(0, line.find(' ')));
+            if (inside({"game_state", "statistics", "player_statistics"}))
+                players.emplace_back();
+            if (inside({"game_state", "statistics", "player_statistics", "combo_statistics"}))
+                players.back().emplace_back();
+            continue;
+        }
+        if (!inside({"game_state", "statistics", "player_statistics", "combo_statistics"}))
+            continue;
+        const std::string key = line.substr(0, line.find(':'));
+        const int value = std::stoi(line.substr(line.find(':') + 1));
+        if (key == "score_per_turn")
+            players.back().back().scores.push_back(value);
+        else if (key == "first_turn")
+            players.back().back().firstTurn = value;
+        else if (key == "last_turn")
+            players.back().back().lastTurn = value;
+    }
+    return players;
+}
+
+class StatisticsPanelsTest : public ingametest::SceneTest {
+protected:
+    void SetUp() override
+    {
+        ingametest::SceneTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        auto colours = std::make_unique<VRN::PlayerColors>("test");
+        for (const char* name : {"Green", "Red", "Yellow", "Blue", "Purple"})
+            colours->addColor(std::make_unique<VRN::PlayerColor>(name));
+        VRN::PlayerColors::setInstance(std::move(colours));
+        game = ingametest::finishedGame(17, 3);
+        ASSERT_TRUE(game && game->getGameState().endOfGameOutcome());
+    }
+    void TearDown() override
+    {
+        screen = nullptr;
+        ingametest::SceneTest::TearDown();
+    }
+    // Shows the screen and skips the rain of coins.
+    void showFinalScores()
+    {
+        screen = EndOfGameScreen::create(game, 0, -1, {}, nullptr);
+        ASSERT_TRUE(screen);
+        director->replaceScene(screen.get());
+        ASSERT_TRUE(pumpUntil([&] { return screen->getLayout() != nullptr; }));
+        screen->_onSkipPressed();
+        ASSERT_TRUE(pumpUntil([&] { return screen->areScoresShown(); }));
+    }
+    std::string decodedSave()
+    {
+        const std::string file = files.file("finished.pbbin");
+        game->saveToFile(file);
+        std::string decoded;
+        EXPECT_EQ(0, testsupport::runCommand(std::string(KV_PROTOC) + " --decode=pb.Game -I " + KV_PROTO_DIR +
+                                                 " gameObjects.proto < " + file,
+                                             &decoded));
+        return decoded;
+    }
+
+    testsupport::TempDir files;
+    std::shared_ptr<kvdm::Game> game;
+    gx::GXObjectPtr<EndOfGameScreen> screen;
+};
+
+TEST_F(StatisticsPanelsTest, TheButtonSlidesThePanelInWithTheRowsOfTheSavedGame)
+{
+    const auto saved = savedStatistics(decodedSave());
+    ASSERT_EQ(2u, saved.size()) << "the save holds no statistics per player";
+    showFinalScores();
+    const std::string before = screenshot();
+    screen->_onStatsPressed();
+    ASSERT_TRUE(pumpUntil([&] {
+        auto* panel = screen->getStatsPanel();
+        return panel && panel->getRootNode()->numberOfRunningActions() == 0;
+    })) << "the panel never came to rest";
+    const std::string after = screenshot();
+    // The middle of the window, where the panel rests, no longer looks the same.
+    std::string differing;
+    testsupport::runCommand(
+        "compare -metric AE " + before + "[400x300+312+234] " + after + "[400x300+312+234] null: 2>&1", &differing);
+    EXPECT_GT(std::atof(differing.c_str()), 400 * 300 * 0.3) << differing;
+
+    const auto& results = game->getGameState().endOfGameOutcome()->results();
+    const auto& columns = screen->getStatsPanel()->getColumns();
+    ASSERT_EQ(results.size(), columns.size());
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const int seat = results[c]->player->seat();
+        SCOPED_TRACE("column " + std::to_string(c) + ", seat " + std::to_string(seat));
+        ASSERT_LT(size_t(seat), saved.size());
+        EXPECT_EQ(std::to_string(results[c]->score), labelText(columns[c]->getNode("score")));
+        gx::extension::GXTableView* table = columns[c]->getTableView();
+        ASSERT_NE(nullptr, table);
+        ASSERT_EQ(saved[size_t(seat)].size(), columns[c]->numberOfCellsInTableView(table));
+        for (size_t row = 0; row < saved[size_t(seat)].size(); ++row) {
+            auto* cell = dynamic_cast<ComboStatsCell*>(table->cellAtIndex(unsigned(row)));
+            ASSERT_NE(nullptr, cell) << "row " << row;
+            const SavedCombo& combo = saved[size_t(seat)][row];
+            EXPECT_EQ(combo.min(), cell->getText("min")) << "row " << row;
+            EXPECT_EQ(combo.max(), cell->getText("max")) << "row " << row;
+            EXPECT_EQ(combo.sum(), cell->getText("score")) << "row " << row;
+            EXPECT_EQ(combo.turns(), cell->getText("turns")) << "row " << row;
+            EXPECT_EQ(row != 0, cell->getLightEffect()->isVisible()) << "row " << row;
+            EXPECT_NE(nullptr, cell->getComboLayer()) << "row " << row;
+        }
+    }
+    // The second press slides it out again.
+    screen->_onStatsPressed();
+    ASSERT_TRUE(pumpUntil([&] { return screen->getStatsPanel() == nullptr; }));
+}
+
+TEST_F(StatisticsPanelsTest, DefenderAndWinnerMarksFollowTheStatistics)
+{
+    struct Case {
+        std::vector<int> attacksBySeat0;
+        bool defenderShown;
+    };
+    const Case cases[] = {{{0, 0}, false}, {{0, 3}, true}, {{2, 2}, true}};
+    auto avatars = EndOfGameScreen::AvatarList{
+        gx::extension::AvatarProfile::create(0, VRN::PlayerColors::getInstance()->getColorAt(0), true, ""),
+        gx::extension::AvatarProfile::create(0, VRN::PlayerColors::getInstance()->getColorAt(1), false, "")};
+    for (const Case& c : cases) {
+        auto statistics = kvdm::GameStatistics::create(2, nullptr);
+        const auto& players = game->getGameState().players();
+        for (int i = 0; i < c.attacksBySeat0[1]; ++i)
+            statistics->attackCounted(*players[0], *players[1]);
+        for (int i = 0; i < c.attacksBySeat0[0]; ++i)
+            statistics->attackCounted(*players[0], *players[0]);
+        auto panel = GameStatsPanelController::create(game, statistics, avatars, nullptr);
+        ASSERT_TRUE(panel);
+        const auto& results = game->getGameState().endOfGameOutcome()->results();
+        for (size_t col = 0; col < results.size(); ++col) {
+            PlayerStatsPanelController* column = panel->getColumns()[col].get();
+            const bool seat0 = results[col]->player->seat() == 0;
+            EXPECT_EQ(seat0 && c.defenderShown, column->getNode("defenderContainer")->isVisible());
+            EXPECT_EQ(results[col]->ranking == 1, column->getNode("winnerSupport") != nullptr);
+            EXPECT_EQ(0u, column->numberOfCellsInTableView(column->getTableView()));
+        }
+    }
+    EXPECT_FALSE(GameStatsPanelController::create(game, nullptr, avatars, nullptr)) << "no statistics, no panel";
+}
+
+TEST_F(StatisticsPanelsTest, StatisticsArrivingAfterTheScreenHasGoneAreIgnored)
+{
+    showFinalScores();
+    director->replaceScene(gx::GXScene::create());
+    ASSERT_TRUE(pumpUntil([&] { return director->getRunningScene() != screen.get() && !screen->isRunning(); }));
+    // A press whose statistics come back once the screen has gone.
+    screen->_onStatsPressed();
+    pump(10);
+    EXPECT_EQ(nullptr, screen->getStatsPanel());
+}
+
+} // namespace

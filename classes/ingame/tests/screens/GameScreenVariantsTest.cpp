@@ -1,0 +1,492 @@
+// The game screen a game gets: its variant by player count, display mode and
+// game mode, its combo picker by the window's shape (the window resized with
+// xdotool), the stacked docks of five players, the face-to-face screens with
+// their board, and a table of window sizes over which the docks, the board,
+// the picker column and the combo inspection panel never cover one another.
+#include "InGameTestSupport.h"
+
+#include "kvingame/docks/ActionButtonsController.h"
+#include "kvingame/screens/F2FGameScreen.h"
+#include "kvingame/core/GameScreen.h"
+#include "kvingame/screens/GameScreenFlow.h"
+#include "kvingame/panels/InGameMenuController.h"
+#include "kvingame/docks/LargePlayerDockController.h"
+#include "kvingame/pickers/PickComboController.h"
+#include "kvingame/docks/PlayerDockController.h"
+#include "kvingame/docks/StackedPlayerController.h"
+#include "kvingame/screens/StandardGameScreen.h"
+#include "kvingame/pieces/TokenGroupLayer.h"
+
+#include "groundfloor/GXUITestMap.h"
+
+#include "kvdm/Board.h"
+#include "kvdm/Game.h"
+#include "kvdm/GameBox.h"
+#include "kvdm/GameState.h"
+#include "kvdm/Location.h"
+#include "kvdm/Tokens.h"
+
+#include "gx/GXLabelTTF.h"
+#include "gx/GXDirector.h"
+#include "gx/GXUserDefault.h"
+
+#include "testsupport/Files.h"
+#include "testsupport/LongRuns.h"
+#include "testsupport/Processes.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The node's bounding box in world space, turned nodes included.
+gx::GXRect worldRect(gx::GXNode* node)
+{
+    const gx::GXSize s = node->getContentSize();
+    float minX = FLT_MAX, minY = FLT_MAX, maxX = -FLT_MAX, maxY = -FLT_MAX;
+    for (const gx::GXPoint& corner :
+         {gx::GXPoint(0, 0), gx::GXPoint(s.width, 0), gx::GXPoint(0, s.height), gx::GXPoint(s.width, s.height)}) {
+        const gx::GXPoint p = node->convertToWorldSpace(corner);
+        minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+    }
+    return gx::GXRect(minX, minY, maxX - minX, maxY - minY);
+}
+
+// Whether two rectangles share more than a hairline.
+bool covers(const gx::GXRect& a, const gx::GXRect& b)
+{
+    const float w = std::min(a.getMaxX(), b.getMaxX()) - std::max(a.getMinX(), b.getMinX());
+    const float h = std::min(a.getMaxY(), b.getMaxY()) - std::max(a.getMinY(), b.getMinY());
+    return w > 1 && h > 1;
+}
+
+bool inside(const gx::GXRect& inner, const gx::GXRect& outer)
+{
+    return inner.getMinX() >= outer.getMinX() - 1 && inner.getMaxX() <= outer.getMaxX() + 1 &&
+           inner.getMinY() >= outer.getMinY() - 1 && inner.getMaxY() <= outer.getMaxY() + 1;
+}
+
+std::string text(const gx::GXRect& r)
+{
+    return "(" + std::to_string(int(r.getMinX())) + "," + std::to_string(int(r.getMinY())) + " " +
+           std::to_string(int(r.size.width)) + "x" + std::to_string(int(r.size.height)) + ")";
+}
+
+gx::GXNode* findNamed(gx::GXNode* node, const std::string& name)
+{
+    if (!node)
+        return nullptr;
+    if (node->getAssignedName() == name)
+        return node;
+    if (gx::GXArray* children = node->getChildren())
+        for (gx::GXObject* child : *children)
+            if (gx::GXNode* found = findNamed(static_cast<gx::GXNode*>(child), name))
+                return found;
+    return nullptr;
+}
+
+// The world rectangles of every shown, sized node below this one.
+void shownRects(gx::GXNode* node, std::vector<gx::GXRect>& out)
+{
+    if (gx::GXArray* children = node->getChildren())
+        for (gx::GXObject* object : *children) {
+            auto* child = static_cast<gx::GXNode*>(object);
+            if (!child->isVisible())
+                continue;
+            if (child->getContentSize().width > 0 && child->getContentSize().height > 0)
+                out.push_back(worldRect(child));
+            shownRects(child, out);
+        }
+}
+
+// Every shown node of that name below the root.
+void findAllNamed(gx::GXNode* node, const std::string& name, std::vector<gx::GXNode*>& out)
+{
+    if (!node || !node->isVisible())
+        return;
+    if (node->getAssignedName() == name)
+        out.push_back(node);
+    if (gx::GXArray* children = node->getChildren())
+        for (gx::GXObject* child : *children)
+            findAllNamed(static_cast<gx::GXNode*>(child), name, out);
+}
+
+class GameScreenVariantsTest : public ingametest::SceneTest {
+protected:
+    std::shared_ptr<kvdm::Game> kvplayGame(int players)
+    {
+        const std::string file = saves.file("game-" + std::to_string(players) + ".pbbin");
+        EXPECT_EQ(0,
+                  testsupport::runCommand(std::string(KV_KVPLAY) + " --players " + std::to_string(players) +
+                                          " --seed 5 --save " + file + " --save-at-turn 2 --stop-after-save --quiet"));
+        return kvdm::Game::loadFromFile(file);
+    }
+    void resize(int width, int height)
+    {
+        xdotool("windowsize %1 " + std::to_string(width) + " " + std::to_string(height));
+        ASSERT_TRUE(pumpUntil([&] {
+            const gx::GXSize size = director->getWinSize();
+            return int(size.width) == width && int(size.height) == height;
+        })) << "the window did not become "
+            << width << "x" << height;
+    }
+    // Shows the screen made for the game and answers the UI map's class of "gameScreen".
+    gx::GXObjectPtr<kvapp::GameScreen> show(int players, int mode, int gameMode = 0)
+    {
+        gx::GXUserDefault::sharedUserDefault()->setIntegerForKey("displayMode", mode);
+        auto game = kvplayGame(players);
+        EXPECT_TRUE(game);
+        auto screen = kvapp::GameScreenFlow::createForGame(game, std::make_shared<kvapp::GameModeData>(gameMode));
+        EXPECT_TRUE(screen) << kvapp::StandardGameScreen::lastError();
+        if (screen)
+            director->replaceScene(screen.get());
+        return gx::GXObjectPtr<kvapp::GameScreen>(dynamic_cast<kvapp::GameScreen*>(screen.get()));
+    }
+    bool mapShows(const std::string& name, const std::string& cls = "")
+    {
+        gftest::UIRect found;
+        return waitForRect(name, &found, [&](const gftest::UIRect& r) { return cls.empty() || r.cls == cls; });
+    }
+    // Whether the settled screen's UI map shows the node: for parts that may be absent.
+    bool settledMapShows(const std::string& name)
+    {
+        EXPECT_TRUE(pumpUntilSettled()) << "the screen never settled";
+        const std::vector<gftest::UIRect> rects = uiMap();
+        return std::any_of(rects.begin(), rects.end(), [&](const gftest::UIRect& r) { return r.name == name; });
+    }
+    testsupport::TempDir saves;
+};
+
+TEST_F(GameScreenVariantsTest, PlayersDisplayModeAndWindowShapeChooseTheScreenAndItsPicker)
+{
+    struct Case {
+        int players, mode, width, height;
+        const char* screen;
+        const char* picker;
+    };
+    const Case cases[] = {
+        {2, 2, 1280, 720, "GameScreen_2Or3Players", "PermanentPickComboController"},
+        {2, 2, 1024, 768, "GameScreen_2Or3Players", "HorizontalPickComboController"},
+        {2, 0, 1280, 720, "GameScreen_2Or3PlayersSmall", "VerticalPickComboController"},
+        {3, 2, 1024, 768, "GameScreen_2Or3Players", "HorizontalPickComboController"},
+        {4, 2, 1280, 720, "GameScreen_MoreThan3Players", "PermanentPickComboController"},
+        {4, 2, 1024, 768, "GameScreen_MoreThan3Players", "VerticalPickComboController"},
+        {4, 0, 1280, 720, "GameScreen_MoreThan3Players", "PermanentPickComboController"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.players) + " players, mode " + std::to_string(c.mode) + ", " +
+                     std::to_string(c.width) + "x" + std::to_string(c.height));
+        resize(c.width, c.height);
+        auto screen = show(c.players, c.mode);
+        ASSERT_TRUE(screen);
+        EXPECT_TRUE(mapShows("gameScreen", c.screen));
+        EXPECT_TRUE(mapShows(c.picker));
+        EXPECT_EQ(size_t(c.players), screen->getDocks().size());
+        if (std::string(c.screen) == "GameScreen_2Or3Players") {
+            // Parts that may be absent are read off the settled screen, not waited for.
+            EXPECT_EQ(c.players == 3, settledMapShows("smallController2Container"));
+            EXPECT_EQ(c.players == 3, settledMapShows("controllerSeparator"));
+        }
+    }
+}
+
+TEST_F(GameScreenVariantsTest, FivePlayersStackTheOtherDocksFromZOrderFiveDown)
+{
+    resize(1024, 768);
+    auto screen = show(5, 2);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(mapShows("gameScreen", "GameScreen_MoreThan3Players"));
+    auto* more = dynamic_cast<kvapp::GameScreen_MoreThan3Players*>(screen.get());
+    ASSERT_NE(nullptr, more);
+    const auto& docks = screen->getDocks();
+    ASSERT_EQ(5u, docks.size());
+    EXPECT_NE(nullptr, dynamic_cast<kvapp::StackedPlayerController*>(docks[0].get()));
+    float previousY = -1e9f;
+    for (size_t i = 1; i < docks.size(); ++i) {
+        gx::GXNode* node = docks[i]->getRootNode();
+        EXPECT_EQ(more->getStackedControllersContainer(), node->getParent());
+        EXPECT_EQ(int(6 - i), node->getZOrder()) << "dock " << i;
+        // The next player in turn order is the lowest; a gap never goes below -5.
+        if (i > 1) {
+            EXPECT_GE(node->getPositionY() - previousY,
+                      -5.0f + docks[i - 1]->getRootNode()->getContentSize().height - 0.01f);
+        }
+        previousY = node->getPositionY();
+    }
+}
+
+TEST_F(GameScreenVariantsTest, DocksBoardPickerColumnAndInspectionPanelNeverCoverOneAnother)
+{
+    struct Case {
+        int players, mode, width, height;
+    };
+    // Every player count, both display modes and every window shape; the
+    // full-length run tries each count in each shape.
+    const std::vector<Case> shortCases = {
+        {2, 2, 1280, 720}, {3, 2, 1024, 768}, {2, 0, 1600, 900}, {3, 0, 1024, 768},
+        {4, 2, 1600, 900}, {5, 2, 1280, 720}, {5, 0, 1024, 768},
+    };
+    const std::vector<Case> fullCases = {
+        {2, 2, 1600, 900}, {2, 2, 1280, 720}, {2, 2, 1024, 768}, {3, 2, 1600, 900}, {3, 2, 1280, 720},
+        {3, 2, 1024, 768}, {2, 0, 1600, 900}, {3, 0, 1024, 768}, {4, 2, 1600, 900}, {4, 2, 1280, 720},
+        {4, 2, 1024, 768}, {5, 2, 1600, 900}, {5, 2, 1280, 720}, {5, 0, 1024, 768},
+    };
+    for (const Case& c : testsupport::fullLength() ? fullCases : shortCases) {
+        SCOPED_TRACE(std::to_string(c.players) + " players, mode " + std::to_string(c.mode) + ", " +
+                     std::to_string(c.width) + "x" + std::to_string(c.height));
+        resize(c.width, c.height);
+        auto screen = show(c.players, c.mode);
+        ASSERT_TRUE(screen);
+        auto* board = dynamic_cast<kvapp::BoardGameScreen*>(screen.get());
+        ASSERT_NE(nullptr, board);
+        ASSERT_TRUE(pumpUntil([&] { return screen->getDocks().size() == size_t(c.players); }));
+        pump(5);
+        const gx::GXRect window(0, 0, float(c.width), float(c.height));
+        std::vector<std::pair<std::string, gx::GXRect>> parts;
+        parts.emplace_back("board", worldRect(screen->getMapContainer()));
+        const auto& docks = screen->getDocks();
+        for (size_t i = 0; i < docks.size(); ++i) {
+            gx::GXNode* root = docks[i]->getRootNode();
+            const gx::GXRect dock = worldRect(root);
+            parts.emplace_back("dock " + std::to_string(i), dock);
+            // A long player name stays on its banner.
+            auto* player = dynamic_cast<gx::GXLabelTTF*>(findNamed(root, "playerNameLabel"));
+            if (gx::GXNode* banner = findNamed(root, "bannerIdle"); player && banner) {
+                player->setString("A rather long player name");
+                EXPECT_LE(worldRect(player).getMaxX(), worldRect(banner).getMaxX() + 1)
+                    << "player name " << text(worldRect(player)) << " runs off its banner " << text(worldRect(banner));
+            }
+            // The longest combo name stays in its box, clear of the dock's other parts.
+            if (auto* name = dynamic_cast<gx::GXLabelTTF*>(findNamed(root, "activeComboNameLabel"))) {
+                name->setString("Dragon Master White Ladies");
+                const gx::GXRect box = worldRect(name);
+                EXPECT_TRUE(inside(box, dock)) << "combo name " << text(box) << " out of dock " << i;
+                for (const char* other :
+                     {"selectedCombosContainer", "notSelectedCombosContainer", "playerNameLabel", "expandButton"}) {
+                    std::vector<gx::GXNode*> found;
+                    findAllNamed(root, other, found);
+                    for (gx::GXNode* node : found)
+                        EXPECT_FALSE(covers(box, worldRect(node)))
+                            << "combo name " << text(box) << " covers " << other << " " << text(worldRect(node));
+                }
+            }
+            // The tokens in hand stay within their dock.
+            for (const char* bar : {"tokensContainer", "openTokensContainer"}) {
+                std::vector<gx::GXNode*> bars;
+                findAllNamed(root, bar, bars);
+                for (gx::GXNode* node : bars) {
+                    EXPECT_TRUE(inside(worldRect(node), dock))
+                        << bar << " " << text(worldRect(node)) << " sticks out of dock " << i << " " << text(dock);
+                    gx::GXArray* layers = node->getChildren();
+                    if (!layers)
+                        continue;
+                    for (gx::GXObject* object : *layers) {
+                        auto* layer = dynamic_cast<kvapp::TokenGroupLayer*>(object);
+                        std::vector<gx::GXRect> shown;
+                        if (layer && layer->isVisible())
+                            shownRects(layer, shown);
+                        for (const gx::GXRect& r : shown)
+                            EXPECT_TRUE(inside(r, dock)) << "the hand's " << layer->getTypeName() << " shows "
+                                                         << text(r) << " out of dock " << i << " " << text(dock);
+                    }
+                }
+            }
+        }
+        kvapp::PickComboController* picker = board->getPickComboController();
+        ASSERT_NE(nullptr, picker);
+        const bool permanent = dynamic_cast<kvapp::PermanentPickComboController*>(picker) != nullptr;
+        if (permanent)
+            parts.emplace_back("picker column", worldRect(findNamed(picker->getRootNode(), "combosListPanel")));
+        for (const auto& [name, rect] : parts)
+            EXPECT_TRUE(inside(rect, window)) << name << " " << text(rect) << " leaves the window";
+        for (size_t i = 0; i < parts.size(); ++i)
+            for (size_t j = i + 1; j < parts.size(); ++j) {
+                // Stacked docks may overlap by the layout's few points when space runs out.
+                const bool stacked = parts[i].first != "dock 0" && parts[i].first.rfind("dock ", 0) == 0 &&
+                                     parts[j].first.rfind("dock ", 0) == 0;
+                if (!stacked) {
+                    EXPECT_FALSE(covers(parts[i].second, parts[j].second))
+                        << parts[i].first << " " << text(parts[i].second) << " covers " << parts[j].first << " "
+                        << text(parts[j].second);
+                }
+            }
+        if (!permanent)
+            continue;
+        // A combo looked at: its inspection panel lies over the board, clear of every dock.
+        picker->openFor(false);
+        ASSERT_TRUE(pumpUntil([&] { return picker->isExpanded() && !picker->getSlots().empty(); }));
+        picker->selectCombo(picker->getSlots().front()->combo, false, false);
+        gx::GXNode* panel = findNamed(picker->getRootNode(), "comboInspectionPanel");
+        ASSERT_NE(nullptr, panel);
+        // It slides in from its hidden place at x 1024 of the picker.
+        ASSERT_TRUE(pumpUntil([&] {
+            return panel->isVisible() && panel->getPositionX() != 1024 && panel->numberOfRunningActions() == 0;
+        }));
+        pump(3);
+        const gx::GXRect inspection = worldRect(panel);
+        EXPECT_TRUE(inside(inspection, window)) << "inspection panel " << text(inspection);
+        for (const auto& [name, rect] : parts) {
+            if (name != "board") {
+                EXPECT_FALSE(covers(inspection, rect))
+                    << "the inspection panel " << text(inspection) << " covers " << name << " " << text(rect);
+            }
+        }
+    }
+}
+
+TEST_F(GameScreenVariantsTest, FaceToFaceGamesGetTheFaceToFaceScreenOfTheirDisplayMode)
+{
+    struct Case {
+        int mode;
+        const char* screen;
+    };
+    const Case cases[] = {{2, "GameScreen_F2F"}, {1, "GameScreen_F2F"}, {0, "GameScreen_F2FSmall"}};
+    resize(1280, 720);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.screen) + ", display mode " + std::to_string(c.mode));
+        auto screen = show(2, c.mode, 1);
+        ASSERT_TRUE(screen);
+        EXPECT_TRUE(mapShows("gameScreen", c.screen));
+        EXPECT_NE(nullptr, dynamic_cast<kvapp::GameScreen_F2F*>(screen.get()));
+        EXPECT_FALSE(screen->isStandardGameScreen());
+        EXPECT_EQ(c.mode == 0, screen->usesModalMessagePanel());
+        ASSERT_EQ(2u, screen->getDocks().size());
+        const auto& players = screen->getGame()->getGameState().players();
+        auto* nearDock = dynamic_cast<kvapp::PlayerDockController*>(screen->getDocks()[0].get());
+        auto* farDock = dynamic_cast<kvapp::PlayerDockController*>(screen->getDocks()[1].get());
+        ASSERT_TRUE(nearDock && farDock);
+        EXPECT_EQ(players[0].get(), nearDock->getPlayer());
+        EXPECT_EQ(players[1].get(), farDock->getPlayer());
+        EXPECT_FALSE(nearDock->isUpsideDown());
+        EXPECT_TRUE(farDock->isUpsideDown());
+        if (c.mode != 0) {
+            // The far side's large dock leaves room for the menu button.
+            EXPECT_NE(nullptr, dynamic_cast<kvapp::LargePlayerDockController*>(nearDock));
+            EXPECT_NE(nullptr, dynamic_cast<kvapp::LargePlayerDockController*>(farDock));
+            EXPECT_GT(farDock->getRootNode()->getContentSize().width, nearDock->getRootNode()->getContentSize().width);
+        } else {
+            EXPECT_NE(nullptr, dynamic_cast<kvapp::StackedPlayerController*>(nearDock));
+            EXPECT_NE(nullptr, dynamic_cast<kvapp::StackedPlayerControllerWithActionButtonController*>(farDock));
+        }
+        EXPECT_EQ(180.0f, farDock->getRootNode()->getRotation());
+        EXPECT_EQ(0, screen->getRotationForPlayer(*players[0]));
+        EXPECT_EQ(180, screen->getRotationForPlayer(*players[1]));
+        // The far dock faces the far edge: it lies above the near one, both in the window.
+        const gx::GXRect nearRect = worldRect(nearDock->getRootNode()), farRect = worldRect(farDock->getRootNode());
+        EXPECT_GT(farRect.getMidY(), nearRect.getMidY());
+        EXPECT_FALSE(covers(nearRect, farRect)) << text(nearRect) << " " << text(farRect);
+        EXPECT_FALSE(covers(nearRect, worldRect(screen->getMapContainer())));
+        EXPECT_FALSE(covers(farRect, worldRect(screen->getMapContainer())));
+        // Nothing rotates to the current player on a shared table.
+        screen->rotateDocksToCurrentPlayer();
+        EXPECT_EQ(players[0].get(), nearDock->getPlayer());
+        if (c.mode != 0) {
+            // On the desktop the bar beside the board stays whatever the shape; a narrow handheld loses it.
+            auto* f2f = dynamic_cast<kvapp::GameScreen_F2F*>(screen.get());
+            f2f->updateForAspectRatio(4.0f / 3.0f, false);
+            EXPECT_NE(nullptr, f2f->getVerticalBarOnMap());
+            f2f->updateForAspectRatio(4.0f / 3.0f, true);
+            EXPECT_EQ(nullptr, f2f->getVerticalBarOnMap());
+        } else {
+            auto* small = dynamic_cast<kvapp::GameScreen_F2FSmall*>(screen.get());
+            ASSERT_NE(nullptr, small->getActionButtons());
+        }
+    }
+}
+
+// The docks' token flights and the rule animations find the face-to-face board as they find the others.
+TEST_F(GameScreenVariantsTest, ATokenEnteringTheFaceToFaceBoardPopsUpWhereItLands)
+{
+    resize(1280, 720);
+    for (int mode : {2, 0}) {
+        SCOPED_TRACE("display mode " + std::to_string(mode));
+        auto screen = show(2, mode, 1);
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(mapShows("gameScreen"));
+        ASSERT_EQ(2u, screen->getDocks().size());
+        kvdm::Game* game = screen->getGame().get();
+        const kvdm::Region* region = nullptr;
+        const kvdm::Token* token = nullptr;
+        for (const kvdm::Region* r : game->getGameBox()->board().regions())
+            for (const kvdm::Token* t : game->getGameState().regionTokens(r))
+                if (!token) {
+                    region = r;
+                    token = t;
+                }
+        ASSERT_TRUE(region && token) << "no token stands on the saved game's board";
+        auto* dock = dynamic_cast<kvapp::PlayerDockController*>(screen->getDocks()[0].get());
+        ASSERT_NE(nullptr, dock);
+        gx::AnimationPtr pop =
+            dock->moveTokenAnimation(kvdm::Location::makeNone(), kvdm::Location::makeRegion(region), token);
+        ASSERT_TRUE(pop);
+        pop->start();
+        EXPECT_FALSE(pop->isFinished()) << "nothing popped up on the board";
+        EXPECT_TRUE(pumpUntil([&] { return pop->isFinished(); })) << "the token popped up but never settled";
+    }
+}
+
+TEST_F(GameScreenVariantsTest, TheStandardScreensStayForTheOtherGameModes)
+{
+    resize(1280, 720);
+    for (int gameMode : {0, 2, 3}) {
+        auto screen = show(2, 2, gameMode);
+        ASSERT_TRUE(screen);
+        EXPECT_TRUE(mapShows("gameScreen", "GameScreen_2Or3Players")) << "game mode " << gameMode;
+        EXPECT_TRUE(screen->isStandardGameScreen());
+    }
+}
+
+// A picker that outlived its screen would answer the next game's events
+// with the dead screen's queue.
+TEST_F(GameScreenVariantsTest, AReplacedScreenTakesItsPickerAlong)
+{
+    struct Case {
+        int mode, width, height;
+    };
+    for (const Case& c : {Case{2, 1280, 720}, Case{2, 1024, 768}, Case{0, 1280, 720}}) {
+        SCOPED_TRACE(std::to_string(c.mode) + ", " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        resize(c.width, c.height);
+        decltype(std::declval<kvapp::PickComboController&>().sharedSentinel()) picker;
+        decltype(std::declval<kvapp::GameScreen&>().sharedSentinel()) screenAlive;
+        {
+            auto screen = show(2, c.mode);
+            ASSERT_TRUE(screen);
+            auto* standard = dynamic_cast<kvapp::StandardGameScreen*>(screen.get());
+            ASSERT_NE(standard, nullptr);
+            ASSERT_TRUE(pumpUntil([&] { return standard->getPickComboController() != nullptr; }));
+            picker = standard->getPickComboController()->sharedSentinel();
+            screenAlive = screen->sharedSentinel();
+            pump(30);
+        }
+        director->replaceScene(gx::GXScene::create());
+        ASSERT_TRUE(pumpUntil([&] { return !screenAlive->object; })) << "the screen stays";
+        EXPECT_TRUE(pumpUntil([&] { return !picker->object; })) << "its picker stays";
+    }
+}
+
+TEST_F(GameScreenVariantsTest, TheFaceToFaceMenuButtonOpensTheMenuWhenClicked)
+{
+    resize(1280, 720);
+    auto screen = show(2, 2, 1);
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(mapShows("gameScreen", "GameScreen_F2F"));
+    gftest::UIRect button;
+    ASSERT_TRUE(waitForRect("menuButton", &button));
+    // In the far dock's menu space, clear of the near dock.
+    const gx::GXRect near = gx::GXUITestMap::windowRect(screen->getDocks()[0]->getRootNode());
+    const gx::GXRect far = gx::GXUITestMap::windowRect(screen->getDocks()[1]->getRootNode());
+    const gx::GXRect rect(button.x, button.y, button.w, button.h);
+    EXPECT_FALSE(covers(rect, near)) << text(rect) << " " << text(near);
+    EXPECT_TRUE(inside(rect, far)) << text(rect) << " " << text(far);
+    xdotool("mousemove --window %1 " + std::to_string(int(button.cx())) + " " + std::to_string(int(button.cy())) +
+            " click 1");
+    ASSERT_TRUE(pumpUntil([&] {
+        auto* menu = dynamic_cast<kvapp::InGameMenuController*>(screen->getMenu());
+        return menu && menu->isShown();
+    })) << "the menu did not open from the face-to-face screen's button";
+}
+
+} // namespace

@@ -1,0 +1,362 @@
+// Lifting stacks and keyboard focus over the map of a real game screen: a
+// pressed race stack shows the corner marker of its owner's colour (pixels
+// read back), a whole stack lifts whole only in the states where the rules
+// conquer or move tokens, and Tab and the arrows walk the screen's map
+// targets.
+#include "InGameTestSupport.h"
+#include "SettledGame.h"
+
+#include "kvingame/map/GameMap.h"
+#include "kvingame/core/GameScreen.h"
+#include "kvingame/screens/GameScreenFlow.h"
+#include "kvingame/docks/PlayerDockController.h"
+#include "kvingame/screens/StandardGameScreen.h"
+#include "kvingame/pieces/TokenGroupLayer.h"
+#include "kvingame/map/TokenGroupLayerManager.h"
+
+#include "kvdm/Board.h"
+#include "kvdm/Game.h"
+#include "kvdm/GameBox.h"
+#include "kvdm/GameState.h"
+#include "kvdm/Location.h"
+#include "kvdm/Notifications.h"
+#include "kvdm/SingleDeviceGameEngine.h"
+#include "kvdm/Token.h"
+
+#include "groundfloor/FrameworkConstants.h"
+#include "groundfloor/GXScreen.h"
+#include "groundfloor/ScreenFocusController.h"
+#include "gxext/focus/FocusEngine.h"
+
+#include "gx/GXSprite.h"
+#include "gx/GXUserDefault.h"
+
+#include "testsupport/Files.h"
+#include "testsupport/Processes.h"
+#include "testsupport/RandomPlayDriver.h"
+
+#include <VRN/Library.h>
+#include <VRN/RandomGenerator.h>
+
+#include <cstdlib>
+#include <set>
+#include <typeinfo>
+
+namespace {
+
+using kvapp::TokenGroupLayer;
+
+using ingametest::engineOf;
+using ingametest::settle;
+
+std::shared_ptr<kvdm::Game> load(const std::string& file) { return ingametest::loadSettled(file); }
+
+// The local player may attack somewhere with a token of the hand now.
+bool canConquerFromHand(kvdm::Game& game)
+{
+    kvdm::Player* player = game.currentPlayer();
+    if (!player || !game.isLocalPlayerTurn() || !game.isReadyForAction() || player->handTokens().empty())
+        return false;
+    const kvdm::Token* token = *player->handTokens().begin();
+    int regions = 0;
+    for (const kvdm::Region* region : game.getGameBox()->board().regions())
+        regions += game.canAttackRegion(token, region, nullptr) ? 1 : 0;
+    return regions >= 2;
+}
+
+class MapTargetsAndLiftTest : public ingametest::SceneTest {
+protected:
+    void SetUp() override
+    {
+        gx::extension::installFocusNavigation();
+        ingametest::SceneTest::SetUp();
+        TokenGroupLayer::setDesktopPointerMode(true);
+    }
+    void TearDown() override
+    {
+        screen = nullptr;
+        TokenGroupLayer::setDesktopPointerMode(false);
+        ingametest::SceneTest::TearDown();
+        gx::extension::uninstallFocusNavigation();
+    }
+    std::string kvplaySave(int players, int turn = 2)
+    {
+        const std::string file = saves.file("game-" + std::to_string(players) + "-" + std::to_string(turn) + ".pbbin");
+        EXPECT_EQ(0, testsupport::runCommand(std::string(KV_KVPLAY) + " --players " + std::to_string(players) +
+                                             " --seed 11 --save " + file + " --save-at-turn " + std::to_string(turn) +
+                                             " --stop-after-save --quiet"));
+        return file;
+    }
+    // A save where the local player can conquer from the hand (random legal play from turn 2).
+    std::string conquestSave()
+    {
+        auto game = load(kvplaySave(2));
+        VRN::LCGRandomGenerator random(23);
+        for (int actions = 0; actions < 400 && !canConquerFromHand(*game); ++actions) {
+            if (!kvdm::RandomPlayDriver::playOneAction(*game, random))
+                break;
+            settle(*game);
+        }
+        EXPECT_TRUE(canConquerFromHand(*game)) << "no conquest from the hand within 400 random actions";
+        const std::string file = saves.file("conquest.pbbin");
+        game->saveToFile(file);
+        return file;
+    }
+    // Shows the standard screen of the saved game and waits for its map.
+    kvapp::StandardGameScreen* show(const std::string& file)
+    {
+        gx::GXUserDefault::sharedUserDefault()->setIntegerForKey("displayMode", 2);
+        game = load(file);
+        auto made = kvapp::GameScreenFlow::createForGame(game, std::make_shared<kvapp::GameModeData>(0));
+        EXPECT_TRUE(made) << kvapp::StandardGameScreen::lastError();
+        screen = gx::GXObjectPtr<kvapp::GameScreen>(dynamic_cast<kvapp::GameScreen*>(made.get()));
+        auto* standard = dynamic_cast<kvapp::StandardGameScreen*>(screen.get());
+        if (!standard)
+            return nullptr;
+        int shownPlayer = 0;
+        bool entered = false;
+        auto& center = VRN::NotificationCenter::getInstance();
+        center.addObserver(this, kvapp::GameScreen::kCurrentPlayerChanged,
+                           [&](void*, const VRN::Notification&) { ++shownPlayer; });
+        // The end of the entrance puts the keyboard focus back on the screen's first control.
+        center.addObserver(this, gx::extension::constants::EnterAnimationFinished,
+                           [&](void*, const VRN::Notification& n) {
+                               entered = entered || n.getSender() == static_cast<gx::GXScreen*>(standard);
+                           });
+        director->replaceScene(standard);
+        EXPECT_TRUE(pumpUntil([&] { return standard->getMap() && standard->getMap()->isRunning(); }));
+        // The screen has appeared once it has shown the current player and its entrance has run.
+        EXPECT_TRUE(pumpUntil([&] { return shownPlayer > 0 && entered; }));
+        center.removeObserver(this);
+        EXPECT_TRUE(pumpUntil([&] { return game->queuedEventCount() == 0 && game->isReadyForAction(); }));
+        // The hand-over box of a game on one device waits for its OK (Return).
+        pump(10);
+        if (standard->getAnimationQueue()->getCurrentAnimation())
+            xdotool("key --window %1 Return");
+        EXPECT_TRUE(pumpUntil([&] {
+            return !standard->getAnimationQueue()->getCurrentAnimation() && standard->isUserInteractionEnabled();
+        }));
+        pump(5);
+        return standard;
+    }
+    std::pair<int, int> windowPixel(const gx::GXPoint& world)
+    {
+        return {int(world.x + 0.5f), int(768 - world.y + 0.5f)};
+    }
+    // The race stack on the map that the press lifts, with its owner.
+    TokenGroupLayer* ownedRaceStack(kvapp::GameMap& map, const kvdm::Player** owner)
+    {
+        TokenGroupLayer* found = nullptr;
+        for (const kvdm::Region* region : game->getGameBox()->board().regions())
+            if (map.getRegionLayers(region)->any([&](TokenGroupLayer* layer) {
+                    const kvdm::Token* first = layer->getFirstToken();
+                    if (!first || !first->isRaceToken())
+                        return false;
+                    *owner = game->getGameState().ownerOfRaceToken(first);
+                    return *owner != nullptr && (found = layer) != nullptr;
+                }))
+                break;
+        return found;
+    }
+    gx::extension::FocusEngine* focusEngine() { return gx::extension::focusNavigationEngine(); }
+    gx::GXNode* focused() { return focusEngine() ? focusEngine()->getFocusedNode() : nullptr; }
+    static std::string describe(gx::GXNode* node)
+    {
+        return node ? typeid(*node).name() + std::string(" '") + node->getAssignedName() + "'" : "nothing";
+    }
+    // Presses a key and waits until the focus has moved off `from`.
+    void pressUntilMoved(const std::string& key, gx::GXNode* from)
+    {
+        xdotool("key --window %1 " + key);
+        EXPECT_TRUE(pumpUntil([&] { return focused() != from; })) << key << " did not move the focus";
+    }
+
+    testsupport::TempDir saves;
+    std::shared_ptr<kvdm::Game> game;
+    gx::GXObjectPtr<kvapp::GameScreen> screen;
+};
+
+TEST_F(MapTargetsAndLiftTest, PressedRaceStackShowsTheCornerOfItsOwnersColour)
+{
+    kvapp::StandardGameScreen* standard = show(kvplaySave(2));
+    ASSERT_NE(standard, nullptr);
+    kvapp::GameMap* map = standard->getMap();
+    kvapp::TokenGroupLayerManager* manager = map->getTokenGroupLayerManager();
+    EXPECT_TRUE(manager->areOwnerCornersEnabled()) << "the standard screens mark lifted stacks";
+    // Whether the rules would let it move is not the point here.
+    manager->setDragFilter([](TokenGroupLayer*) { return true; });
+    const kvdm::Player* owner = nullptr;
+    TokenGroupLayer* stack = ownedRaceStack(*map, &owner);
+    ASSERT_NE(stack, nullptr) << "no race stack on the board";
+    kvapp::PlayerDockController* dock = standard->getPlayerDockController(*owner);
+    ASSERT_NE(dock, nullptr);
+
+    const auto at = windowPixel(stack->getWorldPosition());
+    xdotool("mousemove --window %1 " + std::to_string(at.first) + " " + std::to_string(at.second) +
+            " sleep 0.2 mousedown 1 sleep 0.2 mousemove --window %1 " + std::to_string(at.first + 30) + " " +
+            std::to_string(at.second + 20));
+    ASSERT_TRUE(pumpUntil([&] { return manager->getDraggedLayer() != nullptr; })) << "the press lifted nothing";
+    TokenGroupLayer* lifted = manager->getDraggedLayer();
+    const bool right = lifted->isCornerMarkerOnRight();
+    const std::string picture =
+        std::string(right ? "corner-tokenRight_" : "corner-tokenLeft_") + dock->getPlayerColorName() + ".png";
+    EXPECT_EQ(lifted->getCornerMarker(), picture);
+    gx::GXSprite* corner = lifted->getCornerMarkerSprite();
+    ASSERT_NE(corner, nullptr);
+    // Held over an empty corner of the window (no region, no dock) the stack is drawn opaque.
+    xdotool("mousemove --window %1 960 700");
+    ASSERT_TRUE(pumpUntil([&] { return !manager->getHoveredRegion() && lifted->getGroupOpacity() == 255; }));
+    corner = lifted->getCornerMarkerSprite();
+    ASSERT_NE(corner, nullptr);
+    pump(20); // the lift's scale has run
+
+    // Deep inside the marker's triangle, the screen shows the picture's own colour.
+    const gx::GXSize size = corner->getContentSize();
+    const gx::GXPoint inside(right ? size.width * 0.8f : size.width * 0.2f, size.height * 0.8f);
+    const gx::GXPoint world = corner->convertToWorldSpace(inside);
+    const std::string shot = screenshot();
+    const auto shown = rgbOf(probe(shot, world.x, world.y));
+    std::string own;
+    testsupport::runCommand("convert " + std::string(KV_GENERATED_RESOURCES_DIR) + "/" + picture +
+                                " -format '%[pixel:p{" + std::to_string(int(inside.x)) + "," +
+                                std::to_string(int(size.height - inside.y)) + "}]' info:",
+                            &own);
+    // ImageMagick answers "srgba(...)" for a picture with alpha.
+    const auto expected = rgbOf(own.rfind("srgba(", 0) == 0 ? "srgb(" + own.substr(6) : own);
+    ASSERT_GE(expected[0], 0) << own;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(shown[c], expected[c], 24) << picture << " channel " << c;
+    xdotool("mouseup 1");
+    ASSERT_TRUE(pumpUntil([&] { return manager->getDraggedLayer() == nullptr; }));
+
+    // Switched off, a lifted stack carries no marker.
+    manager->setOwnerCornersEnabled(false);
+    pump(20);
+    stack = ownedRaceStack(*map, &owner);
+    ASSERT_NE(stack, nullptr);
+    ASSERT_TRUE(manager->tokenGroupLayerDragBegan(stack, stack->getWorldPosition()));
+    EXPECT_EQ(manager->getDraggedLayer()->getCornerMarker(), "");
+    manager->tokenGroupLayerDragCancelled(stack);
+}
+
+// The player states in which the rules conquer or let tokens move.
+bool liftsWhole(const kvdm::GameState& state)
+{
+    using S = kvdm::EPlayerState;
+    static const std::set<S> whole = {S::ConquerOrDeclineOrAbandon, S::ConquerOrAbandon, S::Conquer, S::ExtraConquer,
+                                      S::BeforeEndConquer,          S::Redeploy};
+    const S now = state.playerState();
+    return whole.count(now) || (now == S::DefeatedRedeploy && state.explicitCurrentPlayer());
+}
+
+TEST_F(MapTargetsAndLiftTest, WholeStackLiftsWholeOnlyWhileConqueringOrMovingTokens)
+{
+    // From the first turn: the combo picks come before any conquest.
+    auto played = load(kvplaySave(2, 1));
+    std::unique_ptr<VRN::LibraryBase> library = [] {
+        const std::string previous = VRN::LibraryBase::getResourceRoot();
+        VRN::LibraryBase::setResourceRoot(KV_GENERATED_RESOURCES_DIR);
+        auto made = std::make_unique<VRN::LibraryBase>("Kestrevale");
+        VRN::LibraryBase::setResourceRoot(previous);
+        return made;
+    }();
+    kvapp::GameMap* map = kvapp::GameMap::create(played, gx::GXSize(1024, 768), *library);
+    scene->addChild(map);
+    kvapp::TokenGroupLayerManager* manager = map->getTokenGroupLayerManager();
+    manager->setDragFilter([](TokenGroupLayer*) { return true; });
+    VRN::LCGRandomGenerator random(29);
+    std::set<bool> seen;
+    std::string states;
+    for (int actions = 0; actions < 400 && seen.size() < 2; ++actions) {
+        // A stack of several tokens of one type, dragged as a whole stack.
+        TokenGroupLayer::Tokens tokens;
+        for (const kvdm::Token* t : played->getGameBox()->tokens())
+            if (tokens.size() < 2 && (tokens.empty() || t->typeName() == tokens.front()->typeName()))
+                tokens.push_back(t);
+            else if (tokens.size() < 2)
+                tokens = {t};
+        if (tokens.size() >= 2) {
+            TokenGroupLayer* stack = TokenGroupLayer::create(played.get(), tokens.front()->typeName());
+            stack->setTokens(tokens);
+            stack->setWholeStack(true);
+            stack->setPosition(gx::GXPoint(100, 100));
+            scene->addChild(stack, 5);
+            stack->setDelegate(manager);
+            ASSERT_TRUE(manager->tokenGroupLayerDragBegan(stack, stack->getWorldPosition()));
+            const bool whole = liftsWhole(played->getGameState());
+            EXPECT_EQ(manager->getDraggedLayer()->count(), whole ? tokens.size() : 1u)
+                << "in player state " << int(played->getGameState().playerState());
+            seen.insert(whole);
+            states += std::to_string(int(played->getGameState().playerState())) + " ";
+            manager->tokenGroupLayerDragCancelled(stack);
+            stack->removeFromParentAndCleanup(true);
+        }
+        if (!kvdm::RandomPlayDriver::playOneAction(*played, random))
+            break;
+        settle(*played);
+        pump(1);
+    }
+    EXPECT_EQ(seen, (std::set<bool>{false, true})) << "both kinds of state were met: " << states;
+    pump(30); // the returning flights end
+}
+
+TEST_F(MapTargetsAndLiftTest, TabAndArrowsWalkTheScreensMapTargets)
+{
+    kvapp::StandardGameScreen* standard = show(conquestSave());
+    ASSERT_NE(standard, nullptr);
+    kvapp::GameMap* map = standard->getMap();
+    std::vector<kvapp::MapFocusTarget> targets;
+    // Once the opening animations have rebuilt the stacks, their nodes stay.
+    gx::AnimationQueue* queue = standard->getAnimationQueue();
+    ASSERT_TRUE(pumpUntil([&] {
+        return !queue->getCurrentAnimation() && queue->pendingCount() == 0 &&
+               (targets = standard->getMapTargets()).size() >= 2;
+    })) << "the screen offers fewer than two map targets";
+    pump(5);
+    targets = standard->getMapTargets();
+    // Regions come first, then stacks; every target has a focus node on the map.
+    bool stacks = false;
+    for (const auto& target : targets) {
+        ASSERT_EQ(target.objects.size(), 1u) << target.identifier;
+        EXPECT_TRUE(map->isAncestor(target.objects[0])) << target.identifier;
+        const bool stack = target.identifier.rfind("tokens:", 0) == 0;
+        EXPECT_TRUE(stack || target.identifier.rfind("region:", 0) == 0) << target.identifier;
+        EXPECT_FALSE(stacks && !stack) << "a region after a stack: " << target.identifier;
+        stacks = stacks || stack;
+    }
+
+    // The first key wakes the navigation; then the map takes the focus.
+    xdotool("key --window %1 Tab");
+    ASSERT_TRUE(pumpUntil([&] { return focusEngine() && focusEngine()->isFocusActive(); }));
+    focusEngine()->focusNode(map);
+    ASSERT_EQ(focused(), map);
+
+    // Tab walks the targets in the screen's order, each lighting its region...
+    for (const auto& target : targets) {
+        xdotool("key --window %1 Tab");
+        ASSERT_TRUE(pumpUntil([&] { return focused() == target.objects[0]; }))
+            << target.identifier << " got " << describe(focused());
+        const auto lit = map->getRegionHighlights().highlightedRegions();
+        ASSERT_EQ(lit.size(), 1u) << target.identifier;
+        const std::string& id = target.identifier;
+        EXPECT_TRUE(id == "region:" + lit[0]->name() || id.rfind("tokens:" + lit[0]->name() + ":", 0) == 0) << id;
+    }
+    // ...and past the last one leaves the map, its highlights gone.
+    pressUntilMoved("Tab", focused());
+    EXPECT_FALSE(focused() == map || map->isAncestor(focused())) << describe(focused());
+    EXPECT_TRUE(map->getRegionHighlights().highlightedRegions().empty());
+
+    // Right from the leftmost target lands on a target further right.
+    auto leftmost = std::min_element(targets.begin(), targets.end(), [](const auto& a, const auto& b) {
+        return a.objects[0]->convertToWorldSpace(gx::GXPoint()).x < b.objects[0]->convertToWorldSpace(gx::GXPoint()).x;
+    });
+    focusEngine()->focusNode(leftmost->objects[0]);
+    ASSERT_EQ(focused(), leftmost->objects[0]);
+    const float startX = leftmost->objects[0]->convertToWorldSpace(gx::GXPoint()).x;
+    pressUntilMoved("Right", focused());
+    gx::GXNode* now = focused();
+    ASSERT_TRUE(std::any_of(targets.begin(), targets.end(), [&](const auto& t) { return t.objects[0] == now; }));
+    EXPECT_GT(now->convertToWorldSpace(gx::GXPoint()).x, startX);
+}
+
+} // namespace
