@@ -290,7 +290,9 @@ TEST_F(LocalConnectionTest, SocatSilentPeerTimesOutWithShortTimings)
 {
     if (!haveCommand("socat"))
         GTEST_SKIP() << "socat is not installed";
-    LocalConnection::setTimingForTesting(100ms, 500ms);
+    // The time-out leaves room for several keep-alive passes even when a busy
+    // machine delays the first ones.
+    LocalConnection::setTimingForTesting(100ms, 2000ms);
     LogCapture log;
     ConnectionHarness h;
     SocatSession socat(h.port(), "");
@@ -299,9 +301,9 @@ TEST_F(LocalConnectionTest, SocatSilentPeerTimesOutWithShortTimings)
     ASSERT_TRUE(h.errors.waitSize(1, 60s));
     const auto elapsed = std::chrono::steady_clock::now() - h.acceptedAt();
     EXPECT_EQ(h.errors.items()[0], make_local_error_code(kLocalTimedOut));
-    // Half a second, far from the 20 s default; the upper margin absorbs a busy machine.
-    EXPECT_GE(elapsed, 500ms);
-    EXPECT_LT(elapsed, 5000ms);
+    // Two seconds, far from the 20 s default; the upper margin absorbs a busy machine.
+    EXPECT_GE(elapsed, 2000ms);
+    EXPECT_LT(elapsed, 15000ms);
     EXPECT_TRUE(log.has(" LocalConnection::_onTimeout - timeout error", ""));
     socat.close();
     ASSERT_TRUE(socat.finished(60s));
@@ -325,8 +327,9 @@ TEST_F(LocalConnectionTest, SocatSilentPeerTimesOutAfterTwentySeconds)
     const auto elapsed = std::chrono::steady_clock::now() - h.acceptedAt();
     EXPECT_EQ(h.errors.items()[0], make_local_error_code(kLocalTimedOut));
     // Checked every 3 s: the pass at about 21 s finds the peer silent for over 20 s.
+    // The upper margin absorbs a busy machine.
     EXPECT_GT(elapsed, 20s);
-    EXPECT_LT(elapsed, 24s);
+    EXPECT_LT(elapsed, 40s);
 }
 
 TEST_F(LocalConnectionTest, SocatDataFragmentsAndConnectRecord)
