@@ -106,6 +106,8 @@ void ValidatedAccountMessageBoxController::_fillBindings(GXBBindings& bindings)
 void ValidatedAccountMessageBoxController::_didLoad()
 {
     MessageBoxController::_didLoad();
+    if (changeEmailInfoLabel)
+        changeEmailInfoLabel->setVisible(false);
     if (changeEmailEditBox) {
         _emailEditBoxHost = std::make_unique<StdEditBoxControllerHost>(changeEmailEditBox);
         _emailEditBoxHost->createEditBox(this, "", "");

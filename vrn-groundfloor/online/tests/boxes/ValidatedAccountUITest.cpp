@@ -86,6 +86,7 @@ TEST_F(ValidatedAccountUITest, TheChangePanelRefusesTheCurrentOrAnInvalidAddress
     show();
     EXPECT_EQ(labelText(box->getTitleLabel()), text("ValidatedAccountMessageBoxController_Title"));
     EXPECT_EQ(box->getEmail(), kAddress);
+    EXPECT_GT(screenshot("validated-account-box"), 16) << "the box is drawn";
     const struct {
         std::string typed;
         std::string key;
@@ -101,6 +102,8 @@ TEST_F(ValidatedAccountUITest, TheChangePanelRefusesTheCurrentOrAnInvalidAddress
         EXPECT_FALSE(boxButtonsEnabled()) << "the box waits for the panel";
         EXPECT_TRUE(box->getChangeEmailInfoLabel()->isVisible()) << c.typed;
         EXPECT_EQ(labelText(box->getChangeEmailInfoLabel()), text(c.key)) << c.typed;
+        if (c.typed.empty())
+            EXPECT_GT(screenshot("validated-account-change-refused"), 16) << "the panel is drawn";
         box->_onCancelChangeEmailClicked();
         EXPECT_FALSE(box->getChangeEmailPanel()->isVisible());
         EXPECT_TRUE(boxButtonsEnabled());
