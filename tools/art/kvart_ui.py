@@ -420,6 +420,33 @@ def paint_dot(size, entry, values):
 
 
 
+def paint_restriction(size, entry, values):
+    """Why online play is unavailable: an amber disc with a dark glyph, a
+    signal, a server or a padlock; the first two struck through."""
+    img, px = _canvas(size), SCALE
+    w, h = img.size
+    cx, cy, r = w / 2, h / 2, w / 2 - 2 * px
+    draw = ImageDraw.Draw(img)
+    _disc(draw, cx, cy, r, fill=rgb("#E0B04A"), outline=rgb(darker("#E0B04A")), width=px)
+    ink, lw, g = rgb(INK), max(2, int(w / 12)), r * 0.55
+    glyph = entry["icon"]
+    if glyph == "signal":
+        for k in (1.0, 0.6):
+            draw.arc((cx - g * k, cy - g * k + g * 0.4, cx + g * k, cy + g * k + g * 0.4), 220, 320, fill=ink,
+                     width=lw)
+        _disc(draw, cx, cy + g * 0.45, lw * 0.8, fill=ink)
+    elif glyph == "server":
+        for dy in (-0.45, 0.25):
+            draw.rounded_rectangle((cx - g, cy + dy * g - g * 0.28, cx + g, cy + dy * g + g * 0.28), g * 0.15,
+                                   outline=ink, width=max(1, lw // 2))
+    elif glyph == "lock":
+        draw.arc((cx - g * 0.5, cy - g * 1.0, cx + g * 0.5, cy + g * 0.1), 180, 360, fill=ink, width=lw)
+        draw.rounded_rectangle((cx - g * 0.75, cy - g * 0.3, cx + g * 0.75, cy + g * 0.8), g * 0.15, fill=ink)
+    if glyph in ("signal", "server"):
+        draw.line([(cx - g, cy + g), (cx + g, cy - g)], fill=rgb("#C0392B"), width=lw)
+    return _finish(img, size, shadow=False)
+
+
 def paint_thumb(size, entry, values):
     """A scroll bar's thumb: a pill in the border brown with a light inner line."""
     img, px = _canvas(size), SCALE

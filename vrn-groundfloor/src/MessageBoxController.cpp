@@ -339,6 +339,15 @@ GXControl* MessageBoxController::getLeftButton() const { return dynamic_cast<GXC
 GXControl* MessageBoxController::getCenterButton() const { return dynamic_cast<GXControl*>(_centerButton); }
 GXControl* MessageBoxController::getRightButton() const { return dynamic_cast<GXControl*>(_rightButton); }
 
+void MessageBoxController::_callUserChoice(UserChoice choice)
+{
+    if (_onUserChoice) {
+        GXObjectPtr<MessageBoxController> keep(this);
+        Callback callback = _onUserChoice;
+        callback(this, choice);
+    }
+}
+
 void MessageBoxController::_onRightClicked(GXObject*, unsigned int) { _hide(OK); }
 void MessageBoxController::_onCenterClicked(GXObject*, unsigned int) { _hide(OK); }
 void MessageBoxController::_onLeftClicked(GXObject*, unsigned int) { _hide(CANCEL); }

@@ -33,7 +33,8 @@ answer: {"http": status, "body": {...}} or {"expires_in": n}. Every other
 fixture "revoked" (one per line), else 401. "main/v1/user/me" answers the
 signed-in user; POST "main/v1/user" answers 201 when its body is JSON that
 json.loads accepts, 400 API002 otherwise; any other path answers the fixture
-named after it ("main/v1/users" -> "main_v1_users", status in ".status").
+named after it ("main/v1/users" -> "main_v1_users", status in ".status"),
+and so does "main/v1/user/me" when its fixture exists.
 """
 import http.server
 import json
@@ -183,7 +184,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             known = token in account["access"]
         if not known or token in revoked:
             return self._json(401, {"status": 401, "error": "invalid_token"})
-        if path == "/main/v1/user/me" and self.command == "GET":
+        if path == "/main/v1/user/me" and self.command == "GET" and self._fixture("main_v1_user_me") is None:
             return self._json(200, {"status": 200, "data": {"user": {"user_id": 7, "login_name": "alice"}}})
         if path == "/main/v1/user" and self.command == "POST":
             try:

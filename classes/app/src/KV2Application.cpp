@@ -1,5 +1,6 @@
 #include "groundfloor/GXUITestMap.h"
 #include "kvapp/KV2Application.h"
+#include "onlineui/boxes/OnlineFeatureRestrictionBadgeController.h"
 #include "kvapp/EngineCommand.h"
 #include "kvapp/KV2Authentication.h"
 #include "kvapp/KV2AvatarManager.h"
@@ -297,6 +298,15 @@ void KV2Application::_installServices()
     gx::extension::AvatarManager::setInstance(new KV2AvatarManager());
     gx::extension::RemoteFetcher::registerFetcher(std::make_shared<WebAccessCurl>());
     gx::extension::UserDetailsService::registerService(std::make_shared<KV2UserDetailsService>());
+    using gx::extension::OnlineFeatureRestriction;
+    gx::extension::installOnlineFeatureRestrictionTests(
+        {{OnlineFeatureRestriction::NoInternetConnection, [] { return VRN::hasInternetConnection(); }},
+         {OnlineFeatureRestriction::NoInfraConnection,
+          [] {
+              VRN::ApplicationBase* application = VRN::ApplicationBase::sharedApplication();
+              return !application || application->getInfraStatusIndicator() == 0;
+          }},
+         {OnlineFeatureRestriction::ParentalControl, [] { return true; }}});
     gx::GXFileUtils* files = gx::GXFileUtils::sharedFileUtils();
     files->setSearchPaths(resourceSearchPaths());
     _trackerCache = std::make_shared<gx::extension::TrackerCacheFileManagerVFS>();

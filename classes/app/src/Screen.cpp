@@ -1,14 +1,18 @@
 #include "kvapp/Screen.h"
 
 #include "asyncclient/Error.h"
+#include "onlineui/boxes/ValidatedAccountMessageBoxController.h"
 #include "onlineui/session/UISession.h"
 #include "sound/SoundManager.h"
+#include "webservices/AccountEndpoints.h"
 #include "webservices/Authentication.h"
 
 #include "gx/GXLog.h"
 #include "gx/GXStringPool.h"
 
 #include <VRN/SystemUtils.h>
+
+#include <boost/log/trivial.hpp>
 
 namespace gx {
 namespace extension {
@@ -118,12 +122,33 @@ void Screen::_onAuthenticated(bool gameServer, bool succeeded, const std::shared
         backWithError(async::make_error_code(kUnknownAuthError));
 }
 
-// No screen of the game asks for a validated account.
 void Screen::_checkRequiredValidatedAccount()
 {
     if (!_requiresValidatedAccount())
         return;
-    GXLog("Screen - the validated-account check needs the online layer");
+    auto endpoint = VRN::UserDetailsEndpoint::createForMe(authentication::AuthenticationManager::getOAuthGate(),
+                                                          VRN::OAuthGate::Silent, VRN::UserExtrasNone);
+    GXObjectPtr<Screen> screen(this);
+    endpoint->execute([screen, endpoint](VRN::WebService*, const boost::system::error_code& error) {
+        if (error || !endpoint->isSuccessful()) {
+            BOOST_LOG_TRIVIAL(error) << "Screen:" << screen->getName() << " - _checkRequiredValidatedAccount - "
+                                     << error.message() << " [" << endpoint->logResult() << "]";
+            return;
+        }
+        auto user = endpoint->getUser();
+        if (!user || (user->publicInformation && user->publicInformation->validated))
+            return;
+        const std::string email = user->privateInformation ? user->privateInformation->email : std::string();
+        auto box = ValidatedAccountMessageBoxController::create(email);
+        auto alive = screen->sharedSentinel();
+        box->showInNode(
+            screen.get(),
+            [alive](MessageBoxController*, MessageBoxController::UserChoice) {
+                if (auto* back = static_cast<Screen*>(alive->object))
+                    back->backWithError(std::error_code(0, std::system_category()));
+            },
+            false);
+    });
 }
 
 void Screen::_showNoInternetConnectionMessage()

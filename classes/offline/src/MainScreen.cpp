@@ -39,6 +39,7 @@ MainScreen::~MainScreen()
 {
     VRN::NotificationCenter::getInstance().removeObserver(this);
     _newsController.reset();
+    _loginBanner = nullptr;
     for (gx::GXNode* node : {content, versionLabel, newsIndicatorHost, newsBirdHost, backButtonSupport,
                              loginBannerContainer, trackingFindMeButton})
         if (node)
@@ -105,6 +106,25 @@ void MainScreen::_onNodeLoaded(gx::GXNode* root)
         control->setTouchDownSound("");
     for (auto& node : glowButtons)
         node->setVisible(false);
+    auto alive = sharedSentinel();
+    _loginBanner = gx::extension::LoginBannerController::createForScreen(loginBannerContainer, this, [alive] {
+        if (auto* screen = static_cast<MainScreen*>(alive->object))
+            screen->_authenticateOnline(false, false);
+    });
+}
+
+void MainScreen::_checkOnlineAuthentication()
+{
+    OfflineScreenBase::_checkOnlineAuthentication();
+    if (_loginBanner)
+        _loginBanner->refreshLater();
+}
+
+void MainScreen::_didAuthenticateOnline()
+{
+    OfflineScreenBase::_didAuthenticateOnline();
+    if (_loginBanner)
+        _loginBanner->refreshLater();
 }
 
 void MainScreen::onEnterTransitionDidFinish()

@@ -13,12 +13,23 @@
 #include "gx/GXFileUtils.h"
 #include "gxext/controls/GXControl.h"
 #include "sound/SoundManager.h"
+#include "gx/GXOperationPool.h"
+#include "kvapp/ScoreLabelRasterizer.h"
+#include "onlineui/games/OnlineGamesManager.h"
+
+#include <map>
 
 namespace kvapp {
 namespace {
 
 using gx::extension::GXControl;
 using gx::extension::GXControlEvent;
+
+std::map<PlayScreen::OnlineEntry, PlayScreen::OnlineScreenFactory>& onlineScreens()
+{
+    static std::map<PlayScreen::OnlineEntry, PlayScreen::OnlineScreenFactory> factories;
+    return factories;
+}
 
 void scaleParent(gx::GXObject* sender, float scale)
 {
@@ -36,6 +47,8 @@ PlayScreen::PlayScreen() : OfflineScreenBase("PlayScreen") {}
 
 PlayScreen::~PlayScreen()
 {
+    _restrictionBadges.clear();
+    _loginBanner = nullptr;
     for (gx::GXNode* node : {content, soloBadgeHost, faceToFaceBadgeHost, passAndPlayBadgeHost, onlineBadgeHost,
                              localBadgeHost, faceToFaceBoard, localPlayBanner, nbActiveOnlineGames,
                              nbActiveOnlineGamesValue, onlineGamesSpinner, loginBannerContainer})
@@ -58,6 +71,11 @@ void PlayScreen::_fillBindings(gx::extension::GXBBindings& bindings)
     selectors->addSelector("onPlayFaceToFaceClicked", gxcontrol_selector(PlayScreen::onPlayFaceToFaceClicked));
     selectors->addSelector("onPassAndPlayClicked", gxcontrol_selector(PlayScreen::onPassAndPlayClicked));
     selectors->addSelector("onPlayLocalClicked", gxcontrol_selector(PlayScreen::onPlayLocalClicked));
+    selectors->addSelector("onResumeOnlineGamesClicked", gxcontrol_selector(PlayScreen::onResumeOnlineGamesClicked));
+    selectors->addSelector("onOnlineArenaClicked", gxcontrol_selector(PlayScreen::onOnlineArenaClicked));
+    selectors->addSelector("onOnlineQuickPlayClicked", gxcontrol_selector(PlayScreen::onOnlineQuickPlayClicked));
+    selectors->addSelector("onPlayOnlineWithBuddiesClicked",
+                           gxcontrol_selector(PlayScreen::onPlayOnlineWithBuddiesClicked));
     auto* members = bindings.getMemberVariableAssigner();
     const std::pair<const char*, gx::GXNode**> singles[] = {{"content", &content},
                                                             {"soloBadgeHost", &soloBadgeHost},
@@ -95,7 +113,140 @@ void PlayScreen::_onNodeLoaded(gx::GXNode* root)
     if (faceToFaceBoard)
         faceToFaceBoard->setVisible(false);
     _loadBadges();
-    _disableOnlineEntries();
+    auto alive = sharedSentinel();
+    _loginBanner = gx::extension::LoginBannerController::createForScreen(loginBannerContainer, this, [alive] {
+        if (auto* screen = static_cast<PlayScreen*>(alive->object))
+            screen->_authenticateOnline(false, false);
+    });
+    _createRestrictionBadges();
+}
+
+void PlayScreen::_createRestrictionBadges()
+{
+    using gx::extension::OnlineFeatureRestriction;
+    const OnlineEntry entries[] = {OnlineEntry::GamesInProgress, OnlineEntry::OnlineArena,
+                                   OnlineEntry::PlayWithBuddies};
+    for (std::size_t i = 0; i < 3 && i < _restrictionBadgeHosts.size() && i + 3 < _modeButtons.size(); ++i) {
+        gx::GXNode* host = _restrictionBadgeHosts[i].get();
+        auto* button = dynamic_cast<GXControl*>(_modeButtons[i + 3].get());
+        if (!host || !button)
+            continue;
+        host->setVisible(true);
+        button->setEnabled(false);
+        auto badge = gx::extension::OnlineFeatureRestrictionBadgeController::create(
+            {OnlineFeatureRestriction::NoInternetConnection, OnlineFeatureRestriction::NoInfraConnection,
+             OnlineFeatureRestriction::ParentalControl},
+            host);
+        gx::GXObjectPtr<gx::GXNode> keptButton(_modeButtons[i + 3]);
+        const OnlineEntry entry = entries[i];
+        badge->onRestrictionChanged = [keptButton, entry](OnlineFeatureRestriction reason) {
+            if (auto* control = dynamic_cast<GXControl*>(keptButton.get()))
+                control->setEnabled(reason != OnlineFeatureRestriction::NoInternetConnection && hasOnlineScreen(entry));
+        };
+        _restrictionBadges.push_back(badge);
+    }
+}
+
+void PlayScreen::_checkOnlineAuthentication()
+{
+    OfflineScreenBase::_checkOnlineAuthentication();
+    _refreshOnlineState();
+}
+
+void PlayScreen::_didAuthenticateOnline()
+{
+    OfflineScreenBase::_didAuthenticateOnline();
+    _refreshOnlineState();
+}
+
+void PlayScreen::_refreshOnlineState()
+{
+    auto alive = sharedSentinel();
+    auto refreshBadges = [alive] {
+        if (auto* screen = static_cast<PlayScreen*>(alive->object))
+            for (auto& badge : screen->_restrictionBadges)
+                badge->refresh();
+    };
+    if (_loginBanner)
+        _loginBanner->refreshLater(refreshBadges);
+    else if (auto pool = gx::GXOperationPool::instance())
+        pool->executeInMainThreadLater(refreshBadges);
+}
+
+void PlayScreen::_onApplicationWillEnterForeground()
+{
+    OfflineScreenBase::_onApplicationWillEnterForeground();
+    _refreshOnlineGames();
+}
+
+void PlayScreen::_refreshOnlineGames()
+{
+    for (gx::GXNode* node : {onlineBadgeHost, nbActiveOnlineGames})
+        if (node)
+            node->setVisible(false);
+    if (onlineGamesSpinner)
+        onlineGamesSpinner->setVisible(true);
+    gx::extension::OnlineGamesManager* manager = gx::extension::OnlineGamesManager::getInstance();
+    if (!manager) {
+        _showOnlineGames(0, 0);
+        return;
+    }
+    // The screen stays alive for the answer, even when it is replaced meanwhile.
+    gx::GXObjectPtr<PlayScreen> self(this);
+    manager->retrieveGamesInfo(
+        [self](const std::shared_ptr<const gx::extension::OnlineGamesManager::GamesInfo>& info) {
+            self->_showOnlineGames(info ? info->activeGameCount : 0, info ? info->yourTurnGameCount : 0);
+        },
+        getGameInterface());
+}
+
+void PlayScreen::_showOnlineGames(int activeGames, int yourTurnGames)
+{
+    if (onlineGamesSpinner)
+        onlineGamesSpinner->setVisible(false);
+    if (activeGames > 0 && onlineBadgeHost) {
+        onlineBadgeHost->setVisible(true);
+        if (gx::extension::BadgeController* badge = _onlineBadge.getBadge())
+            badge->setValue(activeGames, true);
+    }
+    if (yourTurnGames > 0 && nbActiveOnlineGames) {
+        nbActiveOnlineGames->setVisible(true);
+        if (nbActiveOnlineGamesValue) {
+            nbActiveOnlineGamesValue->removeAllChildrenWithCleanup(true);
+            ScoreLabelRasterizer().createNumberNode(yourTurnGames, nbActiveOnlineGamesValue, 1.0f, 1.0f);
+        }
+    }
+}
+
+void PlayScreen::registerOnlineScreen(OnlineEntry entry, OnlineScreenFactory factory)
+{
+    onlineScreens()[entry] = std::move(factory);
+}
+
+bool PlayScreen::hasOnlineScreen(OnlineEntry entry)
+{
+    auto found = onlineScreens().find(entry);
+    return found != onlineScreens().end() && found->second;
+}
+
+void PlayScreen::_openOnline(OnlineEntry entry)
+{
+    if (!hasOnlineScreen(entry))
+        return;
+    auto screen = onlineScreens()[entry]();
+    if (screen)
+        presentScene(screen.get(), SceneTransition::FromRight);
+}
+
+void PlayScreen::onResumeOnlineGamesClicked(gx::GXObject*, unsigned int) { _openOnline(OnlineEntry::GamesInProgress); }
+
+void PlayScreen::onOnlineArenaClicked(gx::GXObject*, unsigned int) { _openOnline(OnlineEntry::OnlineArena); }
+
+void PlayScreen::onOnlineQuickPlayClicked(gx::GXObject*, unsigned int) { _openOnline(OnlineEntry::QuickOnlineGame); }
+
+void PlayScreen::onPlayOnlineWithBuddiesClicked(gx::GXObject*, unsigned int)
+{
+    _openOnline(OnlineEntry::PlayWithBuddies);
 }
 
 void PlayScreen::_loadBadges()
@@ -113,28 +264,20 @@ void PlayScreen::_loadBadges()
         }
         ++gameType;
     }
+    if (onlineBadgeHost) {
+        _onlineBadge.setOwner(onlineBadgeHost);
+        _onlineBadge.load("OnlineBadgeController", "coinsAtlas.plist", "", 1);
+        onlineBadgeHost->setVisible(false);
+    }
     if (localPlayBanner)
         if (auto* rgba = dynamic_cast<gx::GXRGBAProtocol*>(localPlayBanner))
             rgba->setOpacity(0);
 }
 
-// No online layer in this build: every online entry reports reason 1 (no
-// connection) and stays disabled; the counts are never fetched.
-void PlayScreen::_disableOnlineEntries()
-{
-    for (gx::GXNode* node : {onlineBadgeHost, nbActiveOnlineGames, onlineGamesSpinner, loginBannerContainer})
-        if (node)
-            node->setVisible(false);
-    for (std::size_t i = 3; i < _modeButtons.size(); ++i)
-        if (auto* control = dynamic_cast<GXControl*>(_modeButtons[i].get()))
-            control->setEnabled(false);
-    for (auto& host : _restrictionBadgeHosts)
-        host->setVisible(true);
-}
-
 void PlayScreen::onEnterTransitionDidFinish()
 {
     OfflineScreenBase::onEnterTransitionDidFinish();
+    _refreshOnlineGames();
     playUISound("schbooinggg");
 }
 

@@ -4,11 +4,19 @@
 
 #include "kvapp/ApplicationBase.h"
 
+#include "webservices/Authentication.h"
+
 #include "gx/GXFileUtils.h"
+#include "gx/GXOperationPool.h"
+#include "gx/GXSprite.h"
+#include "gx/GXString.h"
 #include "gx/GXSpriteFrame.h"
 #include "gxext/controls/GXControlButton.h"
 
 #include <VRN/PlayerColor.h>
+#include <VRN/SystemUtils.h>
+
+#include <memory>
 
 namespace kvapp {
 namespace {
@@ -31,6 +39,8 @@ SettingsScreen::SettingsScreen() : OfflineScreenBase("SettingsScreen") {}
 
 SettingsScreen::~SettingsScreen()
 {
+    if (_avatarRequest.isValid())
+        gx::extension::AvatarManager::cancelSharedRequest(_avatarRequest);
     for (gx::GXNode* node : {loginButton, deviceTokenLabel, avatarPortrait, avatarBanner, previousColorButton,
                              nextColorButton, content, activatedConsoleButton})
         if (node)
@@ -90,9 +100,7 @@ void SettingsScreen::_onNodeLoaded(gx::GXNode* root)
         _rightArrows[i] = gx::GXSpriteFrame::spriteFrameWithName("Settings-arrow-right-" + name + ".png");
     }
     updateColor();
-    // The sign-in panels are not part of this build: no login.
-    if (loginButton)
-        loginButton->setVisible(false);
+    updateLoginButton();
     _soundVolumeController->completeEmbeddedLoadingWithNode(nullptr);
     if (deviceTokenLabel)
         deviceTokenLabel->setVisible(false);
@@ -122,6 +130,95 @@ void SettingsScreen::updateColor()
         showFrame(previousColorButton, _leftArrows[previous->getIndex()].get());
     if (next && next->getIndex() >= 0 && next->getIndex() < static_cast<int>(colorCount()))
         showFrame(nextColorButton, _rightArrows[next->getIndex()].get());
+    updateAvatar();
+}
+
+void SettingsScreen::updateAvatar()
+{
+    if (!VRN::hasInternetConnection())
+        return;
+    if (_avatarRequest.isValid())
+        gx::extension::AvatarManager::cancelSharedRequest(_avatarRequest);
+    _avatarRequest = gx::extension::AvatarRequestHandle();
+    if (avatarPortrait)
+        avatarPortrait->setVisible(false);
+    VRN::ApplicationBaseSettings* settings = VRN::ApplicationBaseSettings::sharedSettings();
+    if (!settings || !gx::extension::AvatarManager::getInstance())
+        return;
+    auto profile = gx::extension::AvatarProfile::create(settings->getVrnId(), settings->getPlayerColor(), true, "");
+    auto alive = sharedSentinel();
+    _avatarRequest = profile->requestAvatar(
+        [alive](std::shared_ptr<const gx::extension::AvatarProfile>, gx::GXSpriteFrame* frame, const std::string&) {
+            auto* screen = static_cast<SettingsScreen*>(alive->object);
+            if (!screen)
+                return;
+            screen->_avatarRequest = gx::extension::AvatarRequestHandle();
+            if (auto* portrait = dynamic_cast<gx::GXSprite*>(screen->avatarPortrait); portrait && frame) {
+                portrait->setDisplayFrame(frame);
+                portrait->setVisible(true);
+            }
+        },
+        "avatars-round-mask.png", true);
+}
+
+void SettingsScreen::refreshLoginState()
+{
+    std::shared_ptr<VRN::OAuthGate> gate = authentication::AuthenticationManager::getOAuthGate();
+    if (!VRN::hasInternetConnection())
+        _loginState = 0;
+    else if (gate && gate->hasTokenForScope(VRN::OAuthToken::Private))
+        _loginState = 3;
+    else if (gate && gate->isRetrievingTokenForScope(VRN::OAuthToken::Private))
+        _loginState = 2;
+    else
+        _loginState = 1;
+    updateLoginButton();
+    updateAvatar();
+}
+
+void SettingsScreen::updateLoginButton()
+{
+    if (!loginButton)
+        return;
+    loginButton->setVisible(_loginState == 1 || _loginState == 3);
+    std::string title = localized("LoginButton");
+    if (_loginState == 3)
+        if (auto identity = authentication::AuthenticationManager::getIdentity())
+            title = identity->loginName;
+    if (auto* button = dynamic_cast<gx::extension::GXControlButton*>(loginButton))
+        button->setTitleForState(gx::GXString::create(title), gx::extension::GXControlState::Normal);
+}
+
+void SettingsScreen::_didAuthenticateOnline()
+{
+    OfflineScreenBase::_didAuthenticateOnline();
+    auto alive = sharedSentinel();
+    if (auto pool = gx::GXOperationPool::instance())
+        pool->executeInMainThreadLater([alive] {
+            if (auto* screen = static_cast<SettingsScreen*>(alive->object))
+                screen->refreshLoginState();
+        });
+}
+
+void SettingsScreen::_onAccountPanelDone(bool signedOut)
+{
+    _accountPanel = nullptr;
+    if (!signedOut) {
+        refreshLoginState();
+        return;
+    }
+    gx::GXObjectPtr<SettingsScreen> self(this);
+    kvapp::AccountSettingsEntry::signOutAccount([self] { self->refreshLoginState(); });
+}
+
+bool SettingsScreen::onBack()
+{
+    if (!_accountPanel)
+        return OfflineScreenBase::onBack();
+    AccountSettingsEntry::Cancel cancel = std::move(_accountPanel);
+    _accountPanel = nullptr;
+    cancel();
+    return true;
 }
 
 void SettingsScreen::_onPreviousColor(gx::GXObject*, unsigned int)
@@ -138,7 +235,23 @@ void SettingsScreen::_onNextColor(gx::GXObject*, unsigned int)
     updateColor();
 }
 
-void SettingsScreen::_onLoginButtonClicked(gx::GXObject*, unsigned int) {}
+void SettingsScreen::_onLoginButtonClicked(gx::GXObject*, unsigned int)
+{
+    if (_loginState == 0 || _loginState == 1) {
+        _authenticateOnline(false, false);
+        return;
+    }
+    if (_loginState != 3 || _accountPanel)
+        return;
+    gx::GXObjectPtr<SettingsScreen> self(this);
+    auto finished = std::make_shared<bool>(false);
+    AccountSettingsEntry::Cancel cancel = AccountSettingsEntry::open([self, finished](bool signedOut) {
+        *finished = true;
+        self->_onAccountPanelDone(signedOut);
+    });
+    if (!*finished)
+        _accountPanel = cancel ? cancel : [] {};
+}
 
 void SettingsScreen::_onActivatedConsoleButtonClicked(gx::GXObject*, unsigned int)
 {

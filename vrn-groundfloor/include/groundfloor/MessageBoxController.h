@@ -93,6 +93,8 @@ protected:
     void _didLoad() override;
     void _prepare(const std::string& title, const std::string& message, const std::string& firstTitle,
                   const std::optional<std::string>& secondTitle);
+    // Hands a choice to the callback given when showing, without hiding.
+    void _callUserChoice(UserChoice choice);
     virtual void _willShow() {}
     virtual void _takeFocus();
     virtual void _willHide() {}

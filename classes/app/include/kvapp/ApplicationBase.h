@@ -171,6 +171,11 @@ public:
     static gx::Console::UIHooks consoleScreenHooks();
     gx::Console* getConsole() const { return _console; }
 
+    // Non-zero while a problem of the online infrastructure is reported; the
+    // online restriction badges re-read it on "InfraStatusChanged".
+    int getInfraStatusIndicator() const { return _infraStatusIndicator; }
+    void setInfraStatusIndicator(int indicator) { _infraStatusIndicator = indicator; }
+
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
 
@@ -212,6 +217,7 @@ private:
     bool _consoleActive = false;
     bool _engineSetUp = false;
     bool _ownsOperationPool = false;
+    int _infraStatusIndicator = 0;
     gx::Console* _console = nullptr;
     bool _inBackground = false;
 };

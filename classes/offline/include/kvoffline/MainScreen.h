@@ -11,7 +11,11 @@
 // - The tutorial video opens only with a connection, over https.
 // - The tenth and every later click on the hot spot sends "FIND_ME".
 // - Back (Escape) ends the director: the program exits with code 0.
-// - Offline stand-in for the online layers: no login banner.
+// - The login banner sits in "loginBannerContainer" (when the layout has
+//   it); its sign-in records the origin "organic" and asks for the account
+//   token interactively. It refreshes on the frame after each sign-in check
+//   and its account settings close when the authorisation is lost.
+#include "kvoffline/LoginBannerController.h"
 #include "kvoffline/OfflineSupport.h"
 
 #include <VRN/RandomGenerator.h>
@@ -36,6 +40,7 @@ public:
     // The video page the tutorial button opens.
     static std::string tutorialVideoAddress(const std::string& videoId);
     std::uint8_t findMeClickCount() const { return _findMeClickCount; }
+    gx::extension::LoginBannerController* getLoginBanner() const { return _loginBanner.get(); }
 
 protected:
     MainScreen();
@@ -44,6 +49,8 @@ protected:
     void _onEnterAnimationFinished() override;
     void _fillBindings(gx::extension::GXBBindings& bindings) override;
     void _onNodeLoaded(gx::GXNode* root) override;
+    void _checkOnlineAuthentication() override;
+    void _didAuthenticateOnline() override;
 
 private:
     void _onPlayClicked(gx::GXObject* sender, unsigned int event);
@@ -64,6 +71,7 @@ private:
     bool _entered = false;
     bool _newsFeedLoaded = false;
     std::unique_ptr<NewsController> _newsController;
+    gx::GXObjectPtr<gx::extension::LoginBannerController> _loginBanner;
     gx::GXNode* content = nullptr;
     gx::GXNode* versionLabel = nullptr;
     gx::GXNode* newsIndicatorHost = nullptr;

@@ -9,13 +9,26 @@
 //   (solo, face to face, pass and play, games in progress, online arena,
 //   play with buddies).
 // - Badges are read once, when the screen loads.
-// - Offline stand-in for the online layers: the online entries are disabled
-//   with restriction reason 1, their counts stay hidden, no login banner.
+// - Each online entry with a button and a host gets a restriction badge
+//   (reasons 1, 2, 3); its button is enabled exactly when the reason is
+//   not 1 and a later library registered the entry's screen
+//   (registerOnlineScreen): entries without a screen stay disabled.
+// - On entering and on coming back to the foreground the online games are
+//   counted: a spinner until the answer, then the count of active games on
+//   the online badge and of games waiting for the player beside it (each
+//   hidden at 0 or without an answer).
+// - The login banner as on the main screen; it and the restriction badges
+//   refresh on the frame after each sign-in check.
 // - "Local network" offers the saved local game, then opens the local set-up
 //   screen (in resume mode when the saved game was restored).
 // - Back: a new main screen sliding in from the left (0.25 s).
 #include "kvoffline/BadgeController.h"
+#include "kvoffline/LoginBannerController.h"
 #include "kvoffline/OfflineSupport.h"
+
+#include "onlineui/boxes/OnlineFeatureRestrictionBadgeController.h"
+
+#include <functional>
 
 #include <vector>
 
@@ -23,8 +36,23 @@ namespace kvapp {
 
 class PlayScreen : public OfflineScreenBase {
 public:
+    enum class OnlineEntry { GamesInProgress, OnlineArena, QuickOnlineGame, PlayWithBuddies };
+    using OnlineScreenFactory = std::function<gx::GXObjectPtr<gx::GXScene>()>;
+
     static gx::GXObjectPtr<PlayScreen> create();
     ~PlayScreen() override;
+
+    // The screen an online entry opens; registered at start-up by the
+    // library that has it.
+    static void registerOnlineScreen(OnlineEntry entry, OnlineScreenFactory factory);
+    static bool hasOnlineScreen(OnlineEntry entry);
+
+    gx::extension::LoginBannerController* getLoginBanner() const { return _loginBanner.get(); }
+    const std::vector<gx::GXObjectPtr<gx::extension::OnlineFeatureRestrictionBadgeController>>&
+    getRestrictionBadges() const
+    {
+        return _restrictionBadges;
+    }
 
     void onEnterTransitionDidFinish() override;
     void onExit() override;
@@ -39,17 +67,28 @@ protected:
     void _performBack(const std::error_code& error) override;
     void _fillBindings(gx::extension::GXBBindings& bindings) override;
     void _onNodeLoaded(gx::GXNode* root) override;
+    void _onApplicationWillEnterForeground() override;
+    void _checkOnlineAuthentication() override;
+    void _didAuthenticateOnline() override;
 
 private:
     void onPlaySoloClicked(gx::GXObject* sender, unsigned int event);
     void onPlayFaceToFaceClicked(gx::GXObject* sender, unsigned int event);
     void onPassAndPlayClicked(gx::GXObject* sender, unsigned int event);
     void onPlayLocalClicked(gx::GXObject* sender, unsigned int event);
+    void onResumeOnlineGamesClicked(gx::GXObject* sender, unsigned int event);
+    void onOnlineArenaClicked(gx::GXObject* sender, unsigned int event);
+    void onOnlineQuickPlayClicked(gx::GXObject* sender, unsigned int event);
+    void onPlayOnlineWithBuddiesClicked(gx::GXObject* sender, unsigned int event);
+    void _openOnline(OnlineEntry entry);
+    void _createRestrictionBadges();
+    void _refreshOnlineState();
+    void _refreshOnlineGames();
+    void _showOnlineGames(int activeGames, int yourTurnGames);
     void _onModeButtonDown(gx::GXObject* sender, unsigned int event);
     void _onModeButtonUp(gx::GXObject* sender, unsigned int event);
     void _playOffline(int gameType);
     void _loadBadges();
-    void _disableOnlineEntries();
 
     gx::GXNode* content = nullptr;
     gx::GXNode* soloBadgeHost = nullptr;
@@ -65,6 +104,8 @@ private:
     gx::GXNode* loginBannerContainer = nullptr;
     std::vector<gx::GXObjectPtr<gx::GXNode>> _modeButtons;
     std::vector<gx::GXObjectPtr<gx::GXNode>> _restrictionBadgeHosts;
+    std::vector<gx::GXObjectPtr<gx::extension::OnlineFeatureRestrictionBadgeController>> _restrictionBadges;
+    gx::GXObjectPtr<gx::extension::LoginBannerController> _loginBanner;
     gx::extension::BadgeHolder _soloBadge;
     gx::extension::BadgeHolder _faceToFaceBadge;
     gx::extension::BadgeHolder _passAndPlayBadge;

@@ -9,10 +9,21 @@
 // - Colour steps wrap (after Purple comes Green) and store "playerColor".
 // - The console button starts the debug console (127.0.0.1 only) once,
 //   at the kConsoleClicks-th click; later clicks do nothing more.
-// - Offline stand-in for the online layers: the login button stays hidden
-//   and no portrait is fetched.
+// - Login state: 0 no internet, 1 signed out, 2 signing in, 3 signed in
+//   (from the OAuth gate's private scope), refreshed on the frame after each
+//   sign-in check. The login button is hidden in states 0 and 2; it reads
+//   "LoginButton" signed out and the account's name signed in. Clicked
+//   signed out (or offline) it asks for the account token interactively;
+//   signed in it opens the account settings (AccountSettingsEntry) once.
+//   Signing out there unlinks the device, signs out and refreshes.
+// - With a connection the portrait of the stored account in the chosen
+//   colour is requested at each colour change (the previous request
+//   cancelled); without one the portrait is left as it is.
+// - Back (Escape) while the account settings are open closes them only.
 // - Back builds a new main screen (0.5 s slide from the left).
+#include "kvoffline/AccountSettingsEntry.h"
 #include "kvoffline/OfflineSupport.h"
+#include "gxmanagers/AvatarManager.h"
 #include "kvoffline/SoundVolumeController.h"
 
 #include <array>
@@ -34,6 +45,12 @@ public:
 
     SoundVolumeController* getSoundVolumeController() const { return _soundVolumeController.get(); }
     void updateColor();
+    void updateAvatar();
+    void refreshLoginState();
+    void updateLoginButton();
+    int getLoginState() const { return _loginState; }
+    bool isAccountPanelOpen() const { return static_cast<bool>(_accountPanel); }
+    bool onBack() override;
 
 protected:
     SettingsScreen();
@@ -43,12 +60,14 @@ protected:
     void _fillBindings(gx::extension::GXBBindings& bindings) override;
     void _onNodeLoaded(gx::GXNode* root) override;
     void _playEnterAnimation() override;
+    void _didAuthenticateOnline() override;
 
 private:
     void _onLoginButtonClicked(gx::GXObject* sender, unsigned int event);
     void _onActivatedConsoleButtonClicked(gx::GXObject* sender, unsigned int event);
     void _onPreviousColor(gx::GXObject* sender, unsigned int event);
     void _onNextColor(gx::GXObject* sender, unsigned int event);
+    void _onAccountPanelDone(bool signedOut);
 
     gx::GXNode* loginButton = nullptr;
     gx::GXNode* deviceTokenLabel = nullptr;
@@ -62,6 +81,9 @@ private:
     std::array<gx::GXObjectPtr<gx::GXSpriteFrame>, kMaxColors> _leftArrows;
     std::array<gx::GXObjectPtr<gx::GXSpriteFrame>, kMaxColors> _rightArrows;
     std::uint8_t _consoleClickCount = 0;
+    int _loginState = 1;
+    AccountSettingsEntry::Cancel _accountPanel;
+    gx::extension::AvatarRequestHandle _avatarRequest;
     gx::GXObjectPtr<SoundVolumeController> _soundVolumeController;
 };
 
