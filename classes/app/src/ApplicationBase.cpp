@@ -294,6 +294,12 @@ int ApplicationBaseSettings::getConsolePort()
     return port > 0 && port < 65536 ? port : 8888;
 }
 
+int ApplicationBaseSettings::getCucumberPort()
+{
+    int port = getIntegerForKey("cucumberPort", 8889);
+    return port > 0 && port < 65536 ? port : 8889;
+}
+
 std::string ApplicationBaseSettings::getOverriddenLanguage() { return getStringForKey("overriddenLanguageKey", ""); }
 
 std::string ApplicationBaseSettings::getNewsFeedAddress()
@@ -313,6 +319,7 @@ ApplicationBase::ApplicationBase()
 
 ApplicationBase::~ApplicationBase()
 {
+    shutdownCucumberServer();
     shutdownTrackers();
     gx::GXFileUtils::sharedFileUtils()->flushVFS();
     // The focus engine goes with the application, not with the process's statics.
@@ -340,13 +347,22 @@ std::string ApplicationBase::getAsyncErrorText(int) const { return std::string()
 
 std::string ApplicationBase::getCurrentLanguageCode()
 {
-    std::string code = getSettings()->getOverriddenLanguage();
+    std::string code = _resourceLanguage.empty() ? getSettings()->getOverriddenLanguage() : _resourceLanguage;
     if (code.empty())
         code = gx::Language::packForType(getCurrentLanguage()).code;
+    return isLanguageSupported(code) ? code : "en";
+}
+
+bool ApplicationBase::isLanguageSupported(const std::string& code)
+{
     const std::string folder = code + ".lproj/localizedStrings.xml";
-    if (!code.empty() && !gx::GXFileUtils::sharedFileUtils()->fullPathForFilename(folder.c_str()).empty())
-        return code;
-    return "en";
+    return !code.empty() && !gx::GXFileUtils::sharedFileUtils()->fullPathForFilename(folder.c_str()).empty();
+}
+
+void ApplicationBase::setResourceLanguage(const std::string& code)
+{
+    _resourceLanguage = code;
+    gx::GXFileUtils::sharedFileUtils()->setSearchPaths(resourceSearchPaths());
 }
 
 std::string ApplicationBase::buildUserAgent() const
@@ -448,8 +464,34 @@ gx::Console::UIHooks ApplicationBase::consoleScreenHooks()
     return hooks;
 }
 
+bool ApplicationBase::initCucumberServer()
+{
+    if (_cucumberServer || !_automation.createServer)
+        return _cucumberServer != nullptr;
+    try {
+        _cucumberServer = _automation.createServer();
+        _cucumberServer->listen(static_cast<std::uint16_t>(getSettings()->getCucumberPort()));
+        _cucumberServer->start();
+        linkStepDefinitions();
+    } catch (const std::exception& e) {
+        BOOST_LOG_TRIVIAL(error) << "initCucumberServer failed: " << e.what();
+        _cucumberServer.reset();
+        return false;
+    }
+    BOOST_LOG_TRIVIAL(info) << "ApplicationBase::initCucumberServer - listening on 127.0.0.1:"
+                            << getSettings()->getCucumberPort();
+    return true;
+}
+
+void ApplicationBase::linkStepDefinitions()
+{
+    if (_automation.linkStepDefinitions)
+        _automation.linkStepDefinitions();
+}
+
 bool ApplicationBase::activateConsole()
 {
+    initCucumberServer();
     gx::Console* console = gx::GXDirector::sharedDirector()->getConsole();
     if (!console->isRunning()) {
         console->setBindAddress("127.0.0.1");

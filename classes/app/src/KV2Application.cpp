@@ -120,10 +120,13 @@ KV2Application::KV2Application(LaunchOptions options) : _options(std::move(optio
     }
     if (!_options.resourceRoot.empty())
         VRN::LibraryBase::setResourceRoot(_options.resourceRoot);
+    setCucumberAutomation(_options.automation);
 }
 
 KV2Application::~KV2Application()
 {
+    // Steps must not wait on services that are going away.
+    shutdownCucumberServer();
     _stopServices();
     if (_launched)
         VRN::SoundManager::getInstance()->shutdown();
@@ -449,10 +452,12 @@ bool canOpenVideoDevice()
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-int runApplication(const std::vector<std::string>& arguments, std::function<gx::GXScene*()> firstScene)
+int runApplication(const std::vector<std::string>& arguments, std::function<gx::GXScene*()> firstScene,
+                   cucumber::CucumberAutomation automation)
 {
     KV2Application::LaunchOptions options;
     options.firstScene = std::move(firstScene);
+    options.automation = std::move(automation);
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];

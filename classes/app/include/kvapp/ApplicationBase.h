@@ -12,7 +12,12 @@
 //   returns at once. Launch runs it, and so does every return to the
 //   foreground.
 // - The debug console listens on 127.0.0.1 only; activateConsole() is what
-//   the "console" argument does.
+//   the "console" argument and the debug-tools switch do: it starts the
+//   automation server first (initCucumberServer), when the program was
+//   handed one (setCucumberAutomation), then the console.
+// - initCucumberServer starts one server at most, on 127.0.0.1 and the port
+//   "cucumberPort" (8889 when unset); a failure is logged as
+//   "initCucumberServer failed: <what>" and leaves the program without one.
 // - Destroying the application purges the shared node-loader library and
 //   drops the operation pool it created.
 // - createAsyncClient makes an online session for the game server named by
@@ -22,6 +27,7 @@
 //   key against the pins of "asyncServerPins" (SHA-256 digests in hex,
 //   separated by commas) whenever pins are set.
 #include "analytics/StatsTracker.h"
+#include "kvapp/CucumberServer.h"
 #include "gx/GXConsole.h"
 #include "gxplatform/GXEnhancedApplication.h"
 
@@ -109,6 +115,8 @@ public:
 
     // The debug console's port ("consolePort", 8888 when unset or out of range).
     int getConsolePort();
+    // The automation server's port ("cucumberPort", 8889 when unset or out of range).
+    int getCucumberPort();
     // "overriddenLanguageKey": a language code forced over the system's, empty when none.
     std::string getOverriddenLanguage();
     // Address of the news feed before the language code ("newsFeedAddress").
@@ -152,6 +160,11 @@ public:
     // "overriddenLanguageKey", else the system's language, when its ".lproj"
     // folder exists among the resources; "en" otherwise.
     virtual std::string getCurrentLanguageCode();
+    // Whether the resources hold the texts of a language ("<code>.lproj").
+    bool isLanguageSupported(const std::string& code);
+    // Searches the resources with the language's folder first ("en" when the
+    // language has no texts), until the next call; the settings keep theirs.
+    void setResourceLanguage(const std::string& code);
 
     // A new online session for the game server of the settings (see above).
     virtual std::shared_ptr<async::AsyncSession> createAsyncClient();
@@ -164,6 +177,12 @@ public:
     // Starts the debug console on 127.0.0.1 with the application's commands
     // and its screen hooks.
     bool activateConsole();
+    // The automation server the debug tools start; nothing when none was handed over.
+    void setCucumberAutomation(cucumber::CucumberAutomation automation) { _automation = std::move(automation); }
+    bool initCucumberServer();
+    bool hasCucumberServer() const { return _cucumberServer != nullptr; }
+    // Stops the automation server (joining its thread); the destructor does it too.
+    void shutdownCucumberServer() { _cucumberServer.reset(); }
     // The console's hooks into the screens: buttons are the nodes with the
     // button protocol, "showButtons" switches the controls' name display,
     // "iphoneXLayout show" puts the notch preview on the running screen (the
@@ -189,6 +208,8 @@ protected:
     // the layouts expect) and the web services' configuration.
     virtual void registerEngineNodeLoaders(gx::extension::GXNodeLoaderLibrary* library);
     virtual void configureWebServices();
+    // Keeps the step definitions in the program; run last by initCucumberServer.
+    virtual void linkStepDefinitions();
     // Commands the console adds beside the engine's ("Other" category).
     virtual void addConsoleCommands(gx::Console& console);
     // The search paths: the language folder, the resource folders and the roots.
@@ -220,6 +241,9 @@ private:
     int _infraStatusIndicator = 0;
     gx::Console* _console = nullptr;
     bool _inBackground = false;
+    std::string _resourceLanguage;
+    cucumber::CucumberAutomation _automation;
+    std::unique_ptr<cucumber::CucumberServer> _cucumberServer;
 };
 
 } // namespace VRN

@@ -59,6 +59,8 @@ public:
         // Makes the first scene (the main screen, which lives in a later
         // library); an empty scene when unset.
         std::function<gx::GXScene*()> firstScene;
+        // The automation server the debug tools start (it lives in a later library); none when unset.
+        cucumber::CucumberAutomation automation;
     };
 
     KV2Application();
@@ -116,9 +118,10 @@ private:
 };
 
 // The program's window mode: "--frames N", "--resources DIR" and "console"
-// among the arguments; firstScene makes the scene the window opens on.
-// Returns the exit code.
-int runApplication(const std::vector<std::string>& arguments, std::function<gx::GXScene*()> firstScene = nullptr);
+// among the arguments; firstScene makes the scene the window opens on and
+// automation gives the server "console" starts. Returns the exit code.
+int runApplication(const std::vector<std::string>& arguments, std::function<gx::GXScene*()> firstScene = nullptr,
+                   cucumber::CucumberAutomation automation = {});
 
 // Whether SDL can open a video device here (a display is reachable).
 bool canOpenVideoDevice();

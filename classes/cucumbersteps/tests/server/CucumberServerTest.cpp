@@ -1,0 +1,191 @@
+// The server as a runner meets it: loopback only, requests answered line by
+// line in order, one runner after another, and a shut-down that never hangs.
+#include "cucumbersteps/kit/BasicStep.h"
+#include "cucumbersteps/kit/StepClock.h"
+#include "cucumbersteps/server/CucumberServerImpl.h"
+
+#include "testsupport/Processes.h"
+#include "testsupport/Waiting.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <sstream>
+#include <system_error>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace cucumber::internal;
+
+std::atomic<int> s_sleeping{0};
+
+class PassingStep : public BasicStep {
+protected:
+    void body() override {}
+};
+
+class SleepingStep : public BasicStep {
+protected:
+    void body() override
+    {
+        ++s_sleeping;
+        StepClock::sleepFor(600s);
+    }
+};
+
+// A runner's connection: send bytes, read answer lines (each read bounded).
+class Runner {
+public:
+    explicit Runner(std::uint16_t port)
+    {
+        _socket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        _connected = connect(_socket, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        timeval limit{60, 0};
+        setsockopt(_socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    }
+    ~Runner() { close(_socket); }
+    bool connected() const { return _connected; }
+    void send(const std::string& bytes) { ::send(_socket, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    void finishSending() { shutdown(_socket, SHUT_WR); }
+    // The next answer line; empty when the connection closed or nothing came within a minute.
+    std::string line()
+    {
+        for (;;) {
+            const std::size_t end = _buffer.find('\n');
+            if (end != std::string::npos) {
+                std::string l = _buffer.substr(0, end);
+                _buffer.erase(0, end + 1);
+                return l;
+            }
+            char chunk[4096];
+            const ssize_t n = recv(_socket, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                return "";
+            _buffer.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+    bool closedByServer()
+    {
+        char c;
+        return _buffer.empty() && recv(_socket, &c, 1, 0) == 0;
+    }
+
+private:
+    int _socket = -1;
+    bool _connected = false;
+    std::string _buffer;
+};
+
+class CucumberServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        steps.add(std::make_shared<StepInvoker<PassingStep>>("^I pass$", "t.cpp:1"));
+        steps.add(std::make_shared<StepInvoker<SleepingStep>>("^I sleep$", "t.cpp:2"));
+        server = std::make_unique<cucumber::CucumberServerImpl>(steps);
+        server->listen(0);
+        server->start();
+    }
+    StepManager steps;
+    std::unique_ptr<cucumber::CucumberServerImpl> server;
+};
+
+const std::string kMatch = R"(["step_matches",{"name_to_match":"I pass"}])";
+const std::string kMatchAnswer = R"(["success",[{"id":"1","args":[],"source":"t.cpp:1","regexp":"^I pass$"}]])";
+
+TEST_F(CucumberServer, ListensOnLoopbackOnly)
+{
+    std::string out;
+    ASSERT_EQ(testsupport::runCommand("ss -ltnH", &out), 0);
+    std::istringstream in(out);
+    const std::string suffix = ":" + std::to_string(server->port());
+    std::string listeners;
+    for (std::string l; std::getline(in, l);) {
+        std::istringstream fields(l);
+        std::string state, recvQ, sendQ, local;
+        fields >> state >> recvQ >> sendQ >> local;
+        if (local.size() > suffix.size() && local.compare(local.size() - suffix.size(), suffix.size(), suffix) == 0)
+            listeners += local + "\n";
+    }
+    EXPECT_EQ(listeners, "127.0.0.1" + suffix + "\n");
+}
+
+TEST_F(CucumberServer, TwoRequestsInOnePacketGetTwoAnswersInOrder)
+{
+    Runner runner(server->port());
+    ASSERT_TRUE(runner.connected());
+    runner.send(kMatch + "\n[\"begin_scenario\"]\r\n");
+    EXPECT_EQ(runner.line(), kMatchAnswer);
+    EXPECT_EQ(runner.line(), R"(["success"])");
+}
+
+TEST_F(CucumberServer, ALastLineWithoutItsNewlineIsAnsweredBeforeTheConnectionCloses)
+{
+    Runner runner(server->port());
+    runner.send("garbage\n" + kMatch);
+    runner.finishSending();
+    EXPECT_EQ(runner.line(), R"(["fail"])");
+    EXPECT_EQ(runner.line(), kMatchAnswer);
+    EXPECT_TRUE(runner.closedByServer());
+}
+
+TEST_F(CucumberServer, TheNextRunnerIsServedAfterTheFirstLeaves)
+{
+    {
+        Runner first(server->port());
+        first.send(kMatch + "\n");
+        EXPECT_EQ(first.line(), kMatchAnswer);
+    }
+    Runner second(server->port());
+    second.send(kMatch + "\n");
+    EXPECT_EQ(second.line(), kMatchAnswer);
+}
+
+TEST_F(CucumberServer, AnOversizedLineIsRefusedAndTheConnectionClosed)
+{
+    Runner runner(server->port());
+    runner.send(std::string(cucumber::CucumberServerImpl::kMaxLineBytes + 10, 'x'));
+    EXPECT_EQ(runner.line(), R"(["fail"])");
+    EXPECT_TRUE(runner.closedByServer());
+}
+
+TEST_F(CucumberServer, ShuttingDownWakesASleepingStepAndJoinsTheThread)
+{
+    Runner runner(server->port());
+    s_sleeping = 0;
+    runner.send(R"(["invoke",{"id":"2","args":[]}])"
+                "\n");
+    ASSERT_TRUE(testsupport::waitFor([] { return s_sleeping > 0; }, 60s)) << "the step never started";
+    const auto start = std::chrono::steady_clock::now();
+    server.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
+    EXPECT_EQ(runner.line(), R"(["fail",{"message":"the automation server is shutting down"}])");
+    StepClock::resume();
+}
+
+TEST(CucumberServerStart, ATakenPortFailsAtBind)
+{
+    StepManager steps;
+    cucumber::CucumberServerImpl first(steps);
+    first.listen(0);
+    cucumber::CucumberServerImpl second(steps);
+    try {
+        second.listen(first.port());
+        FAIL() << "the second server listened on a taken port";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("bind: ", 0), 0u) << e.what();
+    }
+}
+
+} // namespace
