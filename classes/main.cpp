@@ -2,6 +2,7 @@
 // "--terminal", or where no video device can be opened, a whole game between
 // computer players is played and printed turn by turn with its outcome.
 // "--window" insists on the window (tests use it).
+#include "cucumbersteps/step_definitions/StepDefinitions.h"
 #include "kvapp/KV2Application.h"
 #include "kvapp/TerminalGame.h"
 #include "kvingame/endofgame/EndOfGameScreen.h"
@@ -53,11 +54,12 @@ int main(int argc, char** argv)
     if (first == "--terminal")
         return kvapp::runTerminalGame({arguments.begin() + 1, arguments.end()}, std::cout, std::cerr);
     if (first == "--window")
-        return kvapp::runApplication({arguments.begin() + 1, arguments.end()}, makeMainScreen);
+        return kvapp::runApplication({arguments.begin() + 1, arguments.end()}, makeMainScreen,
+                                     CucumberSteps::automation());
     if (first == "--help" || !kvapp::canOpenVideoDevice()) {
         if (first != "--help")
             std::cerr << "kestrevale: no display here, so the game is played on the terminal\n";
         return kvapp::runTerminalGame(arguments, std::cout, std::cerr);
     }
-    return kvapp::runApplication(arguments, makeMainScreen);
+    return kvapp::runApplication(arguments, makeMainScreen, CucumberSteps::automation());
 }

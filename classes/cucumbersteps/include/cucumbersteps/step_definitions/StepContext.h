@@ -1,0 +1,81 @@
+#pragma once
+// What the steps share to find controls by their layout names, press,
+// select and switch them, and wait for frames, visibility, actions,
+// animations and screen changes; the base of the scenario contexts.
+//
+// Contract:
+// - Names are layout names (assigned names), compared exactly; searches go
+//   depth first in child order below the root (the running scene when none
+//   is given), and do not look inside a node that matched.
+// - NodeRef only refers to a node: it is made and followed on the main
+//   thread (resolve), never dereferenced on the step thread, and follows to
+//   null once the node is gone.
+// - The find* operations are main-thread code; every other operation is
+//   called from the step thread and does its reads and actions on the main
+//   thread (MainThread). Failed checks are googletest checks (thrown).
+// - Named look-ups wait up to the time-out given (10 s for the presses);
+//   the other waits the Parts left open end after the step limit, failing.
+// - waitFrames holds the running scene at full frame rate while it waits,
+//   so frames come even on a still screen.
+#include "gx/GXNode.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace gx {
+class GXScene;
+namespace extension {
+class GXControl;
+class GXTableView;
+class GXPopupRadioButtonGroup;
+} // namespace extension
+} // namespace gx
+
+namespace CucumberSteps {
+
+using NodeRef = gx::GXNode::WeakSentinel;
+
+class StepContext {
+public:
+    StepContext();
+    virtual ~StepContext() = default;
+
+    // Main thread.
+    static gx::GXNode* findNthNodeByName(const std::string& name, gx::GXNode* root, int& counter);
+    static gx::GXNode* findNodeByName(const std::string& name, gx::GXNode* root = nullptr);
+    static gx::extension::GXControl* findFirstButton(gx::GXNode* root);
+    static gx::extension::GXTableView* findFirstTableView(gx::GXNode* root);
+    static gx::extension::GXPopupRadioButtonGroup* findFirstPopupRadioButtonGroup(gx::GXNode* root);
+    static gx::GXNode* resolve(const NodeRef& ref);
+    static NodeRef refOf(gx::GXNode* node);
+    static gx::GXScene* runningScene();
+    // The running scene's screen name; empty when no screen runs.
+    static std::string runningScreenName();
+
+    // Step thread.
+    static NodeRef waitForNodeByName(const std::string& name, long long timeoutMs, const NodeRef& root = {});
+    static void waitUntil(const NodeRef& node, long long timeoutMs, const std::function<bool(gx::GXNode*)>& predicate);
+    static void waitUntilVisible(const NodeRef& node, long long timeoutMs);
+    static void waitUntilNotVisible(const NodeRef& node, long long timeoutMs);
+    static void waitFrames(unsigned int frames);
+    static void waitOneFrame() { waitFrames(1); }
+    static void pressButton(const NodeRef& control);
+    static void pressButtonNamed(const std::string& name);
+    static void selectTableViewCell(int number, const NodeRef& tableView);
+    static void selectTableViewCellNamed(int number, const std::string& name);
+    static void setSwitchNamed(const std::string& name, bool on);
+    static NodeRef waitUntilNoRunningActions(const std::string& name);
+    static void waitForAnimation(const std::string& nodeName, const std::string& sequenceName);
+    void waitUntilScreenTransitionIsComplete();
+
+    static constexpr long long kNamedTimeoutMs = 10000;
+
+protected:
+    // Hands an action to the main thread, waits for it, then for 3 frames.
+    static void handOver(const std::function<void()>& action);
+
+    std::string _screenName;
+};
+
+} // namespace CucumberSteps

@@ -1,0 +1,256 @@
+#include "cucumbersteps/step_definitions/InGameContext.h"
+
+#include "cucumbersteps/bridge/MainThread.h"
+
+#include "kvingame/EndOfGameScreen.h"
+#include "kvingame/GameScreen.h"
+
+#include "kvdm/Board.h"
+#include "kvdm/Game.h"
+#include "kvdm/GameBox.h"
+#include "kvdm/GameState.h"
+#include "kvdm/Player.h"
+#include "kvdm/RacePowerCombo.h"
+#include "kvdm/Token.h"
+
+#include "gxext/GXControl.h"
+
+#include "VRN/Logging.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace CucumberSteps {
+namespace InGameSteps {
+
+namespace {
+
+const kvdm::Board& board() { return Context::getGame()->getGameBox()->board(); }
+
+const kvdm::Tokens& activeHand() { return Context::getGameState().activePlayer()->handTokens(); }
+
+} // namespace
+
+kvapp::GameScreen* Context::getGameScreen()
+{
+    auto* screen = dynamic_cast<kvapp::GameScreen*>(runningScene());
+    EXPECT_THAT(screen, ::testing::NotNull()) << "The current screen is not the GameScreen";
+    return screen;
+}
+
+kvdm::Game* Context::getGame()
+{
+    // A game that has just ended is shown by the end-of-game screen.
+    if (auto* end = dynamic_cast<kvapp::EndOfGameScreen*>(runningScene()))
+        return end->getGame().get();
+    kvdm::Game* game = getGameScreen()->getGame().get();
+    EXPECT_THAT(game, ::testing::NotNull()) << "The GameScreen shows no game";
+    return game;
+}
+
+kvdm::GameState& Context::getGameState() { return getGame()->getGameState(); }
+
+const kvdm::Region* Context::getRegionAtIndex(int index)
+{
+    const auto& regions = board().regions();
+    if (index < 0 || static_cast<std::size_t>(index) >= regions.size())
+        throw std::out_of_range("region " + std::to_string(index) + " is not on the board, whose regions are 0 to " +
+                                std::to_string(static_cast<int>(regions.size()) - 1));
+    return regions[static_cast<std::size_t>(index)];
+}
+
+const kvdm::Region* Context::getRegionByName(const std::string& name) { return board().regionByName(name); }
+
+kvdm::Location Context::getLocation(const std::string& name)
+{
+    if (const kvdm::Region* region = getRegionByName(name))
+        return kvdm::Location::makeRegion(region);
+    return kvdm::Location::makePlayerHand(getGameState().activePlayer());
+}
+
+kvdm::Player& Context::getPlayerAt(int position)
+{
+    const auto& players = getGameState().players();
+    if (position < 0 || static_cast<std::size_t>(position) >= players.size())
+        throw std::out_of_range("player " + std::to_string(position) + " is not in the game, whose players are 0 to " +
+                                std::to_string(static_cast<int>(players.size()) - 1));
+    return *players[static_cast<std::size_t>(position)];
+}
+
+bool Context::isReadyOrOver()
+{
+    kvdm::Game* game = getGame();
+    return game->isReadyForAction() || game->getGameState().playerState() == kvdm::EPlayerState::AfterEnd;
+}
+
+RegionLookup Context::regionAt(int index)
+{
+    return [index] { return getRegionAtIndex(index); };
+}
+
+RegionLookup Context::regionNamed(const std::string& name)
+{
+    return [name] { return getRegionByName(name); };
+}
+
+void Context::waitUntilGameIsReadyForAction()
+{
+    MainThread::waitUntil("until the game is ready for an action", [] {
+        if (isReadyOrOver())
+            return true;
+        BOOST_LOG_TRIVIAL(debug) << "waitUntilGameIsReadyForAction : isReadyForAction is not true";
+        return false;
+    });
+}
+
+void Context::waitUntilAnimationQueueIsEmpty()
+{
+    waitOneFrame();
+    MainThread::waitUntil("until no animation waits in the game screen's queue", [] {
+        if (dynamic_cast<kvapp::EndOfGameScreen*>(runningScene()))
+            return true;
+        gx::AnimationQueue* queue = getGameScreen()->getAnimationQueue();
+        return !queue || queue->pendingCount() == 0;
+    });
+}
+
+void Context::waitUntilReady()
+{
+    waitUntilAnimationQueueIsEmpty();
+    waitUntilGameIsReadyForAction();
+}
+
+void Context::attackRegion(const RegionLookup& lookup)
+{
+    waitUntilReady();
+    MainThread::run([&] {
+        const kvdm::Region* region = lookup();
+        EXPECT_TRUE(region != NULL);
+        const kvdm::RacePowerCombo* activeCombo = getGameState().activeCombo();
+        EXPECT_TRUE(activeCombo != NULL);
+        const kvdm::Tokens& tokens = activeHand();
+        EXPECT_FALSE(tokens.empty());
+        const kvdm::Token* token = tokens.firstOfType(activeCombo->raceTokenType());
+        EXPECT_TRUE(token != NULL);
+        EXPECT_TRUE(getGame()->canAttackRegion(token, region, nullptr));
+        getGame()->attackRegion(token, region, nullptr);
+    });
+}
+
+void Context::attackWithTokenOfType(const std::string& typeName, const RegionLookup& lookup)
+{
+    waitUntilReady();
+    MainThread::run([&] {
+        const kvdm::Region* region = lookup();
+        EXPECT_TRUE(region != NULL);
+        const kvdm::RacePowerCombo* activeCombo = getGameState().activeCombo();
+        EXPECT_TRUE(activeCombo != NULL);
+        const kvdm::Tokens& tokens = activeHand();
+        EXPECT_FALSE(tokens.empty());
+        const kvdm::Token* token = tokens.firstOfType(typeName);
+        EXPECT_TRUE(token != NULL);
+        EXPECT_TRUE(getGame()->canAttackRegion(token, region, nullptr));
+        getGame()->attackRegion(token, region, nullptr);
+    });
+}
+
+namespace {
+
+// The first token of the active hand that is no race token (checked).
+const kvdm::Token* firstPowerToken(const kvdm::Tokens& tokens)
+{
+    EXPECT_FALSE(tokens.empty());
+    auto itToken = std::find_if(tokens.begin(), tokens.end(), [](const kvdm::Token* t) { return !t->isRaceToken(); });
+    EXPECT_TRUE(itToken != tokens.end());
+    const kvdm::Token* token = *itToken;
+    EXPECT_TRUE(token != NULL);
+    return token;
+}
+
+bool redeployState(kvdm::EPlayerState state)
+{
+    return state == kvdm::EPlayerState::Redeploy || state == kvdm::EPlayerState::DefeatedRedeploy ||
+           state == kvdm::EPlayerState::BeforeDecline;
+}
+
+} // namespace
+
+void Context::dropPowerToken(const RegionLookup& lookup)
+{
+    waitUntilReady();
+    MainThread::run([&] {
+        const kvdm::Region* region = lookup();
+        EXPECT_TRUE(region != NULL);
+        const kvdm::Tokens tokens = activeHand();
+        const kvdm::Token* token = firstPowerToken(tokens);
+        if (getGame()->canAttackRegion(token, region, nullptr))
+            getGame()->attackRegion(token, region, nullptr);
+        else if (redeployState(getGameState().playerState()))
+            getGame()->redeployToken(token, kvdm::Location::makeRegion(region));
+    });
+}
+
+void Context::useSwordToken(const RegionLookup& lookup)
+{
+    waitUntilReady();
+    MainThread::run([&] {
+        const kvdm::Region* region = lookup();
+        EXPECT_TRUE(region != NULL);
+        const kvdm::Tokens tokens = activeHand();
+        const kvdm::Token* token = firstPowerToken(tokens);
+        kvdm::AttackPlan attackData = getGameState().attackPlan(token, region);
+        EXPECT_TRUE(attackData);
+        const unsigned int nbCoins = static_cast<unsigned int>(attackData->costValue);
+        EXPECT_TRUE(nbCoins <= 1);
+        attackData.reset();
+        getGame()->attackRegion(token, region, kvdm::AttackModifier::withCoins(1));
+    });
+}
+
+void Context::redeployToken(const LocationLookup& fromLookup, const LocationLookup& toLookup)
+{
+    waitUntilReady();
+    MainThread::run([&] {
+        const kvdm::Location locationFrom = fromLookup();
+        const kvdm::Location locationTo = toLookup();
+        kvdm::GameState& state = getGameState();
+        const kvdm::Tokens& tokens = locationFrom.kind() == kvdm::Location::RegionKind
+                                         ? state.regionTokens(locationFrom.region())
+                                         : state.currentPlayer()->handTokens();
+        EXPECT_FALSE(tokens.empty());
+        const kvdm::RacePowerCombo* combo = state.currentPlayer()->liveComboNotInDecline();
+        EXPECT_TRUE(combo != NULL) << "the current player has no combo outside decline";
+        const kvdm::Token* token = tokens.firstOfType(combo->raceTokenType());
+        EXPECT_TRUE(token != NULL);
+        EXPECT_TRUE(getGame()->canRedeployToken(token, locationTo));
+        getGame()->redeployToken(token, locationTo);
+    });
+}
+
+void Context::selectCombo(unsigned int position)
+{
+    waitUntilScreenTransitionIsComplete();
+    waitUntilReady();
+    const NodeRef combosRef = waitForNodeByName("combosContainer", kNamedTimeoutMs);
+    const NodeRef comboNodeRef = MainThread::call([&] {
+        gx::GXNode* combos = resolve(combosRef);
+        EXPECT_TRUE(combos != NULL);
+        int counter = static_cast<int>(position);
+        gx::GXNode* comboNode = findNthNodeByName("comboLayerContainer", combos, counter);
+        EXPECT_TRUE(comboNode != NULL);
+        return refOf(comboNode);
+    });
+    const NodeRef comboLayerRef = waitForNodeByName("comboLayer", kNamedTimeoutMs, comboNodeRef);
+    MainThread::run([&] {
+        gx::GXNode* comboLayer = resolve(comboLayerRef);
+        EXPECT_TRUE(comboLayer != NULL);
+        auto* button = dynamic_cast<gx::extension::GXControl*>(comboLayer);
+        EXPECT_TRUE(button != NULL);
+    });
+    pressButton(comboLayerRef);
+}
+
+} // namespace InGameSteps
+} // namespace CucumberSteps
