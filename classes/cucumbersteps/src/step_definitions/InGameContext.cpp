@@ -15,6 +15,9 @@
 
 #include "gxext/GXControl.h"
 
+#include "gx/GXDirector.h"
+#include "gx/GXTransition.h"
+
 #include "VRN/Logging.h"
 
 #include <gmock/gmock.h>
@@ -79,8 +82,16 @@ kvdm::Player& Context::getPlayerAt(int position)
     return *players[static_cast<std::size_t>(position)];
 }
 
+bool Context::isSwitchingScreens()
+{
+    return dynamic_cast<gx::GXTransitionScene*>(runningScene()) ||
+           gx::GXDirector::sharedDirector()->isSwitchingScenes();
+}
+
 bool Context::isReadyOrOver()
 {
+    if (isSwitchingScreens())
+        return false;
     kvdm::Game* game = getGame();
     return game->isReadyForAction() || game->getGameState().playerState() == kvdm::EPlayerState::AfterEnd;
 }
@@ -111,6 +122,8 @@ void Context::waitUntilAnimationQueueIsEmpty()
     MainThread::waitUntil("until no animation waits in the game screen's queue", [] {
         if (dynamic_cast<kvapp::EndOfGameScreen*>(runningScene()))
             return true;
+        if (isSwitchingScreens())
+            return false;
         gx::AnimationQueue* queue = getGameScreen()->getAnimationQueue();
         return !queue || queue->pendingCount() == 0;
     });

@@ -100,16 +100,24 @@ KV_CUKE_STEP(InGameSteps3, "^I choose the combo (1|2|3|4|5|6)$")
 {
     const unsigned int position = getInvokeArg<unsigned int>();
     ScenarioScope<Context> context;
+    kvdm::RacePowerComboID chosen;
     MainThread::waitUntil("until combo " + std::to_string(position) + " can be picked", [&] {
         const kvdm::ComboList& pile = Context::getGameState().pile();
         if (position > pile.size())
             throw std::out_of_range("combo " + std::to_string(position) + " is not in the pile of " +
                                     std::to_string(pile.size()));
+        chosen = pile[position - 1]->comboId();
         return Context::getGame()->canPickCombo(*pile[position - 1]);
     });
     context->selectCombo(position);
     context->waitUntilReady();
     pressNamedControl("confirmSelectionButton", "confirmSelection != NULL", "confirmSelectionButton != NULL");
+    // The pick reaches the game through the screen: the next step must see it made.
+    MainThread::waitUntil("until the chosen combo is the player's", [&] {
+        const kvdm::Player* player = Context::getGameState().activePlayer();
+        return player && player->liveComboById(chosen);
+    });
+    context->waitUntilReady();
 }
 
 KV_CUKE_STEP(InGameSteps4, "^I attack region ([0-9]{1,2}?)$")

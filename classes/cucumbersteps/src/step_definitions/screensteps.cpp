@@ -7,6 +7,7 @@
 #include "cucumbersteps/step_definitions/StepDefinitions.h"
 
 #include "kvapp/ApplicationBase.h"
+#include "kvingame/GameScreen.h"
 
 #include "groundfloor/GXScreen.h"
 
@@ -32,13 +33,14 @@ using cucumber::internal::StepClock;
 using ScreenSteps::Context;
 
 // Hands GXScreen::back of the running game screen to the main thread; false when no game screen runs.
+// Game screens are known by their class: their names are those of their layouts.
 bool backFromGameScreen()
 {
     return MainThread::call([] {
-        auto* screen = dynamic_cast<gx::GXScreen*>(StepContext::runningScene());
-        if (!screen || screen->getName() != "GameScreen")
+        auto* screen = dynamic_cast<kvapp::GameScreen*>(StepContext::runningScene());
+        if (!screen)
             return false;
-        gx::GXObjectPtr<gx::GXScreen> held(screen);
+        gx::GXObjectPtr<kvapp::GameScreen> held(screen);
         MainThread::post([held] { held->back(); });
         return true;
     });

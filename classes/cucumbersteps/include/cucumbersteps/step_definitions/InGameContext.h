@@ -9,7 +9,8 @@
 //   "screen" with "The current screen is not the GameScreen". A game that
 //   has ended is still reached on the end-of-game screen that replaced the
 //   game screen (getGame and the waits), so the final checks can read it;
-//   a game over counts as ready for the waits.
+//   a game over counts as ready for the waits, and the waits go on while a
+//   transition replaces one screen by another.
 // - A region index must be below the board's region count and a player
 //   position below the player count; otherwise the step fails naming both.
 // - The step-thread operations wait (the step limit at most), then read and
@@ -50,6 +51,8 @@ public:
     static const kvdm::Region* getRegionByName(const std::string& name);
     static kvdm::Location getLocation(const std::string& name);
     static kvdm::Player& getPlayerAt(int position);
+    // While one screen replaces another, the waits go on instead of failing.
+    static bool isSwitchingScreens();
     static bool isReadyOrOver();
 
     static RegionLookup regionAt(int index);

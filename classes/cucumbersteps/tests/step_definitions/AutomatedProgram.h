@@ -1,0 +1,197 @@
+#pragma once
+// The program as the runner drives it: a private copy of "kestrevale" (so
+// that its log files are its own) started with "--window console" under a
+// private Xvfb, with its own settings folder and free ports for the debug
+// console and the automation server; and the Cucumber runner pointed at it.
+#include "testsupport/Files.h"
+#include "testsupport/PrivateXServer.h"
+#include "testsupport/Processes.h"
+#include "testsupport/Waiting.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace cucumbertest {
+
+using namespace std::chrono_literals;
+
+// A port nobody listens on now (the system's pick for a socket closed at once).
+inline int freePort()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+// The local addresses listening on the port, one a line, as ss shows them.
+inline std::string listeners(int port)
+{
+    std::string out, mine;
+    testsupport::runCommand("ss -ltnH", &out);
+    std::istringstream in(out);
+    const std::string suffix = ":" + std::to_string(port);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string state, recvQ, sendQ, local;
+        fields >> state >> recvQ >> sendQ >> local;
+        if (local.size() > suffix.size() && local.compare(local.size() - suffix.size(), suffix.size(), suffix) == 0)
+            mine += local + "\n";
+    }
+    return mine;
+}
+
+inline std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+using Settings = std::map<std::string, std::string>;
+
+class AutomatedProgram {
+public:
+    // settings: extra user defaults (key, XML text); arguments after "--window".
+    explicit AutomatedProgram(Settings settings = {}, std::vector<std::string> arguments = {"console"})
+        : cucumberPort(freePort()), consolePort(freePort())
+    {
+        settings.emplace("cucumberPort", std::to_string(cucumberPort));
+        settings.emplace("consolePort", std::to_string(consolePort));
+        writeSettings(settings);
+        std::filesystem::copy_file(std::string(KV_BINARY_ROOT) + "/bin/kestrevale", program());
+        std::vector<std::string> argv = {program(), "--window", "--resources",
+                                         std::string(KV_SOURCE_ROOT) + "/resources"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        start(argv);
+    }
+    ~AutomatedProgram() { stop(); }
+    AutomatedProgram(const AutomatedProgram&) = delete;
+    AutomatedProgram& operator=(const AutomatedProgram&) = delete;
+
+    bool display() const { return !_x.display().empty(); }
+    const std::string& displayError() const { return _x.error(); }
+    bool started() const { return _pid > 0; }
+    bool portAnswers(std::chrono::seconds limit = 180s) const
+    {
+        return testsupport::waitFor([&] { return !listeners(cucumberPort).empty(); }, limit);
+    }
+    // Whether the program's window showed (its first frame is drawn then), at most `limit`.
+    bool windowShows(std::chrono::seconds limit = 180s) const
+    {
+        const std::string search =
+            "DISPLAY=" + _x.display() + " xdotool search --onlyvisible --name '^Kestrevale$' 2>/dev/null";
+        return testsupport::waitFor(
+            [&] {
+                std::string out;
+                testsupport::runCommand(search, &out);
+                return !out.empty();
+            },
+            limit);
+    }
+    // The program's exit code after SIGTERM; -1 when it had to be killed or crashed.
+    int stop()
+    {
+        if (_pid <= 0)
+            return _status;
+        kill(_pid, SIGTERM);
+        const bool ended = testsupport::waitFor([&] { return reap(); }, 60s);
+        if (!ended) {
+            kill(_pid, SIGKILL);
+            waitpid(_pid, nullptr, 0);
+            _pid = -1;
+        }
+        return _status;
+    }
+    // The log file: the program writes it out as it ends.
+    std::string log() const
+    {
+        const std::string path = _folder.path() + "/bin/info.log";
+        return std::filesystem::exists(path) ? testsupport::readFile(path) : std::string();
+    }
+    std::string settingsFile() const { return _home.path() + "/Vornhale/kestrevale/UserDefault.xml"; }
+    // xmllint's text for an XPath over the settings file.
+    std::string setting(const std::string& xpath) const
+    {
+        std::string out;
+        testsupport::runCommand("xmllint --xpath " + quoted(xpath) + " " + settingsFile(), &out);
+        return out.substr(0, out.find('\n'));
+    }
+    // Runs the runner on feature files, with the repo's steps folder; its exit code.
+    int cucumber(const std::string& features, std::string& output, int limitSeconds = 1500) const
+    {
+        const std::string folder = KV_FEATURES_DIR;
+        return testsupport::runCommand("cd " + quoted(folder) + " && KV_CUCUMBER_PORT=" + std::to_string(cucumberPort) +
+                                           " timeout " + std::to_string(limitSeconds) +
+                                           " cucumber --strict --no-color -r " + quoted(folder) + " " + features +
+                                           " 2>&1",
+                                       &output);
+    }
+
+    const int cucumberPort;
+    const int consolePort;
+
+private:
+    std::string program() const { return _folder.path() + "/bin/kestrevale"; }
+    void writeSettings(const std::map<std::string, std::string>& settings)
+    {
+        std::filesystem::create_directories(_home.path() + "/Vornhale/kestrevale");
+        std::filesystem::create_directories(_folder.path() + "/bin");
+        std::string xml = "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n";
+        for (const auto& [key, value] : settings)
+            xml += "    <" + key + ">" + value + "</" + key + ">\n";
+        testsupport::writeFile(settingsFile(), xml + "</userDefaultRoot>\n");
+    }
+    void start(const std::vector<std::string>& argv)
+    {
+        std::vector<std::string> env = {"XDG_DATA_HOME=" + _home.path(), "SDL_AUDIODRIVER=dummy",
+                                        "DISPLAY=" + _x.display()};
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (entry.rfind("XDG_DATA_HOME=", 0) != 0 && entry.rfind("SDL_AUDIODRIVER=", 0) != 0 &&
+                entry.rfind("DISPLAY=", 0) != 0)
+                env.push_back(entry);
+        }
+        std::vector<char*> args, envp;
+        for (auto& a : const_cast<std::vector<std::string>&>(argv))
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (posix_spawn(&_pid, args[0], nullptr, nullptr, args.data(), envp.data()) != 0)
+            _pid = -1;
+    }
+    bool reap()
+    {
+        int status = 0;
+        if (waitpid(_pid, &status, WNOHANG) != _pid)
+            return false;
+        _pid = -1;
+        _status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return true;
+    }
+
+    testsupport::TempDir _home;
+    testsupport::TempDir _folder;
+    testsupport::PrivateXServer _x{"1280x800x24"};
+    pid_t _pid = -1;
+    int _status = -1;
+};
+
+} // namespace cucumbertest
