@@ -13,7 +13,7 @@
 #include "kvdm/RacePowerCombo.h"
 #include "kvdm/Token.h"
 
-#include "gxext/GXControl.h"
+#include "gxext/controls/GXControl.h"
 
 #include "gx/GXDirector.h"
 #include "gx/GXTransition.h"

@@ -5,12 +5,12 @@
 
 #include "groundfloor/GXRadioButtonGroup.h"
 #include "groundfloor/GXScreen.h"
-#include "gxext/GXBAnimationManager.h"
-#include "gxext/GXControl.h"
-#include "gxext/GXControlButton.h"
-#include "gxext/GXControlSwitch.h"
-#include "gxext/GXGenericButton.h"
-#include "gxext/GXTableView.h"
+#include "gxext/layout/GXBAnimationManager.h"
+#include "gxext/controls/GXControl.h"
+#include "gxext/controls/GXControlButton.h"
+#include "gxext/controls/GXControlSwitch.h"
+#include "gxext/controls/GXGenericButton.h"
+#include "gxext/scroll/GXTableView.h"
 
 #include "gx/GXArray.h"
 #include "gx/GXDirector.h"

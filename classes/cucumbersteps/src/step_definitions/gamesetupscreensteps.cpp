@@ -6,7 +6,7 @@
 #include "cucumbersteps/step_definitions/StepContext.h"
 #include "cucumbersteps/step_definitions/StepDefinitions.h"
 
-#include "gxext/GXControl.h"
+#include "gxext/controls/GXControl.h"
 
 #include "gx/GXSprite.h"
 #include "gx/GXSpriteFrame.h"

@@ -13,7 +13,7 @@
 #include "kvdm/RacePowerCombo.h"
 #include "kvdm/Tokens.h"
 
-#include "gxext/GXControl.h"
+#include "gxext/controls/GXControl.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

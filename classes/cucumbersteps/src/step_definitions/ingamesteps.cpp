@@ -14,7 +14,7 @@
 #include "kvdm/Player.h"
 #include "kvdm/RacePowerCombo.h"
 
-#include "gxext/GXControl.h"
+#include "gxext/controls/GXControl.h"
 
 #include "VRN/Logging.h"
 
