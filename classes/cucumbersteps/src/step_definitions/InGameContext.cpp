@@ -135,24 +135,18 @@ void Context::waitUntilReady()
     waitUntilGameIsReadyForAction();
 }
 
-void Context::attackRegion(const RegionLookup& lookup)
+void Context::attackRegion(const RegionLookup& region)
 {
-    waitUntilReady();
-    MainThread::run([&] {
-        const kvdm::Region* region = lookup();
-        EXPECT_TRUE(region != NULL);
-        const kvdm::RacePowerCombo* activeCombo = getGameState().activeCombo();
-        EXPECT_TRUE(activeCombo != NULL);
-        const kvdm::Tokens& tokens = activeHand();
-        EXPECT_FALSE(tokens.empty());
-        const kvdm::Token* token = tokens.firstOfType(activeCombo->raceTokenType());
-        EXPECT_TRUE(token != NULL);
-        EXPECT_TRUE(getGame()->canAttackRegion(token, region, nullptr));
-        getGame()->attackRegion(token, region, nullptr);
-    });
+    attackWithToken([](const kvdm::RacePowerCombo& activeCombo) { return activeCombo.raceTokenType(); }, region);
 }
 
-void Context::attackWithTokenOfType(const std::string& typeName, const RegionLookup& lookup)
+void Context::attackWithTokenOfType(const std::string& typeName, const RegionLookup& region)
+{
+    attackWithToken([typeName](const kvdm::RacePowerCombo&) { return typeName; }, region);
+}
+
+void Context::attackWithToken(const std::function<std::string(const kvdm::RacePowerCombo&)>& tokenType,
+                              const RegionLookup& lookup)
 {
     waitUntilReady();
     MainThread::run([&] {
@@ -162,7 +156,7 @@ void Context::attackWithTokenOfType(const std::string& typeName, const RegionLoo
         EXPECT_TRUE(activeCombo != NULL);
         const kvdm::Tokens& tokens = activeHand();
         EXPECT_FALSE(tokens.empty());
-        const kvdm::Token* token = tokens.firstOfType(typeName);
+        const kvdm::Token* token = tokens.firstOfType(tokenType(*activeCombo));
         EXPECT_TRUE(token != NULL);
         EXPECT_TRUE(getGame()->canAttackRegion(token, region, nullptr));
         getGame()->attackRegion(token, region, nullptr);

@@ -54,10 +54,11 @@ void checkControlEnabled(const std::string& name, bool enabled)
     MainThread::run([&] {
         auto* control = dynamic_cast<gx::extension::GXControl*>(StepContext::resolve(ref));
         EXPECT_TRUE(control != NULL);
-        if (enabled)
+        if (enabled) {
             EXPECT_TRUE(control->isEnabled());
-        else
+        } else {
             EXPECT_FALSE(control->isEnabled());
+        }
     });
 }
 
@@ -94,10 +95,11 @@ void checkRegionCount(short nbr, const std::string& regionName, TokenCounter cou
         }
         EXPECT_FALSE(tokens.empty());
         const short nbrRaceTokens = nbr, nbrPowerTokens = nbr;
-        if (race)
+        if (race) {
             EXPECT_THAT(nbrRaceTokens, Eq(count(tokens)));
-        else
+        } else {
             EXPECT_THAT(nbrPowerTokens, Eq(count(tokens)));
+        }
     });
 }
 

@@ -85,6 +85,29 @@ void setPortraitMode(bool enabled)
         [enabled] { VRN::ApplicationBaseSettings::sharedSettings()->setBoolForKey("portraitModeEnabled", enabled); });
 }
 
+// Finds the node, waits until it shows (or not) on screen, then checks its own visible flag.
+void checkVisibility(const std::string& name, bool visible)
+{
+    const NodeRef ref = StepContext::waitForNodeByName(name, StepContext::kNamedTimeoutMs);
+    MainThread::run([&] {
+        gx::GXNode* node = StepContext::resolve(ref);
+        EXPECT_TRUE(node != NULL);
+    });
+    if (visible)
+        StepContext::waitUntilVisible(ref, StepContext::kNamedTimeoutMs);
+    else
+        StepContext::waitUntilNotVisible(ref, StepContext::kNamedTimeoutMs);
+    MainThread::run([&] {
+        gx::GXNode* node = StepContext::resolve(ref);
+        EXPECT_TRUE(node != NULL);
+        if (visible) {
+            EXPECT_TRUE(node->isVisible());
+        } else {
+            EXPECT_FALSE(node->isVisible());
+        }
+    });
+}
+
 } // namespace
 
 KV_CUKE_STEP(ScreenSteps1, "^I reset the settings$")
@@ -136,37 +159,9 @@ KV_CUKE_STEP(ScreenSteps4, "^(?:I |[A-E]Player )*waits? until screen transition 
     context->waitUntilScreenTransitionIsComplete();
 }
 
-KV_CUKE_STEP(ScreenSteps5, "^(?:the )*(.*) is visible$")
-{
-    const std::string name = getInvokeArg<std::string>();
-    const NodeRef ref = StepContext::waitForNodeByName(name, StepContext::kNamedTimeoutMs);
-    MainThread::run([&] {
-        gx::GXNode* node = StepContext::resolve(ref);
-        EXPECT_TRUE(node != NULL);
-    });
-    StepContext::waitUntilVisible(ref, StepContext::kNamedTimeoutMs);
-    MainThread::run([&] {
-        gx::GXNode* node = StepContext::resolve(ref);
-        EXPECT_TRUE(node != NULL);
-        EXPECT_TRUE(node->isVisible());
-    });
-}
+KV_CUKE_STEP(ScreenSteps5, "^(?:the )*(.*) is visible$") { checkVisibility(getInvokeArg<std::string>(), true); }
 
-KV_CUKE_STEP(ScreenSteps6, "^(?:the )*(.*) is hidden$")
-{
-    const std::string name = getInvokeArg<std::string>();
-    const NodeRef ref = StepContext::waitForNodeByName(name, StepContext::kNamedTimeoutMs);
-    MainThread::run([&] {
-        gx::GXNode* node = StepContext::resolve(ref);
-        EXPECT_TRUE(node != NULL);
-    });
-    StepContext::waitUntilNotVisible(ref, StepContext::kNamedTimeoutMs);
-    MainThread::run([&] {
-        gx::GXNode* node = StepContext::resolve(ref);
-        EXPECT_TRUE(node != NULL);
-        EXPECT_FALSE(node->isVisible());
-    });
-}
+KV_CUKE_STEP(ScreenSteps6, "^(?:the )*(.*) is hidden$") { checkVisibility(getInvokeArg<std::string>(), false); }
 
 KV_CUKE_STEP(ScreenSteps7, "^the version number is correct$")
 {

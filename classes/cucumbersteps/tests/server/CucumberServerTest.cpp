@@ -4,6 +4,7 @@
 #include "cucumbersteps/kit/StepClock.h"
 #include "cucumbersteps/server/CucumberServerImpl.h"
 
+#include "step_definitions/AutomatedProgram.h"
 #include "testsupport/Processes.h"
 #include "testsupport/Waiting.h"
 
@@ -106,19 +107,7 @@ const std::string kMatchAnswer = R"(["success",[{"id":"1","args":[],"source":"t.
 
 TEST_F(CucumberServer, ListensOnLoopbackOnly)
 {
-    std::string out;
-    ASSERT_EQ(testsupport::runCommand("ss -ltnH", &out), 0);
-    std::istringstream in(out);
-    const std::string suffix = ":" + std::to_string(server->port());
-    std::string listeners;
-    for (std::string l; std::getline(in, l);) {
-        std::istringstream fields(l);
-        std::string state, recvQ, sendQ, local;
-        fields >> state >> recvQ >> sendQ >> local;
-        if (local.size() > suffix.size() && local.compare(local.size() - suffix.size(), suffix.size(), suffix) == 0)
-            listeners += local + "\n";
-    }
-    EXPECT_EQ(listeners, "127.0.0.1" + suffix + "\n");
+    EXPECT_EQ(cucumbertest::listeners(server->port()), "127.0.0.1:" + std::to_string(server->port()) + "\n");
 }
 
 TEST_F(CucumberServer, TwoRequestsInOnePacketGetTwoAnswersInOrder)

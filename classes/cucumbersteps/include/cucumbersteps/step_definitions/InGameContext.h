@@ -31,6 +31,7 @@ namespace kvdm {
 class Game;
 class GameState;
 class Player;
+class RacePowerCombo;
 class Region;
 } // namespace kvdm
 
@@ -70,6 +71,11 @@ public:
     void selectCombo(unsigned int position);
 
     int lastTurnIndex = 0;
+
+private:
+    // Attacks with the first hand token of the type named for the active combo.
+    void attackWithToken(const std::function<std::string(const kvdm::RacePowerCombo&)>& tokenType,
+                         const RegionLookup& region);
 };
 
 } // namespace InGameSteps
