@@ -4,6 +4,7 @@ Feature: Screens
   Scenario: From the main screen to the settings and back
     Given I am on the MainScreen
     Then the version number is correct
+    And the SSO panel is dismissed
     And the versionLabel is visible
     When I press settingsButton
     Then I am on the SettingsScreen

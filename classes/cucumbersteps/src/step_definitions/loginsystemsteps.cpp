@@ -1,8 +1,9 @@
-// The sign-in step that needs no panel: signing the account out of this
-// machine. The steps that watch and type into the sign-in panels come with
-// those panels.
+// Sign-in steps that need no panel class: whether the sign-in flow's panel
+// host shows, and signing the account out of this machine. The steps that
+// type into the sign-in panels come with those panels.
 #include "cucumbersteps/bridge/MainThread.h"
 #include "cucumbersteps/kit/Steps.h"
+#include "cucumbersteps/step_definitions/StepContext.h"
 #include "cucumbersteps/step_definitions/StepDefinitions.h"
 
 #include "kvapp/ApplicationBase.h"
@@ -11,9 +12,38 @@
 #include "webservices/Authentication.h"
 #include "webservices/OAuthGate.h"
 
+#include <gtest/gtest.h>
+
 namespace CucumberSteps {
 
 void linkLoginSystemSteps() {}
+
+namespace {
+
+// A host that is not there counts as not shown.
+bool shownOnScreen(const NodeRef& host)
+{
+    return MainThread::call([&] {
+        gx::GXNode* node = StepContext::resolve(host);
+        return node != nullptr && node->isVisibleOnScreen();
+    });
+}
+
+} // namespace
+
+KV_CUKE_STEP(LoginSystemSteps26, "^the SSO panel pops up$")
+{
+    const NodeRef panel = StepContext::waitForNodeByName("panelHost", StepContext::kNamedTimeoutMs);
+    StepContext::waitUntilVisible(panel, 2000);
+    EXPECT_TRUE(shownOnScreen(panel)) << "panel->isVisibleOnScreen()";
+}
+
+KV_CUKE_STEP(LoginSystemSteps27, "^the SSO panel is dismissed$")
+{
+    const NodeRef panel = MainThread::call([] { return StepContext::refOf(StepContext::findNodeByName("panelHost")); });
+    const bool visible = shownOnScreen(panel);
+    EXPECT_FALSE(visible);
+}
 
 KV_CUKE_STEP(LoginSystemSteps30, "^I disconnect from Pellucor Account$")
 {

@@ -88,13 +88,15 @@ TEST_F(ProgramFeatures, AWrongFinalScoreFailsWithGoogletestsReport)
     EXPECT_NE(output.find("Expected: is equal to 1234"), std::string::npos) << output;
 }
 
-TEST_F(ProgramFeatures, AScreenThatNeverComesFailsWithinTheLimitAndTheNextScenarioRuns)
+TEST_F(ProgramFeatures, WhatNeverComesFailsWithinItsLimitAndTheNextScenarioRuns)
 {
     AutomatedProgram program(cucumbertest::Settings{{"cucumberStepTimeLimit", "5"}});
     START_PROGRAM(program);
-    const std::string never = feature("never.feature", "Feature: a screen that never comes\n"
-                                                       "  Scenario: waiting for it\n"
+    const std::string never = feature("never.feature", "Feature: what never comes\n"
+                                                       "  Scenario: a screen\n"
                                                        "    Given I am on the NeverScreen\n"
+                                                       "  Scenario: the sign-in panel\n"
+                                                       "    Given the SSO panel pops up\n"
                                                        "  Scenario: the next one\n"
                                                        "    Given I am on the MainScreen\n");
     std::string output;
@@ -102,7 +104,8 @@ TEST_F(ProgramFeatures, AScreenThatNeverComesFailsWithinTheLimitAndTheNextScenar
     EXPECT_NE(output.find("gave up after 5 s waiting for the screen NeverScreen; the running screen is MainScreen"),
               std::string::npos)
         << output;
-    EXPECT_NE(output.find("2 scenarios (1 failed, 1 passed)"), std::string::npos) << output;
+    EXPECT_NE(output.find("panel->isVisibleOnScreen()"), std::string::npos) << output;
+    EXPECT_NE(output.find("3 scenarios (2 failed, 1 passed)"), std::string::npos) << output;
 }
 
 } // namespace
