@@ -393,27 +393,35 @@ std::string listeners(int port)
     return mine;
 }
 
-TEST_F(OfflineProgram, TheHiddenSettingsButtonStartsTheConsoleOnceOnLoopback)
+// A port nobody listens on now: the system's pick for a socket closed at once.
+int freePort()
 {
-    // A port nobody listens on now: the system's pick for a socket closed at once.
-    int port = 0;
-    {
-        std::string out;
-        testsupport::runCommand("python3 -c 'import socket; s=socket.socket(); s.bind((\"127.0.0.1\", 0)); "
-                                "print(s.getsockname()[1])'",
-                                &out);
-        port = std::atoi(out.c_str());
-    }
+    std::string out;
+    testsupport::runCommand("python3 -c 'import socket; s=socket.socket(); s.bind((\"127.0.0.1\", 0)); "
+                            "print(s.getsockname()[1])'",
+                            &out);
+    return std::atoi(out.c_str());
+}
+
+// The same clicks start the automation server beside the console.
+TEST_F(OfflineProgram, TheHiddenSettingsButtonStartsTheConsoleAndTheAutomationOnceOnLoopback)
+{
+    const int port = freePort();
+    const int automation = freePort();
     ASSERT_GT(port, 0);
+    ASSERT_GT(automation, 0);
+    ASSERT_NE(port, automation);
     std::filesystem::create_directories(_home.path() + "/Vornhale/kestrevale");
     testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <consolePort>" +
-                                               std::to_string(port) + "</consolePort>\n</userDefaultRoot>\n");
+                                               std::to_string(port) + "</consolePort>\n    <cucumberPort>" +
+                                               std::to_string(automation) + "</cucumberPort>\n</userDefaultRoot>\n");
     startX();
     auto program = start("--window");
     ASSERT_TRUE(navigate("settingsButton", "activatedConsoleButton")) << uiMap();
     for (int i = 1; i < 5; ++i)
         click("activatedConsoleButton");
     EXPECT_EQ(listeners(port), "") << "four clicks start nothing";
+    EXPECT_EQ(listeners(automation), "") << "four clicks start no automation";
     // A click that lands in the slide is lost, so click on until it listens.
     int clicks = 4;
     while (clicks < 15 && !testsupport::waitFor([&] { return !listeners(port).empty(); }, 5s)) {
@@ -425,6 +433,7 @@ TEST_F(OfflineProgram, TheHiddenSettingsButtonStartsTheConsoleOnceOnLoopback)
     for (int i = 0; i < 3; ++i)
         click("activatedConsoleButton");
     EXPECT_EQ(listeners(port), "127.0.0.1:" + std::to_string(port) + "\n");
+    EXPECT_EQ(listeners(automation), "127.0.0.1:" + std::to_string(automation) + "\n");
     EXPECT_EQ(program->stop(), 0);
 }
 
