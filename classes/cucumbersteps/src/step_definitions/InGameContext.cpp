@@ -2,8 +2,8 @@
 
 #include "cucumbersteps/bridge/MainThread.h"
 
-#include "kvingame/EndOfGameScreen.h"
-#include "kvingame/GameScreen.h"
+#include "kvingame/core/GameScreen.h"
+#include "kvingame/endofgame/EndOfGameScreen.h"
 
 #include "kvdm/Board.h"
 #include "kvdm/Game.h"

@@ -3,7 +3,7 @@
 #include "cucumbersteps/kit/Steps.h"
 #include "cucumbersteps/step_definitions/StepDefinitions.h"
 
-#include "kvingame/SavedGamesManager.h"
+#include "kvingame/controllers/SavedGamesManager.h"
 
 #include "gx/GXUserDefault.h"
 

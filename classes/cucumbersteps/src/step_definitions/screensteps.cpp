@@ -7,7 +7,7 @@
 #include "cucumbersteps/step_definitions/StepDefinitions.h"
 
 #include "kvapp/ApplicationBase.h"
-#include "kvingame/GameScreen.h"
+#include "kvingame/core/GameScreen.h"
 
 #include "groundfloor/GXScreen.h"
 
