@@ -6,6 +6,7 @@
 #include "AppTestSupport.h"
 
 #include "testsupport/Files.h"
+#include "testsupport/LoopbackPorts.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
 #include "testsupport/Waiting.h"
@@ -178,37 +179,6 @@ TEST_F(ApplicationProgram, BrokenDeviceIdentifierIsReplaced)
     EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"))) << id;
 }
 
-// A port nobody listens on now (the system's pick for a socket closed at once).
-int freePort()
-{
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
-// The local addresses listening on the port, one a line, as ss shows them.
-std::string listeners(int port)
-{
-    std::string out, mine;
-    testsupport::runCommand("ss -ltnH", &out);
-    std::istringstream in(out);
-    const std::string suffix = ":" + std::to_string(port);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        std::string state, recvQ, sendQ, local;
-        fields >> state >> recvQ >> sendQ >> local;
-        if (local.size() > suffix.size() && local.compare(local.size() - suffix.size(), suffix.size(), suffix) == 0)
-            mine += local + "\n";
-    }
-    return mine;
-}
-
 // Sends text to the console on the port and reads until the answer holds `until` (at most a minute).
 std::string consoleAnswer(int port, const std::string& text, const std::string& until)
 {
@@ -238,14 +208,15 @@ TEST_F(ApplicationProgram, ConsoleListensOnLoopbackWithTheApplicationCommands)
 {
     testsupport::PrivateXServer x("1280x800x24");
     ASSERT_FALSE(x.display().empty()) << x.error();
-    const int port = freePort();
+    const int port = testsupport::freeLoopbackPort();
     std::filesystem::create_directories(saveFolder());
     testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <consolePort>" +
                                                std::to_string(port) + "</consolePort>\n</userDefaultRoot>\n");
     Program program({"console"});
     ASSERT_TRUE(program.started());
-    ASSERT_TRUE(testsupport::waitFor([&] { return !listeners(port).empty(); }, 120s)) << "nothing listens on " << port;
-    const std::string lines = listeners(port);
+    ASSERT_TRUE(testsupport::waitFor([&] { return !testsupport::tcpListeners(port).empty(); }, 120s))
+        << "nothing listens on " << port;
+    const std::string lines = testsupport::tcpListeners(port);
     EXPECT_EQ(lines, "127.0.0.1:" + std::to_string(port) + "\n");
 
     const std::string socat = "socat -t 2 - TCP:127.0.0.1:" + std::to_string(port);

@@ -5,6 +5,7 @@
 
 #include "testsupport/DecodedSave.h"
 #include "testsupport/Files.h"
+#include "testsupport/LoopbackPorts.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
 #include "testsupport/Waiting.h"
@@ -376,38 +377,11 @@ TEST_F(OfflineProgram, CreditsPageLoadsWithTheAccountQuery)
     EXPECT_EQ(program->stop(), 0);
 }
 
-// The sockets listening on a port ("ss" lines), local addresses only.
-std::string listeners(int port)
-{
-    std::string out, mine;
-    testsupport::runCommand("ss -Hltn", &out);
-    std::istringstream in(out);
-    const std::string suffix = ":" + std::to_string(port);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        std::string state, recvQ, sendQ, local;
-        fields >> state >> recvQ >> sendQ >> local;
-        if (local.size() > suffix.size() && local.compare(local.size() - suffix.size(), suffix.size(), suffix) == 0)
-            mine += local + "\n";
-    }
-    return mine;
-}
-
-// A port nobody listens on now: the system's pick for a socket closed at once.
-int freePort()
-{
-    std::string out;
-    testsupport::runCommand("python3 -c 'import socket; s=socket.socket(); s.bind((\"127.0.0.1\", 0)); "
-                            "print(s.getsockname()[1])'",
-                            &out);
-    return std::atoi(out.c_str());
-}
-
 // The same clicks start the automation server beside the console.
 TEST_F(OfflineProgram, TheHiddenSettingsButtonStartsTheConsoleAndTheAutomationOnceOnLoopback)
 {
-    const int port = freePort();
-    const int automation = freePort();
+    const int port = testsupport::freeLoopbackPort();
+    const int automation = testsupport::freeLoopbackPort();
     ASSERT_GT(port, 0);
     ASSERT_GT(automation, 0);
     ASSERT_NE(port, automation);
@@ -420,20 +394,20 @@ TEST_F(OfflineProgram, TheHiddenSettingsButtonStartsTheConsoleAndTheAutomationOn
     ASSERT_TRUE(navigate("settingsButton", "activatedConsoleButton")) << uiMap();
     for (int i = 1; i < 5; ++i)
         click("activatedConsoleButton");
-    EXPECT_EQ(listeners(port), "") << "four clicks start nothing";
-    EXPECT_EQ(listeners(automation), "") << "four clicks start no automation";
+    EXPECT_EQ(testsupport::tcpListeners(port), "") << "four clicks start nothing";
+    EXPECT_EQ(testsupport::tcpListeners(automation), "") << "four clicks start no automation";
     // A click that lands in the slide is lost, so click on until it listens.
     int clicks = 4;
-    while (clicks < 15 && !testsupport::waitFor([&] { return !listeners(port).empty(); }, 5s)) {
+    while (clicks < 15 && !testsupport::waitFor([&] { return !testsupport::tcpListeners(port).empty(); }, 5s)) {
         click("activatedConsoleButton");
         ++clicks;
     }
-    ASSERT_FALSE(listeners(port).empty()) << "nothing listens on " << port;
+    ASSERT_FALSE(testsupport::tcpListeners(port).empty()) << "nothing listens on " << port;
     EXPECT_GE(clicks, 5);
     for (int i = 0; i < 3; ++i)
         click("activatedConsoleButton");
-    EXPECT_EQ(listeners(port), "127.0.0.1:" + std::to_string(port) + "\n");
-    EXPECT_EQ(listeners(automation), "127.0.0.1:" + std::to_string(automation) + "\n");
+    EXPECT_EQ(testsupport::tcpListeners(port), "127.0.0.1:" + std::to_string(port) + "\n");
+    EXPECT_EQ(testsupport::tcpListeners(automation), "127.0.0.1:" + std::to_string(automation) + "\n");
     EXPECT_EQ(program->stop(), 0);
 }
 

@@ -4,7 +4,7 @@
 #include "cucumbersteps/kit/StepClock.h"
 #include "cucumbersteps/server/CucumberServerImpl.h"
 
-#include "step_definitions/AutomatedProgram.h"
+#include "testsupport/LoopbackPorts.h"
 #include "testsupport/Processes.h"
 #include "testsupport/Waiting.h"
 
@@ -107,7 +107,7 @@ const std::string kMatchAnswer = R"(["success",[{"id":"1","args":[],"source":"t.
 
 TEST_F(CucumberServer, ListensOnLoopbackOnly)
 {
-    EXPECT_EQ(cucumbertest::listeners(server->port()), "127.0.0.1:" + std::to_string(server->port()) + "\n");
+    EXPECT_EQ(testsupport::tcpListeners(server->port()), "127.0.0.1:" + std::to_string(server->port()) + "\n");
 }
 
 TEST_F(CucumberServer, TwoRequestsInOnePacketGetTwoAnswersInOrder)

@@ -3,16 +3,14 @@
 // that its log files are its own) started with "--window console" under a
 // private Xvfb, with its own settings folder and free ports for the debug
 // console and the automation server; and the Cucumber runner pointed at it.
+#include "testsupport/LoopbackPorts.h"
 #include "testsupport/Files.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
 #include "testsupport/Waiting.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,37 +28,6 @@ namespace cucumbertest {
 
 using namespace std::chrono_literals;
 
-// A port nobody listens on now (the system's pick for a socket closed at once).
-inline int freePort()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
-
-// The local addresses listening on the port, one a line, as ss shows them.
-inline std::string listeners(int port)
-{
-    std::string out, mine;
-    testsupport::runCommand("ss -ltnH", &out);
-    std::istringstream in(out);
-    const std::string suffix = ":" + std::to_string(port);
-    for (std::string line; std::getline(in, line);) {
-        std::istringstream fields(line);
-        std::string state, recvQ, sendQ, local;
-        fields >> state >> recvQ >> sendQ >> local;
-        if (local.size() > suffix.size() && local.compare(local.size() - suffix.size(), suffix.size(), suffix) == 0)
-            mine += local + "\n";
-    }
-    return mine;
-}
-
 inline std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 using Settings = std::map<std::string, std::string>;
@@ -69,7 +36,7 @@ class AutomatedProgram {
 public:
     // settings: extra user defaults (key, XML text); arguments after "--window".
     explicit AutomatedProgram(Settings settings = {}, std::vector<std::string> arguments = {"console"})
-        : cucumberPort(freePort()), consolePort(freePort())
+        : cucumberPort(testsupport::freeLoopbackPort()), consolePort(testsupport::freeLoopbackPort())
     {
         settings.emplace("cucumberPort", std::to_string(cucumberPort));
         settings.emplace("consolePort", std::to_string(consolePort));
@@ -89,7 +56,7 @@ public:
     bool started() const { return _pid > 0; }
     bool portAnswers(std::chrono::seconds limit = 180s) const
     {
-        return testsupport::waitFor([&] { return !listeners(cucumberPort).empty(); }, limit);
+        return testsupport::waitFor([&] { return !testsupport::tcpListeners(cucumberPort).empty(); }, limit);
     }
     // Whether the program's window showed (its first frame is drawn then), at most `limit`.
     bool windowShows(std::chrono::seconds limit = 180s) const

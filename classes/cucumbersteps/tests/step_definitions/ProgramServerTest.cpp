@@ -10,7 +10,6 @@
 namespace {
 
 using cucumbertest::AutomatedProgram;
-using cucumbertest::listeners;
 
 class ProgramServer : public ::testing::Test {
 protected:
@@ -32,7 +31,8 @@ TEST_F(ProgramServer, SpeaksTheWireProtocolOnLoopbackOnly)
     AutomatedProgram program;
     ASSERT_TRUE(program.display()) << program.displayError();
     ASSERT_TRUE(program.portAnswers()) << program.log();
-    EXPECT_EQ(listeners(program.cucumberPort), "127.0.0.1:" + std::to_string(program.cucumberPort) + "\n");
+    EXPECT_EQ(testsupport::tcpListeners(program.cucumberPort),
+              "127.0.0.1:" + std::to_string(program.cucumberPort) + "\n");
 
     const std::string answers =
         wire(program.cucumberPort,
@@ -59,18 +59,19 @@ TEST_F(ProgramServer, SpeaksTheWireProtocolOnLoopbackOnly)
 
 TEST_F(ProgramServer, APortHeldByAnotherProgramLeavesTheGameRunningWithoutAutomation)
 {
-    const int held = cucumbertest::freePort();
+    const int held = testsupport::freeLoopbackPort();
     testsupport::TempDir dir;
     const std::string pidFile = dir.file("nc.pid");
     ASSERT_EQ(testsupport::runCommand("(nc -l 127.0.0.1 " + std::to_string(held) + " >/dev/null 2>&1 & echo $! > " +
                                       pidFile + ")"),
               0);
-    ASSERT_TRUE(testsupport::waitFor([&] { return !listeners(held).empty(); }, std::chrono::seconds(60)));
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return !testsupport::tcpListeners(held).empty(); }, std::chrono::seconds(60)));
     {
         AutomatedProgram program(cucumbertest::Settings{{"cucumberPort", std::to_string(held)}});
         ASSERT_TRUE(program.display()) << program.displayError();
-        ASSERT_TRUE(
-            testsupport::waitFor([&] { return !listeners(program.consolePort).empty(); }, std::chrono::seconds(180)))
+        ASSERT_TRUE(testsupport::waitFor([&] { return !testsupport::tcpListeners(program.consolePort).empty(); },
+                                         std::chrono::seconds(180)))
             << "the console never listened";
         ASSERT_TRUE(program.windowShows());
         EXPECT_EQ(program.stop(), 0);
@@ -87,8 +88,8 @@ TEST_F(ProgramServer, OnlyTheExactArgumentStartsIt)
         AutomatedProgram program(cucumbertest::Settings{}, {argument});
         ASSERT_TRUE(program.display()) << program.displayError();
         ASSERT_TRUE(program.windowShows()) << "the program's window never showed";
-        EXPECT_EQ(listeners(program.cucumberPort), "");
-        EXPECT_EQ(listeners(program.consolePort), "");
+        EXPECT_EQ(testsupport::tcpListeners(program.cucumberPort), "");
+        EXPECT_EQ(testsupport::tcpListeners(program.consolePort), "");
         EXPECT_EQ(program.stop(), 0);
     }
 }
