@@ -184,14 +184,21 @@ bool redeployState(kvdm::EPlayerState state)
 
 } // namespace
 
-void Context::dropPowerToken(const RegionLookup& lookup)
+void Context::withPowerToken(const RegionLookup& lookup,
+                             const std::function<void(const kvdm::Token*, const kvdm::Region*)>& act)
 {
     waitUntilReady();
     MainThread::run([&] {
         const kvdm::Region* region = lookup();
         EXPECT_TRUE(region != NULL);
         const kvdm::Tokens tokens = activeHand();
-        const kvdm::Token* token = firstPowerToken(tokens);
+        act(firstPowerToken(tokens), region);
+    });
+}
+
+void Context::dropPowerToken(const RegionLookup& lookup)
+{
+    withPowerToken(lookup, [this](const kvdm::Token* token, const kvdm::Region* region) {
         if (getGame()->canAttackRegion(token, region, nullptr))
             getGame()->attackRegion(token, region, nullptr);
         else if (redeployState(getGameState().playerState()))
@@ -201,12 +208,7 @@ void Context::dropPowerToken(const RegionLookup& lookup)
 
 void Context::useSwordToken(const RegionLookup& lookup)
 {
-    waitUntilReady();
-    MainThread::run([&] {
-        const kvdm::Region* region = lookup();
-        EXPECT_TRUE(region != NULL);
-        const kvdm::Tokens tokens = activeHand();
-        const kvdm::Token* token = firstPowerToken(tokens);
+    withPowerToken(lookup, [this](const kvdm::Token* token, const kvdm::Region* region) {
         kvdm::AttackPlan attackData = getGameState().attackPlan(token, region);
         EXPECT_TRUE(attackData);
         const unsigned int nbCoins = static_cast<unsigned int>(attackData->costValue);

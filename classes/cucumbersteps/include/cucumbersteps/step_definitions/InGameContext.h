@@ -33,6 +33,7 @@ class GameState;
 class Player;
 class RacePowerCombo;
 class Region;
+class Token;
 } // namespace kvdm
 
 namespace CucumberSteps {
@@ -76,6 +77,9 @@ private:
     // Attacks with the first hand token of the type named for the active combo.
     void attackWithToken(const std::function<std::string(const kvdm::RacePowerCombo&)>& tokenType,
                          const RegionLookup& region);
+    // On the main thread, with the region (checked) and the hand's first power token.
+    void withPowerToken(const RegionLookup& region,
+                        const std::function<void(const kvdm::Token*, const kvdm::Region*)>& act);
 };
 
 } // namespace InGameSteps
