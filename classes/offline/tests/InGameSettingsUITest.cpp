@@ -92,7 +92,7 @@ protected:
 TEST_F(InGameSettingsUITest, TheMusicSliderDraggedToZeroStoresAMusicVolumeOfZero)
 {
     menu = InGameMenuController::create();
-    menu->show(InGamePanelHost{nullptr, screen.get(), queue.get(), overlay}, menuButton, nullptr);
+    menu->show(InGamePanelHost{nullptr, screen.get(), queue.get(), overlay, {}}, menuButton, nullptr);
     UIRect entry;
     ASSERT_TRUE(waitForRect("settingsButton", &entry, [](const UIRect& r) { return r.y > 0; }));
     pump(30); // the menu has dropped

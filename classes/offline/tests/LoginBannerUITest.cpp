@@ -158,10 +158,11 @@ TEST_F(LoginBannerUITest, TheStatusDecidesThePositionTheButtonAndTheSpinner)
         EXPECT_EQ(enabled(banner->getLoginButton()), c.buttonEnabled) << where;
         EXPECT_EQ(banner->getSpinner()->isVisible(), c.spinner) << where;
         EXPECT_EQ(banner->getAvatarContainer()->isVisible(), !c.spinner) << where;
-        if (c.buttonShown)
+        if (c.buttonShown) {
             EXPECT_EQ(buttonTitle(banner->getLoginButton()),
                       c.title == "login" ? text("LoginSettingsPanel_LoginButton") : c.title)
                 << where;
+        }
         EXPECT_FALSE(banner->hasAvatarRequest()) << where << ": no account id, no picture asked";
         banner->getRootNode()->removeFromParentAndCleanup(true);
         banner = nullptr;
