@@ -10,6 +10,7 @@
 #include "kvoffline/MainScreen.h"
 #include "kvoffline/PlayScreen.h"
 #include "kvoffline/SoundVolumeController.h"
+#include "kvsignin/SignInFlow.h"
 
 #include <iostream>
 #include <string>
@@ -53,11 +54,11 @@ int main(int argc, char** argv)
     if (first == "--terminal")
         return kvapp::runTerminalGame({arguments.begin() + 1, arguments.end()}, std::cout, std::cerr);
     if (first == "--window")
-        return kvapp::runApplication({arguments.begin() + 1, arguments.end()}, makeMainScreen);
+        return kvapp::runApplication({arguments.begin() + 1, arguments.end()}, makeMainScreen, kvapp::makeSignInFlow);
     if (first == "--help" || !kvapp::canOpenVideoDevice()) {
         if (first != "--help")
             std::cerr << "kestrevale: no display here, so the game is played on the terminal\n";
         return kvapp::runTerminalGame(arguments, std::cout, std::cerr);
     }
-    return kvapp::runApplication(arguments, makeMainScreen);
+    return kvapp::runApplication(arguments, makeMainScreen, kvapp::makeSignInFlow);
 }

@@ -11,9 +11,13 @@
 //   request; the local-network service likewise.
 // - With "console" among the arguments the debug console listens on
 //   127.0.0.1 with the commands "settings" and "engine" added.
+// - Launch installs the authentication manager with the launch options'
+//   sign-in flow and the store partner (identity and ticket from the
+//   settings "steamId" and "steamTicket"; not running without them).
 // - Destruction stops the schedulers, saves the tracking file, removes the
 //   shared managers it installed and shuts the sound manager down.
 #include "kvapp/ApplicationBase.h"
+#include "kvapp/KV2Authentication.h"
 
 #include "gx/GXObject.h"
 
@@ -59,6 +63,9 @@ public:
         // Makes the first scene (the main screen, which lives in a later
         // library); an empty scene when unset.
         std::function<gx::GXScene*()> firstScene;
+        // Makes the sign-in flow (the sign-in panels, a later library); without
+        // it every sign-in ends at once without a token.
+        SignInFlowFactory signInFlow;
     };
 
     KV2Application();
@@ -118,7 +125,8 @@ private:
 // The program's window mode: "--frames N", "--resources DIR" and "console"
 // among the arguments; firstScene makes the scene the window opens on.
 // Returns the exit code.
-int runApplication(const std::vector<std::string>& arguments, std::function<gx::GXScene*()> firstScene = nullptr);
+int runApplication(const std::vector<std::string>& arguments, std::function<gx::GXScene*()> firstScene = nullptr,
+                   SignInFlowFactory signInFlow = nullptr);
 
 // Whether SDL can open a video device here (a display is reachable).
 bool canOpenVideoDevice();
