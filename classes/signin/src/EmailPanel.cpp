@@ -113,7 +113,7 @@ void EmailPanel::_didLoad()
     fEmailHost = sso::makeEditBox(emailEditBoxHost, this, sso::localized(textsFor(fMode)->placeholder), kPlainInput);
     if (fMode == EmailPanelModeWelcome) {
         fPasswordHost = sso::makeEditBox(passwordEditBoxHost, this, sso::localized("PasswordPanel_Placeholder"),
-                                    GXEditBox::kPasswordFlag);
+                                         GXEditBox::kPasswordFlag);
         _checkPasswordStrength();
     }
     sso::setVisible(spinner, false);

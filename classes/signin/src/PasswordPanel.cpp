@@ -66,7 +66,9 @@ void PasswordPanel::_fillBindings(GXBBindings& bindings)
 
 void PasswordPanel::_didLoad()
 {
-    fEditBoxHost = sso::makeEditBox(passwordEditBoxHost, this, sso::localized(std::string(layoutFor(fMode)) + "_Placeholder"), GXEditBox::kPasswordFlag);
+    fEditBoxHost =
+        sso::makeEditBox(passwordEditBoxHost, this, sso::localized(std::string(layoutFor(fMode)) + "_Placeholder"),
+                         GXEditBox::kPasswordFlag);
     _updateSpinner();
 }
 
