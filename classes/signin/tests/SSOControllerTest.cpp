@@ -13,6 +13,7 @@
 #include "kvsignin/SignInPanels.h"
 
 #include "testsupport/Files.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/Processes.h"
 
 #include <sys/stat.h>
@@ -37,6 +38,7 @@ std::string xmlValue(const std::string& file, const std::string& key)
 
 TEST_F(SignInTest, ANewPlayerSignsUpByClicksAndTypingThenSignsOutAndInAgain)
 {
+    testsupport::LogCapture logs;
     setAccounts("[]");
     startSignIn(true, "organic");
     auto* played = waitPanel<AlreadyPlayedPanel>();
@@ -154,4 +156,10 @@ TEST_F(SignInTest, ANewPlayerSignsUpByClicksAndTypingThenSignsOutAndInAgain)
     ASSERT_TRUE(pumpUntil([&] { return completions == 2; })) << "Return signs in: " << out;
     ASSERT_NE(finalToken, nullptr);
     EXPECT_TRUE(finalToken->hasScope(VRN::OAuthToken::Private));
+
+    // Neither the password, the tokens nor the address reached the log.
+    for (const std::string& line : logs.records())
+        for (const std::string& secret : {std::string("abcdefghi"), std::string("tok-"), std::string("new.player"),
+                                          std::string("example.test")})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
