@@ -159,7 +159,7 @@ TEST_F(SignInTest, ANewPlayerSignsUpByClicksAndTypingThenSignsOutAndInAgain)
 
     // Neither the password, the tokens nor the address reached the log.
     for (const std::string& line : logs.records())
-        for (const std::string& secret : {std::string("abcdefghi"), std::string("tok-"), std::string("new.player"),
-                                          std::string("example.test")})
+        for (const std::string& secret :
+             {std::string("abcdefghi"), std::string("tok-"), std::string("new.player"), std::string("example.test")})
             EXPECT_EQ(line.find(secret), std::string::npos) << line;
 }
