@@ -10,6 +10,8 @@
 #include "kvoffline/MainScreen.h"
 #include "kvoffline/PlayScreen.h"
 #include "kvoffline/SoundVolumeController.h"
+#include "kvoffline/AccountSettingsEntry.h"
+#include "kvsignin/AccountSettings.h"
 #include "kvsignin/SignInFlow.h"
 
 #include <iostream>
@@ -42,10 +44,18 @@ gx::GXObjectPtr<gx::GXScene> makeLeaderboardScreen(int mode, int players, bool w
     return gx::GXObjectPtr<gx::GXScene>(kvapp::LeaderboardScreen::create(mode, players, worldwide).get());
 }
 
+// The banner and the settings screen open the sign-in panels' account settings.
+kvapp::AccountSettingsEntry::Cancel openAccountSettings(kvapp::AccountSettingsEntry::Done done)
+{
+    auto handle = kvapp::openAccountSettings(std::move(done));
+    return [handle] { handle->cancel(); };
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    kvapp::AccountSettingsEntry::registerOpener(openAccountSettings);
     kvapp::GameScreen::setLeaveSceneFactory(makePlayScreen);
     kvapp::EndOfGameScreen::setPlaySceneFactory(makePlayScreen);
     kvapp::EndOfGameScreen::setLeaderboardSceneFactory(makeLeaderboardScreen);
