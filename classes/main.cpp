@@ -11,6 +11,9 @@
 #include "kvoffline/MainScreen.h"
 #include "kvoffline/PlayScreen.h"
 #include "kvoffline/SoundVolumeController.h"
+#include "kvoffline/AccountSettingsEntry.h"
+#include "kvsignin/AccountSettings.h"
+#include "kvsignin/SignInFlow.h"
 
 #include <iostream>
 #include <string>
@@ -42,10 +45,18 @@ gx::GXObjectPtr<gx::GXScene> makeLeaderboardScreen(int mode, int players, bool w
     return gx::GXObjectPtr<gx::GXScene>(kvapp::LeaderboardScreen::create(mode, players, worldwide).get());
 }
 
+// The banner and the settings screen open the sign-in panels' account settings.
+kvapp::AccountSettingsEntry::Cancel openAccountSettings(kvapp::AccountSettingsEntry::Done done)
+{
+    auto handle = kvapp::openAccountSettings(std::move(done));
+    return [handle] { handle->cancel(); };
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    kvapp::AccountSettingsEntry::registerOpener(openAccountSettings);
     kvapp::GameScreen::setLeaveSceneFactory(makePlayScreen);
     kvapp::EndOfGameScreen::setPlaySceneFactory(makePlayScreen);
     kvapp::EndOfGameScreen::setLeaderboardSceneFactory(makeLeaderboardScreen);
@@ -55,11 +66,11 @@ int main(int argc, char** argv)
         return kvapp::runTerminalGame({arguments.begin() + 1, arguments.end()}, std::cout, std::cerr);
     if (first == "--window")
         return kvapp::runApplication({arguments.begin() + 1, arguments.end()}, makeMainScreen,
-                                     CucumberSteps::automation());
+                                     CucumberSteps::automation(), kvapp::makeSignInFlow);
     if (first == "--help" || !kvapp::canOpenVideoDevice()) {
         if (first != "--help")
             std::cerr << "kestrevale: no display here, so the game is played on the terminal\n";
         return kvapp::runTerminalGame(arguments, std::cout, std::cerr);
     }
-    return kvapp::runApplication(arguments, makeMainScreen, CucumberSteps::automation());
+    return kvapp::runApplication(arguments, makeMainScreen, CucumberSteps::automation(), kvapp::makeSignInFlow);
 }

@@ -35,8 +35,9 @@ void write(T Settings::*field, const T& value)
 
 bool isSecretName(const std::string& name)
 {
-    // Credentials of the OAuth grants and the password-strength query too.
-    for (const char* word : {"password", "secret", "token", "assertion", "ticket"})
+    // Credentials of the OAuth grants and the password-strength query too;
+    // e-mail addresses (the account searches) are the player's own.
+    for (const char* word : {"password", "secret", "token", "assertion", "ticket", "email"})
         if (StringUtils::containsIgnoreCase(name, word))
             return true;
     return StringUtils::compareIgnoreCase(name, "pw") == 0;

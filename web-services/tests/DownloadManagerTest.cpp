@@ -314,6 +314,7 @@ TEST(RedactURLForLog, HidesPasswordAndSecretValues)
     EXPECT_EQ("https://h/p?a=1&password=***&Client_Secret=***#f",
               redactURLForLog("https://h/p?a=1&password=x%20y&Client_Secret=s#f"));
     EXPECT_EQ("https://h/p", redactURLForLog("https://h/p"));
+    EXPECT_EQ("https://h/main/v1/users?email=***", redactURLForLog("https://h/main/v1/users?email=a%40b.test"));
 }
 
 } // namespace

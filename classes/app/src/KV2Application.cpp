@@ -3,6 +3,8 @@
 #include "onlineui/boxes/OnlineFeatureRestrictionBadgeController.h"
 #include "kvapp/EngineCommand.h"
 #include "kvapp/KV2Authentication.h"
+
+#include "webservices/SSOPartner.h"
 #include "kvapp/KV2AvatarManager.h"
 #include "kvapp/KV2UserDetailsService.h"
 #include "kvapp/SettingsCommand.h"
@@ -161,6 +163,8 @@ void KV2Application::_stopServices()
         gx::extension::AvatarManager::setInstance(nullptr);
     gx::extension::RemoteFetcher::registerFetcher(nullptr);
     authentication::AuthenticationManager::destroyInstance();
+    if (_launched)
+        VRN::SSOPartner::clearRegisteredPartners();
     if (_launched)
         gx::extension::UserDetailsService::registerService(nullptr);
     if (_launched)
@@ -385,6 +389,9 @@ bool KV2Application::applicationDidFinishLaunching()
     VRN::ApplicationBaseSettings* settings = getSettings();
     settings->applyTextRenderingSettings();
     _installServices();
+    installAuthentication(*settings, gx::GXFileUtils::sharedFileUtils()->getWritablePath(), buildUserAgent(),
+                          _options.signInFlow);
+    installStorePartner(*settings);
     if (_options.window && !_openWindow())
         return false;
     settings->applySoundVolumes();
@@ -453,11 +460,12 @@ bool canOpenVideoDevice()
 }
 
 int runApplication(const std::vector<std::string>& arguments, std::function<gx::GXScene*()> firstScene,
-                   cucumber::CucumberAutomation automation)
+                   cucumber::CucumberAutomation automation, SignInFlowFactory signInFlow)
 {
     KV2Application::LaunchOptions options;
     options.firstScene = std::move(firstScene);
     options.automation = std::move(automation);
+    options.signInFlow = std::move(signInFlow);
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];

@@ -2,14 +2,21 @@
 
 #include "kvapp/ApplicationBase.h"
 
+#include "groundfloor/MessageBoxController.h"
+
 #include "onlineui/games/OnlineGamesManager.h"
 #include "onlineui/session/UISession.h"
 
 #include "analytics/Tracker.h"
 
 #include "webservices/OAuthGate.h"
+#include "webservices/SSOPartner.h"
+#include "webservices/WebServiceSettings.h"
 #include "webservices/VRNWebService.h"
 #include "webservices/WebService.h"
+
+#include "gx/GXDirector.h"
+#include "gx/GXStringPool.h"
 
 #include "VRN/Logging.h"
 
@@ -89,10 +96,12 @@ void KV2AuthenticationServices::sessionDidChange(const std::shared_ptr<authentic
         manager->sessionDidChange(uiSession(session));
 }
 
-std::shared_ptr<authentication::SignInFlow> KV2AuthenticationServices::createSignInFlow(const std::string&,
-                                                                                        VRN::OAuthGate::ResolutionMode,
-                                                                                        TokenCompletion completion)
+std::shared_ptr<authentication::SignInFlow>
+KV2AuthenticationServices::createSignInFlow(const std::string& signupPath, VRN::OAuthGate::ResolutionMode mode,
+                                            TokenCompletion completion)
 {
+    if (_signInFlow)
+        return _signInFlow(signupPath, mode == VRN::OAuthGate::Interactive, std::move(completion));
     // Without sign-in panels the flow ends at once, without a token.
     BOOST_LOG_TRIVIAL(info) << "KV2AuthenticationServices - no sign-in panels in this build";
     if (completion)
@@ -100,12 +109,65 @@ std::shared_ptr<authentication::SignInFlow> KV2AuthenticationServices::createSig
     return nullptr;
 }
 
-std::shared_ptr<authentication::MessageBox>
-KV2AuthenticationServices::showMessageBox(const authentication::MessageBoxRequest& request, std::function<void()>)
+namespace {
+class ShownMessageBox : public authentication::MessageBox {
+public:
+    explicit ShownMessageBox(gx::GXObjectPtr<gx::extension::MessageBoxController> box) : _box(std::move(box)) {}
+    void close() override
+    {
+        *_closedByCode = true;
+        _box->_hide(gx::extension::MessageBoxController::OK);
+    }
+    std::shared_ptr<bool> closedByCode() const { return _closedByCode; }
+
+private:
+    gx::GXObjectPtr<gx::extension::MessageBoxController> _box;
+    std::shared_ptr<bool> _closedByCode = std::make_shared<bool>(false);
+};
+
+std::string localized(const std::string& key)
 {
-    BOOST_LOG_TRIVIAL(warning) << "KV2AuthenticationServices - dialog " << request.titleKey << " / "
-                               << (request.error ? request.error.message() : request.textKey);
-    return nullptr;
+    gx::GXStringPool* pool = gx::GXStringPool::sharedInstance();
+    return pool ? pool->stdStringForKey(key, key) : key;
+}
+
+std::string messageText(const authentication::MessageBoxRequest& request)
+{
+    if (request.error)
+        return request.error.message();
+    std::string text = localized(request.textKey);
+    for (std::size_t i = 0; i < request.textArguments.size(); ++i) {
+        const std::string marker = "%" + std::to_string(i + 1) + "%";
+        if (const std::size_t at = text.find(marker); at != std::string::npos)
+            text.replace(at, marker.size(), request.textArguments[i]);
+    }
+    return text;
+}
+} // namespace
+
+std::shared_ptr<authentication::MessageBox>
+KV2AuthenticationServices::showMessageBox(const authentication::MessageBoxRequest& request,
+                                          std::function<void()> onButton)
+{
+    const bool scene = gx::GXDirector::hasSharedInstance() && gx::GXDirector::sharedDirector()->getRunningScene();
+    auto box = scene ? gx::extension::MessageBoxController::create(
+                           localized(request.titleKey), messageText(request),
+                           localized(request.buttonKey.empty() ? std::string("MessageBox_OK") : request.buttonKey))
+                     : nullptr;
+    if (!box) {
+        BOOST_LOG_TRIVIAL(warning) << "KV2AuthenticationServices - dialog " << request.titleKey << " / "
+                                   << (request.error ? request.error.message() : request.textKey);
+        return nullptr;
+    }
+    auto shown = std::make_shared<ShownMessageBox>(box);
+    box->showInRunningScene(
+        [closedByCode = shown->closedByCode(), onButton](gx::extension::MessageBoxController*,
+                                                         gx::extension::MessageBoxController::UserChoice) {
+            if (!*closedByCode && onButton)
+                onButton();
+        },
+        false);
+    return shown;
 }
 
 void KV2AuthenticationServices::setAnalyticsPlayer(const std::string& userId, int16_t karma, int16_t eloRating)
@@ -125,11 +187,68 @@ std::unique_ptr<VRN::GetAppLatestVersionWebService> KV2AuthenticationServices::c
                                                       "steam");
 }
 
-void installAuthentication(VRN::ApplicationBaseSettings& settings, const std::string& writableFolder,
-                           const std::string& userAgent)
+namespace {
+// The store's client as the settings describe it: running only with an
+// identity ("steamId", decimal) and a ticket ("steamTicket", hexadecimal).
+class SettingsStoreClient : public VRN::StoreClient {
+public:
+    explicit SettingsStoreClient(VRN::ApplicationBaseSettings& settings)
+    {
+        _steamId = std::strtoull(settings.getStringForKey("steamId", "").c_str(), nullptr, 10);
+        const std::string hex = settings.getStringForKey("steamTicket", "");
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+            _ticket.push_back(uint8_t(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
+    }
+    bool isRunning() const override { return _steamId != 0 && !_ticket.empty(); }
+    bool hasUserInterface() const override { return isRunning(); }
+    bool hasFriendsInterface() const override { return isRunning(); }
+    uint64_t getSteamId() const override { return _steamId; }
+    uint32_t getAuthSessionTicket(std::vector<uint8_t>& ticket) override
+    {
+        ticket = _ticket;
+        return isRunning() ? 1 : 0;
+    }
+
+private:
+    uint64_t _steamId = 0;
+    std::vector<uint8_t> _ticket;
+};
+
+const int32_t kStoreApplicationId = 1;
+
+// Hosts, the client secret and the strength service's key: the settings
+// replace the built-in defaults when they are set.
+void applyWebServiceSettings(VRN::ApplicationBaseSettings& settings)
 {
+    const std::pair<const char*, void (*)(const std::string&)> entries[] = {
+        {"accountApiHost", VRN::WebServiceSettings::setApiHost},
+        {"oauthClientId", VRN::WebServiceSettings::setOAuthClientId},
+        {"oauthClientSecret", VRN::WebServiceSettings::setOAuthClientSecret},
+        {"passwordStrengthHost", VRN::WebServiceSettings::setPasswordStrengthHost},
+        {"passwordStrengthApiKey", VRN::WebServiceSettings::setPasswordStrengthApiKey}};
+    for (const auto& [key, apply] : entries)
+        if (const std::string value = settings.getStringForKey(key, ""); !value.empty())
+            apply(value);
+}
+} // namespace
+
+void installStorePartner(VRN::ApplicationBaseSettings& settings)
+{
+    if (VRN::SSOPartner::hasPartnerWithCode("12"))
+        return;
+    auto partner =
+        std::make_unique<VRN::SteamSSOPartner>(kStoreApplicationId, std::make_shared<SettingsStoreClient>(settings));
+    partner->authenticateSilently();
+    VRN::SSOPartner::registerPartner(std::move(partner));
+}
+
+void installAuthentication(VRN::ApplicationBaseSettings& settings, const std::string& writableFolder,
+                           const std::string& userAgent, SignInFlowFactory signInFlow)
+{
+    applyWebServiceSettings(settings);
     authentication::AuthenticationManager::install(
-        std::make_shared<KV2AuthenticationServices>(), std::make_shared<KV2AccountSettings>(settings),
+        std::make_shared<KV2AuthenticationServices>(std::move(signInFlow)),
+        std::make_shared<KV2AccountSettings>(settings),
         std::make_shared<VRN::OAuthTokenFile>(writableFolder + "AuthTokens"));
     authentication::AuthenticationManager::setUserAgent(userAgent, userAgent);
     if (auto gate = authentication::AuthenticationManager::getOAuthGate())

@@ -30,9 +30,9 @@ const char* const kSettingKeys[] = {"displayMode",
 // read today ("caFilePath", "newsFeedAddress", "asyncServerName",
 // "customAsyncServerName", "hostname", "CounterTrackingTSVOutputPath") and
 // any added later (certificate pins, other services). Compared in any case.
-const char* const kLockedParts[] = {"cafile", "cabundle", "pin",    "cert",     "trust",   "host",
-                                    "server", "address",  "url",    "endpoint", "domain",  "proxy",
-                                    "path",   "folder",   "secret", "token",    "password"};
+const char* const kLockedParts[] = {"cafile",  "cabundle", "pin",      "cert",   "trust",  "host",   "server",
+                                    "address", "url",      "endpoint", "domain", "proxy",  "path",   "folder",
+                                    "secret",  "token",    "password", "apikey", "ticket", "steamid"};
 
 std::string listKeys(VRN::ApplicationBaseSettings& s)
 {

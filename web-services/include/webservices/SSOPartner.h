@@ -16,6 +16,8 @@
 //   store's validity rule and then registers the push device; its
 //   completion gets (partner, authenticated) every time.
 // - A session ticket is asked for at most kTicketAttempts times.
+// - canAuthenticate is false for the store partner while its client is not
+//   running; only partners with several platform user ids offer a choice.
 #include "webservices/OAuthTokenWebService.h"
 #include "webservices/WebService.h"
 
@@ -54,6 +56,12 @@ public:
     virtual void authenticate(AuthCompletion completion) = 0;
     virtual void authenticateSilently() = 0;
     virtual bool canLink() const { return true; }
+    // Whether a login through the partner may be offered now.
+    virtual bool canAuthenticate() const { return true; }
+    // Whether the player must first choose among several platform user ids.
+    virtual bool hasPlatformUserIdChoice() const { return false; }
+    virtual std::vector<std::string> getPlatformUserIds() const { return {}; }
+    virtual void setPlatformUserId(const std::string&) {}
     virtual bool providesUserInfo() const = 0;
     virtual std::vector<std::string> getFriends() const = 0;
     virtual void createLoginWebService(const std::string& clientId, const std::string& clientSecret,
@@ -125,6 +133,8 @@ public:
     void authenticateSilently() override { authenticate(nullptr); }
     bool providesUserInfo() const override { return false; }
     std::vector<std::string> getFriends() const override { return {}; }
+    // Only while the store's client runs.
+    bool canAuthenticate() const override { return _store && _store->isRunning(); }
     void createLoginWebService(const std::string& clientId, const std::string& clientSecret,
                                ServiceCompletion completion) override;
 

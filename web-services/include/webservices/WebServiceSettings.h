@@ -63,8 +63,8 @@ public:
 };
 
 // The URL text with the value of every query item whose name holds
-// "password", "secret", "token", "assertion" or "ticket" (any case), or that
-// is "pw", replaced by "***": what logs show.
+// "password", "secret", "token", "assertion", "ticket" or "email" (any case),
+// or that is "pw", replaced by "***": what logs show.
 std::string redactURLForLog(const std::string& url);
 
 } // namespace VRN

@@ -11,9 +11,13 @@
 //   request; the local-network service likewise.
 // - With "console" among the arguments the debug console listens on
 //   127.0.0.1 with the commands "settings" and "engine" added.
+// - Launch installs the authentication manager with the launch options'
+//   sign-in flow and the store partner (identity and ticket from the
+//   settings "steamId" and "steamTicket"; not running without them).
 // - Destruction stops the schedulers, saves the tracking file, removes the
 //   shared managers it installed and shuts the sound manager down.
 #include "kvapp/ApplicationBase.h"
+#include "kvapp/KV2Authentication.h"
 
 #include "gx/GXObject.h"
 
@@ -61,6 +65,9 @@ public:
         std::function<gx::GXScene*()> firstScene;
         // The automation server the debug tools start (it lives in a later library); none when unset.
         cucumber::CucumberAutomation automation;
+        // Makes the sign-in flow (the sign-in panels, a later library); without
+        // it every sign-in ends at once without a token.
+        SignInFlowFactory signInFlow;
     };
 
     KV2Application();
@@ -118,10 +125,11 @@ private:
 };
 
 // The program's window mode: "--frames N", "--resources DIR" and "console"
-// among the arguments; firstScene makes the scene the window opens on and
-// automation gives the server "console" starts. Returns the exit code.
+// among the arguments; firstScene makes the scene the window opens on,
+// automation gives the server "console" starts and signInFlow makes the
+// sign-in flow. Returns the exit code.
 int runApplication(const std::vector<std::string>& arguments, std::function<gx::GXScene*()> firstScene = nullptr,
-                   cucumber::CucumberAutomation automation = {});
+                   cucumber::CucumberAutomation automation = {}, SignInFlowFactory signInFlow = nullptr);
 
 // Whether SDL can open a video device here (a display is reachable).
 bool canOpenVideoDevice();

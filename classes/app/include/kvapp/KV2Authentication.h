@@ -18,14 +18,19 @@
 //   handlers and session changes); without one they do nothing.
 // - createLatestVersionRequest asks the maker's site for the latest
 //   version of this product ("linux", "steam").
-// - This build has no sign-in panels: a sign-in flow answers at once
-//   without a token, dialogs are logged instead of shown; so every
-//   authentication request is answered, never left waiting.
+// - The sign-in flow is the panels' (a later library), handed in as a
+//   factory at launch; without one a flow answers at once without a token,
+//   so every authentication request is answered, never left waiting.
+// - Dialogs are the program's message box over the running scene (its
+//   button calls onButton; close() removes it without calling it); without
+//   a running scene they are logged instead.
 // - Main thread only.
 #include "webservices/Authentication.h"
 #include "webservices/VRNWebService.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace VRN {
 class ApplicationBaseSettings;
@@ -49,8 +54,13 @@ private:
     VRN::ApplicationBaseSettings& _settings;
 };
 
+// Makes the sign-in flow: (sign-up path, interactive, completion).
+using SignInFlowFactory = std::function<std::shared_ptr<authentication::SignInFlow>(
+    const std::string&, bool, authentication::AuthenticationServices::TokenCompletion)>;
+
 class KV2AuthenticationServices : public authentication::AuthenticationServices {
 public:
+    explicit KV2AuthenticationServices(SignInFlowFactory signInFlow = nullptr) : _signInFlow(std::move(signInFlow)) {}
     void createSession(const authentication::SessionRequest& request, SessionCompletion completion) override;
     std::shared_ptr<authentication::SignInFlow> createSignInFlow(const std::string& signupPath,
                                                                  VRN::OAuthGate::ResolutionMode mode,
@@ -62,10 +72,20 @@ public:
     void sessionDidChange(const std::shared_ptr<authentication::OnlineSession>& session) override;
     void setAnalyticsPlayer(const std::string& userId, int16_t karma, int16_t eloRating) override;
     std::unique_ptr<VRN::GetAppLatestVersionWebService> createLatestVersionRequest() override;
+
+private:
+    SignInFlowFactory _signInFlow;
 };
 
-// Installs the manager (see the file comment); the writable folder ends with '/'.
+// Registers the store's partner over the settings "steamId" and "steamTicket"
+// (not running without both) unless one is registered.
+void installStorePartner(VRN::ApplicationBaseSettings& settings);
+
+// Installs the manager (see the file comment) after applying the web-service
+// settings "accountApiHost", "oauthClientId", "oauthClientSecret",
+// "passwordStrengthHost" and "passwordStrengthApiKey" (when set); the
+// writable folder ends with '/'.
 void installAuthentication(VRN::ApplicationBaseSettings& settings, const std::string& writableFolder,
-                           const std::string& userAgent);
+                           const std::string& userAgent, SignInFlowFactory signInFlow = nullptr);
 
 } // namespace kvapp
