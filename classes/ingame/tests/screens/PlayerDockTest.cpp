@@ -6,6 +6,7 @@
 #include "LayoutBindingsCheck.h"
 
 #include "kvingame/docks/ActionButtonsController.h"
+#include "kvingame/pieces/CoinLayer.h"
 #include "kvingame/core/GameScreen.h"
 #include "kvingame/screens/GameScreenFlow.h"
 #include "kvingame/docks/LargePlayerDockController.h"
@@ -30,10 +31,12 @@
 #include "gx/GXActionInstant.h"
 #include "gx/GXActionInterval.h"
 
+#include "testsupport/DecodedSave.h"
 #include "testsupport/NewGame.h"
 #include "testsupport/Processes.h"
 
 #include <filesystem>
+#include <regex>
 #include <set>
 
 using namespace gx;
@@ -340,3 +343,33 @@ TEST_F(PlayerDockTest, DocksShowTheirPlayersCombosAndHand)
 }
 
 } // namespace
+
+// The score button shows the local player's coins as the game has them, turns the coin back after a
+// moment, and shows the coins anew on the next tap.
+TEST_F(PlayerDockTest, TheLocalPlayersCoinShowsTheCoinsOfTheGameOnEveryTap)
+{
+    startGame();
+    kvdm::GameState& state = game->getGameState();
+    ASSERT_TRUE(game->isLocalPlayer(*state.player(0)));
+    std::smatch saved;
+    const std::string seat0 = testsupport::playerBlock(decodedSave(), 0);
+    ASSERT_TRUE(std::regex_search(seat0, saved, std::regex("coins_count: ([0-9]+)"))) << seat0;
+
+    PlayerDockController* dock = screen->getPlayerDockController(*state.player(0));
+    ASSERT_NE(dock, nullptr);
+    auto* score = dynamic_cast<GXControl*>(dock->getScoreButton());
+    ASSERT_NE(score, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return score->isEnabled() && score->isVisible(); }));
+    auto reveal = [&]() -> int {
+        score->sendActions(GXControlEvent::TouchUpInside);
+        auto* coin = dynamic_cast<CoinLayer*>(dock->getCoinReveal());
+        return coin ? coin->getValue() : -1;
+    };
+    EXPECT_EQ(std::to_string(reveal()), saved[1].str());
+    EXPECT_FALSE(score->isVisible()) << "the coin takes the button's place";
+    ASSERT_TRUE(pumpUntil([&] { return !dock->getCoinReveal() && score->isVisible(); }))
+        << "the coin never turned back into the score button";
+    // The coins change (a scoring): the next tap shows the new count.
+    state.player(0)->setCoins(state.player(0)->getCoins() + 7);
+    EXPECT_EQ(reveal(), std::stoi(saved[1].str()) + 7);
+}
