@@ -394,7 +394,7 @@ void GameMap::refreshRegion(const kvdm::Region* region, bool animated)
         if (layer == source && dragged) // the lifted tokens are not shown twice
             for (const kvdm::Token* t : dragged->getTokens())
                 shown.erase(std::remove(shown.begin(), shown.end(), t), shown.end());
-        if (added || shown != layer->getTokens())
+        if (added || shown != layer->getTokens() || layer->isPictureStale())
             layer->setTokens(shown);
         placeLayer(layer, region, standsAlone(tokens, group.first));
         layer->setDelegate(_manager.get());
