@@ -162,6 +162,8 @@ void PlayerDockController::setPlayer(kvdm::Game* game, GameScreen* screen, kvdm:
             score->addTarget(this, gxcontrol_selector(PlayerDockController::onScoreButtonTapped),
                              GXControlEvent::TouchUpInside);
         score->setEnabled(isLocalPlayer());
+        // Another player's coins are secret: no coin stands in his dock.
+        score->setVisible(isLocalPlayer());
     }
     _liftedLayers.removeAll(true);
     updateBanner();

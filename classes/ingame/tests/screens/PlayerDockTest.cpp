@@ -13,6 +13,7 @@
 #include "kvingame/docks/SmallPlayerDockController.h"
 #include "kvingame/docks/StackedPlayerController.h"
 #include "kvingame/map/GameMap.h"
+#include "kvingame/screens/BoardGameScreen.h"
 #include "kvingame/pieces/TokenGroupLayerMap.h"
 #include "kvingame/pieces/TokenGroupLayer.h"
 
@@ -358,7 +359,9 @@ TEST_F(PlayerDockTest, TheLocalPlayersCoinShowsTheCoinsOfTheGameOnEveryTap)
     const std::string seat0 = testsupport::playerBlock(decodedSave(), 0);
     ASSERT_TRUE(std::regex_search(seat0, saved, std::regex("coins_count: ([0-9]+)"))) << seat0;
 
-    PlayerDockController* dock = screen->getPlayerDockController(*state.player(0));
+    auto* board = dynamic_cast<BoardGameScreen*>(screen.get());
+    ASSERT_NE(board, nullptr);
+    PlayerDockController* dock = board->getPlayerDockController(*state.player(0));
     ASSERT_NE(dock, nullptr);
     auto* score = dynamic_cast<GXControl*>(dock->getScoreButton());
     ASSERT_NE(score, nullptr);
