@@ -57,15 +57,6 @@ const char* EndOfGameScreenFallingBanner::layoutFor(const kvdm::PlayerOutcome& r
     return result.ranking == 1 ? "EndOfGameFallingBannerWinnerAnim" : "EndOfGameFallingBannerLoserAnim";
 }
 
-namespace {
-// The player's tint, darkened until it reads on the parchment plate under the score.
-gx::gxColor3B readableOnParchment(const gx::gxColor3B& tint)
-{
-    const auto dark = [](unsigned char c) { return static_cast<unsigned char>(c * 0.55f); };
-    return {dark(tint.r), dark(tint.g), dark(tint.b)};
-}
-} // namespace
-
 gx::gxColor3B EndOfGameScreenFallingBanner::scoreTint(int colorIndex)
 {
     static const gx::gxColor3B tints[] = {{145, 169, 23}, {183, 17, 16}, {249, 180, 0}, {12, 110, 200}, {135, 6, 106}};
@@ -115,7 +106,7 @@ void EndOfGameScreenFallingBanner::_fill()
     setText(_playerName, _result.player ? _result.player->name() : std::string());
     setText(_score, std::to_string(_result.score));
     if (auto* score = dynamic_cast<gx::GXLabelTTF*>(_score))
-        score->setColor(readableOnParchment(scoreTint(color ? color->getIndex() : 0)));
+        score->setColor(scoreTint(color ? color->getIndex() : 0));
     if (_rankingContainer)
         ScoreLabelRasterizer().createNumberNode(ranking, _rankingContainer, 1.0f, 1.0f);
     if (_avatar && _avatarPortrait) {
