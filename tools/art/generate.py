@@ -4,7 +4,8 @@
 Usage: generate.py --source REPO --out DIR --kvboard PROGRAM [--only STEP,...] [--stamp FILE]
 
 Steps: fonts, texts, compendium (the rules pages), sounds, pictures, ui (the names of assets/names.yaml), tokens, definitions and boards (both read
-the rules engine's tables through kvboard). Every output lands under DIR; nothing else is
+the rules engine's tables through kvboard), cover (the table and the main screen's
+scene, from the board and token pictures). Every output lands under DIR; nothing else is
 written. The output depends only on the sources (no time stamps, fixed
 seeds), so two runs give byte-identical files. Prints the wall time.
 """
@@ -17,6 +18,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import kvart_boards  # noqa: E402
 import kvart_compendium  # noqa: E402
+import kvart_cover  # noqa: E402
 import kvart_definitions  # noqa: E402
 import kvart_fonts  # noqa: E402
 import kvart_pictures  # noqa: E402
@@ -35,6 +37,7 @@ STEPS = {
     "tokens": kvart_pictures.generate_tokens,
     "definitions": kvart_definitions.generate,
     "boards": kvart_boards.generate,
+    "cover": kvart_cover.generate,
 }
 
 

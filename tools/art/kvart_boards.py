@@ -3,6 +3,7 @@ the rules engine's board (kvboard), the region detection image (red =
 hit_detection_id, no anti-aliasing), the board image, the OK, KO and Solid
 highlight images of every region, and "BoardUI-kv-<N>"."""
 import glob
+import math
 import os
 import re
 
@@ -331,13 +332,26 @@ def _badge(draw, kind, x, y):
         draw.rectangle((x - 5, y, x + 5, y + 6), fill=ink)
 
 
-def _badge_places(grid, number, centre):
-    """Badge centres up and left of the token spot, inside the region."""
+# Badge spots around the token spot, clear of the race stack (radius about
+# 44) and of the special tokens' places beside it; nearer rings are tried
+# last, in small regions.
+BADGE_RING = [(84, a) for a in (180, 0, 270, 90)] + [(100, a) for a in (225, 315, 135, 45)] + \
+    [(66, a) for a in (180, 0, 270, 90)] + [(r, a) for r in (56, 46) for a in range(0, 360, 30)]
+
+
+def _badge_places(grid, number, centre, dist):
+    """Badge centres around the token spot, inside the region, never on each other."""
     cx, cy = centre
-    for dx, dy in ((-34, -30), (34, -30), (-34, 30), (34, 30), (0, -40), (0, 40)):
-        x, y = cx + dx, cy + dy
-        if 0 <= y < grid.shape[0] and 0 <= x < grid.shape[1] and grid[y, x] == number:
-            yield x, y
+    taken = []
+    for radius, angle in BADGE_RING:
+        x = int(round(cx + radius * math.cos(math.radians(angle))))
+        y = int(round(cy + radius * math.sin(math.radians(angle))))
+        if not (0 <= y < grid.shape[0] and 0 <= x < grid.shape[1]) or grid[y, x] != number or dist[y, x] < 12:
+            continue
+        if any((x - tx) ** 2 + (y - ty) ** 2 < 30 ** 2 for tx, ty in taken):
+            continue
+        taken.append((x, y))
+        yield x, y
 
 
 def _board_image(grid, regions, players, centres):
@@ -366,9 +380,10 @@ def _board_image(grid, regions, players, centres):
     line = mask.filter(ImageFilter.MaxFilter(3)).filter(ImageFilter.GaussianBlur(0.6))
     image = Image.composite(Image.new("RGB", image.size, _rgb(BORDER_INK)), image, line.point(lambda v: int(v * 0.6)))
     draw = ImageDraw.Draw(image)
+    dist = inner_distance(grid)
     for number, region in enumerate(regions, start=1):
         kinds = [key for key, _ in BADGES if region[key]]
-        for kind, (x, y) in zip(kinds, _badge_places(grid, number, centres[number][0])):
+        for kind, (x, y) in zip(kinds, _badge_places(grid, number, centres[number][0], dist)):
             _badge(draw, kind, x, y)
     return image
 

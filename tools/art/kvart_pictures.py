@@ -116,16 +116,27 @@ def _substitute(template, **values):
         raise SourceError("picture template: %s" % error)
 
 
+def _hue(table, key, is_race):
+    """A race's own hue from its table; a power's drawn from the palette."""
+    if not is_race:
+        palette = table["palette"]
+        return palette[zlib.crc32(key.encode("utf-8")) % len(palette)]
+    try:
+        return table["race_hues"][key]
+    except KeyError:
+        raise SourceError("pictures.yaml: race %s has no entry in race_hues" % key)
+
+
 def pictures(source_root):
     """(file name, svg) of every picture, in a fixed order."""
     table = load_yaml(os.path.join(source_root, "assets", "art", "pictures.yaml"))
-    size, palette, grey, ink = table["size"], table["palette"], table["decline"], table["ink"]
+    size, grey, ink = table["size"], table["decline"], table["ink"]
     templates = {kind: _template(source_root, kind + ".svg") for kind in ("race", "power", "shadow")}
     out = []
     for class_name in sorted(read_components(source_root)):
         key = class_key(class_name)
         kind = "race" if class_name.endswith("Race") else "power"
-        hue = palette[zlib.crc32(key.encode("utf-8")) % len(palette)]
+        hue = _hue(table, key, kind == "race")
         out.append((key + ".png", _fill(templates[kind], size, hue, ink, key)))
         out.append((key + "InDecline.png", _fill(templates[kind], size, grey, "#D8D4CC", key)))
     out.append(("NeutralPowerInDecline.png", _fill(templates["power"], size, grey, "#D8D4CC", "NeutralPower")))
@@ -166,14 +177,14 @@ def token_pictures(source_root, token_types):
     """(file name, svg) of every token type: "<Type>.png"; race tokens also
     "<Type>InDecline.png" (grey) and special ones "<Type>Shadows.png"."""
     table = load_yaml(os.path.join(source_root, "assets", "art", "pictures.yaml"))
-    palette, grey, ink = table["palette"], table["decline"], table["ink"]
+    grey, ink = table["decline"], table["ink"]
     template, shadow = _template(source_root, "token.svg"), _template(source_root, "shadow.svg")
     out = []
     for token in token_types:
         name = token["name"]
         race = token.get("raceClass") or ""
         key = class_key(race) if race else name
-        hue = palette[zlib.crc32(key.encode("utf-8")) % len(palette)]
+        hue = _hue(table, key, bool(race))
         if race:
             outer, inner = _circle_path(58), _circle_path(48)
         else:

@@ -3,10 +3,13 @@
 #include "gx/GXArray.h"
 #include "gx/GXDirector.h"
 #include "gx/GXEGLViewProtocol.h"
+#include "gx/GXImage.h"
+#include "gx/GXLabelTTF.h"
 #include "gx/GXNode.h"
 #include "gx/GXScene.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -49,6 +52,46 @@ void describeNode(GXNode* node, std::ostringstream& out, bool& first)
         for (GXObject* o : *children)
             describeNode(static_cast<GXNode*>(o), out, first);
 }
+
+// Window pixels per point of a node's own space, read along its vertical axis.
+float windowScale(GXNode* node)
+{
+    const GXAffineTransform t = node->nodeToWorldTransform();
+    GXEGLViewProtocol* view = GXDirector::hasSharedInstance() ? GXDirector::sharedDirector()->getOpenGLView() : nullptr;
+    return std::sqrt(t.c * t.c + t.d * t.d) * (view ? view->getScaleY() : 1.0f);
+}
+
+// The size a label is drawn at: a label with a box shrinks its font (down to its minimum) until the text fits.
+float drawnFontSize(GXLabelTTF* label)
+{
+    const GXSize box = label->getDimensions();
+    if (box.width <= 0 || box.height <= 0 || label->minimumFontSize() <= 0)
+        return label->getFontSize();
+    GXSize measured;
+    int fitted = 0;
+    GXImage::calculateStringSize(label->getString(), label->getFontName().c_str(),
+                                 static_cast<int>(label->getFontSize()), measured, fitted,
+                                 static_cast<int>(label->minimumFontSize()), static_cast<int>(box.width),
+                                 static_cast<int>(box.height), label->isAllowingLineBreaks());
+    return fitted > 0 ? static_cast<float>(fitted) : label->getFontSize();
+}
+
+void describeLabels(GXNode* node, std::ostringstream& out, bool& first)
+{
+    if (!node->isVisible())
+        return;
+    auto* label = dynamic_cast<GXLabelTTF*>(node);
+    if (label && *label->getString()) {
+        const GXRect r = GXUITestMap::windowRect(node);
+        out << (first ? "" : ",") << "{\"text\":\"" << jsonEscape(label->getString())
+            << "\",\"px\":" << drawnFontSize(label) * windowScale(node) << ",\"x\":" << r.origin.x
+            << ",\"y\":" << r.origin.y << ",\"w\":" << r.size.width << ",\"h\":" << r.size.height << "}";
+        first = false;
+    }
+    if (GXArray* children = node->getChildren())
+        for (GXObject* o : *children)
+            describeLabels(static_cast<GXNode*>(o), out, first);
+}
 } // namespace
 
 GXRect GXUITestMap::windowRect(GXNode* node)
@@ -77,6 +120,11 @@ std::string GXUITestMap::describe(bool settled)
     if (GXDirector::hasSharedInstance())
         if (GXScene* scene = GXDirector::sharedDirector()->getRunningScene())
             describeNode(scene, out, first);
+    out << "],\"labels\":[";
+    first = true;
+    if (GXDirector::hasSharedInstance())
+        if (GXScene* scene = GXDirector::sharedDirector()->getRunningScene())
+            describeLabels(scene, out, first);
     out << "]}\n";
     return out.str();
 }

@@ -276,6 +276,11 @@ bool KV2Application::_openWindow()
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight, gx::kResolutionShowAll);
     const float forced = getSettings()->getFloatForKey("overriddenContentScaleFactorKey", 0.0f);
     director->setContentScaleFactor(forced >= 1.0f && forced <= kMaxContentScale ? forced : 1.0f);
+    // The screens lay out in the whole window, as after any resize: no letterbox bands at any aspect;
+    // a window smaller than the design size shows it whole, scaled down.
+    view->setMinimumDesignSize(kDesignWidth, kDesignHeight);
+    const gx::GXSize frame = view->getFrameSize();
+    view->onWindowResized(static_cast<int>(frame.width), static_cast<int>(frame.height));
     setAnimationInterval(1.0 / 60.0);
     director->setAnimationInterval(1.0 / 60.0);
     // Off unless KV_TEST_UI_MAP names a file: the UI checks click at its rectangles.

@@ -140,6 +140,54 @@ TEST_F(ApplicationProgram, WindowIsSizedForTheScreen)
     }
 }
 
+// The mean brightness (0 to 1) of a strip of the window's screenshot: `rows` rows from the top, or from the
+// bottom when rows is negative; -1 when no screenshot could be read.
+double stripBrightness(const std::string& shot, int rows)
+{
+    const std::string gravity = rows < 0 ? "South" : "North";
+    std::string out;
+    if (testsupport::runCommand("convert '" + shot + "' -gravity " + gravity + " -crop 100%x" +
+                                    std::to_string(std::abs(rows)) + "+0+0 +repage -format '%[fx:mean]' info:",
+                                &out) != 0)
+        return -1;
+    try {
+        return std::stod(out);
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+// Letterboxing would leave black rows at the top and bottom (or columns at the sides) of the window.
+TEST_F(ApplicationProgram, TheMainScreenFillsTheWindowEdgeToEdge)
+{
+    for (const char* screen : {"1280x720x24", "1024x768x24"}) {
+        SCOPED_TRACE(screen);
+        unsetenv("DISPLAY");
+        testsupport::PrivateXServer x(screen);
+        ASSERT_FALSE(x.display().empty()) << x.error();
+        Program program({});
+        ASSERT_TRUE(program.started());
+        ASSERT_GT(windowGeometry().width, 0) << "no window appeared";
+        std::string id;
+        testsupport::runCommand("xdotool search --onlyvisible --name '^Kestrevale$' 2>/dev/null", &id);
+        id = id.substr(0, id.find('\n'));
+        const std::string shot = _home.path() + "/window.png";
+        double middle = -1;
+        const bool drawn = testsupport::waitFor(
+            [&] {
+                testsupport::runCommand("import -window " + id + " '" + shot + "'");
+                middle = stripBrightness(shot, 400);
+                return middle > 0.05;
+            },
+            120s);
+        ASSERT_TRUE(drawn) << "the window stayed dark; last mean brightness " << middle;
+        const double top = stripBrightness(shot, 3), bottom = stripBrightness(shot, -3);
+        EXPECT_GT(top, 0.05) << "black band at the top";
+        EXPECT_GT(bottom, 0.05) << "black band at the bottom";
+        EXPECT_EQ(program.stop(), 0);
+    }
+}
+
 TEST_F(ApplicationProgram, DeviceIdentifierIsWrittenOnceAndKept)
 {
     testsupport::PrivateXServer x("1280x800x24");

@@ -555,3 +555,34 @@ TEST_F(KvScreenTest, PassAndPlayHandsOverThenAHandStackDraggedToTheEdgeConquersI
     EXPECT_EQ(mover.count(race), mover.size());
     EXPECT_TRUE(other.empty()) << "the waiting player holds tokens";
 }
+
+// At 720p no text of the game screen is drawn under 12 px (the UI map gives each label's drawn size).
+TEST_F(KvScreenTest, NoLabelIsUnderTwelvePixelsAt720p)
+{
+    for (const char* players : {"3", "5"}) {
+        SCOPED_TRACE(std::string(players) + " players");
+        const std::string folder = dir.path() + "/" + players;
+        std::filesystem::create_directories(folder);
+        Launcher app(folder, std::string("--players ") + players + " --humans 1 --seed 1");
+        Rect confirm;
+        ASSERT_TRUE(app.waitFor("confirmSelectionButton", confirm)) << app.errors();
+        // The window of the case before may still be going away: resize until this one's is.
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                const std::string id = app.window();
+                return testsupport::runCommand("xdotool windowmove " + id + " 0 0 windowsize " + id + " 1280 720") == 0;
+            },
+            30s))
+            << "no window to resize";
+        Rect screen;
+        ASSERT_TRUE(testsupport::waitFor([&] { return app.find("gameScreen", screen) && screen.w > 1279; }, 60s))
+            << "the screen never took the window's new width; last " << screen.w;
+        ASSERT_TRUE(app.waitSettled()) << "the resized screen never settled";
+        const std::string map = slurp(app.uiMap());
+        const std::regex label("\\{\"text\":\"((?:[^\"\\\\]|\\\\.)*)\",\"px\":([-0-9.e]+),");
+        size_t labels = 0;
+        for (std::sregex_iterator it(map.begin(), map.end(), label), end; it != end; ++it, ++labels)
+            EXPECT_GE(std::stod((*it)[2]), 11.95) << "\"" << (*it)[1] << "\" is drawn at " << (*it)[2] << " px";
+        EXPECT_GT(labels, 3u) << "the map lists no labels: " << map;
+    }
+}

@@ -10,6 +10,7 @@ check_art.py boards SRC ROOT KVBOARD  detection images against the rules' boards
 check_art.py twice SRC KVBOARD ROOT  a fresh generation equals the build's, byte for byte
 check_art.py names SRC ROOT     every name of assets/names.yaml is a PNG or a sheet frame
 check_art.py tokens ROOT KVBOARD  every token type has its pictures
+check_art.py hues ROOT KVBOARD  race chips as drawn: no two alike, none near the decline grey
 check_art.py compendium ROOT   the rules pages: well-formed XML, links inside the folder, TOC ids
 """
 import glob
@@ -271,6 +272,54 @@ def check_tokens(root, kvboard):
     return errors
 
 
+def _lab(rgb):
+    """CIE Lab (D65) of an sRGB triple of 0..255."""
+    def linear(c):
+        c /= 255.0
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(float(c)) for c in rgb[:3])
+    x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047
+    y = 0.2126 * r + 0.7152 * g + 0.0722 * b
+    z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883
+
+    def f(t):
+        return t ** (1 / 3.0) if t > 0.008856 else 7.787 * t + 16 / 116.0
+    return numpy.array([116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))])
+
+
+def _rim_lab(path):
+    """Lab of a chip's rim, read where the ring lies left of the centre."""
+    from PIL import Image
+    with Image.open(path) as image:
+        rgba = image.convert("RGBA")
+        w, h = rgba.size
+        return _lab(rgba.getpixel((round(w * 11 / 128), h // 2)))
+
+
+# Below about 20 two chips side by side read as one colour.
+RACE_DISTANCE, DECLINE_DISTANCE = 15.0, 25.0
+
+
+def check_hues(root, kvboard):
+    """Every pair of race chips as drawn lies RACE_DISTANCE apart in Lab,
+    and every race chip DECLINE_DISTANCE from the declined chips."""
+    types = json.loads(subprocess.run([kvboard], check=True, stdout=subprocess.PIPE, text=True).stdout)["tokenTypes"]
+    races = sorted({t["name"] for t in types if t.get("raceClass")})
+    rims = {name: _rim_lab(os.path.join(root, name + ".png")) for name in races}
+    declined = [_rim_lab(os.path.join(root, name + "InDecline.png")) for name in races]
+    errors = 0
+    for i, a in enumerate(races):
+        for b in races[i + 1:]:
+            distance = numpy.linalg.norm(rims[a] - rims[b])
+            if distance < RACE_DISTANCE:
+                errors += fail("%s and %s chips look alike (Delta E %.1f)" % (a, b, distance))
+        nearest = min(numpy.linalg.norm(rims[a] - grey) for grey in declined)
+        if nearest < DECLINE_DISTANCE:
+            errors += fail("%s chip is close to the declined grey (Delta E %.1f)" % (a, nearest))
+    print("%d race chips checked" % len(races))
+    return errors
+
+
 def _hrefs_and_ids(path):
     import xml.etree.ElementTree as ElementTree
     tree = ElementTree.parse(path)
@@ -314,6 +363,7 @@ def main(argv):
               "boards": check_boards,
               "names": check_names,
               "tokens": check_tokens,
+              "hues": check_hues,
               "compendium": check_compendium,
               "twice": check_twice}
     if len(argv) < 2 or argv[1] not in checks:

@@ -9,6 +9,10 @@
 // - Rectangles are in window pixels with the origin at the top-left:
 //   {"settled":false,"inputs":12,"nodes":[{"name":"ok","class":"GXSmartLayer","x":..,"y":..,"w":..,"h":..}]}
 //   in tree order (a name bound twice appears twice).
+// - After the nodes, "labels" lists every visible, non-empty text label
+//   with its text, the font size it is drawn at in window pixels ("px":
+//   after a label with a box has shrunk its font to fit) and its rectangle:
+//   "labels":[{"text":"Play","px":18,"x":..,"y":..,"w":..,"h":..}]
 // - "inputs" counts the window's events the director has taken in; a check
 //   that sent some waits for it to move before it reads the screen.
 // - "settled" is true once nothing but decorations (looping, ambient

@@ -162,6 +162,8 @@ void PlayerDockController::setPlayer(kvdm::Game* game, GameScreen* screen, kvdm:
             score->addTarget(this, gxcontrol_selector(PlayerDockController::onScoreButtonTapped),
                              GXControlEvent::TouchUpInside);
         score->setEnabled(isLocalPlayer());
+        // Another player's coins are secret: no coin stands in his dock.
+        score->setVisible(isLocalPlayer());
     }
     _liftedLayers.removeAll(true);
     updateBanner();
@@ -755,7 +757,13 @@ void PlayerDockController::onScoreButtonTapped(GXObject*, unsigned int)
     coin->setScale(width > 0 ? buttonWidth / width : 1.0f);
     coin->setPosition(_scoreButton->getPosition());
     _scoreButton->getParent()->addChild(coin.get(), _scoreButton->getZOrder());
-    _rootNode->scheduleOnce(gxschedule_selector(PlayerDockController::_hideCoinReveal), kCoinRevealHold);
+    // The hold runs on the coin itself, so the coin always turns back and the next tap shows the coins anew.
+    auto self = sharedSentinel();
+    coin->runAction(
+        GXSequence::createWithTwoActions(GXDelayTime::create(kCoinRevealHold), GXCallLambda::create([self] {
+                                             if (self && self->object)
+                                                 static_cast<PlayerDockController*>(self->object)->_hideCoinReveal(0);
+                                         })));
     coin->runAction(GXSpawn::create(GXScaleTo::create(kCoinRevealSeconds, _coinNaturalScale),
                                     GXMoveBy::create(kCoinRevealSeconds, _coinOffset),
                                     GXDoubleSidedLayer::createFlip(kCoinRevealSeconds, kmVec3{0, 1, 0}, 180), nullptr));

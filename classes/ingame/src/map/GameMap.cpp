@@ -41,6 +41,8 @@ constexpr int kHighlightZ = 1, kTokenZ = 2, kFocusZ = 3;
 constexpr float kRegionFocusSide = 72.0f;
 // Stacks lower on the board are drawn over those above them.
 constexpr int kZPerLevel = 4096;
+// Count bubbles on the board are drawn this much larger than in the docks.
+constexpr float kBoardCountBubbleScale = 1.5f;
 
 // The rules' notifications after which stacks may stand elsewhere.
 const std::vector<std::string>& tokenNotifications()
@@ -356,7 +358,8 @@ void GameMap::placeLayer(TokenGroupLayer* layer, const kvdm::Region* region, boo
     layer->setRotation(rotationForRegionType(region, type));
     layer->setTokenScale(_config->tokenScale(type, race, standAlone));
     layer->setShadowImage(_config->tokenShadowName(type, race));
-    layer->setCountLabelScale(_config->globalCountLabelScale());
+    // The board is shown shrunk to fit its frame: its count bubbles keep readable digits.
+    layer->setCountLabelScale(_config->globalCountLabelScale() * kBoardCountBubbleScale);
     const int level = static_cast<int>(std::max(0.0f, std::min(_boardSize.height - position.y, kZPerLevel - 1.0f)));
     const int z = _config->tokenZOrder(type, race) * kZPerLevel + level;
     if (layer->getParent() == _tokenNode && layer->getZOrder() != z)
@@ -394,7 +397,7 @@ void GameMap::refreshRegion(const kvdm::Region* region, bool animated)
         if (layer == source && dragged) // the lifted tokens are not shown twice
             for (const kvdm::Token* t : dragged->getTokens())
                 shown.erase(std::remove(shown.begin(), shown.end(), t), shown.end());
-        if (added || shown != layer->getTokens())
+        if (added || shown != layer->getTokens() || layer->isPictureStale())
             layer->setTokens(shown);
         placeLayer(layer, region, standsAlone(tokens, group.first));
         layer->setDelegate(_manager.get());

@@ -57,6 +57,7 @@ bool CoinLayer::_initCoin(int value, int kind)
 {
     if (!init())
         return false;
+    _value = value;
     const std::string image = kind == 1 ? "coin-bronze.png" : "coin-gold.png";
     GXSprite* frontSprite = dockart::spriteNamed(image);
     GXSprite* back = dockart::spriteNamed(image);

@@ -238,13 +238,14 @@ void TokenGroupLayer::rebuildCount()
     auto* badge = gx::GXDrawNode::create();
     badge->setContentSize(gx::GXSize(kCountDiameter, kCountDiameter));
     const gx::GXPoint centre(kCountDiameter / 2, kCountDiameter / 2);
-    badge->drawDot(centre, kCountDiameter / 2, gx::gxColor4F{0.16f, 0.13f, 0.09f, 0.9f});
-    badge->drawDot(centre, kCountDiameter / 2 - 2, gx::gxColor4F{0.23f, 0.16f, 0.12f, 1.0f});
-    rasterizer().createNumberNode(static_cast<int>(_tokens.size()), badge, 0.62f, 1.0f);
+    // A parchment ring keeps the dark bubble apart from dark chips and terrain.
+    badge->drawDot(centre, kCountDiameter / 2, gx::gxColor4F{0.95f, 0.90f, 0.79f, 1.0f});
+    badge->drawDot(centre, kCountDiameter / 2 - 4, gx::gxColor4F{0.16f, 0.13f, 0.09f, 1.0f});
+    rasterizer().createNumberNode(static_cast<int>(_tokens.size()), badge, 0.72f, 1.0f);
     badge->ignoreAnchorPointForPosition(false);
     badge->setAnchorPoint(gx::GXPoint(0.5f, 0.5f));
     badge->setScale(_countLabelScale);
-    badge->setPosition(gx::GXPoint(token.width * 0.36f, -token.height * 0.30f));
+    badge->setPosition(gx::GXPoint(token.width * 0.40f, -token.height * 0.32f));
     badge->setRotation(-getRotation()); // stays upright on a turned stack
     addChild(badge, 100);
     _countNode = badge;

@@ -6,17 +6,22 @@
 #include "LayoutBindingsCheck.h"
 
 #include "kvingame/docks/ActionButtonsController.h"
+#include "kvingame/pieces/CoinLayer.h"
 #include "kvingame/core/GameScreen.h"
 #include "kvingame/screens/GameScreenFlow.h"
 #include "kvingame/docks/LargePlayerDockController.h"
 #include "kvingame/docks/SmallPlayerDockController.h"
 #include "kvingame/docks/StackedPlayerController.h"
+#include "kvingame/map/GameMap.h"
+#include "kvingame/screens/BoardGameScreen.h"
+#include "kvingame/pieces/TokenGroupLayerMap.h"
 #include "kvingame/pieces/TokenGroupLayer.h"
 
 #include "kvdm/Game.h"
 #include "kvdm/GameState.h"
 #include "kvdm/Player.h"
 #include "kvdm/RacePowerCombo.h"
+#include "kvdm/Token.h"
 
 #include "gxmanagers/AvatarManager.h"
 #include "gxext/controls/GXControlButton.h"
@@ -30,10 +35,12 @@
 #include "gx/GXActionInstant.h"
 #include "gx/GXActionInterval.h"
 
+#include "testsupport/DecodedSave.h"
 #include "testsupport/NewGame.h"
 #include "testsupport/Processes.h"
 
 #include <filesystem>
+#include <regex>
 #include <set>
 
 using namespace gx;
@@ -340,3 +347,99 @@ TEST_F(PlayerDockTest, DocksShowTheirPlayersCombosAndHand)
 }
 
 } // namespace
+
+// The score button shows the local player's coins as the game has them, turns the coin back after a
+// moment, and shows the coins anew on the next tap.
+TEST_F(PlayerDockTest, TheLocalPlayersCoinShowsTheCoinsOfTheGameOnEveryTap)
+{
+    startGame();
+    kvdm::GameState& state = game->getGameState();
+    ASSERT_TRUE(game->isLocalPlayer(*state.player(0)));
+    std::smatch saved;
+    const std::string seat0 = testsupport::playerBlock(decodedSave(), 0);
+    ASSERT_TRUE(std::regex_search(seat0, saved, std::regex("coins_count: ([0-9]+)"))) << seat0;
+
+    auto* board = dynamic_cast<BoardGameScreen*>(screen.get());
+    ASSERT_NE(board, nullptr);
+    PlayerDockController* dock = board->getPlayerDockController(*state.player(0));
+    ASSERT_NE(dock, nullptr);
+    auto* score = dynamic_cast<GXControl*>(dock->getScoreButton());
+    ASSERT_NE(score, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return score->isEnabled() && score->isVisible(); }));
+    auto reveal = [&]() -> int {
+        score->sendActions(GXControlEvent::TouchUpInside);
+        auto* coin = dynamic_cast<CoinLayer*>(dock->getCoinReveal());
+        return coin ? coin->getValue() : -1;
+    };
+    EXPECT_EQ(std::to_string(reveal()), saved[1].str());
+    EXPECT_FALSE(score->isVisible()) << "the coin takes the button's place";
+    ASSERT_TRUE(pumpUntil([&] { return !dock->getCoinReveal() && score->isVisible(); }))
+        << "the coin never turned back into the score button";
+    // The coins change (a scoring): the next tap shows the new count.
+    state.player(0)->setCoins(state.player(0)->getCoins() + 7);
+    EXPECT_EQ(reveal(), std::stoi(saved[1].str()) + 7);
+}
+
+// The local player's race goes into decline: every stack of it on the board shows the grey declined chip,
+// also where the stack keeps the same tokens (seat 0 conquers two regions first).
+TEST_F(PlayerDockTest, TheLocalPlayersDeclinedRaceTurnsGreyOnTheBoard)
+{
+    startGame();
+    kvdm::GameState& state = game->getGameState();
+    GameMap* map = screen->getMap();
+    ASSERT_NE(map, nullptr);
+    // Seat 0 conquers two regions with its hand, ends its turn and waits for the next one.
+    auto settle = [&] {
+        return pumpUntil([&] {
+            return game->queuedEventCount() == 0 && !screen->getAnimationQueue()->getCurrentAnimation() &&
+                   game->isReadyForAction();
+        });
+    };
+    ASSERT_TRUE(settle());
+    for (int conquered = 0; conquered < 2;) {
+        const kvdm::Token* token = state.player(0)->handTokens().empty() ? nullptr : state.player(0)->handTokens()[0];
+        ASSERT_NE(token, nullptr);
+        const kvdm::Region* target = nullptr;
+        for (const kvdm::Region* region : state.board().regions())
+            if (!target && game->canAttackRegion(token, region, nullptr))
+                target = region;
+        if (!target)
+            break;
+        game->attackRegion(token, target, nullptr);
+        ASSERT_TRUE(settle());
+        conquered += state.regionTokens(target).empty() ? 0 : 1;
+    }
+    kvdm::RacePowerCombo* active = state.player(0)->liveComboNotInDecline();
+    ASSERT_NE(active, nullptr);
+    // The stacks of seat 0's active race, by their type name.
+    auto stacksOfTheRace = [&] {
+        std::vector<TokenGroupLayer*> found;
+        for (const kvdm::Region* region : state.board().regions())
+            if (TokenGroupLayerMap* layers = map->getRegionLayers(region))
+                layers->any([&](TokenGroupLayer* layer) {
+                    const kvdm::Token* token = layer->getFirstToken();
+                    if (token && token->isRaceToken() && token->getCombo(state) == active)
+                        found.push_back(layer);
+                    return false;
+                });
+        return found;
+    };
+    auto texture = [](const std::string& name) { return GXTextureCache::sharedTextureCache()->addImage(name.c_str()); };
+    const std::vector<TokenGroupLayer*> before = stacksOfTheRace();
+    ASSERT_FALSE(before.empty()) << "seat 0 holds no region";
+    const std::string type = before.front()->getTypeName();
+    ASSERT_NE(texture(type + ".png"), texture(type + "InDecline.png"));
+    for (TokenGroupLayer* layer : before)
+        ASSERT_EQ(layer->getTopPicture()->getTexture(), texture(type + ".png"));
+
+    // The race goes into decline as the rules put it there; the screen shows the regions anew, as it does
+    // on "WentIntoDecline". The stacks keep their tokens.
+    state.player(0)->moveComboToDecline(active);
+    ASSERT_TRUE(active->isInDecline());
+    screen->refreshRegion(-1);
+    const std::vector<TokenGroupLayer*> after = stacksOfTheRace();
+    ASSERT_FALSE(after.empty()) << "a declined race keeps its regions";
+    for (TokenGroupLayer* layer : after)
+        EXPECT_EQ(layer->getTopPicture()->getTexture(), texture(type + "InDecline.png"))
+            << "a stack of " << layer->count() << " kept the race's colour";
+}

@@ -13,6 +13,7 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -251,12 +252,21 @@ void GXEGLView::onWindowResized(int width, int height)
     GXEGLViewProtocol::setFrameSize(static_cast<float>(width), static_cast<float>(height));
     GXDirector* director = GXDirector::hasSharedInstance() ? GXDirector::sharedDirector() : nullptr;
     float scale = director ? director->getContentScaleFactor() : 1.0f;
-    float w = std::ceil(width / scale), h = std::ceil(height / scale);
+    float w = width / scale, h = height / scale;
+    const float shrink = std::max({1.0f, _minimumDesignWidth / w, _minimumDesignHeight / h});
+    w = std::ceil(w * shrink);
+    h = std::ceil(h * shrink);
     setDesignResolutionSize(w, h, kResolutionNoBorder);
     if (director && director->getRunningScene())
         director->getRunningScene()->setContentSize(GXSize(w, h));
     log(LogSeverity::debug, "",
         "window resized in main window: size(" + std::to_string(width) + "," + std::to_string(height) + ")");
+}
+
+void GXEGLView::setMinimumDesignSize(float width, float height)
+{
+    _minimumDesignWidth = std::max(0.0f, width);
+    _minimumDesignHeight = std::max(0.0f, height);
 }
 
 int GXEGLView::keyMapCode(int key)

@@ -26,10 +26,13 @@ public:
     std::string getType() const override { return "CoinLayer"; }
 
     void setCoinColor(const gx::gxColor3B& color);
+    // The number on its face.
+    int getValue() const { return _value; }
 
 private:
     CoinLayer() = default;
     bool _initCoin(int value, int kind);
+    int _value = 0;
 };
 
 } // namespace kvapp

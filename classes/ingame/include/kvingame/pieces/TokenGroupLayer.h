@@ -97,6 +97,8 @@ public:
     kvdm::Game* getGame() const { return _game; }
     void setTokens(const Tokens& tokens);
     const Tokens& getTokens() const { return _tokens; }
+    // True when the same tokens now want another picture (their race went into decline).
+    bool isPictureStale() const { return !_tokens.empty() && pictureName() != _pictureName; }
     const kvdm::Token* getFirstToken() const { return _tokens.empty() ? nullptr : _tokens.front(); }
     size_t count() const { return _tokens.size(); }
 
@@ -126,6 +128,8 @@ public:
     const std::string& getCornerMarker() const { return _cornerImage; }
     bool isCornerMarkerOnRight() const { return _cornerRight; }
     gx::GXSprite* getCornerMarkerSprite() const { return _corner; }
+    // The top picture of the stack (none while the stack is empty).
+    gx::GXSprite* getTopPicture() const { return _picture; }
 
     // Keeps the first n tokens; the rest go to a new layer of the same type
     // and looks (not added anywhere), or null when nothing is left over.

@@ -33,8 +33,11 @@ public:
     // keys to the keypad dispatcher, close to the director's end.
     void handleEvent(const SDL_Event& event);
     SDL_Window* getWindow() const { return _window; }
-    // New client size: the design size follows it (no border) and the running scene is resized.
+    // New client size: the design size follows it (no border: the window is filled
+    // edge to edge) and the running scene is resized. A window smaller than the
+    // minimum design size shows that many points at least, scaled down whole.
     void onWindowResized(int width, int height);
+    void setMinimumDesignSize(float width, float height);
     unsigned int getWindowID() const;
 
     // Borderless full screen on the window's monitor; F11 and Alt+Return toggle it.
@@ -67,6 +70,7 @@ private:
     bool _fullscreen = false;
     bool _forced = false;
     bool _wasMaximised = false;
+    float _minimumDesignWidth = 0, _minimumDesignHeight = 0;
     int _savedX = 0, _savedY = 0, _savedW = 0, _savedH = 0;
     void notifyFullscreen();
 };
