@@ -126,6 +126,8 @@ kvdm::Player* BoardGameScreen::_mainPlayer()
 
 bool BoardGameScreen::_wantsPermanentPicker()
 {
+    if (_permanentColumn)
+        return *_permanentColumn;
     const gx::GXSize size = getContentSize();
     const int players = _game ? int(_game->getGameState().players().size()) : 0;
     return _permanentPickComboControllerContainer &&
@@ -144,8 +146,10 @@ void BoardGameScreen::_widenBoardOverPickerColumn()
     const gx::GXPoint moved(_mapContainer->getPositionX() + left - map.getMinX(), _mapContainer->getPositionY());
     const gx::GXSize size(right - left, _mapContainer->getContentSize().height);
     // Recorded with the layouts too, so that their next pass keeps it.
-    if (auto* parent = dynamic_cast<gx::GXLayout*>(_mapContainer->getParent()))
+    if (auto* parent = dynamic_cast<gx::GXLayout*>(_mapContainer->getParent())) {
         parent->setChildRelativePosition(_mapContainer, moved, 0, false);
+        parent->setChildRelativeSize(_mapContainer, size, 0, false);
+    }
     _mapContainer->setPosition(moved);
     if (auto* layout = dynamic_cast<gx::GXLayout*>(_mapContainer))
         layout->setContentSizeAttributes(gx::SizeAttributes(size, 0));
@@ -153,12 +157,27 @@ void BoardGameScreen::_widenBoardOverPickerColumn()
         _mapContainer->setContentSize(size);
 }
 
+// The column only where the board beside it still opens at the full height
+// of its frame: elsewhere it would shrink the board to a strip, and the
+// drawer serves instead.
+bool BoardGameScreen::_columnLeavesBoardWhole() const
+{
+    const gx::GXSize frame = _mapContainer->getContentSize();
+    const gx::GXSize board = _map->getBoardSize();
+    return board.height > 0 && frame.width + 1 >= frame.height * board.width / board.height;
+}
+
 void BoardGameScreen::_placeBoard()
 {
     if (!_mapContainer || !_game)
         return;
-    _widenBoardOverPickerColumn();
     _placeMap(displayMode() == 0);
+    _permanentColumn.reset();
+    _permanentColumn = _wantsPermanentPicker() && _columnLeavesBoardWhole();
+    if (!*_permanentColumn) {
+        _widenBoardOverPickerColumn();
+        _fitMap();
+    }
     _map->getTokenGroupLayerManager()->setOwnerCornersEnabled(isStandardGameScreen());
 }
 

@@ -23,6 +23,7 @@
 //   type is the variant's class name. Main thread only.
 #include "kvingame/map/MapGameScreen.h"
 
+#include <optional>
 #include <string>
 
 namespace kvdm {
@@ -58,8 +59,11 @@ protected:
     static ScreenPtr _loaded(BoardGameScreen* raw, const char* layout, const std::shared_ptr<kvdm::Game>& game);
     virtual gx::GXObjectPtr<gx::extension::NodeController> _createDrawer();
     kvdm::Player* _mainPlayer();
-    // The 16/11 rule for this screen; false without a place for the column.
+    // The 16/11 rule for this screen, and room left for the whole board
+    // beside the column once the board is placed; false without a place for
+    // the column.
     bool _wantsPermanentPicker();
+    bool _columnLeavesBoardWhole() const;
     void _widenBoardOverPickerColumn();
     void _placeBoard();
     void _setUpWhenSeated(float dt);
@@ -76,6 +80,7 @@ protected:
     gx::GXObjectPtr<StackedPlayerController> _addBottomDock(kvdm::Player& player, gx::GXNode* container);
 
     char _pickerObserverKey = 0;
+    std::optional<bool> _permanentColumn; // decided with the board
 };
 
 } // namespace kvapp
