@@ -21,6 +21,7 @@
 #include <VRN/NotificationCenter.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <system_error>
 
@@ -60,9 +61,26 @@ bool BoardGameScreen::usesPermanentPicker(float width, float height, int mode, i
 BoardGameScreen::~BoardGameScreen()
 {
     VRN::NotificationCenter::getInstance().removeObserver(&_pickerObserverKey);
-    if (gx::GXDirector::hasSharedInstance())
+    if (gx::GXDirector::hasSharedInstance()) {
         gx::GXDirector::sharedDirector()->getScheduler()->unscheduleSelector(
             gxschedule_selector(BoardGameScreen::_setUpWhenSeated), this);
+        gx::GXDirector::sharedDirector()->getScheduler()->unscheduleSelector(
+            gxschedule_selector(BoardGameScreen::_refitOnResize), this);
+    }
+}
+
+// A resized window lays the frame out anew: the board follows it, whole.
+void BoardGameScreen::_refitOnResize(float)
+{
+    if (!_map || !_mapContainer)
+        return;
+    const gx::GXSize frame = _mapContainer->getContentSize();
+    if (std::abs(frame.width - _fittedFrame.width) < 1 && std::abs(frame.height - _fittedFrame.height) < 1)
+        return;
+    if (_permanentColumn && !*_permanentColumn)
+        _widenBoardOverPickerColumn();
+    _fitMap();
+    _fittedFrame = _mapContainer->getContentSize();
 }
 
 void BoardGameScreen::setUpForGame()
@@ -178,6 +196,10 @@ void BoardGameScreen::_placeBoard()
         _widenBoardOverPickerColumn();
         _fitMap();
     }
+    _fittedFrame = _mapContainer->getContentSize();
+    if (gx::GXDirector::hasSharedInstance())
+        gx::GXDirector::sharedDirector()->getScheduler()->scheduleSelector(
+            gxschedule_selector(BoardGameScreen::_refitOnResize), this, 0.0f, false);
     _map->getTokenGroupLayerManager()->setOwnerCornersEnabled(isStandardGameScreen());
 }
 

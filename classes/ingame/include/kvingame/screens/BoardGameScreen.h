@@ -67,6 +67,7 @@ protected:
     void _widenBoardOverPickerColumn();
     void _placeBoard();
     void _setUpWhenSeated(float dt);
+    void _refitOnResize(float dt);
     bool _seated() const;
     void _registerDropTargets();
     void _attachPicker();
@@ -81,6 +82,7 @@ protected:
 
     char _pickerObserverKey = 0;
     std::optional<bool> _permanentColumn; // decided with the board
+    gx::GXSize _fittedFrame;              // the frame the board was last fitted to
 };
 
 } // namespace kvapp
