@@ -74,9 +74,20 @@ void BoardGameScreen::_refitOnResize(float)
 {
     if (!_map || !_mapContainer)
         return;
+    // The layouts put a widened frame back to their own size at each pass:
+    // only a size neither of them gave is a new window.
     const gx::GXSize frame = _mapContainer->getContentSize();
-    if (std::abs(frame.width - _fittedFrame.width) < 1 && std::abs(frame.height - _fittedFrame.height) < 1)
+    const auto same = [&frame](const gx::GXSize& other) {
+        return std::abs(frame.width - other.width) < 1 && std::abs(frame.height - other.height) < 1;
+    };
+    if (same(_fittedFrame) || same(_laidOutFrame))
         return;
+    _fitFrameAndMap();
+}
+
+void BoardGameScreen::_fitFrameAndMap()
+{
+    _laidOutFrame = _mapContainer->getContentSize();
     if (_permanentColumn && !*_permanentColumn)
         _widenBoardOverPickerColumn();
     _fitMap();
@@ -192,11 +203,7 @@ void BoardGameScreen::_placeBoard()
     _placeMap(displayMode() == 0);
     _permanentColumn.reset();
     _permanentColumn = _wantsPermanentPicker() && _columnLeavesBoardWhole();
-    if (!*_permanentColumn) {
-        _widenBoardOverPickerColumn();
-        _fitMap();
-    }
-    _fittedFrame = _mapContainer->getContentSize();
+    _fitFrameAndMap();
     if (gx::GXDirector::hasSharedInstance())
         gx::GXDirector::sharedDirector()->getScheduler()->scheduleSelector(
             gxschedule_selector(BoardGameScreen::_refitOnResize), this, 0.0f, false);

@@ -68,6 +68,8 @@ protected:
     void _placeBoard();
     void _setUpWhenSeated(float dt);
     void _refitOnResize(float dt);
+    // Widens the frame over an unused column, then fits the board into it.
+    void _fitFrameAndMap();
     bool _seated() const;
     void _registerDropTargets();
     void _attachPicker();
@@ -83,6 +85,7 @@ protected:
     char _pickerObserverKey = 0;
     std::optional<bool> _permanentColumn; // decided with the board
     gx::GXSize _fittedFrame;              // the frame the board was last fitted to
+    gx::GXSize _laidOutFrame;             // the layouts' size of that frame
 };
 
 } // namespace kvapp
