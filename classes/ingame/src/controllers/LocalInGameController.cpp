@@ -15,6 +15,7 @@
 #include "gx/GXLog.h"
 #include "gx/GXOperationPool.h"
 
+#include <VRN/Logging.h>
 #include <VRN/DurableFiles.h>
 #include <vrnlocal/LocalError.h>
 #include <vrnlocal/LocalService.h>
@@ -231,6 +232,7 @@ void LocalInGameController::_closeWaitingPanel()
 void LocalInGameController::_onWaitingPanelFinished()
 {
     _waitingPanel = nullptr;
+    BOOST_LOG_TRIVIAL(info) << "LocalInGameController - the player stopped waiting for the others";
     if (_service)
         _service->resetService();
     Tracking::Tracker::getInstance().events.get<Tracking::Match::end_reason_field>() = Tracking::EndReason::quit;

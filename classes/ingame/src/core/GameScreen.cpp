@@ -11,6 +11,7 @@
 #include "analytics/Tracker.h"
 #include "kvapp/KV2PersistentLeaderboard.h"
 #include "kvdm/EndOfGameOutcome.h"
+#include "kvdm/ErrorCodes.h"
 #include "kvdm/Game.h"
 #include "kvdm/GameState.h"
 
@@ -43,6 +44,14 @@ GameScreen::LeaveSceneFactory& leaveFactory()
 }
 
 VRN::NotificationCenter& rulesCenter() { return VRN::NotificationCenter::getInstance(); }
+
+// What the rules refuse without changing anything: an action out of turn or
+// no longer legal. Anything else means the game cannot go on.
+bool isRefusedAction(const std::error_code& code)
+{
+    return code.category() == kvdm::kv_category() &&
+           (code.value() == kvdm::kIgnored || code.value() == kvdm::kNotYourTurn);
+}
 
 } // namespace
 
@@ -94,6 +103,12 @@ void GameScreen::setGame(const std::shared_ptr<kvdm::Game>& game)
     std::weak_ptr<const gx::GXSentinel<GameScreen>> none;
     _game->setErrorHandler([this](std::error_code code) {
         gx::runInMainThread([this, code] {
+            // A refused action (a second click on a button the state has moved
+            // past) leaves the rules as they were: the game goes on.
+            if (isRefusedAction(code)) {
+                BOOST_LOG_TRIVIAL(warning) << "GameScreen - action refused, the game goes on: " << code.message();
+                return;
+            }
             BOOST_LOG_TRIVIAL(error) << "GameScreen - engine error: " << code.message();
             if (!_leaving)
                 leaveToScene(code, true);
@@ -330,6 +345,11 @@ void GameScreen::leaveToScene(const std::error_code& reason, bool pageTurn)
     if (_leaving)
         return;
     _leaving = true;
+    // Every leave says why: a game must never end up on the play screen unexplained.
+    BOOST_LOG_TRIVIAL(info) << "GameScreen - leaving the game"
+                            << (reason ? std::string(" after ") + reason.category().name() + " error " +
+                                             std::to_string(reason.value()) + " " + reason.message()
+                                       : std::string());
     if (_controller)
         _controller->willLeaveScreen(reason);
     if (_game)
@@ -344,6 +364,7 @@ void GameScreen::leaveToScene(const std::error_code& reason, bool pageTurn)
 
 void GameScreen::_performBack(const std::error_code& error)
 {
+    BOOST_LOG_TRIVIAL(info) << "GameScreen - back asked" << (error ? " with error: " + error.message() : "");
     if (_controller)
         _controller->leaveGame(error);
     else

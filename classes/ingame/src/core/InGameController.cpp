@@ -11,6 +11,7 @@
 
 #include "gx/GXStringPool.h"
 
+#include <VRN/Logging.h>
 #include <VRN/PlayerColor.h>
 
 namespace kvapp {
@@ -74,6 +75,7 @@ void InGameController::leaveGame(const std::error_code& reason)
         return;
     Tracking::Tracker& tracker = Tracking::Tracker::getInstance();
     if (reason.value() != 0) {
+        BOOST_LOG_TRIVIAL(warning) << "InGameController - leaving without asking after error: " << reason.message();
         tracker.events.get<Tracking::Match::end_reason_field>() = Tracking::EndReason::network_error;
         _screen->leaveToScene(std::error_code(0, std::system_category()), true);
         return;
@@ -92,6 +94,7 @@ void InGameController::leaveGame(const std::error_code& reason)
             if (!self || !self->_screen)
                 return;
             if (choice == gx::extension::MessageBoxController::OK) {
+                BOOST_LOG_TRIVIAL(info) << "InGameController - the player chose to leave the game";
                 auto& t = Tracking::Tracker::getInstance();
                 t.events.get<Tracking::Match::end_reason_field>() = Tracking::EndReason::quit;
                 t.events.get<Tracking::Match::player_result_field>() = Tracking::PlayerResult::unset; // the value 3;

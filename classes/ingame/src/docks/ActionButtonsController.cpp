@@ -66,7 +66,9 @@ void ActionButtonsController::_didLoad()
     NodeController::_didLoad();
     if (GXControlButton* finish = getFinishButton()) {
         finish->addTarget(this, gxcontrol_selector(ActionButtonsController::onFinish), GXControlEvent::TouchUpInside);
-        finish->setTitleForState(GXString::create(""), GXControlState::Disabled);
+        // Never blank, not even while it waits (a drag, another player's turn):
+        // the end of the turn until the rules name the next action.
+        _setFinishTitle(dockart::localized("NextActionLabel_FinishTurn"));
     }
     if (GXControlButton* decline = getDeclineButton())
         decline->addTarget(this, gxcontrol_selector(ActionButtonsController::onDecline), GXControlEvent::TouchUpInside);
@@ -210,11 +212,19 @@ void ActionButtonsController::setNextAction(const std::string& name)
     if (GXSpriteFrame* frame = dockart::frameNamed(image))
         finish->setBackgroundSpriteFrameForState(frame, GXControlState::Normal);
     std::string title = dockart::localized("NextActionLabel_" + name);
-    finish->setTitleForState(GXString::create(title.empty() ? name : title), GXControlState::Normal);
+    _setFinishTitle(title.empty() ? name : title);
     const std::string tooltip = dockart::localized("Tooltip_NextAction_" + name);
     if (!tooltip.empty())
         finish->setTooltipText(tooltip);
     finish->setEnabled(true);
+}
+
+// The disabled button keeps the title greyed.
+void ActionButtonsController::_setFinishTitle(const std::string& title)
+{
+    if (GXControlButton* finish = getFinishButton())
+        for (GXControlState state : {GXControlState::Normal, GXControlState::Disabled})
+            finish->setTitleForState(GXString::create(title), state);
 }
 
 bool ActionButtonsController::_act(const char* what, const std::function<void()>& action)

@@ -180,8 +180,9 @@ bool GameMap::initWithGame(std::shared_ptr<kvdm::Game> game, const gx::GXSize& v
     setDirection(gx::extension::Both);
     setBounceable(true);
     setClippingToBounds(true);
-    const float fit = std::min(viewSize.width / _boardSize.width, viewSize.height / _boardSize.height);
-    setMinScale(_config->minZoomScale() > 0 ? _config->minZoomScale() : fit);
+    // The least zoom shows the whole board: a smaller one only adds empty
+    // margins, a larger one hides part of the board with nothing saying so.
+    setMinScale(std::min(viewSize.width / _boardSize.width, viewSize.height / _boardSize.height));
     setMaxScale(std::max(_config->maxZoomScale(), getMinScale()));
     _highlights = std::make_unique<RegionHighlights>(*_config, _highlightNode, _boardSize.height);
     _manager = std::make_unique<TokenGroupLayerManager>(this);
@@ -438,6 +439,17 @@ void GameMap::setPlayerRotation(PlayerRotation rotation)
 {
     _rotation = std::move(rotation);
     refreshAllRegions();
+}
+
+gx::GXSize GameMap::fitInto(const gx::GXSize& area)
+{
+    const float fit = std::min(area.width / _boardSize.width, area.height / _boardSize.height);
+    setMinScale(fit);
+    setMaxScale(std::max(_config->maxZoomScale(), fit));
+    const gx::GXSize view(_boardSize.width * fit, _boardSize.height * fit);
+    setViewSize(view);
+    resetMapZoom(false);
+    return view;
 }
 
 void GameMap::resetMapZoom(bool animated)

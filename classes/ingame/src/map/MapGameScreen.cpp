@@ -98,15 +98,18 @@ void MapGameScreen::_placeMap(bool displayModeZero)
     TokenGroupLayerManager* manager = _map->getTokenGroupLayerManager();
     manager->setComponentUIControllerManager(getComponentUIControllerManager());
     manager->setDragNode(_overlayNode);
-    const gx::GXSize area = _mapContainer->getContentSize();
-    const gx::GXSize board = _map->getBoardSize();
-    const float scale = _map->getMinScale();
-    const gx::GXSize view(std::min(area.width, board.width * scale), std::min(area.height, board.height * scale));
-    _map->setViewSize(view);
-    _map->setPosition(gx::GXPoint((area.width - view.width) / 2, (area.height - view.height) / 2));
     _mapContainer->addChild(_map);
-    _map->resetMapZoom(false);
+    _fitMap();
     _installMapFocus();
+}
+
+void MapGameScreen::_fitMap()
+{
+    if (!_map || !_mapContainer)
+        return;
+    const gx::GXSize area = _mapContainer->getContentSize();
+    const gx::GXSize view = _map->fitInto(area);
+    _map->setPosition(gx::GXPoint((area.width - view.width) / 2, (area.height - view.height) / 2));
 }
 
 RegionHighlights* MapGameScreen::getRegionHighlights() { return _map ? &_map->getRegionHighlights() : nullptr; }

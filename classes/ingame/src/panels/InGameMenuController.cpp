@@ -8,6 +8,8 @@
 #include "gx/GXActionInterval.h"
 #include "gx/GXPropertyActions.h"
 
+#include <algorithm>
+
 namespace kvapp {
 
 namespace {
@@ -70,6 +72,16 @@ void InGameMenuController::_didLoad()
 
 namespace {
 constexpr int kShownZOrder = 1000;
+
+// Above every sibling, whatever a picker or dock raised itself to.
+int topmostZOrder(gx::GXNode* parent)
+{
+    int z = kShownZOrder;
+    if (gx::GXArray* children = parent->getChildren())
+        for (gx::GXObject* child : *children)
+            z = std::max(z, static_cast<gx::GXNode*>(child)->getZOrder() + 1);
+    return z;
+}
 } // namespace
 
 void InGameMenuController::showFrom(GameScreen& screen, gx::GXNode* anchor)
@@ -89,7 +101,7 @@ void InGameMenuController::show(const InGamePanelHost& host, gx::GXNode* anchor,
     root->ignoreAnchorPointForPosition(true);
     root->setPosition(gx::GXPoint(0, 0));
     // A drop-down covers every sibling of its button (docks and pickers are raised too).
-    parent->addChild(root, kShownZOrder);
+    parent->addChild(root, topmostZOrder(parent));
     // The close button's centre lands on the anchor's centre.
     const gx::GXPoint buttonCentre =
         parent->convertToNodeSpace(_closeButton->getParent()->convertToWorldSpace(_closeButton->center()));

@@ -21,6 +21,7 @@
 #include <VRN/NotificationCenter.h>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <system_error>
 
@@ -60,9 +61,37 @@ bool BoardGameScreen::usesPermanentPicker(float width, float height, int mode, i
 BoardGameScreen::~BoardGameScreen()
 {
     VRN::NotificationCenter::getInstance().removeObserver(&_pickerObserverKey);
-    if (gx::GXDirector::hasSharedInstance())
+    if (gx::GXDirector::hasSharedInstance()) {
         gx::GXDirector::sharedDirector()->getScheduler()->unscheduleSelector(
             gxschedule_selector(BoardGameScreen::_setUpWhenSeated), this);
+        gx::GXDirector::sharedDirector()->getScheduler()->unscheduleSelector(
+            gxschedule_selector(BoardGameScreen::_refitOnResize), this);
+    }
+}
+
+// A resized window lays the frame out anew: the board follows it, whole.
+void BoardGameScreen::_refitOnResize(float)
+{
+    if (!_map || !_mapContainer)
+        return;
+    // The layouts put a widened frame back to their own size at each pass:
+    // only a size neither of them gave is a new window.
+    const gx::GXSize frame = _mapContainer->getContentSize();
+    const auto same = [&frame](const gx::GXSize& other) {
+        return std::abs(frame.width - other.width) < 1 && std::abs(frame.height - other.height) < 1;
+    };
+    if (same(_fittedFrame) || same(_laidOutFrame))
+        return;
+    _fitFrameAndMap();
+}
+
+void BoardGameScreen::_fitFrameAndMap()
+{
+    _laidOutFrame = _mapContainer->getContentSize();
+    if (_permanentColumn && !*_permanentColumn)
+        _widenBoardOverPickerColumn();
+    _fitMap();
+    _fittedFrame = _mapContainer->getContentSize();
 }
 
 void BoardGameScreen::setUpForGame()
@@ -126,6 +155,8 @@ kvdm::Player* BoardGameScreen::_mainPlayer()
 
 bool BoardGameScreen::_wantsPermanentPicker()
 {
+    if (_permanentColumn)
+        return *_permanentColumn;
     const gx::GXSize size = getContentSize();
     const int players = _game ? int(_game->getGameState().players().size()) : 0;
     return _permanentPickComboControllerContainer &&
@@ -144,8 +175,10 @@ void BoardGameScreen::_widenBoardOverPickerColumn()
     const gx::GXPoint moved(_mapContainer->getPositionX() + left - map.getMinX(), _mapContainer->getPositionY());
     const gx::GXSize size(right - left, _mapContainer->getContentSize().height);
     // Recorded with the layouts too, so that their next pass keeps it.
-    if (auto* parent = dynamic_cast<gx::GXLayout*>(_mapContainer->getParent()))
+    if (auto* parent = dynamic_cast<gx::GXLayout*>(_mapContainer->getParent())) {
         parent->setChildRelativePosition(_mapContainer, moved, 0, false);
+        parent->setChildRelativeSize(_mapContainer, size, 0, false);
+    }
     _mapContainer->setPosition(moved);
     if (auto* layout = dynamic_cast<gx::GXLayout*>(_mapContainer))
         layout->setContentSizeAttributes(gx::SizeAttributes(size, 0));
@@ -153,12 +186,27 @@ void BoardGameScreen::_widenBoardOverPickerColumn()
         _mapContainer->setContentSize(size);
 }
 
+// The column only where the board beside it still opens at the full height
+// of its frame: elsewhere it would shrink the board to a strip, and the
+// drawer serves instead.
+bool BoardGameScreen::_columnLeavesBoardWhole() const
+{
+    const gx::GXSize frame = _mapContainer->getContentSize();
+    const gx::GXSize board = _map->getBoardSize();
+    return board.height > 0 && frame.width + 1 >= frame.height * board.width / board.height;
+}
+
 void BoardGameScreen::_placeBoard()
 {
     if (!_mapContainer || !_game)
         return;
-    _widenBoardOverPickerColumn();
     _placeMap(displayMode() == 0);
+    _permanentColumn.reset();
+    _permanentColumn = _wantsPermanentPicker() && _columnLeavesBoardWhole();
+    _fitFrameAndMap();
+    if (gx::GXDirector::hasSharedInstance())
+        gx::GXDirector::sharedDirector()->getScheduler()->scheduleSelector(
+            gxschedule_selector(BoardGameScreen::_refitOnResize), this, 0.0f, false);
     _map->getTokenGroupLayerManager()->setOwnerCornersEnabled(isStandardGameScreen());
 }
 

@@ -26,6 +26,8 @@
 #include "webservices/Leaderboard.h"
 
 #include "gx/GXStringPool.h"
+#include "groundfloor/GXUITestMap.h"
+#include "gxext/controls/GXControlButton.h"
 #include "gxmanagers/AvatarManager.h"
 
 #include <VRN/PlayerColor.h>
@@ -91,6 +93,21 @@ protected:
         return nullptr;
     }
 
+    // The shown button of that title below the node.
+    static gx::GXNode* titled(gx::GXNode* node, const std::string& title)
+    {
+        if (!node || !node->isVisible())
+            return nullptr;
+        if (auto* button = dynamic_cast<gx::extension::GXControlButton*>(node))
+            if (button->getCurrentTitle() && button->getCurrentTitle()->getCString() == title)
+                return button;
+        if (gx::GXArray* children = node->getChildren())
+            for (gx::GXObject* child : *children)
+                if (gx::GXNode* found = titled(static_cast<gx::GXNode*>(child), title))
+                    return found;
+        return nullptr;
+    }
+
     std::shared_ptr<kvdm::Game> game;
     gx::GXObjectPtr<EndOfGameScreen> screen;
 };
@@ -108,6 +125,46 @@ TEST_F(EndOfGameScreenTest, AResumedFinishedGameOpensTheScreenAndNeverAsksForAHi
     ASSERT_TRUE(end->getAvatar(players[0]->seat()));
     ASSERT_TRUE(end->getAvatar(players[1]->seat()));
     EXPECT_NE(end->getAvatar(players[0]->seat())->color, end->getAvatar(players[1]->seat())->color);
+}
+
+// With the final scores, both ways out show and work: back to the play
+// screen, and the leaderboards (on this game's table, or on their menu).
+TEST_F(EndOfGameScreenTest, TheFinalScoresOfferTheLeaderboardsAndTheWayBack)
+{
+    std::vector<std::pair<int, int>> leaderboardsOpened;
+    int playScreens = 0;
+    gx::GXObjectPtr<gx::GXScene> opened;
+    EndOfGameScreen::setLeaderboardSceneFactory([&](int mode, int players, bool) {
+        leaderboardsOpened.emplace_back(mode, players);
+        opened = gx::GXObjectPtr<gx::GXScene>(gx::GXScene::create());
+        return opened;
+    });
+    EndOfGameScreen::setPlaySceneFactory([&] {
+        ++playScreens;
+        opened = gx::GXObjectPtr<gx::GXScene>(gx::GXScene::create());
+        return opened;
+    });
+    for (const bool back : {false, true}) {
+        SCOPED_TRACE(back ? "back" : "leaderboards");
+        showToTheEnd(EndOfGameScreen::create(game, 0, 2, {}, nullptr));
+        gftest::UIRect leaderboards;
+        ASSERT_TRUE(waitForRect("leaderboardButton", &leaderboards)) << "no way to the leaderboards";
+        gx::GXNode* backButton = titled(screen.get(), "Play again");
+        ASSERT_NE(nullptr, backButton) << "no way back";
+        ASSERT_TRUE(backButton->isVisible());
+        const gx::GXRect rect = gx::GXUITestMap::windowRect(backButton);
+        const int x = int(back ? rect.getMidX() : leaderboards.cx()),
+                  y = int(back ? rect.getMidY() : leaderboards.cy());
+        xdotool("mousemove --window %1 " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+        ASSERT_TRUE(pumpUntil([&] { return opened && director->getRunningScene() == opened.get(); }))
+            << "the click led nowhere";
+        opened = nullptr;
+    }
+    EndOfGameScreen::setLeaderboardSceneFactory(nullptr);
+    EndOfGameScreen::setPlaySceneFactory(nullptr);
+    ASSERT_EQ(1u, leaderboardsOpened.size());
+    EXPECT_EQ(std::make_pair(-1, 0), leaderboardsOpened[0]) << "without a table of its own: the menu";
+    EXPECT_EQ(1, playScreens);
 }
 
 TEST_F(EndOfGameScreenTest, TheLocalWinnerIsAskedOnlyWhenTheLeaderboardWouldTakeTheScore)

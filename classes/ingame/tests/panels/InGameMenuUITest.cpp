@@ -174,24 +174,32 @@ TEST_F(InGameMenuUITest, TheMenuDropsFromItsButtonAndClosesBackOverIt)
 
 TEST_F(InGameMenuUITest, TheOpenMenuIsDrawnOverRaisedSiblingsOfItsButton)
 {
-    // The game screens raise their docks and combo column above the board.
-    const gx::GXSize size = director->getWinSize();
-    auto* column = gx::GXLayerColor::create(gx::gxColor4B{255, 0, 255, 255}, 400, size.height);
-    column->setPosition(gx::GXPoint(size.width - 400, 0));
-    menuButton->getParent()->addChild(column, 100);
-    openMenu();
-    pump(5);
-    const gx::GXRect close = gx::GXUITestMap::windowRect(menu->getCloseButton());
-    const std::string shot = root + "/menu-shot.png";
-    std::string colour;
-    testsupport::runCommand("DISPLAY=" + xserver().display() +
-                                " timeout 30 import -window \"$(xdotool search --name '" + title + "' | head -1)\" " +
-                                shot + " && convert " + shot + " -format '%[pixel:p{" +
-                                std::to_string(int(close.origin.x + close.size.width / 2)) + "," +
-                                std::to_string(int(close.origin.y + close.size.height / 2)) + "}]' info:",
-                            &colour);
-    ASSERT_NE(colour.find("rgb"), std::string::npos) << colour;
-    EXPECT_EQ(colour.find("rgb(255,0,255)"), std::string::npos) << "the column covers the menu: " << colour;
+    // The game screens raise their docks above the board, and the permanent
+    // combo column of the two- and three-player screen above everything.
+    for (const int z : {100, 10000}) {
+        SCOPED_TRACE("a sibling at z-order " + std::to_string(z));
+        const gx::GXSize size = director->getWinSize();
+        auto* column = gx::GXLayerColor::create(gx::gxColor4B{255, 0, 255, 255}, 400, size.height);
+        column->setPosition(gx::GXPoint(size.width - 400, 0));
+        menuButton->getParent()->addChild(column, z);
+        openMenu();
+        pump(5);
+        const gx::GXRect close = gx::GXUITestMap::windowRect(menu->getCloseButton());
+        const std::string shot = root + "/menu-shot.png";
+        std::string colour;
+        testsupport::runCommand("DISPLAY=" + xserver().display() +
+                                    " timeout 30 import -window \"$(xdotool search --name '" + title +
+                                    "' | head -1)\" " + shot + " && convert " + shot + " -format '%[pixel:p{" +
+                                    std::to_string(int(close.origin.x + close.size.width / 2)) + "," +
+                                    std::to_string(int(close.origin.y + close.size.height / 2)) + "}]' info:",
+                                &colour);
+        ASSERT_NE(colour.find("rgb"), std::string::npos) << colour;
+        EXPECT_EQ(colour.find("rgb(255,0,255)"), std::string::npos) << "the column covers the menu: " << colour;
+        const int closes = menuCloses;
+        menu->close();
+        ASSERT_TRUE(pumpUntil([&] { return menuCloses == closes + 1; })) << "the menu never closed";
+        column->removeFromParentAndCleanup(true);
+    }
 }
 
 TEST_F(InGameMenuUITest, CloseWhileDroppingSlidesBackFromWhereItIs)

@@ -16,6 +16,7 @@
 #include "kvingame/docks/StackedPlayerController.h"
 #include "kvingame/screens/StandardGameScreen.h"
 #include "kvingame/pieces/TokenGroupLayer.h"
+#include "kvingame/map/GameMap.h"
 
 #include "groundfloor/GXUITestMap.h"
 
@@ -36,6 +37,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -172,9 +175,11 @@ TEST_F(GameScreenVariantsTest, PlayersDisplayModeAndWindowShapeChooseTheScreenAn
         {2, 2, 1024, 768, "GameScreen_2Or3Players", "HorizontalPickComboController"},
         {2, 0, 1280, 720, "GameScreen_2Or3PlayersSmall", "VerticalPickComboController"},
         {3, 2, 1024, 768, "GameScreen_2Or3Players", "HorizontalPickComboController"},
-        {4, 2, 1280, 720, "GameScreen_MoreThan3Players", "PermanentPickComboController"},
+        // Beside the docks' columns the combo column would shrink the board to a strip.
+        {4, 2, 1280, 720, "GameScreen_MoreThan3Players", "VerticalPickComboController"},
         {4, 2, 1024, 768, "GameScreen_MoreThan3Players", "VerticalPickComboController"},
-        {4, 0, 1280, 720, "GameScreen_MoreThan3Players", "PermanentPickComboController"},
+        {4, 0, 1280, 720, "GameScreen_MoreThan3Players", "VerticalPickComboController"},
+        {4, 2, 2400, 900, "GameScreen_MoreThan3Players", "PermanentPickComboController"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.players) + " players, mode " + std::to_string(c.mode) + ", " +
@@ -189,6 +194,63 @@ TEST_F(GameScreenVariantsTest, PlayersDisplayModeAndWindowShapeChooseTheScreenAn
             // Parts that may be absent are read off the settled screen, not waited for.
             EXPECT_EQ(c.players == 3, settledMapShows("smallController2Container"));
             EXPECT_EQ(c.players == 3, settledMapShows("controllerSeparator"));
+        }
+    }
+}
+
+// The board opens whole at the map's least zoom, filling its view, in the
+// window, clear of the docks and the menu button, larger than any dock.
+TEST_F(GameScreenVariantsTest, TheWholeBoardOpensInItsFrameAsTheLargestPart)
+{
+    struct Variant {
+        int players, mode, gameMode;
+        const char* name;
+    };
+    const Variant variants[] = {
+        {2, 2, 0, "2 players solo"}, {3, 2, 0, "3 players solo"},          {3, 0, 0, "3 players, small screen"},
+        {5, 2, 0, "5 players solo"}, {4, 2, 2, "4 players pass and play"}, {2, 2, 1, "face to face"},
+    };
+    struct Size {
+        int width, height;
+    };
+    const std::vector<Size> sizes = testsupport::fullLength()
+                                        ? std::vector<Size>{{1280, 720}, {1920, 1080}, {1024, 768}}
+                                        : std::vector<Size>{{1280, 720}, {1024, 768}};
+    for (const Size& size : sizes) {
+        resize(size.width, size.height);
+        for (const Variant& v : variants) {
+            SCOPED_TRACE(std::string(v.name) + " at " + std::to_string(size.width) + "x" + std::to_string(size.height));
+            auto screen = show(v.players, v.mode, v.gameMode);
+            ASSERT_TRUE(screen);
+            ASSERT_TRUE(pumpUntil([&] { return screen->getDocks().size() == size_t(v.players); }))
+                << "the docks never came: " << screen->getDocks().size();
+            kvapp::GameMap* map = screen->getMap();
+            ASSERT_NE(nullptr, map);
+            pump(5);
+            EXPECT_FLOAT_EQ(map->getMinScale(), map->getZoomScale()) << "the board does not open at its least zoom";
+            const gx::GXRect window(0, 0, float(size.width), float(size.height));
+            // The map's view is the board's frame: the screen sizes it to the
+            // room the docks and the picker leave.
+            const gx::GXRect board = worldRect(map->getMapContainer());
+            const gx::GXRect view = worldRect(map);
+            EXPECT_TRUE(inside(board, view)) << "board " << text(board) << " cut by its view " << text(view);
+            EXPECT_TRUE(inside(board, window)) << "board " << text(board) << " out of the window";
+            // Whole at the least zoom: the board fills its view.
+            EXPECT_LT(std::abs(board.size.width - view.size.width) + std::abs(board.size.height - view.size.height), 2)
+                << "board " << text(board) << " smaller than its view " << text(view);
+            const float share = board.size.width * board.size.height / (window.size.width * window.size.height);
+            RecordProperty(std::string(v.name) + " " + std::to_string(size.width), std::to_string(share));
+            std::printf("board share %s %dx%d: %.2f\n", v.name, size.width, size.height, share);
+            for (const auto& dock : screen->getDocks()) {
+                const gx::GXRect rect = worldRect(dock->getRootNode());
+                EXPECT_FALSE(covers(rect, board)) << "a dock " << text(rect) << " covers the board " << text(board);
+                EXPECT_LT(rect.size.width * rect.size.height, board.size.width * board.size.height)
+                    << "a dock " << text(rect) << " is larger than the board " << text(board);
+            }
+            ASSERT_NE(nullptr, screen->getMenuButton());
+            const gx::GXRect menu = gx::GXUITestMap::windowRect(screen->getMenuButton());
+            const gx::GXRect boardOnScreen = gx::GXUITestMap::windowRect(map->getMapContainer());
+            EXPECT_FALSE(covers(menu, boardOnScreen)) << "the menu button " << text(menu) << " lies on the board";
         }
     }
 }

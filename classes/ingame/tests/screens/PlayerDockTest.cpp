@@ -180,6 +180,10 @@ TEST_F(PlayerDockTest, TheFinishButtonNamesTheNextAction)
         ASSERT_NE(finish->getTitleForState(GXControlState::Normal), nullptr);
         EXPECT_EQ(std::string(finish->getTitleForState(GXControlState::Normal)->getCString()),
                   std::string("Label of ") + name);
+        // Disabled (a drag under way, another player's turn) it keeps its title.
+        ASSERT_NE(finish->getTitleForState(GXControlState::Disabled), nullptr);
+        EXPECT_EQ(std::string(finish->getTitleForState(GXControlState::Disabled)->getCString()),
+                  std::string("Label of ") + name);
         GXScale9Sprite* background = finish->getBackgroundSpriteForState(GXControlState::Normal);
         ASSERT_TRUE(background && background->getBatchNode());
         EXPECT_EQ(background->getBatchNode()->getTexture(), std::string(name) == "Redeploy" ? redeployed : done);

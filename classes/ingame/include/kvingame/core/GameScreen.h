@@ -105,6 +105,7 @@ public:
     std::vector<gx::GXObjectPtr<gx::extension::NodeController>>& getDocks() { return _docks; }
     // The board the screen shows, its highlights and its stacks' drag and drop; none without a board.
     virtual GameMap* getMap() const { return nullptr; }
+    gx::GXNode* getMenuButton() const { return _menuButton; }
     virtual RegionHighlights* getRegionHighlights() { return nullptr; }
     virtual TokenGroupLayerManager* getTokenGroupLayerManager() { return nullptr; }
     ComponentUIControllerManager* getComponentUIControllerManager() const { return _componentControllers.get(); }

@@ -11,8 +11,9 @@
 // - While the screen's queue runs a skippable animation only the skip button
 //   shows; otherwise finish and decline show, enabled only on this player's
 //   local turn, with user interaction allowed, when the rules allow them.
-// - The finish button's normal title is the text of "NextActionLabel_<name>"
-//   (the next action the rules name), its image "button-action-redeployed.png"
+// - The finish button's title, enabled or disabled, is the text of
+//   "NextActionLabel_<name>" (the next action the rules name; "FinishTurn"
+//   until they name one), never blank; its image "button-action-redeployed.png"
 //   for "Redeploy" and "button-action-done.png" otherwise.
 // - Handlers ask the rules again right before acting; an action the rules
 //   refuse (std::exception or VRN::Exception) is logged, the buttons are
@@ -78,6 +79,8 @@ private:
 
     void _setActionButtonsEnabled(bool enabled);
     void _onDeclineChoice(int choice);
+    // The finish button's title, disabled or not.
+    void _setFinishTitle(const std::string& title);
     // Runs a rules action; false (logged, buttons recomputed) when refused.
     bool _act(const char* what, const std::function<void()>& action);
     void _slideSkipButton(bool shown);

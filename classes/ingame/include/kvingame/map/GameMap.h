@@ -70,6 +70,10 @@ public:
     gx::GXNode* getMapContainer() const { return _contents; }
     gx::GXNode* getTokenNode() const { return _tokenNode; }
     gx::GXSize getBoardSize() const { return _boardSize; }
+    // Makes the least zoom the one that shows the whole board in the area,
+    // sizes the view to the board at that zoom and opens it there; returns
+    // the view's size.
+    gx::GXSize fitInto(const gx::GXSize& area);
 
     // Hit detection.
     const kvdm::Region* regionAtMapPoint(const gx::GXPoint& mapPoint) const;

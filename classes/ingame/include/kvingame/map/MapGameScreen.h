@@ -9,9 +9,9 @@
 //   the reason, leaving no map; the map's stacks then follow the screen's
 //   queue (refreshRegion), not the rules' notifications, its tokens turn
 //   with their owner's side of the screen, drags go through the screen's
-//   component controllers and over its overlay node; a board narrower (or
-//   lower) than the container at its smallest zoom sits in its middle; the
-//   map then gets its focus manager and this screen's targets.
+//   component controllers and over its overlay node; the map's least zoom
+//   shows the whole board, which opens at that zoom in the middle of the
+//   container; the map then gets its focus manager and this screen's targets.
 // - Without a map (no container, no game) every operation does nothing.
 // - Main thread only.
 #include "kvingame/core/GameScreen.h"
@@ -50,6 +50,8 @@ protected:
         : GameScreen(layoutName, std::move(mode))
     {}
     void _placeMap(bool displayModeZero);
+    // Opens the whole board in the middle of the container as it is now.
+    void _fitMap();
 
     GameMap* _map = nullptr; // a child of the map container
 

@@ -23,6 +23,7 @@
 //   type is the variant's class name. Main thread only.
 #include "kvingame/map/MapGameScreen.h"
 
+#include <optional>
 #include <string>
 
 namespace kvdm {
@@ -58,11 +59,17 @@ protected:
     static ScreenPtr _loaded(BoardGameScreen* raw, const char* layout, const std::shared_ptr<kvdm::Game>& game);
     virtual gx::GXObjectPtr<gx::extension::NodeController> _createDrawer();
     kvdm::Player* _mainPlayer();
-    // The 16/11 rule for this screen; false without a place for the column.
+    // The 16/11 rule for this screen, and room left for the whole board
+    // beside the column once the board is placed; false without a place for
+    // the column.
     bool _wantsPermanentPicker();
+    bool _columnLeavesBoardWhole() const;
     void _widenBoardOverPickerColumn();
     void _placeBoard();
     void _setUpWhenSeated(float dt);
+    void _refitOnResize(float dt);
+    // Widens the frame over an unused column, then fits the board into it.
+    void _fitFrameAndMap();
     bool _seated() const;
     void _registerDropTargets();
     void _attachPicker();
@@ -76,6 +83,9 @@ protected:
     gx::GXObjectPtr<StackedPlayerController> _addBottomDock(kvdm::Player& player, gx::GXNode* container);
 
     char _pickerObserverKey = 0;
+    std::optional<bool> _permanentColumn; // decided with the board
+    gx::GXSize _fittedFrame;              // the frame the board was last fitted to
+    gx::GXSize _laidOutFrame;             // the layouts' size of that frame
 };
 
 } // namespace kvapp
