@@ -1,8 +1,8 @@
 // Lifting stacks and keyboard focus over the map of a real game screen: a
 // pressed race stack shows the corner marker of its owner's colour (pixels
 // read back), a whole stack lifts whole only in the states where the rules
-// conquer or move tokens, and Tab and the arrows walk the screen's map
-// targets.
+// conquer or move tokens, Tab and the arrows walk the screen's map
+// targets, and Return on them conquers from the hand or lifts a stack.
 #include "InGameTestSupport.h"
 #include "SettledGame.h"
 
@@ -28,6 +28,7 @@
 #include "groundfloor/ScreenFocusController.h"
 #include "gxext/focus/FocusEngine.h"
 
+#include "gx/GXLayerColor.h"
 #include "gx/GXSprite.h"
 #include "gx/GXUserDefault.h"
 
@@ -357,6 +358,106 @@ TEST_F(MapTargetsAndLiftTest, TabAndArrowsWalkTheScreensMapTargets)
     gx::GXNode* now = focused();
     ASSERT_TRUE(std::any_of(targets.begin(), targets.end(), [&](const auto& t) { return t.objects[0] == now; }));
     EXPECT_GT(now->convertToWorldSpace(gx::GXPoint()).x, startX);
+}
+
+// The gold ring drawn around a focused map target, or null.
+gx::GXNode* ringOf(gx::GXNode* target)
+{
+    return target ? target->getChildByTag(kvapp::GameMap::kFocusRingTag) : nullptr;
+}
+
+bool ownedBy(kvdm::Game& game, const kvdm::Region* region, const kvdm::Player* player)
+{
+    for (const kvdm::Token* t : game.getGameState().regionTokens(region))
+        if (t->isRaceToken() && game.getGameState().ownerOfRaceToken(t) == player)
+            return true;
+    return false;
+}
+
+TEST_F(MapTargetsAndLiftTest, ReturnOnAFocusedRegionConquersItFromTheHandAndOnAStackLiftsIt)
+{
+    kvapp::StandardGameScreen* standard = show(conquestSave());
+    ASSERT_NE(standard, nullptr);
+    kvapp::GameMap* map = standard->getMap();
+    kvapp::TokenGroupLayerManager* manager = map->getTokenGroupLayerManager();
+    const kvdm::Player* player = game->currentPlayer();
+    ASSERT_NE(player, nullptr);
+    const kvdm::Token* handToken = *player->handTokens().begin();
+    // A region the hand can attack, among the targets the screen offers.
+    std::vector<kvapp::MapFocusTarget> targets;
+    const kvdm::Region* region = nullptr;
+    gx::GXNode* node = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        targets = standard->getMapTargets();
+        for (const auto& target : targets)
+            for (const kvdm::Region* r : game->getGameBox()->board().regions())
+                if (!node && target.identifier == "region:" + r->name() && game->canAttackRegion(handToken, r, nullptr))
+                    region = r, node = target.objects[0];
+        return node != nullptr;
+    })) << "no region target the hand can attack";
+    const size_t handBefore = player->handTokens().size();
+
+    xdotool("key --window %1 Tab");
+    ASSERT_TRUE(pumpUntil([&] { return focusEngine() && focusEngine()->isFocusActive(); }));
+    focusEngine()->focusNode(node);
+    ASSERT_EQ(focused(), node);
+    // Focused: a gold ring around it, its region lit, and it stands inside the map's view.
+    gx::GXNode* ring = ringOf(node);
+    ASSERT_NE(ring, nullptr) << "no focus ring";
+    ASSERT_EQ(ring->getChildrenCount(), 4u);
+    auto* strip = dynamic_cast<gx::GXLayerColor*>(static_cast<gx::GXNode*>(ring->getChildren()->objectAtIndex(0)));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->getColor().r, 240);
+    EXPECT_EQ(strip->getColor().g, 199);
+    EXPECT_EQ(strip->getColor().b, 94);
+    // Three points wide on screen whatever the map's zoom.
+    const gx::GXRect band = strip->boundingBox();
+    const float onScreen = strip->getParent()->convertToWorldSpace(gx::GXPoint(0, band.size.height)).y -
+                           strip->getParent()->convertToWorldSpace(gx::GXPoint(0, 0)).y;
+    EXPECT_NEAR(onScreen, 3.0f, 0.05f);
+    ASSERT_TRUE(pumpUntil([&] {
+        const gx::GXPoint in = map->convertToNodeSpace(node->convertToWorldSpace(gx::GXPoint()));
+        return in.x >= 0 && in.y >= 0 && in.x <= map->getViewSize().width && in.y <= map->getViewSize().height;
+    })) << "the focused region was not brought into view";
+
+    // Return drops the hand's stack there: the region is conquered, the hand smaller.
+    xdotool("key --window %1 Return");
+    ASSERT_TRUE(pumpUntil([&] {
+        settle(*game);
+        return ownedBy(*game, region, player);
+    })) << region->name()
+        << " was not conquered";
+    EXPECT_LT(player->handTokens().size(), handBefore);
+    EXPECT_EQ(manager->getLastDropResult(), kvapp::TokenGroupLayerManager::DropResult::Attack);
+    ASSERT_TRUE(pumpUntil([&] { return manager->getDraggedLayer() == nullptr && game->isReadyForAction(); }));
+
+    // Focus moved off the map: the ring and the region's light go with it.
+    targets = standard->getMapTargets();
+    ASSERT_FALSE(targets.empty()) << "nothing left to act on after one conquest";
+    node = targets.front().objects[0];
+    focusEngine()->focusNode(node);
+    ASSERT_NE(ringOf(node), nullptr);
+    for (int step = 0; step < 80 && focused() && (focused() == map || map->isAncestor(focused())); ++step)
+        pressUntilMoved("Tab", focused());
+    ASSERT_FALSE(focused() == map || map->isAncestor(focused())) << describe(focused());
+    EXPECT_EQ(ringOf(node), nullptr) << "the ring stayed on the map";
+    EXPECT_TRUE(map->getRegionHighlights().highlightedRegions().empty());
+
+    // Return on a stack the player may take lifts it; Return on it again puts it back.
+    targets = standard->getMapTargets();
+    auto stack = std::find_if(targets.begin(), targets.end(),
+                              [](const auto& t) { return t.identifier.rfind("tokens:", 0) == 0; });
+    if (stack == targets.end())
+        GTEST_SKIP() << "no stack to take in this state";
+    focusEngine()->focusNode(stack->objects[0]);
+    ASSERT_EQ(focused(), stack->objects[0]);
+    xdotool("key --window %1 Return");
+    ASSERT_TRUE(pumpUntil([&] { return manager->getDraggedLayer() != nullptr; })) << "Return lifted nothing";
+    focusEngine()->focusNode(stack->objects[0]);
+    xdotool("key --window %1 Return");
+    ASSERT_TRUE(pumpUntil([&] { return manager->getDraggedLayer() == nullptr; })) << "the stack stayed lifted";
+    EXPECT_EQ(manager->getLastDropResult(), kvapp::TokenGroupLayerManager::DropResult::Returned);
+    pump(30); // the returning flight ends
 }
 
 } // namespace
