@@ -65,6 +65,18 @@ bool canConquerFromHand(kvdm::Game& game)
     return regions >= 2;
 }
 
+// The local player may take a token standing on the map now.
+bool canTakeFromMap(kvdm::Game& game)
+{
+    if (!game.isLocalPlayerTurn() || !game.isReadyForAction())
+        return false;
+    for (const kvdm::Region* region : game.getGameBox()->board().regions())
+        for (const kvdm::Token* t : game.getGameState().regionTokens(region))
+            if (game.getGameState().canTakeToken(t))
+                return true;
+    return false;
+}
+
 class MapTargetsAndLiftTest : public ingametest::SceneTest {
 protected:
     void SetUp() override
@@ -100,6 +112,21 @@ protected:
         }
         EXPECT_TRUE(canConquerFromHand(*game)) << "no conquest from the hand within 400 random actions";
         const std::string file = saves.file("conquest.pbbin");
+        game->saveToFile(file);
+        return file;
+    }
+    // A save where the local player may take a stack from the map.
+    std::string stackSave()
+    {
+        auto game = load(kvplaySave(2));
+        VRN::LCGRandomGenerator random(31);
+        for (int actions = 0; actions < 600 && !canTakeFromMap(*game); ++actions) {
+            if (!kvdm::RandomPlayDriver::playOneAction(*game, random))
+                break;
+            settle(*game);
+        }
+        EXPECT_TRUE(canTakeFromMap(*game)) << "no stack to take within 600 random actions";
+        const std::string file = saves.file("stack.pbbin");
         game->saveToFile(file);
         return file;
     }
@@ -442,17 +469,31 @@ TEST_F(MapTargetsAndLiftTest, ReturnOnAFocusedRegionConquersItFromTheHandAndOnAS
     ASSERT_FALSE(focused() == map || map->isAncestor(focused())) << describe(focused());
     EXPECT_EQ(ringOf(node), nullptr) << "the ring stayed on the map";
     EXPECT_TRUE(map->getRegionHighlights().highlightedRegions().empty());
+}
 
-    // Return on a stack the player may take lifts it; Return on it again puts it back.
-    targets = standard->getMapTargets();
-    auto stack = std::find_if(targets.begin(), targets.end(),
-                              [](const auto& t) { return t.identifier.rfind("tokens:", 0) == 0; });
-    if (stack == targets.end())
-        GTEST_SKIP() << "no stack to take in this state";
+TEST_F(MapTargetsAndLiftTest, ReturnOnAFocusedStackLiftsItAndReturnAgainPutsItBack)
+{
+    kvapp::StandardGameScreen* standard = show(stackSave());
+    ASSERT_NE(standard, nullptr);
+    kvapp::GameMap* map = standard->getMap();
+    kvapp::TokenGroupLayerManager* manager = map->getTokenGroupLayerManager();
+    std::vector<kvapp::MapFocusTarget> targets;
+    auto stack = targets.end();
+    ASSERT_TRUE(pumpUntil([&] {
+        targets = standard->getMapTargets();
+        stack = std::find_if(targets.begin(), targets.end(),
+                             [](const auto& t) { return t.identifier.rfind("tokens:", 0) == 0; });
+        return stack != targets.end();
+    })) << "the screen offers no stack";
+    xdotool("key --window %1 Tab");
+    ASSERT_TRUE(pumpUntil([&] { return focusEngine() && focusEngine()->isFocusActive(); }));
     focusEngine()->focusNode(stack->objects[0]);
     ASSERT_EQ(focused(), stack->objects[0]);
+    EXPECT_NE(ringOf(stack->objects[0]), nullptr);
     xdotool("key --window %1 Return");
     ASSERT_TRUE(pumpUntil([&] { return manager->getDraggedLayer() != nullptr; })) << "Return lifted nothing";
+    const std::string type = manager->getDraggedLayer()->getTypeName();
+    EXPECT_NE(stack->identifier.find(":" + type), std::string::npos) << stack->identifier << " lifted " << type;
     focusEngine()->focusNode(stack->objects[0]);
     xdotool("key --window %1 Return");
     ASSERT_TRUE(pumpUntil([&] { return manager->getDraggedLayer() == nullptr; })) << "the stack stayed lifted";
