@@ -8,6 +8,7 @@
 #include "kvingame/docks/ActionButtonsController.h"
 #include "kvingame/screens/F2FGameScreen.h"
 #include "kvingame/core/GameScreen.h"
+#include "kvingame/map/GameMap.h"
 #include "kvingame/screens/GameScreenFlow.h"
 #include "kvingame/panels/InGameMenuController.h"
 #include "kvingame/docks/LargePlayerDockController.h"
@@ -315,8 +316,19 @@ TEST_F(GameScreenVariantsTest, DocksBoardPickerColumnAndInspectionPanelNeverCove
                         << text(parts[j].second);
                 }
             }
-        if (!permanent)
+        // The person's dock keeps clear of the window's bottom edge.
+        EXPECT_GE(parts[1].second.getMinY(), 4.0f) << "dock 0 " << text(parts[1].second) << " touches the bottom";
+        if (!permanent) {
+            // The drawer, open, shows its whole column and title inside the window.
+            picker->openFor(false);
+            ASSERT_TRUE(pumpUntil([&] { return picker->isExpanded() && !picker->getSlots().empty(); }));
+            ASSERT_TRUE(pumpUntil([&] { return picker->getRootNode()->numberOfRunningActions() == 0; }));
+            for (const char* name : {"combosListPanel", "title"}) {
+                const gx::GXRect r = worldRect(findNamed(picker->getRootNode(), name));
+                EXPECT_TRUE(inside(r, window)) << "the drawer's " << name << " " << text(r) << " leaves the window";
+            }
             continue;
+        }
         // A combo looked at: its inspection panel lies over the board, clear of every dock.
         picker->openFor(false);
         ASSERT_TRUE(pumpUntil([&] { return picker->isExpanded() && !picker->getSlots().empty(); }));
