@@ -253,6 +253,8 @@ void GameMap::setMapFocusManager(std::shared_ptr<gx::extension::MapFocusManager>
     // The scroll view's own factory would replace it on first use otherwise.
     setFocusManagerFactory([] {});
     setFocusManager(std::move(manager));
+    // The focused target shows the focus; a ring around the whole map would only blur it.
+    setFocusHandlerFlags(gx::extension::FocusableObject::NoHandler);
 }
 
 gx::GXNode* GameMap::focusNode(const kvdm::Region* region, const std::string& typeName, const gx::GXPoint& at,
