@@ -100,36 +100,25 @@ protected:
                                              " --stop-after-save --quiet"));
         return file;
     }
-    // A save where the local player can conquer from the hand (random legal play from turn 2).
-    std::string conquestSave()
+    // A save, by random legal play from turn 2, of the first state where `wanted` holds.
+    std::string saveWhere(bool (*wanted)(kvdm::Game&), unsigned seed, const std::string& name)
     {
         auto game = load(kvplaySave(2));
-        VRN::LCGRandomGenerator random(23);
-        for (int actions = 0; actions < 400 && !canConquerFromHand(*game); ++actions) {
+        VRN::LCGRandomGenerator random(seed);
+        for (int actions = 0; actions < 600 && !wanted(*game); ++actions) {
             if (!kvdm::RandomPlayDriver::playOneAction(*game, random))
                 break;
             settle(*game);
         }
-        EXPECT_TRUE(canConquerFromHand(*game)) << "no conquest from the hand within 400 random actions";
-        const std::string file = saves.file("conquest.pbbin");
+        EXPECT_TRUE(wanted(*game)) << "no " << name << " state within 600 random actions";
+        const std::string file = saves.file(name + ".pbbin");
         game->saveToFile(file);
         return file;
     }
-    // A save where the local player may take a stack from the map.
-    std::string stackSave()
-    {
-        auto game = load(kvplaySave(2));
-        VRN::LCGRandomGenerator random(31);
-        for (int actions = 0; actions < 600 && !canTakeFromMap(*game); ++actions) {
-            if (!kvdm::RandomPlayDriver::playOneAction(*game, random))
-                break;
-            settle(*game);
-        }
-        EXPECT_TRUE(canTakeFromMap(*game)) << "no stack to take within 600 random actions";
-        const std::string file = saves.file("stack.pbbin");
-        game->saveToFile(file);
-        return file;
-    }
+    // The local player can conquer from the hand.
+    std::string conquestSave() { return saveWhere(canConquerFromHand, 23, "conquest"); }
+    // The local player may take a stack from the map.
+    std::string stackSave() { return saveWhere(canTakeFromMap, 31, "stack"); }
     // Shows the standard screen of the saved game and waits for its map.
     kvapp::StandardGameScreen* show(const std::string& file)
     {
