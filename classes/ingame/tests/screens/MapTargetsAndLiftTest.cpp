@@ -390,7 +390,7 @@ bool ownedBy(kvdm::Game& game, const kvdm::Region* region, const kvdm::Player* p
     return false;
 }
 
-TEST_F(MapTargetsAndLiftTest, ReturnOnAFocusedRegionConquersItFromTheHandAndOnAStackLiftsIt)
+TEST_F(MapTargetsAndLiftTest, ReturnOnAFocusedRegionConquersItFromTheHandAndItsRingGoesWithTheFocus)
 {
     kvapp::StandardGameScreen* standard = show(conquestSave());
     ASSERT_NE(standard, nullptr);
