@@ -8,6 +8,8 @@
 #include "gx/GXNode.h"
 #include "gx/GXScene.h"
 
+#include "gxext/focus/FocusEngine.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -92,6 +94,16 @@ void describeLabels(GXNode* node, std::ostringstream& out, bool& first)
         for (GXObject* o : *children)
             describeLabels(static_cast<GXNode*>(o), out, first);
 }
+
+// The keyboard focus: the focused node's name, else its nearest named container's.
+std::string focusedName()
+{
+    auto* engine = extension::FocusEngine::getInstance();
+    GXNode* node = engine && engine->isFocusActive() ? engine->getFocusedNode() : nullptr;
+    while (node && !node->hasAssignedName())
+        node = node->getParent();
+    return node ? node->getAssignedName() : std::string();
+}
 } // namespace
 
 GXRect GXUITestMap::windowRect(GXNode* node)
@@ -115,7 +127,7 @@ std::string GXUITestMap::describe(bool settled)
     std::ostringstream out;
     out << "{\"settled\":" << (settled ? "true" : "false")
         << ",\"inputs\":" << (GXDirector::hasSharedInstance() ? GXDirector::sharedDirector()->inputCount() : 0)
-        << ",\"nodes\":[";
+        << ",\"focused\":\"" << jsonEscape(focusedName()) << "\",\"nodes\":[";
     bool first = true;
     if (GXDirector::hasSharedInstance())
         if (GXScene* scene = GXDirector::sharedDirector()->getRunningScene())

@@ -606,11 +606,12 @@ struct BoardMap {
 
 // The three-player board as the rules build it (kvboard's JSON) with the
 // display's region points (the generated board definition).
-BoardMap readBoard()
+BoardMap readBoard(int players = 3)
 {
+    const std::string count = std::to_string(players);
     BoardMap board;
     std::string json;
-    EXPECT_EQ(testsupport::runCommand(quoted(KV_KVBOARD) + " 3", &json), 0);
+    EXPECT_EQ(testsupport::runCommand(quoted(KV_KVBOARD) + " " + count, &json), 0);
     const std::regex region("\\{\"id\": \"([a-z0-9]+)\", \"index\": ([0-9]+), \"terrain\": \"([a-z]+)\"[^}]*"
                             "\"lostTribe\": (true|false), \"edge\": (true|false)\\}");
     for (std::sregex_iterator it(json.begin(), json.end(), region), end; it != end; ++it) {
@@ -626,7 +627,8 @@ BoardMap readBoard()
     for (std::sregex_iterator it(json.begin(), json.end(), pair), end; it != end; ++it)
         board.neighbours.push_back({(*it)[1], (*it)[2]});
     const std::string generated = KV_GENERATED_RESOURCES_DIR;
-    const std::string display = testsupport::readFile(generated + "/Kestrevale.bundle/BoardUI-kv-3.protoxml");
+    const std::string display =
+        testsupport::readFile(generated + "/Kestrevale.bundle/BoardUI-kv-" + count + ".protoxml");
     const std::regex point("region_id=\"([a-z0-9]+)\"[^>]*><highlight_pos x=\"([-0-9.]+)\" y=\"([-0-9.]+)\"");
     for (std::sregex_iterator it(display.begin(), display.end(), point), end; it != end; ++it)
         for (BoardRegion& r : board.regions)
@@ -635,7 +637,7 @@ BoardMap readBoard()
                 r.y = std::stod((*it)[3]);
             }
     std::string size;
-    testsupport::runCommand("identify -format '%w %h' " + quoted(generated + "/board-kv-3.png"), &size);
+    testsupport::runCommand("identify -format '%w %h' " + quoted(generated + "/board-kv-" + count + ".png"), &size);
     std::istringstream(size) >> board.width >> board.height;
     return board;
 }
@@ -913,4 +915,148 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
         code = program->waitUpTo(10s);
     }
     EXPECT_EQ(code, 0);
+}
+
+// ---------------------------------------------------------------- a solo turn by keys alone
+
+class SoloTurnByKeys : public SoloGameByClicks {
+protected:
+    std::string focusedNow()
+    {
+        const std::string map = uiMap();
+        std::smatch m;
+        return std::regex_search(map, m, std::regex("\"focused\":\"([^\"]*)\"")) ? m[1].str() : std::string();
+    }
+
+    // Presses the key and waits until the program has taken it in.
+    void press(const std::string& name)
+    {
+        const long before = inputs();
+        key(name);
+        EXPECT_TRUE(testsupport::waitFor([&] { return inputs() > before; }, 60s)) << name << " never arrived";
+    }
+
+    // Presses Tab, then the arrows, until the focus is on what is wanted.
+    bool seek(const std::function<bool(const std::string&)>& wanted, std::string* found = nullptr)
+    {
+        for (const char* name : {"Tab", "Down", "Right", "Up", "Left"})
+            for (int step = 0; step < 40; ++step) {
+                if (wanted(focusedNow())) {
+                    if (found)
+                        *found = focusedNow();
+                    return true;
+                }
+                press(name);
+            }
+        return false;
+    }
+
+    bool seek(const std::string& name)
+    {
+        return seek([&](const std::string& focused) { return focused == name; });
+    }
+
+    // Moves the focus to the button and presses Return until the effect shows.
+    bool activate(const std::string& button, const std::function<bool()>& effect)
+    {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (!seek(button))
+                return false;
+            press("Return");
+            if (testsupport::waitFor(effect, 20s))
+                return true;
+        }
+        return false;
+    }
+};
+
+// A region's stand-in on the map, as the focus names it.
+const std::string kRegionTarget = "FocusableNode:mapTarget:";
+
+bool isRegionTarget(const std::string& focused)
+{
+    return focused.rfind(kRegionTarget, 0) == 0 && focused.find(':', kRegionTarget.size()) == std::string::npos;
+}
+
+TEST_F(SoloTurnByKeys, FromTheMainMenuASoloTurnConquersTwoRegionsAndIsSavedByKeysAlone)
+{
+    startX();
+    auto program = start("");
+    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+    ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "soloButton").empty(); })) << uiMap();
+    ASSERT_TRUE(activate("soloButton", [&] { return !nodesNamed(uiMap(), "disabledBanner_Blue").empty(); })) << uiMap();
+    ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "mapBoard").empty(); })) << uiMap();
+
+    // The person's turn opens on the picker: its button takes the combo.
+    ASSERT_TRUE(waitForNode("confirmSelectionButton", nullptr, 0, 300s)) << uiMap();
+    ASSERT_TRUE(waitSteady());
+    const int firstTurn = std::max(1, readSave(saveFile()).turn);
+    ASSERT_TRUE(activate("confirmSelectionButton", [&] { return nodesNamed(uiMap(), "comboInspectionPanel").empty(); }))
+        << uiMap();
+    ASSERT_TRUE(waitSteady());
+
+    // Two regions, each focused on the map and taken with Return.
+    std::vector<std::string> conquered;
+    for (int region = 0; region < 2; ++region) {
+        std::string target;
+        ASSERT_TRUE(seek(
+            [&](const std::string& focused) {
+                return isRegionTarget(focused) &&
+                       std::find(conquered.begin(), conquered.end(), focused) == conquered.end();
+            },
+            &target))
+            << "no region took the focus; last focused: " << focusedNow() << "\n"
+            << uiMap();
+        // The focused region is in the map's view: its ring lies inside the map's frame.
+        Rect frame, ring;
+        ASSERT_TRUE(waitForNode("mapContainer", &frame));
+        ASSERT_TRUE(waitForNode("mapFocusRing", &ring)) << uiMap();
+        EXPECT_TRUE(ring.x >= frame.x - 4 && ring.y >= frame.y - 4 && ring.x + ring.w <= frame.x + frame.w + 4 &&
+                    ring.y + ring.h <= frame.y + frame.h + 4)
+            << target << " stands outside the map's view";
+        press("Return");
+        ASSERT_TRUE(waitSteady()) << "the conquest never settled:\n" << uiMap();
+        conquered.push_back(target);
+    }
+
+    // Then the turn ends through its button (once more when the redeploy
+    // asks for it); the save written once the turn has moved on is read.
+    SavedTurn saved;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            saved = readSave(saveFile());
+            if (saved.turn > firstTurn)
+                return true;
+            if (!nodesNamed(uiMap(), "finishCurrentStateButton").empty() && seek("finishCurrentStateButton"))
+                press("Return");
+            return false;
+        },
+        300s))
+        << "the turn never passed; save: " << saved.text.substr(0, 400) << "\n"
+        << uiMap();
+
+    // The save shows the person's race in the regions taken.
+    int players = 0;
+    for (size_t at = saved.text.find("\n  players {\n"); at != std::string::npos;
+         at = saved.text.find("\n  players {\n", at + 1))
+        ++players;
+    ASSERT_GE(players, 2) << saved.text;
+    const BoardMap board = readBoard(players);
+    const std::multiset<int> mine = testsupport::tokenTypes(testsupport::playerBlock(saved.text, 0));
+    ASSERT_FALSE(mine.empty()) << saved.text;
+    const auto regions = testsupport::regionTokenTypes(saved.text);
+    int held = 0;
+    for (const std::string& target : conquered) {
+        const BoardRegion* region = board.byId(target.substr(kRegionTarget.size()));
+        ASSERT_NE(region, nullptr) << target;
+        const auto there = regions.find(region->index);
+        if (there != regions.end() &&
+            std::any_of(there->second.begin(), there->second.end(), [&](int t) { return mine.count(t) > 0; }))
+            ++held;
+    }
+    // The computer players move before the save is written: they may have
+    // taken one of the two back, not both.
+    EXPECT_GE(held, 1) << "no token of the person's race in " << conquered[0] << " or " << conquered[1] << "\n"
+                       << saved.text;
+    EXPECT_EQ(program->stop(), 0);
 }

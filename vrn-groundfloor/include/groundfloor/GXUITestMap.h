@@ -7,7 +7,7 @@
 //
 // Contract:
 // - Rectangles are in window pixels with the origin at the top-left:
-//   {"settled":false,"inputs":12,"nodes":[{"name":"ok","class":"GXSmartLayer","x":..,"y":..,"w":..,"h":..}]}
+//   {"settled":false,"inputs":12,"focused":"ok","nodes":[{"name":"ok","class":"GXSmartLayer","x":..,"y":..,"w":..,"h":..}]}
 //   in tree order (a name bound twice appears twice).
 // - After the nodes, "labels" lists every visible, non-empty text label
 //   with its text, the font size it is drawn at in window pixels ("px":
@@ -15,6 +15,8 @@
 //   "labels":[{"text":"Play","px":18,"x":..,"y":..,"w":..,"h":..}]
 // - "inputs" counts the window's events the director has taken in; a check
 //   that sent some waits for it to move before it reads the screen.
+// - "focused" names the node with the keyboard focus (or its nearest named
+//   ancestor); empty while the focus is not shown.
 // - "settled" is true once nothing but decorations (looping, ambient
 //   changes) has changed on screen and no event came in for kSettledTurns
 //   turns of the director: counted in turns, not time, so a slow machine

@@ -327,6 +327,16 @@ void PlayerDockController::_popTokenAt(GXObjectPtr<TokenGroupLayer>& holder, con
 
 // ---------------------------------------------------------------- drag from the hand
 
+std::vector<TokenGroupLayer*> PlayerDockController::handStacks() const
+{
+    std::vector<TokenGroupLayer*> stacks;
+    _handLayers.any([&stacks](TokenGroupLayer* layer) {
+        stacks.push_back(layer);
+        return false;
+    });
+    return stacks;
+}
+
 bool PlayerDockController::holdsInHand(TokenGroupLayer* layer) const
 {
     return layer && _handLayers.find(layer->getTypeName()) == layer;

@@ -18,6 +18,7 @@
 #include "gx/GXActionEase.h"
 #include "gx/GXArray.h"
 #include "gx/GXFileUtils.h"
+#include "gx/GXLayerColor.h"
 #include "gx/GXPropertyActions.h"
 #include "gx/GXSprite.h"
 
@@ -25,6 +26,7 @@
 #include <VRN/Library.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #ifndef KV_GENERATED_RESOURCES_DIR
@@ -39,6 +41,12 @@ constexpr float kTapSlop = 10.0f;
 constexpr int kHighlightZ = 1, kTokenZ = 2, kFocusZ = 3;
 // The focus frame of a region: a square around its highlight position.
 constexpr float kRegionFocusSide = 72.0f;
+// The keyboard's focus ring over the map: as wide on screen as the buttons'
+// whatever the zoom, in the accent gold.
+constexpr float kFocusRingWidth = 3.0f;
+constexpr gx::gxColor4B kFocusRingColour{240, 199, 94, 255};
+// A focused thing scrolled into view stays this far (view points) from the edges.
+constexpr float kFocusViewMargin = 48.0f;
 // Stacks lower on the board are drawn over those above them.
 constexpr int kZPerLevel = 4096;
 // Count bubbles on the board are drawn this much larger than in the docks.
@@ -82,6 +90,31 @@ std::vector<std::pair<std::string, TokenGroupLayer::Tokens>> groupsOf(const kvdm
             it->second.push_back(t);
     }
     return groups;
+}
+
+// The ring goes around the node's own box; its width is in screen points.
+void showFocusRing(gx::GXNode* node)
+{
+    node->removeChildByTag(GameMap::kFocusRingTag, true);
+    const gx::GXPoint a = node->convertToWorldSpace(gx::GXPoint(0, 0));
+    const gx::GXPoint b = node->convertToWorldSpace(gx::GXPoint(1, 0));
+    const float scale = std::hypot(b.x - a.x, b.y - a.y);
+    const float w = kFocusRingWidth / (scale > 0.01f ? scale : 1.0f);
+    const gx::GXSize s = node->getContentSize();
+    auto* ring = gx::GXNode::create();
+    ring->setAssignedName("mapFocusRing");
+    ring->setContentSize(gx::GXSize(s.width + 2 * w, s.height + 2 * w));
+    ring->setPosition(gx::GXPoint(-w, -w));
+    const float strips[4][4] = {{0, 0, s.width + 2 * w, w},
+                                {0, s.height + w, s.width + 2 * w, w},
+                                {0, w, w, s.height},
+                                {s.width + w, w, w, s.height}};
+    for (const auto& r : strips) {
+        gx::GXLayerColor* strip = gx::GXLayerColor::create(kFocusRingColour, r[2], r[3]);
+        strip->setPosition(gx::GXPoint(r[0], r[1]));
+        ring->addChild(strip);
+    }
+    node->addChild(ring, 1, GameMap::kFocusRingTag);
 }
 
 bool standsAlone(const kvdm::Tokens& tokens, const std::string& typeName)
@@ -135,6 +168,9 @@ GameMap::GameMap() = default;
 GameMap::~GameMap()
 {
     VRN::NotificationCenter::getInstance().removeObserver(this);
+    // A focused target lets go while the highlights it clears still exist.
+    if (hasFocusManager())
+        getFocusManager()->clearFocus();
     // Layers point at the manager: they go first.
     for (auto& layers : _regionLayers)
         layers->removeAll(true);
@@ -220,11 +256,14 @@ void GameMap::setMapFocusManager(std::shared_ptr<gx::extension::MapFocusManager>
     // The scroll view's own factory would replace it on first use otherwise.
     setFocusManagerFactory([] {});
     setFocusManager(std::move(manager));
+    // The focused target shows the focus; a ring around the whole map would only blur it.
+    setFocusHandlerFlags(gx::extension::FocusableObject::NoHandler);
 }
 
-gx::GXNode* GameMap::focusNode(const std::string& key, const kvdm::Region* region, const gx::GXPoint& at,
+gx::GXNode* GameMap::focusNode(const kvdm::Region* region, const std::string& typeName, const gx::GXPoint& at,
                                const gx::GXSize& size)
 {
+    const std::string key = "mapTarget:" + region->name() + (typeName.empty() ? "" : ":" + typeName);
     gx::GXNode* holder = nullptr;
     if (gx::GXArray* children = _focusLayer->getChildren())
         for (unsigned i = 0; i < children->count() && !holder; ++i) {
@@ -250,18 +289,62 @@ gx::GXNode* GameMap::focusNode(const std::string& key, const kvdm::Region* regio
         object = gx::extension::FocusableObject::makeFocusable(holder);
     gx::GXNode* node = object->asNode();
     node->setContentSize(size);
-    RegionHighlights* highlights = _highlights.get();
-    object->setFocusGainedCallback([highlights, region] {
-        highlights->highlightRegion(region, kHighlightSolid, gx::gxColor4B{255, 255, 255, 255}, true);
-    });
+    wireFocusNode(object, region, typeName);
     return node;
+}
+
+void GameMap::wireFocusNode(gx::extension::FocusableObject* object, const kvdm::Region* region,
+                            const std::string& typeName)
+{
+    // The map draws its own ring, sized for the zoom.
+    object->setFocusHandlerFlags(gx::extension::FocusableObject::NoHandler);
+    gx::GXNode* node = object->asNode();
+    object->setFocusGainedCallback([this, node, region] {
+        _highlights->highlightRegion(region, kHighlightSolid, gx::gxColor4B{255, 255, 255, 255}, true);
+        if (gx::GXNode* holder = node->getParent())
+            scrollIntoView(holder->getPosition(), true);
+        showFocusRing(node);
+    });
+    object->setFocusLostCallback([this, node, region] {
+        node->removeChildByTag(GameMap::kFocusRingTag, true);
+        _highlights->removeRegion(region);
+    });
+    object->setClickCallback([this, region, typeName] {
+        if (_activateHandler)
+            _activateHandler(region, typeName);
+    });
+}
+
+void GameMap::scrollIntoView(const gx::GXPoint& mapPoint, bool animated)
+{
+    const gx::GXSize view = getViewSize();
+    const float zoom = _contents->getScaleX();
+    const gx::GXPoint offset = getContentOffset();
+    // Where the point stands in the view now, and the shift that brings it inside the margins.
+    const float x = offset.x + mapPoint.x * zoom, y = offset.y + mapPoint.y * zoom;
+    const float mx = std::min(kFocusViewMargin, view.width / 2), my = std::min(kFocusViewMargin, view.height / 2);
+    float dx = 0, dy = 0;
+    if (x < mx)
+        dx = mx - x;
+    else if (x > view.width - mx)
+        dx = view.width - mx - x;
+    if (y < my)
+        dy = my - y;
+    else if (y > view.height - my)
+        dy = view.height - my - y;
+    if (dx == 0 && dy == 0)
+        return;
+    const gx::GXPoint low = minContainerOffset(), high = maxContainerOffset();
+    const gx::GXPoint to(std::max(low.x, std::min(high.x, offset.x + dx)),
+                         std::max(low.y, std::min(high.y, offset.y + dy)));
+    setContentOffset(to, animated);
 }
 
 gx::GXNode* GameMap::getRegionFocusNode(const kvdm::Region* region)
 {
     if (!region || !getRegionLayers(region))
         return nullptr;
-    return focusNode("mapTarget:" + region->name(), region, getHighlightPosition(region),
+    return focusNode(region, std::string(), getHighlightPosition(region),
                      gx::GXSize(kRegionFocusSide, kRegionFocusSide));
 }
 
@@ -273,8 +356,7 @@ gx::GXNode* GameMap::getStackFocusNode(const kvdm::Region* region, const std::st
         return nullptr;
     const gx::GXSize token = layer->getTokenSize();
     const float scale = layer->getScale();
-    return focusNode("mapTarget:" + region->name() + ":" + typeName, region,
-                     _focusLayer->convertToNodeSpace(layer->getWorldPosition()),
+    return focusNode(region, typeName, _focusLayer->convertToNodeSpace(layer->getWorldPosition()),
                      gx::GXSize(token.width * scale, token.height * scale));
 }
 

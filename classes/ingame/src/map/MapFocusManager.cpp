@@ -3,6 +3,7 @@
 #include "kvingame/map/GameMap.h"
 
 #include "gxext/focus/FocusEngine.h"
+#include "gxext/focus/FocusableObject.h"
 
 #include <algorithm>
 
@@ -62,7 +63,12 @@ bool MapFocusManager::canTakeFocus() { return _map && !_map->getMapTargets().emp
 
 bool MapFocusManager::handleButtonEvent(const FocusButtonEvent& event)
 {
-    return event.button == static_cast<std::uint16_t>(GamepadButton::A);
+    if (event.button != static_cast<std::uint16_t>(GamepadButton::A))
+        return false;
+    // The focused region or stack acts (lift, drop) as a click on it would.
+    if (FocusableObject* object = FocusableObject::fromNode(getFocused()))
+        object->activate();
+    return true;
 }
 
 void MapFocusManager::clearFocus()

@@ -14,9 +14,12 @@
 #include "kvdm/Player.h"
 #include "kvdm/Token.h"
 
+#include "gxext/focus/FocusEngine.h"
+
 #include <VRN/Exception.h>
 #include <VRN/Library.h>
 #include <VRN/Logging.h>
+#include <VRN/NotificationCenter.h>
 
 #include <algorithm>
 #include <exception>
@@ -50,10 +53,15 @@ bool canActOn(kvdm::Game& game, const std::vector<const kvdm::Token*>& hand, con
     });
 }
 
-void addRegionTargets(kvdm::Game& game, GameMap& map, std::vector<MapFocusTarget>& targets)
+void addRegionTargets(kvdm::Game& game, GameMap& map, TokenGroupLayerManager& manager,
+                      std::vector<MapFocusTarget>& targets)
 {
     kvdm::Player* player = game.currentPlayer();
-    const std::vector<const kvdm::Token*> hand = player ? handTypes(*player) : std::vector<const kvdm::Token*>();
+    std::vector<const kvdm::Token*> hand = player ? handTypes(*player) : std::vector<const kvdm::Token*>();
+    // A stack lifted from the map goes wherever the rules let it.
+    if (TokenGroupLayer* lifted = manager.getDraggedLayer())
+        if (const kvdm::Token* token = lifted->getFirstToken())
+            hand.push_back(token);
     if (hand.empty())
         return;
     for (const kvdm::Region* region : game.getGameBox()->board().regions())
@@ -162,7 +170,7 @@ std::vector<MapFocusTarget> MapGameScreen::getMapTargets()
     try {
         if (!_game->isLocalPlayerTurn() || !_game->isReadyForAction())
             return targets;
-        addRegionTargets(*_game, *_map, targets);
+        addRegionTargets(*_game, *_map, *manager, targets);
         addStackTargets(*_game, *_map, *manager, targets);
     } catch (const VRN::Exception& e) {
         BOOST_LOG_TRIVIAL(warning) << "GameScreen::getMapTargets - " << e.message();
@@ -183,7 +191,47 @@ void MapGameScreen::_installMapFocus()
         const auto screen = self.lock();
         return screen ? (*screen)->getMapTargets() : std::vector<MapFocusTarget>();
     });
+    _map->setFocusActivateHandler([self](const kvdm::Region* region, const std::string& typeName) {
+        if (const auto screen = self.lock())
+            (*screen)->activateMapTarget(region, typeName);
+    });
     _map->setMapFocusManager(std::make_shared<gx::extension::MapFocusManager>(_map));
+    VRN::NotificationCenter& center = VRN::NotificationCenter::getInstance();
+    center.removeObserver(this, kCurrentPlayerChanged, this);
+    center.addObserver(this, kCurrentPlayerChanged, &MapGameScreen::_onPlayerChanged, this);
+}
+
+MapGameScreen::~MapGameScreen() { VRN::NotificationCenter::getInstance().removeObserver(this); }
+
+void MapGameScreen::activateMapTarget(const kvdm::Region* region, const std::string& typeName)
+{
+    TokenGroupLayerManager* manager = getTokenGroupLayerManager();
+    if (!manager || !region || !_game || _gameOver || !_game->isLocalPlayerTurn())
+        return;
+    TokenGroupLayerMap* layers = typeName.empty() ? nullptr : _map->getRegionLayers(region);
+    TokenGroupLayer* stack = layers ? layers->find(typeName) : nullptr;
+    TokenGroupLayer* lifted = manager->getDraggedLayer();
+    if (stack && !lifted) {
+        manager->liftByKeyboard(stack);
+        return;
+    }
+    // The lifted stack's own place again puts it back.
+    if (lifted && stack && stack == manager->getSourceLayer()) {
+        manager->tokenGroupLayerDragCancelled(lifted);
+        return;
+    }
+    manager->dropByKeyboard(region);
+}
+
+void MapGameScreen::_onPlayerChanged(const VRN::Notification&)
+{
+    if (!_map || !_game || (!_gameOver && _game->isLocalPlayerTurn()))
+        return;
+    // Nothing on the map is the person's to act on now: the focus leaves it.
+    auto* engine = gx::extension::FocusEngine::getInstance();
+    gx::GXNode* focused = engine ? engine->getFocusedNode() : nullptr;
+    if (focused && _map->isAncestor(focused))
+        engine->dropFocus();
 }
 
 } // namespace kvapp

@@ -320,24 +320,80 @@ void TokenGroupLayerManager::tokenGroupLayerDragEnded(TokenGroupLayer* layer, co
     for (TokenGroupLayerDropTarget* target : order)
         if ((taken = target->tokenGroupDidDrop(dragged)))
             break;
-    const kvdm::Region* region = taken || !_map ? nullptr : _map->regionAtWorldPoint(point);
-    if (_map && _hoveredRegion)
-        _map->getRegionHighlights().removeRegion(_hoveredRegion);
     if (taken) {
+        if (_map && _hoveredRegion)
+            _map->getRegionHighlights().removeRegion(_hoveredRegion);
         _lastResult = DropResult::Target;
         finishDrag();
     } else {
-        _lastResult = dropOnRegion(region);
-        if (_lastResult != DropResult::Returned && _controller)
-            _controller->drop(kvdm::Location::makeRegion(region),
-                              _lastResult == DropResult::Attack ? kCodeAttack : kCodeMove);
-        if (_lastResult == DropResult::Returned)
-            returnToSource();
-        else
-            settleOn(region);
+        releaseOverRegion(_map ? _map->regionAtWorldPoint(point) : nullptr);
     }
     post(TokenGroupLayerDidDropNotification(dragged, taken));
     dragged->release();
+}
+
+void TokenGroupLayerManager::releaseOverRegion(const kvdm::Region* region)
+{
+    if (_map && _hoveredRegion)
+        _map->getRegionHighlights().removeRegion(_hoveredRegion);
+    _lastResult = dropOnRegion(region);
+    if (_lastResult != DropResult::Returned && _controller)
+        _controller->drop(kvdm::Location::makeRegion(region),
+                          _lastResult == DropResult::Attack ? kCodeAttack : kCodeMove);
+    if (_lastResult == DropResult::Returned)
+        returnToSource();
+    else
+        settleOn(region);
+}
+
+bool TokenGroupLayerManager::liftByKeyboard(TokenGroupLayer* layer)
+{
+    return layer && !_dragged && tokenGroupLayerDragBegan(layer, layer->getWorldPosition());
+}
+
+bool TokenGroupLayerManager::canActOn(const kvdm::Token* token, const kvdm::Region* region)
+{
+    kvdm::Game* game = _map ? _map->getGame() : nullptr;
+    bool can = false;
+    if (game && token)
+        tryAction([&] {
+            can = game->canAttackRegion(token, region, nullptr) ||
+                  game->canRedeployToken(token, kvdm::Location::makeRegion(region));
+        });
+    return can;
+}
+
+TokenGroupLayer* TokenGroupLayerManager::handStackFor(const kvdm::Region* region)
+{
+    kvdm::Game* game = _map ? _map->getGame() : nullptr;
+    const kvdm::Player* acting = game ? game->currentPlayer() : nullptr;
+    for (TokenGroupLayerDropTarget* target : _targets) {
+        if (!acting || target->getHandOwner() != acting)
+            continue;
+        for (TokenGroupLayer* stack : target->handStacks())
+            if (stack->count() > 0 && canDrag(stack) && canActOn(stack->getFirstToken(), region))
+                return stack;
+    }
+    return nullptr;
+}
+
+TokenGroupLayerManager::DropResult TokenGroupLayerManager::dropByKeyboard(const kvdm::Region* region)
+{
+    if (!region)
+        return DropResult::None;
+    if (!_dragged && !liftByKeyboard(handStackFor(region)))
+        return DropResult::None;
+    TokenGroupLayer* dragged = _dragged;
+    dragged->retain();
+    if (_hoveredTarget)
+        _hoveredTarget->tokenGroupDidExit(dragged);
+    _hoveredTarget = nullptr;
+    hoverRegion(region);
+    releaseOverRegion(region);
+    const DropResult result = _lastResult;
+    post(TokenGroupLayerDidDropNotification(dragged, false));
+    dragged->release();
+    return result;
 }
 
 void TokenGroupLayerManager::tokenGroupLayerDragCancelled(TokenGroupLayer*)

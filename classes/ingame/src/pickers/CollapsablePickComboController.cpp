@@ -19,6 +19,7 @@
 
 #include <VRN/NotificationCenter.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace kvapp {
@@ -65,6 +66,11 @@ void CollapsablePickComboController::attachToScreen(GameScreen* screen)
     if (!screen || !screen->getContentsNode())
         return;
     screen->getContentsNode()->addChild(_rootNode, 1000);
+    // A window smaller than the drawer gets the drawer shrunk to fit, whole.
+    const gx::GXSize room = screen->getContentsNode()->getContentSize();
+    const gx::GXSize own = _rootNode->getContentSize();
+    if (own.width > 0 && own.height > 0 && room.width > 0 && room.height > 0)
+        _rootNode->setScale(std::min(1.0f, std::min(room.width / own.width, room.height / own.height)));
     _collapsedPosition = getCollapsedPosition();
     _rootNode->setPosition(_collapsedPosition);
     updateCloseButtons();

@@ -286,6 +286,10 @@ void PickComboController::_onComboTouched(RacePowerComboLayer* layer)
     if (!combo)
         return;
     if (_expanded) {
+        // The combo already chosen is shown again (its details may have been closed).
+        kvdm::Game* game = getGame();
+        if (combo == _selectedCombo && game && (!_pickMode || game->isLocalPlayerTurn()))
+            updateDetails();
         selectCombo(combo, true, true);
         return;
     }

@@ -332,6 +332,16 @@ void RacePowerComboLayer::gxTouchEnded(GXTouch* touch, GXEvent*)
     _scaleBack();
 }
 
+void RacePowerComboLayer::activate()
+{
+    if (!isEnabled())
+        return;
+    GXObjectPtr<RacePowerComboLayer> keep(this);
+    GXControl::activate();
+    if (_tapCallback)
+        _tapCallback(this, false, false);
+}
+
 void RacePowerComboLayer::gxTouchCancelled(GXTouch*, GXEvent*)
 {
     unschedule(gxschedule_selector(RacePowerComboLayer::_onHoldTimer));

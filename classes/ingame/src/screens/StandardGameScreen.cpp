@@ -14,6 +14,10 @@
 
 namespace kvapp {
 
+namespace {
+constexpr float kDockMargin = 4.0f;
+}
+
 GameScreen::ScreenPtr GameScreen_2Or3Players::create(const std::shared_ptr<kvdm::Game>& game,
                                                      const std::shared_ptr<GameModeData>& mode)
 {
@@ -74,7 +78,8 @@ void GameScreen_2Or3Players::addPlayer(kvdm::Player&)
     auto large = LargePlayerDockController::create(false);
     _docks.push_back(large);
     large->setPlayer(_game.get(), this, main);
-    large->getRootNode()->setPosition(gx::GXPoint(0, 0));
+    // The same margin from the window's edges as the map and the small docks.
+    large->getRootNode()->setPosition(gx::GXPoint(kDockMargin, kDockMargin));
     if (_contentsNode)
         _contentsNode->addChild(large->getRootNode(), 10);
     _reorder(_topBar, 10);

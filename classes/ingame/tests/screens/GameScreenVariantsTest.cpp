@@ -8,6 +8,7 @@
 #include "kvingame/docks/ActionButtonsController.h"
 #include "kvingame/screens/F2FGameScreen.h"
 #include "kvingame/core/GameScreen.h"
+#include "kvingame/map/GameMap.h"
 #include "kvingame/screens/GameScreenFlow.h"
 #include "kvingame/panels/InGameMenuController.h"
 #include "kvingame/docks/LargePlayerDockController.h"
@@ -288,13 +289,15 @@ TEST_F(GameScreenVariantsTest, DocksBoardPickerColumnAndInspectionPanelNeverCove
     // Every player count, both display modes and every window shape; the
     // full-length run tries each count in each shape.
     const std::vector<Case> shortCases = {
-        {2, 2, 1280, 720}, {3, 2, 1024, 768}, {2, 0, 1600, 900}, {3, 0, 1024, 768},
-        {4, 2, 1600, 900}, {5, 2, 1280, 720}, {5, 0, 1024, 768},
+        {2, 2, 1280, 720}, {3, 2, 1024, 768}, {2, 0, 1600, 900}, {3, 0, 1024, 768},  {4, 2, 1600, 900},
+        {5, 2, 1280, 720}, {5, 0, 1024, 768}, {3, 2, 800, 600},  {2, 2, 1920, 1080}, {3, 2, 1600, 900},
     };
     const std::vector<Case> fullCases = {
-        {2, 2, 1600, 900}, {2, 2, 1280, 720}, {2, 2, 1024, 768}, {3, 2, 1600, 900}, {3, 2, 1280, 720},
-        {3, 2, 1024, 768}, {2, 0, 1600, 900}, {3, 0, 1024, 768}, {4, 2, 1600, 900}, {4, 2, 1280, 720},
-        {4, 2, 1024, 768}, {5, 2, 1600, 900}, {5, 2, 1280, 720}, {5, 0, 1024, 768},
+        {2, 2, 800, 600},   {3, 2, 800, 600},   {4, 2, 800, 600},   {5, 2, 800, 600},  {2, 2, 1920, 1080},
+        {3, 2, 1920, 1080}, {4, 2, 1920, 1080}, {5, 2, 1920, 1080}, {2, 2, 1600, 900}, {2, 2, 1280, 720},
+        {2, 2, 1024, 768},  {3, 2, 1600, 900},  {3, 2, 1280, 720},  {3, 2, 1024, 768}, {2, 0, 1600, 900},
+        {3, 0, 1024, 768},  {4, 2, 1600, 900},  {4, 2, 1280, 720},  {4, 2, 1024, 768}, {5, 2, 1600, 900},
+        {5, 2, 1280, 720},  {5, 0, 1024, 768},
     };
     for (const Case& c : testsupport::fullLength() ? fullCases : shortCases) {
         SCOPED_TRACE(std::to_string(c.players) + " players, mode " + std::to_string(c.mode) + ", " +
@@ -375,8 +378,19 @@ TEST_F(GameScreenVariantsTest, DocksBoardPickerColumnAndInspectionPanelNeverCove
                         << text(parts[j].second);
                 }
             }
-        if (!permanent)
+        // The person's dock keeps clear of the window's bottom edge.
+        EXPECT_GE(parts[1].second.getMinY(), 4.0f) << "dock 0 " << text(parts[1].second) << " touches the bottom";
+        if (!permanent) {
+            // The drawer, open, shows its whole column and title inside the window.
+            picker->openFor(false);
+            ASSERT_TRUE(pumpUntil([&] { return picker->isExpanded() && !picker->getSlots().empty(); }));
+            ASSERT_TRUE(pumpUntil([&] { return picker->getRootNode()->numberOfRunningActions() == 0; }));
+            for (const char* name : {"combosListPanel", "title"}) {
+                const gx::GXRect r = worldRect(findNamed(picker->getRootNode(), name));
+                EXPECT_TRUE(inside(r, window)) << "the drawer's " << name << " " << text(r) << " leaves the window";
+            }
             continue;
+        }
         // A combo looked at: its inspection panel lies over the board, clear of every dock.
         picker->openFor(false);
         ASSERT_TRUE(pumpUntil([&] { return picker->isExpanded() && !picker->getSlots().empty(); }));

@@ -1,8 +1,8 @@
 // Lifting stacks and keyboard focus over the map of a real game screen: a
 // pressed race stack shows the corner marker of its owner's colour (pixels
 // read back), a whole stack lifts whole only in the states where the rules
-// conquer or move tokens, and Tab and the arrows walk the screen's map
-// targets.
+// conquer or move tokens, Tab and the arrows walk the screen's map
+// targets, and Return on them conquers from the hand or lifts a stack.
 #include "InGameTestSupport.h"
 #include "SettledGame.h"
 
@@ -28,6 +28,7 @@
 #include "groundfloor/ScreenFocusController.h"
 #include "gxext/focus/FocusEngine.h"
 
+#include "gx/GXLayerColor.h"
 #include "gx/GXSprite.h"
 #include "gx/GXUserDefault.h"
 
@@ -64,6 +65,18 @@ bool canConquerFromHand(kvdm::Game& game)
     return regions >= 2;
 }
 
+// The local player may take a token standing on the map now.
+bool canTakeFromMap(kvdm::Game& game)
+{
+    if (!game.isLocalPlayerTurn() || !game.isReadyForAction())
+        return false;
+    for (const kvdm::Region* region : game.getGameBox()->board().regions())
+        for (const kvdm::Token* t : game.getGameState().regionTokens(region))
+            if (game.getGameState().canTakeToken(t))
+                return true;
+    return false;
+}
+
 class MapTargetsAndLiftTest : public ingametest::SceneTest {
 protected:
     void SetUp() override
@@ -87,21 +100,25 @@ protected:
                                              " --stop-after-save --quiet"));
         return file;
     }
-    // A save where the local player can conquer from the hand (random legal play from turn 2).
-    std::string conquestSave()
+    // A save, by random legal play from turn 2, of the first state where `wanted` holds.
+    std::string saveWhere(bool (*wanted)(kvdm::Game&), unsigned seed, const std::string& name)
     {
         auto game = load(kvplaySave(2));
-        VRN::LCGRandomGenerator random(23);
-        for (int actions = 0; actions < 400 && !canConquerFromHand(*game); ++actions) {
+        VRN::LCGRandomGenerator random(seed);
+        for (int actions = 0; actions < 600 && !wanted(*game); ++actions) {
             if (!kvdm::RandomPlayDriver::playOneAction(*game, random))
                 break;
             settle(*game);
         }
-        EXPECT_TRUE(canConquerFromHand(*game)) << "no conquest from the hand within 400 random actions";
-        const std::string file = saves.file("conquest.pbbin");
+        EXPECT_TRUE(wanted(*game)) << "no " << name << " state within 600 random actions";
+        const std::string file = saves.file(name + ".pbbin");
         game->saveToFile(file);
         return file;
     }
+    // The local player can conquer from the hand.
+    std::string conquestSave() { return saveWhere(canConquerFromHand, 23, "conquest"); }
+    // The local player may take a stack from the map.
+    std::string stackSave() { return saveWhere(canTakeFromMap, 31, "stack"); }
     // Shows the standard screen of the saved game and waits for its map.
     kvapp::StandardGameScreen* show(const std::string& file)
     {
@@ -357,6 +374,120 @@ TEST_F(MapTargetsAndLiftTest, TabAndArrowsWalkTheScreensMapTargets)
     gx::GXNode* now = focused();
     ASSERT_TRUE(std::any_of(targets.begin(), targets.end(), [&](const auto& t) { return t.objects[0] == now; }));
     EXPECT_GT(now->convertToWorldSpace(gx::GXPoint()).x, startX);
+}
+
+// The gold ring drawn around a focused map target, or null.
+gx::GXNode* ringOf(gx::GXNode* target)
+{
+    return target ? target->getChildByTag(kvapp::GameMap::kFocusRingTag) : nullptr;
+}
+
+bool ownedBy(kvdm::Game& game, const kvdm::Region* region, const kvdm::Player* player)
+{
+    for (const kvdm::Token* t : game.getGameState().regionTokens(region))
+        if (t->isRaceToken() && game.getGameState().ownerOfRaceToken(t) == player)
+            return true;
+    return false;
+}
+
+TEST_F(MapTargetsAndLiftTest, ReturnOnAFocusedRegionConquersItFromTheHandAndItsRingGoesWithTheFocus)
+{
+    kvapp::StandardGameScreen* standard = show(conquestSave());
+    ASSERT_NE(standard, nullptr);
+    kvapp::GameMap* map = standard->getMap();
+    kvapp::TokenGroupLayerManager* manager = map->getTokenGroupLayerManager();
+    const kvdm::Player* player = game->currentPlayer();
+    ASSERT_NE(player, nullptr);
+    const kvdm::Token* handToken = *player->handTokens().begin();
+    // A region the hand can attack, among the targets the screen offers.
+    std::vector<kvapp::MapFocusTarget> targets;
+    const kvdm::Region* region = nullptr;
+    gx::GXNode* node = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        targets = standard->getMapTargets();
+        for (const auto& target : targets)
+            for (const kvdm::Region* r : game->getGameBox()->board().regions())
+                if (!node && target.identifier == "region:" + r->name() && game->canAttackRegion(handToken, r, nullptr))
+                    region = r, node = target.objects[0];
+        return node != nullptr;
+    })) << "no region target the hand can attack";
+    const size_t handBefore = player->handTokens().size();
+
+    xdotool("key --window %1 Tab");
+    ASSERT_TRUE(pumpUntil([&] { return focusEngine() && focusEngine()->isFocusActive(); }));
+    focusEngine()->focusNode(node);
+    ASSERT_EQ(focused(), node);
+    // Focused: a gold ring around it, its region lit, and it stands inside the map's view.
+    gx::GXNode* ring = ringOf(node);
+    ASSERT_NE(ring, nullptr) << "no focus ring";
+    ASSERT_EQ(ring->getChildrenCount(), 4u);
+    auto* strip = dynamic_cast<gx::GXLayerColor*>(static_cast<gx::GXNode*>(ring->getChildren()->objectAtIndex(0)));
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->getColor().r, 240);
+    EXPECT_EQ(strip->getColor().g, 199);
+    EXPECT_EQ(strip->getColor().b, 94);
+    // Three points wide on screen whatever the map's zoom.
+    const gx::GXRect band = strip->boundingBox();
+    const float onScreen = strip->getParent()->convertToWorldSpace(gx::GXPoint(0, band.size.height)).y -
+                           strip->getParent()->convertToWorldSpace(gx::GXPoint(0, 0)).y;
+    EXPECT_NEAR(onScreen, 3.0f, 0.05f);
+    ASSERT_TRUE(pumpUntil([&] {
+        const gx::GXPoint in = map->convertToNodeSpace(node->convertToWorldSpace(gx::GXPoint()));
+        return in.x >= 0 && in.y >= 0 && in.x <= map->getViewSize().width && in.y <= map->getViewSize().height;
+    })) << "the focused region was not brought into view";
+
+    // Return drops the hand's stack there: the region is conquered, the hand smaller.
+    xdotool("key --window %1 Return");
+    ASSERT_TRUE(pumpUntil([&] {
+        settle(*game);
+        return ownedBy(*game, region, player);
+    })) << region->name()
+        << " was not conquered";
+    EXPECT_LT(player->handTokens().size(), handBefore);
+    EXPECT_EQ(manager->getLastDropResult(), kvapp::TokenGroupLayerManager::DropResult::Attack);
+    ASSERT_TRUE(pumpUntil([&] { return manager->getDraggedLayer() == nullptr && game->isReadyForAction(); }));
+
+    // Focus moved off the map: the ring and the region's light go with it.
+    targets = standard->getMapTargets();
+    ASSERT_FALSE(targets.empty()) << "nothing left to act on after one conquest";
+    node = targets.front().objects[0];
+    focusEngine()->focusNode(node);
+    ASSERT_NE(ringOf(node), nullptr);
+    for (int step = 0; step < 80 && focused() && (focused() == map || map->isAncestor(focused())); ++step)
+        pressUntilMoved("Tab", focused());
+    ASSERT_FALSE(focused() == map || map->isAncestor(focused())) << describe(focused());
+    EXPECT_EQ(ringOf(node), nullptr) << "the ring stayed on the map";
+    EXPECT_TRUE(map->getRegionHighlights().highlightedRegions().empty());
+}
+
+TEST_F(MapTargetsAndLiftTest, ReturnOnAFocusedStackLiftsItAndReturnAgainPutsItBack)
+{
+    kvapp::StandardGameScreen* standard = show(stackSave());
+    ASSERT_NE(standard, nullptr);
+    kvapp::GameMap* map = standard->getMap();
+    kvapp::TokenGroupLayerManager* manager = map->getTokenGroupLayerManager();
+    std::vector<kvapp::MapFocusTarget> targets;
+    auto stack = targets.end();
+    ASSERT_TRUE(pumpUntil([&] {
+        targets = standard->getMapTargets();
+        stack = std::find_if(targets.begin(), targets.end(),
+                             [](const auto& t) { return t.identifier.rfind("tokens:", 0) == 0; });
+        return stack != targets.end();
+    })) << "the screen offers no stack";
+    xdotool("key --window %1 Tab");
+    ASSERT_TRUE(pumpUntil([&] { return focusEngine() && focusEngine()->isFocusActive(); }));
+    focusEngine()->focusNode(stack->objects[0]);
+    ASSERT_EQ(focused(), stack->objects[0]);
+    EXPECT_NE(ringOf(stack->objects[0]), nullptr);
+    xdotool("key --window %1 Return");
+    ASSERT_TRUE(pumpUntil([&] { return manager->getDraggedLayer() != nullptr; })) << "Return lifted nothing";
+    const std::string type = manager->getDraggedLayer()->getTypeName();
+    EXPECT_NE(stack->identifier.find(":" + type), std::string::npos) << stack->identifier << " lifted " << type;
+    focusEngine()->focusNode(stack->objects[0]);
+    xdotool("key --window %1 Return");
+    ASSERT_TRUE(pumpUntil([&] { return manager->getDraggedLayer() == nullptr; })) << "the stack stayed lifted";
+    EXPECT_EQ(manager->getLastDropResult(), kvapp::TokenGroupLayerManager::DropResult::Returned);
+    pump(30); // the returning flight ends
 }
 
 } // namespace

@@ -151,6 +151,7 @@ public:
     bool tokenGroupDidDrop(TokenGroupLayer* layer) override;
     bool tokenGroupDidCancel(TokenGroupLayer*) override { return false; }
     // The hand's side of a drag.
+    std::vector<TokenGroupLayer*> handStacks() const override;
     bool holdsInHand(TokenGroupLayer* layer) const override;
     void takeBackDraggedTokens(TokenGroupLayer* layer, float seconds) override;
     const kvdm::Player* getHandOwner() const override { return getPlayer(); }

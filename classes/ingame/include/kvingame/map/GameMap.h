@@ -101,9 +101,20 @@ public:
     // Keyboard focus: the map's stand-in node of a region (over its
     // highlight position) or of one of its stacks (over the token), made on
     // first request and moved to where the thing stands now. Focusing one
-    // highlights its region. Null for a stack the region does not show.
+    // highlights its region, scrolls it into view and rings it in gold
+    // (3 screen points at any zoom); losing the focus takes both away.
+    // Activating one (the focus engine's Enter) runs the activate handler.
+    // Null for a stack the region does not show.
     gx::GXNode* getRegionFocusNode(const kvdm::Region* region);
     gx::GXNode* getStackFocusNode(const kvdm::Region* region, const std::string& typeName);
+    // The tag of the focus ring's node under the focused stand-in.
+    static constexpr int kFocusRingTag = 0x4B5652;
+    // (region, the stack's type name; empty for the region itself)
+    using FocusActivateHandler = std::function<void(const kvdm::Region*, const std::string&)>;
+    void setFocusActivateHandler(FocusActivateHandler handler) { _activateHandler = std::move(handler); }
+    // Scrolls the board (within its limits) so that the map point stands in
+    // the view, clear of its edges.
+    void scrollIntoView(const gx::GXPoint& mapPoint, bool animated);
     // Installs the map focus manager (the map's own focus manager from then on).
     void setMapFocusManager(std::shared_ptr<gx::extension::MapFocusManager> manager);
 
@@ -143,8 +154,9 @@ private:
     float rotationForRegionType(const kvdm::Region* region, const std::string& typeName);
     gx::GXSize scaledBoard() const;
     void placeLayer(TokenGroupLayer* layer, const kvdm::Region* region, bool standAlone);
-    gx::GXNode* focusNode(const std::string& key, const kvdm::Region* region, const gx::GXPoint& at,
+    gx::GXNode* focusNode(const kvdm::Region* region, const std::string& typeName, const gx::GXPoint& at,
                           const gx::GXSize& size);
+    void wireFocusNode(gx::extension::FocusableObject* object, const kvdm::Region* region, const std::string& typeName);
 
     std::shared_ptr<kvdm::Game> _game;
     std::unique_ptr<GameUIConfig> _config;
@@ -160,6 +172,7 @@ private:
     bool _following = false;
     PlayerRotation _rotation;
     TapHandler _tapHandler;
+    FocusActivateHandler _activateHandler;
     std::function<std::vector<MapFocusTarget>()> _targetsProvider;
     gx::GXPoint _touchStartWorld;
 };

@@ -9,7 +9,8 @@
 // - Arrows move to the nearest target ahead (the first target while none
 //   inside the map has the focus); Tab steps through the targets in list
 //   order. Past the last one, or with none ahead, the focus leaves the map.
-// - The activate button (code 0) is reported handled; every other code not.
+// - The activate button (code 0) activates the focused target (its click
+//   callback) and is reported handled; every other code is not handled.
 // - clearFocus removes every region highlight, then clears as the base does.
 // - The map is not owned. Main thread only.
 #include "gxext/focus/FocusManager.h"

@@ -12,6 +12,8 @@
 //   component controllers and over its overlay node; the map's least zoom
 //   shows the whole board, which opens at that zoom in the middle of the
 //   container; the map then gets its focus manager and this screen's targets.
+// - While it is not the local player's turn the keyboard focus is not left
+//   on the map (its ring and highlight go with it).
 // - Without a map (no container, no game) every operation does nothing.
 // - Main thread only.
 #include "kvingame/core/GameScreen.h"
@@ -20,6 +22,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace kvdm {
+class Region;
+}
 
 namespace kvapp {
 
@@ -44,6 +50,11 @@ public:
     // map's focus node for it. Empty when none, outside the local player's
     // turn, while an action is under way or without a map.
     std::vector<MapFocusTarget> getMapTargets();
+    // Enter on a map target, on the local player's turn: on a stack it lifts
+    // it (or, lifted, puts it back); on a region it drops the lifted stack,
+    // else the hand's first stack the rules let act there, as a drag would.
+    void activateMapTarget(const kvdm::Region* region, const std::string& typeName);
+    ~MapGameScreen() override;
 
 protected:
     MapGameScreen(const std::string& layoutName, std::shared_ptr<GameModeData> mode)
@@ -58,6 +69,8 @@ protected:
 private:
     // Gives the map its focus manager and this screen's targets.
     void _installMapFocus();
+    // Another player's turn, or the end: the keyboard focus leaves the map.
+    void _onPlayerChanged(const VRN::Notification& notification);
 
     // The map's target provider may outlive the screen: it checks this first.
     std::shared_ptr<MapGameScreen*> _self = std::make_shared<MapGameScreen*>(this);

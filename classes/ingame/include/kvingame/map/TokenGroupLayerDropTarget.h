@@ -10,6 +10,7 @@
 // defaults (no hand stacks, no player).
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace kvdm {
 class Player;
@@ -30,6 +31,8 @@ public:
     virtual bool tokenGroupDidDrop(TokenGroupLayer* layer) = 0;
     virtual bool tokenGroupDidCancel(TokenGroupLayer* layer) = 0;
 
+    // The stacks the hand shows, in its order.
+    virtual std::vector<TokenGroupLayer*> handStacks() const { return {}; }
     // Whether the layer is one of the stacks of the hand.
     virtual bool holdsInHand(TokenGroupLayer*) const { return false; }
     // A drag starts on a hand stack: the stack leaves the hand keeping its

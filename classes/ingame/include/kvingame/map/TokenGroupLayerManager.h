@@ -11,6 +11,11 @@
 // flies back. A drag from a dock's hand takes the tokens out of the hand
 // (the dock's detach) and, returned, flies them to their slot there.
 //
+// The keyboard does the same without a pointer: liftByKeyboard lifts a map
+// stack where it stands; dropByKeyboard releases the lifted stack over a
+// region, or, with none lifted, first lifts the first stack of the acting
+// player's hand that the rules let act there.
+//
 // Contract:
 // - The drop asks the rules again: an action that turned illegal since the
 //   hover returns the stack; an exception of the rules (VRN::Exception or
@@ -91,6 +96,13 @@ public:
     void tokenGroupLayerHover(TokenGroupLayer* layer, const kvdm::Location& location, int code) override;
     void tokenGroupLayerDrop(TokenGroupLayer* layer, const kvdm::Location& location, int code) override;
 
+    // Keyboard: false when a drag is under way or the layer may not be taken.
+    bool liftByKeyboard(TokenGroupLayer* layer);
+    // Keyboard: the result of the drop (None when no stack could be lifted).
+    DropResult dropByKeyboard(const kvdm::Region* region);
+    // The first stack of the acting player's hand that could act on the region, or null.
+    TokenGroupLayer* handStackFor(const kvdm::Region* region);
+
     // The hover step alone (hit test, attack plan, highlight); also the
     // benchmark's unit. Returns the region under the point.
     const kvdm::Region* hoverAt(const gx::GXPoint& point);
@@ -99,6 +111,9 @@ private:
     void hoverTargets(TokenGroupLayer* layer);
     void hoverRegion(const kvdm::Region* region);
     DropResult dropOnRegion(const kvdm::Region* region);
+    // The dragged layer was let go over the region (null: nowhere).
+    void releaseOverRegion(const kvdm::Region* region);
+    bool canActOn(const kvdm::Token* token, const kvdm::Region* region);
     bool tryAction(const std::function<void()>& action);
     void returnToSource();
     void returnToHand();

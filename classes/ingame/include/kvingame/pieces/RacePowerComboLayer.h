@@ -53,6 +53,8 @@ public:
     bool gxTouchBegan(gx::GXTouch* touch, gx::GXEvent* event) override;
     void gxTouchEnded(gx::GXTouch* touch, gx::GXEvent* event) override;
     void gxTouchCancelled(gx::GXTouch* touch, gx::GXEvent* event) override;
+    // Enter on the focused combo: a tap.
+    void activate() override;
     void setColor(const gx::gxColor3B& color) override;
 
     const kvdm::RacePowerCombo* getCombo() const { return _combo; }
