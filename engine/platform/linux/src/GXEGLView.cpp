@@ -2,6 +2,7 @@
 #include "gx/FullscreenNotification.h"
 #include "gx/GXAccelerometer.h"
 #include "gx/GXDirector.h"
+#include "gx/GXKeyCodes.h"
 #include "gx/GXGLProgram.h"
 #include "gx/GXScene.h"
 #include "gx/GXLog.h"
@@ -374,6 +375,8 @@ int GXEGLView::keyCodeFor(int key, bool shiftDown)
         return shiftDown ? 1 : -1;
     case SDLK_F2:
         return shiftDown ? 2 : -1;
+    case SDLK_TAB:
+        return shiftDown ? kGXKeyBackTab : keyMapCode(key);
     default:
         return keyMapCode(key);
     }

@@ -11,6 +11,7 @@
 #include "gxplatform/GXDevice.h"
 #include "gx/GXImage.h"
 #include "gxplatform/GXEGLView.h"
+#include "gx/GXKeyCodes.h"
 #include "gxplatform/GXEnhancedApplication.h"
 #include "gx/GXUserDefault.h"
 #include "gx/GXGLProgram.h"
@@ -275,14 +276,29 @@ TEST(KeyMap, CodesFollowTheWindowLayersTable)
         bool shift;
         int down;
         int up;
-    } cases[] = {{SDLK_BACKSPACE, false, 1, 5}, {SDLK_RETURN, false, 3, 4},     {SDLK_ESCAPE, false, 5, 5},
-                 {SDLK_UP, false, 6, 6},        {SDLK_DOWN, false, 7, 7},       {SDLK_LEFT, false, 8, 8},
-                 {SDLK_RIGHT, false, 9, 9},     {SDLK_F1, true, 1, 84},         {SDLK_F1, false, -1, 84},
-                 {SDLK_F2, true, 2, 85},        {SDLK_0, false, 17, 17},        {SDLK_9, false, 26, 26},
-                 {SDLK_KP_0, false, 27, 27},    {SDLK_KP_9, false, 36, 36},     {SDLK_a, false, 45, 45},
-                 {SDLK_z, false, 70, 70},       {SDLK_F12, false, 95, 95},      {SDLK_SPACE, false, 15, 15},
-                 {SDLK_TAB, false, 16, 16},     {SDLK_PAGEUP, false, 112, 112}, {SDLK_INSERT, false, 0, 0},
-                 {SDLK_KP_ENTER, false, 4, 4}};
+    } cases[] = {{SDLK_BACKSPACE, false, 1, 5},
+                 {SDLK_RETURN, false, 3, 4},
+                 {SDLK_ESCAPE, false, 5, 5},
+                 {SDLK_UP, false, 6, 6},
+                 {SDLK_DOWN, false, 7, 7},
+                 {SDLK_LEFT, false, 8, 8},
+                 {SDLK_RIGHT, false, 9, 9},
+                 {SDLK_F1, true, 1, 84},
+                 {SDLK_F1, false, -1, 84},
+                 {SDLK_F2, true, 2, 85},
+                 {SDLK_0, false, 17, 17},
+                 {SDLK_9, false, 26, 26},
+                 {SDLK_KP_0, false, 27, 27},
+                 {SDLK_KP_9, false, 36, 36},
+                 {SDLK_a, false, 45, 45},
+                 {SDLK_z, false, 70, 70},
+                 {SDLK_F12, false, 95, 95},
+                 {SDLK_SPACE, false, 15, 15},
+                 {SDLK_TAB, false, 16, 16},
+                 {SDLK_PAGEUP, false, 112, 112},
+                 {SDLK_INSERT, false, 0, 0},
+                 {SDLK_KP_ENTER, false, 4, 4},
+                 {SDLK_TAB, true, kGXKeyBackTab, 16}};
     for (const Case& c : cases) {
         EXPECT_EQ(GXEGLView::keyCodeFor(c.key, c.shift), c.down) << c.key;
         EXPECT_EQ(GXEGLView::keyMapCode(c.key), c.up) << c.key;
