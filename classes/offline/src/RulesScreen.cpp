@@ -3,9 +3,26 @@
 #include "kvoffline/MainScreen.h"
 #include "kvoffline/OfflineSupport.h"
 
+#include "groundfloor/GXSmartLayer.h"
+
+#include "gx/GXArray.h"
 #include "gx/GXRGBAProtocol.h"
 
 namespace kvapp {
+namespace {
+
+gx::GXNode* findNamed(gx::GXNode* node, const std::string& name)
+{
+    if (!node || (node->hasAssignedName() && node->getAssignedName() == name))
+        return node;
+    if (gx::GXArray* children = node->getChildren())
+        for (gx::GXObject* child : *children)
+            if (gx::GXNode* found = findNamed(static_cast<gx::GXNode*>(child), name))
+                return found;
+    return nullptr;
+}
+
+} // namespace
 
 gx::GXObjectPtr<RulesScreen> RulesScreen::create(const std::string& layoutName)
 {
@@ -63,7 +80,27 @@ void RulesScreen::_onEnterAnimationFinished()
     const gx::GXSize hostSize = _rulesControllerHost->getContentSize();
     root->setPosition(gx::GXPoint(hostSize.width / 2, hostSize.height / 2));
     _rulesControllerHost->addChild(root);
+    _makeTitleClickable(findNamed(root, "sectionTitle"));
     _rulesController->showSection(RulesController::kRules);
+}
+
+// The section's picture looks like a button: a click on it opens the
+// section's first page.
+void RulesScreen::_makeTitleClickable(gx::GXNode* title)
+{
+    gx::GXSmartLayer* area = title ? gx::GXSmartLayer::create() : nullptr;
+    if (!area)
+        return;
+    area->setContentSize(title->getContentSize());
+    area->setAssignedName("sectionTitleButton");
+    // The screen holds the tree the area lives in: it outlives every touch.
+    area->setTouchCallback([this](gx::GXSmartLayer* layer, gx::GXSmartLayer::TouchSequence phase, gx::GXTouch* touch,
+                                  gx::GXEvent*) {
+        if (phase == gx::GXSmartLayer::TouchSequence::Ended && layer->hitTest(touch->getLocation()) && _rulesController)
+            _rulesController->showSection(_rulesController->getCurrentSection());
+        return true;
+    });
+    title->addChild(area);
 }
 
 void RulesScreen::_performBack(const std::error_code&)

@@ -9,7 +9,8 @@
 //   "Default Timeline" is the opening animation.
 // - The browser is made when the screen has entered and shown when the
 //   opening animation has finished; it is released with the screen.
-// - Going back cross-fades to the main screen.
+// - A click on the section's title picture opens the section's first page.
+// - Going back (Escape or the Back button) cross-fades to the main screen.
 #include "kvingame/panels/RulesController.h"
 
 #include "kvapp/Screen.h"
@@ -35,6 +36,7 @@ protected:
     void _performBack(const std::error_code& error) override;
 
 private:
+    void _makeTitleClickable(gx::GXNode* title);
     gx::GXNode* _rulesControllerHost = nullptr;
     std::vector<gx::GXObjectPtr<gx::GXNode>> _animatedBook;
     gx::GXObjectPtr<RulesController> _rulesController;
