@@ -269,7 +269,8 @@ bool KV2Application::_openWindow()
     // The scene-graph dispatcher must be in place before the view hands it touches.
     director->setTouchDispatcher(gx::GXSceneGraphTouchDispatcher::create());
     director->setOpenGLView(view);
-    view->setDesignResolutionSize(kDesignWidth, kDesignHeight, gx::kResolutionShowAll);
+    view->setDesignBox(gx::GXSize(kDesignBoxWidth, kDesignHeight));
+    view->setMinimumWindowSize(kMinimumWindowSize.width, kMinimumWindowSize.height);
     const float forced = getSettings()->getFloatForKey("overriddenContentScaleFactorKey", 0.0f);
     director->setContentScaleFactor(forced >= 1.0f && forced <= kMaxContentScale ? forced : 1.0f);
     setAnimationInterval(1.0 / 60.0);

@@ -7,6 +7,9 @@
 
 #include "gx/GXArray.h"
 #include "gx/GXRGBAProtocol.h"
+#include "gx/GXScheduler.h"
+
+#include <algorithm>
 
 namespace kvapp {
 namespace {
@@ -77,11 +80,31 @@ void RulesScreen::_onEnterAnimationFinished()
         return;
     root->ignoreAnchorPointForPosition(false);
     root->setAnchorPoint(gx::GXPoint(0.5f, 0.5f));
-    const gx::GXSize hostSize = _rulesControllerHost->getContentSize();
-    root->setPosition(gx::GXPoint(hostSize.width / 2, hostSize.height / 2));
     _rulesControllerHost->addChild(root);
+    _fitBrowser(0);
     _makeTitleClickable(findNamed(root, "sectionTitle"));
     _rulesController->showSection(RulesController::kRules);
+}
+
+// Centred in its host and, sized for the whole window, shrunk to fit below
+// the Back button.
+void RulesScreen::_fitBrowser(float)
+{
+    gx::GXNode* root = _rulesController ? _rulesController->getRootNode() : nullptr;
+    if (!root || !_rulesControllerHost || root->getParent() != _rulesControllerHost)
+        return;
+    const gx::GXSize host = _rulesControllerHost->getContentSize();
+    root->setPosition(gx::GXPoint(host.width / 2, host.height / 2));
+    const gx::GXSize size = root->getContentSize();
+    if (size.width > 0 && size.height > 0)
+        root->setScale(std::min({1.0f, host.width / size.width, host.height / size.height}));
+}
+
+// The host takes the window's new size at its layout pass: the browser follows a frame later.
+void RulesScreen::onSizeChanged(const gx::GXSize& oldSize)
+{
+    gx::extension::Screen::onSizeChanged(oldSize);
+    scheduleOnce(gxschedule_selector(RulesScreen::_fitBrowser), 0);
 }
 
 // The section's picture looks like a button: a click on it opens the

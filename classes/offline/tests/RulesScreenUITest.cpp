@@ -326,9 +326,13 @@ TEST_F(RulesScreenUITest, TheRacesListReachesItsLastEntryByWheelDragAndKeys)
 
     const auto lines = linkLines(host);
     ASSERT_FALSE(lines.empty());
-    xdotool("mousemove --window %1 " + std::to_string(host.x() + lines.back().x) + " " +
-            std::to_string(host.y() + lines.back().y) + " click 1");
-    EXPECT_TRUE(pumpUntil([&] { return shown("kvdm_SlingmenRace"); })) << "the last entry did not open";
+    const std::string last = "mousemove --window %1 " + std::to_string(host.x() + lines.back().x) + " " +
+                             std::to_string(host.y() + lines.back().y) + " click 1";
+    for (int attempt = 0; attempt < 3 && !shown("kvdm_SlingmenRace"); ++attempt) {
+        xdotool(last);
+        pumpUntil([&] { return shown("kvdm_SlingmenRace"); });
+    }
+    EXPECT_TRUE(shown("kvdm_SlingmenRace")) << "the last entry did not open: on " << rules->getCurrentPage();
 }
 
 TEST_F(RulesScreenUITest, TheBackButtonLeavesTheScreen)

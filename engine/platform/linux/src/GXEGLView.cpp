@@ -250,14 +250,38 @@ void GXEGLView::onWindowResized(int width, int height)
     if (m_eResolutionPolicy == kResolutionUnKnown || width <= 0 || height <= 0)
         return;
     GXEGLViewProtocol::setFrameSize(static_cast<float>(width), static_cast<float>(height));
-    GXDirector* director = GXDirector::hasSharedInstance() ? GXDirector::sharedDirector() : nullptr;
-    float scale = director ? director->getContentScaleFactor() : 1.0f;
-    float w = std::ceil(width / scale), h = std::ceil(height / scale);
-    setDesignResolutionSize(w, h, kResolutionNoBorder);
-    if (director && director->getRunningScene())
-        director->getRunningScene()->setContentSize(GXSize(w, h));
+    applyDesign(width, height);
     log(LogSeverity::debug, "",
         "window resized in main window: size(" + std::to_string(width) + "," + std::to_string(height) + ")");
+}
+
+void GXEGLView::applyDesign(int width, int height)
+{
+    GXDirector* director = GXDirector::hasSharedInstance() ? GXDirector::sharedDirector() : nullptr;
+    if (_designBox.width > 0 && _designBox.height > 0) {
+        const bool wide = width * _designBox.height >= height * _designBox.width;
+        setDesignResolutionSize(_designBox.width, _designBox.height,
+                                wide ? kResolutionFixedHeight : kResolutionFixedWidth);
+    } else {
+        const float scale = director ? director->getContentScaleFactor() : 1.0f;
+        setDesignResolutionSize(std::ceil(width / scale), std::ceil(height / scale), kResolutionNoBorder);
+    }
+    if (director && director->getRunningScene())
+        director->getRunningScene()->setContentSize(getDesignResolutionSize());
+}
+
+void GXEGLView::setDesignBox(const GXSize& box)
+{
+    _designBox = box;
+    const GXSize& frame = getFrameSize();
+    if (frame.width > 0 && frame.height > 0)
+        applyDesign(static_cast<int>(frame.width), static_cast<int>(frame.height));
+}
+
+void GXEGLView::setMinimumWindowSize(int width, int height)
+{
+    if (_window)
+        SDL_SetWindowMinimumSize(_window, width, height);
 }
 
 int GXEGLView::keyMapCode(int key)

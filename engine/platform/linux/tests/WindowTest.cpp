@@ -664,6 +664,39 @@ TEST_F(WindowTest, ResizingTheWindowResizesTheDesignAndTheScene)
     EXPECT_EQ(view->getResolutionPolicy(), kResolutionNoBorder);
 }
 
+// With a design box the whole box shows at every window size, scaled alike
+// on both axes, and the axis with room to spare gets the extra points.
+TEST_F(WindowTest, ADesignBoxFillsTheWindowWithoutBandsAtEveryAspect)
+{
+    director->runWithScene(GXScene::create());
+    pump(1);
+    view->setDesignBox(GXSize(960, 720));
+    struct Case {
+        int width, height;
+        GXSize design;
+        float scale;
+    } cases[] = {{800, 600, GXSize(960, 720), 800.0f / 960}, {1024, 768, GXSize(960, 720), 1024.0f / 960},
+                 {1280, 720, GXSize(1280, 720), 1.0f},       {1920, 1080, GXSize(1280, 720), 1.5f},
+                 {870, 652, GXSize(961, 720), 652.0f / 720}, {600, 800, GXSize(960, 1280), 0.625f},
+                 {2560, 1080, GXSize(1707, 720), 1.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        view->onWindowResized(c.width, c.height);
+        EXPECT_EQ(view->getDesignResolutionSize(), c.design);
+        EXPECT_EQ(director->getRunningScene()->getContentSize(), c.design);
+        EXPECT_FLOAT_EQ(view->getScaleX(), c.scale);
+        EXPECT_FLOAT_EQ(view->getScaleY(), c.scale);
+        const GXRect vp = view->getViewPortRect();
+        EXPECT_NEAR(vp.origin.x, 0, 1) << "no band at the sides";
+        EXPECT_NEAR(vp.origin.y, 0, 1) << "no band above or below";
+        EXPECT_GE(vp.size.width + 1, c.width);
+        EXPECT_GE(vp.size.height + 1, c.height);
+    }
+    view->setDesignBox(GXSize());
+    view->onWindowResized(400, 300);
+    EXPECT_EQ(view->getDesignResolutionSize(), GXSize(400, 300)) << "without a box, a point a pixel";
+}
+
 TEST_F(WindowTest, TypedTextReachesTheTextInputHandlers)
 {
     std::string typed;
