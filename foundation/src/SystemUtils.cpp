@@ -2,6 +2,7 @@
 
 #include "VRN/StringUtils.h"
 #include "VRN/URL.h"
+#include "VRN/Worker.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/log/trivial.hpp>
@@ -195,14 +196,58 @@ void setBrowserCommand(const std::string& program)
     browserCommand() = program;
 }
 
-void openURL(const URL& url)
+namespace {
+// How long the opener may run before it counts as started: one that fails
+// (no browser behind it) gives up well within this.
+constexpr int kOpenerCheckMilliseconds = 5000;
+
+// Only async-signal-safe calls: this runs between fork and exec or _exit.
+[[noreturn]] void runOpener(char* const argv[], long maxFd)
+{
+    const pid_t opener = ::fork();
+    if (opener == 0) {
+        ::setsid();
+        // The browser gets none of our files or sockets.
+        if (::close_range(3, ~0U, 0) != 0)
+            for (long fd = 3; fd < maxFd && fd < 65536; ++fd)
+                ::close(static_cast<int>(fd));
+        ::execv(argv[0], argv);
+        ::_exit(127);
+    }
+    if (opener < 0)
+        ::_exit(1);
+    // An opener still running at the end has handed the address on; init reaps it.
+    const timespec step{0, 50 * 1000 * 1000};
+    for (int waited = 0; waited < kOpenerCheckMilliseconds; waited += 50) {
+        int status = 0;
+        if (::waitpid(opener, &status, WNOHANG) == opener)
+            ::_exit(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1);
+        ::nanosleep(&step, nullptr);
+    }
+    ::_exit(0);
+}
+
+Worker& openerWatch()
+{
+    static Worker worker("BrowserOpener");
+    return worker;
+}
+
+void report(const std::function<void(bool)>& done, bool opened)
+{
+    if (done)
+        done(opened);
+}
+} // namespace
+
+void openURL(const URL& url, std::function<void(bool opened)> done)
 {
     const std::string& scheme = url.getScheme();
     if ((StringUtils::compareIgnoreCase(scheme, URL::SCHEME_HTTP) != 0 &&
          StringUtils::compareIgnoreCase(scheme, URL::SCHEME_HTTPS) != 0) ||
         url.getPath().empty()) {
         BOOST_LOG_TRIVIAL(warning) << "openURL - refused to open a non-web address with scheme '" << scheme << "'";
-        return;
+        return report(done, false);
     }
     std::string program;
     {
@@ -211,7 +256,7 @@ void openURL(const URL& url)
     }
     if (program.empty()) {
         BOOST_LOG_TRIVIAL(warning) << "openURL - no browser opener found";
-        return;
+        return report(done, false);
     }
     // Everything the child needs is prepared before fork.
     const std::string text = url.toString();
@@ -220,24 +265,21 @@ void openURL(const URL& url)
     const pid_t child = ::fork();
     if (child < 0) {
         BOOST_LOG_TRIVIAL(warning) << "openURL - fork failed";
-        return;
+        return report(done, false);
     }
-    if (child == 0) {
-        // Detach through a grandchild so that no zombie is left behind.
-        if (::fork() == 0) {
-            ::setsid();
-            // The browser gets none of our files or sockets.
-            if (::close_range(3, ~0U, 0) != 0)
-                for (long fd = 3; fd < maxFd && fd < 65536; ++fd)
-                    ::close(static_cast<int>(fd));
-            ::execv(argv[0], argv.data());
-            ::_exit(127);
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    if (child == 0)
+        runOpener(argv.data(), maxFd);
+    // The opener's verdict takes seconds: it is awaited off the caller's thread.
+    const bool queued = openerWatch().post([child, done] {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+        const bool opened = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (!opened)
+            BOOST_LOG_TRIVIAL(warning) << "openURL - the browser opener failed";
+        report(done, opened);
+    });
+    if (!queued)
+        report(done, false);
 }
 
 // ---------------------------------------------------------------- connectivity

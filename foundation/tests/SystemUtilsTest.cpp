@@ -10,6 +10,8 @@
 #include <fcntl.h>
 #include "VRN/StringUtils.h"
 #include <gtest/gtest.h>
+
+#include <future>
 #include <regex>
 #include <thread>
 
@@ -220,6 +222,36 @@ TEST_F(OpenURLTest, OnlyWebAddressesAreOpened)
     web.parse("HTTP://example.com/");
     VRN::openURL(web);
     EXPECT_EQ(waitForArgs(std::chrono::seconds(10)), "1\nHTTP://example.com/\n");
+}
+
+TEST_F(OpenURLTest, TheCallerHearsWhetherTheOpenerWorked)
+{
+    struct Case {
+        std::string opener; // script body; empty: no such program
+        std::string address;
+        bool opened;
+    } cases[] = {{"exit 0", "https://example.com/", true},
+                 {"echo 'no browser' >&2; exit 3", "https://example.com/", false},
+                 {"kill -9 $$", "https://example.com/", false},
+                 {"", "https://example.com/", false},
+                 {"exit 0", "file:///etc/passwd", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opener + " " + c.address);
+        const std::string program = dir.file("verdict");
+        ::unlink(program.c_str());
+        if (!c.opener.empty()) {
+            writeFile(program, "#!/bin/sh\n" + c.opener + "\n");
+            ::chmod(program.c_str(), 0755);
+        }
+        VRN::setBrowserCommand(program);
+        std::promise<bool> verdict;
+        VRN::URL url;
+        url.parse(c.address);
+        VRN::openURL(url, [&](bool opened) { verdict.set_value(opened); });
+        auto heard = verdict.get_future();
+        ASSERT_EQ(heard.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "no verdict in 60 s";
+        EXPECT_EQ(heard.get(), c.opened);
+    }
 }
 
 int countConnectivityThreads()

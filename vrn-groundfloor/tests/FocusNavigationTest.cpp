@@ -180,7 +180,7 @@ protected:
 
 } // namespace
 
-TEST_F(FocusNavigationTest, ArrowsAndTabMoveTheHighlightReturnPressesOnceEscapeGoesBack)
+TEST_F(FocusNavigationTest, ArrowsTabAndShiftTabMoveTheHighlightReturnAndSpacePressEscapeGoesBack)
 {
     enterScreen();
     EXPECT_EQ(focusedButton(), -1) << "no highlight before the first key";
@@ -189,8 +189,9 @@ TEST_F(FocusNavigationTest, ArrowsAndTabMoveTheHighlightReturnPressesOnceEscapeG
     struct Step {
         const char* key;
         int expected;
-    } steps[] = {{"Right", 1}, {"Right", 2}, {"Right", 2}, {"Down", 5}, {"Left", 4}, {"Down", 7},
-                 {"Down", 7},  {"Up", 4},    {"Tab", 5},   {"Down", 8}, {"Tab", 0},  {"Up", 0}};
+    } steps[] = {{"Right", 1},     {"Right", 2},     {"Right", 2}, {"Down", 5}, {"Left", 4}, {"Down", 7},
+                 {"Down", 7},      {"Up", 4},        {"Tab", 5},   {"Down", 8}, {"Tab", 0},  {"Up", 0},
+                 {"shift+Tab", 8}, {"shift+Tab", 7}, {"Tab", 8},   {"Tab", 0}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.key);
         key(s.key);
@@ -200,6 +201,10 @@ TEST_F(FocusNavigationTest, ArrowsAndTabMoveTheHighlightReturnPressesOnceEscapeG
     ASSERT_TRUE(pumpUntil([&] { return !screen->clicks.empty(); }));
     pump(10);
     EXPECT_EQ(screen->clicks, std::vector<int>{0}) << "Return pressed the focused button once";
+    key("space");
+    ASSERT_TRUE(pumpUntil([&] { return screen->clicks.size() == 2; }));
+    pump(10);
+    EXPECT_EQ(screen->clicks, (std::vector<int>{0, 0})) << "Space pressed it once more";
     key("Escape");
     EXPECT_TRUE(pumpUntil([&] { return screen->backs == 1; }));
 }

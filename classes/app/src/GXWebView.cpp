@@ -1,12 +1,17 @@
 #include "kvapp/GXWebView.h"
 
+#include "groundfloor/NodeController.h"
+#include "groundfloor/StdScrollBar.h"
+
 #include "gx/GXDrawNode.h"
 #include "gx/GXLog.h"
+#include "gx/GXScene.h"
 #include "gx/GXSprite.h"
 #include "gx/GXTexture2D.h"
 #include "gx/GXTouchDispatcher.h"
 #include "gxplatform/WebViewHost.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace gx {
@@ -126,20 +131,109 @@ GXWebView* GXWebView::create()
     view->setFocusType(FocusableObject::alwaysFocusable);
     view->setFocusManagerFactory([view] { view->setFocusManager(std::make_shared<WebViewFocusManager>()); });
     view->setTouchCallback([](GXSmartLayer* layer, TouchSequence sequence, GXTouch* touch, GXEvent*) {
-        if (sequence == TouchSequence::Ended)
-            static_cast<GXWebView*>(layer)->_clickAt(touch->getLocation());
-        return true;
+        return static_cast<GXWebView*>(layer)->_onTouch(sequence, touch);
     });
     return view;
 }
 
-void GXWebView::_clickAt(const GXPoint& glPoint)
+GXWebView::~GXWebView()
+{
+    if (_thumb)
+        _thumb->release();
+}
+
+WebViewHost* GXWebView::_host()
 {
     auto* impl = dynamic_cast<WebViewWebkit*>(getImpl());
-    const GXSize size = getContentSize();
-    if (!impl || !isVisible() || !hitTest(glPoint) || size.width <= 0 || size.height <= 0)
-        return;
-    clickAtNodePoint(convertToNodeSpace(glPoint));
+    return impl ? impl->host().get() : nullptr;
+}
+
+float GXWebView::rowsPerPoint()
+{
+    WebViewHost* host = _host();
+    const float height = getContentSize().height;
+    return host && host->height() > 0 && height > 0 ? host->height() / height : 1.0f;
+}
+
+// A touch that stays put is a click; one that moves drags the page, or the
+// thumb when it began on the scroll bar.
+bool GXWebView::_onTouch(TouchSequence sequence, GXTouch* touch)
+{
+    const GXPoint local = convertToNodeSpace(touch->getLocation());
+    switch (sequence) {
+    case TouchSequence::Began:
+        _touchStart = local;
+        _lastY = local.y;
+        _drag = _onThumbStrip(local) ? Drag::Thumb : Drag::Pending;
+        if (WebViewHost* host = _host(); host && _drag == Drag::Thumb) {
+            int top = 0, length = 0;
+            host->scrollThumb(top, length);
+            _thumbGrab = static_cast<int>((getContentSize().height - local.y) * rowsPerPoint()) - top;
+            _holdFrameRate();
+        }
+        return true;
+    case TouchSequence::Moved:
+        if (_drag == Drag::Pending && std::hypot(local.x - _touchStart.x, local.y - _touchStart.y) > kDragSlop)
+            _drag = Drag::Page;
+        if (_drag == Drag::Page) {
+            // Whole rows only: what is left of the move counts with the next one.
+            const long rows = std::lround((local.y - _lastY) * rowsPerPoint());
+            scrollPage(static_cast<int>(rows));
+            _lastY += rows / rowsPerPoint();
+        } else if (WebViewHost* host = _host(); host && _drag == Drag::Thumb) {
+            const int row = static_cast<int>((getContentSize().height - local.y) * rowsPerPoint());
+            scrollPage(host->offsetForThumbTop(row - _thumbGrab) - host->scrollOffset());
+        }
+        return true;
+    case TouchSequence::Ended:
+        if (_drag == Drag::Pending && isVisible() && hitTest(touch->getLocation()))
+            clickAtNodePoint(local);
+        _drag = Drag::None;
+        return true;
+    case TouchSequence::Cancelled:
+        _drag = Drag::None;
+        return true;
+    }
+    return true;
+}
+
+bool GXWebView::_onThumbStrip(const GXPoint& local)
+{
+    return _thumb && _thumb->getParent() == this && local.x >= _thumb->getPosition().x - kThumbMargin;
+}
+
+bool GXWebView::wheel(const GXPoint& point, float, float dy, float)
+{
+    if (!isVisible() || !hitTest(point) || !_host())
+        return false;
+    scrollPage(static_cast<int>(std::lround(-dy * kWheelRows)));
+    return true;
+}
+
+bool GXWebView::scrollPage(int rows)
+{
+    WebViewHost* host = _host();
+    if (!host || rows == 0 || host->scrollBy(rows) == 0)
+        return false;
+    _holdFrameRate();
+    showPage(*host);
+    return true;
+}
+
+void GXWebView::_holdFrameRate()
+{
+    if (!_frameRateLock)
+        _frameRateLock = std::make_unique<FullSpeedFPSLock>();
+    scheduleOnce(gxschedule_selector(GXWebView::_releaseFrameRate), kLockSeconds);
+}
+
+void GXWebView::_releaseFrameRate(float)
+{
+    // A drag in progress keeps it.
+    if (_drag == Drag::Page || _drag == Drag::Thumb)
+        scheduleOnce(gxschedule_selector(GXWebView::_releaseFrameRate), kLockSeconds);
+    else
+        _frameRateLock.reset();
 }
 
 void GXWebView::clickAtNodePoint(const GXPoint& local)
@@ -192,8 +286,10 @@ bool WebViewFocusManager::moveFocus(const Direction& direction, GXNode*)
         return false;
     }
     const GXSize size = v->getContentSize();
-    // Past the edge the focus goes on to the next object.
-    if (next.x < 0 || next.y < 0 || next.x > size.width || next.y > size.height)
+    // Up or down past the edge move the page while it can; then the focus goes on.
+    if (next.y < 0 || next.y > size.height)
+        return v->scrollPage(static_cast<int>(std::lround((next.y < 0 ? kStep : -kStep) * v->rowsPerPoint())));
+    if (next.x < 0 || next.x > size.width)
         return false;
     _pointer = next;
     showPointer();
@@ -286,6 +382,35 @@ void GXWebView::showPage(const WebViewHost& host)
     if (size.width > 0 && size.height > 0)
         _page->setScaleX(size.width / w), _page->setScaleY(size.height / h);
     addChild(_page, -1);
+    _showThumb(host);
+}
+
+void GXWebView::_showThumb(const WebViewHost& host)
+{
+    int top = 0, length = 0;
+    const GXSize size = getContentSize();
+    if (!host.scrollThumb(top, length) || size.height <= 0) {
+        if (_thumb)
+            _thumb->removeFromParentAndCleanup(false);
+        return;
+    }
+    if (!_thumb) {
+        GXObjectPtr<NodeController> loaded = NodeController::createWithLayout(StdScrollBar::kVerticalLayout);
+        _thumb = loaded ? loaded->getRootNode() : nullptr;
+        if (!_thumb)
+            return;
+        _thumb->retain();
+        _thumb->removeFromParentAndCleanup(false);
+        _thumb->setAssignedName("scrollThumb");
+        _thumb->setAnchorPoint(GXPoint(0, 0));
+        _thumb->ignoreAnchorPointForPosition(true);
+    }
+    if (!_thumb->getParent())
+        addChild(_thumb, 10);
+    const float points = size.height / host.height();
+    const float width = _thumb->getContentSize().width;
+    _thumb->setContentSize(GXSize(width, length * points));
+    _thumb->setPosition(GXPoint(size.width - width - kThumbMargin, size.height - (top + length) * points));
 }
 
 // ---------------------------------------------------------------------------

@@ -273,12 +273,11 @@ bool KV2Application::_openWindow()
     // The scene-graph dispatcher must be in place before the view hands it touches.
     director->setTouchDispatcher(gx::GXSceneGraphTouchDispatcher::create());
     director->setOpenGLView(view);
-    view->setDesignResolutionSize(kDesignWidth, kDesignHeight, gx::kResolutionShowAll);
+    view->setDesignBox(gx::GXSize(kDesignBoxWidth, kDesignHeight));
+    view->setMinimumWindowSize(kMinimumWindowSize.width, kMinimumWindowSize.height);
     const float forced = getSettings()->getFloatForKey("overriddenContentScaleFactorKey", 0.0f);
     director->setContentScaleFactor(forced >= 1.0f && forced <= kMaxContentScale ? forced : 1.0f);
-    // The screens lay out in the whole window, as after any resize: no letterbox bands at any aspect;
-    // a window smaller than the design size shows it whole, scaled down.
-    view->setMinimumDesignSize(kDesignWidth, kDesignHeight);
+    // The screens lay out in the whole window, as after any resize: no letterbox bands at any aspect.
     const gx::GXSize frame = view->getFrameSize();
     view->onWindowResized(static_cast<int>(frame.width), static_cast<int>(frame.height));
     setAnimationInterval(1.0 / 60.0);

@@ -1,5 +1,6 @@
 #include "kvapp/WindowGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kvapp {
@@ -7,7 +8,7 @@ namespace kvapp {
 WindowSize windowSizeForScreen(int screenWidth, int screenHeight)
 {
     if (screenWidth <= 0 || screenHeight <= 0)
-        return {1280, 667};
+        return {1280, 720};
     double width = std::floor(screenWidth * 0.85);
     double height = std::floor(screenHeight * 0.85);
     const double minAspect = 4.0 / 3.0, maxAspect = 16.0 / 9.0;
@@ -15,7 +16,9 @@ WindowSize windowSizeForScreen(int screenWidth, int screenHeight)
         width = std::floor(height * maxAspect);
     else if (width / height < minAspect)
         height = std::floor(width / minAspect);
-    return {static_cast<int>(width), static_cast<int>(height)};
+    const int w = std::max(static_cast<int>(width), std::min(kMinimumWindowSize.width, screenWidth));
+    const int h = std::max(static_cast<int>(height), std::min(kMinimumWindowSize.height, screenHeight));
+    return {w, h};
 }
 
 } // namespace kvapp

@@ -103,7 +103,9 @@ TEST(WindowSize, EightyFivePercentOfTheScreenWithinFourThirdsAndSixteenNinths)
         {1280, 1024, 1088, 816}, // 5:4 screens lose height
         {2560, 1080, 1632, 918}, // ultra-wide screens lose width
         {1024, 768, 870, 652},   // 4:3 kept
-        {0, 0, 1280, 667},       // unknown screen: the design size
+        {800, 600, 800, 600},    // never below the smallest window
+        {640, 480, 640, 480},    // nor larger than a smaller screen
+        {0, 0, 1280, 720},       // unknown screen: the design size
     };
     for (const Case& c : cases) {
         const kvapp::WindowSize s = kvapp::windowSizeForScreen(c.screenW, c.screenH);

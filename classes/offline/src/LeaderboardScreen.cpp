@@ -62,14 +62,15 @@ void LeaderboardMenuPanel::_onOtherClicked(gx::GXObject*, unsigned int)
     presentPanel(LeaderboardRanksPanel::create(2, 2, false));
 }
 
-// The ELO ranking comes with the online screens; until then the online
-// entry answers as it does without a connection.
+// The ELO ranking comes with the online screens; until then the player
+// hears why it does not open: no connection, or not in this build.
 void LeaderboardMenuPanel::_onOnlineClicked(gx::GXObject*, unsigned int)
 {
-    if (VRN::hasInternetConnection())
+    const bool connected = VRN::hasInternetConnection();
+    if (connected)
         logInfo(textOf() << "LeaderboardMenuPanel - the online ranking is not available in this build");
-    auto box = gx::extension::MessageBoxController::create(localized("NoInternetConnection_Title"),
-                                                           localized("NoInternetConnection_Message"),
+    const std::string prefix = connected ? "OnlineRankingUnavailable" : "NoInternetConnection";
+    auto box = gx::extension::MessageBoxController::create(localized(prefix + "_Title"), localized(prefix + "_Message"),
                                                            localized("MessageBox_Cancel"));
     if (box)
         box->showInRunningScene(nullptr, false);

@@ -7,6 +7,7 @@
 #include "gx/GXActionInstant.h"
 #include "gx/GXActionInterval.h"
 #include "gx/GXColorActions.h"
+#include "gx/GXLabelTTF.h"
 #include "gx/GXSprite.h"
 #include "gx/GXSpriteFrame.h"
 #include "gxext/controls/GXControlButton.h"
@@ -64,6 +65,8 @@ LocalPlayWaitingPanel::~LocalPlayWaitingPanel()
 {
     if (startButton)
         startButton->release();
+    if (awayLabel)
+        awayLabel->release();
 }
 
 gx::GXObjectPtr<LocalPlayWaitingPanel> LocalPlayWaitingPanel::create(bool host, const VRN::PlayerColor* color,
@@ -102,6 +105,7 @@ void LocalPlayWaitingPanel::_fillBindings(gx::extension::GXBBindings& bindings)
     for (std::size_t i = 0; i < _seats.size(); ++i)
         members->addIndexedMember("avatarControllerHost", static_cast<int>(i + 1), _seats[i]->hostSlot());
     members->addMember("startButton", &startButton);
+    members->addMember("awayLabel", &awayLabel);
     auto* selectors = bindings.getSelectorResolver();
     selectors->addSelector("_onStartClicked", gxcontrol_selector(LocalPlayWaitingPanel::_onStartClicked));
     selectors->addSelector("_onCancelClicked", gxcontrol_selector(LocalPlayWaitingPanel::_onCancelClicked));
@@ -159,23 +163,47 @@ void LocalPlayWaitingPanel::_refresh(bool showEmptySeats)
     }
 }
 
+// A free seat has no one to wait for, and this machine's own player is here.
 void LocalPlayWaitingPanel::setPresence(unsigned int seat, bool connected)
 {
     if (seat >= _seats.size())
         return;
-    auto* light = dynamic_cast<gx::GXSprite*>(_seats[seat]->getPresenceIndicator());
-    if (!light)
-        return;
-    if (gx::GXSpriteFrame* frame = gx::GXSpriteFrame::spriteFrameWithName(connected ? "presence-indicator-on.png"
-                                                                                    : "presence-indicator-off.png"))
-        light->setDisplayFrame(frame);
-    light->setVisible(true);
+    const auto& player = seat < _players.size() ? _players[seat] : nullptr;
+    if (player && player->isLocal())
+        connected = true;
+    _away.resize(_seats.size(), false);
+    _away[seat] = player && !connected;
+    if (auto* light = dynamic_cast<gx::GXSprite*>(_seats[seat]->getPresenceIndicator())) {
+        if (gx::GXSpriteFrame* frame = gx::GXSpriteFrame::spriteFrameWithName(connected ? "presence-indicator-on.png"
+                                                                                        : "presence-indicator-off.png"))
+            light->setDisplayFrame(frame);
+        light->setVisible(player != nullptr);
+    }
+    _showWhoIsAway();
 }
 
 void LocalPlayWaitingPanel::setAllPresences(bool connected)
 {
     for (unsigned i = 0; i < _seats.size(); ++i)
         setPresence(i, connected);
+}
+
+std::string LocalPlayWaitingPanel::awayNames() const
+{
+    std::string names;
+    for (std::size_t i = 0; i < _away.size() && i < _players.size(); ++i)
+        if (_away[i] && _players[i])
+            names += (names.empty() ? "" : ", ") + _players[i]->getName();
+    return names;
+}
+
+void LocalPlayWaitingPanel::_showWhoIsAway()
+{
+    auto* label = dynamic_cast<gx::GXLabelProtocol*>(awayLabel);
+    if (!label)
+        return;
+    const std::string names = awayNames();
+    label->setString(names.empty() ? "" : (localized("LocalPlayWaitingPanel_Away") + " " + names).c_str());
 }
 
 void LocalPlayWaitingPanel::avatarControllerStateChanged(SetupAvatarController* controller, int state)

@@ -20,6 +20,7 @@
 #include "gx/GXScheduler.h"
 #include "gx/GXThread.h"
 #include "gxext/controls/GXControl.h"
+#include "groundfloor/MessageBoxController.h"
 #include "sound/SoundManager.h"
 
 #include <VRN/NotificationCenter.h>
@@ -248,7 +249,15 @@ void MainScreen::_onStoryModeClicked(gx::GXObject*, unsigned int)
 {
     if (!VRN::hasInternetConnection())
         return;
-    openSecureLink(tutorialVideoAddress(localized("TutorialVideoID")));
+    const std::string address = tutorialVideoAddress(localized("TutorialVideoID"));
+    // Without a browser the opener fails quietly: the player is told, with the address.
+    openSecureLink(address, [address] {
+        auto box = gx::extension::MessageBoxController::create(localized("BrowserFailed_Title"),
+                                                               localized("BrowserFailed_Message") + "\n" + address,
+                                                               localized("MessageBox_OK"));
+        if (box)
+            box->showInRunningScene(nullptr, false);
+    });
 }
 
 void MainScreen::_onAchievementsClicked(gx::GXObject*, unsigned int) {}

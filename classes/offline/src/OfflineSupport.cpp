@@ -1,4 +1,6 @@
 #include "kvoffline/OfflineSupport.h"
+
+#include "gx/GXThread.h"
 #include "gx/GXLog.h"
 
 #include "gx/GXDirector.h"
@@ -50,13 +52,16 @@ std::string localized(const std::string& key)
     return pool ? pool->stdStringForKey(key, key) : key;
 }
 
-bool openSecureLink(const std::string& address)
+bool openSecureLink(const std::string& address, std::function<void()> failed)
 {
     VRN::URL url;
     if (!url.parse(address) || VRN::StringUtils::compareIgnoreCase(url.getScheme(), VRN::URL::SCHEME_HTTPS) != 0 ||
         url.getPath().empty())
         return false;
-    VRN::openURL(url);
+    VRN::openURL(url, [failed = std::move(failed)](bool opened) {
+        if (!opened && failed)
+            gx::runInMainThread(failed);
+    });
     return true;
 }
 

@@ -3,9 +3,29 @@
 #include "kvoffline/MainScreen.h"
 #include "kvoffline/OfflineSupport.h"
 
+#include "groundfloor/GXSmartLayer.h"
+
+#include "gx/GXArray.h"
 #include "gx/GXRGBAProtocol.h"
+#include "gx/GXScheduler.h"
+
+#include <algorithm>
 
 namespace kvapp {
+namespace {
+
+gx::GXNode* findNamed(gx::GXNode* node, const std::string& name)
+{
+    if (!node || (node->hasAssignedName() && node->getAssignedName() == name))
+        return node;
+    if (gx::GXArray* children = node->getChildren())
+        for (gx::GXObject* child : *children)
+            if (gx::GXNode* found = findNamed(static_cast<gx::GXNode*>(child), name))
+                return found;
+    return nullptr;
+}
+
+} // namespace
 
 gx::GXObjectPtr<RulesScreen> RulesScreen::create(const std::string& layoutName)
 {
@@ -60,10 +80,50 @@ void RulesScreen::_onEnterAnimationFinished()
         return;
     root->ignoreAnchorPointForPosition(false);
     root->setAnchorPoint(gx::GXPoint(0.5f, 0.5f));
-    const gx::GXSize hostSize = _rulesControllerHost->getContentSize();
-    root->setPosition(gx::GXPoint(hostSize.width / 2, hostSize.height / 2));
     _rulesControllerHost->addChild(root);
+    _fitBrowser(0);
+    _makeTitleClickable(findNamed(root, "sectionTitle"));
     _rulesController->showSection(RulesController::kRules);
+}
+
+// Centred in its host and, sized for the whole window, shrunk to fit below
+// the Back button.
+void RulesScreen::_fitBrowser(float)
+{
+    gx::GXNode* root = _rulesController ? _rulesController->getRootNode() : nullptr;
+    if (!root || !_rulesControllerHost || root->getParent() != _rulesControllerHost)
+        return;
+    const gx::GXSize host = _rulesControllerHost->getContentSize();
+    root->setPosition(gx::GXPoint(host.width / 2, host.height / 2));
+    const gx::GXSize size = root->getContentSize();
+    if (size.width > 0 && size.height > 0)
+        root->setScale(std::min({1.0f, host.width / size.width, host.height / size.height}));
+}
+
+// The host takes the window's new size at its layout pass: the browser follows a frame later.
+void RulesScreen::onSizeChanged(const gx::GXSize& oldSize)
+{
+    gx::extension::Screen::onSizeChanged(oldSize);
+    scheduleOnce(gxschedule_selector(RulesScreen::_fitBrowser), 0);
+}
+
+// The section's picture looks like a button: a click on it opens the
+// section's first page.
+void RulesScreen::_makeTitleClickable(gx::GXNode* title)
+{
+    gx::GXSmartLayer* area = title ? gx::GXSmartLayer::create() : nullptr;
+    if (!area)
+        return;
+    area->setContentSize(title->getContentSize());
+    area->setAssignedName("sectionTitleButton");
+    // The screen holds the tree the area lives in: it outlives every touch.
+    area->setTouchCallback([this](gx::GXSmartLayer* layer, gx::GXSmartLayer::TouchSequence phase, gx::GXTouch* touch,
+                                  gx::GXEvent*) {
+        if (phase == gx::GXSmartLayer::TouchSequence::Ended && layer->hitTest(touch->getLocation()) && _rulesController)
+            _rulesController->showSection(_rulesController->getCurrentSection());
+        return true;
+    });
+    title->addChild(area);
 }
 
 void RulesScreen::_performBack(const std::error_code&)

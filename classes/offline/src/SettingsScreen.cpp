@@ -120,6 +120,10 @@ void SettingsScreen::updateColor()
     if (!color)
         return;
     showFrame(avatarBanner, gx::GXSpriteFrame::spriteFrameWithName("avatar-banner" + color->getName() + "-iddle.png"));
+    // The banner names the colour it shows.
+    if (auto* banner = dynamic_cast<gx::extension::GXControlButton*>(avatarBanner))
+        banner->setTitleForState(gx::GXString::create(localized("ColorName_" + color->getName())),
+                                 gx::extension::GXControlState::Normal);
     const int index = color->getIndex();
     for (unsigned i = 0; i < colorCount(); ++i)
         if (_lights[i])

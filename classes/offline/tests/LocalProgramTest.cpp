@@ -85,6 +85,16 @@ std::string describe(const Colour& c)
     return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
 }
 
+// Both machines' displays and programs.
+::testing::AssertionResult startBoth(Machine& host, Machine& client)
+{
+    if (!host.startX() || !client.startX())
+        return ::testing::AssertionFailure() << "no private X server";
+    host.start();
+    client.start();
+    return ::testing::AssertionSuccess();
+}
+
 // Host creates, client joins, host starts: both machines end on a game screen.
 ::testing::AssertionResult meetInAGame(Machine& host, Machine& client)
 {
@@ -98,6 +108,37 @@ std::string describe(const Colour& c)
     return ::testing::AssertionSuccess();
 }
 
+// The waiting panel of a machine with two people seated: one light per
+// person (free seats unlit), the away seat's dark, the other lit.
+void expectLights(Machine& machine, const std::string& shot, std::size_t awaySeat)
+{
+    std::vector<Rect> lights;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string map = machine.uiMap();
+            lights = nodesNamed(map, "presenceIndicator");
+            for (Rect& light : lights)
+                light = onScreen(map, light);
+            return lights.size() >= 2;
+        },
+        60s))
+        << machine.uiMap();
+    EXPECT_EQ(lights.size(), 2u) << "free seats show no light\n" << machine.uiMap();
+    // The panel fades in over 0.25 s: photograph until it has settled.
+    Colour hereLight, awayLight;
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            machine.screenshot(shot);
+            hereLight = middleColour(machine.shotFile(shot), lights[1 - awaySeat]);
+            awayLight = middleColour(machine.shotFile(shot), lights[awaySeat]);
+            return looksLit(hereLight) && looksDark(awayLight);
+        },
+        60s))
+        << "present light " << describe(hereLight) << ", away light " << describe(awayLight) << "\n"
+        << machine.uiMap();
+    EXPECT_FALSE(nodesNamed(machine.uiMap(), "awayLabel").empty()) << "the panel says who is away";
+}
+
 #define REQUIRE_NETNS(pair)                                                                                            \
     if (!(pair).ready())                                                                                               \
         GTEST_SKIP() << "needs root and ip netns to make private networks";
@@ -109,10 +150,7 @@ TEST(LocalProgram, HostCreatesClientJoinsAndStartTurnsBothIntoTheSameGame)
     if (!haveZeroconf())
         GTEST_SKIP() << "python3-zeroconf is not installed";
     Machine host(net.a()), client(net.b());
-    ASSERT_TRUE(host.startX());
-    ASSERT_TRUE(client.startX());
-    host.start();
-    client.start();
+    ASSERT_TRUE(startBoth(host, client));
     ASSERT_TRUE(host.toLocalScreen()) << host.uiMap() << host.log();
     ASSERT_TRUE(client.toLocalScreen()) << client.uiMap() << client.log();
     EXPECT_TRUE(client.waitForNode("noOpenGamesMessage")) << client.uiMap();
@@ -134,6 +172,15 @@ TEST(LocalProgram, HostCreatesClientJoinsAndStartTurnsBothIntoTheSameGame)
     ASSERT_TRUE(client.waitForLog("JoinableGameCell::setPeer: ")) << client.log();
     ASSERT_TRUE(client.waitForNode("joinButton")) << client.uiMap();
     EXPECT_GT(client.screenshot("local-setup-listed"), 50);
+    // The listed game's cell lies inside its table.
+    Rect table;
+    ASSERT_TRUE(client.waitForNode("joinableGamesTable", &table)) << client.uiMap();
+    for (const char* part : {"banner", "label", "selectionBackground"})
+        for (const Rect& r : nodesNamed(client.uiMap(), part))
+            EXPECT_TRUE(r.x >= table.x - 1 && r.y >= table.y - 1 && r.x + r.w <= table.x + table.w + 1 &&
+                        r.y + r.h <= table.y + table.h + 1)
+                << part << " at " << r.x << "," << r.y << " " << r.w << "x" << r.h << " outside the table at "
+                << table.x << "," << table.y << " " << table.w << "x" << table.h;
     ASSERT_TRUE(
         client.clickUntil("joinButton", [&] { return client.waitForNode("avatarControllerHost_1", nullptr, 5s); }))
         << client.uiMap() << client.log();
@@ -292,10 +339,7 @@ TEST(LocalProgram, AFrozenClientIsAwayOnTheHostUntilItRunsAgain)
     testsupport::NetnsPair net;
     REQUIRE_NETNS(net);
     Machine host(net.a()), client(net.b());
-    ASSERT_TRUE(host.startX());
-    ASSERT_TRUE(client.startX());
-    host.start();
-    client.start();
+    ASSERT_TRUE(startBoth(host, client));
     ASSERT_TRUE(meetInAGame(host, client));
     EXPECT_TRUE(nodesNamed(host.uiMap(), "presenceIndicator").empty());
 
@@ -313,35 +357,46 @@ TEST(LocalProgram, AFrozenClientIsAwayOnTheHostUntilItRunsAgain)
         180s))
         << log;
     const std::size_t clientSeat = found[1] == "1" ? 1 : 0;
-    std::vector<Rect> lights;
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            const std::string map = host.uiMap();
-            lights = nodesNamed(map, "presenceIndicator");
-            for (Rect& light : lights)
-                light = onScreen(map, light);
-            return lights.size() >= 2;
-        },
-        60s))
-        << host.uiMap();
-    // The panel fades in over 0.25 s: photograph until it has settled.
-    Colour hostLight, clientLight;
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            host.screenshot("local-host-away");
-            hostLight = middleColour(host.shotFile("local-host-away"), lights[1 - clientSeat]);
-            clientLight = middleColour(host.shotFile("local-host-away"), lights[clientSeat]);
-            return looksLit(hostLight) && looksDark(clientLight);
-        },
-        60s))
-        << "host light " << describe(hostLight) << ", client light " << describe(clientLight) << "\n"
-        << host.uiMap();
+    EXPECT_FALSE(host.logHas("seat " + std::to_string(1 - clientSeat) + " is away")) << "the host is never away here";
+    expectLights(host, "local-host-away", clientSeat);
 
     ASSERT_TRUE(client.signal(SIGCONT));
     ASSERT_TRUE(host.waitForLog("LocalInGameController: every person is back", 180s)) << host.log();
     EXPECT_TRUE(testsupport::waitFor([&] { return nodesNamed(host.uiMap(), "presenceIndicator").empty(); }, 60s))
         << host.uiMap();
     EXPECT_TRUE(host.waitForNode("mapBoard"));
+    host.stop();
+    client.stop();
+}
+
+// The other way round: with the host frozen, the client's own seat stays
+// lit and only the host's goes dark.
+TEST(LocalProgram, AFrozenHostIsAwayOnTheClientWhoseOwnSeatStaysLit)
+{
+    testsupport::NetnsPair net;
+    REQUIRE_NETNS(net);
+    Machine host(net.a()), client(net.b());
+    ASSERT_TRUE(startBoth(host, client));
+    ASSERT_TRUE(meetInAGame(host, client));
+
+    ASSERT_TRUE(host.signal(SIGSTOP));
+    // The seats follow the order of play: the host holds either.
+    const std::regex away("LocalInGameController: seat ([01]) is away");
+    std::smatch found;
+    std::string log;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            log = client.log();
+            return std::regex_search(log, found, away);
+        },
+        180s))
+        << log;
+    const std::size_t hostSeat = found[1] == "1" ? 1 : 0;
+    expectLights(client, "local-client-away", hostSeat);
+    EXPECT_FALSE(client.logHas("seat " + std::to_string(1 - hostSeat) + " is away"))
+        << "the client is never away for itself\n"
+        << client.log();
+    ASSERT_TRUE(host.signal(SIGCONT));
     host.stop();
     client.stop();
 }

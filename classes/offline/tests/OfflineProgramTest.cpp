@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <set>
 #include <regex>
@@ -34,15 +35,25 @@ struct Rect {
     double x = 0, y = 0, w = 0, h = 0;
 };
 
+// Every named rectangle of the UI map, in tree order.
+std::vector<std::pair<std::string, Rect>> namedNodes(const std::string& map)
+{
+    std::vector<std::pair<std::string, Rect>> found;
+    const std::regex entry("\\{\"name\":\"([^\"]*)\",\"class\":\"[^\"]*\",\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
+                           "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)\\}");
+    for (std::sregex_iterator it(map.begin(), map.end(), entry), end; it != end; ++it)
+        found.push_back(
+            {(*it)[1], {std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), std::stod((*it)[5])}});
+    return found;
+}
+
 // Every rectangle the UI map gives a name, in tree order.
 std::vector<Rect> nodesNamed(const std::string& map, const std::string& name)
 {
     std::vector<Rect> found;
-    const std::regex entry("\\{\"name\":\"([^\"]*)\",\"class\":\"[^\"]*\",\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
-                           "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)\\}");
-    for (std::sregex_iterator it(map.begin(), map.end(), entry), end; it != end; ++it)
-        if ((*it)[1] == name)
-            found.push_back({std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), std::stod((*it)[5])});
+    for (const auto& [named, rect] : namedNodes(map))
+        if (named == name)
+            found.push_back(rect);
     return found;
 }
 
@@ -408,6 +419,116 @@ TEST_F(OfflineProgram, TheHiddenSettingsButtonStartsTheConsoleAndTheAutomationOn
         click("activatedConsoleButton");
     EXPECT_EQ(testsupport::tcpListeners(port), "127.0.0.1:" + std::to_string(port) + "\n");
     EXPECT_EQ(testsupport::tcpListeners(automation), "127.0.0.1:" + std::to_string(automation) + "\n");
+    EXPECT_EQ(program->stop(), 0);
+}
+
+// ---------------------------------------------------------------- window sizes
+
+struct ScreenVisit {
+    std::string screen;
+    std::vector<std::pair<std::string, std::string>> path; // button, node it leads to
+    std::vector<std::string> panels;                       // must not overlap
+};
+
+bool overlap(const Rect& a, const Rect& b)
+{
+    const double slack = 1;
+    return a.x + slack < b.x + b.w && b.x + slack < a.x + a.w && a.y + slack < b.y + b.h && b.y + slack < a.y + a.h;
+}
+
+// What is wrong with a screen's map in a window of that size; empty when nothing.
+std::string layoutFaults(const std::string& map, int width, int height, const std::vector<std::string>& panels)
+{
+    std::ostringstream faults;
+    for (const auto& [name, r] : namedNodes(map))
+        if (r.x < -1 || r.y < -1 || r.x + r.w > width + 1 || r.y + r.h > height + 1)
+            faults << " " << name << " outside (" << r.x << "," << r.y << " " << r.w << "x" << r.h << ");";
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        const std::vector<Rect> a = nodesNamed(map, panels[i]);
+        if (a.empty())
+            faults << " no " << panels[i] << ";";
+        for (std::size_t j = i + 1; j < panels.size() && !a.empty(); ++j)
+            for (const Rect& b : nodesNamed(map, panels[j]))
+                if (overlap(a.front(), b))
+                    faults << " " << panels[i] << " overlaps " << panels[j] << ";";
+    }
+    return faults.str();
+}
+
+// Every offline screen in a window of each size the program accepts: each
+// named node inside the window, and the screen's panels apart. The table of
+// screens by sizes is printed; a screenshot of each at 1280 x 720 is kept
+// in the folder KV_KEEP_SCREENSHOTS names, when set.
+TEST_F(OfflineProgram, EveryOfflineScreenKeepsItsPanelsInsideTheWindowAtEverySize)
+{
+    _x = std::make_unique<testsupport::PrivateXServer>("1920x1080x24");
+    ASSERT_FALSE(_x->display().empty()) << _x->error();
+    setenv("DISPLAY", _x->display().c_str(), 1);
+    auto program = start("");
+    ASSERT_TRUE(waitForNode("tutorialButton")) << uiMap();
+    const std::vector<std::string> setup = {"avatarControllerHost_1", "firstPlayerRandomButton",
+                                            "expansionsPanelControllerContainer", "playButton", "backButton"};
+    const std::vector<ScreenVisit> visits = {
+        {"main",
+         {},
+         {"playButton", "tutorialButton", "settingsButton", "rulesButton", "creditsButton", "leaderboardsButton"}},
+        {"play",
+         {{"playButton", "soloButton"}},
+         {"soloButton", "faceToFaceButton", "passNPlayButton", "localNetworkButton", "backButton"}},
+        {"solo", {{"playButton", "soloButton"}, {"soloButton", "disabledBanner_Blue"}}, setup},
+        {"face to face", {{"playButton", "faceToFaceButton"}, {"faceToFaceButton", "avatarControllerHost_2"}}, setup},
+        {"pass and play", {{"playButton", "passNPlayButton"}, {"passNPlayButton", "disabledBanner_Blue"}}, setup},
+        {"local network",
+         {{"playButton", "localNetworkButton"}, {"localNetworkButton", "createButton"}},
+         {"localPlayerAvatarControllerHost", "expansionsPanelControllerContainer", "createButton", "backButton"}},
+        {"settings",
+         {{"settingsButton", "musicSlider"}},
+         {"musicSlider", "soundSlider", "avatarBanner", "previousColorButton", "nextColorButton", "backButton"}},
+        {"credits", {{"creditsButton", "webView"}}, {"webView", "backButton"}},
+        {"rules", {{"rulesButton", "TOCWebView"}}, {"TOCWebView", "contentWebView", "backButton"}},
+        {"leaderboards", {{"leaderboardsButton", "otherButton"}}, {"panelHost", "backButton"}},
+    };
+    const std::vector<std::pair<int, int>> sizes = {{800, 600}, {1024, 768}, {1280, 720}, {1600, 900}, {1920, 1080}};
+    const char* shots = std::getenv("KV_KEEP_SCREENSHOTS");
+    std::ostringstream table;
+    table << "screen";
+    for (const auto& [w, h] : sizes)
+        table << " | " << w << "x" << h;
+    table << "\n";
+    for (const ScreenVisit& visit : visits) {
+        SCOPED_TRACE(visit.screen);
+        for (const auto& [button, arrival] : visit.path)
+            ASSERT_TRUE(navigate(button, arrival)) << uiMap();
+        table << visit.screen;
+        for (const auto& [w, h] : sizes) {
+            const std::string before = uiMap();
+            ASSERT_EQ(testsupport::runCommand("xdotool windowsize --sync " + window() + " " + std::to_string(w) + " " +
+                                              std::to_string(h)),
+                      0);
+            // The new size shows once the map has changed and settled.
+            std::string map;
+            const bool settled = testsupport::waitFor(
+                [&] {
+                    map = uiMap();
+                    return map != before && map.rfind("{\"settled\":true", 0) == 0;
+                },
+                60s);
+            EXPECT_TRUE(settled) << w << "x" << h << ": the map never settled on the new size:\n" << map;
+            const std::string faults = layoutFaults(map, w, h, visit.panels);
+            EXPECT_EQ(faults, "") << w << "x" << h << "\n" << map;
+            table << " | " << (faults.empty() ? "ok" : "FAULTS");
+            if (shots && w == 1280)
+                testsupport::runCommand("import -window " + window() + " '" + std::string(shots) + "/" + visit.screen +
+                                        ".png'");
+        }
+        table << "\n";
+        for (int attempt = 0; attempt < 6 && nodesNamed(uiMap(), "tutorialButton").empty(); ++attempt) {
+            key("Escape");
+            waitForNode("tutorialButton", nullptr, 0, 20s);
+        }
+        ASSERT_TRUE(waitForNode("tutorialButton", nullptr, 0, 20s)) << "never back on the main screen";
+    }
+    std::cout << table.str();
     EXPECT_EQ(program->stop(), 0);
 }
 

@@ -7,9 +7,13 @@
 #include "testsupport/Waiting.h"
 
 #include <VRN/SystemUtils.h>
+#include <VRN/URL.h>
+
+#include "gx/GXThread.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
 
@@ -54,6 +58,35 @@ TEST(OpenSecureLink, OnlyHttpsAddressesReachTheOpenerAsOneArgument)
     ASSERT_TRUE(testsupport::waitFor([&] { return !opener.calls().empty(); }, 60s));
     // The whole address, shell characters included, is one argument of one call.
     EXPECT_EQ(opener.calls(), "https://example.org/a b;$(touch x)\n");
+}
+
+// The failure is handed to the main thread; the test's dispatcher records the hand-over.
+TEST(OpenSecureLink, AFailingOpenerIsReportedOnTheMainThreadAndAWorkingOneIsNot)
+{
+    testsupport::TempDir dir;
+    std::atomic<int> handedOver{0};
+    std::atomic<int> failures{0};
+    gx::setMainThreadDispatcher([&](std::function<void()> work) {
+        ++handedOver;
+        work();
+    });
+    for (const bool works : {true, false}) {
+        SCOPED_TRACE(works ? "working opener" : "failing opener");
+        testsupport::writeFile(dir.file("opener"), works ? "#!/bin/sh\nexit 0\n" : "#!/bin/sh\nexit 4\n");
+        std::filesystem::permissions(dir.file("opener"), std::filesystem::perms::owner_all);
+        VRN::setBrowserCommand(dir.file("opener"));
+        std::atomic<bool> verdict{false};
+        VRN::URL probe;
+        probe.parse("https://example.org/probe");
+        ASSERT_TRUE(kvapp::openSecureLink("https://example.org/video", [&] { ++failures; }));
+        // A second opening waits behind the first: its verdict says the first is in.
+        VRN::openURL(probe, [&](bool) { verdict = true; });
+        ASSERT_TRUE(testsupport::waitFor([&] { return verdict.load(); }, 60s)) << "no verdict of the opener";
+        EXPECT_EQ(failures.load(), works ? 0 : 1);
+        EXPECT_EQ(handedOver.load(), failures.load()) << "reported through the main thread";
+    }
+    gx::setMainThreadDispatcher(nullptr);
+    VRN::setBrowserCommand("xdg-open");
 }
 
 TEST(OpenSecureLink, TheTutorialVideoIsAnHttpsEmbedAddressWithItsFixedQuery)

@@ -1,13 +1,16 @@
 // The rules screen under a private X server, clicked with xdotool: the book
 // opens onto the game rules, the section buttons switch sections, a TOC link
 // opens its page and the TOC follows content links, an https link reaches a
-// recording xdg-open, and links never leave the compendium folder nor loop.
+// recording xdg-open, and links never leave the compendium folder nor loop;
+// a long list scrolls to its end, and Back leaves the screen.
 #include "GroundfloorTestSupport.h"
 
 #include "kvapp/ProgramNodeLoaders.h"
 #include "kvoffline/RulesScreen.h"
 
 #include "groundfloor/FrameworkConstants.h"
+#include "groundfloor/ScreenFocusController.h"
+#include "gxext/focus/FocusEngine.h"
 #include "gxplatform/WebViewHost.h"
 
 #include "gx/GXStringPool.h"
@@ -263,4 +266,93 @@ TEST_F(RulesScreenUITest, AnEscapedLinkToAPageUpdatesTheTocOnceAndStops)
     pump(30);
     EXPECT_EQ(loads, 0);
     EXPECT_EQ(rules->getCurrentPage(), "kvdm_ScoringRule");
+}
+
+// The races' list is longer than its view: the wheel, a drag and the arrow
+// keys each take it to its last entry, its scroll bar shows, and the last
+// entry's link still opens its page.
+TEST_F(RulesScreenUITest, TheRacesListReachesItsLastEntryByWheelDragAndKeys)
+{
+    // The program's keyboard focus, as the application installs it.
+    struct Focus {
+        Focus() { gx::extension::installFocusNavigation(); }
+        ~Focus() { gx::extension::uninstallFocusNavigation(); }
+    } keyboard;
+    openRules();
+    // A click that lands while the browser still settles is lost: click again.
+    for (int attempt = 0; attempt < 5 && !shown("kvdm_AmazonRace"); ++attempt) {
+        clickNode("racesSectionButton");
+        pumpUntil([&] { return shown("kvdm_AmazonRace"); }, std::chrono::seconds(8));
+    }
+    ASSERT_TRUE(shown("kvdm_AmazonRace")) << "still on " << rules->getCurrentPage();
+    gx::extension::GXWebView* toc = rules->getTOCWebView();
+    auto& host = hostOf(toc);
+    ASSERT_GT(host.maxScrollOffset(), 0) << "the list fits its view: nothing to scroll";
+    UIRect thumb;
+    EXPECT_TRUE(waitForRect("scrollThumb", &thumb)) << "no scroll bar beside the list";
+    const int cx = host.x() + host.width() / 2;
+    const int top = host.y() + 30, bottom = host.y() + host.height() - 30;
+    auto atEnd = [&] { return host.scrollOffset() == host.maxScrollOffset(); };
+    auto progress = [&] {
+        return "at " + std::to_string(host.scrollOffset()) + " of " + std::to_string(host.maxScrollOffset());
+    };
+
+    xdotool("mousemove --window %1 " + std::to_string(cx) + " " + std::to_string(bottom) +
+            " click --repeat 80 --delay 10 5");
+    EXPECT_TRUE(pumpUntil(atEnd)) << "wheel: " << progress();
+
+    host.scrollTo(0);
+    for (int drag = 0; drag < 12 && !atEnd(); ++drag) {
+        xdotool("mousemove --window %1 " + std::to_string(cx) + " " + std::to_string(bottom) +
+                " mousedown 1 mousemove --window %1 " + std::to_string(cx) + " " + std::to_string((top + bottom) / 2) +
+                " mousemove --window %1 " + std::to_string(cx) + " " + std::to_string(top) + " mouseup 1");
+        pump(3);
+    }
+    EXPECT_TRUE(atEnd()) << "drag: " << progress();
+
+    host.scrollTo(0);
+    auto* focus = gx::extension::focusNavigationEngine();
+    ASSERT_NE(focus, nullptr);
+    for (int tab = 0; tab < 20 && focus->getFocusedNode() != toc; ++tab) {
+        xdotool("key Tab");
+        pump(2);
+    }
+    ASSERT_EQ(focus->getFocusedNode(), toc) << "Tab never reached the list";
+    for (int press = 0; press < 200 && !atEnd(); ++press) {
+        xdotool("key Down");
+        pump(1);
+    }
+    EXPECT_TRUE(atEnd()) << "keys: " << progress();
+
+    const auto lines = linkLines(host);
+    ASSERT_FALSE(lines.empty());
+    const std::string last = "mousemove --window %1 " + std::to_string(host.x() + lines.back().x) + " " +
+                             std::to_string(host.y() + lines.back().y) + " click 1";
+    for (int attempt = 0; attempt < 3 && !shown("kvdm_SlingmenRace"); ++attempt) {
+        xdotool(last);
+        pumpUntil([&] { return shown("kvdm_SlingmenRace"); });
+    }
+    EXPECT_TRUE(shown("kvdm_SlingmenRace")) << "the last entry did not open: on " << rules->getCurrentPage();
+}
+
+TEST_F(RulesScreenUITest, TheBackButtonLeavesTheScreen)
+{
+    openRules();
+    UIRect back;
+    ASSERT_TRUE(waitForRect("backButton", &back));
+    UIRect browser;
+    ASSERT_TRUE(waitForRect("TOCWebView", &browser));
+    EXPECT_LE(back.y + back.h, browser.y) << "the button sits above the browser";
+    clickNode("backButton");
+    EXPECT_TRUE(pumpUntil([&] { return director->getRunningScene() != screen.get(); }))
+        << "still on the rules screen";
+}
+
+TEST_F(RulesScreenUITest, TheSectionPictureOpensTheSectionsFirstPage)
+{
+    openRules();
+    rules->showPage(RulesController::kRules, "kvdm_ConquestRule");
+    ASSERT_TRUE(pumpUntil([&] { return shown("kvdm_ConquestRule"); }));
+    clickNode("sectionTitleButton");
+    EXPECT_TRUE(pumpUntil([&] { return shown("kvdm_GoalRule"); })) << "still on " << rules->getCurrentPage();
 }

@@ -3,9 +3,11 @@
 #include "gx/GXActionInterval.h"
 #include "gx/GXArray.h"
 #include "gx/GXDirector.h"
+#include "gx/GXKeyCodes.h"
 #include "gx/GXLayerColor.h"
 #include "gx/GXPropertyActions.h"
 #include "gx/GXScene.h"
+#include "gx/GXTextFieldTTF.h"
 
 #include <algorithm>
 #include <cmath>
@@ -405,7 +407,11 @@ bool FocusEngine::needsFirstFocus()
     return trap && trap != focused && !trap->isAncestor(focused);
 }
 
-void FocusEngine::focusNextInOrder()
+void FocusEngine::focusNextInOrder() { stepInOrder(true); }
+
+void FocusEngine::focusPreviousInOrder() { stepInOrder(false); }
+
+void FocusEngine::stepInOrder(bool forward)
 {
     if (!_interactionEnabled)
         return;
@@ -417,7 +423,7 @@ void FocusEngine::focusNextInOrder()
     // A focused container may step through its own objects first.
     auto chain = managerChain();
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        if (*it != chain.front() && (*it)->focusNextInOrder())
+        if (*it != chain.front() && (forward ? (*it)->focusNextInOrder() : (*it)->focusPreviousInOrder()))
             return;
     // Inside a dialog its own objects take turns; elsewhere the root's.
     GXNode* trap = topmostTrap();
@@ -426,6 +432,8 @@ void FocusEngine::focusNextInOrder()
     auto all = search.candidates();
     if (all.empty())
         return;
+    if (!forward)
+        std::reverse(all.begin(), all.end());
     GXNode* focused = getFocusedNode();
     auto at = std::find_if(all.begin(), all.end(), [&](GXNode* n) { return n == focused || n->isAncestor(focused); });
     GXNode* next = (at == all.end() || std::next(at) == all.end()) ? all.front() : *std::next(at);
@@ -490,6 +498,13 @@ bool FocusEngine::keyPressed(GXKeyCode code)
     case 16: // Tab
         focusNextInOrder();
         return true;
+    case kGXKeyBackTab:
+        focusPreviousInOrder();
+        return true;
+    case 15: // Space presses the focused control, as on the desktop, unless it is typed text
+        if (GXIMEDispatcher::sharedDispatcher()->attachedDelegate())
+            return false;
+        [[fallthrough]];
     case 4: // Return
         if (!_active)
             return false;

@@ -7,6 +7,7 @@
 #include "gxext/focus/GameControllerManager.h"
 
 #include "gx/GXLayerColor.h"
+#include "gx/GXTextFieldTTF.h"
 
 #include <SDL.h>
 
@@ -57,12 +58,13 @@ protected:
         engine.reset();
         ControlTest::TearDown();
     }
-    void key(SDL_Keycode sym)
+    void key(SDL_Keycode sym, Uint16 mod = KMOD_NONE)
     {
         auto* window = dynamic_cast<GXEGLView*>(view);
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
         window->handleEvent(e);
         e.type = SDL_KEYUP;
         window->handleEvent(e);
@@ -138,6 +140,35 @@ TEST_F(FocusEngineTest, ReturnActivatesTheFocusedButtonOnceAndEscapeGoesBack)
     key(SDLK_ESCAPE);
     EXPECT_EQ(backs, 1);
     EXPECT_EQ(buttons[1]->clicks, 1);
+}
+
+TEST_F(FocusEngineTest, TabGoesForwardShiftTabGoesBackAndSpacePressesLikeReturn)
+{
+    key(SDLK_SPACE); // nothing to press before navigation is active
+    struct Step {
+        SDL_Keycode key;
+        Uint16 mod;
+        int expected;
+    } steps[] = {{SDLK_TAB, KMOD_NONE, 0},   {SDLK_TAB, KMOD_NONE, 1},   {SDLK_TAB, KMOD_LSHIFT, 0},
+                 {SDLK_TAB, KMOD_RSHIFT, 8}, {SDLK_TAB, KMOD_LSHIFT, 7}, {SDLK_TAB, KMOD_NONE, 8}};
+    for (const Step& s : steps) {
+        key(s.key, s.mod);
+        EXPECT_EQ(highlighted(), s.expected) << "Tab with shift " << (s.mod != KMOD_NONE);
+    }
+    key(SDLK_SPACE);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(buttons[i]->clicks, i == 8 ? 1 : 0) << i;
+    // While a text field takes typed text, a space is text.
+    struct Typing : gx::GXIMEDelegate {
+        bool canAttachWithIME() override { return true; }
+        bool canDetachWithIME() override { return true; }
+    } typing;
+    ASSERT_TRUE(typing.attachWithIME());
+    key(SDLK_SPACE);
+    EXPECT_EQ(buttons[8]->clicks, 1) << "a typed space pressed the button";
+    typing.detachWithIME();
+    key(SDLK_SPACE);
+    EXPECT_EQ(buttons[8]->clicks, 2);
 }
 
 TEST_F(FocusEngineTest, ARemovedFocusedButtonLeavesNoFocusBehind)

@@ -33,8 +33,11 @@ std::string getLocaleName(); // "en-US" from the environment, "N/A" when unknown
 std::string getUserAgent(const std::string& applicationName, const std::string& version);
 
 // Browser: opens http and https addresses only, by starting the desktop's
-// opener directly with the address as its one argument (no shell).
-void openURL(const URL& url);
+// opener directly with the address as its one argument (no shell). done,
+// when given, hears whether it worked: false at once for a refused address or
+// no opener, else on the thread "BrowserOpener" once the opener has failed
+// (false) or succeeded or kept running for 5 s (true).
+void openURL(const URL& url, std::function<void(bool opened)> done = {});
 void setBrowserCommand(const std::string& program); // "xdg-open" by default
 
 // Connectivity: true when the system has a default route on a real

@@ -198,8 +198,12 @@ public:
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
 
+    // The screens are drawn for 1280 x 720 points; their widest panel needs
+    // 1160: the window always shows at least 1160 x 720 points, scaled to fill
+    // it (see GXEGLView::setDesignBox).
     static constexpr float kDesignWidth = 1280.0f;
-    static constexpr float kDesignHeight = 667.0f;
+    static constexpr float kDesignHeight = 720.0f;
+    static constexpr float kDesignBoxWidth = 1160.0f;
     static constexpr float kMaxContentScale = 2.0f;
 
 protected:

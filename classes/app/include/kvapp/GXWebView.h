@@ -14,11 +14,17 @@
 // - Without a delegate every navigation is allowed; with one, a navigation
 //   after loadURL happens only when webViewShouldStartLoad answers true.
 // - getURL answers the URL last given to loadURL; evaluateJavaScript answers "".
-// - A click (touch ended) on the shown node follows the link under it.
+// - A click (a touch that ends where it began) on the shown node follows the
+//   link under it. A page taller than the view scrolls with the mouse wheel
+//   (kWheelRows rows a step), by dragging the page, and by dragging the
+//   thumb of its scroll bar (a node named "scrollThumb" along the right
+//   edge, shown only while the page does not fit). While the page moves,
+//   and for a moment after, the view holds a full-frame-rate lock.
 // - Keyboard and gamepad: the view is a focus container of its own
 //   (WebViewFocusManager): a pointer in the page, shown as a small ring,
 //   starts at the centre when the focus enters; each direction moves it by
-//   kStep points, and one that would leave the view lets the focus go on
+//   kStep points. Up or down past the edge scroll the page instead, while
+//   it can; any move that would leave the view then lets the focus go on
 //   to the next object; the activate button (0) clicks at the pointer.
 #include "groundfloor/GXFrameworkLoaders.h"
 #include "groundfloor/GXNativeSmartLayer.h"
@@ -30,6 +36,7 @@
 #include <string>
 
 namespace gx {
+class FullSpeedFPSLock;
 class GXSprite;
 
 namespace extension {
@@ -93,17 +100,43 @@ public:
     void setPlatformFlags(int flags);
     std::string evaluateJavaScript(const std::string& script);
 
+    static constexpr int kWheelRows = 4;        // rows per unit of the wheel (a notch is 10 units)
+    static constexpr float kDragSlop = 8;       // points a touch moves before it drags the page
+    static constexpr float kThumbMargin = 3;    // points between the thumb and the right edge
+    static constexpr float kLockSeconds = 0.3f; // the frame-rate lock outlives the last move by this
+
+    ~GXWebView() override;
+
     // Shows the host's page in the node (called when it changed).
     void showPage(const WebViewHost& host);
     // Follows the link under a point of the node (node space), as a click does.
     void clickAtNodePoint(const GXPoint& local);
+    // Moves the page by rows of the host (positive: down the page); true when it moved.
+    bool scrollPage(int rows);
+    // Host rows per point of the node (1 when nothing is shown).
+    float rowsPerPoint();
+
+    bool wheel(const GXPoint& point, float dx, float dy, float dz) override;
 
     GXWebViewDelegate* delegate = nullptr;
 
 private:
-    void _clickAt(const GXPoint& glPoint);
+    enum class Drag { None, Pending, Page, Thumb };
+
+    bool _onTouch(TouchSequence sequence, GXTouch* touch);
+    bool _onThumbStrip(const GXPoint& local);
+    void _showThumb(const WebViewHost& host);
+    void _holdFrameRate();
+    void _releaseFrameRate(float);
+    WebViewHost* _host();
 
     GXSprite* _page = nullptr;
+    GXNode* _thumb = nullptr; // retained, a child while shown
+    Drag _drag = Drag::None;
+    GXPoint _touchStart;
+    float _lastY = 0;
+    int _thumbGrab = 0;
+    std::unique_ptr<FullSpeedFPSLock> _frameRateLock;
 };
 
 class WebViewFocusManager : public FocusManager {

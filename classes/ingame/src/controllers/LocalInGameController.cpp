@@ -193,7 +193,9 @@ void LocalInGameController::_showPresences(const Seats& seats, int awaySeat)
         return;
     room->setAllPresences(true);
     for (std::size_t i = 0; i < std::min(seats.size(), kMaxSeats); ++i) {
-        if (static_cast<int>(i) != awaySeat && (!isPerson(seats[i]) || seats[i]->isConnected()))
+        // This machine's own player is never the one away.
+        const bool here = seats[i] && seats[i]->isLocal();
+        if (here || (static_cast<int>(i) != awaySeat && (!isPerson(seats[i]) || seats[i]->isConnected())))
             continue;
         room->setPresence(static_cast<unsigned>(i), false);
         gx::GXLog("LocalInGameController: seat %zu is away", i);

@@ -10,7 +10,9 @@
 // - setPlayers keeps at most one entry per seat (extra entries from a peer
 //   are ignored); Start is enabled exactly when a seat after the first is
 //   filled.
-// - setPresence ignores indexes outside the seats.
+// - setPresence ignores indexes outside the seats. A free seat shows no
+//   light, the seat of this machine's own player is always lit, and the
+//   label "awayLabel" names the seated players whose light is off.
 // - Start or Cancel fades the panel out (0.25 s) and then calls the finish
 //   callback once; further clicks after the first do nothing.
 // - Only the host's panel has a Start button and reacts to seat clicks;
@@ -21,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace VRN {
@@ -74,6 +77,8 @@ public:
     bool isFinishing() const { return _finishing; }
     const std::vector<gx::GXObjectPtr<AvatarController>>& getSeatControllers() const { return _seats; }
     gx::GXNode* getStartButton() const { return startButton; }
+    // The names of the seated players shown away, separated by commas.
+    std::string awayNames() const;
 
     void avatarControllerNameChanged(SetupAvatarController*, const std::string&) override {}
     int avatarControllerNextState(SetupAvatarController*) override { return Disabled; }
@@ -91,6 +96,7 @@ private:
     void _finish(EFinishState state);
     void _onStartClicked(gx::GXObject* sender, unsigned int event);
     void _onCancelClicked(gx::GXObject* sender, unsigned int event);
+    void _showWhoIsAway();
 
     bool _host;
     const VRN::PlayerColor* _color;
@@ -98,6 +104,8 @@ private:
     FinishCallback _finished;
     std::vector<gx::GXObjectPtr<AvatarController>> _seats;
     gx::GXNode* startButton = nullptr;
+    gx::GXNode* awayLabel = nullptr;
+    std::vector<bool> _away;
     bool _finishing = false;
 };
 

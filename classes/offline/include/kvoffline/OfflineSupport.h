@@ -9,11 +9,13 @@
 //   director keeps the scene, the caller's reference may go at once.
 // - openSecureLink opens https addresses with a host only, through the
 //   system opener with the address as its one argument; anything else is
-//   refused (false).
+//   refused (false). When the opener then fails (no browser behind it),
+//   failed runs on the main thread.
 #include "kvapp/Screen.h"
 
 #include "gx/GXObject.h"
 
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -33,7 +35,7 @@ void presentScene(gx::GXScene* scene, SceneTransition transition);
 void playUISound(const std::string& name);
 // The localised text of a key; the key itself when it has none.
 std::string localized(const std::string& key);
-bool openSecureLink(const std::string& address);
+bool openSecureLink(const std::string& address, std::function<void()> failed = {});
 
 // One info line for the program's own log (its error stream), built with <<:
 // logInfo(textOf() << "joined " << name).

@@ -8,8 +8,10 @@
 //   "rulesControllerHost" and every node named "animatedBook"; the layout's
 //   "Default Timeline" is the opening animation.
 // - The browser is made when the screen has entered and shown when the
-//   opening animation has finished; it is released with the screen.
-// - Going back cross-fades to the main screen.
+//   opening animation has finished, centred in the host and shrunk to fit it
+//   (again after every resize); it is released with the screen.
+// - A click on the section's title picture opens the section's first page.
+// - Going back (Escape or the Back button) cross-fades to the main screen.
 #include "kvingame/panels/RulesController.h"
 
 #include "kvapp/Screen.h"
@@ -33,8 +35,11 @@ protected:
     void _onNodeLoaded(gx::GXNode* root) override;
     void _onEnterAnimationFinished() override;
     void _performBack(const std::error_code& error) override;
+    void onSizeChanged(const gx::GXSize& oldSize) override;
 
 private:
+    void _fitBrowser(float);
+    void _makeTitleClickable(gx::GXNode* title);
     gx::GXNode* _rulesControllerHost = nullptr;
     std::vector<gx::GXObjectPtr<gx::GXNode>> _animatedBook;
     gx::GXObjectPtr<RulesController> _rulesController;

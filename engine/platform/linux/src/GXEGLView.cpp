@@ -2,6 +2,7 @@
 #include "gx/FullscreenNotification.h"
 #include "gx/GXAccelerometer.h"
 #include "gx/GXDirector.h"
+#include "gx/GXKeyCodes.h"
 #include "gx/GXGLProgram.h"
 #include "gx/GXScene.h"
 #include "gx/GXLog.h"
@@ -13,7 +14,6 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -250,23 +250,38 @@ void GXEGLView::onWindowResized(int width, int height)
     if (m_eResolutionPolicy == kResolutionUnKnown || width <= 0 || height <= 0)
         return;
     GXEGLViewProtocol::setFrameSize(static_cast<float>(width), static_cast<float>(height));
-    GXDirector* director = GXDirector::hasSharedInstance() ? GXDirector::sharedDirector() : nullptr;
-    float scale = director ? director->getContentScaleFactor() : 1.0f;
-    float w = width / scale, h = height / scale;
-    const float shrink = std::max({1.0f, _minimumDesignWidth / w, _minimumDesignHeight / h});
-    w = std::ceil(w * shrink);
-    h = std::ceil(h * shrink);
-    setDesignResolutionSize(w, h, kResolutionNoBorder);
-    if (director && director->getRunningScene())
-        director->getRunningScene()->setContentSize(GXSize(w, h));
+    applyDesign(width, height);
     log(LogSeverity::debug, "",
         "window resized in main window: size(" + std::to_string(width) + "," + std::to_string(height) + ")");
 }
 
-void GXEGLView::setMinimumDesignSize(float width, float height)
+void GXEGLView::applyDesign(int width, int height)
 {
-    _minimumDesignWidth = std::max(0.0f, width);
-    _minimumDesignHeight = std::max(0.0f, height);
+    GXDirector* director = GXDirector::hasSharedInstance() ? GXDirector::sharedDirector() : nullptr;
+    if (_designBox.width > 0 && _designBox.height > 0) {
+        const bool wide = width * _designBox.height >= height * _designBox.width;
+        setDesignResolutionSize(_designBox.width, _designBox.height,
+                                wide ? kResolutionFixedHeight : kResolutionFixedWidth);
+    } else {
+        const float scale = director ? director->getContentScaleFactor() : 1.0f;
+        setDesignResolutionSize(std::ceil(width / scale), std::ceil(height / scale), kResolutionNoBorder);
+    }
+    if (director && director->getRunningScene())
+        director->getRunningScene()->setContentSize(getDesignResolutionSize());
+}
+
+void GXEGLView::setDesignBox(const GXSize& box)
+{
+    _designBox = box;
+    const GXSize& frame = getFrameSize();
+    if (frame.width > 0 && frame.height > 0)
+        applyDesign(static_cast<int>(frame.width), static_cast<int>(frame.height));
+}
+
+void GXEGLView::setMinimumWindowSize(int width, int height)
+{
+    if (_window)
+        SDL_SetWindowMinimumSize(_window, width, height);
 }
 
 int GXEGLView::keyMapCode(int key)
@@ -384,6 +399,8 @@ int GXEGLView::keyCodeFor(int key, bool shiftDown)
         return shiftDown ? 1 : -1;
     case SDLK_F2:
         return shiftDown ? 2 : -1;
+    case SDLK_TAB:
+        return shiftDown ? kGXKeyBackTab : keyMapCode(key);
     default:
         return keyMapCode(key);
     }

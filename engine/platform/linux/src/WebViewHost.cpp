@@ -150,7 +150,9 @@ void WebViewHost::_show(std::unique_ptr<WebViewPage> page, const std::string& ur
 {
     _page = std::move(page);
     _url = url;
+    _scrollY = 0;
     _redraw();
+    _showFragment();
     if (_frameLoaded)
         _frameLoaded();
 }
@@ -165,10 +167,60 @@ void WebViewHost::_fail(const std::string& description)
 
 void WebViewHost::_redraw()
 {
-    if (_page)
-        _page->draw(_width, _height, _pixels);
-    else
+    if (!_page) {
+        _contentHeight = 0;
+        _scrollY = 0;
         _pixels.assign(static_cast<size_t>(_width) * _height * 4, 255);
+        return;
+    }
+    _contentHeight = _page->height(_width, _height);
+    _scrollY = std::clamp(_scrollY, 0, maxScrollOffset());
+    _page->draw(_width, _height, _scrollY, _pixels);
+}
+
+// The element a fragment names is brought into view, a third down from the top.
+void WebViewHost::_showFragment()
+{
+    const auto hash = _url.find('#');
+    int top = 0, bottom = 0;
+    if (!_page || hash == std::string::npos || !_page->anchor(_width, _height, _url.substr(hash + 1), top, bottom))
+        return;
+    if (top >= _scrollY && bottom <= _scrollY + _height)
+        return;
+    scrollTo(top - _height / 3);
+}
+
+int WebViewHost::scrollBy(int rows)
+{
+    const int before = _scrollY;
+    scrollTo(_scrollY + rows);
+    return _scrollY - before;
+}
+
+void WebViewHost::scrollTo(int offset)
+{
+    offset = std::clamp(offset, 0, maxScrollOffset());
+    if (offset == _scrollY)
+        return;
+    _scrollY = offset;
+    _redraw();
+}
+
+bool WebViewHost::scrollThumb(int& top, int& length) const
+{
+    if (_contentHeight <= _height || _height <= 0)
+        return false;
+    length = std::max(std::min(_height, 24), _height * _height / _contentHeight);
+    top = maxScrollOffset() > 0 ? (_height - length) * _scrollY / maxScrollOffset() : 0;
+    return true;
+}
+
+int WebViewHost::offsetForThumbTop(int top) const
+{
+    int thumbTop = 0, length = 0;
+    if (!scrollThumb(thumbTop, length) || _height <= length)
+        return 0;
+    return std::clamp(top, 0, _height - length) * maxScrollOffset() / (_height - length);
 }
 
 void WebViewHost::show()
@@ -198,7 +250,7 @@ void WebViewHost::click(int x, int y)
     if (!_page)
         return;
     std::string href, target;
-    if (_page->click(x, y, href, target))
+    if (_page->click(x, y + _scrollY, href, target))
         _followLink(href, target);
 }
 

@@ -141,16 +141,60 @@ public:
         return _document != nullptr;
     }
 
-    void draw(int width, int height, std::vector<std::uint8_t>& rgba)
+    // Laying out is the costly part: it is done again only for a new view size
+    // (the view's height decides how far the root's background reaches).
+    void layout(int width, int height)
     {
         _width = width;
         _height = height;
+        if (width == _laidOutWidth && height == _laidOutHeight)
+            return;
+        _document->render(width);
+        _laidOutWidth = width;
+        _laidOutHeight = height;
+    }
+
+    int pageHeight(int width, int height)
+    {
+        layout(width, height);
+        return _document->height();
+    }
+
+    void draw(int width, int height, int scrollY, std::vector<std::uint8_t>& rgba)
+    {
+        layout(width, height);
         _canvas = &rgba;
         rgba.assign(static_cast<size_t>(width) * height * 4, 255);
-        _document->render(width);
         litehtml::position clip(0, 0, width, height);
-        _document->draw(0, 0, 0, &clip);
+        _document->draw(0, 0, -scrollY, &clip);
         _canvas = nullptr;
+    }
+
+    // The element whose id (or, for a link, name) is the text; null when none.
+    litehtml::element::ptr find(const litehtml::element::ptr& element, const std::string& id) const
+    {
+        if (!element)
+            return nullptr;
+        const char* own = element->get_attr("id");
+        const char* name = element->get_attr("name");
+        if ((own && id == own) || (name && id == name))
+            return element;
+        for (size_t i = 0; i < element->get_children_count(); ++i)
+            if (auto found = find(element->get_child(static_cast<int>(i)), id))
+                return found;
+        return nullptr;
+    }
+
+    bool anchor(int width, int height, const std::string& id, int& top, int& bottom)
+    {
+        layout(width, height);
+        auto element = id.empty() ? nullptr : find(_document->root(), id);
+        if (!element)
+            return false;
+        const litehtml::position place = element->get_placement();
+        top = place.y;
+        bottom = place.bottom();
+        return true;
     }
 
     void click(int x, int y)
@@ -348,6 +392,7 @@ private:
     std::vector<std::unique_ptr<Font>> _fonts;
     std::vector<std::uint8_t>* _canvas = nullptr;
     int _width = 0, _height = 0;
+    int _laidOutWidth = -1, _laidOutHeight = -1;
     std::pair<std::string, std::string> _pendingLink;
     bool _hasPendingLink = false;
 };
@@ -363,9 +408,16 @@ std::unique_ptr<WebViewPage> WebViewPage::create(const std::string& html)
 
 WebViewPage::~WebViewPage() = default;
 
-void WebViewPage::draw(int width, int height, std::vector<std::uint8_t>& rgba)
+void WebViewPage::draw(int width, int height, int scrollY, std::vector<std::uint8_t>& rgba)
 {
-    _container->draw(width, height, rgba);
+    _container->draw(width, height, scrollY, rgba);
+}
+
+int WebViewPage::height(int width, int height) { return _container->pageHeight(width, height); }
+
+bool WebViewPage::anchor(int width, int height, const std::string& id, int& top, int& bottom)
+{
+    return _container->anchor(width, height, id, top, bottom);
 }
 
 bool WebViewPage::click(int x, int y, std::string& href, std::string& target)

@@ -156,6 +156,82 @@ TEST_F(WebViewHostTest, HtmlTextLoadsWithoutAUrl)
     EXPECT_EQ(rgb(300, 200), (std::array<int, 3>{0, 255, 0}));
 }
 
+// Thirty bands of 40 rows, red and blue in turn, the last one a link; the
+// page is 1200 rows tall in a view of 240.
+std::string bandsPage()
+{
+    std::string html = "<html><body style=\"margin:0\">";
+    for (int i = 0; i < 30; ++i) {
+        const char* colour = i % 2 ? "#0000ff" : "#ff0000";
+        html += "<div id=\"band" + std::to_string(i) + "\" style=\"height:40px; background-color:" + colour + "\">";
+        if (i == 29)
+            html += "<a href=\"next.html\">last</a>";
+        html += "</div>";
+    }
+    return html + "</body></html>";
+}
+
+TEST_F(WebViewHostTest, ATallPageScrollsBetweenItsTopAndItsLastViewAndClicksFollowIt)
+{
+    page("next.html", "<html><body>next</body></html>");
+    const std::string url = page("bands.html", bandsPage());
+    host->loadURL(url);
+    ASSERT_EQ(host->contentHeight(), 1200);
+    EXPECT_EQ(host->maxScrollOffset(), 960);
+    EXPECT_EQ(host->scrollOffset(), 0);
+    const std::array<int, 3> red{255, 0, 0}, blue{0, 0, 255};
+    EXPECT_EQ(rgb(5, 5), red);
+
+    struct Step {
+        int by, moved, offset;
+        std::array<int, 3> top; // colour of the view's first row
+    } steps[] = {{40, 40, 40, blue},      {-50, -40, 0, red}, {-10, 0, 0, red},
+                 {100000, 960, 960, red}, {10, 0, 960, red},  {-941, -941, 19, red}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.by);
+        EXPECT_EQ(host->scrollBy(s.by), s.moved);
+        EXPECT_EQ(host->scrollOffset(), s.offset);
+        EXPECT_EQ(rgb(5, 0), s.top);
+    }
+
+    // The thumb: 240 × 240 / 1200 = 48 rows, from the top to the bottom of the view.
+    int top = -1, length = -1;
+    host->scrollTo(0);
+    ASSERT_TRUE(host->scrollThumb(top, length));
+    EXPECT_EQ(top, 0);
+    EXPECT_EQ(length, 48);
+    host->scrollTo(480);
+    ASSERT_TRUE(host->scrollThumb(top, length));
+    EXPECT_EQ(top, 96);
+    EXPECT_EQ(host->offsetForThumbTop(192), 960);
+    EXPECT_EQ(host->offsetForThumbTop(-5), 0);
+
+    // The link at the end is where the scrolled page shows it.
+    host->scrollTo(host->maxScrollOffset());
+    host->click(10, 205); // the link's line at the top of the last band
+    EXPECT_EQ(host->currentURL(), "file://" + dir.file("next.html"));
+    EXPECT_EQ(host->scrollOffset(), 0) << "a new page starts at its top";
+    EXPECT_FALSE(host->scrollThumb(top, length)) << "a page that fits has no thumb";
+}
+
+TEST_F(WebViewHostTest, AFragmentBringsItsElementIntoViewAndAnUnknownOneChangesNothing)
+{
+    const std::string url = page("bands.html", bandsPage());
+    struct Case {
+        std::string fragment;
+        bool scrolled;
+    } cases[] = {{"#band25", true}, {"#band2", false}, {"#nowhere", false}, {"", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fragment);
+        host->loadURL(url + c.fragment);
+        EXPECT_EQ(host->scrollOffset() > 0, c.scrolled);
+        if (c.scrolled) {
+            EXPECT_LE(host->scrollOffset(), 25 * 40);
+            EXPECT_GE(host->scrollOffset() + 240, 26 * 40) << "band 25 lies in the view";
+        }
+    }
+}
+
 TEST(WebViewHost, NeedsSharedOwnershipAndInit)
 {
     WebViewHost loose(true);

@@ -11,6 +11,7 @@
 #include "gxplatform/GXDevice.h"
 #include "gx/GXImage.h"
 #include "gxplatform/GXEGLView.h"
+#include "gx/GXKeyCodes.h"
 #include "gxplatform/GXEnhancedApplication.h"
 #include "gx/GXUserDefault.h"
 #include "gx/GXGLProgram.h"
@@ -275,14 +276,29 @@ TEST(KeyMap, CodesFollowTheWindowLayersTable)
         bool shift;
         int down;
         int up;
-    } cases[] = {{SDLK_BACKSPACE, false, 1, 5}, {SDLK_RETURN, false, 3, 4},     {SDLK_ESCAPE, false, 5, 5},
-                 {SDLK_UP, false, 6, 6},        {SDLK_DOWN, false, 7, 7},       {SDLK_LEFT, false, 8, 8},
-                 {SDLK_RIGHT, false, 9, 9},     {SDLK_F1, true, 1, 84},         {SDLK_F1, false, -1, 84},
-                 {SDLK_F2, true, 2, 85},        {SDLK_0, false, 17, 17},        {SDLK_9, false, 26, 26},
-                 {SDLK_KP_0, false, 27, 27},    {SDLK_KP_9, false, 36, 36},     {SDLK_a, false, 45, 45},
-                 {SDLK_z, false, 70, 70},       {SDLK_F12, false, 95, 95},      {SDLK_SPACE, false, 15, 15},
-                 {SDLK_TAB, false, 16, 16},     {SDLK_PAGEUP, false, 112, 112}, {SDLK_INSERT, false, 0, 0},
-                 {SDLK_KP_ENTER, false, 4, 4}};
+    } cases[] = {{SDLK_BACKSPACE, false, 1, 5},
+                 {SDLK_RETURN, false, 3, 4},
+                 {SDLK_ESCAPE, false, 5, 5},
+                 {SDLK_UP, false, 6, 6},
+                 {SDLK_DOWN, false, 7, 7},
+                 {SDLK_LEFT, false, 8, 8},
+                 {SDLK_RIGHT, false, 9, 9},
+                 {SDLK_F1, true, 1, 84},
+                 {SDLK_F1, false, -1, 84},
+                 {SDLK_F2, true, 2, 85},
+                 {SDLK_0, false, 17, 17},
+                 {SDLK_9, false, 26, 26},
+                 {SDLK_KP_0, false, 27, 27},
+                 {SDLK_KP_9, false, 36, 36},
+                 {SDLK_a, false, 45, 45},
+                 {SDLK_z, false, 70, 70},
+                 {SDLK_F12, false, 95, 95},
+                 {SDLK_SPACE, false, 15, 15},
+                 {SDLK_TAB, false, 16, 16},
+                 {SDLK_PAGEUP, false, 112, 112},
+                 {SDLK_INSERT, false, 0, 0},
+                 {SDLK_KP_ENTER, false, 4, 4},
+                 {SDLK_TAB, true, kGXKeyBackTab, 16}};
     for (const Case& c : cases) {
         EXPECT_EQ(GXEGLView::keyCodeFor(c.key, c.shift), c.down) << c.key;
         EXPECT_EQ(GXEGLView::keyMapCode(c.key), c.up) << c.key;
@@ -646,6 +662,39 @@ TEST_F(WindowTest, ResizingTheWindowResizesTheDesignAndTheScene)
     EXPECT_EQ(director->getWinSize(), GXSize(400, 300));
     EXPECT_EQ(director->getRunningScene()->getContentSize(), GXSize(400, 300));
     EXPECT_EQ(view->getResolutionPolicy(), kResolutionNoBorder);
+}
+
+// With a design box the whole box shows at every window size, scaled alike
+// on both axes, and the axis with room to spare gets the extra points.
+TEST_F(WindowTest, ADesignBoxFillsTheWindowWithoutBandsAtEveryAspect)
+{
+    director->runWithScene(GXScene::create());
+    pump(1);
+    view->setDesignBox(GXSize(960, 720));
+    struct Case {
+        int width, height;
+        GXSize design;
+        float scale;
+    } cases[] = {{800, 600, GXSize(960, 720), 800.0f / 960}, {1024, 768, GXSize(960, 720), 1024.0f / 960},
+                 {1280, 720, GXSize(1280, 720), 1.0f},       {1920, 1080, GXSize(1280, 720), 1.5f},
+                 {870, 652, GXSize(961, 720), 652.0f / 720}, {600, 800, GXSize(960, 1280), 0.625f},
+                 {2560, 1080, GXSize(1707, 720), 1.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        view->onWindowResized(c.width, c.height);
+        EXPECT_EQ(view->getDesignResolutionSize(), c.design);
+        EXPECT_EQ(director->getRunningScene()->getContentSize(), c.design);
+        EXPECT_FLOAT_EQ(view->getScaleX(), c.scale);
+        EXPECT_FLOAT_EQ(view->getScaleY(), c.scale);
+        const GXRect vp = view->getViewPortRect();
+        EXPECT_NEAR(vp.origin.x, 0, 1) << "no band at the sides";
+        EXPECT_NEAR(vp.origin.y, 0, 1) << "no band above or below";
+        EXPECT_GE(vp.size.width + 1, c.width);
+        EXPECT_GE(vp.size.height + 1, c.height);
+    }
+    view->setDesignBox(GXSize());
+    view->onWindowResized(400, 300);
+    EXPECT_EQ(view->getDesignResolutionSize(), GXSize(400, 300)) << "without a box, a point a pixel";
 }
 
 TEST_F(WindowTest, TypedTextReachesTheTextInputHandlers)

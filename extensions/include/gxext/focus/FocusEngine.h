@@ -16,10 +16,11 @@
 //   the first input and every move start inside the topmost such container.
 // - Tab lets the focused containers step through their own objects (from
 //   the inside out), else moves to the next focusable object in tree order,
-//   wrapping.
-// - Confirm offers button 0 to the managers from the inside out, else
-//   activates the innermost focused object once; back offers button 1, else
-//   runs the back handler.
+//   wrapping; Shift+Tab does the same backwards.
+// - Return and Space (not while a text field takes typed text) confirm
+//   once navigation is active: confirm offers button 0 to the managers from
+//   the inside out, else activates the innermost focused object once; back
+//   offers button 1, else runs the back handler.
 // - Showing and hiding the focus runs every handler whose flag bit the
 //   object carries, in the order of their bits. The engine brings the pulse
 //   and the highlight frame; handlers for particular controls are added
@@ -149,8 +150,10 @@ public:
     void refocus(FocusManager* manager);
     // Focuses a node, its containers taking the focus on the way.
     void focusNode(GXNode* node) { focusObject(node, Direction::none()); }
-    // Tab: the next eligible object in tree order after the focused one.
+    // Tab: the next eligible object in tree order after the focused one;
+    // Shift+Tab: the one before it.
     void focusNextInOrder();
+    void focusPreviousInOrder();
 
     void setSearchingStrategy(const SearchingStrategy& s) { _strategy = s; }
     const SearchingStrategy& getSearchingStrategy() const { return _strategy; }
@@ -171,6 +174,7 @@ private:
     GXNode* topmostTrap();
     bool needsFirstFocus();
     void focusObject(GXNode* node, const Direction& direction);
+    void stepInOrder(bool forward);
 
     bool _active = false;
     bool _interactionEnabled = true;

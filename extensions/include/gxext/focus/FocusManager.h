@@ -54,6 +54,8 @@ public:
     virtual bool moveFocus(const Direction&, GXNode*) { return false; }
     // Tab inside this container: steps to its next object; false leaves it.
     virtual bool focusNextInOrder() { return false; }
+    // Shift+Tab inside this container: steps to its previous object.
+    virtual bool focusPreviousInOrder() { return false; }
     virtual bool canTakeFocus() { return true; }
     virtual bool handleButtonEvent(const FocusButtonEvent&) { return false; }
     virtual void setContainer(GXNode* node);

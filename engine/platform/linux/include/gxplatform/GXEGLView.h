@@ -33,11 +33,18 @@ public:
     // keys to the keypad dispatcher, close to the director's end.
     void handleEvent(const SDL_Event& event);
     SDL_Window* getWindow() const { return _window; }
-    // New client size: the design size follows it (no border: the window is filled
-    // edge to edge) and the running scene is resized. A window smaller than the
-    // minimum design size shows that many points at least, scaled down whole.
+    // New client size: the design size follows it and the running scene is
+    // resized. Without a design box the design is the client size in points
+    // (no border); with one, see setDesignBox.
     void onWindowResized(int width, int height);
-    void setMinimumDesignSize(float width, float height);
+    // The smallest design every screen is laid out for: from now on the window
+    // shows at least box.width x box.height points, scaled alike on both axes
+    // to fill it, the axis with room to spare getting more points (no bands).
+    // Applied at once to the current client size.
+    void setDesignBox(const GXSize& box);
+    const GXSize& getDesignBox() const { return _designBox; }
+    // The window cannot be made smaller than this (pixels).
+    void setMinimumWindowSize(int width, int height);
     unsigned int getWindowID() const;
 
     // Borderless full screen on the window's monitor; F11 and Alt+Return toggle it.
@@ -70,9 +77,10 @@ private:
     bool _fullscreen = false;
     bool _forced = false;
     bool _wasMaximised = false;
-    float _minimumDesignWidth = 0, _minimumDesignHeight = 0;
     int _savedX = 0, _savedY = 0, _savedW = 0, _savedH = 0;
+    GXSize _designBox;
     void notifyFullscreen();
+    void applyDesign(int width, int height);
 };
 
 } // namespace gx

@@ -17,6 +17,13 @@
 //   (never a modal box, which would stop the frame loop).
 // - A link that asks for a new window (target "_blank") never navigates the
 //   view: it is opened in the user's browser when it is http or https.
+// - A page taller than the view scrolls: scrollBy and scrollTo keep the
+//   offset between the top and the last full view of the page; a new page
+//   starts at its top, or with the element its URL's fragment names in view.
+//   Clicks land on the page where it is scrolled to. The thumb of the scroll
+//   bar is as long, and lies as far along the view, as the part of the page
+//   shown; a page that fits shows none.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -72,6 +79,18 @@ public:
     // A click at a point of the view (left button pressed and released).
     void click(int x, int y);
 
+    // Moves the page by rows (positive: further down the page); the rows it
+    // moved, 0 at either end.
+    int scrollBy(int rows);
+    void scrollTo(int offset);
+    int scrollOffset() const { return _scrollY; }
+    int maxScrollOffset() const { return std::max(0, _contentHeight - _height); }
+    int contentHeight() const { return _contentHeight; }
+    // The scroll bar's thumb in view rows; false when the page fits the view.
+    bool scrollThumb(int& top, int& length) const;
+    // The offset that puts the thumb's top at a row of the view.
+    int offsetForThumbTop(int top) const;
+
     bool isVisible() const { return _visible; }
     bool isWindowed() const { return _windowed; }
     int x() const { return _x; }
@@ -94,11 +113,13 @@ private:
     void _redraw();
     void _followLink(const std::string& href, const std::string& target);
     std::string _resolve(const std::string& href) const;
+    void _showFragment();
 
     const bool _windowed;
     bool _initialised = false;
     bool _visible = false;
     int _x = 0, _y = 0, _width = 200, _height = 60;
+    int _scrollY = 0, _contentHeight = 0;
     std::string _url;
     std::unique_ptr<WebViewPage> _page;
     std::vector<std::uint8_t> _pixels;
