@@ -179,22 +179,46 @@ void checkSavedSeats(const pb::Game& saved, const GameOptions& options)
                            " players for a game of " + std::to_string(players));
 }
 
+// What every saved game must hold before its mode's provider sees it.
+struct SavedGameParts {
+    std::shared_ptr<GameOptions> options;
+    std::optional<GameEngineProvider> provider;
+    std::shared_ptr<GameBox> box; // none for a mode nothing is rebuilt for
+};
+
+SavedGameParts readSavedGameParts(const pb::Game& saved)
+{
+    SavedGameParts parts;
+    parts.options = asSavedGameStep([&] { return GameOptions::createFromMessage(saved.game_options()); });
+    parts.provider = GameEngineFactory::provider(static_cast<PlayMode>(parts.options->playMode));
+    if (!parts.provider || !parts.provider->resume)
+        return parts;
+    if (parts.options->gameFamilyId != gameFamilyId())
+        savedGameCorrupted("the saved game is of an unknown game family \"" + parts.options->gameFamilyId + "\"");
+    checkSavedSeats(saved, *parts.options);
+    // Made here so that options no box can be made of are refused like any other damage.
+    parts.box = asSavedGameStep([&] { return GameBox::create(parts.options); });
+    return parts;
+}
+
 } // namespace
 
 std::shared_ptr<Game> Game::createFromSavedGame(const pb::Game& saved)
 {
-    auto options = asSavedGameStep([&] { return GameOptions::createFromMessage(saved.game_options()); });
-    auto provider = GameEngineFactory::provider(static_cast<PlayMode>(options->playMode));
+    SavedGameParts parts = readSavedGameParts(saved);
     auto game = create();
-    if (!provider || !provider->resume)
+    if (!parts.box)
         return game;
-    if (options->gameFamilyId != gameFamilyId())
-        savedGameCorrupted("the saved game is of an unknown game family \"" + options->gameFamilyId + "\"");
-    checkSavedSeats(saved, *options);
-    // Made here so that options no box can be made of are refused like any other damage.
-    game->setGameBox(asSavedGameStep([&] { return GameBox::create(options); }));
-    provider->resume(game, saved, options);
+    game->setGameBox(parts.box);
+    parts.provider->resume(game, saved, parts.options);
     return game;
+}
+
+void Game::checkSavedGame(const pb::Game& saved)
+{
+    SavedGameParts parts = readSavedGameParts(saved);
+    if (parts.box && parts.provider->check)
+        asSavedGameStep([&] { parts.provider->check(saved, parts.box); });
 }
 
 std::shared_ptr<Game> Game::loadFromFile(const std::string& path)
@@ -227,7 +251,6 @@ void Game::saveToFile(const std::string& path)
     std::string bytes;
     if (!saved.SerializeToString(&bytes))
         throw std::system_error(make_error_code(kGameDataCorrupted), "cannot serialise the game");
-    VRN::removeStaleTemporariesOf(path);
     std::string error;
     if (!VRN::writeFileDurably(path, bytes.data(), bytes.size(), &error))
         throw std::system_error(std::make_error_code(std::errc::io_error), error);

@@ -5,6 +5,7 @@
 #include "kvdm/Game.h"
 #include "kvdm/GameBox.h"
 #include "kvdm/GameOptions.h"
+#include "kvdm/GameState.h"
 
 #include <VRN/Logging.h>
 
@@ -288,6 +289,17 @@ void SingleDeviceGameEngine::setUpSeats()
 
 // ================================================================ the factory's entry
 
+namespace {
+
+const pb::GameState& savedGameState(const pb::Game& saved)
+{
+    if (!saved.has_game_state())
+        throw std::system_error(make_error_code(kGameDataCorrupted), "the saved game holds no game state");
+    return saved.game_state();
+}
+
+} // namespace
+
 GameEngineProvider singleDeviceEngineProvider()
 {
     GameEngineProvider provider;
@@ -296,9 +308,7 @@ GameEngineProvider singleDeviceEngineProvider()
     };
     provider.resume = [](const std::shared_ptr<Game>& game, const pb::Game& saved,
                          const std::shared_ptr<GameOptions>& options) {
-        if (!saved.has_game_state())
-            throw std::system_error(make_error_code(kGameDataCorrupted), "the saved game holds no game state");
-        auto state = std::make_shared<pb::GameState>(saved.game_state());
+        auto state = std::make_shared<pb::GameState>(savedGameState(saved));
         // Shared, so that a runner that defers the task never writes to a finished call.
         auto failure = std::make_shared<std::exception_ptr>();
         GameServices::runInMainThread([game, options, state, failure] {
@@ -317,6 +327,10 @@ GameEngineProvider singleDeviceEngineProvider()
         });
         if (*failure)
             std::rethrow_exception(*failure);
+    };
+    provider.check = [](const pb::Game& saved, const std::shared_ptr<GameBox>& box) {
+        // The state a resume would restore, restored into a state of its own.
+        GameState::create(box)->restore(savedGameState(saved), [](const Player&) { return false; });
     };
     provider.save = [](GameEngine& engine, pb::Game& saved) {
         if (!dynamic_cast<SingleDeviceGameEngine*>(&engine))

@@ -59,15 +59,11 @@ struct Table {
     {
         for (auto& e : events)
             game->enqueueServerEvent(std::move(e));
-        while (game->processNextEvent()) {
-        }
+        while (game->processNextEvent()) {}
     }
 
     // The recorded action goes to the server; its events come back.
-    void serve(size_t index)
-    {
-        deliver(server->apply(GameEventToServer::copy(*engine->sent.at(index))));
-    }
+    void serve(size_t index) { deliver(server->apply(GameEventToServer::copy(*engine->sent.at(index)))); }
 };
 
 std::string messageOf(const std::function<void()>& f)
@@ -138,7 +134,8 @@ TEST(GameTest, IllegalActionsThrowTheirMessagesAndStayBusy)
          "Redploying this token to this region is is an illegal action. Please check canRedeployToken first."},
         {[&] { t.game->attackRegion(token, region, nullptr); },
          "Attacking this region with this token is an illegal action. Please check canAttackRegion first."},
-        {[&] { t.game->goInDecline(); }, "Going into decline is is an illegal action. Please check canGoInDecline first."},
+        {[&] { t.game->goInDecline(); },
+         "Going into decline is is an illegal action. Please check canGoInDecline first."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(messageOf(c.act), c.message);
@@ -231,8 +228,7 @@ bool waitIdle(std::shared_ptr<Game>& game, SingleDeviceGameEngine& engine)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (;;) {
-        while (game->processNextEvent()) {
-        }
+        while (game->processNextEvent()) {}
         if (engine.isIdle() && game->queuedEventCount() == 0)
             return true;
         const auto now = std::chrono::steady_clock::now();
@@ -339,6 +335,31 @@ TEST(SingleDeviceGameEngineTest, SavingWaitsForTheQueuedActions)
     EXPECT_EQ(comparableExport(saved.game_state()), comparableExport(game->getGameState()));
 }
 
+namespace {
+
+// Both the check before a save is offered and the rebuild refuse the record
+// in the documented form.
+void expectRefusedAsCorrupted(const pb::Game& saved, const std::string& what)
+{
+    const struct {
+        const char* step;
+        std::function<void()> run;
+    } steps[] = {{"check", [&] { Game::checkSavedGame(saved); }},
+                 {"rebuild", [&] { Game::createFromSavedGame(saved); }}};
+    for (const auto& step : steps) {
+        try {
+            step.run();
+            ADD_FAILURE() << what << " accepted by the " << step.step;
+        } catch (const std::system_error& e) {
+            EXPECT_EQ(e.code(), make_error_code(kGameDataCorrupted)) << what << ", " << step.step;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << what << " escaped the " << step.step << " as " << typeid(e).name() << ": " << e.what();
+        }
+    }
+}
+
+} // namespace
+
 TEST(GameTest, SavedGamesWithoutAUsableStateAreRefused)
 {
     RandomPlayOptions o;
@@ -357,12 +378,7 @@ TEST(GameTest, SavedGamesWithoutAUsableStateAreRefused)
     for (const auto& c : cases) {
         pb::Game copy = saved;
         c.change(copy);
-        try {
-            Game::createFromSavedGame(copy);
-            ADD_FAILURE() << c.what << " accepted";
-        } catch (const std::system_error& e) {
-            EXPECT_EQ(e.code(), make_error_code(kGameDataCorrupted)) << c.what;
-        }
+        expectRefusedAsCorrupted(copy, c.what);
     }
 }
 
@@ -409,15 +425,9 @@ TEST(GameTest, SavedGamesWithDamagedOptionsAreRefused)
     for (const auto& c : cases) {
         pb::Game copy = saved;
         c.change(copy);
-        try {
-            Game::createFromSavedGame(copy);
-            ADD_FAILURE() << c.what << " accepted";
-        } catch (const std::system_error& e) {
-            EXPECT_EQ(e.code(), make_error_code(kGameDataCorrupted)) << c.what;
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << c.what << " escaped as " << typeid(e).name() << ": " << e.what();
-        }
+        expectRefusedAsCorrupted(copy, c.what);
     }
+    EXPECT_NO_THROW(Game::checkSavedGame(saved));
     auto resumed = Game::createFromSavedGame(saved);
     ASSERT_TRUE(resumed->hasEngine());
     EXPECT_EQ(resumed->getGameState().players().size(), 3u);

@@ -1,6 +1,7 @@
 #include "VRN/DurableFiles.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <csignal>
 #include <cstring>
@@ -51,6 +52,34 @@ bool writeAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
+// A new file at the mode asked for, never an earlier one of that name (the
+// leftover of a process that had this pid, or a planted link) with its own
+// mode or target.
+int createTemporary(const std::string& temporary, unsigned mode)
+{
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(temporary.c_str(), flags, static_cast<mode_t>(mode));
+    if (fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0)
+        fd = ::open(temporary.c_str(), flags, static_cast<mode_t>(mode));
+    return fd;
+}
+
+// Renames without replacing anything; false with errno EEXIST when target is taken.
+bool renameNoReplace(const std::string& from, const std::string& target)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // File systems without the flag: check, then rename.
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), target.c_str()) == 0;
+}
+
 bool processRuns(long pid)
 {
     if (pid == static_cast<long>(::getpid()))
@@ -73,17 +102,13 @@ bool writePrivateFileDurably(const std::string& path, const void* data, std::siz
 bool writeFileDurablyWithMode(const std::string& path, const void* data, std::size_t size, unsigned mode,
                               std::string* error)
 {
+    // Every write takes away what writers killed half-way left: a temporary
+    // may hold a secret, and nothing else would ever remove it.
+    removeStaleTemporariesOf(path);
     const std::string temporary = path + ".tmp" + std::to_string(::getpid());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
+    const int fd = createTemporary(temporary, mode);
     if (fd < 0)
         return fail(error, "cannot create " + temporary);
-    // A temporary left over from an earlier run keeps its own mode through
-    // O_CREAT; the mode asked for must hold before any byte is written.
-    if ((mode & 077) == 0 && ::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return fail(error, "cannot set the mode of " + temporary);
-    }
     const bool written = writeAll(fd, static_cast<const char*>(data), size) && ::fsync(fd) == 0;
     const int savedErrno = errno;
     if (::close(fd) != 0 || !written) {
@@ -138,6 +163,25 @@ std::size_t removeStaleTemporariesOf(const std::string& path)
             ++removed;
     }
     return removed;
+}
+
+std::string keepUnreadableAside(const std::string& path, std::string* error)
+{
+    constexpr int kMaxCopies = 1000;
+    for (int n = 1; n <= kMaxCopies; ++n) {
+        const std::string aside = path + ".unreadable" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        if (renameNoReplace(path, aside)) {
+            syncFolder(aside);
+            return aside;
+        }
+        if (errno != EEXIST) {
+            fail(error, "cannot keep " + path + " aside");
+            return std::string();
+        }
+    }
+    errno = EEXIST;
+    fail(error, "cannot keep " + path + " aside: " + std::to_string(kMaxCopies) + " copies already");
+    return std::string();
 }
 
 } // namespace VRN

@@ -3,6 +3,7 @@
 #include "VRN/DurableFiles.h"
 
 #include <testsupport/Files.h>
+#include <testsupport/Processes.h>
 
 #include <gtest/gtest.h>
 
@@ -94,17 +95,90 @@ TEST(DurableFilesTest, RemovesOnlyThePathsOwnStaleTemporaries)
 
 TEST(DurableFilesTest, PrivateFilesAreForTheOwnerOnlyFromTheFirstByte)
 {
+    // Something of the temporary's name already there, world-readable (a
+    // leftover of a process that had this pid), or a link planted to catch
+    // the secret: neither lends its mode or its target.
+    const struct {
+        const char* what;
+        bool link;
+    } cases[] = {{"leftover file", false}, {"planted link", true}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir.file("tokens");
+        const std::string leftover = path + ".tmp" + std::to_string(::getpid());
+        const std::string victim = dir.file("victim");
+        writeFile(victim, "victim");
+        ::chmod(victim.c_str(), 0644);
+        if (c.link)
+            std::filesystem::create_symlink(victim, leftover);
+        else
+            writeFile(leftover, "stale");
+        ::chmod(leftover.c_str(), 0644);
+        writeFile(path, "old");
+        ::chmod(path.c_str(), 0644);
+        std::string error;
+        ASSERT_TRUE(writePrivateFileDurably(path, "secret", 6, &error)) << c.what << ": " << error;
+        EXPECT_EQ(readFile(path), "secret") << c.what;
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(path))) << c.what;
+        EXPECT_EQ(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                  std::filesystem::status(path).permissions())
+            << c.what;
+        EXPECT_EQ(readFile(victim), "victim") << c.what;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(leftover))) << c.what;
+    }
+}
+
+// A real kill -9 while the secret is half written: what the writer left is
+// owner-only from its first byte, and the next write of the file removes it.
+TEST(DurableFilesTest, AWriterKilledMidWriteLeavesAnOwnerOnlyTemporaryTheNextWriteTakesAway)
+{
     TempDir dir;
     const std::string path = dir.file("tokens");
-    // A world-readable leftover temporary and an old file must not lend their mode.
-    const std::string leftover = path + ".tmp" + std::to_string(::getpid());
-    writeFile(leftover, "stale");
-    ::chmod(leftover.c_str(), 0644);
-    writeFile(path, "old");
-    ::chmod(path.c_str(), 0644);
+    const std::string secret(1 << 20, 's');
+    constexpr std::size_t kWrittenBeforeTheKill = 64 * 1024;
+    std::string temporary;
+    struct stat seen = {};
+    const int pid = testsupport::killMidWrite([&] { writePrivateFileDurably(path, secret.data(), secret.size()); },
+                                              kWrittenBeforeTheKill,
+                                              [&](int child) {
+                                                  temporary = path + ".tmp" + std::to_string(child);
+                                                  ::stat(temporary.c_str(), &seen);
+                                              });
+    ASSERT_GT(pid, 0) << "the writer was not caught half-way";
+    EXPECT_EQ(seen.st_mode & 07777, 0600u);
+    EXPECT_EQ(static_cast<std::size_t>(seen.st_size), kWrittenBeforeTheKill);
+    ASSERT_TRUE(std::filesystem::exists(temporary));
+    EXPECT_FALSE(std::filesystem::exists(path));
+
     std::string error;
-    ASSERT_TRUE(writePrivateFileDurably(path, "secret", 6, &error)) << error;
-    EXPECT_EQ(readFile(path), "secret");
-    const auto perms = std::filesystem::status(path).permissions();
-    EXPECT_EQ(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, perms);
+    ASSERT_TRUE(writeFileDurably(path, "next", 4, &error)) << error;
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+    EXPECT_EQ(readFile(path), "next");
+}
+
+TEST(DurableFilesTest, UnreadableFilesAreKeptAsideUnderAFreeName)
+{
+    TempDir dir;
+    const std::string path = dir.file("kv-Solo-2Players.leaderboard");
+    const struct {
+        std::string taken;
+        std::string expected;
+    } cases[] = {
+        {"", path + ".unreadable"},
+        {path + ".unreadable", path + ".unreadable-2"},
+        {path + ".unreadable-2", path + ".unreadable-3"},
+    };
+    for (const auto& c : cases) {
+        if (!c.taken.empty()) {
+            ASSERT_EQ(readFile(c.taken), "damaged " + c.taken);
+        }
+        writeFile(path, "damaged " + c.expected);
+        std::string error;
+        EXPECT_EQ(keepUnreadableAside(path, &error), c.expected) << error;
+        EXPECT_EQ(readFile(c.expected), "damaged " + c.expected);
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    std::string error;
+    EXPECT_EQ(keepUnreadableAside(dir.file("missing"), &error), "");
+    EXPECT_NE(error.find("cannot keep"), std::string::npos) << error;
 }

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include <dirent.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +43,63 @@ int runInChild(const std::function<int()>& body, std::chrono::seconds limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+namespace {
+
+int& stoppedWriterPipe()
+{
+    static int fd = -1;
+    return fd;
+}
+
+// The write that would pass the file size limit lands here: tell the parent
+// and wait for its kill.
+void onFileTooLarge(int)
+{
+    const char stopped = 's';
+    if (::write(stoppedWriterPipe(), &stopped, 1) < 0) {}
+    for (;;)
+        ::pause();
+}
+
+} // namespace
+
+int killMidWrite(const std::function<void()>& write, std::size_t limitBytes,
+                 const std::function<void(int pid)>& whileStopped, std::chrono::seconds limit)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return -1;
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        stoppedWriterPipe() = fds[1];
+        struct sigaction action = {};
+        action.sa_handler = onFileTooLarge;
+        ::sigaction(SIGXFSZ, &action, nullptr);
+        const rlimit size = {static_cast<rlim_t>(limitBytes), static_cast<rlim_t>(limitBytes)};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+        write();
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        return -1;
+    }
+    pollfd ready = {fds[0], POLLIN, 0};
+    char byte = 0;
+    const bool stopped =
+        ::poll(&ready, 1, static_cast<int>(limit.count() * 1000)) == 1 && ::read(fds[0], &byte, 1) == 1;
+    ::close(fds[0]);
+    if (stopped && whileStopped)
+        whileStopped(pid);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return stopped && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL ? pid : -1;
 }
 
 int runCommand(const std::string& commandLine, std::string* output)

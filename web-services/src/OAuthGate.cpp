@@ -134,6 +134,8 @@ OAuthTokenFile::OAuthTokenFile(std::string path) : _path(std::move(path)) { _loa
 void OAuthTokenFile::_load()
 {
     _values.clear();
+    // Copies of the refresh token a killed writer left must not outlive it.
+    removeStaleTemporariesOf(_path);
     std::ifstream in(_path, std::ios::binary);
     if (!in)
         return;
@@ -162,6 +164,7 @@ bool OAuthTokenFile::flush()
 {
     if (_values.empty()) {
         removeFile(_path);
+        removeStaleTemporariesOf(_path);
         return true;
     }
     std::string text;

@@ -6,6 +6,7 @@
 
 #include "testsupport/Files.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/Processes.h"
 
 #include "VRN/StringUtils.h"
 
@@ -454,3 +455,46 @@ TEST_F(OAuthGateTest, DestroyingTheGateCancelsItsServicesAndDropsWaitingBlocks)
 }
 
 } // namespace
+
+// A token file writer killed with kill -9 half-way through its write leaves a
+// partial copy of the refresh token: owner-only while it exists, taken away
+// when the file is next read, and when it is next written or removed by a
+// program that had read it before the kill.
+TEST(OAuthTokenFileTest, CopiesLeftByAWriterKilledMidWriteDoNotOutliveIt)
+{
+    const struct {
+        const char* what;
+        std::function<void(OAuthTokenFile& before, const std::string& path)> next;
+    } cases[] = {
+        {"read at the next start", [](OAuthTokenFile&, const std::string& path) { OAuthTokenFile again(path); }},
+        {"written again",
+         [](OAuthTokenFile& before, const std::string&) {
+             before.set("PrivateScopeToken_Scope", "2");
+             ASSERT_TRUE(before.flush());
+         }},
+        {"removed at sign-out", [](OAuthTokenFile& before, const std::string&) { ASSERT_TRUE(before.flush()); }},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempDir dir;
+        const std::string path = dir.file("tokens");
+        OAuthTokenFile before(path);
+        std::string temporary;
+        struct stat seen = {};
+        const int pid = testsupport::killMidWrite(
+            [&] {
+                OAuthTokenFile file(path);
+                file.set("PrivateScopeToken_RefreshToken", std::string(256 * 1024, 'r'));
+                file.flush();
+            },
+            4096,
+            [&](int child) {
+                temporary = path + ".tmp" + std::to_string(child);
+                ::stat(temporary.c_str(), &seen);
+            });
+        ASSERT_GT(pid, 0) << c.what << ": the writer was not caught half-way";
+        EXPECT_EQ(seen.st_mode & 07777, 0600u) << c.what;
+        ASSERT_NE(testsupport::readFile(temporary).find("PrivateScopeToken_RefreshToken=rrr"), std::string::npos);
+        c.next(before, path);
+        EXPECT_FALSE(fileExists(temporary)) << c.what;
+    }
+}

@@ -316,7 +316,7 @@ TEST_F(KvScreenTest, ResumeReopensTheSavedGameAtItsTurn)
     EXPECT_TRUE(app.waitFor("mapContainer", map)) << "the game screen did not open";
 }
 
-TEST_F(KvScreenTest, NoRemovesTheSaveAndABrokenFileIsReported)
+TEST_F(KvScreenTest, NoRemovesTheSaveAndADamagedFileIsReportedWithoutAnOffer)
 {
     const std::string file = dir.file("Solo_SavedGame.pbbin");
     writeKvplaySave(file);
@@ -329,14 +329,14 @@ TEST_F(KvScreenTest, NoRemovesTheSaveAndABrokenFileIsReported)
         EXPECT_NE(std::string::npos, app.output().find("kvscreen: nothing resumed"));
         EXPECT_FALSE(std::filesystem::exists(file)) << "No keeps the file";
     }
-    testsupport::writeFile(file, std::string("\xff\xff\xff\xff\x0f garbage", 14));
+    const std::string damaged("\xff\xff\xff\xff\x0f garbage", 14);
+    testsupport::writeFile(file, damaged);
     std::filesystem::remove(dir.file("ui.json"));
     Launcher app(dir.path(), "--resume");
-    Rect resume;
-    ASSERT_TRUE(app.waitFor("rightButton", resume)) << app.errors();
-    app.click(resume);
-    EXPECT_EQ(1, app.waitExit());
+    EXPECT_EQ(1, app.waitExit()) << "a damaged save is never offered, so no box waits for an answer";
     EXPECT_NE(std::string::npos, app.errors().find("kvscreen: the saved game could not be resumed"));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_EQ(testsupport::readFile(file + ".unreadable"), damaged);
 }
 
 } // namespace

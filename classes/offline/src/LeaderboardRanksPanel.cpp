@@ -81,8 +81,8 @@ LeaderboardRanksPanel::~LeaderboardRanksPanel()
         table->setDataSource(nullptr);
         table->setDelegate(nullptr);
     }
-    for (gx::GXNode* node :
-         {gameModeIcon, gameModeLabel, switchButton, spinner, emptyLeaderboardPanel, tableView, nbPlayersSprite})
+    for (gx::GXNode* node : {gameModeIcon, gameModeLabel, switchButton, spinner, emptyLeaderboardPanel,
+                             emptyLeaderboardLabel, unreadableLeaderboardLabel, tableView, nbPlayersSprite})
         if (node)
             node->release();
     for (auto* frames : {&_playerOnFrames, &_playerTabFrames})
@@ -103,6 +103,8 @@ void LeaderboardRanksPanel::_fillBindings(gx::extension::GXBBindings& bindings)
     members->addMember("gameModeLabel", &gameModeLabel);
     members->addMember("switch", &switchButton);
     members->addMember("emptyLeaderboardPanel", &emptyLeaderboardPanel);
+    members->addMember("emptyLeaderboardLabel", &emptyLeaderboardLabel);
+    members->addMember("unreadableLeaderboardLabel", &unreadableLeaderboardLabel);
     members->addMember("tableView", &tableView);
     members->addMember("spinner", &spinner);
     members->addMember("nbPlayersSprite", &nbPlayersSprite);
@@ -210,6 +212,10 @@ void LeaderboardRanksPanel::updateDisplay()
         tableView->setVisible(!empty);
     if (emptyLeaderboardPanel)
         emptyLeaderboardPanel->setVisible(empty);
+    if (emptyLeaderboardLabel)
+        emptyLeaderboardLabel->setVisible(!_unreadable);
+    if (unreadableLeaderboardLabel)
+        unreadableLeaderboardLabel->setVisible(_unreadable);
     if (spinner)
         spinner->setVisible(false);
     if (GXTableView* table = getTableView())
@@ -277,7 +283,9 @@ void LeaderboardRanksPanelOffline::loadLeaderboard(int32_t playerCount)
     _leaderboard.reset();
     if (spinner)
         spinner->setVisible(false);
-    _leaderboard = KV2PersistentLeaderboard::create(_mode, playerCount);
+    auto table = KV2PersistentLeaderboard::create(_mode, playerCount);
+    _unreadable = table->isUnreadable();
+    _leaderboard = table;
     updateDisplay();
 }
 

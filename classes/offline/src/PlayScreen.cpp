@@ -317,28 +317,39 @@ gx::GXObjectPtr<gx::GXScene> PlayScreen::createSetupScreen(int gameType)
     }
 }
 
+namespace {
+
+// Tells the player why a saved game was not resumed, then goes on. A damaged
+// save has been kept aside; one this version cannot rebuild is removed.
+void reportUnusableSave(SavedGamesManager* manager, SavedGamesManager::EGameType type, std::function<void()> then)
+{
+    const bool damaged = manager->wasFoundDamaged(type);
+    if (!damaged)
+        manager->removeSavedGame(type);
+    auto box = gx::extension::MessageBoxController::create(
+        localized(damaged ? "SavedGame_Damaged_Title" : "ResumeGame_Title"),
+        localized(damaged ? "SavedGame_Damaged" : "KVError_SaveIncompatible"), localized("MessageBox_OK"));
+    box->showInRunningScene(
+        [then](gx::extension::MessageBoxController*, gx::extension::MessageBoxController::UserChoice) { then(); },
+        false);
+}
+
+} // namespace
+
 void PlayScreen::_playOffline(int gameType)
 {
     gx::GXObjectPtr<PlayScreen> self(this);
     SavedGamesManager::getInstance().offerResume(
         gameType, [self](SavedGamesManager* manager, SavedGamesManager::EGameType type, bool resumed, bool failed) {
-            if (failed) {
-                manager->removeSavedGame(type);
-                auto box = gx::extension::MessageBoxController::create(
-                    localized("ResumeGame_Title"), localized("KVError_SaveIncompatible"), localized("MessageBox_OK"));
-                box->showInRunningScene(
-                    [type](gx::extension::MessageBoxController*, gx::extension::MessageBoxController::UserChoice) {
-                        auto screen = createSetupScreen(type);
-                        presentScene(screen.get(), SceneTransition::FromRight);
-                    },
-                    false);
-                return;
-            }
-            // A resumed game shows its own game screen.
-            if (!resumed) {
+            auto openSetUp = [type] {
                 auto screen = createSetupScreen(type);
                 presentScene(screen.get(), SceneTransition::FromRight);
-            }
+            };
+            if (failed)
+                reportUnusableSave(manager, type, openSetUp);
+            // A resumed game shows its own game screen.
+            else if (!resumed)
+                openSetUp();
         });
 }
 
@@ -348,12 +359,19 @@ void PlayScreen::onPlayLocalClicked(gx::GXObject*, unsigned int)
     SavedGamesManager::getInstance().offerResume(
         SavedGamesManager::Local,
         [](SavedGamesManager* manager, SavedGamesManager::EGameType type, bool resumed, bool failed) {
-            if (failed)
-                manager->removeSavedGame(type);
-            auto screen = LocalGameSetupScreen::create();
-            // The service now holds the saved game: the screen waits for its players.
-            screen->resumeFlag = resumed && !failed;
-            presentScene(screen.get(), SceneTransition::FromRight);
+            auto openSetUp = [resumed, failed] {
+                auto screen = LocalGameSetupScreen::create();
+                // The service now holds the saved game: the screen waits for its players.
+                screen->resumeFlag = resumed && !failed;
+                presentScene(screen.get(), SceneTransition::FromRight);
+            };
+            if (failed && manager->wasFoundDamaged(type))
+                reportUnusableSave(manager, type, openSetUp);
+            else {
+                if (failed)
+                    manager->removeSavedGame(type);
+                openSetUp();
+            }
         });
 }
 

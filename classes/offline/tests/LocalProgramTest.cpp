@@ -297,6 +297,30 @@ TEST(LocalProgram, WithOneTurnSetThroughEachConsoleBothMachinesEndWithTheSameOut
     client.stop();
 }
 
+// A damaged local-network save is never offered: the player is told it is
+// damaged, its bytes are kept aside, and the local set-up opens.
+TEST(LocalProgram, ADamagedSaveIsReportedKeptAsideAndTheSetUpOpens)
+{
+    testsupport::NetnsPair net;
+    REQUIRE_NETNS(net);
+    Machine machine(net.a());
+    const std::string save = machine.folder() + "/Local_SavedGame.pbbin";
+    const std::string damaged("\x0a\xff\xff\xff not a game", 16);
+    std::filesystem::create_directories(machine.folder());
+    testsupport::writeFile(save, damaged);
+    ASSERT_TRUE(machine.startX());
+    machine.start();
+    ASSERT_TRUE(machine.navigate("playButton", "localBadgeHost")) << machine.uiMap();
+    ASSERT_TRUE(machine.navigate("localNetworkButton", "centerButton")) << machine.uiMap() << machine.log();
+    EXPECT_TRUE(nodesNamed(machine.uiMap(), "rightButton").empty()) << "never offered\n" << machine.uiMap();
+    EXPECT_GT(machine.screenshot("local-damaged-save"), 50);
+    EXPECT_FALSE(std::filesystem::exists(save));
+    EXPECT_EQ(testsupport::readFile(save + ".unreadable"), damaged);
+    ASSERT_TRUE(machine.navigate("centerButton", "createButton")) << machine.uiMap();
+    EXPECT_EQ(machine.stop(), 0);
+    EXPECT_FALSE(std::filesystem::exists(save)) << "no copy written back at exit";
+}
+
 TEST(LocalProgram, AHostWithANewerVersionIsListedAndJoiningItSaysBadVersion)
 {
     testsupport::NetnsPair net;

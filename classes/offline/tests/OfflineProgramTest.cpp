@@ -309,24 +309,95 @@ TEST_F(OfflineProgram, PlaySoloPlayReachesTheGameScreen)
     EXPECT_EQ(program->stop(), 0);
 }
 
-// A save that cannot be read: the badge marks its mode only; resuming it
-// reports the incompatible save, removes the file and opens the set-up.
-TEST_F(OfflineProgram, AnUnreadableSaveIsMarkedReportedRemovedAndTheSetUpOpens)
+// A damaged save: the badge marks its mode only; choosing the mode never
+// offers it but says it is damaged, keeps its bytes aside and opens the
+// set-up, and the exit writes no copy of it back.
+TEST_F(OfflineProgram, ADamagedSaveIsNotOfferedButReportedKeptAsideAndTheSetUpOpens)
 {
     const std::string folder = _home.path() + "/Vornhale/kestrevale";
+    const std::string save = folder + "/Solo_SavedGame.pbbin";
+    const std::string damaged("\x0a\xff\xff\xff not a game", 16);
     std::filesystem::create_directories(folder);
-    testsupport::writeFile(folder + "/Solo_SavedGame.pbbin", std::string("\x0a\xff\xff\xff not a game", 16));
+    testsupport::writeFile(save, damaged);
     startX();
     auto program = start("--window");
     ASSERT_TRUE(navigate("playButton", "soloButton")) << uiMap();
     ASSERT_TRUE(waitForNode("soloBadgeHost")) << uiMap();
     EXPECT_TRUE(nodesNamed(uiMap(), "passAndPlayBadgeHost").empty()) << uiMap();
     EXPECT_TRUE(nodesNamed(uiMap(), "faceToFaceBadgeHost").empty()) << uiMap();
-    ASSERT_TRUE(navigate("soloButton", "rightButton")) << uiMap();
-    ASSERT_TRUE(clickUntil("rightButton", 0, [&] { return !nodesNamed(uiMap(), "centerButton").empty(); })) << uiMap();
-    EXPECT_FALSE(std::filesystem::exists(folder + "/Solo_SavedGame.pbbin"));
+    ASSERT_TRUE(navigate("soloButton", "centerButton")) << uiMap();
+    EXPECT_TRUE(nodesNamed(uiMap(), "rightButton").empty()) << "the damaged save is never offered\n" << uiMap();
+    EXPECT_GT(screenshotColours("damaged-save"), 50);
+    EXPECT_FALSE(std::filesystem::exists(save));
+    EXPECT_EQ(testsupport::readFile(save + ".unreadable"), damaged);
     ASSERT_TRUE(navigate("centerButton", "disabledBanner_Blue")) << uiMap();
     EXPECT_EQ(program->stop(), 0);
+    EXPECT_FALSE(std::filesystem::exists(save)) << "no copy written back at exit";
+    EXPECT_EQ(testsupport::readFile(save + ".unreadable"), damaged);
+}
+
+// A damaged settings file is kept aside at start and replaced by what could
+// be read of it; files the player changes while the program runs are not
+// overwritten at exit from the copies read at start.
+TEST_F(OfflineProgram, ADamagedSettingsFileIsKeptAsideAndFilesChangedWhileRunningStay)
+{
+    const std::string folder = _home.path() + "/Vornhale/kestrevale";
+    std::filesystem::create_directories(folder);
+    const std::string damaged = "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n"
+                                "    <deviceUUID>6f1c1b6e-5d0b-4f7e-9a43-2f3a0c9e1d11</deviceUUID>\n"
+                                "    <Tamsvel_IAPEnabled>1</Tamsvel_IAPEnabled>\n"
+                                "    <LayoutIphoneX>0</LayoutIphoneX>\n    <broken>a < b";
+    testsupport::writeFile(settingsFile(), damaged);
+    const std::string kept = folder + "/kv-Solo-2Players.leaderboard";
+    const std::string removed = folder + "/kv-Solo-3Players.leaderboard";
+    testsupport::writeFile(kept, "\x0a\x03one");
+    testsupport::writeFile(removed, "\x0a\x03two");
+    startX();
+    auto program = start("--window");
+    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+    EXPECT_EQ(testsupport::readFile(settingsFile() + ".unreadable"), damaged);
+    EXPECT_TRUE(logHas("damaged " + settingsFile() + " kept as " + settingsFile() + ".unreadable"))
+        << testsupport::readFile(logFile());
+    EXPECT_EQ(setting("deviceUUID"), "6f1c1b6e-5d0b-4f7e-9a43-2f3a0c9e1d11");
+    EXPECT_EQ(setting("Tamsvel_IAPEnabled"), "1");
+
+    // A table restored from a backup, one deleted and the settings edited by
+    // hand while the program runs (it stores only values it already has).
+    testsupport::writeFile(kept, "\x0a\x08restored");
+    std::filesystem::remove(removed);
+    std::string settings = testsupport::readFile(settingsFile());
+    const std::size_t end = settings.find("</userDefaultRoot>");
+    ASSERT_NE(end, std::string::npos) << settings;
+    settings.insert(end, "    <editedByHand>yes</editedByHand>\n");
+    testsupport::writeFile(settingsFile(), settings);
+    EXPECT_EQ(program->stop(), 0);
+    EXPECT_EQ(testsupport::readFile(kept), "\x0a\x08restored");
+    EXPECT_FALSE(std::filesystem::exists(removed));
+    EXPECT_EQ(setting("editedByHand"), "yes") << testsupport::readFile(settingsFile());
+    EXPECT_EQ(testsupport::runCommand("xmllint --noout " + quoted(settingsFile())), 0);
+    EXPECT_EQ(testsupport::readFile(settingsFile() + ".unreadable"), damaged);
+}
+
+// A leaderboard whose file cannot be read says so instead of "No scores yet".
+TEST_F(OfflineProgram, AnUnreadableLeaderboardSaysSoWhereAMissingOneHasNoScoresYet)
+{
+    const std::string folder = _home.path() + "/Vornhale/kestrevale";
+    std::filesystem::create_directories(folder);
+    testsupport::writeFile(folder + "/kv-Solo-3Players.leaderboard", "\xff\xff\xff not a leaderboard");
+    startX();
+    auto program = start("--window");
+    ASSERT_TRUE(navigate("leaderboardsButton", "otherButton")) << uiMap();
+    // Two players: no file, nothing to read.
+    ASSERT_TRUE(navigate("soloButton", "emptyLeaderboardLabel")) << uiMap();
+    EXPECT_TRUE(nodesNamed(uiMap(), "unreadableLeaderboardLabel").empty()) << uiMap();
+    // Three players: a damaged file.
+    ASSERT_TRUE(clickUntil("tabButton_0", 0, [&] {
+        return !nodesNamed(uiMap(), "unreadableLeaderboardLabel").empty();
+    })) << uiMap();
+    EXPECT_TRUE(nodesNamed(uiMap(), "emptyLeaderboardLabel").empty()) << uiMap();
+    EXPECT_GT(screenshotColours("leaderboard-unreadable"), 50);
+    EXPECT_EQ(program->stop(), 0);
+    EXPECT_EQ(testsupport::readFile(folder + "/kv-Solo-3Players.leaderboard"), "\xff\xff\xff not a leaderboard");
 }
 
 // A stored first player outside the seats reads as random and is stored so.

@@ -56,6 +56,10 @@ public:
     // Refuses a record that does not hold a usable game with std::system_error
     // "Game data is corrupted".
     static std::shared_ptr<Game> createFromSavedGame(const pb::Game& saved);
+    // Checks a saved game before a player is offered it: the same refusal for
+    // what createFromSavedGame, or the state its mode's provider checks
+    // (GameEngineProvider::check), would find unusable. Changes nothing.
+    static void checkSavedGame(const pb::Game& saved);
     // Reads "SavedGame.pbbin"-style files; same refusal. Removes first what
     // a process killed while saving left beside the file.
     static std::shared_ptr<Game> loadFromFile(const std::string& path);

@@ -24,6 +24,7 @@ class Game;
 namespace kvdm {
 
 class Game;
+class GameBox;
 class GameOptions;
 
 // How a game is played: the wire values of `play_mode` in the options message.
@@ -38,6 +39,10 @@ struct GameEngineProvider {
     std::function<void(const std::shared_ptr<Game>& game, const pb::Game& saved,
                        const std::shared_ptr<GameOptions>& options)>
         resume;
+    // Whether resume could use the record, given the box made of its options:
+    // throws std::system_error for one it could not. Changes nothing anywhere
+    // (no service, no engine).
+    std::function<void(const pb::Game& saved, const std::shared_ptr<GameBox>& box)> check;
     // Writes the engine's state into the saved game and answers true when the
     // engine is one of this provider's; false leaves the record alone.
     std::function<bool(GameEngine& engine, pb::Game& saved)> save;

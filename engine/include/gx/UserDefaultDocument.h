@@ -18,6 +18,9 @@ public:
     static UserDefaultDocument& instance();
     ~UserDefaultDocument();
 
+    // Reads the user defaults' file once. A damaged one is kept aside
+    // ("UserDefault.xml.unreadable", ...), logged, and replaced on disk at once
+    // by the entries salvaged from it.
     void ensureDocument();
     // A file that does not parse as a whole still gives every entry that does.
     void load(const std::string& path);
@@ -33,7 +36,8 @@ public:
     double getDouble(const std::string& key, double def);
     std::string getString(const std::string& key, const std::string& def);
 
-    // False when the text could not be written to the virtual file.
+    // False when the text could not be written to the virtual file. Writes
+    // nothing when the text is the one last read or written.
     bool save();
     void reset();
     bool hasLoadError() const { return m_status != 0 && m_status != kNotLoaded; }
@@ -46,8 +50,10 @@ public:
 
 private:
     UserDefaultDocument() = default;
+    void replaceDamagedFile(const std::string& path);
     std::unique_ptr<tinyxml2::XMLDocument> m_document;
     int m_status = kNotLoaded;
+    std::string m_savedText; // what the file holds as last read or written
 };
 
 } // namespace gx

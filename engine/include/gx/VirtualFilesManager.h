@@ -1,5 +1,9 @@
 #pragma once
 // Writable files kept in memory and written to the save folder on flush.
+// A flush writes only the files opened for writing (and deletes only those
+// removed) since the last flush: a file merely read back at start is never
+// written again, so what the player or another writer puts on disk while the
+// program runs stays.
 
 #include <memory>
 #include <mutex>
@@ -18,7 +22,8 @@ struct SaveConfiguration {
 struct VirtualFile {
     bool open = false;
     bool removed = false;
-    int mode = 0;  // 1 reading, 2 writing
+    int mode = 0;         // 1 reading, 2 writing
+    bool changed = false; // written since the last flush: the disk copy is out of date
     std::string name;
     std::vector<char> data;
 };

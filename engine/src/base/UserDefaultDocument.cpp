@@ -1,7 +1,10 @@
 #include "gx/UserDefaultDocument.h"
+#include "gx/GXFileUtils.h"
 #include "gx/GXLog.h"
 #include "gx/GXStream.h"
 #include "gx/GXUserDefault.h"
+
+#include <VRN/DurableFiles.h>
 
 #include <tinyxml2.h>
 
@@ -17,37 +20,46 @@ bool isNameChar(unsigned char c) { return isNameStart(c) || std::isdigit(c) || c
 
 // Copies into target every direct child of the broken document's root that
 // parses on its own as an element holding only text.
-void salvageEntries(const std::string& text, tinyxml2::XMLDocument& target) {
+void salvageEntries(const std::string& text, tinyxml2::XMLDocument& target)
+{
     tinyxml2::XMLElement* root = target.RootElement();
-    if (!root) return;
+    if (!root)
+        return;
     std::size_t pos = 0;
     std::string rootName;
     // Find the root element's start tag.
     while ((pos = text.find('<', pos)) != std::string::npos) {
         if (pos + 1 < text.size() && (text[pos + 1] == '?' || text[pos + 1] == '!')) {
             pos = text.find('>', pos);
-            if (pos == std::string::npos) return;
+            if (pos == std::string::npos)
+                return;
             continue;
         }
         std::size_t end = pos + 1;
-        while (end < text.size() && isNameChar(static_cast<unsigned char>(text[end]))) ++end;
+        while (end < text.size() && isNameChar(static_cast<unsigned char>(text[end])))
+            ++end;
         rootName = text.substr(pos + 1, end - pos - 1);
         pos = text.find('>', end);
-        if (pos == std::string::npos || rootName.empty()) return;
+        if (pos == std::string::npos || rootName.empty())
+            return;
         ++pos;
         break;
     }
-    if (rootName.empty()) return;
+    if (rootName.empty())
+        return;
     while ((pos = text.find('<', pos)) != std::string::npos) {
-        if (text.compare(pos, 2 + rootName.size(), "</" + rootName) == 0) return;
+        if (text.compare(pos, 2 + rootName.size(), "</" + rootName) == 0)
+            return;
         if (text.compare(pos, 4, "<!--") == 0) {
             std::size_t e = text.find("-->", pos);
-            if (e == std::string::npos) return;
+            if (e == std::string::npos)
+                return;
             pos = e + 3;
             continue;
         }
         std::size_t nameEnd = pos + 1;
-        while (nameEnd < text.size() && isNameChar(static_cast<unsigned char>(text[nameEnd]))) ++nameEnd;
+        while (nameEnd < text.size() && isNameChar(static_cast<unsigned char>(text[nameEnd])))
+            ++nameEnd;
         std::string name = text.substr(pos + 1, nameEnd - pos - 1);
         std::size_t lineEnd = text.find('\n', pos);
         std::size_t next = lineEnd == std::string::npos ? text.size() : lineEnd + 1;
@@ -55,7 +67,8 @@ void salvageEntries(const std::string& text, tinyxml2::XMLDocument& target) {
             std::string closing = "</" + name + ">";
             std::size_t close = text.find(closing, nameEnd);
             std::string fragment;
-            if (close != std::string::npos) fragment = text.substr(pos, close + closing.size() - pos);
+            if (close != std::string::npos)
+                fragment = text.substr(pos, close + closing.size() - pos);
             else if (std::size_t sc = text.find("/>", nameEnd); sc != std::string::npos && sc < next)
                 fragment = text.substr(pos, sc + 2 - pos);
             tinyxml2::XMLDocument piece;
@@ -63,7 +76,8 @@ void salvageEntries(const std::string& text, tinyxml2::XMLDocument& target) {
                 tinyxml2::XMLElement* e = piece.RootElement();
                 if (e && name == e->Name() && !e->FirstChildElement()) {
                     tinyxml2::XMLElement* copy = target.NewElement(name.c_str());
-                    if (const char* t = e->GetText()) copy->LinkEndChild(target.NewText(t));
+                    if (const char* t = e->GetText())
+                        copy->LinkEndChild(target.NewText(t));
                     root->LinkEndChild(copy);
                     next = close != std::string::npos ? close + closing.size() : pos + fragment.size();
                 }
@@ -74,21 +88,26 @@ void salvageEntries(const std::string& text, tinyxml2::XMLDocument& target) {
 }
 } // namespace
 
-UserDefaultDocument& UserDefaultDocument::instance() {
+UserDefaultDocument& UserDefaultDocument::instance()
+{
     static UserDefaultDocument doc;
     return doc;
 }
 
 UserDefaultDocument::~UserDefaultDocument() = default;
 
-bool UserDefaultDocument::isValidKey(const std::string& key) {
-    if (key.empty() || !isNameStart(static_cast<unsigned char>(key[0]))) return false;
+bool UserDefaultDocument::isValidKey(const std::string& key)
+{
+    if (key.empty() || !isNameStart(static_cast<unsigned char>(key[0])))
+        return false;
     for (char c : key)
-        if (!isNameChar(static_cast<unsigned char>(c))) return false;
+        if (!isNameChar(static_cast<unsigned char>(c)))
+            return false;
     return true;
 }
 
-std::unique_ptr<tinyxml2::XMLDocument> UserDefaultDocument::newEmptyDocument() {
+std::unique_ptr<tinyxml2::XMLDocument> UserDefaultDocument::newEmptyDocument()
+{
     auto doc = std::make_unique<tinyxml2::XMLDocument>();
     // XML version 1.0: a bare "<?1.0?>" is no declaration, and XML tools refuse the file.
     doc->LinkEndChild(doc->NewDeclaration("xml version=\"1.0\" encoding=\"UTF-8\""));
@@ -96,16 +115,37 @@ std::unique_ptr<tinyxml2::XMLDocument> UserDefaultDocument::newEmptyDocument() {
     return doc;
 }
 
-void UserDefaultDocument::ensureDocument() {
-    if (m_document) return;
+void UserDefaultDocument::ensureDocument()
+{
+    if (m_document)
+        return;
     m_document = newEmptyDocument();
     const std::string& path = GXUserDefault::getXMLFilePath();
-    if (!path.empty()) load(path);
+    if (path.empty())
+        return;
+    load(path);
+    if (hasLoadError())
+        replaceDamagedFile(path);
 }
 
-void UserDefaultDocument::load(const std::string& path) {
+void UserDefaultDocument::replaceDamagedFile(const std::string& path)
+{
+    std::string error;
+    const std::string aside = VRN::keepUnreadableAside(path, &error);
+    if (aside.empty())
+        log(LogSeverity::error, "", "UserDefaultDocument - " + error);
+    else
+        log(LogSeverity::warning, "", "UserDefaultDocument - damaged " + path + " kept as " + aside);
+    // The file is gone from its place: what was salvaged takes it now.
+    if (!save() || !GXFileUtils::sharedFileUtils()->flushVFS())
+        log(LogSeverity::error, "", "UserDefaultDocument - cannot write the salvaged entries to " + path);
+}
+
+void UserDefaultDocument::load(const std::string& path)
+{
     gx::ifstream in(path, std::ios_base::in);
-    if (!in.is_open()) return;
+    if (!in.is_open())
+        return;
     in.seekg(0, std::ios_base::end);
     std::streamoff length = in.tellg();
     in.seekg(0, std::ios_base::beg);
@@ -116,7 +156,9 @@ void UserDefaultDocument::load(const std::string& path) {
         text.resize(static_cast<std::size_t>(in.gcount()));
     }
     in.close();
-    if (text.empty()) return;
+    m_savedText = text;
+    if (text.empty())
+        return;
     auto doc = std::make_unique<tinyxml2::XMLDocument>();
     m_status = doc->Parse(text.c_str(), text.size());
     if (m_status != tinyxml2::XML_SUCCESS) {
@@ -124,9 +166,10 @@ void UserDefaultDocument::load(const std::string& path) {
         doc = newEmptyDocument();
         salvageEntries(text, *doc);
         int kept = 0;
-        for (auto* e = doc->RootElement()->FirstChildElement(); e; e = e->NextSiblingElement()) ++kept;
-        log(LogSeverity::error, "", "UserDefaultDocument::load - " + path + " is damaged; kept " +
-                                        std::to_string(kept) + " readable entries");
+        for (auto* e = doc->RootElement()->FirstChildElement(); e; e = e->NextSiblingElement())
+            ++kept;
+        log(LogSeverity::error, "",
+            "UserDefaultDocument::load - " + path + " is damaged; kept " + std::to_string(kept) + " readable entries");
     }
     // Files written before the declaration was fixed get the real one at their next save.
     if (tinyxml2::XMLDeclaration* declaration = doc->FirstChild() ? doc->FirstChild()->ToDeclaration() : nullptr)
@@ -135,89 +178,119 @@ void UserDefaultDocument::load(const std::string& path) {
     m_document = std::move(doc);
 }
 
-tinyxml2::XMLElement* UserDefaultDocument::findNode(const std::string& key) {
+tinyxml2::XMLElement* UserDefaultDocument::findNode(const std::string& key)
+{
     ensureDocument();
     tinyxml2::XMLElement* root = m_document ? m_document->FirstChildElement() : nullptr;
-    if (!root || !isValidKey(key)) return nullptr;
+    if (!root || !isValidKey(key))
+        return nullptr;
     return root->FirstChildElement(key.c_str());
 }
 
-bool UserDefaultDocument::valueText(const std::string& key, std::string& text) {
+bool UserDefaultDocument::valueText(const std::string& key, std::string& text)
+{
     tinyxml2::XMLElement* node = findNode(key);
-    if (!node || !node->FirstChild()) return false;
+    if (!node || !node->FirstChild())
+        return false;
     text = node->FirstChild()->Value() ? node->FirstChild()->Value() : "";
     return true;
 }
 
-bool UserDefaultDocument::setValueForKey(const std::string& key, const std::string& value) {
+bool UserDefaultDocument::setValueForKey(const std::string& key, const std::string& value)
+{
     if (!isValidKey(key)) {
-        log(LogSeverity::error, "", "UserDefaultDocument::setValueForKey - refused key '" + key +
-                                        "': not a valid XML element name");
+        log(LogSeverity::error, "",
+            "UserDefaultDocument::setValueForKey - refused key '" + key + "': not a valid XML element name");
         return false;
     }
     tinyxml2::XMLElement* node = findNode(key);
     if (node) {
-        if (node->FirstChild()) node->FirstChild()->SetValue(value.c_str());
-        else node->LinkEndChild(m_document->NewText(value.c_str()));
+        if (node->FirstChild())
+            node->FirstChild()->SetValue(value.c_str());
+        else
+            node->LinkEndChild(m_document->NewText(value.c_str()));
         return true;
     }
     tinyxml2::XMLElement* root = m_document ? m_document->FirstChildElement() : nullptr;
-    if (!root) return false;
+    if (!root)
+        return false;
     tinyxml2::XMLElement* e = m_document->NewElement(key.c_str());
     root->LinkEndChild(e);
     e->LinkEndChild(m_document->NewText(value.c_str()));
     return true;
 }
 
-void UserDefaultDocument::removeKey(const std::string& key) {
+void UserDefaultDocument::removeKey(const std::string& key)
+{
     tinyxml2::XMLElement* node = findNode(key);
-    if (node && m_document) m_document->DeleteNode(node);
+    if (node && m_document)
+        m_document->DeleteNode(node);
 }
 
-bool UserDefaultDocument::hasValue(const std::string& key) {
+bool UserDefaultDocument::hasValue(const std::string& key)
+{
     tinyxml2::XMLElement* node = findNode(key);
     return node && node->FirstChild();
 }
 
-bool UserDefaultDocument::getBool(const std::string& key, bool def) {
+bool UserDefaultDocument::getBool(const std::string& key, bool def)
+{
     std::string t;
-    if (!valueText(key, t)) return def;
+    if (!valueText(key, t))
+        return def;
     return t == "1" || t == "true";
 }
 
-int UserDefaultDocument::getInteger(const std::string& key, int def) {
+int UserDefaultDocument::getInteger(const std::string& key, int def)
+{
     std::string t;
     return valueText(key, t) ? std::atoi(t.c_str()) : def;
 }
 
-double UserDefaultDocument::getDouble(const std::string& key, double def) {
+double UserDefaultDocument::getDouble(const std::string& key, double def)
+{
     std::string t;
     return valueText(key, t) ? std::atof(t.c_str()) : def;
 }
 
-std::string UserDefaultDocument::getString(const std::string& key, const std::string& def) {
+std::string UserDefaultDocument::getString(const std::string& key, const std::string& def)
+{
     std::string t;
     return valueText(key, t) ? t : def;
 }
 
-std::string UserDefaultDocument::print() const {
-    if (!m_document) return std::string();
+std::string UserDefaultDocument::print() const
+{
+    if (!m_document)
+        return std::string();
     tinyxml2::XMLPrinter printer;
     m_document->Print(&printer);
     return std::string(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1));
 }
 
-bool UserDefaultDocument::save() {
-    if (!m_document) return false;
+bool UserDefaultDocument::save()
+{
+    if (!m_document)
+        return false;
     std::string text = print();
+    // Unchanged settings are not written: a file edited or restored meanwhile stays.
+    if (text == m_savedText)
+        return true;
     gx::ofstream out(GXUserDefault::getXMLFilePath(), std::ios_base::out);
-    if (!out.is_open()) return false;
+    if (!out.is_open())
+        return false;
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
     bool ok = out.good();
     out.close();
+    if (ok)
+        m_savedText = std::move(text);
     return ok;
 }
 
-void UserDefaultDocument::reset() { m_document.reset(); }
+void UserDefaultDocument::reset()
+{
+    m_document.reset();
+    m_savedText.clear();
+}
 
 } // namespace gx

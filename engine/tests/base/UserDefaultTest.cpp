@@ -4,20 +4,24 @@
 #include "gx/GXUserDefault.h"
 #include "gx/UserDefaultDocument.h"
 
+#include <tinyxml2.h>
+
 using namespace gx;
 
 namespace {
 class UserDefaultTest : public gxtest::EngineTest {
 protected:
     std::string settingsOnDisk() { return gxtest::readFile(saveFolder() + "UserDefault.xml"); }
-    std::string settingsInMemory() {
+    std::string settingsInMemory()
+    {
         gx::ifstream in(GXUserDefault::getXMLFilePath());
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 };
 } // namespace
 
-TEST_F(UserDefaultTest, FirstRunCreatesDocumentWithItsDeclaration) {
+TEST_F(UserDefaultTest, FirstRunCreatesDocumentWithItsDeclaration)
+{
     GXUserDefault* ud = GXUserDefault::sharedUserDefault();
     ASSERT_NE(ud, nullptr);
     EXPECT_TRUE(ud->isFirstStart());
@@ -30,7 +34,8 @@ TEST_F(UserDefaultTest, FirstRunCreatesDocumentWithItsDeclaration) {
     EXPECT_NE(text.find("<hostname>3</hostname>"), std::string::npos);
 }
 
-TEST_F(UserDefaultTest, ValuesSurviveARestart) {
+TEST_F(UserDefaultTest, ValuesSurviveARestart)
+{
     GXUserDefault* ud = GXUserDefault::sharedUserDefault();
     ud->setBoolForKey("vibrate", true);
     ud->setIntegerForKey("consolePort", 8899);
@@ -51,7 +56,8 @@ TEST_F(UserDefaultTest, ValuesSurviveARestart) {
     EXPECT_FALSE(GXUserDefault::isFileCorrupted());
 }
 
-TEST_F(UserDefaultTest, BooleanTexts) {
+TEST_F(UserDefaultTest, BooleanTexts)
+{
     gxtest::writeFile(saveFolder() + "UserDefault.xml",
                       "<?1.0?>\n<userDefaultRoot>\n<a>true</a>\n<b>TRUE</b>\n<c>yes</c>\n<d>1</d>\n<e/>\n"
                       "</userDefaultRoot>\n");
@@ -67,7 +73,8 @@ TEST_F(UserDefaultTest, BooleanTexts) {
     EXPECT_EQ(ud->getStringForKey("e"), "now");
 }
 
-TEST_F(UserDefaultTest, InvalidKeysAreRefusedAndFileStaysReadable) {
+TEST_F(UserDefaultTest, InvalidKeysAreRefusedAndFileStaysReadable)
+{
     GXUserDefault* ud = GXUserDefault::sharedUserDefault();
     ud->setStringForKey("good", "1");
     for (const char* bad : {"", "two words", "1st", "a<b", "a/b", "x&y", "-dash"}) {
@@ -81,16 +88,16 @@ TEST_F(UserDefaultTest, InvalidKeysAreRefusedAndFileStaysReadable) {
     EXPECT_FALSE(GXUserDefault::isFileCorrupted());
 }
 
-TEST_F(UserDefaultTest, CorruptEntryKeepsEveryValidEntry) {
-    gxtest::writeFile(saveFolder() + "UserDefault.xml",
-                      "<?1.0?>\n"
-                      "<userDefaultRoot>\n"
-                      "    <displayMode>2</displayMode>\n"
-                      "    <bad key>oops</bad key>\n"
-                      "    <hostname>host.local</hostname>\n"
-                      "    <broken>a < b</broken>\n"
-                      "    <customAsyncServerName>custom</customAsyncServerName>\n"
-                      "</userDefaultRoot>\n");
+TEST_F(UserDefaultTest, CorruptEntryKeepsEveryValidEntry)
+{
+    gxtest::writeFile(saveFolder() + "UserDefault.xml", "<?1.0?>\n"
+                                                        "<userDefaultRoot>\n"
+                                                        "    <displayMode>2</displayMode>\n"
+                                                        "    <bad key>oops</bad key>\n"
+                                                        "    <hostname>host.local</hostname>\n"
+                                                        "    <broken>a < b</broken>\n"
+                                                        "    <customAsyncServerName>custom</customAsyncServerName>\n"
+                                                        "</userDefaultRoot>\n");
     restartEngine();
     GXUserDefault* ud = GXUserDefault::sharedUserDefault();
     EXPECT_TRUE(GXUserDefault::isFileCorrupted());
@@ -110,7 +117,39 @@ TEST_F(UserDefaultTest, CorruptEntryKeepsEveryValidEntry) {
     EXPECT_TRUE(ud->hasKey("vibrate"));
 }
 
-TEST_F(UserDefaultTest, TruncatedFileKeepsItsCompleteEntries) {
+// A damaged file is not lost in the rewrite: its bytes are kept aside (a
+// second damaged file never replaces the first one kept), and the salvaged
+// entries replace it on disk at once.
+TEST_F(UserDefaultTest, ADamagedFileIsKeptAsideAndItsSalvagedEntriesReplaceItAtOnce)
+{
+    const std::string path = saveFolder() + "UserDefault.xml";
+    const std::string damaged[] = {
+        "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <deviceUUID>kept-id</deviceUUID>\n    <a>1</a>\n    <b>2",
+        "\xff\xfe not xml at all <",
+    };
+    const std::string aside[] = {path + ".unreadable", path + ".unreadable-2"};
+    for (int round = 0; round < 2; ++round) {
+        gxtest::writeFile(path, damaged[round]);
+        restartEngine();
+        gxtest::LogCapture logs;
+        GXUserDefault* ud = GXUserDefault::sharedUserDefault();
+        EXPECT_EQ(ud->getStringForKey("deviceUUID"), round == 0 ? "kept-id" : "");
+        EXPECT_EQ(logs.count("damaged " + path + " kept as " + aside[round]), 1) << round;
+        EXPECT_EQ(gxtest::readFile(aside[round]), damaged[round]) << round;
+        tinyxml2::XMLDocument onDisk;
+        ASSERT_EQ(onDisk.LoadFile(path.c_str()), tinyxml2::XML_SUCCESS) << round;
+        const tinyxml2::XMLElement* root = onDisk.FirstChildElement("userDefaultRoot");
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->FirstChildElement("deviceUUID") != nullptr, round == 0);
+        EXPECT_EQ(root->FirstChildElement("a") != nullptr, round == 0);
+    }
+    EXPECT_EQ(gxtest::readFile(aside[0]), damaged[0]);
+    restartEngine();
+    EXPECT_FALSE(GXUserDefault::isFileCorrupted());
+}
+
+TEST_F(UserDefaultTest, TruncatedFileKeepsItsCompleteEntries)
+{
     gxtest::writeFile(saveFolder() + "UserDefault.xml",
                       "<?1.0?>\n<userDefaultRoot>\n    <a>1</a>\n    <b>2</b>\n    <c>3");
     restartEngine();
@@ -121,7 +160,8 @@ TEST_F(UserDefaultTest, TruncatedFileKeepsItsCompleteEntries) {
     EXPECT_FALSE(ud->hasKey("c"));
 }
 
-TEST_F(UserDefaultTest, RemoveKeyTakesEffectAtNextWrite) {
+TEST_F(UserDefaultTest, RemoveKeyTakesEffectAtNextWrite)
+{
     GXUserDefault* ud = GXUserDefault::sharedUserDefault();
     ud->setIntegerForKey("k", 1);
     ud->removeKey("k");
@@ -131,7 +171,26 @@ TEST_F(UserDefaultTest, RemoveKeyTakesEffectAtNextWrite) {
     EXPECT_EQ(settingsInMemory().find("<k>"), std::string::npos);
 }
 
-TEST_F(UserDefaultTest, DeleteSettingsFileStartsOver) {
+// Storing what the settings already hold writes nothing: a file edited or
+// restored while the program runs stays until a value really changes.
+TEST_F(UserDefaultTest, StoringAValueItAlreadyHasLeavesTheFileOnDiskAlone)
+{
+    GXUserDefault* ud = GXUserDefault::sharedUserDefault();
+    ud->setIntegerForKey("k", 1);
+    ASSERT_TRUE(ud->forceFlush());
+    const std::string edited =
+        "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <k>1</k>\n    <byHand>2</byHand>\n</userDefaultRoot>\n";
+    gxtest::writeFile(saveFolder() + "UserDefault.xml", edited);
+    ud->setIntegerForKey("k", 1);
+    ASSERT_TRUE(ud->forceFlush());
+    EXPECT_EQ(settingsOnDisk(), edited);
+    ud->setIntegerForKey("k", 3);
+    ASSERT_TRUE(ud->forceFlush());
+    EXPECT_NE(settingsOnDisk().find("<k>3</k>"), std::string::npos) << settingsOnDisk();
+}
+
+TEST_F(UserDefaultTest, DeleteSettingsFileStartsOver)
+{
     GXUserDefault* ud = GXUserDefault::sharedUserDefault();
     ud->setIntegerForKey("k", 1);
     ASSERT_TRUE(ud->forceFlush());
@@ -142,7 +201,8 @@ TEST_F(UserDefaultTest, DeleteSettingsFileStartsOver) {
     EXPECT_FALSE(GXUserDefault::isFileCorrupted());
 }
 
-TEST_F(UserDefaultTest, AnOldBareDeclarationIsRewrittenAsXmlAtTheNextSave) {
+TEST_F(UserDefaultTest, AnOldBareDeclarationIsRewrittenAsXmlAtTheNextSave)
+{
     gxtest::writeFile(saveFolder() + "UserDefault.xml",
                       "<?1.0?>\n<userDefaultRoot>\n    <hostname>old</hostname>\n</userDefaultRoot>\n");
     restartEngine();

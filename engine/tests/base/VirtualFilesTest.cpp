@@ -12,26 +12,29 @@ class VirtualFilesTest : public gxtest::EngineTest {
 protected:
     VirtualFilesManager& vfs() { return fileUtils()->getVirtualFilesManager(); }
     std::string key(const std::string& name) { return fileUtils()->getWritablePath() + name; }
-    std::size_t sizeOf(const std::string& k) {
+    std::size_t sizeOf(const std::string& k)
+    {
         VirtualDataRange r = vfs()._getData(k);
         return static_cast<std::size_t>(r.end - r.begin);
     }
 };
 } // namespace
 
-TEST_F(VirtualFilesTest, SaveFolderFollowsXdgDataHome) {
+TEST_F(VirtualFilesTest, SaveFolderFollowsXdgDataHome)
+{
     EXPECT_EQ(fileUtils()->getWritablePath(), saveFolder());
     EXPECT_TRUE(std::filesystem::is_directory(saveFolder()));
 }
 
-TEST_F(VirtualFilesTest, WritingGrowsAndCloseCutsToWrittenSize) {
+TEST_F(VirtualFilesTest, WritingGrowsAndCloseCutsToWrittenSize)
+{
     {
         gx::ofstream out("one.bin");
         ASSERT_TRUE(out.is_open());
         out << 'a';
         EXPECT_EQ(sizeOf(key("one.bin")), 8192u);
     }
-    EXPECT_EQ(sizeOf(key("one.bin")), 1u);  // destructor closed it
+    EXPECT_EQ(sizeOf(key("one.bin")), 1u); // destructor closed it
 
     std::string big(20000, 'x');
     gx::ofstream out("big.bin");
@@ -48,7 +51,8 @@ TEST_F(VirtualFilesTest, WritingGrowsAndCloseCutsToWrittenSize) {
     EXPECT_EQ(text, "0123456789");
 }
 
-TEST_F(VirtualFilesTest, ReadingSeeksAndRereads) {
+TEST_F(VirtualFilesTest, ReadingSeeksAndRereads)
+{
     gx::ofstream("s.txt") << "hello world";
     gx::ifstream in("s.txt");
     ASSERT_TRUE(in.is_open());
@@ -58,11 +62,12 @@ TEST_F(VirtualFilesTest, ReadingSeeksAndRereads) {
     std::string word;
     in >> word;
     EXPECT_EQ(word, "hello");
-    gx::ifstream second("s.txt");  // several readers at once
+    gx::ifstream second("s.txt"); // several readers at once
     EXPECT_TRUE(second.is_open());
 }
 
-TEST_F(VirtualFilesTest, FailedOpenIsReportedAndWritesGoNowhere) {
+TEST_F(VirtualFilesTest, FailedOpenIsReportedAndWritesGoNowhere)
+{
     gxtest::LogCapture logs;
     gx::ifstream missing("absent.txt");
     EXPECT_FALSE(missing.is_open());
@@ -76,7 +81,7 @@ TEST_F(VirtualFilesTest, FailedOpenIsReportedAndWritesGoNowhere) {
     EXPECT_TRUE(second.fail());
     second.clear();
     second << "lost";
-    EXPECT_TRUE(second.bad());  // nothing written through an empty buffer
+    EXPECT_TRUE(second.bad()); // nothing written through an empty buffer
     EXPECT_EQ(logs.count("multiple write don't allowed"), 1);
     gx::ifstream reader("w.txt");
     EXPECT_FALSE(reader.is_open());
@@ -86,7 +91,8 @@ TEST_F(VirtualFilesTest, FailedOpenIsReportedAndWritesGoNowhere) {
     EXPECT_TRUE(closed.bad());
 }
 
-TEST_F(VirtualFilesTest, KeysOutsideTheSaveFolderAreRefused) {
+TEST_F(VirtualFilesTest, KeysOutsideTheSaveFolderAreRefused)
+{
     gxtest::LogCapture logs;
     for (const std::string& bad : {std::string("../escape.txt"), std::string("a/../../escape.txt"),
                                    std::string("/tmp/elsewhere.txt"), m_root + "/outside.txt"}) {
@@ -104,6 +110,7 @@ TEST_F(VirtualFilesTest, KeysOutsideTheSaveFolderAreRefused) {
     VirtualFile f;
     f.name = "../planted.txt";
     f.data = {'x'};
+    f.changed = true;
     table.emplace(f.name, f);
     VirtualFile gone;
     gone.name = m_root + "/victim.txt";
@@ -115,7 +122,8 @@ TEST_F(VirtualFilesTest, KeysOutsideTheSaveFolderAreRefused) {
     EXPECT_EQ(gxtest::readFile(m_root + "/victim.txt"), "alive");
 }
 
-TEST_F(VirtualFilesTest, FlushWritesAndRestoreBringsBack) {
+TEST_F(VirtualFilesTest, FlushWritesAndRestoreBringsBack)
+{
     gx::ofstream("SavedGame.pbbin") << "game";
     gx::ofstream("sub/dir/deep.bin") << "deep";
     gx::ofstream("gone.bin") << "gone";
@@ -137,7 +145,35 @@ TEST_F(VirtualFilesTest, FlushWritesAndRestoreBringsBack) {
     EXPECT_EQ(text, "game");
 }
 
-TEST_F(VirtualFilesTest, FlushReportsWriteErrors) {
+// Files edited, removed or put back on disk while the program runs are left
+// as they are: a flush writes only what the program wrote and deletes only
+// what it removed, once.
+TEST_F(VirtualFilesTest, FlushWritesOnlyWhatTheProgramChanged)
+{
+    for (const char* name : {"edited.bin", "deleted.bin", "written.bin", "removed.bin"})
+        gx::ofstream(name) << "first";
+    ASSERT_TRUE(fileUtils()->flushVFS());
+    restartEngine(); // every file read back, as at the program's start
+
+    gxtest::writeFile(saveFolder() + "edited.bin", "edited by hand");
+    std::filesystem::remove(saveFolder() + "deleted.bin");
+    gx::ofstream("written.bin") << "second";
+    fileUtils()->removeFile(key("removed.bin"));
+    ASSERT_TRUE(fileUtils()->flushVFS());
+    EXPECT_EQ(gxtest::readFile(saveFolder() + "edited.bin"), "edited by hand");
+    EXPECT_FALSE(std::filesystem::exists(saveFolder() + "deleted.bin"));
+    EXPECT_EQ(gxtest::readFile(saveFolder() + "written.bin"), "second");
+    EXPECT_FALSE(std::filesystem::exists(saveFolder() + "removed.bin"));
+
+    gxtest::writeFile(saveFolder() + "removed.bin", "put back");
+    gxtest::writeFile(saveFolder() + "written.bin", "restored from a backup");
+    ASSERT_TRUE(fileUtils()->flushVFS());
+    EXPECT_EQ(gxtest::readFile(saveFolder() + "removed.bin"), "put back");
+    EXPECT_EQ(gxtest::readFile(saveFolder() + "written.bin"), "restored from a backup");
+}
+
+TEST_F(VirtualFilesTest, FlushReportsWriteErrors)
+{
     gx::ofstream("blocked") << "data";
     // A folder where the file should go makes the rename fail.
     std::filesystem::create_directories(saveFolder() + "blocked/child");
@@ -147,7 +183,8 @@ TEST_F(VirtualFilesTest, FlushReportsWriteErrors) {
     EXPECT_TRUE(std::filesystem::is_directory(saveFolder() + "blocked/child"));
 }
 
-TEST_F(VirtualFilesTest, OpenWriterIsNotFlushedHalfWay) {
+TEST_F(VirtualFilesTest, OpenWriterIsNotFlushedHalfWay)
+{
     gx::ofstream("doc.txt") << "complete";
     ASSERT_TRUE(fileUtils()->flushVFS());
     gx::ofstream writer("doc.txt");
@@ -159,7 +196,8 @@ TEST_F(VirtualFilesTest, OpenWriterIsNotFlushedHalfWay) {
     EXPECT_EQ(gxtest::readFile(saveFolder() + "doc.txt"), "part");
 }
 
-TEST_F(VirtualFilesTest, StreamLoaderReportsReaderAndWriterResults) {
+TEST_F(VirtualFilesTest, StreamLoaderReportsReaderAndWriterResults)
+{
     GXStreamLoader loader;
     EXPECT_TRUE(loader.save("loader.txt", [](std::ostream& os) { return static_cast<bool>(os << "42"); }));
     int value = 0;
@@ -169,8 +207,9 @@ TEST_F(VirtualFilesTest, StreamLoaderReportsReaderAndWriterResults) {
     EXPECT_THROW(loader.save("x", nullptr), std::bad_function_call);
 }
 
-TEST_F(VirtualFilesTest, TableIsSafeAcrossThreads) {
-    fileUtils();  // the shared instance exists before the workers start
+TEST_F(VirtualFilesTest, TableIsSafeAcrossThreads)
+{
+    fileUtils(); // the shared instance exists before the workers start
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t)
         threads.emplace_back([this, t] {
@@ -180,7 +219,8 @@ TEST_F(VirtualFilesTest, TableIsSafeAcrossThreads) {
                 EXPECT_TRUE(vfs().exists(key(name)));
             }
         });
-    for (auto& th : threads) th.join();
+    for (auto& th : threads)
+        th.join();
     EXPECT_TRUE(fileUtils()->flushVFS());
     EXPECT_EQ(gxtest::readFile(saveFolder() + "t3_49"), "t3_49");
 }

@@ -3,15 +3,18 @@
 // "<path>.tmp<pid>" beside it, flushing that file and the folder to disk,
 // renaming it over the old one and flushing the folder again: at any moment
 // the path holds either the old content or the new, whole. What a writer
-// killed half-way leaves behind is removed by the next start that looks
-// (only names of that exact pattern whose process no longer runs).
+// killed half-way leaves behind is removed by the next write of that path,
+// and by readers that look (only names of that exact pattern whose process
+// no longer runs). Damaged files are kept aside rather than lost.
 #include <cstddef>
 #include <string>
 
 namespace VRN {
 
-// Replaces path with size bytes of data. On failure the old file is left as it
-// was, no temporary stays behind, and error (when given) says why.
+// Replaces path with size bytes of data, first removing its stale
+// temporaries. The temporary is always a new file (never a leftover or a link
+// of that name). On failure the old file is left as it was, no temporary
+// stays behind, and error (when given) says why.
 bool writeFileDurably(const std::string& path, const void* data, std::size_t size, std::string* error = nullptr);
 // The same for a file only its owner may read or write (mode 0600): stored
 // credentials. The mode holds from the first byte written.
@@ -27,5 +30,11 @@ bool isStaleTemporary(const std::string& fileName);
 // Removes the stale temporaries of path ("<path>.tmp<pid>" in its folder);
 // the number removed.
 std::size_t removeStaleTemporariesOf(const std::string& path);
+
+// Keeps a damaged file for whoever wants to look at it or mend it: renames
+// path to "<path>.unreadable" (or "<path>.unreadable-2", "-3", ... when taken;
+// nothing is replaced). The name it now has; empty, with error when given,
+// when it could not be moved.
+std::string keepUnreadableAside(const std::string& path, std::string* error = nullptr);
 
 } // namespace VRN

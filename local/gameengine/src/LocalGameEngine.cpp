@@ -17,6 +17,7 @@
 
 #include "gameEvent.pb.h"
 #include "gameObjects.pb.h"
+#include "localGame.pb.h"
 
 namespace kvdm {
 
@@ -550,6 +551,11 @@ void registerLocalGameEngine(VRN::LocalService& service)
         relay->resetService();
         relay->loadService(LocalGameEngine::Bytes(local.begin(), local.end()),
                            LocalGameEngine::Bytes(state.begin(), state.end()));
+    };
+    provider.check = [](const pb::Game& saved, const std::shared_ptr<GameBox>&) {
+        com::vornhale::local::LocalService service;
+        if (saved.opaque_local().empty() || !service.ParseFromString(saved.opaque_local()))
+            throw std::system_error(make_error_code(kGameDataCorrupted), "the saved local service does not parse");
     };
     // Nothing for saving: a local game's record gets the service's bytes, not a game state.
     GameEngineFactory::registerProvider(PlayMode::LocalNetwork, std::move(provider));

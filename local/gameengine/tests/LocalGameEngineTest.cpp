@@ -24,6 +24,7 @@
 
 #include "gameEvent.pb.h"
 #include "gameObjects.pb.h"
+#include "localGame.pb.h"
 
 using namespace kvdm;
 using namespace localengine_test;
@@ -677,4 +678,35 @@ TEST(LocalGameEngineRegistrationTest, LocalGamesGetTheirEngineAndResumeThroughTh
     game->saveState(&record);
     EXPECT_FALSE(record.has_game_state());
     EXPECT_EQ(record.game_options().play_mode(), 3);
+}
+
+// A local-network save is checked before it is offered without the service
+// hearing of it: its service record must parse.
+TEST(LocalGameEngineRegistrationTest, SavesAreCheckedWithoutTouchingTheService)
+{
+    testsupport::KeepEngineProvider keep(PlayMode::LocalNetwork);
+    ResumingService service({"A", "B"}, 0, true);
+    registerLocalGameEngine(service);
+    auto options = makeLocalGameOptions(2, 4);
+    options->playMode = static_cast<int32_t>(PlayMode::LocalNetwork);
+    pb::Game saved;
+    options->toMessage(*saved.mutable_game_options());
+    com::vornhale::local::LocalService record;
+    record.set_is_server(true);
+    record.set_my_player_uuid("A");
+    saved.set_opaque_local(record.SerializeAsString());
+    saved.set_opaque_state("state");
+    EXPECT_NO_THROW(Game::checkSavedGame(saved));
+
+    for (const std::string& local : {std::string(), std::string("\xff\xff\xff damaged")}) {
+        pb::Game damaged = saved;
+        damaged.set_opaque_local(local);
+        try {
+            Game::checkSavedGame(damaged);
+            ADD_FAILURE() << "service bytes \"" << local << "\" accepted";
+        } catch (const std::system_error& e) {
+            EXPECT_EQ(e.code(), make_error_code(kGameDataCorrupted));
+        }
+    }
+    EXPECT_TRUE(service.calls.empty());
 }

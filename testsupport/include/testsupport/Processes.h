@@ -3,6 +3,7 @@
 // process-wide state, and shell commands the test builds itself, each with
 // a time limit.
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,17 @@ namespace testsupport {
 // code is the body's result (98 when it threw); -1 when the child crashed or
 // outlived the limit (it is then killed).
 int runInChild(const std::function<int()>& body, std::chrono::seconds limit = std::chrono::seconds(20));
+
+// A writer killed with SIGKILL half-way through a file. The write runs in a
+// forked child whose files may not grow past limitBytes: the write that
+// would pass that size stops the child where it is (its files stay open and
+// half written), whileStopped (when given) runs with the child's pid, and
+// the child is then killed with SIGKILL. The child's pid once it is dead;
+// -1 when the write ended before the limit, or the child did not stop within
+// the time limit or did not die of the kill.
+int killMidWrite(const std::function<void()>& write, std::size_t limitBytes,
+                 const std::function<void(int pid)>& whileStopped = {},
+                 std::chrono::seconds limit = std::chrono::seconds(60));
 
 // Runs a shell command line built by the test itself (never from data under
 // test) and puts its standard output in output, when given. The command's

@@ -12,8 +12,6 @@
 
 #include <boost/log/trivial.hpp>
 
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -84,6 +82,7 @@ bool PersistentLeaderboard::load()
         return false;
     com::vornhale::Leaderboard message;
     FileRead result = readTable(path, message);
+    _unreadable = result == FileRead::Unparsable;
     if (result != FileRead::Parsed) {
         if (result == FileRead::Unparsable)
             BOOST_LOG_TRIVIAL(error) << "PersistentLeaderboard::load - " << path << " does not parse; entries kept";
@@ -100,14 +99,12 @@ bool PersistentLeaderboard::load()
 
 void PersistentLeaderboard::_moveAsideUnreadable(const std::string& path)
 {
-    std::string aside = path + ".unreadable";
-    for (int n = 2; fileExists(aside); ++n)
-        aside = path + ".unreadable-" + std::to_string(n);
-    if (std::rename(path.c_str(), aside.c_str()) == 0)
+    std::string error;
+    const std::string aside = VRN::keepUnreadableAside(path, &error);
+    if (!aside.empty())
         BOOST_LOG_TRIVIAL(warning) << "PersistentLeaderboard - unreadable " << path << " kept as " << aside;
     else
-        BOOST_LOG_TRIVIAL(error) << "PersistentLeaderboard - cannot move unreadable " << path
-                                 << " aside: " << std::strerror(errno);
+        BOOST_LOG_TRIVIAL(error) << "PersistentLeaderboard - " << error;
 }
 
 bool PersistentLeaderboard::_save()
@@ -135,6 +132,7 @@ bool PersistentLeaderboard::_save()
         return false;
     }
     _saveError.clear();
+    _unreadable = false;
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -183,15 +184,51 @@ TEST_F(PersistentLeaderboardTest, UnreadableFileIsKeptAsideBeforeANewTable)
     TestTable again("kv-PassAndPlay-2Players");
     testsupport::LogCapture log;
     EXPECT_FALSE(again.load());
+    EXPECT_TRUE(again.isUnreadable());
     EXPECT_TRUE(log.has("PersistentLeaderboard::load - " + path + " does not parse"));
     EXPECT_EQ(again.getHighscoreCount(), 0);
     EXPECT_EQ(again.addHighscore(VRN::Highscore("after", 7, "")), 0);
+    EXPECT_FALSE(again.isUnreadable());
     EXPECT_EQ(readFile(path + ".unreadable"), garbage);
     EXPECT_EQ(readFile(path + ".unreadable-2"), "\x08");
 
     TestTable reread("kv-PassAndPlay-2Players");
     ASSERT_TRUE(reread.load());
+    EXPECT_FALSE(reread.isUnreadable());
     EXPECT_EQ(scoresOf(reread), std::vector<int>{7});
+    TestTable missing("kv-Solo-5Players");
+    EXPECT_FALSE(missing.load());
+    EXPECT_FALSE(missing.isUnreadable());
+}
+
+// A real kill -9 of a process writing a table: its half-written temporary
+// goes with the next score written, and the table it was replacing is whole.
+TEST_F(PersistentLeaderboardTest, WhatAWriterKilledMidWriteLeftGoesWithTheNextScore)
+{
+    {
+        TestTable first("kv-Solo-2Players");
+        ASSERT_EQ(first.addHighscore(VRN::Highscore("Ann", 10, "")), 0);
+    }
+    const std::string path = TestTable("kv-Solo-2Players").getFilePath();
+    const int pid = testsupport::killMidWrite(
+        [] {
+            TestTable table("kv-Solo-2Players");
+            table.load();
+            for (int score = 11; score < 111; ++score)
+                table.addHighscore(VRN::Highscore(std::string(200, 'n'), score, ""));
+        },
+        2048);
+    ASSERT_GT(pid, 0) << "the writer was not caught half-way";
+    const std::string temporary = path + ".tmp" + std::to_string(pid);
+    ASSERT_TRUE(std::filesystem::exists(temporary));
+
+    TestTable table("kv-Solo-2Players");
+    ASSERT_TRUE(table.load());
+    EXPECT_EQ(table.addHighscore(VRN::Highscore("Bo", 1000, "")), 0);
+    EXPECT_FALSE(std::filesystem::exists(temporary));
+    TestTable reread("kv-Solo-2Players");
+    ASSERT_TRUE(reread.load());
+    EXPECT_EQ(scoresOf(reread).front(), 1000);
 }
 
 TEST_F(PersistentLeaderboardTest, FailedWriteIsReportedAndEntryKept)

@@ -75,6 +75,8 @@ public:
 
 // The four values kept for the private-scope token, in a file of their own
 // that only the user may read. A missing or damaged file holds nothing.
+// Reading the file, and every write or removal of it, takes away the
+// temporaries a writer killed half-way left (each a copy of the token).
 class OAuthTokenFile {
 public:
     explicit OAuthTokenFile(std::string path);

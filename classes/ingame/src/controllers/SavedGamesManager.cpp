@@ -15,6 +15,7 @@
 #include "gx/GXStringPool.h"
 #include "gx/GXTransitionGrid.h"
 
+#include <VRN/DurableFiles.h>
 #include <VRN/Exception.h>
 #include <VRN/Logging.h>
 #include <VRN/SystemUtils.h>
@@ -155,12 +156,66 @@ void SavedGamesManager::removeSavedGame(int type)
     std::remove(getSavedGamePath(type).c_str());
 }
 
+SavedGamesManager::SaveCheck SavedGamesManager::_checkSavedGame(int type, pb::Game& record, std::string& why) const
+{
+    if (readRecord(getSavedGamePath(type), record) != ReadResult::Ok) {
+        why = "the file does not parse";
+        return SaveCheck::Damaged;
+    }
+    // A record of another play mode would never get an active player here.
+    const int expectedMode = type == Local ? 3 : 1;
+    if (record.game_options().play_mode() != expectedMode) {
+        why = "the record is of another play mode";
+        return SaveCheck::Damaged;
+    }
+    if (type == Local && (!record.has_file_version() || record.file_version() <= 0)) {
+        why = "a local-network save without version";
+        return SaveCheck::NotResumable;
+    }
+    try {
+        kvdm::Game::checkSavedGame(record);
+    } catch (const std::exception& e) {
+        why = e.what();
+        return SaveCheck::Damaged;
+    } catch (const VRN::Exception& e) {
+        why = e.message();
+        return SaveCheck::Damaged;
+    }
+    return SaveCheck::Usable;
+}
+
+void SavedGamesManager::_keepDamagedAside(int type, const std::string& why)
+{
+    const std::string path = getSavedGamePath(type);
+    std::string error;
+    const std::string aside = VRN::keepUnreadableAside(path, &error);
+    BOOST_LOG_TRIVIAL(error) << "SavedGamesManager - " << path << " is damaged (" << why << "); "
+                             << (aside.empty() ? error : "kept as " + aside);
+    _foundDamaged[type] = true;
+}
+
+bool SavedGamesManager::wasFoundDamaged(int type) const { return validType(type) && _foundDamaged[type]; }
+
 void SavedGamesManager::offerResume(int type, const ResumeCallback& callback)
 {
     const EGameType kind = EGameType(type);
+    if (validType(type))
+        _foundDamaged[type] = false;
     if (!hasSavedGame(type)) {
         if (callback)
             callback(this, kind, false, false);
+        return;
+    }
+    // A save that could not be resumed is never offered.
+    pb::Game record;
+    std::string why;
+    const SaveCheck check = _checkSavedGame(type, record, why);
+    if (check != SaveCheck::Usable) {
+        const bool damaged = check == SaveCheck::Damaged;
+        if (damaged)
+            _keepDamagedAside(type, why);
+        if (callback)
+            callback(this, kind, false, damaged);
         return;
     }
     auto box = gx::extension::MessageBoxController::createWithTwoButtons(
@@ -186,30 +241,38 @@ void SavedGamesManager::offerResume(int type, const ResumeCallback& callback)
 void SavedGamesManager::resumeGame(int type, const ResumeCallback& callback)
 {
     const EGameType kind = EGameType(type);
-    auto fail = [&](bool failed, const std::string& why) {
+    auto fail = [&](const std::string& why) {
         BOOST_LOG_TRIVIAL(error) << "SavedGamesManager - cannot resume " << getSavedGamePath(type) << ": " << why;
         if (callback)
-            callback(this, kind, false, failed);
+            callback(this, kind, false, true);
     };
+    if (!validType(type))
+        return fail("no saved games of that kind");
+    _foundDamaged[type] = false;
     pb::Game record;
-    if (!validType(type) || readRecord(getSavedGamePath(type), record) != ReadResult::Ok)
-        return fail(true, "the file does not parse");
-    if (type == Local && (!record.has_file_version() || record.file_version() <= 0))
-        return fail(false, "a local-network save without version");
-    // A record of another play mode would never get an active player here.
-    const int expectedMode = type == Local ? 3 : 1;
-    if (record.game_options().play_mode() != expectedMode)
-        return fail(true, "the record is of another play mode");
+    std::string why;
+    switch (_checkSavedGame(type, record, why)) {
+    case SaveCheck::Usable:
+        break;
+    case SaveCheck::NotResumable:
+        // Nothing to resume; the file stays.
+        if (callback)
+            callback(this, kind, false, false);
+        return;
+    case SaveCheck::Damaged:
+        _keepDamagedAside(type, why);
+        return fail(why);
+    }
     std::shared_ptr<kvdm::Game> game;
     try {
         game = kvdm::Game::createFromSavedGame(record);
     } catch (const std::exception& e) {
-        return fail(true, e.what());
+        return fail(e.what());
     } catch (const VRN::Exception& e) {
-        return fail(true, e.message());
+        return fail(e.message());
     }
     if (!game)
-        return fail(true, "nothing rebuilt");
+        return fail("nothing rebuilt");
     _impl->start(game, kind, callback);
 }
 

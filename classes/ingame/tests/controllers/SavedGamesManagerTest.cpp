@@ -118,41 +118,69 @@ TEST_F(SavedGamesManagerTest, AFailedWriteIsReportedAndKeepsNothing)
     EXPECT_FALSE(m.saveGame(*game, -1)) << "an undecided mode is never saved";
 }
 
-TEST_F(SavedGamesManagerTest, UnusableFilesAreReportedAtOnce)
+// A damaged save is found before it is offered (no box), and when resumed:
+// reported at once as failed and damaged, its bytes kept aside, never lost.
+// A local-network save without a positive version is not damaged: nothing
+// to resume, and the file stays.
+TEST_F(SavedGamesManagerTest, DamagedSavesAreReportedAtOnceAndKeptAside)
 {
-    struct Case {
+    pb::Game whole;
+    playedGame()->saveState(&whole);
+    auto changed = [whole](const std::function<void(pb::Game&)>& change) {
+        pb::Game copy = whole;
+        change(copy);
+        return copy.SerializeAsString();
+    };
+    auto localOfVersion = [](int version) {
+        pb::Game g;
+        if (version >= 0)
+            g.set_file_version(version);
+        g.mutable_game_options()->set_play_mode(3);
+        return g.SerializeAsString();
+    };
+    const struct {
         const char* what;
         int type;
-        std::function<std::string()> bytes;
-        bool failed;
-    };
-    const std::vector<Case> cases = {
-        {"bytes that do not parse", 0, [] { return std::string("\xff\xff\xff\xff not a record", 20); }, true},
-        {"a record of another play mode", 2,
-         [] {
-             pb::Game g;
-             g.mutable_game_options()->set_play_mode(2);
-             return g.SerializeAsString();
-         },
+        std::string bytes;
+        bool damaged;
+    } cases[] = {
+        {"bytes that do not parse", 0, std::string("\xff\xff\xff\xff not a record"), true},
+        {"a record of another play mode", 2, changed([](pb::Game& g) { g.mutable_game_options()->set_play_mode(2); }),
          true},
-        {"a local-network save without version", 3, [] { return std::string(); }, false},
-        {"a local-network save of version 0", 3,
-         [] {
-             pb::Game g;
-             g.set_file_version(0);
-             return g.SerializeAsString();
-         },
-         false},
+        {"a state without its last player", 0,
+         changed([](pb::Game& g) { g.mutable_game_state()->mutable_players()->RemoveLast(); }), true},
+        {"a region off the board", 1,
+         changed([](pb::Game& g) { g.mutable_game_state()->add_region_states()->set_region_index(9999); }), true},
+        {"no state", 2, changed([](pb::Game& g) { g.clear_game_state(); }), true},
+        {"an empty local-network save", 3, std::string(), true},
+        {"a local-network save that does not parse", 3, std::string("\x0a\xff\xff\xff not a record"), true},
+        {"a local-network save without version", 3, localOfVersion(-1), false},
+        {"a local-network save of version 0", 3, localOfVersion(0), false},
     };
-    for (const Case& c : cases) {
-        write(c.type, c.bytes());
-        Report report;
-        SavedGamesManager::getInstance().resumeGame(c.type, recorder(report));
-        EXPECT_EQ(1, report.calls) << c.what << ": reported at once, not waited for";
-        EXPECT_FALSE(report.resumed) << c.what;
-        EXPECT_EQ(c.failed, report.failed) << c.what;
-        EXPECT_TRUE(SavedGamesManager::getInstance().hasSavedGame(c.type)) << c.what << ": the file stays";
-        EXPECT_FALSE(SavedGamesManager::getInstance().getPendingGame()) << c.what;
+    SavedGamesManager& m = SavedGamesManager::getInstance();
+    for (const bool offered : {true, false}) {
+        for (const auto& c : cases) {
+            const std::string what = std::string(c.what) + (offered ? ", offered" : ", resumed");
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                if (entry.path().filename() != "kvplay.pbbin")
+                    std::filesystem::remove(entry.path());
+            write(c.type, c.bytes);
+            Report report;
+            if (offered)
+                m.offerResume(c.type, recorder(report));
+            else
+                m.resumeGame(c.type, recorder(report));
+            EXPECT_EQ(1, report.calls) << what << ": reported at once, not offered";
+            EXPECT_FALSE(report.resumed) << what;
+            EXPECT_EQ(c.damaged, report.failed) << what;
+            EXPECT_EQ(c.damaged, m.wasFoundDamaged(c.type)) << what;
+            EXPECT_EQ(!c.damaged, m.hasSavedGame(c.type)) << what;
+            if (c.damaged)
+                EXPECT_EQ(testsupport::readFile(path(c.type) + ".unreadable"), c.bytes) << what << ": kept aside";
+            else
+                EXPECT_EQ(testsupport::readFile(path(c.type)), c.bytes) << what << ": the file stays";
+            EXPECT_FALSE(m.getPendingGame()) << what;
+        }
     }
 }
 
@@ -163,9 +191,11 @@ TEST_F(SavedGamesManagerTest, NothingToOfferReportsAtOnceWithoutABox)
     EXPECT_EQ(1, report.calls);
     EXPECT_FALSE(report.resumed);
     EXPECT_FALSE(report.failed);
+    EXPECT_FALSE(SavedGamesManager::getInstance().wasFoundDamaged(1));
     Report outside;
     SavedGamesManager::getInstance().offerResume(7, recorder(outside));
     EXPECT_EQ(1, outside.calls);
+    EXPECT_FALSE(SavedGamesManager::getInstance().wasFoundDamaged(7));
 }
 
 } // namespace

@@ -11,7 +11,9 @@
 // - Mode names in image names: "Solo" (0), "Online" (4), "OtherMode" (any
 //   other mode).
 // - updateDisplay: the table when the leaderboard has entries, else the
-//   empty panel; the tabs offer the three other counts, ascending.
+//   empty panel, whose message says the scores could not be read when the
+//   offline table's file was damaged ("No scores yet" otherwise); the tabs
+//   offer the three other counts, ascending.
 // - Ranks are positions (first entry rank 1); touching a row does nothing;
 //   offline rows are never highlighted.
 // - The offline panel keeps its "switch" only for solo while the machine is
@@ -88,6 +90,9 @@ protected:
     gx::GXNode* switchButton = nullptr;
     gx::GXNode* spinner = nullptr;
     gx::GXNode* emptyLeaderboardPanel = nullptr;
+    gx::GXNode* emptyLeaderboardLabel = nullptr;
+    gx::GXNode* unreadableLeaderboardLabel = nullptr;
+    bool _unreadable = false; // the table's file exists but could not be read
     gx::GXNode* tableView = nullptr;
     gx::GXSize _cellSize;
     std::array<gx::GXSpriteFrame*, 4> _playerOnFrames{};

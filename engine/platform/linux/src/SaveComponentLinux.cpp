@@ -20,19 +20,23 @@ namespace gx {
 namespace {
 const char* kChannel = "SaveComponent";
 
-std::string programPath() {
+std::string programPath()
+{
     std::error_code ec;
     fs::path p = fs::read_symlink("/proc/self/exe", ec);
     return ec ? std::string() : p.string();
 }
 
-bool hasDotDot(const std::string& path) {
+bool hasDotDot(const std::string& path)
+{
     for (const auto& part : fs::path(path))
-        if (part == "..") return true;
+        if (part == "..")
+            return true;
     return false;
 }
 
-bool isInside(const std::string& path, const std::string& folder) {
+bool isInside(const std::string& path, const std::string& folder)
+{
     return !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0;
 }
 } // namespace
@@ -41,11 +45,13 @@ std::unique_ptr<SaveComponent> createPlatformSaveComponent() { return std::make_
 
 bool SaveComponentLinux::isAbsolutePath(const std::string& path) const { return !path.empty() && path[0] == '/'; }
 
-std::string SaveComponentLinux::getFullPath(const std::string& path) {
+std::string SaveComponentLinux::getFullPath(const std::string& path)
+{
     return isAbsolutePath(path) ? path : getSaveFolder() + path;
 }
 
-std::string SaveComponentLinux::getSaveFolder() {
+std::string SaveComponentLinux::getSaveFolder()
+{
     std::string exe = programPath();
     std::string base;
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -59,22 +65,26 @@ std::string SaveComponentLinux::getSaveFolder() {
     if (slash != std::string::npos && !base.empty()) {
         std::string name = exe.substr(slash + 1);
         std::size_t dot = name.rfind('.');
-        if (dot != std::string::npos && dot > 0) name.erase(dot);
+        if (dot != std::string::npos && dot > 0)
+            name.erase(dot);
         folder = base + "/Vornhale/" + name + "/";
     } else {
         folder = (slash == std::string::npos ? std::string() : exe.substr(0, slash + 1)) + "SaveData/";
     }
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (ec) log(LogSeverity::error, kChannel, "SaveComponent::getSaveFolder cannot create " + folder + ": " + ec.message());
+    if (ec)
+        log(LogSeverity::error, kChannel, "SaveComponent::getSaveFolder cannot create " + folder + ": " + ec.message());
     return folder;
 }
 
-VirtualFile* SaveComponentLinux::restoreFile(VirtualFileTable& files, const std::string& path) {
+VirtualFile* SaveComponentLinux::restoreFile(VirtualFileTable& files, const std::string& path)
+{
     std::string full = getFullPath(path);
     VirtualFile f;
     std::ifstream in(full, std::ios::binary);
-    if (in) f.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in)
+        f.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     f.open = false;
     f.removed = false;
     f.mode = VirtualFilesManager::kRead;
@@ -83,17 +93,20 @@ VirtualFile* SaveComponentLinux::restoreFile(VirtualFileTable& files, const std:
     return &files.emplace(full, std::move(f)).first->second;
 }
 
-bool SaveComponentLinux::restoreAll(VirtualFileTable& files, const std::string& folder) {
+bool SaveComponentLinux::restoreAll(VirtualFileTable& files, const std::string& folder)
+{
     std::string base = folder.empty() ? getSaveFolder() : folder;
     files.clear();
     files.rehash(8);
     std::error_code ec;
-    if (!fs::is_directory(base, ec)) return true;
+    if (!fs::is_directory(base, ec))
+        return true;
     bool ok = true;
     fs::recursive_directory_iterator it(base, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         std::error_code sec;
-        if (!it->is_regular_file(sec)) continue;
+        if (!it->is_regular_file(sec))
+            continue;
         std::string p = it->path().string();
         // Leftovers of an interrupted write are not files of ours; those of a
         // writer that no longer runs go.
@@ -106,46 +119,68 @@ bool SaveComponentLinux::restoreAll(VirtualFileTable& files, const std::string& 
     }
     if (ec) {
         log(LogSeverity::error, kChannel,
-            "SaveComponent::restoreAll Cannot iterate on directory " + base + " Error: " + ec.category().name() +
-                ":" + std::to_string(ec.value()));
+            "SaveComponent::restoreAll Cannot iterate on directory " + base + " Error: " + ec.category().name() + ":" +
+                std::to_string(ec.value()));
         ok = false;
     }
     return ok;
 }
 
-bool SaveComponentLinux::saveAll(VirtualFileTable& files, const std::string& folder) {
+bool SaveComponentLinux::saveAll(VirtualFileTable& files, const std::string& folder)
+{
     std::lock_guard<std::mutex> lock(_mutex);
-    if (files.empty()) return true;
+    if (files.empty())
+        return true;
     std::string saveFolder = getSaveFolder();
     std::string base = folder.empty() ? saveFolder : folder;
-    if (!base.empty() && base.back() != '/') base += '/';
+    if (!base.empty() && base.back() != '/')
+        base += '/';
     bool ok = true;
-    for (auto& [key, file] : files) {
+    for (auto it = files.begin(); it != files.end();) {
+        const std::string& key = it->first;
+        VirtualFile& file = it->second;
+        // What was only read back stays as it is on disk.
+        if (!file.changed && !file.removed) {
+            ++it;
+            continue;
+        }
         std::string full = isAbsolutePath(key) ? key : base + key;
         // Nothing is written or deleted outside the folder we save into.
         if (hasDotDot(key) || !(isInside(full, base) || isInside(full, saveFolder))) {
             log(LogSeverity::error, kChannel, "SaveComponent::saveAll refused path outside the save folder: " + key);
             ok = false;
+            ++it;
             continue;
         }
         std::error_code ec;
         if (file.removed) {
-            if (fs::exists(full, ec)) fs::remove(full, ec);
+            if (fs::exists(full, ec))
+                fs::remove(full, ec);
             if (ec) {
                 log(LogSeverity::error, kChannel, "SaveComponent::saveAll cannot remove " + full + ": " + ec.message());
                 ok = false;
+                ++it;
+            } else {
+                // Gone from disk: a file put back there later is not ours to delete.
+                it = files.erase(it);
             }
             continue;
         }
         // A file still open for writing holds unwritten space: keep what is on disk.
-        if (file.open && (file.mode & VirtualFilesManager::kWrite)) continue;
+        if (file.open && (file.mode & VirtualFilesManager::kWrite)) {
+            ++it;
+            continue;
+        }
         fs::create_directories(fs::path(full).parent_path(), ec);
         std::string error;
         if (ec || !writeFileAtomically(full, file.data.data(), file.data.size(), &error)) {
             log(LogSeverity::error, kChannel,
                 "SaveComponent::saveAll cannot write " + full + ": " + (ec ? ec.message() : error));
             ok = false;
+        } else {
+            file.changed = false;
         }
+        ++it;
     }
     return ok;
 }

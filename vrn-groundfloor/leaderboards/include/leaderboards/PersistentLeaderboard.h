@@ -15,7 +15,8 @@
 //   table's maximum; the file's id and maximum are not used) and returns
 //   true; a missing or unparsable file leaves the entries and returns false.
 //   An existing file that does not parse is renamed aside (".unreadable",
-//   then ".unreadable-2", ...) before a new table replaces it.
+//   then ".unreadable-2", ...) before a new table replaces it; until then
+//   isUnreadable() says so, for screens to tell the player.
 // - publishScore completes at once with (-1, "", 0) when the table has no
 //   online id or no account is signed in; otherwise it sends the score and
 //   completes on the main thread with the player's all-time rank (-1 when
@@ -52,6 +53,9 @@ public:
     std::string getFilePath() const;
     // Why the last save failed; empty after a successful one.
     const std::string& getSaveError() const { return _saveError; }
+    // Whether the last load found a file it could not read (and no table has
+    // replaced it since).
+    bool isUnreadable() const { return _unreadable; }
 
 protected:
     // The game code the online leaderboards are kept under.
@@ -64,6 +68,7 @@ private:
 
     std::shared_ptr<VRN::PublishScoreLeaderboardEndpoint> _publishRequest;
     std::string _saveError;
+    bool _unreadable = false;
 };
 
 } // namespace gx

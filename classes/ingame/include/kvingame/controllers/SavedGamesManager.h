@@ -11,12 +11,15 @@
 // - saveGame writes a temporary file beside the target and renames it into
 //   place, so an interrupted save keeps the previous one whole; a failed
 //   write is logged and answered false.
-// - offerResume reports (false, false) at once when there is no file; the
-//   box then offers the file: "Resume" rebuilds (a file that does not parse
-//   or cannot be rebuilt reports (false, true)); "No" reports (false, false)
-//   and removes the file.
-// - A record of another play mode than the kind's, or a local-network save
-//   without a valid version, is reported at once, never waited for.
+// - offerResume reports (false, false) at once when there is no file. A file
+//   is checked before it is offered (kvdm::Game::checkSavedGame, its kind's
+//   play mode): a damaged one is never offered but renamed aside
+//   ("<file>.unreadable", ...), logged and reported (false, true) with
+//   wasFoundDamaged true; a local-network save without a positive version
+//   is not offered either, reported (false, false), and stays. The box then
+//   offers the file: "Resume" rebuilds (checked again the same way; one that
+//   cannot be rebuilt reports (false, true) and stays for the caller); "No"
+//   reports (false, false) and removes the file.
 #include "gx/GXObject.h"
 
 #include <functional>
@@ -49,6 +52,9 @@ public:
     void removeSavedGame(int type);
     void offerResume(int type, const ResumeCallback& callback);
     void resumeGame(int type, const ResumeCallback& callback);
+    // Whether the last offer or resume of the kind found its file damaged
+    // (and kept it aside).
+    bool wasFoundDamaged(int type) const;
 
     void setScreenPresenter(ScreenPresenter presenter) { _presenter = std::move(presenter); }
     // Where the files live; the file utilities' writable path unless set.
@@ -62,10 +68,14 @@ private:
     SavedGamesManager();
     ~SavedGamesManager();
     bool _showGameScreen(const std::shared_ptr<kvdm::Game>& game, EGameType type);
+    enum class SaveCheck { Usable, NotResumable, Damaged };
+    SaveCheck _checkSavedGame(int type, pb::Game& record, std::string& why) const;
+    void _keepDamagedAside(int type, const std::string& why);
 
     gx::GXObjectPtr<Impl> _impl;
     ScreenPresenter _presenter;
     std::string _folder;
+    bool _foundDamaged[4] = {false, false, false, false};
     friend class Impl;
 };
 
