@@ -154,6 +154,7 @@ void EndOfGameScreen::_fillBindings(gx::extension::GXBBindings& bindings)
     members->addMember("finalTitle", &_finalTitle);
     members->addMember("skipButton", &_skipButton);
     members->addMember("leaderboardButton", &_leaderboardButton);
+    members->addMember("backButton", &_backButton);
     members->addMember("achievementsButton", &_achievementsButton);
     members->addMember("chatButton", &_chatButton);
     members->addMember("chatSupportLayer", &_chatSupportLayer);

@@ -95,7 +95,7 @@ protected:
         overlay->setContentSize(size);
         screen->addChild(overlay, 10);
         queue = gx::AnimationQueue::create();
-        host = InGamePanelHost{nullptr, screen.get(), queue.get(), overlay};
+        host = InGamePanelHost{nullptr, screen.get(), queue.get(), overlay, {}};
         director->runWithScene(screen.get());
         view->show();
         pump(3);

@@ -102,8 +102,9 @@ TEST_F(ValidatedAccountUITest, TheChangePanelRefusesTheCurrentOrAnInvalidAddress
         EXPECT_FALSE(boxButtonsEnabled()) << "the box waits for the panel";
         EXPECT_TRUE(box->getChangeEmailInfoLabel()->isVisible()) << c.typed;
         EXPECT_EQ(labelText(box->getChangeEmailInfoLabel()), text(c.key)) << c.typed;
-        if (c.typed.empty())
+        if (c.typed.empty()) {
             EXPECT_GT(screenshot("validated-account-change-refused"), 16) << "the panel is drawn";
+        }
         box->_onCancelChangeEmailClicked();
         EXPECT_FALSE(box->getChangeEmailPanel()->isVisible());
         EXPECT_TRUE(boxButtonsEnabled());

@@ -122,6 +122,8 @@ private:
     gx::GXNode* _finalTitle = nullptr;
     gx::GXNode* _skipButton = nullptr;
     gx::GXNode* _leaderboardButton = nullptr;
+    // "Play again", named for the automation's "back" presses.
+    gx::GXNode* _backButton = nullptr;
     gx::GXNode* _achievementsButton = nullptr;
     gx::GXNode* _chatButton = nullptr;
     gx::GXNode* _chatSupportLayer = nullptr;
