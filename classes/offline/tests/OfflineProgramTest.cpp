@@ -473,7 +473,17 @@ TEST_F(OfflineProgram, TheHiddenSettingsButtonStartsTheConsoleAndTheAutomationOn
                                                std::to_string(automation) + "</cucumberPort>\n</userDefaultRoot>\n");
     startX();
     auto program = start("--window");
+    // The first maps come before the window's first layout, with the buttons off the window.
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::vector<Rect> buttons = nodesNamed(uiMap(), "settingsButton");
+            return !buttons.empty() && buttons[0].x >= 0 && buttons[0].y >= 0;
+        },
+        120s))
+        << uiMap();
     ASSERT_TRUE(navigate("settingsButton", "activatedConsoleButton")) << uiMap();
+    // The button slides in with its screen: click it once it has come to rest.
+    ASSERT_TRUE(testsupport::waitFor([&] { return testsupport::uiMapSettled(uiMap()); }, 60s)) << uiMap();
     for (int i = 1; i < 5; ++i)
         click("activatedConsoleButton");
     EXPECT_EQ(testsupport::tcpListeners(port), "") << "four clicks start nothing";
