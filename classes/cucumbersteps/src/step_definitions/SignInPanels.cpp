@@ -36,6 +36,13 @@ NodeRef findPanelHost()
     return MainThread::call([] { return StepContext::refOf(StepContext::findNodeByName("panelHost")); });
 }
 
+NodeRef waitForPanelHostToGo()
+{
+    const NodeRef host = findPanelHost();
+    StepContext::waitUntilNotVisible(host, StepContext::kNamedTimeoutMs);
+    return host;
+}
+
 gx::extension::SSOPanel* runningFlowPanel()
 {
     const std::shared_ptr<authentication::SignInFlow> flow =

@@ -39,7 +39,7 @@ KV_CUKE_STEP(LoginSystemSteps26, "^the SSO panel pops up$")
 
 KV_CUKE_STEP(LoginSystemSteps27, "^the SSO panel is dismissed$")
 {
-    const bool visible = PanelHost(SignInPanels::findPanelHost()).isVisibleOnScreen();
+    const bool visible = PanelHost(SignInPanels::waitForPanelHostToGo()).isVisibleOnScreen();
     KV_EXPECT_FALSE(visible);
 }
 

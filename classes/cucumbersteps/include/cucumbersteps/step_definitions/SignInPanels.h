@@ -9,6 +9,9 @@
 // - waitForPanelHost (step thread) looks for "panelHost" in the running
 //   scene for 10 s, then waits up to 2 s for it to show; findPanelHost looks
 //   once. Both give an empty reference when there is none.
+// - waitForPanelHostToGo looks once and, when a host shows, waits up to 10 s
+//   for it to go (a flow that has just signed in fades out after its last
+//   answer); no host: at once.
 // - shownPanel<Panel> (main thread) is the panel the authentication
 //   manager's running sign-in flow shows, when it is a Panel; null when no
 //   flow runs or it shows another panel.
@@ -34,6 +37,7 @@ private:
 
 NodeRef waitForPanelHost();
 NodeRef findPanelHost();
+NodeRef waitForPanelHostToGo();
 
 // Main thread.
 gx::extension::SSOPanel* runningFlowPanel();
