@@ -6,8 +6,8 @@
 //
 // A control that exists but is not shown on screen is left alone and the
 // step passes; every read and change is made on the main thread.
-#include "cucumbersteps/kit/Checks.h"
 #include "cucumbersteps/bridge/MainThread.h"
+#include "cucumbersteps/kit/Checks.h"
 #include "cucumbersteps/kit/Steps.h"
 #include "cucumbersteps/step_definitions/StepContext.h"
 #include "cucumbersteps/step_definitions/StepDefinitions.h"

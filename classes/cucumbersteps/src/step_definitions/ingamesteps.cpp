@@ -4,8 +4,8 @@
 // the checks of what the game shows and holds: controls enabled or not, the
 // players' combos, tokens in hands and on regions, scores, the active player
 // and the end of the game.
-#include "cucumbersteps/kit/Checks.h"
 #include "cucumbersteps/bridge/MainThread.h"
+#include "cucumbersteps/kit/Checks.h"
 #include "cucumbersteps/kit/StepClock.h"
 #include "cucumbersteps/kit/Steps.h"
 #include "cucumbersteps/step_definitions/InGameContext.h"

@@ -5,8 +5,8 @@
 //
 // A code of the step's list that the program has no texts for fails before
 // anything changes; "en" always works.
-#include "cucumbersteps/kit/Checks.h"
 #include "cucumbersteps/bridge/MainThread.h"
+#include "cucumbersteps/kit/Checks.h"
 #include "cucumbersteps/kit/Steps.h"
 #include "cucumbersteps/step_definitions/StepDefinitions.h"
 

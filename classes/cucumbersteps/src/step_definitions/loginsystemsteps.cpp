@@ -3,8 +3,8 @@
 // of this machine. Everything they read or change is read or changed on the
 // main thread; a panel that is not the one asked for fails the step and
 // types nothing.
-#include "cucumbersteps/kit/Checks.h"
 #include "cucumbersteps/bridge/MainThread.h"
+#include "cucumbersteps/kit/Checks.h"
 #include "cucumbersteps/kit/Steps.h"
 #include "cucumbersteps/step_definitions/SignInPanels.h"
 #include "cucumbersteps/step_definitions/StepDefinitions.h"

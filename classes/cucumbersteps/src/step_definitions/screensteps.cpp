@@ -1,7 +1,7 @@
 // Steps that move between screens, check what they show, press, select and
 // switch controls, wait, and store display options.
-#include "cucumbersteps/kit/Checks.h"
 #include "cucumbersteps/bridge/MainThread.h"
+#include "cucumbersteps/kit/Checks.h"
 #include "cucumbersteps/kit/StepClock.h"
 #include "cucumbersteps/kit/Steps.h"
 #include "cucumbersteps/step_definitions/ScreenContext.h"
