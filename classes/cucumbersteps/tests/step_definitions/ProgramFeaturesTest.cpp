@@ -111,6 +111,26 @@ TEST_F(ProgramFeatures, AWrongFinalScoreFailsWithGoogletestsReport)
     EXPECT_NE(output.find("Expected: is equal to 1234"), std::string::npos) << output;
 }
 
+TEST_F(ProgramFeatures, RegionAndPlayerNumbersOutsideTheGameFailNamingTheGamesRange)
+{
+    const std::string text = testsupport::readFile(kFeatures + "/solo.feature");
+    const std::string start = text.substr(0, text.find("    Then player 0 have"));
+    const std::string outside = feature("outside.feature", start + "  Scenario: a region number past the board\n"
+                                                                   "    When I attack region 99\n"
+                                                                   "  Scenario: a player past the seats\n"
+                                                                   "    Then current score of player 5 is 0\n"
+                                                                   "  Scenario: the game goes on\n"
+                                                                   "    Then player 0 have 13 race tokens in hand\n");
+    AutomatedProgram program;
+    START_PROGRAM(program);
+    std::string output;
+    EXPECT_EQ(program.cucumber(outside, output), 1) << output;
+    EXPECT_TRUE(std::regex_search(output, std::regex("region 99 is not on the board, whose regions are 0 to [0-9]+")))
+        << output;
+    EXPECT_NE(output.find("player 5 is not in the game, whose players are 0 to 1"), std::string::npos) << output;
+    EXPECT_NE(output.find("4 scenarios (2 failed, 2 passed)"), std::string::npos) << output;
+}
+
 TEST_F(ProgramFeatures, SigningInThroughThePanelsThenDisconnectingTakesTheAccountOffThisMachine)
 {
     if (!hasDefaultRoute())
