@@ -107,7 +107,7 @@ void choosePopupValue(const std::string& trigger, int value, PopupCheck check)
     StepContext::pressButton(choice);
 }
 
-// Main thread: does `act` on the node, as a T, when it shows.
+// Finds the node (10 s); when it shows, `act` runs on it, as a T, on the main thread.
 template <class T>
 void actIfShown(const std::string& name, const std::function<void(T*)>& act)
 {
