@@ -15,6 +15,8 @@
 // "Line too long!"; an upload line may reach kMaxUploadLine. A line that
 // looks like HTTP (a request line or a header) closes the connection at once
 // and nothing after it runs: a web page cannot drive the console.
+// Answers are sent without waiting: a client that does not read them, so
+// that its socket buffer fills, is closed rather than waited for.
 // A client that hangs up is closed and forgotten. "upload" writes only plain
 // file names inside the upload folder and never over a protected name
 // (the user defaults and the saved game, plus what the application adds).
@@ -100,7 +102,8 @@ public:
     void addProtectedUploadName(const std::string& name);
     bool isProtectedUploadName(const std::string& name) const;
 
-    // Sends formatted text (cut at 16386 characters) without its terminating zero.
+    // Sends formatted text (cut at 16386 characters) without its terminating
+    // zero, without waiting: what the client's socket buffer cannot take is lost.
     static int dprintf(int socket, const char* format, ...) __attribute__((format(printf, 2, 3)));
     static std::vector<std::string> split(const std::string& text, char delimiter);
     static std::vector<std::string>& split(const std::string& text, char delimiter, std::vector<std::string>& out);
@@ -134,6 +137,8 @@ private:
     void serveReadyClients(void* readySet);
     bool readClient(int socket);
     bool takeByte(int socket, ClientInput& input, char c);
+    // Sends on the console thread; a client that cannot take it all is closed after its turn.
+    void reply(int socket, const char* data, std::size_t size);
     bool handleLine(int socket, const std::string& line);
     void runLine(int socket, const std::string& line);
     void closeSlowClients();
@@ -160,6 +165,8 @@ private:
     std::map<int, std::uint64_t> m_clientTokens;
     std::uint64_t m_nextToken = 1;
     std::map<int, ClientInput> m_inputs;
+    // Clients whose answers did not fit in their socket buffer (console thread only).
+    std::set<int> m_unwritable;
     std::atomic<std::chrono::milliseconds> m_clientReadTimeout{std::chrono::seconds(5)};
     std::atomic<int> m_touchId{0};
     Dispatcher m_dispatcher;

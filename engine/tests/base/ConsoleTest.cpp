@@ -35,9 +35,12 @@ const std::string kPrompt("> \0", 3);
 // A loopback client of the console.
 class Client {
 public:
-    explicit Client(int port)
+    // A receive buffer (in bytes) other than the system's makes a client that is slow to take its answers.
+    explicit Client(int port, int receiveBuffer = 0)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0)
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(static_cast<uint16_t>(port));
@@ -315,6 +318,29 @@ TEST_F(ConsoleTest, ASilentClientInTheMiddleOfALineDelaysNobodyElse)
     EXPECT_EQ(console->clientCount(), 2u);
     slow->send("ion\n");
     EXPECT_EQ(slow->readUntil(kPrompt), "2.1.5\n" + kPrompt);
+}
+
+// A client that sends lines and never reads their answers fills its socket
+// buffer; it is closed rather than waited for, and the others are served.
+// (Each of its answers used to hold the console up to five seconds.)
+TEST_F(ConsoleTest, AClientThatReadsNoAnswerDelaysNobodyElse)
+{
+    const std::string big(16000, 'b');
+    console->addCommand(
+        {"big", "", [&](int socket, const std::string&) { Console::dprintf(socket, "%s", big.c_str()); }}, "Other");
+    auto deaf = std::make_unique<Client>(console->getPort(), 4096);
+    ASSERT_TRUE(deaf->connected());
+    std::string lines;
+    for (int i = 0; i < 2000; ++i) // 32 MB of answers: far more than any socket buffer holds
+        lines += "big\n";
+    deaf->send(lines);
+    const auto start = steady_clock::now();
+    auto quick = connect();
+    EXPECT_EQ(quick->ask("version\n"), "2.1.5\n" + kPrompt);
+    EXPECT_LT(steady_clock::now() - start, seconds(60)) << "held up by the client that reads nothing";
+    EXPECT_TRUE(testsupport::waitFor([&] { return console->clientCount() == 1; }, milliseconds(30000)))
+        << "the client that reads nothing is still served";
+    EXPECT_EQ(quick->ask("version\n"), "2.1.5\n" + kPrompt);
 }
 
 TEST_F(ConsoleTest, AClientStuckInALineIsClosedAfterTheReadTimeOut)
