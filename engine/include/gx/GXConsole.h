@@ -17,7 +17,9 @@
 // and nothing after it runs: a web page cannot drive the console.
 // Answers are sent without waiting: a client that does not read them, so
 // that its socket buffer fills, is closed rather than waited for.
-// A client that hangs up is closed and forgotten. "upload" writes only plain
+// A client that hangs up is closed and forgotten. While clients cannot be
+// accepted (no descriptor left) the console tries again after a pause that
+// doubles up to a second, and logs it once. "upload" writes only plain
 // file names inside the upload folder and never over a protected name
 // (the user defaults and the saved game, plus what the application adds).
 // The application adds its own commands with addCommand.
@@ -119,6 +121,8 @@ public:
 
     // Connected clients (those being served).
     std::size_t clientCount() const;
+    // Tries to accept a client that failed for want of descriptors or memory.
+    std::size_t failedAccepts() const { return m_failedAccepts; }
     // How long a started line may wait for its next byte before its client is closed.
     void setClientReadTimeout(std::chrono::milliseconds timeout) { m_clientReadTimeout = timeout; }
     int getTouchId() const { return m_touchId; }
@@ -134,6 +138,7 @@ private:
 
     void loop();
     void acceptClient();
+    void pauseAccepting(int error);
     void serveReadyClients(void* readySet);
     bool readClient(int socket);
     bool takeByte(int socket, ClientInput& input, char c);
@@ -167,6 +172,10 @@ private:
     std::map<int, ClientInput> m_inputs;
     // Clients whose answers did not fit in their socket buffer (console thread only).
     std::set<int> m_unwritable;
+    // Accepting paused until m_acceptResume (console thread only).
+    std::chrono::milliseconds m_acceptPause{0};
+    std::chrono::steady_clock::time_point m_acceptResume;
+    std::atomic<std::size_t> m_failedAccepts{0};
     std::atomic<std::chrono::milliseconds> m_clientReadTimeout{std::chrono::seconds(5)};
     std::atomic<int> m_touchId{0};
     Dispatcher m_dispatcher;

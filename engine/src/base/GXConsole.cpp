@@ -30,6 +30,9 @@ const char kUploadError[] = "upload: invalid args! Type 'help' for options\r\n";
 const char kUnknownError[] = "Unknown error!\r\n";
 const char kLineTooLong[] = "Line too long!\r\n";
 constexpr int kSelectMicroseconds = 16000;
+// Pauses between tries to accept while the system lacks descriptors or memory.
+constexpr std::chrono::milliseconds kFirstAcceptPause{10};
+constexpr std::chrono::milliseconds kLongestAcceptPause{1000};
 
 std::string trim(const std::string& s)
 {
@@ -345,7 +348,10 @@ void Console::loop()
     while (!m_stopRequested) {
         fd_set ready;
         FD_ZERO(&ready);
-        FD_SET(m_listenSocket, &ready);
+        // While accepting fails for want of descriptors the listener stays
+        // ready: it is left out for a pause instead of spinning.
+        if (std::chrono::steady_clock::now() >= m_acceptResume)
+            FD_SET(m_listenSocket, &ready);
         int highest = m_listenSocket;
         for (int c : m_clients) {
             FD_SET(c, &ready);
@@ -375,8 +381,15 @@ void Console::acceptClient()
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
     const int client = ::accept4(m_listenSocket, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
-    if (client < 0)
+    if (client < 0) {
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+            pauseAccepting(errno);
         return;
+    }
+    if (m_acceptPause.count() != 0) {
+        GXLog("Console: accepting clients again after %zu failed attempts", m_failedAccepts.load());
+        m_acceptPause = std::chrono::milliseconds(0);
+    }
     if (m_clients.size() + 1 >= kMaxReadSet || client >= FD_SETSIZE || !isLocalPeer(peer)) {
         // A client we would never read is refused rather than left hanging.
         ::close(client);
@@ -391,6 +404,19 @@ void Console::acceptClient()
     m_inputs[client] = ClientInput();
     m_unwritable.erase(client);
     reply(client, kPrompt, sizeof kPrompt);
+}
+
+// Logs once per episode; each further failure doubles the pause.
+void Console::pauseAccepting(int error)
+{
+    ++m_failedAccepts;
+    if (m_acceptPause.count() == 0) {
+        GXLog("Console: cannot accept a client: %s (trying again less often)", std::strerror(error));
+        m_acceptPause = kFirstAcceptPause;
+    } else {
+        m_acceptPause = std::min(m_acceptPause * 2, kLongestAcceptPause);
+    }
+    m_acceptResume = std::chrono::steady_clock::now() + m_acceptPause;
 }
 
 void Console::reply(int socket, const char* data, std::size_t size)
