@@ -226,7 +226,17 @@ TEST_F(OfflineProgram, WithADisplayTheProgramOpensOnTheMainScreenAndEscapeQuits)
 {
     startX();
     auto program = start("");
-    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+    // The first map that shows the menu has it in place: the screen is laid out in the window from its first frame.
+    Rect play;
+    ASSERT_TRUE(waitForNode("playButton", &play)) << uiMap();
+    const std::vector<Rect> safe = nodesNamed(uiMap(), "safeArea");
+    ASSERT_FALSE(safe.empty()) << uiMap();
+    EXPECT_GT(safe[0].w, 800);
+    EXPECT_GT(safe[0].h, 600);
+    EXPECT_GE(play.x, safe[0].x);
+    EXPECT_GE(play.y, safe[0].y);
+    EXPECT_LE(play.x + play.w, safe[0].x + safe[0].w);
+    EXPECT_LE(play.y + play.h, safe[0].y + safe[0].h);
     EXPECT_FALSE(nodesNamed(uiMap(), "versionLabel").empty()) << uiMap();
     EXPECT_FALSE(nodesNamed(uiMap(), "settingsButton").empty()) << uiMap();
     EXPECT_GT(screenshotColours("main"), 50);
