@@ -328,12 +328,12 @@ TEST_F(RulesScreenUITest, TheRacesListReachesItsLastEntryByWheelDragAndKeys)
     }
     EXPECT_TRUE(atEnd()) << "keys: " << progress();
 
-    const auto lines = linkLines(host);
-    ASSERT_FALSE(lines.empty());
-    const std::string last = "mousemove --window %1 " + std::to_string(host.x() + lines.back().x) + " " +
-                             std::to_string(host.y() + lines.back().y) + " click 1";
+    // The last link line where the list is now: a lost click may have moved it.
     for (int attempt = 0; attempt < 3 && !shown("kvdm_SlingmenRace"); ++attempt) {
-        xdotool(last);
+        const auto lines = linkLines(host);
+        ASSERT_FALSE(lines.empty());
+        xdotool("mousemove --window %1 " + std::to_string(host.x() + lines.back().x) + " " +
+                std::to_string(host.y() + lines.back().y) + " click 1");
         pumpUntil([&] { return shown("kvdm_SlingmenRace"); });
     }
     EXPECT_TRUE(shown("kvdm_SlingmenRace")) << "the last entry did not open: on " << rules->getCurrentPage();
