@@ -3,7 +3,7 @@
 // namespace (two namespaces joined by a veth pair made here, never the
 // machine's own interfaces). Clicks land at the rectangles of the UI map;
 // python3-zeroconf stands for a browser and a host nobody here wrote.
-#include "LayoutFaults.h"
+#include "testsupport/LayoutFaults.h"
 #include "LocalMachine.h"
 
 #include "testsupport/Files.h"

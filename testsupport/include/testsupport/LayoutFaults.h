@@ -42,7 +42,9 @@ inline bool overlap(const Box& a, const Box& b)
     return a.x + slack < b.x + b.w && b.x + slack < a.x + a.w && a.y + slack < b.y + b.h && b.y + slack < a.y + a.h;
 }
 
-// The faults of a map in a window of that size; the panels must not overlap.
+// The faults of a map in a window of that size. Nodes of different panel
+// names must not overlap (every node of a name counts: the docks of a
+// screen share theirs and may touch one another).
 inline std::string layoutFaults(const std::string& map, int width, int height, const std::vector<std::string>& panels)
 {
     std::ostringstream faults;
@@ -50,21 +52,24 @@ inline std::string layoutFaults(const std::string& map, int width, int height, c
     for (const auto& [name, r] : boxes)
         if ((r.w > 0 || r.h > 0) && (r.x < -1 || r.y < -1 || r.x + r.w > width + 1 || r.y + r.h > height + 1))
             faults << " " << name << " outside (" << r.x << "," << r.y << " " << r.w << "x" << r.h << ");";
-    auto first = [&boxes](const std::string& name, Box& out) {
+    auto all = [&boxes](const std::string& name) {
+        std::vector<Box> found;
         for (const auto& [named, r] : boxes)
             if (named == name)
-                return out = r, true;
-        return false;
+                found.push_back(r);
+        return found;
     };
     for (std::size_t i = 0; i < panels.size(); ++i) {
-        Box a, b;
-        if (!first(panels[i], a)) {
+        const std::vector<Box> a = all(panels[i]);
+        if (a.empty())
             faults << " no " << panels[i] << ";";
-            continue;
-        }
         for (std::size_t j = i + 1; j < panels.size(); ++j)
-            if (first(panels[j], b) && overlap(a, b))
-                faults << " " << panels[i] << " overlaps " << panels[j] << ";";
+            for (const Box& b : all(panels[j]))
+                for (const Box& each : a)
+                    if (overlap(each, b)) {
+                        faults << " " << panels[i] << " overlaps " << panels[j] << ";";
+                        break;
+                    }
     }
     return faults.str();
 }
