@@ -522,17 +522,21 @@ private:
         _drawRun(*font, kEllipsis, after.element->get_color("color", true, litehtml::web_color(0, 0, 0)), at);
     }
 
-    // Glyphs from a face at the zoomed size, so that the text stays sharp.
+    // Glyphs from a face at the zoomed size, so that the text stays sharp,
+    // each placed where the page's own advances (those it was laid out with)
+    // put it: the words keep their places and the spaces between them.
     void _drawRun(const Font& font, const char* text, const litehtml::web_color& color, const litehtml::position& pos)
     {
         const int pixels = std::max(1, static_cast<int>(std::lround(font.size * _view.zoom)));
         FT_Face face = pixels == font.size ? font.face : FaceCache::instance().face(font.family, pixels);
         if (!face)
             return;
-        const int startX = toX(pos.x);
-        int penX = startX;
         const int baseline = toY(pos.y + font.ascent);
+        int advance = 0; // page units from the run's start
         for (char32_t cp : codePoints(text)) {
+            const int penX = toX(pos.x + advance);
+            if (FT_Load_Char(font.face, cp, FT_LOAD_DEFAULT) == 0)
+                advance += static_cast<int>(font.face->glyph->advance.x >> 6);
             if (FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0)
                 continue;
             const FT_GlyphSlot g = face->glyph;
@@ -542,11 +546,10 @@ private:
                     blend(penX + g->bitmap_left + int(col), baseline - g->bitmap_top + int(row), color, alpha);
                 }
             }
-            penX += static_cast<int>(g->advance.x >> 6);
         }
         if (font.underline) {
             const int thickness = std::max(1, static_cast<int>(std::lround(_view.zoom)));
-            fillPixels(startX, baseline + 1, penX, baseline + 1 + thickness, color);
+            fillPixels(toX(pos.x), baseline + 1, toX(pos.x + advance), baseline + 1 + thickness, color);
         }
     }
 

@@ -288,6 +288,25 @@ int lastInkColumn(const WebViewHost& host, int top, int bottom)
     return -1;
 }
 
+// The gaps between the words of a line: runs of columns without ink, at
+// least `wide` columns, between the line's first and last ink.
+int wordGaps(const WebViewHost& host, int top, int bottom, int wide)
+{
+    int gaps = 0, run = 0;
+    bool inked = false;
+    for (int x = 0; x < host.width(); ++x) {
+        const bool ink = inkHeight(host, x, x + 1, top, bottom) > 0;
+        if (ink) {
+            gaps += inked && run >= wide;
+            inked = true;
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+    return gaps;
+}
+
 // The page is laid out in units of the view (points) and drawn at its
 // pixels: twice the pixels at zoom 2 show the same lines twice as large.
 TEST_F(WebViewHostTest, AZoomedViewShowsTheSameLinesAtItsPixels)
@@ -307,6 +326,18 @@ TEST_F(WebViewHostTest, AZoomedViewShowsTheSameLinesAtItsPixels)
         EXPECT_NEAR(zoomed[i].first, 2 * plain[i].first, 3) << "line " << i;
         EXPECT_NEAR(zoomed[i].second - zoomed[i].first, 2 * (plain[i].second - plain[i].first), 4) << "line " << i;
     }
+    // Smaller or larger, the words of a line keep the spaces between them
+    // (a space is some 5 units wide, the room between letters 1 or 2).
+    const int gaps = wordGaps(*host, zoomed[0].first, zoomed[0].second, 7);
+    host->move(0, 0, 200, 1000, 1.0f);
+    EXPECT_EQ(wordGaps(*host, plain[0].first, plain[0].second, 4), gaps);
+    EXPECT_GE(gaps, 3);
+    host->move(0, 0, 150, 750, 0.75f);
+    const auto small = inkLines(*host);
+    ASSERT_EQ(small.size(), plain.size());
+    EXPECT_EQ(wordGaps(*host, small[0].first, small[0].second, 3), gaps);
+    host->move(0, 0, 400, 2000, 2.0f);
+
     // A click lands where the zoomed page shows its link.
     page("next.html", "<html><body>next</body></html>");
     host->loadURL(page("link.html", "<html><body style=\"margin:0\"><div style=\"height:100px\"></div>"
