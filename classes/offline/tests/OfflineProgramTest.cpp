@@ -1236,14 +1236,19 @@ TEST_F(SoloTurnByKeys, FromTheMainMenuASoloTurnConquersTwoRegionsAndIsSavedByKey
     // Then the turn ends through its button (once more when the redeploy
     // asks for it); the save written once the turn has passed is read.
     SavedTurn saved;
+    auto passed = [&] {
+        saved = readSave(saveFile());
+        return saved.turn > firstTurn || (saved.active >= 0 && !saved.humanActive);
+    };
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
-            saved = readSave(saveFile());
-            if (saved.turn > firstTurn || (saved.active >= 0 && !saved.humanActive))
+            if (passed())
                 return true;
-            if (!nodesNamed(uiMap(), "finishCurrentStateButton").empty() && seek("finishCurrentStateButton"))
-                press("Return");
-            return false;
+            if (nodesNamed(uiMap(), "finishCurrentStateButton").empty() || !seek("finishCurrentStateButton"))
+                return false;
+            press("Return");
+            // A loaded machine is slow to save: look before pressing again, which would play the next turn.
+            return testsupport::waitFor(passed, 30s);
         },
         300s))
         << "the turn never passed; save: " << saved.text.substr(0, 400) << "\n"
