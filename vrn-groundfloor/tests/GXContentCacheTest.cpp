@@ -1,0 +1,179 @@
+// Smart layers that cache their content: a still layer is drawn from one
+// picture, pixel for pixel what drawing its nodes shows; a change draws the
+// nodes again until the layer holds still; layers that clip are never
+// cached. Draws are counted through the engine's draw counter, frames by
+// visits: no timing.
+#include "GroundfloorTestSupport.h"
+
+#include "groundfloor/GXSmartLayer.h"
+
+#include "gx/GXLayerColor.h"
+#include "gx/GXScene.h"
+#include "gx/GXTextureAtlas.h"
+#include "gx/kazmath.h"
+
+#include <GL/glew.h>
+
+#include <cstdlib>
+#include <vector>
+
+using namespace gx;
+using namespace gftest;
+
+namespace {
+
+struct Frame {
+    std::vector<unsigned char> pixels;
+    unsigned int draws = 0;
+};
+
+// The largest difference of any colour channel between two frames.
+int largestDifference(const Frame& a, const Frame& b)
+{
+    int most = 0;
+    for (size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+        if (i % 4 != 3) // the window's alpha is never seen
+            most = std::max(most, std::abs(int(a.pixels[i]) - int(b.pixels[i])));
+    return a.pixels.size() == b.pixels.size() ? most : 256;
+}
+
+} // namespace
+
+class ContentCacheTest : public WindowFrameworkTest {
+protected:
+    void SetUp() override
+    {
+        WindowFrameworkTest::SetUp();
+        scene = GXScene::create();
+        director->runWithScene(scene);
+        view->show();
+        pump(2);
+        scene->addChild(GXLayerColor::create(gxColor4B{20, 40, 60, 255}, 1024, 768));
+        layer = GXSmartLayer::create();
+        layer->setContentSize(GXSize(300, 200));
+        // Half a point off the pixel grid: the picture must land where the nodes would.
+        layer->setPosition(GXPoint(100.5f, 50.25f));
+        for (int i = 0; i < 12; ++i) {
+            const GLubyte alpha = i % 2 ? 128 : 255;
+            auto* part =
+                GXLayerColor::create(gxColor4B{GLubyte(40 * (i % 6)), GLubyte(200 - 15 * i), 90, alpha}, 70, 50);
+            part->setPosition(GXPoint(float(20 * i), float(12 * i)));
+            layer->addChild(part);
+            parts.push_back(part);
+        }
+        scene->addChild(layer);
+    }
+
+    // Draws the running scene as a frame does and reads the window back.
+    Frame render()
+    {
+        Frame f;
+        const unsigned int before = g_uNumberOfDraws;
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        kmGLPushMatrix();
+        scene->visit();
+        kmGLPopMatrix();
+        f.draws = g_uNumberOfDraws - before;
+        glFinish();
+        glReadBuffer(GL_BACK);
+        f.pixels.resize(size_t(1024) * 768 * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 1024, 768, GL_RGBA, GL_UNSIGNED_BYTE, f.pixels.data());
+        return f;
+    }
+
+    GXScene* scene = nullptr;
+    GXSmartLayer* layer = nullptr;
+    std::vector<GXLayerColor*> parts;
+};
+
+TEST_F(ContentCacheTest, AStillLayerIsDrawnFromOnePictureThatShowsWhatItsNodesShow)
+{
+    const Frame direct = render();
+    ASSERT_EQ(direct.draws, 13u) << "the background and the twelve parts";
+    layer->setCachesContent(true);
+    const GXContentCache* cache = layer->getContentCache();
+    ASSERT_NE(cache, nullptr);
+
+    // The first visit only learns where the layer stands; the next one, finding it so, makes the picture.
+    EXPECT_EQ(render().draws, 13u);
+    EXPECT_FALSE(cache->holdsPicture());
+    EXPECT_EQ(render().draws, 1u + 12u + 1u) << "the parts into the picture, the picture into the window";
+    EXPECT_EQ(cache->renders(), 1u);
+    for (int i = 0; i < 3; ++i) {
+        const Frame still = render();
+        EXPECT_EQ(still.draws, 2u) << "the background and the picture";
+        EXPECT_LE(largestDifference(still, direct), 1) << "the picture differs from the nodes it shows";
+    }
+    EXPECT_EQ(cache->renders(), 1u);
+}
+
+TEST_F(ContentCacheTest, AChangeUnderTheLayerDrawsItsNodesUntilItHoldsStillAgain)
+{
+    layer->setCachesContent(true);
+    const GXContentCache* cache = layer->getContentCache();
+    render();
+    render();
+    ASSERT_TRUE(cache->holdsPicture());
+
+    // A part changes every frame: drawn directly each time, no picture made.
+    for (int i = 0; i < 3; ++i) {
+        parts[3]->setColor(gxColor3B{GLubyte(10 + 60 * i), 0, 0});
+        EXPECT_EQ(render().draws, 13u);
+        EXPECT_FALSE(cache->holdsPicture());
+    }
+    EXPECT_EQ(cache->renders(), 1u);
+    layer->setCachesContent(false);
+    const Frame direct = render();
+    layer->setCachesContent(true);
+    cache = layer->getContentCache();
+    render();
+    render();
+    const Frame again = render();
+    EXPECT_EQ(again.draws, 2u);
+    EXPECT_LE(largestDifference(again, direct), 1) << "the new picture does not show the change";
+
+    // Moving the layer by whole points moves the picture; it is not made again.
+    layer->setPosition(layer->getPosition() + GXPoint(7, -3));
+    EXPECT_EQ(render().draws, 2u);
+    EXPECT_EQ(cache->renders(), 1u);
+    // Hiding a part changes the content.
+    parts[0]->setVisible(false);
+    EXPECT_EQ(render().draws, 12u);
+}
+
+TEST_F(ContentCacheTest, ALayerHoldingAClippedLayerIsNeverCached)
+{
+    GXSmartLayer* clipped = GXSmartLayer::create();
+    clipped->setContentSize(GXSize(40, 40));
+    clipped->setClipToBounds(true);
+    clipped->addChild(GXLayerColor::create(gxColor4B{255, 255, 0, 255}, 80, 80));
+    layer->addChild(clipped);
+    layer->setCachesContent(true);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(render().draws, 14u);
+    EXPECT_FALSE(layer->getContentCache()->holdsPicture());
+    EXPECT_EQ(layer->getContentCache()->renders(), 0u);
+}
+
+TEST_F(ContentCacheTest, AScaledLayerIsCachedAtTheWindowsResolution)
+{
+    // As the board under the map's zoom: the picture has the window's pixels, not the layer's points.
+    GXNode* zoom = GXNode::create();
+    zoom->setScale(0.485f);
+    zoom->setPosition(GXPoint(8, 69));
+    layer->retain();
+    layer->removeFromParentAndCleanup(false);
+    zoom->addChild(layer);
+    layer->release();
+    scene->addChild(zoom);
+    const Frame direct = render();
+    layer->setCachesContent(true);
+    render();
+    render();
+    ASSERT_TRUE(layer->getContentCache()->holdsPicture());
+    const Frame cached = render();
+    EXPECT_EQ(cached.draws, 2u);
+    EXPECT_LE(largestDifference(cached, direct), 1) << "the picture is not where, or not as large as, the nodes";
+}
