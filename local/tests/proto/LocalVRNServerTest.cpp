@@ -523,8 +523,9 @@ TEST(LocalVRNServerTest, ASeatIsTakenBackOnlyWithTheKeyItsPlayerWasGiven)
     take();
     // The key went to Ann alone, never into what others receive.
     for (const auto& s : everything) {
-        if (s.how != "one")
+        if (s.how != "one") {
             EXPECT_EQ(s.response.SerializeAsString().find(key), std::string::npos);
+        }
     }
 }
 
