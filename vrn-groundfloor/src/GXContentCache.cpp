@@ -12,6 +12,7 @@
 #include "gx/GXEGLViewProtocol.h"
 #include "gx/GXGLProgram.h"
 #include "gx/GXGrid.h"
+#include "gx/GXOpaqueCover.h"
 #include "gx/GXRenderTexture.h"
 #include "gx/GXSprite.h"
 #include "gx/GXTexture2D.h"
@@ -59,6 +60,29 @@ bool cacheableSubtree(GXNode* node, bool root)
 }
 
 float fraction(float v) { return v - std::floor(v); }
+
+// Whether some node under `node` lays opaque pixels over the whole window
+// rectangle (pixels); the picture of it is then opaque.
+bool coveredOpaquely(GXNode* node, const GXRect& pixels, GXEGLViewProtocol* view)
+{
+    if (!node->isVisible())
+        return false;
+    GXRect box;
+    if (opaqueWorldBox(node, box)) {
+        const GXRect& viewport = view->getViewPortRect();
+        const float ox = static_cast<float>(static_cast<int>(viewport.origin.x));
+        const float oy = static_cast<float>(static_cast<int>(viewport.origin.y));
+        const float l = ox + box.getMinX() * view->getScaleX(), r = ox + box.getMaxX() * view->getScaleX();
+        const float b = oy + box.getMinY() * view->getScaleY(), t = oy + box.getMaxY() * view->getScaleY();
+        if (l <= pixels.getMinX() && r >= pixels.getMaxX() && b <= pixels.getMinY() && t >= pixels.getMaxY())
+            return true;
+    }
+    if (GXArray* children = node->getChildren())
+        for (GXObject* o : *children)
+            if (coveredOpaquely(static_cast<GXNode*>(o), pixels, view))
+                return true;
+    return false;
+}
 } // namespace
 
 bool GXContentCache::Key::operator==(const Key& o) const
@@ -161,8 +185,12 @@ bool GXContentCache::render(GXNode* node, const Key& key, const GXPoint& windowO
     if (scissor)
         glEnable(GL_SCISSOR_TEST);
     --s_rendering;
-    // What the texture holds is premultiplied coverage.
-    _sprite->setBlendFunc({GL_ONE, GL_ONE_MINUS_SRC_ALPHA});
+    // What the texture holds is premultiplied coverage; an opaque picture
+    // (a board under its tokens) needs no blending at all.
+    // (Only a texture of just the picture's size: the margin of a larger one is clear.)
+    const bool exact = _pixelsWide == static_cast<int>(right - left) && _pixelsHigh == static_cast<int>(top - bottom);
+    const bool opaque = exact && coveredOpaquely(node, GXRect(left, bottom, right - left, top - bottom), glView());
+    _sprite->setBlendFunc(opaque ? gxBlendFunc{GL_ONE, GL_ZERO} : gxBlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA});
     _pictureKey = key;
     _valid = true;
     ++_renders;

@@ -9,6 +9,8 @@
 
 #include "gx/GXLayerColor.h"
 #include "gx/GXScene.h"
+#include "gx/GXSprite.h"
+#include "gx/GXTexture2D.h"
 #include "gx/GXTextureAtlas.h"
 #include "gx/kazmath.h"
 
@@ -176,4 +178,33 @@ TEST_F(ContentCacheTest, AScaledLayerIsCachedAtTheWindowsResolution)
     const Frame cached = render();
     EXPECT_EQ(cached.draws, 2u);
     EXPECT_LE(largestDifference(cached, direct), 1) << "the picture is not where, or not as large as, the nodes";
+}
+
+TEST_F(ContentCacheTest, APictureOverAnOpaqueBoardShowsWhatItsNodesShow)
+{
+    // A board of opaque pixels under the parts, as the map's board lies under its tokens.
+    std::vector<unsigned char> texels(size_t(64) * 64 * 4);
+    for (size_t i = 0; i < texels.size(); i += 4) {
+        texels[i] = static_cast<unsigned char>(i / 4 % 64 * 4);
+        texels[i + 1] = 120;
+        texels[i + 2] = static_cast<unsigned char>(i / 4 / 64 * 4);
+        texels[i + 3] = 255;
+    }
+    auto* texture = new GXTexture2D();
+    ASSERT_TRUE(texture->initWithData(texels.data(), kGXTexture2DPixelFormat_RGBA8888, 64, 64, GXSize(64, 64)));
+    GXSprite* board = GXSprite::createWithTexture(texture);
+    texture->release();
+    board->setAnchorPoint(GXPoint(0, 0));
+    board->setScale(300.0f / 64);
+    layer->addChild(board, -1);
+    // On the pixel grid, so that the board covers every pixel of the picture.
+    layer->setPosition(GXPoint(100, 50));
+    const Frame direct = render();
+    layer->setCachesContent(true);
+    render();
+    render();
+    ASSERT_TRUE(layer->getContentCache()->holdsPicture());
+    const Frame cached = render();
+    EXPECT_EQ(cached.draws, 2u);
+    EXPECT_LE(largestDifference(cached, direct), 1) << "the opaque picture differs from the board and parts";
 }
