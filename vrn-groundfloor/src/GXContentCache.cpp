@@ -137,6 +137,13 @@ bool GXContentCache::draw(GXNode* node, const std::function<void()>& drawContent
         _lastKey = Key();
         return false;
     }
+    // Pictures are made only where their pixels are the window's, one for
+    // one on whole pixels: anywhere else resampling the picture would blur it.
+    if (key.density != 1.0f || key.fracX != 0 || key.fracY != 0) {
+        _lastKey = Key();
+        _valid = false;
+        return false;
+    }
     const bool still = key == _lastKey;
     _lastKey = key;
     if (!(key == _pictureKey)) {
@@ -221,8 +228,7 @@ bool GXContentCache::ensureTexture(int pixelsWide, int pixelsHigh, float density
     _sprite = texture->getSprite();
     _sprite->retain();
     _sprite->removeFromParentAndCleanup(false);
-    // The picture lands pixel on pixel: nearest sampling is exact and cheapest.
-    _sprite->getTexture()->setAliasTexParameters();
+    // The picture lands pixel on pixel: its (linear) samples fall on texel centres.
     _pixelsWide = static_cast<int>(_sprite->getTexture()->getContentSizeInPixels().width);
     _pixelsHigh = static_cast<int>(_sprite->getTexture()->getContentSizeInPixels().height);
     _density = density;

@@ -53,8 +53,7 @@ protected:
         scene->addChild(GXLayerColor::create(gxColor4B{20, 40, 60, 255}, 1024, 768));
         layer = GXSmartLayer::create();
         layer->setContentSize(GXSize(300, 200));
-        // Half a point off the pixel grid: the picture must land where the nodes would.
-        layer->setPosition(GXPoint(100.5f, 50.25f));
+        layer->setPosition(GXPoint(100, 50));
         for (int i = 0; i < 12; ++i) {
             const GLubyte alpha = i % 2 ? 128 : 255;
             auto* part =
@@ -159,25 +158,28 @@ TEST_F(ContentCacheTest, ALayerHoldingAClippedLayerIsNeverCached)
     EXPECT_EQ(layer->getContentCache()->renders(), 0u);
 }
 
-TEST_F(ContentCacheTest, AScaledLayerIsCachedAtTheWindowsResolution)
+TEST_F(ContentCacheTest, ALayerNotDrawnPointForPixelIsNeverCached)
 {
-    // As the board under the map's zoom: the picture has the window's pixels, not the layer's points.
-    GXNode* zoom = GXNode::create();
-    zoom->setScale(0.485f);
-    zoom->setPosition(GXPoint(8, 69));
-    layer->retain();
-    layer->removeFromParentAndCleanup(false);
-    zoom->addChild(layer);
-    layer->release();
-    scene->addChild(zoom);
-    const Frame direct = render();
+    // A picture resampled to another scale or between pixels would blur what it shows.
+    struct Case {
+        const char* what;
+        float scale;
+        GXPoint position;
+    } cases[] = {{"zoomed as the board", 0.485f, GXPoint(100, 50)}, {"between pixels", 1.0f, GXPoint(100.5f, 50.25f)}};
     layer->setCachesContent(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        layer->setScale(c.scale);
+        layer->setPosition(c.position);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(render().draws, 13u);
+        EXPECT_FALSE(layer->getContentCache()->holdsPicture());
+    }
+    layer->setScale(1);
+    layer->setPosition(GXPoint(100, 50));
     render();
     render();
-    ASSERT_TRUE(layer->getContentCache()->holdsPicture());
-    const Frame cached = render();
-    EXPECT_EQ(cached.draws, 2u);
-    EXPECT_LE(largestDifference(cached, direct), 1) << "the picture is not where, or not as large as, the nodes";
+    EXPECT_TRUE(layer->getContentCache()->holdsPicture()) << "back on the pixel grid, the layer is cached again";
 }
 
 TEST_F(ContentCacheTest, APictureOverAnOpaqueBoardShowsWhatItsNodesShow)
@@ -197,8 +199,6 @@ TEST_F(ContentCacheTest, APictureOverAnOpaqueBoardShowsWhatItsNodesShow)
     board->setAnchorPoint(GXPoint(0, 0));
     board->setScale(300.0f / 64);
     layer->addChild(board, -1);
-    // On the pixel grid, so that the board covers every pixel of the picture.
-    layer->setPosition(GXPoint(100, 50));
     const Frame direct = render();
     layer->setCachesContent(true);
     render();
@@ -207,4 +207,33 @@ TEST_F(ContentCacheTest, APictureOverAnOpaqueBoardShowsWhatItsNodesShow)
     const Frame cached = render();
     EXPECT_EQ(cached.draws, 2u);
     EXPECT_LE(largestDifference(cached, direct), 1) << "the opaque picture differs from the board and parts";
+}
+
+TEST_F(ContentCacheTest, AFineTextureKeepsItsSharpnessInThePicture)
+{
+    // One-texel checks: a picture off the pixel grid by any fraction would blur them.
+    std::vector<unsigned char> texels(size_t(64) * 64 * 4);
+    for (size_t i = 0; i < texels.size(); i += 4) {
+        const bool dark = ((i / 4) % 64 + (i / 4) / 64) % 2 != 0;
+        texels[i] = texels[i + 1] = texels[i + 2] = dark ? 10 : 245;
+        texels[i + 3] = 255;
+    }
+    auto* texture = new GXTexture2D();
+    ASSERT_TRUE(texture->initWithData(texels.data(), kGXTexture2DPixelFormat_RGBA8888, 64, 64, GXSize(64, 64)));
+    for (float x : {13.0f, 40.0f}) {
+        SCOPED_TRACE(x);
+        GXSprite* checks = GXSprite::createWithTexture(texture);
+        checks->setAnchorPoint(GXPoint(0, 0));
+        checks->setPosition(GXPoint(x, 7));
+        layer->addChild(checks, 5);
+        layer->setCachesContent(false);
+        const Frame direct = render();
+        layer->setCachesContent(true);
+        render();
+        render();
+        ASSERT_TRUE(layer->getContentCache()->holdsPicture());
+        EXPECT_LE(largestDifference(render(), direct), 1) << "the picture blurs or moves the checks";
+        checks->removeFromParentAndCleanup(true);
+    }
+    texture->release();
 }

@@ -12,8 +12,10 @@
 //   content stamp, size, window scale and sub-pixel position): content that
 //   changes every frame is drawn directly, with no picture made for it.
 // - No picture is made while another one is being made, while the node is
-//   drawn into some other render target, for a rotated, skewed or mirrored
-//   layer, or for a subtree holding clipping, native views or grid effects;
+//   drawn into some other render target, for a layer not drawn one point to
+//   one window pixel on whole pixels (scaled, zoomed, turned, mirrored, or
+//   between pixels), or for a subtree holding clipping, native views or grid
+//   effects;
 //   a picture made stays good while its key does.
 // - A texture refilled in place (not through a node's setters) is not seen:
 //   whoever refills one under a cached layer notes the change on its node.
