@@ -20,7 +20,9 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace gx {
 
@@ -59,36 +61,55 @@ bool cacheableSubtree(GXNode* node, bool root)
     return true;
 }
 
-float fraction(float v) { return v - std::floor(v); }
+// A rectangle of the node's space on the window, in pixels, as the key's
+// projection puts it there.
+GXRect projected(const GXContentCache::Key& key, const GXRect& r)
+{
+    kmMat4 mvp;
+    std::copy(std::begin(key.mvp), std::end(key.mvp), std::begin(mvp.mat));
+    float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+    for (const GXPoint& p : {r.origin, GXPoint(r.getMaxX(), r.getMinY()), GXPoint(r.getMinX(), r.getMaxY()),
+                             GXPoint(r.getMaxX(), r.getMaxY())}) {
+        kmVec4 in{p.x, p.y, 0, 1}, out;
+        kmVec4Transform(&out, &in, &mvp);
+        if (!(out.w > 0))
+            return GXRect();
+        const float x = key.viewport[0] + (out.x / out.w + 1) * 0.5f * key.viewport[2];
+        const float y = key.viewport[1] + (out.y / out.w + 1) * 0.5f * key.viewport[3];
+        left = std::min(left, x), right = std::max(right, x), bottom = std::min(bottom, y), top = std::max(top, y);
+    }
+    return GXRect(left, bottom, right - left, top - bottom);
+}
 
-// Whether some node under `node` lays opaque pixels over the whole window
-// rectangle (pixels); the picture of it is then opaque.
-bool coveredOpaquely(GXNode* node, const GXRect& pixels, GXEGLViewProtocol* view)
+// Whether some node under `layer` lays opaque pixels over the whole window
+// rectangle; the picture of it is then opaque.
+bool coveredOpaquely(GXNode* layer, GXNode* node, const GXContentCache::Key& key, const GXRect& pixels)
 {
     if (!node->isVisible())
         return false;
     GXRect box;
     if (opaqueWorldBox(node, box)) {
-        const GXRect& viewport = view->getViewPortRect();
-        const float ox = static_cast<float>(static_cast<int>(viewport.origin.x));
-        const float oy = static_cast<float>(static_cast<int>(viewport.origin.y));
-        const float l = ox + box.getMinX() * view->getScaleX(), r = ox + box.getMaxX() * view->getScaleX();
-        const float b = oy + box.getMinY() * view->getScaleY(), t = oy + box.getMaxY() * view->getScaleY();
-        if (l <= pixels.getMinX() && r >= pixels.getMaxX() && b <= pixels.getMinY() && t >= pixels.getMaxY())
+        const GXRect mine = projected(key, GXRectApplyAffineTransform(box, layer->worldToNodeTransform()));
+        // Off by no more than rounding: the sprite's edges fall on the picture's edges or outside.
+        const float e = 1e-3f;
+        if (mine.getMinX() <= pixels.getMinX() + e && mine.getMaxX() >= pixels.getMaxX() - e &&
+            mine.getMinY() <= pixels.getMinY() + e && mine.getMaxY() >= pixels.getMaxY() - e)
             return true;
     }
     if (GXArray* children = node->getChildren())
         for (GXObject* o : *children)
-            if (coveredOpaquely(static_cast<GXNode*>(o), pixels, view))
+            if (coveredOpaquely(layer, static_cast<GXNode*>(o), key, pixels))
                 return true;
     return false;
 }
+
 } // namespace
 
 bool GXContentCache::Key::operator==(const Key& o) const
 {
-    return stamp == o.stamp && width == o.width && height == o.height && density == o.density && fracX == o.fracX &&
-           fracY == o.fracY;
+    return stamp == o.stamp && width == o.width && height == o.height &&
+           std::equal(std::begin(mvp), std::end(mvp), std::begin(o.mvp)) &&
+           std::equal(std::begin(viewport), std::end(viewport), std::begin(o.viewport));
 }
 
 bool GXContentCache::rendering() { return s_rendering > 0; }
@@ -107,41 +128,31 @@ void GXContentCache::drop()
     _pixelsWide = _pixelsHigh = 0;
 }
 
-bool GXContentCache::keyOf(GXNode* node, Key& key, GXPoint& windowOrigin)
+bool GXContentCache::keyOf(GXNode* node, Key& key)
 {
     GXEGLViewProtocol* view = glView();
     if (!view || view->renderRoot())
         return false;
-    const GXAffineTransform t = node->nodeToWorldTransform();
-    const float sx = t.a * view->getScaleX(), sy = t.d * view->getScaleY();
-    // One density for both axes, no turn, no mirror.
-    if (t.b != 0 || t.c != 0 || !(sx > 0) || std::fabs(sx - sy) > 1e-4f * sx)
-        return false;
-    const GXRect& viewport = view->getViewPortRect();
-    windowOrigin = GXPoint(static_cast<float>(static_cast<int>(viewport.origin.x)) + t.tx * view->getScaleX(),
-                           static_cast<float>(static_cast<int>(viewport.origin.y)) + t.ty * view->getScaleY());
+    // Where the frame draws the node now: its whole transform and the projection.
+    kmMat4 projection, modelview, mvp;
+    kmGLGetMatrix(KM_GL_PROJECTION, &projection);
+    kmGLGetMatrix(KM_GL_MODELVIEW, &modelview);
+    kmMat4Multiply(&mvp, &projection, &modelview);
+    std::copy(std::begin(mvp.mat), std::end(mvp.mat), std::begin(key.mvp));
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    std::copy(std::begin(viewport), std::end(viewport), std::begin(key.viewport));
     key.stamp = node->contentStamp();
     key.width = node->getContentSize().width;
     key.height = node->getContentSize().height;
-    key.density = sx;
-    key.fracX = fraction(windowOrigin.x);
-    key.fracY = fraction(windowOrigin.y);
     return true;
 }
 
 bool GXContentCache::draw(GXNode* node, const std::function<void()>& drawContent)
 {
     Key key;
-    GXPoint windowOrigin;
-    if (!keyOf(node, key, windowOrigin)) {
+    if (!keyOf(node, key)) {
         _lastKey = Key();
-        return false;
-    }
-    // Pictures are made only where their pixels are the window's, one for
-    // one on whole pixels: anywhere else resampling the picture would blur it.
-    if (key.density != 1.0f || key.fracX != 0 || key.fracY != 0) {
-        _lastKey = Key();
-        _valid = false;
         return false;
     }
     const bool still = key == _lastKey;
@@ -152,7 +163,7 @@ bool GXContentCache::draw(GXNode* node, const std::function<void()>& drawContent
     }
     if (!_valid && (!still || _uncacheable || rendering()))
         return false;
-    if (!_valid && !render(node, key, windowOrigin, drawContent)) {
+    if (!_valid && !render(node, key, drawContent)) {
         _pictureKey = key;
         _uncacheable = true;
         return false;
@@ -161,31 +172,40 @@ bool GXContentCache::draw(GXNode* node, const std::function<void()>& drawContent
     return true;
 }
 
-bool GXContentCache::render(GXNode* node, const Key& key, const GXPoint& windowOrigin,
-                            const std::function<void()>& drawContent)
+bool GXContentCache::render(GXNode* node, const Key& key, const std::function<void()>& drawContent)
 {
     if (!cacheableSubtree(node, true))
         return false;
     const GXRect bounds = GXSmartLayer::contentBounds(node);
-    if (!(bounds.size.width > 0 && bounds.size.height > 0))
+    GXRect pixels;
+    if (!(bounds.size.width > 0 && bounds.size.height > 0) || !windowPixels(key, bounds, pixels))
         return false;
-    // The picture's pixels are the window's: its corners fall on whole pixels.
-    const float d = key.density;
-    const float left = std::floor(windowOrigin.x + bounds.origin.x * d);
-    const float bottom = std::floor(windowOrigin.y + bounds.origin.y * d);
-    const float right = std::ceil(windowOrigin.x + bounds.getMaxX() * d);
-    const float top = std::ceil(windowOrigin.y + bounds.getMaxY() * d);
-    if (!ensureTexture(static_cast<int>(right - left), static_cast<int>(top - bottom), d))
+    if (!ensureTexture(static_cast<int>(pixels.size.width), static_cast<int>(pixels.size.height)))
         return false;
-    _origin = GXPoint((left - windowOrigin.x) / d, (bottom - windowOrigin.y) / d);
+    _pixels = pixels;
+    _viewport = GXRect(key.viewport[0], key.viewport[1], key.viewport[2], key.viewport[3]);
+    // The frame's own projection, moved so that the texture's pixels are the
+    // window's pixels of the rectangle: the nodes land in it exactly as on screen.
+    kmMat4 shift, projection, modelview;
+    kmMat4Identity(&shift);
+    shift.mat[0] = _viewport.size.width / pixels.size.width;
+    shift.mat[5] = _viewport.size.height / pixels.size.height;
+    shift.mat[12] = (2 * (_viewport.origin.x - pixels.origin.x) + _viewport.size.width) / pixels.size.width - 1;
+    shift.mat[13] = (2 * (_viewport.origin.y - pixels.origin.y) + _viewport.size.height) / pixels.size.height - 1;
+    kmGLGetMatrix(KM_GL_PROJECTION, &projection);
+    kmGLGetMatrix(KM_GL_MODELVIEW, &modelview);
+    kmMat4Multiply(&projection, &shift, &projection);
     ++s_rendering;
     const bool scissor = glIsEnabled(GL_SCISSOR_TEST);
     if (scissor)
         glDisable(GL_SCISSOR_TEST);
     float viewport[4];
     _texture->beginRendering(viewport, gxColor4F{0, 0, 0, 0}, false);
+    kmGLMatrixMode(KM_GL_PROJECTION);
+    kmGLLoadMatrix(&projection);
+    kmGLMatrixMode(KM_GL_MODELVIEW);
+    kmGLLoadMatrix(&modelview);
     gxGLSetBlendingIntoTexture(true);
-    kmGLTranslatef(-_origin.x, -_origin.y, 0);
     drawContent();
     gxGLSetBlendingIntoTexture(false);
     _texture->endRendering(viewport, true);
@@ -194,9 +214,7 @@ bool GXContentCache::render(GXNode* node, const Key& key, const GXPoint& windowO
     --s_rendering;
     // What the texture holds is premultiplied coverage; an opaque picture
     // (a board under its tokens) needs no blending at all.
-    // (Only a texture of just the picture's size: the margin of a larger one is clear.)
-    const bool exact = _pixelsWide == static_cast<int>(right - left) && _pixelsHigh == static_cast<int>(top - bottom);
-    const bool opaque = exact && coveredOpaquely(node, GXRect(left, bottom, right - left, top - bottom), glView());
+    const bool opaque = coveredOpaquely(node, node, key, pixels);
     _sprite->setBlendFunc(opaque ? gxBlendFunc{GL_ONE, GL_ZERO} : gxBlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA});
     _pictureKey = key;
     _valid = true;
@@ -204,11 +222,21 @@ bool GXContentCache::render(GXNode* node, const Key& key, const GXPoint& windowO
     return true;
 }
 
-bool GXContentCache::ensureTexture(int pixelsWide, int pixelsHigh, float density)
+bool GXContentCache::windowPixels(const Key& key, const GXRect& bounds, GXRect& pixels)
+{
+    const GXRect r = projected(key, bounds);
+    if (!(r.size.width > 0 && r.size.height > 0))
+        return false;
+    const float left = std::floor(r.getMinX()), bottom = std::floor(r.getMinY());
+    pixels = GXRect(left, bottom, std::ceil(r.getMaxX()) - left, std::ceil(r.getMaxY()) - bottom);
+    return true;
+}
+
+bool GXContentCache::ensureTexture(int pixelsWide, int pixelsHigh)
 {
     if (pixelsWide <= 0 || pixelsHigh <= 0)
         return false;
-    if (_texture && pixelsWide <= _pixelsWide && pixelsHigh <= _pixelsHigh && density == _density)
+    if (_texture && pixelsWide == _pixelsWide && pixelsHigh == _pixelsHigh)
         return true;
     GXConfiguration* conf = GXConfiguration::sharedConfiguration();
     if (conf->getMaxTextureSize() == 0)
@@ -217,10 +245,7 @@ bool GXContentCache::ensureTexture(int pixelsWide, int pixelsHigh, float density
     if (pixelsWide > limit || pixelsHigh > limit)
         return false;
     drop();
-    // Whole points at this density, at least the pixels asked for.
-    const int w = static_cast<int>(std::ceil(pixelsWide / density));
-    const int h = static_cast<int>(std::ceil(pixelsHigh / density));
-    RenderTexture* texture = RenderTexture::create(w, h, density, GXPoint(0, 0));
+    RenderTexture* texture = RenderTexture::create(pixelsWide, pixelsHigh, 1.0f, GXPoint(0, 0));
     if (!texture || !texture->getSprite())
         return false;
     _texture = texture;
@@ -228,30 +253,39 @@ bool GXContentCache::ensureTexture(int pixelsWide, int pixelsHigh, float density
     _sprite = texture->getSprite();
     _sprite->retain();
     _sprite->removeFromParentAndCleanup(false);
-    // The picture lands pixel on pixel: its (linear) samples fall on texel centres.
     _pixelsWide = static_cast<int>(_sprite->getTexture()->getContentSizeInPixels().width);
     _pixelsHigh = static_cast<int>(_sprite->getTexture()->getContentSizeInPixels().height);
-    _density = density;
-    // Sized in points from its pixels (whatever density its frame took), upright.
+    // Sized in window pixels, upright.
     const GXSize size = _sprite->getContentSize();
-    const GXSize points(_pixelsWide / density, _pixelsHigh / density);
-    if (!(size.width > 0 && size.height > 0)) {
+    if (!(size.width > 0 && size.height > 0) || _pixelsWide != pixelsWide || _pixelsHigh != pixelsHigh) {
         drop();
         return false;
     }
     _sprite->setAnchorPoint(GXPoint(0.5f, 0.5f));
-    _sprite->setScaleX(points.width / size.width);
-    _sprite->setScaleY(-points.height / size.height);
-    _sprite->setPosition(GXPoint(points.width * 0.5f, points.height * 0.5f));
+    _sprite->setScaleX(pixelsWide / size.width);
+    _sprite->setScaleY(-pixelsHigh / size.height);
+    _sprite->setPosition(GXPoint(pixelsWide * 0.5f, pixelsHigh * 0.5f));
     return true;
 }
 
 void GXContentCache::drawPicture()
 {
+    // In window pixels, whatever the frame's projection.
+    kmMat4 ortho;
+    kmMat4OrthographicProjection(&ortho, _viewport.origin.x, _viewport.getMaxX(), _viewport.origin.y,
+                                 _viewport.getMaxY(), -1, 1);
+    kmGLMatrixMode(KM_GL_PROJECTION);
     kmGLPushMatrix();
-    kmGLTranslatef(_origin.x, _origin.y, 0);
+    kmGLLoadMatrix(&ortho);
+    kmGLMatrixMode(KM_GL_MODELVIEW);
+    kmGLPushMatrix();
+    kmGLLoadIdentity();
+    kmGLTranslatef(_pixels.origin.x, _pixels.origin.y, 0);
     _sprite->visit();
     kmGLPopMatrix();
+    kmGLMatrixMode(KM_GL_PROJECTION);
+    kmGLPopMatrix();
+    kmGLMatrixMode(KM_GL_MODELVIEW);
 }
 
 } // namespace gx

@@ -135,10 +135,12 @@ TEST_F(ContentCacheTest, AChangeUnderTheLayerDrawsItsNodesUntilItHoldsStillAgain
     EXPECT_EQ(again.draws, 2u);
     EXPECT_LE(largestDifference(again, direct), 1) << "the new picture does not show the change";
 
-    // Moving the layer by whole points moves the picture; it is not made again.
+    // A layer that moves is drawn directly, and cached again where it stops.
     layer->setPosition(layer->getPosition() + GXPoint(7, -3));
+    EXPECT_EQ(render().draws, 13u);
+    EXPECT_EQ(render().draws, 14u);
+    EXPECT_EQ(cache->renders(), 2u);
     EXPECT_EQ(render().draws, 2u);
-    EXPECT_EQ(cache->renders(), 1u);
     // Hiding a part changes the content.
     parts[0]->setVisible(false);
     EXPECT_EQ(render().draws, 12u);
@@ -158,28 +160,36 @@ TEST_F(ContentCacheTest, ALayerHoldingAClippedLayerIsNeverCached)
     EXPECT_EQ(layer->getContentCache()->renders(), 0u);
 }
 
-TEST_F(ContentCacheTest, ALayerNotDrawnPointForPixelIsNeverCached)
+TEST_F(ContentCacheTest, APictureShowsWhatTheNodesShowAtAnyZoomPositionAndProjection)
 {
-    // A picture resampled to another scale or between pixels would blur what it shows.
+    // As the board under the map's zoom, a dock between pixels, the program's perspective projection.
     struct Case {
         const char* what;
         float scale;
         GXPoint position;
-    } cases[] = {{"zoomed as the board", 0.485f, GXPoint(100, 50)}, {"between pixels", 1.0f, GXPoint(100.5f, 50.25f)}};
-    layer->setCachesContent(true);
+        gxDirectorProjection projection;
+    } cases[] = {
+        {"zoomed as the board", 0.485f, GXPoint(100, 50), kGXDirectorProjection2D},
+        {"between pixels", 1.0f, GXPoint(100.5f, 50.25f), kGXDirectorProjection2D},
+        {"in perspective", 1.0f, GXPoint(700.5f, 500.25f), kGXDirectorProjection3D},
+        {"zoomed in perspective", 0.485f, GXPoint(30.3f, 650.7f), kGXDirectorProjection3D},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        director->setProjection(c.projection);
         layer->setScale(c.scale);
         layer->setPosition(c.position);
-        for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(render().draws, 13u);
-        EXPECT_FALSE(layer->getContentCache()->holdsPicture());
+        layer->setCachesContent(false);
+        const Frame direct = render();
+        layer->setCachesContent(true);
+        render();
+        render();
+        ASSERT_TRUE(layer->getContentCache()->holdsPicture());
+        const Frame cached = render();
+        EXPECT_EQ(cached.draws, 2u);
+        EXPECT_LE(largestDifference(cached, direct), 1) << "the picture is not where, or not as large as, the nodes";
     }
-    layer->setScale(1);
-    layer->setPosition(GXPoint(100, 50));
-    render();
-    render();
-    EXPECT_TRUE(layer->getContentCache()->holdsPicture()) << "back on the pixel grid, the layer is cached again";
+    director->setProjection(kGXDirectorProjection2D);
 }
 
 TEST_F(ContentCacheTest, APictureOverAnOpaqueBoardShowsWhatItsNodesShow)
@@ -220,7 +230,7 @@ TEST_F(ContentCacheTest, AFineTextureKeepsItsSharpnessInThePicture)
     }
     auto* texture = new GXTexture2D();
     ASSERT_TRUE(texture->initWithData(texels.data(), kGXTexture2DPixelFormat_RGBA8888, 64, 64, GXSize(64, 64)));
-    for (float x : {13.0f, 40.0f}) {
+    for (float x : {13.0f, 40.5f}) {
         SCOPED_TRACE(x);
         GXSprite* checks = GXSprite::createWithTexture(texture);
         checks->setAnchorPoint(GXPoint(0, 0));
