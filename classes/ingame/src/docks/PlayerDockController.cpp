@@ -148,6 +148,9 @@ void PlayerDockController::_didLoad()
     }
     _assignedTokensTarget = std::make_unique<AssignedTokensOnPlayerDropTarget>(this);
     setLabel(_activeComboNameLabel, "");
+    // A dock changes a few times a turn: drawn from one picture in between.
+    if (auto* root = dynamic_cast<gx::GXSmartLayer*>(_rootNode))
+        root->setCachesContent(true);
 }
 
 void PlayerDockController::setPlayer(kvdm::Game* game, GameScreen* screen, kvdm::Player* player)
