@@ -76,6 +76,31 @@ TEST_F(SignInFlowTest, ASignUpRefusedForAnAddressTakenMeanwhileFindsItsAccountAn
     EXPECT_EQ(settings->getStringForKey("VRNlogin", ""), "twin");
 }
 
+// A reset asked again, or a password checked while a reset runs, cancels
+// the first request: its buttons come back all the same.
+TEST_F(SignInTest, ACancelledResetGivesThePasswordPanelItsButtonsBack)
+{
+    setAccounts(R"([{"id": 7, "login": "alice", "email": "alice@example.test", "password": "secret-pw",
+        "email_valid": true}])");
+    auto* password = reachPasswordPanel("alice");
+    ASSERT_NE(password, nullptr);
+    auto* signIn = findButton(password->getRootNode(), "Sign in");
+    ASSERT_NE(signIn, nullptr);
+    password->_resetPassword();
+    EXPECT_FALSE(signIn->isEnabled()) << "disabled while the reset runs";
+    password->_resetPassword(); // a second click cancels the first
+    ASSERT_TRUE(pumpUntil([&] {
+        return !findLabels(password->getRootNode(), "We sent you an e-mail to choose a new password.").empty();
+    }));
+    EXPECT_TRUE(signIn->isEnabled()) << "the cancelled reset gave its count back";
+
+    password->_resetPassword();
+    password->setPasswordText("wrong");
+    password->checkUserCredentials(); // cancels the reset
+    ASSERT_TRUE(pumpUntil([&] { return !findLabels(password->getRootNode(), "Wrong password.").empty(); }));
+    EXPECT_TRUE(signIn->isEnabled());
+}
+
 // A partner with several platform identities, whose choice is made in the chooser.
 class ChoosingPartner : public VRN::SSOPartner {
 public:
