@@ -1,4 +1,4 @@
-// Branches of the flow the other checks do not walk: a sign-up refused
+// Branches of the flow the other checks do not walk, and the manager's dialogs: a sign-up refused
 // because the address got an account meanwhile (the typed address is looked
 // up again, its account gets a reset and the found-e-mail panel), the
 // found-e-mail panel signing in and the e-mail question after it, and the
@@ -12,6 +12,8 @@
 #include "kvsignin/SignInPanels.h"
 
 #include "webservices/SSOPartner.h"
+
+#include "groundfloor/MessageBoxController.h"
 
 #include "gxext/scroll/GXTableView.h"
 
@@ -174,6 +176,41 @@ TEST_F(SignInTest, CancellingTheAccountChooserEndsTheSignInWithoutAToken)
     ASSERT_TRUE(pumpUntil([&] { return completions == 1; }));
     EXPECT_EQ(finalToken, nullptr);
     EXPECT_TRUE(chosen->empty());
+}
+
+} // namespace
+
+namespace {
+
+// The authentication manager's dialogs are the program's message box: the
+// texts of their keys, arguments filled in; the button reports once, a
+// box closed by the manager reports nothing.
+TEST_F(SignInTest, TheAuthenticationManagersDialogsAreMessageBoxes)
+{
+    kvapp::KV2AuthenticationServices services;
+    authentication::MessageBoxRequest request;
+    request.titleKey = "LoginError_Title";
+    request.textKey = "LoginError_MessageFormat";
+    request.textArguments = {"bad client"};
+    int pressed = 0;
+    auto shown = services.showMessageBox(request, [&] { ++pressed; });
+    ASSERT_NE(shown, nullptr);
+    auto boxes = MessageBoxController::shownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(sitest::labelText(boxes[0]->getTitleLabel()), "Sign-in failed");
+    EXPECT_EQ(sitest::labelText(boxes[0]->getMessageLabel()), "The sign-in was refused: bad client");
+    pump(30); // faded in
+    auto* ok = findButton(boxes[0]->getRootNode(), "OK");
+    ASSERT_NE(ok, nullptr);
+    const std::string out = click(ok);
+    ASSERT_TRUE(pumpUntil([] { return MessageBoxController::shownMessageBoxes().empty(); })) << out;
+    EXPECT_EQ(pressed, 1);
+
+    auto closed = services.showMessageBox(request, [&] { ++pressed; });
+    ASSERT_NE(closed, nullptr);
+    closed->close();
+    ASSERT_TRUE(pumpUntil([] { return MessageBoxController::shownMessageBoxes().empty(); }));
+    EXPECT_EQ(pressed, 1) << "a box the manager closes reports no choice";
 }
 
 } // namespace

@@ -41,6 +41,17 @@ protected:
     {
         server = std::make_unique<wstest::TestServer>();
         server->addFile("state.json", "{\"users\": [], \"tickets\": {}}");
+        writeSettings("");
+        x = std::make_unique<testsupport::PrivateXServer>("1280x720x24");
+        ASSERT_FALSE(x->display().empty()) << x->error();
+        setenv("DISPLAY", x->display().c_str(), 1);
+        setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("KV_TEST_UI_MAP", uiFile().c_str(), 1);
+    }
+    // The settings of a deployment whose services are the loopback ones, and more lines.
+    void writeSettings(const std::string& more)
+    {
         const std::string host = server->host();
         testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n"
                                                "    <caFilePath>" +
@@ -54,13 +65,8 @@ protected:
                                                    host +
                                                    "</passwordStrengthHost>\n"
                                                    "    <passwordStrengthApiKey>" +
-                                                   kStrengthKey + "</passwordStrengthApiKey>\n</userDefaultRoot>\n");
-        x = std::make_unique<testsupport::PrivateXServer>("1280x720x24");
-        ASSERT_FALSE(x->display().empty()) << x->error();
-        setenv("DISPLAY", x->display().c_str(), 1);
-        setenv("XDG_DATA_HOME", home.path().c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("KV_TEST_UI_MAP", uiFile().c_str(), 1);
+                                                   kStrengthKey + "</passwordStrengthApiKey>\n" + more +
+                                                   "</userDefaultRoot>\n");
     }
     void TearDown() override
     {
@@ -298,6 +304,34 @@ TEST_F(SignUpProgram, ANewPlayerSignsUpByClicksAndTypingSignsOutAndSignsInAgain)
             EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << file;
     }
     EXPECT_EQ(testsupport::readFile(logFile()).find("new.player+kv@example.test"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// The store's client configured (identity and ticket as settings): the
+// program signs its player in at launch, through the partner, without any
+// panel; the banner names the account.
+TEST_F(SignUpProgram, AConfiguredStorePartnerSignsInAtLaunchWithoutAnyPanel)
+{
+    const std::string steamId = "76561197960265733";
+    server->addFile("state.json", R"({"users": [{"id": 9, "login": "storeplayer", "email": "s@example.test",
+        "password": "x", "email_valid": true, "partners": [["12", ")" +
+                                      steamId + R"("]]}],
+        "tickets": {"abcd": ")" + steamId +
+                                      R"("}})");
+    writeSettings("    <steamId>" + steamId + "</steamId>\n    <steamTicket>abcd</steamTicket>\n");
+    start();
+    ASSERT_TRUE(find("storeplayer", true, 120s)) << "the banner never named the store's account:\n"
+                                                 << testsupport::readFile(logFile());
+    EXPECT_TRUE(labels("No, create one").empty() && labels("Yes, sign in").empty()) << "no panel was shown";
+    EXPECT_GE(count("POST", "/main/v2/oauth/token"), 1);
+    bool partnerGrant = false;
+    for (const auto& r : server->requests())
+        partnerGrant = partnerGrant || r.body.find("grant_type=steam_partner") != std::string::npos;
+    EXPECT_TRUE(partnerGrant) << "the partner's grant signed the player in";
+    EXPECT_TRUE(testsupport::waitFor([&] { return setting("VRNlogin") == "storeplayer"; }, 10s));
 }
 
 } // namespace
