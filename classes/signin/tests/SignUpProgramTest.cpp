@@ -159,6 +159,32 @@ protected:
         ASSERT_EQ(testsupport::runCommand(command), 0) << command;
     }
     void clickText(const std::string& text) { click(text, true); }
+    // The signed-in banner folds to its avatar 4 s after it showed the name: a click on the avatar
+    // unfolds it for another 4 s, in which a click on the name opens the account settings.
+    void openAccountSettings()
+    {
+        auto clickAt = [&](const Rect& r) {
+            testsupport::runCommand("xdotool mousemove --window " + window() + " " +
+                                    std::to_string(int(r.x + r.w / 2)) + " " + std::to_string(int(r.y + r.h / 2)) +
+                                    " click 1");
+        };
+        for (int attempt = 0; attempt < 6 && labels("Sign out").empty(); ++attempt) {
+            auto name = find("loginButton", false, 1s);
+            if (!name) {
+                auto avatar = find("avatarPortrait", false, 1s);
+                if (!avatar)
+                    avatar = find("avatarPlaceholder", false, 1s);
+                if (avatar)
+                    clickAt(*avatar);
+                name = find("loginButton", false, 3s);
+            }
+            if (name) {
+                std::this_thread::sleep_for(400ms); // the unfolding move, which takes no clicks
+                clickAt(*name);
+            }
+            testsupport::waitFor([&] { return !labels("Sign out").empty(); }, 5s);
+        }
+    }
     void type(const std::string& text, bool pressReturn = false)
     {
         const std::string w = window();
@@ -259,10 +285,8 @@ TEST_F(SignUpProgram, ANewPlayerSignsUpByClicksAndTypingSignsOutAndSignsInAgain)
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
     // The account settings from the banner: sign out.
-    if (!find("loginButton", false, 2s))
-        click("avatarPortrait"); // folded to its avatar: a click unfolds it
-    click("loginButton");
-    ASSERT_TRUE(find("Sign out", true)) << "the account settings did not open";
+    openAccountSettings();
+    ASSERT_TRUE(find("Sign out", true)) << "the account settings did not open:\n" << testsupport::readFile(uiFile());
     ASSERT_TRUE(find("# 100", true));
     shot("7-account-settings");
     clickText("Sign out");
@@ -276,7 +300,9 @@ TEST_F(SignUpProgram, ANewPlayerSignsUpByClicksAndTypingSignsOutAndSignsInAgain)
 
     // Back in with the login and the password, Return confirming each.
     const int grantsBefore = count("POST", "/main/v2/oauth/token");
-    click("loginButton");
+    ASSERT_TRUE(testsupport::waitFor([&] { return nodes("panelHost").empty(); }, 30s)) << "the settings faded out";
+    for (int attempt = 0; attempt < 4 && !find("Yes, sign in", true, 5s); ++attempt)
+        click("loginButton"); // a click in the banner's own move is not taken: again
     clickText("Yes, sign in");
     typeInto("loginEmailEditBoxHost", "newplayerkv", true);
     ASSERT_TRUE(find("passwordEditBoxHost")) << "the login was found: the password is asked";
