@@ -177,6 +177,7 @@ void FakeGameServer::_dispatch(const Packet& request, std::size_t connection)
     _handleBuddies(request, me, connection);
     _handleInvitations(request, me, connection);
     _handleTurns(request, me, connection);
+    _handleInGame(request, me);
 }
 
 // --- sign-in ---
@@ -374,6 +375,7 @@ void FakeGameServer::_lobbyJoin(const Packet& request, int me, std::size_t conne
     _openLobbyGames.erase(game.game_id());
     game.set_status(cva::IN_PROGRESS);
     game.set_turn_id(1);
+    game.set_active_player(1);
     for (const auto& player : game.players()) {
         cva::GameCreatedRequest created;
         created.set_local_player_id(player.id());
@@ -582,6 +584,7 @@ void FakeGameServer::_handleInvitations(const Packet& request, int me, std::size
             return;
         game.set_status(cva::IN_PROGRESS);
         game.set_turn_id(1);
+        game.set_active_player(1);
         _startTurn(game.game_id());
     }
 }
@@ -607,6 +610,9 @@ void FakeGameServer::_handleTurns(const Packet& request, int me, std::size_t con
         game.set_turn_index(game.turn_index() + 1);
         game.set_turn_id(commit.next_player_ids_size() ? commit.next_player_ids(0)
                                                        : game.turn_id() % game.players_size() + 1);
+        game.set_active_player(game.turn_id());
+        if (commit.has_next_summary_data())
+            game.set_summary_data(commit.next_summary_data());
         cva::ActionCommitedRequest committed;
         committed.set_game_id(game.game_id());
         committed.set_turn_index(game.turn_index());
@@ -662,6 +668,41 @@ void FakeGameServer::_turnTimedOut(std::int64_t gameId, int turn)
     _pushToPlayers(game, message);
 }
 
+// --- multicasts and game overs ---
+
+void FakeGameServer::_handleInGame(const Packet& request, int me)
+{
+    const auto& payload = request.payload();
+    const int number = payload.request_number();
+    if (number == cva::MulticastDataRequest::multicast_data_request.number()) {
+        const auto& multicast = payload.GetExtension(cva::MulticastDataRequest::multicast_data_request);
+        auto found = _games.find(multicast.game_id());
+        if (found == _games.end() || !_seatOf(found->second, me))
+            return;
+        cva::ClientDataRequest data;
+        data.set_game_id(multicast.game_id());
+        data.set_data(multicast.data());
+        *data.mutable_sender() = _player(me, _seatOf(found->second, me));
+        Message message;
+        put(message, cva::ClientDataRequest::client_data_request, data);
+        for (int seat : multicast.recipient_ids())
+            for (const auto& player : found->second.players())
+                if (player.id() == seat && player.w_w_w_id() != me && !player.is_bot()) {
+                    _push(player.w_w_w_id(), message);
+                    ++_relayed;
+                }
+    } else if (number == cva::GameOverRequest::game_over_request.number()) {
+        const auto& over = payload.GetExtension(cva::GameOverRequest::game_over_request);
+        auto found = _games.find(over.game_id());
+        if (found == _games.end() || !_seatOf(found->second, me))
+            return;
+        _gameOvers.push_back(over);
+        found->second.set_status(cva::OVER);
+        if (over.has_data())
+            found->second.set_data(over.data());
+    }
+}
+
 // --- accessors ---
 
 std::vector<cva::AnswerInvitationRequest> FakeGameServer::invitationAnswers() const
@@ -698,6 +739,22 @@ std::vector<cva::ChatHistoryEntry> FakeGameServer::chatHistory(std::int64_t room
     std::lock_guard<std::mutex> lock(_mutex);
     auto at = _chats.find(room);
     return at == _chats.end() ? std::vector<cva::ChatHistoryEntry>() : at->second;
+}
+
+} // namespace asyncclient::test
+
+namespace asyncclient::test {
+
+std::vector<cva::GameOverRequest> FakeGameServer::gameOvers() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _gameOvers;
+}
+
+int FakeGameServer::relayedMulticasts() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _relayed;
 }
 
 } // namespace asyncclient::test

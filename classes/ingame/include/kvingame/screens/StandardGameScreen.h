@@ -26,6 +26,8 @@ class StandardGameScreen : public BoardGameScreen {
 public:
     ~StandardGameScreen() override;
     bool isStandardGameScreen() override { return true; }
+    // Where the online games' next-game panel goes.
+    gx::GXNode* getGoToNextGameHost() const { return _goToNextGameHost; }
 
 protected:
     StandardGameScreen(const std::string& layout, std::shared_ptr<GameModeData> mode)
