@@ -211,6 +211,7 @@ void FakeGameServer::_signIn(const Packet& request, std::size_t connection)
     put(message, cva::AsyncConnectedRequest::async_connected_request, connected);
     _answer(connection, request.id(), request.payload().request_number(), message);
     _presenceChanged(found->id(), true);
+    _announcePresenceInGamesOf(found->id());
 }
 
 void FakeGameServer::_signOut(std::size_t connection)
@@ -221,7 +222,9 @@ void FakeGameServer::_signOut(std::size_t connection)
         _connectionByAccount.erase(me);
     _lobby.erase(me);
     _subscribers.erase(me);
+    _gameOnScreen.erase(me);
     _presenceChanged(me, false);
+    _announcePresenceInGamesOf(me);
 }
 
 // --- games: reports and clocks ---
@@ -655,6 +658,8 @@ void FakeGameServer::_turnTimedOut(std::int64_t gameId, int turn)
     cva::StatusReport& game = found->second;
     const int seat = game.turn_id();
     game.add_timed_out_players(seat);
+    // Everyone hears of it, the replaced player too (before it counts as a bot).
+    const cva::StatusReport before = game;
     for (auto& player : *game.mutable_players())
         if (player.id() == seat)
             player.set_is_bot(true);
@@ -665,7 +670,7 @@ void FakeGameServer::_turnTimedOut(std::int64_t gameId, int turn)
     replaced.set_status(cva::PlayerTimeoutRequest::TIMEOUT);
     Message message;
     put(message, cva::PlayerReplacedRequest::player_replaced_request, replaced);
-    _pushToPlayers(game, message);
+    _pushToPlayers(before, message);
 }
 
 // --- multicasts and game overs ---
@@ -674,7 +679,9 @@ void FakeGameServer::_handleInGame(const Packet& request, int me)
 {
     const auto& payload = request.payload();
     const int number = payload.request_number();
-    if (number == cva::MulticastDataRequest::multicast_data_request.number()) {
+    if (number == cva::SwitchedToGameRequest::switched_to_game_request.number()) {
+        _switchedToGame(me, payload.GetExtension(cva::SwitchedToGameRequest::switched_to_game_request).game_id());
+    } else if (number == cva::MulticastDataRequest::multicast_data_request.number()) {
         const auto& multicast = payload.GetExtension(cva::MulticastDataRequest::multicast_data_request);
         auto found = _games.find(multicast.game_id());
         if (found == _games.end() || !_seatOf(found->second, me))
@@ -701,6 +708,48 @@ void FakeGameServer::_handleInGame(const Packet& request, int me)
         if (over.has_data())
             found->second.set_data(over.data());
     }
+}
+
+void FakeGameServer::_switchedToGame(int me, std::int64_t gameId)
+{
+    auto before = _gameOnScreen.find(me);
+    const std::int64_t previous = before == _gameOnScreen.end() ? 0 : before->second;
+    if (gameId)
+        _gameOnScreen[me] = gameId;
+    else
+        _gameOnScreen.erase(me);
+    for (std::int64_t game : {previous, gameId})
+        if (game)
+            _announceGamePresence(game);
+}
+
+void FakeGameServer::_announceGamePresence(std::int64_t gameId)
+{
+    auto found = _games.find(gameId);
+    if (found == _games.end())
+        return;
+    cva::PlayerPresenceUpdateRequest update;
+    update.set_game_id(gameId);
+    for (const auto& player : found->second.players()) {
+        const int account = player.w_w_w_id();
+        auto screen = _gameOnScreen.find(account);
+        if (screen != _gameOnScreen.end() && screen->second == gameId)
+            update.add_in_game(player.id());
+        else if (_connectionByAccount.count(account))
+            update.add_present(player.id());
+        else
+            update.add_absent(player.id());
+    }
+    Message message;
+    put(message, cva::PlayerPresenceUpdateRequest::player_presence_update_request, update);
+    _pushToPlayers(found->second, message);
+}
+
+void FakeGameServer::_announcePresenceInGamesOf(int accountId)
+{
+    for (const auto& [id, game] : _games)
+        if (_seatOf(game, accountId))
+            _announceGamePresence(id);
 }
 
 // --- accessors ---

@@ -12,6 +12,8 @@
 // - chat rooms (the lobby and each game) with their history;
 // - presence: subscriptions, registrations, and updates when registered
 //   accounts sign in or out; buddy lists with presence, adding and removing;
+//   in a game, the seats signed in, away, or with the game on screen (the
+//   client's switched-to-game), told to the game's players at each change;
 // - games: status reports (one game or all of an account's), clocks,
 //   invitations to games with friends and their answers, forfeits, turns
 //   committed (the seat to play is also the active player), multicasts
@@ -88,6 +90,9 @@ private:
     void _handleInvitations(const Packet& request, int me, std::size_t connection);
     void _handleTurns(const Packet& request, int me, std::size_t connection);
     void _handleInGame(const Packet& request, int me);
+    void _switchedToGame(int me, std::int64_t gameId);
+    void _announceGamePresence(std::int64_t gameId);
+    void _announcePresenceInGamesOf(int accountId);
     void _sendPlayerList();
     void _startTurn(std::int64_t gameId);
     void _turnTimedOut(std::int64_t gameId, int turn);
@@ -111,6 +116,7 @@ private:
     std::vector<Held> _held;
     std::vector<com::vornhale::async::AnswerInvitationRequest> _invitationAnswers;
     std::vector<com::vornhale::async::GameOverRequest> _gameOvers;
+    std::map<int, std::int64_t> _gameOnScreen; // account -> game it shows
     int _relayed = 0;
     std::int64_t _nextGameId = 1000;
     std::int64_t _clock = 1700000000000;

@@ -24,6 +24,11 @@
 #include "kvapp/ProgramNodeLoaders.h"
 
 #include "kvdm/DataModelLib.h"
+#include "kvdm/Game.h"
+#include "kvdm/GameState.h"
+#include "testsupport/RandomPlayDriver.h"
+
+#include "VRN/RandomGenerator.h"
 #include "kvdm/GameOptions.h"
 
 #include "gxext/loaders/GXLabelTTFLoader.h"
@@ -163,6 +168,8 @@ protected:
         VRN::setInternetConnectionProbe([] { return true; });
         ASSERT_TRUE(onlinetest::sessionCertificates().ok());
         kvapp::installOnlineScreens();
+        // Leaving a game goes to a plain scene.
+        kvapp::GameScreen::setLeaveSceneFactory([] { return gx::GXObjectPtr<gx::GXScene>(gx::GXScene::create()); });
         manager = kvapp::KV2OnlineGamesManager::create();
         gx::extension::OnlineGamesManager::setInstance(manager.get());
         view->show();
@@ -175,6 +182,7 @@ protected:
         if (director)
             director->replaceScene(gx::GXScene::create());
         pump(3);
+        kvapp::GameScreen::setLeaveSceneFactory(nullptr);
         gx::extension::OnlineGamesManager::resetInstance();
         manager = nullptr;
         authentication::AuthenticationManager::destroyInstance();
@@ -224,6 +232,41 @@ protected:
         show(screen.get());
         EXPECT_TRUE(pumpUntil([&] { return screen->getGames().size() >= rows; })) << "no rows";
         return screen.get();
+    }
+    // Resumes the game from the resume screen and waits for its game screen,
+    // its queue applied.
+    kvapp::GameScreen* openGameScreen(std::int64_t gameId)
+    {
+        kvapp::ResumeOnlineGamesScreen* resume = openResumeScreen(gameId);
+        if (!resume)
+            return nullptr;
+        resume->_onResumeClicked();
+        kvapp::GameScreen* shown = waitForScene<kvapp::GameScreen>();
+        EXPECT_NE(shown, nullptr) << "no game screen";
+        if (shown) {
+            EXPECT_TRUE(pumpUntil([&] { return shown->getGame()->queuedEventCount() == 0; }));
+        }
+        return shown;
+    }
+    // Plays the local player's turn with random legal actions until the
+    // turn has passed (the rules wait for another seat).
+    bool playLocalTurn(kvapp::GameScreen& screen, int seed = 3)
+    {
+        VRN::LCGRandomGenerator random(static_cast<std::uint32_t>(seed));
+        kvdm::Game& game = *screen.getGame();
+        for (int actions = 0; actions < 400; ++actions) {
+            // The turn's last commit may be held by the server: the passed turn shows before it.
+            if (!pumpUntil([&] {
+                    return game.queuedEventCount() == 0 && (game.isReadyForAction() || !game.isLocalPlayerTurn());
+                }))
+                return false;
+            if (!game.isLocalPlayerTurn())
+                return true;
+            if (!kvdm::RandomPlayDriver::playOneAction(game, random))
+                return false;
+            pump(1);
+        }
+        return false;
     }
     // The first visible node of that name in the running scene, depth first.
     gx::GXNode* findNamed(const std::string& name, gx::GXNode* from = nullptr) const

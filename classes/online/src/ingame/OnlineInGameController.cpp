@@ -417,8 +417,9 @@ void OnlineInGameController::showWaitPanel(float)
     _waitPanel->setCancelHandler([weak](WaitForServerResponseController*) {
         auto alive = weak.lock();
         auto* self = alive ? dynamic_cast<OnlineInGameController*>(alive->object) : nullptr;
+        // Leaves at once, even while an animation holds the screen's input.
         if (self && self->getScreen())
-            self->getScreen()->backWithError(kvdm::make_error_code(kvdm::kClientDisconnected));
+            self->leaveGame(kvdm::make_error_code(kvdm::kClientDisconnected));
     });
     _screen->addChild(_waitPanel->getRootNode(), 1000);
     VRN::NotificationCenter::getInstance().postNotification("MessageBoxControllerWillShow", _waitPanel.get());
@@ -492,6 +493,7 @@ void OnlineInGameController::leaveGame(const std::error_code& reason)
     if (!_screen)
         return;
     if (reason) {
+        BOOST_LOG_TRIVIAL(info) << "OnlineInGameController - leaving the game: " << reason.message();
         _screen->leaveToScene(std::error_code(), true);
         return;
     }
