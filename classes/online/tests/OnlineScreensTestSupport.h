@@ -302,6 +302,23 @@ protected:
         auto* label = dynamic_cast<gx::GXLabelProtocol*>(node);
         return label && label->getString() ? label->getString() : std::string();
     }
+    // Saves the window as a PNG in the test's folder (and in
+    // KV_KEEP_SCREENSHOTS when set); answers its number of colours.
+    int screenshot(const std::string& name)
+    {
+        pump(3);
+        const std::string file = root + "/" + name + ".png";
+        std::string log;
+        testsupport::runCommand("export DISPLAY=" + gftest::xserver().display() +
+                                    "; timeout 30 import -window \"$(xdotool search --name '" + title +
+                                    "' | head -1)\" " + file + " 2>&1",
+                                &log);
+        if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))
+            testsupport::runCommand("cp " + file + " " + std::string(keep) + "/" + name + ".png");
+        std::string out;
+        testsupport::runCommand("convert " + file + " -format %k info:", &out);
+        return std::atoi(out.c_str());
+    }
     // The requests of one number the server received.
     std::vector<cva::Packet> requests(int number) const { return onlinetest::requestsOf(server->tls(), number); }
 

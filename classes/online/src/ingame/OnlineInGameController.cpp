@@ -1,5 +1,6 @@
 #include "kvonline/ingame/OnlineInGameController.h"
 
+#include "kvonline/ingame/InGameChatSystems.h"
 #include "kvonline/ingame/OnlineGamePanels.h"
 
 #include "mode/Pictures.h"
@@ -13,6 +14,7 @@
 
 #include "kvoffline/OfflineSupport.h"
 
+#include "onlineui/chat/ChatEngine.h"
 #include "onlineui/chat/ChatSystemController.h"
 #include "onlineui/games/OnlineGamesManager.h"
 #include "onlineui/session/UISession.h"
@@ -128,7 +130,20 @@ void OnlineInGameController::startObserving()
     }
 }
 
-void OnlineInGameController::_startChat() {}
+void OnlineInGameController::_startChat()
+{
+    const kvdm::GameOptions* options = getGame() ? getGame()->getGameOptions() : nullptr;
+    auto system = _screen ? makeInGameChatSystem(*_screen, options ? options->nbrPlayers : 0) : nullptr;
+    if (!system)
+        return;
+    _chatSystem = system;
+    _chatEngine = VRN::ChatEngine::create();
+    if (_gameId > 0 && _session) {
+        _chatEngine->setChatInterface(_session, _gameId);
+        _chatEngine->requestHistory();
+    }
+    _chatSystem->screenDidLoad();
+}
 
 void OnlineInGameController::checkClocks(float)
 {

@@ -67,6 +67,8 @@ public:
     void addPlayer(kvdm::Player& player) override;
     void rotateDocksToCurrentPlayer() override;
     gx::GXNode* getChatButton() override { return _chatButton; }
+    // The chat panels' layer, with the layout's chat anchors.
+    gx::GXNode* getChatSupportLayer() const { return _chatSupportLayer; }
     void onWaitingForPlayer(const VRN::Notification& notification) override;
     void showModalMessage(const std::string& text, const kvdm::Player* player) override;
     void layoutStackedPlayers();

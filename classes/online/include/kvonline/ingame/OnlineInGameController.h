@@ -56,6 +56,7 @@ class AsyncGameEngine;
 namespace kvapp {
 
 class GoToNextOnlineGameController;
+class InGameChatSystem;
 class KVInGamePresenceManager;
 class WaitForServerResponseController;
 
@@ -93,7 +94,7 @@ public:
     GoToNextOnlineGameController* getNextGamePanel() const { return _nextGamePanel.get(); }
     WaitForServerResponseController* getWaitPanel() const { return _waitPanel.get(); }
     const std::shared_ptr<VRN::ChatEngine>& getChatEngine() const { return _chatEngine; }
-    const std::shared_ptr<gx::extension::ChatSystemController>& getChatSystem() const { return _chatSystem; }
+    const std::shared_ptr<InGameChatSystem>& getChatSystem() const { return _chatSystem; }
     std::shared_ptr<async::PlayerClock> getClock(int seat) const;
 
     // The wait panel: shown by its 2 s check, hidden on the next report.
@@ -125,7 +126,7 @@ private:
     std::shared_ptr<gx::extension::UISession> _session;
     std::int64_t _gameId = 0;
     int _gameKind = 2;
-    std::shared_ptr<gx::extension::ChatSystemController> _chatSystem;
+    std::shared_ptr<InGameChatSystem> _chatSystem;
     std::shared_ptr<VRN::ChatEngine> _chatEngine;
 };
 
