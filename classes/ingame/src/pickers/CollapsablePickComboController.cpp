@@ -66,14 +66,33 @@ void CollapsablePickComboController::attachToScreen(GameScreen* screen)
     if (!screen || !screen->getContentsNode())
         return;
     screen->getContentsNode()->addChild(_rootNode, 1000);
-    // A window smaller than the drawer gets the drawer shrunk to fit, whole.
-    const gx::GXSize room = screen->getContentsNode()->getContentSize();
-    const gx::GXSize own = _rootNode->getContentSize();
-    if (own.width > 0 && own.height > 0 && room.width > 0 && room.height > 0)
-        _rootNode->setScale(std::min(1.0f, std::min(room.width / own.width, room.height / own.height)));
+    _fitIntoRoom();
     _collapsedPosition = getCollapsedPosition();
     _rootNode->setPosition(_collapsedPosition);
     updateCloseButtons();
+}
+
+void CollapsablePickComboController::_fitIntoRoom()
+{
+    // A window smaller than the drawer gets the drawer shrunk to fit, whole.
+    const gx::GXSize room = _screen->getContentsNode()->getContentSize();
+    const gx::GXSize own = _rootNode->getContentSize();
+    if (own.width > 0 && own.height > 0 && room.width > 0 && room.height > 0)
+        _rootNode->setScale(std::min(1.0f, std::min(room.width / own.width, room.height / own.height)));
+}
+
+// The handle keeps its edge of a resized window (the first layout pass of
+// the screen comes after the drawer was attached, too).
+bool CollapsablePickComboController::followScreenSize()
+{
+    if (!_screen || !_screen->getContentsNode() || _rootNode->getParent() != _screen->getContentsNode())
+        return true;
+    if (_rootNode->numberOfRunningActions() > 0)
+        return false;
+    _fitIntoRoom();
+    _collapsedPosition = getCollapsedPosition();
+    _rootNode->setPosition(_expanded ? getExpandedPosition() : _collapsedPosition);
+    return true;
 }
 
 void CollapsablePickComboController::openAnimated(const gx::AnimationPtr& animation)

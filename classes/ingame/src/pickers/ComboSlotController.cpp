@@ -229,8 +229,7 @@ gx::AnimationPtr PickComboController::createCoinFlight(const gx::GXObjectPtr<Coi
     gx::GXObjectPtr<gx::GXNode> from(fromNode), to(toNode);
     return gx::LambdaAnimation::createLambda(
         [self, coin, from, to, flip, startAngle, completion](const gx::AnimationPtr& animation) {
-            kvdm::Game* game = self->getGame();
-            kvdm::Player* current = game ? game->getGameState().currentPlayer() : nullptr;
+            kvdm::Player* current = self->_shownPlayer();
             gx::GXNode* overlay = self->_screen && current
                                       ? self->_screen->orientOverlayNodeForPlayer(*current)
                                       : (self->_screen ? self->_screen->getOverlayNode() : nullptr);

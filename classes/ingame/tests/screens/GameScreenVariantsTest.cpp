@@ -242,16 +242,79 @@ TEST_F(GameScreenVariantsTest, TheWholeBoardOpensInItsFrameAsTheLargestPart)
             const float share = board.size.width * board.size.height / (window.size.width * window.size.height);
             RecordProperty(std::string(v.name) + " " + std::to_string(size.width), std::to_string(share));
             std::printf("board share %s %dx%d: %.2f\n", v.name, size.width, size.height, share);
+            float docksArea = 0;
             for (const auto& dock : screen->getDocks()) {
                 const gx::GXRect rect = worldRect(dock->getRootNode());
                 EXPECT_FALSE(covers(rect, board)) << "a dock " << text(rect) << " covers the board " << text(board);
-                EXPECT_LT(rect.size.width * rect.size.height, board.size.width * board.size.height)
-                    << "a dock " << text(rect) << " is larger than the board " << text(board);
+                docksArea += rect.size.width * rect.size.height;
             }
+            // The board is the largest part of the screen: larger than all the docks together (the
+            // face-to-face screen's two full docks side by side leave a 4:3 window too narrow for that).
+            if (v.gameMode != 1 || size.width * 10 >= size.height * 16)
+                EXPECT_GT(board.size.width * board.size.height, docksArea)
+                    << "the docks together are larger than the board " << text(board);
             ASSERT_NE(nullptr, screen->getMenuButton());
             const gx::GXRect menu = gx::GXUITestMap::windowRect(screen->getMenuButton());
             const gx::GXRect boardOnScreen = gx::GXUITestMap::windowRect(map->getMapContainer());
             EXPECT_FALSE(covers(menu, boardOnScreen)) << "the menu button " << text(menu) << " lies on the board";
+        }
+    }
+}
+
+// The screen is set up before its first layout pass, and the window may be
+// resized under it at any time: the docks, the board and the drawer's handle
+// follow the new size and stay in the window, clear of one another.
+TEST_F(GameScreenVariantsTest, DocksBoardAndDrawerFollowTheWindowWhenItIsResized)
+{
+    struct Variant {
+        int players, mode, gameMode;
+        const char* name;
+    };
+    const Variant variants[] = {{3, 2, 0, "3 players"},
+                                {5, 2, 0, "5 players"},
+                                {2, 2, 1, "face to face"},
+                                {2, 0, 1, "face to face, small"},
+                                {3, 0, 0, "3 players, small"}};
+    const std::vector<std::pair<int, int>> sizes = {{1920, 1080}, {1024, 768}, {1280, 720}, {1920, 1080}};
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        resize(sizes.front().first, sizes.front().second);
+        auto screen = show(v.players, v.mode, v.gameMode);
+        ASSERT_TRUE(screen);
+        auto* board = dynamic_cast<kvapp::BoardGameScreen*>(screen.get());
+        ASSERT_NE(nullptr, board);
+        ASSERT_TRUE(pumpUntil([&] { return screen->getDocks().size() == size_t(v.players); }));
+        for (const auto& [width, height] : sizes) {
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+            resize(width, height);
+            pump(10);
+            const gx::GXSize points = director->getWinSize();
+            const gx::GXRect window(0, 0, points.width, points.height);
+            std::vector<std::pair<std::string, gx::GXRect>> parts;
+            kvapp::GameMap* map = screen->getMap();
+            ASSERT_NE(nullptr, map);
+            // The map's view is the board's frame (the screen may widen it over an unused column).
+            const gx::GXRect boardRect = worldRect(map->getMapContainer());
+            EXPECT_TRUE(inside(boardRect, worldRect(map))) << "board " << text(boardRect) << " out of its frame";
+            parts.emplace_back("board", boardRect);
+            for (size_t i = 0; i < screen->getDocks().size(); ++i)
+                parts.emplace_back("dock " + std::to_string(i), worldRect(screen->getDocks()[i]->getRootNode()));
+            for (const auto& [name, rect] : parts)
+                EXPECT_TRUE(inside(rect, window)) << name << " " << text(rect) << " out of the window " << text(window);
+            for (size_t i = 0; i < parts.size(); ++i)
+                for (size_t j = i + 1; j < parts.size(); ++j) {
+                    const bool stacked = parts[i].first != "dock 0" && parts[i].first.rfind("dock ", 0) == 0 &&
+                                         parts[j].first.rfind("dock ", 0) == 0;
+                    if (!stacked)
+                        EXPECT_FALSE(covers(parts[i].second, parts[j].second))
+                            << parts[i].first << " " << text(parts[i].second) << " covers " << parts[j].first << " "
+                            << text(parts[j].second);
+                }
+            kvapp::PickComboController* picker = board->getPickComboController();
+            ASSERT_NE(nullptr, picker);
+            if (gx::GXNode* handle = findNamed(picker->getRootNode(), "handleContainer"))
+                EXPECT_TRUE(inside(worldRect(handle), window))
+                    << "the drawer's handle " << text(worldRect(handle)) << " out of the window";
         }
     }
 }
