@@ -619,8 +619,11 @@ void PickComboController::_closeStepThree()
 {
     const bool wasPick = _pickMode;
     const kvdm::RacePowerCombo* picked = _selectedCombo;
+    const bool ownPick = !wasPick || _isLocalPick();
     reset();
-    if (_pickCallback)
+    // Another player's pick is the rules' already: the rules may meanwhile wait
+    // for the person's own pick, which this one must never make for them.
+    if (_pickCallback && ownPick)
         _pickCallback(gx::GXObjectPtr<PickComboController>(this), picked, true);
     _pickMode = false;
     _pickingSeat = -1;

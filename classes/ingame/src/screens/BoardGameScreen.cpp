@@ -230,6 +230,13 @@ gx::GXSize BoardGameScreen::_laidOutSize(gx::GXNode* node) const
     const gx::GXSize now = node->getContentSize();
     if ((now.width > 0 && now.height > 0) || node == _rootNode || !node->getParent())
         return now.width > 0 && now.height > 0 ? now : getContentSize();
+    // A layout keeps the size its file gave in its geometry records, else in the node's attributes.
+    for (gx::GXNode* owner : {node, node->getParent()})
+        if (auto* layout = dynamic_cast<gx::GXLayout*>(owner))
+            if (const gx::GXLayout::ChildGeometry* record = layout->findGeometry(node))
+                if (record->size && !record->size->ignore)
+                    return gx::extension::getAbsoluteSize(gx::GXSize(record->size->value.x, record->size->value.y),
+                                                          record->size->type, _laidOutSize(node->getParent()));
     const gx::SizeAttributes& stored = node->getContentSizeAttributes();
     return gx::extension::getAbsoluteSize(stored.value, stored.type, _laidOutSize(node->getParent()));
 }
@@ -346,6 +353,24 @@ void BoardGameScreen::_observePlayerStates()
             _queue->queueInstant(
                 [keep, picking, seat](const gx::AnimationPtr&) { keep->_onPlayerStateChanged(picking, seat); }, true);
         });
+    // A state replaced as a whole (the start of a game, a resumed one) tells no state change:
+    // the picker, the turn counter and the acting dock follow it too.
+    VRN::NotificationCenter::getInstance().addObserver(
+        &_pickerObserverKey, kvdm::NotificationNames::FullGameStateChanged, [this](void*, const VRN::Notification&) {
+            gx::GXObjectPtr<BoardGameScreen> keep(this);
+            if (!_queue || !_game)
+                return;
+            const kvdm::GameState& state = _game->getGameState();
+            const bool picking = state.playerState() == kvdm::EPlayerState::PickCombo;
+            const int seat = state.currentPlayer() ? state.currentPlayer()->seat() : -1;
+            const int turn = state.turn();
+            _queue->queueInstant(
+                [keep, picking, seat, turn](const gx::AnimationPtr&) {
+                    keep->_onPlayerStateChanged(picking, seat);
+                    keep->refreshShownPlayer(seat, turn);
+                },
+                true);
+        });
 }
 
 void BoardGameScreen::_onPlayerStateChanged()
@@ -383,6 +408,19 @@ void BoardGameScreen::onEnterTransitionDidFinish()
 PlayerDockController* BoardGameScreen::getPlayerDockController(const kvdm::Player& player)
 {
     return PlayerDockController::dockOf(*this, player);
+}
+
+gx::GXNode* BoardGameScreen::_turnCounterPlace(const kvdm::Player& player)
+{
+    PlayerDockController* dock = getPlayerDockController(player);
+    return dock ? dock->getTurnCounterContainer() : nullptr;
+}
+
+void BoardGameScreen::_markActingPlayer(const kvdm::Player* player)
+{
+    for (auto& dock : _docks)
+        if (auto* d = dynamic_cast<PlayerDockController*>(dock.get()))
+            d->setActive(player && d->getPlayer() == player);
 }
 
 } // namespace kvapp

@@ -57,7 +57,8 @@ protected:
 TEST_F(ChatBubbleTest, AMessageShowsBesideItsSenderWithItsEmoticonAndGoesAwayByItself)
 {
     EXPECT_FLOAT_EQ(ChatBubbleController::autoDismissDelay(), 15.0f);
-    ChatBubbleController::setAutoDismissDelay(1.0f);
+    // Long enough for the screenshot on a busy machine; the bubble still goes by itself.
+    ChatBubbleController::setAutoDismissDelay(4.0f);
     auto west = ingametest::BubblePanel::create(scene, GXPoint(150, 200), "ChatBubbleDownController");
     auto east = ingametest::BubblePanel::create(scene, GXPoint(700, 300), "ChatBubbleDownController");
     TestChatSource chat;

@@ -32,6 +32,7 @@
 #include "gx/GXSpriteFrame.h"
 #include "gx/GXString.h"
 #include "gx/GXTextureCache.h"
+#include "gx/GXTooltip.h"
 #include "gx/GXActionInstant.h"
 #include "gx/GXActionInterval.h"
 
@@ -39,6 +40,9 @@
 #include "testsupport/NewGame.h"
 #include "testsupport/Processes.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -199,6 +203,47 @@ TEST_F(PlayerDockTest, TheFinishButtonNamesTheNextAction)
     EXPECT_EQ(finish->isEnabled(), game->canFinishCurrentState());
     if (game->canFinishCurrentState()) {
         EXPECT_EQ(std::string(finish->getTitleForState(GXControlState::Normal)->getCString()), "Rules say " + next);
+    }
+}
+
+// With the program's own texts, every action the rules can name reads as
+// what the button does now (never the bare name, never "Redeploy" while the
+// player is still to conquer), has a tooltip saying what comes next, and
+// fits the finish button of every dock that has one.
+TEST_F(PlayerDockTest, EveryActionTheRulesNameTellsWhatItDoesAndFitsItsButton)
+{
+    startGame();
+    ASSERT_TRUE(GXStringPool::sharedInstance()->loadFromFile("en.lproj/localizedStrings.xml"));
+    auto* large = show(LargePlayerDockController::create(false), 0, GXPoint(20, 20));
+    auto* far = show(LargePlayerDockController::create(true), 1, GXPoint(20, 300));
+    auto* stacked = show(StackedPlayerControllerWithActionButtonController::create(), 2, GXPoint(700, 20));
+    const char* names[] = {"FinishRedeployment", "MayRollDie", "Conquer",        "Redeploy",
+                           "ActivateNextCombo",  "FinishTurn", "MaraudingPhase", "BeforeEndConquerPhase"};
+    for (ActionButtonsController* buttons :
+         {large->getActionButtons(), far->getActionButtons(), stacked->getActionButtons()}) {
+        ASSERT_NE(buttons, nullptr);
+        GXControlButton* finish = buttons->getFinishButton();
+        ASSERT_NE(finish, nullptr);
+        for (const char* name : names) {
+            SCOPED_TRACE(name);
+            buttons->setNextAction(name);
+            pump(1);
+            const std::string title = finish->getTitleForState(GXControlState::Normal)->getCString();
+            EXPECT_FALSE(title.empty());
+            // A name of several words is the rules' identifier, not a text for the player.
+            if (std::count_if(name, name + std::strlen(name), [](char c) { return std::isupper(c); }) > 1) {
+                EXPECT_NE(title, name);
+            }
+            auto* tooltip = dynamic_cast<GXTextTooltip*>(finish->getTooltip());
+            ASSERT_NE(tooltip, nullptr) << "no tooltip";
+            EXPECT_FALSE(tooltip->getText().empty());
+            ASSERT_NE(finish->getTitleLabel(), nullptr);
+            const GXRect label = finish->getTitleLabel()->boundingBox();
+            EXPECT_GE(label.getMinX(), 0) << title << " runs past the button's left edge";
+            EXPECT_LE(label.getMaxX(), finish->getContentSize().width) << title << " runs past the button's right edge";
+        }
+        buttons->setNextAction("Redeploy");
+        EXPECT_NE(std::string(finish->getTitleForState(GXControlState::Normal)->getCString()), "Redeploy");
     }
 }
 

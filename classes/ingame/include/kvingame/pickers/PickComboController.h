@@ -81,6 +81,9 @@ public:
         gx::GXNode* coinsToSpendLayerContainer = nullptr;
         gx::GXNode* tokensContainer = nullptr;
         gx::GXNode* tokensPowerContainer = nullptr;
+        // The combo's name and the tokens it starts with, when the layout has them.
+        gx::GXNode* comboNameLabel = nullptr;
+        gx::GXNode* tokenCountLabel = nullptr;
         TokenGroupLayerMap tokenLayers;
         TokenGroupLayerMap powerTokenLayers;
         gx::GXObjectPtr<RacePowerComboLayer> comboLayer;
@@ -90,6 +93,7 @@ public:
     protected:
         ComboSlotController() = default;
         void _fillBindings(gx::extension::GXBBindings& bindings) override;
+        void _showNameAndTokens();
     };
     using SlotPtr = gx::GXObjectPtr<ComboSlotController>;
     using PickCallback =

@@ -74,6 +74,9 @@ protected:
     virtual void _placeDocks() {}
     // Docks and picker follow the sizes their containers have now.
     void _followDockRooms();
+    // The turn counter in the acting player's dock, whose banner lights up.
+    gx::GXNode* _turnCounterPlace(const kvdm::Player& player) override;
+    void _markActingPlayer(const kvdm::Player* player) override;
     // Widens the frame over an unused column, then fits the board into it.
     void _fitFrameAndMap();
     bool _seated() const;
