@@ -296,8 +296,9 @@ def _rim_lab(path):
         return _lab(rgba.getpixel((round(w * 11 / 128), h // 2)))
 
 
-# Below about 20 two chips side by side read as one colour.
-RACE_DISTANCE, DECLINE_DISTANCE = 15.0, 25.0
+# Below about 20 two chips side by side read as one colour (the rule of the
+# race hues in assets/art/pictures.yaml and of the art direction).
+RACE_DISTANCE, DECLINE_DISTANCE = 20.0, 30.0
 
 
 def check_hues(root, kvboard):
