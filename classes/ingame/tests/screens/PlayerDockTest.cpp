@@ -431,6 +431,39 @@ TEST_F(PlayerDockTest, TheLocalPlayersCoinShowsTheCoinsOfTheGameOnEveryTap)
 
 // The local player's race goes into decline: every stack of it on the board shows the grey declined chip,
 // also where the stack keeps the same tokens (seat 0 conquers two regions first).
+// After the end of the person's turn (its scoring included), the coin shows what
+// the saved game, decoded by protoc, says the person has.
+TEST_F(PlayerDockTest, AfterTheTurnsScoringTheCoinShowsTheSavedGamesCoins)
+{
+    startGame();
+    kvdm::GameState& state = game->getGameState();
+    kvdm::Player* person = state.player(0);
+    auto* board = dynamic_cast<BoardGameScreen*>(screen.get());
+    ASSERT_NE(board, nullptr);
+    PlayerDockController* dock = board->getPlayerDockController(*person);
+    ASSERT_NE(dock, nullptr);
+    auto* score = dynamic_cast<GXControl*>(dock->getScoreButton());
+    ASSERT_NE(score, nullptr);
+    // Finish each phase of the turn until the turn has passed and been scored.
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            if (game->isReadyForAction() && game->isLocalPlayerTurn() && game->currentPlayer() == person &&
+                game->canFinishCurrentState() && game->queuedEventCount() == 0)
+                game->finishCurrentState();
+            return game->currentPlayer() != person && game->queuedEventCount() == 0;
+        },
+        std::chrono::seconds(60)));
+    pump(30);
+    std::smatch saved;
+    const std::string seat0 = testsupport::playerBlock(decodedSave(), 0);
+    ASSERT_TRUE(std::regex_search(seat0, saved, std::regex("coins_count: ([0-9]+)"))) << seat0;
+    ASSERT_TRUE(pumpUntil([&] { return score->isEnabled() && score->isVisible(); }));
+    score->sendActions(GXControlEvent::TouchUpInside);
+    auto* coin = dynamic_cast<CoinLayer*>(dock->getCoinReveal());
+    ASSERT_NE(coin, nullptr);
+    EXPECT_EQ(std::to_string(coin->getValue()), saved[1].str());
+}
+
 TEST_F(PlayerDockTest, TheLocalPlayersDeclinedRaceTurnsGreyOnTheBoard)
 {
     startGame();
