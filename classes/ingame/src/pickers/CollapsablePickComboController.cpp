@@ -59,6 +59,21 @@ void CollapsablePickComboController::_fillBindings(gx::extension::GXBBindings& b
     bindings.getMemberVariableAssigner()->addMember("handleContainer", &_handleContainer);
 }
 
+// The root is only the drawer's origin: its size (the layout's) is kept
+// for the fitting, and a closed drawer covers nothing beyond its handle.
+void CollapsablePickComboController::_didLoad()
+{
+    PickComboController::_didLoad();
+    _drawerSize = _rootNode->getContentSize();
+    _rootNode->setContentSize(gx::GXSize(0, 0));
+}
+
+void CollapsablePickComboController::_showContents(bool shown)
+{
+    if (_contents && !_mapShown)
+        _contents->setVisible(shown);
+}
+
 void CollapsablePickComboController::attachToScreen(GameScreen* screen)
 {
     _screen = screen;
@@ -69,6 +84,7 @@ void CollapsablePickComboController::attachToScreen(GameScreen* screen)
     _fitIntoRoom();
     _collapsedPosition = getCollapsedPosition();
     _rootNode->setPosition(_collapsedPosition);
+    _showContents(false);
     updateCloseButtons();
 }
 
@@ -76,7 +92,7 @@ void CollapsablePickComboController::_fitIntoRoom()
 {
     // A window smaller than the drawer gets the drawer shrunk to fit, whole.
     const gx::GXSize room = _screen->getContentsNode()->getContentSize();
-    const gx::GXSize own = _rootNode->getContentSize();
+    const gx::GXSize own = _drawerSize;
     if (own.width > 0 && own.height > 0 && room.width > 0 && room.height > 0)
         _rootNode->setScale(std::min(1.0f, std::min(room.width / own.width, room.height / own.height)));
 }
@@ -99,6 +115,7 @@ void CollapsablePickComboController::openAnimated(const gx::AnimationPtr& animat
 {
     _expanded = true;
     _rootNode->stopAllActions();
+    _showContents(true);
     if (_screen)
         _screen->setUserInteractionEnabled(false);
     gx::GXObjectPtr<CollapsablePickComboController> self(this);
@@ -169,7 +186,11 @@ gx::AnimationPtr CollapsablePickComboController::createCollapseAnimation()
             self->_rootNode->runAction(gx::GXSequence::createWithTwoActions(
                 gx::GXEaseInOut::create(gx::GXMoveTo::create(soundDuration("DrawerClose"), self->_collapsedPosition),
                                         2),
-                gx::GXCallLambda::create([held] { held->finish(); })));
+                gx::GXCallLambda::create([self, held] {
+                    if (!self->_expanded)
+                        self->_showContents(false);
+                    held->finish();
+                })));
         },
         [self](const gx::AnimationPtr&) { self->_rootNode->stopAllActions(); }, false);
 }

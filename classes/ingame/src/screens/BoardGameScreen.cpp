@@ -248,6 +248,9 @@ void BoardGameScreen::_placeBoard()
     _placeMap(displayMode() == 0);
     _permanentColumn.reset();
     _permanentColumn = _wantsPermanentPicker() && _columnLeavesBoardWhole();
+    // The column's place is the board's when the drawer serves: nothing stands there.
+    if (_permanentPickComboControllerContainer)
+        _permanentPickComboControllerContainer->setVisible(*_permanentColumn);
     _fitFrameAndMap();
     if (gx::GXDirector::hasSharedInstance())
         gx::GXDirector::sharedDirector()->getScheduler()->scheduleSelector(

@@ -175,10 +175,9 @@ INSTANTIATE_TEST_SUITE_P(Variants, GameScreenSizesTest,
                                            Variant{"passandplay3", "--mode pnp --players 3 --humans 3 --seed 2", 2}),
                          variantName);
 
-// Waiting for the board screens' own layout work: at 4:3 the top drawer's
-// inspection panel of four and five players starts left of the window, and
-// the face-to-face screen's far docks lie below it. Enable with it.
-INSTANTIATE_TEST_SUITE_P(DISABLED_BoardScreens, GameScreenSizesTest,
+// The board screens of four and five players and face to face: their drawers
+// closed are only their handles, their docks inside the window.
+INSTANTIATE_TEST_SUITE_P(BoardScreens, GameScreenSizesTest,
                          ::testing::Values(Variant{"solo4", "--mode solo --players 4 --humans 1 --seed 2", 2},
                                            Variant{"solo5", "--mode solo --players 5 --humans 1 --seed 2", 2},
                                            Variant{"facetoface2", "--mode f2f --players 2 --humans 2 --seed 2", 2}),

@@ -229,9 +229,13 @@ public:
 
 protected:
     void _fillBindings(gx::extension::GXBBindings& bindings) override;
+    void _didLoad() override;
     // Shrinks the drawer to the screen's room when it is smaller, whole.
     void _fitIntoRoom();
+    // A closed drawer is only its handle: what it holds waits out of sight.
+    void _showContents(bool shown);
     gx::GXPoint _collapsedPosition;
+    gx::GXSize _drawerSize;
     gx::GXNode* _handleContainer = nullptr;
 
 public:
