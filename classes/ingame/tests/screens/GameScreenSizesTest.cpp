@@ -125,6 +125,15 @@ protected:
             const std::string now = resize(w, h);
             const std::string faults = layoutcheck::layoutFaults(now, w, h, panels);
             EXPECT_EQ(faults, "") << w << "x" << h << "\n" << now;
+            // What to do next reads at every size: the turn counter, the acting
+            // player's lit banner, and no Skip while the person picks.
+            const auto has = [&now](const std::string& name) {
+                return now.find("{\"name\":\"" + name + "\"") != std::string::npos;
+            };
+            EXPECT_TRUE(has("turnLabel")) << w << "x" << h << ": no turn counter";
+            EXPECT_TRUE(has("bannerActive")) << w << "x" << h << ": no dock marks the acting player";
+            if (state == "picking")
+                EXPECT_FALSE(has("skipAnimationButton")) << w << "x" << h << ": Skip shows during the pick";
             table.cell(faults.empty());
             if (w == 1280)
                 if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))
