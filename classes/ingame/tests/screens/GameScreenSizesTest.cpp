@@ -133,8 +133,9 @@ protected:
             };
             EXPECT_TRUE(has("turnLabel")) << w << "x" << h << ": no turn counter";
             EXPECT_TRUE(has("bannerActive")) << w << "x" << h << ": no dock marks the acting player";
-            if (state == "picking")
+            if (state == "picking") {
                 EXPECT_FALSE(has("skipAnimationButton")) << w << "x" << h << ": Skip shows during the pick";
+            }
             table.cell(faults.empty());
             if (w == 1280)
                 if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))
