@@ -49,11 +49,11 @@ public:
     static constexpr int kWidth = 1280, kHeight = 800;
     explicit Machine(std::string netns = "") : _netns(std::move(netns)) {}
 
-    bool startX()
+    bool startX(const std::string& screen = "")
     {
         unsetenv("DISPLAY");
-        _x = std::make_unique<testsupport::PrivateXServer>(std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-                                                           "x24");
+        _x = std::make_unique<testsupport::PrivateXServer>(
+            !screen.empty() ? screen : std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24");
         unsetenv("DISPLAY");
         return !_x->display().empty();
     }
