@@ -514,7 +514,21 @@ def paint_button(size, entry, values):
         # A button that also shows a title keeps its icon at the left end, clear of the text.
         cx = box[0] + (box[3] - box[1]) * 0.5 if entry.get("iconAt") == "left" else w / 2
         _icon(draw, entry["icon"], cx, (box[1] + box[3]) / 2, r, rgb(INK if not off else "#7A6A55"))
+    if entry.get("faded"):  # disabled: 40 % opacity, and no shadow of its own
+        img.putalpha(img.getchannel("A").point(lambda v: int(v * 0.4)))
+        return _finish(img, size, shadow=False)
     return _finish(img, size)
+
+
+def paint_tick(size, entry, values):
+    """A check mark alone, in the good green with an ink edge: a field's value is accepted."""
+    img = _canvas(size)
+    draw = ImageDraw.Draw(img)
+    w, h = img.size
+    r = min(w, h) * 0.36
+    _icon(draw, "check", w / 2, h / 2, r * 1.08, rgb(darker(GOOD)))
+    _icon(draw, "check", w / 2, h / 2, r, rgb(GOOD))
+    return _finish(img, size, shadow=False)
 
 
 def paint_divider(size, entry, values):

@@ -2,6 +2,7 @@
 // private Xvfb, clicked with xdotool at the rectangles its UI map reports,
 // its user defaults read back with xmllint and its screens photographed.
 #include "../../app/tests/AppTestSupport.h"
+#include "TestServer.h"
 
 #include "testsupport/DecodedSave.h"
 #include "testsupport/Files.h"
@@ -9,6 +10,8 @@
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
 #include "testsupport/Waiting.h"
+
+#include "webservices/OAuthGate.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +79,44 @@ protected:
     }
 
     std::string settingsFile() const { return _home.path() + "/Vornhale/kestrevale/UserDefault.xml"; }
+
+    // A player signed in as that account, as the sign-in leaves them: the
+    // account in the settings and the private token's refresh data in the
+    // token file, from a password grant of the loopback account service the
+    // settings name (launch refreshes the token there, and keeps an account
+    // only with its token).
+    void signedInAs(int vrnId)
+    {
+        _accounts = std::make_unique<wstest::TestServer>();
+        std::string answer;
+        ASSERT_EQ(testsupport::runCommand("curl -sS -m 60 --cacert " + quoted(wstest::certificates().caFile()) +
+                                              " -d grant_type=password -d username=alice -d password=pw"
+                                              " -d client_id=kv-win -d client_secret=test-secret " +
+                                              quoted(_accounts->url("main/v2/oauth/token")),
+                                          &answer),
+                  0);
+        std::smatch access, refresh;
+        ASSERT_TRUE(std::regex_search(answer, access, std::regex("\"access_token\": \"([^\"]+)\"")) &&
+                    std::regex_search(answer, refresh, std::regex("\"refresh_token\": \"([^\"]+)\"")))
+            << answer;
+        const std::string folder = _home.path() + "/Vornhale/kestrevale";
+        std::filesystem::create_directories(folder);
+        std::string settings = "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n";
+        for (const auto& [key, value] :
+             std::vector<std::pair<std::string, std::string>>{{"vrnId", std::to_string(vrnId)},
+                                                              {"VRNlogin", "alice"},
+                                                              {"accountApiHost", _accounts->host()},
+                                                              {"oauthClientSecret", "test-secret"},
+                                                              {"caFilePath", wstest::certificates().caFile()}})
+            settings += "    <" + key + ">" + value + "</" + key + ">\n";
+        testsupport::writeFile(settingsFile(), settings + "</userDefaultRoot>\n");
+        VRN::OAuthGate gate(std::make_shared<VRN::OAuthTokenFile>(folder + "/AuthTokens"));
+        gate.addToken(std::make_shared<VRN::OAuthToken>(
+                          std::vector<VRN::OAuthToken::Scope>{VRN::OAuthToken::Public, VRN::OAuthToken::Private},
+                          access[1].str(), VRN::OAuthToken::Bearer, 3600.0, refresh[1].str(), 0),
+                      true);
+    }
+
     std::string logFile() const { return _home.file("program.log"); }
 
     void startX()
@@ -220,13 +261,24 @@ protected:
 
     testsupport::TempDir _home;
     std::unique_ptr<testsupport::PrivateXServer> _x;
+    std::unique_ptr<wstest::TestServer> _accounts;
 };
 
 TEST_F(OfflineProgram, WithADisplayTheProgramOpensOnTheMainScreenAndEscapeQuits)
 {
     startX();
     auto program = start("");
-    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+    // The first map that shows the menu has it in place: the screen is laid out in the window from its first frame.
+    Rect play;
+    ASSERT_TRUE(waitForNode("playButton", &play)) << uiMap();
+    const std::vector<Rect> safe = nodesNamed(uiMap(), "safeArea");
+    ASSERT_FALSE(safe.empty()) << uiMap();
+    EXPECT_GT(safe[0].w, 800);
+    EXPECT_GT(safe[0].h, 600);
+    EXPECT_GE(play.x, safe[0].x);
+    EXPECT_GE(play.y, safe[0].y);
+    EXPECT_LE(play.x + play.w, safe[0].x + safe[0].w);
+    EXPECT_LE(play.y + play.h, safe[0].y + safe[0].h);
     EXPECT_FALSE(nodesNamed(uiMap(), "versionLabel").empty()) << uiMap();
     EXPECT_FALSE(nodesNamed(uiMap(), "settingsButton").empty()) << uiMap();
     EXPECT_GT(screenshotColours("main"), 50);
@@ -428,9 +480,7 @@ TEST_F(OfflineProgram, CreditsAreAskedOnceWithTheAccountAndOnceWithoutWhenThatFa
             std::filesystem::create_symlink(entry.path(), resources.path() + "/" + entry.path().filename().string());
     std::filesystem::create_directories(resources.path() + "/credits");
     ASSERT_EQ(testsupport::runCommand("truncate -s 17M " + resources.path() + "/credits/credits.html"), 0);
-    std::filesystem::create_directories(_home.path() + "/Vornhale/kestrevale");
-    testsupport::writeFile(settingsFile(),
-                           "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <vrnId>42</vrnId>\n</userDefaultRoot>\n");
+    ASSERT_NO_FATAL_FAILURE(signedInAs(42));
     startX();
     auto program = start("--window --resources " + quoted(resources.path()));
     ASSERT_TRUE(navigate("creditsButton", "spinner")) << uiMap();
@@ -442,13 +492,12 @@ TEST_F(OfflineProgram, CreditsAreAskedOnceWithTheAccountAndOnceWithoutWhenThatFa
     EXPECT_EQ(logCount("credits.html?vrn_id=42\n"), 1u) << "first with the account's query";
     EXPECT_EQ(logCount("credits.html\n"), 1u) << "then plain";
     EXPECT_EQ(program->stop(), 0);
+    EXPECT_EQ(setting("vrnId"), "42") << "launch kept the signed-in account";
 }
 
 TEST_F(OfflineProgram, CreditsPageLoadsWithTheAccountQuery)
 {
-    std::filesystem::create_directories(_home.path() + "/Vornhale/kestrevale");
-    testsupport::writeFile(settingsFile(),
-                           "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <vrnId>42</vrnId>\n</userDefaultRoot>\n");
+    ASSERT_NO_FATAL_FAILURE(signedInAs(42));
     startX();
     auto program = start("--window");
     ASSERT_TRUE(navigate("creditsButton", "webView")) << uiMap();
@@ -457,6 +506,7 @@ TEST_F(OfflineProgram, CreditsPageLoadsWithTheAccountQuery)
     EXPECT_FALSE(logHas("CreditsScreen - could not load"));
     EXPECT_GT(screenshotColours("credits"), 50);
     EXPECT_EQ(program->stop(), 0);
+    EXPECT_EQ(setting("vrnId"), "42") << "launch kept the signed-in account";
 }
 
 // The same clicks start the automation server beside the console.
@@ -473,7 +523,17 @@ TEST_F(OfflineProgram, TheHiddenSettingsButtonStartsTheConsoleAndTheAutomationOn
                                                std::to_string(automation) + "</cucumberPort>\n</userDefaultRoot>\n");
     startX();
     auto program = start("--window");
+    // The first maps come before the window's first layout, with the buttons off the window.
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::vector<Rect> buttons = nodesNamed(uiMap(), "settingsButton");
+            return !buttons.empty() && buttons[0].x >= 0 && buttons[0].y >= 0;
+        },
+        120s))
+        << uiMap();
     ASSERT_TRUE(navigate("settingsButton", "activatedConsoleButton")) << uiMap();
+    // The button slides in with its screen: click it once it has come to rest.
+    ASSERT_TRUE(testsupport::waitFor([&] { return testsupport::uiMapSettled(uiMap()); }, 60s)) << uiMap();
     for (int i = 1; i < 5; ++i)
         click("activatedConsoleButton");
     EXPECT_EQ(testsupport::tcpListeners(port), "") << "four clicks start nothing";
@@ -1111,6 +1171,28 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
 
 // ---------------------------------------------------------------- a solo turn by keys alone
 
+// The attacks other seats made on a seat, from the game's statistics (one
+// player_statistics block per seat in seat order, each listing its attacks
+// by defending seat).
+int attacksOnSeat(const std::string& decoded, int defender)
+{
+    const std::string open = "player_statistics {";
+    int seat = 0, total = 0;
+    for (std::size_t at = decoded.find(open); at != std::string::npos; at = decoded.find(open, at + 1), ++seat) {
+        // The block ends where its braces balance.
+        std::size_t end = at + open.size();
+        for (int depth = 1; end < decoded.size() && depth > 0; ++end)
+            depth += decoded[end] == '{' ? 1 : decoded[end] == '}' ? -1 : 0;
+        const std::string block = decoded.substr(at, end - at);
+        const std::regex attack("nb_attacks_per_player: ([0-9]+)");
+        int index = 0;
+        for (std::sregex_iterator it(block.begin(), block.end(), attack), stop; it != stop; ++it, ++index)
+            if (index == defender && seat != defender)
+                total += std::stoi((*it)[1]);
+    }
+    return total;
+}
+
 class SoloTurnByKeys : public SoloGameByClicks {
 protected:
     std::string focusedNow()
@@ -1212,22 +1294,30 @@ TEST_F(SoloTurnByKeys, FromTheMainMenuASoloTurnConquersTwoRegionsAndIsSavedByKey
     }
 
     // Then the turn ends through its button (once more when the redeploy
-    // asks for it); the save written once the turn has moved on is read.
+    // asks for it); the save written once the turn has passed is read.
     SavedTurn saved;
+    auto passed = [&] {
+        saved = readSave(saveFile());
+        return saved.turn > firstTurn || (saved.active >= 0 && !saved.humanActive);
+    };
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
-            saved = readSave(saveFile());
-            if (saved.turn > firstTurn)
+            if (passed())
                 return true;
-            if (!nodesNamed(uiMap(), "finishCurrentStateButton").empty() && seek("finishCurrentStateButton"))
-                press("Return");
-            return false;
+            if (nodesNamed(uiMap(), "finishCurrentStateButton").empty() || !seek("finishCurrentStateButton"))
+                return false;
+            press("Return");
+            // A loaded machine is slow to save: look before pressing again, which would play the next turn.
+            return testsupport::waitFor(passed, 30s);
         },
         300s))
         << "the turn never passed; save: " << saved.text.substr(0, 400) << "\n"
         << uiMap();
+    // While the computer players move, nothing on the map holds the focus or shows its ring.
+    EXPECT_TRUE(nodesNamed(uiMap(), "mapFocusRing").empty()) << uiMap();
+    EXPECT_NE(focusedNow().rfind(kRegionTarget, 0), 0u) << focusedNow();
 
-    // The save shows the person's race in the regions taken.
+    // The save shows the person's race in both regions taken.
     int players = 0;
     for (size_t at = saved.text.find("\n  players {\n"); at != std::string::npos;
          at = saved.text.find("\n  players {\n", at + 1))
@@ -1246,9 +1336,12 @@ TEST_F(SoloTurnByKeys, FromTheMainMenuASoloTurnConquersTwoRegionsAndIsSavedByKey
             std::any_of(there->second.begin(), there->second.end(), [&](int t) { return mine.count(t) > 0; }))
             ++held;
     }
-    // The computer players move before the save is written: they may have
-    // taken one of the two back, not both.
-    EXPECT_GE(held, 1) << "no token of the person's race in " << conquered[0] << " or " << conquered[1] << "\n"
-                       << saved.text;
+    // The rules play the computer players' turns before the save is written:
+    // a region they took back counts among their attacks on the person's
+    // seat (who held no region before this first turn).
+    const int retaken = attacksOnSeat(saved.text, 0);
+    EXPECT_GE(held + retaken, 2) << "tokens of the person's race in " << conquered[0] << " and " << conquered[1] << ", "
+                                 << retaken << " attacks on the person\n"
+                                 << saved.text;
     EXPECT_EQ(program->stop(), 0);
 }

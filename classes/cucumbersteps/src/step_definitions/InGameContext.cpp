@@ -1,6 +1,7 @@
 #include "cucumbersteps/step_definitions/InGameContext.h"
 
 #include "cucumbersteps/bridge/MainThread.h"
+#include "cucumbersteps/kit/Checks.h"
 
 #include "kvingame/core/GameScreen.h"
 #include "kvingame/endofgame/EndOfGameScreen.h"
@@ -151,14 +152,14 @@ void Context::attackWithToken(const std::function<std::string(const kvdm::RacePo
     waitUntilReady();
     MainThread::run([&] {
         const kvdm::Region* region = lookup();
-        EXPECT_TRUE(region != NULL);
+        KV_EXPECT_TRUE(region != NULL);
         const kvdm::RacePowerCombo* activeCombo = getGameState().activeCombo();
-        EXPECT_TRUE(activeCombo != NULL);
+        KV_EXPECT_TRUE(activeCombo != NULL);
         const kvdm::Tokens& tokens = activeHand();
-        EXPECT_FALSE(tokens.empty());
+        KV_EXPECT_FALSE(tokens.empty());
         const kvdm::Token* token = tokens.firstOfType(tokenType(*activeCombo));
-        EXPECT_TRUE(token != NULL);
-        EXPECT_TRUE(getGame()->canAttackRegion(token, region, nullptr));
+        KV_EXPECT_TRUE(token != NULL);
+        KV_EXPECT_TRUE(getGame()->canAttackRegion(token, region, nullptr));
         getGame()->attackRegion(token, region, nullptr);
     });
 }
@@ -168,11 +169,11 @@ namespace {
 // The first token of the active hand that is no race token (checked).
 const kvdm::Token* firstPowerToken(const kvdm::Tokens& tokens)
 {
-    EXPECT_FALSE(tokens.empty());
+    KV_EXPECT_FALSE(tokens.empty());
     auto itToken = std::find_if(tokens.begin(), tokens.end(), [](const kvdm::Token* t) { return !t->isRaceToken(); });
-    EXPECT_TRUE(itToken != tokens.end());
+    KV_EXPECT_TRUE(itToken != tokens.end());
     const kvdm::Token* token = *itToken;
-    EXPECT_TRUE(token != NULL);
+    KV_EXPECT_TRUE(token != NULL);
     return token;
 }
 
@@ -190,7 +191,7 @@ void Context::withPowerToken(const RegionLookup& lookup,
     waitUntilReady();
     MainThread::run([&] {
         const kvdm::Region* region = lookup();
-        EXPECT_TRUE(region != NULL);
+        KV_EXPECT_TRUE(region != NULL);
         const kvdm::Tokens tokens = activeHand();
         act(firstPowerToken(tokens), region);
     });
@@ -210,9 +211,9 @@ void Context::useSwordToken(const RegionLookup& lookup)
 {
     withPowerToken(lookup, [this](const kvdm::Token* token, const kvdm::Region* region) {
         kvdm::AttackPlan attackData = getGameState().attackPlan(token, region);
-        EXPECT_TRUE(attackData);
+        KV_EXPECT_TRUE(attackData);
         const unsigned int nbCoins = static_cast<unsigned int>(attackData->costValue);
-        EXPECT_TRUE(nbCoins <= 1);
+        KV_EXPECT_TRUE(nbCoins <= 1);
         attackData.reset();
         getGame()->attackRegion(token, region, kvdm::AttackModifier::withCoins(1));
     });
@@ -228,12 +229,12 @@ void Context::redeployToken(const LocationLookup& fromLookup, const LocationLook
         const kvdm::Tokens& tokens = locationFrom.kind() == kvdm::Location::RegionKind
                                          ? state.regionTokens(locationFrom.region())
                                          : state.currentPlayer()->handTokens();
-        EXPECT_FALSE(tokens.empty());
+        KV_EXPECT_FALSE(tokens.empty());
         const kvdm::RacePowerCombo* combo = state.currentPlayer()->liveComboNotInDecline();
-        EXPECT_TRUE(combo != NULL) << "the current player has no combo outside decline";
+        KV_EXPECT_TRUE(combo != NULL) << "the current player has no combo outside decline";
         const kvdm::Token* token = tokens.firstOfType(combo->raceTokenType());
-        EXPECT_TRUE(token != NULL);
-        EXPECT_TRUE(getGame()->canRedeployToken(token, locationTo));
+        KV_EXPECT_TRUE(token != NULL);
+        KV_EXPECT_TRUE(getGame()->canRedeployToken(token, locationTo));
         getGame()->redeployToken(token, locationTo);
     });
 }
@@ -245,18 +246,18 @@ void Context::selectCombo(unsigned int position)
     const NodeRef combosRef = waitForNodeByName("combosContainer", kNamedTimeoutMs);
     const NodeRef comboNodeRef = MainThread::call([&] {
         gx::GXNode* combos = resolve(combosRef);
-        EXPECT_TRUE(combos != NULL);
+        KV_EXPECT_TRUE(combos != NULL);
         int counter = static_cast<int>(position);
         gx::GXNode* comboNode = findNthNodeByName("comboLayerContainer", combos, counter);
-        EXPECT_TRUE(comboNode != NULL);
+        KV_EXPECT_TRUE(comboNode != NULL);
         return refOf(comboNode);
     });
     const NodeRef comboLayerRef = waitForNodeByName("comboLayer", kNamedTimeoutMs, comboNodeRef);
     MainThread::run([&] {
         gx::GXNode* comboLayer = resolve(comboLayerRef);
-        EXPECT_TRUE(comboLayer != NULL);
+        KV_EXPECT_TRUE(comboLayer != NULL);
         auto* button = dynamic_cast<gx::extension::GXControl*>(comboLayer);
-        EXPECT_TRUE(button != NULL);
+        KV_EXPECT_TRUE(button != NULL);
     });
     pressButton(comboLayerRef);
 }

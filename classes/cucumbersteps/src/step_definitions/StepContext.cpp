@@ -1,6 +1,7 @@
 #include "cucumbersteps/step_definitions/StepContext.h"
 
 #include "cucumbersteps/bridge/MainThread.h"
+#include "cucumbersteps/kit/Checks.h"
 #include "cucumbersteps/kit/StepClock.h"
 
 #include "groundfloor/GXRadioButtonGroup.h"
@@ -206,7 +207,7 @@ void StepContext::pressButton(const NodeRef& control)
     handOver([&] {
         auto* button = dynamic_cast<GXControl*>(resolve(control));
         EXPECT_THAT(button, ::testing::NotNull());
-        EXPECT_TRUE(button->isVisibleOnScreen());
+        KV_EXPECT_TRUE(button->isVisibleOnScreen());
         button->sendActions(gx::extension::GXControlEvent::TouchDown);
         button->sendActions(gx::extension::GXControlEvent::TouchUpInside);
     });
@@ -221,18 +222,18 @@ void StepContext::pressButtonNamed(const std::string& name)
     }));
 }
 
-void StepContext::selectTableViewCell(int number, const NodeRef& tableView)
+void StepContext::selectTableViewCell(int number, const NodeRef& table)
 {
     MainThread::run([&] {
-        auto* table = dynamic_cast<gx::extension::GXTableView*>(resolve(tableView));
-        EXPECT_THAT(table, ::testing::NotNull());
+        auto* tableView = dynamic_cast<gx::extension::GXTableView*>(resolve(table));
+        EXPECT_THAT(tableView, ::testing::NotNull());
     });
-    waitUntilVisible(tableView, kNamedTimeoutMs);
+    waitUntilVisible(table, kNamedTimeoutMs);
     handOver([&] {
-        auto* table = dynamic_cast<gx::extension::GXTableView*>(resolve(tableView));
-        EXPECT_THAT(table, ::testing::NotNull());
-        EXPECT_TRUE(table->isVisibleOnScreen());
-        table->touchCellAtIndex(number - 1);
+        auto* tableView = dynamic_cast<gx::extension::GXTableView*>(resolve(table));
+        EXPECT_THAT(tableView, ::testing::NotNull());
+        KV_EXPECT_TRUE(tableView->isVisibleOnScreen());
+        tableView->touchCellAtIndex(number - 1);
     });
 }
 
@@ -260,7 +261,7 @@ void StepContext::setSwitchNamed(const std::string& name, bool on)
     handOver([&] {
         auto* switchButton = dynamic_cast<gx::extension::GXControlSwitch*>(resolve(switchRef));
         EXPECT_THAT(switchButton, ::testing::NotNull());
-        EXPECT_TRUE(switchButton->isVisibleOnScreen());
+        KV_EXPECT_TRUE(switchButton->isVisibleOnScreen());
         switchButton->setOn(on);
     });
 }

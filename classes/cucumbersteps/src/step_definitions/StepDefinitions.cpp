@@ -10,7 +10,6 @@ void linkStepDefinitions()
     linkSettingsSteps();
     linkScreenSteps();
     linkInGameSteps();
-    linkInGameChecks();
     linkGameSetupScreenSteps();
     linkSavedGamesSteps();
     linkLocalizationSteps();

@@ -1,12 +1,21 @@
-// Steps that prepare single-device games before they start: the seats,
-// names and first player the set-up screens remember, seat buttons, bots by
-// colour and the expansions; and the check of a sprite's shown frame.
+// Steps that prepare games before they start: the seats, names and first
+// player the single-device set-up screens remember, seat buttons, bots by
+// colour and the expansions; the choices of the online game creation panel
+// (mode, time-outs, custom time-out, pop-up choices, name and password); and
+// the checks of a sprite's shown frame and of a participant's banner.
+//
+// A control that exists but is not shown on screen is left alone and the
+// step passes; every read and change is made on the main thread.
 #include "cucumbersteps/bridge/MainThread.h"
+#include "cucumbersteps/kit/Checks.h"
 #include "cucumbersteps/kit/Steps.h"
 #include "cucumbersteps/step_definitions/StepContext.h"
 #include "cucumbersteps/step_definitions/StepDefinitions.h"
 
+#include "groundfloor/GXRadioButtonGroup.h"
 #include "gxext/controls/GXControl.h"
+#include "gxext/controls/GXControlSlider.h"
+#include "gxext/controls/GXEditBox.h"
 
 #include "gx/GXSprite.h"
 #include "gx/GXSpriteFrame.h"
@@ -14,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace CucumberSteps {
@@ -31,21 +42,80 @@ void setInteger(const std::string& key, int value)
     MainThread::run([&] { defaults()->setIntegerForKey(key.c_str(), value); });
 }
 
-// Finds the node; presses it when it shows, as a control; a hidden one is left alone.
-void pressIfShown(const std::string& name)
+// Main thread: the node found (checked); null when it is not shown on screen.
+gx::GXNode* shownNode(const NodeRef& ref)
+{
+    gx::GXNode* node = StepContext::resolve(ref);
+    KV_EXPECT_TRUE(node != nullptr);
+    return node->isVisibleOnScreen() ? node : nullptr;
+}
+
+// Finds the node (10 s); when it shows, `pick` (main thread) gives what to
+// press, which is pressed. False when the node was not shown.
+bool pressIfShown(const std::string& name, const std::function<NodeRef(gx::GXNode*)>& pick)
 {
     const NodeRef ref = StepContext::waitForNodeByName(name, StepContext::kNamedTimeoutMs);
-    const bool shown = MainThread::call([&] {
-        gx::GXNode* node = StepContext::resolve(ref);
-        EXPECT_TRUE(node != nullptr);
-        if (!node->isVisibleOnScreen())
-            return false;
-        auto* button = dynamic_cast<gx::extension::GXControl*>(node);
-        EXPECT_TRUE(button != nullptr);
-        return true;
+    const std::optional<NodeRef> target = MainThread::call([&]() -> std::optional<NodeRef> {
+        gx::GXNode* node = shownNode(ref);
+        if (!node)
+            return std::nullopt;
+        return pick(node);
     });
-    if (shown)
-        StepContext::pressButton(ref);
+    if (!target)
+        return false;
+    StepContext::pressButton(*target);
+    return true;
+}
+
+bool pressControlIfShown(const std::string& name)
+{
+    return pressIfShown(name, [](gx::GXNode* node) {
+        auto* button = dynamic_cast<gx::extension::GXControl*>(node);
+        KV_EXPECT_TRUE(button != nullptr);
+        return StepContext::refOf(button);
+    });
+}
+
+// Presses the group's button of that tag when the group shows (a missing tag fails the press).
+void pressRadioButtonIfShown(const std::string& name, int tag, int times = 1)
+{
+    auto pick = [tag](gx::GXNode* node) {
+        auto* radioButton = dynamic_cast<gx::extension::GXRadioButtonGroup*>(node);
+        KV_EXPECT_TRUE(radioButton != nullptr);
+        return StepContext::refOf(radioButton->getButtonByTag(tag));
+    };
+    for (int i = 0; i < times; ++i)
+        if (!pressIfShown(name, pick))
+            break;
+}
+
+using PopupCheck = void (*)(gx::extension::GXPopupRadioButtonGroup*);
+
+// Opens the trigger's pop-up, when the trigger shows, and presses its button of that value's tag.
+void choosePopupValue(const std::string& trigger, int value, PopupCheck check)
+{
+    if (!pressControlIfShown(trigger))
+        return;
+    const NodeRef support = StepContext::waitForNodeByName("settingsSupport", StepContext::kNamedTimeoutMs);
+    const NodeRef choice = MainThread::call([&] {
+        gx::GXNode* settingsSupport = StepContext::resolve(support);
+        KV_EXPECT_TRUE(settingsSupport != nullptr);
+        gx::extension::GXPopupRadioButtonGroup* popup = StepContext::findFirstPopupRadioButtonGroup(settingsSupport);
+        check(popup);
+        return StepContext::refOf(popup->getButtonByTag(value));
+    });
+    StepContext::pressButton(choice);
+}
+
+// Finds the node (10 s); when it shows, `act` runs on it, as a T, on the main thread.
+template <class T>
+void actIfShown(const std::string& name, const std::function<void(T*)>& act)
+{
+    const NodeRef ref = StepContext::waitForNodeByName(name, StepContext::kNamedTimeoutMs);
+    MainThread::run([&] {
+        if (gx::GXNode* node = shownNode(ref))
+            act(dynamic_cast<T*>(node));
+    });
 }
 
 void cleanPlayers(const std::string& kind)
@@ -65,12 +135,12 @@ void cleanPlayers(const std::string& kind)
 
 KV_CUKE_STEP(GameSetupScreenSteps0, "^I enable from UI the expansion (Ashgrove|Tamsvel|Dunmarrow|Quillspire)$")
 {
-    pressIfShown("disabledButton_" + getInvokeArg<std::string>());
+    pressControlIfShown("disabledButton_" + getInvokeArg<std::string>());
 }
 
 KV_CUKE_STEP(GameSetupScreenSteps1, "^I disable from UI the expansion (Ashgrove|Tamsvel|Dunmarrow|Quillspire)$")
 {
-    pressIfShown("enabledButton_" + getInvokeArg<std::string>());
+    pressControlIfShown("enabledButton_" + getInvokeArg<std::string>());
 }
 
 KV_CUKE_STEP(GameSetupScreenSteps2, "^I set player (0|1|2|3|4) as the first player for a (Solo|F2F|PnP) game$")
@@ -97,7 +167,7 @@ KV_CUKE_STEP(GameSetupScreenSteps4, "^I clean players for a (Solo|F2F|PnP) game$
 
 KV_CUKE_STEP(GameSetupScreenSteps5, "^I add bot with color (Green|Red|Yellow|Blue|Purple)$")
 {
-    pressIfShown("disabledBanner_" + getInvokeArg<std::string>());
+    pressControlIfShown("disabledBanner_" + getInvokeArg<std::string>());
 }
 
 KV_CUKE_STEP(GameSetupScreenSteps6, "^I add player (2|3|4|5) as a bot Opponent for a (Solo|F2F|PnP) game$")
@@ -114,12 +184,83 @@ KV_CUKE_STEP(GameSetupScreenSteps7, "^I type \"(.+)\" in player ([1-5]{1}) name 
     MainThread::run([&] { defaults()->setStringForKey(key.c_str(), name); });
 }
 
+KV_CUKE_STEP(GameSetupScreenSteps8, "^I select (SingleSession|TurnBased) game mode$")
+{
+    const std::string mode = getInvokeArg<std::string>();
+    const int tag = mode == "SingleSession" ? 0 : mode == "TurnBased" ? 1 : -1;
+    KV_EXPECT_TRUE(tag != -1);
+    pressRadioButtonIfShown("gameModeRadioButtonGroup", tag);
+}
+
+// The last choice is pressed twice.
+KV_CUKE_STEP(GameSetupScreenSteps9, "^I select timeout (0|1|2) for a (SingleSession|TurnBased) game mode$")
+{
+    const int timeout = getInvokeArg<int>();
+    const std::string mode = getInvokeArg<std::string>();
+    const std::string radioButtonName = mode == "SingleSession" ? "singleSessionTimeoutButtons"
+                                        : mode == "TurnBased"   ? "turnBasedTimeoutButtons"
+                                                                : "";
+    KV_EXPECT_TRUE(radioButtonName != "");
+    pressRadioButtonIfShown(radioButtonName, timeout, timeout == 2 ? 2 : 1);
+}
+
+// The slider keeps the value within its bounds and tells its targets; waited for.
+KV_CUKE_STEP(GameSetupScreenSteps10, "^I custom timeout to value (0|0.[0-9]|1)$")
+{
+    const float value = getInvokeArg<float>();
+    actIfShown<gx::extension::GXControlSlider>("slider", [value](gx::extension::GXControlSlider* slider) {
+        KV_EXPECT_TRUE(slider != nullptr);
+        slider->setValue(value);
+    });
+}
+
+KV_CUKE_STEP(GameSetupScreenSteps11, "^I setup (2|3|4|5) players$")
+{
+    choosePopupValue("nbPlayersTriggerButton", getInvokeArg<int>(),
+                     [](gx::extension::GXPopupRadioButtonGroup* nbPlayersPopupRadioButtonGroup) {
+                         KV_EXPECT_TRUE(nbPlayersPopupRadioButtonGroup != nullptr);
+                     });
+}
+
+KV_CUKE_STEP(GameSetupScreenSteps12, "^I setup player (0|1|2|3|4|5) as first player$")
+{
+    choosePopupValue("firstPlayerTriggerButton", getInvokeArg<int>(),
+                     [](gx::extension::GXPopupRadioButtonGroup* firstPlayerPopupRadioButtonGroup) {
+                         KV_EXPECT_TRUE(firstPlayerPopupRadioButtonGroup != nullptr);
+                     });
+}
+
+KV_CUKE_STEP(GameSetupScreenSteps13, "^I setup min karma to (0|20|40|60|80)$")
+{
+    choosePopupValue("minKarmaTriggerButton", getInvokeArg<int>(),
+                     [](gx::extension::GXPopupRadioButtonGroup* minKarmaPopupRadioButtonGroup) {
+                         KV_EXPECT_TRUE(minKarmaPopupRadioButtonGroup != nullptr);
+                     });
+}
+
+KV_CUKE_STEP(GameSetupScreenSteps14, "^I setup ranked to (0|1)$")
+{
+    choosePopupValue("rankedTriggerButton", getInvokeArg<int>(),
+                     [](gx::extension::GXPopupRadioButtonGroup* rankedPopupRadioButtonGroup) {
+                         KV_EXPECT_TRUE(rankedPopupRadioButtonGroup != nullptr);
+                     });
+}
+
 KV_CUKE_STEP(GameSetupScreenSteps15, "^I type \"(.+)\" in the game name$")
 {
     const std::string name = getInvokeArg<std::string>();
     MainThread::run([&] {
         defaults()->setStringForKey("OnlineArenaCreate_GameName", name);
         defaults()->forceFlush();
+    });
+}
+
+KV_CUKE_STEP(GameSetupScreenSteps16, "^I type \"(.+)\" in the game password$")
+{
+    const std::string text = getInvokeArg<std::string>();
+    actIfShown<gx::extension::GXEditBox>("password_EditBoxLabel", [&text](gx::extension::GXEditBox* editBox) {
+        KV_EXPECT_TRUE(editBox != nullptr);
+        editBox->setText(text.c_str());
     });
 }
 
@@ -130,13 +271,30 @@ KV_CUKE_STEP(GameSetupScreenSteps17, "^spriteFrameName of (.*) is (.*)$")
     const NodeRef ref = StepContext::waitForNodeByName(name, StepContext::kNamedTimeoutMs);
     MainThread::run([&] {
         gx::GXNode* node = StepContext::resolve(ref);
-        EXPECT_TRUE(node != nullptr);
-        EXPECT_TRUE(node->isVisibleOnScreen() == true);
+        KV_EXPECT_TRUE(node != nullptr);
+        KV_EXPECT_TRUE(node->isVisibleOnScreen() == true);
         auto* sprite = dynamic_cast<gx::GXSprite*>(node);
-        EXPECT_TRUE(sprite != nullptr);
+        KV_EXPECT_TRUE(sprite != nullptr);
         gx::GXSpriteFrame* spriteFrame = gx::GXSpriteFrame::spriteFrameWithName(frameName);
-        EXPECT_TRUE(spriteFrame != nullptr);
-        EXPECT_TRUE(sprite->isFrameDisplayed(spriteFrame)) << name << " does not show " << frameName;
+        KV_EXPECT_TRUE(spriteFrame != nullptr);
+        KV_EXPECT_TRUE(sprite->isFrameDisplayed(spriteFrame)) << name << " does not show " << frameName;
+    });
+}
+
+// One depth-first search below the container, counting the element's name.
+KV_CUKE_STEP(GameSetupScreenSteps18, "^participantBannerContainer of player (1|2|3|4|5) have (.*) visible$")
+{
+    const int player = getInvokeArg<int>();
+    const std::string element = getInvokeArg<std::string>();
+    const NodeRef container =
+        StepContext::waitForNodeByName("participantBannerContainer", StepContext::kNamedTimeoutMs);
+    MainThread::run([&] {
+        gx::GXNode* banners = StepContext::resolve(container);
+        KV_EXPECT_TRUE(banners != NULL);
+        int counter = player;
+        gx::GXNode* elementNode = StepContext::findNthNodeByName(element, banners, counter);
+        KV_EXPECT_TRUE(elementNode != NULL);
+        KV_EXPECT_TRUE(elementNode->isVisibleOnScreen() == true);
     });
 }
 

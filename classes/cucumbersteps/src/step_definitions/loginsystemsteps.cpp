@@ -1,10 +1,16 @@
-// Sign-in steps that need no panel class: whether the sign-in flow's panel
-// host shows, and signing the account out of this machine. The steps that
-// type into the sign-in panels come with those panels.
+// Steps of the sign-in flow: whether its panel host shows or has gone,
+// typing into its login and password panels, and signing the account out
+// of this machine. Everything they read or change is read or changed on the
+// main thread; a panel that is not the one asked for fails the step and
+// types nothing.
 #include "cucumbersteps/bridge/MainThread.h"
+#include "cucumbersteps/kit/Checks.h"
 #include "cucumbersteps/kit/Steps.h"
-#include "cucumbersteps/step_definitions/StepContext.h"
+#include "cucumbersteps/step_definitions/SignInPanels.h"
 #include "cucumbersteps/step_definitions/StepDefinitions.h"
+
+#include "kvsignin/LoginPanel.h"
+#include "kvsignin/PasswordPanel.h"
 
 #include "kvapp/ApplicationBase.h"
 #include "kvapp/KV2Authentication.h"
@@ -12,39 +18,57 @@
 #include "webservices/Authentication.h"
 #include "webservices/OAuthGate.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <memory>
 
 namespace CucumberSteps {
 
 void linkLoginSystemSteps() {}
 
-namespace {
+using SignInPanels::PanelHost;
+using SignInPanels::shownPanel;
 
-// A host that is not there counts as not shown.
-bool shownOnScreen(const NodeRef& host)
-{
-    return MainThread::call([&] {
-        gx::GXNode* node = StepContext::resolve(host);
-        return node != nullptr && node->isVisibleOnScreen();
-    });
-}
-
-} // namespace
-
+// The flow's panel host ("panelHost") is looked for for 10 s, then given
+// 2 s to show; a host that is not there counts as not shown.
 KV_CUKE_STEP(LoginSystemSteps26, "^the SSO panel pops up$")
 {
-    const NodeRef panel = StepContext::waitForNodeByName("panelHost", StepContext::kNamedTimeoutMs);
-    StepContext::waitUntilVisible(panel, 2000);
-    EXPECT_TRUE(shownOnScreen(panel)) << "panel->isVisibleOnScreen()";
+    const auto panel = std::make_unique<PanelHost>(SignInPanels::waitForPanelHost());
+    KV_EXPECT_TRUE(panel->isVisibleOnScreen());
 }
 
 KV_CUKE_STEP(LoginSystemSteps27, "^the SSO panel is dismissed$")
 {
-    const NodeRef panel = MainThread::call([] { return StepContext::refOf(StepContext::findNodeByName("panelHost")); });
-    const bool visible = shownOnScreen(panel);
-    EXPECT_FALSE(visible);
+    const bool visible = PanelHost(SignInPanels::waitForPanelHostToGo()).isVisibleOnScreen();
+    KV_EXPECT_FALSE(visible);
 }
 
+KV_CUKE_STEP(LoginSystemSteps28, "^I type \"(.+)\" in loginEmailEditBoxHost$")
+{
+    const std::string text = getInvokeArg<std::string>();
+    // Checked and typed on the main thread, in one go.
+    MainThread::run([&] {
+        gx::extension::LoginPanel* panel = shownPanel<gx::extension::LoginPanel>();
+        EXPECT_THAT(panel, ::testing::NotNull());
+        panel->setLoginText(text);
+    });
+    StepContext::waitOneFrame();
+}
+
+// The password panel comes once the login panel has found the account.
+KV_CUKE_STEP(LoginSystemSteps29, "^I type \"(.+)\" in passwordEditBoxHost$")
+{
+    const std::string text = getInvokeArg<std::string>();
+    // Checked and typed on the main thread, in one go.
+    MainThread::run([&] {
+        gx::extension::PasswordPanel* panel = shownPanel<gx::extension::PasswordPanel>();
+        EXPECT_THAT(panel, ::testing::NotNull());
+        panel->setPasswordText(text);
+    });
+    StepContext::waitOneFrame();
+}
+
+// What the flow's own sign-out resets, off screen; waited for (the next step sees it).
 KV_CUKE_STEP(LoginSystemSteps30, "^I disconnect from Pellucor Account$")
 {
     MainThread::run([] {

@@ -1,6 +1,7 @@
 // Steps that move between screens, check what they show, press, select and
 // switch controls, wait, and store display options.
 #include "cucumbersteps/bridge/MainThread.h"
+#include "cucumbersteps/kit/Checks.h"
 #include "cucumbersteps/kit/StepClock.h"
 #include "cucumbersteps/kit/Steps.h"
 #include "cucumbersteps/step_definitions/ScreenContext.h"
@@ -91,7 +92,7 @@ void checkVisibility(const std::string& name, bool visible)
     const NodeRef ref = StepContext::waitForNodeByName(name, StepContext::kNamedTimeoutMs);
     MainThread::run([&] {
         gx::GXNode* node = StepContext::resolve(ref);
-        EXPECT_TRUE(node != NULL);
+        KV_EXPECT_TRUE(node != NULL);
     });
     if (visible)
         StepContext::waitUntilVisible(ref, StepContext::kNamedTimeoutMs);
@@ -99,11 +100,11 @@ void checkVisibility(const std::string& name, bool visible)
         StepContext::waitUntilNotVisible(ref, StepContext::kNamedTimeoutMs);
     MainThread::run([&] {
         gx::GXNode* node = StepContext::resolve(ref);
-        EXPECT_TRUE(node != NULL);
+        KV_EXPECT_TRUE(node != NULL);
         if (visible) {
-            EXPECT_TRUE(node->isVisible());
+            KV_EXPECT_TRUE(node->isVisible());
         } else {
-            EXPECT_FALSE(node->isVisible());
+            KV_EXPECT_FALSE(node->isVisible());
         }
     });
 }
@@ -171,7 +172,7 @@ KV_CUKE_STEP(ScreenSteps7, "^the version number is correct$")
         auto* label = dynamic_cast<gx::GXLabelTTF*>(StepContext::resolve(ref));
         EXPECT_THAT(label, ::testing::NotNull());
         EXPECT_STREQ(version.c_str(), label->getString());
-        EXPECT_TRUE(label->isVisible());
+        KV_EXPECT_TRUE(label->isVisible());
     });
 }
 

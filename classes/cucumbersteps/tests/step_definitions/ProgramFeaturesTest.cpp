@@ -1,10 +1,12 @@
 // The repo's feature files run by Debian's cucumber against the program,
 // as a tester would run them.
 #include "AutomatedProgram.h"
+#include "support/TestServer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <regex>
 
 namespace {
@@ -26,6 +28,27 @@ protected:
         return path;
     }
 };
+
+// The program offers the sign-in panels only while a route leaves the machine.
+bool hasDefaultRoute()
+{
+    std::ifstream routes("/proc/net/route");
+    std::string iface, destination, rest;
+    std::getline(routes, rest);
+    while (routes >> iface >> destination && std::getline(routes, rest))
+        if (iface != "lo" && destination == "00000000")
+            return true;
+    return false;
+}
+
+// The access token the service issued that a request carried, such as "tok-2-priv".
+std::string bearerOf(const std::vector<wstest::Request>& requests, const std::string& path)
+{
+    for (const wstest::Request& r : requests)
+        if (r.path == path && r.header("Authorization").rfind("Bearer ", 0) == 0)
+            return r.header("Authorization").substr(7);
+    return std::string();
+}
 
 #define START_PROGRAM(program)                                                                                         \
     ASSERT_TRUE(program.display()) << program.displayError();                                                          \
@@ -86,6 +109,57 @@ TEST_F(ProgramFeatures, AWrongFinalScoreFailsWithGoogletestsReport)
     EXPECT_EQ(program.cucumber(wrong, output), 1) << output;
     EXPECT_NE(output.find("Value of: myScore"), std::string::npos) << output;
     EXPECT_NE(output.find("Expected: is equal to 1234"), std::string::npos) << output;
+}
+
+TEST_F(ProgramFeatures, RegionAndPlayerNumbersOutsideTheGameFailNamingTheGamesRange)
+{
+    const std::string text = testsupport::readFile(kFeatures + "/solo.feature");
+    const std::string start = text.substr(0, text.find("    Then player 0 have"));
+    const std::string outside = feature("outside.feature", start + "  Scenario: a region number past the board\n"
+                                                                   "    When I attack region 99\n"
+                                                                   "  Scenario: a player past the seats\n"
+                                                                   "    Then current score of player 5 is 0\n"
+                                                                   "  Scenario: the game goes on\n"
+                                                                   "    Then player 0 have 13 race tokens in hand\n");
+    AutomatedProgram program;
+    START_PROGRAM(program);
+    std::string output;
+    EXPECT_EQ(program.cucumber(outside, output), 1) << output;
+    EXPECT_TRUE(std::regex_search(output, std::regex("region 99 is not on the board, whose regions are 0 to [0-9]+")))
+        << output;
+    EXPECT_NE(output.find("player 5 is not in the game, whose players are 0 to 1"), std::string::npos) << output;
+    EXPECT_NE(output.find("4 scenarios (2 failed, 2 passed)"), std::string::npos) << output;
+}
+
+TEST_F(ProgramFeatures, SigningInThroughThePanelsThenDisconnectingTakesTheAccountOffThisMachine)
+{
+    if (!hasDefaultRoute())
+        GTEST_SKIP() << "no route leaves this machine: the program shows its no-connection panel instead";
+    wstest::TestServer accounts;
+    accounts.addFile("state.json", R"({"users": [{"id": 7, "login": "Tester", "email": "tester@example.test",
+                                      "password": "secret123", "email_valid": true}], "tickets": {}})");
+    AutomatedProgram program(cucumbertest::Settings{{"accountApiHost", accounts.host()},
+                                                    {"oauthClientSecret", "test-secret"},
+                                                    {"passwordStrengthHost", accounts.host()},
+                                                    {"passwordStrengthApiKey", std::string(40, 'a')},
+                                                    {"caFilePath", wstest::certificates().caFile()}});
+    START_PROGRAM(program);
+    std::string output;
+    ASSERT_EQ(program.cucumber(kFeatures + "/signin.feature", output), 0) << output;
+    EXPECT_NE(output.find("1 scenario (1 passed)"), std::string::npos) << output;
+    // The typed e-mail found the account and the typed password signed it in with a private token.
+    const std::vector<wstest::Request> requests = accounts.requests();
+    EXPECT_FALSE(bearerOf(requests, "/main/v1/users?email=tester%40example.test").empty());
+    const std::string privateToken = bearerOf(requests, "/main/v1/user/me");
+    EXPECT_NE(privateToken.find("priv"), std::string::npos) << "signed in with the private scope";
+    EXPECT_EQ(program.stop(), 0);
+    // Signed in, these held "Tester" and 7; the disconnect cleared them.
+    EXPECT_EQ(program.setting("string(/userDefaultRoot/VRNlogin)"), "");
+    EXPECT_EQ(program.setting("string(/userDefaultRoot/vrnId)"), "0");
+    EXPECT_EQ(program.setting("number(/userDefaultRoot/sessionId) > 0"), "false");
+    EXPECT_EQ(program.setting("number(/userDefaultRoot/userSkippedAskEmailPanel_LastDialogDate)"), "0");
+    const std::string autolog = program.setting("string(/userDefaultRoot/shouldAutologWithPartner)");
+    EXPECT_TRUE(autolog == "0" || autolog == "false") << autolog;
 }
 
 TEST_F(ProgramFeatures, WhatNeverComesFailsWithinItsLimitAndTheNextScenarioRuns)

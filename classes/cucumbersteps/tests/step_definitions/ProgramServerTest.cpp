@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -40,6 +41,8 @@ TEST_F(ProgramServer, SpeaksTheWireProtocolOnLoopbackOnly)
              "[\"step_matches\",{\"name_to_match\":\"nothing like it\"}]\n"
              "[\"step_matches\",{\"name_to_match\":\"I type \\\"Élodie\\\" in player 1 name for a Solo game\"}]\n"
              "[\"begin_scenario\"]\n");
+    // The four requests go out in one write, so one packet; four answers come back in their order.
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), '\n'), 4) << answers;
     std::istringstream in(answers);
     std::string garbage, unknown, elodie, begin;
     std::getline(in, garbage);
@@ -79,6 +82,23 @@ TEST_F(ProgramServer, APortHeldByAnotherProgramLeavesTheGameRunningWithoutAutoma
             << program.log();
     }
     testsupport::runCommand("kill $(cat " + pidFile + ")");
+}
+
+TEST_F(ProgramServer, TheArgumentGivenTwiceStartsOneServer)
+{
+    AutomatedProgram program(cucumbertest::Settings{}, {"console", "console"});
+    ASSERT_TRUE(program.display()) << program.displayError();
+    ASSERT_TRUE(program.portAnswers()) << program.log();
+    ASSERT_TRUE(program.windowShows());
+    EXPECT_EQ(testsupport::tcpListeners(program.cucumberPort),
+              "127.0.0.1:" + std::to_string(program.cucumberPort) + "\n");
+    EXPECT_EQ(program.stop(), 0);
+    const std::string log = program.log();
+    const std::string started = "initCucumberServer - listening on 127.0.0.1:" + std::to_string(program.cucumberPort);
+    const std::size_t first = log.find(started);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(started, first + 1), std::string::npos) << "started twice:\n" << log;
+    EXPECT_EQ(log.find("initCucumberServer failed"), std::string::npos) << log;
 }
 
 TEST_F(ProgramServer, OnlyTheExactArgumentStartsIt)

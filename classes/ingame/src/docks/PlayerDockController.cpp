@@ -160,6 +160,9 @@ void PlayerDockController::_didLoad()
         else
             _timerIndicator = nullptr;
     }
+    // A dock changes a few times a turn: drawn from one picture in between.
+    if (auto* root = dynamic_cast<gx::GXSmartLayer*>(_rootNode))
+        root->setCachesContent(true);
 }
 
 void PlayerDockController::setPlayer(kvdm::Game* game, GameScreen* screen, kvdm::Player* player)

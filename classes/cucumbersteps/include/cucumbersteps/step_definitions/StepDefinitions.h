@@ -18,7 +18,6 @@ void linkStepDefinitions();
 void linkSettingsSteps();
 void linkScreenSteps();
 void linkInGameSteps();
-void linkInGameChecks();
 void linkGameSetupScreenSteps();
 void linkSavedGamesSteps();
 void linkLocalizationSteps();
