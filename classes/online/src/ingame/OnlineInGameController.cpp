@@ -161,7 +161,7 @@ void OnlineInGameController::onScreenDidAppear()
         return;
     _presenceManager = KVInGamePresenceManager::create(_screen->getGame(), _gameId);
     if (_session) {
-        // The presence answer to the switch is dropped unless its handler is in first.
+        // Listen first: the server answers the switch with the game's presence.
         _presenceManager->start(_session);
         _session->switchedToGame(_gameId);
         if (kvdm::AsyncGameEngine* engine = _engine())
