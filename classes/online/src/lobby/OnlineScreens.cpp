@@ -2,6 +2,7 @@
 
 #include "kvonline/ingame/OnlineInGameController.h"
 #include "kvonline/lobby/KV2OnlineGamesManager.h"
+#include "kvonline/lobby/QuickOnlineGameSetupScreen.h"
 #include "kvonline/lobby/ResumeOnlineGamesScreen.h"
 #include "kvonline/setup/GameDetailsController.h"
 
@@ -13,6 +14,10 @@ void installOnlineScreens()
 {
     PlayScreen::registerOnlineScreen(PlayScreen::OnlineEntry::GamesInProgress, [] {
         return gx::GXObjectPtr<gx::GXScene>(ResumeOnlineGamesScreen::create().get());
+    });
+    // The quick game screen sends nothing (no quick game request exists).
+    PlayScreen::registerOnlineScreen(PlayScreen::OnlineEntry::QuickOnlineGame, [] {
+        return gx::GXObjectPtr<gx::GXScene>(QuickOnlineGameSetupScreen::create().get());
     });
     installOnlineInGame();
     // The in-game information panel makes the details by name.

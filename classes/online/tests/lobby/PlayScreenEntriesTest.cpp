@@ -55,6 +55,37 @@ TEST_F(PlayScreenEntriesTest, TheResumeEntryOpensTheResumeScreenWithTheGames)
     EXPECT_TRUE(pumpUntil([&] { return resume->getGames().size() == 1; }));
 }
 
+TEST_F(PlayScreenEntriesTest, TheOnlineBadgeCountsTheGamesInProgressAndTheMarkThoseToPlay)
+{
+    // Three games: two wait for me, one for Bob.
+    startServer(world({worldGame(1, {kMe, kBob}, 1), worldGame(2, {kMe, kCarol}, 1), worldGame(3, {kMe, kDan}, 2)}));
+    openPlayScreen();
+    gx::GXNode* badge = nullptr;
+    gx::GXNode* toPlay = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        return (badge = findNamed("onlineBadgeHost")) != nullptr && (toPlay = findNamed("nbActiveOnlineGames"));
+    })) << "the play screen shows no count of online games";
+    ASSERT_NE(manager->gamesInfo, nullptr);
+    EXPECT_EQ(manager->gamesInfo->activeGameCount, 3);
+    EXPECT_EQ(manager->gamesInfo->yourTurnGameCount, 2);
+    gx::GXNode* value = findNamed("nbActiveOnlineGamesValue");
+    ASSERT_NE(value, nullptr);
+    EXPECT_GT(value->getChildrenCount(), 0u) << "the number of games to play is drawn";
+    EXPECT_EQ(findNamed("onlineGamesSpinner"), nullptr) << "the spinner stops with the answer";
+}
+
+TEST_F(PlayScreenEntriesTest, WithoutGamesThePlayScreenShowsNoOnlineCount)
+{
+    startServer(world({}));
+    auto play = kvapp::PlayScreen::create();
+    show(play.get());
+    ASSERT_TRUE(pumpUntil([&] { return manager->localPlayerRecord && !requests(511).empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return findNamed("onlineGamesSpinner") == nullptr; }))
+        << "the spinner stops with the answer";
+    EXPECT_EQ(findNamed("onlineBadgeHost"), nullptr);
+    EXPECT_EQ(findNamed("nbActiveOnlineGames"), nullptr);
+}
+
 // Only the entries whose screens a library registered can be clicked: the
 // arena and buddies entries stay disabled even with the server reachable.
 TEST_F(PlayScreenEntriesTest, EntriesWithoutAScreenStayDisabled)
