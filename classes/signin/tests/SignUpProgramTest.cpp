@@ -2,7 +2,8 @@
 // X server, its settings pointing at the loopback account service, driven by
 // xdotool at the rectangles of its UI map. The banner's sign-in, "No", the
 // welcome panel typed into, the proposed login, the account created; then
-// the account settings' sign-out and a sign-in again with login and password.
+// the account settings' sign-out, a sign-in again with login and password, and
+// a relaunch that keeps the account.
 // Screenshots of every panel are kept in KV_KEEP_SCREENSHOTS when it is set.
 #include "../../app/tests/AppTestSupport.h"
 #include "support/TestServer.h"
@@ -84,7 +85,8 @@ protected:
     {
         program = std::make_unique<apptest::ChildProcess>(
             std::vector<std::string>{"sh", "-c", "exec " + quoted(kProgram) + " --window 2>>" + quoted(logFile())});
-        ASSERT_TRUE(testsupport::waitFor([&] { return !window().empty(); }, 120s)) << "no window";
+        ASSERT_TRUE(testsupport::waitFor([&] { return !window().empty(); }, 120s)) << "no window:\n"
+                                                                                   << testsupport::readFile(logFile());
         ASSERT_TRUE(find("loginButton")) << "no main screen";
         // The screen the panels are laid out for: 1280 x 720.
         testsupport::runCommand("xdotool windowsize --sync " + window() + " 1280 720 windowmove " + window() + " 0 0");
@@ -312,6 +314,29 @@ TEST_F(SignUpProgram, ANewPlayerSignsUpByClicksAndTypingSignsOutAndSignsInAgain)
     ASSERT_TRUE(find("newplayerkv", true)) << "signed in again";
     EXPECT_GT(count("POST", "/main/v2/oauth/token"), grantsBefore);
     shot("8-signed-in-again");
+
+    // Closed by Escape and opened again, the program signs the account in by itself with its stored token.
+    int code = -1;
+    for (int attempt = 0; attempt < 6 && code == -1; ++attempt) {
+        testsupport::runCommand("xdotool windowfocus --sync " + window() + " key Escape");
+        code = program->waitUpTo(20s);
+    }
+    ASSERT_EQ(code, 0) << "Escape on the main screen quits";
+    const auto refreshGrants = [&] {
+        int n = 0;
+        for (const auto& r : server->requests())
+            n += r.path == "/main/v2/oauth/token" && r.body.find("grant_type=refresh_token") != std::string::npos;
+        return n;
+    };
+    const int refreshedBefore = refreshGrants();
+    start();
+    ASSERT_TRUE(testsupport::waitFor([&] { return refreshGrants() > refreshedBefore; }, 60s))
+        << "launch renews the stored token";
+    // The portrait replaces the grey placeholder only once the account is signed in.
+    ASSERT_TRUE(find("avatarPortrait")) << "the relaunched program did not sign the account in";
+    ASSERT_TRUE(find("newplayerkv", true, 10s)) << "the banner names the stored account";
+    EXPECT_EQ(setting("VRNlogin"), "newplayerkv");
+    shot("9-relaunched");
 
     // Neither the password nor a token reached the logs or the settings.
     std::vector<std::string> secrets = {password.substr(0, 9)};

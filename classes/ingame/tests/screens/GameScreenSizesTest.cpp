@@ -91,16 +91,17 @@ protected:
         return id;
     }
 
-    // The map once it shows the window at that size, settled.
+    // The map once the program has taken in the resize and settled since
+    // (one that only changed may predate the resize).
     std::string resize(int width, int height)
     {
-        const std::string before = map();
+        const long before = testsupport::uiMapInputs(map());
         x("xdotool windowsize --sync " + window() + " " + std::to_string(width) + " " + std::to_string(height));
         std::string now;
         testsupport::waitFor(
             [&] {
                 now = map();
-                return now != before && testsupport::uiMapSettled(now);
+                return testsupport::uiMapInputs(now) > before && testsupport::uiMapSettled(now);
             },
             60s);
         return now;
@@ -132,8 +133,9 @@ protected:
             };
             EXPECT_TRUE(has("turnLabel")) << w << "x" << h << ": no turn counter";
             EXPECT_TRUE(has("bannerActive")) << w << "x" << h << ": no dock marks the acting player";
-            if (state == "picking")
+            if (state == "picking") {
                 EXPECT_FALSE(has("skipAnimationButton")) << w << "x" << h << ": Skip shows during the pick";
+            }
             table.cell(faults.empty());
             if (w == 1280)
                 if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))

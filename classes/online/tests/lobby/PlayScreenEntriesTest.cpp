@@ -55,6 +55,22 @@ TEST_F(PlayScreenEntriesTest, TheResumeEntryOpensTheResumeScreenWithTheGames)
     EXPECT_TRUE(pumpUntil([&] { return resume->getGames().size() == 1; }));
 }
 
+// Only the entries whose screens a library registered can be clicked: the
+// arena and buddies entries stay disabled even with the server reachable.
+TEST_F(PlayScreenEntriesTest, EntriesWithoutAScreenStayDisabled)
+{
+    startServer(world({worldGame(42, {kMe, kBob}, 1)}));
+    openPlayScreen();
+    auto control = [&](const char* name) { return dynamic_cast<gx::extension::GXControl*>(findNamed(name)); };
+    ASSERT_TRUE(control("gamesInProgressButton") && control("onlineArenaButton") && control("inviteBuddiesButton"));
+    EXPECT_FALSE(kvapp::PlayScreen::hasOnlineScreen(kvapp::PlayScreen::OnlineEntry::OnlineArena));
+    EXPECT_FALSE(kvapp::PlayScreen::hasOnlineScreen(kvapp::PlayScreen::OnlineEntry::PlayWithBuddies));
+    // The restriction badges have answered once the registered entry is enabled.
+    ASSERT_TRUE(pumpUntil([&] { return control("gamesInProgressButton")->isEnabled(); }));
+    EXPECT_FALSE(control("onlineArenaButton")->isEnabled());
+    EXPECT_FALSE(control("inviteBuddiesButton")->isEnabled());
+}
+
 TEST_F(PlayScreenEntriesTest, AYourTurnMessageOnThePlayScreenPromptsAndOkOpensThatGame)
 {
     startServer(world({worldGame(1, {kMe, kBob}, 2), worldGame(2, {kMe, kCarol}, 1)}));
