@@ -10,6 +10,7 @@
 
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
+#include "testsupport/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -147,12 +148,24 @@ protected:
         std::istringstream(out) >> id;
         return id;
     }
+    long inputs() const { return testsupport::uiMapInputs(testsupport::readFile(uiFile())); }
+    // Waits until the program has taken in more than `after` window events
+    // and its screen holds still since (fades and moves take no clicks).
+    bool settle(long after = -2) const
+    {
+        return testsupport::waitFor(
+            [&] {
+                const std::string map = testsupport::readFile(uiFile());
+                return testsupport::uiMapInputs(map) > after && testsupport::uiMapSettled(map);
+            },
+            60s);
+    }
     // Clicks the middle of a node, or of a label with that text, once it shows (and its panel faded in).
     void click(const std::string& name, bool label = false)
     {
         auto r = find(name, label);
         ASSERT_TRUE(r) << name << " never showed:\n" << testsupport::readFile(uiFile());
-        std::this_thread::sleep_for(400ms); // the panel's fade-in, which takes no clicks
+        ASSERT_TRUE(settle()) << "the screen never held still:\n" << testsupport::readFile(uiFile());
         r = find(name, label);
         ASSERT_TRUE(r);
         const std::string command = "xdotool mousemove --window " + window() + " " +
@@ -180,9 +193,10 @@ protected:
                     clickAt(*avatar);
                 name = find("loginButton", false, 3s);
             }
-            if (name) {
-                std::this_thread::sleep_for(400ms); // the unfolding move, which takes no clicks
-                clickAt(*name);
+            if (name && settle()) {
+                name = find("loginButton", false, 1s);
+                if (name)
+                    clickAt(*name);
             }
             testsupport::waitFor([&] { return !labels("Sign out").empty(); }, 5s);
         }
@@ -197,14 +211,15 @@ protected:
     }
     void typeInto(const std::string& field, const std::string& text, bool pressReturn = false)
     {
+        const long before = inputs();
         click(field);
-        std::this_thread::sleep_for(300ms); // the field opens on the next frame
+        ASSERT_TRUE(settle(before)) << "the click on " << field << " was never taken in";
         type(text, pressReturn);
     }
     void shot(const std::string& name)
     {
         if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS")) {
-            std::this_thread::sleep_for(600ms);
+            settle();
             testsupport::runCommand("import -window root " + quoted(std::string(keep) + "/signup-" + name + ".png"));
         }
     }
