@@ -131,7 +131,7 @@ protected:
     {
         std::atomic<bool> done{false};
         std::string out;
-        const std::string command = "DISPLAY=" + xServer().display() + " timeout 20 xdotool search --sync --name '" +
+        const std::string command = "DISPLAY=" + xServer().display() + " timeout 20 xdotool search --sync --onlyvisible --name '" +
                                     windowTitle + "' " + actions + " 2>&1";
         std::thread runner([&] {
             const int status = testsupport::runCommand(command, &out);

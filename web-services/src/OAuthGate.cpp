@@ -235,8 +235,12 @@ void OAuthGate::retrieveTokenForScope(OAuthToken::Scope scope, ResolutionMode mo
     if (candidate) {
         GATE_LOG(debug) << "OAuthGate::retrieveTokenForScope - Refresh expired token";
         auto scopes = candidate->scopes;
-        removeToken(candidate, false);
+        // Out of the cache while its refresh runs, but still kept on disk:
+        // only the service refusing it makes the account lose it.
+        _tokens.erase(std::remove(_tokens.begin(), _tokens.end(), candidate), _tokens.end());
+        NotificationCenter::getInstance().postNotification(TokensDidChangeNotification(false));
         auto service = OAuthTokenWebService::createWithRefreshToken(clientId, clientSecret, *candidate);
+        _refreshedTokens[service.get()] = candidate;
         for (auto s : scopes)
             _runningServices.emplace(s, service);
         _runService(service);
@@ -286,6 +290,7 @@ void OAuthGate::_onServiceFinished(OAuthTokenWebService* service, bool succeeded
     } else {
         GATE_LOG(debug) << "OAuthGate::retrieveTokenForScope - OAuthTokenWebService [FAILED]";
     }
+    _settleRefresh(*service, succeeded);
     std::vector<OAuthToken::Scope> scopes;
     for (const auto& running : _runningServices)
         if (running.second.get() == service)
@@ -294,6 +299,27 @@ void OAuthGate::_onServiceFinished(OAuthTokenWebService* service, bool succeeded
         _callTokenRetrievalBlocks(scope, token);
     for (auto it = _runningServices.begin(); it != _runningServices.end();)
         it = it->second.get() == service ? _runningServices.erase(it) : std::next(it);
+}
+
+void OAuthGate::_settleRefresh(const OAuthTokenWebService& service, bool succeeded)
+{
+    auto found = _refreshedTokens.find(&service);
+    if (found == _refreshedTokens.end())
+        return;
+    std::shared_ptr<OAuthToken> previous = found->second;
+    _refreshedTokens.erase(found);
+    if (succeeded)
+        return;
+    // An answer without a token ends it; an unreachable service, a server
+    // fault or missing credentials do not: the next try refreshes it.
+    const int http = service.getHTTPStatus();
+    if (http > 0 && http < 500) {
+        GATE_LOG(debug) << "OAuthGate::retrieveTokenForScope - refresh refused (HTTP " << http << ")";
+        if (previous->hasScope(OAuthToken::Private))
+            _forgetKept();
+        return;
+    }
+    _tokens.push_back(previous);
 }
 
 void OAuthGate::_onSSOFinished(const std::shared_ptr<OAuthToken>& token)

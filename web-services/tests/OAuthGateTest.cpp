@@ -6,9 +6,13 @@
 
 #include "testsupport/Files.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/LoopbackPorts.h"
 #include "testsupport/Processes.h"
 
 #include "VRN/StringUtils.h"
+
+#include <filesystem>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -229,6 +233,46 @@ TEST_F(OAuthGateTest, FailedRefreshForgetsTheKeptTokenAndTheNextRequestGoesToSig
     });
     EXPECT_TRUE(called);
     EXPECT_EQ(1, ssoCalls);
+}
+
+// A refresh that could not be answered (the service unreachable, a server
+// fault, no client secret) keeps the player's token and so the account; the
+// next request refreshes it once the service answers again.
+TEST_F(OAuthGateTest, ARefreshTheServiceCouldNotAnswerKeepsTheToken)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> breakIt;
+    };
+    const Case cases[] = {
+        {"server fault", [&] { server.addFile("oauth.json", R"({"http":503,"body":{"status":503}})"); }},
+        {"unreachable",
+         [&] { WebServiceSettings::setApiHost("127.0.0.1:" + std::to_string(testsupport::freeLoopbackPort())); }},
+        {"no client secret", [&] { WebServiceSettings::setOAuthClientSecret(""); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(tokenPath());
+        {
+            auto gate = makeGate();
+            auto token = login(*gate, "alice", "pw");
+            ASSERT_TRUE(token);
+            gate->addToken(token, true);
+        }
+        const std::string kept = testsupport::readFile(tokenPath());
+        c.breakIt();
+        auto gate = makeGate();
+        EXPECT_FALSE(fetch(*gate, OAuthToken::Private));
+        EXPECT_TRUE(gate->hasTokenForScope(OAuthToken::Private));
+        EXPECT_EQ(kept, testsupport::readFile(tokenPath()));
+
+        server.addFile("oauth.json", "{}");
+        WebServiceSettings::setApiHost(server.host());
+        WebServiceSettings::setOAuthClientSecret("test-secret");
+        auto refreshed = fetch(*gate, OAuthToken::Private);
+        ASSERT_TRUE(refreshed);
+        EXPECT_TRUE(refreshed->isValid());
+    }
 }
 
 TEST_F(OAuthGateTest, AnswersWithoutATokenOrWithAnHTTPErrorAreFailures)

@@ -2,6 +2,7 @@
 // private Xvfb, clicked with xdotool at the rectangles its UI map reports,
 // its user defaults read back with xmllint and its screens photographed.
 #include "../../app/tests/AppTestSupport.h"
+#include "TestServer.h"
 
 #include "testsupport/DecodedSave.h"
 #include "testsupport/Files.h"
@@ -9,6 +10,8 @@
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
 #include "testsupport/Waiting.h"
+
+#include "webservices/OAuthGate.h"
 
 #include <VRN/SystemUtils.h>
 
@@ -78,6 +81,44 @@ protected:
     }
 
     std::string settingsFile() const { return _home.path() + "/Vornhale/kestrevale/UserDefault.xml"; }
+
+    // A player signed in as that account, as the sign-in leaves them: the
+    // account in the settings and the private token's refresh data in the
+    // token file, from a password grant of the loopback account service the
+    // settings name (launch refreshes the token there, and keeps an account
+    // only with its token).
+    void signedInAs(int vrnId)
+    {
+        _accounts = std::make_unique<wstest::TestServer>();
+        std::string answer;
+        ASSERT_EQ(testsupport::runCommand("curl -sS -m 60 --cacert " + quoted(wstest::certificates().caFile()) +
+                                              " -d grant_type=password -d username=alice -d password=pw"
+                                              " -d client_id=kv-win -d client_secret=test-secret " +
+                                              quoted(_accounts->url("main/v2/oauth/token")),
+                                          &answer),
+                  0);
+        std::smatch access, refresh;
+        ASSERT_TRUE(std::regex_search(answer, access, std::regex("\"access_token\": \"([^\"]+)\"")) &&
+                    std::regex_search(answer, refresh, std::regex("\"refresh_token\": \"([^\"]+)\"")))
+            << answer;
+        const std::string folder = _home.path() + "/Vornhale/kestrevale";
+        std::filesystem::create_directories(folder);
+        std::string settings = "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n";
+        for (const auto& [key, value] :
+             std::vector<std::pair<std::string, std::string>>{{"vrnId", std::to_string(vrnId)},
+                                                              {"VRNlogin", "alice"},
+                                                              {"accountApiHost", _accounts->host()},
+                                                              {"oauthClientSecret", "test-secret"},
+                                                              {"caFilePath", wstest::certificates().caFile()}})
+            settings += "    <" + key + ">" + value + "</" + key + ">\n";
+        testsupport::writeFile(settingsFile(), settings + "</userDefaultRoot>\n");
+        VRN::OAuthGate gate(std::make_shared<VRN::OAuthTokenFile>(folder + "/AuthTokens"));
+        gate.addToken(std::make_shared<VRN::OAuthToken>(
+                          std::vector<VRN::OAuthToken::Scope>{VRN::OAuthToken::Public, VRN::OAuthToken::Private},
+                          access[1].str(), VRN::OAuthToken::Bearer, 3600.0, refresh[1].str(), 0),
+                      true);
+    }
+
     std::string logFile() const { return _home.file("program.log"); }
 
     void startX()
@@ -222,13 +263,24 @@ protected:
 
     testsupport::TempDir _home;
     std::unique_ptr<testsupport::PrivateXServer> _x;
+    std::unique_ptr<wstest::TestServer> _accounts;
 };
 
 TEST_F(OfflineProgram, WithADisplayTheProgramOpensOnTheMainScreenAndEscapeQuits)
 {
     startX();
     auto program = start("");
-    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+    // The first map that shows the menu has it in place: the screen is laid out in the window from its first frame.
+    Rect play;
+    ASSERT_TRUE(waitForNode("playButton", &play)) << uiMap();
+    const std::vector<Rect> safe = nodesNamed(uiMap(), "safeArea");
+    ASSERT_FALSE(safe.empty()) << uiMap();
+    EXPECT_GT(safe[0].w, 800);
+    EXPECT_GT(safe[0].h, 600);
+    EXPECT_GE(play.x, safe[0].x);
+    EXPECT_GE(play.y, safe[0].y);
+    EXPECT_LE(play.x + play.w, safe[0].x + safe[0].w);
+    EXPECT_LE(play.y + play.h, safe[0].y + safe[0].h);
     EXPECT_FALSE(nodesNamed(uiMap(), "versionLabel").empty()) << uiMap();
     EXPECT_FALSE(nodesNamed(uiMap(), "settingsButton").empty()) << uiMap();
     EXPECT_GT(screenshotColours("main"), 50);
@@ -430,9 +482,7 @@ TEST_F(OfflineProgram, CreditsAreAskedOnceWithTheAccountAndOnceWithoutWhenThatFa
             std::filesystem::create_symlink(entry.path(), resources.path() + "/" + entry.path().filename().string());
     std::filesystem::create_directories(resources.path() + "/credits");
     ASSERT_EQ(testsupport::runCommand("truncate -s 17M " + resources.path() + "/credits/credits.html"), 0);
-    std::filesystem::create_directories(_home.path() + "/Vornhale/kestrevale");
-    testsupport::writeFile(settingsFile(),
-                           "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <vrnId>42</vrnId>\n</userDefaultRoot>\n");
+    ASSERT_NO_FATAL_FAILURE(signedInAs(42));
     startX();
     auto program = start("--window --resources " + quoted(resources.path()));
     ASSERT_TRUE(navigate("creditsButton", "spinner")) << uiMap();
@@ -444,13 +494,12 @@ TEST_F(OfflineProgram, CreditsAreAskedOnceWithTheAccountAndOnceWithoutWhenThatFa
     EXPECT_EQ(logCount("credits.html?vrn_id=42\n"), 1u) << "first with the account's query";
     EXPECT_EQ(logCount("credits.html\n"), 1u) << "then plain";
     EXPECT_EQ(program->stop(), 0);
+    EXPECT_EQ(setting("vrnId"), "42") << "launch kept the signed-in account";
 }
 
 TEST_F(OfflineProgram, CreditsPageLoadsWithTheAccountQuery)
 {
-    std::filesystem::create_directories(_home.path() + "/Vornhale/kestrevale");
-    testsupport::writeFile(settingsFile(),
-                           "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <vrnId>42</vrnId>\n</userDefaultRoot>\n");
+    ASSERT_NO_FATAL_FAILURE(signedInAs(42));
     startX();
     auto program = start("--window");
     ASSERT_TRUE(navigate("creditsButton", "webView")) << uiMap();
@@ -459,6 +508,7 @@ TEST_F(OfflineProgram, CreditsPageLoadsWithTheAccountQuery)
     EXPECT_FALSE(logHas("CreditsScreen - could not load"));
     EXPECT_GT(screenshotColours("credits"), 50);
     EXPECT_EQ(program->stop(), 0);
+    EXPECT_EQ(setting("vrnId"), "42") << "launch kept the signed-in account";
 }
 
 // The same clicks start the automation server beside the console.

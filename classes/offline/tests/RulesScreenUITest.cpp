@@ -130,8 +130,12 @@ protected:
         return xdotool("mousemove --window %1 " + std::to_string(x) + " " + std::to_string(y) + " click 1");
     }
 
+    // Clicks a node where a settled UI map puts it: a map written while the
+    // browser still lays out (or before its next write) shows it elsewhere.
     void clickNode(const std::string& name)
     {
+        ASSERT_TRUE(pumpUntil([&] { return testsupport::uiMapSettled(testsupport::readFile(mapFile)); }))
+            << "the screen never settled";
         UIRect rect;
         ASSERT_TRUE(waitForRect(name, &rect)) << name << " is not in the UI map";
         xdotool("mousemove --window %1 " + std::to_string(int(rect.cx())) + " " + std::to_string(int(rect.cy())) +
@@ -324,12 +328,12 @@ TEST_F(RulesScreenUITest, TheRacesListReachesItsLastEntryByWheelDragAndKeys)
     }
     EXPECT_TRUE(atEnd()) << "keys: " << progress();
 
-    const auto lines = linkLines(host);
-    ASSERT_FALSE(lines.empty());
-    const std::string last = "mousemove --window %1 " + std::to_string(host.x() + lines.back().x) + " " +
-                             std::to_string(host.y() + lines.back().y) + " click 1";
+    // The last link line where the list is now: a lost click may have moved it.
     for (int attempt = 0; attempt < 3 && !shown("kvdm_SlingmenRace"); ++attempt) {
-        xdotool(last);
+        const auto lines = linkLines(host);
+        ASSERT_FALSE(lines.empty());
+        xdotool("mousemove --window %1 " + std::to_string(host.x() + lines.back().x) + " " +
+                std::to_string(host.y() + lines.back().y) + " click 1");
         pumpUntil([&] { return shown("kvdm_SlingmenRace"); });
     }
     EXPECT_TRUE(shown("kvdm_SlingmenRace")) << "the last entry did not open: on " << rules->getCurrentPage();
@@ -344,8 +348,7 @@ TEST_F(RulesScreenUITest, TheBackButtonLeavesTheScreen)
     ASSERT_TRUE(waitForRect("TOCWebView", &browser));
     EXPECT_LE(back.y + back.h, browser.y) << "the button sits above the browser";
     clickNode("backButton");
-    EXPECT_TRUE(pumpUntil([&] { return director->getRunningScene() != screen.get(); }))
-        << "still on the rules screen";
+    EXPECT_TRUE(pumpUntil([&] { return director->getRunningScene() != screen.get(); })) << "still on the rules screen";
 }
 
 TEST_F(RulesScreenUITest, TheSectionPictureOpensTheSectionsFirstPage)

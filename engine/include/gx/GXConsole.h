@@ -15,7 +15,11 @@
 // "Line too long!"; an upload line may reach kMaxUploadLine. A line that
 // looks like HTTP (a request line or a header) closes the connection at once
 // and nothing after it runs: a web page cannot drive the console.
-// A client that hangs up is closed and forgotten. "upload" writes only plain
+// Answers are sent without waiting: a client that does not read them, so
+// that its socket buffer fills, is closed rather than waited for.
+// A client that hangs up is closed and forgotten. While clients cannot be
+// accepted (no descriptor left) the console tries again after a pause that
+// doubles up to a second, and logs it once. "upload" writes only plain
 // file names inside the upload folder and never over a protected name
 // (the user defaults and the saved game, plus what the application adds).
 // The application adds its own commands with addCommand.
@@ -100,7 +104,8 @@ public:
     void addProtectedUploadName(const std::string& name);
     bool isProtectedUploadName(const std::string& name) const;
 
-    // Sends formatted text (cut at 16386 characters) without its terminating zero.
+    // Sends formatted text (cut at 16386 characters) without its terminating
+    // zero, without waiting: what the client's socket buffer cannot take is lost.
     static int dprintf(int socket, const char* format, ...) __attribute__((format(printf, 2, 3)));
     static std::vector<std::string> split(const std::string& text, char delimiter);
     static std::vector<std::string>& split(const std::string& text, char delimiter, std::vector<std::string>& out);
@@ -116,6 +121,8 @@ public:
 
     // Connected clients (those being served).
     std::size_t clientCount() const;
+    // Tries to accept a client that failed for want of descriptors or memory.
+    std::size_t failedAccepts() const { return m_failedAccepts; }
     // How long a started line may wait for its next byte before its client is closed.
     void setClientReadTimeout(std::chrono::milliseconds timeout) { m_clientReadTimeout = timeout; }
     int getTouchId() const { return m_touchId; }
@@ -131,9 +138,12 @@ private:
 
     void loop();
     void acceptClient();
+    void pauseAccepting(int error);
     void serveReadyClients(void* readySet);
     bool readClient(int socket);
     bool takeByte(int socket, ClientInput& input, char c);
+    // Sends on the console thread; a client that cannot take it all is closed after its turn.
+    void reply(int socket, const char* data, std::size_t size);
     bool handleLine(int socket, const std::string& line);
     void runLine(int socket, const std::string& line);
     void closeSlowClients();
@@ -160,6 +170,12 @@ private:
     std::map<int, std::uint64_t> m_clientTokens;
     std::uint64_t m_nextToken = 1;
     std::map<int, ClientInput> m_inputs;
+    // Clients whose answers did not fit in their socket buffer (console thread only).
+    std::set<int> m_unwritable;
+    // Accepting paused until m_acceptResume (console thread only).
+    std::chrono::milliseconds m_acceptPause{0};
+    std::chrono::steady_clock::time_point m_acceptResume;
+    std::atomic<std::size_t> m_failedAccepts{0};
     std::atomic<std::chrono::milliseconds> m_clientReadTimeout{std::chrono::seconds(5)};
     std::atomic<int> m_touchId{0};
     Dispatcher m_dispatcher;

@@ -30,8 +30,9 @@ const char kUploadError[] = "upload: invalid args! Type 'help' for options\r\n";
 const char kUnknownError[] = "Unknown error!\r\n";
 const char kLineTooLong[] = "Line too long!\r\n";
 constexpr int kSelectMicroseconds = 16000;
-// A client that stops reading its answers does not hold the console longer than this.
-constexpr int kClientSendSeconds = 5;
+// Pauses between tries to accept while the system lacks descriptors or memory.
+constexpr std::chrono::milliseconds kFirstAcceptPause{10};
+constexpr std::chrono::milliseconds kLongestAcceptPause{1000};
 
 std::string trim(const std::string& s)
 {
@@ -61,8 +62,6 @@ void setClientOptions(int socket)
     // An answer and its prompt go out at once, not after the peer's delayed acknowledgement.
     const int on = 1;
     setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    timeval tv{kClientSendSeconds, 0};
-    setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
 }
 
 bool isLoopback(const std::string& address)
@@ -277,19 +276,20 @@ std::vector<std::string>& Console::split(const std::string& text, char delimiter
 // --- sending ---
 
 namespace {
-// Sends everything unless the peer is gone or, with dontWait, its buffer is full.
-void sendAll(int socket, const char* data, std::size_t size, bool dontWait)
+// Sends without waiting: false when the peer is gone or its buffer is full,
+// that is when it does not read its answers. Nobody waits for such a client.
+bool sendAll(int socket, const char* data, std::size_t size)
 {
-    const int flags = MSG_NOSIGNAL | (dontWait ? MSG_DONTWAIT : 0);
     while (size > 0) {
-        const ssize_t n = ::send(socket, data, size, flags);
+        const ssize_t n = ::send(socket, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return;
+            return false;
         data += n;
         size -= static_cast<std::size_t>(n);
     }
+    return true;
 }
 } // namespace
 
@@ -303,7 +303,7 @@ int Console::dprintf(int socket, const char* format, ...)
     if (n < 0)
         return n;
     const std::size_t size = std::min(static_cast<std::size_t>(n), sizeof buffer - 1);
-    return static_cast<int>(::send(socket, buffer, size, MSG_NOSIGNAL));
+    return static_cast<int>(::send(socket, buffer, size, MSG_NOSIGNAL | MSG_DONTWAIT));
 }
 
 std::uint64_t Console::clientToken(int socket) const
@@ -326,7 +326,7 @@ void Console::sendToClient(int socket, std::uint64_t token, const std::string& t
     if (it == m_clientTokens.end() || it->second != token)
         return;
     // The main thread never waits for a slow reader.
-    sendAll(socket, text.data(), text.size(), true);
+    sendAll(socket, text.data(), text.size());
 }
 
 void Console::closeClient(int socket)
@@ -348,7 +348,10 @@ void Console::loop()
     while (!m_stopRequested) {
         fd_set ready;
         FD_ZERO(&ready);
-        FD_SET(m_listenSocket, &ready);
+        // While accepting fails for want of descriptors the listener stays
+        // ready: it is left out for a pause instead of spinning.
+        if (std::chrono::steady_clock::now() >= m_acceptResume)
+            FD_SET(m_listenSocket, &ready);
         int highest = m_listenSocket;
         for (int c : m_clients) {
             FD_SET(c, &ready);
@@ -378,8 +381,15 @@ void Console::acceptClient()
     sockaddr_storage peer{};
     socklen_t length = sizeof peer;
     const int client = ::accept4(m_listenSocket, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
-    if (client < 0)
+    if (client < 0) {
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+            pauseAccepting(errno);
         return;
+    }
+    if (m_acceptPause.count() != 0) {
+        GXLog("Console: accepting clients again after %zu failed attempts", m_failedAccepts.load());
+        m_acceptPause = std::chrono::milliseconds(0);
+    }
     if (m_clients.size() + 1 >= kMaxReadSet || client >= FD_SETSIZE || !isLocalPeer(peer)) {
         // A client we would never read is refused rather than left hanging.
         ::close(client);
@@ -392,7 +402,27 @@ void Console::acceptClient()
         m_clientTokens[client] = m_nextToken++;
     }
     m_inputs[client] = ClientInput();
-    sendAll(client, kPrompt, sizeof kPrompt, false);
+    m_unwritable.erase(client);
+    reply(client, kPrompt, sizeof kPrompt);
+}
+
+// Logs once per episode; each further failure doubles the pause.
+void Console::pauseAccepting(int error)
+{
+    ++m_failedAccepts;
+    if (m_acceptPause.count() == 0) {
+        GXLog("Console: cannot accept a client: %s (trying again less often)", std::strerror(error));
+        m_acceptPause = kFirstAcceptPause;
+    } else {
+        m_acceptPause = std::min(m_acceptPause * 2, kLongestAcceptPause);
+    }
+    m_acceptResume = std::chrono::steady_clock::now() + m_acceptPause;
+}
+
+void Console::reply(int socket, const char* data, std::size_t size)
+{
+    if (!sendAll(socket, data, size))
+        m_unwritable.insert(socket);
 }
 
 void Console::serveReadyClients(void* readySet)
@@ -403,6 +433,8 @@ void Console::serveReadyClients(void* readySet)
     for (int c : clients)
         if (FD_ISSET(c, set) && clientToken(c) != 0 && !readClient(c))
             drop.push_back(c);
+    drop.insert(drop.end(), m_unwritable.begin(), m_unwritable.end());
+    m_unwritable.clear();
     for (int c : drop)
         closeClient(c);
 }
@@ -420,7 +452,7 @@ bool Console::readClient(int socket)
     input.lastByte = std::chrono::steady_clock::now();
     const std::uint64_t token = clientToken(socket);
     for (ssize_t i = 0; i < n; ++i) {
-        if (!takeByte(socket, input, chunk[i]))
+        if (!takeByte(socket, input, chunk[i]) || m_unwritable.count(socket))
             return false;
         if (clientToken(socket) != token)
             return true; // "exit": the rest is never read
@@ -436,8 +468,8 @@ bool Console::takeByte(int socket, ClientInput& input, char c)
         if (!input.discarding)
             return handleLine(socket, line);
         input.discarding = false;
-        sendAll(socket, kLineTooLong, sizeof kLineTooLong, false);
-        sendAll(socket, kPrompt, sizeof kPrompt, false);
+        reply(socket, kLineTooLong, sizeof kLineTooLong);
+        reply(socket, kPrompt, sizeof kPrompt);
         return true;
     }
     if (input.discarding)
@@ -466,13 +498,13 @@ bool Console::handleLine(int socket, const std::string& line)
         if (isUploadLine(line) && findCommand("upload", upload) && upload.callback)
             upload.callback(socket, line.substr(7));
         else if (!isUploadLine(line))
-            sendAll(socket, kUploadError, sizeof kUploadError, false);
+            reply(socket, kUploadError, sizeof kUploadError);
     } else {
         runLine(socket, line);
     }
     // "exit" may have closed the client: only a client still connected gets the prompt.
     if (clientToken(socket) != 0)
-        sendAll(socket, kPrompt, sizeof kPrompt, false);
+        reply(socket, kPrompt, sizeof kPrompt);
     return true;
 }
 
@@ -487,8 +519,8 @@ void Console::closeSlowClients()
             continue;
         if (now - it->second.lastByte < limit)
             continue;
-        sendAll(c, kPrompt, sizeof kPrompt, true);
-        sendAll(c, kUnknownError, sizeof kUnknownError, true);
+        sendAll(c, kPrompt, sizeof kPrompt);
+        sendAll(c, kUnknownError, sizeof kUnknownError);
         closeClient(c);
     }
 }
@@ -497,12 +529,12 @@ void Console::runLine(int socket, const std::string& line)
 {
     const std::vector<std::string> tokens = split(line, ' ');
     if (tokens.empty()) {
-        sendAll(socket, kUnknownCommand, sizeof kUnknownCommand, false);
+        reply(socket, kUnknownCommand, sizeof kUnknownCommand);
         return;
     }
     Command command;
     if (!findCommand(trim(tokens[0]), command)) {
-        sendAll(socket, kUnknownCommand, sizeof kUnknownCommand, false);
+        reply(socket, kUnknownCommand, sizeof kUnknownCommand);
         return;
     }
     std::string args;
@@ -522,8 +554,12 @@ void Console::flushDebugMessages()
         return;
     for (const std::string& message : m_debugMessages)
         for (int c : m_clients)
-            sendAll(c, message.data(), message.size(), false);
+            reply(c, message.data(), message.size());
     m_debugMessages.clear();
+    const std::set<int> unwritable = std::move(m_unwritable);
+    m_unwritable.clear();
+    for (int c : unwritable)
+        closeClient(c);
 }
 
 void Console::shutdownSockets()

@@ -40,7 +40,11 @@ const char kDebuggerText[] = "The UI debugger is not part of this build of the p
                              "It has to be enabled when the program is built: configure with its option.\r\n"
                              "Then show or hide it again.\r\n";
 
-void sendBytes(int socket, const char* data, std::size_t size) { ::send(socket, data, size, MSG_NOSIGNAL); }
+// Never waits: a client that does not read its answers loses them.
+void sendBytes(int socket, const char* data, std::size_t size)
+{
+    ::send(socket, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
 
 // Runs produce on the main thread and sends its text and a prompt to the client that asked.
 void answerFromMainThread(Console& console, int socket, std::function<std::string()> produce)

@@ -17,6 +17,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -35,14 +36,24 @@ const std::string kPrompt("> \0", 3);
 // A loopback client of the console.
 class Client {
 public:
-    explicit Client(int port)
+    // A receive buffer (in bytes) other than the system's makes a client that is slow to take its answers.
+    // Without connectAtOnce the socket waits for connectNow.
+    explicit Client(int port, int receiveBuffer = 0, bool connectAtOnce = true) : m_port(port)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0)
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        if (connectAtOnce)
+            connectNow();
+    }
+    bool connectNow()
+    {
         sockaddr_in a{};
         a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<uint16_t>(port));
+        a.sin_port = htons(static_cast<uint16_t>(m_port));
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        return m_connected;
     }
     ~Client() { close(); }
     void close()
@@ -97,6 +108,7 @@ public:
     }
 
 private:
+    int m_port = 0;
     int m_fd = -1;
     bool m_connected = false;
     std::string m_buffer;
@@ -315,6 +327,82 @@ TEST_F(ConsoleTest, ASilentClientInTheMiddleOfALineDelaysNobodyElse)
     EXPECT_EQ(console->clientCount(), 2u);
     slow->send("ion\n");
     EXPECT_EQ(slow->readUntil(kPrompt), "2.1.5\n" + kPrompt);
+}
+
+// A client that sends lines and never reads their answers fills its socket
+// buffer; it is closed rather than waited for, and the others are served.
+// (Each of its answers used to hold the console up to five seconds.)
+TEST_F(ConsoleTest, AClientThatReadsNoAnswerDelaysNobodyElse)
+{
+    const std::string big(16000, 'b');
+    console->addCommand(
+        {"big", "", [&](int socket, const std::string&) { Console::dprintf(socket, "%s", big.c_str()); }}, "Other");
+    auto deaf = std::make_unique<Client>(console->getPort(), 4096);
+    ASSERT_TRUE(deaf->connected());
+    std::string lines;
+    for (int i = 0; i < 2000; ++i) // 32 MB of answers: far more than any socket buffer holds
+        lines += "big\n";
+    deaf->send(lines);
+    const auto start = steady_clock::now();
+    auto quick = connect();
+    EXPECT_EQ(quick->ask("version\n"), "2.1.5\n" + kPrompt);
+    EXPECT_LT(steady_clock::now() - start, seconds(60)) << "held up by the client that reads nothing";
+    EXPECT_TRUE(testsupport::waitFor([&] { return console->clientCount() == 1; }, milliseconds(30000)))
+        << "the client that reads nothing is still served";
+    EXPECT_EQ(quick->ask("version\n"), "2.1.5\n" + kPrompt);
+}
+
+namespace {
+// Takes every descriptor the process may still open (under a lowered limit), and gives them back.
+class DescriptorsExhausted {
+public:
+    DescriptorsExhausted()
+    {
+        getrlimit(RLIMIT_NOFILE, &m_saved);
+        rlimit low = m_saved;
+        low.rlim_cur = std::min<rlim_t>(m_saved.rlim_cur, 1024);
+        setrlimit(RLIMIT_NOFILE, &low);
+        for (int fd = ::dup(0); fd >= 0; fd = ::dup(0))
+            m_taken.push_back(fd);
+        m_exhausted = errno == EMFILE;
+    }
+    ~DescriptorsExhausted() { release(); }
+    bool exhausted() const { return m_exhausted; }
+    void release()
+    {
+        for (int fd : m_taken)
+            ::close(fd);
+        m_taken.clear();
+        setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+
+private:
+    rlimit m_saved{};
+    std::vector<int> m_taken;
+    bool m_exhausted = false;
+};
+} // namespace
+
+// Without a descriptor left, a waiting client keeps the listener ready: the
+// console pauses between tries (it used to spin at full speed) and logs it
+// once, then serves the client when descriptors are free again.
+TEST_F(ConsoleTest, RunningOutOfDescriptorsPausesAcceptingAndLogsOnce)
+{
+    gxtest::LogCapture logs;
+    Client client(console->getPort(), 0, false); // its socket made while descriptors are free
+    DescriptorsExhausted full;
+    ASSERT_TRUE(full.exhausted());
+    ASSERT_TRUE(client.connectNow());
+    const bool retried = testsupport::waitFor([&] { return console->failedAccepts() >= 4; }, milliseconds(60000));
+    const int logged = logs.count("Console: cannot accept a client: ");
+    const std::size_t tries = console->failedAccepts();
+    full.release();
+    ASSERT_TRUE(retried) << "failed accepts: " << tries;
+    EXPECT_EQ(logged, 1) << "failed accepts: " << tries;
+    EXPECT_EQ(client.readUntil(kPrompt, milliseconds(30000)), kPrompt) << "never served";
+    EXPECT_EQ(client.ask("version\n"), "2.1.5\n" + kPrompt);
+    EXPECT_EQ(logs.count("Console: accepting clients again after "), 1);
+    EXPECT_EQ(logs.count("Console: cannot accept a client: "), 1);
 }
 
 TEST_F(ConsoleTest, AClientStuckInALineIsClosedAfterTheReadTimeOut)

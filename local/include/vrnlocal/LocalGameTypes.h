@@ -27,6 +27,8 @@ struct CommitedPlayer {
     int32_t colorIndex = -1;
     PlayerPicture picture;
     std::vector<std::string> variantVersions;
+    // The key the host gave the seat's player; empty when it was given none.
+    std::string key;
 };
 
 using OutgameMessages = std::map<std::string, std::string>;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -120,6 +121,8 @@ public:
     const std::vector<std::string>& expectedPlayers() const { return fExpectedPlayers; }
     std::map<std::string, std::string> advertisedRecords() const;
     std::size_t refusedPeerCount() const { return fRefusedPeers.size(); }
+    // The key of each seat (empty for none), read from any thread.
+    std::vector<std::string> seatKeys() const;
 
     // The summary as advertised: two upper-case hexadecimal digits per byte.
     static std::string toHex(const Bytes& bytes);
@@ -188,6 +191,10 @@ private:
     std::vector<int32_t> fTakenColorIndexes;
     std::vector<std::string> fExpectedPlayers;
     std::deque<std::shared_ptr<LocalPeerID>> fRefusedPeers;
+    // A copy of the seats' keys for readers on other threads (saving).
+    mutable std::mutex fSeatKeysMutex;
+    std::vector<std::string> fSeatKeys;
+    void _publishSeatKeys();
     bool fServerIsObserver = false;
 };
 

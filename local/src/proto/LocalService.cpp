@@ -147,6 +147,8 @@ private:
     std::atomic<int32_t> fServerColorIndex{-1};
     std::atomic<int32_t> fServerNbrSeats{0};
     std::atomic<bool> fSetupCommited{false};
+    // The keys a resumed host gave its seats' players, by seat (under fMutex).
+    std::vector<std::string> fSavedSeatKeys;
     std::string fMyName;
     std::atomic<int32_t> fMyColorIndex{-1};
     PlayerPicture fMyPicture;
@@ -326,6 +328,13 @@ void LocalServiceImpl::_startServer(const Bytes& opaqueState)
 
     auto options = std::atomic_load(&fOpaqueOptions);
     std::vector<CommitedPlayer> committed;
+    std::vector<std::string> keys;
+    {
+        std::lock_guard<std::recursive_mutex> lock(fMutex);
+        keys.swap(fSavedSeatKeys);
+    }
+    if (keys.empty())
+        keys = fLocalVRNServer->seatKeys();
     if (fSetupCommited) {
         const auto list = getSeatPlayers();
         for (std::size_t i = 0; i < list.size(); ++i) {
@@ -337,6 +346,7 @@ void LocalServiceImpl::_startServer(const Bytes& opaqueState)
             c.botType = list[i]->getBotType();
             c.seatIndex = static_cast<uint16_t>(i);
             c.colorIndex = list[i]->getColorIndex();
+            c.key = i < keys.size() ? keys[i] : std::string();
             committed.push_back(c);
         }
     }
@@ -874,7 +884,11 @@ LocalService::Bytes LocalServiceImpl::saveService()
         if (!key.empty())
             record.set_my_seat_key(key);
     }
-    for (const auto& p : getSeatPlayers()) {
+    // The host keeps the keys it gave; its own seat is taken back over loopback.
+    const std::vector<std::string> keys = fIsServer ? fLocalVRNServer->seatKeys() : std::vector<std::string>();
+    const auto players = getSeatPlayers();
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        const auto& p = players[i];
         auto* seat = record.add_seat();
         if (!p)
             continue;
@@ -883,6 +897,8 @@ LocalService::Bytes LocalServiceImpl::saveService()
         seat->set_is_connected(p->isConnected());
         if (!p->getBotType().empty())
             seat->set_bot_type(p->getBotType());
+        if (i < keys.size() && !keys[i].empty() && p->getUuid() != myUuid())
+            seat->set_seat_key(keys[i]);
     }
     record.set_platform_specific(fPlatformSpecific);
     const Bytes options = getOpaqueOptions();
@@ -912,8 +928,10 @@ void LocalServiceImpl::loadService(const Bytes& saved, const Bytes& opaqueState)
     std::atomic_store(&fOpaqueOptions,
                       std::make_shared<const Bytes>(record.opaque_options().begin(), record.opaque_options().end()));
     LocalSeatList list;
+    std::vector<std::string> keys;
     const std::string uuid = myUuid();
     for (const auto& seat : record.seat()) {
+        keys.push_back(fIsServer ? seat.seat_key() : std::string());
         if (!seat.has_name()) {
             list.push_back(nullptr);
             continue;
@@ -929,6 +947,7 @@ void LocalServiceImpl::loadService(const Bytes& saved, const Bytes& opaqueState)
     {
         std::lock_guard<std::recursive_mutex> lock(fMutex);
         fServerUUID = record.server_uuid();
+        fSavedSeatKeys = std::move(keys);
     }
     if (record.has_my_seat_key())
         fLocalVRNClient->setSeatKey(record.server_uuid(), record.my_seat_key());

@@ -155,7 +155,10 @@ void LocalVRNServerImpl::setServerColorIndex(int32_t index)
 void LocalVRNServerImpl::setNbrSeats(uint16_t count)
 {
     LOCALGAME_LOG(debug) << "setNbrSeats";
-    _dispatch([count](LocalVRNServerImpl& self) { self.fSeats.resize(count); });
+    _dispatch([count](LocalVRNServerImpl& self) {
+        self.fSeats.resize(count);
+        self._publishSeatKeys();
+    });
 }
 
 void LocalVRNServerImpl::setOpaqueSummary(const Bytes& summary)
@@ -212,11 +215,13 @@ void LocalVRNServerImpl::setCommitedPlayers(const std::vector<CommitedPlayer>& p
         LOCALGAME_LOG(debug) << "setCommitedPlayers";
         for (Seat& s : self.fSeats) {
             s.taken = false;
+            s.key.clear();
             s.colorIndex = -1;
             s.picture.data.clear();
         }
         if (players.empty()) {
             self.fGameStatus = 1;
+            self._publishSeatKeys();
             return;
         }
         self.fGameStatus = 2;
@@ -229,7 +234,8 @@ void LocalVRNServerImpl::setCommitedPlayers(const std::vector<CommitedPlayer>& p
             s.taken = true;
             // Saved by an older version, the name may be anything a peer sent.
             s.name = sanitizePeerName(p.name);
-            s.key.clear();
+            // A seat given with a key is taken back only with it, also after a restart.
+            s.key = p.key;
             s.uuid = p.uuid;
             s.botType = p.botType;
             s.connected = !p.botType.empty();
@@ -238,7 +244,23 @@ void LocalVRNServerImpl::setCommitedPlayers(const std::vector<CommitedPlayer>& p
             s.picture = p.picture;
             s.variantVersions = p.variantVersions;
         }
+        self._publishSeatKeys();
     });
+}
+
+std::vector<std::string> LocalVRNServerImpl::seatKeys() const
+{
+    std::lock_guard<std::mutex> lock(fSeatKeysMutex);
+    return fSeatKeys;
+}
+
+void LocalVRNServerImpl::_publishSeatKeys()
+{
+    std::vector<std::string> keys;
+    for (const Seat& s : fSeats)
+        keys.push_back(s.key);
+    std::lock_guard<std::mutex> lock(fSeatKeysMutex);
+    fSeatKeys = std::move(keys);
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -535,6 +557,7 @@ void LocalVRNServerImpl::_setHumanSeat(uint16_t index, const std::string& name, 
     seat.connected = true;
     seat.variantVersions = variantVersions;
     seat.key = key;
+    _publishSeatKeys();
 
     if (colorIndex != -1 && colorIndex != seat.colorIndex && _poolInUse()) {
         if (contains(fAvailableColorIndexes, colorIndex)) {
@@ -590,6 +613,7 @@ void LocalVRNServerImpl::_setBotSeat(uint16_t index, const std::string& botType)
     seat.peer.reset();
     seat.uuid.clear();
     seat.key.clear();
+    _publishSeatKeys();
     seat.botType = botType;
     seat.connected = true;
     if (seat.colorIndex == -1) {
@@ -609,6 +633,7 @@ void LocalVRNServerImpl::_emptySeat(uint16_t index)
     seat.name.clear();
     seat.uuid.clear();
     seat.key.clear();
+    _publishSeatKeys();
     seat.botType.clear();
     seat.peer.reset();
     seat.connected = false;

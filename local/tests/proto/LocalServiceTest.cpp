@@ -188,6 +188,25 @@ TEST(LocalServiceTest, HostAndJoinAcrossNamespaces)
     ASSERT_TRUE(committed.waitSize(1, 5000ms));
     EXPECT_EQ(guest->getOpaqueOptions(), bytes("options-2"));
 
+    // The host's save keeps the key the guest holds for its seat (and not the
+    // host's own, taken back over loopback): a resumed game asks for it.
+    com::vornhale::local::LocalService hostRecord, guestRecord;
+    const Bytes hostSaved = host->saveService(), guestSaved = guest->saveService();
+    ASSERT_TRUE(hostRecord.ParseFromArray(hostSaved.data(), static_cast<int>(hostSaved.size())));
+    ASSERT_TRUE(guestRecord.ParseFromArray(guestSaved.data(), static_cast<int>(guestSaved.size())));
+    EXPECT_EQ(guestRecord.my_seat_key().size(), 16u);
+    int keyed = 0;
+    for (const auto& seat : hostRecord.seat()) {
+        if (seat.uuid() == "guest-uuid") {
+            EXPECT_EQ(seat.seat_key(), guestRecord.my_seat_key());
+            ++keyed;
+        } else {
+            EXPECT_FALSE(seat.has_seat_key()) << seat.uuid();
+        }
+    }
+    EXPECT_EQ(keyed, 1);
+    EXPECT_FALSE(guestRecord.seat(0).has_seat_key() || guestRecord.seat(1).has_seat_key());
+
     Events<std::string> hostGot, guestGot;
     host->receiveOpaqueData([&](const Bytes& d, uint32_t) { hostGot.push(std::string(d.begin(), d.end())); });
     guest->receiveOpaqueData([&](const Bytes& d, uint32_t) { guestGot.push(std::string(d.begin(), d.end())); });

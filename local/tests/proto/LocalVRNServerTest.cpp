@@ -372,8 +372,8 @@ TEST(LocalVRNServerTest, MasterPassesOnAndCommittedPlayers)
 
     HostFixture r;
     r.take();
-    CommitedPlayer human{"Ann", "ua", "", 0, 1, {}, {}};
-    CommitedPlayer bot{"", "", "bot", 1, 2, {}, {}};
+    CommitedPlayer human{"Ann", "ua", "", 0, 1, {}, {}, {}};
+    CommitedPlayer bot{"", "", "bot", 1, 2, {}, {}, {}};
     r.host->setCommitedPlayers({human, bot});
     r.sync();
     seats = r.seats();
@@ -523,9 +523,56 @@ TEST(LocalVRNServerTest, ASeatIsTakenBackOnlyWithTheKeyItsPlayerWasGiven)
     take();
     // The key went to Ann alone, never into what others receive.
     for (const auto& s : everything) {
-        if (s.how != "one")
+        if (s.how != "one") {
             EXPECT_EQ(s.response.SerializeAsString().find(key), std::string::npos);
+        }
     }
+}
+
+// A game resumed from the host's save seats its players with the keys they
+// were given: the uuid, which every peer saw, still does not give a seat.
+TEST(LocalVRNServerTest, AResumedGameKeepsTheSeatsKeys)
+{
+    HostFixture h;
+    h.helloWithKey(peer("A", 1), "Ann", "ua", "");
+    auto sent = h.take();
+    const auto* first = welcomeTo(sent, "A");
+    ASSERT_NE(first, nullptr);
+    const std::string key = first->seat_key();
+    ASSERT_EQ(key.size(), 16u);
+    EXPECT_EQ(h.io.run([&] { return h.host->seatKeys(); }), (std::vector<std::string>{key, "", ""}));
+
+    CommitedPlayer ann;
+    ann.name = "Ann";
+    ann.uuid = "ua";
+    ann.seatIndex = 0;
+    ann.key = key;
+    CommitedPlayer bob;
+    bob.name = "Bob";
+    bob.uuid = "ub";
+    bob.seatIndex = 1;
+    h.host->setCommitedPlayers({ann, bob});
+    h.sync();
+    h.take();
+    EXPECT_EQ(h.host->seatKeys(), (std::vector<std::string>{key, "", ""}));
+    for (const std::string& wrong : {std::string(), std::string(16, 'x')}) {
+        h.helloWithKey(peer("M", 6), "Ann", "ua", wrong);
+        sent = h.take();
+        const auto* w = welcomeTo(sent, "M");
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->error(), pbl::WelcomeEvent::UNKNOW);
+    }
+    h.hello(peer("M", 6), "Ann", "ua"); // no key at all
+    EXPECT_FALSE(h.seats()[0].connected);
+    h.take();
+    h.helloWithKey(peer("A again", 11), "Ann", "ua", key);
+    sent = h.take();
+    const auto* back = welcomeTo(sent, "A again");
+    ASSERT_NE(back, nullptr);
+    EXPECT_FALSE(back->has_error());
+    EXPECT_TRUE(back->is_resuming());
+    EXPECT_EQ(back->seat_key(), key);
+    EXPECT_TRUE(h.seats()[0].connected);
 }
 
 TEST(LocalVRNServerTest, AHelloWithoutAUuidTakesNoSeat)

@@ -14,7 +14,10 @@
 //   wait in a first-in first-out queue per scope and are served in order.
 // - The refresh data of a private-scope token is kept between runs in the
 //   token file, a file only the user may read (mode 0600, replaced
-//   durably); tokens never go to the general settings or to the log.
+//   durably); tokens never go to the general settings or to the log. A
+//   refresh that fails keeps the token (kept and cached) unless the service
+//   answered without a new one: an unreachable service, a server fault
+//   (HTTP 5xx) or missing credentials never sign the player out.
 // - Every change of the held tokens posts "TokensDidChangeNotification".
 // - Main thread only; no locks. Destroying the gate cancels its token
 //   services; waiting blocks are then dropped without being called.
@@ -137,6 +140,7 @@ protected:
 private:
     void _runService(const std::shared_ptr<OAuthTokenWebService>& service);
     void _onServiceFinished(OAuthTokenWebService* service, bool succeeded);
+    void _settleRefresh(const OAuthTokenWebService& service, bool succeeded);
     void _onSSOFinished(const std::shared_ptr<OAuthToken>& token);
     void _callTokenRetrievalBlocks(OAuthToken::Scope scope, const std::shared_ptr<OAuthToken>& token);
     void _runLogin(const std::shared_ptr<OAuthTokenWebService>& service, TokenCompletion completion);
@@ -148,6 +152,8 @@ private:
     std::vector<std::shared_ptr<OAuthToken>> _tokens;
     std::map<OAuthToken::Scope, std::shared_ptr<OAuthTokenWebService>> _runningServices;
     std::shared_ptr<OAuthTokenWebService> _oneOffService;
+    // The expired tokens whose refresh is on its way, by their service.
+    std::map<const OAuthTokenWebService*, std::shared_ptr<OAuthToken>> _refreshedTokens;
     std::map<OAuthToken::Scope, std::deque<TokenBlock>> _waitingBlocks;
 };
 

@@ -7,6 +7,7 @@
 #include "kvingame/chat/ChatBubbleController.h"
 
 #include "gx/GXLabelTTF.h"
+#include "gx/GXRGBAProtocol.h"
 
 #include <map>
 #include <regex>
@@ -57,7 +58,7 @@ protected:
 TEST_F(ChatBubbleTest, AMessageShowsBesideItsSenderWithItsEmoticonAndGoesAwayByItself)
 {
     EXPECT_FLOAT_EQ(ChatBubbleController::autoDismissDelay(), 15.0f);
-    ChatBubbleController::setAutoDismissDelay(1.0f);
+    ChatBubbleController::setAutoDismissDelay(2.0f);
     auto west = ingametest::BubblePanel::create(scene, GXPoint(150, 200), "ChatBubbleDownController");
     auto east = ingametest::BubblePanel::create(scene, GXPoint(700, 300), "ChatBubbleDownController");
     TestChatSource chat;
@@ -76,7 +77,16 @@ TEST_F(ChatBubbleTest, AMessageShowsBesideItsSenderWithItsEmoticonAndGoesAwayByI
     ASSERT_TRUE(bubble->getEmoticonNode()->isVisible());
     EXPECT_EQ(bubble->getEmoticonNode()->getChildrenCount(), 1u);
 
+    // Photographed once faded in, with time held still: on a loaded machine
+    // the frames before the picture could otherwise outlast the delay.
+    auto* rgba = dynamic_cast<GXRGBAProtocol*>(bubble->getRootNode());
+    ASSERT_NE(rgba, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return !bubble->isShown() || rgba->getOpacity() == 255; }));
+    ASSERT_TRUE(bubble->isShown()) << "gone before it had faded in";
+    director->pause();
     const std::string shot = screenshot();
+    director->resume();
+    EXPECT_TRUE(bubble->isShown());
     const GXPoint face = centreInScene(bubble->getEmoticonNode());
     const auto yellow = rgbOf(probe(shot, face.x - 20, face.y));
     EXPECT_GT(yellow[0], 180) << "the emoticon's face is drawn";

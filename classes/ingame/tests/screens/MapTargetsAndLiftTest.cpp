@@ -181,9 +181,15 @@ protected:
     {
         return node ? typeid(*node).name() + std::string(" '") + node->getAssignedName() + "'" : "nothing";
     }
-    // Presses a key and waits until the focus has moved off `from`.
+    // The screen takes keys: no animation plays (the screen ignores input while one does).
+    bool takesInput()
+    {
+        return !screen || (!screen->getAnimationQueue()->getCurrentAnimation() && screen->isUserInteractionEnabled());
+    }
+    // Presses a key once the screen takes keys and waits until the focus has moved off `from`.
     void pressUntilMoved(const std::string& key, gx::GXNode* from)
     {
+        ASSERT_TRUE(pumpUntil([&] { return takesInput(); })) << "an animation never ended";
         xdotool("key --window %1 " + key);
         EXPECT_TRUE(pumpUntil([&] { return focused() != from; })) << key << " did not move the focus";
     }

@@ -278,6 +278,15 @@ void GXEGLView::setDesignBox(const GXSize& box)
         applyDesign(static_cast<int>(frame.width), static_cast<int>(frame.height));
 }
 
+GXRect GXEGLView::getSafeAreaRect() const
+{
+    // The protocol's visible rectangle is empty under the fixed-axis policies.
+    const ResolutionPolicy policy = getResolutionPolicy();
+    if (policy == kResolutionFixedHeight || policy == kResolutionFixedWidth)
+        return GXRect(GXPoint(), getDesignResolutionSize());
+    return GXEGLViewProtocol::getSafeAreaRect();
+}
+
 void GXEGLView::setMinimumWindowSize(int width, int height)
 {
     if (_window)

@@ -665,7 +665,8 @@ TEST_F(WindowTest, ResizingTheWindowResizesTheDesignAndTheScene)
 }
 
 // With a design box the whole box shows at every window size, scaled alike
-// on both axes, and the axis with room to spare gets the extra points.
+// on both axes, the axis with room to spare gets the extra points, and all
+// of the design area is safe to lay screens out in.
 TEST_F(WindowTest, ADesignBoxFillsTheWindowWithoutBandsAtEveryAspect)
 {
     director->runWithScene(GXScene::create());
@@ -684,6 +685,7 @@ TEST_F(WindowTest, ADesignBoxFillsTheWindowWithoutBandsAtEveryAspect)
         view->onWindowResized(c.width, c.height);
         EXPECT_EQ(view->getDesignResolutionSize(), c.design);
         EXPECT_EQ(director->getRunningScene()->getContentSize(), c.design);
+        EXPECT_EQ(view->getSafeAreaRect(), GXRect(GXPoint(), c.design)) << "the screens lay out in all of it";
         EXPECT_FLOAT_EQ(view->getScaleX(), c.scale);
         EXPECT_FLOAT_EQ(view->getScaleY(), c.scale);
         const GXRect vp = view->getViewPortRect();
@@ -695,6 +697,7 @@ TEST_F(WindowTest, ADesignBoxFillsTheWindowWithoutBandsAtEveryAspect)
     view->setDesignBox(GXSize());
     view->onWindowResized(400, 300);
     EXPECT_EQ(view->getDesignResolutionSize(), GXSize(400, 300)) << "without a box, a point a pixel";
+    EXPECT_EQ(view->getSafeAreaRect(), GXRect(0, 0, 400, 300));
 }
 
 TEST_F(WindowTest, TypedTextReachesTheTextInputHandlers)

@@ -42,6 +42,9 @@ public:
     // to fill it, the axis with room to spare getting more points (no bands).
     // Applied at once to the current client size.
     void setDesignBox(const GXSize& box);
+    // The window shows the whole design area edge to edge, so all of it is
+    // safe, whichever axis the design box fixes.
+    GXRect getSafeAreaRect() const override;
     const GXSize& getDesignBox() const { return _designBox; }
     // The window cannot be made smaller than this (pixels).
     void setMinimumWindowSize(int width, int height);
