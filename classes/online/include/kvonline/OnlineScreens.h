@@ -7,5 +7,5 @@
 //
 // Contract: classes live in namespace kvapp. This library may use the offline
 // screens (kvoffline/), the in-game interface and the application; the
-// automation steps use it, never the reverse. Nothing lives here yet: its
-// first screen comes with the online game client.
+// automation steps use it, never the reverse. buddies/ holds the search
+// field, the player rows and the buddy management panels.
