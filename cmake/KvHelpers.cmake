@@ -62,6 +62,11 @@ function(kv_add_tests name)
     message(FATAL_ERROR "kv_add_tests(${name}): no test sources")
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  # A test's own code runs briefly and calls the optimised libraries: at -O1
+  # it compiles in half the time of -O2, and test code is half a clean build.
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
     KV_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"

@@ -115,8 +115,11 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < deadline) {
             SDL_Event e;
-            while (window && SDL_PollEvent(&e))
+            while (window && SDL_PollEvent(&e)) {
+                if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED)
+                    exposed = true;
                 window->handleEvent(e);
+            }
             frame();
             if (pred())
                 return true;
@@ -129,10 +132,18 @@ protected:
     std::string xdotool(
         const std::string& actions, const std::function<bool()>& until = [] { return true; })
     {
+        // Input sent before the window is on screen is lost.
+        pumpUntil([&] { return exposed || !dynamic_cast<gx::GXEGLView*>(view); });
         std::atomic<bool> done{false};
         std::string out;
-        const std::string command = "DISPLAY=" + xServer().display() + " timeout 20 xdotool search --sync --onlyvisible --name '" +
-                                    windowTitle + "' " + actions + " 2>&1";
+        // The pointer starts at the screen's centre, which is the centred
+        // window's centre: a move there is no motion, and SDL would give the
+        // click the last position it saw. Come from a corner first.
+        const std::string move = "mousemove --window %1 ";
+        const std::string from = actions.rfind(move, 0) == 0 ? move + "1 1 " : std::string();
+        const std::string command = "DISPLAY=" + xServer().display() +
+                                    " timeout 20 xdotool search --sync --onlyvisible --name '" + windowTitle + "' " +
+                                    from + actions + " 2>&1";
         std::thread runner([&] {
             const int status = testsupport::runCommand(command, &out);
             out = command + " -> " + std::to_string(status) + "\n" + out;
@@ -216,6 +227,7 @@ protected:
     std::string root;
     std::string windowTitle;
     bool shown = false;
+    bool exposed = false;
     gx::GXEGLViewProtocol* view = nullptr;
     gx::GXDirector* director = nullptr;
     gx::GXTouchDispatcher* dispatcher = nullptr;

@@ -137,6 +137,16 @@ def _icon(draw, kind, cx, cy, r, colour):
             tip = cx + sign * r
             draw.polygon([(tip + sign * w, y), (tip - sign * r / 2, y - r / 2), (tip - sign * r / 2, y + r / 2)],
                          fill=colour)
+    elif kind == "chat":
+        # A speech bubble with its tail at the bottom left and three dots.
+        draw.rounded_rectangle((cx - r, cy - r * 0.8, cx + r, cy + r * 0.5), r * 0.35, outline=colour, width=w)
+        draw.polygon([(cx - r * 0.55, cy + r * 0.4), (cx - r * 0.7, cy + r), (cx - r * 0.1, cy + r * 0.4)], fill=colour)
+        for dx in (-0.45, 0, 0.45):
+            _disc(draw, cx + dx * r, cy - r * 0.15, w * 0.7, fill=colour)
+    elif kind in ("up", "down"):
+        d = 1 if kind == "down" else -1
+        draw.line([(cx - r, cy - d * r / 2), (cx, cy + d * r / 2), (cx + r, cy - d * r / 2)], fill=colour, width=w,
+                  joint="curve")
     elif kind in ("open", "close"):
         d = 1 if kind == "open" else -1
         draw.line([(cx - d * r / 2, cy - r), (cx + d * r / 2, cy), (cx - d * r / 2, cy + r)], fill=colour, width=w,
@@ -518,7 +528,21 @@ def paint_button(size, entry, values):
         # A button that also shows a title keeps its icon at the left end, clear of the text.
         cx = box[0] + (box[3] - box[1]) * 0.5 if entry.get("iconAt") == "left" else w / 2
         _icon(draw, entry["icon"], cx, (box[1] + box[3]) / 2, r, rgb(INK if not off else "#7A6A55"))
+    if entry.get("faded"):  # disabled: 40 % opacity, and no shadow of its own
+        img.putalpha(img.getchannel("A").point(lambda v: int(v * 0.4)))
+        return _finish(img, size, shadow=False)
     return _finish(img, size)
+
+
+def paint_tick(size, entry, values):
+    """A check mark alone, in the good green with an ink edge: a field's value is accepted."""
+    img = _canvas(size)
+    draw = ImageDraw.Draw(img)
+    w, h = img.size
+    r = min(w, h) * 0.36
+    _icon(draw, "check", w / 2, h / 2, r * 1.08, rgb(darker(GOOD)))
+    _icon(draw, "check", w / 2, h / 2, r, rgb(GOOD))
+    return _finish(img, size, shadow=False)
 
 
 def paint_divider(size, entry, values):

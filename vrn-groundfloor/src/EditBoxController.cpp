@@ -47,6 +47,22 @@ void EditBoxController::setNodes(GXNode* root, GXNode* background, GXNode* label
     _didLoad();
 }
 
+namespace {
+// Where the label draws: an empty label has no size of its own, so the
+// dimensions the layout gave it stand in (around its anchor point).
+GXRect labelArea(GXLabelTTF* label)
+{
+    GXRect bounds = label->boundingBox();
+    const GXSize& dimensions = label->getDimensions();
+    if ((bounds.size.width > 0 && bounds.size.height > 0) || dimensions.width <= 0 || dimensions.height <= 0)
+        return bounds;
+    const GXSize size(dimensions.width * label->getScaleX(), dimensions.height * label->getScaleY());
+    const GXPoint& anchor = label->getAnchorPoint();
+    const GXPoint& at = label->getPosition();
+    return GXRect(at.x - anchor.x * size.width, at.y - anchor.y * size.height, size.width, size.height);
+}
+} // namespace
+
 void EditBoxController::_prepareBackground()
 {
     if (!_background)
@@ -70,7 +86,7 @@ void EditBoxController::_didLoad()
     _editBox->ignoreAnchorPointForPosition(true);
     _editBox->setAdjustsForKeyboard(false);
     if (auto* label = dynamic_cast<GXLabelTTF*>(_label)) {
-        const GXRect bounds = label->boundingBox();
+        const GXRect bounds = labelArea(label);
         const GXSize& root = _rootNode->getContentSize();
         _editBox->setTextAreaLayout(GXRect(bounds.origin.x, bounds.origin.y, root.width - bounds.size.width,
                                            std::max(0.0f, root.height - bounds.size.height)));

@@ -453,6 +453,15 @@ void GXSmartLayer::setUseRenderTexture(bool value)
     refreshRenderModeRegistration();
 }
 
+void GXSmartLayer::setCachesContent(bool value)
+{
+    setFlag(CacheContent, value);
+    if (value && !_contentCache)
+        _contentCache = std::make_unique<GXContentCache>();
+    else if (!value)
+        _contentCache.reset();
+}
+
 void GXSmartLayer::setBlurRadius(float sigma)
 {
     _blurRadius = std::isfinite(sigma) ? std::max(sigma, 0.0f) : 0.0f;
@@ -715,7 +724,8 @@ void GXSmartLayer::visit()
         if (_opacity != 0 && (_lastDrawnOpacity != 0 || rendering))
             drawContent();
     } else if (_opacity != 0) {
-        drawContent();
+        if (!(_contentCache && _contentCache->draw(this, [this] { drawContent(); })))
+            drawContent();
     }
     if (clip)
         view->popScissorInPoints();

@@ -1,6 +1,7 @@
 #include "AccountFixture.h"
 
 #include "webservices/AccountEndpoints.h"
+#include "webservices/WebServiceSettings.h"
 
 #include "testsupport/LogCapture.h"
 
@@ -186,6 +187,23 @@ TEST_F(AccountEndpointsTest, PasswordStrengthUsesItsOwnHostAndKeyWithoutAToken)
     answer("passwords/strength", R"({"score":4})", 500);
     auto failed = PasswordStrengthEndpoint::create("x");
     EXPECT_TRUE(run(failed));
+}
+
+// The strength query carries the password: nothing logs it, and an address written to a log has it masked.
+TEST_F(AccountEndpointsTest, TheStrengthQuerysPasswordNeverReachesTheLog)
+{
+    WebServiceSettings::setPasswordStrengthHost(server.host());
+    WebServiceSettings::setPasswordStrengthApiKey("K3yK3yK3yK3yK3yK3yK3yK3yK3yK3yK3yK3yK3yK");
+    answer("passwords/strength", R"({"score":2})");
+    testsupport::LogCapture log;
+    auto rating = PasswordStrengthEndpoint::create("hunter2-unique");
+    EXPECT_FALSE(run(rating));
+    EXPECT_EQ(2, rating->score);
+    EXPECT_EQ("/passwords/strength?pw=hunter2-unique", apiRequests().back().path) << "the service gets it";
+    for (const std::string& line : log.records())
+        EXPECT_EQ(line.find("hunter2-unique"), std::string::npos) << line;
+    EXPECT_EQ("https://h/passwords/strength?pw=***", redactURLForLog("https://h/passwords/strength?pw=hunter2-unique"));
+    EXPECT_EQ("https://h/p?PW=***", redactURLForLog("https://h/p?PW=x"));
 }
 
 // Without the deployment's key the password is not sent anywhere.

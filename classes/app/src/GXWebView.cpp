@@ -107,14 +107,20 @@ void WebViewWebkit::loadURL(const VRN::URL& url, int)
 
 void WebViewWebkit::loadHTMLString(const std::string& html) { _host->loadHTMLString(html); }
 
+void WebViewWebkit::setPlatformFlags(int flags) { _host->setWholeLines((flags & GXWebView::kShortPageFlag) != 0); }
+
 void WebViewWebkit::_place(bool shown, const GXRect& rect)
 {
     if (!shown) {
         _host->hide();
         return;
     }
+    // A CSS pixel is a point of the node: the window's pixels per point are the zoom.
+    GXNode* node = getNode();
+    const float points = node ? node->getContentSize().width : 0;
+    const float zoom = points > 0 && rect.size.width > 0 ? rect.size.width / points : 1.0f;
     _host->move(static_cast<int>(rect.origin.x), static_cast<int>(rect.origin.y), static_cast<int>(rect.size.width),
-                static_cast<int>(rect.size.height));
+                static_cast<int>(rect.size.height), zoom);
     _host->show();
     if (auto* view = dynamic_cast<GXWebView*>(getNode()))
         view->showPage(*_host);

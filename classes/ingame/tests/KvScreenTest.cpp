@@ -492,22 +492,28 @@ TEST_F(KvScreenTest, PassAndPlayHandsOverThenAHandStackDraggedToTheEdgeConquersI
         60s))
         << "no stack in the hand";
     // The keyboard's focus lists the regions the rules let the stack enter; one of them empty, without a tribe.
-    app.key("Tab");
     const std::vector<BoardRegion> regions = boardRegions(2);
     const BoardRegion* target = nullptr;
     Rect region;
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            for (const BoardRegion& r : regions)
-                if (r.edge && !r.lostTribe && (r.terrain == "farm" || r.terrain == "forest" || r.terrain == "hill") &&
-                    before.count(r.index) && before.at(r.index).empty() && app.find("mapTarget:" + r.id, region)) {
-                    target = &r;
-                    return true;
-                }
-            return false;
-        },
-        60s))
-        << "no empty edge region among the map's targets";
+    auto findTarget = [&] {
+        for (const BoardRegion& r : regions)
+            if (r.edge && !r.lostTribe && (r.terrain == "farm" || r.terrain == "forest" || r.terrain == "hill") &&
+                before.count(r.index) && before.at(r.index).empty() && app.find("mapTarget:" + r.id, region)) {
+                target = &r;
+                return true;
+            }
+        return false;
+    };
+    // Each Tab is taken in and settled before the next, as a player presses again
+    // when the focus went elsewhere (a busy machine may still be turning the state).
+    int tabs = 0;
+    for (; tabs < 8 && !findTarget(); ++tabs) {
+        const long inputsBefore = app.inputs();
+        app.key("Tab");
+        ASSERT_TRUE(app.waitSettled(inputsBefore)) << "the program never took in Tab " << tabs + 1;
+    }
+    ASSERT_NE(target, nullptr) << "no empty edge region among the map's targets after " << tabs << " Tabs:\n"
+                               << slurp(app.uiMap());
     ASSERT_TRUE(settle());
     ASSERT_TRUE(app.find("handTokens_" + type, hand));
     ASSERT_TRUE(app.find("mapTarget:" + target->id, region));

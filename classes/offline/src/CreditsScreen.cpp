@@ -58,7 +58,9 @@ void CreditsScreen::_loadCredits()
         return;
     VRN::URL url;
     url.initWithFilePath(gx::GXFileUtils::sharedFileUtils()->fullPathForFilename("credits/credits.html"));
-    const int id = VRN::ApplicationBaseSettings::sharedSettings()->getVrnId();
+    // Without the application's settings (a screen shown on its own) there is no account.
+    VRN::ApplicationBaseSettings* settings = VRN::ApplicationBaseSettings::sharedSettings();
+    const int id = settings ? settings->getVrnId() : 0;
     if (id != 0)
         url.addQueryParameter("vrn_id", std::to_string(id), true);
     gx::log(gx::LogSeverity::info, "", "CreditsScreen - loading " + url.toString());

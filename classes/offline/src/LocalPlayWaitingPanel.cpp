@@ -9,6 +9,7 @@
 #include "gx/GXColorActions.h"
 #include "gx/GXLabelTTF.h"
 #include "gx/GXSprite.h"
+#include "groundfloor/GXLayout.h"
 #include "gx/GXSpriteFrame.h"
 #include "gxext/controls/GXControlButton.h"
 
@@ -65,6 +66,8 @@ LocalPlayWaitingPanel::~LocalPlayWaitingPanel()
 {
     if (startButton)
         startButton->release();
+    if (cancelButton)
+        cancelButton->release();
     if (awayLabel)
         awayLabel->release();
 }
@@ -105,6 +108,7 @@ void LocalPlayWaitingPanel::_fillBindings(gx::extension::GXBBindings& bindings)
     for (std::size_t i = 0; i < _seats.size(); ++i)
         members->addIndexedMember("avatarControllerHost", static_cast<int>(i + 1), _seats[i]->hostSlot());
     members->addMember("startButton", &startButton);
+    members->addMember("cancelButton", &cancelButton);
     members->addMember("awayLabel", &awayLabel);
     auto* selectors = bindings.getSelectorResolver();
     selectors->addSelector("_onStartClicked", gxcontrol_selector(LocalPlayWaitingPanel::_onStartClicked));
@@ -114,6 +118,12 @@ void LocalPlayWaitingPanel::_fillBindings(gx::extension::GXBBindings& bindings)
 void LocalPlayWaitingPanel::_didLoad()
 {
     if (!_host && startButton) {
+        // Cancel alone takes the middle of the panel (kept by the panel's layout passes too).
+        if (auto* panel = dynamic_cast<gx::GXLayout*>(startButton->getParent()); panel && cancelButton) {
+            const gx::GXPoint middle(panel->getContentSize().width / 2, cancelButton->getPositionY());
+            panel->setChildRelativePosition(cancelButton, middle, 0, false);
+            cancelButton->setPosition(middle);
+        }
         startButton->removeFromParentAndCleanup(true);
         startButton->release();
         startButton = nullptr;

@@ -5,6 +5,7 @@
 
 #include "gx/GXDirector.h"
 #include "gx/GXFileUtils.h"
+#include "gx/GXLabelTTF.h"
 #include "gx/GXOperationPool.h"
 #include "gx/GXRenderTexture.h"
 #include "gx/GXScheduler.h"
@@ -16,6 +17,7 @@
 
 #include <VRN/NotificationCenter.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace gx {
@@ -300,8 +302,19 @@ void LoginBannerController::_updateLoginButton()
         title = GXStringPool::sharedInstance()->stdStringForKey("LoginSettingsPanel_LoginButton");
     else if (auto identity = authentication::AuthenticationManager::getIdentity())
         title = identity->loginName;
-    if (auto* button = dynamic_cast<GXControlButton*>(loginButton))
-        button->setTitleForState(GXString::create(title), GXControlState::Normal);
+    auto* button = dynamic_cast<GXControlButton*>(loginButton);
+    if (!button)
+        return;
+    button->setTitleForState(GXString::create(title), GXControlState::Normal);
+    // A long account name shrinks to 12 px on one line, then ends in an ellipsis, inside the button.
+    if (auto* label = dynamic_cast<GXLabelTTF*>(button->getTitleLabel())) {
+        const GXSize size = button->getContentSize();
+        label->setAllowLineBreaks(false);
+        label->setHorizontalAlignment(kGXTextAlignmentCenter);
+        label->setVerticalAlignment(kGXVerticalTextAlignmentCenter);
+        label->setMinimumFontSize(12);
+        label->setDimensions(GXSize(std::max(0.0f, size.width - 28), std::max(0.0f, size.height - 12)));
+    }
 }
 
 void LoginBannerController::_updateAvatar()

@@ -49,11 +49,12 @@ public:
     static constexpr int kWidth = 1280, kHeight = 800;
     explicit Machine(std::string netns = "") : _netns(std::move(netns)) {}
 
-    bool startX()
+    // The screen is kWidth x kHeight unless another geometry ("WxHxD") is given.
+    bool startX(const std::string& screen = "")
     {
         unsetenv("DISPLAY");
-        _x = std::make_unique<testsupport::PrivateXServer>(std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-                                                           "x24");
+        _x = std::make_unique<testsupport::PrivateXServer>(
+            screen.empty() ? std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24" : screen);
         unsetenv("DISPLAY");
         return !_x->display().empty();
     }
@@ -203,6 +204,28 @@ public:
     }
 
     std::string shotFile(const std::string& name) const { return _home.file(name + ".png"); }
+
+    // Gives the window a new size; the UI map once it shows the new size, settled.
+    std::string resize(int width, int height)
+    {
+        const std::string before = uiMap();
+        x("xdotool windowsize --sync " + window() + " " + std::to_string(width) + " " + std::to_string(height));
+        std::string map;
+        testsupport::waitFor(
+            [&] {
+                map = uiMap();
+                return map != before && map.rfind("{\"settled\":true", 0) == 0;
+            },
+            60s);
+        return map;
+    }
+
+    // Photographs the window alone into KV_KEEP_SCREENSHOTS, when that names a folder.
+    void keepWindowShot(const std::string& name)
+    {
+        if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))
+            x("import -window " + window() + " " + quoted(std::string(keep) + "/" + name + ".png"));
+    }
 
 private:
     std::string inNamespace(const std::string& command) const

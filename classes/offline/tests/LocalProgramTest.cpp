@@ -3,6 +3,7 @@
 // namespace (two namespaces joined by a veth pair made here, never the
 // machine's own interfaces). Clicks land at the rectangles of the UI map;
 // python3-zeroconf stands for a browser and a host nobody here wrote.
+#include "testsupport/LayoutFaults.h"
 #include "LocalMachine.h"
 
 #include "testsupport/Files.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -421,6 +423,91 @@ TEST(LocalProgram, AFrozenHostIsAwayOnTheClientWhoseOwnSeatStaysLit)
         << "the client is never away for itself\n"
         << client.log();
     ASSERT_TRUE(host.signal(SIGCONT));
+    host.stop();
+    client.stop();
+}
+
+// Walks a machine's screen through every window size: each named node
+// inside the window, the panels apart and the screen's own check met; one
+// row of the table, and the window kept at 1280 x 720 when screenshots are kept.
+void walkSizes(Machine& machine, const std::string& screen, const std::vector<std::string>& panels,
+               layoutcheck::Table& table, const std::function<std::string(const std::string&)>& more = {})
+{
+    SCOPED_TRACE(screen);
+    table.row(screen);
+    for (const auto& [w, h] : layoutcheck::kWindowSizes) {
+        const std::string map = machine.resize(w, h);
+        std::string faults = layoutcheck::layoutFaults(map, w, h, panels);
+        if (more)
+            faults += more(map);
+        EXPECT_EQ(faults, "") << w << "x" << h << "\n" << map;
+        table.cell(faults.empty());
+        if (w == 1280)
+            machine.keepWindowShot("sizes-" + screen);
+    }
+}
+
+// The listed game's cell, banner, label and selection bar, inside its table.
+std::string cellOutsideItsTable(const std::string& map)
+{
+    const std::vector<Rect> tables = nodesNamed(map, "joinableGamesTable");
+    if (tables.empty())
+        return " no joinableGamesTable;";
+    const Rect& t = tables.front();
+    std::ostringstream faults;
+    for (const char* part : {"banner", "label", "selectionBackground"})
+        for (const Rect& r : nodesNamed(map, part))
+            if (r.x < t.x - 1 || r.y < t.y - 1 || r.x + r.w > t.x + t.w + 1 || r.y + r.h > t.y + t.h + 1)
+                faults << " " << part << " outside the table;";
+    return faults.str();
+}
+
+// Every local-network screen, on the machine that shows it, at every size
+// the program accepts; the table of screens by sizes is printed.
+TEST(LocalProgram, EveryLocalScreenKeepsItsPanelsInsideTheWindowAtEverySize)
+{
+    testsupport::NetnsPair net;
+    REQUIRE_NETNS(net);
+    Machine host(net.a()), client(net.b());
+    ASSERT_TRUE(host.startX("1920x1080x24") && client.startX("1920x1080x24"));
+    host.start();
+    client.start();
+    ASSERT_TRUE(host.toLocalScreen()) << host.uiMap() << host.log();
+    ASSERT_TRUE(client.toLocalScreen()) << client.uiMap() << client.log();
+    const std::vector<std::string> setUp = {"localPlayerAvatarControllerHost", "openGamesPanel",
+                                            "expansionsPanelControllerContainer", "createButton", "backButton"};
+    const std::vector<std::string> seats = {"avatarControllerHost_1", "avatarControllerHost_2",
+                                            "avatarControllerHost_3", "avatarControllerHost_4",
+                                            "avatarControllerHost_5", "cancelButton"};
+    layoutcheck::Table table;
+    ASSERT_TRUE(client.waitForNode("noOpenGamesMessage")) << client.uiMap();
+    std::vector<std::string> empty = setUp;
+    empty[1] = "noOpenGamesMessage";
+    walkSizes(client, "local set-up, no game listed", empty, table);
+
+    ASSERT_TRUE(host.clickUntil("createButton", [&] { return host.waitForNode("startButton", nullptr, 5s); }))
+        << host.uiMap();
+    std::vector<std::string> hostPanel = seats;
+    hostPanel.push_back("startButton");
+    walkSizes(host, "host waiting for players", hostPanel, table);
+
+    ASSERT_TRUE(client.waitForLog("JoinableGameCell::setPeer: ")) << client.log();
+    ASSERT_TRUE(client.waitForNode("joinButton")) << client.uiMap();
+    std::vector<std::string> listed = setUp;
+    listed.push_back("joinButton");
+    walkSizes(client, "local set-up, a game listed", listed, table, cellOutsideItsTable);
+
+    ASSERT_TRUE(
+        client.clickUntil("joinButton", [&] { return client.waitForNode("avatarControllerHost_1", nullptr, 5s); }))
+        << client.uiMap() << client.log();
+    walkSizes(client, "joined, waiting for the host", seats, table);
+    // Without a Start of its own, the client's Cancel stands in the middle of the panel.
+    const std::vector<Rect> cancel = nodesNamed(client.uiMap(), "cancelButton");
+    const std::vector<Rect> middle = nodesNamed(client.uiMap(), "avatarControllerHost_3");
+    ASSERT_FALSE(cancel.empty());
+    ASSERT_FALSE(middle.empty());
+    EXPECT_NEAR(cancel[0].x + cancel[0].w / 2, middle[0].x + middle[0].w / 2, 3) << client.uiMap();
+    std::cout << table;
     host.stop();
     client.stop();
 }

@@ -1184,6 +1184,28 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
 
 // ---------------------------------------------------------------- a solo turn by keys alone
 
+// The attacks other seats made on a seat, from the game's statistics (one
+// player_statistics block per seat in seat order, each listing its attacks
+// by defending seat).
+int attacksOnSeat(const std::string& decoded, int defender)
+{
+    const std::string open = "player_statistics {";
+    int seat = 0, total = 0;
+    for (std::size_t at = decoded.find(open); at != std::string::npos; at = decoded.find(open, at + 1), ++seat) {
+        // The block ends where its braces balance.
+        std::size_t end = at + open.size();
+        for (int depth = 1; end < decoded.size() && depth > 0; ++end)
+            depth += decoded[end] == '{' ? 1 : decoded[end] == '}' ? -1 : 0;
+        const std::string block = decoded.substr(at, end - at);
+        const std::regex attack("nb_attacks_per_player: ([0-9]+)");
+        int index = 0;
+        for (std::sregex_iterator it(block.begin(), block.end(), attack), stop; it != stop; ++it, ++index)
+            if (index == defender && seat != defender)
+                total += std::stoi((*it)[1]);
+    }
+    return total;
+}
+
 class SoloTurnByKeys : public SoloGameByClicks {
 protected:
     std::string focusedNow()
@@ -1285,22 +1307,30 @@ TEST_F(SoloTurnByKeys, FromTheMainMenuASoloTurnConquersTwoRegionsAndIsSavedByKey
     }
 
     // Then the turn ends through its button (once more when the redeploy
-    // asks for it); the save written once the turn has moved on is read.
+    // asks for it); the save written once the turn has passed is read.
     SavedTurn saved;
+    auto passed = [&] {
+        saved = readSave(saveFile());
+        return saved.turn > firstTurn || (saved.active >= 0 && !saved.humanActive);
+    };
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
-            saved = readSave(saveFile());
-            if (saved.turn > firstTurn)
+            if (passed())
                 return true;
-            if (!nodesNamed(uiMap(), "finishCurrentStateButton").empty() && seek("finishCurrentStateButton"))
-                press("Return");
-            return false;
+            if (nodesNamed(uiMap(), "finishCurrentStateButton").empty() || !seek("finishCurrentStateButton"))
+                return false;
+            press("Return");
+            // A loaded machine is slow to save: look before pressing again, which would play the next turn.
+            return testsupport::waitFor(passed, 30s);
         },
         300s))
         << "the turn never passed; save: " << saved.text.substr(0, 400) << "\n"
         << uiMap();
+    // While the computer players move, nothing on the map holds the focus or shows its ring.
+    EXPECT_TRUE(nodesNamed(uiMap(), "mapFocusRing").empty()) << uiMap();
+    EXPECT_NE(focusedNow().rfind(kRegionTarget, 0), 0u) << focusedNow();
 
-    // The save shows the person's race in the regions taken.
+    // The save shows the person's race in both regions taken.
     int players = 0;
     for (size_t at = saved.text.find("\n  players {\n"); at != std::string::npos;
          at = saved.text.find("\n  players {\n", at + 1))
@@ -1319,9 +1349,12 @@ TEST_F(SoloTurnByKeys, FromTheMainMenuASoloTurnConquersTwoRegionsAndIsSavedByKey
             std::any_of(there->second.begin(), there->second.end(), [&](int t) { return mine.count(t) > 0; }))
             ++held;
     }
-    // The computer players move before the save is written: they may have
-    // taken one of the two back, not both.
-    EXPECT_GE(held, 1) << "no token of the person's race in " << conquered[0] << " or " << conquered[1] << "\n"
-                       << saved.text;
+    // The rules play the computer players' turns before the save is written:
+    // a region they took back counts among their attacks on the person's
+    // seat (who held no region before this first turn).
+    const int retaken = attacksOnSeat(saved.text, 0);
+    EXPECT_GE(held + retaken, 2) << "tokens of the person's race in " << conquered[0] << " and " << conquered[1] << ", "
+                                 << retaken << " attacks on the person\n"
+                                 << saved.text;
     EXPECT_EQ(program->stop(), 0);
 }

@@ -16,6 +16,8 @@
 #include "VRN/SystemUtils.h"
 #include "VRN/URL.h"
 
+#include <utility>
+
 namespace gx {
 namespace extension {
 
@@ -183,10 +185,28 @@ void EmailPanel::_updateValidity()
 void EmailPanel::editBoxTextChanged(GXEditBox* editBox, const std::string&)
 {
     EditBoxController* password = fPasswordHost ? fPasswordHost->getEditBoxController() : nullptr;
-    if (password && editBox == password->getEditBox())
+    if (password && editBox == password->getEditBox()) {
         _checkPasswordStrength();
-    else
-        _updateValidity();
+        return;
+    }
+    _updateValidity();
+    if (fValidity & EmailValid)
+        sso::setVisible(invalidEmailLabel, false);
+}
+
+void EmailPanel::editBoxReturnPressed(GXEditBox* editBox)
+{
+    if (!editBox)
+        return;
+    if (editBox->endedByReturnKey()) {
+        _onOKClicked();
+        return;
+    }
+    EditBoxController* email = fEmailHost ? fEmailHost->getEditBoxController() : nullptr;
+    if (email && editBox == email->getEditBox()) {
+        const std::string text = _emailText();
+        sso::setVisible(invalidEmailLabel, !text.empty() && !VRN::StringUtils::isValidEmail(text));
+    }
 }
 
 bool EmailPanel::keyPressed(GXKeyCode keyCode)
@@ -212,6 +232,9 @@ void EmailPanel::_onOKClicked(GXObject*, unsigned int)
     else if (!passwordPresent)
         sso::setVisible(subMessageLabel, true);
     _updateValidity();
+    // Confirmed before the rating of the password came back: it goes on once the rating allows it.
+    fConfirmWhenRated =
+        fStrengthRequest && (fValidity | PasswordValid) == (EmailValid | PasswordValid | PrivacyAccepted);
     if (fValidity == (EmailValid | PasswordValid | PrivacyAccepted))
         if (auto confirm = fOnConfirm)
             confirm(this, fEmail, password);
@@ -247,11 +270,15 @@ void EmailPanel::_onPartner(int index)
 
 void EmailPanel::_checkPasswordStrength()
 {
+    fConfirmWhenRated = false;
     _cancelPasswordStrength();
     _setPasswordStrength(-1);
     const std::string password = _password();
-    // Without the service's key the password never leaves the machine: a local length rule stands in.
-    if (password.empty() || VRN::WebServiceSettings::passwordStrengthApiKey().empty())
+    // Without the service's key the password never leaves the machine: a local length rule stands in,
+    // and its hint shows while the password is too short for it.
+    const bool localRule = VRN::WebServiceSettings::passwordStrengthApiKey().empty();
+    sso::setVisible(subMessageLabel, localRule && !password.empty() && password.size() < kLocalMinimumLength);
+    if (password.empty() || localRule)
         return;
     fStrengthRequest = VRN::PasswordStrengthEndpoint::create(password);
     _setPasswordStrength(-1);
@@ -279,6 +306,8 @@ void EmailPanel::_onPasswordStrength(bool failed, int32_t score, const std::stri
         BOOST_LOG_TRIVIAL(error) << "EmailPanel - PasswordStrengthEndpoint - " << failure;
     fStrengthRequest.reset();
     _setPasswordStrength(failed ? -1 : score);
+    if (std::exchange(fConfirmWhenRated, false) && fValidity == (EmailValid | PasswordValid | PrivacyAccepted))
+        _onOKClicked();
 }
 
 gxColor3B EmailPanel::strengthColor(int32_t score)

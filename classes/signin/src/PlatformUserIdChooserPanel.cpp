@@ -105,6 +105,9 @@ void PlatformUserIdChooserPanel::tableCellTouched(GXTableView*, GXTableViewCell*
     if (!chooserCell)
         return;
     VRN::SoundManager::getInstance()->play(VRN::Sounds::ButtonClick, "Default", false, true);
+    // The choice replaces this panel at once, while its table still ends the touch: both live to the frame's end.
+    retain();
+    autorelease();
     if (auto chosen = fChosenCallback)
         chosen(this, chooserCell->getPlatformUserId());
 }

@@ -53,11 +53,10 @@ TEST_F(SignInTest, ANewPlayerSignsUpByClicksAndTypingThenSignsOutAndInAgain)
     out += type(boxes[1], "abcdefghi");
     ASSERT_TRUE(pumpUntil([&] { return welcome->getPasswordStrength() == 2; }))
         << "the strength stub rates a 9-letter password 2; got " << welcome->getPasswordStrength() << out;
-    // The box faces are labels over their buttons; the newsletter box starts ticked, so the only
-    // unticked face is the privacy box's.
-    auto unticked = findLabels(welcome->getRootNode(), "[ ]");
-    ASSERT_EQ(unticked.size(), 1u);
-    out += click(unticked[0]);
+    // The box faces are pictures over their buttons: a click on the privacy box's ticks it.
+    ASSERT_NE(welcome->getPrivacyBox(), nullptr);
+    EXPECT_TRUE(welcome->getPrivacyBox()->isVisible());
+    out += click(welcome->getPrivacyBox());
     ASSERT_TRUE(pumpUntil([&] { return (welcome->getValidity() & EmailPanel::PrivacyAccepted) != 0; })) << out;
     EXPECT_TRUE(welcome->fNewsletter) << "the newsletter box starts ticked";
     ASSERT_EQ(welcome->getValidity(), 7u) << out;

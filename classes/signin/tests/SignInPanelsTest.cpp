@@ -21,6 +21,12 @@
 
 #include "VRN/Permissions.h"
 
+#include <sys/stat.h>
+
+#include <sstream>
+#include "VRN/SystemUtils.h"
+#include "groundfloor/MessageBoxController.h"
+
 using namespace gx::extension;
 using sitest::SignInTest;
 
@@ -326,4 +332,35 @@ TEST_F(SignInTest, ASignOutOutsideAnySceneStillReportsIt)
     bool signedOut = false;
     accounts = kvapp::openAccountSettings([&](bool out) { signedOut = out; });
     ASSERT_TRUE(pumpUntil([&] { return signedOut; }));
+}
+
+// The profile opens outside, over https both ways, through an opener given
+// the address as its one argument; the address, which carries the token,
+// is written to no log.
+TEST_F(AccountsPanelTest, TheProfileOpensInTheBrowserOverHttpsWithoutLoggingItsAddress)
+{
+    setAccounts(kBobAndCarol);
+    auto* panel = openAsBob();
+    ASSERT_NE(panel, nullptr);
+    const std::string opener = root + "/opener.sh", opened = root + "/opened.txt";
+    testsupport::writeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + opened + "'\n");
+    ASSERT_EQ(0, ::chmod(opener.c_str(), 0700));
+    VRN::setBrowserCommand(opener);
+    testsupport::LogCapture logs;
+    panel->_onEditAccountButtonClicked();
+    ASSERT_TRUE(pumpUntil([] { return !gx::extension::MessageBoxController::shownMessageBoxes().empty(); }))
+        << "the player is asked before the browser opens";
+    gx::extension::MessageBoxController::shownMessageBoxes().back()->_onRightClicked();
+    ASSERT_TRUE(pumpUntil([&] { return !testsupport::readFile(opened).empty(); })) << "the opener never ran";
+    VRN::setBrowserCommand("xdg-open");
+    std::istringstream lines(testsupport::readFile(opened));
+    std::string count, address;
+    std::getline(lines, count);
+    std::getline(lines, address);
+    EXPECT_EQ(count, "1") << "one argument, no shell";
+    EXPECT_EQ(address.rfind("https://", 0), 0u) << address;
+    EXPECT_NE(address.find("access_token=" + bobToken->accessToken), std::string::npos) << address;
+    EXPECT_NE(address.find("returnto=https%3A%2F%2F"), std::string::npos) << "the way back is https too: " << address;
+    for (const std::string& line : logs.records())
+        EXPECT_EQ(line.find(bobToken->accessToken), std::string::npos) << line;
 }

@@ -37,6 +37,7 @@
 #include "gx/GXScene.h"
 #include "gx/GXStringPool.h"
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -240,6 +241,18 @@ protected:
         out += xdotool("windowfocus --sync %1 mousemove --window %1 5 5 click 1");
         EXPECT_TRUE(pumpUntil([&] { return box->getText() == text; })) << "typed " << text << ": " << out;
         return out;
+    }
+
+    // The window as a PNG in KV_KEEP_SCREENSHOTS, when that folder is given.
+    void keepScreenshot(const std::string& name)
+    {
+        const char* keep = std::getenv("KV_KEEP_SCREENSHOTS");
+        if (!keep)
+            return;
+        pump(3);
+        testsupport::runCommand("export DISPLAY=" + gftest::xserver().display() +
+                                "; import -window \"$(xdotool search --name '" + title + "' | head -1)\" '" + keep +
+                                "/" + name + ".png'");
     }
 
     // The requests the account service got, token requests left out.

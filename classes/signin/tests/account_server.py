@@ -8,7 +8,8 @@ killed. Every request is appended as one JSON line to the record file
 State: "state.json" in the --fixtures folder, read at the first request:
 {"users": [{"id",
 "login", "email", "password", "email_valid", "coppa", "partners": [[code,
-user]]}], "tickets": {"<hex ticket>": "<partner user id>"}}.
+user]], "hidden_searches": searches that do not see it yet, "access_token"
+(optional: the private token issued to that user)}], "tickets": {"<hex ticket>": "<partner user id>"}}.
 
 Paths: "main/v2/oauth/token" (client "kv-win", secret "test-secret":
 client_credentials, password, steam_partner: a private token when a user is
@@ -63,6 +64,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def _issue(self, scopes, user_id):
         counter[0] += 1
         access = "tok-%d-%s" % (counter[0], "priv" if "private" in scopes else "pub")
+        # A user's own access token, when the state names one, is what the game server knows.
+        user = next((u for u in state["users"] if u["id"] == user_id), None)
+        if user and "private" in scopes and user.get("access_token"):
+            access = user["access_token"]
         tokens[access] = (scopes, user_id)
         answer = {"status": 200, "access_token": access, "token_type": "bearer", "expires_in": 3600,
                   "scope": scopes}
@@ -135,6 +140,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if path == "/main/v1/users" and self.command == "GET":
             key = "email" if "email" in query else "login"
             found = [u for u in state["users"] if u.get(key, "").lower() == query.get(key, "").lower()]
+            # An account made elsewhere meanwhile: unseen by its first "hidden_searches" searches.
+            for u in list(found):
+                if u.get("hidden_searches", 0) > 0:
+                    u["hidden_searches"] -= 1
+                    found.remove(u)
             return 200, {"status": 200, "data": {"users": [{"user_id": u["id"], "login_name": u["login"]}
                                                            for u in found]}}
         if path == "/main/v1/user" and self.command == "POST":

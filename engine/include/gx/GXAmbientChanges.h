@@ -10,7 +10,8 @@
 //   thread, nested scopes allowed) count in count(), not in
 //   GXNode::visualChangeCount().
 // - kAmbientInterval is the shortest time between frames drawn for ambient
-//   changes alone.
+//   changes alone: a few frames a second, so that a still screen with a
+//   decoration costs little more than a still one.
 // - Endless loops (GXRepeatForever) are ambient by themselves; a finite
 //   decoration says so by running inside a GXAmbientAction.
 #include "gx/GXActionEase.h"
@@ -25,7 +26,7 @@ public:
     AmbientChanges& operator=(const AmbientChanges&) = delete;
 
     static unsigned long long count();
-    static constexpr double kAmbientInterval = 1.0 / 10;
+    static constexpr double kAmbientInterval = 1.0 / 5;
 };
 
 // Runs an action as a decoration (a glow passing over the buttons): the

@@ -25,7 +25,8 @@ enum {
     kGXVertexAttribFlag_Color = 1 << 1,
     kGXVertexAttribFlag_TexCoords = 1 << 2,
     kGXVertexAttribFlag_Color2 = 1 << 3,
-    kGXVertexAttribFlag_PosColorTex = kGXVertexAttribFlag_Position | kGXVertexAttribFlag_Color | kGXVertexAttribFlag_TexCoords,
+    kGXVertexAttribFlag_PosColorTex =
+        kGXVertexAttribFlag_Position | kGXVertexAttribFlag_Color | kGXVertexAttribFlag_TexCoords,
 };
 
 enum {
@@ -133,6 +134,11 @@ void gxGLUseProgram(unsigned int program);
 void gxGLDeleteProgram(unsigned int program);
 void gxGLBlendFunc(unsigned int sfactor, unsigned int dfactor);
 void gxGLBlendResetToCache();
+// While on, blending accumulates coverage in the target's alpha as well
+// (premultiplied "over"), so a picture drawn into a transparent texture and
+// then drawn with (GL_ONE, GL_ONE_MINUS_SRC_ALPHA) shows what drawing the
+// same nodes directly shows. For pictures cached from a subtree.
+void gxGLSetBlendingIntoTexture(bool on);
 void gxSetProjectionMatrixDirty();
 void gxGLEnableVertexAttribs(unsigned int flags);
 void gxGLBindTexture2D(unsigned int textureId);

@@ -93,7 +93,11 @@ public:
     static RenderTexture* create(int w, int h, float density, const GXPoint& anchor);
     float density() override { return m_fDensity; }
     void beginRendering(float viewport[4], const gxColor4F& clearColor, bool flip);
-    void endRendering(const float viewport[4]);
+    // Ends as beginRendering began; unless told to keep them, the director's
+    // projection and viewport are set again (a render outside any drawing).
+    // Mid-drawing, keepDrawingState leaves the matrices as they were before
+    // beginRendering.
+    void endRendering(const float viewport[4], bool keepDrawingState = false);
     void render(GXNode* node, const gxColor4B& clearColor, bool flip, float xOffset, float yOffset);
 
 private:

@@ -420,13 +420,25 @@ void gxGLDeleteProgram(unsigned int program) {
     glDeleteProgram(program);
 }
 
+static bool s_blendingIntoTexture = false;
+
 static void setBlending(unsigned int sfactor, unsigned int dfactor) {
     if (sfactor == GL_ONE && dfactor == GL_ZERO) {
         glDisable(GL_BLEND);
     } else {
         glEnable(GL_BLEND);
-        glBlendFunc(sfactor, dfactor);
+        if (s_blendingIntoTexture)
+            glBlendFuncSeparate(sfactor, dfactor, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        else
+            glBlendFunc(sfactor, dfactor);
     }
+}
+
+void gxGLSetBlendingIntoTexture(bool on) {
+    if (on == s_blendingIntoTexture) return;
+    s_blendingIntoTexture = on;
+    if (glReady() && s_eBlendingSource >= 0 && s_eBlendingDest >= 0)
+        setBlending(static_cast<unsigned int>(s_eBlendingSource), static_cast<unsigned int>(s_eBlendingDest));
 }
 
 void gxGLBlendFunc(unsigned int sfactor, unsigned int dfactor) {

@@ -5,7 +5,9 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace gx {
 
@@ -138,7 +140,16 @@ void GXLayerColor::draw()
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glVertexAttribPointer(kGXVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, m_pSquareVertices);
     glVertexAttribPointer(kGXVertexAttrib_Color, 4, GL_FLOAT, GL_FALSE, 0, m_pSquareColors);
-    gxGLBlendFunc(m_tBlendFunc.src, m_tBlendFunc.dst);
+    // Every corner opaque under the usual "over" blending: the pixels come out
+    // the same without blending, which costs a software renderer dearly.
+    const bool over =
+        m_tBlendFunc.dst == GL_ONE_MINUS_SRC_ALPHA && (m_tBlendFunc.src == GL_ONE || m_tBlendFunc.src == GL_SRC_ALPHA);
+    const bool opaque = std::all_of(std::begin(m_pSquareColors), std::end(m_pSquareColors),
+                                    [](const gxColor4F& c) { return c.a >= 1.0f; });
+    if (over && opaque)
+        gxGLBlendFunc(GL_ONE, GL_ZERO);
+    else
+        gxGLBlendFunc(m_tBlendFunc.src, m_tBlendFunc.dst);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     ++g_uNumberOfDraws;
 }

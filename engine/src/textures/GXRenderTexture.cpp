@@ -313,7 +313,7 @@ void RenderTexture::beginRendering(float viewport[4], const gxColor4F& clearColo
     clearWithFlags(clearColor, 0, 0, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void RenderTexture::endRendering(const float viewport[4]) {
+void RenderTexture::endRendering(const float viewport[4], bool keepDrawingState) {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_nOldFBO));
     kmGLMatrixMode(KM_GL_PROJECTION);
     kmGLPopMatrix();
@@ -321,7 +321,7 @@ void RenderTexture::endRendering(const float viewport[4]) {
                static_cast<GLsizei>(viewport[3]));
     kmGLMatrixMode(KM_GL_MODELVIEW);
     kmGLPopMatrix();
-    if (GXDirector::hasSharedInstance())
+    if (!keepDrawingState && GXDirector::hasSharedInstance())
         GXDirector::sharedDirector()->setProjection(GXDirector::sharedDirector()->getProjection());
 }
 

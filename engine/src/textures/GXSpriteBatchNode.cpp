@@ -7,6 +7,8 @@
 #include "gx/GXTextureCache.h"
 #include "gx/kazmath.h"
 
+#include "textures/GXTextureGL.h"
+
 #include <cstddef>
 
 namespace gx {
@@ -341,6 +343,23 @@ void GXSpriteBatchNode::visit() {
     setOrderOfArrival(0);
 }
 
+namespace {
+// An opaque texture whose every quad is at full opacity, through the standard
+// program with "over" blending: the same pixels without blending, which a
+// software renderer pays for with a read of every pixel (a table, a cover).
+bool coversWhatLiesUnder(GXTextureAtlas* atlas, const gxBlendFunc& blend, GXGLProgram* program) {
+    const bool over = blend.dst == GL_ONE_MINUS_SRC_ALPHA && (blend.src == GL_SRC_ALPHA || blend.src == GL_ONE);
+    if (!over || !texgl::isOpaque(atlas->getTexture()) ||
+        program != GXShaderCache::sharedShaderCache()->programForKey(kGXShader_PositionTextureColor))
+        return false;
+    const gxV3F_C4B_T2F_Quad* quads = atlas->getQuads();
+    for (unsigned int i = 0, n = atlas->getTotalQuads(); i < n; ++i)
+        for (const gxV3F_C4B_T2F* v : {&quads[i].tl, &quads[i].bl, &quads[i].tr, &quads[i].br})
+            if (v->colors.a != 255) return false;
+    return true;
+}
+} // namespace
+
 void GXSpriteBatchNode::draw() {
     if (!m_pobTextureAtlas || m_pobTextureAtlas->getTotalQuads() == 0) return;
     if (m_pShaderProgram) {
@@ -361,7 +380,10 @@ void GXSpriteBatchNode::draw() {
             static_cast<GXNode*>(children[i])->updateTransform();
         }
     }
-    gxGLBlendFunc(m_blendFunc.src, m_blendFunc.dst);
+    if (coversWhatLiesUnder(m_pobTextureAtlas, m_blendFunc, m_pShaderProgram))
+        gxGLBlendFunc(GL_ONE, GL_ZERO);
+    else
+        gxGLBlendFunc(m_blendFunc.src, m_blendFunc.dst);
     m_pobTextureAtlas->drawQuads();
 }
 

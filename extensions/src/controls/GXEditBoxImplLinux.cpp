@@ -263,7 +263,7 @@ void GXEditBoxImplLinux::installCallbacks()
     _native->onKeyDown = [](const std::string&) {};
     _native->onKeyUp = [this](const std::string& key) {
         if (key == "Enter" || key == "U+0009") {
-            finishEditing();
+            finishEditing(key == "Enter");
             return;
         }
         if (_delegate) {
@@ -274,10 +274,11 @@ void GXEditBoxImplLinux::installCallbacks()
     };
 }
 
-void GXEditBoxImplLinux::finishEditing()
+void GXEditBoxImplLinux::finishEditing(bool byReturn)
 {
     if (!_native)
         return;
+    _editBox->setEndedByReturnKey(byReturn);
     const std::string value = _native->getValue();
     const bool changed = value != _text;
     if (changed)

@@ -141,6 +141,7 @@ TEST_F(EditBoxTest, TypedTextReachesTheDelegateKeyByKeyThenEndsWithReturn)
     EXPECT_EQ(recorder.events[n - 1], "end:" + typed);
     EXPECT_EQ(box->getText(), typed);
     EXPECT_FALSE(box->getImpl()->isEditing());
+    EXPECT_TRUE(box->endedByReturnKey());
 }
 
 TEST_F(EditBoxTest, TabEndsEditingToo)
@@ -149,6 +150,7 @@ TEST_F(EditBoxTest, TabEndsEditingToo)
     std::string out = typeInto(box, "ok", "Tab", [&] { return recorder.has("end:ok"); });
     EXPECT_TRUE(recorder.has("end:ok")) << out;
     EXPECT_EQ(box->getText(), "ok");
+    EXPECT_FALSE(box->endedByReturnKey()) << "Tab moves on; it is not Return";
 }
 
 TEST_F(EditBoxTest, APasswordFieldShowsStarsAndLogsNothingTyped)
@@ -227,4 +229,5 @@ TEST_F(EditBoxTest, AClickElsewhereInTheWindowEndsTheEditAClickOnTheBoxDoesNot)
     EXPECT_TRUE(recorder.has("end:kept")) << out;
     EXPECT_FALSE(box->getImpl()->isEditing());
     EXPECT_FALSE(FocusEngine::isKeyboardCaptured());
+    EXPECT_FALSE(box->endedByReturnKey()) << "a click elsewhere is no Return";
 }

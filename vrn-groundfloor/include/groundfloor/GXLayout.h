@@ -101,7 +101,13 @@ public:
     AutoScale& ownAutoScale(bool* created = nullptr);
     bool hasOwnAutoScale() const { return static_cast<bool>(_ownAutoScale); }
 
-    void markDirty() { _lastParentSize = GXSize(0, 0); }
+    // A pass is due: what the layout shows changes with it (a picture cached
+    // from an enclosing layer is not good any more).
+    void markDirty()
+    {
+        _lastParentSize = GXSize(0, 0);
+        noteContentChanged();
+    }
     bool isInLayoutPass() const { return _layoutFlags & LayoutInProgress; }
     void updateLayoutIfNeeded();
     void applyRelativeGeometry(GXNode* node);

@@ -16,7 +16,11 @@
 //   left out and the content drawn directly).
 // - Blur sample counts are bounded (at most kMaxBlurSamples) whatever the
 //   sigma.
+// - CacheContent (not a layout flag; set by code): outside render mode the
+//   content is drawn from a GXContentCache picture while it holds still.
 // - Main thread only.
+#include "groundfloor/GXContentCache.h"
+
 #include "gxext/focus/FocusableObject.h"
 #include "gxext/layout/GXBInterfaces.h"
 
@@ -57,7 +61,8 @@ public:
         DiscardPosted = 1u << 9,
         MouseOverDisabled = 1u << 10,
         CursorPushed = 1u << 11,
-        FullyDiscardInRenderTexture = 1u << 12
+        FullyDiscardInRenderTexture = 1u << 12,
+        CacheContent = 1u << 13
     };
 
     static constexpr int kMaxBlurSamples = 32;
@@ -137,6 +142,11 @@ public:
     void setUseRenderTexture(bool value);
     bool isUsingRenderTexture() const { return (_smartFlags & UseRenderTexture) != 0; }
     void setClipToBounds(bool value) { setFlag(ClipToBounds, value); }
+    // Draws the still content from one picture (a dock, a board, a panel).
+    void setCachesContent(bool value);
+    bool cachesContent() const { return hasFlag(CacheContent); }
+    // Null until the layer caches its content.
+    const GXContentCache* getContentCache() const { return _contentCache.get(); }
     bool isInRenderMode() const;
     void setBlurRadius(float sigma);
     float getBlurRadius() const { return _blurRadius; }
@@ -189,6 +199,7 @@ private:
     GXTooltip* _tooltip = nullptr;
     GXSprite* _maskSprite = nullptr;
     int _maskSpriteTag = -1;
+    std::unique_ptr<GXContentCache> _contentCache;
 };
 
 } // namespace gx

@@ -14,6 +14,11 @@
 // - Without a delegate every navigation is allowed; with one, a navigation
 //   after loadURL happens only when webViewShouldStartLoad answers true.
 // - getURL answers the URL last given to loadURL; evaluateJavaScript answers "".
+// - The page is laid out in the node's points (a CSS pixel is a point) and
+//   drawn at the window's pixels, so it shows the same lines at every window
+//   size. With the platform flag kShortPageFlag (the short pages of combo
+//   details and expansions) only whole lines are drawn, and a text that goes
+//   on past the view's bottom ends its last line drawn in an ellipsis.
 // - A click (a touch that ends where it began) on the shown node follows the
 //   link under it. A page taller than the view scrolls with the mouse wheel
 //   (kWheelRows rows a step), by dragging the page, and by dragging the
@@ -74,7 +79,7 @@ public:
     VRN::URL getURL() override { return _url; }
     void loadHTMLString(const std::string& html) override;
     void setBackgroundColor(const gxColor3B&) override {}
-    void setPlatformFlags(int) override {}
+    void setPlatformFlags(int flags) override;
     const std::shared_ptr<WebViewHost>& host() const { return _host; }
 
 private:
@@ -89,6 +94,7 @@ private:
 class GXWebView : public GXNativeSmartLayer {
 public:
     enum ENavigationType { LinkClicked = 0, FormSubmitted, BackForward, Reload, FormResubmitted, Other };
+    static constexpr int kShortPageFlag = 2;
 
     static GXWebView* create();
     std::shared_ptr<GXNativeView> createNativeView() override;

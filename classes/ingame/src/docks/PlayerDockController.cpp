@@ -4,6 +4,7 @@
 
 #include "kvingame/pieces/CoinLayer.h"
 #include "kvingame/core/GameScreen.h"
+#include "kvingame/core/InGameController.h"
 #include "kvingame/panels/ModalComboDetailsController.h"
 #include "kvingame/map/RegionHighlights.h"
 #include "kvingame/pieces/TokenGroupLayer.h"
@@ -19,6 +20,7 @@
 #include "kvdm/Tokens.h"
 
 #include "groundfloor/GXDoubleSidedLayer.h"
+#include "groundfloor/TimerIndicatorController.h"
 
 #include "gxmanagers/AvatarManager.h"
 #include "gxext/controls/GXControlButton.h"
@@ -121,6 +123,7 @@ PlayerDockController::~PlayerDockController()
 
 void PlayerDockController::_fillBindings(GXBBindings& bindings)
 {
+    PlayerController::_fillBindings(bindings);
     MemberVariableAssigner* members = bindings.getMemberVariableAssigner();
     members->addMember("bannerIdle", &_bannerIdle);
     members->addMember("bannerActive", &_bannerActive);
@@ -132,6 +135,8 @@ void PlayerDockController::_fillBindings(GXBBindings& bindings)
     members->addMember("tokensContainer", &_tokensContainer);
     members->addMember("tokensContainerHighlight", &_tokensContainerHighlight);
     members->addMember("scoreButton", &_scoreButton);
+    _timerIndicator = gx::extension::TimerIndicatorController::create();
+    _timerIndicator->prepareEmbeddedLoading(bindings);
 }
 
 void PlayerDockController::_didLoad()
@@ -148,6 +153,16 @@ void PlayerDockController::_didLoad()
     }
     _assignedTokensTarget = std::make_unique<AssignedTokensOnPlayerDropTarget>(this);
     setLabel(_activeComboNameLabel, "");
+    if (_timerIndicator) {
+        _timerIndicator->completeEmbeddedLoading();
+        if (_timerIndicator->isLoaded())
+            _timerIndicator->setRemainingTime(-1, false);
+        else
+            _timerIndicator = nullptr;
+    }
+    // A dock changes a few times a turn: drawn from one picture in between.
+    if (auto* root = dynamic_cast<gx::GXSmartLayer*>(_rootNode))
+        root->setCachesContent(true);
 }
 
 void PlayerDockController::setPlayer(kvdm::Game* game, GameScreen* screen, kvdm::Player* player)
@@ -204,7 +219,8 @@ void PlayerDockController::updateBanner()
         _bannerActive->setVisible(false);
     }
     setLabel(_playerNameLabel, _player->name());
-    const bool bot = _game && _game->isBot(*_player);
+    InGameController* controller = _screen ? _screen->getInGameController() : nullptr;
+    const bool bot = (_game && _game->isBot(*_player)) || (controller && controller->isPlayerReplacedByRobot(*_player));
     setFrame(_avatarFrame, bot ? "avatarBot-ring.png" : "avatar-ring.png");
     if (auto* avatar = dynamic_cast<GXControlButton*>(_avatarPortrait)) {
         const char* picture = bot ? "avatars-bot-round-mask.png" : "avatars-neutral.png";

@@ -13,6 +13,8 @@
 #include "kvdm/Notifications.h"
 #include "kvdm/Token.h"
 
+#include "groundfloor/GXSmartLayer.h"
+
 #include "gxext/focus/FocusableObject.h"
 
 #include "gx/GXActionEase.h"
@@ -231,20 +233,36 @@ bool GameMap::initWithGame(std::shared_ptr<kvdm::Game> game, const gx::GXSize& v
     return true;
 }
 
+namespace {
+// A layer of the map that only draws: touches and the pointer go to the map.
+gx::GXSmartLayer* cachedLayer(const gx::GXSize& size)
+{
+    gx::GXSmartLayer* layer = gx::GXSmartLayer::create();
+    layer->setContentSize(size);
+    layer->setClickThrough(true);
+    layer->setFlag(gx::GXSmartLayer::MouseOverDisabled, true);
+    layer->setCachesContent(true);
+    return layer;
+}
+} // namespace
+
 void GameMap::buildContents()
 {
     gx::GXSprite* board = gx::GXSprite::create(_config->boardImageName().c_str());
     if (!board)
         throw VRN::Exception("Cannot read the board image %s", _config->boardImageName());
     _boardSize = board->getContentSize();
-    _contents = gx::GXNode::create();
-    _contents->setContentSize(_boardSize);
+    // The whole map, and the board with its highlights under the tokens, are
+    // each drawn from one picture while they hold still.
+    _contents = cachedLayer(_boardSize);
     board->setAnchorPoint(gx::GXPoint(0, 0));
     board->setPosition(gx::GXPoint(0, 0));
     board->setAssignedName("mapBoard");
-    _contents->addChild(board, 0);
+    gx::GXSmartLayer* boardLayer = cachedLayer(_boardSize);
+    boardLayer->addChild(board, 0);
     _highlightNode = gx::GXNode::create();
-    _contents->addChild(_highlightNode, kHighlightZ);
+    boardLayer->addChild(_highlightNode, kHighlightZ);
+    _contents->addChild(boardLayer, 0);
     _tokenNode = gx::GXNode::create();
     _contents->addChild(_tokenNode, kTokenZ);
     _focusLayer = gx::GXNode::create();

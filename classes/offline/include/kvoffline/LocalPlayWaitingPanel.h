@@ -104,6 +104,7 @@ private:
     FinishCallback _finished;
     std::vector<gx::GXObjectPtr<AvatarController>> _seats;
     gx::GXNode* startButton = nullptr;
+    gx::GXNode* cancelButton = nullptr;
     gx::GXNode* awayLabel = nullptr;
     std::vector<bool> _away;
     bool _finishing = false;

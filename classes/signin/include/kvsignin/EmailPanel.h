@@ -47,7 +47,9 @@ public:
     void setEmail(const std::string& email);
     void setPasswordText(const std::string& password);
     void editBoxTextChanged(GXEditBox* editBox, const std::string& text) override;
-    void editBoxReturnPressed(GXEditBox*) override { _onOKClicked(); }
+    // Return confirms; a click elsewhere or Tab only leaves the field (an address left
+    // unfinished is pointed out).
+    void editBoxReturnPressed(GXEditBox* box) override;
     bool keyPressed(GXKeyCode keyCode) override;
     void _onOKClicked(GXObject* sender = nullptr, unsigned int event = 0);
     void _onSpamBoxClicked(GXObject* sender = nullptr, unsigned int event = 0);
@@ -58,6 +60,8 @@ public:
     void _onPartner3Clicked(GXObject* = nullptr, unsigned int = 0) { _onPartner(2); }
     void _openPrivacyPolicyLink(GXObject* sender = nullptr, unsigned int event = 0);
     uint32_t getValidity() const { return fValidity; }
+    // The unticked face of the privacy box, where a player clicks to tick it.
+    GXNode* getPrivacyBox() const { return privacyBoxOff; }
     int32_t getPasswordStrength() const { return fPasswordStrength; }
     // The strength label's colour for a score (0-1 red, 2 orange, 3+ green).
     static gxColor3B strengthColor(int32_t score);
@@ -88,6 +92,7 @@ private:
     uint32_t fValidity = 0;
     int32_t fPasswordStrength = -1;
     bool fPrivacyAccepted = false;
+    bool fConfirmWhenRated = false; // Return came while the password's rating was on its way
     std::string fEmail;
     GXNode* emailEditBoxHost = nullptr;
     GXNode* passwordEditBoxHost = nullptr;

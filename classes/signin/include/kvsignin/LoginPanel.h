@@ -36,7 +36,12 @@ public:
     void setLoginText(const std::string& text);
     void _onOKClicked(GXObject* sender = nullptr, unsigned int event = 0);
     void _inputCancelled(GXObject* sender = nullptr, unsigned int event = 0);
-    void editBoxReturnPressed(GXEditBox*) override { _onOKClicked(); }
+    // Return confirms; a click elsewhere or Tab only leaves the field.
+    void editBoxReturnPressed(GXEditBox* box) override
+    {
+        if (box && box->endedByReturnKey())
+            _onOKClicked();
+    }
     bool keyPressed(GXKeyCode keyCode) override;
     bool isSearching() const { return fSearch != nullptr; }
 

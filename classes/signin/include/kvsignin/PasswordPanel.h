@@ -39,7 +39,12 @@ public:
     void checkUserCredentials(GXObject* sender = nullptr, unsigned int event = 0);
     void _inputCancelled(GXObject* sender = nullptr, unsigned int event = 0);
     void _resetPassword(GXObject* sender = nullptr, unsigned int event = 0);
-    void editBoxReturnPressed(GXEditBox*) override { checkUserCredentials(); }
+    // Return confirms; a click elsewhere or Tab only leaves the field.
+    void editBoxReturnPressed(GXEditBox* box) override
+    {
+        if (box && box->endedByReturnKey())
+            checkUserCredentials();
+    }
     bool keyPressed(GXKeyCode keyCode) override;
     PasswordPanelMode getMode() const { return fMode; }
     const std::string& getLogin() const { return fLogin; }

@@ -20,11 +20,15 @@ namespace gx {
 namespace {
 const char* kChannel = "SaveComponent";
 
+// Read once: a binary replaced while it runs (an update) keeps the save folder it started with.
 std::string programPath()
 {
-    std::error_code ec;
-    fs::path p = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : p.string();
+    static const std::string path = [] {
+        std::error_code ec;
+        fs::path p = fs::read_symlink("/proc/self/exe", ec);
+        return ec ? std::string() : p.string();
+    }();
+    return path;
 }
 
 bool hasDotDot(const std::string& path)
@@ -50,6 +54,18 @@ std::string SaveComponentLinux::getFullPath(const std::string& path)
     return isAbsolutePath(path) ? path : getSaveFolder() + path;
 }
 
+std::string SaveComponentLinux::programName(const std::string& exePath)
+{
+    std::string name = exePath.substr(exePath.rfind('/') + 1);
+    const std::string deleted = " (deleted)";
+    if (name.size() > deleted.size() && name.compare(name.size() - deleted.size(), deleted.size(), deleted) == 0)
+        name.erase(name.size() - deleted.size());
+    std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name;
+}
+
 std::string SaveComponentLinux::getSaveFolder()
 {
     std::string exe = programPath();
@@ -63,11 +79,7 @@ std::string SaveComponentLinux::getSaveFolder()
     std::string folder;
     std::size_t slash = exe.rfind('/');
     if (slash != std::string::npos && !base.empty()) {
-        std::string name = exe.substr(slash + 1);
-        std::size_t dot = name.rfind('.');
-        if (dot != std::string::npos && dot > 0)
-            name.erase(dot);
-        folder = base + "/Vornhale/" + name + "/";
+        folder = base + "/Vornhale/" + programName(exe) + "/";
     } else {
         folder = (slash == std::string::npos ? std::string() : exe.substr(0, slash + 1)) + "SaveData/";
     }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <spawn.h>
@@ -61,6 +62,16 @@ std::string filePath(const std::string& url)
         }
     }
     return startsWith(path, "/") && path.find('\0') == std::string::npos ? path : std::string();
+}
+
+WebViewPage::View pageView(int width, int height, float zoom, bool wholeLines)
+{
+    WebViewPage::View view;
+    view.width = width;
+    view.height = height;
+    view.zoom = zoom;
+    view.wholeLines = wholeLines;
+    return view;
 }
 
 // Reaps browser start-ups so that none is left a zombie.
@@ -173,9 +184,9 @@ void WebViewHost::_redraw()
         _pixels.assign(static_cast<size_t>(_width) * _height * 4, 255);
         return;
     }
-    _contentHeight = _page->height(_width, _height);
+    _contentHeight = _page->height(pageView(_width, _height, _zoom, _wholeLines));
     _scrollY = std::clamp(_scrollY, 0, maxScrollOffset());
-    _page->draw(_width, _height, _scrollY, _pixels);
+    _page->draw(pageView(_width, _height, _zoom, _wholeLines), _scrollY, _pixels);
 }
 
 // The element a fragment names is brought into view, a third down from the top.
@@ -183,7 +194,8 @@ void WebViewHost::_showFragment()
 {
     const auto hash = _url.find('#');
     int top = 0, bottom = 0;
-    if (!_page || hash == std::string::npos || !_page->anchor(_width, _height, _url.substr(hash + 1), top, bottom))
+    if (!_page || hash == std::string::npos ||
+        !_page->anchor(pageView(_width, _height, _zoom, _wholeLines), _url.substr(hash + 1), top, bottom))
         return;
     if (top >= _scrollY && bottom <= _scrollY + _height)
         return;
@@ -235,13 +247,22 @@ void WebViewHost::hide()
     _visible = false;
 }
 
-void WebViewHost::move(int x, int y, int width, int height)
+void WebViewHost::move(int x, int y, int width, int height, float zoom)
 {
     BOOST_LOG_TRIVIAL(info) << "WebViewHost::move(" << x << "," << y << ")";
     _x = x;
     _y = y;
     _width = std::max(0, width);
     _height = std::max(0, height);
+    _zoom = std::isfinite(zoom) && zoom > 0 ? zoom : 1.0f;
+    _redraw();
+}
+
+void WebViewHost::setWholeLines(bool wholeLines)
+{
+    if (wholeLines == _wholeLines)
+        return;
+    _wholeLines = wholeLines;
     _redraw();
 }
 
@@ -250,7 +271,7 @@ void WebViewHost::click(int x, int y)
     if (!_page)
         return;
     std::string href, target;
-    if (_page->click(x, y + _scrollY, href, target))
+    if (_page->click(pageView(_width, _height, _zoom, _wholeLines), x, y + _scrollY, href, target))
         _followLink(href, target);
 }
 

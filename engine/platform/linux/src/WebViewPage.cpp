@@ -5,12 +5,16 @@
 #include "gx/GXImage.h"
 
 #include <litehtml/litehtml.h>
+// After the umbrella header, which it needs.
+#include <litehtml/el_text.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <limits>
 #include <map>
 
 namespace gx {
@@ -48,11 +52,15 @@ br { display: block; }
 )";
 
 struct Font {
-    FT_Face face = nullptr;
+    std::string family;
+    int size = 0;           // page units
+    FT_Face face = nullptr; // at size: the page's metrics and widths
     int ascent = 0;
     int descent = 0;
     bool underline = false;
 };
+
+const char* const kEllipsis = "\xE2\x80\xA6";
 
 // Code points of UTF-8 text; bad bytes are skipped.
 std::vector<char32_t> codePoints(const char* text)
@@ -126,6 +134,123 @@ private:
     std::map<std::string, FT_Face> _faces;
 };
 
+// The lines of a laid-out page (the words of its text, grouped by rows)
+// and, for a view, which of them lie wholly in it and where the last one
+// shown is cut for its ellipsis.
+class LineCut {
+public:
+    struct Word {
+        litehtml::element::ptr element;
+        litehtml::position place; // page units
+    };
+
+    void collect(const litehtml::element::ptr& root)
+    {
+        _lines.clear();
+        std::vector<Word> words;
+        gather(root, words);
+        std::sort(words.begin(), words.end(), [](const Word& a, const Word& b) { return a.place.y < b.place.y; });
+        for (const Word& word : words) {
+            if (_lines.empty() || word.place.y >= _lines.back().bottom)
+                _lines.push_back({word.place.y, word.place.bottom(), {}});
+            Line& line = _lines.back();
+            line.bottom = std::max(line.bottom, word.place.bottom());
+            line.words.push_back(word);
+        }
+        for (Line& line : _lines)
+            std::sort(line.words.begin(), line.words.end(),
+                      [](const Word& a, const Word& b) { return a.place.x < b.place.x; });
+    }
+
+    // Chooses the lines shown in the rows [scrollY, scrollY + height) at the
+    // zoom; false when nothing goes on below them (no ellipsis).
+    bool cut(int scrollY, int height, float zoom)
+    {
+        _first = _last = -1;
+        for (int i = 0; i < int(_lines.size()); ++i) {
+            const bool inside = std::lround(_lines[i].top * zoom) >= scrollY &&
+                                std::lround(_lines[i].bottom * zoom) <= scrollY + height;
+            if (inside && (_last < 0 || _last == i - 1)) {
+                _first = _first < 0 ? i : _first;
+                _last = i;
+            }
+        }
+        _cutX = std::numeric_limits<int>::max();
+        return _last >= 0 && _last + 1 < int(_lines.size());
+    }
+
+    // The last word of the last line shown; null when none is shown.
+    const Word* lastShown() const
+    {
+        return _last >= 0 && !_lines[_last].words.empty() ? &_lines[_last].words.back() : nullptr;
+    }
+
+    // Drops the words of the last line shown that would leave no room for an
+    // ellipsis of that width before the right limit; the word it follows.
+    const Word* endWith(int ellipsisWidth, int right)
+    {
+        std::vector<Word>& words = _lines[_last].words;
+        if (words.empty())
+            return nullptr;
+        std::size_t kept = words.size() - 1;
+        while (kept > 0 && words[kept].place.right() + ellipsisWidth > right)
+            --kept;
+        _cutX = words[kept].place.right();
+        return &words[kept];
+    }
+
+    // Whether text drawn in that box (page units) is hidden by the cut.
+    bool hides(const litehtml::position& box) const
+    {
+        const int middle = box.y + box.height / 2;
+        for (int i = 0; i < int(_lines.size()); ++i) {
+            if (middle < _lines[i].top || middle >= _lines[i].bottom)
+                continue;
+            if (i < _first || i > _last)
+                return true;
+            return i == _last && box.x >= _cutX;
+        }
+        return false;
+    }
+
+    // The bottom of the last line; 0 for a page without text.
+    int bottom() const { return _lines.empty() ? 0 : _lines.back().bottom; }
+
+    // The left edge of the leftmost word: pages keep their margins on both sides.
+    int leftMargin() const
+    {
+        int left = std::numeric_limits<int>::max();
+        for (const Line& line : _lines)
+            if (!line.words.empty())
+                left = std::min(left, line.words.front().place.x);
+        return left == std::numeric_limits<int>::max() ? 0 : left;
+    }
+
+private:
+    struct Line {
+        int top = 0, bottom = 0;
+        std::vector<Word> words;
+    };
+
+    static void gather(const litehtml::element::ptr& element, std::vector<Word>& words)
+    {
+        if (!element || !element->is_visible())
+            return;
+        const std::size_t children = element->get_children_count();
+        if (children == 0 && dynamic_cast<litehtml::el_text*>(element.get()) && !element->is_white_space()) {
+            const litehtml::position place = element->get_placement();
+            if (place.height > 0 && place.width > 0)
+                words.push_back({element, place});
+        }
+        for (std::size_t i = 0; i < children; ++i)
+            gather(element->get_child(static_cast<int>(i)), words);
+    }
+
+    std::vector<Line> _lines;
+    int _first = -1, _last = -1;
+    int _cutX = std::numeric_limits<int>::max();
+};
+
 } // namespace
 
 class WebViewPage::Container : public litehtml::document_container {
@@ -141,33 +266,47 @@ public:
         return _document != nullptr;
     }
 
-    // Laying out is the costly part: it is done again only for a new view size
-    // (the view's height decides how far the root's background reaches).
-    void layout(int width, int height)
+    // Laying out is the costly part: it is done again only for a new view
+    // size in units (the view's height decides how far the root's
+    // background reaches).
+    void layout(const View& view)
     {
-        _width = width;
-        _height = height;
-        if (width == _laidOutWidth && height == _laidOutHeight)
+        _view = view;
+        _view.zoom = std::isfinite(view.zoom) ? std::clamp(view.zoom, 0.25f, 8.0f) : 1.0f;
+        _width = units(view.width);
+        _height = units(view.height);
+        if (_width == _laidOutWidth && _height == _laidOutHeight)
             return;
-        _document->render(width);
-        _laidOutWidth = width;
-        _laidOutHeight = height;
+        _document->render(_width);
+        _laidOutWidth = _width;
+        _laidOutHeight = _height;
+        _lines.collect(_document->root());
     }
 
-    int pageHeight(int width, int height)
+    // A short page ends with its last line: the margin below it is not worth a scroll bar.
+    int pageHeight(const View& view)
     {
-        layout(width, height);
-        return _document->height();
+        layout(view);
+        const int page = view.wholeLines && _lines.bottom() > 0 ? _lines.bottom() : _document->height();
+        return static_cast<int>(std::ceil(page * _view.zoom));
     }
 
-    void draw(int width, int height, int scrollY, std::vector<std::uint8_t>& rgba)
+    void draw(const View& view, int scrollY, std::vector<std::uint8_t>& rgba)
     {
-        layout(width, height);
+        layout(view);
         _canvas = &rgba;
-        rgba.assign(static_cast<size_t>(width) * height * 4, 255);
-        litehtml::position clip(0, 0, width, height);
-        _document->draw(0, 0, -scrollY, &clip);
+        _scrollY = scrollY;
+        rgba.assign(static_cast<size_t>(std::max(0, view.width)) * std::max(0, view.height) * 4, 255);
+        _cutting = view.wholeLines;
+        const bool goesOn = _cutting && _lines.cut(scrollY, view.height, _view.zoom);
+        const LineCut::Word* last = goesOn ? _ellipsisWord() : nullptr;
+        const int top = static_cast<int>(std::floor(scrollY / _view.zoom));
+        litehtml::position clip(0, top, _width, _height + 2);
+        _document->draw(0, 0, 0, &clip);
+        if (last)
+            _drawEllipsis(*last);
         _canvas = nullptr;
+        _cutting = false;
     }
 
     // The element whose id (or, for a link, name) is the text; null when none.
@@ -185,20 +324,23 @@ public:
         return nullptr;
     }
 
-    bool anchor(int width, int height, const std::string& id, int& top, int& bottom)
+    bool anchor(const View& view, const std::string& id, int& top, int& bottom)
     {
-        layout(width, height);
+        layout(view);
         auto element = id.empty() ? nullptr : find(_document->root(), id);
         if (!element)
             return false;
         const litehtml::position place = element->get_placement();
-        top = place.y;
-        bottom = place.bottom();
+        top = static_cast<int>(std::lround(place.y * _view.zoom));
+        bottom = static_cast<int>(std::lround(place.bottom() * _view.zoom));
         return true;
     }
 
-    void click(int x, int y)
+    void click(const View& view, int px, int py)
     {
+        layout(view);
+        const int x = static_cast<int>(std::lround(px / _view.zoom)),
+                  y = static_cast<int>(std::lround(py / _view.zoom));
         litehtml::position::vector redraw;
         _document->on_mouse_over(x, y, x, y, redraw);
         _document->on_lbutton_down(x, y, x, y, redraw);
@@ -221,6 +363,8 @@ public:
         if (!face)
             return 0;
         auto font = std::make_unique<Font>();
+        font->family = family;
+        font->size = size;
         font->face = face;
         font->ascent = static_cast<int>(face->size->metrics.ascender >> 6);
         font->descent = static_cast<int>(-(face->size->metrics.descender >> 6));
@@ -254,24 +398,8 @@ public:
                    const litehtml::position& pos) override
     {
         auto* font = reinterpret_cast<Font*>(hFont);
-        if (!font)
-            return;
-        int penX = pos.x;
-        const int baseline = pos.y + font->ascent;
-        for (char32_t cp : codePoints(text)) {
-            if (FT_Load_Char(font->face, cp, FT_LOAD_RENDER) != 0)
-                continue;
-            const FT_GlyphSlot g = font->face->glyph;
-            for (unsigned row = 0; row < g->bitmap.rows; ++row) {
-                for (unsigned col = 0; col < g->bitmap.width; ++col) {
-                    const int alpha = g->bitmap.buffer[row * g->bitmap.pitch + col] * color.alpha / 255;
-                    blend(penX + g->bitmap_left + int(col), baseline - g->bitmap_top + int(row), color, alpha);
-                }
-            }
-            penX += static_cast<int>(g->advance.x >> 6);
-        }
-        if (font->underline)
-            fill(litehtml::position(pos.x, baseline + 1, penX - pos.x, 1), color);
+        if (font && !(_cutting && _lines.hides(pos)))
+            _drawRun(*font, text, color, pos);
     }
 
     int pt_to_px(int pt) const override { return pt * 96 / 72; }
@@ -280,6 +408,8 @@ public:
 
     void draw_list_marker(litehtml::uint_ptr, const litehtml::list_marker& marker) override
     {
+        if (_cutting && _lines.hides(marker.pos))
+            return;
         const int side = std::max(2, marker.pos.width / 2);
         fill(litehtml::position(marker.pos.x + (marker.pos.width - side) / 2,
                                 marker.pos.y + (marker.pos.height - side) / 2, side, side),
@@ -366,21 +496,87 @@ public:
     }
 
 private:
+    int units(int pixels) const { return std::max(1, static_cast<int>(std::lround(pixels / _view.zoom))); }
+    int toX(int x) const { return static_cast<int>(std::lround(x * _view.zoom)); }
+    int toY(int y) const { return static_cast<int>(std::lround(y * _view.zoom)) - _scrollY; }
+
+    // The last word shown before the ellipsis, the words after it dropped
+    // until the ellipsis fits inside the page's margins.
+    const LineCut::Word* _ellipsisWord()
+    {
+        const LineCut::Word* last = _lines.lastShown();
+        auto* font = last ? reinterpret_cast<Font*>(last->element->get_font()) : nullptr;
+        if (!font)
+            return nullptr;
+        const int width = text_width(kEllipsis, reinterpret_cast<litehtml::uint_ptr>(font));
+        return _lines.endWith(width, _width - _lines.leftMargin());
+    }
+
+    void _drawEllipsis(const LineCut::Word& after)
+    {
+        auto* font = reinterpret_cast<Font*>(after.element->get_font());
+        if (!font)
+            return;
+        litehtml::position at = after.place;
+        at.x = after.place.right();
+        _drawRun(*font, kEllipsis, after.element->get_color("color", true, litehtml::web_color(0, 0, 0)), at);
+    }
+
+    // Glyphs from a face at the zoomed size, so that the text stays sharp,
+    // each placed where the page's own advances (those it was laid out with)
+    // put it: the words keep their places and the spaces between them.
+    void _drawRun(const Font& font, const char* text, const litehtml::web_color& color, const litehtml::position& pos)
+    {
+        const int pixels = std::max(1, static_cast<int>(std::lround(font.size * _view.zoom)));
+        FT_Face face = pixels == font.size ? font.face : FaceCache::instance().face(font.family, pixels);
+        if (!face)
+            return;
+        const int baseline = toY(pos.y + font.ascent);
+        int advance = 0; // page units from the run's start
+        for (char32_t cp : codePoints(text)) {
+            const int penX = toX(pos.x + advance);
+            if (FT_Load_Char(font.face, cp, FT_LOAD_DEFAULT) == 0)
+                advance += static_cast<int>(font.face->glyph->advance.x >> 6);
+            if (FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0)
+                continue;
+            const FT_GlyphSlot g = face->glyph;
+            for (unsigned row = 0; row < g->bitmap.rows; ++row) {
+                for (unsigned col = 0; col < g->bitmap.width; ++col) {
+                    const int alpha = g->bitmap.buffer[row * g->bitmap.pitch + col] * color.alpha / 255;
+                    blend(penX + g->bitmap_left + int(col), baseline - g->bitmap_top + int(row), color, alpha);
+                }
+            }
+        }
+        if (font.underline) {
+            const int thickness = std::max(1, static_cast<int>(std::lround(_view.zoom)));
+            fillPixels(toX(pos.x), baseline + 1, toX(pos.x + advance), baseline + 1 + thickness, color);
+        }
+    }
+
     void blend(int x, int y, const litehtml::web_color& color, int alpha)
     {
-        if (!_canvas || x < 0 || y < 0 || x >= _width || y >= _height || alpha <= 0)
+        if (!_canvas || x < 0 || y < 0 || x >= _view.width || y >= _view.height || alpha <= 0)
             return;
-        std::uint8_t* p = _canvas->data() + (static_cast<size_t>(y) * _width + x) * 4;
+        std::uint8_t* p = _canvas->data() + (static_cast<size_t>(y) * _view.width + x) * 4;
         p[0] = static_cast<std::uint8_t>((color.red * alpha + p[0] * (255 - alpha)) / 255);
         p[1] = static_cast<std::uint8_t>((color.green * alpha + p[1] * (255 - alpha)) / 255);
         p[2] = static_cast<std::uint8_t>((color.blue * alpha + p[2] * (255 - alpha)) / 255);
         p[3] = 255;
     }
 
+    // A box of the page (units); at least a pixel wide and high when it is not empty.
     void fill(const litehtml::position& r, const litehtml::web_color& color)
     {
-        const int x0 = std::max(0, r.x), y0 = std::max(0, r.y);
-        const int x1 = std::min(_width, r.x + r.width), y1 = std::min(_height, r.y + r.height);
+        if (r.width <= 0 || r.height <= 0)
+            return;
+        const int x0 = toX(r.x), y0 = toY(r.y);
+        fillPixels(x0, y0, std::max(x0 + 1, toX(r.x + r.width)), std::max(y0 + 1, toY(r.y + r.height)), color);
+    }
+
+    void fillPixels(int x0, int y0, int x1, int y1, const litehtml::web_color& color)
+    {
+        x0 = std::max(0, x0), y0 = std::max(0, y0);
+        x1 = std::min(_view.width, x1), y1 = std::min(_view.height, y1);
         for (int y = y0; y < y1; ++y) {
             for (int x = x0; x < x1; ++x)
                 blend(x, y, color, color.alpha);
@@ -391,8 +587,12 @@ private:
     litehtml::document::ptr _document;
     std::vector<std::unique_ptr<Font>> _fonts;
     std::vector<std::uint8_t>* _canvas = nullptr;
-    int _width = 0, _height = 0;
+    View _view;
+    int _width = 0, _height = 0; // the view in page units
+    int _scrollY = 0;            // canvas pixels
     int _laidOutWidth = -1, _laidOutHeight = -1;
+    LineCut _lines;
+    bool _cutting = false;
     std::pair<std::string, std::string> _pendingLink;
     bool _hasPendingLink = false;
 };
@@ -408,21 +608,21 @@ std::unique_ptr<WebViewPage> WebViewPage::create(const std::string& html)
 
 WebViewPage::~WebViewPage() = default;
 
-void WebViewPage::draw(int width, int height, int scrollY, std::vector<std::uint8_t>& rgba)
+void WebViewPage::draw(const View& view, int scrollY, std::vector<std::uint8_t>& rgba)
 {
-    _container->draw(width, height, scrollY, rgba);
+    _container->draw(view, scrollY, rgba);
 }
 
-int WebViewPage::height(int width, int height) { return _container->pageHeight(width, height); }
+int WebViewPage::height(const View& view) { return _container->pageHeight(view); }
 
-bool WebViewPage::anchor(int width, int height, const std::string& id, int& top, int& bottom)
+bool WebViewPage::anchor(const View& view, const std::string& id, int& top, int& bottom)
 {
-    return _container->anchor(width, height, id, top, bottom);
+    return _container->anchor(view, id, top, bottom);
 }
 
-bool WebViewPage::click(int x, int y, std::string& href, std::string& target)
+bool WebViewPage::click(const View& view, int x, int y, std::string& href, std::string& target)
 {
-    _container->click(x, y);
+    _container->click(view, x, y);
     return _container->takeLink(href, target);
 }
 

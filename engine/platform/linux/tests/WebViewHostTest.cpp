@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 using gx::extension::WebNavigationType;
 using gx::extension::WebViewHost;
@@ -230,6 +232,157 @@ TEST_F(WebViewHostTest, AFragmentBringsItsElementIntoViewAndAnUnknownOneChangesN
             EXPECT_GE(host->scrollOffset() + 240, 26 * 40) << "band 25 lies in the view";
         }
     }
+}
+
+// A paragraph of black words in lines of 20 rows at zoom 1, on white.
+std::string wordsPage()
+{
+    std::string html = "<html><body style=\"margin:0 10px; font-size:16px; line-height:20px; color:#000000\"><p "
+                       "style=\"margin:0\">";
+    for (int i = 0; i < 60; ++i)
+        html += "bold word ";
+    return html + "</p></body></html>";
+}
+
+// The rows of the drawn page holding ink (dark pixels), grouped into lines [top, bottom).
+std::vector<std::pair<int, int>> inkLines(const WebViewHost& host, int fromX = 0, int toX = -1)
+{
+    std::vector<std::pair<int, int>> lines;
+    const auto& p = host.pixels();
+    toX = toX < 0 ? host.width() : toX;
+    for (int y = 0; y < host.height(); ++y) {
+        bool ink = false;
+        for (int x = fromX; x < toX && !ink; ++x)
+            ink = p[(static_cast<size_t>(y) * host.width() + x) * 4] < 128;
+        if (ink && !lines.empty() && lines.back().second == y)
+            lines.back().second = y + 1;
+        else if (ink)
+            lines.emplace_back(y, y + 1);
+    }
+    return lines;
+}
+
+// How many rows, from the first with ink to the last, the ink of a few
+// columns spans within one line of the page.
+int inkHeight(const WebViewHost& host, int fromX, int toX, int top, int bottom)
+{
+    const auto& p = host.pixels();
+    int first = -1, last = -1;
+    for (int y = std::max(0, top); y < std::min(bottom, host.height()); ++y)
+        for (int x = std::max(0, fromX); x < std::min(toX, host.width()); ++x)
+            if (p[(static_cast<size_t>(y) * host.width() + x) * 4] < 128) {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// The rightmost column with ink between two rows; -1 when none.
+int lastInkColumn(const WebViewHost& host, int top, int bottom)
+{
+    const auto& p = host.pixels();
+    for (int x = host.width() - 1; x >= 0; --x)
+        for (int y = top; y < bottom; ++y)
+            if (p[(static_cast<size_t>(y) * host.width() + x) * 4] < 128)
+                return x;
+    return -1;
+}
+
+// The gaps between the words of a line: runs of columns without ink, at
+// least `wide` columns, between the line's first and last ink.
+int wordGaps(const WebViewHost& host, int top, int bottom, int wide)
+{
+    int gaps = 0, run = 0;
+    bool inked = false;
+    for (int x = 0; x < host.width(); ++x) {
+        const bool ink = inkHeight(host, x, x + 1, top, bottom) > 0;
+        if (ink) {
+            gaps += inked && run >= wide;
+            inked = true;
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+    return gaps;
+}
+
+// The page is laid out in units of the view (points) and drawn at its
+// pixels: twice the pixels at zoom 2 show the same lines twice as large.
+TEST_F(WebViewHostTest, AZoomedViewShowsTheSameLinesAtItsPixels)
+{
+    const std::string url = page("words.html", wordsPage());
+    host->move(0, 0, 200, 1000, 1.0f);
+    host->loadURL(url);
+    const auto plain = inkLines(*host);
+    const int plainHeight = host->contentHeight();
+    host->move(0, 0, 400, 2000, 2.0f);
+    EXPECT_EQ(host->zoom(), 2.0f);
+    const auto zoomed = inkLines(*host);
+    ASSERT_GT(plain.size(), 5u);
+    ASSERT_EQ(zoomed.size(), plain.size()) << "the same number of lines";
+    EXPECT_EQ(host->contentHeight(), 2 * plainHeight);
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_NEAR(zoomed[i].first, 2 * plain[i].first, 3) << "line " << i;
+        EXPECT_NEAR(zoomed[i].second - zoomed[i].first, 2 * (plain[i].second - plain[i].first), 4) << "line " << i;
+    }
+    // Smaller or larger, the words of a line keep the spaces between them
+    // (a space is some 5 units wide, the room between letters 1 or 2).
+    const int gaps = wordGaps(*host, zoomed[0].first, zoomed[0].second, 7);
+    host->move(0, 0, 200, 1000, 1.0f);
+    EXPECT_EQ(wordGaps(*host, plain[0].first, plain[0].second, 4), gaps);
+    EXPECT_GE(gaps, 3);
+    host->move(0, 0, 150, 750, 0.75f);
+    const auto small = inkLines(*host);
+    ASSERT_EQ(small.size(), plain.size());
+    EXPECT_EQ(wordGaps(*host, small[0].first, small[0].second, 3), gaps);
+    host->move(0, 0, 400, 2000, 2.0f);
+
+    // A click lands where the zoomed page shows its link.
+    page("next.html", "<html><body>next</body></html>");
+    host->loadURL(page("link.html", "<html><body style=\"margin:0\"><div style=\"height:100px\"></div>"
+                                    "<a href=\"next.html\">go</a></body></html>"));
+    host->click(10, 2 * 100 + 10);
+    EXPECT_EQ(host->currentURL(), "file://" + dir.file("next.html"));
+}
+
+// Short pages draw only whole lines; where the text goes on below the view,
+// the last line drawn ends in an ellipsis, a mark low on the line where a
+// letter with an ascender ended it before.
+TEST_F(WebViewHostTest, AShortPageShowsWholeLinesEndingInAnEllipsisWhereTheTextGoesOn)
+{
+    host->move(0, 0, 200, 110); // five lines and a half
+    host->loadURL(page("words.html", wordsPage()));
+    const auto cut = inkLines(*host);
+    ASSERT_FALSE(cut.empty());
+    EXPECT_GT(cut.back().second, 100) << "without whole lines the sixth line shows cut";
+
+    host->setWholeLines(true);
+    const auto whole = inkLines(*host);
+    ASSERT_EQ(whole.size(), 5u);
+    EXPECT_LE(whole.back().second, 100) << "no ink below the fifth line";
+    // The fifth line ends in three dots on the baseline, no taller than a few rows.
+    const int end = lastInkColumn(*host, 80, 100);
+    ASSERT_GT(end, 0);
+    const int mark = inkHeight(*host, end - 2, end + 1, 80, 100);
+    EXPECT_GT(mark, 0);
+    EXPECT_LE(mark, 4) << "the line ends in a tall letter, not an ellipsis";
+    // The lines above end as before, with the d of "word".
+    const int fourth = lastInkColumn(*host, 60, 80);
+    EXPECT_GE(inkHeight(*host, fourth - 1, fourth + 1, 60, 80), 9);
+
+    // Scrolled to its end the text stops there: whole lines, no ellipsis.
+    host->scrollTo(host->maxScrollOffset());
+    const auto last = inkLines(*host);
+    ASSERT_FALSE(last.empty());
+    EXPECT_GE(last.front().second - last.front().first, 10) << "the first line shown is whole";
+    const int tail = lastInkColumn(*host, last.back().first, last.back().second);
+    EXPECT_GE(inkHeight(*host, tail - 1, tail + 1, last.back().first, last.back().second), 9)
+        << "the text's own last letter ends it";
+    // The margin below the last line is no reason to scroll.
+    host->move(0, 0, 200, 2000);
+    int top = 0, length = 0;
+    EXPECT_FALSE(host->scrollThumb(top, length));
 }
 
 TEST(WebViewHost, NeedsSharedOwnershipAndInit)

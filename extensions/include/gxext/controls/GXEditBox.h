@@ -13,7 +13,9 @@
 // - Delegate events: editBoxDidBeginEditing when the field takes the focus;
 //   with a delegate, editBoxTextChanged (control, field text) on each key-up
 //   other than Enter and Tab; on finishing, editBoxTextChanged when the text
-//   changed, then editBoxReturnPressed, then editBoxDidEndEditing.
+//   changed, then editBoxReturnPressed, then editBoxDidEndEditing;
+//   endedByReturnKey tells, during and after these, whether the Return key
+//   ended that edit (false for Tab, a click elsewhere and before any edit).
 // - Keyboard notices move the control only while adjustsForKeyboard is set.
 // - Main thread only.
 #include "gxext/controls/GXControlButton.h"
@@ -103,6 +105,8 @@ public:
     bool getAdjustsForKeyboard() const { return _adjustsForKeyboard; }
     float getAdjustHeight() const { return _adjustHeight; }
     GXEditBoxImpl* getImpl() const { return _impl.get(); }
+    bool endedByReturnKey() const { return _endedByReturnKey; }
+    void setEndedByReturnKey(bool byReturn) { _endedByReturnKey = byReturn; }
 
     void touchDownAction(GXObject* sender, unsigned int event);
 
@@ -132,6 +136,7 @@ private:
     float _adjustHeight = 0;
     bool _adjustsForKeyboard = true;
     GXRect _textAreaLayout;
+    bool _endedByReturnKey = false;
 };
 
 } // namespace extension

@@ -92,7 +92,8 @@ public:
     GXEditBox* getEditBox() const { return _editBox; }
     GXLabelTTF* getPlaceholderLabel() const { return _placeholderLabel; }
     NativeEditBoxLinux* getNativeEditBox() const { return _native.get(); }
-    void finishEditing();
+    // byReturn: the Return key ended the edit (not Tab, a click elsewhere or an error).
+    void finishEditing(bool byReturn = false);
 
 private:
     void onReady(const std::string& fontName, const std::string& text, float fontSize);

@@ -1,5 +1,7 @@
 #include "onlineui/chat/ChatSystemController.h"
 
+#include <algorithm>
+
 #include "common/Scheduler.h"
 
 #include "gx/GXNode.h"
@@ -57,7 +59,7 @@ GXPoint ChatSystemController::anchorPointForNode(GXNode* node, GXNode* other)
 unsigned ChatSystemController::numberOfChatEntries()
 {
     auto engine = getChatEngine();
-    return engine ? static_cast<unsigned>(engine->getMessages().size()) : 0;
+    return engine ? static_cast<unsigned>(std::min<std::size_t>(engine->getMessages().size(), kShownEntries)) : 0;
 }
 
 void ChatSystemController::getChatEntry(unsigned index, std::string& text, int& emoticon, std::string& senderName,
@@ -65,7 +67,7 @@ void ChatSystemController::getChatEntry(unsigned index, std::string& text, int& 
                                         std::int64_t& timestamp)
 {
     auto engine = getChatEngine();
-    if (!engine || index >= engine->getMessages().size())
+    if (!engine || index >= kShownEntries || index >= engine->getMessages().size())
         return;
     const VRN::ChatMessage& message = engine->getMessages()[index];
     text = message.text;

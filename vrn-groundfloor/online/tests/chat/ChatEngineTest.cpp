@@ -88,6 +88,29 @@ TEST(ChatEngineStore, KeepsTheNewestThousandMessages)
     EXPECT_EQ(engine->getMessages().back().text, "m10");
 }
 
+// The engine keeps its thousand, the views see the newest 75, entry 0 the newest.
+TEST(ChatViewRows, TheNewestSeventyFiveAreShown)
+{
+    auto engine = ChatEngine::create();
+    auto panel = gx::GXObjectPtr<CountingChat>::adopt(new CountingChat(engine));
+    for (int i = 0; i < 100; ++i)
+        engine->onChat(chat("m" + std::to_string(i)));
+    ASSERT_EQ(engine->getMessages().size(), 100u);
+    EXPECT_EQ(panel->numberOfChatEntries(), gx::extension::ChatSystemController::kShownEntries);
+    auto textOf = [&](unsigned index) {
+        std::string text = "-", name;
+        int emoticon = 0;
+        std::shared_ptr<const async::OnlinePlayer> player;
+        bool history = false;
+        std::int64_t when = 0;
+        panel->getChatEntry(index, text, emoticon, name, player, history, when);
+        return text;
+    };
+    EXPECT_EQ(textOf(0), "m99");
+    EXPECT_EQ(textOf(74), "m25");
+    EXPECT_EQ(textOf(75), "-") << "past the shown rows nothing is served";
+}
+
 class ChatEngineTest : public OnlineTest {
 protected:
     void SetUp() override

@@ -4,9 +4,13 @@
 
 #include "groundfloor/MessageBoxController.h"
 
+#include "webservices/PushNotificationManager.h"
+
 #include "gx/GXLabelTTF.h"
 
 #include "testsupport/Processes.h"
+
+#include <algorithm>
 
 using namespace onlinetest;
 using gx::extension::MessageBoxController;
@@ -96,6 +100,29 @@ TEST_F(PromptsUITest, APushedTurnPromptsThenResumes)
     ASSERT_TRUE(pumpUntil([&] { return manager->resumes.size() == 3; }));
     EXPECT_EQ(manager->resumes.back(), 45);
     EXPECT_TRUE(MessageBoxController::shownMessageBoxes().empty());
+}
+
+// Installed, the manager is the listener of the pushes under "data": a push
+// handed to that key's listeners prompts; once reset it hears none.
+TEST_F(PromptsUITest, TheInstalledManagerHearsThePushesOfItsKey)
+{
+    auto& push = VRN::PushNotificationManager::getInstance();
+    auto listensFor = [&](const std::string& key) {
+        const auto& listeners = push.getListeners(key);
+        return std::count(listeners.begin(), listeners.end(), manager.get());
+    };
+    OnlineGamesManager::setInstance(manager.get());
+    EXPECT_EQ(OnlineGamesManager::getInstance(), manager.get());
+    EXPECT_EQ(listensFor("data"), 1);
+    EXPECT_EQ(listensFor("other"), 0);
+    const auto listeners = push.getListeners("data");
+    for (auto* listener : listeners)
+        listener->onPushNotification("data", payload("game_id: 42 event: YOUR_TURN"), 0);
+    ASSERT_NE(newestBox(), nullptr) << "the push reached the installed manager";
+    close(MessageBoxController::CANCEL);
+    OnlineGamesManager::resetInstance();
+    EXPECT_EQ(OnlineGamesManager::getInstance(), nullptr);
+    EXPECT_EQ(listensFor("data"), 0);
 }
 
 TEST_F(PromptsUITest, PushesThatMustChangeNothing)

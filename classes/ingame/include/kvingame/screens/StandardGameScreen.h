@@ -26,6 +26,8 @@ class StandardGameScreen : public BoardGameScreen {
 public:
     ~StandardGameScreen() override;
     bool isStandardGameScreen() override { return true; }
+    // Where the online games' next-game panel goes.
+    gx::GXNode* getGoToNextGameHost() const { return _goToNextGameHost; }
 
 protected:
     StandardGameScreen(const std::string& layout, std::shared_ptr<GameModeData> mode)
@@ -65,6 +67,8 @@ public:
     void addPlayer(kvdm::Player& player) override;
     void rotateDocksToCurrentPlayer() override;
     gx::GXNode* getChatButton() override { return _chatButton; }
+    // The chat panels' layer, with the layout's chat anchors.
+    gx::GXNode* getChatSupportLayer() const { return _chatSupportLayer; }
     void onWaitingForPlayer(const VRN::Notification& notification) override;
     void showModalMessage(const std::string& text, const kvdm::Player* player) override;
     void layoutStackedPlayers();

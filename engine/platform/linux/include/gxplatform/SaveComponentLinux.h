@@ -22,6 +22,9 @@ public:
     bool isAbsolutePath(const std::string& path) const override;
     VirtualFile* restoreFile(VirtualFileTable& files, const std::string& path) override;
     std::string getFullPath(const std::string& path) override;
+    // The folder name a program path gives: its file name without extension, and without the
+    // " (deleted)" the kernel appends once the running binary was replaced (an update).
+    static std::string programName(const std::string& exePath);
 
 private:
     std::mutex _mutex;

@@ -67,8 +67,12 @@ public:
 
     void show();
     void hide();
-    // In the main window's coordinates; the page is laid out at this width.
-    void move(int x, int y, int width, int height);
+    // In the main window's pixels; the page is laid out at this width
+    // divided by the zoom (pixels per CSS pixel) and drawn at the pixels.
+    void move(int x, int y, int width, int height, float zoom = 1.0f);
+    // Short pages: only whole lines are drawn, and when the text goes on
+    // past the view's bottom the last line drawn ends in an ellipsis.
+    void setWholeLines(bool wholeLines);
 
     void setPageLoadedCallback(PageLoadedCallback callback) { _pageLoaded = std::move(callback); }
     void setNavigationCallback(NavigationCallback callback) { _navigation = std::move(callback); }
@@ -97,6 +101,7 @@ public:
     int y() const { return _y; }
     int width() const { return _width; }
     int height() const { return _height; }
+    float zoom() const { return _zoom; }
     // The page as drawn: width() × height() pixels, RGBA, rows top first.
     const std::vector<std::uint8_t>& pixels() const { return _pixels; }
     const std::string& currentURL() const { return _url; }
@@ -119,6 +124,8 @@ private:
     bool _initialised = false;
     bool _visible = false;
     int _x = 0, _y = 0, _width = 200, _height = 60;
+    float _zoom = 1;
+    bool _wholeLines = false;
     int _scrollY = 0, _contentHeight = 0;
     std::string _url;
     std::unique_ptr<WebViewPage> _page;

@@ -10,6 +10,8 @@
 //   player of a seat; the base never names them.
 // - sendChatMessage sends at most kMaxTextBytes bytes, cut at the last
 //   whole UTF-8 character.
+// - Views are served the newest kShownEntries messages at most (the engine
+//   keeps more).
 // - Between connectToChatEngine and disconnectFromChatEngine the engine's
 //   callbacks keep the controller alive; disconnecting clears them.
 // - Main thread only.
@@ -40,6 +42,7 @@ public:
 class ChatSystemController : public GXObject, public ChatHistoryDataSource {
 public:
     static constexpr std::size_t kMaxTextBytes = 512;
+    static constexpr unsigned kShownEntries = 75;
     static constexpr float kFirstRefreshDelay = 2.0f;
     static constexpr float kRefreshInterval = 1.5f;
 
