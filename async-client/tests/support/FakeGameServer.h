@@ -7,7 +7,8 @@
 // - sign-in: a connection signing in with an account's token (or login)
 //   becomes that account; unknown tokens are refused (ACCESS_DENIED);
 //   pings are echoed;
-// - lobby: enter and leave, the player list to everyone in the lobby,
+// - lobby: enter and leave, the player list and the open games to everyone
+//   in the lobby (again at each change),
 //   create, join until full (then "GameCreatedRequest" to every seat);
 // - chat rooms (the lobby and each game) with their history;
 // - presence: subscriptions, registrations, and updates when registered
@@ -94,6 +95,7 @@ private:
     void _announceGamePresence(std::int64_t gameId);
     void _announcePresenceInGamesOf(int accountId);
     void _sendPlayerList();
+    void _sendGameList();
     void _startTurn(std::int64_t gameId);
     void _turnTimedOut(std::int64_t gameId, int turn);
     void _pushToPlayers(const com::vornhale::async::StatusReport& game, const Message& message, int except = 0);

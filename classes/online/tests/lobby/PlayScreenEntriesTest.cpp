@@ -1,10 +1,12 @@
 // The play screen's online entries and the server's turn messages as a
-// player meets them: the resume entry opens the resume screen, an
+// player meets them: the resume entry opens the resume screen, the arena
+// entry the lobby, an
 // action-required message for another game prompts on the play screen and
 // its OK opens that game; inside a game the same message only refreshes the
 // next-game panel.
 #include "OnlineScreensTestSupport.h"
 
+#include "kvonline/arena/OnlineArenaScreen.h"
 #include "kvonline/ingame/OnlineGamePanels.h"
 #include "kvonline/ingame/OnlineInGameController.h"
 #include "kvonline/lobby/ResumeOnlineGamesScreen.h"
@@ -53,6 +55,23 @@ TEST_F(PlayScreenEntriesTest, TheResumeEntryOpensTheResumeScreenWithTheGames)
     auto* resume = waitForScene<kvapp::ResumeOnlineGamesScreen>();
     ASSERT_NE(resume, nullptr);
     EXPECT_TRUE(pumpUntil([&] { return resume->getGames().size() == 1; }));
+}
+
+TEST_F(PlayScreenEntriesTest, TheArenaEntryOpensTheLobbyWithTheLocalPlayerListed)
+{
+    startServer(world({worldGame(42, {kMe, kBob}, 1)}));
+    openPlayScreen();
+    gx::GXNode* entry = findNamed("onlineArenaButton");
+    ASSERT_NE(entry, nullptr);
+    auto* control = dynamic_cast<gx::extension::GXControl*>(entry);
+    ASSERT_TRUE(control && control->isEnabled()) << "the online screens registered the entry";
+    click(entry);
+    auto* arena = waitForScene<kvapp::OnlineArenaScreen>();
+    ASSERT_NE(arena, nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return server->lobbyMembers().count(kMe) == 1; })) << "the arena entered the lobby";
+    ASSERT_TRUE(pumpUntil([&] { return arena->getDisplayedPlayers() && arena->getDisplayedPlayers()->size() == 1; }));
+    EXPECT_EQ(kMe, arena->getDisplayedPlayers()->getPlayers()[0]->id);
+    EXPECT_TRUE(pumpUntil([&] { return arena->getCurrentPanel() != nullptr; })) << "no open game: the create panel";
 }
 
 TEST_F(PlayScreenEntriesTest, AYourTurnMessageOnThePlayScreenPromptsAndOkOpensThatGame)
