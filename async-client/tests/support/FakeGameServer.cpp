@@ -389,7 +389,26 @@ void FakeGameServer::_handleLobby(const Packet& request, int me, std::size_t con
         _sendGameList();
     } else if (number == cva::LobbyJoinGameRequest::lobby_join_game_request.number()) {
         _lobbyJoin(request, me, connection);
+    } else if (number == cva::LobbyLeaveGameRequest::lobby_leave_game_request.number()) {
+        _lobbyLeave(payload.GetExtension(cva::LobbyLeaveGameRequest::lobby_leave_game_request).game_id(), me);
     }
+}
+
+// A player leaving an open game frees the seat; the last one closes it.
+void FakeGameServer::_lobbyLeave(std::int64_t gameId, int me)
+{
+    auto found = _games.find(gameId);
+    if (found == _games.end() || !_openLobbyGames.count(gameId))
+        return;
+    auto* players = found->second.mutable_players();
+    for (int i = players->size() - 1; i >= 0; --i)
+        if (players->Get(i).w_w_w_id() == me)
+            players->DeleteSubrange(i, 1);
+    if (players->empty()) {
+        _openLobbyGames.erase(gameId);
+        _games.erase(found);
+    }
+    _sendGameList();
 }
 
 void FakeGameServer::_lobbyJoin(const Packet& request, int me, std::size_t connection)

@@ -9,7 +9,8 @@
 //   pings are echoed;
 // - lobby: enter and leave, the player list and the open games to everyone
 //   in the lobby (again at each change),
-//   create, join until full (then "GameCreatedRequest" to every seat);
+//   create, join until full (then "GameCreatedRequest" to every seat), leave
+//   an open game (the last player out closes it);
 // - chat rooms (the lobby and each game) with their history;
 // - presence: subscriptions, registrations, and updates when registered
 //   accounts sign in or out; buddy lists with presence, adding and removing;
@@ -85,6 +86,7 @@ private:
     void _handleGames(const Packet& request, int me, std::size_t connection);
     void _handleLobby(const Packet& request, int me, std::size_t connection);
     void _lobbyJoin(const Packet& request, int me, std::size_t connection);
+    void _lobbyLeave(std::int64_t gameId, int me);
     void _handleChat(const Packet& request, int me, std::size_t connection);
     void _handlePresence(const Packet& request, int me, std::size_t connection);
     void _handleBuddies(const Packet& request, int me, std::size_t connection);

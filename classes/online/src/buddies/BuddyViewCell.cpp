@@ -354,6 +354,9 @@ void BuddyViewCell::onSelectionChanged(bool notify)
         }
     }
     setShown(onlineProfileControllers, !isSelected());
+    // Only the current operation's tag may be uncovered by the banner.
+    for (std::size_t i = 0; i < _operations.size(); ++i)
+        setShown(_operations[i].operationTag, static_cast<int>(i) == _current);
     _moveTo(banner, bannerTarget, notify, tag, tagTarget);
     if (isSelected() && _table && _table->getDelegate())
         _table->getDelegate()->tableCellTouched(_table, this);

@@ -224,6 +224,8 @@ void PlayOnlineWithBuddiesScreen::_loadTables()
             table->setVerticalFillOrder(gx::extension::FillTopDown);
             table->setDelayContentTouches(true);
         }
+    if (GXTableView* invited = getTable("invitedBuddiesTableView"))
+        invited->setScrollBarFlags(gx::extension::fNoScrollBars);
     showNode(noBuddiesMessage, false);
     showNode(buddiesTableSpinner, false);
 }

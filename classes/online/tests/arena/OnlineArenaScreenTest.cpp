@@ -225,5 +225,24 @@ TEST_F(OnlineArenaScreenTest, TwoPlayersMeetInTheGameTheLocalPlayerCreated)
     EXPECT_EQ(2, held.players_size());
 }
 
+TEST_F(OnlineArenaScreenTest, LeavingThePendingGameTurnsTheCardBackAndClosesTheGame)
+{
+    startServer(world({}));
+    OnlineArenaScreen* arena = openArena();
+    ASSERT_NE(arena, nullptr);
+    auto* create = dynamic_cast<kvapp::OnlineArenaCreatePanel*>(arena->getCurrentPanel());
+    ASSERT_NE(create, nullptr);
+    pump(3);
+    click(create->getCreateButton());
+    ASSERT_TRUE(pumpUntil([&] { return arena->isPendingGameShown() && arena->getNode("backFace")->isVisible(); }));
+    const std::int64_t gameId = arena->getPendingGameController()->getGameDetails()->gameId;
+    click(arena->getNode("leaveGameButton"));
+    ASSERT_TRUE(pumpUntil([&] { return !arena->isPendingGameShown(); })) << "the leave button turns the card back";
+    EXPECT_TRUE(pumpUntil([&] { return arena->getNode("frontFace")->isVisible(); }));
+    cva::StatusReport left;
+    EXPECT_TRUE(pumpUntil([&] { return !server->game(gameId, left); })) << "the server heard the player leave";
+    EXPECT_TRUE(pumpUntil([&] { return arena->getOpenGames().empty(); }));
+}
+
 } // namespace
 } // namespace onlinescreens
