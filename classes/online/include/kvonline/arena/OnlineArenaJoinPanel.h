@@ -117,6 +117,11 @@ public:
     unsigned int numberOfCellsInTableView(gx::extension::GXTableView*) override;
     gx::extension::GXTableViewCell* tableCellAtIndex(gx::extension::GXTableView* table, unsigned int idx) override;
     void tableCellTouched(gx::extension::GXTableView* table, gx::extension::GXTableViewCell* cell) override;
+    // A tapped game shows as chosen.
+    bool tableCellShouldSelect(gx::extension::GXTableView*, gx::extension::GXTableViewCell*, unsigned int) override
+    {
+        return true;
+    }
 
 protected:
     OnlineArenaJoinPanel() = default;
