@@ -13,7 +13,8 @@ user]], "hidden_searches": searches that do not see it yet, "access_token"
 
 Paths: "main/v2/oauth/token" (client "kv-win", secret "test-secret":
 client_credentials, password, steam_partner: a private token when a user is
-linked to the ticket's partner user, else a public one); GET
+linked to the ticket's partner user, else a public one; refresh_token: each
+refresh token it issued, once); GET
 "main/v1/users" (email or login); GET "main/v1/user/me/lastopponents[/<game>]"
 (the ids listed under "opponents" -> "<user id>" in the state); POST
 "main/v1/user" (sign-up, API011 when
@@ -35,6 +36,7 @@ import urllib.parse
 lock = threading.Lock()
 state = {"users": [], "tickets": {}}
 tokens = {}  # access token -> (scopes, user id or None)
+refreshes = {}  # refresh token not used yet -> (scopes, user id)
 counter = [0]
 
 
@@ -73,6 +75,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                   "scope": scopes}
         if "private" in scopes:
             answer["refresh_token"] = "refresh-%d" % counter[0]
+            refreshes[answer["refresh_token"]] = (scopes, user_id)
         return 200, answer
 
     def _token(self, form):
@@ -92,6 +95,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 if partner_user and ["12", partner_user] in user.get("partners", []):
                     return self._issue("public private", user["id"])
             return self._issue("public", None)
+        if grant == "refresh_token":
+            issued = refreshes.pop(form.get("refresh_token"), None)
+            if issued:
+                return self._issue(*issued)
+            return 400, {"status": 400, "error": "invalid_grant", "error_description": "unknown refresh token"}
         return 400, {"status": 400, "error": "unsupported_grant_type", "error_description": "refused"}
 
     def _me(self):

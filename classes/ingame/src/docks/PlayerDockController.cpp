@@ -57,6 +57,8 @@ constexpr float kCoinRevealSeconds = 0.25f;
 constexpr float kCoinRevealHold = 1.25f;
 constexpr float kHandGap = 4.0f;
 constexpr float kRemoteHandScale = 0.7f;
+constexpr float kSmallHandCountScale = 0.65f;
+constexpr float kSmallHandCountRoom = 18.0f;
 constexpr int kNoDieValue = 4;
 constexpr int kPulseTag = 0x61;
 
@@ -602,9 +604,13 @@ void PlayerDockController::layoutTokenLayers()
     _handTokenScale = fit * (isLocalPlayer() ? 1.0f : kRemoteHandScale);
     float width = 0;
     int count = 0;
+    // Small chips keep their count beside them, at a size that still reads.
+    const bool small = _handTokenScale < 0.3f;
     _handLayers.any([&](TokenGroupLayer* layer) {
         layer->setTokenScale(_handTokenScale);
-        width += layer->getTokenSize().width;
+        layer->setCountLabelScale(small ? kSmallHandCountScale : 1.0f);
+        layer->setCountBesideToken(small);
+        width += layer->getTokenSize().width + (small && layer->getTokens().size() > 1 ? kSmallHandCountRoom : 0);
         ++count;
         return false;
     });
@@ -614,7 +620,7 @@ void PlayerDockController::layoutTokenLayers()
         const GXSize size = layer->getTokenSize();
         layer->setPosition(GXPoint(x + size.width / 2, box.height / 2));
         layer->setGroupOpacity(255);
-        x += size.width + kHandGap;
+        x += size.width + kHandGap + (small && layer->getTokens().size() > 1 ? kSmallHandCountRoom : 0);
         return false;
     });
 }

@@ -161,8 +161,9 @@ void OnlineInGameController::onScreenDidAppear()
         return;
     _presenceManager = KVInGamePresenceManager::create(_screen->getGame(), _gameId);
     if (_session) {
-        _session->switchedToGame(_gameId);
+        // Listen first: the server answers the switch with the game's presence.
         _presenceManager->start(_session);
+        _session->switchedToGame(_gameId);
         if (kvdm::AsyncGameEngine* engine = _engine())
             engine->setSeatRobot(engine->getLocalSeat(), false);
         Weak weak = sharedSentinel();

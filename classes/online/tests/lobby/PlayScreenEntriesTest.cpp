@@ -74,6 +74,21 @@ TEST_F(PlayScreenEntriesTest, TheArenaEntryOpensTheLobbyWithTheLocalPlayerListed
     EXPECT_TRUE(pumpUntil([&] { return arena->getCurrentPanel() != nullptr; })) << "no open game: the create panel";
 }
 
+// The entries whose screens the online library registered can be clicked
+// once the restriction badges have answered: resume, arena and buddies.
+TEST_F(PlayScreenEntriesTest, TheRegisteredEntriesAreEnabled)
+{
+    startServer(world({worldGame(42, {kMe, kBob}, 1)}));
+    openPlayScreen();
+    auto control = [&](const char* name) { return dynamic_cast<gx::extension::GXControl*>(findNamed(name)); };
+    ASSERT_TRUE(control("gamesInProgressButton") && control("onlineArenaButton") && control("inviteBuddiesButton"));
+    EXPECT_TRUE(kvapp::PlayScreen::hasOnlineScreen(kvapp::PlayScreen::OnlineEntry::OnlineArena));
+    EXPECT_TRUE(kvapp::PlayScreen::hasOnlineScreen(kvapp::PlayScreen::OnlineEntry::PlayWithBuddies));
+    ASSERT_TRUE(pumpUntil([&] { return control("gamesInProgressButton")->isEnabled(); }));
+    EXPECT_TRUE(control("onlineArenaButton")->isEnabled());
+    EXPECT_TRUE(control("inviteBuddiesButton")->isEnabled());
+}
+
 TEST_F(PlayScreenEntriesTest, AYourTurnMessageOnThePlayScreenPromptsAndOkOpensThatGame)
 {
     startServer(world({worldGame(1, {kMe, kBob}, 2), worldGame(2, {kMe, kCarol}, 1)}));

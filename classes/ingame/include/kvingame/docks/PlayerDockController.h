@@ -79,6 +79,8 @@ public:
     void setPlayer(kvdm::Game* game, GameScreen* screen, kvdm::Player* player) override;
     virtual void reload();
     virtual void setActive(bool on);
+    // The place of the game screen's turn counter while it is this player's turn.
+    gx::GXNode* getTurnCounterContainer() const { return _turnCounterContainer; }
     virtual gx::GXNode* getCoinTargetNode();
     virtual bool isUpsideDown() const { return _upsideDown; }
     void setUpsideDown(bool upsideDown) { _upsideDown = upsideDown; }

@@ -52,6 +52,8 @@ protected:
     using StandardGameScreen::StandardGameScreen;
     void _fillBindings(gx::extension::GXBBindings& bindings) override;
     void _addSmallDock(kvdm::Player& player, gx::GXNode* container);
+    // The small docks at the top of their containers.
+    void _placeDocks() override;
 
     gx::GXNode* _topBar = nullptr;
     gx::GXNode* _smallController1Container = nullptr;
@@ -82,6 +84,8 @@ protected:
     gx::GXObjectPtr<gx::extension::NodeController> _createDrawer() override;
     void _onExpansion(StackedPlayerController* dock, bool opening, int phase);
     void _updateActionButtons();
+    // The main dock at the top of its container, the others stacked.
+    void _placeDocks() override;
 
     gx::GXNode* _mapAdorners = nullptr;
     gx::GXNode* _stackedControllersContainer = nullptr;
