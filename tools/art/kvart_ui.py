@@ -186,6 +186,20 @@ def _icon(draw, kind, cx, cy, r, colour):
         draw.rounded_rectangle((cx - r * 0.6, cy - r * 0.7, cx + r * 0.6, cy + r * 0.1), r * 0.2, fill=colour)
         draw.line([(cx, cy - r * 0.7), (cx, cy - r)], fill=colour, width=max(2, w // 2))
         draw.pieslice((cx - r * 0.8, cy + r * 0.2, cx + r * 0.8, cy + r * 1.6), 180, 360, fill=colour)
+    elif kind == "lock":
+        draw.arc((cx - r * 0.55, cy - r * 1.1, cx + r * 0.55, cy + r * 0.1), 180, 360, fill=colour, width=w)
+        draw.rounded_rectangle((cx - r * 0.8, cy - r * 0.35, cx + r * 0.8, cy + r * 0.9), r * 0.15, fill=colour)
+    elif kind == "shield":
+        draw.polygon([(cx - r * 0.8, cy - r * 0.8), (cx + r * 0.8, cy - r * 0.8), (cx + r * 0.7, cy + r * 0.2),
+                      (cx, cy + r), (cx - r * 0.7, cy + r * 0.2)], outline=colour, width=w)
+        draw.line([(cx, cy - r * 0.5), (cx, cy + r * 0.5)], fill=colour, width=w)
+    elif kind == "podium":
+        for x0, x1, top in ((-1.0, -0.35, 0.1), (-0.33, 0.33, -0.6), (0.35, 1.0, -0.2)):
+            draw.rectangle((cx + x0 * r, cy + top * r, cx + x1 * r, cy + r), fill=colour)
+    elif kind == "single":
+        _disc(draw, cx, cy, r, outline=colour, width=w)
+        draw.line([(cx, cy), (cx, cy - r * 0.7)], fill=colour, width=w)
+        draw.line([(cx, cy), (cx + r * 0.5, cy + r * 0.2)], fill=colour, width=w)
 
 
 # ---- painters: (size in pixels, entry, values) -> RGBA picture ----------
