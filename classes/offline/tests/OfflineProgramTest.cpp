@@ -620,7 +620,12 @@ TEST_F(OfflineProgram, EveryOfflineScreenKeepsItsPanelsInsideTheWindowAtEverySiz
         {"rules", {{"rulesButton", "TOCWebView"}}, {"TOCWebView", "contentWebView", "backButton"}},
         {"leaderboards", {{"leaderboardsButton", "otherButton"}}, {"panelHost", "backButton"}},
     };
-    const std::vector<std::pair<int, int>> sizes = {{800, 600}, {1024, 768}, {1280, 720}, {1600, 900}, {1920, 1080}};
+    // The smallest, the common and the largest window prove the layouts; the
+    // full-length run adds the sizes between.
+    const std::vector<std::pair<int, int>> sizes =
+        testsupport::fullLength()
+            ? std::vector<std::pair<int, int>>{{800, 600}, {1024, 768}, {1280, 720}, {1600, 900}, {1920, 1080}}
+            : std::vector<std::pair<int, int>>{{800, 600}, {1280, 720}, {1920, 1080}};
     const char* shots = std::getenv("KV_KEEP_SCREENSHOTS");
     std::ostringstream table;
     table << "screen";
@@ -654,9 +659,16 @@ TEST_F(OfflineProgram, EveryOfflineScreenKeepsItsPanelsInsideTheWindowAtEverySiz
                                         ".png'");
         }
         table << "\n";
+        // One Escape a screen back, each once the program has taken the last in.
         for (int attempt = 0; attempt < 6 && nodesNamed(uiMap(), "tutorialButton").empty(); ++attempt) {
+            const long before = testsupport::uiMapInputs(uiMap());
             key("Escape");
-            waitForNode("tutorialButton", nullptr, 0, 20s);
+            testsupport::waitFor(
+                [&] {
+                    const std::string map = uiMap();
+                    return testsupport::uiMapSettled(map) && testsupport::uiMapInputs(map) > before;
+                },
+                60s);
         }
         ASSERT_TRUE(waitForNode("tutorialButton", nullptr, 0, 20s)) << "never back on the main screen";
     }
