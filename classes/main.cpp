@@ -12,6 +12,7 @@
 #include "kvoffline/PlayScreen.h"
 #include "kvoffline/SoundVolumeController.h"
 #include "kvoffline/AccountSettingsEntry.h"
+#include "kvonline/lobby/OnlineScreens.h"
 #include "kvsignin/AccountSettings.h"
 #include "kvsignin/SignInFlow.h"
 
@@ -60,17 +61,19 @@ int main(int argc, char** argv)
     kvapp::GameScreen::setLeaveSceneFactory(makePlayScreen);
     kvapp::EndOfGameScreen::setPlaySceneFactory(makePlayScreen);
     kvapp::EndOfGameScreen::setLeaderboardSceneFactory(makeLeaderboardScreen);
+    kvapp::installOnlineScreens();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const std::string first = arguments.empty() ? std::string() : arguments.front();
     if (first == "--terminal")
         return kvapp::runTerminalGame({arguments.begin() + 1, arguments.end()}, std::cout, std::cerr);
     if (first == "--window")
         return kvapp::runApplication({arguments.begin() + 1, arguments.end()}, makeMainScreen,
-                                     CucumberSteps::automation(), kvapp::makeSignInFlow);
+                                     CucumberSteps::automation(), kvapp::makeSignInFlow, kvapp::makeOnlineGamesManager);
     if (first == "--help" || !kvapp::canOpenVideoDevice()) {
         if (first != "--help")
             std::cerr << "kestrevale: no display here, so the game is played on the terminal\n";
         return kvapp::runTerminalGame(arguments, std::cout, std::cerr);
     }
-    return kvapp::runApplication(arguments, makeMainScreen, CucumberSteps::automation(), kvapp::makeSignInFlow);
+    return kvapp::runApplication(arguments, makeMainScreen, CucumberSteps::automation(), kvapp::makeSignInFlow,
+                                 kvapp::makeOnlineGamesManager);
 }

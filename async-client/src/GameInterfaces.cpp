@@ -136,7 +136,10 @@ void InGameInterfaceImpl::whatsNewRovuvuve(std::int64_t gameId, ReportCompletion
                 completion(make_error_code(answer->reports_size() == 0 ? 46 : 34), nullptr);
                 return;
             }
-            auto report = convertReport(answer->reports(0), localId);
+            // The state request's answer carries the committed state.
+            std::shared_ptr<StatusReport> report = tryCreate<StatusReportWithState>(answer->reports(0), localId);
+            if (!report)
+                BOOST_LOG_SEV(sessionLog(), Severity::info) << "Game data is could not be read. It might be corrupted.";
             completion(report ? std::error_code() : make_error_code(34), report);
         },
         true);

@@ -48,6 +48,7 @@ void answerStatus(const cva::Packet& request, std::size_t, const TestTlsServer::
         player->set_name("me");
         player->set_w_w_w_id(42);
         player->set_id(ask.game_id() == 3 ? 9 : 1);
+        report->set_data("state of " + std::to_string(ask.game_id()));
     }
     reply(answer);
 }
@@ -111,11 +112,14 @@ TEST_F(InterfacesTest, StatusAnswersBecomeOneReportOrAnError)
     for (std::int64_t game : {1, 2, 3, 4})
         session->inGameInterface->whatsNewRovuvuve(
             game, [this, game](const std::error_code& e, const std::shared_ptr<async::StatusReport>& r) {
+                auto withState = std::dynamic_pointer_cast<async::StatusReportWithState>(r);
                 log.add(std::to_string(game) + ":" + std::to_string(e.value()) +
-                        (r ? "/local " + std::to_string(r->getPlayerIndex(r->localPlayerId)) : ""));
+                        (r ? "/local " + std::to_string(r->getPlayerIndex(r->localPlayerId)) : "") +
+                        (withState ? "/" + withState->state : ""));
             });
     ASSERT_TRUE(log.waitFor(4));
-    EXPECT_EQ(log.entries(), (std::vector<std::string>{"1:46", "2:34", "3:34", "4:0/local 0"}));
+    // The one report carries the game's committed state.
+    EXPECT_EQ(log.entries(), (std::vector<std::string>{"1:46", "2:34", "3:34", "4:0/local 0/state of 4"}));
     session->gameInterface->getGameDetails(
         1, [this](const std::error_code& e, const std::shared_ptr<async::StatusReport>&) {
             log.add("details:" + std::to_string(e.value()));

@@ -16,8 +16,13 @@ class LogCapture::Backend : public boost::log::sinks::basic_sink_backend<boost::
 public:
     explicit Backend(LogCapture* owner) : _owner(owner) {}
 
+    // Called under the sink's lock, as consume is.
+    void detach() { _owner = nullptr; }
+
     void consume(const boost::log::record_view& rec)
     {
+        if (!_owner)
+            return;
         LogLine line;
         if (auto channel = boost::log::extract<std::string>("Channel", rec))
             line.channel = *channel;
@@ -46,8 +51,10 @@ LogCapture::LogCapture()
 
 LogCapture::~LogCapture()
 {
+    // A record opened on another thread before the sink left the core is
+    // still fed to it after: it must find no owner, not a destroyed one.
     boost::log::core::get()->remove_sink(_sink);
-    _sink->flush();
+    _sink->locked_backend()->detach();
 }
 
 void LogCapture::_add(LogLine line)

@@ -10,8 +10,11 @@ from xml.sax.saxutils import escape, quoteattr
 from kvart_common import SourceError, load_yaml, write_text
 
 CLASS_NAME = re.compile(r"^kvdm::[A-Za-z][A-Za-z0-9]*$")
+# Fixed line heights: the combo details' page boxes hold whole lines (10 + 24 + 6 + 18 n points high), so
+# no line is ever cut through the middle at the bottom of a box.
 PAGE_STYLE = ("body{background:#F2E6C9;color:#2A2118;font-family:'DejaVu Sans','Liberation Sans',sans-serif;"
-              "font-size:15px;margin:10px}h1{font-size:19px;margin:0 0 6px 0;color:#2A2118}")
+              "font-size:15px;line-height:18px;margin:10px}"
+              "h1{font-size:19px;line-height:24px;margin:0 0 6px 0;color:#2A2118}p{margin:0}")
 
 
 def class_key(class_name):

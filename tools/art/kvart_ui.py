@@ -137,6 +137,16 @@ def _icon(draw, kind, cx, cy, r, colour):
             tip = cx + sign * r
             draw.polygon([(tip + sign * w, y), (tip - sign * r / 2, y - r / 2), (tip - sign * r / 2, y + r / 2)],
                          fill=colour)
+    elif kind == "chat":
+        # A speech bubble with its tail at the bottom left and three dots.
+        draw.rounded_rectangle((cx - r, cy - r * 0.8, cx + r, cy + r * 0.5), r * 0.35, outline=colour, width=w)
+        draw.polygon([(cx - r * 0.55, cy + r * 0.4), (cx - r * 0.7, cy + r), (cx - r * 0.1, cy + r * 0.4)], fill=colour)
+        for dx in (-0.45, 0, 0.45):
+            _disc(draw, cx + dx * r, cy - r * 0.15, w * 0.7, fill=colour)
+    elif kind in ("up", "down"):
+        d = 1 if kind == "down" else -1
+        draw.line([(cx - r, cy - d * r / 2), (cx, cy + d * r / 2), (cx + r, cy - d * r / 2)], fill=colour, width=w,
+                  joint="curve")
     elif kind in ("open", "close"):
         d = 1 if kind == "open" else -1
         draw.line([(cx - d * r / 2, cy - r), (cx + d * r / 2, cy), (cx - d * r / 2, cy + r)], fill=colour, width=w,

@@ -185,6 +185,24 @@ void AsyncGameEngine::setPlayerLeft(int seat, bool left)
         _seats[seat].hasLeft = left;
 }
 
+void AsyncGameEngine::setSeatRobot(int seat, bool robot)
+{
+    if (seat < 0 || seat >= std::max(_playerCount(), static_cast<int>(_seats.size())))
+        return;
+    std::lock_guard<std::mutex> lock(_mutex);
+    auto at = std::find(_robotSeats.begin(), _robotSeats.end(), seat);
+    if (robot && at == _robotSeats.end())
+        _robotSeats.push_back(seat);
+    else if (!robot && at != _robotSeats.end())
+        _robotSeats.erase(at);
+}
+
+bool AsyncGameEngine::isSeatRobot(int seat) const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return std::find(_robotSeats.begin(), _robotSeats.end(), seat) != _robotSeats.end();
+}
+
 // ---------------------------------------------------------------- engine slots
 
 void AsyncGameEngine::setGameBox(std::shared_ptr<GameBox> box)
@@ -674,10 +692,15 @@ void AsyncGameEngine::startFromReport(const async::StatusReport& report, int loc
     const int turn = report.turnIndex;
     const int active = report.activePlayerIndex;
     const bool hosted = localSeat == active && turn != localSeat && hostBot(turn);
-    _startNewGame(active);
+    // Started by one client only: a second start would multicast a second
+    // beginning to the others.
+    if (turn != localSeat && !hosted)
+        return;
+    const int first = _startNewGame(active >= 0 ? active : turn);
     _actingSeat = turn;
     if (hosted)
         resumeBots();
+    _commitTurn(first >= 0 ? first : turn);
 }
 
 void AsyncGameEngine::resumeFromReport(const async::StatusReportWithState& report)

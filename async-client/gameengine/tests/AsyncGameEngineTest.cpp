@@ -411,3 +411,36 @@ TEST_F(AsyncGameEngineTest, TheFactoryMakesOnlineEnginesOnceRegistered)
     ASSERT_NE(dynamic_cast<kvdm::AsyncGameEngine*>(engine.get()), nullptr);
     EXPECT_TRUE(engine->getLocalSeats().empty());
 }
+
+TEST_F(AsyncGameEngineTest, AGameWithoutStateIsStartedAndCommittedOnlyByTheSeatToPlay)
+{
+    OnlineGameServer server(2);
+    auto first = makeClient(server, 0, 2);
+    auto second = makeClient(server, 1, 2);
+    cva::StatusReport message;
+    message.set_game_id(OnlineGameServer::kGameId);
+    message.set_status(cva::IN_PROGRESS);
+    message.set_turn_id(1);
+    message.set_active_player(1);
+    server.addPlayers(*message.mutable_players());
+    // The seat not to play waits: no rules, nothing sent.
+    onIoThread(second->session, [&] { second->engine->startFromReport(async::StatusReport(message, 101), 1); });
+    EXPECT_FALSE(second->engine->hasRules());
+    EXPECT_EQ(server.commits(), 0);
+    // The seat to play starts the game and commits the start; the other client sees it being played.
+    onIoThread(first->session, [&] { first->engine->startFromReport(async::StatusReport(message, 100), 0); });
+    EXPECT_TRUE(first->engine->hasRules());
+    ASSERT_TRUE(testsupport::waitFor([&] { return server.commits() == 1; }, 30s));
+    pb::AsyncCommitData commit;
+    ASSERT_TRUE(commit.ParseFromString(server.lastState()));
+    EXPECT_TRUE(commit.selfy()) << "the start keeps the turn with the seat that started";
+    EXPECT_TRUE(commit.has_client_replay());
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            while (second->game->processNextEvent()) {}
+            return second->game->getGameState().hasActivePlayer();
+        },
+        30s))
+        << "the start's events did not reach the other client";
+    EXPECT_EQ(second->engine->reactionIndex(), first->engine->reactionIndex());
+}

@@ -131,6 +131,7 @@ public:
     virtual void setActionRequiredHandler(std::int64_t gameId, PushHandler<cva::ActionRequiredRequest> handler) = 0;
     virtual void setGameAbortedHandler(std::int64_t gameId, NoticeHandler handler) = 0;
     virtual void setUserDataUpdateRequiredHandler(std::int64_t gameId, NoticeHandler handler) = 0;
+    // Answers the game's full status: a StatusReportWithState with the committed state.
     virtual void whatsNewRovuvuve(std::int64_t gameId, ReportCompletion completion) = 0;
     virtual void setGameOutcomeHandler(std::int64_t gameId, OutcomeHandler handler) = 0;
     virtual void gameOver(std::int64_t gameId, const GameOverInfo& info) = 0;

@@ -177,6 +177,7 @@ void FakeGameServer::_dispatch(const Packet& request, std::size_t connection)
     _handleBuddies(request, me, connection);
     _handleInvitations(request, me, connection);
     _handleTurns(request, me, connection);
+    _handleInGame(request, me);
 }
 
 // --- sign-in ---
@@ -210,6 +211,7 @@ void FakeGameServer::_signIn(const Packet& request, std::size_t connection)
     put(message, cva::AsyncConnectedRequest::async_connected_request, connected);
     _answer(connection, request.id(), request.payload().request_number(), message);
     _presenceChanged(found->id(), true);
+    _announcePresenceInGamesOf(found->id());
 }
 
 void FakeGameServer::_signOut(std::size_t connection)
@@ -220,7 +222,9 @@ void FakeGameServer::_signOut(std::size_t connection)
         _connectionByAccount.erase(me);
     _lobby.erase(me);
     _subscribers.erase(me);
+    _gameOnScreen.erase(me);
     _presenceChanged(me, false);
+    _announcePresenceInGamesOf(me);
 }
 
 // --- games: reports and clocks ---
@@ -374,6 +378,7 @@ void FakeGameServer::_lobbyJoin(const Packet& request, int me, std::size_t conne
     _openLobbyGames.erase(game.game_id());
     game.set_status(cva::IN_PROGRESS);
     game.set_turn_id(1);
+    game.set_active_player(1);
     for (const auto& player : game.players()) {
         cva::GameCreatedRequest created;
         created.set_local_player_id(player.id());
@@ -582,6 +587,7 @@ void FakeGameServer::_handleInvitations(const Packet& request, int me, std::size
             return;
         game.set_status(cva::IN_PROGRESS);
         game.set_turn_id(1);
+        game.set_active_player(1);
         _startTurn(game.game_id());
     }
 }
@@ -607,6 +613,9 @@ void FakeGameServer::_handleTurns(const Packet& request, int me, std::size_t con
         game.set_turn_index(game.turn_index() + 1);
         game.set_turn_id(commit.next_player_ids_size() ? commit.next_player_ids(0)
                                                        : game.turn_id() % game.players_size() + 1);
+        game.set_active_player(game.turn_id());
+        if (commit.has_next_summary_data())
+            game.set_summary_data(commit.next_summary_data());
         cva::ActionCommitedRequest committed;
         committed.set_game_id(game.game_id());
         committed.set_turn_index(game.turn_index());
@@ -649,6 +658,8 @@ void FakeGameServer::_turnTimedOut(std::int64_t gameId, int turn)
     cva::StatusReport& game = found->second;
     const int seat = game.turn_id();
     game.add_timed_out_players(seat);
+    // Everyone hears of it, the replaced player too (before it counts as a bot).
+    const cva::StatusReport before = game;
     for (auto& player : *game.mutable_players())
         if (player.id() == seat)
             player.set_is_bot(true);
@@ -659,7 +670,86 @@ void FakeGameServer::_turnTimedOut(std::int64_t gameId, int turn)
     replaced.set_status(cva::PlayerTimeoutRequest::TIMEOUT);
     Message message;
     put(message, cva::PlayerReplacedRequest::player_replaced_request, replaced);
-    _pushToPlayers(game, message);
+    _pushToPlayers(before, message);
+}
+
+// --- multicasts and game overs ---
+
+void FakeGameServer::_handleInGame(const Packet& request, int me)
+{
+    const auto& payload = request.payload();
+    const int number = payload.request_number();
+    if (number == cva::SwitchedToGameRequest::switched_to_game_request.number()) {
+        _switchedToGame(me, payload.GetExtension(cva::SwitchedToGameRequest::switched_to_game_request).game_id());
+    } else if (number == cva::MulticastDataRequest::multicast_data_request.number()) {
+        const auto& multicast = payload.GetExtension(cva::MulticastDataRequest::multicast_data_request);
+        auto found = _games.find(multicast.game_id());
+        if (found == _games.end() || !_seatOf(found->second, me))
+            return;
+        cva::ClientDataRequest data;
+        data.set_game_id(multicast.game_id());
+        data.set_data(multicast.data());
+        *data.mutable_sender() = _player(me, _seatOf(found->second, me));
+        Message message;
+        put(message, cva::ClientDataRequest::client_data_request, data);
+        for (int seat : multicast.recipient_ids())
+            for (const auto& player : found->second.players())
+                if (player.id() == seat && player.w_w_w_id() != me && !player.is_bot()) {
+                    _push(player.w_w_w_id(), message);
+                    ++_relayed;
+                }
+    } else if (number == cva::GameOverRequest::game_over_request.number()) {
+        const auto& over = payload.GetExtension(cva::GameOverRequest::game_over_request);
+        auto found = _games.find(over.game_id());
+        if (found == _games.end() || !_seatOf(found->second, me))
+            return;
+        _gameOvers.push_back(over);
+        found->second.set_status(cva::OVER);
+        if (over.has_data())
+            found->second.set_data(over.data());
+    }
+}
+
+void FakeGameServer::_switchedToGame(int me, std::int64_t gameId)
+{
+    auto before = _gameOnScreen.find(me);
+    const std::int64_t previous = before == _gameOnScreen.end() ? 0 : before->second;
+    if (gameId)
+        _gameOnScreen[me] = gameId;
+    else
+        _gameOnScreen.erase(me);
+    for (std::int64_t game : {previous, gameId})
+        if (game)
+            _announceGamePresence(game);
+}
+
+void FakeGameServer::_announceGamePresence(std::int64_t gameId)
+{
+    auto found = _games.find(gameId);
+    if (found == _games.end())
+        return;
+    cva::PlayerPresenceUpdateRequest update;
+    update.set_game_id(gameId);
+    for (const auto& player : found->second.players()) {
+        const int account = player.w_w_w_id();
+        auto screen = _gameOnScreen.find(account);
+        if (screen != _gameOnScreen.end() && screen->second == gameId)
+            update.add_in_game(player.id());
+        else if (_connectionByAccount.count(account))
+            update.add_present(player.id());
+        else
+            update.add_absent(player.id());
+    }
+    Message message;
+    put(message, cva::PlayerPresenceUpdateRequest::player_presence_update_request, update);
+    _pushToPlayers(found->second, message);
+}
+
+void FakeGameServer::_announcePresenceInGamesOf(int accountId)
+{
+    for (const auto& [id, game] : _games)
+        if (_seatOf(game, accountId))
+            _announceGamePresence(id);
 }
 
 // --- accessors ---
@@ -698,6 +788,22 @@ std::vector<cva::ChatHistoryEntry> FakeGameServer::chatHistory(std::int64_t room
     std::lock_guard<std::mutex> lock(_mutex);
     auto at = _chats.find(room);
     return at == _chats.end() ? std::vector<cva::ChatHistoryEntry>() : at->second;
+}
+
+} // namespace asyncclient::test
+
+namespace asyncclient::test {
+
+std::vector<cva::GameOverRequest> FakeGameServer::gameOvers() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _gameOvers;
+}
+
+int FakeGameServer::relayedMulticasts() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _relayed;
 }
 
 } // namespace asyncclient::test

@@ -12,9 +12,14 @@
 // - chat rooms (the lobby and each game) with their history;
 // - presence: subscriptions, registrations, and updates when registered
 //   accounts sign in or out; buddy lists with presence, adding and removing;
+//   in a game, the seats signed in, away, or with the game on screen (the
+//   client's switched-to-game), told to the game's players at each change;
 // - games: status reports (one game or all of an account's), clocks,
 //   invitations to games with friends and their answers, forfeits, turns
-//   committed, and the replacement of a player who let the turn time out;
+//   committed (the seat to play is also the active player), multicasts
+//   relayed to their recipients' connections, game-over reports (the game
+//   is then over), and the replacement of a player who let the turn time
+//   out;
 // - behaviours per request type: answers held until released, delayed,
 //   refused with an error, or dropped.
 //
@@ -53,6 +58,9 @@ public:
     std::set<int> lobbyMembers() const;
     bool game(std::int64_t gameId, com::vornhale::async::StatusReport& out) const;
     std::vector<com::vornhale::async::ChatHistoryEntry> chatHistory(std::int64_t room) const;
+    // The game-over reports received, oldest first; the multicasts relayed.
+    std::vector<com::vornhale::async::GameOverRequest> gameOvers() const;
+    int relayedMulticasts() const;
 
 private:
     using Packet = com::vornhale::async::Packet;
@@ -81,6 +89,10 @@ private:
     void _handleBuddies(const Packet& request, int me, std::size_t connection);
     void _handleInvitations(const Packet& request, int me, std::size_t connection);
     void _handleTurns(const Packet& request, int me, std::size_t connection);
+    void _handleInGame(const Packet& request, int me);
+    void _switchedToGame(int me, std::int64_t gameId);
+    void _announceGamePresence(std::int64_t gameId);
+    void _announcePresenceInGamesOf(int accountId);
     void _sendPlayerList();
     void _startTurn(std::int64_t gameId);
     void _turnTimedOut(std::int64_t gameId, int turn);
@@ -103,6 +115,9 @@ private:
     std::map<int, Behaviour> _behaviours;
     std::vector<Held> _held;
     std::vector<com::vornhale::async::AnswerInvitationRequest> _invitationAnswers;
+    std::vector<com::vornhale::async::GameOverRequest> _gameOvers;
+    std::map<int, std::int64_t> _gameOnScreen; // account -> game it shows
+    int _relayed = 0;
     std::int64_t _nextGameId = 1000;
     std::int64_t _clock = 1700000000000;
     TestTlsServer _tls; // last: its thread stops before the world goes

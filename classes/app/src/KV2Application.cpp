@@ -1,6 +1,7 @@
 #include "groundfloor/GXUITestMap.h"
 #include "kvapp/KV2Application.h"
 #include "onlineui/boxes/OnlineFeatureRestrictionBadgeController.h"
+#include "onlineui/games/OnlineGamesManager.h"
 #include "kvapp/EngineCommand.h"
 #include "kvapp/KV2Authentication.h"
 
@@ -163,6 +164,8 @@ void KV2Application::_stopServices()
         gx::extension::AvatarManager::setInstance(nullptr);
     gx::extension::RemoteFetcher::registerFetcher(nullptr);
     authentication::AuthenticationManager::destroyInstance();
+    if (_options.onlineGamesManager)
+        gx::extension::OnlineGamesManager::resetInstance();
     if (_launched)
         VRN::SSOPartner::clearRegisteredPartners();
     if (_launched)
@@ -393,6 +396,8 @@ bool KV2Application::applicationDidFinishLaunching()
     VRN::ApplicationBaseSettings* settings = getSettings();
     settings->applyTextRenderingSettings();
     _installServices();
+    if (_options.onlineGamesManager)
+        gx::extension::OnlineGamesManager::setInstance(_options.onlineGamesManager().get());
     installAuthentication(*settings, gx::GXFileUtils::sharedFileUtils()->getWritablePath(), buildUserAgent(),
                           _options.signInFlow);
     installStorePartner(*settings);
@@ -405,12 +410,28 @@ bool KV2Application::applicationDidFinishLaunching()
     _watchConnectivity();
     if (isConsoleRequested())
         activateConsole();
-    if (_options.window)
+    if (_options.window) {
         gx::GXDirector::sharedDirector()->runWithScene(createFirstScene());
+        _openGameOfLaunchParameter();
+    }
     // Controls made from now on click when pressed.
     gx::extension::GXControl::sDefaultTouchDownSound = VRN::Sounds::ButtonClick;
     _launched = true;
     return true;
+}
+
+void KV2Application::_openGameOfLaunchParameter()
+{
+    const std::string key = "_context=";
+    for (const std::string& argument : getCommandLineArguments()) {
+        if (argument.compare(0, key.size(), key) != 0)
+            continue;
+        const std::string gameId = argument.substr(key.size());
+        BOOST_LOG_TRIVIAL(info) << "KV2Application - launched for the online game " << gameId;
+        if (auto* manager = gx::extension::OnlineGamesManager::getInstance())
+            manager->openGameFromNotification(gameId, 1);
+        return;
+    }
 }
 
 void KV2Application::addConsoleCommands(gx::Console& console)
@@ -464,9 +485,11 @@ bool canOpenVideoDevice()
 }
 
 int runApplication(const std::vector<std::string>& arguments, std::function<gx::GXScene*()> firstScene,
-                   cucumber::CucumberAutomation automation, SignInFlowFactory signInFlow)
+                   cucumber::CucumberAutomation automation, SignInFlowFactory signInFlow,
+                   std::function<gx::GXObjectPtr<gx::extension::OnlineGamesManager>()> onlineGamesManager)
 {
     KV2Application::LaunchOptions options;
+    options.onlineGamesManager = std::move(onlineGamesManager);
     options.firstScene = std::move(firstScene);
     options.automation = std::move(automation);
     options.signInFlow = std::move(signInFlow);

@@ -205,16 +205,18 @@ public:
 
     std::string shotFile(const std::string& name) const { return _home.file(name + ".png"); }
 
-    // Gives the window a new size; the UI map once it shows the new size, settled.
+    // Gives the window a new size; the UI map once the program has taken in
+    // the resize and settled since (a map that merely changed and settled
+    // may still show the old size: the resize can wait in its queue).
     std::string resize(int width, int height)
     {
-        const std::string before = uiMap();
+        const long before = testsupport::uiMapInputs(uiMap());
         x("xdotool windowsize --sync " + window() + " " + std::to_string(width) + " " + std::to_string(height));
         std::string map;
         testsupport::waitFor(
             [&] {
                 map = uiMap();
-                return map != before && map.rfind("{\"settled\":true", 0) == 0;
+                return testsupport::uiMapInputs(map) > before && testsupport::uiMapSettled(map);
             },
             60s);
         return map;

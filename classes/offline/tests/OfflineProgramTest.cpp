@@ -638,16 +638,17 @@ TEST_F(OfflineProgram, EveryOfflineScreenKeepsItsPanelsInsideTheWindowAtEverySiz
             ASSERT_TRUE(navigate(button, arrival)) << uiMap();
         table << visit.screen;
         for (const auto& [w, h] : sizes) {
-            const std::string before = uiMap();
+            const long before = testsupport::uiMapInputs(uiMap());
             ASSERT_EQ(testsupport::runCommand("xdotool windowsize --sync " + window() + " " + std::to_string(w) + " " +
                                               std::to_string(h)),
                       0);
-            // The new size shows once the map has changed and settled.
+            // The new size shows once the program has taken in the resize and
+            // settled since: a map that only changed may predate the resize.
             std::string map;
             const bool settled = testsupport::waitFor(
                 [&] {
                     map = uiMap();
-                    return map != before && map.rfind("{\"settled\":true", 0) == 0;
+                    return testsupport::uiMapInputs(map) > before && testsupport::uiMapSettled(map);
                 },
                 60s);
             EXPECT_TRUE(settled) << w << "x" << h << ": the map never settled on the new size:\n" << map;
@@ -1293,6 +1294,36 @@ protected:
         }
         return false;
     }
+
+    // What the focus steps through now: Tab once round the whole cycle.
+    std::set<std::string> focusCycle()
+    {
+        std::set<std::string> seen;
+        std::string first;
+        for (int step = 0; step < 80; ++step) {
+            press("Tab");
+            const std::string focused = focusedNow();
+            if (!first.empty() && focused == first)
+                break;
+            if (first.empty())
+                first = focused;
+            seen.insert(focused);
+        }
+        return seen;
+    }
+
+    // Waits until the map has settled with the turn's buttons back (no
+    // animation left to skip): the rules have played out what was asked.
+    bool waitForButtons()
+    {
+        return testsupport::waitFor(
+            [&] {
+                const std::string map = uiMap();
+                return testsupport::uiMapSettled(map) && nodesNamed(map, "skipAnimationButton").empty() &&
+                       !nodesNamed(map, "finishCurrentStateButton").empty();
+            },
+            60s);
+    }
 };
 
 // A region's stand-in on the map, as the focus names it.
@@ -1301,6 +1332,28 @@ const std::string kRegionTarget = "FocusableNode:mapTarget:";
 bool isRegionTarget(const std::string& focused)
 {
     return focused.rfind(kRegionTarget, 0) == 0 && focused.find(':', kRegionTarget.size()) == std::string::npos;
+}
+
+// Land that holds no token at all in the save (no lost tribe, mountain or
+// other player): any hand takes it for the fewest tokens, without the die.
+std::set<std::string> bareLand(const std::string& save, const BoardMap& board)
+{
+    const auto tokens = testsupport::regionTokenTypes(save);
+    std::set<std::string> bare;
+    for (const BoardRegion& r : board.regions) {
+        const auto there = tokens.find(r.index);
+        if (r.land && (there == tokens.end() || there->second.empty()))
+            bare.insert(r.id);
+    }
+    return bare;
+}
+
+int playersIn(const std::string& save)
+{
+    int players = 0;
+    for (size_t at = save.find("\n  players {\n"); at != std::string::npos; at = save.find("\n  players {\n", at + 1))
+        ++players;
+    return players;
 }
 
 TEST_F(SoloTurnByKeys, FromTheMainMenuASoloTurnConquersTwoRegionsAndIsSavedByKeysAlone)
@@ -1315,23 +1368,42 @@ TEST_F(SoloTurnByKeys, FromTheMainMenuASoloTurnConquersTwoRegionsAndIsSavedByKey
     // The person's turn opens on the picker: its button takes the combo.
     ASSERT_TRUE(waitForNode("confirmSelectionButton", nullptr, 0, 300s)) << uiMap();
     ASSERT_TRUE(waitSteady());
-    const int firstTurn = std::max(1, readSave(saveFile()).turn);
+    // The save written as the turn came to the person shows the board as it stands.
+    SavedTurn start;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            start = readSave(saveFile());
+            return start.humanActive && playersIn(start.text) >= 2;
+        },
+        60s))
+        << start.text;
+    const int firstTurn = std::max(1, start.turn);
+    const BoardMap startBoard = readBoard(playersIn(start.text));
+    const std::set<std::string> bare = bareLand(start.text, startBoard);
     ASSERT_TRUE(activate("confirmSelectionButton", [&] { return nodesNamed(uiMap(), "comboInspectionPanel").empty(); }))
         << uiMap();
     ASSERT_TRUE(waitSteady());
 
-    // Two regions, each focused on the map and taken with Return.
+    // Two regions of bare land, the second next to the first, each focused
+    // on the map and taken with Return; a conquest counts once the region is
+    // no longer offered and, after the first, the map still offers others
+    // (a conquest that needed the die would have ended the conquests).
     std::vector<std::string> conquered;
+    auto regionOf = [](const std::string& target) { return target.substr(kRegionTarget.size()); };
+    auto wanted = [&](const std::string& focused) {
+        if (!isRegionTarget(focused) || !bare.count(regionOf(focused)) ||
+            std::find(conquered.begin(), conquered.end(), focused) != conquered.end())
+            return false;
+        if (!conquered.empty())
+            return startBoard.adjacent(regionOf(conquered[0]), regionOf(focused));
+        return std::any_of(bare.begin(), bare.end(), [&](const std::string& next) {
+            return next != regionOf(focused) && startBoard.adjacent(next, regionOf(focused));
+        });
+    };
     for (int region = 0; region < 2; ++region) {
         std::string target;
-        ASSERT_TRUE(seek(
-            [&](const std::string& focused) {
-                return isRegionTarget(focused) &&
-                       std::find(conquered.begin(), conquered.end(), focused) == conquered.end();
-            },
-            &target))
-            << "no region took the focus; last focused: " << focusedNow() << "\n"
-            << uiMap();
+        ASSERT_TRUE(seek(wanted, &target)) << "no bare region took the focus; last focused: " << focusedNow() << "\n"
+                                           << uiMap();
         // The focused region is in the map's view: its ring lies inside the map's frame.
         Rect frame, ring;
         ASSERT_TRUE(waitForNode("mapContainer", &frame));
@@ -1341,6 +1413,13 @@ TEST_F(SoloTurnByKeys, FromTheMainMenuASoloTurnConquersTwoRegionsAndIsSavedByKey
             << target << " stands outside the map's view";
         press("Return");
         ASSERT_TRUE(waitSteady()) << "the conquest never settled:\n" << uiMap();
+        ASSERT_TRUE(waitForButtons()) << "the conquest never played out:\n" << uiMap();
+        const std::set<std::string> offered = focusCycle();
+        EXPECT_EQ(offered.count(target), 0u) << target << " is still offered: the conquest did not take";
+        if (region == 0) {
+            EXPECT_TRUE(std::any_of(offered.begin(), offered.end(), isRegionTarget))
+                << "no region offered after the first conquest";
+        }
         conquered.push_back(target);
     }
 
@@ -1369,10 +1448,7 @@ TEST_F(SoloTurnByKeys, FromTheMainMenuASoloTurnConquersTwoRegionsAndIsSavedByKey
     EXPECT_NE(focusedNow().rfind(kRegionTarget, 0), 0u) << focusedNow();
 
     // The save shows the person's race in both regions taken.
-    int players = 0;
-    for (size_t at = saved.text.find("\n  players {\n"); at != std::string::npos;
-         at = saved.text.find("\n  players {\n", at + 1))
-        ++players;
+    const int players = playersIn(saved.text);
     ASSERT_GE(players, 2) << saved.text;
     const BoardMap board = readBoard(players);
     const std::multiset<int> mine = testsupport::tokenTypes(testsupport::playerBlock(saved.text, 0));

@@ -448,10 +448,23 @@ void SSOAccountsPanel::_editAccount()
         });
 }
 
+namespace {
+
+// "Steam" only while the store's client answers, as the store partner sees it.
+std::string distributionName()
+{
+    for (const auto& partner : VRN::SSOPartner::getRegisteredPartners())
+        if (partner->getPartnerName() == "Steam" && partner->canAuthenticate())
+            return "Steam";
+    return "Direct";
+}
+
+} // namespace
+
 std::string SSOAccountsPanel::_debugText(bool withToken) const
 {
     std::string text = VRN::getAppleAppId() + " - " + VRN::getVersionString();
-    text += "\nLinux - Direct";
+    text += "\nLinux - " + distributionName();
     if (!VRN::getPlatformDebugInfo().empty())
         text += "\n" + VRN::getPlatformDebugInfo();
     (void)withToken;

@@ -19,7 +19,10 @@
 #include "testsupport/Files.h"
 #include "testsupport/LogCapture.h"
 
+#include "gx/GXImage.h"
+
 #include "VRN/Permissions.h"
+#include "VRN/Version.h"
 
 #include <sys/stat.h>
 
@@ -363,4 +366,30 @@ TEST_F(AccountsPanelTest, TheProfileOpensInTheBrowserOverHttpsWithoutLoggingItsA
     EXPECT_NE(address.find("returnto=https%3A%2F%2F"), std::string::npos) << "the way back is https too: " << address;
     for (const std::string& line : logs.records())
         EXPECT_EQ(line.find(bobToken->accessToken), std::string::npos) << line;
+}
+
+// The developer line under the buttons names the version and whether the
+// store's client runs, and its box holds both lines (none cut to an ellipsis).
+TEST_F(AccountsPanelTest, TheDeveloperLineShowsTheVersionAndTheDistributionWhole)
+{
+    setAccounts(kBobAndCarol);
+    const std::string version = VRN::getAppleAppId() + " - " + VRN::getVersionString();
+    for (const auto& [storeId, distribution] : {std::pair<uint64_t, std::string>{0, "Direct"}, {kStoreId, "Steam"}}) {
+        VRN::SSOPartner::clearRegisteredPartners();
+        registerStore(storeId);
+        auto* panel = openAsBob();
+        ASSERT_NE(panel, nullptr);
+        const std::string text = version + "\nLinux - " + distribution;
+        const auto labels = findLabels(panel->getRootNode(), text);
+        ASSERT_EQ(labels.size(), 1u) << text;
+        auto* label = static_cast<gx::GXLabelTTF*>(labels.front());
+        const gx::GXSize box = label->getDimensions();
+        auto unbounded = gx::GXObjectPtr<gx::GXImage>::adopt(new gx::GXImage());
+        ASSERT_TRUE(unbounded->initWithString(text.c_str(), int(box.width), 0, gx::GXImage::kAlignCenter,
+                                              label->getFontName().c_str(), int(label->getFontSize())));
+        EXPECT_LE(unbounded->getHeight(), box.height) << "the box cuts the text's lines";
+        accounts->cancel();
+        accounts.reset();
+        pump(5);
+    }
 }

@@ -2,13 +2,15 @@
 // X server, its settings pointing at the loopback account service, driven by
 // xdotool at the rectangles of its UI map. The banner's sign-in, "No", the
 // welcome panel typed into, the proposed login, the account created; then
-// the account settings' sign-out and a sign-in again with login and password.
+// the account settings' sign-out, a sign-in again with login and password, and
+// a relaunch that keeps the account.
 // Screenshots of every panel are kept in KV_KEEP_SCREENSHOTS when it is set.
 #include "../../app/tests/AppTestSupport.h"
 #include "support/TestServer.h"
 
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
+#include "testsupport/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +86,8 @@ protected:
     {
         program = std::make_unique<apptest::ChildProcess>(
             std::vector<std::string>{"sh", "-c", "exec " + quoted(kProgram) + " --window 2>>" + quoted(logFile())});
-        ASSERT_TRUE(testsupport::waitFor([&] { return !window().empty(); }, 120s)) << "no window";
+        ASSERT_TRUE(testsupport::waitFor([&] { return !window().empty(); }, 120s)) << "no window:\n"
+                                                                                   << testsupport::readFile(logFile());
         ASSERT_TRUE(find("loginButton")) << "no main screen";
         // The screen the panels are laid out for: 1280 x 720.
         testsupport::runCommand("xdotool windowsize --sync " + window() + " 1280 720 windowmove " + window() + " 0 0");
@@ -145,12 +148,24 @@ protected:
         std::istringstream(out) >> id;
         return id;
     }
+    long inputs() const { return testsupport::uiMapInputs(testsupport::readFile(uiFile())); }
+    // Waits until the program has taken in more than `after` window events
+    // and its screen holds still since (fades and moves take no clicks).
+    bool settle(long after = -2) const
+    {
+        return testsupport::waitFor(
+            [&] {
+                const std::string map = testsupport::readFile(uiFile());
+                return testsupport::uiMapInputs(map) > after && testsupport::uiMapSettled(map);
+            },
+            60s);
+    }
     // Clicks the middle of a node, or of a label with that text, once it shows (and its panel faded in).
     void click(const std::string& name, bool label = false)
     {
         auto r = find(name, label);
         ASSERT_TRUE(r) << name << " never showed:\n" << testsupport::readFile(uiFile());
-        std::this_thread::sleep_for(400ms); // the panel's fade-in, which takes no clicks
+        ASSERT_TRUE(settle()) << "the screen never held still:\n" << testsupport::readFile(uiFile());
         r = find(name, label);
         ASSERT_TRUE(r);
         const std::string command = "xdotool mousemove --window " + window() + " " +
@@ -178,9 +193,10 @@ protected:
                     clickAt(*avatar);
                 name = find("loginButton", false, 3s);
             }
-            if (name) {
-                std::this_thread::sleep_for(400ms); // the unfolding move, which takes no clicks
-                clickAt(*name);
+            if (name && settle()) {
+                name = find("loginButton", false, 1s);
+                if (name)
+                    clickAt(*name);
             }
             testsupport::waitFor([&] { return !labels("Sign out").empty(); }, 5s);
         }
@@ -195,14 +211,15 @@ protected:
     }
     void typeInto(const std::string& field, const std::string& text, bool pressReturn = false)
     {
+        const long before = inputs();
         click(field);
-        std::this_thread::sleep_for(300ms); // the field opens on the next frame
+        ASSERT_TRUE(settle(before)) << "the click on " << field << " was never taken in";
         type(text, pressReturn);
     }
     void shot(const std::string& name)
     {
         if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS")) {
-            std::this_thread::sleep_for(600ms);
+            settle();
             testsupport::runCommand("import -window root " + quoted(std::string(keep) + "/signup-" + name + ".png"));
         }
     }
@@ -312,6 +329,29 @@ TEST_F(SignUpProgram, ANewPlayerSignsUpByClicksAndTypingSignsOutAndSignsInAgain)
     ASSERT_TRUE(find("newplayerkv", true)) << "signed in again";
     EXPECT_GT(count("POST", "/main/v2/oauth/token"), grantsBefore);
     shot("8-signed-in-again");
+
+    // Closed by Escape and opened again, the program signs the account in by itself with its stored token.
+    int code = -1;
+    for (int attempt = 0; attempt < 6 && code == -1; ++attempt) {
+        testsupport::runCommand("xdotool windowfocus --sync " + window() + " key Escape");
+        code = program->waitUpTo(20s);
+    }
+    ASSERT_EQ(code, 0) << "Escape on the main screen quits";
+    const auto refreshGrants = [&] {
+        int n = 0;
+        for (const auto& r : server->requests())
+            n += r.path == "/main/v2/oauth/token" && r.body.find("grant_type=refresh_token") != std::string::npos;
+        return n;
+    };
+    const int refreshedBefore = refreshGrants();
+    start();
+    ASSERT_TRUE(testsupport::waitFor([&] { return refreshGrants() > refreshedBefore; }, 60s))
+        << "launch renews the stored token";
+    // The portrait replaces the grey placeholder only once the account is signed in.
+    ASSERT_TRUE(find("avatarPortrait")) << "the relaunched program did not sign the account in";
+    ASSERT_TRUE(find("newplayerkv", true, 10s)) << "the banner names the stored account";
+    EXPECT_EQ(setting("VRNlogin"), "newplayerkv");
+    shot("9-relaunched");
 
     // Neither the password nor a token reached the logs or the settings.
     std::vector<std::string> secrets = {password.substr(0, 9)};

@@ -8,11 +8,13 @@ killed. Every request is appended as one JSON line to the record file
 State: "state.json" in the --fixtures folder, read at the first request:
 {"users": [{"id",
 "login", "email", "password", "email_valid", "coppa", "partners": [[code,
-user]], "hidden_searches": searches that do not see it yet}], "tickets": {"<hex ticket>": "<partner user id>"}}.
+user]], "hidden_searches": searches that do not see it yet, "access_token"
+(optional: the private token issued to that user)}], "tickets": {"<hex ticket>": "<partner user id>"}}.
 
 Paths: "main/v2/oauth/token" (client "kv-win", secret "test-secret":
 client_credentials, password, steam_partner: a private token when a user is
-linked to the ticket's partner user, else a public one); GET
+linked to the ticket's partner user, else a public one; refresh_token: each
+refresh token it issued, once); GET
 "main/v1/users" (email or login); POST "main/v1/user" (sign-up, API011 when
 the e-mail is taken); GET "main/v1/user/me"; PUT "main/v1/user/me/email";
 DELETE "main/v1/user/<id>/password"; PUT "main/v1/user/me/link" ("add",
@@ -32,6 +34,7 @@ import urllib.parse
 lock = threading.Lock()
 state = {"users": [], "tickets": {}}
 tokens = {}  # access token -> (scopes, user id or None)
+refreshes = {}  # refresh token not used yet -> (scopes, user id)
 counter = [0]
 
 
@@ -61,11 +64,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def _issue(self, scopes, user_id):
         counter[0] += 1
         access = "tok-%d-%s" % (counter[0], "priv" if "private" in scopes else "pub")
+        # A user's own access token, when the state names one, is what the game server knows.
+        user = next((u for u in state["users"] if u["id"] == user_id), None)
+        if user and "private" in scopes and user.get("access_token"):
+            access = user["access_token"]
         tokens[access] = (scopes, user_id)
         answer = {"status": 200, "access_token": access, "token_type": "bearer", "expires_in": 3600,
                   "scope": scopes}
         if "private" in scopes:
             answer["refresh_token"] = "refresh-%d" % counter[0]
+            refreshes[answer["refresh_token"]] = (scopes, user_id)
         return 200, answer
 
     def _token(self, form):
@@ -85,6 +93,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 if partner_user and ["12", partner_user] in user.get("partners", []):
                     return self._issue("public private", user["id"])
             return self._issue("public", None)
+        if grant == "refresh_token":
+            issued = refreshes.pop(form.get("refresh_token"), None)
+            if issued:
+                return self._issue(*issued)
+            return 400, {"status": 400, "error": "invalid_grant", "error_description": "unknown refresh token"}
         return 400, {"status": 400, "error": "unsupported_grant_type", "error_description": "refused"}
 
     def _me(self):

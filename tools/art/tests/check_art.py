@@ -11,6 +11,7 @@ check_art.py twice SRC KVBOARD ROOT  a fresh generation equals the build's, byte
 check_art.py names SRC ROOT     every name of assets/names.yaml is a PNG or a sheet frame
 check_art.py tokens ROOT KVBOARD  every token type has its pictures
 check_art.py hues ROOT KVBOARD  race chips as drawn: no two alike, none near the decline grey
+check_art.py digits ROOT       the score digits: whole outlines, no wide gap between two of a number
 check_art.py compendium ROOT   the rules pages: well-formed XML, links inside the folder, TOC ids
 """
 import glob
@@ -296,8 +297,9 @@ def _rim_lab(path):
         return _lab(rgba.getpixel((round(w * 11 / 128), h // 2)))
 
 
-# Below about 20 two chips side by side read as one colour.
-RACE_DISTANCE, DECLINE_DISTANCE = 15.0, 25.0
+# Below about 20 two chips side by side read as one colour (the rule of the
+# race hues, stated with them in assets/art/pictures.yaml).
+RACE_DISTANCE, DECLINE_DISTANCE = 20.0, 30.0
 
 
 def check_hues(root, kvboard):
@@ -317,6 +319,39 @@ def check_hues(root, kvboard):
         if nearest < DECLINE_DISTANCE:
             errors += fail("%s chip is close to the declined grey (Delta E %.1f)" % (a, nearest))
     print("%d race chips checked" % len(races))
+    return errors
+
+
+# Two digits side by side leave at most this share of a digit's height blank
+# between their outlines: "10" reads as one number, not "1 0".
+DIGIT_GAP = 0.15
+
+
+def check_digits(root):
+    """Every score digit's outline is whole in its frame (no ink on the frame's
+    edge), and any two digits drawn side by side keep their ink close."""
+    import plistlib
+    import re
+    from PIL import Image
+    with open(os.path.join(root, "coinsAtlas.plist"), "rb") as f:
+        data = plistlib.load(f)
+    with Image.open(os.path.join(root, data["metadata"]["textureFileName"])) as sheet:
+        alpha = numpy.array(sheet.convert("RGBA"))[:, :, 3]
+    errors, margins, height = 0, {}, 0
+    for digit in "0123456789":
+        x, y, w, h = map(int, re.findall(r"-?\d+", data["frames"][digit + ".png"]["frame"]))
+        ink = numpy.where((alpha[y:y + h, x:x + w] > 32).any(axis=0))[0]
+        if not len(ink):
+            errors += fail("digit %s is blank" % digit)
+            continue
+        margins[digit] = (int(ink.min()), int(w - 1 - ink.max()))
+        height = max(height, h)
+        if min(margins[digit]) < 1:
+            errors += fail("digit %s touches its frame's edge: its outline is cut" % digit)
+    widest = max((margins[a][1] + margins[b][0], a + b) for a in margins for b in margins)
+    if widest[0] > DIGIT_GAP * height:
+        errors += fail("the digits of %s stand %d px apart (at most %.1f)" % (widest[1], widest[0], DIGIT_GAP * height))
+    print("%d digits checked, widest gap %d px (%s)" % (len(margins), widest[0], widest[1]))
     return errors
 
 
@@ -364,6 +399,7 @@ def main(argv):
               "names": check_names,
               "tokens": check_tokens,
               "hues": check_hues,
+              "digits": check_digits,
               "compendium": check_compendium,
               "twice": check_twice}
     if len(argv) < 2 or argv[1] not in checks:

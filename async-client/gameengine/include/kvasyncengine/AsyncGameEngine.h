@@ -94,9 +94,17 @@ public:
     void registerSessionHandlers();
     bool hasPlayerLeft(const Player& player) const;
     void setPlayerLeft(int seat, bool left);
+    // The service's robot standing in for a seat's player (any thread);
+    // seats outside the game are ignored and never robots.
+    void setSeatRobot(int seat, bool robot);
+    bool isSeatRobot(int seat) const;
     // Commit retries: the protocol's 1 s and 5 attempts unless a test shortens them.
     void setCommitRetry(std::chrono::milliseconds delay, int attempts);
 
+    // A game the service holds no state for yet: the client whose seat is to
+    // play (or which hosts that seat's computer player) starts it and commits
+    // the start, so that every other client can resume from it; any other
+    // client waits for the acting client's multicasts.
     void startFromReport(const async::StatusReport& report, int localSeat);
     void resumeFromReport(const async::StatusReportWithState& report);
     // Taking over a turn (the service asks this client to act for the seat).
@@ -157,6 +165,7 @@ private:
     mutable std::mutex _mutex; // guards busy count, ready listener and the last commit
     int _busyCount = 0;
     std::function<void(bool)> _readyListener;
+    std::vector<int> _robotSeats;
 };
 
 // Registers the online engine with the engine factory for play mode 2,

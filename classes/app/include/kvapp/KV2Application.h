@@ -13,7 +13,11 @@
 //   127.0.0.1 with the commands "settings" and "engine" added.
 // - Launch installs the authentication manager with the launch options'
 //   sign-in flow and the store partner (identity and ticket from the
-//   settings "steamId" and "steamTicket"; not running without them).
+//   settings "steamId" and "steamTicket"; not running without them), and
+//   the launch options' online games manager (none without a factory).
+// - The store's launch parameter "_context" (on this platform the argument
+//   "_context=<game id>") opens that online game once the first scene runs
+//   (the manager's openGameFromNotification, silent sign-in).
 // - Destruction stops the schedulers, saves the tracking file, removes the
 //   shared managers it installed and shuts the sound manager down.
 #include "kvapp/ApplicationBase.h"
@@ -30,6 +34,7 @@ namespace gx {
 class RssFeedManager;
 class UserActivityTracking;
 namespace extension {
+class OnlineGamesManager;
 class StatsHeartBeatEventScheduler;
 class TrackerCacheFileManagerVFS;
 } // namespace extension
@@ -68,6 +73,8 @@ public:
         // Makes the sign-in flow (the sign-in panels, a later library); without
         // it every sign-in ends at once without a token.
         SignInFlowFactory signInFlow;
+        // Makes the game's online games manager (the online screens, a later library).
+        std::function<gx::GXObjectPtr<gx::extension::OnlineGamesManager>()> onlineGamesManager;
     };
 
     KV2Application();
@@ -112,6 +119,7 @@ private:
     void _watchConnectivity();
     void _installFrameHooks();
     void _stopServices();
+    void _openGameOfLaunchParameter();
 
     LaunchOptions _options;
     std::unique_ptr<gx::RssFeedManager> _rss;
@@ -126,10 +134,12 @@ private:
 
 // The program's window mode: "--frames N", "--resources DIR" and "console"
 // among the arguments; firstScene makes the scene the window opens on,
-// automation gives the server "console" starts and signInFlow makes the
-// sign-in flow. Returns the exit code.
+// automation gives the server "console" starts, signInFlow makes the
+// sign-in flow and onlineGamesManager the online games manager. Returns the
+// exit code.
 int runApplication(const std::vector<std::string>& arguments, std::function<gx::GXScene*()> firstScene = nullptr,
-                   cucumber::CucumberAutomation automation = {}, SignInFlowFactory signInFlow = nullptr);
+                   cucumber::CucumberAutomation automation = {}, SignInFlowFactory signInFlow = nullptr,
+                   std::function<gx::GXObjectPtr<gx::extension::OnlineGamesManager>()> onlineGamesManager = nullptr);
 
 // Whether SDL can open a video device here (a display is reachable).
 bool canOpenVideoDevice();

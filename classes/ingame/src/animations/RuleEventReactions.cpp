@@ -169,7 +169,15 @@ void RuleEventReactions::_setReinforcementDieResult(bool succeeded)
 void RuleEventReactions::_queueCurrentPlayer()
 {
     gx::GXObjectPtr<GameScreen> keep(&_screen);
-    _screen.getAnimationQueue()->queueInstant([keep](const gx::AnimationPtr&) { keep->showCurrentPlayer(); }, true);
+    // Read now, shown when the queue gets there: the rules may be turns ahead by then.
+    int seat = -1, turn = 0;
+    if (kvdm::Game* game = _screen.getGame().get()) {
+        const kvdm::GameState& state = game->getGameState();
+        seat = state.currentPlayer() ? state.currentPlayer()->seat() : -1;
+        turn = state.turn();
+    }
+    _screen.getAnimationQueue()->queueInstant(
+        [keep, seat, turn](const gx::AnimationPtr&) { keep->showCurrentPlayer(seat, turn); }, true);
 }
 
 void RuleEventReactions::_queueEndOfGame()

@@ -15,7 +15,22 @@
 #include "kvdm/GameEngineFactory.h"
 #include "kvdm/GameOptions.h"
 
+#include <map>
+
 namespace kvapp::gamescreenparts {
+
+namespace {
+std::map<int, ControllerFactory>& registeredControllers()
+{
+    static std::map<int, ControllerFactory> factories;
+    return factories;
+}
+} // namespace
+
+void registerController(int playMode, ControllerFactory factory)
+{
+    registeredControllers()[playMode] = std::move(factory);
+}
 
 gx::GXObjectPtr<InGameController> createController(GameScreen& screen)
 {
@@ -23,7 +38,6 @@ gx::GXObjectPtr<InGameController> createController(GameScreen& screen)
     kvdm::GameOptions* options = game ? game->getGameOptions() : nullptr;
     if (!options)
         return {};
-    // The online controller joins here once it is built.
     switch (static_cast<kvdm::PlayMode>(options->playMode)) {
     case kvdm::PlayMode::SingleDevice:
         return gx::GXObjectPtr<InGameController>::adopt(new SingleDeviceInGameController(&screen));
@@ -32,8 +46,11 @@ gx::GXObjectPtr<InGameController> createController(GameScreen& screen)
         return gx::GXObjectPtr<InGameController>::adopt(
             new LocalInGameController(&screen, app ? app->getLocalService() : nullptr));
     }
-    default:
-        return {};
+    default: {
+        auto found = registeredControllers().find(options->playMode);
+        return found != registeredControllers().end() && found->second ? found->second(screen)
+                                                                       : gx::GXObjectPtr<InGameController>();
+    }
     }
 }
 

@@ -154,14 +154,52 @@ void GameScreen::showCurrentPlayer()
 {
     if (!_game)
         return;
-    if (_turnCounter) {
-        _turnCounter->updateTurn(_game->getGameState());
-        _turnCounter->setCurrentPlayer(this, _game->getGameState().currentPlayer());
-        _turnCounter->setGlowing(true);
-    }
+    const kvdm::GameState& state = _game->getGameState();
+    showCurrentPlayer(state.currentPlayer() ? state.currentPlayer()->seat() : -1, state.turn());
+}
+
+void GameScreen::showCurrentPlayer(int seat, int turn)
+{
+    if (!_game)
+        return;
     if (_controller)
         _controller->onCurrentPlayerChanged();
+    refreshShownPlayer(seat, turn);
     rulesCenter().postNotification(kCurrentPlayerChanged, this);
+}
+
+void GameScreen::refreshShownPlayer(int seat, int turn)
+{
+    if (!_game)
+        return;
+    kvdm::GameState& state = _game->getGameState();
+    const kvdm::Player* player = seat >= 0 && size_t(seat) < state.playerCount() ? state.player(seat) : nullptr;
+    _shownSeat = player ? seat : -1;
+    _showTurnCounter(player, turn);
+    _markActingPlayer(player);
+}
+
+// The counter goes with the turn: into the acting player's dock, glowing in that player's colour.
+void GameScreen::_showTurnCounter(const kvdm::Player* player, int turn)
+{
+    gx::GXNode* place = player ? _turnCounterPlace(*player) : nullptr;
+    if (!_turnCounter && place)
+        _turnCounter = TurnCounterController::create();
+    if (!_turnCounter)
+        return;
+    _turnCounter->updateTurn(turn, _game->getGameState().maxNbrTurns());
+    _turnCounter->setCurrentPlayer(this, player);
+    gx::GXNode* counter = _turnCounter->getRootNode();
+    if (place && counter && counter->getParent() != place) {
+        gx::GXObjectPtr<gx::GXNode> keep(counter);
+        counter->removeFromParentAndCleanup(false);
+        counter->ignoreAnchorPointForPosition(false);
+        counter->setAnchorPoint(gx::GXPoint(0.5f, 0.5f));
+        const gx::GXSize room = place->getContentSize();
+        counter->setPosition(gx::GXPoint(room.width / 2, room.height / 2));
+        place->addChild(counter, 5);
+    }
+    _turnCounter->setGlowing(player != nullptr);
 }
 
 void GameScreen::endGame()
@@ -334,6 +372,11 @@ void GameScreen::showPopupMessage(const std::string& text, const kvdm::Player* p
     if (_mapContainer) {
         const gx::GXPoint corner = parent->convertToNodeSpace(_mapContainer->convertToWorldSpace(gx::GXPoint(0, 0)));
         area = gx::GXRect(corner, _mapContainer->getContentSize());
+    }
+    // A board narrower than the bubble gets the bubble shrunk to it.
+    if (gx::GXNode* root = _popup->getRootNode()) {
+        const float width = root->getContentSize().width;
+        root->setScale(area && width > area->size.width && width > 0 ? area->size.width / width : 1.0f);
     }
     _popup->showInNode(parent, text, 3.0f, area);
 }

@@ -49,10 +49,12 @@ void TurnCounterController::_didLoad()
         _glowSprite->setVisible(false);
 }
 
-void TurnCounterController::updateTurn(const kvdm::GameState& state)
+void TurnCounterController::updateTurn(const kvdm::GameState& state) { updateTurn(state.turn(), state.maxNbrTurns()); }
+
+void TurnCounterController::updateTurn(int turn, int lastTurn)
 {
     if (auto* label = dynamic_cast<gx::GXLabelProtocol*>(_turnLabel))
-        label->setString(VRN::StringUtils::format("%d/%d", state.turn(), state.maxNbrTurns()).c_str());
+        label->setString(VRN::StringUtils::format("%d/%d", turn, lastTurn).c_str());
 }
 
 void TurnCounterController::setCurrentPlayer(GameScreen* screen, const kvdm::Player* player)

@@ -213,9 +213,8 @@ void ActionButtonsController::setNextAction(const std::string& name)
         finish->setBackgroundSpriteFrameForState(frame, GXControlState::Normal);
     std::string title = dockart::localized("NextActionLabel_" + name);
     _setFinishTitle(title.empty() ? name : title);
-    const std::string tooltip = dockart::localized("Tooltip_NextAction_" + name);
-    if (!tooltip.empty())
-        finish->setTooltipText(tooltip);
+    // An empty text leaves the button without a tooltip.
+    finish->setTooltipText(dockart::localized("Tooltip_NextAction_" + name));
     finish->setEnabled(true);
 }
 

@@ -3,6 +3,9 @@
 #include "kvdm/Game.h"
 #include "kvdm/Player.h"
 
+#include <cstdint>
+#include <stdexcept>
+
 namespace kvapp {
 
 PlayerController::~PlayerController()
@@ -17,6 +20,30 @@ void PlayerController::setPlayer(kvdm::Game* game, GameScreen* screen, kvdm::Pla
     _screen = screen;
     _player = player;
     _seat = player ? player->seat() : -1;
+}
+
+void PlayerController::_fillBindings(gx::extension::GXBBindings& bindings)
+{
+    gx::extension::NodeController::_fillBindings(bindings);
+    _presenceIndicator.bindMemberVariables(bindings);
+}
+
+void PlayerController::_didLoad()
+{
+    gx::extension::NodeController::_didLoad();
+    _presenceIndicator.hide();
+}
+
+void PlayerController::setPresenceManager(gx::extension::PresenceManager* manager)
+{
+    _presenceIndicator.setPresenceManager(manager);
+    const void* user = nullptr;
+    try {
+        user = _game && _seat >= 0 ? _game->getSeatUser(_seat) : nullptr;
+    } catch (const std::out_of_range&) {
+        // A seat the engine holds no user for follows nobody.
+    }
+    _presenceIndicator.setPlayerId(user ? *static_cast<const std::int32_t*>(user) : 0);
 }
 
 bool PlayerController::isLocalPlayer() const { return _game && _player && _game->isLocalPlayer(*_player); }

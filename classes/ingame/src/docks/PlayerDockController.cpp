@@ -4,6 +4,7 @@
 
 #include "kvingame/pieces/CoinLayer.h"
 #include "kvingame/core/GameScreen.h"
+#include "kvingame/core/InGameController.h"
 #include "kvingame/panels/ModalComboDetailsController.h"
 #include "kvingame/map/RegionHighlights.h"
 #include "kvingame/pieces/TokenGroupLayer.h"
@@ -19,6 +20,7 @@
 #include "kvdm/Tokens.h"
 
 #include "groundfloor/GXDoubleSidedLayer.h"
+#include "groundfloor/TimerIndicatorController.h"
 
 #include "gxmanagers/AvatarManager.h"
 #include "gxext/controls/GXControlButton.h"
@@ -55,6 +57,8 @@ constexpr float kCoinRevealSeconds = 0.25f;
 constexpr float kCoinRevealHold = 1.25f;
 constexpr float kHandGap = 4.0f;
 constexpr float kRemoteHandScale = 0.7f;
+constexpr float kSmallHandCountScale = 0.65f;
+constexpr float kSmallHandCountRoom = 18.0f;
 constexpr int kNoDieValue = 4;
 constexpr int kPulseTag = 0x61;
 
@@ -121,6 +125,7 @@ PlayerDockController::~PlayerDockController()
 
 void PlayerDockController::_fillBindings(GXBBindings& bindings)
 {
+    PlayerController::_fillBindings(bindings);
     MemberVariableAssigner* members = bindings.getMemberVariableAssigner();
     members->addMember("bannerIdle", &_bannerIdle);
     members->addMember("bannerActive", &_bannerActive);
@@ -132,6 +137,8 @@ void PlayerDockController::_fillBindings(GXBBindings& bindings)
     members->addMember("tokensContainer", &_tokensContainer);
     members->addMember("tokensContainerHighlight", &_tokensContainerHighlight);
     members->addMember("scoreButton", &_scoreButton);
+    _timerIndicator = gx::extension::TimerIndicatorController::create();
+    _timerIndicator->prepareEmbeddedLoading(bindings);
 }
 
 void PlayerDockController::_didLoad()
@@ -148,6 +155,13 @@ void PlayerDockController::_didLoad()
     }
     _assignedTokensTarget = std::make_unique<AssignedTokensOnPlayerDropTarget>(this);
     setLabel(_activeComboNameLabel, "");
+    if (_timerIndicator) {
+        _timerIndicator->completeEmbeddedLoading();
+        if (_timerIndicator->isLoaded())
+            _timerIndicator->setRemainingTime(-1, false);
+        else
+            _timerIndicator = nullptr;
+    }
     // A dock changes a few times a turn: drawn from one picture in between.
     if (auto* root = dynamic_cast<gx::GXSmartLayer*>(_rootNode))
         root->setCachesContent(true);
@@ -207,7 +221,8 @@ void PlayerDockController::updateBanner()
         _bannerActive->setVisible(false);
     }
     setLabel(_playerNameLabel, _player->name());
-    const bool bot = _game && _game->isBot(*_player);
+    InGameController* controller = _screen ? _screen->getInGameController() : nullptr;
+    const bool bot = (_game && _game->isBot(*_player)) || (controller && controller->isPlayerReplacedByRobot(*_player));
     setFrame(_avatarFrame, bot ? "avatarBot-ring.png" : "avatar-ring.png");
     if (auto* avatar = dynamic_cast<GXControlButton*>(_avatarPortrait)) {
         const char* picture = bot ? "avatars-bot-round-mask.png" : "avatars-neutral.png";
@@ -589,9 +604,13 @@ void PlayerDockController::layoutTokenLayers()
     _handTokenScale = fit * (isLocalPlayer() ? 1.0f : kRemoteHandScale);
     float width = 0;
     int count = 0;
+    // Small chips keep their count beside them, at a size that still reads.
+    const bool small = _handTokenScale < 0.3f;
     _handLayers.any([&](TokenGroupLayer* layer) {
         layer->setTokenScale(_handTokenScale);
-        width += layer->getTokenSize().width;
+        layer->setCountLabelScale(small ? kSmallHandCountScale : 1.0f);
+        layer->setCountBesideToken(small);
+        width += layer->getTokenSize().width + (small && layer->getTokens().size() > 1 ? kSmallHandCountRoom : 0);
         ++count;
         return false;
     });
@@ -601,7 +620,7 @@ void PlayerDockController::layoutTokenLayers()
         const GXSize size = layer->getTokenSize();
         layer->setPosition(GXPoint(x + size.width / 2, box.height / 2));
         layer->setGroupOpacity(255);
-        x += size.width + kHandGap;
+        x += size.width + kHandGap + (small && layer->getTokens().size() > 1 ? kSmallHandCountRoom : 0);
         return false;
     });
 }

@@ -28,6 +28,8 @@
 
 #include <boost/log/trivial.hpp>
 
+#include <algorithm>
+
 namespace kvapp {
 
 using namespace gx;
@@ -443,6 +445,10 @@ void GameStatsPanelController::open(GXNode* container, Completion completion)
     root->setAnchorPoint(GXPoint(0.5f, 0.5f));
     const GXSize area = container->getContentSize();
     const GXPoint target(area.width / 2, area.height / 2);
+    // A room smaller than the panel gets the panel shrunk to it, whole.
+    const GXSize own = root->getContentSize();
+    if (own.width > 0 && own.height > 0)
+        root->setScale(std::min(1.0f, std::min(area.width / own.width, area.height / own.height)));
     const GXSize window = GXDirector::sharedDirector()->getWinSize();
     _closedPosition =
         container->convertToNodeSpace(GXPoint(window.width + root->getContentSize().width / 2, window.height / 2));

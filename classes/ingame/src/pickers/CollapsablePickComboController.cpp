@@ -59,6 +59,21 @@ void CollapsablePickComboController::_fillBindings(gx::extension::GXBBindings& b
     bindings.getMemberVariableAssigner()->addMember("handleContainer", &_handleContainer);
 }
 
+// The root is only the drawer's origin: its size (the layout's) is kept
+// for the fitting, and a closed drawer covers nothing beyond its handle.
+void CollapsablePickComboController::_didLoad()
+{
+    PickComboController::_didLoad();
+    _drawerSize = _rootNode->getContentSize();
+    _rootNode->setContentSize(gx::GXSize(0, 0));
+}
+
+void CollapsablePickComboController::_showContents(bool shown)
+{
+    if (_contents && !_mapShown)
+        _contents->setVisible(shown);
+}
+
 void CollapsablePickComboController::attachToScreen(GameScreen* screen)
 {
     _screen = screen;
@@ -66,20 +81,41 @@ void CollapsablePickComboController::attachToScreen(GameScreen* screen)
     if (!screen || !screen->getContentsNode())
         return;
     screen->getContentsNode()->addChild(_rootNode, 1000);
-    // A window smaller than the drawer gets the drawer shrunk to fit, whole.
-    const gx::GXSize room = screen->getContentsNode()->getContentSize();
-    const gx::GXSize own = _rootNode->getContentSize();
-    if (own.width > 0 && own.height > 0 && room.width > 0 && room.height > 0)
-        _rootNode->setScale(std::min(1.0f, std::min(room.width / own.width, room.height / own.height)));
+    _fitIntoRoom();
     _collapsedPosition = getCollapsedPosition();
     _rootNode->setPosition(_collapsedPosition);
+    _showContents(false);
     updateCloseButtons();
+}
+
+void CollapsablePickComboController::_fitIntoRoom()
+{
+    // A window smaller than the drawer gets the drawer shrunk to fit, whole.
+    const gx::GXSize room = _screen->getContentsNode()->getContentSize();
+    const gx::GXSize own = _drawerSize;
+    if (own.width > 0 && own.height > 0 && room.width > 0 && room.height > 0)
+        _rootNode->setScale(std::min(1.0f, std::min(room.width / own.width, room.height / own.height)));
+}
+
+// The handle keeps its edge of a resized window (the first layout pass of
+// the screen comes after the drawer was attached, too).
+bool CollapsablePickComboController::followScreenSize()
+{
+    if (!_screen || !_screen->getContentsNode() || _rootNode->getParent() != _screen->getContentsNode())
+        return true;
+    if (_rootNode->numberOfRunningActions() > 0)
+        return false;
+    _fitIntoRoom();
+    _collapsedPosition = getCollapsedPosition();
+    _rootNode->setPosition(_expanded ? getExpandedPosition() : _collapsedPosition);
+    return true;
 }
 
 void CollapsablePickComboController::openAnimated(const gx::AnimationPtr& animation)
 {
     _expanded = true;
     _rootNode->stopAllActions();
+    _showContents(true);
     if (_screen)
         _screen->setUserInteractionEnabled(false);
     gx::GXObjectPtr<CollapsablePickComboController> self(this);
@@ -150,7 +186,11 @@ gx::AnimationPtr CollapsablePickComboController::createCollapseAnimation()
             self->_rootNode->runAction(gx::GXSequence::createWithTwoActions(
                 gx::GXEaseInOut::create(gx::GXMoveTo::create(soundDuration("DrawerClose"), self->_collapsedPosition),
                                         2),
-                gx::GXCallLambda::create([held] { held->finish(); })));
+                gx::GXCallLambda::create([self, held] {
+                    if (!self->_expanded)
+                        self->_showContents(false);
+                    held->finish();
+                })));
         },
         [self](const gx::AnimationPtr&) { self->_rootNode->stopAllActions(); }, false);
 }

@@ -4,6 +4,7 @@
 
 #include "kvingame/core/GameScreen.h"
 #include "kvingame/pieces/TokenGroupLayer.h"
+#include "pieces/DockArt.h"
 
 #include "kvdm/Game.h"
 #include "kvdm/GameState.h"
@@ -14,8 +15,11 @@
 #include "gx/GXActionInstant.h"
 #include "gx/GXActionInterval.h"
 #include "gx/GXColorActions.h"
+#include "gx/GXLabelTTF.h"
 #include "gx/GXLambdaActions.h"
 #include "gx/GXPropertyActions.h"
+
+#include <VRN/StringUtils.h>
 
 #include <set>
 
@@ -40,7 +44,21 @@ gx::GXObjectPtr<Slot> Slot::create(const kvdm::RacePowerCombo* combo)
         slot->comboLayer->setPosition(gx::GXPoint(area.width / 2, area.height / 2));
         slot->comboLayerContainer->addChild(slot->comboLayer.get());
     }
+    slot->_showNameAndTokens();
     return slot;
+}
+
+// The banner's emblems alone do not say what a player picks between.
+void Slot::_showNameAndTokens()
+{
+    if (!combo)
+        return;
+    if (auto* name = dynamic_cast<gx::GXLabelTTF*>(comboNameLabel))
+        name->setString(RacePowerComboLayer::getComboName(*combo).c_str());
+    if (auto* count = dynamic_cast<gx::GXLabelTTF*>(tokenCountLabel))
+        count->setString(VRN::StringUtils::format(dockart::localized("ComboSlot_TokenCountFormat").c_str(),
+                                                  combo->startingTokenCount())
+                             .c_str());
 }
 
 Slot::~ComboSlotController()
@@ -48,7 +66,7 @@ Slot::~ComboSlotController()
     tokenLayers.removeAll();
     powerTokenLayers.removeAll();
     for (gx::GXNode* node : {comboLayerContainer, coinsToWinLayerContainer, coinsToSpendLayerContainer, tokensContainer,
-                             tokensPowerContainer})
+                             tokensPowerContainer, comboNameLabel, tokenCountLabel})
         if (node)
             node->release();
 }
@@ -62,6 +80,8 @@ void Slot::_fillBindings(gx::extension::GXBBindings& bindings)
     m->addMember("coinsToSpendLayerContainer", &coinsToSpendLayerContainer);
     m->addMember("tokensContainer", &tokensContainer);
     m->addMember("tokensPowerContainer", &tokensPowerContainer);
+    m->addMember("comboNameLabel", &comboNameLabel);
+    m->addMember("tokenCountLabel", &tokenCountLabel);
 }
 
 void Slot::refreshTokens(kvdm::Game* game, const kvdm::Tokens& tokens, bool animated, bool intoPowerContainer)
@@ -112,6 +132,10 @@ void Slot::setColor(const gx::gxColor3B& color)
 {
     if (comboLayer)
         comboLayer->setColor(color);
+    // The texts fade with the banner (they are ink already: a tint would only darken them).
+    for (gx::GXNode* node : {comboNameLabel, tokenCountLabel})
+        if (auto* label = dynamic_cast<gx::GXLabelTTF*>(node))
+            label->setOpacity(color.r);
     for (CoinLayer* coin : {coinsToWinLayer.get(), coinsToSpendLayer.get()})
         if (coin)
             coin->setCoinColor(color);
@@ -229,8 +253,7 @@ gx::AnimationPtr PickComboController::createCoinFlight(const gx::GXObjectPtr<Coi
     gx::GXObjectPtr<gx::GXNode> from(fromNode), to(toNode);
     return gx::LambdaAnimation::createLambda(
         [self, coin, from, to, flip, startAngle, completion](const gx::AnimationPtr& animation) {
-            kvdm::Game* game = self->getGame();
-            kvdm::Player* current = game ? game->getGameState().currentPlayer() : nullptr;
+            kvdm::Player* current = self->_shownPlayer();
             gx::GXNode* overlay = self->_screen && current
                                       ? self->_screen->orientOverlayNodeForPlayer(*current)
                                       : (self->_screen ? self->_screen->getOverlayNode() : nullptr);

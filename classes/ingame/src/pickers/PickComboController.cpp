@@ -140,9 +140,26 @@ kvdm::Game* PickComboController::getGame() const
 
 int PickComboController::_rotationForCurrentPlayer() const
 {
-    kvdm::Game* game = getGame();
-    kvdm::Player* current = game ? game->getGameState().currentPlayer() : nullptr;
+    kvdm::Player* current = _shownPlayer();
     return current && _screen ? _screen->getRotationForPlayer(*current) : 0;
+}
+
+kvdm::Player* PickComboController::_shownPlayer() const
+{
+    kvdm::Game* game = getGame();
+    if (!game)
+        return nullptr;
+    kvdm::GameState& state = game->getGameState();
+    if (_pickMode && _pickingSeat >= 0 && size_t(_pickingSeat) < state.playerCount())
+        return const_cast<kvdm::Player*>(state.player(_pickingSeat));
+    return state.currentPlayer();
+}
+
+bool PickComboController::_isLocalPick() const
+{
+    kvdm::Game* game = getGame();
+    kvdm::Player* player = _shownPlayer();
+    return game && player && game->isLocalPlayer(*player);
 }
 
 bool PickComboController::_isPanelVisible() const
@@ -210,7 +227,7 @@ void PickComboController::refresh()
     }
     for (auto& slot : _slots)
         slot->refreshTokens(game, game->getGameState().powerTokens(slot->combo->power()), true, true);
-    const bool local = game->isLocalPlayerTurn();
+    const bool local = _isLocalPick();
     for (auto& slot : _slots) {
         RacePowerComboLayer* layer = slot->comboLayer.get();
         const bool pickable = !_pickMode || game->canPickCombo(*slot->combo);
@@ -288,7 +305,7 @@ void PickComboController::_onComboTouched(RacePowerComboLayer* layer)
     if (_expanded) {
         // The combo already chosen is shown again (its details may have been closed).
         kvdm::Game* game = getGame();
-        if (combo == _selectedCombo && game && (!_pickMode || game->isLocalPlayerTurn()))
+        if (combo == _selectedCombo && game && (!_pickMode || _isLocalPick()))
             updateDetails();
         selectCombo(combo, true, true);
         return;
@@ -305,7 +322,7 @@ void PickComboController::selectCombo(const kvdm::RacePowerCombo* combo, bool an
     dockart::playSound("ComboSelected");
     _selectedCombo = combo;
     layoutSlots(animated);
-    if (!_pickMode || game->isLocalPlayerTurn())
+    if (!_pickMode || _isLocalPick())
         updateDetails();
     if (notify && _pickCallback)
         _pickCallback(gx::GXObjectPtr<PickComboController>(this), _selectedCombo, false);
@@ -326,9 +343,8 @@ void PickComboController::updateDetails()
         _inspectionContents->setRotation(float(_rotationForCurrentPlayer()));
     if (_comboDetailsController)
         _comboDetailsController->setCombo(_selectedCombo);
-    kvdm::Game* game = getGame();
     if (_confirmSelectionButton)
-        _confirmSelectionButton->setVisible(_pickMode && game && game->isLocalPlayerTurn());
+        _confirmSelectionButton->setVisible(_pickMode && _isLocalPick());
     showInspectionPanel();
 }
 
@@ -337,10 +353,10 @@ void PickComboController::updateTitle(bool animated)
     std::string text;
     kvdm::Game* game = getGame();
     if (_expanded && game) {
-        kvdm::Player* current = game->getGameState().currentPlayer();
+        kvdm::Player* current = _shownPlayer();
         if (!_pickMode)
             text = dockart::localized("PickComboControllerCheck_Title");
-        else if (game->isLocalPlayerTurn())
+        else if (_isLocalPick())
             text = dockart::localized("PickComboController_Title");
         else
             text = VRN::StringUtils::format(dockart::localized("PickComboControllerOtherOpponent_TitleFormat").c_str(),
@@ -392,12 +408,21 @@ void PickComboController::updateMapButtons()
 
 // ---------------------------------------------------------------- opening
 
-void PickComboController::openFor(bool forPicking)
+void PickComboController::openFor(bool forPicking, const kvdm::Player* picking)
 {
-    if (forPicking == _pickMode && _expanded)
+    // Open already, and not about to close: nothing to do.
+    if (forPicking == _pickMode && _expanded && !_closing)
         return;
-    _pickMode = forPicking;
-    open(nullptr);
+    kvdm::Game* game = getGame();
+    if (!picking && game)
+        picking = game->getGameState().currentPlayer();
+    const int seat = forPicking && picking ? picking->seat() : -1;
+    // A close still queued ends the panel first: the new mode starts after it.
+    if (!_closing) {
+        _pickMode = forPicking;
+        _pickingSeat = seat;
+    }
+    _open(nullptr, forPicking, seat);
 }
 
 void PickComboController::refreshAndResume()
@@ -408,12 +433,17 @@ void PickComboController::refreshAndResume()
 
 void PickComboController::open(std::function<void()> completion)
 {
+    _open(std::move(completion), _pickMode, _pickingSeat);
+}
+
+void PickComboController::_open(std::function<void()> completion, bool pickMode, int seat)
+{
     if (!_screen || !_screen->getAnimationQueue())
         return;
     gx::GXObjectPtr<gx::AnimationQueue> screenQueue(_screen->getAnimationQueue());
     if (_animationQueue && _animationQueue != screenQueue)
         _animationQueue->cancel(true);
-    if (_pickMode) {
+    if (pickMode) {
         _animationQueue = screenQueue;
     } else {
         // The game's events wait while a player looks at the combos.
@@ -425,7 +455,9 @@ void PickComboController::open(std::function<void()> completion)
     }
     gx::GXObjectPtr<PickComboController> self(this);
     _animationQueue->queueLambda(
-        [self, completion](const gx::AnimationPtr& animation) {
+        [self, completion, pickMode, seat](const gx::AnimationPtr& animation) {
+            self->_pickMode = pickMode;
+            self->_pickingSeat = pickMode ? seat : -1;
             self->refresh();
             if (self->_expanded) {
                 self->onOpened();
@@ -456,7 +488,7 @@ void PickComboController::onOpened()
     if (_slots.front()->combo != _selectedCombo)
         selectCombo(_slots.front()->combo, false, false);
     removePlayerController();
-    kvdm::Player* current = game->getGameState().currentPlayer();
+    kvdm::Player* current = _shownPlayer();
     if (_playerControllerContainer && current) {
         _playerController = PlayerControllerInPickComboController::create();
         _playerController->setPlayer(game, _screen, current);
@@ -534,15 +566,19 @@ void PickComboController::refreshCoinsToSpend(bool animated)
 
 void PickComboController::queueClose()
 {
+    if (_expanded)
+        _closing = true;
     auto sequence = gx::SequenceAnimation::create();
     gx::GXObjectPtr<PickComboController> self(this);
     // The steps run while the sequence runs: a plain pointer keeps it from owning itself.
     gx::SequenceAnimation* seq = sequence.get();
     sequence->addInstant([self, seq](const gx::AnimationPtr&) {
-        if (!self->_expanded)
+        if (!self->_expanded) {
+            self->_closing = false;
             return;
+        }
         kvdm::Game* game = self->getGame();
-        if (self->_pickMode && game && !game->isLocalPlayerTurn()) {
+        if (self->_pickMode && game && !self->_isLocalPick()) {
             const double elapsed =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - self->_openTime).count();
             const float wait = float(2.0 - elapsed);
@@ -563,6 +599,7 @@ void PickComboController::queueClose()
 
 void PickComboController::_closeStepTwo(gx::SequenceAnimation* sequence)
 {
+    _closing = false;
     if (!_expanded)
         return;
     _expanded = false;
@@ -582,10 +619,14 @@ void PickComboController::_closeStepThree()
 {
     const bool wasPick = _pickMode;
     const kvdm::RacePowerCombo* picked = _selectedCombo;
+    const bool ownPick = !wasPick || _isLocalPick();
     reset();
-    if (_pickCallback)
+    // Another player's pick is the rules' already: the rules may meanwhile wait
+    // for the person's own pick, which this one must never make for them.
+    if (_pickCallback && ownPick)
         _pickCallback(gx::GXObjectPtr<PickComboController>(this), picked, true);
     _pickMode = false;
+    _pickingSeat = -1;
     _selectedCombo = nullptr;
     updateCloseButtons();
     layoutSlots(true);
@@ -634,7 +675,7 @@ void PickComboController::_confirmSelection(gx::GXObject*, unsigned int)
 {
     kvdm::Game* game = getGame();
     // Only the local player's own pick is confirmed here.
-    if (!_pickMode || !_expanded || !game || !game->isLocalPlayerTurn())
+    if (!_pickMode || !_expanded || !game || !game->isLocalPlayerTurn() || !_isLocalPick())
         return;
     dockart::playSound("ButtonClick");
     if (_confirmSelectionButton)

@@ -132,6 +132,14 @@ void TokenGroupLayer::setCountLabelScale(float scale)
     rebuildCount();
 }
 
+void TokenGroupLayer::setCountBesideToken(bool beside)
+{
+    if (_countBeside == beside)
+        return;
+    _countBeside = beside;
+    rebuildCount();
+}
+
 void TokenGroupLayer::setShadowImage(const std::string& name)
 {
     if (_shadowName == name)
@@ -245,7 +253,9 @@ void TokenGroupLayer::rebuildCount()
     badge->ignoreAnchorPointForPosition(false);
     badge->setAnchorPoint(gx::GXPoint(0.5f, 0.5f));
     badge->setScale(_countLabelScale);
-    badge->setPosition(gx::GXPoint(token.width * 0.40f, -token.height * 0.32f));
+    const float diameter = kCountDiameter * _countLabelScale;
+    badge->setPosition(_countBeside ? gx::GXPoint(token.width * 0.5f + diameter * 0.4f, -token.height * 0.25f)
+                                    : gx::GXPoint(token.width * 0.40f, -token.height * 0.32f));
     badge->setRotation(-getRotation()); // stays upright on a turned stack
     addChild(badge, 100);
     _countNode = badge;
@@ -268,6 +278,7 @@ TokenGroupLayer* TokenGroupLayer::copy() const
     other->_opacity = _opacity;
     other->_tokenScale = _tokenScale;
     other->_countLabelScale = _countLabelScale;
+    other->_countBeside = _countBeside;
     other->_shadowName = _shadowName;
     other->_wholeStack = _wholeStack;
     other->setRotation(getRotation());

@@ -15,6 +15,7 @@
 #include "gx/GXScheduler.h"
 #include "gx/GXUserDefault.h"
 #include "groundfloor/GXLayout.h"
+#include "gxext/layout/GXBSizeRules.h"
 
 #include <VRN/Exception.h>
 #include <VRN/Logging.h>
@@ -72,6 +73,7 @@ BoardGameScreen::~BoardGameScreen()
 // A resized window lays the frame out anew: the board follows it, whole.
 void BoardGameScreen::_refitOnResize(float)
 {
+    _followDockRooms();
     if (!_map || !_mapContainer)
         return;
     // The layouts put a widened frame back to their own size at each pass:
@@ -83,6 +85,29 @@ void BoardGameScreen::_refitOnResize(float)
     if (same(_fittedFrame) || same(_laidOutFrame))
         return;
     _fitFrameAndMap();
+}
+
+// The first layout pass comes after the docks were seated, and every resize
+// brings another: the docks and the picker are placed anew in what it gave.
+void BoardGameScreen::_followDockRooms()
+{
+    if (!_setUp || _docks.empty())
+        return;
+    std::vector<float> rooms;
+    for (gx::GXNode* node : {static_cast<gx::GXNode*>(this), _contentsNode})
+        if (node)
+            rooms.insert(rooms.end(), {node->getContentSize().width, node->getContentSize().height});
+    for (const auto& dock : _docks)
+        if (gx::GXNode* parent = dock->getRootNode() ? dock->getRootNode()->getParent() : nullptr)
+            rooms.insert(rooms.end(), {parent->getContentSize().width, parent->getContentSize().height});
+    if (rooms != _dockRooms) {
+        _dockRooms = rooms;
+        _placeDocks();
+        _pickerPlaced = false;
+    }
+    if (!_pickerPlaced)
+        if (PickComboController* picker = getPickComboController())
+            _pickerPlaced = picker->followScreenSize();
 }
 
 void BoardGameScreen::_fitFrameAndMap()
@@ -191,9 +216,29 @@ void BoardGameScreen::_widenBoardOverPickerColumn()
 // drawer serves instead.
 bool BoardGameScreen::_columnLeavesBoardWhole() const
 {
-    const gx::GXSize frame = _mapContainer->getContentSize();
+    const gx::GXSize frame = _laidOutSize(_mapContainer);
     const gx::GXSize board = _map->getBoardSize();
     return board.height > 0 && frame.width + 1 >= frame.height * board.width / board.height;
+}
+
+// A screen is set up before its first layout pass: the frame's size is then
+// worked out from the sizes the layout files give it and its parents.
+gx::GXSize BoardGameScreen::_laidOutSize(gx::GXNode* node) const
+{
+    if (!node)
+        return gx::GXSize();
+    const gx::GXSize now = node->getContentSize();
+    if ((now.width > 0 && now.height > 0) || node == _rootNode || !node->getParent())
+        return now.width > 0 && now.height > 0 ? now : getContentSize();
+    // A layout keeps the size its file gave in its geometry records, else in the node's attributes.
+    for (gx::GXNode* owner : {node, node->getParent()})
+        if (auto* layout = dynamic_cast<gx::GXLayout*>(owner))
+            if (const gx::GXLayout::ChildGeometry* record = layout->findGeometry(node))
+                if (record->size && !record->size->ignore)
+                    return gx::extension::getAbsoluteSize(gx::GXSize(record->size->value.x, record->size->value.y),
+                                                          record->size->type, _laidOutSize(node->getParent()));
+    const gx::SizeAttributes& stored = node->getContentSizeAttributes();
+    return gx::extension::getAbsoluteSize(stored.value, stored.type, _laidOutSize(node->getParent()));
 }
 
 void BoardGameScreen::_placeBoard()
@@ -203,6 +248,9 @@ void BoardGameScreen::_placeBoard()
     _placeMap(displayMode() == 0);
     _permanentColumn.reset();
     _permanentColumn = _wantsPermanentPicker() && _columnLeavesBoardWhole();
+    // The column's place is the board's when the drawer serves: nothing stands there.
+    if (_permanentPickComboControllerContainer)
+        _permanentPickComboControllerContainer->setVisible(*_permanentColumn);
     _fitFrameAndMap();
     if (gx::GXDirector::hasSharedInstance())
         gx::GXDirector::sharedDirector()->getScheduler()->scheduleSelector(
@@ -299,18 +347,52 @@ void BoardGameScreen::_observePlayerStates()
     VRN::NotificationCenter::getInstance().addObserver(
         &_pickerObserverKey, kvdm::NotificationNames::PlayerStateChanged, [this](void*, const VRN::Notification&) {
             gx::GXObjectPtr<BoardGameScreen> keep(this);
-            if (_queue)
-                _queue->queueInstant([keep](const gx::AnimationPtr&) { keep->_onPlayerStateChanged(); }, true);
+            if (!_queue || !_game)
+                return;
+            // The rules run ahead of the queue: what the state became is read now, shown when reached.
+            const kvdm::GameState& state = _game->getGameState();
+            const bool picking = state.playerState() == kvdm::EPlayerState::PickCombo;
+            const int seat = state.currentPlayer() ? state.currentPlayer()->seat() : -1;
+            _queue->queueInstant(
+                [keep, picking, seat](const gx::AnimationPtr&) { keep->_onPlayerStateChanged(picking, seat); }, true);
+        });
+    // A state replaced as a whole (the start of a game, a resumed one) tells no state change:
+    // the picker, the turn counter and the acting dock follow it too.
+    VRN::NotificationCenter::getInstance().addObserver(
+        &_pickerObserverKey, kvdm::NotificationNames::FullGameStateChanged, [this](void*, const VRN::Notification&) {
+            gx::GXObjectPtr<BoardGameScreen> keep(this);
+            if (!_queue || !_game)
+                return;
+            const kvdm::GameState& state = _game->getGameState();
+            const bool picking = state.playerState() == kvdm::EPlayerState::PickCombo;
+            const int seat = state.currentPlayer() ? state.currentPlayer()->seat() : -1;
+            const int turn = state.turn();
+            _queue->queueInstant(
+                [keep, picking, seat, turn](const gx::AnimationPtr&) {
+                    keep->_onPlayerStateChanged(picking, seat);
+                    keep->refreshShownPlayer(seat, turn);
+                },
+                true);
         });
 }
 
 void BoardGameScreen::_onPlayerStateChanged()
 {
+    if (!_game)
+        return;
+    const kvdm::GameState& state = _game->getGameState();
+    _onPlayerStateChanged(state.playerState() == kvdm::EPlayerState::PickCombo,
+                          state.currentPlayer() ? state.currentPlayer()->seat() : -1);
+}
+
+void BoardGameScreen::_onPlayerStateChanged(bool picking, int seat)
+{
     PickComboController* picker = getPickComboController();
     if (!picker || !_game)
         return;
-    if (_game->getGameState().playerState() == kvdm::EPlayerState::PickCombo)
-        picker->openFor(true);
+    const kvdm::GameState& state = _game->getGameState();
+    if (picking)
+        picker->openFor(true, seat >= 0 && size_t(seat) < state.playerCount() ? state.player(seat) : nullptr);
     else if (picker->isPickMode())
         picker->queueClose();
 }
@@ -329,6 +411,19 @@ void BoardGameScreen::onEnterTransitionDidFinish()
 PlayerDockController* BoardGameScreen::getPlayerDockController(const kvdm::Player& player)
 {
     return PlayerDockController::dockOf(*this, player);
+}
+
+gx::GXNode* BoardGameScreen::_turnCounterPlace(const kvdm::Player& player)
+{
+    PlayerDockController* dock = getPlayerDockController(player);
+    return dock ? dock->getTurnCounterContainer() : nullptr;
+}
+
+void BoardGameScreen::_markActingPlayer(const kvdm::Player* player)
+{
+    for (auto& dock : _docks)
+        if (auto* d = dynamic_cast<PlayerDockController*>(dock.get()))
+            d->setActive(player && d->getPlayer() == player);
 }
 
 } // namespace kvapp

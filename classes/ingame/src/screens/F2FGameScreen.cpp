@@ -70,11 +70,19 @@ void GameScreen_F2F::addPlayer(kvdm::Player&)
     turnAround(node);
     if (!_contentsNode)
         return;
-    node->setPosition(gx::GXPoint(0, _contentsNode->getContentSize().height - node->getContentSize().height));
     _contentsNode->addChild(near->getRootNode(), 10);
     _contentsNode->addChild(node, 10);
+    _placeDocks();
     // The menu button sits in the far dock's menu space, above it.
     _reorder(_menuButton, 11);
+}
+
+void GameScreen_F2F::_placeDocks()
+{
+    if (_docks.size() < 2 || !_contentsNode)
+        return;
+    gx::GXNode* node = _docks[1]->getRootNode();
+    node->setPosition(gx::GXPoint(0, _contentsNode->getContentSize().height - node->getContentSize().height));
 }
 
 int GameScreen_F2F::getRotationForPlayer(const kvdm::Player& player)
@@ -155,10 +163,21 @@ void GameScreen_F2FSmall::addPlayer(kvdm::Player&)
     turnAround(node);
     _stackedControllersContainer->addChild(node);
     _reorder(_stackedControllersContainer, 100);
-    // Two docks: the one stacked dock sits in the middle of its container.
-    const float height = _stackedControllersContainer->getContentSize().height;
-    node->setPosition(gx::GXPoint(0, (height - node->getContentSize().height) * 0.5f));
+    _placeDocks();
     _actionButtons->setPlayer(_game.get(), this, first);
+}
+
+void GameScreen_F2FSmall::_placeDocks()
+{
+    if (_docks.size() < 2 || !_stackedControllersContainer || !_currentControllerContainer)
+        return;
+    gx::GXNode* near = _docks[0]->getRootNode();
+    near->setPosition(
+        gx::GXPoint(0, _currentControllerContainer->getContentSize().height - near->getContentSize().height));
+    // Two docks: the one stacked dock sits in the middle of its container.
+    gx::GXNode* far = _docks[1]->getRootNode();
+    const float height = _stackedControllersContainer->getContentSize().height;
+    far->setPosition(gx::GXPoint(0, (height - far->getContentSize().height) * 0.5f));
 }
 
 } // namespace kvapp

@@ -113,6 +113,15 @@ void GameScreen_2Or3Players::_addSmallDock(kvdm::Player& player, gx::GXNode* con
     container->addChild(node);
 }
 
+void GameScreen_2Or3Players::_placeDocks()
+{
+    for (size_t i = 1; i < _docks.size(); ++i) {
+        gx::GXNode* node = _docks[i]->getRootNode();
+        if (gx::GXNode* container = node->getParent())
+            node->setPosition(gx::GXPoint(0, container->getContentSize().height - node->getContentSize().height));
+    }
+}
+
 void GameScreen_2Or3Players::rotateDocksToCurrentPlayer()
 {
     if (!_game || _docks.empty())
@@ -225,6 +234,16 @@ void GameScreen_MoreThan3Players::_onExpansion(StackedPlayerController* dock, bo
             if (other && other != dock && other->isExpanded())
                 other->collapseIfExpanded(true);
         }
+    layoutStackedPlayers();
+}
+
+void GameScreen_MoreThan3Players::_placeDocks()
+{
+    if (_docks.empty())
+        return;
+    gx::GXNode* main = _docks.front()->getRootNode();
+    if (gx::GXNode* container = main->getParent())
+        main->setPosition(gx::GXPoint(0, container->getContentSize().height - main->getContentSize().height));
     layoutStackedPlayers();
 }
 

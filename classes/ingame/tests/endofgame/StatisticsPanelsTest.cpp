@@ -20,6 +20,7 @@
 #include "kvdm/SingleDeviceGameEngine.h"
 
 #include "gx/GXLabelTTF.h"
+#include "groundfloor/GXUITestMap.h"
 #include "gxmanagers/AvatarManager.h"
 #include "gxext/scroll/GXTableView.h"
 
@@ -30,6 +31,7 @@
 #include <VRN/PlayerColor.h>
 #include <VRN/RandomGenerator.h>
 
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -201,6 +203,40 @@ TEST_F(StatisticsPanelsTest, TheButtonSlidesThePanelInWithTheRowsOfTheSavedGame)
     // The second press slides it out again.
     screen->_onStatsPressed();
     ASSERT_TRUE(pumpUntil([&] { return screen->getStatsPanel() == nullptr; }));
+}
+
+// At 720p no text of the end-of-game screen, its statistics panel of five
+// players' columns included, is drawn under 12 px (the UI map gives each
+// label's drawn size).
+TEST_F(StatisticsPanelsTest, NoTextOfTheFinalScoresOrTheirStatisticsIsUnderTwelvePixelsAt720p)
+{
+    xdotool("windowsize %1 1280 720");
+    ASSERT_TRUE(pumpUntil([&] {
+        const gx::GXSize size = director->getWinSize();
+        return int(size.width) == 1280 && int(size.height) == 720;
+    }));
+    for (int players : {3, 5}) {
+        SCOPED_TRACE(std::to_string(players) + " players");
+        game = ingametest::finishedGame(17, players);
+        ASSERT_TRUE(game && game->getGameState().endOfGameOutcome());
+        showFinalScores();
+        screen->_onStatsPressed();
+        ASSERT_TRUE(pumpUntil([&] {
+            auto* panel = screen->getStatsPanel();
+            return panel && panel->getRootNode()->numberOfRunningActions() == 0;
+        }));
+        pump(5);
+        const std::string map = gx::GXUITestMap::describeRunningScene();
+        const std::regex label("\\{\"text\":\"((?:[^\"\\\\]|\\\\.)*)\",\"px\":([-0-9.e]+)");
+        int count = 0;
+        for (auto it = std::sregex_iterator(map.begin(), map.end(), label); it != std::sregex_iterator(); ++it) {
+            ++count;
+            EXPECT_GE(std::stod((*it)[2]) + 0.05, 12.0) << "\"" << (*it)[1] << "\" is drawn at " << (*it)[2] << " px";
+        }
+        EXPECT_GT(count, 10) << "no text on the screen";
+        screen->_onStatsPressed();
+        ASSERT_TRUE(pumpUntil([&] { return screen->getStatsPanel() == nullptr; }));
+    }
 }
 
 TEST_F(StatisticsPanelsTest, DefenderAndWinnerMarksFollowTheStatistics)

@@ -91,16 +91,17 @@ protected:
         return id;
     }
 
-    // The map once it shows the window at that size, settled.
+    // The map once the program has taken in the resize and settled since
+    // (one that only changed may predate the resize).
     std::string resize(int width, int height)
     {
-        const std::string before = map();
+        const long before = testsupport::uiMapInputs(map());
         x("xdotool windowsize --sync " + window() + " " + std::to_string(width) + " " + std::to_string(height));
         std::string now;
         testsupport::waitFor(
             [&] {
                 now = map();
-                return now != before && testsupport::uiMapSettled(now);
+                return testsupport::uiMapInputs(now) > before && testsupport::uiMapSettled(now);
             },
             60s);
         return now;
@@ -125,6 +126,16 @@ protected:
             const std::string now = resize(w, h);
             const std::string faults = layoutcheck::layoutFaults(now, w, h, panels);
             EXPECT_EQ(faults, "") << w << "x" << h << "\n" << now;
+            // What to do next reads at every size: the turn counter, the acting
+            // player's lit banner, and no Skip while the person picks.
+            const auto has = [&now](const std::string& name) {
+                return now.find("{\"name\":\"" + name + "\"") != std::string::npos;
+            };
+            EXPECT_TRUE(has("turnLabel")) << w << "x" << h << ": no turn counter";
+            EXPECT_TRUE(has("bannerActive")) << w << "x" << h << ": no dock marks the acting player";
+            if (state == "picking") {
+                EXPECT_FALSE(has("skipAnimationButton")) << w << "x" << h << ": Skip shows during the pick";
+            }
             table.cell(faults.empty());
             if (w == 1280)
                 if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))
@@ -175,10 +186,9 @@ INSTANTIATE_TEST_SUITE_P(Variants, GameScreenSizesTest,
                                            Variant{"passandplay3", "--mode pnp --players 3 --humans 3 --seed 2", 2}),
                          variantName);
 
-// Waiting for the board screens' own layout work: at 4:3 the top drawer's
-// inspection panel of four and five players starts left of the window, and
-// the face-to-face screen's far docks lie below it. Enable with it.
-INSTANTIATE_TEST_SUITE_P(DISABLED_BoardScreens, GameScreenSizesTest,
+// The board screens of four and five players and face to face: their drawers
+// closed are only their handles, their docks inside the window.
+INSTANTIATE_TEST_SUITE_P(BoardScreens, GameScreenSizesTest,
                          ::testing::Values(Variant{"solo4", "--mode solo --players 4 --humans 1 --seed 2", 2},
                                            Variant{"solo5", "--mode solo --players 5 --humans 1 --seed 2", 2},
                                            Variant{"facetoface2", "--mode f2f --players 2 --humans 2 --seed 2", 2}),

@@ -17,7 +17,9 @@
 #include "kvingame/docks/StackedPlayerController.h"
 #include "kvingame/screens/StandardGameScreen.h"
 #include "kvingame/pieces/TokenGroupLayer.h"
-#include "kvingame/map/GameMap.h"
+#include "kvingame/core/TurnCounterController.h"
+#include "gxext/controls/GXControlButton.h"
+#include "kvingame/pieces/RacePowerComboLayer.h"
 
 #include "groundfloor/GXUITestMap.h"
 
@@ -26,20 +28,25 @@
 #include "kvdm/GameBox.h"
 #include "kvdm/GameState.h"
 #include "kvdm/Location.h"
+#include "kvdm/Player.h"
+#include "kvdm/RacePowerCombo.h"
 #include "kvdm/Tokens.h"
 
 #include "gx/GXLabelTTF.h"
 #include "gx/GXDirector.h"
+#include "gx/GXStringPool.h"
 #include "gx/GXUserDefault.h"
 
 #include "testsupport/Files.h"
 #include "testsupport/LongRuns.h"
+#include "testsupport/NewGame.h"
 #include "testsupport/Processes.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -118,8 +125,30 @@ void findAllNamed(gx::GXNode* node, const std::string& name, std::vector<gx::GXN
             findAllNamed(static_cast<gx::GXNode*>(child), name, out);
 }
 
+// Shown on screen: it and all its ancestors are visible.
+bool isShown(gx::GXNode* node)
+{
+    for (; node; node = node->getParent())
+        if (!node->isVisible())
+            return false;
+    return true;
+}
+
+std::string labelText(gx::GXNode* node)
+{
+    auto* label = dynamic_cast<gx::GXLabelTTF*>(node);
+    return label && label->getString() ? label->getString() : "";
+}
+
 class GameScreenVariantsTest : public ingametest::SceneTest {
 protected:
+    void SetUp() override
+    {
+        ingametest::SceneTest::SetUp();
+        // The program's own English texts: the checks read what a player reads.
+        gx::GXStringPool::sharedInstance()->loadFromFile(std::string(KV_GENERATED_RESOURCES_DIR) +
+                                                         "/en.lproj/localizedStrings.xml");
+    }
     std::shared_ptr<kvdm::Game> kvplayGame(int players)
     {
         const std::string file = saves.file("game-" + std::to_string(players) + ".pbbin");
@@ -242,17 +271,307 @@ TEST_F(GameScreenVariantsTest, TheWholeBoardOpensInItsFrameAsTheLargestPart)
             const float share = board.size.width * board.size.height / (window.size.width * window.size.height);
             RecordProperty(std::string(v.name) + " " + std::to_string(size.width), std::to_string(share));
             std::printf("board share %s %dx%d: %.2f\n", v.name, size.width, size.height, share);
+            float docksArea = 0;
             for (const auto& dock : screen->getDocks()) {
                 const gx::GXRect rect = worldRect(dock->getRootNode());
                 EXPECT_FALSE(covers(rect, board)) << "a dock " << text(rect) << " covers the board " << text(board);
-                EXPECT_LT(rect.size.width * rect.size.height, board.size.width * board.size.height)
-                    << "a dock " << text(rect) << " is larger than the board " << text(board);
+                docksArea += rect.size.width * rect.size.height;
+            }
+            // The board is the largest part of the screen: larger than all the docks together (the
+            // face-to-face screen's two full docks side by side leave a 4:3 window too narrow for that).
+            if (v.gameMode != 1 || size.width * 10 >= size.height * 16) {
+                EXPECT_GT(board.size.width * board.size.height, docksArea)
+                    << "the docks together are larger than the board " << text(board);
             }
             ASSERT_NE(nullptr, screen->getMenuButton());
             const gx::GXRect menu = gx::GXUITestMap::windowRect(screen->getMenuButton());
             const gx::GXRect boardOnScreen = gx::GXUITestMap::windowRect(map->getMapContainer());
             EXPECT_FALSE(covers(menu, boardOnScreen)) << "the menu button " << text(menu) << " lies on the board";
         }
+    }
+}
+
+// The screen is set up before its first layout pass, and the window may be
+// resized under it at any time: the docks, the board and the drawer's handle
+// follow the new size and stay in the window, clear of one another.
+TEST_F(GameScreenVariantsTest, DocksBoardAndDrawerFollowTheWindowWhenItIsResized)
+{
+    struct Variant {
+        int players, mode, gameMode;
+        const char* name;
+    };
+    const Variant variants[] = {{3, 2, 0, "3 players"},
+                                {5, 2, 0, "5 players"},
+                                {2, 2, 1, "face to face"},
+                                {2, 0, 1, "face to face, small"},
+                                {3, 0, 0, "3 players, small"}};
+    const std::vector<std::pair<int, int>> sizes = {{1920, 1080}, {1024, 768}, {1280, 720}, {1920, 1080}};
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        resize(sizes.front().first, sizes.front().second);
+        auto screen = show(v.players, v.mode, v.gameMode);
+        ASSERT_TRUE(screen);
+        auto* board = dynamic_cast<kvapp::BoardGameScreen*>(screen.get());
+        ASSERT_NE(nullptr, board);
+        ASSERT_TRUE(pumpUntil([&] { return screen->getDocks().size() == size_t(v.players); }));
+        for (const auto& [width, height] : sizes) {
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+            resize(width, height);
+            pump(10);
+            const gx::GXSize points = director->getWinSize();
+            const gx::GXRect window(0, 0, points.width, points.height);
+            std::vector<std::pair<std::string, gx::GXRect>> parts;
+            kvapp::GameMap* map = screen->getMap();
+            ASSERT_NE(nullptr, map);
+            // The map's view is the board's frame (the screen may widen it over an unused column).
+            const gx::GXRect boardRect = worldRect(map->getMapContainer());
+            EXPECT_TRUE(inside(boardRect, worldRect(map))) << "board " << text(boardRect) << " out of its frame";
+            parts.emplace_back("board", boardRect);
+            for (size_t i = 0; i < screen->getDocks().size(); ++i)
+                parts.emplace_back("dock " + std::to_string(i), worldRect(screen->getDocks()[i]->getRootNode()));
+            for (const auto& [name, rect] : parts)
+                EXPECT_TRUE(inside(rect, window)) << name << " " << text(rect) << " out of the window " << text(window);
+            for (size_t i = 0; i < parts.size(); ++i)
+                for (size_t j = i + 1; j < parts.size(); ++j) {
+                    const bool stacked = parts[i].first != "dock 0" && parts[i].first.rfind("dock ", 0) == 0 &&
+                                         parts[j].first.rfind("dock ", 0) == 0;
+                    if (!stacked) {
+                        EXPECT_FALSE(covers(parts[i].second, parts[j].second))
+                            << parts[i].first << " " << text(parts[i].second) << " covers " << parts[j].first << " "
+                            << text(parts[j].second);
+                    }
+                }
+            kvapp::PickComboController* picker = board->getPickComboController();
+            ASSERT_NE(nullptr, picker);
+            if (gx::GXNode* handle = findNamed(picker->getRootNode(), "handleContainer")) {
+                EXPECT_TRUE(inside(worldRect(handle), window))
+                    << "the drawer's handle " << text(worldRect(handle)) << " out of the window";
+            }
+        }
+    }
+}
+
+// The turn counter stands in the dock of the player whose turn it is, with
+// that dock's banner lit; it moves on with the turn.
+TEST_F(GameScreenVariantsTest, TheActingPlayersDockHoldsTheTurnCounterAndLightsItsBanner)
+{
+    struct Variant {
+        int players, mode, gameMode;
+        const char* name;
+    };
+    const Variant variants[] = {
+        {3, 2, 0, "3 players"}, {5, 2, 0, "5 players"}, {2, 2, 1, "face to face"}, {3, 0, 0, "3 players, small"}};
+    resize(1280, 720);
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        auto screen = show(v.players, v.mode, v.gameMode);
+        ASSERT_TRUE(screen);
+        auto* board = dynamic_cast<kvapp::BoardGameScreen*>(screen.get());
+        ASSERT_TRUE(pumpUntil([&] { return screen->getDocks().size() == size_t(v.players); }));
+        pump(5);
+        const kvdm::GameState& state = screen->getGame()->getGameState();
+        for (size_t seat = 0; seat < state.playerCount(); ++seat) {
+            SCOPED_TRACE("seat " + std::to_string(seat));
+            const kvdm::Player* player = state.player(int(seat));
+            screen->showCurrentPlayer(int(seat), 3);
+            pump(2);
+            kvapp::TurnCounterController* counter = screen->getTurnCounter();
+            ASSERT_NE(nullptr, counter);
+            kvapp::PlayerDockController* acting = board->getPlayerDockController(*player);
+            ASSERT_NE(nullptr, acting);
+            EXPECT_EQ(acting->getTurnCounterContainer(), counter->getRootNode()->getParent());
+            EXPECT_EQ("3/" + std::to_string(state.maxNbrTurns()), labelText(counter->getTurnLabel()));
+            EXPECT_TRUE(isShown(counter->getGlowSprite())) << "the counter does not glow";
+            EXPECT_TRUE(inside(worldRect(counter->getRootNode()), worldRect(acting->getRootNode())))
+                << "the counter " << text(worldRect(counter->getRootNode())) << " sticks out of its dock";
+            for (const auto& dock : screen->getDocks()) {
+                auto* d = dynamic_cast<kvapp::PlayerDockController*>(dock.get());
+                ASSERT_NE(nullptr, d);
+                gx::GXNode* banner = findNamed(d->getRootNode(), "bannerActive");
+                ASSERT_NE(nullptr, banner);
+                EXPECT_EQ(d == acting, banner->isVisible()) << d->getPlayer()->name();
+            }
+        }
+    }
+}
+
+// A popup (a save that failed, a player replaced) shows over the board,
+// above everything else, on every screen.
+TEST_F(GameScreenVariantsTest, APopupShowsOverTheBoardAboveEverythingOnEveryVariant)
+{
+    struct Variant {
+        int players, mode, gameMode;
+        const char* name;
+    };
+    const Variant variants[] = {{3, 2, 0, "3 players"},
+                                {5, 2, 0, "5 players"},
+                                {2, 2, 1, "face to face"},
+                                {2, 0, 1, "face to face, small"},
+                                {3, 0, 0, "3 players, small"}};
+    for (const auto& [width, height] : std::vector<std::pair<int, int>>{{1280, 720}, {1024, 768}}) {
+        resize(width, height);
+        for (const Variant& v : variants) {
+            SCOPED_TRACE(std::string(v.name) + " at " + std::to_string(width) + "x" + std::to_string(height));
+            auto screen = show(v.players, v.mode, v.gameMode);
+            ASSERT_TRUE(screen);
+            ASSERT_TRUE(pumpUntil([&] { return screen->getDocks().size() == size_t(v.players); }));
+            pump(5);
+            screen->showPopupMessage("The game could not be saved.", nullptr);
+            pump(20);
+            ASSERT_NE(nullptr, screen->getPopupMessageController());
+            gx::GXNode* popup = screen->getPopupMessageController()->getRootNode();
+            ASSERT_TRUE(isShown(popup));
+            const gx::GXRect rect = worldRect(popup);
+            const gx::GXRect boardRect = worldRect(screen->getMap());
+            EXPECT_TRUE(boardRect.containsPoint(gx::GXPoint(rect.getMidX(), rect.getMidY())))
+                << "popup " << text(rect) << " off the board " << text(boardRect);
+            const gx::GXSize points = director->getWinSize();
+            EXPECT_TRUE(inside(rect, gx::GXRect(0, 0, points.width, points.height))) << text(rect);
+            // Topmost: every node on its way to the scene is drawn after its siblings.
+            for (gx::GXNode* node = popup; node->getParent(); node = node->getParent()) {
+                gx::GXArray* siblings = node->getParent()->getChildren();
+                for (gx::GXObject* o : *siblings) {
+                    auto* sibling = static_cast<gx::GXNode*>(o);
+                    if (sibling != node && sibling->isVisible()) {
+                        EXPECT_LE(sibling->getZOrder(), node->getZOrder())
+                            << "a sibling of " << node->getAssignedName() << " is drawn above the popup";
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Each entry of the picker names its combo and the tokens it starts with,
+// and stays within the column, for every kind of picker.
+TEST_F(GameScreenVariantsTest, ThePickerNamesEveryCombosRaceAndPowerAndItsTokens)
+{
+    struct Case {
+        int players, width, height;
+        const char* picker;
+    };
+    const Case cases[] = {{3, 1280, 720, "PermanentPickComboController"},
+                          {3, 1024, 768, "HorizontalPickComboController"},
+                          {5, 1280, 720, "VerticalPickComboController"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.picker);
+        resize(c.width, c.height);
+        auto screen = show(c.players, 2);
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(mapShows(c.picker));
+        auto* board = dynamic_cast<kvapp::BoardGameScreen*>(screen.get());
+        kvapp::PickComboController* picker = board->getPickComboController();
+        ASSERT_NE(nullptr, picker);
+        picker->openFor(false);
+        ASSERT_TRUE(pumpUntil([&] { return picker->isExpanded() && !picker->getSlots().empty(); }));
+        ASSERT_TRUE(pumpUntil([&] { return picker->getRootNode()->numberOfRunningActions() == 0; }));
+        pump(10);
+        const gx::GXRect column = worldRect(findNamed(picker->getRootNode(), "combosListPanel"));
+        for (const auto& slot : picker->getSlots()) {
+            SCOPED_TRACE(slot->getRootNode()->getAssignedName());
+            EXPECT_EQ(kvapp::RacePowerComboLayer::getComboName(*slot->combo), labelText(slot->comboNameLabel));
+            EXPECT_EQ(std::to_string(slot->combo->startingTokenCount()) + " tokens", labelText(slot->tokenCountLabel));
+            for (gx::GXNode* part : {slot->comboLayerContainer, slot->comboNameLabel, slot->tokenCountLabel,
+                                     slot->coinsToWinLayerContainer, slot->coinsToSpendLayerContainer})
+                EXPECT_TRUE(inside(worldRect(part), column))
+                    << part->getAssignedName() << " " << text(worldRect(part)) << " out of the column " << text(column);
+        }
+        picker->queueClose();
+        ASSERT_TRUE(pumpUntil([&] { return !picker->isExpanded(); }));
+    }
+}
+
+// The rules run ahead of the screen's queue: the pick the queue shows is
+// that of the player it reached, whoever the rules are at by then, also
+// when the next pick opens while the previous one is still closing.
+TEST_F(GameScreenVariantsTest, AnotherPlayersPickShowsThatPlayerWhateverTheRulesAreAt)
+{
+    resize(1280, 720);
+    gx::GXUserDefault::sharedUserDefault()->setIntegerForKey("displayMode", 2);
+    auto game = testsupport::newGame({0, 1, 2}, 11);
+    ASSERT_TRUE(game);
+    auto made = kvapp::GameScreenFlow::createForGame(game, std::make_shared<kvapp::GameModeData>(0));
+    auto screen = gx::GXObjectPtr<kvapp::GameScreen>(dynamic_cast<kvapp::GameScreen*>(made.get()));
+    ASSERT_TRUE(screen);
+    director->replaceScene(screen.get());
+    auto* board = dynamic_cast<kvapp::BoardGameScreen*>(screen.get());
+    ASSERT_TRUE(pumpUntil([&] { return board->getPickComboController() && screen->getDocks().size() == 3u; }));
+    kvapp::PickComboController* picker = board->getPickComboController();
+    gx::GXNode* title = findNamed(picker->getRootNode(), "title");
+    gx::GXNode* confirm = findNamed(picker->getRootNode(), "confirmSelectionButton");
+    gx::GXNode* panel = findNamed(picker->getRootNode(), "comboInspectionPanel");
+    ASSERT_TRUE(title && confirm && panel);
+    // The person picks when the game comes to them; the rules then wait for their conquests.
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            return picker->isExpanded() && picker->isPickMode() && isShown(confirm) && game->isLocalPlayerTurn() &&
+                   !screen->getAnimationQueue()->getCurrentAnimation();
+        },
+        std::chrono::seconds(120)));
+    picker->_confirmSelection();
+    ASSERT_TRUE(pumpUntil([&] {
+        return !picker->isExpanded() && game->isReadyForAction() && game->isLocalPlayerTurn() &&
+               game->getGameState().playerState() != kvdm::EPlayerState::PickCombo &&
+               !screen->getAnimationQueue()->getCurrentAnimation();
+    }));
+    const auto pile = game->getGameState().pile().size();
+    std::vector<const kvdm::Player*> others;
+    for (const auto& p : game->getGameState().players())
+        if (!game->isLocalPlayer(*p))
+            others.push_back(p.get());
+    ASSERT_EQ(2u, others.size());
+    picker->openFor(true, others[0]);
+    ASSERT_TRUE(pumpUntil([&] { return picker->isExpanded() && labelText(title).find(others[0]->name()) == 0; }))
+        << "the title reads " << labelText(title);
+    pump(10);
+    EXPECT_FALSE(isShown(confirm)) << "another player's pick offers the person a confirm button";
+    EXPECT_FALSE(isShown(panel)) << "another player's pick shows its details";
+    // The next pick is asked for while this one is still closing.
+    picker->queueClose();
+    picker->openFor(true, others[1]);
+    ASSERT_TRUE(pumpUntil([&] { return picker->isExpanded() && labelText(title).find(others[1]->name()) == 0; }))
+        << "the title reads " << labelText(title);
+    EXPECT_TRUE(picker->isPickMode());
+    picker->queueClose();
+    EXPECT_TRUE(pumpUntil([&] { return !picker->isExpanded(); }));
+    // Closing another player's pick picks nothing for the person.
+    pump(10);
+    EXPECT_EQ(pile, game->getGameState().pile().size());
+    EXPECT_NE(kvdm::EPlayerState::PickCombo, game->getGameState().playerState());
+}
+
+// Showing the map fades the column and the combo's details away together,
+// and the way back fits its button.
+TEST_F(GameScreenVariantsTest, ShowingTheMapLeavesOnlyTheWayBackWhichFitsItsButton)
+{
+    for (const auto& [players, width, height] :
+         std::vector<std::tuple<int, int, int>>{{3, 1280, 720}, {3, 1024, 768}, {5, 1280, 720}}) {
+        SCOPED_TRACE(std::to_string(players) + " players at " + std::to_string(width) + "x" + std::to_string(height));
+        resize(width, height);
+        auto screen = show(players, 2);
+        ASSERT_TRUE(screen);
+        auto* board = dynamic_cast<kvapp::BoardGameScreen*>(screen.get());
+        ASSERT_TRUE(pumpUntil([&] { return board->getPickComboController() != nullptr; }));
+        kvapp::PickComboController* picker = board->getPickComboController();
+        picker->openFor(false);
+        ASSERT_TRUE(pumpUntil([&] { return picker->isExpanded() && !picker->getSlots().empty(); }));
+        picker->selectCombo(picker->getSlots().front()->combo, false, false);
+        gx::GXNode* panel = findNamed(picker->getRootNode(), "comboInspectionPanel");
+        gx::GXNode* column = findNamed(picker->getRootNode(), "combosListPanel");
+        auto* back = dynamic_cast<gx::extension::GXControlButton*>(findNamed(picker->getRootNode(), "hideMapButton"));
+        ASSERT_TRUE(panel && column && back);
+        ASSERT_TRUE(pumpUntil([&] { return isShown(panel) && panel->numberOfRunningActions() == 0; }));
+        picker->_showMap();
+        ASSERT_TRUE(pumpUntil([&] { return !isShown(panel) && !isShown(column); }))
+            << "the details or the column stay over the map";
+        EXPECT_TRUE(isShown(back));
+        ASSERT_NE(nullptr, back->getTitleLabel());
+        EXPECT_LE(worldRect(back->getTitleLabel()).size.width, worldRect(back).size.width - 8)
+            << "the way back runs past its button";
+        picker->_hideMap();
+        EXPECT_TRUE(pumpUntil([&] { return isShown(panel) && isShown(column) && !isShown(back); }));
+        picker->queueClose();
+        ASSERT_TRUE(pumpUntil([&] { return !picker->isExpanded(); }));
     }
 }
 

@@ -32,6 +32,7 @@
 #include "gx/GXSpriteFrame.h"
 #include "gx/GXString.h"
 #include "gx/GXTextureCache.h"
+#include "gx/GXTooltip.h"
 #include "gx/GXActionInstant.h"
 #include "gx/GXActionInterval.h"
 
@@ -39,6 +40,9 @@
 #include "testsupport/NewGame.h"
 #include "testsupport/Processes.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -199,6 +203,47 @@ TEST_F(PlayerDockTest, TheFinishButtonNamesTheNextAction)
     EXPECT_EQ(finish->isEnabled(), game->canFinishCurrentState());
     if (game->canFinishCurrentState()) {
         EXPECT_EQ(std::string(finish->getTitleForState(GXControlState::Normal)->getCString()), "Rules say " + next);
+    }
+}
+
+// With the program's own texts, every action the rules can name reads as
+// what the button does now (never the bare name, never "Redeploy" while the
+// player is still to conquer), has a tooltip saying what comes next, and
+// fits the finish button of every dock that has one.
+TEST_F(PlayerDockTest, EveryActionTheRulesNameTellsWhatItDoesAndFitsItsButton)
+{
+    startGame();
+    ASSERT_TRUE(GXStringPool::sharedInstance()->loadFromFile("en.lproj/localizedStrings.xml"));
+    auto* large = show(LargePlayerDockController::create(false), 0, GXPoint(20, 20));
+    auto* far = show(LargePlayerDockController::create(true), 1, GXPoint(20, 300));
+    auto* stacked = show(StackedPlayerControllerWithActionButtonController::create(), 2, GXPoint(700, 20));
+    const char* names[] = {"FinishRedeployment", "MayRollDie", "Conquer",        "Redeploy",
+                           "ActivateNextCombo",  "FinishTurn", "MaraudingPhase", "BeforeEndConquerPhase"};
+    for (ActionButtonsController* buttons :
+         {large->getActionButtons(), far->getActionButtons(), stacked->getActionButtons()}) {
+        ASSERT_NE(buttons, nullptr);
+        GXControlButton* finish = buttons->getFinishButton();
+        ASSERT_NE(finish, nullptr);
+        for (const char* name : names) {
+            SCOPED_TRACE(name);
+            buttons->setNextAction(name);
+            pump(1);
+            const std::string title = finish->getTitleForState(GXControlState::Normal)->getCString();
+            EXPECT_FALSE(title.empty());
+            // A name of several words is the rules' identifier, not a text for the player.
+            if (std::count_if(name, name + std::strlen(name), [](char c) { return std::isupper(c); }) > 1) {
+                EXPECT_NE(title, name);
+            }
+            auto* tooltip = dynamic_cast<GXTextTooltip*>(finish->getTooltip());
+            ASSERT_NE(tooltip, nullptr) << "no tooltip";
+            EXPECT_FALSE(tooltip->getText().empty());
+            ASSERT_NE(finish->getTitleLabel(), nullptr);
+            const GXRect label = finish->getTitleLabel()->boundingBox();
+            EXPECT_GE(label.getMinX(), 0) << title << " runs past the button's left edge";
+            EXPECT_LE(label.getMaxX(), finish->getContentSize().width) << title << " runs past the button's right edge";
+        }
+        buttons->setNextAction("Redeploy");
+        EXPECT_NE(std::string(finish->getTitleForState(GXControlState::Normal)->getCString()), "Redeploy");
     }
 }
 
@@ -386,6 +431,39 @@ TEST_F(PlayerDockTest, TheLocalPlayersCoinShowsTheCoinsOfTheGameOnEveryTap)
 
 // The local player's race goes into decline: every stack of it on the board shows the grey declined chip,
 // also where the stack keeps the same tokens (seat 0 conquers two regions first).
+// After the end of the person's turn (its scoring included), the coin shows what
+// the saved game, decoded by protoc, says the person has.
+TEST_F(PlayerDockTest, AfterTheTurnsScoringTheCoinShowsTheSavedGamesCoins)
+{
+    startGame();
+    kvdm::GameState& state = game->getGameState();
+    kvdm::Player* person = state.player(0);
+    auto* board = dynamic_cast<BoardGameScreen*>(screen.get());
+    ASSERT_NE(board, nullptr);
+    PlayerDockController* dock = board->getPlayerDockController(*person);
+    ASSERT_NE(dock, nullptr);
+    auto* score = dynamic_cast<GXControl*>(dock->getScoreButton());
+    ASSERT_NE(score, nullptr);
+    // Finish each phase of the turn until the turn has passed and been scored.
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            if (game->isReadyForAction() && game->isLocalPlayerTurn() && game->currentPlayer() == person &&
+                game->canFinishCurrentState() && game->queuedEventCount() == 0)
+                game->finishCurrentState();
+            return game->currentPlayer() != person && game->queuedEventCount() == 0;
+        },
+        std::chrono::seconds(60)));
+    pump(30);
+    std::smatch saved;
+    const std::string seat0 = testsupport::playerBlock(decodedSave(), 0);
+    ASSERT_TRUE(std::regex_search(seat0, saved, std::regex("coins_count: ([0-9]+)"))) << seat0;
+    ASSERT_TRUE(pumpUntil([&] { return score->isEnabled() && score->isVisible(); }));
+    score->sendActions(GXControlEvent::TouchUpInside);
+    auto* coin = dynamic_cast<CoinLayer*>(dock->getCoinReveal());
+    ASSERT_NE(coin, nullptr);
+    EXPECT_EQ(std::to_string(coin->getValue()), saved[1].str());
+}
+
 TEST_F(PlayerDockTest, TheLocalPlayersDeclinedRaceTurnsGreyOnTheBoard)
 {
     startGame();

@@ -142,6 +142,14 @@ public:
     void leaveToScene(const std::error_code& reason, bool pageTurn);
     // Turn counter, controller and a "GameScreenCurrentPlayerChanged" post for the current player.
     void showCurrentPlayer();
+    // The same for the player and turn read when the rules got there: the
+    // screen's queue reaches them later, when the rules may have moved on.
+    void showCurrentPlayer(int seat, int turn);
+    // The turn counter and the acting dock alone, for a seat and turn (a
+    // game state replaced as a whole tells no turn of its own).
+    void refreshShownPlayer(int seat, int turn);
+    // The seat whose turn the screen shows; -1 before the first.
+    int getShownPlayerSeat() const { return _shownSeat; }
     // The game is over: records the match's end and hands over to the
     // end-of-game screen; nothing once the game is detached or over.
     void endGame();
@@ -175,6 +183,12 @@ protected:
     void _processNextEvent(float dt);
     void _onGameNotification(std::unique_ptr<VRN::Notification> notification);
     void _handOverToEndOfGame();
+    // Where the turn counter stands for the player whose turn it is; none
+    // leaves it where it is (the variants give their docks' places).
+    virtual gx::GXNode* _turnCounterPlace(const kvdm::Player&) { return nullptr; }
+    // Marks the acting player's dock (the variants' docks light their banners).
+    virtual void _markActingPlayer(const kvdm::Player*) {}
+    void _showTurnCounter(const kvdm::Player* player, int turn);
 
     std::shared_ptr<kvdm::Game> _game;
     std::shared_ptr<GameModeData> _modeData;
@@ -194,6 +208,7 @@ protected:
     gx::GXNode* _permanentPickComboControllerContainer = nullptr;
     gx::GXNode* _menuButton = nullptr;
     gx::GXObjectPtr<gx::extension::NodeController> _menu;
+    int _shownSeat = -1;
     bool _appeared = false;
     bool _gameOver = false;
     bool _leaving = false;

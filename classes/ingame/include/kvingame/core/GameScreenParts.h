@@ -6,7 +6,9 @@
 // Contract:
 // - createController: the in-game controller of the screen's game, chosen by
 //   its play mode; empty for a mode that has none. Called once per attached
-//   game, before the screen is set up.
+//   game, before the screen is set up. A play mode whose controller lives
+//   above this library (online games) is served by the factory registered
+//   for it at start-up (registerController; the last one registered wins).
 // - observeRules: the reactions to the rules' events of the screen's game;
 //   the screen keeps them while the game is attached and drops them (and
 //   with them every observation) when it is detached.
@@ -17,6 +19,7 @@
 // - Main thread only.
 #include "gx/GXObject.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,7 +60,10 @@ struct EndOfGameHandOver {
 
 namespace gamescreenparts {
 
+using ControllerFactory = std::function<gx::GXObjectPtr<InGameController>(GameScreen&)>;
+
 gx::GXObjectPtr<InGameController> createController(GameScreen& screen);
+void registerController(int playMode, ControllerFactory factory);
 std::unique_ptr<GameScreenAttachment> observeRules(GameScreen& screen);
 gx::GXObjectPtr<gx::extension::NodeController> createDefaultInGameMenu();
 void showEndOfGame(const EndOfGameHandOver& handOver);

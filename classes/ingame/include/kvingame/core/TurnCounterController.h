@@ -33,6 +33,8 @@ public:
     ~TurnCounterController() override;
 
     void updateTurn(const kvdm::GameState& state);
+    // The same with the numbers read when the turn began (the rules may be ahead of the screen).
+    void updateTurn(int turn, int lastTurn);
     void setCurrentPlayer(GameScreen* screen, const kvdm::Player* player);
     void setGlowing(bool glowing);
     gx::GXNode* getTurnLabel() const { return _turnLabel; }

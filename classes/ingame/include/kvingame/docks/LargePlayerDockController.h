@@ -25,6 +25,9 @@ public:
     gx::GXNode* getSelectedCombosContainer() const { return _selectedCombosContainer; }
     gx::GXNode* getNotSelectedCombosContainer() const { return _notSelectedCombosContainer; }
 
+    // The chat panels' layer and the chat button (hidden until a chat uses it).
+    gx::GXNode* getChatSupportLayer() const { return _chatSupportLayer; }
+    gx::GXNode* getChatButton() const { return _chatButton; }
     gx::GXPoint getChatClosedPosition();
     gx::GXPoint getChatOpenedPosition();
     gx::GXPoint getChatSupportClosedPosition();

@@ -8,12 +8,15 @@
 // - showChatMessage removes the bubble shown (if any) and asks the panel
 //   kind for a new one through showChatBubble; dismissChatBubble removes the
 //   bubble at once and does nothing without one.
-// - The online presence dot is not part of this build: offline games have
-//   none, and a panel works without it.
+// - The online presence dot ("presenceIndicator", hidden once loaded)
+//   follows the seat's user once a presence manager is given
+//   (setPresenceManager, online games only); a layout without the dot, and
+//   every offline game, goes without.
 // - The bubble is released with the panel. Main thread only.
 #include "kvingame/chat/ChatBubbleController.h"
 
 #include "groundfloor/NodeController.h"
+#include "groundfloor/PresenceIndicator.h"
 
 #include "gx/GXObject.h"
 
@@ -40,12 +43,18 @@ public:
     int getSeat() const { return _seat; }
     bool isLocalPlayer() const;
 
+    // The online game's presence manager; the dot follows the seat's user.
+    void setPresenceManager(gx::extension::PresenceManager* manager);
+    gx::extension::PresenceIndicator& getPresenceIndicator() { return _presenceIndicator; }
+
     void showChatMessage(const std::string& text, int emoticon);
     void dismissChatBubble();
     ChatBubbleController* getChatBubble() const { return _chatBubble.get(); }
 
 protected:
     PlayerController() = default;
+    void _fillBindings(gx::extension::GXBBindings& bindings) override;
+    void _didLoad() override;
     // Each panel kind makes its bubble with its own layout and target.
     virtual void showChatBubble(const std::string& text, int emoticon) = 0;
     void setChatBubble(gx::GXObjectPtr<ChatBubbleController> bubble);
@@ -56,6 +65,7 @@ protected:
     int _seat = -1;
 
 private:
+    gx::extension::PresenceIndicator _presenceIndicator;
     gx::GXObjectPtr<ChatBubbleController> _chatBubble;
 };
 

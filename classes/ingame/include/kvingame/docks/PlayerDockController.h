@@ -22,8 +22,12 @@
 //   stay after the attack, the tokens it would take lifted above it.
 // - Other players' token moves fly a one-token piece of the stack they
 //   come from; the stack shows the rest until the rules' move refreshes it.
-// - Presence and timer indicators (online games) are not part of this
-//   build: a dock works without them.
+// - The player's clock (a TimerIndicatorController embedded in the dock's
+//   layout, "timerIndicator") is kept when the layout has one and hidden
+//   until an online game gives it a time; a layout without it has none.
+// - A player counts as computer-played when the engine seats a bot there or
+//   the in-game controller reports the player replaced by a robot (online
+//   games): the bot ring and picture.
 // - A game state replaced as a whole (a resumed game's first event) makes
 //   new players: the dock takes its seat's new player at once and rebuilds
 //   on the next frame.
@@ -35,6 +39,8 @@
 #include "kvingame/pieces/RacePowerComboLayer.h"
 #include "kvingame/map/TokenGroupLayerDropTarget.h"
 #include "kvingame/pieces/TokenGroupLayerMap.h"
+
+#include "groundfloor/TimerIndicatorController.h"
 
 #include "gx/GXAnimationQueue.h"
 #include "gx/GXTypes.h"
@@ -48,7 +54,7 @@ class GXSpriteFrame;
 class SpawnAnimation;
 namespace extension {
 class GXControlButton;
-}
+} // namespace extension
 } // namespace gx
 namespace kvdm {
 class Location;
@@ -73,6 +79,8 @@ public:
     void setPlayer(kvdm::Game* game, GameScreen* screen, kvdm::Player* player) override;
     virtual void reload();
     virtual void setActive(bool on);
+    // The place of the game screen's turn counter while it is this player's turn.
+    gx::GXNode* getTurnCounterContainer() const { return _turnCounterContainer; }
     virtual gx::GXNode* getCoinTargetNode();
     virtual bool isUpsideDown() const { return _upsideDown; }
     void setUpsideDown(bool upsideDown) { _upsideDown = upsideDown; }
@@ -111,6 +119,8 @@ public:
     gx::GXNode* getPlayerNameLabel() const { return _playerNameLabel; }
     gx::GXNode* getActiveComboNameLabel() const { return _activeComboNameLabel; }
     gx::GXNode* getScoreButton() const { return _scoreButton; }
+    // The player's clock; null when the dock's layout has none.
+    gx::extension::TimerIndicatorController* getTimerIndicator() const { return _timerIndicator.get(); }
     gx::GXNode* getCoinReveal() const { return _coinReveal.get(); }
     // The combo details opened by a tap on a combo, while they are open.
     ModalComboDetailsController* getComboDetails() const { return _comboDetails.get(); }
@@ -209,6 +219,7 @@ protected:
     gx::GXNode* _bonusIndicator = nullptr;
     bool _upsideDown = false;
     gx::GXObjectPtr<ModalComboDetailsController> _comboDetails; // while open
+    gx::GXObjectPtr<gx::extension::TimerIndicatorController> _timerIndicator;
 };
 
 } // namespace kvapp

@@ -81,6 +81,9 @@ public:
         gx::GXNode* coinsToSpendLayerContainer = nullptr;
         gx::GXNode* tokensContainer = nullptr;
         gx::GXNode* tokensPowerContainer = nullptr;
+        // The combo's name and the tokens it starts with, when the layout has them.
+        gx::GXNode* comboNameLabel = nullptr;
+        gx::GXNode* tokenCountLabel = nullptr;
         TokenGroupLayerMap tokenLayers;
         TokenGroupLayerMap powerTokenLayers;
         gx::GXObjectPtr<RacePowerComboLayer> comboLayer;
@@ -90,6 +93,7 @@ public:
     protected:
         ComboSlotController() = default;
         void _fillBindings(gx::extension::GXBBindings& bindings) override;
+        void _showNameAndTokens();
     };
     using SlotPtr = gx::GXObjectPtr<ComboSlotController>;
     using PickCallback =
@@ -110,12 +114,19 @@ public:
     virtual void updateMapButtons();
     virtual void refresh();
     virtual gx::GXRect getSlotRect(ComboSlotController* slot);
+    // The screen's room changed size: the picker takes its place in it again.
+    // False while it is moving and cannot be placed yet (asked again later).
+    virtual bool followScreenSize() { return true; }
 
     void setPickCallback(PickCallback callback) { _pickCallback = std::move(callback); }
     // Registers the target that takes tokens laid on a combo (the copycat's).
     void addDropTargetsTo(TokenGroupLayerManager* manager);
     AssignedTokensOnComboDropTarget* getAssignedTokensTarget() const { return _assignedTokensTarget.get(); }
-    void openFor(bool forPicking);
+    // Opens for picking or for checking. The screen's queue may reach a
+    // player's pick after the rules have moved on to the next player: the
+    // picker then shows `picking` (by default the current player) for the
+    // whole of that pick, its title, its dock, its buttons and its coins.
+    void openFor(bool forPicking, const kvdm::Player* picking = nullptr);
     void queueClose();
     void refreshAndResume();
     kvdm::Game* getGame() const;
@@ -153,6 +164,7 @@ protected:
     void refreshSlotTokens(bool animated);
     void refreshCoinsToSpend(bool animated);
     void open(std::function<void()> completion);
+    void _open(std::function<void()> completion, bool pickMode, int seat);
     void onOpened();
     void removePlayerController();
     void removeDetailsController();
@@ -163,6 +175,10 @@ protected:
     gx::AnimationPtr _confirmedPickCoinFlights();
     void _queue(const gx::AnimationPtr& animation);
     int _rotationForCurrentPlayer() const;
+    // The player whose pick the panel shows (the current player outside a pick).
+    kvdm::Player* _shownPlayer() const;
+    // Whether that player plays on this machine: the pick is the person's own.
+    bool _isLocalPick() const;
     bool _isPanelVisible() const;
 
     GameScreen* _screen = nullptr;
@@ -193,6 +209,8 @@ protected:
     gx::GXNode* _closeButton = nullptr;
     gx::GXObjectPtr<gx::AnimationQueue> _animationQueue;
     bool _pausedScreenQueue = false; // check mode holds one pause on the screen's queue
+    int _pickingSeat = -1;           // the seat whose pick is shown; -1 outside a pick
+    bool _closing = false;           // a close is queued and has not begun to close
     float _slotGap = -1.0f;
     char _comboPickedKey = 0;
 };
@@ -207,10 +225,17 @@ public:
     gx::AnimationPtr createCollapseAnimation() override;
     virtual gx::GXPoint getCollapsedPosition() = 0;
     virtual gx::GXPoint getExpandedPosition() = 0;
+    bool followScreenSize() override;
 
 protected:
     void _fillBindings(gx::extension::GXBBindings& bindings) override;
+    void _didLoad() override;
+    // Shrinks the drawer to the screen's room when it is smaller, whole.
+    void _fitIntoRoom();
+    // A closed drawer is only its handle: what it holds waits out of sight.
+    void _showContents(bool shown);
     gx::GXPoint _collapsedPosition;
+    gx::GXSize _drawerSize;
     gx::GXNode* _handleContainer = nullptr;
 
 public:

@@ -113,6 +113,8 @@ public:
     float getTokenScale() const { return _tokenScale; }
     // Scale of the count label (the board's global count label scale).
     void setCountLabelScale(float scale);
+    // The count beside the chip rather than over its corner: for chips too small to show under it.
+    void setCountBesideToken(bool beside);
     // Empty: no shadow.
     void setShadowImage(const std::string& name);
 
@@ -180,6 +182,7 @@ private:
     gx::gxColor3B _color{255, 255, 255};
     unsigned char _opacity = 255;
     float _tokenScale = 1, _countLabelScale = 1;
+    bool _countBeside = false;
     bool _moving = false, _wholeStack = false;
     // Touch in progress: pressed, then dragging once past the threshold.
     gx::GXTouch* _touch = nullptr;

@@ -64,10 +64,19 @@ protected:
     // the column.
     bool _wantsPermanentPicker();
     bool _columnLeavesBoardWhole() const;
+    gx::GXSize _laidOutSize(gx::GXNode* node) const;
     void _widenBoardOverPickerColumn();
     void _placeBoard();
     void _setUpWhenSeated(float dt);
     void _refitOnResize(float dt);
+    // Places the docks in their containers as the layouts sized them; runs
+    // again whenever a layout pass gives one of those containers another size.
+    virtual void _placeDocks() {}
+    // Docks and picker follow the sizes their containers have now.
+    void _followDockRooms();
+    // The turn counter in the acting player's dock, whose banner lights up.
+    gx::GXNode* _turnCounterPlace(const kvdm::Player& player) override;
+    void _markActingPlayer(const kvdm::Player* player) override;
     // Widens the frame over an unused column, then fits the board into it.
     void _fitFrameAndMap();
     bool _seated() const;
@@ -75,7 +84,9 @@ protected:
     void _attachPicker();
     void _observePlayerStates();
     void _onPick(const kvdm::RacePowerCombo* combo, bool confirmed);
+    // Opens the picker for the player whose state became combo picking, closes it otherwise.
     void _onPlayerStateChanged();
+    void _onPlayerStateChanged(bool picking, int seat);
     // Takes a node out of its parent and puts it back at another z-order.
     static void _reorder(gx::GXNode* node, int z);
     // The always-open dock of the player at the bottom, at the top of its
@@ -86,6 +97,8 @@ protected:
     std::optional<bool> _permanentColumn; // decided with the board
     gx::GXSize _fittedFrame;              // the frame the board was last fitted to
     gx::GXSize _laidOutFrame;             // the layouts' size of that frame
+    std::vector<float> _dockRooms;        // the container sizes the docks were placed for
+    bool _pickerPlaced = true;            // false while the picker waits to follow a new size
 };
 
 } // namespace kvapp

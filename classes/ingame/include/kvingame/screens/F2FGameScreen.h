@@ -44,6 +44,8 @@ protected:
     void _fillBindings(gx::extension::GXBBindings& bindings) override;
     // The two seats in seat order; throws std::out_of_range without them.
     std::pair<kvdm::Player*, kvdm::Player*> _seats(size_t needed);
+    // The far dock along the top edge of the contents.
+    void _placeDocks() override;
 
     gx::GXNode* _verticalBarOnMap = nullptr;
 };
@@ -62,6 +64,8 @@ protected:
     void _fillBindings(gx::extension::GXBBindings& bindings) override;
     void _didLoad() override;
     gx::GXObjectPtr<gx::extension::NodeController> _createDrawer() override;
+    // The near dock at the top of its container, the far one in the middle of its own.
+    void _placeDocks() override;
 
     gx::GXNode* _chatButton = nullptr;
     gx::GXNode* _stackedControllersContainer = nullptr;

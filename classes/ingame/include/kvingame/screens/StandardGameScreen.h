@@ -26,6 +26,8 @@ class StandardGameScreen : public BoardGameScreen {
 public:
     ~StandardGameScreen() override;
     bool isStandardGameScreen() override { return true; }
+    // Where the online games' next-game panel goes.
+    gx::GXNode* getGoToNextGameHost() const { return _goToNextGameHost; }
 
 protected:
     StandardGameScreen(const std::string& layout, std::shared_ptr<GameModeData> mode)
@@ -50,6 +52,8 @@ protected:
     using StandardGameScreen::StandardGameScreen;
     void _fillBindings(gx::extension::GXBBindings& bindings) override;
     void _addSmallDock(kvdm::Player& player, gx::GXNode* container);
+    // The small docks at the top of their containers.
+    void _placeDocks() override;
 
     gx::GXNode* _topBar = nullptr;
     gx::GXNode* _smallController1Container = nullptr;
@@ -65,6 +69,8 @@ public:
     void addPlayer(kvdm::Player& player) override;
     void rotateDocksToCurrentPlayer() override;
     gx::GXNode* getChatButton() override { return _chatButton; }
+    // The chat panels' layer, with the layout's chat anchors.
+    gx::GXNode* getChatSupportLayer() const { return _chatSupportLayer; }
     void onWaitingForPlayer(const VRN::Notification& notification) override;
     void showModalMessage(const std::string& text, const kvdm::Player* player) override;
     void layoutStackedPlayers();
@@ -78,6 +84,8 @@ protected:
     gx::GXObjectPtr<gx::extension::NodeController> _createDrawer() override;
     void _onExpansion(StackedPlayerController* dock, bool opening, int phase);
     void _updateActionButtons();
+    // The main dock at the top of its container, the others stacked.
+    void _placeDocks() override;
 
     gx::GXNode* _mapAdorners = nullptr;
     gx::GXNode* _stackedControllersContainer = nullptr;

@@ -1,0 +1,65 @@
+#include "kvingame/chat/KV2ChatSystemController.h"
+
+#include "gxmanagers/AvatarManager.h"
+
+#include <algorithm>
+
+namespace kvapp {
+
+KV2ChatSystemController::~KV2ChatSystemController()
+{
+    if (_chat)
+        _chat->detachTextBox();
+    _chat = nullptr;
+    _chatSupport = nullptr;
+}
+
+void KV2ChatSystemController::createChatControllers()
+{
+    _chatSupport = ChatSupportController::create(this);
+    if (_chat)
+        _chat->detachTextBox();
+    _chat = ChatController::create(0, this);
+}
+
+void KV2ChatSystemController::disconnectFromChatEngine()
+{
+    gx::extension::ChatSystemController::disconnectFromChatEngine();
+    for (gx::extension::NodeController* panel : {static_cast<gx::extension::NodeController*>(_chatSupport.get()),
+                                                 static_cast<gx::extension::NodeController*>(_chat.get())})
+        if (panel && panel->getRootNode())
+            panel->getRootNode()->removeFromParentAndCleanup(true);
+    if (_chat)
+        _chat->detachTextBox();
+    _chat = nullptr;
+    _chatSupport = nullptr;
+}
+
+void KV2ChatSystemController::setStates(int state, bool animated)
+{
+    if (_chatSupport)
+        _chatSupport->setState(state, animated);
+    if (_chat)
+        _chat->setState(state, animated);
+}
+
+unsigned KV2ChatSystemController::numberOfHistoryEntries(ChatSupportController*)
+{
+    return std::min(numberOfChatEntries(), kMaxHistoryRows);
+}
+
+void KV2ChatSystemController::historyEntryAtIndex(ChatSupportController*, unsigned index, ChatHistoryEntry& entry)
+{
+    std::shared_ptr<const async::OnlinePlayer> player;
+    bool fromHistory = false;
+    getChatEntry(index, entry.text, entry.emoticon, entry.senderName, player, fromHistory, entry.timestamp);
+    entry.grey = fromHistory;
+    auto engine = getChatEngine();
+    if (engine && index < engine->getMessages().size()) {
+        const VRN::ChatMessage& message = engine->getMessages()[index];
+        if (message.gameId > 0)
+            entry.profile = avatarProfileForPlayer(static_cast<int>(message.sender));
+    }
+}
+
+} // namespace kvapp

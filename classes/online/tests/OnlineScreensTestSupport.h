@@ -1,0 +1,332 @@
+#pragma once
+// Shared by the online screens' tests: the screen framework's window
+// fixture over the program's layouts, pictures and English texts, the
+// application object (no window of its own), the game's online games
+// manager installed, and the online client's test game server with a world
+// of accounts and games; the authentication manager signs in to it as the
+// account whose token is "tok-me". Helpers build the world's games from
+// game options and read the running scene.
+#include "OnlineTestSupport.h"
+#include "GroundfloorTestSupport.h"
+
+#include "FakeGameServer.h"
+#include <tests/support/testserver.pb.h>
+
+#include "kvonline/lobby/KV2OnlineGamesManager.h"
+#include "kvonline/lobby/OnlineScreens.h"
+#include "kvonline/lobby/ResumeOnlineGamesScreen.h"
+
+#include "kvingame/core/GameScreen.h"
+
+#include "groundfloor/GXUITestMap.h"
+
+#include "kvapp/KV2Application.h"
+#include "kvapp/ProgramNodeLoaders.h"
+
+#include "kvdm/DataModelLib.h"
+#include "kvdm/Game.h"
+#include "kvdm/GameState.h"
+#include "testsupport/RandomPlayDriver.h"
+
+#include "VRN/RandomGenerator.h"
+#include "kvdm/GameOptions.h"
+
+#include "gxext/loaders/GXLabelTTFLoader.h"
+
+#include "gx/GXArray.h"
+#include "gx/GXDirector.h"
+#include "gx/GXLabelTTF.h"
+#include "gx/GXOperationPool.h"
+#include "gx/GXScene.h"
+#include "gx/GXStringPool.h"
+#include "gx/GXThread.h"
+
+#include "VRN/SystemUtils.h"
+
+#include <google/protobuf/text_format.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace onlinescreens {
+
+namespace cva = com::vornhale::async;
+
+// The accounts of the tests' world: "me" signs in (token "tok-me").
+constexpr int kMe = 101;
+constexpr int kBob = 102;
+constexpr int kCarol = 103;
+constexpr int kDan = 104;
+
+// Serialised options of an online game.
+inline std::string onlineOptions(int players, int maxTurns = 0, int seed = 7)
+{
+    kvdm::KVDataModelLib::getInstance();
+    auto options = kvdm::GameOptions::create(kvdm::gameFamilyId());
+    options->nbrPlayers = players;
+    options->seed = seed;
+    options->playMode = 2;
+    options->maxNbrTurns = maxTurns;
+    const std::vector<uint8_t> bytes = options->serialize();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A game of the world: the accounts in seat order, the seat to play
+// (1-based), the configuration's game mode and time-out.
+inline cva::StatusReport worldGame(std::int64_t id, const std::vector<int>& accounts, int turnSeat,
+                                   cva::GameConfiguration::GameMode mode = cva::GameConfiguration::ASYNCHRONOUS,
+                                   int maxTurns = 0)
+{
+    cva::StatusReport game;
+    game.set_game_id(id);
+    game.set_status(cva::IN_PROGRESS);
+    game.set_turn_id(turnSeat);
+    game.set_active_player(turnSeat);
+    game.set_game_created_at(1700000000000);
+    const char* names[] = {"", "Me", "Bob", "Carol", "Dan", "Eve"};
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+        auto* player = game.add_players();
+        player->set_name(accounts[i] >= 101 && accounts[i] <= 105 ? names[accounts[i] - 100] : "Guest");
+        player->set_id(static_cast<int>(i) + 1);
+        player->set_w_w_w_id(accounts[i]);
+    }
+    auto* config = game.mutable_configuration();
+    config->set_min_players(static_cast<int>(accounts.size()));
+    config->set_max_players(static_cast<int>(accounts.size()));
+    config->set_game_mode(mode);
+    config->set_timeout(86400);
+    config->set_rated(true);
+    config->set_data(onlineOptions(static_cast<int>(accounts.size()), maxTurns));
+    return game;
+}
+
+// A clock of the world's game for a 1-based seat.
+inline void addClock(cva::StatusReport& game, int seat, std::int64_t remainingMs, bool armed,
+                     std::int64_t startedAt = 1700000000000)
+{
+    auto* entry = game.add_clock();
+    entry->set_player_id(seat);
+    auto* clock = entry->mutable_clock();
+    clock->set_started_at(startedAt);
+    clock->set_remaining(remainingMs);
+    clock->set_duration(86400000);
+    clock->set_armed(armed);
+}
+
+inline asyncclient::test::World world(const std::vector<cva::StatusReport>& games)
+{
+    asyncclient::test::World made;
+    const std::pair<int, const char*> accounts[] = {
+        {kMe, "tok-me"}, {kBob, "tok-bob"}, {kCarol, "tok-carol"}, {kDan, "tok-dan"}};
+    const char* names[] = {"Me", "Bob", "Carol", "Dan"};
+    int i = 0;
+    for (const auto& [id, token] : accounts) {
+        auto* account = made.add_account();
+        account->set_id(id);
+        account->set_token(token);
+        account->set_login(names[i]);
+        account->set_name(names[i++]);
+        account->set_nb_games(2);
+        account->set_karma(60);
+        account->set_rank_score(1000);
+    }
+    for (const auto& game : games)
+        *made.add_game() = game;
+    return made;
+}
+
+inline std::string worldText(const asyncclient::test::World& made)
+{
+    std::string text;
+    google::protobuf::TextFormat::PrintToString(made, &text);
+    return text;
+}
+
+class OnlineScreensTest : public gftest::WindowFrameworkTest {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        gftest::WindowFrameworkTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        gx::setMainThreadId();
+        auto* library = gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary();
+        kvapp::registerProgramNodeLoaders(library);
+        library->registerGXNodeLoader("GXEnhancedLabelTTF", gx::extension::GXEnhancedLabelTTFLoader::create());
+        auto* files = gx::GXFileUtils::sharedFileUtils();
+        auto paths = files->getSearchPaths();
+        paths.insert(paths.begin(), std::string(KV_GENERATED_RESOURCES_DIR) + "/en.lproj/");
+        files->setSearchPaths(paths);
+        gx::GXStringPool::flushSharedInstance();
+        kvapp::KV2Application::LaunchOptions options;
+        options.window = false;
+        app = std::make_unique<kvapp::KV2Application>(options);
+        gx::GXOperationPool::createInstance();
+        gx::GXOperationPool::attachToDirector();
+        VRN::setInternetConnectionProbe([] { return true; });
+        ASSERT_TRUE(onlinetest::sessionCertificates().ok());
+        kvapp::installOnlineScreens();
+        // Leaving a game goes to a plain scene.
+        kvapp::GameScreen::setLeaveSceneFactory([] { return gx::GXObjectPtr<gx::GXScene>(gx::GXScene::create()); });
+        manager = kvapp::KV2OnlineGamesManager::create();
+        gx::extension::OnlineGamesManager::setInstance(manager.get());
+        view->show();
+        scene = gx::GXScene::create();
+        director->runWithScene(scene);
+        pump(2);
+    }
+    void TearDown() override
+    {
+        if (director)
+            director->replaceScene(gx::GXScene::create());
+        pump(3);
+        kvapp::GameScreen::setLeaveSceneFactory(nullptr);
+        gx::extension::OnlineGamesManager::resetInstance();
+        manager = nullptr;
+        authentication::AuthenticationManager::destroyInstance();
+        pump(3);
+        server.reset();
+        VRN::setInternetConnectionProbe(nullptr);
+        app.reset();
+        gftest::WindowFrameworkTest::TearDown();
+        gx::GXOperationPool::destroyInstance();
+        gx::GXStringPool::flushSharedInstance();
+        unsetenv("SDL_AUDIODRIVER");
+    }
+
+    void startServer(const asyncclient::test::World& made)
+    {
+        server = std::make_unique<asyncclient::test::FakeGameServer>(onlinetest::sessionCertificates().serverCert(),
+                                                                     onlinetest::sessionCertificates().serverKey(),
+                                                                     worldText(made));
+        services = onlinetest::installTestAuthentication(server->port(), root);
+    }
+
+    template <class Screen>
+    Screen* running() const
+    {
+        return dynamic_cast<Screen*>(director->getRunningScene());
+    }
+    template <class Screen>
+    Screen* waitForScene(std::chrono::seconds limit = std::chrono::seconds(30))
+    {
+        Screen* found = nullptr;
+        pumpUntil([&] { return (found = running<Screen>()) != nullptr; }, limit);
+        return found;
+    }
+    // Shows a scene at once, in place of the running one.
+    void show(gx::GXScene* next)
+    {
+        next->setContentSize(director->getWinSize());
+        director->replaceScene(next);
+        pump(3);
+    }
+
+    // Opens the resume screen (the game to select first, or 0) and waits for its rows.
+    kvapp::ResumeOnlineGamesScreen* openResumeScreen(std::int64_t initialGame, std::size_t rows = 1)
+    {
+        auto screen = kvapp::ResumeOnlineGamesScreen::create();
+        screen->setInitialGameId(initialGame);
+        show(screen.get());
+        EXPECT_TRUE(pumpUntil([&] { return screen->getGames().size() >= rows; })) << "no rows";
+        return screen.get();
+    }
+    // Resumes the game from the resume screen and waits for its game screen,
+    // its queue applied.
+    kvapp::GameScreen* openGameScreen(std::int64_t gameId)
+    {
+        kvapp::ResumeOnlineGamesScreen* resume = openResumeScreen(gameId);
+        if (!resume)
+            return nullptr;
+        resume->_onResumeClicked();
+        kvapp::GameScreen* shown = waitForScene<kvapp::GameScreen>();
+        EXPECT_NE(shown, nullptr) << "no game screen";
+        if (shown) {
+            EXPECT_TRUE(pumpUntil([&] { return shown->getGame()->queuedEventCount() == 0; }));
+        }
+        return shown;
+    }
+    // Plays the local player's turn with random legal actions until the
+    // turn has passed (the rules wait for another seat).
+    bool playLocalTurn(kvapp::GameScreen& screen, int seed = 3)
+    {
+        VRN::LCGRandomGenerator random(static_cast<std::uint32_t>(seed));
+        kvdm::Game& game = *screen.getGame();
+        for (int actions = 0; actions < 400; ++actions) {
+            // The turn's last commit may be held by the server: the passed turn shows before it.
+            if (!pumpUntil([&] {
+                    return game.queuedEventCount() == 0 && (game.isReadyForAction() || !game.isLocalPlayerTurn());
+                }))
+                return false;
+            if (!game.isLocalPlayerTurn())
+                return true;
+            if (!kvdm::RandomPlayDriver::playOneAction(game, random))
+                return false;
+            pump(1);
+        }
+        return false;
+    }
+    // The first visible node of that name in the running scene, depth first.
+    gx::GXNode* findNamed(const std::string& name, gx::GXNode* from = nullptr) const
+    {
+        gx::GXNode* node = from ? from : director->getRunningScene();
+        if (!node || !node->isVisible())
+            return nullptr;
+        if (node->getAssignedName() == name)
+            return node;
+        if (gx::GXArray* children = node->getChildren())
+            for (unsigned int i = 0; i < children->count(); ++i)
+                if (gx::GXNode* found = findNamed(name, static_cast<gx::GXNode*>(children->objectAtIndex(i))))
+                    return found;
+        return nullptr;
+    }
+    gx::GXNode* waitForNamed(const std::string& name, std::chrono::seconds limit = std::chrono::seconds(20))
+    {
+        gx::GXNode* found = nullptr;
+        pumpUntil([&] { return (found = findNamed(name)) != nullptr; }, limit);
+        return found;
+    }
+    // Clicks the middle of a node through the X server, as a player would.
+    void click(gx::GXNode* node)
+    {
+        ASSERT_NE(node, nullptr);
+        const gx::GXRect r = gx::GXUITestMap::windowRect(node);
+        xdotool("mousemove --window %1 " + std::to_string(int(r.origin.x + r.size.width / 2)) + " " +
+                std::to_string(int(r.origin.y + r.size.height / 2)) + " click 1");
+    }
+    // The text of a label node.
+    static std::string textOf(gx::GXNode* node)
+    {
+        auto* label = dynamic_cast<gx::GXLabelProtocol*>(node);
+        return label && label->getString() ? label->getString() : std::string();
+    }
+    // Saves the window as a PNG in the test's folder (and in
+    // KV_KEEP_SCREENSHOTS when set); answers its number of colours.
+    int screenshot(const std::string& name)
+    {
+        pump(3);
+        const std::string file = root + "/" + name + ".png";
+        std::string log;
+        testsupport::runCommand("export DISPLAY=" + gftest::xserver().display() +
+                                    "; timeout 30 import -window \"$(xdotool search --name '" + title +
+                                    "' | head -1)\" " + file + " 2>&1",
+                                &log);
+        if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))
+            testsupport::runCommand("cp " + file + " " + std::string(keep) + "/" + name + ".png");
+        std::string out;
+        testsupport::runCommand("convert " + file + " -format %k info:", &out);
+        return std::atoi(out.c_str());
+    }
+    // The requests of one number the server received.
+    std::vector<cva::Packet> requests(int number) const { return onlinetest::requestsOf(server->tls(), number); }
+
+    std::unique_ptr<kvapp::KV2Application> app;
+    gx::GXObjectPtr<kvapp::KV2OnlineGamesManager> manager;
+    std::unique_ptr<asyncclient::test::FakeGameServer> server;
+    std::shared_ptr<onlinetest::TestAuthServices> services;
+    gx::GXScene* scene = nullptr;
+};
+
+} // namespace onlinescreens

@@ -1,0 +1,135 @@
+// The resume screen over the test game server: what a row offers for each
+// state of an invitation, the withdrawal with its question, the list that
+// follows the server's pushed invitation answers, and a resume the server's
+// bytes cannot serve.
+#include "OnlineScreensTestSupport.h"
+
+#include "kvonline/lobby/ResumeOnlineGamesScreen.h"
+#include "kvonline/setup/GameDetailsController.h"
+
+#include "analytics/Tracker.h"
+
+#include "gxext/controls/GXControl.h"
+
+namespace onlinescreens {
+namespace {
+
+using kvapp::ResumeOnlineGamesScreen;
+
+cva::StatusReport invitation(std::int64_t id, const std::vector<int>& accounts, int inviterSeat,
+                             const std::vector<std::pair<int, bool>>& answers, bool withDetails = true)
+{
+    cva::StatusReport game = worldGame(id, accounts, inviterSeat);
+    game.set_status(cva::WAITING_INVITATION);
+    if (!withDetails)
+        return game;
+    auto* details = game.mutable_invitation();
+    details->set_invited_by(inviterSeat);
+    details->set_timeout(86400);
+    for (const auto& [seat, accepted] : answers) {
+        auto* confirmation = details->add_confirmation();
+        confirmation->set_player_id(seat);
+        confirmation->set_accepted(accepted);
+    }
+    return game;
+}
+
+using ResumeOnlineGamesScreenTest = OnlineScreensTest;
+
+TEST_F(ResumeOnlineGamesScreenTest, AnInvitationOffersOnlyTheAnswersTheLocalSeatStillOwes)
+{
+    const struct {
+        const char* name;
+        cva::StatusReport game;
+        bool answerButtons, cancelButton;
+    } cases[] = {
+        {"sent by me", invitation(61, {kMe, kBob}, 1, {{1, true}}), false, true},
+        {"to me, unanswered", invitation(62, {kBob, kMe}, 1, {{1, true}}), true, false},
+        {"to me, answered", invitation(63, {kBob, kMe, kCarol}, 1, {{1, true}, {2, true}}), false, false},
+        {"to me, without details", invitation(64, {kBob, kMe}, 1, {}, false), true, false},
+    };
+    std::vector<cva::StatusReport> games;
+    for (const auto& c : cases)
+        games.push_back(c.game);
+    startServer(world(games));
+    ResumeOnlineGamesScreen* screen = openResumeScreen(0, 4);
+    ASSERT_EQ(screen->getGames().size(), 4u);
+    for (const auto& c : cases) {
+        screen->setInitialGameId(c.game.game_id());
+        screen->_refreshGames();
+        ASSERT_TRUE(pumpUntil([&] {
+            auto shown = screen->getGameDetailsController()->getGameDetails();
+            return shown && shown->gameId == c.game.game_id() && !screen->getNode("openGamesSpinner")->isVisible();
+        })) << c.name;
+        EXPECT_EQ(screen->getNode("acceptButton")->isVisible(), c.answerButtons) << c.name;
+        EXPECT_EQ(screen->getNode("declineInvitationButton")->isVisible(), c.answerButtons) << c.name;
+        EXPECT_EQ(screen->getNode("cancelInvitationButton")->isVisible(), c.cancelButton) << c.name;
+        EXPECT_FALSE(screen->getNode("resumeButton")->isVisible()) << c.name;
+        EXPECT_TRUE(screen->getNode("pendingIndicator")->isVisible()) << c.name;
+    }
+}
+
+TEST_F(ResumeOnlineGamesScreenTest, WithdrawAsksFirstThenForfeitsAndListsTheGamesAgain)
+{
+    startServer(world({worldGame(42, {kMe, kBob}, 2)}));
+    ResumeOnlineGamesScreen* screen = openResumeScreen(42);
+    const std::size_t listed = requests(511).size();
+    auto& match = Tracking::Tracker::getInstance().events;
+
+    // Cancel sends nothing and leaves the match's fields filled.
+    click(screen->getNode("withdrawButton"));
+    click(waitForNamed("leftButton"));
+    ASSERT_TRUE(pumpUntil([&] { return !findNamed("leftButton"); }));
+    pump(20);
+    EXPECT_TRUE(requests(513).empty()) << "cancelled: no forfeit";
+    EXPECT_EQ(match.get<Tracking::Match::match_session_id_field>(), "42");
+    EXPECT_EQ(match.get<Tracking::Match::end_reason_field>(), Tracking::EndReason::resign);
+
+    click(screen->getNode("withdrawButton"));
+    click(waitForNamed("rightButton"));
+    ASSERT_TRUE(pumpUntil([&] { return requests(513).size() == 1; })) << "no forfeit sent";
+    ASSERT_TRUE(pumpUntil([&] { return requests(511).size() >= listed + 1; })) << "the list was not asked again";
+    cva::StatusReport held;
+    ASSERT_TRUE(server->game(42, held));
+    EXPECT_EQ(held.forfeiters_size(), 1) << "the server recorded the forfeit";
+    ASSERT_TRUE(pumpUntil([&] { return screen->getGames().empty(); })) << "a forfeited game is no longer listed";
+    EXPECT_TRUE(screen->getNode("noOpenGamesMessage")->isVisible());
+}
+
+TEST_F(ResumeOnlineGamesScreenTest, APushedInvitationAnswerSelectsItsGame)
+{
+    startServer(world({worldGame(42, {kMe, kBob}, 1), invitation(51, {kMe, kBob}, 1, {{1, true}})}));
+    ResumeOnlineGamesScreen* screen = openResumeScreen(42, 2);
+    ASSERT_TRUE(pumpUntil([&] {
+        auto shown = screen->getGameDetailsController()->getGameDetails();
+        return shown && shown->gameId == 42;
+    }));
+    // Bob answers from his own client; the server tells the inviter.
+    auto bob = onlinetest::connectSession(onlinetest::makeAsyncSession(server->port(), onlinetest::sessionSettings()),
+                                          "tok-bob");
+    ASSERT_TRUE(bob);
+    bob->answerInvitation(51, true);
+    EXPECT_TRUE(pumpUntil([&] {
+        auto shown = screen->getGameDetailsController()->getGameDetails();
+        return shown && shown->gameId == 51;
+    })) << "the answered game was not selected";
+    onlinetest::closeSession(bob);
+}
+
+TEST_F(ResumeOnlineGamesScreenTest, StateThatDoesNotReadGivesTheBoxAndTheResumeButtonBack)
+{
+    cva::StatusReport game = worldGame(42, {kMe, kBob}, 1);
+    game.set_data("these bytes are no commit");
+    startServer(world({game}));
+    ResumeOnlineGamesScreen* screen = openResumeScreen(42);
+    click(screen->getNode("resumeButton"));
+    gx::GXNode* box = waitForNamed("messageLabel");
+    ASSERT_NE(box, nullptr) << "no cannot-resume box";
+    EXPECT_NE(textOf(box).find("cannot be resumed"), std::string::npos) << textOf(box);
+    EXPECT_TRUE(screen->getNode("resumeButton")->isVisible()) << "the resume button is given back";
+    EXPECT_EQ(running<ResumeOnlineGamesScreen>(), screen) << "no game screen";
+    EXPECT_FALSE(screen->getPreparedGame());
+}
+
+} // namespace
+} // namespace onlinescreens

@@ -1,0 +1,74 @@
+// The road from the resume screen to an online game on the game screen,
+// through the test game server: the list, the row, Resume, then the game
+// screen with the server's clocks on the docks' timers and the start of a
+// new game committed for the other players.
+#include "OnlineScreensTestSupport.h"
+
+#include "kvonline/ingame/OnlineInGameController.h"
+#include "kvonline/lobby/ResumeOnlineGamesScreen.h"
+
+#include "kvingame/docks/PlayerDockController.h"
+
+#include "groundfloor/TimerIndicatorController.h"
+
+#include "kvdm/Game.h"
+#include "kvdm/GameState.h"
+#include "kvdm/Player.h"
+
+#include "gameEvent.pb.h"
+
+namespace onlinescreens {
+namespace {
+
+using kvapp::GameScreen;
+using kvapp::ResumeOnlineGamesScreen;
+
+using ResumeToGameScreenTest = OnlineScreensTest;
+
+gx::extension::TimerIndicatorController* timerOf(GameScreen& screen, int seat)
+{
+    auto& players = screen.getGame()->getGameState().players();
+    auto* dock = kvapp::PlayerDockController::dockOf(screen, *players.at(static_cast<std::size_t>(seat)));
+    return dock ? dock->getTimerIndicator() : nullptr;
+}
+
+TEST_F(ResumeToGameScreenTest, ResumeOpensTheGameScreenWhoseDocksShowTheServersClocks)
+{
+    auto game = worldGame(42, {kMe, kBob}, 1);
+    addClock(game, 1, 5025000, true);
+    addClock(game, 2, 7200000, false);
+    startServer(world({game}));
+    ResumeOnlineGamesScreen* screen = openResumeScreen(42);
+    ASSERT_EQ(screen->getGames().size(), 1u);
+    ASSERT_TRUE(screen->getNode("resumeButton")->isVisible()) << "the initial game is shown";
+    click(screen->getNode("resumeButton"));
+
+    GameScreen* shown = waitForScene<GameScreen>();
+    ASSERT_NE(shown, nullptr) << "no game screen after Resume";
+    auto* controller = dynamic_cast<kvapp::OnlineInGameController*>(shown->getInGameController());
+    ASSERT_NE(controller, nullptr) << "an online game gets the online controller";
+    EXPECT_EQ(controller->getGameId(), 42);
+    EXPECT_EQ(manager->currentGameId, 42);
+    gx::extension::TimerIndicatorController* mine = nullptr;
+    gx::extension::TimerIndicatorController* bobs = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        mine = timerOf(*shown, 0);
+        bobs = timerOf(*shown, 1);
+        return mine && bobs && mine->getRemainingTime() > 0 && bobs->getRemainingTime() > 0;
+    })) << "the docks' timers never showed the clocks";
+    EXPECT_NEAR(mine->getRemainingTime(), 5025, 10);
+    EXPECT_TRUE(mine->isRunning()) << "an armed clock counts down";
+    EXPECT_EQ(bobs->getRemainingTime(), 7200);
+    EXPECT_FALSE(bobs->isRunning());
+    EXPECT_EQ(bobs->getShownText(), "2:00:00");
+
+    // The new game's start is committed, so that the other client resumes from it.
+    cva::StatusReport held;
+    ASSERT_TRUE(pumpUntil([&] { return server->game(42, held) && held.has_data(); }));
+    pb::AsyncCommitData commit;
+    ASSERT_TRUE(commit.ParseFromString(held.data()));
+    EXPECT_TRUE(commit.has_client_replay());
+}
+
+} // namespace
+} // namespace onlinescreens
