@@ -128,6 +128,48 @@ TEST_F(FakeGameServerTest, LobbyGamesStartWhenFullAndEverySeatHearsOfIt)
     EXPECT_EQ(game.status(), cva::IN_PROGRESS);
 }
 
+TEST_F(FakeGameServerTest, TheLobbyListsReachTheClientAndTheLastPlayerOutClosesAnOpenGame)
+{
+    Client& alice = signIn("tok-alice");
+    auto* log = &alice.log;
+    alice.session->lobbyInterface->setLobbyPlayerListHandler([log](const std::vector<async::SmallPlayer>& players) {
+        std::string names;
+        for (const auto& player : players)
+            names += " " + player.name;
+        log->add("players" + names);
+    });
+    alice.session->lobbyInterface->setLobbyGameListHandler(
+        [log](const std::vector<std::shared_ptr<const async::GameDetails>>& games) {
+            std::string ids;
+            for (const auto& game : games)
+                ids += " " + std::to_string(game->gameId);
+            log->add("games" + ids);
+        });
+    alice.session->lobbyInterface->enterLobby([log](const std::error_code&) { log->add("entered"); });
+    ASSERT_TRUE(log->waitFor(3));
+    auto entries = log->entries();
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "players alice"), entries.end()) << "the list decodes";
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "games"), entries.end());
+    async::AsyncGameConfig config;
+    config.maxPlayers = 3;
+    config.data = {'o'};
+    auto made = std::make_shared<std::promise<std::int64_t>>();
+    alice.session->lobbyInterface->lobbyCreateGame(
+        config, [made](const std::error_code& e, const std::shared_ptr<const async::CreateGameResult>& r) {
+            made->set_value(e || !r ? -1 : r->gameId);
+        });
+    auto madeFuture = made->get_future();
+    ASSERT_EQ(madeFuture.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const std::int64_t created = madeFuture.get();
+    ASSERT_TRUE(log->waitFor(4));
+    EXPECT_EQ("games " + std::to_string(created), log->entries()[3]) << "the open game is listed";
+    alice.session->gameInterface->lobbyLeaveGame(created, [](const std::error_code&) {});
+    ASSERT_TRUE(log->waitFor(5));
+    EXPECT_EQ("games", log->entries()[4]) << "its last player left: the game is gone";
+    cva::StatusReport gone;
+    EXPECT_FALSE(server->game(created, gone));
+}
+
 TEST_F(FakeGameServerTest, ChatRoomsKeepTheirHistory)
 {
     Client& alice = signIn("tok-alice");

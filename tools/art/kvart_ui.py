@@ -186,6 +186,20 @@ def _icon(draw, kind, cx, cy, r, colour):
         draw.rounded_rectangle((cx - r * 0.6, cy - r * 0.7, cx + r * 0.6, cy + r * 0.1), r * 0.2, fill=colour)
         draw.line([(cx, cy - r * 0.7), (cx, cy - r)], fill=colour, width=max(2, w // 2))
         draw.pieslice((cx - r * 0.8, cy + r * 0.2, cx + r * 0.8, cy + r * 1.6), 180, 360, fill=colour)
+    elif kind == "lock":
+        draw.arc((cx - r * 0.55, cy - r * 1.1, cx + r * 0.55, cy + r * 0.1), 180, 360, fill=colour, width=w)
+        draw.rounded_rectangle((cx - r * 0.8, cy - r * 0.35, cx + r * 0.8, cy + r * 0.9), r * 0.15, fill=colour)
+    elif kind == "shield":
+        draw.polygon([(cx - r * 0.8, cy - r * 0.8), (cx + r * 0.8, cy - r * 0.8), (cx + r * 0.7, cy + r * 0.2),
+                      (cx, cy + r), (cx - r * 0.7, cy + r * 0.2)], outline=colour, width=w)
+        draw.line([(cx, cy - r * 0.5), (cx, cy + r * 0.5)], fill=colour, width=w)
+    elif kind == "podium":
+        for x0, x1, top in ((-1.0, -0.35, 0.1), (-0.33, 0.33, -0.6), (0.35, 1.0, -0.2)):
+            draw.rectangle((cx + x0 * r, cy + top * r, cx + x1 * r, cy + r), fill=colour)
+    elif kind == "single":
+        _disc(draw, cx, cy, r, outline=colour, width=w)
+        draw.line([(cx, cy), (cx, cy - r * 0.7)], fill=colour, width=w)
+        draw.line([(cx, cy), (cx + r * 0.5, cy + r * 0.2)], fill=colour, width=w)
 
 
 # ---- painters: (size in pixels, entry, values) -> RGBA picture ----------
@@ -743,6 +757,64 @@ def paint_flag(size, entry, values):
     img.paste(bands, (0, 0), mask)
     ImageDraw.Draw(img).rounded_rectangle((px, px, w - px, h - px), 4 * px, outline=rgb(BORDER), width=px)
     return _finish(img, size)
+
+
+def paint_rabbit(size, entry, values):
+    """The quick game's speed marks: a rabbit on a disc, running (with speed
+    lines behind it) or sitting; lit in gold, unlit in parchment and grey."""
+    img, px = _canvas(size), SCALE
+    w, h = img.size
+    lit = values.get("state") == "on"
+    top, bottom = (GOLD_TOP, GOLD_BOTTOM) if lit else (PARCHMENT, "#E3D2AC")
+    r = min(w, h) / 2 - 4 * px
+    cx, cy = w / 2, h / 2
+    _filled(img, lambda d: _disc(d, cx, cy, r, fill=255), top, bottom)
+    draw = ImageDraw.Draw(img)
+    _disc(draw, cx, cy, r, outline=rgb(BORDER if not lit else darker(GOLD_BOTTOM)), width=2 * px)
+    ink = rgb(INK if lit else "#8A7A62")
+    u = r / 10
+    fast = entry.get("speed") == "fast"
+    if fast:
+        # stretched out, ears back, three lines behind
+        draw.ellipse((cx - 5 * u, cy - 1.5 * u, cx + 3 * u, cy + 2.5 * u), fill=ink)
+        _disc(draw, cx + 4 * u, cy - 1.5 * u, 2 * u, fill=ink)
+        draw.polygon([(cx + 3 * u, cy - 3 * u), (cx - 1 * u, cy - 5.5 * u), (cx + 0.5 * u, cy - 2.2 * u)], fill=ink)
+        draw.polygon([(cx + 4 * u, cy - 3.2 * u), (cx + 0.5 * u, cy - 6.5 * u), (cx + 2.5 * u, cy - 2.5 * u)], fill=ink)
+        draw.line([(cx - 4 * u, cy + 2 * u), (cx - 6.5 * u, cy + 4 * u)], fill=ink, width=int(1.2 * u))
+        draw.line([(cx + 2 * u, cy + 2 * u), (cx + 4.5 * u, cy + 4 * u)], fill=ink, width=int(1.2 * u))
+        for k, dy in enumerate((-1.5, 0.5, 2.5)):
+            draw.line([(cx - 9 * u + k * u, cy + dy * u), (cx - 6.5 * u, cy + dy * u)], fill=ink,
+                      width=max(px, int(0.8 * u)))
+    else:
+        # sitting up, ears high
+        draw.ellipse((cx - 3.5 * u, cy - 1 * u, cx + 3.5 * u, cy + 6 * u), fill=ink)
+        _disc(draw, cx, cy - 2.5 * u, 2.5 * u, fill=ink)
+        draw.ellipse((cx - 2.2 * u, cy - 9 * u, cx - 0.6 * u, cy - 3.5 * u), fill=ink)
+        draw.ellipse((cx + 0.6 * u, cy - 9 * u, cx + 2.2 * u, cy - 3.5 * u), fill=ink)
+        _disc(draw, cx + 3.8 * u, cy + 4.5 * u, 1.3 * u, fill=ink)
+    return _finish(img, size)
+
+
+def paint_switch(size, entry, values):
+    """The parts of an on/off switch: the mask (the pill the strip shows
+    through), the on half (gold), the off half (parchment) and the thumb."""
+    img, px = _canvas(size), SCALE
+    w, h = img.size
+    part = entry.get("part")
+    if part == "mask":
+        ImageDraw.Draw(img).rounded_rectangle((0, 0, w - 1, h - 1), h / 2, fill=rgb(LIGHT))
+        return img.resize(size, Image.LANCZOS)
+    if part == "thumb":
+        _filled(img, lambda d: _disc(d, w / 2, h / 2, min(w, h) / 2 - px, fill=255), LIGHT, "#E3D2AC")
+        _disc(ImageDraw.Draw(img), w / 2, h / 2, min(w, h) / 2 - px, outline=rgb(BORDER), width=2 * px)
+        return img.resize(size, Image.LANCZOS)
+    lit = part == "on"
+    img.paste(_vertical(img.size, GOLD_TOP if lit else PARCHMENT, GOLD_BOTTOM if lit else "#D9C69C"), (0, 0))
+    draw = ImageDraw.Draw(img)
+    draw.rectangle((0, 0, w - 1, h - 1), outline=rgb(BORDER), width=2 * px)
+    if lit:
+        _icon(draw, "check", w * 0.4, h / 2, h * 0.22, rgb(INK))
+    return img.resize(size, Image.LANCZOS)
 
 
 PAINTERS = {name[len("paint_"):]: fn for name, fn in globals().items() if name.startswith("paint_")}

@@ -188,6 +188,13 @@ Achievement::List AchievementsManager::createAchievements(const std::string& map
     return result;
 }
 
+void AchievementsManager::saveDoneFlags(const Achievement::List& achievements)
+{
+    if (achievements.empty() || !_loader)
+        return;
+    AchievementsCacheFile(getCacheFilePath(), *_loader).update(achievements);
+}
+
 // ---- Award endpoints
 
 std::string achievementsBody(const std::vector<std::string>& identifiers)
@@ -304,13 +311,17 @@ void VrnAchievementsSystem::synchronize(bool silent, bool grantMissing, const Ac
             }
             const auto& tags = static_cast<GetAchievementsEndpoint*>(endpoint)->getAchievementIds();
             std::vector<std::string> missing;
+            bool restored = false;
             for (const auto& achievement : achievements) {
                 bool awarded = std::find(tags.begin(), tags.end(), achievement->getIdentifier()) != tags.end();
                 if (!achievement->done && awarded)
-                    achievement->done = true;
+                    achievement->done = restored = true;
                 else if (achievement->done && !awarded)
                     missing.push_back(achievement->getIdentifier());
             }
+            if (restored)
+                if (auto* manager = AchievementsManager::getInstance())
+                    manager->saveDoneFlags(achievements);
             _busy = false;
             if (!grantMissing || missing.empty())
                 return completion(this, true, achievements);

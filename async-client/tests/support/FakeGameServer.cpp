@@ -1,8 +1,11 @@
 #include "FakeGameServer.h"
 
+#include <google/protobuf/io/gzip_stream.h>
+#include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <google/protobuf/text_format.h>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace asyncclient::test {
@@ -18,6 +21,30 @@ void put(com::vornhale::mm::Message& message, const Ext& extension, const T& val
     message.set_request_number(extension.number());
     *message.MutableExtension(extension) = value;
 }
+// Lobby lists travel gzip-compressed, as the service sends them.
+std::string compressed(const std::string& bytes)
+{
+    std::string out;
+    {
+        google::protobuf::io::StringOutputStream sink(&out);
+        google::protobuf::io::GzipOutputStream::Options options;
+        options.format = google::protobuf::io::GzipOutputStream::GZIP;
+        google::protobuf::io::GzipOutputStream zipped(&sink, options);
+        void* chunk = nullptr;
+        int size = 0;
+        std::size_t done = 0;
+        while (done < bytes.size() && zipped.Next(&chunk, &size)) {
+            const std::size_t n = std::min(bytes.size() - done, static_cast<std::size_t>(size));
+            std::memcpy(chunk, bytes.data() + done, n);
+            done += n;
+            if (n < static_cast<std::size_t>(size))
+                zipped.BackUp(size - static_cast<int>(n));
+        }
+        zipped.Close();
+    }
+    return out;
+}
+
 } // namespace
 
 FakeGameServer::FakeGameServer(const std::string& certFile, const std::string& keyFile, const std::string& worldText)
@@ -29,6 +56,9 @@ FakeGameServer::FakeGameServer(const std::string& certFile, const std::string& k
         _games[game.game_id()] = game;
         _nextGameId = std::max(_nextGameId, game.game_id() + 1);
     }
+    for (std::int64_t open : _world.open_lobby_game())
+        if (_games.count(open))
+            _openLobbyGames.insert(open);
     for (const auto& behaviour : _world.behaviour())
         _behaviours[behaviour.request_number()] = behaviour;
     for (const auto& account : _world.account())
@@ -297,9 +327,27 @@ void FakeGameServer::_sendPlayerList()
         small->set_language(player.language());
     }
     cva::LobbyPlayerListRequest request;
-    request.set_player_list(list.SerializeAsString());
+    request.set_player_list(compressed(list.SerializeAsString()));
     Message message;
     put(message, cva::LobbyPlayerListRequest::lobby_player_list_request, request);
+    for (int id : _lobby)
+        _push(id, message);
+}
+
+void FakeGameServer::_sendGameList()
+{
+    cva::GameList list;
+    for (std::int64_t id : _openLobbyGames) {
+        const cva::StatusReport& game = _games[id];
+        auto* details = list.add_games();
+        details->set_game_id(id);
+        *details->mutable_players() = game.players();
+        *details->mutable_configuration() = game.configuration();
+    }
+    cva::LobbyGameListRequest request;
+    request.set_game_list(compressed(list.SerializeAsString()));
+    Message message;
+    put(message, cva::LobbyGameListRequest::lobby_game_list_request, request);
     for (int id : _lobby)
         _push(id, message);
 }
@@ -314,6 +362,7 @@ void FakeGameServer::_handleLobby(const Packet& request, int me, std::size_t con
         put(message, cva::LobbyEnteredRequest::lobby_entered_request, cva::LobbyEnteredRequest());
         _answer(connection, request.id(), number, message);
         _sendPlayerList();
+        _sendGameList();
     } else if (number == cva::ExitLobbyRequest::exit_lobby_request.number()) {
         _lobby.erase(me);
         put(message, cva::LobbyExitedRequest::lobby_exited_request, cva::LobbyExitedRequest());
@@ -337,9 +386,29 @@ void FakeGameServer::_handleLobby(const Packet& request, int me, std::size_t con
         *created.mutable_game()->mutable_configuration() = game.configuration();
         put(message, cva::LobbyGameCreatedRequest::lobby_game_created_request, created);
         _answer(connection, request.id(), number, message);
+        _sendGameList();
     } else if (number == cva::LobbyJoinGameRequest::lobby_join_game_request.number()) {
         _lobbyJoin(request, me, connection);
+    } else if (number == cva::LobbyLeaveGameRequest::lobby_leave_game_request.number()) {
+        _lobbyLeave(payload.GetExtension(cva::LobbyLeaveGameRequest::lobby_leave_game_request).game_id(), me);
     }
+}
+
+// A player leaving an open game frees the seat; the last one closes it.
+void FakeGameServer::_lobbyLeave(std::int64_t gameId, int me)
+{
+    auto found = _games.find(gameId);
+    if (found == _games.end() || !_openLobbyGames.count(gameId))
+        return;
+    auto* players = found->second.mutable_players();
+    for (int i = players->size() - 1; i >= 0; --i)
+        if (players->Get(i).w_w_w_id() == me)
+            players->DeleteSubrange(i, 1);
+    if (players->empty()) {
+        _openLobbyGames.erase(gameId);
+        _games.erase(found);
+    }
+    _sendGameList();
 }
 
 void FakeGameServer::_lobbyJoin(const Packet& request, int me, std::size_t connection)
@@ -371,11 +440,13 @@ void FakeGameServer::_lobbyJoin(const Packet& request, int me, std::size_t conne
     put(message, cva::LobbyNewPlayerRequest::lobby_new_player_request, joined);
     _answer(connection, request.id(), request.payload().request_number(), message);
     _pushToPlayers(game, message, me);
+    _sendGameList();
     const int seats = std::max(2, game.configuration().max_players());
     if (game.players_size() < seats)
         return;
     // Full: the game starts and every seat hears of it.
     _openLobbyGames.erase(game.game_id());
+    _sendGameList();
     game.set_status(cva::IN_PROGRESS);
     game.set_turn_id(1);
     game.set_active_player(1);

@@ -7,8 +7,10 @@
 // - sign-in: a connection signing in with an account's token (or login)
 //   becomes that account; unknown tokens are refused (ACCESS_DENIED);
 //   pings are echoed;
-// - lobby: enter and leave, the player list to everyone in the lobby,
-//   create, join until full (then "GameCreatedRequest" to every seat);
+// - lobby: enter and leave, the player list and the open games to everyone
+//   in the lobby (again at each change),
+//   create, join until full (then "GameCreatedRequest" to every seat), leave
+//   an open game (the last player out closes it);
 // - chat rooms (the lobby and each game) with their history;
 // - presence: subscriptions, registrations, and updates when registered
 //   accounts sign in or out; buddy lists with presence, adding and removing;
@@ -84,6 +86,7 @@ private:
     void _handleGames(const Packet& request, int me, std::size_t connection);
     void _handleLobby(const Packet& request, int me, std::size_t connection);
     void _lobbyJoin(const Packet& request, int me, std::size_t connection);
+    void _lobbyLeave(std::int64_t gameId, int me);
     void _handleChat(const Packet& request, int me, std::size_t connection);
     void _handlePresence(const Packet& request, int me, std::size_t connection);
     void _handleBuddies(const Packet& request, int me, std::size_t connection);
@@ -94,6 +97,7 @@ private:
     void _announceGamePresence(std::int64_t gameId);
     void _announcePresenceInGamesOf(int accountId);
     void _sendPlayerList();
+    void _sendGameList();
     void _startTurn(std::int64_t gameId);
     void _turnTimedOut(std::int64_t gameId, int turn);
     void _pushToPlayers(const com::vornhale::async::StatusReport& game, const Message& message, int except = 0);

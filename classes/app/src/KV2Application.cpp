@@ -1,5 +1,6 @@
 #include "groundfloor/GXUITestMap.h"
 #include "kvapp/KV2Application.h"
+#include "onlineui/achievements/GXAchievementsManager.h"
 #include "onlineui/boxes/OnlineFeatureRestrictionBadgeController.h"
 #include "onlineui/games/OnlineGamesManager.h"
 #include "kvapp/EngineCommand.h"
@@ -162,6 +163,7 @@ void KV2Application::_stopServices()
     _trackerCache.reset();
     if (gx::extension::AvatarManager::getInstance())
         gx::extension::AvatarManager::setInstance(nullptr);
+    VRN::AchievementsManager::setInstance(nullptr);
     gx::extension::RemoteFetcher::registerFetcher(nullptr);
     authentication::AuthenticationManager::destroyInstance();
     if (_options.onlineGamesManager)
@@ -310,6 +312,7 @@ void KV2Application::_installServices()
 {
     VRN::PlayerColors::setInstance(VRN::createUSPlayerColors());
     gx::extension::AvatarManager::setInstance(new KV2AvatarManager());
+    _installAchievements();
     gx::extension::RemoteFetcher::registerFetcher(std::make_shared<WebAccessCurl>());
     gx::extension::UserDetailsService::registerService(std::make_shared<KV2UserDetailsService>());
     using gx::extension::OnlineFeatureRestriction;
@@ -333,6 +336,14 @@ void KV2Application::_installServices()
             cursor->release();
         }
     }
+}
+
+void KV2Application::_installAchievements()
+{
+    auto manager = std::make_unique<gx::extension::GXAchievementsManager>();
+    manager->addAchievementsSystem(std::make_unique<VRN::VrnAchievementsSystem>(
+        [] { return authentication::AuthenticationManager::getOAuthGate(); }, getGameCode()));
+    VRN::AchievementsManager::setInstance(std::move(manager));
 }
 
 void KV2Application::_watchConnectivity()

@@ -5,6 +5,7 @@
 #include "gx/GXLabelTTF.h"
 
 #include "kvoffline/LeaderboardCell.h"
+#include "kvoffline/LeaderboardRanksPanelOnline.h"
 #include "kvoffline/OfflineSupport.h"
 
 #include "kvapp/KV2PersistentLeaderboard.h"
@@ -69,7 +70,7 @@ void LeaderboardRanksPanel::Tab::onSelect(gx::GXObject*, unsigned int)
 gx::GXObjectPtr<LeaderboardScreenPanel> LeaderboardRanksPanel::create(int32_t mode, int32_t playerCount, bool worldwide)
 {
     if (worldwide)
-        logInfo(textOf() << "LeaderboardRanksPanel - no worldwide ranking in this build; showing the local one");
+        return gx::GXObjectPtr<LeaderboardScreenPanel>(LeaderboardRanksPanelWorldwide::create(mode, playerCount).get());
     return gx::GXObjectPtr<LeaderboardScreenPanel>(LeaderboardRanksPanelOffline::create(mode, playerCount).get());
 }
 
@@ -138,7 +139,7 @@ void LeaderboardRanksPanel::_showModeTitle()
 {
     if (!gameModeLabel)
         return;
-    const std::string text = localized("LeaderboardScreen_Mode" + modeName(_mode));
+    const std::string text = localized("LeaderboardScreen_Mode" + _titleModeName());
     if (auto* title = gx::GXLabelTTF::create(text.c_str(), "DejaVuSans-Bold.ttf", 22)) {
         title->setColor(gx::gxColor3B{42, 33, 24});
         title->setAnchorPoint(gx::GXPoint(0.5f, 0.5f));
@@ -152,7 +153,7 @@ void LeaderboardRanksPanel::_didLoad()
 {
     LeaderboardScreenPanel::_didLoad();
     _showFrame(gameModeLabel,
-               gx::GXSpriteFrame::spriteFrameWithName(("LeaderB-title" + modeName(_mode) + ".png").c_str()));
+               gx::GXSpriteFrame::spriteFrameWithName(("LeaderB-title" + _titleModeName() + ".png").c_str()));
     _showModeTitle();
     if (spinner)
         spinner->setVisible(false);
@@ -169,7 +170,7 @@ void LeaderboardRanksPanel::_didLoad()
                 frame->retain();
     }
     for (const auto& tab : _tabs) {
-        auto* control = dynamic_cast<GXControl*>(tab->button);
+        auto* control = tab ? dynamic_cast<GXControl*>(tab->button) : nullptr;
         if (!control)
             continue;
         control->addTarget(tab.get(), gxcontrol_selector(Tab::onGrow), GXControlEvent::TouchDragEnter);
@@ -226,6 +227,8 @@ void LeaderboardRanksPanel::updateDisplay()
         _showFrame(nbPlayersSprite, _playerOnFrames[_playerCount - 2]);
     int32_t count = 2;
     for (const auto& tab : _tabs) {
+        if (!tab)
+            continue; // a panel without tabs
         if (count == _playerCount)
             ++count;
         tab->playerCount = count;
@@ -263,9 +266,8 @@ void LeaderboardRanksPanelOffline::_didLoad()
     LeaderboardRanksPanel::_didLoad();
     _showFrame(gameModeIcon,
                gx::GXSpriteFrame::spriteFrameWithName(("LeaderB-button" + modeName(_mode) + ".png").c_str()));
-    // The worldwide panels come with the online screens: until then no switch leads there.
-    constexpr bool kWorldwideRanks = false;
-    if (switchButton && (_mode != 0 || !kWorldwideRanks || !VRN::hasInternetConnection())) {
+    // Only solo scores are kept worldwide, and only a connected machine can show them.
+    if (switchButton && (_mode != 0 || !VRN::hasInternetConnection())) {
         switchButton->removeFromParentAndCleanup(true);
         switchButton->release();
         switchButton = nullptr;

@@ -1,6 +1,7 @@
 #include "kvoffline/LeaderboardScreen.h"
 
 #include "kvoffline/LeaderboardRanksPanel.h"
+#include "kvoffline/LeaderboardRanksPanelOnline.h"
 #include "kvoffline/MainScreen.h"
 
 #include "groundfloor/MessageBoxController.h"
@@ -62,15 +63,16 @@ void LeaderboardMenuPanel::_onOtherClicked(gx::GXObject*, unsigned int)
     presentPanel(LeaderboardRanksPanel::create(2, 2, false));
 }
 
-// The ELO ranking comes with the online screens; until then the player
-// hears why it does not open: no connection, or not in this build.
+// The rating ranking lives on the account service: without a connection
+// the player hears why it does not open.
 void LeaderboardMenuPanel::_onOnlineClicked(gx::GXObject*, unsigned int)
 {
-    const bool connected = VRN::hasInternetConnection();
-    if (connected)
-        logInfo(textOf() << "LeaderboardMenuPanel - the online ranking is not available in this build");
-    const std::string prefix = connected ? "OnlineRankingUnavailable" : "NoInternetConnection";
-    auto box = gx::extension::MessageBoxController::create(localized(prefix + "_Title"), localized(prefix + "_Message"),
+    if (VRN::hasInternetConnection()) {
+        presentPanel(gx::GXObjectPtr<LeaderboardScreenPanel>(LeaderboardRanksPanelELO::create().get()));
+        return;
+    }
+    auto box = gx::extension::MessageBoxController::create(localized("NoInternetConnection_Title"),
+                                                           localized("NoInternetConnection_Message"),
                                                            localized("MessageBox_Cancel"));
     if (box)
         box->showInRunningScene(nullptr, false);

@@ -92,10 +92,10 @@ void PlayScreen::_fillBindings(gx::extension::GXBBindings& bindings)
     for (const auto& [name, target] : singles)
         members->addMember(name, target);
     for (const char* name : {"soloButton", "faceToFaceButton", "passNPlayButton", "gamesInProgressButton",
-                             "onlineArenaButton", "inviteBuddiesButton"})
+                             "onlineArenaButton", "quickGameButton", "inviteBuddiesButton"})
         members->addArrayMember(name, &_modeButtons);
-    for (const char* name :
-         {"gamesInProgressRestrictionBadge", "onlineArenaRestrictionBadge", "inviteBuddiesRestrictionBadge"})
+    for (const char* name : {"gamesInProgressRestrictionBadge", "onlineArenaRestrictionBadge",
+                             "quickGameRestrictionBadge", "inviteBuddiesRestrictionBadge"})
         members->addArrayMember(name, &_restrictionBadgeHosts);
 }
 
@@ -124,9 +124,9 @@ void PlayScreen::_onNodeLoaded(gx::GXNode* root)
 void PlayScreen::_createRestrictionBadges()
 {
     using gx::extension::OnlineFeatureRestriction;
-    const OnlineEntry entries[] = {OnlineEntry::GamesInProgress, OnlineEntry::OnlineArena,
+    const OnlineEntry entries[] = {OnlineEntry::GamesInProgress, OnlineEntry::OnlineArena, OnlineEntry::QuickOnlineGame,
                                    OnlineEntry::PlayWithBuddies};
-    for (std::size_t i = 0; i < 3 && i < _restrictionBadgeHosts.size() && i + 3 < _modeButtons.size(); ++i) {
+    for (std::size_t i = 0; i < 4 && i < _restrictionBadgeHosts.size() && i + 3 < _modeButtons.size(); ++i) {
         gx::GXNode* host = _restrictionBadgeHosts[i].get();
         auto* button = dynamic_cast<GXControl*>(_modeButtons[i + 3].get());
         if (!host || !button)

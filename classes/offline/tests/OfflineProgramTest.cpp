@@ -14,6 +14,8 @@
 
 #include "webservices/OAuthGate.h"
 
+#include <VRN/SystemUtils.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -681,7 +683,8 @@ TEST_F(OfflineProgram, EveryOfflineScreenKeepsItsPanelsInsideTheWindowAtEverySiz
 
 // The leaderboards from the main screen: the menu, the solo ranks of a
 // leaderboard file written by protoc, the player-count tabs, the online
-// entry without a ranking, and back through the menu to the main screen.
+// entry (the rating ranking when the machine is connected, else a box that
+// says so), and back through the menu to the main screen.
 TEST_F(OfflineProgram, TheLeaderboardsShowTheLocalRanksByPlayerCountAndGoBackThroughTheMenu)
 {
     const std::string folder = _home.path() + "/Vornhale/kestrevale";
@@ -693,6 +696,9 @@ TEST_F(OfflineProgram, TheLeaderboardsShowTheLocalRanksByPlayerCountAndGoBackThr
                                       "/leaderboard.proto > " +
                                       quoted(folder + "/kv-Solo-3Players.leaderboard")),
               0);
+    // The online ranking asks a closed loopback port, never an outside host.
+    testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n"
+                                           "<accountApiHost>127.0.0.1:9/</accountApiHost>\n</userDefaultRoot>\n");
     startX();
     auto program = start("--window");
     ASSERT_TRUE(navigate("leaderboardsButton", "otherButton")) << uiMap();
@@ -700,7 +706,9 @@ TEST_F(OfflineProgram, TheLeaderboardsShowTheLocalRanksByPlayerCountAndGoBackThr
     // Two players first: no file, the empty panel and tabs for 3, 4 and 5.
     ASSERT_TRUE(navigate("soloButton", "emptyLeaderboardPanel")) << uiMap();
     EXPECT_TRUE(nodesNamed(uiMap(), "rankingLabel").empty());
-    EXPECT_TRUE(nodesNamed(uiMap(), "switch").empty()) << "no worldwide ranking to switch to";
+    // The program sees the same network as this test.
+    const bool connected = VRN::hasInternetConnection();
+    EXPECT_EQ(nodesNamed(uiMap(), "switch").empty(), !connected) << "the worldwide switch needs a connection";
     // The first tab offers three players: the file's two rows, best first.
     ASSERT_TRUE(clickUntil("tabButton_0", 0, [&] { return nodesNamed(uiMap(), "rankingLabel").size() == 2; }))
         << uiMap();
@@ -709,11 +717,16 @@ TEST_F(OfflineProgram, TheLeaderboardsShowTheLocalRanksByPlayerCountAndGoBackThr
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_NE(rows[0].y, rows[1].y) << "one row under the other";
     EXPECT_GT(screenshotColours("leaderboard-ranks"), 50);
-    // Back from the ranks shows the menu again; the online entry answers with a box.
+    // Back from the ranks shows the menu again; the online entry opens the rating or answers with a box.
     ASSERT_TRUE(navigate("backButton", "otherButton")) << uiMap();
-    ASSERT_TRUE(navigate("onlineButton", "centerButton")) << uiMap();
-    ASSERT_TRUE(clickUntil("centerButton", 0, [&] { return nodesNamed(uiMap(), "centerButton").empty(); }));
-    EXPECT_FALSE(nodesNamed(uiMap(), "otherButton").empty()) << "the menu stays";
+    if (connected) {
+        ASSERT_TRUE(navigate("onlineButton", "filterGroup")) << uiMap();
+        ASSERT_TRUE(navigate("backButton", "otherButton")) << uiMap();
+    } else {
+        ASSERT_TRUE(navigate("onlineButton", "centerButton")) << uiMap();
+        ASSERT_TRUE(clickUntil("centerButton", 0, [&] { return nodesNamed(uiMap(), "centerButton").empty(); }));
+        EXPECT_FALSE(nodesNamed(uiMap(), "otherButton").empty()) << "the menu stays";
+    }
     ASSERT_TRUE(navigate("backButton", "playButton")) << uiMap();
     EXPECT_EQ(program->stop(), 0);
 }

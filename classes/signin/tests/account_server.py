@@ -15,7 +15,9 @@ Paths: "main/v2/oauth/token" (client "kv-win", secret "test-secret":
 client_credentials, password, steam_partner: a private token when a user is
 linked to the ticket's partner user, else a public one; refresh_token: each
 refresh token it issued, once); GET
-"main/v1/users" (email or login); POST "main/v1/user" (sign-up, API011 when
+"main/v1/users" (email or login); GET "main/v1/user/me/lastopponents[/<game>]"
+(the ids listed under "opponents" -> "<user id>" in the state); POST
+"main/v1/user" (sign-up, API011 when
 the e-mail is taken); GET "main/v1/user/me"; PUT "main/v1/user/me/email";
 DELETE "main/v1/user/<id>/password"; PUT "main/v1/user/me/link" ("add",
 "remove"; API012 when the partner user belongs to another account); GET
@@ -165,6 +167,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return 204, None
         if me is None:
             return 403, {"status": 403, "error": "no user"}
+        if path.startswith("/main/v1/user/me/lastopponents") and self.command == "GET":
+            ids = state.get("opponents", {}).get(str(me["id"]), [])
+            found = [u for i in ids for u in state["users"] if u["id"] == i]
+            return 200, {"status": 200, "data": {"opponents": [{"id": u["id"], "login_name": u["login"]}
+                                                               for u in found]}}
         if path == "/main/v1/user/me" and self.command == "GET":
             return 200, {"status": 200, "data": {"user": user_json(me)}}
         if path == "/main/v1/user/me/email" and self.command == "PUT":

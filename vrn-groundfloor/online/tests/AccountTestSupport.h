@@ -3,7 +3,8 @@
 // stand-ins of the later layers' services and of the settings, with its
 // token file in a test folder. The sign-in flow it is asked for either
 // signs "alice" in with her password at the loopback account service, or is
-// held (a sign-in that stays under way).
+// held (a sign-in that stays under way). Sessions are refused unless the
+// test gives one.
 #include "webservices/Authentication.h"
 #include "webservices/VRNWebService.h"
 
@@ -27,6 +28,8 @@ class Services : public authentication::AuthenticationServices {
 public:
     void createSession(const authentication::SessionRequest&, SessionCompletion completion) override
     {
+        if (session)
+            return completion({}, session);
         completion(std::make_error_code(std::errc::not_supported), nullptr);
     }
     std::shared_ptr<authentication::SignInFlow>
@@ -59,6 +62,8 @@ public:
     std::unique_ptr<VRN::GetAppLatestVersionWebService> createLatestVersionRequest() override { return nullptr; }
 
     bool holdFlows = false;
+    // The session handed to the manager once signed in (none: creating one fails).
+    std::shared_ptr<authentication::OnlineSession> session;
     std::string signupPath;
     std::shared_ptr<HeldFlow> lastFlow;
 };

@@ -112,6 +112,9 @@ public:
     void addAchievementsSystem(std::unique_ptr<AchievementsSystem> system);
     const std::vector<std::unique_ptr<AchievementsSystem>>& getSystems() const { return _systems; }
     Achievement::List createAchievements(const std::string& mapFilter);
+    // Writes the done flags of these achievements into the cache file
+    // (others listed there stay); nothing is written when none changed.
+    void saveDoneFlags(const Achievement::List& achievements);
 
 private:
     std::vector<const DynObjectClass*> _classes;
@@ -162,7 +165,8 @@ public:
 // The account service's achievements system ("vrn"): one operation at a
 // time (a call while one runs fails at once), each first getting a
 // private-scope token (silent or interactive as asked), then running the
-// award endpoints above.
+// award endpoints above. Achievements a synchronisation sets done are saved
+// in the installed manager's cache file, so they stay done after a restart.
 class VrnAchievementsSystem : public AchievementsSystem {
 public:
     using GateProvider = std::function<std::shared_ptr<OAuthGate>()>;

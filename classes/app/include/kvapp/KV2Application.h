@@ -114,6 +114,8 @@ protected:
 private:
     bool _openWindow();
     void _installServices();
+    // The achievements manager over the engine, reporting to the account service.
+    void _installAchievements();
     void _startAnalytics();
     void _startTracking();
     void _watchConnectivity();

@@ -65,6 +65,8 @@ gxColor3B colourOf(const std::shared_ptr<AvatarProfile>& profile)
 
 // --- one row ---
 
+constexpr std::size_t kMeasuredRows = 512; // sizes kept, a few histories' worth
+
 ChatHistoryViewCell* ChatHistoryViewCell::create()
 {
     auto* cell = new ChatHistoryViewCell();
@@ -100,6 +102,61 @@ std::string ChatHistoryViewCell::timeText(std::int64_t timestamp)
     return text;
 }
 
+GXSize ChatHistoryViewCell::_pictureSize(int emoticonNumber)
+{
+    if (emoticonNumber <= 0 || !emoticon)
+        return GXSize(0, 0);
+    const auto known = _pictures.find(emoticonNumber);
+    if (known != _pictures.end())
+        return known->second;
+    GXObjectPtr<NodeController> face =
+        NodeController::createWithLayout("Emoticon_" + std::to_string(emoticonNumber) + "_S");
+    GXNode* faceRoot = face ? face->getRootNode() : nullptr;
+    const GXSize size = faceRoot ? faceRoot->getContentSize() : GXSize(0, 0);
+    _pictures[emoticonNumber] = size;
+    return size;
+}
+
+// The message's block: as wide as the row leaves it, as high as its lines.
+GXSize ChatHistoryViewCell::_blockFor(const std::string& text, const GXSize& picture, float textWidth) const
+{
+    auto* nameLabel = dynamic_cast<GXLabelTTF*>(playerNameLabel);
+    const float nameHeight = nameLabel->boundingBox().size.height;
+    if (text.empty())
+        return GXSize(1, picture.width > 0 ? picture.height : 1);
+    GXSize measured;
+    int fontSize = static_cast<int>(nameLabel->getFontSize());
+    GXImage::calculateStringSize(text.c_str(), nameLabel->getFontName().c_str(), fontSize, measured, fontSize, fontSize,
+                                 static_cast<int>(std::max(1.0f, textWidth)), 0);
+    return GXSize(textWidth, std::max({measured.height, picture.height, nameHeight}));
+}
+
+float ChatHistoryViewCell::_textWidth(const GXSize& picture) const
+{
+    const float margin = playerNameLabel->boundingBox().origin.x;
+    const float width = root->getContentSize().width - 2 * margin;
+    return picture.width > 0 ? width - (picture.width + 5) : width;
+}
+
+// Measured without drawing a letter: the table asks every row's size on
+// each reload.
+GXSize ChatHistoryViewCell::measure(const std::string& text, int emoticonNumber)
+{
+    if (!root || !dynamic_cast<GXLabelTTF*>(playerNameLabel) || !messageLabel)
+        return GXSize();
+    // Each reload measures every row again; most rows were measured before.
+    const std::string key = std::to_string(emoticonNumber) + '\n' + text;
+    if (const auto known = _measured.find(key); known != _measured.end())
+        return known->second;
+    const GXSize picture = _pictureSize(emoticonNumber);
+    const GXSize block = _blockFor(text, picture, _textWidth(picture));
+    const GXSize size(root->getContentSize().width, playerNameLabel->boundingBox().size.height + block.height);
+    if (_measured.size() >= kMeasuredRows)
+        _measured.clear();
+    _measured.emplace(key, size);
+    return size;
+}
+
 void ChatHistoryViewCell::setup(const std::string& name, const std::string& text, const gxColor3B& colour, bool grey,
                                 std::int64_t timestamp, int emoticonNumber)
 {
@@ -114,7 +171,6 @@ void ChatHistoryViewCell::setup(const std::string& name, const std::string& text
         emoticon->removeAllChildrenWithCleanup(true);
     nameLabel->setString("");
     message->setString("");
-    float textWidth = width - 2 * margin;
     GXSize picture(0, 0);
     GXObjectPtr<NodeController> face;
     if (emoticonNumber > 0 && emoticon) {
@@ -127,17 +183,9 @@ void ChatHistoryViewCell::setup(const std::string& name, const std::string& text
         }
     }
     show(emoticon, picture.width > 0);
-    if (picture.width > 0)
-        textWidth -= picture.width + 5;
-    GXSize block(1, picture.width > 0 ? picture.height : 1);
-    if (!text.empty()) {
-        GXSize measured;
-        int fontSize = static_cast<int>(nameLabel->getFontSize());
-        GXImage::calculateStringSize(text.c_str(), nameLabel->getFontName().c_str(), fontSize, measured, fontSize,
-                                     fontSize, static_cast<int>(std::max(1.0f, textWidth)), 0);
+    const GXSize block = _blockFor(text, picture, _textWidth(picture));
+    if (!text.empty())
         message->setFontSize(nameLabel->getFontSize());
-        block = GXSize(textWidth, std::max({measured.height, picture.height, nameHeight}));
-    }
     message->setAnchorPoint(GXPoint(0, 0));
     message->setDimensions(block);
     message->setContentSize(block);
@@ -414,9 +462,10 @@ GXSize ChatSupportController::tableCellSizeForIndex(GXTableView*, unsigned int i
 {
     if (!_measure)
         _measure = GXObjectPtr<ChatHistoryViewCell>(ChatHistoryViewCell::create());
-    _fill(_measure.get(), idx);
-    GXNode* root = _measure->getRoot();
-    return root ? root->getContentSize() : GXSize();
+    ChatHistoryEntry entry;
+    if (_delegate)
+        _delegate->historyEntryAtIndex(this, idx, entry);
+    return _measure->measure(entry.text, entry.emoticon);
 }
 
 } // namespace kvapp

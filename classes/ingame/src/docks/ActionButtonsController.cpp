@@ -212,6 +212,8 @@ void ActionButtonsController::setNextAction(const std::string& name)
     if (GXSpriteFrame* frame = dockart::frameNamed(image))
         finish->setBackgroundSpriteFrameForState(frame, GXControlState::Normal);
     std::string title = dockart::localized("NextActionLabel_" + name);
+    if (title.empty())
+        title = dockart::localized("NextActionLabel_Other");
     _setFinishTitle(title.empty() ? name : title);
     // An empty text leaves the button without a tooltip.
     finish->setTooltipText(dockart::localized("Tooltip_NextAction_" + name));

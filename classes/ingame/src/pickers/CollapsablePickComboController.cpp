@@ -59,12 +59,11 @@ void CollapsablePickComboController::_fillBindings(gx::extension::GXBBindings& b
     bindings.getMemberVariableAssigner()->addMember("handleContainer", &_handleContainer);
 }
 
-// The root is only the drawer's origin: its size (the layout's) is kept
-// for the fitting, and a closed drawer covers nothing beyond its handle.
+// The root is only the drawer's origin (its layout's size is kept for the
+// fitting): a closed drawer covers nothing beyond its handle.
 void CollapsablePickComboController::_didLoad()
 {
     PickComboController::_didLoad();
-    _drawerSize = _rootNode->getContentSize();
     _rootNode->setContentSize(gx::GXSize(0, 0));
 }
 
@@ -92,7 +91,7 @@ void CollapsablePickComboController::_fitIntoRoom()
 {
     // A window smaller than the drawer gets the drawer shrunk to fit, whole.
     const gx::GXSize room = _screen->getContentsNode()->getContentSize();
-    const gx::GXSize own = _drawerSize;
+    const gx::GXSize own = _layoutSize;
     if (own.width > 0 && own.height > 0 && room.width > 0 && room.height > 0)
         _rootNode->setScale(std::min(1.0f, std::min(room.width / own.width, room.height / own.height)));
 }

@@ -116,6 +116,7 @@ void PickComboController::_fillBindings(gx::extension::GXBBindings& bindings)
 void PickComboController::_didLoad()
 {
     NodeController::_didLoad();
+    _layoutSize = _rootNode->getContentSize();
     _assignedTokensTarget = std::make_unique<AssignedTokensOnComboDropTarget>(this);
     if (_comboInspectionPanel) {
         _comboInspectionPanel->setVisible(false);
@@ -379,9 +380,12 @@ void PickComboController::orientToCurrentPlayer()
         _combosListPanel->setRotation(float(r));
     if (_hideMapButton) {
         _hideMapButton->setRotation(float(r));
-        if (r == 180 && _hideMapButton->getParent())
-            _hideMapButton->setPosition(
-                gx::GXPoint(_hideMapButton->getPosition().x, _hideMapButton->getParent()->getContentSize().height));
+        if (r == 180 && _hideMapButton->getParent()) {
+            // A drawer's root is only an origin: its layout's size stands for it.
+            gx::GXNode* parent = _hideMapButton->getParent();
+            const float top = parent == _rootNode ? _layoutSize.height : parent->getContentSize().height;
+            _hideMapButton->setPosition(gx::GXPoint(_hideMapButton->getPosition().x, top));
+        }
     }
 }
 

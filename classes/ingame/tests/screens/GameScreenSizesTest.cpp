@@ -191,7 +191,11 @@ INSTANTIATE_TEST_SUITE_P(Variants, GameScreenSizesTest,
 INSTANTIATE_TEST_SUITE_P(BoardScreens, GameScreenSizesTest,
                          ::testing::Values(Variant{"solo4", "--mode solo --players 4 --humans 1 --seed 2", 2},
                                            Variant{"solo5", "--mode solo --players 5 --humans 1 --seed 2", 2},
-                                           Variant{"facetoface2", "--mode f2f --players 2 --humans 2 --seed 2", 2}),
+                                           Variant{"facetoface2", "--mode f2f --players 2 --humans 2 --seed 2", 2},
+                                           // The far seat picks first: the drawer turns toward it.
+                                           Variant{"facetoface2far", "--mode f2f --players 2 --humans 2 --seed 5", 2},
+                                           Variant{"facetoface2small", "--mode f2f --players 2 --humans 2 --seed 5",
+                                                   0}),
                          variantName);
 
 } // namespace

@@ -244,6 +244,11 @@ TEST_F(PlayerDockTest, EveryActionTheRulesNameTellsWhatItDoesAndFitsItsButton)
         }
         buttons->setNextAction("Redeploy");
         EXPECT_NE(std::string(finish->getTitleForState(GXControlState::Normal)->getCString()), "Redeploy");
+        // An action the texts do not know yet still reads as a word.
+        buttons->setNextAction("SomeLaterPhase");
+        const std::string other = finish->getTitleForState(GXControlState::Normal)->getCString();
+        EXPECT_FALSE(other.empty());
+        EXPECT_NE(other, "SomeLaterPhase");
     }
 }
 

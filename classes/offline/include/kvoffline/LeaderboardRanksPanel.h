@@ -5,9 +5,9 @@
 // LeaderboardRanksPanelOffline shows a local leaderboard.
 //
 // Contract:
-// - create(mode, players, worldwide) gives the offline panel; the worldwide
-//   panels come with the online screens, so until then a worldwide request
-//   is logged and answered by the offline panel of the same mode.
+// - create(mode, players, worldwide) gives the offline panel, or with
+//   worldwide the online high scores of the same mode
+//   (LeaderboardRanksPanelWorldwide, kvoffline/LeaderboardRanksPanelOnline.h).
 // - Mode names in image names: "Solo" (0), "Online" (4), "OtherMode" (any
 //   other mode).
 // - updateDisplay: the table when the leaderboard has entries, else the
@@ -16,8 +16,8 @@
 //   offer the three other counts, ascending.
 // - Ranks are positions (first entry rank 1); touching a row does nothing;
 //   offline rows are never highlighted.
-// - The offline panel keeps its "switch" only for solo while the machine is
-//   online at load time and a worldwide panel exists (not yet: no switch).
+// - The offline panel keeps its "switch" to the worldwide panel only for
+//   solo while the machine is online at load time.
 // - Main thread only.
 #include "kvoffline/LeaderboardScreen.h"
 
@@ -81,6 +81,8 @@ protected:
     virtual void _fillTabBindings(gx::extension::GXBBindings& bindings);
     void _didLoad() override;
     static void _showFrame(gx::GXNode* sprite, gx::GXSpriteFrame* frame);
+    // The mode's name in the title's picture and text.
+    virtual std::string _titleModeName() const { return modeName(_mode); }
 
     int32_t _mode;
     std::shared_ptr<VRN::Leaderboard> _leaderboard;

@@ -5,9 +5,9 @@
 // screen. A badge marks each mode that has a saved game.
 //
 // Contract:
-// - create() loads "PlayScreen"; the six mode buttons come in layout order
+// - create() loads "PlayScreen"; the seven mode buttons come in layout order
 //   (solo, face to face, pass and play, games in progress, online arena,
-//   play with buddies).
+//   quick game, play with buddies).
 // - Badges are read once, when the screen loads.
 // - Each online entry with a button and a host gets a restriction badge
 //   (reasons 1, 2, 3); its button is enabled exactly when the reason is

@@ -1,7 +1,10 @@
 #include "kvonline/lobby/OnlineScreens.h"
 
+#include "kvonline/arena/OnlineArenaScreen.h"
 #include "kvonline/ingame/OnlineInGameController.h"
 #include "kvonline/lobby/KV2OnlineGamesManager.h"
+#include "kvonline/lobby/QuickOnlineGameSetupScreen.h"
+#include "kvonline/lobby/PlayOnlineWithBuddiesScreen.h"
 #include "kvonline/lobby/ResumeOnlineGamesScreen.h"
 #include "kvonline/setup/GameDetailsController.h"
 
@@ -13,6 +16,15 @@ void installOnlineScreens()
 {
     PlayScreen::registerOnlineScreen(PlayScreen::OnlineEntry::GamesInProgress, [] {
         return gx::GXObjectPtr<gx::GXScene>(ResumeOnlineGamesScreen::create().get());
+    });
+    // The quick game screen sends nothing (no quick game request exists).
+    PlayScreen::registerOnlineScreen(PlayScreen::OnlineEntry::QuickOnlineGame, [] {
+        return gx::GXObjectPtr<gx::GXScene>(QuickOnlineGameSetupScreen::create().get());
+    });
+    PlayScreen::registerOnlineScreen(PlayScreen::OnlineEntry::OnlineArena,
+                                     [] { return gx::GXObjectPtr<gx::GXScene>(OnlineArenaScreen::create().get()); });
+    PlayScreen::registerOnlineScreen(PlayScreen::OnlineEntry::PlayWithBuddies, [] {
+        return gx::GXObjectPtr<gx::GXScene>(PlayOnlineWithBuddiesScreen::create().get());
     });
     installOnlineInGame();
     // The in-game information panel makes the details by name.

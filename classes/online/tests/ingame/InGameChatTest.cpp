@@ -69,6 +69,47 @@ TEST_F(InGameChatTest, AMessageShowsBesideItsSendersDockAndInTheHistoryOpenedByT
     onlinetest::closeSession(bob);
 }
 
+TEST_F(InGameChatTest, OnTheFourPlayerScreenTheClosedTabLiesUnderTheDocksAndItsArrowOpensTheHistory)
+{
+    startServer(world({worldGame(42, {kMe, kBob, kCarol, kDan}, 1)}));
+    GameScreen* screen = openGameScreen(42);
+    kvapp::InGameChatSystem* chat = chatOf(screen);
+    ASSERT_NE(dynamic_cast<kvapp::ChatSystemController_MoreThan3Players*>(chat), nullptr);
+    auto bob = signInBob();
+    ASSERT_TRUE(bob);
+    bob->multicastChat(42, "Hello from Bob");
+    ASSERT_TRUE(pumpUntil([&] { return chat->getChatEngine()->getMessages().size() == 1; }));
+
+    // The closed tab is in the window and no other player's dock covers it.
+    gx::GXNode* banner = chat->getChatSupport()->getNode("banner");
+    ASSERT_NE(banner, nullptr);
+    const gx::GXRect tab = gx::GXUITestMap::windowRect(banner);
+    const gx::GXRect window = gx::GXUITestMap::windowRect(screen);
+    EXPECT_GE(tab.origin.y, window.origin.y - 0.5f);
+    EXPECT_LE(tab.origin.y + tab.size.height, window.origin.y + window.size.height + 0.5f);
+    for (std::size_t seat = 1; seat < 4; ++seat) {
+        auto* dock =
+            kvapp::PlayerDockController::dockOf(*screen, *screen->getGame()->getGameState().players().at(seat));
+        ASSERT_NE(dock, nullptr);
+        const gx::GXRect box = gx::GXUITestMap::windowRect(dock->getRootNode());
+        EXPECT_FALSE(box.intersectsRect(tab)) << "seat " << seat << "'s dock covers the chat tab";
+    }
+    screenshot("chat-four-closed");
+
+    gx::GXNode* arrow = chat->getChatSupport()->getNode("arrowDown");
+    ASSERT_TRUE(arrow->isVisible());
+    ASSERT_TRUE(pumpUntil([&] { return screen->isUserInteractionEnabled(); }));
+    click(arrow);
+    ASSERT_TRUE(pumpUntil([&] { return chat->getState() == 2; })) << "the arrow did not open the history";
+    gx::extension::GXTableView* table = chat->getChatSupport()->getHistoryTable();
+    ASSERT_TRUE(pumpUntil([&] { return table->isVisible() && table->cellAtIndex(0) != nullptr; }));
+    auto* row = dynamic_cast<kvapp::ChatHistoryViewCell*>(table->cellAtIndex(0));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(textOf(row->getMessageLabel()), "Hello from Bob");
+    screenshot("chat-four-history");
+    onlinetest::closeSession(bob);
+}
+
 TEST_F(InGameChatTest, TheHistoryShowsTheSeventyFiveNewestOfEightyMessages)
 {
     startServer(world({worldGame(42, {kMe, kBob}, 1)}));

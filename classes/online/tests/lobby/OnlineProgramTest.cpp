@@ -3,7 +3,8 @@
 // partner (the loopback account service), opens Play, the games in
 // progress, the game's row and Resume, and the two finish the game with the
 // mouse and the keyboard; the chat crosses between them; a frozen player
-// loses the turn to a robot; and the store's launch parameter opens a game.
+// loses the turn to a robot; the store's launch parameter opens a game; and
+// two players meet in the arena, one creating, the other joining.
 // Each instance has its own private Xvfb; clicks land at the rectangles of
 // its UI map.
 #include "../../../offline/tests/LocalMachine.h"
@@ -409,6 +410,56 @@ TEST_F(OnlineProgramTest, AFrozenPlayerLosesTheTurnToARobotAndLearnsItWhenHeRuns
         << "Alice was not told\n"
         << alice.uiMap();
     alice.screenshot("robot-alice-timeout");
+    EXPECT_EQ(alice.stop(), 0);
+    EXPECT_EQ(bob.stop(), 0);
+}
+
+TEST_F(OnlineProgramTest, TwoPlayersMeetInTheArenaAndPlayTheGame)
+{
+    startGameServer({});
+    Machine alice, bob;
+    ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
+    ASSERT_TRUE(launch(bob, kBobSteam, "b2b2"));
+    // Alice finds no open game: the create panel; Create turns the card to her pending game.
+    ASSERT_TRUE(alice.navigate("playButton", "onlineArenaButton")) << alice.uiMap();
+    ASSERT_TRUE(alice.navigate("onlineArenaButton", "createButton")) << alice.uiMap() << alice.log();
+    ASSERT_TRUE(alice.navigate("createButton", "leaveGameButton")) << alice.uiMap() << alice.log();
+    alice.screenshot("arena-alice-pending");
+    // Bob sees her game in the join panel, chosen as the only one, and joins.
+    ASSERT_TRUE(bob.navigate("playButton", "onlineArenaButton")) << bob.uiMap();
+    ASSERT_TRUE(bob.navigate("onlineArenaButton", "idlePanel")) << "no open game listed\n" << bob.uiMap();
+    bob.screenshot("arena-bob-join");
+    ASSERT_TRUE(bob.clickUntil("idlePanel", [&] { return !nodesNamed(bob.uiMap(), "selectedPanel").empty(); }))
+        << "the game's row was not chosen\n"
+        << bob.uiMap();
+    // The seated game opens for Alice, who plays first, then for Bob once her start reaches him.
+    ASSERT_TRUE(bob.clickUntil("joinButton", [&] { return !nodesNamed(alice.uiMap(), "mapBoard").empty(); }))
+        << "Alice's game did not open\n"
+        << alice.uiMap() << alice.log() << bob.uiMap();
+    ASSERT_TRUE(bob.waitForNode("mapBoard")) << "Bob's game did not open\n" << bob.uiMap() << bob.log();
+    // The game the server holds is the one Alice configured: two seats, online play.
+    std::vector<cva::Packet> created;
+    for (const auto& packet : server->tls().received())
+        if (packet.payload().request_number() == cva::LobbyCreateGameRequest::lobby_create_game_request.number())
+            created.push_back(packet);
+    ASSERT_EQ(created.size(), 1u);
+    const auto& config =
+        created[0].payload().GetExtension(cva::LobbyCreateGameRequest::lobby_create_game_request).configuration();
+    EXPECT_EQ(config.max_players(), 2);
+    testsupport::writeFile(dir.file("arena-options.bin"), config.data());
+    std::string decoded;
+    ASSERT_EQ(testsupport::runCommand(std::string(KV_PROTOC) + " --decode=pb.GameOptions -I " + KV_DM_PROTO_DIR + " " +
+                                          KV_DM_PROTO_DIR + "/gameObjects.proto < " + dir.file("arena-options.bin"),
+                                      &decoded),
+              0);
+    EXPECT_NE(decoded.find("play_mode: 2"), std::string::npos) << decoded;
+    EXPECT_NE(decoded.find("nbr_players: 2"), std::string::npos) << decoded;
+    // Alice plays her turn; then Bob may pick his first combo.
+    ASSERT_TRUE(playTurn(alice, bob));
+    EXPECT_TRUE(bob.clickUntil("confirmSelectionButton", [&] {
+        return nodesNamed(bob.uiMap(), "comboInspectionPanel").empty();
+    })) << bob.uiMap();
+    alice.screenshot("arena-alice-game");
     EXPECT_EQ(alice.stop(), 0);
     EXPECT_EQ(bob.stop(), 0);
 }

@@ -1,10 +1,12 @@
 // The play screen's online entries and the server's turn messages as a
-// player meets them: the resume entry opens the resume screen, an
+// player meets them: the resume entry opens the resume screen, the arena
+// entry the lobby, an
 // action-required message for another game prompts on the play screen and
 // its OK opens that game; inside a game the same message only refreshes the
 // next-game panel.
 #include "OnlineScreensTestSupport.h"
 
+#include "kvonline/arena/OnlineArenaScreen.h"
 #include "kvonline/ingame/OnlineGamePanels.h"
 #include "kvonline/ingame/OnlineInGameController.h"
 #include "kvonline/lobby/ResumeOnlineGamesScreen.h"
@@ -55,20 +57,67 @@ TEST_F(PlayScreenEntriesTest, TheResumeEntryOpensTheResumeScreenWithTheGames)
     EXPECT_TRUE(pumpUntil([&] { return resume->getGames().size() == 1; }));
 }
 
-// Only the entries whose screens a library registered can be clicked: the
-// arena and buddies entries stay disabled even with the server reachable.
-TEST_F(PlayScreenEntriesTest, EntriesWithoutAScreenStayDisabled)
+TEST_F(PlayScreenEntriesTest, TheOnlineBadgeCountsTheGamesInProgressAndTheMarkThoseToPlay)
+{
+    // Three games: two wait for me, one for Bob.
+    startServer(world({worldGame(1, {kMe, kBob}, 1), worldGame(2, {kMe, kCarol}, 1), worldGame(3, {kMe, kDan}, 2)}));
+    openPlayScreen();
+    gx::GXNode* badge = nullptr;
+    gx::GXNode* toPlay = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        return (badge = findNamed("onlineBadgeHost")) != nullptr && (toPlay = findNamed("nbActiveOnlineGames"));
+    })) << "the play screen shows no count of online games";
+    ASSERT_NE(manager->gamesInfo, nullptr);
+    EXPECT_EQ(manager->gamesInfo->activeGameCount, 3);
+    EXPECT_EQ(manager->gamesInfo->yourTurnGameCount, 2);
+    gx::GXNode* value = findNamed("nbActiveOnlineGamesValue");
+    ASSERT_NE(value, nullptr);
+    EXPECT_GT(value->getChildrenCount(), 0u) << "the number of games to play is drawn";
+    EXPECT_EQ(findNamed("onlineGamesSpinner"), nullptr) << "the spinner stops with the answer";
+}
+
+TEST_F(PlayScreenEntriesTest, WithoutGamesThePlayScreenShowsNoOnlineCount)
+{
+    startServer(world({}));
+    auto play = kvapp::PlayScreen::create();
+    show(play.get());
+    ASSERT_TRUE(pumpUntil([&] { return manager->localPlayerRecord && !requests(511).empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return findNamed("onlineGamesSpinner") == nullptr; }))
+        << "the spinner stops with the answer";
+    EXPECT_EQ(findNamed("onlineBadgeHost"), nullptr);
+    EXPECT_EQ(findNamed("nbActiveOnlineGames"), nullptr);
+}
+
+TEST_F(PlayScreenEntriesTest, TheArenaEntryOpensTheLobbyWithTheLocalPlayerListed)
+{
+    startServer(world({worldGame(42, {kMe, kBob}, 1)}));
+    openPlayScreen();
+    gx::GXNode* entry = findNamed("onlineArenaButton");
+    ASSERT_NE(entry, nullptr);
+    auto* control = dynamic_cast<gx::extension::GXControl*>(entry);
+    ASSERT_TRUE(control && control->isEnabled()) << "the online screens registered the entry";
+    click(entry);
+    auto* arena = waitForScene<kvapp::OnlineArenaScreen>();
+    ASSERT_NE(arena, nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return server->lobbyMembers().count(kMe) == 1; })) << "the arena entered the lobby";
+    ASSERT_TRUE(pumpUntil([&] { return arena->getDisplayedPlayers() && arena->getDisplayedPlayers()->size() == 1; }));
+    EXPECT_EQ(kMe, arena->getDisplayedPlayers()->getPlayers()[0]->id);
+    EXPECT_TRUE(pumpUntil([&] { return arena->getCurrentPanel() != nullptr; })) << "no open game: the create panel";
+}
+
+// The entries whose screens the online library registered can be clicked
+// once the restriction badges have answered: resume, arena and buddies.
+TEST_F(PlayScreenEntriesTest, TheRegisteredEntriesAreEnabled)
 {
     startServer(world({worldGame(42, {kMe, kBob}, 1)}));
     openPlayScreen();
     auto control = [&](const char* name) { return dynamic_cast<gx::extension::GXControl*>(findNamed(name)); };
     ASSERT_TRUE(control("gamesInProgressButton") && control("onlineArenaButton") && control("inviteBuddiesButton"));
-    EXPECT_FALSE(kvapp::PlayScreen::hasOnlineScreen(kvapp::PlayScreen::OnlineEntry::OnlineArena));
-    EXPECT_FALSE(kvapp::PlayScreen::hasOnlineScreen(kvapp::PlayScreen::OnlineEntry::PlayWithBuddies));
-    // The restriction badges have answered once the registered entry is enabled.
+    EXPECT_TRUE(kvapp::PlayScreen::hasOnlineScreen(kvapp::PlayScreen::OnlineEntry::OnlineArena));
+    EXPECT_TRUE(kvapp::PlayScreen::hasOnlineScreen(kvapp::PlayScreen::OnlineEntry::PlayWithBuddies));
     ASSERT_TRUE(pumpUntil([&] { return control("gamesInProgressButton")->isEnabled(); }));
-    EXPECT_FALSE(control("onlineArenaButton")->isEnabled());
-    EXPECT_FALSE(control("inviteBuddiesButton")->isEnabled());
+    EXPECT_TRUE(control("onlineArenaButton")->isEnabled());
+    EXPECT_TRUE(control("inviteBuddiesButton")->isEnabled());
 }
 
 TEST_F(PlayScreenEntriesTest, AYourTurnMessageOnThePlayScreenPromptsAndOkOpensThatGame)

@@ -25,8 +25,10 @@
 #include "gx/GXTypes.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace gx {
 namespace extension {
@@ -78,6 +80,8 @@ public:
 
     void setup(const std::string& name, const std::string& text, const gx::gxColor3B& colour, bool grey,
                std::int64_t timestamp, int emoticon);
+    // The size setup would give the row, found without drawing it.
+    gx::GXSize measure(const std::string& text, int emoticon);
     gx::GXNode* getRoot() const { return root; }
     gx::GXNode* getNameLabel() const { return playerNameLabel; }
     gx::GXNode* getMessageLabel() const { return messageLabel; }
@@ -91,6 +95,12 @@ protected:
     void _fillBindings(gx::extension::GXBBindings& bindings) override;
 
 private:
+    gx::GXSize _pictureSize(int emoticon);
+    gx::GXSize _blockFor(const std::string& text, const gx::GXSize& picture, float textWidth) const;
+    float _textWidth(const gx::GXSize& picture) const;
+
+    std::map<int, gx::GXSize> _pictures;                   // emoticon sizes by number
+    std::unordered_map<std::string, gx::GXSize> _measured; // row sizes by emoticon and text
     gx::GXNode* root = nullptr;
     gx::GXNode* playerNameLabel = nullptr;
     gx::GXNode* messageLabel = nullptr;

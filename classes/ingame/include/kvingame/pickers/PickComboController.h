@@ -182,6 +182,8 @@ protected:
     bool _isPanelVisible() const;
 
     GameScreen* _screen = nullptr;
+    // The root's size as its layout gave it.
+    gx::GXSize _layoutSize;
     gx::GXNode* _contents = nullptr;
     gx::GXNode* _title = nullptr;
     gx::GXNode* _combosListPanel = nullptr;
@@ -235,7 +237,6 @@ protected:
     // A closed drawer is only its handle: what it holds waits out of sight.
     void _showContents(bool shown);
     gx::GXPoint _collapsedPosition;
-    gx::GXSize _drawerSize;
     gx::GXNode* _handleContainer = nullptr;
 
 public:

@@ -1,6 +1,7 @@
 #pragma once
 // What the program installs of the online screens: the play screen's
-// online entries (games in progress: the resume screen; quick online game),
+// online entries (games in progress: the resume screen; the online arena;
+// games with buddies; quick online game),
 // the online in-game controller of the game screens, and the game's online
 // games manager, which the application installs at launch.
 //

@@ -1,0 +1,53 @@
+// A row of the chat history: the size the drawer's table is told before it
+// asks for the row (found without drawing) is the size the row takes once
+// filled, whatever the row showed before.
+#include "InGameTestSupport.h"
+
+#include "kvingame/chat/ChatSupportController.h"
+
+#include <string>
+
+using namespace gx;
+using kvapp::ChatHistoryViewCell;
+
+namespace {
+
+class ChatHistoryCellTest : public ingametest::SceneTest {};
+
+TEST_F(ChatHistoryCellTest, AMeasuredRowIsAsLargeAsTheFilledRow)
+{
+    std::string longText;
+    for (int i = 0; i < 40; ++i)
+        longText += "attack ";
+    struct Case {
+        const char* what;
+        std::string text;
+        int emoticon;
+    };
+    const Case cases[] = {{"one line", "hello", 0},
+                          {"several lines", longText, 0},
+                          {"letters of two and three bytes", "été 東京 " + longText, 0},
+                          {"with an emoticon", longText, 1},
+                          {"an emoticon alone", "", 2},
+                          {"empty", "", 0}};
+    GXObjectPtr<ChatHistoryViewCell> measuring(ChatHistoryViewCell::create());
+    GXObjectPtr<ChatHistoryViewCell> shown(ChatHistoryViewCell::create());
+    ASSERT_NE(measuring->getRoot(), nullptr);
+    float oneLine = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const GXSize measured = measuring->measure(c.text, c.emoticon);
+        shown->setup("Bob", c.text, gxColor3B{58, 111, 216}, false, 1700000000000, c.emoticon);
+        const GXSize filled = shown->getRoot()->getContentSize();
+        EXPECT_FLOAT_EQ(measured.width, filled.width);
+        EXPECT_FLOAT_EQ(measured.height, filled.height);
+        EXPECT_FLOAT_EQ(measuring->measure(c.text, c.emoticon).height, filled.height) << "measured again";
+        if (std::string(c.what) == "one line")
+            oneLine = filled.height;
+        if (std::string(c.what) == "several lines") {
+            EXPECT_GT(filled.height, oneLine * 1.5f) << "a long message takes several lines";
+        }
+    }
+}
+
+} // namespace

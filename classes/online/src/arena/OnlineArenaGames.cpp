@@ -1,0 +1,231 @@
+// The arena's own game: the pending game card and the start of the lobby
+// game once the server has seated every player.
+#include "kvonline/arena/OnlineArenaScreen.h"
+
+#include "kvonline/mode/OnlineGamePreparation.h"
+#include "kvonline/setup/GameDetailsController.h"
+
+#include "mode/Pictures.h"
+
+#include "onlineui/games/OnlineGamesManager.h"
+#include "onlineui/session/UISession.h"
+
+#include "groundfloor/GXDoubleSidedLayer.h"
+#include "groundfloor/MessageBoxController.h"
+
+#include "asyncclient/AsyncSession.h"
+#include "asyncclient/Error.h"
+#include "asyncclient/Interfaces.h"
+
+#include "kvdm/Game.h"
+#include "kvdm/GameOptions.h"
+
+#include "gx/GXActionCamera.h"
+#include "gx/GXActionInstant.h"
+#include "gx/GXActionInterval.h"
+#include "gx/GXCamera.h"
+#include "gx/GXOperationPool.h"
+
+namespace kvapp {
+
+using namespace online;
+
+namespace {
+constexpr float kFlipSeconds = 0.5f;
+
+template <class Screen, class Alive>
+Screen* screenOf(const Alive& alive)
+{
+    return alive ? dynamic_cast<Screen*>(alive->object) : nullptr;
+}
+
+void inMainThread(std::function<void()> work)
+{
+    if (auto pool = gx::GXOperationPool::instance())
+        pool->executeInMainThread(std::move(work));
+}
+
+void setFacing(gx::GXNode* face, bool towardsCamera)
+{
+    if (!face)
+        return;
+    const float sx = std::abs(face->getScaleX());
+    face->setScaleX(towardsCamera ? sx : -sx);
+}
+} // namespace
+
+// --- what the panels report ---
+
+void OnlineArenaScreen::prepareGame(Details details)
+{
+    // The engine is made from the server's state once every seat is taken.
+    game = kvdm::Game::create();
+    updatePreparedGame(std::move(details));
+}
+
+void OnlineArenaScreen::updatePreparedGame(Details details)
+{
+    gameDetails = details;
+    auto local = getLocalPlayer();
+    localSeat = details && local ? details->getPlayerIndex(local->id) : -1;
+}
+
+void OnlineArenaScreen::openGameCreated(OnlineArenaPanel*, std::error_code, Details details)
+{
+    auto alive = sharedSentinel();
+    inMainThread([alive, details] {
+        auto* screen = screenOf<OnlineArenaScreen>(alive);
+        if (!screen || screen->hasExited() || !details)
+            return;
+        if (auto* manager = gx::extension::OnlineGamesManager::getInstance())
+            manager->currentGameId = details->gameId;
+        screen->pendingGameController->setGameDetails(details);
+        screen->_showPendingGame(true);
+    });
+}
+
+void OnlineArenaScreen::lobbyGameCreated(OnlineArenaPanel*, std::error_code error, Details details)
+{
+    auto alive = sharedSentinel();
+    inMainThread([alive, error, details] {
+        auto* screen = screenOf<OnlineArenaScreen>(alive);
+        if (!screen || screen->hasExited())
+            return;
+        if (error || !details)
+            screen->_showGameError(error ? error : async::make_error_code(2));
+        else
+            screen->_startLobbyGame(details);
+    });
+}
+
+void OnlineArenaScreen::_showGameError(const std::error_code& error)
+{
+    gx::extension::MessageBoxController::showUnexpectedError(error, localized("GameError_Title"), nullptr);
+}
+
+// --- starting ---
+
+// The seated game is played from the server's own report, as a resumed one.
+void OnlineArenaScreen::_startLobbyGame(const Details& details)
+{
+    updatePreparedGame(details);
+    auto session = getGameInterface();
+    auto online = session ? session->getAsyncSession() : nullptr;
+    if (!online || !online->inGameInterface) {
+        _showGameError(async::make_error_code(2));
+        return;
+    }
+    auto alive = sharedSentinel();
+    online->inGameInterface->whatsNewRovuvuve(
+        details->gameId, [alive](const std::error_code& error, const std::shared_ptr<async::StatusReport>& report) {
+            auto withState = std::dynamic_pointer_cast<async::StatusReportWithState>(report);
+            inMainThread([alive, error, withState] {
+                if (auto* screen = screenOf<OnlineArenaScreen>(alive))
+                    if (!screen->hasExited())
+                        screen->_onStartState(error, withState);
+            });
+        });
+}
+
+void OnlineArenaScreen::_onStartState(const std::error_code& error,
+                                      const std::shared_ptr<async::StatusReportWithState>& report)
+{
+    if (error || !report) {
+        _showGameError(error ? error : async::make_error_code(2));
+        return;
+    }
+    auto alive = sharedSentinel();
+    prepareOnlineGame(getGameInterface(), report,
+                      [alive, report](const std::error_code& failure, const std::shared_ptr<kvdm::Game>& prepared) {
+                          auto* screen = screenOf<OnlineArenaScreen>(alive);
+                          if (!screen || screen->hasExited())
+                              return;
+                          if (failure || !prepared) {
+                              screen->_showGameError(failure ? failure : async::make_error_code(2));
+                              return;
+                          }
+                          screen->game = prepared;
+                          screen->gameDetails = report;
+                          screen->localSeat = checkedLocalSeat(*report, prepared->getGameOptions()->nbrPlayers);
+                          if (auto* manager = gx::extension::OnlineGamesManager::getInstance())
+                              manager->currentGameId = report->gameId;
+                          screen->_setWaitingForGameStart(true);
+                      });
+}
+
+// --- players joining and leaving the pending game ---
+
+void OnlineArenaScreen::_onLobbyNewPlayer(const std::shared_ptr<const async::GameDetails>& details)
+{
+    if (!details || hasExited() || !pendingGameShown)
+        return;
+    auto shown = pendingGameController->getGameDetails();
+    if (shown && shown->gameId == details->gameId)
+        pendingGameController->setGameDetails(details);
+}
+
+// --- the card ---
+
+void OnlineArenaScreen::_showPendingGame(bool shown)
+{
+    if (pendingGameShown == shown)
+        return;
+    pendingGameShown = shown;
+    gx::GXNode* leaving = shown ? frontFace : backFace;
+    gx::GXNode* coming = shown ? backFace : frontFace;
+    showNode(leaving, true);
+    showNode(coming, true);
+    showNode(pendingGameControllerRoot, true);
+    // Seen from behind during the turn, the coming face is mirrored back.
+    setFacing(leaving, true);
+    setFacing(coming, false);
+    if (!gamePanelContainer) {
+        showNode(leaving, false);
+        setFacing(coming, true);
+        return;
+    }
+    gamePanelContainer->stopAllActions();
+    auto alive = sharedSentinel();
+    auto* flip = gx::GXDoubleSidedLayer::createFlip(kFlipSeconds, gx::kmVec3{0, 1, 0}, 0);
+    auto* settle = gx::GXCallLambda::create([alive] {
+        auto* screen = screenOf<OnlineArenaScreen>(alive);
+        if (!screen)
+            return;
+        const bool pending = screen->pendingGameShown;
+        if (auto* camera = screen->gamePanelContainer->getCamera())
+            camera->restore();
+        showNode(screen->frontFace, !pending);
+        showNode(screen->backFace, pending);
+        showNode(screen->pendingGameControllerRoot, pending);
+        setFacing(screen->frontFace, true);
+        setFacing(screen->backFace, true);
+    });
+    gamePanelContainer->runAction(gx::GXSequence::createWithTwoActions(flip, settle));
+}
+
+void OnlineArenaScreen::_leavePendingGame(gx::GXObject*, unsigned int)
+{
+    if (!pendingGameShown)
+        return;
+    _setWaitingForGameStart(false);
+    game.reset();
+    auto shown = pendingGameController->getGameDetails();
+    const std::int64_t gameId = shown ? shown->gameId : 0;
+    _showPendingGame(false);
+    // Without a session there is nobody to tell: the card only turns back.
+    auto session = getGameInterface();
+    if (!session) {
+        pendingGameController->setGameDetails(nullptr);
+        return;
+    }
+    auto alive = sharedSentinel();
+    session->lobbyLeaveGame(gameId, [alive](const std::error_code&) {
+        inMainThread([alive] {
+            if (auto* screen = screenOf<OnlineArenaScreen>(alive))
+                if (!screen->hasExited())
+                    screen->pendingGameController->setGameDetails(nullptr);
+        });
+    });
+}
+
+} // namespace kvapp

@@ -1,0 +1,319 @@
+// The arena's create panel under a private X server: what it shows and
+// sends from no settings and from stored ones, choices written at once (read
+// back from the settings file with xmllint), the custom time-out, the
+// pop-ups' limits by players and karma, and the password kept out of the
+// settings file, in the user-only lobby store.
+#include "GroundfloorTestSupport.h"
+
+#include "kvonline/arena/LobbySecrets.h"
+#include "kvonline/arena/OnlineArenaCreatePanel.h"
+
+#include "kvapp/KV2Application.h"
+#include "kvapp/ProgramNodeLoaders.h"
+
+#include "groundfloor/ControlSwitchController.h"
+#include "groundfloor/GXRadioButtonGroup.h"
+#include "groundfloor/MessageBoxController.h"
+#include "gx/GXOperationPool.h"
+#include "gx/GXScene.h"
+#include "gx/GXStringPool.h"
+#include "gx/GXThread.h"
+#include "gx/GXUserDefault.h"
+#include "gxext/controls/GXControlButton.h"
+
+#include "kvdm/GameOptions.h"
+
+#include "testsupport/Processes.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <map>
+
+using namespace gftest;
+using gx::extension::GXControl;
+using gx::extension::MessageBoxController;
+
+namespace {
+
+class LocalPlayer : public kvapp::OnlineArenaPanelDelegate {
+public:
+    std::shared_ptr<VRN::GUIPlayer> getLocalPlayer() override { return player; }
+    std::shared_ptr<VRN::GUIPlayer> player;
+};
+
+std::shared_ptr<VRN::GUIPlayer> player(const std::string& name, int karma)
+{
+    auto entry = VRN::GUIPlayer::fromAccount(7, name, {}, {});
+    entry->karma = karma;
+    return entry;
+}
+
+std::vector<int> enabledTags(gx::extension::GXRadioButtonGroup* group)
+{
+    std::vector<int> tags;
+    if (group)
+        group->visitButtons([&tags](GXControl* button) {
+            if (button->isEnabled())
+                tags.push_back(button->getTag());
+            return false;
+        });
+    return tags;
+}
+
+int selectedTag(gx::extension::GXRadioButtonGroup* group)
+{
+    GXControl* button = group ? group->getSelectedButton() : nullptr;
+    return button ? button->getTag() : -1;
+}
+
+} // namespace
+
+class OnlineArenaCreatePanelUITest : public WindowFrameworkTest {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        WindowFrameworkTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        gx::setMainThreadId();
+        kvapp::registerProgramNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
+        gx::GXStringPool::flushSharedInstance();
+        ASSERT_TRUE(gx::GXStringPool::sharedInstance()->loadFromFile(std::string(KV_GENERATED_RESOURCES_DIR) +
+                                                                     "/en.lproj/localizedStrings.xml"));
+        // The expansions read the application's settings.
+        kvapp::KV2Application::LaunchOptions launch;
+        launch.window = false;
+        app = std::make_unique<kvapp::KV2Application>(launch);
+        gx::GXOperationPool::createInstance();
+        scene = gx::GXScene::create();
+        director->runWithScene(scene);
+        view->show();
+        pump(2);
+    }
+    void TearDown() override
+    {
+        for (auto* shown : MessageBoxController::shownMessageBoxes())
+            shown->_hide(MessageBoxController::CANCEL);
+        if (panel)
+            panel->detach();
+        panel = nullptr;
+        pump(3);
+        app.reset();
+        WindowFrameworkTest::TearDown();
+        gx::GXOperationPool::destroyInstance();
+        gx::GXStringPool::flushSharedInstance();
+        unsetenv("SDL_AUDIODRIVER");
+    }
+    void open(std::shared_ptr<VRN::GUIPlayer> local = nullptr)
+    {
+        delegate.player = std::move(local);
+        panel = kvapp::OnlineArenaCreatePanel::create();
+        ASSERT_TRUE(panel && panel->getRootNode());
+        panel->getRootNode()->setPosition(gx::GXPoint(232, 84));
+        scene->addChild(panel->getRootNode());
+        panel->setDelegate(&delegate);
+        panel->updateLocalPlayerOptions();
+        pump(3);
+    }
+    // A stored setting as the settings file on disk holds it.
+    std::string stored(const std::string& key)
+    {
+        gx::GXUserDefault::sharedUserDefault()->forceFlush();
+        std::string value;
+        testsupport::runCommand("xmllint --xpath 'string(/userDefaultRoot/" + key + ")' '" +
+                                    gx::GXUserDefault::getXMLFilePath() + "' 2>/dev/null",
+                                &value);
+        while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
+            value.pop_back();
+        return value;
+    }
+    void choose(gx::extension::GXRadioButtonGroup* group, int tag)
+    {
+        ASSERT_NE(group, nullptr);
+        ASSERT_NE(group->getButtonByTag(tag), nullptr) << "tag " << tag;
+        group->onMemberClicked(group->getButtonByTag(tag), 0);
+    }
+    std::shared_ptr<kvdm::GameOptions> options(const async::AsyncGameConfig& config)
+    {
+        return kvdm::GameOptions::createFromSerialized(std::vector<uint8_t>(config.data.begin(), config.data.end()));
+    }
+    void screenshot(const std::string& name)
+    {
+        pump(3);
+        if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))
+            testsupport::runCommand("export DISPLAY=" + xserver().display() +
+                                    "; timeout 30 import -window \"$(xdotool search --name '" + title +
+                                    "' | head -1)\" " + std::string(keep) + "/" + name + ".png");
+    }
+
+    std::unique_ptr<kvapp::KV2Application> app;
+    gx::GXScene* scene = nullptr;
+    LocalPlayer delegate;
+    gx::GXObjectPtr<kvapp::OnlineArenaCreatePanel> panel;
+};
+
+TEST_F(OnlineArenaCreatePanelUITest, WhatThePanelShowsAndSendsFromItsSettings)
+{
+    struct Case {
+        const char* name;
+        std::map<std::string, int> settings;
+        int mode, shownTimeout, seconds, players, first;
+        bool redeploy, ranked;
+    } cases[] = {
+        {"no settings", {}, 1, 0, 600, 2, 1, false, false},
+        {"turn-based", {{"onlineGameMode", 2}}, 2, 0, 1800, 2, 1, true, false},
+        {"turn-based, second time-out, 4 players, seat 3 first",
+         {{"onlineGameMode", 2},
+          {"turnBasedturnTimeout", 1},
+          {"OnlineArenaCreate_NbPlayers", 4},
+          {"OnlineArenaCreate_FirstPlayer", 3}},
+         2,
+         1,
+         1296000,
+         4,
+         3,
+         true,
+         false},
+        {"live, custom 20 min",
+         {{"singleSessionturnTimeout", 2}, {"singleSessioncustomTimeout", 1200}},
+         1,
+         2,
+         1200,
+         2,
+         1,
+         false,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gx::GXUserDefault::deleteSettingsFile();
+        gx::GXUserDefault::purgeSharedUserDefault();
+        for (const auto& [key, value] : c.settings)
+            gx::GXUserDefault::sharedUserDefault()->setIntegerForKey(key.c_str(), value);
+        ASSERT_NO_FATAL_FAILURE(open(player("alice", 100)));
+        EXPECT_EQ(c.mode == 1 ? 0 : 1, selectedTag(panel->getGameModeGroup()));
+        EXPECT_EQ(c.mode == 1, panel->getTimeoutGroup(1)->isVisible());
+        EXPECT_EQ(c.mode != 1, panel->getTimeoutGroup(2)->isVisible());
+        EXPECT_EQ(c.shownTimeout, selectedTag(panel->getTimeoutGroup(c.mode)));
+        EXPECT_EQ(c.players, selectedTag(panel->getPlayersPopup()));
+        EXPECT_EQ(c.redeploy, panel->getAutoRedeploySwitch()->isOn());
+        EXPECT_FALSE(panel->getPrivateSwitch()->isOn());
+        EXPECT_EQ("alice's game", panel->getGameNameEditBox()->getText());
+        const async::AsyncGameConfig config = panel->buildConfiguration();
+        EXPECT_EQ(c.seconds, config.timeout);
+        EXPECT_EQ(c.mode == 1 ? 1 : 2, config.gameMode);
+        EXPECT_EQ(c.players, config.minPlayers);
+        EXPECT_EQ(c.players, config.maxPlayers);
+        EXPECT_EQ(c.first, config.firstPlayer);
+        EXPECT_EQ(c.ranked, config.rated);
+        EXPECT_FALSE(config.isPrivate);
+        EXPECT_EQ("", config.password) << "a public game sends no password";
+        EXPECT_EQ("alice's game", config.name);
+        auto sent = options(config);
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(2, sent->playMode);
+        EXPECT_EQ(c.players, sent->nbrPlayers);
+        EXPECT_EQ(c.redeploy, sent->automaticDefeatedRedeploy);
+        panel->detach();
+        panel->getRootNode()->removeFromParentAndCleanup(true);
+        panel = nullptr;
+    }
+}
+
+TEST_F(OnlineArenaCreatePanelUITest, ChoicesAreWrittenAtOnceAndLimitedByPlayersAndKarma)
+{
+    gx::GXUserDefault::deleteSettingsFile();
+    gx::GXUserDefault::purgeSharedUserDefault();
+    ASSERT_NO_FATAL_FAILURE(open(player("alice", 40)));
+    EXPECT_EQ((std::vector<int>{0, 20, 40}), enabledTags(panel->getMinKarmaPopup())) << "karma 40";
+    panel->getMinKarmaPopup()->visitButtons([](GXControl* button) {
+        EXPECT_EQ(button->getTag() <= 40 ? 255 : 64, button->getOpacity()) << "tag " << button->getTag();
+        return false;
+    });
+
+    ASSERT_NO_FATAL_FAILURE(choose(panel->getPlayersPopup(), 3));
+    EXPECT_EQ("3", stored("OnlineArenaCreate_NbPlayers"));
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3}), enabledTags(panel->getFirstPlayerPopup())) << "3 players";
+    ASSERT_NO_FATAL_FAILURE(choose(panel->getFirstPlayerPopup(), 2));
+    EXPECT_EQ("2", stored("OnlineArenaCreate_FirstPlayer"));
+    ASSERT_NO_FATAL_FAILURE(choose(panel->getMinKarmaPopup(), 20));
+    EXPECT_EQ("20", stored("OnlineArenaCreate_MinKarma"));
+    ASSERT_NO_FATAL_FAILURE(choose(panel->getRankedPopup(), 1));
+    EXPECT_EQ("1", stored("OnlineArenaCreate_Ranked"));
+    ASSERT_NO_FATAL_FAILURE(choose(panel->getGameModeGroup(), 1));
+    EXPECT_EQ("2", stored("onlineGameMode"));
+    EXPECT_TRUE(panel->getAutoRedeploySwitch()->isOn()) << "turn-based redeploys by default";
+    ASSERT_NO_FATAL_FAILURE(choose(panel->getTimeoutGroup(2), 1));
+    EXPECT_EQ("1", stored("turnBasedturnTimeout"));
+    panel->_onAutoRedeploySwitchChanged(false);
+    EXPECT_EQ("0", stored("automaticDefeatedRedeployEnabled_turnBased"));
+    screenshot("arena-create-panel");
+
+    const async::AsyncGameConfig config = panel->buildConfiguration();
+    EXPECT_EQ(3, config.maxPlayers);
+    EXPECT_EQ(2, config.firstPlayer);
+    EXPECT_EQ(20, config.minKarma);
+    EXPECT_TRUE(config.rated);
+    EXPECT_EQ(1296000, config.timeout);
+    EXPECT_FALSE(options(config)->automaticDefeatedRedeploy);
+}
+
+TEST_F(OnlineArenaCreatePanelUITest, TheCustomTimeOutOpensItsBoxAndItsCancelFallsBack)
+{
+    gx::GXUserDefault::deleteSettingsFile();
+    gx::GXUserDefault::purgeSharedUserDefault();
+    ASSERT_NO_FATAL_FAILURE(open(player("alice", 100)));
+    ASSERT_NO_FATAL_FAILURE(choose(panel->getTimeoutGroup(1), 2));
+    ASSERT_EQ(1u, MessageBoxController::shownMessageBoxes().size()) << "no custom time-out yet: the box";
+    MessageBoxController::shownMessageBoxes()[0]->_hide(MessageBoxController::CANCEL);
+    panel->_onCustomTimeoutEntered(1, -1);
+    EXPECT_EQ(0, selectedTag(panel->getTimeoutGroup(1))) << "cancel without a custom value: the first choice";
+    EXPECT_EQ("0", stored("singleSessionturnTimeout"));
+
+    panel->_onCustomTimeoutEntered(1, 1200);
+    EXPECT_EQ("1200", stored("singleSessioncustomTimeout"));
+    EXPECT_EQ("2", stored("singleSessionturnTimeout")) << "the chosen button is kept with its value";
+    EXPECT_EQ(2, selectedTag(panel->getTimeoutGroup(1)));
+    auto* custom = dynamic_cast<gx::extension::GXControlButton*>(panel->getTimeoutGroup(1)->getButtonByTag(2));
+    ASSERT_NE(custom, nullptr);
+    EXPECT_NE(custom->getTitleForState(gx::extension::GXControlState::Normal)->getString().find("20min"),
+              std::string::npos);
+    EXPECT_EQ(1200, panel->buildConfiguration().timeout);
+    // Touched again while chosen: the box opens once more.
+    const std::size_t before = MessageBoxController::shownMessageBoxes().size();
+    panel->_onTimeoutSelected(1, 2, false);
+    EXPECT_EQ(before + 1, MessageBoxController::shownMessageBoxes().size());
+}
+
+TEST_F(OnlineArenaCreatePanelUITest, APrivateGamesPasswordStaysOutOfTheSettingsFile)
+{
+    gx::GXUserDefault::deleteSettingsFile();
+    gx::GXUserDefault::purgeSharedUserDefault();
+    kvapp::LobbySecrets::setGamePassword("");
+    ASSERT_NO_FATAL_FAILURE(open(player("alice", 100)));
+    panel->_onPrivateSwitchChanged(true);
+    ASSERT_EQ(1u, MessageBoxController::shownMessageBoxes().size()) << "no password yet: the prompt";
+    EXPECT_EQ("", stored("privateGame")) << "nothing stored before a password";
+    MessageBoxController::shownMessageBoxes()[0]->_hide(MessageBoxController::CANCEL);
+    pump(3);
+
+    ASSERT_TRUE(kvapp::LobbySecrets::setGamePassword("pw1"));
+    panel->_onPrivateSwitchChanged(true);
+    EXPECT_EQ("1", stored("privateGame"));
+    EXPECT_TRUE(panel->getPasswordLabel()->isVisible());
+    const async::AsyncGameConfig config = panel->buildConfiguration();
+    EXPECT_TRUE(config.isPrivate);
+    EXPECT_EQ("pw1", config.password);
+    std::string settings;
+    testsupport::runCommand("cat '" + gx::GXUserDefault::getXMLFilePath() + "'", &settings);
+    EXPECT_EQ(std::string::npos, settings.find("pw1")) << settings;
+    struct stat info {};
+    ASSERT_EQ(0, ::stat(kvapp::LobbySecrets::path().c_str(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777u) << "only the player may read it";
+
+    panel->_onPrivateSwitchChanged(false);
+    EXPECT_EQ("0", stored("privateGame"));
+    EXPECT_EQ("", panel->buildConfiguration().password) << "not private: no password sent";
+}

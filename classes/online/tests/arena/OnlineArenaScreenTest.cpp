@@ -1,0 +1,248 @@
+// The online arena against the test game server, as a player meets it: the
+// lobby's players in their groups and filtered by name, the selection and
+// the player's card, the first game list choosing the panel, a lobby game
+// refused, a line said in the lobby, and two players meeting in a game the
+// local player created (the second one a plain client of the server).
+#include "OnlineScreensTestSupport.h"
+
+#include "kvonline/arena/ArenaChat.h"
+#include "kvonline/arena/OnlineArenaCreatePanel.h"
+#include "kvonline/arena/OnlineArenaJoinPanel.h"
+#include "kvonline/arena/OnlineArenaScreen.h"
+#include "kvonline/setup/GameDetailsController.h"
+
+#include "kvingame/chat/ChatSupportController.h"
+
+#include "onlineui/players/PlayerInLobbyInfoController.h"
+#include "onlineui/session/UISession.h"
+
+#include "groundfloor/MessageBoxController.h"
+#include "gxext/controls/GXControlButton.h"
+#include "gxext/controls/GXEditBox.h"
+
+#include "asyncclient/Error.h"
+
+namespace onlinescreens {
+namespace {
+
+using gx::extension::MessageBoxController;
+using kvapp::OnlineArenaScreen;
+
+async::SmallPlayer lobbyPlayer(int id, const std::string& name)
+{
+    cva::SmallPlayer message;
+    message.set_w_w_w_id(id);
+    message.set_name(name);
+    return async::SmallPlayer(message);
+}
+
+std::vector<int> idsOf(const OnlineArenaScreen& arena)
+{
+    std::vector<int> ids;
+    if (arena.getDisplayedPlayers())
+        for (const auto& entry : arena.getDisplayedPlayers()->getPlayers())
+            ids.push_back(entry->id);
+    return ids;
+}
+
+class OnlineArenaScreenTest : public OnlineScreensTest {
+protected:
+    void TearDown() override
+    {
+        for (auto* shown : MessageBoxController::shownMessageBoxes())
+            shown->_hide(MessageBoxController::CANCEL);
+        onlinetest::closeSession(bob);
+        OnlineScreensTest::TearDown();
+    }
+    // Opens the arena and waits until the server's own lists have arrived.
+    OnlineArenaScreen* openArena()
+    {
+        auto made = OnlineArenaScreen::create();
+        show(made.get());
+        OnlineArenaScreen* arena = made.get();
+        EXPECT_TRUE(pumpUntil([&] { return arena->getDisplayedPlayers() && arena->getCurrentPanel(); }))
+            << "the lobby's lists did not arrive";
+        return arena;
+    }
+    gx::GXNode* cellNode(OnlineArenaScreen& arena, unsigned index, const std::string& member)
+    {
+        auto* table = arena.getTableView();
+        auto* cell = table ? dynamic_cast<kvapp::PlayerInLobbyCell*>(table->cellAtIndex(index)) : nullptr;
+        return cell ? cell->getNode(member) : nullptr;
+    }
+
+    std::shared_ptr<gx::extension::UISession> bob;
+};
+
+TEST_F(OnlineArenaScreenTest, TheLocalPlayerLeadsThenBuddiesThenOthersAndTheFilterKeepsMatchingNames)
+{
+    auto made = world({});
+    made.mutable_account(0)->add_buddy(kDan);
+    startServer(made);
+    OnlineArenaScreen* arena = openArena();
+    ASSERT_NE(arena, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return arena->getBuddies().count(kDan) == 1; })) << "the server's buddy list";
+    arena->_onPlayerListReceived(
+        {lobbyPlayer(kBob, "Bob"), lobbyPlayer(110, "Hannah"), lobbyPlayer(kMe, "Me"), lobbyPlayer(kDan, "Dan")});
+    EXPECT_EQ((std::vector<int>{kMe, kDan, kBob, 110}), idsOf(*arena));
+    pump(2);
+    gx::GXNode* mark = cellNode(*arena, 1, "buddyStateIndicator");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(mark->isVisible()) << "the buddy's row carries the mark";
+    EXPECT_FALSE(cellNode(*arena, 2, "buddyStateIndicator")->isVisible());
+
+    const struct {
+        const char* text;
+        std::vector<int> shown;
+    } cases[] = {{"AN", {kMe, kDan, 110}}, {"bo", {kMe, kBob}}, {"zz", {kMe}}, {"", {kMe, kDan, kBob, 110}}};
+    for (const auto& c : cases) {
+        // What a keystroke in the field reports.
+        arena->getSearchField().setText(c.text);
+        arena->getSearchField().editBoxTextChanged(arena->getSearchField().getEditBox(), c.text);
+        EXPECT_EQ(c.shown, idsOf(*arena)) << "filter \"" << c.text << "\"";
+    }
+
+    // A new buddy set reorders the rows: the others keep the lobby's order.
+    arena->_setBuddies({kBob});
+    EXPECT_EQ((std::vector<int>{kMe, kBob, 110, kDan}), idsOf(*arena));
+}
+
+TEST_F(OnlineArenaScreenTest, AnEmptyListChangesNothingAndAPlayerWhoLeavesTakesTheSelectionAlong)
+{
+    startServer(world({}));
+    OnlineArenaScreen* arena = openArena();
+    ASSERT_NE(arena, nullptr);
+    arena->_onPlayerListReceived({lobbyPlayer(kMe, "Me"), lobbyPlayer(kBob, "Bob"), lobbyPlayer(kCarol, "Carol")});
+    pump(2);
+    auto* table = arena->getTableView();
+    ASSERT_NE(table, nullptr);
+    click(table->cellAtIndex(1));
+    ASSERT_TRUE(pumpUntil([&] { return arena->getSelectedPlayerId() == static_cast<unsigned>(kBob); }));
+    auto* card = arena->getPlayerInfo();
+    ASSERT_TRUE(card && card->getRootNode());
+    EXPECT_TRUE(card->getRootNode()->isVisible());
+    EXPECT_EQ(kBob, card->getPlayerId());
+    EXPECT_TRUE(card->getMember("manageBuddyButton")->isVisible()) << "another player may become a buddy";
+
+    arena->_onPlayerListReceived({});
+    EXPECT_EQ((std::vector<int>{kMe, kBob, kCarol}), idsOf(*arena)) << "an empty list changes nothing";
+    EXPECT_EQ(static_cast<unsigned>(kBob), arena->getSelectedPlayerId());
+
+    arena->_onPlayerListReceived({lobbyPlayer(kMe, "Me"), lobbyPlayer(kCarol, "Carol")});
+    EXPECT_EQ(0u, arena->getSelectedPlayerId());
+    EXPECT_FALSE(card->getRootNode()->isVisible()) << "no player: the card hides";
+}
+
+TEST_F(OnlineArenaScreenTest, TheFirstGameListChoosesThePanelLaterListsOnlyRefreshTheJoinPanel)
+{
+    cva::StatusReport open = worldGame(700, {kBob}, 1);
+    open.set_status(cva::NOT_STARTED);
+    open.mutable_configuration()->set_max_players(2);
+    open.mutable_configuration()->set_name("Bob's game");
+    auto made = world({open});
+    made.add_open_lobby_game(700);
+    startServer(made);
+    OnlineArenaScreen* arena = openArena();
+    ASSERT_NE(arena, nullptr);
+    auto* join = dynamic_cast<kvapp::OnlineArenaJoinPanel*>(arena->getCurrentPanel());
+    ASSERT_NE(join, nullptr) << "an open game: the join panel first";
+    ASSERT_TRUE(pumpUntil([&] { return join->getOpenGames().size() == 1; }));
+
+    arena->_onGameListReceived({});
+    EXPECT_EQ(join, arena->getCurrentPanel()) << "a later list keeps the panel";
+    EXPECT_TRUE(join->getOpenGames().empty()) << "and refreshes its games";
+
+    arena->switchPanel(join);
+    ASSERT_TRUE(pumpUntil([&] { return dynamic_cast<kvapp::OnlineArenaCreatePanel*>(arena->getCurrentPanel()); }));
+    arena->_onGameListReceived(arena->getOpenGames());
+    EXPECT_NE(dynamic_cast<kvapp::OnlineArenaCreatePanel*>(arena->getCurrentPanel()), nullptr);
+}
+
+TEST_F(OnlineArenaScreenTest, ALobbyGameRefusedIsToldInABoxAndNothingElseChanges)
+{
+    startServer(world({}));
+    OnlineArenaScreen* arena = openArena();
+    ASSERT_NE(arena, nullptr);
+    kvapp::OnlineArenaPanel* panel = arena->getCurrentPanel();
+    arena->lobbyGameCreated(panel, async::make_error_code(2), nullptr);
+    ASSERT_TRUE(pumpUntil([] { return !MessageBoxController::shownMessageBoxes().empty(); }));
+    EXPECT_EQ(panel, arena->getCurrentPanel());
+    EXPECT_FALSE(arena->isPendingGameShown());
+    EXPECT_EQ(arena, running<OnlineArenaScreen>());
+    arena->_leavePendingGame();
+    EXPECT_FALSE(arena->isPendingGameShown()) << "nothing pending: leaving does nothing";
+}
+
+TEST_F(OnlineArenaScreenTest, ALineSaidInTheLobbyReachesTheServerAndTheHistory)
+{
+    startServer(world({}));
+    OnlineArenaScreen* arena = openArena();
+    ASSERT_NE(arena, nullptr);
+    auto* chat = arena->getChatSystem();
+    ASSERT_TRUE(chat && chat->getChat() && chat->getChatSupport());
+    EXPECT_TRUE(chat->getChat()->getRootNode()->isVisible());
+    EXPECT_TRUE(chat->getChatSupport()->getRootNode()->isVisible());
+    chat->chatControllerDidSend(chat->getChat(), "hello");
+    ASSERT_TRUE(pumpUntil([&] {
+        auto said = server->chatHistory(0);
+        return !said.empty() && said.back().text() == "hello";
+    })) << "the line reached the lobby's room";
+    auto* history = chat->getChatSupport()->getHistoryTable();
+    ASSERT_NE(history, nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return chat->numberOfHistoryEntries(chat->getChatSupport()) == 1; }));
+    EXPECT_TRUE(pumpUntil([&] { return history->cellAtIndex(0) != nullptr; })) << "the next refresh shows it";
+}
+
+TEST_F(OnlineArenaScreenTest, TwoPlayersMeetInTheGameTheLocalPlayerCreated)
+{
+    startServer(world({}));
+    OnlineArenaScreen* arena = openArena();
+    ASSERT_NE(arena, nullptr);
+    auto* create = dynamic_cast<kvapp::OnlineArenaCreatePanel*>(arena->getCurrentPanel());
+    ASSERT_NE(create, nullptr) << "no open game: the create panel";
+    pump(3);
+    click(create->getCreateButton());
+    ASSERT_TRUE(pumpUntil([&] { return arena->isPendingGameShown(); })) << "the card turns to the pending game";
+    auto* details = arena->getPendingGameController();
+    ASSERT_TRUE(details && details->getGameDetails());
+    const std::int64_t gameId = details->getGameDetails()->gameId;
+    EXPECT_TRUE(pumpUntil([&] { return arena->getNode("backFace")->isVisible(); }));
+    EXPECT_TRUE(pumpUntil([&] { return !arena->getNode("frontFace")->isVisible(); }));
+
+    bob = onlinetest::connectSession(onlinetest::makeAsyncSession(server->port(), onlinetest::sessionSettings()),
+                                     "tok-bob");
+    ASSERT_NE(bob, nullptr);
+    bool joined = false;
+    bob->lobbyJoinGame(
+        gameId,
+        [&](const std::error_code& error, const std::shared_ptr<const async::JoinGameResult>&) { joined = !error; },
+        "");
+    ASSERT_TRUE(pumpUntil([&] { return joined; })) << "Bob joined";
+    auto* screen = waitForScene<kvapp::GameScreen>(std::chrono::seconds(60));
+    ASSERT_NE(screen, nullptr) << "the full game opens its game screen";
+    cva::StatusReport held;
+    ASSERT_TRUE(server->game(gameId, held));
+    EXPECT_EQ(2, held.players_size());
+}
+
+TEST_F(OnlineArenaScreenTest, LeavingThePendingGameTurnsTheCardBackAndClosesTheGame)
+{
+    startServer(world({}));
+    OnlineArenaScreen* arena = openArena();
+    ASSERT_NE(arena, nullptr);
+    auto* create = dynamic_cast<kvapp::OnlineArenaCreatePanel*>(arena->getCurrentPanel());
+    ASSERT_NE(create, nullptr);
+    pump(3);
+    click(create->getCreateButton());
+    ASSERT_TRUE(pumpUntil([&] { return arena->isPendingGameShown() && arena->getNode("backFace")->isVisible(); }));
+    const std::int64_t gameId = arena->getPendingGameController()->getGameDetails()->gameId;
+    click(arena->getNode("leaveGameButton"));
+    ASSERT_TRUE(pumpUntil([&] { return !arena->isPendingGameShown(); })) << "the leave button turns the card back";
+    EXPECT_TRUE(pumpUntil([&] { return arena->getNode("frontFace")->isVisible(); }));
+    cva::StatusReport left;
+    EXPECT_TRUE(pumpUntil([&] { return !server->game(gameId, left); })) << "the server heard the player leave";
+    EXPECT_TRUE(pumpUntil([&] { return arena->getOpenGames().empty(); }));
+}
+
+} // namespace
+} // namespace onlinescreens

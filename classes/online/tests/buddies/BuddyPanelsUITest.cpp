@@ -1,0 +1,267 @@
+// The buddy management panels under a private X server against the
+// loopback account service: finding players by login (what is asked, the
+// rows, the pick, nobody found, a search replaced by the next), the recent
+// opponents filtered as the field is typed, and the rows opening and
+// closing.
+#include "AccountTestSupport.h"
+#include "GroundfloorTestSupport.h"
+#include "TestServer.h"
+
+#include "kvonline/buddies/BuddyManagementController.h"
+
+#include "kvapp/ProgramNodeLoaders.h"
+
+#include "groundfloor/MessageBoxController.h"
+#include "gx/GXLabelTTF.h"
+#include "gx/GXOperationPool.h"
+#include "gx/GXScene.h"
+#include "gx/GXStringPool.h"
+#include "gx/GXThread.h"
+#include "gxext/controls/GXControlButton.h"
+
+#include "webservices/Download.h"
+#include "webservices/WebServiceSettings.h"
+
+#include "testsupport/Processes.h"
+
+#include <cstdlib>
+
+using namespace gftest;
+using gx::extension::MessageBoxController;
+
+namespace {
+
+const char* kUsers = R"([{"id": 7, "login": "alice", "password": "pw"}, {"id": 8, "login": "bob"},
+                         {"id": 9, "login": "Hannah"}, {"id": 10, "login": "carol"}])";
+
+struct Picked {
+    int calls = 0;
+    std::shared_ptr<VRN::GUIPlayer> player;
+};
+
+} // namespace
+
+class BuddyPanelsUITest : public WindowFrameworkTest {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        WindowFrameworkTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        gx::setMainThreadId();
+        kvapp::registerProgramNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
+        gx::GXStringPool::flushSharedInstance();
+        ASSERT_TRUE(gx::GXStringPool::sharedInstance()->loadFromFile(std::string(KV_GENERATED_RESOURCES_DIR) +
+                                                                     "/en.lproj/localizedStrings.xml"));
+        gx::GXOperationPool::createInstance();
+        scene = gx::GXScene::create();
+        director->runWithScene(scene);
+        view->show();
+        pump(2);
+    }
+    void TearDown() override
+    {
+        for (auto* shown : MessageBoxController::shownMessageBoxes())
+            shown->_hide(MessageBoxController::CANCEL);
+        if (panel)
+            panel->detach();
+        panel = nullptr;
+        pumpUntil([] { return VRN::DownloadManagerCurl::getInstance().liveCount() == 0; });
+        pump(3);
+        installed.reset();
+        VRN::WebServiceSettings::reset();
+        server.reset();
+        WindowFrameworkTest::TearDown();
+        gx::GXOperationPool::destroyInstance();
+        gx::GXStringPool::flushSharedInstance();
+        unsetenv("SDL_AUDIODRIVER");
+    }
+    // The account service with its accounts, and alice signed in there.
+    void signIn(const std::string& opponents = "{}")
+    {
+        server = std::make_unique<wstest::TestServer>();
+        server->addFile("state.json",
+                        std::string("{\"users\": ") + kUsers + ", \"tickets\": {}, \"opponents\": " + opponents + "}");
+        VRN::WebServiceSettings::reset();
+        VRN::WebServiceSettings::setVerboseTransfers(false);
+        VRN::WebServiceSettings::setApiHost(server->host());
+        auto& downloads = VRN::DownloadManagerCurl::getInstance();
+        downloads.setDispatcher(VRN::DownloadManager::operationPoolDispatcher());
+        downloads.setCAFilePath(wstest::certificates().caFile());
+        installed = std::make_unique<accounttest::Installed>();
+        bool signedIn = false;
+        authentication::AuthenticationManager::getOAuthGate()->retrieveTokenForScope(
+            VRN::OAuthToken::Private, VRN::OAuthGate::Interactive,
+            [&](std::shared_ptr<VRN::OAuthToken> token) { signedIn = token != nullptr; });
+        ASSERT_TRUE(pumpUntil([&] { return signedIn; }));
+    }
+    void attach(gx::GXObjectPtr<kvapp::BuddyManagementController> made)
+    {
+        panel = made;
+        host = gx::GXNode::create();
+        host->setContentSize(gx::GXSize(480, 520));
+        host->setPosition(gx::GXPoint(272, 124));
+        scene->addChild(host);
+        profiles = gx::extension::OnlineProfileManager::create();
+        panel->retain(); // the host's reference, given back by detach
+        panel->attach(
+            host,
+            [this](kvapp::BuddyManagementController*, std::shared_ptr<VRN::GUIPlayer> player) {
+                ++picked.calls;
+                picked.player = std::move(player);
+            },
+            nullptr, profiles.get());
+        pump(3);
+    }
+    std::vector<std::string> asked(const std::string& prefix) const
+    {
+        std::vector<std::string> paths;
+        for (const auto& request : server->requests())
+            if (request.path.rfind(prefix, 0) == 0)
+                paths.push_back(request.path);
+        return paths;
+    }
+    void type(const std::string& text)
+    {
+        auto& box = panel->getEditBox();
+        box.setText(text);
+        box.editBoxTextChanged(box.getEditBox(), text);
+    }
+    kvapp::BuddyViewCell* row(unsigned index)
+    {
+        auto* table = panel->getTableView();
+        return table ? dynamic_cast<kvapp::BuddyViewCell*>(table->cellAtIndex(index)) : nullptr;
+    }
+    bool visible(gx::GXNode* node) const { return node && node->isVisible(); }
+    void screenshot(const std::string& name)
+    {
+        pump(3);
+        if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))
+            testsupport::runCommand("export DISPLAY=" + xserver().display() +
+                                    "; timeout 30 import -window \"$(xdotool search --name '" + title +
+                                    "' | head -1)\" " + std::string(keep) + "/" + name + ".png");
+    }
+
+    gx::GXScene* scene = nullptr;
+    gx::GXNode* host = nullptr;
+    std::unique_ptr<wstest::TestServer> server;
+    std::unique_ptr<accounttest::Installed> installed;
+    gx::GXObjectPtr<gx::extension::OnlineProfileManager> profiles;
+    gx::GXObjectPtr<kvapp::BuddyManagementController> panel;
+    Picked picked;
+};
+
+TEST(BuddiesEditBoxTest, AnEmptyTextMatchesEveryNameAndCaseNeverMatters)
+{
+    struct Case {
+        const char* text;
+        const char* name;
+        bool matches;
+    } cases[] = {{"", "Bob", true},    {"AN", "Hannah", true},  {"an", "HANNAH", true},
+                 {"an", "Bob", false}, {"nah", "Hannah", true}, {"Hannahs", "Hannah", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.matches, kvapp::BuddiesEditBox::matches(c.text, c.name)) << c.text << " in " << c.name;
+}
+
+TEST_F(BuddyPanelsUITest, FindingPlayersByLoginOffersThemToThePicker)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    attach(gx::GXObjectPtr<kvapp::BuddyManagementController>(kvapp::FindVRNPlayersController::create().get()));
+    auto* find = static_cast<kvapp::FindVRNPlayersController*>(panel.get());
+    EXPECT_TRUE(visible(panel->getMessage()));
+    EXPECT_FALSE(visible(panel->getTableView()));
+    EXPECT_FALSE(visible(panel->getSpinner()));
+
+    find->search();
+    pump(10);
+    EXPECT_TRUE(asked("/main/v1/users").empty()) << "an empty field asks nothing";
+    EXPECT_TRUE(visible(panel->getMessage()));
+
+    type("bob");
+    find->search();
+    ASSERT_TRUE(pumpUntil([&] { return find->getShownPlayers().size() == 1; }));
+    EXPECT_EQ((std::vector<std::string>{"/main/v1/users?login=bob"}), asked("/main/v1/users"));
+    EXPECT_TRUE(visible(panel->getTableView()));
+    EXPECT_FALSE(visible(panel->getSpinner()));
+    EXPECT_EQ("", panel->getEditBox().getText()) << "the field is emptied after the answer";
+    kvapp::BuddyViewCell* bob = row(0);
+    ASSERT_NE(bob, nullptr);
+    EXPECT_EQ("bob", bob->getBannerTitle());
+    EXPECT_EQ(8, bob->getPlayer()->id);
+    EXPECT_FALSE(bob->getPlayer()->computerPlayer) << "a found account is a person";
+
+    // The row opens on its banner and closes again.
+    bob->_onBannerClicked();
+    EXPECT_EQ(0, panel->getTableView()->getSelectedIndex());
+    EXPECT_TRUE(bob->isSelected());
+    screenshot("find-players-open");
+    bob->_onBannerClicked();
+    EXPECT_EQ(-1, panel->getTableView()->getSelectedIndex());
+    bob->setOperationEnabledTest(0, [](kvapp::BuddyViewCell*) { return false; });
+    bob->_onBannerClicked();
+    EXPECT_EQ(-1, panel->getTableView()->getSelectedIndex()) << "a disabled operation keeps the row closed";
+
+    bob->_onOperationClicked();
+    EXPECT_EQ(1, picked.calls);
+    ASSERT_TRUE(picked.player);
+    EXPECT_EQ(8, picked.player->id);
+
+    // A search replaced by the next: only the second answer fills the list.
+    type("Hannah");
+    find->search();
+    type("carol");
+    find->search();
+    ASSERT_TRUE(pumpUntil([&] {
+        return find->getShownPlayers().size() == 1 && find->getShownPlayers()[0]->id == 10 &&
+               !panel->isRequestRunning();
+    }));
+    pump(20);
+    ASSERT_EQ(1u, find->getShownPlayers().size());
+    EXPECT_EQ("carol", find->getShownPlayers()[0]->getDisplayName());
+
+    type("nobody");
+    find->search();
+    ASSERT_TRUE(pumpUntil([&] { return !MessageBoxController::shownMessageBoxes().empty(); }));
+    const std::string expected = gx::GXStringPool::sharedInstance()->stdStringForKey("LoginNotFound_MessageFormat");
+    EXPECT_NE(expected.find("%s"), std::string::npos);
+    EXPECT_TRUE(visible(panel->getMessage()));
+    EXPECT_EQ("", panel->getEditBox().getText());
+    screenshot("find-players-nobody");
+}
+
+TEST_F(BuddyPanelsUITest, RecentOpponentsAreAskedOnceAndFilteredAsTyped)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn(R"({"7": [8, 9, 10]})"));
+    attach(gx::GXObjectPtr<kvapp::BuddyManagementController>(kvapp::RecentOpponentsController::create().get()));
+    auto* recent = static_cast<kvapp::RecentOpponentsController*>(panel.get());
+    ASSERT_TRUE(pumpUntil([&] { return recent->getOpponents() != nullptr; }));
+    EXPECT_EQ((std::vector<std::string>{"/main/v1/user/me/lastopponents/KV"}), asked("/main/v1/user/me/lastopponents"));
+    EXPECT_EQ(3u, recent->getShownOpponents()->size());
+    EXPECT_TRUE(visible(panel->getTableView()));
+    EXPECT_TRUE(panel->getEditBox().isVisible());
+    screenshot("recent-opponents");
+
+    type("AN");
+    ASSERT_EQ(1u, recent->getShownOpponents()->size());
+    EXPECT_EQ("Hannah", recent->getShownOpponents()->getPlayers()[0]->getDisplayName());
+    EXPECT_EQ(3u, recent->getOpponents()->size()) << "the opponents stay complete";
+    type("");
+    EXPECT_EQ(3u, recent->getShownOpponents()->size());
+
+    recent->refresh();
+    pump(20);
+    EXPECT_EQ(1u, asked("/main/v1/user/me/lastopponents").size()) << "known opponents are shown again";
+}
+
+TEST_F(BuddyPanelsUITest, NoRecentOpponentsSaysSo)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    attach(gx::GXObjectPtr<kvapp::BuddyManagementController>(kvapp::RecentOpponentsController::create().get()));
+    auto* recent = static_cast<kvapp::RecentOpponentsController*>(panel.get());
+    ASSERT_TRUE(pumpUntil([&] { return recent->getOpponents() != nullptr && !panel->isRequestRunning(); }));
+    EXPECT_EQ(0u, recent->getShownOpponents()->size());
+    EXPECT_FALSE(visible(panel->getSpinner()));
+    EXPECT_TRUE(visible(panel->getMessage()));
+    EXPECT_FALSE(visible(panel->getTableView()));
+}

@@ -1,0 +1,152 @@
+// Games with buddies against the test game server, as a player meets them:
+// the buddies in name order with one computer player to invite, the play
+// button that waits for a buddy, the creation with a buddy and a computer
+// player ending on the resume screen, the turn time-outs with the custom
+// one, and buddies that cannot be added.
+#include "OnlineScreensTestSupport.h"
+
+#include "kvonline/lobby/PlayOnlineWithBuddiesScreen.h"
+
+#include "groundfloor/GXRadioButtonGroup.h"
+#include "groundfloor/MessageBoxController.h"
+#include "gx/GXUserDefault.h"
+
+#include <VRN/PlayerColorRGB.h>
+
+namespace onlinescreens {
+namespace {
+
+using gx::extension::MessageBoxController;
+using kvapp::PlayOnlineWithBuddiesScreen;
+
+std::vector<std::string> namesOf(const VRN::GUIPlayers& players)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : players.getPlayers())
+        names.push_back((entry->computerPlayer ? "bot:" : "") + entry->getDisplayName());
+    return names;
+}
+
+class PlayOnlineWithBuddiesScreenTest : public OnlineScreensTest {
+protected:
+    void TearDown() override
+    {
+        for (auto* shown : MessageBoxController::shownMessageBoxes())
+            shown->_hide(MessageBoxController::CANCEL);
+        OnlineScreensTest::TearDown();
+    }
+    // Me with the buddies Carol and Bob; the screen once their rows are in.
+    PlayOnlineWithBuddiesScreen* openScreen()
+    {
+        auto made = world({});
+        made.mutable_account(0)->add_buddy(kCarol);
+        made.mutable_account(0)->add_buddy(kBob);
+        startServer(made);
+        VRN::PlayerColors::setInstance(VRN::createUSPlayerColors());
+        auto screen = PlayOnlineWithBuddiesScreen::create();
+        show(screen.get());
+        PlayOnlineWithBuddiesScreen* shown = screen.get();
+        EXPECT_TRUE(pumpUntil([&] { return shown->getShownBuddies().size() == 3; })) << "the buddies did not arrive";
+        return shown;
+    }
+    static int32_t idOf(const VRN::GUIPlayers& players, const std::string& name)
+    {
+        for (const auto& entry : players.getPlayers())
+            if (entry->getDisplayName() == name || (entry->computerPlayer && name == "bot"))
+                return entry->id;
+        return 0;
+    }
+};
+
+TEST_F(PlayOnlineWithBuddiesScreenTest, APlayerWithABuddyAndAComputerPlayerCreatesTheGameAndLandsOnIt)
+{
+    auto* defaults = gx::GXUserDefault::sharedUserDefault();
+    defaults->setIntegerForKey("buddyTimeout", 0);
+    PlayOnlineWithBuddiesScreen* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    const auto shown = namesOf(screen->getShownBuddies());
+    ASSERT_EQ(3u, shown.size());
+    EXPECT_EQ("Bob", shown[0]);
+    EXPECT_EQ("Carol", shown[1]);
+    EXPECT_EQ(0u, shown[2].rfind("bot:", 0)) << "one computer player is offered last";
+    EXPECT_FALSE(screen->isPlayEnabled());
+
+    screen->_inviteBuddy(idOf(screen->getShownBuddies(), "bot"));
+    EXPECT_EQ(1, screen->getInvitedComputerPlayerCount());
+    EXPECT_FALSE(screen->isPlayEnabled()) << "computer players alone make no game";
+    EXPECT_EQ(3u, screen->getShownBuddies().size()) << "a further computer player is offered";
+    screen->_removeInvitedPlayer(screen->getInvitedPlayers().getPlayers()[0]->id);
+    EXPECT_EQ(0, screen->getInvitedComputerPlayerCount());
+    EXPECT_EQ(3u, screen->getShownBuddies().size()) << "the returning one replaces the offered one";
+
+    screen->_inviteBuddy(kBob);
+    EXPECT_TRUE(screen->isPlayEnabled());
+    screen->_inviteBuddy(idOf(screen->getShownBuddies(), "bot"));
+    pump(2);
+    click(screen->getNode("goToSettingsButton"));
+    ASSERT_TRUE(pumpUntil([&] { return screen->getNode("playButton")->isVisible(); })) << "the game panel slid in";
+    pump(40);
+    click(screen->getNode("playButton"));
+    auto* resume = waitForScene<kvapp::ResumeOnlineGamesScreen>();
+    ASSERT_NE(resume, nullptr) << "a created game opens the resume screen";
+    const int engage = cva::EngageGameWithFriendsRequest::engage_game_with_friends_request.number();
+    ASSERT_TRUE(pumpUntil([&] { return requests(engage).size() == 1; })) << "one creation asked";
+    const auto asked = requests(engage);
+    const auto& sent =
+        asked[0].payload().GetExtension(cva::EngageGameWithFriendsRequest::engage_game_with_friends_request);
+    EXPECT_EQ((std::vector<int>{kBob, 0}), std::vector<int>(sent.friends().begin(), sent.friends().end()));
+    EXPECT_EQ(1800, sent.configuration().timeout());
+    EXPECT_EQ(cva::GameConfiguration::ASYNCHRONOUS, sent.configuration().game_mode());
+    const std::string data = sent.configuration().data();
+    auto options = kvdm::GameOptions::createFromSerialized(std::vector<uint8_t>(data.begin(), data.end()));
+    EXPECT_EQ(3, options->nbrPlayers);
+    EXPECT_EQ(2, options->playMode);
+    EXPECT_TRUE(pumpUntil([&] {
+        auto* table = resume->getTableView();
+        return table && table->getSelectedIndex() >= 0;
+    })) << "the new game is selected";
+}
+
+TEST_F(PlayOnlineWithBuddiesScreenTest, TurnTimeOutsFollowTheStoredChoiceAndACustomOneIsChosenWithItsButton)
+{
+    auto* defaults = gx::GXUserDefault::sharedUserDefault();
+    const struct {
+        int choice;
+        int custom;
+        int seconds;
+    } cases[] = {{0, 0, 1800}, {1, 0, 1296000}, {7, 0, 1296000}, {2, 5400, 5400}};
+    for (const auto& c : cases) {
+        defaults->setIntegerForKey("buddyTimeout", c.choice);
+        defaults->setIntegerForKey("customBuddyTimeout", c.custom);
+        EXPECT_EQ(c.seconds, PlayOnlineWithBuddiesScreen::turnTimeout()) << "choice " << c.choice;
+    }
+    defaults->setIntegerForKey("buddyTimeout", 0);
+    defaults->setIntegerForKey("customBuddyTimeout", 0);
+    PlayOnlineWithBuddiesScreen* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    screen->_onCustomTimeoutEntered(0);
+    EXPECT_EQ(0, screen->getGroup("timeoutButtons")->getSelectedButton()->getTag()) << "no value: back to the first";
+    screen->_onCustomTimeoutEntered(7200);
+    EXPECT_EQ(2, defaults->getIntegerForKey("buddyTimeout", -1)) << "the custom choice is the game's time-out";
+    EXPECT_EQ(7200, PlayOnlineWithBuddiesScreen::turnTimeout());
+    EXPECT_EQ(2, screen->getGroup("timeoutButtons")->getSelectedButton()->getTag());
+}
+
+TEST_F(PlayOnlineWithBuddiesScreenTest, AddingOneselfOrAListedBuddyIsRefusedAndSendsNothing)
+{
+    PlayOnlineWithBuddiesScreen* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    const int addBuddy = cva::AsyncBuddyManagementRequest::async_buddy_management_request.number();
+    screen->_addBuddy(VRN::GUIPlayer::fromIdAndName(kMe, "Me"));
+    ASSERT_TRUE(pumpUntil([] { return MessageBoxController::shownMessageBoxes().size() == 1; }));
+    screen->_addBuddy(VRN::GUIPlayer::fromIdAndName(kBob, "Bob"));
+    ASSERT_TRUE(pumpUntil([] { return MessageBoxController::shownMessageBoxes().size() == 2; }));
+    EXPECT_TRUE(requests(addBuddy).empty());
+
+    screen->_addBuddy(VRN::GUIPlayer::fromIdAndName(kDan, "Dan"));
+    ASSERT_TRUE(pumpUntil([&] { return requests(addBuddy).size() == 1; }));
+    EXPECT_TRUE(pumpUntil([] { return MessageBoxController::shownMessageBoxes().size() == 3; })) << "told";
+}
+
+} // namespace
+} // namespace onlinescreens
