@@ -62,6 +62,7 @@ function(kv_add_tests name)
     message(FATAL_ERROR "kv_add_tests(${name}): no test sources")
   endif()
   add_executable(${name} ${ARG_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY KV_TEST_PROGRAMS ${name})
   # A test's own code runs briefly and calls the optimised libraries: at -O1
   # it compiles in half the time of -O2, and test code is half a clean build.
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
@@ -184,23 +185,50 @@ endfunction()
 # kv_precompile(<target>... [EXTRA <header>...]): the heavy third-party
 # headers that most of a target's sources include (Boost.Log, protobuf
 # messages, GoogleTest in test programs, and the EXTRA ones) are
-# parsed once per target, not once per source file. ccache keeps caching
-# those targets with the sloppiness that precompiled headers need.
+# parsed once per target, not once per source file. A target may be named
+# more than once; its headers add up. ccache keeps caching those targets
+# with the sloppiness that precompiled headers need.
 function(kv_precompile)
   cmake_parse_arguments(ARG "" "" "EXTRA" ${ARGN})
   foreach(target ${ARG_UNPARSED_ARGUMENTS})
     if(NOT TARGET ${target})
       continue()
     endif()
-    set(headers <boost/log/trivial.hpp> <boost/log/sources/severity_channel_logger.hpp>
-      <google/protobuf/message.h> <functional> <map> <memory> <string> <vector> ${ARG_EXTRA})
-    if(target MATCHES "_tests$")
-      list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+    get_target_property(done ${target} KV_PRECOMPILED)
+    set(headers ${ARG_EXTRA})
+    if(NOT done)
+      list(PREPEND headers <boost/log/trivial.hpp> <boost/log/sources/severity_channel_logger.hpp>
+        <google/protobuf/message.h> <chrono> <filesystem> <functional> <map> <memory> <sstream> <string>
+        <thread> <vector>)
+      if(target MATCHES "_tests$")
+        list(PREPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+      endif()
+      set_target_properties(${target} PROPERTIES KV_PRECOMPILED ON)
     endif()
     target_precompile_headers(${target} PRIVATE ${headers})
     if(CCACHE_PROGRAM)
       set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
         "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CCACHE_PROGRAM}")
+    endif()
+  endforeach()
+endfunction()
+
+# kv_precompile_tests([MIN_SOURCES <n>]): every test program of
+# kv_add_tests that compiles at least n sources (default 3) gets the
+# precompiled headers of kv_precompile: GoogleTest alone costs a test source
+# more than a second.
+function(kv_precompile_tests)
+  cmake_parse_arguments(ARG "" "MIN_SOURCES" "" ${ARGN})
+  if(NOT ARG_MIN_SOURCES)
+    set(ARG_MIN_SOURCES 3)
+  endif()
+  get_property(targets GLOBAL PROPERTY KV_TEST_PROGRAMS)
+  foreach(target ${targets})
+    get_target_property(sources ${target} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH sources count)
+    if(count GREATER_EQUAL ARG_MIN_SOURCES)
+      kv_precompile(${target})
     endif()
   endforeach()
 endfunction()

@@ -141,9 +141,9 @@ std::string getExecutableDirectory()
     return fs::path(std::string(buffer, static_cast<size_t>(length))).parent_path().string();
 }
 
-void addNetworkLogSink(const fs::path& directory)
+void addNetworkLogSink(const std::string& directory)
 {
-    auto sink = makeFileSink(directory, "network.log", "network.old");
+    auto sink = makeFileSink(fs::path(directory), "network.log", "network.old");
     sink->set_formatter([](const logging::record_view& rec, logging::formatting_ostream& out) { writeLine(rec, out, true); });
     sink->set_filter([](const logging::attribute_value_set& values) {
         auto severity = logging::extract<severity_level>("Severity", values);
@@ -155,9 +155,9 @@ void addNetworkLogSink(const fs::path& directory)
     logging::core::get()->add_sink(sink);
 }
 
-void addInfoLogSink(const fs::path& directory)
+void addInfoLogSink(const std::string& directory)
 {
-    auto sink = makeFileSink(directory, "info.log", "info.old");
+    auto sink = makeFileSink(fs::path(directory), "info.log", "info.old");
     sink->set_formatter([](const logging::record_view& rec, logging::formatting_ostream& out) { writeLine(rec, out, false); });
     sink->set_filter([](const logging::attribute_value_set& values) {
         auto severity = logging::extract<severity_level>("Severity", values);
@@ -180,8 +180,8 @@ void initLogging(const std::string& directory)
     const fs::path settingsPath = dir / "boostlog.ini";
     std::ifstream settings(settingsPath.string());
     if (!settings.good()) {
-        addNetworkLogSink(dir);
-        addInfoLogSink(dir);
+        addNetworkLogSink(dir.string());
+        addInfoLogSink(dir.string());
     } else {
         try {
             logging::settings parsed = logging::parse_settings(settings);

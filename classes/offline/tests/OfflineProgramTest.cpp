@@ -6,6 +6,7 @@
 
 #include "testsupport/DecodedSave.h"
 #include "testsupport/Files.h"
+#include "testsupport/LongRuns.h"
 #include "testsupport/LoopbackPorts.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
@@ -621,7 +622,12 @@ TEST_F(OfflineProgram, EveryOfflineScreenKeepsItsPanelsInsideTheWindowAtEverySiz
         {"rules", {{"rulesButton", "TOCWebView"}}, {"TOCWebView", "contentWebView", "backButton"}},
         {"leaderboards", {{"leaderboardsButton", "otherButton"}}, {"panelHost", "backButton"}},
     };
-    const std::vector<std::pair<int, int>> sizes = {{800, 600}, {1024, 768}, {1280, 720}, {1600, 900}, {1920, 1080}};
+    // The smallest, the common and the largest window prove the layouts; the
+    // full-length run adds the sizes between.
+    const std::vector<std::pair<int, int>> sizes =
+        testsupport::fullLength()
+            ? std::vector<std::pair<int, int>>{{800, 600}, {1024, 768}, {1280, 720}, {1600, 900}, {1920, 1080}}
+            : std::vector<std::pair<int, int>>{{800, 600}, {1280, 720}, {1920, 1080}};
     const char* shots = std::getenv("KV_KEEP_SCREENSHOTS");
     std::ostringstream table;
     table << "screen";
@@ -656,9 +662,16 @@ TEST_F(OfflineProgram, EveryOfflineScreenKeepsItsPanelsInsideTheWindowAtEverySiz
                                         ".png'");
         }
         table << "\n";
+        // One Escape a screen back, each once the program has taken the last in.
         for (int attempt = 0; attempt < 6 && nodesNamed(uiMap(), "tutorialButton").empty(); ++attempt) {
+            const long before = testsupport::uiMapInputs(uiMap());
             key("Escape");
-            waitForNode("tutorialButton", nullptr, 0, 20s);
+            testsupport::waitFor(
+                [&] {
+                    const std::string map = uiMap();
+                    return testsupport::uiMapSettled(map) && testsupport::uiMapInputs(map) > before;
+                },
+                60s);
         }
         ASSERT_TRUE(waitForNode("tutorialButton", nullptr, 0, 20s)) << "never back on the main screen";
     }
@@ -1010,6 +1023,39 @@ protected:
         return nullptr;
     }
 
+    // Presses the key until the effect shows, each press once the program
+    // has taken it in and its screen has settled.
+    bool keyUntil(const std::string& name, const std::function<bool()>& effect)
+    {
+        for (int attempt = 0; attempt < 12; ++attempt) {
+            const long before = inputs();
+            key(name);
+            if (!waitSteady(before))
+                return false;
+            if (effect())
+                return true;
+        }
+        return false;
+    }
+
+    // The end-of-game screen's logged outcome ("seat S score N rank R;" by rank).
+    std::string soloOutcome() const
+    {
+        const std::string log = testsupport::readFile(logFile());
+        const std::size_t at = log.rfind("EndOfGameScreen: outcome");
+        return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) - at);
+    }
+
+    // Seat 0, the person, ranked first and nobody beside it.
+    static bool personWonAlone(const std::string& outcome)
+    {
+        const std::regex result(" seat (-?[0-9]+) score -?[0-9]+ rank ([0-9]+);");
+        std::vector<std::pair<int, int>> seats; // seat, rank
+        for (std::sregex_iterator it(outcome.begin(), outcome.end(), result), end; it != end; ++it)
+            seats.emplace_back(std::stoi((*it)[1]), std::stoi((*it)[2]));
+        return seats.size() >= 2 && seats[0].first == 0 && seats[0].second == 1 && seats[1].second != 1;
+    }
+
     void clickIfShown(const std::string& name)
     {
         if (!nodesNamed(uiMap(), name).empty())
@@ -1066,7 +1112,8 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
 
     std::map<int, std::string> taken; // turn -> region the first stack went to
     std::set<std::string> tried;      // every region a stack went to
-    constexpr int kStacksPerTurn = 4;
+    // One stack a turn proves the conquest; the full-length run places a few.
+    const int stacksPerTurn = testsupport::fullLength() ? 4 : 1;
     std::string firstConquestSave;
     // The game moves on as long as the turn, the player to act or the person's
     // stacks change; a machine under load only slows that down.
@@ -1088,7 +1135,7 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
                 ASSERT_TRUE(waitSteady());
             }
             // A few stacks, each to another region, as far as the hand goes.
-            for (int stack = 0; stack < kStacksPerTurn; ++stack) {
+            for (int stack = 0; stack < stacksPerTurn; ++stack) {
                 Rect point, hand;
                 const BoardRegion* region = target(board, tried, &point);
                 if (!region)
@@ -1129,20 +1176,25 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
     // The banners are skipped; a person who won is asked for a name, which
     // goes into the solo leaderboard that the end-of-game screen then opens.
     const std::string board3 = folder() + "/kv-Solo-3Players.leaderboard";
-    bool asked = false;
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
             const std::string map = uiMap();
-            asked = !nodesNamed(map, "rightButton").empty();
-            if (asked || nodesNamed(map, "skipButton").empty())
+            if (!nodesNamed(map, "rightButton").empty() || nodesNamed(map, "skipButton").empty())
                 return true;
             click("skipButton");
             return false;
         },
         120s))
         << uiMap();
-    if (!asked) // the box comes once the scores are shown, if at all
-        asked = waitForNode("rightButton", nullptr, 0, 20s);
+    // The box comes with the scores when the person won alone; the logged
+    // outcome says whether that is so.
+    ASSERT_TRUE(waitForNode("leaderboardButton")) << uiMap();
+    const std::string outcome = soloOutcome();
+    ASSERT_FALSE(outcome.empty()) << testsupport::readFile(logFile());
+    const bool asked = personWonAlone(outcome);
+    if (asked) {
+        ASSERT_TRUE(waitForNode("rightButton")) << outcome << "\n" << uiMap();
+    }
     EXPECT_FALSE(std::filesystem::exists(saveFile())) << "a finished game leaves no save";
     if (asked) {
         ASSERT_TRUE(clickUntil("rightButton", 0, [&] { return nodesNamed(uiMap(), "rightButton").empty(); }));
@@ -1163,8 +1215,7 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
         // A computer player won: no name is asked and nothing is recorded;
         // the leaderboards are reached from the main screen instead.
         EXPECT_FALSE(std::filesystem::exists(board3));
-        for (int attempt = 0; attempt < 12 && !waitForNode("leaderboardsButton", nullptr, 0, 10s); ++attempt)
-            key("Escape");
+        ASSERT_TRUE(keyUntil("Escape", [&] { return !nodesNamed(uiMap(), "leaderboardsButton").empty(); })) << uiMap();
         ASSERT_TRUE(navigate("leaderboardsButton", "soloButton")) << uiMap();
         noteScreens(screens);
         ASSERT_TRUE(navigate("soloButton", "emptyLeaderboardPanel")) << uiMap();

@@ -2,7 +2,6 @@
 // Process-wide logging set-up. Components write through the global trivial
 // logger (BOOST_LOG_TRIVIAL(info) << "Class::method - ..."); a few keep a
 // severity channel logger of their own.
-#include <boost/filesystem/path.hpp>
 #include <boost/log/sources/severity_channel_logger.hpp>
 #include <boost/log/trivial.hpp>
 #include <string>
@@ -18,8 +17,8 @@ using ChannelLogger = boost::log::sources::severity_channel_logger_mt<boost::log
 void initLogging(const std::string& directory);
 
 // The built-in file sinks; each run moves the previous file to ".old".
-void addNetworkLogSink(const boost::filesystem::path& directory);
-void addInfoLogSink(const boost::filesystem::path& directory);
+void addNetworkLogSink(const std::string& directory);
+void addInfoLogSink(const std::string& directory);
 
 // Writes "flushLog" and flushes every sink.
 void flushLog();
