@@ -5,7 +5,7 @@
 // panel on the race's or the power's page. The embedded panel keeps loaded
 // pages hidden until the picker lets them show; a missing page leaves its
 // side with the picture only.
-#include "GroundfloorTestSupport.h"
+#include "PanelScreenTest.h"
 
 #include "kvapp/ProgramNodeLoaders.h"
 #include "kvingame/panels/ComboDetailsController.h"
@@ -38,11 +38,6 @@ using gx::extension::GXWebView;
 
 namespace {
 
-struct ProbeScreen : gx::GXScreen {
-    ProbeScreen() : gx::GXScreen("ProbeScreen") { gx::GXScene::init(); }
-    void _performBack(const std::error_code&) override {}
-};
-
 gx::extension::WebViewHost& hostOf(gx::GXNode* view)
 {
     auto* web = dynamic_cast<GXWebView*>(view);
@@ -74,15 +69,11 @@ struct CountingDelegate : gx::extension::GXWebViewDelegate {
 
 } // namespace
 
-class ComboDetailsUITest : public WindowFrameworkTest {
+class ComboDetailsUITest : public ingametest::PanelScreenTest {
 protected:
     void SetUp() override
     {
-        WindowFrameworkTest::SetUp();
-        kvapp::registerProgramNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
-        screen = gx::GXObjectPtr<ProbeScreen>::adopt(new ProbeScreen());
-        const gx::GXSize size = director->getWinSize();
-        screen->setContentSize(size);
+        const gx::GXSize size = makeScreen();
         screen->addChild(gx::GXLayerColor::create(gx::gxColor4B{58, 42, 30, 255}, size.width, size.height));
         // The board beneath counts the touches that reach it.
         board = gx::GXSmartLayer::create();
@@ -95,15 +86,8 @@ protected:
         screen->addChild(board, 1);
         // Like the game screens' overlay: a full-screen layer that lets touches through itself.
         auto* layer = gx::GXLayout::create();
-        layer->setContentSize(size);
         layer->setClickThrough(true);
-        overlay = layer;
-        screen->addChild(overlay, 10);
-        queue = gx::AnimationQueue::create();
-        host = InGamePanelHost{nullptr, screen.get(), queue.get(), overlay, {}};
-        director->runWithScene(screen.get());
-        view->show();
-        pump(3);
+        showScreen(layer);
         combo = rules.give(0, "Amazon", "Alchemist");
         ASSERT_NE(combo, nullptr);
     }
@@ -160,12 +144,8 @@ protected:
 
     kvtest::Fixture rules{3};
     kvdm::RacePowerCombo* combo = nullptr;
-    gx::GXObjectPtr<ProbeScreen> screen;
-    gx::GXNode* overlay = nullptr;
     gx::GXSmartLayer* board = nullptr;
     int boardTouches = 0;
-    gx::GXObjectPtr<gx::AnimationQueue> queue;
-    InGamePanelHost host;
     gx::GXObjectPtr<ModalComboDetailsController> modal;
     gx::GXObjectPtr<ComboDetailsController> embedded;
     int modalCloses = 0;
