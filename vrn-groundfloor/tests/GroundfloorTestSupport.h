@@ -8,6 +8,7 @@
 
 #include "gxext/loaders/GXNodeLoaderLibrary.h"
 
+#include "gx/GXArray.h"
 #include "gx/GXConfiguration.h"
 #include "gx/GXDirector.h"
 #include "gx/GXFileUtils.h"
@@ -90,6 +91,20 @@ protected:
     }
     std::string root;
 };
+
+// The first node of that layout name at or below root, depth first; null when none.
+inline gx::GXNode* firstNamed(gx::GXNode* root, const std::string& name)
+{
+    if (!root)
+        return nullptr;
+    if (root->getAssignedName() == name)
+        return root;
+    if (gx::GXArray* children = root->getChildren())
+        for (gx::GXObject* child : *children)
+            if (gx::GXNode* found = firstNamed(static_cast<gx::GXNode*>(child), name))
+                return found;
+    return nullptr;
+}
 
 inline testsupport::PrivateXServer& xserver()
 {

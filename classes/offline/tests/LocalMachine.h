@@ -6,6 +6,7 @@
 #include "../../app/tests/AppTestSupport.h"
 
 #include "testsupport/Files.h"
+#include "testsupport/LayoutFaults.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
 #include "testsupport/Waiting.h"
@@ -165,21 +166,7 @@ public:
 
     int x(const std::string& command) { return testsupport::runCommand("DISPLAY=" + _x->display() + " " + command); }
 
-    std::string window()
-    {
-        std::string id;
-        testsupport::waitFor(
-            [&] {
-                std::string out;
-                testsupport::runCommand("DISPLAY=" + _x->display() +
-                                            " xdotool search --onlyvisible --name '^Kestrevale$' 2>/dev/null",
-                                        &out);
-                std::istringstream(out) >> id;
-                return !id.empty();
-            },
-            120s);
-        return id;
-    }
+    std::string window() { return layoutcheck::programWindow(_x->display(), 120s); }
 
     std::string setting(const std::string& key) const
     {
@@ -210,16 +197,8 @@ public:
     // may still show the old size: the resize can wait in its queue).
     std::string resize(int width, int height)
     {
-        const long before = testsupport::uiMapInputs(uiMap());
-        x("xdotool windowsize --sync " + window() + " " + std::to_string(width) + " " + std::to_string(height));
-        std::string map;
-        testsupport::waitFor(
-            [&] {
-                map = uiMap();
-                return testsupport::uiMapInputs(map) > before && testsupport::uiMapSettled(map);
-            },
-            60s);
-        return map;
+        return layoutcheck::resize(
+            _x->display(), width, height, [this] { return uiMap(); }, 120s);
     }
 
     // Photographs the window alone into KV_KEEP_SCREENSHOTS, when that names a folder.

@@ -4,7 +4,7 @@
 // it moves to, its collapse after 4 s, its clicks and the account settings
 // it opens once.
 #include "AccountTestSupport.h"
-#include "GroundfloorTestSupport.h"
+#include "../../app/tests/ProgramWindowTest.h"
 
 #include "kvapp/KV2Application.h"
 #include "kvapp/KV2AvatarManager.h"
@@ -45,26 +45,15 @@ bool enabled(gx::GXNode* node)
     return control && control->isEnabled();
 }
 
-class LoginBannerUITest : public WindowFrameworkTest {
+class LoginBannerUITest : public apptest::ProgramWindowTest {
 protected:
     void SetUp() override
     {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        WindowFrameworkTest::SetUp();
+        startWindow();
         if (HasFatalFailure())
             return;
-        gx::setMainThreadId();
-        kvapp::registerProgramNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
-        gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary()->registerGXNodeLoader(
-            "GXEnhancedLabelTTF", gx::extension::GXEnhancedLabelTTFLoader::create());
-        auto* files = gx::GXFileUtils::sharedFileUtils();
-        auto paths = files->getSearchPaths();
-        paths.insert(paths.begin(), std::string(KV_GENERATED_RESOURCES_DIR) + "/en.lproj/");
-        files->setSearchPaths(paths);
-        gx::GXStringPool::flushSharedInstance();
-        kvapp::KV2Application::LaunchOptions options;
-        options.window = false;
-        app = std::make_unique<kvapp::KV2Application>(options);
+        searchEnglishResources();
+        startApplication();
         gx::GXOperationPool::createInstance();
         VRN::setInternetConnectionProbe([] { return true; });
         gx::extension::installOnlineFeatureRestrictionTests(
@@ -77,10 +66,7 @@ protected:
             return kvapp::AccountSettingsEntry::Cancel([this] { ++cancelled; });
         });
         account = std::make_unique<accounttest::Installed>();
-        scene = gx::GXScene::create();
-        director->runWithScene(scene);
-        view->show();
-        pump(2);
+        showScene();
     }
     void TearDown() override
     {
@@ -108,9 +94,7 @@ protected:
     }
     std::string text(const std::string& key) { return gx::GXStringPool::sharedInstance()->stdStringForKey(key); }
 
-    std::unique_ptr<kvapp::KV2Application> app;
     std::unique_ptr<accounttest::Installed> account;
-    gx::GXScene* scene = nullptr;
     gx::GXObjectPtr<LoginBannerController> banner;
     bool internet = true;
     bool infrastructure = true;

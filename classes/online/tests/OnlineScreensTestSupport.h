@@ -7,7 +7,7 @@
 // account whose token is "tok-me". Helpers build the world's games from
 // game options and read the running scene.
 #include "OnlineTestSupport.h"
-#include "GroundfloorTestSupport.h"
+#include "../../app/tests/ProgramWindowTest.h"
 
 #include "FakeGameServer.h"
 #include <tests/support/testserver.pb.h>
@@ -143,26 +143,15 @@ inline std::string worldText(const asyncclient::test::World& made)
     return text;
 }
 
-class OnlineScreensTest : public gftest::WindowFrameworkTest {
+class OnlineScreensTest : public apptest::ProgramWindowTest {
 protected:
     void SetUp() override
     {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        gftest::WindowFrameworkTest::SetUp();
+        startWindow();
         if (HasFatalFailure())
             return;
-        gx::setMainThreadId();
-        auto* library = gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary();
-        kvapp::registerProgramNodeLoaders(library);
-        library->registerGXNodeLoader("GXEnhancedLabelTTF", gx::extension::GXEnhancedLabelTTFLoader::create());
-        auto* files = gx::GXFileUtils::sharedFileUtils();
-        auto paths = files->getSearchPaths();
-        paths.insert(paths.begin(), std::string(KV_GENERATED_RESOURCES_DIR) + "/en.lproj/");
-        files->setSearchPaths(paths);
-        gx::GXStringPool::flushSharedInstance();
-        kvapp::KV2Application::LaunchOptions options;
-        options.window = false;
-        app = std::make_unique<kvapp::KV2Application>(options);
+        searchEnglishResources();
+        startApplication();
         gx::GXOperationPool::createInstance();
         gx::GXOperationPool::attachToDirector();
         VRN::setInternetConnectionProbe([] { return true; });
@@ -190,10 +179,7 @@ protected:
         server.reset();
         VRN::setInternetConnectionProbe(nullptr);
         app.reset();
-        gftest::WindowFrameworkTest::TearDown();
-        gx::GXOperationPool::destroyInstance();
-        gx::GXStringPool::flushSharedInstance();
-        unsetenv("SDL_AUDIODRIVER");
+        ProgramWindowTest::TearDown();
     }
 
     void startServer(const asyncclient::test::World& made)
@@ -322,11 +308,9 @@ protected:
     // The requests of one number the server received.
     std::vector<cva::Packet> requests(int number) const { return onlinetest::requestsOf(server->tls(), number); }
 
-    std::unique_ptr<kvapp::KV2Application> app;
     gx::GXObjectPtr<kvapp::KV2OnlineGamesManager> manager;
     std::unique_ptr<asyncclient::test::FakeGameServer> server;
     std::shared_ptr<onlinetest::TestAuthServices> services;
-    gx::GXScene* scene = nullptr;
 };
 
 } // namespace onlinescreens

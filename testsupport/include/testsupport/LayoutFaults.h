@@ -6,7 +6,10 @@
 //
 // Contract: a fault is one line of text; no faults is the empty string.
 // Points (nodes of no area: the anchors that slides start from) are not
-// drawn and are left out.
+// drawn and are left out. The window helpers wait with a bound and answer
+// empty when it passes.
+#include <chrono>
+#include <functional>
 #include <ostream>
 #include <regex>
 #include <sstream>
@@ -73,6 +76,17 @@ inline std::string layoutFaults(const std::string& map, int width, int height, c
     }
     return faults.str();
 }
+
+// The id of the program's visible window on that X display, waited for at
+// most `limit`.
+std::string programWindow(const std::string& display, std::chrono::seconds limit);
+
+// Gives the program's window (waited for at most windowLimit) a new size;
+// the UI map (read by readMap) once the program has taken in the resize and
+// settled since, within 60 s (a map that merely changed and settled may
+// still show the old size: the resize can wait in its queue).
+std::string resize(const std::string& display, int width, int height, const std::function<std::string()>& readMap,
+                   std::chrono::seconds windowLimit);
 
 // A table of screens by window sizes: "ok" or "FAULTS" in each cell.
 class Table {

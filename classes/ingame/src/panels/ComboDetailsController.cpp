@@ -36,16 +36,9 @@ constexpr int kShortPageFlags = 3;
 
 } // namespace
 
-InGamePanelHost ComboDetailsController::_hostOf(kvdm::Game* game, GameScreen* screen)
-{
-    InGamePanelHost host = screen ? panelHostOf(*screen) : InGamePanelHost{};
-    host.game = game;
-    return host;
-}
-
 gx::GXObjectPtr<ComboDetailsController> ComboDetailsController::create(kvdm::Game* game, GameScreen* screen)
 {
-    return create(_hostOf(game, screen));
+    return create(panelHostOf(game, screen));
 }
 
 gx::GXObjectPtr<ComboDetailsController> ComboDetailsController::create(const InGamePanelHost& host)

@@ -29,6 +29,13 @@ InGamePanelHost panelHostOf(GameScreen& screen)
     return host;
 }
 
+InGamePanelHost panelHostOf(kvdm::Game* game, GameScreen* screen)
+{
+    InGamePanelHost host = screen ? panelHostOf(*screen) : InGamePanelHost{};
+    host.game = game;
+    return host;
+}
+
 void QueuePause::hold(gx::AnimationQueue* queue)
 {
     if (_queue || !queue)

@@ -13,9 +13,7 @@ gx::GXObjectPtr<InGameRulesController> InGameRulesController::create(const InGam
 
 gx::GXObjectPtr<InGameRulesController> InGameRulesController::create(kvdm::Game* game, GameScreen* screen)
 {
-    InGamePanelHost host = screen ? panelHostOf(*screen) : InGamePanelHost{};
-    host.game = game;
-    return create(host);
+    return create(panelHostOf(game, screen));
 }
 
 void InGameRulesController::_fillBindings(gx::extension::GXBBindings& bindings)

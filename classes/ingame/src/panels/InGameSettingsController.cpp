@@ -20,9 +20,7 @@ gx::GXObjectPtr<InGameSettingsController> InGameSettingsController::create(const
 
 gx::GXObjectPtr<InGameSettingsController> InGameSettingsController::create(kvdm::Game* game, GameScreen* screen)
 {
-    InGamePanelHost host = screen ? panelHostOf(*screen) : InGamePanelHost{};
-    host.game = game;
-    return create(host);
+    return create(panelHostOf(game, screen));
 }
 
 void InGameSettingsController::_fillBindings(gx::extension::GXBBindings& bindings)

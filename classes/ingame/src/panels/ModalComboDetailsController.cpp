@@ -15,7 +15,7 @@ constexpr float kModalFadeSeconds = 0.25f;
 
 gx::GXObjectPtr<ModalComboDetailsController> ModalComboDetailsController::create(kvdm::Game* game, GameScreen* screen)
 {
-    return create(_hostOf(game, screen));
+    return create(panelHostOf(game, screen));
 }
 
 gx::GXObjectPtr<ModalComboDetailsController> ModalComboDetailsController::create(const InGamePanelHost& host)

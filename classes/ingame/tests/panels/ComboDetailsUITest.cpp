@@ -5,7 +5,7 @@
 // panel on the race's or the power's page. The embedded panel keeps loaded
 // pages hidden until the picker lets them show; a missing page leaves its
 // side with the picture only.
-#include "GroundfloorTestSupport.h"
+#include "PanelScreenTest.h"
 
 #include "kvapp/ProgramNodeLoaders.h"
 #include "kvingame/panels/ComboDetailsController.h"
@@ -38,11 +38,6 @@ using gx::extension::GXWebView;
 
 namespace {
 
-struct ProbeScreen : gx::GXScreen {
-    ProbeScreen() : gx::GXScreen("ProbeScreen") { gx::GXScene::init(); }
-    void _performBack(const std::error_code&) override {}
-};
-
 gx::extension::WebViewHost& hostOf(gx::GXNode* view)
 {
     auto* web = dynamic_cast<GXWebView*>(view);
@@ -55,20 +50,6 @@ std::string shownPage(gx::GXNode* view)
     const std::string url = hostOf(view).currentURL();
     const auto at = url.rfind("/compendium/");
     return at == std::string::npos ? url : url.substr(at + 1, url.find('?') - at - 1);
-}
-
-// The named layout member of a panel (its nodes carry their member names).
-gx::GXNode* member(gx::GXNode* root, const std::string& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->getAssignedName() == name)
-        return root;
-    if (auto* children = root->getChildren())
-        for (gx::GXObject* child : *children)
-            if (gx::GXNode* found = member(static_cast<gx::GXNode*>(child), name))
-                return found;
-    return nullptr;
 }
 
 // Stands between a web view and its delegate and counts the finished loads.
@@ -88,15 +69,11 @@ struct CountingDelegate : gx::extension::GXWebViewDelegate {
 
 } // namespace
 
-class ComboDetailsUITest : public WindowFrameworkTest {
+class ComboDetailsUITest : public ingametest::PanelScreenTest {
 protected:
     void SetUp() override
     {
-        WindowFrameworkTest::SetUp();
-        kvapp::registerProgramNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
-        screen = gx::GXObjectPtr<ProbeScreen>::adopt(new ProbeScreen());
-        const gx::GXSize size = director->getWinSize();
-        screen->setContentSize(size);
+        const gx::GXSize size = makeScreen();
         screen->addChild(gx::GXLayerColor::create(gx::gxColor4B{58, 42, 30, 255}, size.width, size.height));
         // The board beneath counts the touches that reach it.
         board = gx::GXSmartLayer::create();
@@ -109,15 +86,8 @@ protected:
         screen->addChild(board, 1);
         // Like the game screens' overlay: a full-screen layer that lets touches through itself.
         auto* layer = gx::GXLayout::create();
-        layer->setContentSize(size);
         layer->setClickThrough(true);
-        overlay = layer;
-        screen->addChild(overlay, 10);
-        queue = gx::AnimationQueue::create();
-        host = InGamePanelHost{nullptr, screen.get(), queue.get(), overlay, {}};
-        director->runWithScene(screen.get());
-        view->show();
-        pump(3);
+        showScreen(layer);
         combo = rules.give(0, "Amazon", "Alchemist");
         ASSERT_NE(combo, nullptr);
     }
@@ -143,8 +113,8 @@ protected:
     bool pageShown(ComboDetailsController* panel, const std::string& side)
     {
         gx::GXNode* root = panel->getRootNode();
-        gx::GXNode* webView = member(root, side + "WebView");
-        gx::GXNode* spinner = member(root, side + "Spinner");
+        gx::GXNode* webView = firstNamed(root, side + "WebView");
+        gx::GXNode* spinner = firstNamed(root, side + "Spinner");
         return webView && spinner && webView->isVisible() && !spinner->isVisible() && hostOf(webView).isVisible();
     }
 
@@ -174,12 +144,8 @@ protected:
 
     kvtest::Fixture rules{3};
     kvdm::RacePowerCombo* combo = nullptr;
-    gx::GXObjectPtr<ProbeScreen> screen;
-    gx::GXNode* overlay = nullptr;
     gx::GXSmartLayer* board = nullptr;
     int boardTouches = 0;
-    gx::GXObjectPtr<gx::AnimationQueue> queue;
-    InGamePanelHost host;
     gx::GXObjectPtr<ModalComboDetailsController> modal;
     gx::GXObjectPtr<ComboDetailsController> embedded;
     int modalCloses = 0;
@@ -191,12 +157,12 @@ TEST_F(ComboDetailsUITest, TheModalPanelShowsBothShortPagesAndHoldsTheQueue)
     EXPECT_EQ(queue->getPauseCount(), 1);
     EXPECT_EQ(modal->getRootNode()->getParent(), overlay);
     gx::GXNode* root = modal->getRootNode();
-    EXPECT_EQ(shownPage(member(root, "leftWebView")), "compendium/en-short/kvdm_AmazonRace.html");
-    EXPECT_EQ(shownPage(member(root, "rightWebView")), "compendium/en-short/kvdm_AlchemistPower.html");
-    EXPECT_NE(hostOf(member(root, "leftWebView")).currentURL().find("?combo"), std::string::npos)
+    EXPECT_EQ(shownPage(firstNamed(root, "leftWebView")), "compendium/en-short/kvdm_AmazonRace.html");
+    EXPECT_EQ(shownPage(firstNamed(root, "rightWebView")), "compendium/en-short/kvdm_AlchemistPower.html");
+    EXPECT_NE(hostOf(firstNamed(root, "leftWebView")).currentURL().find("?combo"), std::string::npos)
         << "the pages are asked for with their combo query";
     for (const char* side : {"leftSpriteContainer", "rightSpriteContainer"})
-        EXPECT_EQ(member(root, side)->getChildrenCount(), 1u) << side << " holds its picture";
+        EXPECT_EQ(firstNamed(root, side)->getChildrenCount(), 1u) << side << " holds its picture";
 
     // The page's parchment is drawn in the window where the layout puts the race's page.
     UIRect page;
@@ -228,7 +194,7 @@ TEST_F(ComboDetailsUITest, MoreInfoOpensTheRulesOnTheRaceAndClosingTheModalResum
     const UIRect rulesClose = [&] {
         UIRect r;
         waitForRect("closePanelButton", &r, [&](const UIRect& c) {
-            return gx::GXUITestMap::windowRect(member(panel->getRootNode(), "closePanelButton")).origin.x == c.x;
+            return gx::GXUITestMap::windowRect(firstNamed(panel->getRootNode(), "closePanelButton")).origin.x == c.x;
         });
         return r;
     }();
@@ -258,8 +224,8 @@ TEST_F(ComboDetailsUITest, APowerFirstLanguagePutsThePowerLeftAndItsButtonFollow
     gx::GXStringPool::sharedInstance()->setStringForKey("ComboDisplayIsPowerThenRace", "1");
     openModal();
     gx::GXNode* root = modal->getRootNode();
-    EXPECT_EQ(shownPage(member(root, "leftWebView")), "compendium/en-short/kvdm_AlchemistPower.html");
-    EXPECT_EQ(shownPage(member(root, "rightWebView")), "compendium/en-short/kvdm_AmazonRace.html");
+    EXPECT_EQ(shownPage(firstNamed(root, "leftWebView")), "compendium/en-short/kvdm_AlchemistPower.html");
+    EXPECT_EQ(shownPage(firstNamed(root, "rightWebView")), "compendium/en-short/kvdm_AmazonRace.html");
     click("leftMoreInfoButton");
     ASSERT_TRUE(pumpUntil([&] {
         return modal->getRulesController() && modal->getRulesController()->getCurrentPage() == "kvdm_AlchemistPower";
@@ -274,13 +240,13 @@ TEST_F(ComboDetailsUITest, EmbeddedPagesWaitForThePickerAndTheSameComboIsNotRelo
     embedded->setWebViewsVisible(false);
     embedded->setCombo(combo);
     gx::GXNode* root = embedded->getRootNode();
-    gx::GXNode* left = member(root, "leftWebView");
-    gx::GXNode* right = member(root, "rightWebView");
+    gx::GXNode* left = firstNamed(root, "leftWebView");
+    gx::GXNode* right = firstNamed(root, "rightWebView");
     ASSERT_TRUE(pumpUntil([&] { return hostOf(left).currentURL().find("kvdm_AmazonRace") != std::string::npos; }));
     pump(5);
     EXPECT_FALSE(left->isVisible()) << "a loaded page stays hidden while the picker holds it";
     EXPECT_FALSE(right->isVisible());
-    EXPECT_FALSE(member(root, "leftSpinner")->isVisible());
+    EXPECT_FALSE(firstNamed(root, "leftSpinner")->isVisible());
 
     embedded->setWebViewsVisible(true);
     EXPECT_TRUE(left->isVisible());
@@ -320,10 +286,10 @@ void ComboDetailsUITest::useLanguageWithRacePage(const std::function<void(const 
 void ComboDetailsUITest::expectPictureOnlyOnTheRaceSide()
 {
     gx::GXNode* modalRoot = modal->getRootNode();
-    EXPECT_EQ(shownPage(member(modalRoot, "rightWebView")), "compendium/xx-short/kvdm_AlchemistPower.html");
-    EXPECT_FALSE(member(modalRoot, "leftWebView")->isVisible());
-    EXPECT_FALSE(member(modalRoot, "leftSpinner")->isVisible()) << "no spinner turns for ever";
-    EXPECT_EQ(member(modalRoot, "leftSpriteContainer")->getChildrenCount(), 1u) << "the race's picture stays";
+    EXPECT_EQ(shownPage(firstNamed(modalRoot, "rightWebView")), "compendium/xx-short/kvdm_AlchemistPower.html");
+    EXPECT_FALSE(firstNamed(modalRoot, "leftWebView")->isVisible());
+    EXPECT_FALSE(firstNamed(modalRoot, "leftSpinner")->isVisible()) << "no spinner turns for ever";
+    EXPECT_EQ(firstNamed(modalRoot, "leftSpriteContainer")->getChildrenCount(), 1u) << "the race's picture stays";
 }
 
 TEST_F(ComboDetailsUITest, AMissingPageLeavesItsSideWithThePictureOnly)
@@ -334,7 +300,7 @@ TEST_F(ComboDetailsUITest, AMissingPageLeavesItsSideWithThePictureOnly)
     ASSERT_TRUE(pumpUntil([&] { return pageShown(modal.get(), "right"); })) << "the power's page never showed";
     pump(10);
     expectPictureOnlyOnTheRaceSide();
-    EXPECT_NE(hostOf(member(modal->getRootNode(), "rightWebView")).currentURL().find('?'), std::string::npos)
+    EXPECT_NE(hostOf(firstNamed(modal->getRootNode(), "rightWebView")).currentURL().find('?'), std::string::npos)
         << "a page that is not there is no reason to drop the query";
     screenshot("missing-page");
 }
@@ -348,7 +314,7 @@ TEST_F(ComboDetailsUITest, APageRefusedWithItsQueryIsAskedForOnceMoreWithoutAndT
     });
     modal = ModalComboDetailsController::create(host);
     modal->show(overlay, combo, nullptr);
-    gx::GXNode* right = member(modal->getRootNode(), "rightWebView");
+    gx::GXNode* right = firstNamed(modal->getRootNode(), "rightWebView");
     ASSERT_TRUE(pumpUntil([&] {
         return pageShown(modal.get(), "right") && hostOf(right).currentURL().find('?') == std::string::npos;
     })) << "both sides are loaded again without query";

@@ -6,7 +6,7 @@
 // game's menu carries the game-information entry, whose panel shows the
 // details view the online screens register and the details the game's
 // controller answers.
-#include "GroundfloorTestSupport.h"
+#include "PanelScreenTest.h"
 
 #include "kvapp/ProgramNodeLoaders.h"
 #include "kvingame/panels/InGameMenuController.h"
@@ -30,13 +30,6 @@ using namespace gftest;
 using namespace kvapp;
 
 namespace {
-
-// A screen without a layout of its own; counts its back requests.
-struct ProbeScreen : gx::GXScreen {
-    ProbeScreen() : gx::GXScreen("ProbeScreen") { gx::GXScene::init(); }
-    void _performBack(const std::error_code&) override { ++backs; }
-    int backs = 0;
-};
 
 // Stands for the online screens' details view: shows the game's id.
 class ProbeDetailsView : public gx::extension::NodeController, public GameDetailsView {
@@ -77,28 +70,17 @@ bool contains(const std::vector<std::string>& texts, const std::string& text)
 
 } // namespace
 
-class InGameMenuUITest : public WindowFrameworkTest {
+class InGameMenuUITest : public ingametest::PanelScreenTest {
 protected:
     void SetUp() override
     {
-        WindowFrameworkTest::SetUp();
-        kvapp::registerProgramNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
-        screen = gx::GXObjectPtr<ProbeScreen>::adopt(new ProbeScreen());
-        const gx::GXSize size = director->getWinSize();
-        screen->setContentSize(size);
+        const gx::GXSize size = makeScreen();
         auto* board = gx::GXLayerColor::create(gx::gxColor4B{58, 42, 30, 255}, size.width, size.height);
         screen->addChild(board);
         menuButton = gx::GXLayerColor::create(gx::gxColor4B{240, 199, 94, 255}, 120, 48);
         menuButton->setPosition(gx::GXPoint(size.width - 160, size.height - 60));
         board->addChild(menuButton);
-        overlay = gx::GXNode::create();
-        overlay->setContentSize(size);
-        screen->addChild(overlay, 10);
-        queue = gx::AnimationQueue::create();
-        host = InGamePanelHost{nullptr, screen.get(), queue.get(), overlay, {}};
-        director->runWithScene(screen.get());
-        view->show();
-        pump(3);
+        showScreen(gx::GXNode::create());
     }
 
     void TearDown() override
@@ -140,11 +122,7 @@ protected:
                                     "' | head -1)\" " + keep + "/InGameMenu-" + label + ".png 2>&1");
     }
 
-    gx::GXObjectPtr<ProbeScreen> screen;
     gx::GXLayerColor* menuButton = nullptr;
-    gx::GXNode* overlay = nullptr;
-    gx::GXObjectPtr<gx::AnimationQueue> queue;
-    InGamePanelHost host;
     gx::GXObjectPtr<InGameMenuController> menu;
     int menuCloses = 0;
 };

@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include <sys/wait.h>
@@ -75,36 +74,14 @@ protected:
 
     int x(const std::string& command) { return testsupport::runCommand("DISPLAY=" + _x->display() + " " + command); }
 
-    std::string window()
-    {
-        std::string id;
-        testsupport::waitFor(
-            [&] {
-                std::string out;
-                testsupport::runCommand("DISPLAY=" + _x->display() +
-                                            " xdotool search --onlyvisible --name '^Kestrevale$' 2>/dev/null",
-                                        &out);
-                std::istringstream(out) >> id;
-                return !id.empty();
-            },
-            60s);
-        return id;
-    }
+    std::string window() { return layoutcheck::programWindow(_x->display(), 60s); }
 
     // The map once the program has taken in the resize and settled since
     // (one that only changed may predate the resize).
     std::string resize(int width, int height)
     {
-        const long before = testsupport::uiMapInputs(map());
-        x("xdotool windowsize --sync " + window() + " " + std::to_string(width) + " " + std::to_string(height));
-        std::string now;
-        testsupport::waitFor(
-            [&] {
-                now = map();
-                return testsupport::uiMapInputs(now) > before && testsupport::uiMapSettled(now);
-            },
-            60s);
-        return now;
+        return layoutcheck::resize(
+            _x->display(), width, height, [this] { return map(); }, 60s);
     }
 
     // Clicks the middle of the first node of that name; false when none shows.

@@ -86,19 +86,6 @@ std::string text(const gx::GXRect& r)
            std::to_string(int(r.size.width)) + "x" + std::to_string(int(r.size.height)) + ")";
 }
 
-gx::GXNode* findNamed(gx::GXNode* node, const std::string& name)
-{
-    if (!node)
-        return nullptr;
-    if (node->getAssignedName() == name)
-        return node;
-    if (gx::GXArray* children = node->getChildren())
-        for (gx::GXObject* child : *children)
-            if (gx::GXNode* found = findNamed(static_cast<gx::GXNode*>(child), name))
-                return found;
-    return nullptr;
-}
-
 // The world rectangles of every shown, sized node below this one.
 void shownRects(gx::GXNode* node, std::vector<gx::GXRect>& out)
 {
@@ -343,7 +330,7 @@ TEST_F(GameScreenVariantsTest, DocksBoardAndDrawerFollowTheWindowWhenItIsResized
                 }
             kvapp::PickComboController* picker = board->getPickComboController();
             ASSERT_NE(nullptr, picker);
-            if (gx::GXNode* handle = findNamed(picker->getRootNode(), "handleContainer")) {
+            if (gx::GXNode* handle = gftest::firstNamed(picker->getRootNode(), "handleContainer")) {
                 EXPECT_TRUE(inside(worldRect(handle), window))
                     << "the drawer's handle " << text(worldRect(handle)) << " out of the window";
             }
@@ -387,7 +374,7 @@ TEST_F(GameScreenVariantsTest, TheActingPlayersDockHoldsTheTurnCounterAndLightsI
             for (const auto& dock : screen->getDocks()) {
                 auto* d = dynamic_cast<kvapp::PlayerDockController*>(dock.get());
                 ASSERT_NE(nullptr, d);
-                gx::GXNode* banner = findNamed(d->getRootNode(), "bannerActive");
+                gx::GXNode* banner = gftest::firstNamed(d->getRootNode(), "bannerActive");
                 ASSERT_NE(nullptr, banner);
                 EXPECT_EQ(d == acting, banner->isVisible()) << d->getPlayer()->name();
             }
@@ -466,7 +453,7 @@ TEST_F(GameScreenVariantsTest, ThePickerNamesEveryCombosRaceAndPowerAndItsTokens
         ASSERT_TRUE(pumpUntil([&] { return picker->isExpanded() && !picker->getSlots().empty(); }));
         ASSERT_TRUE(pumpUntil([&] { return picker->getRootNode()->numberOfRunningActions() == 0; }));
         pump(10);
-        const gx::GXRect column = worldRect(findNamed(picker->getRootNode(), "combosListPanel"));
+        const gx::GXRect column = worldRect(gftest::firstNamed(picker->getRootNode(), "combosListPanel"));
         for (const auto& slot : picker->getSlots()) {
             SCOPED_TRACE(slot->getRootNode()->getAssignedName());
             EXPECT_EQ(kvapp::RacePowerComboLayer::getComboName(*slot->combo), labelText(slot->comboNameLabel));
@@ -497,9 +484,9 @@ TEST_F(GameScreenVariantsTest, AnotherPlayersPickShowsThatPlayerWhateverTheRules
     auto* board = dynamic_cast<kvapp::BoardGameScreen*>(screen.get());
     ASSERT_TRUE(pumpUntil([&] { return board->getPickComboController() && screen->getDocks().size() == 3u; }));
     kvapp::PickComboController* picker = board->getPickComboController();
-    gx::GXNode* title = findNamed(picker->getRootNode(), "title");
-    gx::GXNode* confirm = findNamed(picker->getRootNode(), "confirmSelectionButton");
-    gx::GXNode* panel = findNamed(picker->getRootNode(), "comboInspectionPanel");
+    gx::GXNode* title = gftest::firstNamed(picker->getRootNode(), "title");
+    gx::GXNode* confirm = gftest::firstNamed(picker->getRootNode(), "confirmSelectionButton");
+    gx::GXNode* panel = gftest::firstNamed(picker->getRootNode(), "comboInspectionPanel");
     ASSERT_TRUE(title && confirm && panel);
     // The person picks when the game comes to them; the rules then wait for their conquests.
     ASSERT_TRUE(pumpUntil(
@@ -556,9 +543,10 @@ TEST_F(GameScreenVariantsTest, ShowingTheMapLeavesOnlyTheWayBackWhichFitsItsButt
         picker->openFor(false);
         ASSERT_TRUE(pumpUntil([&] { return picker->isExpanded() && !picker->getSlots().empty(); }));
         picker->selectCombo(picker->getSlots().front()->combo, false, false);
-        gx::GXNode* panel = findNamed(picker->getRootNode(), "comboInspectionPanel");
-        gx::GXNode* column = findNamed(picker->getRootNode(), "combosListPanel");
-        auto* back = dynamic_cast<gx::extension::GXControlButton*>(findNamed(picker->getRootNode(), "hideMapButton"));
+        gx::GXNode* panel = gftest::firstNamed(picker->getRootNode(), "comboInspectionPanel");
+        gx::GXNode* column = gftest::firstNamed(picker->getRootNode(), "combosListPanel");
+        auto* back =
+            dynamic_cast<gx::extension::GXControlButton*>(gftest::firstNamed(picker->getRootNode(), "hideMapButton"));
         ASSERT_TRUE(panel && column && back);
         ASSERT_TRUE(pumpUntil([&] { return isShown(panel) && panel->numberOfRunningActions() == 0; }));
         picker->_showMap();
@@ -637,14 +625,14 @@ TEST_F(GameScreenVariantsTest, DocksBoardPickerColumnAndInspectionPanelNeverCove
             const gx::GXRect dock = worldRect(root);
             parts.emplace_back("dock " + std::to_string(i), dock);
             // A long player name stays on its banner.
-            auto* player = dynamic_cast<gx::GXLabelTTF*>(findNamed(root, "playerNameLabel"));
-            if (gx::GXNode* banner = findNamed(root, "bannerIdle"); player && banner) {
+            auto* player = dynamic_cast<gx::GXLabelTTF*>(gftest::firstNamed(root, "playerNameLabel"));
+            if (gx::GXNode* banner = gftest::firstNamed(root, "bannerIdle"); player && banner) {
                 player->setString("A rather long player name");
                 EXPECT_LE(worldRect(player).getMaxX(), worldRect(banner).getMaxX() + 1)
                     << "player name " << text(worldRect(player)) << " runs off its banner " << text(worldRect(banner));
             }
             // The longest combo name stays in its box, clear of the dock's other parts.
-            if (auto* name = dynamic_cast<gx::GXLabelTTF*>(findNamed(root, "activeComboNameLabel"))) {
+            if (auto* name = dynamic_cast<gx::GXLabelTTF*>(gftest::firstNamed(root, "activeComboNameLabel"))) {
                 name->setString("Dragon Master White Ladies");
                 const gx::GXRect box = worldRect(name);
                 EXPECT_TRUE(inside(box, dock)) << "combo name " << text(box) << " out of dock " << i;
@@ -683,7 +671,8 @@ TEST_F(GameScreenVariantsTest, DocksBoardPickerColumnAndInspectionPanelNeverCove
         ASSERT_NE(nullptr, picker);
         const bool permanent = dynamic_cast<kvapp::PermanentPickComboController*>(picker) != nullptr;
         if (permanent)
-            parts.emplace_back("picker column", worldRect(findNamed(picker->getRootNode(), "combosListPanel")));
+            parts.emplace_back("picker column",
+                               worldRect(gftest::firstNamed(picker->getRootNode(), "combosListPanel")));
         for (const auto& [name, rect] : parts)
             EXPECT_TRUE(inside(rect, window)) << name << " " << text(rect) << " leaves the window";
         for (size_t i = 0; i < parts.size(); ++i)
@@ -705,7 +694,7 @@ TEST_F(GameScreenVariantsTest, DocksBoardPickerColumnAndInspectionPanelNeverCove
             ASSERT_TRUE(pumpUntil([&] { return picker->isExpanded() && !picker->getSlots().empty(); }));
             ASSERT_TRUE(pumpUntil([&] { return picker->getRootNode()->numberOfRunningActions() == 0; }));
             for (const char* name : {"combosListPanel", "title"}) {
-                const gx::GXRect r = worldRect(findNamed(picker->getRootNode(), name));
+                const gx::GXRect r = worldRect(gftest::firstNamed(picker->getRootNode(), name));
                 EXPECT_TRUE(inside(r, window)) << "the drawer's " << name << " " << text(r) << " leaves the window";
             }
             continue;
@@ -714,7 +703,7 @@ TEST_F(GameScreenVariantsTest, DocksBoardPickerColumnAndInspectionPanelNeverCove
         picker->openFor(false);
         ASSERT_TRUE(pumpUntil([&] { return picker->isExpanded() && !picker->getSlots().empty(); }));
         picker->selectCombo(picker->getSlots().front()->combo, false, false);
-        gx::GXNode* panel = findNamed(picker->getRootNode(), "comboInspectionPanel");
+        gx::GXNode* panel = gftest::firstNamed(picker->getRootNode(), "comboInspectionPanel");
         ASSERT_NE(nullptr, panel);
         // It slides in from its hidden place at x 1024 of the picker.
         ASSERT_TRUE(pumpUntil([&] {

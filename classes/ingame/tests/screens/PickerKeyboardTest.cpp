@@ -19,19 +19,6 @@
 
 namespace {
 
-gx::GXNode* named(gx::GXNode* root, const std::string& name)
-{
-    if (!root)
-        return nullptr;
-    if (root->getAssignedName() == name)
-        return root;
-    if (auto* children = root->getChildren())
-        for (gx::GXObject* child : *children)
-            if (gx::GXNode* found = named(static_cast<gx::GXNode*>(child), name))
-                return found;
-    return nullptr;
-}
-
 std::string pageOf(gx::GXNode* view)
 {
     auto* web = dynamic_cast<gx::extension::GXWebView*>(view);
@@ -116,13 +103,14 @@ TEST_F(PickerKeyboardTest, ReturnOnAComboShowsItInTheDetailsPanel)
     gx::GXNode* root = picker->getRootNode();
     auto shows = [&](const std::string& page) {
         for (const char* side : {"leftWebView", "rightWebView"})
-            if (pageOf(named(root, side)).find(page) != std::string::npos)
+            if (pageOf(gftest::firstNamed(root, side)).find(page) != std::string::npos)
                 return true;
         return false;
     };
     EXPECT_TRUE(pumpUntil([&] { return picker->getSelectedCombo() == combo && shows(race) && shows(power); }))
         << "selected " << (picker->getSelectedCombo() == combo ? "" : "another combo; pages ")
-        << pageOf(named(root, "leftWebView")) << " and " << pageOf(named(root, "rightWebView"));
+        << pageOf(gftest::firstNamed(root, "leftWebView")) << " and "
+        << pageOf(gftest::firstNamed(root, "rightWebView"));
 }
 
 } // namespace

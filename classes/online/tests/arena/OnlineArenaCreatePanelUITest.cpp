@@ -3,7 +3,7 @@
 // back from the settings file with xmllint), the custom time-out, the
 // pop-ups' limits by players and karma, and the password kept out of the
 // settings file, in the user-only lobby store.
-#include "GroundfloorTestSupport.h"
+#include "../../../app/tests/ProgramWindowTest.h"
 
 #include "kvonline/arena/LobbySecrets.h"
 #include "kvonline/arena/OnlineArenaCreatePanel.h"
@@ -69,28 +69,20 @@ int selectedTag(gx::extension::GXRadioButtonGroup* group)
 
 } // namespace
 
-class OnlineArenaCreatePanelUITest : public WindowFrameworkTest {
+class OnlineArenaCreatePanelUITest : public apptest::ProgramWindowTest {
 protected:
     void SetUp() override
     {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        WindowFrameworkTest::SetUp();
+        startWindow();
         if (HasFatalFailure())
             return;
-        gx::setMainThreadId();
-        kvapp::registerProgramNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
-        gx::GXStringPool::flushSharedInstance();
-        ASSERT_TRUE(gx::GXStringPool::sharedInstance()->loadFromFile(std::string(KV_GENERATED_RESOURCES_DIR) +
-                                                                     "/en.lproj/localizedStrings.xml"));
+        loadEnglishTexts();
+        if (HasFatalFailure())
+            return;
         // The expansions read the application's settings.
-        kvapp::KV2Application::LaunchOptions launch;
-        launch.window = false;
-        app = std::make_unique<kvapp::KV2Application>(launch);
+        startApplication();
         gx::GXOperationPool::createInstance();
-        scene = gx::GXScene::create();
-        director->runWithScene(scene);
-        view->show();
-        pump(2);
+        showScene();
     }
     void TearDown() override
     {
@@ -101,10 +93,7 @@ protected:
         panel = nullptr;
         pump(3);
         app.reset();
-        WindowFrameworkTest::TearDown();
-        gx::GXOperationPool::destroyInstance();
-        gx::GXStringPool::flushSharedInstance();
-        unsetenv("SDL_AUDIODRIVER");
+        ProgramWindowTest::TearDown();
     }
     void open(std::shared_ptr<VRN::GUIPlayer> local = nullptr)
     {
@@ -139,17 +128,7 @@ protected:
     {
         return kvdm::GameOptions::createFromSerialized(std::vector<uint8_t>(config.data.begin(), config.data.end()));
     }
-    void screenshot(const std::string& name)
-    {
-        pump(3);
-        if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))
-            testsupport::runCommand("export DISPLAY=" + xserver().display() +
-                                    "; timeout 30 import -window \"$(xdotool search --name '" + title +
-                                    "' | head -1)\" " + std::string(keep) + "/" + name + ".png");
-    }
 
-    std::unique_ptr<kvapp::KV2Application> app;
-    gx::GXScene* scene = nullptr;
     LocalPlayer delegate;
     gx::GXObjectPtr<kvapp::OnlineArenaCreatePanel> panel;
 };

@@ -3,7 +3,7 @@
 // dropped by the next list, the seated players side by side, the cells'
 // marks and tooltips, games without configuration and bad names, the
 // password prompt of a private game, and a join that cannot sign in.
-#include "GroundfloorTestSupport.h"
+#include "../../../app/tests/ProgramWindowTest.h"
 
 #include "kvonline/arena/OnlineArenaJoinPanel.h"
 
@@ -74,24 +74,13 @@ std::shared_ptr<const async::GameDetails> game(std::int64_t id, const std::strin
 
 } // namespace
 
-class OnlineArenaJoinPanelUITest : public WindowFrameworkTest {
+class OnlineArenaJoinPanelUITest : public apptest::ProgramWindowTest {
 protected:
     void SetUp() override
     {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        WindowFrameworkTest::SetUp();
+        ProgramWindowTest::SetUp();
         if (HasFatalFailure())
             return;
-        gx::setMainThreadId();
-        kvapp::registerProgramNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
-        gx::GXStringPool::flushSharedInstance();
-        ASSERT_TRUE(gx::GXStringPool::sharedInstance()->loadFromFile(std::string(KV_GENERATED_RESOURCES_DIR) +
-                                                                     "/en.lproj/localizedStrings.xml"));
-        gx::GXOperationPool::createInstance();
-        scene = gx::GXScene::create();
-        director->runWithScene(scene);
-        view->show();
-        pump(2);
         panel = kvapp::OnlineArenaJoinPanel::create();
         ASSERT_TRUE(panel && panel->getRootNode());
         panel->getRootNode()->setPosition(gx::GXPoint(232, 84));
@@ -107,10 +96,7 @@ protected:
             panel->detach();
         panel = nullptr;
         pump(3);
-        WindowFrameworkTest::TearDown();
-        gx::GXOperationPool::destroyInstance();
-        gx::GXStringPool::flushSharedInstance();
-        unsetenv("SDL_AUDIODRIVER");
+        ProgramWindowTest::TearDown();
     }
     kvapp::OnlineOpenGameCell* cell(unsigned index)
     {
@@ -118,16 +104,7 @@ protected:
         return table ? dynamic_cast<kvapp::OnlineOpenGameCell*>(table->cellAtIndex(index)) : nullptr;
     }
     bool joinEnabled() const { return panel->getJoinButton() && panel->getJoinButton()->isEnabled(); }
-    void screenshot(const std::string& name)
-    {
-        pump(3);
-        if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))
-            testsupport::runCommand("export DISPLAY=" + xserver().display() +
-                                    "; timeout 30 import -window \"$(xdotool search --name '" + title +
-                                    "' | head -1)\" " + std::string(keep) + "/" + name + ".png");
-    }
 
-    gx::GXScene* scene = nullptr;
     Arena arena;
     gx::GXObjectPtr<kvapp::OnlineArenaJoinPanel> panel;
 };

@@ -4,7 +4,7 @@
 // opponents filtered as the field is typed, and the rows opening and
 // closing.
 #include "AccountTestSupport.h"
-#include "GroundfloorTestSupport.h"
+#include "../../../app/tests/ProgramWindowTest.h"
 #include "TestServer.h"
 
 #include "kvonline/buddies/BuddyManagementController.h"
@@ -41,25 +41,8 @@ struct Picked {
 
 } // namespace
 
-class BuddyPanelsUITest : public WindowFrameworkTest {
+class BuddyPanelsUITest : public apptest::ProgramWindowTest {
 protected:
-    void SetUp() override
-    {
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        WindowFrameworkTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        gx::setMainThreadId();
-        kvapp::registerProgramNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
-        gx::GXStringPool::flushSharedInstance();
-        ASSERT_TRUE(gx::GXStringPool::sharedInstance()->loadFromFile(std::string(KV_GENERATED_RESOURCES_DIR) +
-                                                                     "/en.lproj/localizedStrings.xml"));
-        gx::GXOperationPool::createInstance();
-        scene = gx::GXScene::create();
-        director->runWithScene(scene);
-        view->show();
-        pump(2);
-    }
     void TearDown() override
     {
         for (auto* shown : MessageBoxController::shownMessageBoxes())
@@ -72,10 +55,7 @@ protected:
         installed.reset();
         VRN::WebServiceSettings::reset();
         server.reset();
-        WindowFrameworkTest::TearDown();
-        gx::GXOperationPool::destroyInstance();
-        gx::GXStringPool::flushSharedInstance();
-        unsetenv("SDL_AUDIODRIVER");
+        ProgramWindowTest::TearDown();
     }
     // The account service with its accounts, and alice signed in there.
     void signIn(const std::string& opponents = "{}")
@@ -134,16 +114,7 @@ protected:
         return table ? dynamic_cast<kvapp::BuddyViewCell*>(table->cellAtIndex(index)) : nullptr;
     }
     bool visible(gx::GXNode* node) const { return node && node->isVisible(); }
-    void screenshot(const std::string& name)
-    {
-        pump(3);
-        if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))
-            testsupport::runCommand("export DISPLAY=" + xserver().display() +
-                                    "; timeout 30 import -window \"$(xdotool search --name '" + title +
-                                    "' | head -1)\" " + std::string(keep) + "/" + name + ".png");
-    }
 
-    gx::GXScene* scene = nullptr;
     gx::GXNode* host = nullptr;
     std::unique_ptr<wstest::TestServer> server;
     std::unique_ptr<accounttest::Installed> installed;

@@ -67,7 +67,6 @@ protected:
         bool loaded = false; // its page has finished loading
     };
     explicit ComboDetailsController(const InGamePanelHost& host) : _host(host) {}
-    static InGamePanelHost _hostOf(kvdm::Game* game, GameScreen* screen);
     void _fillBindings(gx::extension::GXBBindings& bindings) override;
     void _didLoad() override;
     void _load(Side& side, const kvdm::ComboComponent* component);

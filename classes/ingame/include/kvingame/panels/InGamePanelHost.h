@@ -49,6 +49,8 @@ class GameScreen;
 
 // The host of a game screen: its game, itself, its animation queue and its overlay node.
 InGamePanelHost panelHostOf(GameScreen& screen);
+// The same for a game on a screen that may be null (then only the game is named).
+InGamePanelHost panelHostOf(kvdm::Game* game, GameScreen* screen);
 
 class QueuePause {
 public:

@@ -1,0 +1,113 @@
+#pragma once
+// The screen framework's window fixture set up as the program sets itself up
+// for its panels: silent audio, the program's node loaders, its English
+// texts, the application object without a window of its own, the operation
+// pool and a shown scene. Fixtures call the steps they need in their own
+// order; SetUp and TearDown run the usual ones, and a window shot is kept in
+// KV_KEEP_SCREENSHOTS when that names a folder.
+#include "GroundfloorTestSupport.h"
+
+#include "kvapp/KV2Application.h"
+#include "kvapp/ProgramNodeLoaders.h"
+
+#include "gxext/loaders/GXLabelTTFLoader.h"
+#include "gxext/loaders/GXNodeLoaderLibrary.h"
+
+#include "gx/GXFileUtils.h"
+#include "gx/GXOperationPool.h"
+#include "gx/GXScene.h"
+#include "gx/GXStringPool.h"
+#include "gx/GXThread.h"
+
+#include "testsupport/Processes.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace apptest {
+
+class ProgramWindowTest : public gftest::WindowFrameworkTest {
+protected:
+    // The window, the texts from the string table, the pool and the scene.
+    void SetUp() override
+    {
+        startWindow();
+        if (HasFatalFailure())
+            return;
+        loadEnglishTexts();
+        if (HasFatalFailure())
+            return;
+        gx::GXOperationPool::createInstance();
+        showScene();
+    }
+    void TearDown() override { stopWindow(); }
+
+    // Audio to the dummy driver, the window, this thread as the main one and
+    // the program's node loaders; check HasFatalFailure() after it.
+    void startWindow()
+    {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        WindowFrameworkTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        gx::setMainThreadId();
+        kvapp::registerProgramNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
+    }
+    // The English string table loaded into a fresh string pool.
+    void loadEnglishTexts()
+    {
+        gx::GXStringPool::flushSharedInstance();
+        ASSERT_TRUE(gx::GXStringPool::sharedInstance()->loadFromFile(std::string(KV_GENERATED_RESOURCES_DIR) +
+                                                                     "/en.lproj/localizedStrings.xml"));
+    }
+    // The English resources searched first, read by the enhanced labels the
+    // layouts name; the string pool starts afresh.
+    void searchEnglishResources()
+    {
+        gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary()->registerGXNodeLoader(
+            "GXEnhancedLabelTTF", gx::extension::GXEnhancedLabelTTFLoader::create());
+        auto* files = gx::GXFileUtils::sharedFileUtils();
+        auto paths = files->getSearchPaths();
+        paths.insert(paths.begin(), std::string(KV_GENERATED_RESOURCES_DIR) + "/en.lproj/");
+        files->setSearchPaths(paths);
+        gx::GXStringPool::flushSharedInstance();
+    }
+    // The application object, for the settings the panels read.
+    void startApplication()
+    {
+        kvapp::KV2Application::LaunchOptions launch;
+        launch.window = false;
+        app = std::make_unique<kvapp::KV2Application>(launch);
+    }
+    void showScene()
+    {
+        scene = gx::GXScene::create();
+        director->runWithScene(scene);
+        view->show();
+        pump(2);
+    }
+    // The window closed, then the pool, the texts and the audio setting.
+    void stopWindow()
+    {
+        WindowFrameworkTest::TearDown();
+        gx::GXOperationPool::destroyInstance();
+        gx::GXStringPool::flushSharedInstance();
+        unsetenv("SDL_AUDIODRIVER");
+    }
+
+    // The window as it shows, kept as KV_KEEP_SCREENSHOTS/<name>.png.
+    void screenshot(const std::string& name)
+    {
+        pump(3);
+        if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))
+            testsupport::runCommand("export DISPLAY=" + gftest::xserver().display() +
+                                    "; timeout 30 import -window \"$(xdotool search --name '" + title +
+                                    "' | head -1)\" " + std::string(keep) + "/" + name + ".png");
+    }
+
+    std::unique_ptr<kvapp::KV2Application> app;
+    gx::GXScene* scene = nullptr;
+};
+
+} // namespace apptest

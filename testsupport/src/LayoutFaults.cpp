@@ -1,0 +1,42 @@
+// The program's window found and resized under a private X server.
+#include "testsupport/LayoutFaults.h"
+
+#include "testsupport/Processes.h"
+#include "testsupport/Waiting.h"
+
+#include <sstream>
+
+namespace layoutcheck {
+
+std::string programWindow(const std::string& display, std::chrono::seconds limit)
+{
+    std::string id;
+    testsupport::waitFor(
+        [&] {
+            std::string out;
+            testsupport::runCommand(
+                "DISPLAY=" + display + " xdotool search --onlyvisible --name '^Kestrevale$' 2>/dev/null", &out);
+            std::istringstream(out) >> id;
+            return !id.empty();
+        },
+        limit);
+    return id;
+}
+
+std::string resize(const std::string& display, int width, int height, const std::function<std::string()>& readMap,
+                   std::chrono::seconds windowLimit)
+{
+    const long before = testsupport::uiMapInputs(readMap());
+    testsupport::runCommand("DISPLAY=" + display + " xdotool windowsize --sync " + programWindow(display, windowLimit) +
+                            " " + std::to_string(width) + " " + std::to_string(height));
+    std::string map;
+    testsupport::waitFor(
+        [&] {
+            map = readMap();
+            return testsupport::uiMapInputs(map) > before && testsupport::uiMapSettled(map);
+        },
+        std::chrono::seconds(60));
+    return map;
+}
+
+} // namespace layoutcheck
