@@ -8,11 +8,15 @@
 #include "kvonline/ingame/OnlineInGameController.h"
 
 #include "kvingame/chat/ChatSupportController.h"
+#include "kvingame/docks/LargePlayerDockController.h"
 #include "kvingame/docks/PlayerDockController.h"
+#include "kvingame/screens/StandardGameScreen.h"
 
 #include "onlineui/chat/ChatEngine.h"
 
 #include "gxext/scroll/GXTableView.h"
+
+#include <cmath>
 
 namespace onlinescreens {
 namespace {
@@ -147,6 +151,46 @@ TEST_F(InGameChatTest, SixHundredMultiByteLettersAreSentAsTheirFirstFiveHundredT
     EXPECT_GE(sent.size(), 510u);
     EXPECT_EQ(sent, text.substr(0, sent.size())) << "the first bytes, in order";
     EXPECT_EQ(VRN::ChatEngine::repairUtf8(sent), sent) << "cut between letters";
+}
+
+// A dock whose chat anchors coincide gives the editor's push no direction:
+// the drawer keeps its closed place, as a number, when the editor opens.
+TEST_F(InGameChatTest, CoincidingChatAnchorsGiveTheDrawerNoPush)
+{
+    startServer(world({worldGame(42, {kMe, kBob}, 1)}));
+    GameScreen* screen = openGameScreen(42);
+    auto* chat = dynamic_cast<kvapp::ChatSystemController_2Or3Players*>(chatOf(screen));
+    ASSERT_NE(chat, nullptr);
+    auto* standard = dynamic_cast<kvapp::GameScreen_2Or3Players*>(screen);
+    auto* dock = standard ? dynamic_cast<kvapp::LargePlayerDockController*>(standard->getLargePlayerDock()) : nullptr;
+    ASSERT_NE(dock, nullptr);
+    gx::GXNode* layer = dock->getChatSupportLayer();
+    ASSERT_NE(layer, nullptr);
+    const gx::GXPoint closed = dock->getChatSupportClosedPosition();
+    const gx::GXPoint opened = dock->getChatSupportOpenedPosition();
+    ASSERT_FALSE(closed.equals(opened, 0.01f)) << "the layout's anchors differ";
+    // The opened anchor moved onto the closed one.
+    gx::GXArray* anchors = layer->getChildren();
+    ASSERT_NE(anchors, nullptr);
+    for (unsigned i = 0; i < anchors->count(); ++i) {
+        auto* anchor = static_cast<gx::GXNode*>(anchors->objectAtIndex(i));
+        if (anchor->getPosition().equals(opened, 0.01f))
+            anchor->setPosition(closed);
+    }
+    ASSERT_TRUE(dock->getChatSupportOpenedPosition().equals(closed, 0.01f));
+
+    gx::GXNode* drawer = chat->getChatSupport()->getRootNode();
+    ASSERT_NE(drawer, nullptr);
+    const gx::GXPoint atRest = drawer->getPosition();
+    const gx::GXPoint pushed = chat->chatSupportPosition(nullptr, 2);
+    EXPECT_TRUE(std::isfinite(pushed.x) && std::isfinite(pushed.y));
+    EXPECT_TRUE(pushed.equals(chat->chatSupportPosition(nullptr, 0), 0.01f));
+    ASSERT_TRUE(chat->openChat());
+    EXPECT_EQ(chat->getState(), 2);
+    ASSERT_TRUE(pumpUntil([&] { return drawer->numberOfRunningActions() == 0; })) << "the drawer never stopped";
+    EXPECT_TRUE(std::isfinite(drawer->getPositionX()) && std::isfinite(drawer->getPositionY()));
+    EXPECT_NEAR(drawer->getPositionX(), atRest.x, 0.5f);
+    EXPECT_NEAR(drawer->getPositionY(), atRest.y, 0.5f);
 }
 
 } // namespace

@@ -131,5 +131,37 @@ TEST_F(ResumeOnlineGamesScreenTest, StateThatDoesNotReadGivesTheBoxAndTheResumeB
     EXPECT_FALSE(screen->getPreparedGame());
 }
 
+// Seats beyond the five the screens show: the row and its details show, and
+// Resume gives the box instead of a game screen, whatever the options say.
+TEST_F(ResumeOnlineGamesScreenTest, AGameOfMoreThanFiveSeatsListsButDoesNotResume)
+{
+    const struct {
+        std::int64_t game;
+        int optionsPlayers;
+    } cases[] = {{42, 6}, {43, 5}};
+    std::vector<cva::StatusReport> games;
+    for (const auto& c : cases) {
+        games.push_back(worldGame(c.game, {kMe, kBob, kCarol, kDan, 105, 106}, 1));
+        games.back().mutable_configuration()->set_data(onlineOptions(c.optionsPlayers));
+    }
+    startServer(world(games));
+    for (const auto& c : cases) {
+        SCOPED_TRACE("six seats, options for " + std::to_string(c.optionsPlayers));
+        ResumeOnlineGamesScreen* screen = openResumeScreen(c.game, 2);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(pumpUntil([&] {
+            auto shown = screen->getGameDetailsController()->getGameDetails();
+            return shown && shown->gameId == c.game && screen->getNode("resumeButton")->isVisible();
+        })) << "the game's details are not shown";
+        click(screen->getNode("resumeButton"));
+        gx::GXNode* box = waitForNamed("messageLabel");
+        ASSERT_NE(box, nullptr) << "no cannot-resume box";
+        EXPECT_NE(textOf(box).find("cannot be resumed"), std::string::npos) << textOf(box);
+        EXPECT_TRUE(screen->getNode("resumeButton")->isVisible()) << "the resume button is given back";
+        EXPECT_EQ(running<ResumeOnlineGamesScreen>(), screen) << "no game screen";
+        EXPECT_FALSE(screen->getPreparedGame());
+    }
+}
+
 } // namespace
 } // namespace onlinescreens

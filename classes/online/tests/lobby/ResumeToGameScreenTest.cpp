@@ -11,11 +11,18 @@
 
 #include "groundfloor/TimerIndicatorController.h"
 
+#include "kvonline/setup/GameDetailsController.h"
+
 #include "kvdm/Game.h"
 #include "kvdm/GameState.h"
 #include "kvdm/Player.h"
 
+#include "gx/GXTransition.h"
+
 #include "gameEvent.pb.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace onlinescreens {
 namespace {
@@ -68,6 +75,54 @@ TEST_F(ResumeToGameScreenTest, ResumeOpensTheGameScreenWhoseDocksShowTheServersC
     pb::AsyncCommitData commit;
     ASSERT_TRUE(commit.ParseFromString(held.data()));
     EXPECT_TRUE(commit.has_client_replay());
+}
+
+// A resume asked from a game or a prompt that fails leaves nothing pending:
+// the next resume, from the resume screen, opens exactly one game screen.
+TEST_F(ResumeToGameScreenTest, AResumeAfterAFailedOneOpensExactlyOneGameScreen)
+{
+    cva::StatusReport broken = worldGame(41, {kMe, kBob}, 1);
+    broken.set_data("these bytes are no commit");
+    startServer(world({broken, worldGame(42, {kMe, kBob}, 1)}));
+    // Started here once, so that the server holds the game's state.
+    ASSERT_NE(openGameScreen(42), nullptr);
+    cva::StatusReport held;
+    ASSERT_TRUE(pumpUntil([&] { return server->game(42, held) && held.has_data(); }));
+    show(gx::GXScene::create());
+
+    manager->resumeGame(41, nullptr, false, nullptr, nullptr);
+    gx::GXNode* box = waitForNamed("messageLabel");
+    ASSERT_NE(box, nullptr) << "no cannot-resume box";
+    EXPECT_NE(textOf(box).find("cannot be resumed"), std::string::npos) << textOf(box);
+
+    ResumeOnlineGamesScreen* resume = openResumeScreen(42, 2);
+    ASSERT_TRUE(pumpUntil([&] {
+        auto shown = resume->getGameDetailsController()->getGameDetails();
+        return shown && shown->gameId == 42 && resume->getNode("resumeButton")->isVisible();
+    }));
+    click(resume->getNode("resumeButton"));
+    // Every game screen that runs or is turned to, kept so that none is
+    // taken for another; a second screen would cut the page turn short.
+    std::vector<gx::GXObjectPtr<GameScreen>> screens;
+    GameScreen* turnedTo = nullptr;
+    auto note = [&] {
+        gx::GXScene* scene = director->getRunningScene();
+        if (auto* turn = dynamic_cast<gx::GXTransitionScene*>(scene)) {
+            scene = turn->inScene();
+            turnedTo = dynamic_cast<GameScreen*>(scene);
+        }
+        auto* now = dynamic_cast<GameScreen*>(scene);
+        if (now && std::none_of(screens.begin(), screens.end(), [&](const auto& s) { return s.get() == now; }))
+            screens.emplace_back(now);
+        return running<GameScreen>();
+    };
+    ASSERT_TRUE(pumpUntil([&] {
+        GameScreen* now = note();
+        return now && now->getGame()->queuedEventCount() == 0 && now->isUserInteractionEnabled();
+    })) << "no game screen ready for the player";
+    EXPECT_EQ(screens.size(), 1u) << "more than one game screen opened";
+    ASSERT_NE(turnedTo, nullptr) << "the game screen did not come through the resume screen's page turn";
+    EXPECT_EQ(running<GameScreen>(), turnedTo);
 }
 
 } // namespace
