@@ -62,7 +62,7 @@ void GameScreen_F2F::addPlayer(kvdm::Player&)
     _docks.push_back(near);
     near->setPlayer(_game.get(), this, first);
     near->getRootNode()->setPosition(gx::GXPoint(0, 0));
-    auto far = LargePlayerDockController::create(true);
+    auto far = LargePlayerDockController::create(false);
     far->setUpsideDown(true);
     _docks.push_back(far);
     far->setPlayer(_game.get(), this, second);
@@ -73,7 +73,7 @@ void GameScreen_F2F::addPlayer(kvdm::Player&)
     _contentsNode->addChild(near->getRootNode(), 10);
     _contentsNode->addChild(node, 10);
     _placeDocks();
-    // The menu button sits in the far dock's menu space, above it.
+    // The menu button sits between the docks, above them.
     _reorder(_menuButton, 11);
 }
 

@@ -219,13 +219,20 @@ TEST_F(GameScreenVariantsTest, PlayersDisplayModeAndWindowShapeChooseTheScreenAn
 // window, clear of the docks and the menu button, larger than any dock.
 TEST_F(GameScreenVariantsTest, TheWholeBoardOpensInItsFrameAsTheLargestPart)
 {
+    // The least share of the window the board takes, in a wide window and in a 4:3 one.
     struct Variant {
         int players, mode, gameMode;
         const char* name;
+        float wide, narrow;
     };
     const Variant variants[] = {
-        {2, 2, 0, "2 players solo"}, {3, 2, 0, "3 players solo"},          {3, 0, 0, "3 players, small screen"},
-        {5, 2, 0, "5 players solo"}, {4, 2, 2, "4 players pass and play"}, {2, 2, 1, "face to face"},
+        {2, 2, 0, "2 players solo", 0.33f, 0.45f},
+        {3, 2, 0, "3 players solo", 0.33f, 0.45f},
+        {3, 0, 0, "3 players, small screen", 0.45f, 0.25f},
+        {5, 2, 0, "5 players solo", 0.45f, 0.25f},
+        {4, 2, 2, "4 players pass and play", 0.45f, 0.25f},
+        // Both docks share the left edge: the board takes all the width beside them.
+        {2, 2, 1, "face to face", 0.42f, 0.2f},
     };
     struct Size {
         int width, height;
@@ -258,6 +265,8 @@ TEST_F(GameScreenVariantsTest, TheWholeBoardOpensInItsFrameAsTheLargestPart)
             const float share = board.size.width * board.size.height / (window.size.width * window.size.height);
             RecordProperty(std::string(v.name) + " " + std::to_string(size.width), std::to_string(share));
             std::printf("board share %s %dx%d: %.2f\n", v.name, size.width, size.height, share);
+            EXPECT_GE(share, size.width * 10 >= size.height * 16 ? v.wide : v.narrow)
+                << "the board " << text(board) << " takes too little of the window";
             float docksArea = 0;
             for (const auto& dock : screen->getDocks()) {
                 const gx::GXRect rect = worldRect(dock->getRootNode());
@@ -747,10 +756,14 @@ TEST_F(GameScreenVariantsTest, FaceToFaceGamesGetTheFaceToFaceScreenOfTheirDispl
         EXPECT_FALSE(nearDock->isUpsideDown());
         EXPECT_TRUE(farDock->isUpsideDown());
         if (c.mode != 0) {
-            // The far side's large dock leaves room for the menu button.
+            // Two large docks of one width: the menu button stands between them, not in either.
             EXPECT_NE(nullptr, dynamic_cast<kvapp::LargePlayerDockController*>(nearDock));
             EXPECT_NE(nullptr, dynamic_cast<kvapp::LargePlayerDockController*>(farDock));
-            EXPECT_GT(farDock->getRootNode()->getContentSize().width, nearDock->getRootNode()->getContentSize().width);
+            EXPECT_EQ(farDock->getRootNode()->getContentSize().width, nearDock->getRootNode()->getContentSize().width);
+            ASSERT_NE(nullptr, screen->getMenuButton());
+            const gx::GXRect menu = worldRect(screen->getMenuButton());
+            EXPECT_FALSE(covers(menu, worldRect(nearDock->getRootNode()))) << text(menu);
+            EXPECT_FALSE(covers(menu, worldRect(farDock->getRootNode()))) << text(menu);
         } else {
             EXPECT_NE(nullptr, dynamic_cast<kvapp::StackedPlayerController*>(nearDock));
             EXPECT_NE(nullptr, dynamic_cast<kvapp::StackedPlayerControllerWithActionButtonController*>(farDock));
@@ -859,12 +872,16 @@ TEST_F(GameScreenVariantsTest, TheFaceToFaceMenuButtonOpensTheMenuWhenClicked)
     ASSERT_TRUE(mapShows("gameScreen", "GameScreen_F2F"));
     gftest::UIRect button;
     ASSERT_TRUE(waitForRect("menuButton", &button));
-    // In the far dock's menu space, clear of the near dock.
+    // Between the two docks, clear of both and of the board, which keeps the rest of the width.
     const gx::GXRect near = gx::GXUITestMap::windowRect(screen->getDocks()[0]->getRootNode());
     const gx::GXRect far = gx::GXUITestMap::windowRect(screen->getDocks()[1]->getRootNode());
+    const gx::GXRect board = gx::GXUITestMap::windowRect(screen->getMap()->getMapContainer());
     const gx::GXRect rect(button.x, button.y, button.w, button.h);
     EXPECT_FALSE(covers(rect, near)) << text(rect) << " " << text(near);
-    EXPECT_TRUE(inside(rect, far)) << text(rect) << " " << text(far);
+    EXPECT_FALSE(covers(rect, far)) << text(rect) << " " << text(far);
+    EXPECT_FALSE(covers(rect, board)) << text(rect) << " " << text(board);
+    EXPECT_GT(rect.getMinY(), std::min(near.getMaxY(), far.getMaxY()) - 1) << text(rect);
+    EXPECT_LT(rect.getMaxY(), std::max(near.getMinY(), far.getMinY()) + 1) << text(rect);
     xdotool("mousemove --window %1 " + std::to_string(int(button.cx())) + " " + std::to_string(int(button.cy())) +
             " click 1");
     ASSERT_TRUE(pumpUntil([&] {

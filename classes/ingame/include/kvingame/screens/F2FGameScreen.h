@@ -5,11 +5,10 @@
 // that player turn toward them too.
 //
 // - GameScreen_F2F ("GameScreen"): the large display mode; two large docks
-//   (player 1 "LargePlayerDockController" at the bottom, player 2
-//   "LargePlayerDockControllerWithMenuSpace" at the top), each with its own
-//   action buttons; horizontal picker drawer; modal messages in the bar
-//   layout. "verticalBarOnMap" goes away only on mobile targets of 4:3 or
-//   narrower.
+//   ("LargePlayerDockController", player 1 at the bottom, player 2 at the
+//   top, the menu button between them), each with its own action buttons;
+//   horizontal picker drawer; modal messages in the bar layout.
+//   "verticalBarOnMap" goes away only on mobile targets of 4:3 or narrower.
 // - GameScreen_F2FSmall ("GameScreen_2Or3PlayersSmall"): display mode 0;
 //   player 1 in the bottom stacked dock with the screen's action buttons,
 //   player 2 in a stacked dock with its own buttons; vertical picker drawer;
