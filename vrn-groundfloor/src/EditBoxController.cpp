@@ -91,6 +91,8 @@ void EditBoxController::_didLoad()
         _editBox->setTextAreaLayout(GXRect(bounds.origin.x, bounds.origin.y, root.width - bounds.size.width,
                                            std::max(0.0f, root.height - bounds.size.height)));
         _editBox->setTextLabel(label);
+        // The label now hides inside the box: the layout's name stands for the field.
+        _editBox->setAssignedName(label->getAssignedName());
     }
     store(_label, nullptr);
     _rootNode->addChild(_editBox.get());

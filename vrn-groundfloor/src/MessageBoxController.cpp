@@ -168,6 +168,9 @@ void MessageBoxController::_didLoad()
     auto* component = new Component(_layoutName, sharedSentinel());
     _rootNode->addComponent(component);
     component->release();
+    // The automation finds the box, and waits for its fades, by this name.
+    if (_rootNode->getAssignedName().empty())
+        _rootNode->setAssignedName("backMenuRoot");
     if (auto* layer = dynamic_cast<GXSmartLayer*>(_rootNode)) {
         layer->setFlag(GXSmartLayer::PostNativeViewNotifications, true);
         layer->setFocusType(FocusableObject::alwaysFocusable);

@@ -31,6 +31,7 @@ public:
         label->setContentSize(labelSize); // as the layout reader sizes it
         label->setAnchorPoint(GXPoint(0, 0));
         label->setPosition(GXPoint(8, 4));
+        label->setAssignedName("field_EditBoxLabel");
         root->addChild(label);
         auto* controller = new EditBoxController();
         controller->setNodes(root, background, label);
@@ -59,6 +60,7 @@ TEST_F(EditBoxControllerTest, TheLayoutsFieldBecomesAnEditBoxOverTheLabelsArea)
     EXPECT_FLOAT_EQ(layout.size.width, 50);
     EXPECT_FLOAT_EQ(layout.size.height, 10);
     EXPECT_EQ(box->getImpl()->getTextLabel()->getParent(), box) << "the layout's label shows the text";
+    EXPECT_EQ(box->getAssignedName(), "field_EditBoxLabel") << "a search by the layout's name finds the field";
 }
 
 TEST_F(EditBoxControllerTest, ALabelTallerThanTheRootGivesATextAreaHeightOfZero)

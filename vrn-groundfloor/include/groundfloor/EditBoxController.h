@@ -8,7 +8,8 @@
 //   "_EditBoxLabel" from its parent's (bindMembersWithPrefix); setNodes
 //   takes the three nodes from a caller. _didLoad makes the edit box of the
 //   root's size with the background, lays the text area out from the label
-//   (height clamped at 0, width not), adopts the label, clears
+//   (height clamped at 0, width not), adopts the label (the box takes the
+//   label's assigned name, so a search by that name finds the field), clears
 //   adjustsForKeyboard and adds the box to the root; background and label
 //   are then dropped.
 // - EditBoxControllerHost::createEditBox asks its factory for a controller

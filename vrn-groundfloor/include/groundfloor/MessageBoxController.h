@@ -15,6 +15,7 @@
 //   unregistered, so no second choice can be made; no callback runs for a
 //   box that no longer exists.
 // - Showing a box that is already shown does nothing.
+// - The root of a box whose layout gives it no name is named "backMenuRoot".
 #include "groundfloor/NodeController.h"
 
 #include "gx/GXComponent.h"

@@ -261,6 +261,9 @@ KV_CUKE_STEP(GameSetupScreenSteps16, "^I type \"(.+)\" in the game password$")
     actIfShown<gx::extension::GXEditBox>("password_EditBoxLabel", [&text](gx::extension::GXEditBox* editBox) {
         KV_EXPECT_TRUE(editBox != nullptr);
         editBox->setText(text.c_str());
+        // setText tells no one; the box's owner learns of typed text as a keystroke tells it.
+        if (gx::extension::GXEditBoxDelegate* owner = editBox->getDelegate())
+            owner->editBoxTextChanged(editBox, text);
     });
 }
 

@@ -1,6 +1,7 @@
 // The repo's feature files run by Debian's cucumber against the program,
 // as a tester would run them.
 #include "AutomatedProgram.h"
+#include "FakeGameServer.h"
 #include "support/TestServer.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,28 @@ std::string bearerOf(const std::vector<wstest::Request>& requests, const std::st
         if (r.path == path && r.header("Authorization").rfind("Bearer ", 0) == 0)
             return r.header("Authorization").substr(7);
     return std::string();
+}
+
+// The game creations the game server received, each as protobuf bytes.
+std::vector<std::string> createdGames(asyncclient::test::FakeGameServer& server)
+{
+    namespace cva = com::vornhale::async;
+    const auto& extension = cva::LobbyCreateGameRequest::lobby_create_game_request;
+    std::vector<std::string> out;
+    for (const cva::Packet& packet : server.tls().received())
+        if (packet.payload().request_number() == extension.number())
+            out.push_back(packet.payload().GetExtension(extension).SerializeAsString());
+    return out;
+}
+
+// protoc's text of a message, read from its bytes in `file`.
+std::string decoded(const std::string& type, const std::string& protoDirs, const std::string& proto,
+                    const std::string& file)
+{
+    std::string out;
+    const int status = testsupport::runCommand(
+        std::string(KV_PROTOC) + " --decode=" + type + " " + protoDirs + " " + proto + " < " + file, &out);
+    return status == 0 ? out : "protoc failed (" + std::to_string(status) + "): " + out;
 }
 
 #define START_PROGRAM(program)                                                                                         \
@@ -160,6 +183,50 @@ TEST_F(ProgramFeatures, SigningInThroughThePanelsThenDisconnectingTakesTheAccoun
     EXPECT_EQ(program.setting("number(/userDefaultRoot/userSkippedAskEmailPanel_LastDialogDate)"), "0");
     const std::string autolog = program.setting("string(/userDefaultRoot/shouldAutologWithPartner)");
     EXPECT_TRUE(autolog == "0" || autolog == "false") << autolog;
+}
+
+TEST_F(ProgramFeatures, TheArenaCreatesTheGameChosenOnItsPanel)
+{
+    const std::string steamId = "76561198000000001";
+    wstest::TestServer accounts;
+    accounts.addFile("state.json", R"({"users": [{"id": 101, "login": "alice", "email": "a@example.test",
+                                      "password": "x", "email_valid": true, "partners": [["12", ")" +
+                                       steamId + R"("]], "access_token": "tok-alice"}],
+                                      "tickets": {"a1a1": ")" +
+                                       steamId + R"("}})");
+    asyncclient::test::FakeGameServer server(wstest::certificates().serverCert(), wstest::certificates().serverKey(),
+                                             "account { id: 101 name: \"Alice\" token: \"tok-alice\" }");
+    AutomatedProgram program(cucumbertest::Settings{{"steamId", steamId},
+                                                    {"steamTicket", "a1a1"},
+                                                    {"accountApiHost", accounts.host()},
+                                                    {"oauthClientSecret", "test-secret"},
+                                                    {"caFilePath", wstest::certificates().caFile()},
+                                                    {"asyncServerName", "localhost:" + std::to_string(server.port())}});
+    START_PROGRAM(program);
+    std::string output;
+    ASSERT_EQ(program.cucumber(kFeatures + "/online.feature", output), 0) << output;
+    EXPECT_NE(output.find("1 scenario (1 passed)"), std::string::npos) << output;
+    // The pending game shows once the server answered the creation.
+    const std::vector<std::string> created = createdGames(server);
+    ASSERT_EQ(created.size(), 1u);
+    testsupport::writeFile(scratch.file("create.bin"), created[0]);
+    const std::string request =
+        decoded("com.vornhale.async.LobbyCreateGameRequest", "-I " KV_ASYNC_PROTO_DIR " -I " KV_VRN_PROTO_DIR,
+                KV_ASYNC_PROTO_DIR "/async.proto", scratch.file("create.bin"));
+    for (const char* chosen :
+         {"name: \"Three by turns\"", "min_players: 3", "max_players: 3", "game_mode: ASYNCHRONOUS"})
+        EXPECT_NE(request.find(chosen), std::string::npos) << chosen << " in\n" << request;
+    // The custom time-out at the slider's middle: 3 days (10 minutes to 15 days, in whole days).
+    EXPECT_NE(request.find("timeout: 259200\n"), std::string::npos) << request;
+    // The game's own options travel inside the configuration.
+    com::vornhale::async::LobbyCreateGameRequest parsed;
+    ASSERT_TRUE(parsed.ParseFromString(created[0]));
+    testsupport::writeFile(scratch.file("options.bin"), parsed.configuration().data());
+    const std::string options = decoded("pb.GameOptions", "-I " KV_DM_PROTO_DIR, KV_DM_PROTO_DIR "/gameObjects.proto",
+                                        scratch.file("options.bin"));
+    EXPECT_NE(options.find("nbr_players: 3\n"), std::string::npos) << options;
+    EXPECT_NE(options.find("play_mode: 2\n"), std::string::npos) << options;
+    EXPECT_EQ(program.stop(), 0);
 }
 
 TEST_F(ProgramFeatures, WhatNeverComesFailsWithinItsLimitAndTheNextScenarioRuns)

@@ -237,6 +237,12 @@ TEST_F(SceneSteps, TheCustomTimeOutSliderTakesTheValueWithinItsBoundsAndThePassw
     auto* box = named(gx::extension::GXEditBox::create(gx::GXSize(200, 40), gx::extension::GXScale9Sprite::create()),
                       "password_EditBoxLabel");
     scene->addChild(box);
+    // The field's owner, such as the password box, hears of the text as of a keystroke.
+    struct Owner : gx::extension::GXEditBoxDelegate {
+        std::vector<std::string> heard;
+        void editBoxTextChanged(gx::extension::GXEditBox*, const std::string& text) override { heard.push_back(text); }
+    } owner;
+    box->setDelegate(&owner);
     pump(2);
     ASSERT_TRUE(step("I custom timeout to value 0.5").isSuccess());
     EXPECT_FLOAT_EQ(slider->getValue(), 0.5f);
@@ -244,6 +250,8 @@ TEST_F(SceneSteps, TheCustomTimeOutSliderTakesTheValueWithinItsBoundsAndThePassw
     EXPECT_FLOAT_EQ(slider->getValue(), 0.8f) << "kept within the slider's maximum";
     ASSERT_TRUE(step("I type \"s3cret Élodie\" in the game password").isSuccess());
     EXPECT_EQ(box->getText(), "s3cret Élodie");
+    EXPECT_EQ(owner.heard, std::vector<std::string>{"s3cret Élodie"});
+    box->setDelegate(nullptr);
 }
 
 TEST_F(SceneSteps, TheParticipantBannerStepCountsTheElementsNameInDepthFirstOrder)

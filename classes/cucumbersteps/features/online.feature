@@ -1,0 +1,25 @@
+Feature: Creating a game in the online arena
+  Signed in through the store partner, the player opens the online arena,
+  where no open game waits, and sets up a game on the creation panel
+  before creating it.
+
+  Scenario: A turn-based game for three with a custom time-out
+    Given I am on the MainScreen
+    When I press playButton
+    And I press onlineArenaButton
+    Then I am on the OnlineArenaScreen
+    And the createButton is visible
+    When I setup 3 players
+    And I select TurnBased game mode
+    Then the turnBasedTimeoutButtons is visible
+    # Choosing the third time-out asks for its value.
+    When I select timeout 2 for a TurnBased game mode
+    Then the message dialog box pops up
+    And the slider is visible
+    When I custom timeout to value 0.5
+    And I press rightButton
+    # The box takes the value once it has faded out.
+    And I wait for the backMenuRoot animations
+    And I type "Three by turns" in the game name
+    When I press createButton
+    Then the leaveGameButton is visible
