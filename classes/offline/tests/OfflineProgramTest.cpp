@@ -201,6 +201,19 @@ protected:
         return id;
     }
 
+    // Clicks the first node of that name where the given map shows it; false
+    // when the map shows none.
+    bool clickShown(const std::string& map, const std::string& name)
+    {
+        const std::vector<Rect> nodes = nodesNamed(map, name);
+        if (nodes.empty())
+            return false;
+        const Rect& r = nodes.front();
+        testsupport::runCommand("xdotool mousemove --window " + window() + " " + std::to_string(int(r.x + r.w / 2)) +
+                                " " + std::to_string(int(r.y + r.h / 2)) + " click 1");
+        return true;
+    }
+
     void click(const std::string& name, std::size_t index = 0)
     {
         Rect r;
@@ -1150,13 +1163,12 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
             }
             continue;
         }
+        // These buttons come and go with the animations: each is clicked where
+        // this map shows it, or left for the next pass.
         const std::string map = uiMap();
-        if (!nodesNamed(map, "plainChoice_0").empty())
-            click("plainChoice_0");
-        else if (!nodesNamed(map, "skipAnimationButton").empty())
-            click("skipAnimationButton");
-        else if (saved.humanActive && taken.count(saved.turn))
-            click("finishCurrentStateButton");
+        if (!clickShown(map, "plainChoice_0") && !clickShown(map, "skipAnimationButton") && saved.humanActive &&
+            taken.count(saved.turn))
+            clickShown(map, "finishCurrentStateButton");
         std::this_thread::sleep_for(500ms); // the pace of the clicks, not a wait for an event
     }
     noteScreens(screens);
