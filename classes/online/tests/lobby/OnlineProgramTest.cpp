@@ -300,6 +300,23 @@ protected:
     }
     bool shows(Machine& machine, const std::string& node) { return !nodesNamed(machine.uiMap(), node).empty(); }
     bool gone(Machine& machine, const std::string& node) { return nodesNamed(machine.uiMap(), node).empty(); }
+    // The requests of one kind the game server has received, oldest first.
+    std::vector<cva::Packet> receivedRequests(int number) const
+    {
+        std::vector<cva::Packet> out;
+        for (const auto& packet : server->tls().received())
+            if (packet.payload().request_number() == number)
+                out.push_back(packet);
+        return out;
+    }
+    // A game's options read by protoc from their bytes, kept in the named file; protoc's exit code.
+    int decodeOptions(const std::string& bytes, const std::string& file, std::string* text)
+    {
+        testsupport::writeFile(dir.file(file), bytes);
+        return testsupport::runCommand(std::string(KV_PROTOC) + " --decode=pb.GameOptions -I " + KV_DM_PROTO_DIR + " " +
+                                           KV_DM_PROTO_DIR + "/gameObjects.proto < " + dir.file(file),
+                                       text);
+    }
     // The number the custom time-out box shows (-1: none).
     int shownTimeout(const std::string& map)
     {
@@ -574,20 +591,14 @@ TEST_F(OnlineProgramTest, TwoPlayersMeetInTheArenaAndPlayTheGame)
         << alice.uiMap() << alice.log() << bob.uiMap();
     ASSERT_TRUE(bob.waitForNode("mapBoard")) << "Bob's game did not open\n" << bob.uiMap() << bob.log();
     // The game the server holds is the one Alice configured: two seats, online play.
-    std::vector<cva::Packet> created;
-    for (const auto& packet : server->tls().received())
-        if (packet.payload().request_number() == cva::LobbyCreateGameRequest::lobby_create_game_request.number())
-            created.push_back(packet);
+    const std::vector<cva::Packet> created =
+        receivedRequests(cva::LobbyCreateGameRequest::lobby_create_game_request.number());
     ASSERT_EQ(created.size(), 1u);
     const auto& config =
         created[0].payload().GetExtension(cva::LobbyCreateGameRequest::lobby_create_game_request).configuration();
     EXPECT_EQ(config.max_players(), 2);
-    testsupport::writeFile(dir.file("arena-options.bin"), config.data());
     std::string decoded;
-    ASSERT_EQ(testsupport::runCommand(std::string(KV_PROTOC) + " --decode=pb.GameOptions -I " + KV_DM_PROTO_DIR + " " +
-                                          KV_DM_PROTO_DIR + "/gameObjects.proto < " + dir.file("arena-options.bin"),
-                                      &decoded),
-              0);
+    ASSERT_EQ(decodeOptions(config.data(), "arena-options.bin", &decoded), 0);
     EXPECT_NE(decoded.find("play_mode: 2"), std::string::npos) << decoded;
     EXPECT_NE(decoded.find("nbr_players: 2"), std::string::npos) << decoded;
     // Alice plays her turn; then Bob may pick his first combo.
@@ -622,10 +633,8 @@ TEST_F(OnlineProgramTest, TwoPlayersMeetInAPrivateArenaGameWithItsPasswordAfterA
     ASSERT_TRUE(alice.navigate("createButton", "leaveGameButton")) << alice.uiMap() << alice.log();
     alice.screenshot("arena-alice-pending");
     // The server holds what she chose, read by protoc: the time-out, the password, the game's options.
-    std::vector<cva::Packet> created;
-    for (const auto& packet : server->tls().received())
-        if (packet.payload().request_number() == cva::LobbyCreateGameRequest::lobby_create_game_request.number())
-            created.push_back(packet);
+    const std::vector<cva::Packet> created =
+        receivedRequests(cva::LobbyCreateGameRequest::lobby_create_game_request.number());
     ASSERT_EQ(created.size(), 1u);
     const auto& ask = created[0].payload().GetExtension(cva::LobbyCreateGameRequest::lobby_create_game_request);
     testsupport::writeFile(dir.file("arena-create.bin"), ask.SerializeAsString());
@@ -639,12 +648,8 @@ TEST_F(OnlineProgramTest, TwoPlayersMeetInAPrivateArenaGameWithItsPasswordAfterA
     for (const char* expected :
          {"timeout: 1200", "password: \"pw1\"", "private: true", "max_players: 2", "game_mode: SYNCHRONOUS"})
         EXPECT_NE(request.find(expected), std::string::npos) << expected << "\n" << request;
-    testsupport::writeFile(dir.file("arena-options.bin"), ask.configuration().data());
     std::string options;
-    ASSERT_EQ(testsupport::runCommand(std::string(KV_PROTOC) + " --decode=pb.GameOptions -I " + KV_DM_PROTO_DIR + " " +
-                                          KV_DM_PROTO_DIR + "/gameObjects.proto < " + dir.file("arena-options.bin"),
-                                      &options),
-              0);
+    ASSERT_EQ(decodeOptions(ask.configuration().data(), "arena-options.bin", &options), 0);
     EXPECT_NE(options.find("play_mode: 2"), std::string::npos) << options;
     EXPECT_NE(options.find("nbr_players: 2"), std::string::npos) << options;
 
@@ -684,10 +689,9 @@ TEST_F(OnlineProgramTest, TwoPlayersMeetInAPrivateArenaGameWithItsPasswordAfterA
     ASSERT_TRUE(bob.clickUntil("rightButton", [&] { return gone(bob, "password_EditBoxLabel"); })) << bob.uiMap();
     auto joins = [&] {
         std::vector<std::string> passwords;
-        for (const auto& packet : server->tls().received())
-            if (packet.payload().request_number() == cva::LobbyJoinGameRequest::lobby_join_game_request.number())
-                passwords.push_back(
-                    packet.payload().GetExtension(cva::LobbyJoinGameRequest::lobby_join_game_request).password());
+        for (const auto& packet : receivedRequests(cva::LobbyJoinGameRequest::lobby_join_game_request.number()))
+            passwords.push_back(
+                packet.payload().GetExtension(cva::LobbyJoinGameRequest::lobby_join_game_request).password());
         return passwords;
     };
     ASSERT_TRUE(testsupport::waitFor([&] { return joins().size() == 2; }, 60s)) << bob.uiMap();
@@ -794,23 +798,16 @@ TEST_F(OnlineProgramTest, DISABLED_APlayerFindsABuddyByLoginInvitesHimAndAComput
     ASSERT_TRUE(alice.clickUntil("playButton", [&] { return shows(alice, "resumableGamesTableView"); }))
         << alice.uiMap() << alice.log();
     // The server holds the game she set: Bob and a computer player, three seats, 30 minutes a turn.
-    std::vector<cva::Packet> engaged;
-    for (const auto& packet : server->tls().received())
-        if (packet.payload().request_number() ==
-            cva::EngageGameWithFriendsRequest::engage_game_with_friends_request.number())
-            engaged.push_back(packet);
+    const std::vector<cva::Packet> engaged =
+        receivedRequests(cva::EngageGameWithFriendsRequest::engage_game_with_friends_request.number());
     ASSERT_EQ(engaged.size(), 1u);
     const auto& sent =
         engaged[0].payload().GetExtension(cva::EngageGameWithFriendsRequest::engage_game_with_friends_request);
     EXPECT_EQ((std::vector<int>{kBob, 0}), std::vector<int>(sent.friends().begin(), sent.friends().end()));
     EXPECT_EQ(1800, sent.configuration().timeout());
     EXPECT_EQ(cva::GameConfiguration::ASYNCHRONOUS, sent.configuration().game_mode());
-    testsupport::writeFile(dir.file("buddies-options.bin"), sent.configuration().data());
     std::string options;
-    ASSERT_EQ(testsupport::runCommand(std::string(KV_PROTOC) + " --decode=pb.GameOptions -I " + KV_DM_PROTO_DIR + " " +
-                                          KV_DM_PROTO_DIR + "/gameObjects.proto < " + dir.file("buddies-options.bin"),
-                                      &options),
-              0);
+    ASSERT_EQ(decodeOptions(sent.configuration().data(), "buddies-options.bin", &options), 0);
     EXPECT_NE(options.find("nbr_players: 3"), std::string::npos) << options;
     EXPECT_TRUE(alice.waitForNode("selectedPanel")) << "the new game is not selected\n" << alice.uiMap();
     alice.screenshot("buddies-alice-resume");
