@@ -533,6 +533,12 @@ GXRect GXSmartLayer::contentBounds(GXNode* node)
     return bounds;
 }
 
+// Drawn from a texture of its own, it may draw off its rectangle.
+bool GXSmartLayer::drawsInsideContentBox() const
+{
+    return !(_smartFlags & UseRenderTexture) && !_maskSprite && !blurring();
+}
+
 void GXSmartLayer::drawContent()
 {
     if (m_pChildren && m_pChildren->count() > 0) {
@@ -698,7 +704,7 @@ GXSprite* GXSmartLayer::blurredCopy(GXSprite* sprite)
 
 void GXSmartLayer::visit()
 {
-    if (!isVisible())
+    if (!isVisible() || outsideLimitedFrame())
         return;
     GXEGLViewProtocol* view = glView();
     if ((_smartFlags & FullyDiscardInRenderTexture) && view && view->renderRoot())
@@ -731,6 +737,7 @@ void GXSmartLayer::visit()
         view->popScissorInPoints();
     if (grid)
         grid->afterDraw(this);
+    noteDrawnSubtree();
     kmGLPopMatrix();
     _lastDrawnOpacity = _opacity;
 }

@@ -17,7 +17,8 @@ public:
 
     static GXAtlasNode* create(const char* tile, unsigned int tileWidth, unsigned int tileHeight,
                                unsigned int itemsToRender);
-    bool initWithTileFile(const char* tile, unsigned int tileWidth, unsigned int tileHeight, unsigned int itemsToRender);
+    bool initWithTileFile(const char* tile, unsigned int tileWidth, unsigned int tileHeight,
+                          unsigned int itemsToRender);
     bool initWithTexture(GXTexture2D* texture, unsigned int tileWidth, unsigned int tileHeight,
                          unsigned int itemsToRender);
 
@@ -33,6 +34,7 @@ public:
     void setOpacityModifyRGB(bool value) override;
     bool isOpacityModifyRGB() override { return m_bIsOpacityModifyRGB; }
     void draw() override;
+    bool drawsInsideContentBox() const override { return false; }
     std::string getType() const override { return "GXAtlasNode"; }
 
     GXTexture2D* getTexture() override;

@@ -39,6 +39,7 @@ public:
     void onExit() override;
     void onExitTransitionDidStart() override;
     void visit() override;
+    bool drawsInsideContentBox() const override { return false; }
     std::string getType() const override { return "GXClippingNode"; }
 
     // Stencil bits of the GL context, -1 before the first init queried them.

@@ -41,7 +41,8 @@ public:
 class GXDirector : public GXObject, public TypeInfo {
 public:
     enum StatsStrategy { kNoStats = 0, kScreenDisplay = 1 };
-    using ScreenDisplayTracker = std::function<void(const std::string& name, const std::map<std::string, std::string>&)>;
+    using ScreenDisplayTracker =
+        std::function<void(const std::string& name, const std::map<std::string, std::string>&)>;
 
     static GXDirector* sharedDirector();
     static bool hasSharedInstance();
@@ -62,6 +63,9 @@ public:
     // (GXNode::visualChangeCount), the running scene holds a full-speed lock,
     // a scene is switching in, the statistics are shown, or setNeedsRedraw
     // asked for one. Otherwise the window keeps showing the last frame.
+    // A frame in which only a few nodes' colour, opacity or visibility changed
+    // redraws just their box over a copy of the last frame (GXDamage); the
+    // window shows the same pixels as a full redraw.
     bool frameWanted() const;
     // The next turn draws: the window was exposed or resized, input arrived.
     void setNeedsRedraw() { m_bRedrawRequested = true; }
@@ -159,6 +163,12 @@ protected:
     void drawScene();
     void updateScene();
     void renderFrame();
+    // The window rectangle a frame may redraw alone (false: the whole window).
+    bool limitOfFrame(GXRect& limit) const;
+    void drawLayers(const GXRect* limit);
+    void keepCanvas(const GXRect* limit);
+    // Frames drawn while nothing runs at the full rate are kept for the next one.
+    bool canvasWorthKeeping() const;
     void runFrameHooks();
     void calculateDeltaTime();
     void setNextScene();
@@ -196,6 +206,7 @@ protected:
     // only a frame that ran with the depth or stencil test on can have written them.
     bool m_bDepthStencilDirty = true;
     GXSize m_obClearedFrameSize;
+    class GXFrameCanvas* m_pCanvas = nullptr;
     gxDirectorProjection m_eProjection = kGXDirectorProjection3D;
     GXSize m_obWinSizeInPoints;
     float m_fContentScaleFactor = 1.0f;

@@ -48,6 +48,7 @@ public:
     // Recreates the GL buffer after the context was lost.
     void listenBackToForeground(GXObject* object);
     void draw() override;
+    bool drawsInsideContentBox() const override { return false; }
     std::string getType() const override { return "GXDrawNode"; }
 
     int getBufferCapacity() const { return m_nBufferCapacity; }

@@ -38,6 +38,7 @@ public:
     void setPositionAttributes(const PositionAttributes& attributes) override;
     void update(float dt) override;
     void draw() override;
+    bool drawsInsideContentBox() const override { return false; }
 
     GXTexture2D* getTexture() override { return m_pTexture; }
     void setTexture(GXTexture2D* texture) override;

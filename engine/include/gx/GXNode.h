@@ -277,8 +277,27 @@ public:
     unsigned long long contentStamp() const { return m_uContentStamp; }
     void noteContentChanged();
     void notePlacementChanged();
+    // A change of the node's colour or opacity alone: it covers the pixels it
+    // covered, so a frame may redraw just those (GXDamage).
+    void notePaintChanged();
+
+    // Where the node was last drawn on the window (GXDamage): its content
+    // rectangle, and with its descendants, in window pixels.
+    struct DrawnBox {
+        GXRect own, subtree;
+        unsigned long long epoch = 0;
+        bool subtreeKnown = false;
+    };
+    const DrawnBox& drawnBox() const { return m_drawnBox; }
+    // Whether draw() stays inside the content rectangle. A node that draws
+    // elsewhere (lines, particles, whole-window effects) answers false.
+    virtual bool drawsInsideContentBox() const { return true; }
 
 protected:
+    // A frame redrawing part of the window leaves out a subtree drawn elsewhere.
+    bool outsideLimitedFrame();
+    // After the subtree was drawn: its box, from its own and its children's.
+    void noteDrawnSubtree();
     void childrenAlloc();
     void detachChild(GXNode* child, bool doCleanup);
     void insertChild(GXNode* child, int z);
@@ -326,6 +345,9 @@ protected:
     bool m_bIgnoreAnchorPointForPosition = false;
     GXGridBase* m_pGrid = nullptr;
     unsigned long long m_uContentStamp = 0;
+    DrawnBox m_drawnBox;
+    bool m_bPainted = false;
+    friend class GXDamage;
 };
 
 namespace extension {

@@ -43,6 +43,7 @@ public:
     using GXNode::removeChild;
     void removeAllChildrenWithCleanup(bool cleanup) override;
     void visit() override;
+    bool drawsInsideContentBox() const override { return false; }
     std::string getType() const override { return "GXParallaxNode"; }
 
 private:

@@ -32,6 +32,7 @@ public:
     void reorderChild(GXNode* child, int zOrder) override;
     void disableParticle(unsigned int particleIndex);
     void draw() override;
+    bool drawsInsideContentBox() const override { return false; }
     void visit() override;
     std::string getType() const override { return "GXParticleBatchNode"; }
 

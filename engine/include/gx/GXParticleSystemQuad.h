@@ -31,6 +31,7 @@ public:
     void updateQuadWithParticle(sGXParticle* particle, const GXPoint& newPosition) override;
     void postStep() override;
     void draw() override;
+    bool drawsInsideContentBox() const override { return false; }
     // Grows the pool outside a batch, up to kMaxTotalParticles; a larger total is ignored.
     void setTotalParticles(unsigned int total) override;
     void setBatchNode(GXParticleBatchNode* batchNode) override;

@@ -59,6 +59,7 @@ public:
     void setOpacityModifyRGB(bool) override {}
     bool isOpacityModifyRGB() override { return false; }
     void draw() override;
+    bool drawsInsideContentBox() const override { return false; }
 
     // The current vertex list (empty until the first update of the current type).
     const std::vector<gxV2F_C4B_T2F>& vertexData() const { return m_vertexData; }

@@ -57,6 +57,7 @@ public:
 
     void visit() override;
     void draw() override;
+    bool drawsInsideContentBox() const override { return false; }
     std::string getType() const override { return "GXRenderTexture"; }
     GXTexture2D* getTexture() const { return m_pTexture; }
     // Begins without a matching end yet (for checks of pairing).

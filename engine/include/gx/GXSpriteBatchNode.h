@@ -2,6 +2,7 @@
 // Draws all descendant sprites of one texture through one texture atlas in
 // one call, keeping their quads in drawing order.
 
+#include "gx/GXDamage.h"
 #include "gx/GXNode.h"
 #include "gx/GXTexture2D.h"
 
@@ -35,6 +36,7 @@ public:
     void sortAllChildren() override;
     void visit() override;
     void draw() override;
+    bool drawsInsideContentBox() const override { return false; }
     std::string getType() const override { return "GXSpriteBatchNode"; }
 
     GXTexture2D* getTexture() override;
@@ -66,6 +68,9 @@ public:
     GXSpriteBatchNode* addSpriteWithoutQuad(GXSprite* child, unsigned int z, int tag);
 
     GXGLProgram* getShaderProgram() const { return m_pShaderProgram; }
+    // Where one of the batch's sprites was last drawn on the window
+    // (GXDamage); false when the batch moved or was not drawn since.
+    bool drawnBoxOf(const GXSprite* sprite, GXRect& pixels) const;
 
 private:
     void swap(int oldIndex, int newIndex);
@@ -76,6 +81,7 @@ private:
     gxBlendFunc m_blendFunc{1, 0x0303};
     GXArray* m_pobDescendants = nullptr;
     GXGLProgram* m_pShaderProgram = nullptr;
+    GXDamage::Placement m_drawnPlacement;
 };
 
 } // namespace gx

@@ -89,6 +89,7 @@ public:
                              const char* fontName, float fontSize);
 
     void draw() override;
+    bool drawsInsideContentBox() const override { return false; }
     virtual GXTextFieldDelegate* getDelegate() { return m_pDelegate; }
     virtual void setDelegate(GXTextFieldDelegate* d) { m_pDelegate = d; }
     virtual int getCharCount() { return m_nCharCount; }

@@ -49,6 +49,7 @@ public:
     void onExit() override;
     void cleanup() override;
     void draw() override;
+    bool drawsInsideContentBox() const override { return false; }
     int supportedScreenOrientationFlags() override;
     std::string getType() const override { return "GXTransitionScene"; }
 

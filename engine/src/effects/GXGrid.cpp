@@ -1,6 +1,7 @@
 #include "gx/GXGrid.h"
 
 #include "gx/GXCamera.h"
+#include "gx/GXDamage.h"
 #include "gx/GXGLProgram.h"
 #include "gx/GXNode.h"
 #include "gx/GXTexture2D.h"
@@ -51,6 +52,8 @@ void GXGrabber::grab(GXTexture2D* texture)
 
 void GXGrabber::beforeRender(GXTexture2D*)
 {
+    GXDamage::taint();
+    GXDamage::beginOffscreen();
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &m_oldFBO);
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     glGetFloatv(GL_COLOR_CLEAR_VALUE, m_oldClearColor);
@@ -60,6 +63,7 @@ void GXGrabber::beforeRender(GXTexture2D*)
 
 void GXGrabber::afterRender(GXTexture2D*)
 {
+    GXDamage::endOffscreen();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_oldFBO));
     glClearColor(m_oldClearColor[0], m_oldClearColor[1], m_oldClearColor[2], m_oldClearColor[3]);
 }

@@ -2,6 +2,7 @@
 #include "gx/GXAmbientChanges.h"
 #include "gx/GXOperationPool.h"
 #include "gx/GXConsole.h"
+#include "gx/GXDamage.h"
 #include "gx/GXAccelerometer.h"
 #include "gx/GXAction.h"
 #include "gx/GXAnimationCache.h"
@@ -24,7 +25,9 @@
 #include "gx/GXUserDefault.h"
 #include "gx/kazmath.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <chrono>
 #include <cstring>
 #include <typeinfo>
@@ -119,6 +122,7 @@ bool GXDirector::init()
 GXDirector::~GXDirector()
 {
     delete m_pConsole; // stops its thread before the scheduler it posts to goes
+    delete m_pCanvas;
     releaseStatsLabels();
     if (m_pRunningScene)
         m_pRunningScene->release();
@@ -436,8 +440,66 @@ bool GXDirector::frameWanted() const
 
 void GXDirector::renderFrame()
 {
+    GXRect limit;
+    const bool limited = limitOfFrame(limit);
     m_bRedrawRequested = false;
+    drawLayers(limited ? &limit : nullptr);
+    // Something drew into a texture under the cut scissor: that frame is not to be trusted.
+    const bool redrawn = limited && GXDamage::tainted();
+    if (redrawn)
+        drawLayers(nullptr);
+    m_uTotalFrames++;
+    // Changes made while drawing (render textures filled, layouts settled) are in this frame.
+    m_ullDrawnChanges = GXNode::visualChangeCount();
+    s_drawnAmbientChanges = AmbientChanges::count();
+    s_lastFrameTime = std::chrono::steady_clock::now();
+    if (m_pobOpenGLView && (glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST)))
+        m_bDepthStencilDirty = true;
+    keepCanvas(limited && !redrawn ? &limit : nullptr);
+    if (m_pobOpenGLView)
+        m_pobOpenGLView->swapBuffers();
+    if (m_bDisplayStats)
+        calculateMPF();
+}
+
+namespace {
+void framePixels(GXEGLViewProtocol* view, int& width, int& height)
+{
+    const GXSize frame = view->getFrameSize();
+    width = static_cast<int>(std::lround(frame.width * view->frameBufferScale()));
+    height = static_cast<int>(std::lround(frame.height * view->frameBufferScale()));
+}
+} // namespace
+
+bool GXDirector::limitOfFrame(GXRect& limit) const
+{
+    if (!m_pobOpenGLView || !m_pCanvas || m_bRedrawRequested || m_pNextScene || m_bDisplayStats || !m_pRunningScene ||
+        isTransition(m_pRunningScene))
+        return false;
+    int width = 0, height = 0;
+    framePixels(m_pobOpenGLView, width, height);
+    GXRect damage;
+    if (!m_pCanvas->holds(width, height) || m_pCanvas->epoch() != GXDamage::epoch() || !GXDamage::region(damage))
+        return false;
+    // Whole pixels inside the window; a glow's box, not half the window.
+    const float left = std::max(0.0f, std::floor(damage.getMinX()));
+    const float bottom = std::max(0.0f, std::floor(damage.getMinY()));
+    const float right = std::min(float(width), std::ceil(damage.getMaxX()));
+    const float top = std::min(float(height), std::ceil(damage.getMaxY()));
+    limit = right > left && top > bottom ? GXRect(left, bottom, right - left, top - bottom) : GXRect();
+    return limit.size.width * limit.size.height <= 0.5f * width * height;
+}
+
+void GXDirector::drawLayers(const GXRect* limit)
+{
     if (m_pobOpenGLView) {
+        GXDamage::beginFrame(limit, limit || canvasWorthKeeping());
+        if (limit) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(GLint(limit->getMinX()), GLint(limit->getMinY()), GLsizei(limit->size.width),
+                      GLsizei(limit->size.height));
+            GXDamage::noteLimitedFrame();
+        }
         // Depth and stencil are cleared together (one packed buffer: a plain fill, where
         // depth alone is a read-modify-write) and only when something may have written
         // them; untouched they still hold the clear values, and on a software renderer
@@ -449,10 +511,13 @@ void GXDirector::renderFrame()
             m_obClearedFrameSize = frame;
             m_bDepthStencilDirty = true;
         }
-        if (m_bDepthStencilDirty || glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST))
+        // A cut frame's depth and stencil outside its rectangle are not cleared.
+        if (m_bDepthStencilDirty || limit || glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST))
             mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
         glClear(mask);
-        m_bDepthStencilDirty = false;
+        // Outside a cut frame's rectangle they stay as they were.
+        if (!limit)
+            m_bDepthStencilDirty = false;
     }
     if (m_pNextScene)
         setNextScene();
@@ -464,17 +529,41 @@ void GXDirector::renderFrame()
     if (m_bDisplayStats)
         showStats();
     kmGLPopMatrix();
-    m_uTotalFrames++;
-    // Changes made while drawing (render textures filled, layouts settled) are in this frame.
-    m_ullDrawnChanges = GXNode::visualChangeCount();
-    s_drawnAmbientChanges = AmbientChanges::count();
-    s_lastFrameTime = std::chrono::steady_clock::now();
-    if (m_pobOpenGLView && (glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST)))
-        m_bDepthStencilDirty = true;
-    if (m_pobOpenGLView)
-        m_pobOpenGLView->swapBuffers();
-    if (m_bDisplayStats)
-        calculateMPF();
+    if (m_pobOpenGLView) {
+        if (limit)
+            glDisable(GL_SCISSOR_TEST);
+        GXDamage::endFrame();
+    }
+}
+
+bool GXDirector::canvasWorthKeeping() const
+{
+    return m_pobOpenGLView && m_pRunningScene && m_pRunningScene->fullSpeedLockCount() == 0 &&
+           !isTransition(m_pRunningScene) && !m_bDisplayStats && !m_pNextScene && GXFrameCanvas::supported();
+}
+
+// The canvas keeps each frame drawn while nothing runs at the full rate, for
+// the next frame to redraw part of it; frames drawn at the full rate skip the copy.
+void GXDirector::keepCanvas(const GXRect* limit)
+{
+    if (!m_pobOpenGLView)
+        return;
+    GXDamage::clearList();
+    if (limit) {
+        m_pCanvas->keepRect(*limit, GXDamage::epoch());
+        m_pCanvas->show();
+        return;
+    }
+    if (!canvasWorthKeeping()) {
+        if (m_pCanvas)
+            m_pCanvas->forget();
+        return;
+    }
+    if (!m_pCanvas)
+        m_pCanvas = new GXFrameCanvas();
+    int width = 0, height = 0;
+    framePixels(m_pobOpenGLView, width, height);
+    m_pCanvas->keep(width, height, GXDamage::epoch());
 }
 
 void GXDirector::runFrameHooks()
@@ -519,6 +608,8 @@ void GXDirector::setViewport()
 
 void GXDirector::setProjection(gxDirectorProjection projection)
 {
+    // Every node may now land elsewhere on the window.
+    GXDamage::noteGeometryChange();
     GXSize size = m_obWinSizeInPoints;
     setViewport();
     switch (projection) {
@@ -670,6 +761,8 @@ void GXDirector::purgeDirector()
     } else {
         kmGLFreeAll();
     }
+    delete m_pCanvas; // while its context lives
+    m_pCanvas = nullptr;
     if (m_pobOpenGLView) {
         m_pobOpenGLView->end();
         delete m_pobOpenGLView;

@@ -1,4 +1,5 @@
 #include "gx/GXEGLViewProtocol.h"
+#include "gx/GXDamage.h"
 #include "gx/GXDictionary.h"
 #include "gx/GXDirector.h"
 #include "gx/GXLog.h"
@@ -162,11 +163,25 @@ void GXEGLViewProtocol::setViewPortInPoints(float x, float y, float w, float h)
 
 namespace gx {
 
+namespace {
+// A frame redrawing part of the window keeps every scissor inside that part.
+void scissorInside(GLint x, GLint y, GLint w, GLint h)
+{
+    if (GXDamage::limited()) {
+        const GXRect& d = GXDamage::clip();
+        const GLint left = std::max(x, GLint(d.getMinX())), bottom = std::max(y, GLint(d.getMinY()));
+        const GLint right = std::min(x + w, GLint(d.getMaxX())), top = std::min(y + h, GLint(d.getMaxY()));
+        x = left, y = bottom, w = std::max(0, right - left), h = std::max(0, top - bottom);
+    }
+    glScissor(x, y, w, h);
+}
+} // namespace
+
 void GXEGLViewProtocol::setScissorInPoints(float x, float y, float w, float h)
 {
-    glScissor(static_cast<GLint>(x * m_fScaleX + m_obViewPortRect.origin.x),
-              static_cast<GLint>(y * m_fScaleY + m_obViewPortRect.origin.y), static_cast<GLsizei>(w * m_fScaleX),
-              static_cast<GLsizei>(h * m_fScaleY));
+    scissorInside(static_cast<GLint>(x * m_fScaleX + m_obViewPortRect.origin.x),
+                  static_cast<GLint>(y * m_fScaleY + m_obViewPortRect.origin.y), static_cast<GLsizei>(w * m_fScaleX),
+                  static_cast<GLsizei>(h * m_fScaleY));
 }
 
 void GXEGLViewProtocol::pushScissorInPoints(const GXRect& rect)
@@ -196,6 +211,11 @@ void GXEGLViewProtocol::popScissorInPoints()
     if (m_scissorStack.empty())
         return;
     m_scissorStack.pop_back();
+    if (m_scissorStack.empty() && GXDamage::limited()) {
+        const GXRect& d = GXDamage::clip();
+        glScissor(GLint(d.getMinX()), GLint(d.getMinY()), GLsizei(d.size.width), GLsizei(d.size.height));
+        return;
+    }
     if (m_scissorStack.empty()) {
         glDisable(GL_SCISSOR_TEST);
         return;

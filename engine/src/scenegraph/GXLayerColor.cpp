@@ -93,7 +93,7 @@ void GXLayerColor::updateSquareVertices()
 
 void GXLayerColor::updateColor()
 {
-    noteContentChanged();
+    notePaintChanged();
     const gxColor4F c{m_displayedColor.r / 255.0f, m_displayedColor.g / 255.0f, m_displayedColor.b / 255.0f,
                       m_displayedOpacity / 255.0f};
     for (gxColor4F& corner : m_pSquareColors)

@@ -4,6 +4,7 @@
 #include "gx/GXArray.h"
 #include "gx/GXCamera.h"
 #include "gx/GXComponent.h"
+#include "gx/GXDamage.h"
 #include "gx/GXGLProgram.h"
 #include "gx/GXGrid.h"
 #include "gx/GXDictionary.h"
@@ -33,10 +34,15 @@ unsigned long long s_stamps = 1;
 unsigned long long s_visualChanges = 1;
 unsigned long long s_ambientChanges = 0;
 int s_ambientDepth = 0;
-unsigned long long nextStamp() {
+// A change of colour or opacity leaves every node where it was drawn.
+unsigned long long nextPaintStamp() {
     if (s_ambientDepth > 0) ++s_ambientChanges;
     else ++s_visualChanges;
     return ++s_stamps;
+}
+unsigned long long nextStamp() {
+    GXDamage::noteGeometryChange();
+    return nextPaintStamp();
 }
 bool nearlyEqual(const GXPoint& a, const GXPoint& b) {
     return std::fabs(a.x - b.x) < FLT_EPSILON && std::fabs(a.y - b.y) < FLT_EPSILON;
@@ -62,6 +68,7 @@ GXNode::GXNode()
 }
 
 GXNode::~GXNode() {
+    if (m_bPainted) GXDamage::forget(this);
     if (m_bKeepActions && m_pActionManager) m_pActionManager->removeAllActionsFromTarget(this);
     if (m_pActionManager) m_pActionManager->release();
     if (m_pScheduler) m_pScheduler->release();
@@ -104,6 +111,12 @@ void GXNode::noteContentChanged() {
     for (GXNode* n = this; n; n = n->m_pParent) n->m_uContentStamp = stamp;
 }
 
+void GXNode::notePaintChanged() {
+    const unsigned long long stamp = nextPaintStamp();
+    for (GXNode* n = this; n; n = n->m_pParent) n->m_uContentStamp = stamp;
+    GXDamage::notePainted(this);
+}
+
 void GXNode::notePlacementChanged() {
     if (m_pParent) m_pParent->noteContentChanged();
     else nextStamp();
@@ -116,7 +129,10 @@ unsigned long long AmbientChanges::count() { return s_ambientChanges; }
 void GXNode::setVisible(bool visible) {
     if (visible == m_bVisible) return;
     m_bVisible = visible;
-    notePlacementChanged();
+    // Shown or hidden where it was drawn: its parent's picture changes, and its own box.
+    const unsigned long long stamp = nextPaintStamp();
+    for (GXNode* n = m_pParent; n; n = n->m_pParent) n->m_uContentStamp = stamp;
+    GXDamage::notePainted(this);
 }
 
 #define GX_DIRTY() (m_bTransformDirty = m_bInverseDirty = true, notePlacementChanged())
@@ -415,7 +431,7 @@ void GXNode::cleanup() {
 }
 
 void GXNode::visit() {
-    if (!m_bVisible) return;
+    if (!m_bVisible || outsideLimitedFrame()) return;
     if (m_pParent) adjustmentsFromParent();
     kmGLPushMatrix();
     GXGridBase* grid = m_pGrid && m_pGrid->isActive() ? m_pGrid : nullptr;
@@ -440,7 +456,34 @@ void GXNode::visit() {
     }
     m_uOrderOfArrival = 0;
     if (grid) grid->afterDraw(this);
+    noteDrawnSubtree();
     kmGLPopMatrix();
+}
+
+bool GXNode::outsideLimitedFrame() {
+    if (!GXDamage::limited() || m_drawnBox.epoch != GXDamage::epoch() || !m_drawnBox.subtreeKnown) return false;
+    if (m_drawnBox.subtree.intersectsRect(GXDamage::clip())) return false;
+    GXDamage::noteSkipped();
+    return true;
+}
+
+// Hidden children count too: shown again, they draw where they were.
+void GXNode::noteDrawnSubtree() {
+    const unsigned long long epoch = GXDamage::epoch();
+    if (!GXDamage::noting() || m_drawnBox.epoch != epoch) return;
+    bool known = drawsInsideContentBox();
+    GXRect box = m_drawnBox.own;
+    if (m_pChildren)
+        for (GXObject* o : *m_pChildren) {
+            const DrawnBox& child = static_cast<GXNode*>(o)->m_drawnBox;
+            if (child.epoch != epoch || !child.subtreeKnown) {
+                known = false;
+                break;
+            }
+            box = GXDamage::unite(box, child.subtree);
+        }
+    m_drawnBox.subtree = box;
+    m_drawnBox.subtreeKnown = known;
 }
 
 GXRect GXNode::boundingBox() {
@@ -621,6 +664,12 @@ void GXNode::transform() {
         if (translate) kmGLTranslatef(m_obAnchorPointInPoints.x, m_obAnchorPointInPoints.y, 0);
         m_pCamera->locate();
         if (translate) kmGLTranslatef(-m_obAnchorPointInPoints.x, -m_obAnchorPointInPoints.y, 0);
+    }
+    if (GXDamage::noting()) {
+        const bool placed = GXDamage::windowBox(GXRect(GXPoint(), m_obContentSize), m_drawnBox.own);
+        m_drawnBox.epoch = placed ? GXDamage::epoch() : 0;
+        m_drawnBox.subtree = m_drawnBox.own;
+        m_drawnBox.subtreeKnown = false;
     }
 }
 

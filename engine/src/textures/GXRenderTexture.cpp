@@ -3,6 +3,7 @@
 #include "textures/GXTextureGL.h"
 #include "gx/GXArray.h"
 #include "gx/GXConfiguration.h"
+#include "gx/GXDamage.h"
 #include "gx/GXDirector.h"
 #include "gx/GXEGLViewProtocol.h"
 #include "gx/GXFileUtils.h"
@@ -124,6 +125,9 @@ void GXRenderTexture::begin() {
     m_beginStack.push_back(BeginState{false, false});
     m_oldFBOs.push_back(0);
     ++m_nOpenBegins;
+    // Its scissor would be cut to a frame's redrawn rectangle.
+    GXDamage::taint();
+    GXDamage::beginOffscreen();
     if (!GXDirector::hasSharedInstance()) return;
     GXDirector* director = GXDirector::sharedDirector();
     director->setProjection(director->getProjection());
@@ -157,6 +161,7 @@ void GXRenderTexture::end() {
     GXNode::noteVisualChange();
     // Undo exactly what the matching begin did, however far it got.
     if (m_beginStack.empty()) return;
+    GXDamage::endOffscreen();
     BeginState st = m_beginStack.back();
     GLint old = m_oldFBOs.back();
     m_beginStack.pop_back();
@@ -289,6 +294,9 @@ RenderTexture* RenderTexture::create(int w, int h, float density, const GXPoint&
 }
 
 void RenderTexture::beginRendering(float viewport[4], const gxColor4F& clearColor, bool flip) {
+    // A scissor left on would cut the texture to a frame's redrawn rectangle.
+    if (glIsEnabled(GL_SCISSOR_TEST)) GXDamage::taint();
+    GXDamage::beginOffscreen();
     m_pSprite->setBlendFunc({kGL_SRC_ALPHA, kGL_ONE_MINUS_SRC_ALPHA});
     const GXSize& px = m_pTexture->getContentSizeInPixels();
     glGetFloatv(GL_VIEWPORT, viewport);
@@ -314,6 +322,7 @@ void RenderTexture::beginRendering(float viewport[4], const gxColor4F& clearColo
 }
 
 void RenderTexture::endRendering(const float viewport[4], bool keepDrawingState) {
+    GXDamage::endOffscreen();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(m_nOldFBO));
     kmGLMatrixMode(KM_GL_PROJECTION);
     kmGLPopMatrix();

@@ -1,4 +1,5 @@
 #include "gx/GXSprite.h"
+#include "gx/GXDamage.h"
 
 #include "textures/GXTextureGL.h"
 #include "gx/GXAnimation.h"
@@ -278,7 +279,16 @@ void GXSprite::setFlipY(bool flip) {
 // ---- colour ----
 
 void GXSprite::updateColor() {
-    noteContentChanged();
+    // The sprite covers the same pixels in its new colour, drawn by itself or by its batch.
+    GXRect box;
+    if (!m_pobBatchNode) {
+        notePaintChanged();
+    } else if (!m_bHasChildren && m_pobBatchNode->drawnBoxOf(this, box)) {
+        GXDamage::noteBox(this, box);
+        notePaintChanged();
+    } else {
+        noteContentChanged();
+    }
     gxColor4B c{m_displayedColor.r, m_displayedColor.g, m_displayedColor.b, m_displayedOpacity};
     if (m_bOpacityModifyRGB) {
         c.r = static_cast<unsigned char>(c.r * m_displayedOpacity / 255.0f);

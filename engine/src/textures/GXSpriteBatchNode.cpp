@@ -9,6 +9,7 @@
 
 #include "textures/GXTextureGL.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace gx {
@@ -338,9 +339,21 @@ void GXSpriteBatchNode::visit() {
     kmGLPushMatrix();
     sortAllChildren();
     transform();
+    if (GXDamage::noting()) m_drawnPlacement = GXDamage::placementNow();
     draw();
     kmGLPopMatrix();
     setOrderOfArrival(0);
+}
+
+bool GXSpriteBatchNode::drawnBoxOf(const GXSprite* sprite, GXRect& pixels) const {
+    if (m_drawnPlacement.epoch != GXDamage::epoch()) return false;
+    const gxV3F_C4B_T2F_Quad q = sprite->getQuad();
+    float left = q.bl.vertices.x, right = left, bottom = q.bl.vertices.y, top = bottom;
+    for (const gxV3F_C4B_T2F* v : {&q.br, &q.tl, &q.tr}) {
+        left = std::min(left, v->vertices.x), right = std::max(right, v->vertices.x);
+        bottom = std::min(bottom, v->vertices.y), top = std::max(top, v->vertices.y);
+    }
+    return GXDamage::windowBox(m_drawnPlacement, GXRect(left, bottom, right - left, top - bottom), pixels);
 }
 
 namespace {

@@ -10,6 +10,7 @@ public:
     static GXMultiPassSprite* create();
     std::string getType() const override { return "GXMultiPassSprite"; }
     void draw() override;
+    bool drawsInsideContentBox() const override { return false; }
     void setRenderingPasses(unsigned int passes) { _renderingPasses = passes; }
     unsigned int getRenderingPasses() const { return _renderingPasses; }
 

@@ -133,6 +133,7 @@ public:
     void onSizeChanged(const GXSize& oldSize) override;
     void setVisible(bool visible) override;
     void visit() override;
+    bool drawsInsideContentBox() const override;
     virtual void visitChild(GXNode* child) { child->visit(); }
 
     // Loading.

@@ -34,6 +34,7 @@ public:
     bool initWithMaskSprite(GXSprite* mask, GXSprite* on, GXSprite* off, GXSprite* thumb, GXLabelTTF* onLabel,
                             GXLabelTTF* offLabel, bool vertical);
     void draw() override;
+    bool drawsInsideContentBox() const override { return false; }
     std::string getType() const override { return "GXControlSwitchSprite"; }
     void applyTweenValue(float value, const std::string& key) override { updateTweenAction(value, key); }
     void updateTweenAction(float value, const std::string& key);

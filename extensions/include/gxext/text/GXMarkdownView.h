@@ -182,6 +182,7 @@ public:
 
     void setContentSizeAttributes(const SizeAttributes& attributes) override;
     void draw() override;
+    bool drawsInsideContentBox() const override { return false; }
     void registerWithTouchDispatcher() override;
     bool gxTouchBegan(GXTouch* touch, GXEvent* event) override;
     void gxTouchEnded(GXTouch* touch, GXEvent* event) override;

@@ -94,6 +94,7 @@ public:
 
     void update(float dt) override;
     void draw() override;
+    bool drawsInsideContentBox() const override { return false; }
     gx::GXRect boundingBox() override;
     void onEnter() override;
     void onExit() override;
@@ -139,6 +140,7 @@ public:
     void setUpSkeleton() override;
     void update(float dt) override;
     void draw() override;
+    bool drawsInsideContentBox() const override { return false; }
     std::string getType() const override { return "SkeletonAnimation"; }
     // The started entry, or null (logged) when the data has no such animation.
     TrackEntry* playAnimation(int trackIndex, const std::string& name, bool loop);

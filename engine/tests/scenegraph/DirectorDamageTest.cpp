@@ -1,0 +1,255 @@
+// Frames that redraw only what changed: when only a few nodes' colour,
+// opacity or visibility changed, the director redraws their box over the
+// last frame it kept, and the window shows exactly the pixels a full redraw
+// shows. The frames are read back as they go to the window (before the swap);
+// draws are counted through the engine's draw counter: no timing.
+#include "GXTextureTestSupport.h"
+
+#include "gx/GXDamage.h"
+#include "gx/GXLayerColor.h"
+#include "gx/GXScene.h"
+#include "gx/GXSprite.h"
+#include "gx/GXSpriteBatchNode.h"
+#include "gx/GXTexture2D.h"
+#include "gx/GXTextureAtlas.h"
+
+#include <functional>
+#include <vector>
+
+using namespace gx;
+
+namespace {
+
+// The test window's view, reading back every frame just before it is shown.
+struct CapturingView : GXEGLViewProtocol {
+    explicit CapturingView(GXEGLViewProtocol* window) : inner(window)
+    {
+        setFrameSize(320, 240);
+        setDesignResolutionSize(320, 240, kResolutionShowAll);
+    }
+    ~CapturingView() override { delete inner; }
+    void end() override { inner->end(); }
+    bool isOpenGLReady() override { return inner->isOpenGLReady(); }
+    void swapBuffers() override
+    {
+        const GXSize size = getFrameSize();
+        shown.assign(static_cast<std::size_t>(size.width * size.height * 4), 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        glReadPixels(0, 0, GLsizei(size.width), GLsizei(size.height), GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+        inner->swapBuffers();
+    }
+    GXEGLViewProtocol* inner;
+    std::vector<unsigned char> shown;
+};
+
+// Keeps its children inside its rectangle with a scissor, as a scroll view does.
+struct ClipNode : GXNode {
+    void visit() override
+    {
+        pushScissorFittingMyBounds();
+        GXNode::visit();
+        GXDirector::sharedDirector()->getOpenGLView()->popScissorInPoints();
+    }
+};
+
+GXTexture2D* makeTexture(int w, int h, const std::function<void(int, int, unsigned char*)>& texel)
+{
+    std::vector<unsigned char> data(static_cast<std::size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            texel(x, y, &data[(static_cast<std::size_t>(y) * w + x) * 4]);
+    auto* texture = new GXTexture2D();
+    texture->initWithData(data.data(), kGXTexture2DPixelFormat_RGBA8888, w, h, GXSize(float(w), float(h)));
+    texture->autorelease();
+    return texture;
+}
+
+struct Change {
+    const char* name;
+    std::function<void()> before, change;
+    // Of the frame drawing the change: draws, and subtrees left out.
+    unsigned int draws, skipped;
+};
+
+struct Projection {
+    const char* name;
+    gxDirectorProjection projection;
+};
+
+} // namespace
+
+class DirectorDamageTest : public gxtest::EngineTest, public ::testing::WithParamInterface<Projection> {
+protected:
+    void SetUp() override
+    {
+        gxtest::textureXServer();
+        EngineTest::SetUp();
+        GXEGLViewProtocol* view = testsupport::openGLTestWindow("gx damage test", 320, 240);
+        ASSERT_NE(view, nullptr) << "no GL window: " << gxtest::textureXServer().error();
+        director = GXDirector::sharedDirector();
+        window = new CapturingView(view); // which owns the window
+        director->setOpenGLView(window);
+        director->setProjection(GetParam().projection);
+        scene = GXScene::create();
+        scene->addChild(GXLayerColor::create(gxColor4B{30, 60, 90, 255}, 320, 240));
+        // A cover and a row of tokens away from the glow.
+        auto* cover = GXSprite::createWithTexture(makeTexture(150, 100, [](int x, int y, unsigned char* p) {
+            p[0] = GLubyte(x), p[1] = GLubyte(2 * y), p[2] = 120, p[3] = GLubyte(128 + x / 2);
+        }));
+        cover->setAnchorPoint(GXPoint());
+        cover->setPosition(GXPoint(20, 40));
+        scene->addChild(cover);
+        auto* row = GXNode::create();
+        for (int i = 0; i < 8; ++i) {
+            auto* token = GXLayerColor::create(gxColor4B{GLubyte(30 * i), 200, 80, 180}, 20, 20);
+            token->setPosition(GXPoint(float(20 + 35 * i), 200));
+            row->addChild(token);
+        }
+        scene->addChild(row);
+        // The glow half out of a clipped panel, under a button.
+        auto* panel = new ClipNode();
+        panel->autorelease();
+        panel->setContentSize(GXSize(120, 100));
+        panel->setPosition(GXPoint(190, 50));
+        scene->addChild(panel);
+        glow = GXSprite::createWithTexture(makeTexture(80, 40, [](int x, int y, unsigned char* p) {
+            p[0] = 250, p[1] = 230, p[2] = GLubyte(3 * x), p[3] = GLubyte(std::min(255, 4 * (x + y)));
+        }));
+        glow->setPosition(GXPoint(100, 40)); // its right end lies outside the panel
+        glow->setOpacity(120);
+        panel->addChild(glow);
+        auto* button = GXLayerColor::create(gxColor4B{140, 40, 20, 200}, 60, 24);
+        button->setPosition(GXPoint(70, 28));
+        panel->addChild(button);
+        // Two pieces of a banner drawn by one batch, above the glow.
+        GXTexture2D* banner = makeTexture(32, 32, [](int x, int y, unsigned char* p) {
+            p[0] = GLubyte(8 * x), p[1] = 90, p[2] = GLubyte(8 * y), p[3] = GLubyte(100 + 4 * x);
+        });
+        auto* batch = GXSpriteBatchNode::createWithTexture(banner, 4);
+        for (const GXPoint& at : {GXPoint(40, 75), GXPoint(95, 85)}) {
+            auto* piece = GXSprite::createWithTexture(banner, GXRect(0, 0, 30, 20));
+            piece->setPosition(at);
+            batch->addChild(piece);
+            pieces.push_back(piece);
+        }
+        panel->addChild(batch);
+        director->runWithScene(scene);
+    }
+
+    void TearDown() override
+    {
+        if (GXDirector::hasSharedInstance()) {
+            GXDirector::sharedDirector()->end();
+            GXDirector::sharedDirector()->mainLoop();
+        }
+        EngineTest::TearDown();
+    }
+
+    // One frame as the window shows it, with the draws it took.
+    std::vector<unsigned char> frame(unsigned int* draws = nullptr)
+    {
+        const unsigned int before = g_uNumberOfDraws;
+        director->mainLoop();
+        if (draws)
+            *draws = g_uNumberOfDraws - before;
+        return window->shown;
+    }
+
+    GXDirector* director = nullptr;
+    CapturingView* window = nullptr;
+    GXScene* scene = nullptr;
+    GXSprite* glow = nullptr;
+    std::vector<GXSprite*> pieces;
+};
+
+TEST_P(DirectorDamageTest, AColourOpacityOrVisibilityChangeRedrawsOnlyItsBoxWithTheSamePixelsAsAFullRedraw)
+{
+    // The batch may draw anywhere: it draws in every frame, the panel holding it is never left out.
+    const std::vector<Change> changes = {
+        {"opacity", nullptr, [&] { glow->setOpacity(230); }, 4, 2},
+        {"colour", nullptr,
+         [&] {
+             glow->setColor(gxColor3B{90, 255, 40});
+         },
+         4, 2},
+        {"hidden", nullptr, [&] { glow->setVisible(false); }, 3, 2},
+        {"shown again", [&] { glow->setVisible(false); }, [&] { glow->setVisible(true); }, 4, 2},
+        // The table and the batch; the cover, the tokens, the glow and the button are left out.
+        {"a sprite of a batch", nullptr, [&] { pieces[0]->setOpacity(40); }, 2, 4},
+    };
+    unsigned int fullDraws = 0;
+    frame();
+    director->setNeedsRedraw();
+    frame(&fullDraws);
+    ASSERT_EQ(fullDraws, 13u) << "the table, the cover, 8 tokens, the glow, the button and the batch";
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        if (c.before) {
+            c.before();
+            frame();
+        }
+        const std::vector<unsigned char> still = frame();
+        const unsigned int limited = GXDamage::limitedFrames(), skipped = GXDamage::skippedSubtrees();
+        c.change();
+        unsigned int draws = 0;
+        const std::vector<unsigned char> cut = frame(&draws);
+        EXPECT_EQ(GXDamage::limitedFrames(), limited + 1) << "the change was drawn in full";
+        EXPECT_EQ(draws, c.draws) << "drew what lies away from the change";
+        EXPECT_EQ(GXDamage::skippedSubtrees(), skipped + c.skipped);
+        EXPECT_NE(cut, still) << "the change did not show";
+        director->setNeedsRedraw();
+        const std::vector<unsigned char> full = frame();
+        EXPECT_EQ(GXDamage::limitedFrames(), limited + 1);
+        ASSERT_EQ(cut.size(), full.size());
+        std::size_t different = 0;
+        for (std::size_t i = 0; i < cut.size(); ++i)
+            different += cut[i] != full[i];
+        EXPECT_EQ(different, 0u) << "bytes that differ from a full redraw of the same scene";
+        glow->setVisible(true);
+        glow->setOpacity(120);
+        glow->setColor(gxColor3B{255, 255, 255});
+        pieces[0]->setOpacity(255);
+        frame();
+    }
+}
+
+TEST_P(DirectorDamageTest, AMoveAResizeOrARequestedRedrawDrawsTheWholeWindow)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"moved", [&] { glow->setPosition(GXPoint(60, 30)); }},
+        {"resized window",
+         [&] {
+             window->setFrameSize(300, 220);
+             glow->setOpacity(200);
+         }},
+        {"redraw asked",
+         [&] {
+             director->setNeedsRedraw();
+             glow->setOpacity(90);
+         }},
+        {"many changed",
+         [&] {
+             glow->setOpacity(60);
+             for (GXObject* o : *scene->getChildren())
+                 if (auto* color = dynamic_cast<GXLayerColor*>(o))
+                     color->setOpacity(250); // the table: more than half the window
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        frame();
+        frame();
+        const unsigned int limited = GXDamage::limitedFrames();
+        change();
+        unsigned int draws = 0;
+        frame(&draws);
+        EXPECT_EQ(GXDamage::limitedFrames(), limited) << "drawn as a cut frame";
+        EXPECT_EQ(draws, 13u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Projections, DirectorDamageTest,
+                         ::testing::Values(Projection{"flat", kGXDirectorProjection2D},
+                                           Projection{"perspective", kGXDirectorProjection3D}),
+                         [](const ::testing::TestParamInfo<Projection>& info) { return std::string(info.param.name); });
