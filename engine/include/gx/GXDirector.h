@@ -165,8 +165,8 @@ protected:
     void renderFrame();
     // The window rectangle a frame may redraw alone (false: the whole window).
     bool limitOfFrame(GXRect& limit) const;
-    void drawLayers(const GXRect* limit);
-    void keepCanvas(const GXRect* limit);
+    void drawLayers(const GXRect* limit, bool noteBoxes);
+    void keepCanvas(const GXRect* limit, bool keep);
     // Frames drawn while nothing runs at the full rate are kept for the next one.
     bool canvasWorthKeeping() const;
     void runFrameHooks();
@@ -207,6 +207,9 @@ protected:
     bool m_bDepthStencilDirty = true;
     GXSize m_obClearedFrameSize;
     class GXFrameCanvas* m_pCanvas = nullptr;
+    bool m_bCanvasKept = false;
+    unsigned int m_uUnusedCanvases = 0;
+    unsigned long long m_ullFrameEpoch = 0;
     gxDirectorProjection m_eProjection = kGXDirectorProjection3D;
     GXSize m_obWinSizeInPoints;
     float m_fContentScaleFactor = 1.0f;

@@ -440,14 +440,19 @@ bool GXDirector::frameWanted() const
 
 void GXDirector::renderFrame()
 {
+    // While things move every frame the copy is wasted: after two unused ones
+    // the canvas waits for a frame with nothing moved since the last.
+    if (GXDamage::epoch() == m_ullFrameEpoch)
+        m_uUnusedCanvases = 0;
     GXRect limit;
     const bool limited = limitOfFrame(limit);
+    const bool keep = limited || (canvasWorthKeeping() && m_uUnusedCanvases < 2);
     m_bRedrawRequested = false;
-    drawLayers(limited ? &limit : nullptr);
+    drawLayers(limited ? &limit : nullptr, keep);
     // Something drew into a texture under the cut scissor: that frame is not to be trusted.
     const bool redrawn = limited && GXDamage::tainted();
     if (redrawn)
-        drawLayers(nullptr);
+        drawLayers(nullptr, keep);
     m_uTotalFrames++;
     // Changes made while drawing (render textures filled, layouts settled) are in this frame.
     m_ullDrawnChanges = GXNode::visualChangeCount();
@@ -455,7 +460,8 @@ void GXDirector::renderFrame()
     s_lastFrameTime = std::chrono::steady_clock::now();
     if (m_pobOpenGLView && (glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST)))
         m_bDepthStencilDirty = true;
-    keepCanvas(limited && !redrawn ? &limit : nullptr);
+    keepCanvas(limited && !redrawn ? &limit : nullptr, keep);
+    m_ullFrameEpoch = GXDamage::epoch();
     if (m_pobOpenGLView)
         m_pobOpenGLView->swapBuffers();
     if (m_bDisplayStats)
@@ -490,10 +496,10 @@ bool GXDirector::limitOfFrame(GXRect& limit) const
     return limit.size.width * limit.size.height <= 0.5f * width * height;
 }
 
-void GXDirector::drawLayers(const GXRect* limit)
+void GXDirector::drawLayers(const GXRect* limit, bool noteBoxes)
 {
     if (m_pobOpenGLView) {
-        GXDamage::beginFrame(limit, limit || canvasWorthKeeping());
+        GXDamage::beginFrame(limit, noteBoxes);
         if (limit) {
             glEnable(GL_SCISSOR_TEST);
             glScissor(GLint(limit->getMinX()), GLint(limit->getMinY()), GLsizei(limit->size.width),
@@ -544,17 +550,21 @@ bool GXDirector::canvasWorthKeeping() const
 
 // The canvas keeps each frame drawn while nothing runs at the full rate, for
 // the next frame to redraw part of it; frames drawn at the full rate skip the copy.
-void GXDirector::keepCanvas(const GXRect* limit)
+void GXDirector::keepCanvas(const GXRect* limit, bool keep)
 {
     if (!m_pobOpenGLView)
         return;
     GXDamage::clearList();
     if (limit) {
+        m_uUnusedCanvases = 0;
         m_pCanvas->keepRect(*limit, GXDamage::epoch());
         m_pCanvas->show();
         return;
     }
-    if (!canvasWorthKeeping()) {
+    if (m_bCanvasKept)
+        ++m_uUnusedCanvases;
+    m_bCanvasKept = keep;
+    if (!keep) {
         if (m_pCanvas)
             m_pCanvas->forget();
         return;
@@ -563,7 +573,7 @@ void GXDirector::keepCanvas(const GXRect* limit)
         m_pCanvas = new GXFrameCanvas();
     int width = 0, height = 0;
     framePixels(m_pobOpenGLView, width, height);
-    m_pCanvas->keep(width, height, GXDamage::epoch());
+    m_bCanvasKept = m_pCanvas->keep(width, height, GXDamage::epoch());
 }
 
 void GXDirector::runFrameHooks()
