@@ -61,7 +61,7 @@ Bytes panelLayout(int rootTag)
     return layout.file(w.bytes);
 }
 
-struct PanelController : NodeController {
+struct TitledPanelController : NodeController {
     GXNode* title = nullptr;
     GXNode* titleAgain = nullptr;
     GXNode* slot = nullptr;
@@ -70,7 +70,7 @@ struct PanelController : NodeController {
     int didLoad = 0;
     void onOk(GXObject*, unsigned int) { ++okClicks; }
     void onOther(GXObject*, unsigned int) {}
-    ~PanelController() override
+    ~TitledPanelController() override
     {
         for (GXNode* n : {title, titleAgain, slot})
             if (n)
@@ -84,8 +84,8 @@ protected:
         b.getMemberVariableAssigner()->addMember("title", &titleAgain);
         b.getMemberVariableAssigner()->addIndexedMember("slot", 3, &slot);
         b.getMemberVariableAssigner()->addArrayMember("item", &items);
-        b.getSelectorResolver()->addSelector("onOk", gxcontrol_selector(PanelController::onOther));
-        b.getSelectorResolver()->addSelector("onOk", gxcontrol_selector(PanelController::onOk));
+        b.getSelectorResolver()->addSelector("onOk", gxcontrol_selector(TitledPanelController::onOther));
+        b.getSelectorResolver()->addSelector("onOk", gxcontrol_selector(TitledPanelController::onOk));
     }
     void _didLoad() override { ++didLoad; }
 };
@@ -114,9 +114,9 @@ protected:
 
 TEST_F(NodeControllerTest, MembersAndHandlersBindByName)
 {
-    writeFile("PanelController.gxbi", panelLayout(1));
-    auto controller = GXObjectPtr<PanelController>::adopt(new PanelController());
-    controller->load("PanelController");
+    writeFile("TitledPanelController.gxbi", panelLayout(1));
+    auto controller = GXObjectPtr<TitledPanelController>::adopt(new TitledPanelController());
+    controller->load("TitledPanelController");
     ASSERT_NE(controller->getRootNode(), nullptr);
     EXPECT_EQ(controller->didLoad, 1);
     EXPECT_EQ(controller->getRootNode()->getTag(), 1);
@@ -132,14 +132,14 @@ TEST_F(NodeControllerTest, MembersAndHandlersBindByName)
     EXPECT_EQ(controller->okClicks, 1); // the later addSelector won
 
     // A reload starts from empty members: the vector does not grow twice.
-    controller->load("PanelController", true);
+    controller->load("TitledPanelController", true);
     EXPECT_EQ(controller->items.size(), 2u);
     EXPECT_EQ(controller->didLoad, 2);
 }
 
 TEST_F(NodeControllerTest, AMissingOrDamagedLayoutThrowsAndHandsNothingOver)
 {
-    auto controller = GXObjectPtr<PanelController>::adopt(new PanelController());
+    auto controller = GXObjectPtr<TitledPanelController>::adopt(new TitledPanelController());
     try {
         controller->load("MainScreen");
         FAIL() << "no exception";
@@ -148,15 +148,15 @@ TEST_F(NodeControllerTest, AMissingOrDamagedLayoutThrowsAndHandsNothingOver)
     }
     Bytes damaged = panelLayout(1);
     damaged.resize(damaged.size() - 3);
-    writeFile("PanelController.gxbi", damaged);
-    EXPECT_THROW(controller->load("PanelController"), VRN::Exception);
+    writeFile("TitledPanelController.gxbi", damaged);
+    EXPECT_THROW(controller->load("TitledPanelController"), VRN::Exception);
     EXPECT_EQ(controller->didLoad, 0);
     EXPECT_EQ(controller->getRootNode(), nullptr);
 }
 
 TEST_F(NodeControllerTest, TheThemeVariantIsReadWhenPresentAndSafe)
 {
-    writeFile("PanelController.gxbi", panelLayout(1));
+    writeFile("TitledPanelController.gxbi", panelLayout(1));
     writeFile("PanelController_dark.gxbi", panelLayout(2));
     writeFile("PanelController_..gxbi", panelLayout(3));
     struct Case {
@@ -166,8 +166,8 @@ TEST_F(NodeControllerTest, TheThemeVariantIsReadWhenPresentAndSafe)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.theme);
         GXUserDefault::sharedUserDefault()->setStringForKey("currentThemeName", c.theme);
-        auto controller = GXObjectPtr<PanelController>::adopt(new PanelController());
-        controller->load("PanelController");
+        auto controller = GXObjectPtr<TitledPanelController>::adopt(new TitledPanelController());
+        controller->load("TitledPanelController");
         ASSERT_NE(controller->getRootNode(), nullptr);
         EXPECT_EQ(controller->getRootNode()->getTag(), c.tag);
     }
