@@ -114,9 +114,9 @@ protected:
 
 TEST_F(NodeControllerTest, MembersAndHandlersBindByName)
 {
-    writeFile("TitledPanelController.gxbi", panelLayout(1));
+    writeFile("PanelController.gxbi", panelLayout(1));
     auto controller = GXObjectPtr<TitledPanelController>::adopt(new TitledPanelController());
-    controller->load("TitledPanelController");
+    controller->load("PanelController");
     ASSERT_NE(controller->getRootNode(), nullptr);
     EXPECT_EQ(controller->didLoad, 1);
     EXPECT_EQ(controller->getRootNode()->getTag(), 1);
@@ -132,7 +132,7 @@ TEST_F(NodeControllerTest, MembersAndHandlersBindByName)
     EXPECT_EQ(controller->okClicks, 1); // the later addSelector won
 
     // A reload starts from empty members: the vector does not grow twice.
-    controller->load("TitledPanelController", true);
+    controller->load("PanelController", true);
     EXPECT_EQ(controller->items.size(), 2u);
     EXPECT_EQ(controller->didLoad, 2);
 }
@@ -148,15 +148,15 @@ TEST_F(NodeControllerTest, AMissingOrDamagedLayoutThrowsAndHandsNothingOver)
     }
     Bytes damaged = panelLayout(1);
     damaged.resize(damaged.size() - 3);
-    writeFile("TitledPanelController.gxbi", damaged);
-    EXPECT_THROW(controller->load("TitledPanelController"), VRN::Exception);
+    writeFile("PanelController.gxbi", damaged);
+    EXPECT_THROW(controller->load("PanelController"), VRN::Exception);
     EXPECT_EQ(controller->didLoad, 0);
     EXPECT_EQ(controller->getRootNode(), nullptr);
 }
 
 TEST_F(NodeControllerTest, TheThemeVariantIsReadWhenPresentAndSafe)
 {
-    writeFile("TitledPanelController.gxbi", panelLayout(1));
+    writeFile("PanelController.gxbi", panelLayout(1));
     writeFile("PanelController_dark.gxbi", panelLayout(2));
     writeFile("PanelController_..gxbi", panelLayout(3));
     struct Case {
@@ -167,7 +167,7 @@ TEST_F(NodeControllerTest, TheThemeVariantIsReadWhenPresentAndSafe)
         SCOPED_TRACE(c.theme);
         GXUserDefault::sharedUserDefault()->setStringForKey("currentThemeName", c.theme);
         auto controller = GXObjectPtr<TitledPanelController>::adopt(new TitledPanelController());
-        controller->load("TitledPanelController");
+        controller->load("PanelController");
         ASSERT_NE(controller->getRootNode(), nullptr);
         EXPECT_EQ(controller->getRootNode()->getTag(), c.tag);
     }
