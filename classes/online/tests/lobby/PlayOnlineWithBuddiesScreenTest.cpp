@@ -114,6 +114,32 @@ TEST_F(PlayOnlineWithBuddiesScreenTest, APlayerWithABuddyAndAComputerPlayerCreat
     })) << "the new game is selected";
 }
 
+TEST_F(PlayOnlineWithBuddiesScreenTest, EachInvitedComputerPlayerTakesItsSeatAndTheNextOneOfferedHasAnotherColour)
+{
+    PlayOnlineWithBuddiesScreen* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    screen->_inviteBuddy(kBob);
+    std::vector<std::string> invitedBots;
+    for (int seat = 1; seat <= PlayOnlineWithBuddiesScreen::kMaxComputerPlayers; ++seat) {
+        SCOPED_TRACE(seat);
+        const auto offered = namesOf(screen->getShownBuddies());
+        ASSERT_EQ(0u, offered.back().rfind("bot:", 0)) << "a computer player is offered";
+        for (const std::string& taken : invitedBots)
+            EXPECT_NE(taken, offered.back()) << "the one offered looks like one invited";
+        invitedBots.push_back(offered.back());
+        screen->_inviteBuddy(idOf(screen->getShownBuddies(), "bot"));
+        EXPECT_EQ(seat, screen->getInvitedComputerPlayerCount());
+        EXPECT_EQ(static_cast<std::size_t>(seat + 1), screen->getInvitedPlayers().size());
+    }
+    EXPECT_EQ((std::vector<std::string>{"Carol"}), namesOf(screen->getShownBuddies()))
+        << "the invited are full: no further computer player";
+    std::vector<std::string> seated;
+    for (const std::string& name : namesOf(screen->getInvitedPlayers()))
+        if (name.rfind("bot:", 0) == 0)
+            seated.push_back(name);
+    EXPECT_EQ(invitedBots, seated);
+}
+
 TEST_F(PlayOnlineWithBuddiesScreenTest, TurnTimeOutsFollowTheStoredChoiceAndACustomOneIsChosenWithItsButton)
 {
     auto* defaults = gx::GXUserDefault::sharedUserDefault();
