@@ -236,8 +236,8 @@ TEST_F(GameScreenVariantsTest, TheWholeBoardOpensInItsFrameAsTheLargestPart)
         {3, 0, 0, "3 players, small screen", 0.45f, 0.25f},
         {5, 2, 0, "5 players solo", 0.45f, 0.25f},
         {4, 2, 2, "4 players pass and play", 0.45f, 0.25f},
-        // Both docks share the left edge: the board takes all the width beside them.
-        {2, 2, 1, "face to face", 0.42f, 0.2f},
+        // Both narrow docks share the left edge: the board takes all the width beside them.
+        {2, 2, 1, "face to face", 0.7f, 0.45f},
     };
     struct Size {
         int width, height;
@@ -278,12 +278,9 @@ TEST_F(GameScreenVariantsTest, TheWholeBoardOpensInItsFrameAsTheLargestPart)
                 EXPECT_FALSE(covers(rect, board)) << "a dock " << text(rect) << " covers the board " << text(board);
                 docksArea += rect.size.width * rect.size.height;
             }
-            // The board is the largest part of the screen: larger than all the docks together (the
-            // face-to-face screen's two full docks side by side leave a 4:3 window too narrow for that).
-            if (v.gameMode != 1 || size.width * 10 >= size.height * 16) {
-                EXPECT_GT(board.size.width * board.size.height, docksArea)
-                    << "the docks together are larger than the board " << text(board);
-            }
+            // The board is the largest part of the screen: larger than all the docks together.
+            EXPECT_GT(board.size.width * board.size.height, docksArea)
+                << "the docks together are larger than the board " << text(board);
             ASSERT_NE(nullptr, screen->getMenuButton());
             const gx::GXRect menu = gx::GXUITestMap::windowRect(screen->getMenuButton());
             const gx::GXRect boardOnScreen = gx::GXUITestMap::windowRect(map->getMapContainer());
