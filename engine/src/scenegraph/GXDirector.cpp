@@ -445,8 +445,10 @@ bool GXDirector::frameWanted() const
 void GXDirector::renderFrame()
 {
     // While things move every frame the copy is wasted: after two unused ones
-    // the canvas waits for a frame with nothing moved since the last.
-    if (GXDamage::epoch() == m_ullFrameEpoch)
+    // the canvas waits for a frame that could have been cut (nothing moved
+    // since the last, the changed nodes' boxes known).
+    GXRect damage;
+    if (GXDamage::epoch() == m_ullFrameEpoch && GXDamage::region(damage))
         m_uUnusedCanvases = 0;
     GXRect limit;
     const bool limited = limitOfFrame(limit);
