@@ -188,27 +188,45 @@ bool BoardGameScreen::_wantsPermanentPicker()
            usesPermanentPicker(size.width, size.height, displayMode(), players);
 }
 
-// Without the permanent column the board spreads over the column's place too.
+// Without the permanent column the board spreads right over the column's
+// place too; never left of its own edge, where in a narrow window the
+// column's place runs into the docks.
 void BoardGameScreen::_widenBoardOverPickerColumn()
 {
     gx::GXNode* column = _permanentPickComboControllerContainer;
     if (!column || !_mapContainer || column->getParent() != _mapContainer->getParent() || _wantsPermanentPicker())
         return;
     const gx::GXRect map = _mapContainer->boundingBox(), other = column->boundingBox();
-    const float left = std::min(map.getMinX(), other.getMinX());
     const float right = std::max(map.getMaxX(), other.getMaxX());
-    const gx::GXPoint moved(_mapContainer->getPositionX() + left - map.getMinX(), _mapContainer->getPositionY());
-    const gx::GXSize size(right - left, _mapContainer->getContentSize().height);
-    // Recorded with the layouts too, so that their next pass keeps it.
-    if (auto* parent = dynamic_cast<gx::GXLayout*>(_mapContainer->getParent())) {
-        parent->setChildRelativePosition(_mapContainer, moved, 0, false);
-        parent->setChildRelativeSize(_mapContainer, size, 0, false);
-    }
-    _mapContainer->setPosition(moved);
+    const gx::GXSize size(right - map.getMinX(), _mapContainer->getContentSize().height);
+    if (size.width <= _mapContainer->getContentSize().width)
+        return;
+    const gx::SizeAttributes stored = _recordFrameSize(size);
     if (auto* layout = dynamic_cast<gx::GXLayout*>(_mapContainer))
-        layout->setContentSizeAttributes(gx::SizeAttributes(size, 0));
+        layout->setContentSizeAttributes(stored);
     else
         _mapContainer->setContentSize(size);
+}
+
+// The widened size goes into the record the layout passes set the frame
+// from (a layout frame keeps its own, another frame's parent keeps it), in
+// the record's own terms: the passes keep it, and a resized window still
+// stretches it as the file meant.
+gx::SizeAttributes BoardGameScreen::_recordFrameSize(const gx::GXSize& size)
+{
+    gx::GXNode* parent = _mapContainer->getParent();
+    gx::GXLayout* owner = dynamic_cast<gx::GXLayout*>(_mapContainer);
+    if (!owner)
+        owner = dynamic_cast<gx::GXLayout*>(parent);
+    const gx::GXLayout::ChildGeometry* record = owner ? owner->findGeometry(_mapContainer) : nullptr;
+    const int type = record && record->size ? record->size->type : 0;
+    const float scale =
+        gx::GXDirector::hasSharedInstance() ? gx::GXDirector::sharedDirector()->getContentScaleFactor() : 1.0f;
+    const gx::SizeAttributes stored =
+        gx::extension::storedSizeFromAbsolute(size, type, parent->getContentSize(), scale);
+    if (owner)
+        owner->setChildRelativeSize(_mapContainer, stored.value, stored.type, false);
+    return stored;
 }
 
 // The column only where the board beside it still opens at the full height

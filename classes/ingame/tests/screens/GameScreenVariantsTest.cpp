@@ -641,6 +641,12 @@ TEST_F(GameScreenVariantsTest, DocksBoardPickerColumnAndInspectionPanelNeverCove
         const gx::GXRect window(0, 0, float(c.width), float(c.height));
         std::vector<std::pair<std::string, gx::GXRect>> parts;
         parts.emplace_back("board", worldRect(screen->getMapContainer()));
+        // The board is drawn inside its frame, the view it pans in, once the layout passes are done.
+        if (gx::GXNode* drawn = gftest::firstNamed(screen->getMapContainer(), "mapBoard"))
+            EXPECT_TRUE(inside(worldRect(drawn), parts.front().second))
+                << "the board " << text(worldRect(drawn)) << " runs out of its frame " << text(parts.front().second);
+        else
+            ADD_FAILURE() << "no board in the frame";
         const auto& docks = screen->getDocks();
         for (size_t i = 0; i < docks.size(); ++i) {
             gx::GXNode* root = docks[i]->getRootNode();

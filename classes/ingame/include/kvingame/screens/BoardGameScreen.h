@@ -66,6 +66,7 @@ protected:
     bool _columnLeavesBoardWhole() const;
     gx::GXSize _laidOutSize(gx::GXNode* node) const;
     void _widenBoardOverPickerColumn();
+    gx::SizeAttributes _recordFrameSize(const gx::GXSize& size);
     void _placeBoard();
     void _setUpWhenSeated(float dt);
     void _refitOnResize(float dt);
