@@ -378,6 +378,9 @@ void OnlineArenaCreatePanel::_onTimeoutSelected(int mode, int tag, bool changed)
         store(key, tag);
         return;
     }
+    // A second box over the first would answer the question twice.
+    if (_customTimeoutBox && _customTimeoutBox->isAwaitingChoice())
+        return;
     const bool single = mode == kSingleSession;
     auto sentinel = sharedSentinel();
     auto box = gx::extension::CustomTimeoutMessageBoxController::create(
@@ -386,6 +389,7 @@ void OnlineArenaCreatePanel::_onTimeoutSelected(int mode, int tag, bool changed)
             if (auto* self = static_cast<OnlineArenaCreatePanel*>(sentinel->object))
                 self->_onCustomTimeoutEntered(mode, seconds);
         });
+    _customTimeoutBox = box;
     if (box)
         box->showInRunningScene(nullptr, false);
 }
