@@ -289,10 +289,11 @@ void OnlineArenaScreen::onExit()
             screen->_leavePendingGame();
         session.exitLobby([](const std::error_code&) {});
     });
-    chatEngine.reset();
+    // The panels let go of the engine before it goes.
     if (chatSystem)
         chatSystem->disconnectFromChatEngine();
     chatSystem.reset();
+    chatEngine.reset();
     if (currentPanel)
         currentPanel->detach();
     OnlineGameSetupScreenBase::onExit();

@@ -22,6 +22,8 @@
 
 #include "asyncclient/Error.h"
 
+#include <utf8.h>
+
 namespace onlinescreens {
 namespace {
 
@@ -131,6 +133,28 @@ TEST_F(OnlineArenaScreenTest, AnEmptyListChangesNothingAndAPlayerWhoLeavesTakesT
     arena->_onPlayerListReceived({lobbyPlayer(kMe, "Me"), lobbyPlayer(kCarol, "Carol")});
     EXPECT_EQ(0u, arena->getSelectedPlayerId());
     EXPECT_FALSE(card->getRootNode()->isVisible()) << "no player: the card hides";
+}
+
+// What the server sends is bounded: a flood of players fills the table up to
+// its cap, and a name that is not UTF-8 is shown repaired.
+TEST_F(OnlineArenaScreenTest, AFloodOfPlayersIsCutAtTheTablesCapAndBadNamesAreRepaired)
+{
+    startServer(world({}));
+    OnlineArenaScreen* arena = openArena();
+    ASSERT_NE(arena, nullptr);
+    std::vector<async::SmallPlayer> flood{lobbyPlayer(kMe, "Me"), lobbyPlayer(kBob, "B\xffob")};
+    for (int i = 0; i < 10005; ++i)
+        flood.push_back(lobbyPlayer(1000 + i, "p" + std::to_string(i)));
+    arena->_onPlayerListReceived(flood);
+    ASSERT_NE(arena->getDisplayedPlayers(), nullptr);
+    EXPECT_EQ(arena->getDisplayedPlayers()->size(), 10000u);
+    EXPECT_EQ(arena->numberOfCellsInTableView(arena->getTableView()), 10000u);
+    const auto& rows = arena->getDisplayedPlayers()->getPlayers();
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows[1]->id, kBob);
+    EXPECT_NE(rows[1]->name, "B\xffob");
+    EXPECT_TRUE(utf8::is_valid(rows[1]->name.begin(), rows[1]->name.end())) << rows[1]->name;
+    pump(2);
 }
 
 TEST_F(OnlineArenaScreenTest, TheFirstGameListChoosesThePanelLaterListsOnlyRefreshTheJoinPanel)

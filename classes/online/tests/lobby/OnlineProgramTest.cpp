@@ -696,8 +696,13 @@ TEST_F(OnlineProgramTest, TwoPlayersMeetInAPrivateArenaGameWithItsPasswordAfterA
     };
     ASSERT_TRUE(testsupport::waitFor([&] { return joins().size() == 2; }, 60s)) << bob.uiMap();
     EXPECT_EQ((std::vector<std::string>{"bad", "pw1"}), joins());
-    ASSERT_TRUE(bob.waitForNode("mapBoard")) << "Bob's game did not open\n" << bob.uiMap() << bob.log();
+    ASSERT_TRUE(bob.waitForNode("mapBoard")) << "Bob's game did not open\n"
+                                             << bob.uiMap() << bob.log() << "\nAlice:\n"
+                                             << alice.log();
     bob.screenshot("arena-bob-game");
+    // Hers opens as well, and both programs end cleanly.
+    ASSERT_TRUE(alice.waitForNode("mapBoard")) << "Alice's game did not open\n" << alice.uiMap() << alice.log();
+    EXPECT_EQ(alice.stop(), 0) << alice.log();
     EXPECT_EQ(bob.stop(), 0);
 }
 

@@ -12,6 +12,7 @@ namespace extension {
 void ChatSystemController::connectToChatEngine()
 {
     if (auto engine = getChatEngine()) {
+        _connectedEngine = engine;
         GXObjectPtr<ChatSystemController> self(this);
         engine->setMessageCallback([self](const std::string&, unsigned sender, const std::string& text, int emoticon) {
             self->onChatMessage(sender, text, emoticon);
@@ -27,10 +28,14 @@ void ChatSystemController::disconnectFromChatEngine()
 {
     if (GXScheduler* s = onlineScheduler())
         s->unscheduleSelector(gxschedule_selector(ChatSystemController::refresh), this);
-    if (auto engine = getChatEngine()) {
-        engine->setMessageCallback(nullptr);
-        engine->setChangeCallback(nullptr);
-    }
+    // The owner may have dropped its engine already: the callbacks' references
+    // to this controller live in the engine that was connected.
+    for (auto engine : {_connectedEngine.lock(), getChatEngine()})
+        if (engine) {
+            engine->setMessageCallback(nullptr);
+            engine->setChangeCallback(nullptr);
+        }
+    _connectedEngine.reset();
 }
 
 void ChatSystemController::refresh(float)

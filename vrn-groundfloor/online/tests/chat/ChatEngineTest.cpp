@@ -89,6 +89,22 @@ TEST(ChatEngineStore, KeepsTheNewestThousandMessages)
 }
 
 // The engine keeps its thousand, the views see the newest 75, entry 0 the newest.
+// A screen may drop its engine before it disconnects its panel: the engine
+// it connected to still lets go of the panel, whose last owner then frees it.
+TEST(ChatEngineStore, DisconnectingLetsGoOfTheEngineTheOwnerAlreadyDropped)
+{
+    auto engine = ChatEngine::create();
+    auto panel = gx::GXObjectPtr<CountingChat>::adopt(new CountingChat(engine));
+    panel->connectToChatEngine();
+    EXPECT_GT(panel->retainCount(), 1u) << "the engine's callbacks hold the panel while connected";
+    panel->engine.reset();
+    panel->disconnectFromChatEngine();
+    EXPECT_EQ(panel->retainCount(), 1u) << "the engine still holds the panel";
+    engine->onChat(chat("after", 1, 8));
+    EXPECT_TRUE(panel->told.empty());
+    EXPECT_FALSE(panel->isDirty());
+}
+
 TEST(ChatViewRows, TheNewestSeventyFiveAreShown)
 {
     auto engine = ChatEngine::create();

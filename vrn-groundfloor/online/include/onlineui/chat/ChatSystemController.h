@@ -13,7 +13,8 @@
 // - Views are served the newest kShownEntries messages at most (the engine
 //   keeps more).
 // - Between connectToChatEngine and disconnectFromChatEngine the engine's
-//   callbacks keep the controller alive; disconnecting clears them.
+//   callbacks keep the controller alive; disconnecting clears them on the
+//   engine it connected to, even when getChatEngine no longer returns it.
 // - Main thread only.
 #include "onlineui/chat/ChatEngine.h"
 
@@ -70,6 +71,9 @@ public:
 
 protected:
     bool _dirty = false;
+
+private:
+    std::weak_ptr<VRN::ChatEngine> _connectedEngine;
 };
 
 } // namespace extension
