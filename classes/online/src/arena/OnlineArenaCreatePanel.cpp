@@ -379,7 +379,8 @@ void OnlineArenaCreatePanel::_onTimeoutSelected(int mode, int tag, bool changed)
         return;
     }
     // A second box over the first would answer the question twice.
-    if (_customTimeoutBox && _customTimeoutBox->isAwaitingChoice())
+    if (auto* open = _customTimeoutBox ? static_cast<MessageBoxController*>(_customTimeoutBox->object) : nullptr;
+        open && open->isAwaitingChoice())
         return;
     const bool single = mode == kSingleSession;
     auto sentinel = sharedSentinel();
@@ -389,9 +390,10 @@ void OnlineArenaCreatePanel::_onTimeoutSelected(int mode, int tag, bool changed)
             if (auto* self = static_cast<OnlineArenaCreatePanel*>(sentinel->object))
                 self->_onCustomTimeoutEntered(mode, seconds);
         });
-    _customTimeoutBox = box;
-    if (box)
-        box->showInRunningScene(nullptr, false);
+    if (!box)
+        return;
+    _customTimeoutBox = box->sharedSentinel();
+    box->showInRunningScene(nullptr, false);
 }
 
 void OnlineArenaCreatePanel::_onCustomTimeoutEntered(int mode, int seconds)

@@ -120,7 +120,8 @@ private:
     gx::GXObjectPtr<gx::extension::ControlSwitchController> _autoRedeploySwitch;
     gx::GXObjectPtr<gx::extension::ControlSwitchController> _privateSwitch;
     gx::GXObjectPtr<gx::extension::EditBoxController> _gameName;
-    gx::GXObjectPtr<gx::extension::MessageBoxController> _customTimeoutBox;
+    // The last custom time-out box, held weakly: the box's life is its own.
+    gx::GXEnableSentinel<gx::extension::NodeController>::WeakSentinel _customTimeoutBox;
     gx::extension::GXPopupRadioButtonGroup* _players = nullptr;
     gx::extension::GXPopupRadioButtonGroup* _firstPlayer = nullptr;
     gx::extension::GXPopupRadioButtonGroup* _minKarma = nullptr;
