@@ -177,9 +177,6 @@ void GXEditBoxImplLinux::setText(const char* text)
         _label->setVisible(!_text.empty());
         _placeholderLabel->setVisible(_text.empty());
     }
-    // The open field holds what the edit's end copies back: it must show this text too.
-    if (_editing && _native && _native->getValue() != _text)
-        _native->setValue(_text);
 }
 
 void GXEditBoxImplLinux::setPlaceHolder(const char* text)

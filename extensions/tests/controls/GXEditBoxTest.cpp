@@ -144,33 +144,6 @@ TEST_F(EditBoxTest, TypedTextReachesTheDelegateKeyByKeyThenEndsWithReturn)
     EXPECT_TRUE(box->endedByReturnKey());
 }
 
-// Text the program sets while the field is open shows in the field and outlives the edit's end.
-TEST_F(EditBoxTest, TextSetWhileEditingShowsInTheFieldAndIsKeptWhenTheEditEnds)
-{
-    GXEditBox* box = makeBox();
-    box->setText("before");
-    tap(160, 120);
-    ASSERT_TRUE(box->getImpl()->isEditing());
-    TextInputPage* page = TextInputPage::focusedPage();
-    ASSERT_NE(page, nullptr);
-    box->setText("kestrel-42");
-    EXPECT_EQ(page->getValue(), "kestrel-42") << "the open field shows it";
-    impl(box)->finishEditing();
-    EXPECT_EQ(box->getText(), "kestrel-42");
-    EXPECT_FALSE(recorder.has("changed:before")) << ::testing::PrintToString(recorder.events);
-    EXPECT_TRUE(recorder.has("end:kestrel-42")) << ::testing::PrintToString(recorder.events);
-    // Keys typed after it in the same edit go on from that text.
-    tap(160, 120);
-    page = TextInputPage::focusedPage();
-    ASSERT_NE(page, nullptr);
-    box->setText("owl");
-    page->insertText("!");
-    page->keyReleased(45);
-    EXPECT_TRUE(recorder.has("changed:owl!")) << ::testing::PrintToString(recorder.events);
-    impl(box)->finishEditing();
-    EXPECT_EQ(box->getText(), "owl!");
-}
-
 TEST_F(EditBoxTest, TabEndsEditingToo)
 {
     GXEditBox* box = makeBox();

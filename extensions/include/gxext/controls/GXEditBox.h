@@ -16,8 +16,6 @@
 //   changed, then editBoxReturnPressed, then editBoxDidEndEditing;
 //   endedByReturnKey tells, during and after these, whether the Return key
 //   ended that edit (false for Tab, a click elsewhere and before any edit).
-// - Text set while the field is open shows in the field; ending the edit
-//   keeps it (it counts as no change).
 // - Keyboard notices move the control only while adjustsForKeyboard is set.
 // - Main thread only.
 #include "gxext/controls/GXControlButton.h"

@@ -10,8 +10,6 @@
 //   hide while editing.
 // - Finishing (Enter, Tab, blur, or a failing hook) copies the value back,
 //   tells the delegate and deletes the field; closeKeyboard only hides it.
-// - setText while editing puts the text into the open field as well, so
-//   typing goes on from it and finishing keeps it.
 // - The key hooks never log what is typed.
 // - Main thread only.
 #include "gxext/controls/GXEditBox.h"
