@@ -30,10 +30,11 @@ protected:
         textureXServer();
         EngineTest::SetUp();
         view = testsupport::openGLTestWindow("gx texture test", 320, 240);
-        ASSERT_NE(view, nullptr) << "no GL window: " << textureXServer().error();
+        ASSERT_NE(view, nullptr) << "no GL window on display \"" << textureXServer().display()
+                                 << "\" (the log says why): " << textureXServer().error();
         ASSERT_TRUE(textureXServer().isOwnDisplay(testsupport::windowDisplay(view)))
-            << "window on " << testsupport::windowDisplay(view) << ", test display " << textureXServer().display() << " "
-            << textureXServer().error();
+            << "window on " << testsupport::windowDisplay(view) << ", test display " << textureXServer().display()
+            << " " << textureXServer().error();
         gx::GXDirector* director = gx::GXDirector::sharedDirector();
         director->setOpenGLView(view);
         view->setDesignResolutionSize(320, 240, gx::kResolutionShowAll);

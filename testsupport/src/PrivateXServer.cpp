@@ -138,8 +138,11 @@ bool PrivateXServer::startOnce(const std::string& screen)
             ::dup2(log, 1);
             ::dup2(log, 2);
         }
-        ::execlp("Xvfb", "Xvfb", "-displayfd", kDisplayFdText, "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                 static_cast<char*>(nullptr));
+        // -noreset: by default the server resets when its last client leaves (our own check below
+        // is one), and a reset drops every connection it has just accepted, so a window
+        // opening at that moment lands on no display.
+        ::execlp("Xvfb", "Xvfb", "-displayfd", kDisplayFdText, "-noreset", "-screen", "0", screen.c_str(), "-nolisten",
+                 "tcp", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(fds[1]);

@@ -142,6 +142,19 @@ TEST_F(ApplicationProgram, WindowIsSizedForTheScreen)
     }
 }
 
+// SDL would fall back to a driver that draws nowhere: the game would run with no window to see.
+TEST_F(ApplicationProgram, WhereNoDisplayAnswersTheWindowIsRefusedInsteadOfRunningUnseen)
+{
+    int unserved = 65000;
+    while (testsupport::PrivateXServer::serverPid(unserved) > 0)
+        ++unserved;
+    setenv("DISPLAY", (":" + std::to_string(unserved)).c_str(), 1);
+    Program program({"--frames", "3"});
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.wait(120s), 1) << "on the unserved display :" << unserved;
+    unsetenv("DISPLAY");
+}
+
 // The mean brightness (0 to 1) of a strip of the window's screenshot: `rows` rows from the top, or from the
 // bottom when rows is negative; -1 when no screenshot could be read.
 double stripBrightness(const std::string& shot, int rows)

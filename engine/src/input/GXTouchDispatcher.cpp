@@ -447,7 +447,8 @@ void GXKeypadDelegate::addKeypadDelegate() {
 }
 
 void GXKeypadDelegate::removeKeypadDelegate() {
-    GXDirector::sharedDirector()->getKeypadDispatcher()->removeDelegate(this);
+    if (GXKeypadDispatcher* keypad = GXDirector::sharedDirector()->getKeypadDispatcher())
+        keypad->removeDelegate(this);
 }
 
 } // namespace gx

@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstring>
 #include <typeinfo>
+#include <utility>
 
 #include <GL/gl.h>
 
@@ -126,15 +127,18 @@ GXDirector::~GXDirector()
         m_pNotificationNode->release();
     if (m_pobScenesStack)
         m_pobScenesStack->release();
+    // A keypad handler may hold the last reference to a layer whose exit still
+    // unregisters from the touch dispatcher and the scheduler: the keypad goes
+    // first, and is cleared first so that exit finds no half-gone dispatcher.
+    if (auto* keypad = std::exchange(m_pKeypadDispatcher, nullptr))
+        keypad->release();
     if (m_pScheduler)
         m_pScheduler->release();
     if (m_pActionManager)
         m_pActionManager->release();
     GXNode::setDefaultActionManager(nullptr);
-    if (m_pTouchDispatcher)
-        m_pTouchDispatcher->release();
-    if (m_pKeypadDispatcher)
-        m_pKeypadDispatcher->release();
+    if (auto* touch = std::exchange(m_pTouchDispatcher, nullptr))
+        touch->release();
     delete m_pAccelerometer;
     GXNode::setDefaultScheduler(nullptr);
     GXNode::setRootContainerProvider(nullptr, nullptr);

@@ -125,7 +125,7 @@ void GXLayer::onExit() {
         GXDirector* d = GXDirector::sharedDirector();
         if (m_bTouchEnabled && d->getTouchDispatcher()) d->getTouchDispatcher()->removeDelegate(this);
         if (m_bAccelerometerEnabled && d->getAccelerometer()) d->getAccelerometer()->setDelegate(nullptr);
-        if (m_bKeypadEnabled) d->getKeypadDispatcher()->removeDelegate(this);
+        if (m_bKeypadEnabled && d->getKeypadDispatcher()) d->getKeypadDispatcher()->removeDelegate(this);
     }
     GXNode::onExit();
 }

@@ -9,6 +9,7 @@
 #include "gx/GXNode.h"
 #include "gx/GXScene.h"
 #include "gx/GXScheduler.h"
+#include "gx/GXTouchDispatcher.h"
 #include "gx/kazmath.h"
 
 #include <algorithm>
@@ -378,4 +379,37 @@ TEST_F(DirectorTest, ALoopThatNeverEndsChangesAtTheAmbientRateOnly) {
     glow->getActionManager()->update(0.25f);
     glow->getActionManager()->update(0.25f);
     EXPECT_GT(GXNode::visualChangeCount(), changes) << "an action that ends draws at the full rate";
+}
+
+namespace {
+// A touch dispatcher that says when it goes, and a keypad listener, held only
+// by its keypad handler, that looks at the director's dispatchers as it goes.
+struct TracedTouchDispatcher : GXTouchDispatcher {
+    ~TracedTouchDispatcher() override { record("touch.gone"); }
+};
+struct KeyListener : GXObject, GXKeypadDelegate {
+    ~KeyListener() override {
+        GXDirector* d = GXDirector::sharedDirector();
+        record(std::string("listener.gone keypad=") + (d->getKeypadDispatcher() ? "set" : "cleared"));
+        if (GXKeypadDispatcher* keypad = d->getKeypadDispatcher()) keypad->removeDelegate(this);
+    }
+};
+} // namespace
+
+TEST_F(DirectorTest, WhatTheKeypadHoldsGoesBeforeTheTouchDispatcherWhenTheDirectorIsPurged) {
+    auto* touch = new TracedTouchDispatcher();
+    touch->init();
+    director->setTouchDispatcher(touch);
+    touch->release();
+    auto* listener = new KeyListener();
+    director->getKeypadDispatcher()->addDelegate(listener);
+    listener->release();
+    director->runWithScene(TracedScene::make("A"));
+    frame();
+    events.clear();
+    director->end();
+    frame();
+    ASSERT_FALSE(GXDirector::hasSharedInstance());
+    EXPECT_EQ(events, std::vector<std::string>({"A.didStart", "A.onExit", "A.cleanup", "listener.gone keypad=cleared",
+                                                "touch.gone"}));
 }

@@ -4,7 +4,8 @@
 // free display itself and no two processes race for a number; a server that
 // exits while starting (a display being taken or released by another server
 // at the same moment) is started again. The display counts as started only
-// when the process answering on its socket is our own server. While the object lives, DISPLAY
+// when the process answering on its socket is our own server. The server never resets when
+// its last client leaves, so a client arriving as another leaves is always served. While the object lives, DISPLAY
 // names that display; the destructor stops the server and unsets DISPLAY.
 // With a DISPLAY already set nothing is started and that display is used.
 // Not thread-safe: make it on the main thread before any window opens.

@@ -9,12 +9,15 @@
 #include "testsupport/Processes.h"
 #include "testsupport/Waiting.h"
 
+#include <gtest/gtest.h>
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -58,18 +61,38 @@ public:
     {
         return testsupport::waitFor([&] { return !testsupport::tcpListeners(cucumberPort).empty(); }, limit);
     }
-    // Whether the program's window showed (its first frame is drawn then), at most `limit`.
-    bool windowShows(std::chrono::seconds limit = 180s) const
+    // Whether the program's window showed its first frame (the window maps before it, blank), at most
+    // `limit`, giving up at once when the program ends. Otherwise it says what was awaited and what the
+    // display held.
+    ::testing::AssertionResult windowShows(std::chrono::seconds limit = 180s)
     {
-        const std::string search =
-            "DISPLAY=" + _x.display() + " xdotool search --onlyvisible --name '^Kestrevale$' 2>/dev/null";
-        return testsupport::waitFor(
+        const std::string on = "DISPLAY=" + _x.display() + " ";
+        bool ended = false;
+        std::string window, brightness;
+        const bool done = testsupport::waitFor(
             [&] {
                 std::string out;
-                testsupport::runCommand(search, &out);
-                return !out.empty();
+                testsupport::runCommand(on + "xdotool search --onlyvisible --name '^Kestrevale$' 2>/dev/null", &out);
+                window = out.substr(0, out.find('\n'));
+                ended = window.empty() && (_pid <= 0 || reap());
+                if (window.empty())
+                    return ended;
+                testsupport::runCommand(on + "import -window " + window + " -format '%[fx:mean]' info: 2>/dev/null",
+                                        &brightness);
+                return std::atof(brightness.c_str()) > 0.02;
             },
             limit);
+        if (done && !ended)
+            return ::testing::AssertionSuccess();
+        std::string windows;
+        testsupport::runCommand(on + "xdotool search --name '' getwindowname %@ 2>&1", &windows);
+        auto failure = ::testing::AssertionFailure() << "no drawn window named \"Kestrevale\" on " << _x.display();
+        if (ended)
+            failure << ": the program ended with " << _status;
+        else
+            failure << " within " << limit.count() << " s (window \"" << window << "\", mean brightness \""
+                    << brightness << "\")";
+        return failure << "; the display's named windows:\n" << windows;
     }
     // The program's exit code after SIGTERM; -1 when it had to be killed or crashed.
     int stop()

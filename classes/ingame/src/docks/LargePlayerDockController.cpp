@@ -25,6 +25,13 @@ GXObjectPtr<LargePlayerDockController> LargePlayerDockController::create(bool wi
     return dock;
 }
 
+GXObjectPtr<LargePlayerDockController> LargePlayerDockController::createNarrow()
+{
+    auto dock = GXObjectPtr<LargePlayerDockController>::adopt(new LargePlayerDockController());
+    dock->load("LargePlayerDockControllerNarrow");
+    return dock;
+}
+
 LargePlayerDockController::~LargePlayerDockController()
 {
     if (_actionButtons)

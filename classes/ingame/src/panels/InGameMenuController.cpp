@@ -110,7 +110,10 @@ void InGameMenuController::show(const InGamePanelHost& host, gx::GXNode* anchor,
     root->setPosition(_shownPosition);
     _onShow();
     const float top = parent->getContentSize().height - root->getContentSize().height;
-    root->runAction(slide(gx::GXPoint(_shownPosition.x, top), nullptr));
+    // From a button near an edge (the top right corner) the menu slides in sideways too, whole.
+    const float room = parent->getContentSize().width - root->getContentSize().width;
+    const float left = std::max(0.0f, std::min(_shownPosition.x, room));
+    root->runAction(slide(gx::GXPoint(left, top), nullptr));
 }
 
 void InGameMenuController::close(gx::GXObject*, unsigned int)

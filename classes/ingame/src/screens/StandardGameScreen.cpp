@@ -54,7 +54,8 @@ void StandardGameScreen::_fillBindings(gx::extension::GXBBindings& bindings)
 
 GameScreen_2Or3Players::~GameScreen_2Or3Players()
 {
-    for (gx::GXNode* node : {_topBar, _smallController1Container, _controllerSeparator, _smallController2Container})
+    for (gx::GXNode* node :
+         {_largeDockContainer, _topBar, _smallController1Container, _controllerSeparator, _smallController2Container})
         if (node)
             node->release();
 }
@@ -63,6 +64,7 @@ void GameScreen_2Or3Players::_fillBindings(gx::extension::GXBBindings& bindings)
 {
     StandardGameScreen::_fillBindings(bindings);
     auto* m = bindings.getMemberVariableAssigner();
+    m->addMember("largeDockContainer", &_largeDockContainer);
     m->addMember("topBar", &_topBar);
     m->addMember("smallController1Container", &_smallController1Container);
     m->addMember("controllerSeparator", &_controllerSeparator);
@@ -75,13 +77,17 @@ void GameScreen_2Or3Players::addPlayer(kvdm::Player&)
         return;
     kvdm::GameState& state = _game->getGameState();
     kvdm::Player* main = _mainPlayer();
-    auto large = LargePlayerDockController::create(false);
+    auto large = LargePlayerDockController::createNarrow();
     _docks.push_back(large);
     large->setPlayer(_game.get(), this, main);
-    // The same margin from the window's edges as the map and the small docks.
-    large->getRootNode()->setPosition(gx::GXPoint(kDockMargin, kDockMargin));
-    if (_contentsNode)
+    if (_largeDockContainer) {
+        large->getRootNode()->setPosition(gx::GXPoint(0, 0));
+        _largeDockContainer->addChild(large->getRootNode());
+    } else if (_contentsNode) {
+        // The same margin from the window's edges as the map and the small docks.
+        large->getRootNode()->setPosition(gx::GXPoint(kDockMargin, kDockMargin));
         _contentsNode->addChild(large->getRootNode(), 10);
+    }
     _reorder(_topBar, 10);
     const size_t players = state.players().size();
     kvdm::Player* next = state.nextPlayer(*main);

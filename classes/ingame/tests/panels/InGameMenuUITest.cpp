@@ -150,6 +150,27 @@ TEST_F(InGameMenuUITest, TheMenuDropsFromItsButtonAndClosesBackOverIt)
     EXPECT_EQ(menuCloses, 1);
 }
 
+// A button in the window's top right corner (the two-or-three-player
+// screen's) still drops the whole menu inside the window.
+TEST_F(InGameMenuUITest, AMenuFromAButtonInTheCornerStaysWhollyInsideTheWindow)
+{
+    gx::GXNode* parent = menuButton->getParent();
+    const gx::GXSize size = parent->getContentSize();
+    menuButton->setContentSize(gx::GXSize(72, 40));
+    menuButton->setPosition(gx::GXPoint(size.width - 86, size.height - 50));
+    openMenu();
+    const gx::GXRect window = gx::GXUITestMap::windowRect(parent);
+    for (gx::GXNode* node : {menu->getRootNode(), static_cast<gx::GXNode*>(menu->getCloseButton())}) {
+        const gx::GXRect r = gx::GXUITestMap::windowRect(node);
+        EXPECT_GE(r.getMinX(), window.getMinX() - 1) << r.getMinX();
+        EXPECT_LE(r.getMaxX(), window.getMaxX() + 1) << r.getMaxX() << " past " << window.getMaxX();
+    }
+    // The close button still lies under the menu button's column, at the window's right.
+    const gx::GXRect button = gx::GXUITestMap::windowRect(menuButton);
+    const gx::GXRect close = gx::GXUITestMap::windowRect(menu->getCloseButton());
+    EXPECT_GT(close.getMaxX(), button.getMinX());
+}
+
 TEST_F(InGameMenuUITest, TheOpenMenuIsDrawnOverRaisedSiblingsOfItsButton)
 {
     // The game screens raise their docks above the board, and the permanent

@@ -188,7 +188,10 @@ TEST_F(GameScreenVariantsTest, PlayersDisplayModeAndWindowShapeChooseTheScreenAn
         const char* picker;
     };
     const Case cases[] = {
-        {2, 2, 1280, 720, "GameScreen_2Or3Players", "PermanentPickComboController"},
+        // The board as tall as the window leaves no room for the combo column beside the docks' column.
+        {2, 2, 1280, 720, "GameScreen_2Or3Players", "HorizontalPickComboController"},
+        {3, 2, 1920, 1080, "GameScreen_2Or3Players", "HorizontalPickComboController"},
+        {2, 2, 2400, 900, "GameScreen_2Or3Players", "PermanentPickComboController"},
         {2, 2, 1024, 768, "GameScreen_2Or3Players", "HorizontalPickComboController"},
         {2, 0, 1280, 720, "GameScreen_2Or3PlayersSmall", "VerticalPickComboController"},
         {3, 2, 1024, 768, "GameScreen_2Or3Players", "HorizontalPickComboController"},
@@ -226,13 +229,15 @@ TEST_F(GameScreenVariantsTest, TheWholeBoardOpensInItsFrameAsTheLargestPart)
         float wide, narrow;
     };
     const Variant variants[] = {
-        {2, 2, 0, "2 players solo", 0.33f, 0.45f},
-        {3, 2, 0, "3 players solo", 0.33f, 0.45f},
+        // The board as tall as the window, the docks in one column beside it.
+        {2, 2, 0, "2 players solo", 0.7f, 0.47f},
+        {3, 2, 0, "3 players solo", 0.7f, 0.47f},
+        {3, 2, 2, "3 players pass and play", 0.7f, 0.47f},
         {3, 0, 0, "3 players, small screen", 0.45f, 0.25f},
         {5, 2, 0, "5 players solo", 0.45f, 0.25f},
         {4, 2, 2, "4 players pass and play", 0.45f, 0.25f},
-        // Both docks share the left edge: the board takes all the width beside them.
-        {2, 2, 1, "face to face", 0.42f, 0.2f},
+        // Both narrow docks share the left edge: the board takes all the width beside them.
+        {2, 2, 1, "face to face", 0.7f, 0.45f},
     };
     struct Size {
         int width, height;
@@ -273,12 +278,9 @@ TEST_F(GameScreenVariantsTest, TheWholeBoardOpensInItsFrameAsTheLargestPart)
                 EXPECT_FALSE(covers(rect, board)) << "a dock " << text(rect) << " covers the board " << text(board);
                 docksArea += rect.size.width * rect.size.height;
             }
-            // The board is the largest part of the screen: larger than all the docks together (the
-            // face-to-face screen's two full docks side by side leave a 4:3 window too narrow for that).
-            if (v.gameMode != 1 || size.width * 10 >= size.height * 16) {
-                EXPECT_GT(board.size.width * board.size.height, docksArea)
-                    << "the docks together are larger than the board " << text(board);
-            }
+            // The board is the largest part of the screen: larger than all the docks together.
+            EXPECT_GT(board.size.width * board.size.height, docksArea)
+                << "the docks together are larger than the board " << text(board);
             ASSERT_NE(nullptr, screen->getMenuButton());
             const gx::GXRect menu = gx::GXUITestMap::windowRect(screen->getMenuButton());
             const gx::GXRect boardOnScreen = gx::GXUITestMap::windowRect(map->getMapContainer());
@@ -446,7 +448,8 @@ TEST_F(GameScreenVariantsTest, ThePickerNamesEveryCombosRaceAndPowerAndItsTokens
         int players, width, height;
         const char* picker;
     };
-    const Case cases[] = {{3, 1280, 720, "PermanentPickComboController"},
+    const Case cases[] = {{3, 2400, 900, "PermanentPickComboController"},
+                          {3, 1280, 720, "HorizontalPickComboController"},
                           {3, 1024, 768, "HorizontalPickComboController"},
                           {5, 1280, 720, "VerticalPickComboController"}};
     for (const Case& c : cases) {
@@ -605,15 +608,25 @@ TEST_F(GameScreenVariantsTest, DocksBoardPickerColumnAndInspectionPanelNeverCove
     // Every player count, both display modes and every window shape; the
     // full-length run tries each count in each shape.
     const std::vector<Case> shortCases = {
-        {2, 2, 1280, 720}, {3, 2, 1024, 768}, {2, 0, 1600, 900}, {3, 0, 1024, 768},  {4, 2, 1600, 900},
-        {5, 2, 1280, 720}, {5, 0, 1024, 768}, {3, 2, 800, 600},  {2, 2, 1920, 1080}, {3, 2, 1600, 900},
+        {2, 2, 1280, 720},
+        {3, 2, 1024, 768},
+        {2, 0, 1600, 900},
+        {3, 0, 1024, 768},
+        {4, 2, 1600, 900},
+        {5, 2, 1280, 720},
+        {5, 0, 1024, 768},
+        {3, 2, 800, 600},
+        {2, 2, 1920, 1080},
+        {3, 2, 1600, 900},
+        // Wide enough for the combo column between the board and the docks' column.
+        {3, 2, 2400, 900},
     };
     const std::vector<Case> fullCases = {
         {2, 2, 800, 600},   {3, 2, 800, 600},   {4, 2, 800, 600},   {5, 2, 800, 600},  {2, 2, 1920, 1080},
         {3, 2, 1920, 1080}, {4, 2, 1920, 1080}, {5, 2, 1920, 1080}, {2, 2, 1600, 900}, {2, 2, 1280, 720},
         {2, 2, 1024, 768},  {3, 2, 1600, 900},  {3, 2, 1280, 720},  {3, 2, 1024, 768}, {2, 0, 1600, 900},
         {3, 0, 1024, 768},  {4, 2, 1600, 900},  {4, 2, 1280, 720},  {4, 2, 1024, 768}, {5, 2, 1600, 900},
-        {5, 2, 1280, 720},  {5, 0, 1024, 768},
+        {5, 2, 1280, 720},  {5, 0, 1024, 768},  {3, 2, 2400, 900},
     };
     for (const Case& c : testsupport::fullLength() ? fullCases : shortCases) {
         SCOPED_TRACE(std::to_string(c.players) + " players, mode " + std::to_string(c.mode) + ", " +

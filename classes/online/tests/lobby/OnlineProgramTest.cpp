@@ -244,45 +244,65 @@ protected:
         }
         return best < 1e12;
     }
-    // In the table, the row of the one named (or the row with the named mark) opens on its banner and its first
-    // operation is clicked until the effect shows.
-    bool operateRow(Machine& machine, const std::string& table,
-                    const std::function<bool(const std::string&, Rect&)>& row, const std::function<bool()>& effect)
+    // In the table, the row of the one named (or the row with the named mark) is opened by a click on its
+    // banner away from the operation the banner covers; once a settled screen shows the row open (the
+    // banner slid clear of its first operation), the operation is clicked until the effect shows. A click
+    // while the banner still slides would land on it and close the row again.
+    ::testing::AssertionResult operateRow(Machine& machine, const std::string& table,
+                                          const std::function<bool(const std::string&, Rect&)>& row,
+                                          const std::function<bool()>& effect)
     {
-        for (int attempt = 0; attempt < 6; ++attempt) {
-            Rect mark, banner, operation;
-            const bool found = testsupport::waitFor(
-                [&] {
-                    const std::string map = machine.uiMap();
-                    return row(map, mark) &&
-                           nearestNode(map, "bannerButton", table, mark.x + mark.w / 2, mark.y + mark.h / 2, banner);
-                },
-                20s);
-            if (!found)
-                continue;
-            if (!testsupport::waitFor(
-                    [&] {
-                        const std::string map = machine.uiMap();
-                        return nearestNode(map, "operationButton_0", table, banner.x + banner.w / 2,
-                                           banner.y + banner.h / 2, operation) &&
-                               std::abs(operation.y + operation.h / 2 - (banner.y + banner.h / 2)) < banner.h;
-                    },
-                    3s))
-                pointAt(machine, banner, "click 1");
-            if (!testsupport::waitFor(
-                    [&] {
-                        const std::string map = machine.uiMap();
-                        return nearestNode(map, "operationButton_0", table, banner.x + banner.w / 2,
-                                           banner.y + banner.h / 2, operation) &&
-                               std::abs(operation.y + operation.h / 2 - (banner.y + banner.h / 2)) < banner.h;
-                    },
-                    10s))
-                continue;
-            pointAt(machine, operation, "click 1");
-            if (testsupport::waitFor(effect, 10s))
+        std::string seen = "no settled screen";
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            Rect banner, operation;
+            bool open = false;
+            auto look = [&] {
+                const std::string map = machine.uiMap();
+                Rect mark;
+                if (!testsupport::uiMapSettled(map))
+                    return false;
+                if (!row(map, mark) ||
+                    !nearestNode(map, "bannerButton", table, mark.x + mark.w / 2, mark.y + mark.h / 2, banner)) {
+                    seen = "no such row";
+                    return false;
+                }
+                if (!nearestNode(map, "operationButton_0", table, banner.x + banner.w, banner.y + banner.h / 2,
+                                 operation) ||
+                    std::abs(operation.y + operation.h / 2 - (banner.y + banner.h / 2)) >= banner.h) {
+                    seen = "a row without its operation";
+                    return false;
+                }
+                open = banner.x + banner.w <= operation.x + 1;
+                seen = open ? "the row open" : "the row closed";
                 return true;
+            };
+            if (!testsupport::waitFor(look, 20s))
+                continue;
+            if (!open) {
+                pointAt(machine, {banner.x, banner.y, banner.w / 3, banner.h}, "click 1");
+                testsupport::waitFor([&] { return look() && open; }, 20s);
+                continue;
+            }
+            pointAt(machine, operation, "click 1");
+            if (testsupport::waitFor(effect, 20s))
+                return ::testing::AssertionSuccess();
+            seen = "no effect of the operation";
         }
-        return false;
+        return ::testing::AssertionFailure() << "in " << table << ": " << seen;
+    }
+    // The text of the label standing inside the rectangle, left of `before` (empty: none).
+    static std::string labelInside(const std::string& map, const Rect& box, double before)
+    {
+        const std::regex entry(
+            "\\{\"text\":\"((?:[^\"\\\\]|\\\\.)*)\",\"px\":[-0-9.e]+,\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
+            "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)\\}");
+        for (std::sregex_iterator it(map.begin(), map.end(), entry), end; it != end; ++it) {
+            const double cx = std::stod((*it)[2]) + std::stod((*it)[4]) / 2;
+            const double cy = std::stod((*it)[3]) + std::stod((*it)[5]) / 2;
+            if (cx >= box.x && cx <= box.x + box.w && cx < before && cy >= box.y && cy <= box.y + box.h)
+                return (*it)[1];
+        }
+        return {};
     }
     static std::function<bool(const std::string&, Rect&)> labelled(const std::string& text)
     {
@@ -733,8 +753,7 @@ TEST_F(OnlineProgramTest, ALineSaidInTheLobbyShowsInTheOtherPlayersHistory)
     EXPECT_EQ(bob.stop(), 0);
 }
 
-// Disabled: inviting the offered computer player by clicks is not reliable yet.
-TEST_F(OnlineProgramTest, DISABLED_APlayerFindsABuddyByLoginInvitesHimAndAComputerPlayerAndHeAccepts)
+TEST_F(OnlineProgramTest, APlayerFindsABuddyByLoginInvitesHimAndAComputerPlayerAndHeAccepts)
 {
     startGameServer({});
     Machine alice, bob;
@@ -773,14 +792,33 @@ TEST_F(OnlineProgramTest, DISABLED_APlayerFindsABuddyByLoginInvitesHimAndAComput
                            }))
         << "Bob was not invited\n"
         << alice.uiMap();
+    // An open row's banner slides partly out of the table, so its mark is looked for in the list's panel.
     auto bot = [](const std::string& map, Rect& out) {
-        return nearestNode(map, "avatarBotRoundFrame", "buddiesTableView", 0, 0, out);
+        return nearestNode(map, "avatarBotRoundFrame", "buddiesListPanel", 0, 0, out);
     };
-    // A click where its operation shows opens a closed row, and invites from an open one; the next one offered
-    // looks the same, so two clicks invite one (an open row of the next one is harmless): the game's panel and the
-    // server tell.
-    for (int click = 0; click < 2; ++click)
-        ASSERT_TRUE(operateRow(alice, "buddiesTableView", bot, [] { return true; })) << alice.uiMap();
+    // The computer player offered is named by its colour; once invited, the next one offered has the next colour.
+    std::string botName;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string map = alice.uiMap();
+            Rect mark, banner, operation;
+            return bot(map, mark) &&
+                   nearestNode(map, "bannerButton", "buddiesTableView", mark.x + mark.w / 2, mark.y + mark.h / 2,
+                               banner) &&
+                   nearestNode(map, "operationButton_0", "buddiesTableView", banner.x + banner.w,
+                               banner.y + banner.h / 2, operation) &&
+                   !(botName = labelInside(map, banner, operation.x)).empty();
+        },
+        20s))
+        << "no computer player offered\n"
+        << alice.uiMap();
+    ASSERT_TRUE(operateRow(alice, "buddiesTableView", bot,
+                           [&] {
+                               Rect r;
+                               return !labelRect(alice.uiMap(), botName, r);
+                           }))
+        << botName << " was not invited\n"
+        << alice.uiMap();
     // The game's panel lists both as invited.
     ASSERT_TRUE(alice.clickUntil("goToSettingsButton", [&] { return shows(alice, "goBackToBuddyListButton"); }))
         << alice.uiMap();

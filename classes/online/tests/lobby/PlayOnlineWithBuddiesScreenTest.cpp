@@ -2,13 +2,14 @@
 // the buddies in name order with one computer player to invite, the play
 // button that waits for a buddy, the creation with a buddy and a computer
 // player ending on the resume screen, the turn time-outs with the custom
-// one, and buddies that cannot be added.
+// one, and buddies that cannot be added or that the server refuses.
 #include "OnlineScreensTestSupport.h"
 
 #include "kvonline/lobby/PlayOnlineWithBuddiesScreen.h"
 
 #include "groundfloor/GXRadioButtonGroup.h"
 #include "groundfloor/MessageBoxController.h"
+#include "gx/GXLabelTTF.h"
 #include "gx/GXUserDefault.h"
 
 #include <VRN/PlayerColorRGB.h>
@@ -25,6 +26,12 @@ std::vector<std::string> namesOf(const VRN::GUIPlayers& players)
     for (const auto& entry : players.getPlayers())
         names.push_back((entry->computerPlayer ? "bot:" : "") + entry->getDisplayName());
     return names;
+}
+
+std::string labelText(gx::GXNode* node)
+{
+    auto* label = dynamic_cast<gx::GXLabelProtocol*>(node);
+    return label ? label->getString() : "<no label>";
 }
 
 class PlayOnlineWithBuddiesScreenTest : public OnlineScreensTest {
@@ -107,6 +114,32 @@ TEST_F(PlayOnlineWithBuddiesScreenTest, APlayerWithABuddyAndAComputerPlayerCreat
     })) << "the new game is selected";
 }
 
+TEST_F(PlayOnlineWithBuddiesScreenTest, EachInvitedComputerPlayerTakesItsSeatAndTheNextOneOfferedHasAnotherColour)
+{
+    PlayOnlineWithBuddiesScreen* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    screen->_inviteBuddy(kBob);
+    std::vector<std::string> invitedBots;
+    for (int seat = 1; seat <= PlayOnlineWithBuddiesScreen::kMaxComputerPlayers; ++seat) {
+        SCOPED_TRACE(seat);
+        const auto offered = namesOf(screen->getShownBuddies());
+        ASSERT_EQ(0u, offered.back().rfind("bot:", 0)) << "a computer player is offered";
+        for (const std::string& taken : invitedBots)
+            EXPECT_NE(taken, offered.back()) << "the one offered looks like one invited";
+        invitedBots.push_back(offered.back());
+        screen->_inviteBuddy(idOf(screen->getShownBuddies(), "bot"));
+        EXPECT_EQ(seat, screen->getInvitedComputerPlayerCount());
+        EXPECT_EQ(static_cast<std::size_t>(seat + 1), screen->getInvitedPlayers().size());
+    }
+    EXPECT_EQ((std::vector<std::string>{"Carol"}), namesOf(screen->getShownBuddies()))
+        << "the invited are full: no further computer player";
+    std::vector<std::string> seated;
+    for (const std::string& name : namesOf(screen->getInvitedPlayers()))
+        if (name.rfind("bot:", 0) == 0)
+            seated.push_back(name);
+    EXPECT_EQ(invitedBots, seated);
+}
+
 TEST_F(PlayOnlineWithBuddiesScreenTest, TurnTimeOutsFollowTheStoredChoiceAndACustomOneIsChosenWithItsButton)
 {
     auto* defaults = gx::GXUserDefault::sharedUserDefault();
@@ -146,6 +179,28 @@ TEST_F(PlayOnlineWithBuddiesScreenTest, AddingOneselfOrAListedBuddyIsRefusedAndS
     screen->_addBuddy(VRN::GUIPlayer::fromIdAndName(kDan, "Dan"));
     ASSERT_TRUE(pumpUntil([&] { return requests(addBuddy).size() == 1; }));
     EXPECT_TRUE(pumpUntil([] { return MessageBoxController::shownMessageBoxes().size() == 3; })) << "told";
+}
+
+TEST_F(PlayOnlineWithBuddiesScreenTest, AnAddTheServerRefusesIsToldAndChangesNothing)
+{
+    PlayOnlineWithBuddiesScreen* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    const auto before = namesOf(screen->getShownBuddies());
+    const int addBuddy = cva::AsyncBuddyManagementRequest::async_buddy_management_request.number();
+    // No account has this id: the server answers the add with an error.
+    screen->_addBuddy(VRN::GUIPlayer::fromIdAndName(4242, "Nobody"));
+    ASSERT_TRUE(pumpUntil([&] { return requests(addBuddy).size() == 1; }));
+    ASSERT_TRUE(pumpUntil([] { return MessageBoxController::shownMessageBoxes().size() == 1; })) << "not told";
+    MessageBoxController* box = MessageBoxController::shownMessageBoxes().front();
+    EXPECT_EQ(labelText(box->getTitleLabel()), "Buddy not added");
+    EXPECT_EQ(labelText(box->getMessageLabel()), "Nobody could not be added to your buddies. Try again later.");
+    // Closing the box reads the list again; the list answered, the computer player is offered anew.
+    const int32_t offered = idOf(screen->getShownBuddies(), "bot");
+    box->_hide(MessageBoxController::OK);
+    ASSERT_TRUE(pumpUntil([&] { return idOf(screen->getShownBuddies(), "bot") != offered; }))
+        << "the list was not read again";
+    EXPECT_EQ(before, namesOf(screen->getShownBuddies()));
+    EXPECT_TRUE(screen->getInvitedPlayers().getPlayers().empty());
 }
 
 } // namespace

@@ -152,6 +152,14 @@ bool GXEGLView::init(const std::string& title, int width, int height)
         log(LogSeverity::error, "", std::string("GXEGLView::init - SDL video: ") + SDL_GetError());
         return false;
     }
+    // Where no display answers, SDL falls back to drivers that draw nowhere: a window
+    // there would run unseen, so there is none.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy" || driver.empty()) {
+        log(LogSeverity::error, "", "GXEGLView::init - no display answered (video driver \"" + driver + "\")");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);

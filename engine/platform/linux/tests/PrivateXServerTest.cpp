@@ -1,16 +1,20 @@
 // The private X server every drawing test starts: processes starting at the
 // same moment each get a display of their own, served by their own Xvfb, and
-// a stopped server leaves nothing behind for the next one to trip over.
+// a stopped server leaves nothing behind for the next one to trip over, and
+// a client arriving as another leaves is served.
 
 #include "testsupport/PrivateXServer.h"
 
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -59,6 +63,36 @@ std::string readLine(int fd, std::chrono::seconds limit)
     return line.substr(0, line.size() - 1);
 }
 
+// A connection to a local display's abstract socket, as Xlib opens it first; -1 on failure.
+int connectDisplay(int number)
+{
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path + 1, path.data(), path.size());
+    const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Opens the X connection as a client does (little-endian setup, protocol 11.0, no
+// authorisation) and tells whether the server accepted it within the limit.
+bool serverAccepts(int fd, std::chrono::seconds limit)
+{
+    const char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    if (::send(fd, setup, sizeof setup, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof setup))
+        return false;
+    pollfd p{fd, POLLIN, 0};
+    char status = 0;
+    // A dropped connection reads as end of file; 1 is "Success".
+    return ::poll(&p, 1, static_cast<int>(limit.count() * 1000)) == 1 && ::read(fd, &status, 1) == 1 && status == 1;
+}
 } // namespace
 
 TEST(PrivateXServerNames, DisplayNumbersOfDisplayNames)
@@ -152,4 +186,26 @@ TEST_F(PrivateXServerTest, AnInheritedDisplayIsUsedAsItIs)
     }
     ASSERT_NE(std::getenv("DISPLAY"), nullptr);
     EXPECT_STREQ(std::getenv("DISPLAY"), ":97");
+}
+
+// What happens to a test's window: the start-up check (or a tool that ran) leaves the server
+// just after the program connected and before its first words. A server that resets when its
+// last client leaves drops that connection, and SDL then quietly falls back to a driver
+// drawing nowhere.
+TEST_F(PrivateXServerTest, AClientIsServedWhenAnotherLeavesBeforeItSpeaks)
+{
+    PrivateXServer server("320x240x24");
+    ASSERT_TRUE(server.started()) << server.error();
+    const int number = PrivateXServer::displayNumber(server.display());
+    int dropped = 0;
+    for (int round = 0; round < 20; ++round) {
+        const int arriving = connectDisplay(number);
+        const int leaving = connectDisplay(number);
+        ASSERT_GE(arriving, 0) << "round " << round;
+        ASSERT_GE(leaving, 0) << "round " << round;
+        ::close(leaving);
+        dropped += serverAccepts(arriving, std::chrono::seconds(60)) ? 0 : 1;
+        ::close(arriving);
+    }
+    EXPECT_EQ(dropped, 0) << "of 20 clients, each connected as another came and left";
 }

@@ -6,7 +6,8 @@
 // points apart ("notSelectedCombosContainer").
 //
 // Contract: create(withMenuSpace) loads "LargePlayerDockControllerWithMenuSpace"
-// or "LargePlayerDockController" (VRN::Exception when it cannot); chat
+// or "LargePlayerDockController", createNarrow() the same dock in a column's
+// shape, "LargePlayerDockControllerNarrow" (VRN::Exception when it cannot); chat
 // bubbles use "ChatBubbleDownController" pointing at "chatBaloonHotSpot".
 // Combos are never enlarged; empty containers are left alone. Main thread.
 #include "kvingame/docks/ActionButtonsController.h"
@@ -17,6 +18,7 @@ namespace kvapp {
 class LargePlayerDockController : public PlayerDockController {
 public:
     static gx::GXObjectPtr<LargePlayerDockController> create(bool withMenuSpace);
+    static gx::GXObjectPtr<LargePlayerDockController> createNarrow();
     ~LargePlayerDockController() override;
 
     void setPlayer(kvdm::Game* game, GameScreen* screen, kvdm::Player* player) override;

@@ -9,7 +9,9 @@
 //   the presence manager (retained, for the information panel) when there is
 //   one, else "InGameMenuController". show places the menu so
 //   that its close button lies exactly over the anchor, then slides it in
-//   0.25 s (ease in-out, rate 2) down to the top edge of the anchor's parent.
+//   0.25 s (ease in-out, rate 2) down to the top edge of the anchor's parent
+//   (and sideways as far as keeps the whole menu inside that parent, for a
+//   button near its left or right edge).
 // - "close" stops a slide under way and slides back to that place; then the
 //   menu is removed and onClose is called once. The menu keeps itself alive
 //   until then.

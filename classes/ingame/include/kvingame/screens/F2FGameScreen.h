@@ -5,7 +5,7 @@
 // that player turn toward them too.
 //
 // - GameScreen_F2F ("GameScreen"): the large display mode; two large docks
-//   ("LargePlayerDockController", player 1 at the bottom, player 2 at the
+//   ("LargePlayerDockControllerNarrow", player 1 at the bottom, player 2 at the
 //   top, the menu button between them), each with its own action buttons;
 //   horizontal picker drawer; modal messages in the bar layout.
 //   "verticalBarOnMap" goes away only on mobile targets of 4:3 or narrower.

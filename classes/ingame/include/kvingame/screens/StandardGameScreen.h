@@ -55,6 +55,7 @@ protected:
     // The small docks at the top of their containers.
     void _placeDocks() override;
 
+    gx::GXNode* _largeDockContainer = nullptr;
     gx::GXNode* _topBar = nullptr;
     gx::GXNode* _smallController1Container = nullptr;
     gx::GXNode* _controllerSeparator = nullptr;

@@ -17,7 +17,8 @@ namespace gx {
 class GXEGLView : public GXEGLViewProtocol {
 public:
     // Opens a hidden resizable window of width x height pixels; null when
-    // SDL, the window, the context or GLEW cannot be set up.
+    // SDL, the window, the context or GLEW cannot be set up, and when no
+    // display answers (SDL's drivers that draw nowhere are refused).
     static GXEGLView* create(const std::string& title, int width, int height);
     static GXEGLView* sharedOpenGLView();
     ~GXEGLView() override;
