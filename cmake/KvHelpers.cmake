@@ -47,6 +47,8 @@ function(kv_check_install_deps what)
   endforeach()
 endfunction()
 
+option(KV_UNITY_TESTS "Compile the sources of a test program several to a unit" ON)
+
 # kv_add_tests(<name> SOURCES ... LIBS ... [DEFINITIONS ...] [INCLUDES ...]
 #              [DEPENDS ...] [LABELS ...])
 # One GoogleTest executable per library; tests are listed at test time so
@@ -67,6 +69,17 @@ function(kv_add_tests name)
   # it compiles in half the time of -O2, and test code is half a clean build.
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
     target_compile_options(${name} PRIVATE -O1)
+  endif()
+  # Test sources compile six to a unit: the headers, GoogleTest's and the
+  # libraries' templates are then compiled once for six sources, a third of
+  # the time. A helper in an anonymous namespace needs a name of its own
+  # within its test program; a source that cannot share a unit is listed
+  # with SKIP_UNITY_BUILD_INCLUSION. -DKV_UNITY_TESTS=OFF compiles them one by one.
+  if(KV_UNITY_TESTS)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+    # A source included into a unit is not the main file, so GCC warns about
+    # every test fixture in an anonymous namespace.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE
@@ -187,11 +200,17 @@ endfunction()
 # messages, GoogleTest in test programs, and the EXTRA ones) are
 # parsed once per target, not once per source file. A target may be named
 # more than once; its headers add up. ccache keeps caching those targets
-# with the sloppiness that precompiled headers need.
+# with the sloppiness that precompiled headers need. A test program that
+# compiles its sources six to a unit (KV_UNITY_TESTS) parses the headers a
+# few times only: building the precompiled header would cost it more.
 function(kv_precompile)
   cmake_parse_arguments(ARG "" "" "EXTRA" ${ARGN})
+  get_property(test_programs GLOBAL PROPERTY KV_TEST_PROGRAMS)
   foreach(target ${ARG_UNPARSED_ARGUMENTS})
     if(NOT TARGET ${target})
+      continue()
+    endif()
+    if(KV_UNITY_TESTS AND target IN_LIST test_programs)
       continue()
     endif()
     get_target_property(done ${target} KV_PRECOMPILED)

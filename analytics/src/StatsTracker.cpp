@@ -5,6 +5,7 @@
 #include "VRN/Logging.h"
 #include "VRN/StringUtils.h"
 #include "VRN/SystemUtils.h"
+#include "VRN/TrackerCacheFileManager.h"
 
 #include <boost/log/keywords/channel.hpp>
 

@@ -1,6 +1,8 @@
 #include "analytics/PartnerSessionManager.h"
 #include "analytics/StatsTracker.h"
 
+#include "VRN/TrackerCacheFileManager.h"
+
 #include "testsupport/Files.h"
 #include "testsupport/LogCapture.h"
 

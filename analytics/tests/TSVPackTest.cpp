@@ -42,7 +42,7 @@ std::vector<std::string> cells(const std::string& line)
     }
 }
 
-HeaderRecord initializedHeader()
+HeaderRecord tsvTestHeader()
 {
     Tracker tracker;
     tracker.initialize();
@@ -108,7 +108,7 @@ TEST_F(TSVTest, DefaultHeaderGivesNullsEmptyNamesAndTheFixedTexts)
     Pack::TSV store(file(""));
     store.open();
     HeartbeatEvent event;
-    event.header = initializedHeader();
+    event.header = tsvTestHeader();
     store.pack(event);
     const auto values = row("HEARTBEAT");
     ASSERT_EQ(30u, values.size());

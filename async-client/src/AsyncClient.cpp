@@ -3,6 +3,7 @@
 #include "Loggers.h"
 
 #include <VRN/NotificationCenter.h>
+#include <asio.hpp>
 #include <gx/GXThread.h>
 
 #include <sstream>

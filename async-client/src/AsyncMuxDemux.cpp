@@ -1,5 +1,7 @@
 #include "asyncclient/AsyncMuxDemux.h"
 
+#include "asyncclient/AsyncConnector.h"
+
 #include "Loggers.h"
 
 #include <boost/log/attributes/value_extraction.hpp>

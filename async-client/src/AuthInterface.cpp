@@ -3,6 +3,8 @@
 
 #include "Loggers.h"
 
+#include <asio.hpp>
+
 namespace async {
 using detail::sessionLog;
 using detail::Severity;

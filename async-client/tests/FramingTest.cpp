@@ -20,7 +20,7 @@ std::string hex(const std::vector<char>& bytes)
     return text;
 }
 
-com::vornhale::async::Packet enterLobby(int senderIndex)
+com::vornhale::async::Packet enterLobbyPacket(int senderIndex)
 {
     com::vornhale::async::Packet packet;
     packet.set_id(senderIndex);
@@ -34,7 +34,7 @@ com::vornhale::async::Packet enterLobby(int senderIndex)
 
 TEST(Framing, EnterLobbyWithSenderIndexFive)
 {
-    EXPECT_EQ(hex(async::encodeFrame(enterLobby(5))), "00 00 00 0A 08 05 1A 06 08 D8 04 C2 25 00");
+    EXPECT_EQ(hex(async::encodeFrame(enterLobbyPacket(5))), "00 00 00 0A 08 05 1A 06 08 D8 04 C2 25 00");
 }
 
 TEST(Framing, LengthIsBigEndianAndCountsOnlyTheBody)

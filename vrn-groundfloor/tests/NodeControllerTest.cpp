@@ -61,7 +61,7 @@ Bytes panelLayout(int rootTag)
     return layout.file(w.bytes);
 }
 
-struct PanelController : NodeController {
+struct TitledPanelController : NodeController {
     GXNode* title = nullptr;
     GXNode* titleAgain = nullptr;
     GXNode* slot = nullptr;
@@ -70,7 +70,7 @@ struct PanelController : NodeController {
     int didLoad = 0;
     void onOk(GXObject*, unsigned int) { ++okClicks; }
     void onOther(GXObject*, unsigned int) {}
-    ~PanelController() override
+    ~TitledPanelController() override
     {
         for (GXNode* n : {title, titleAgain, slot})
             if (n)
@@ -84,8 +84,8 @@ protected:
         b.getMemberVariableAssigner()->addMember("title", &titleAgain);
         b.getMemberVariableAssigner()->addIndexedMember("slot", 3, &slot);
         b.getMemberVariableAssigner()->addArrayMember("item", &items);
-        b.getSelectorResolver()->addSelector("onOk", gxcontrol_selector(PanelController::onOther));
-        b.getSelectorResolver()->addSelector("onOk", gxcontrol_selector(PanelController::onOk));
+        b.getSelectorResolver()->addSelector("onOk", gxcontrol_selector(TitledPanelController::onOther));
+        b.getSelectorResolver()->addSelector("onOk", gxcontrol_selector(TitledPanelController::onOk));
     }
     void _didLoad() override { ++didLoad; }
 };
@@ -115,7 +115,7 @@ protected:
 TEST_F(NodeControllerTest, MembersAndHandlersBindByName)
 {
     writeFile("PanelController.gxbi", panelLayout(1));
-    auto controller = GXObjectPtr<PanelController>::adopt(new PanelController());
+    auto controller = GXObjectPtr<TitledPanelController>::adopt(new TitledPanelController());
     controller->load("PanelController");
     ASSERT_NE(controller->getRootNode(), nullptr);
     EXPECT_EQ(controller->didLoad, 1);
@@ -139,7 +139,7 @@ TEST_F(NodeControllerTest, MembersAndHandlersBindByName)
 
 TEST_F(NodeControllerTest, AMissingOrDamagedLayoutThrowsAndHandsNothingOver)
 {
-    auto controller = GXObjectPtr<PanelController>::adopt(new PanelController());
+    auto controller = GXObjectPtr<TitledPanelController>::adopt(new TitledPanelController());
     try {
         controller->load("MainScreen");
         FAIL() << "no exception";
@@ -166,7 +166,7 @@ TEST_F(NodeControllerTest, TheThemeVariantIsReadWhenPresentAndSafe)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.theme);
         GXUserDefault::sharedUserDefault()->setStringForKey("currentThemeName", c.theme);
-        auto controller = GXObjectPtr<PanelController>::adopt(new PanelController());
+        auto controller = GXObjectPtr<TitledPanelController>::adopt(new TitledPanelController());
         controller->load("PanelController");
         ASSERT_NE(controller->getRootNode(), nullptr);
         EXPECT_EQ(controller->getRootNode()->getTag(), c.tag);

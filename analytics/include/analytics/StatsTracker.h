@@ -16,7 +16,6 @@
 //   property type is logged at error level and left out of descriptions.
 // - Main thread only; no lock.
 #include "analytics/StatsProperties.h"
-#include <VRN/TrackerCacheFileManager.h>
 
 #include <cstdint>
 #include <map>
@@ -24,6 +23,8 @@
 #include <string>
 
 namespace VRN {
+
+class TrackerCacheFileManager;
 
 // Base of the event caches: learns the seconds spent paused.
 class StatsTrackerEventsCacheData {

@@ -27,27 +27,13 @@
 #include <vector>
 
 #include "asyncclient/Framing.h"
+#include "asyncclient/TlsSettings.h"
 
 namespace com::vornhale::async {
 class Packet;
 }
 
 namespace async {
-
-using PublicKeyDigest = std::array<unsigned char, 32>;
-
-// What the connector trusts. Host-name and chain checks cannot be switched
-// off; configured pins are always checked, and a connection may ask for the
-// pin check even when none is configured.
-struct TlsSettings {
-    // PEM file of trust anchors; empty means the system's store.
-    std::string caFile;
-    // SHA-256 digests of accepted SubjectPublicKeyInfo encodings. With the
-    // pin check asked for and no pin configured every server is refused.
-    std::vector<PublicKeyDigest> publicKeyPins;
-    std::chrono::milliseconds connectTimeout{std::chrono::seconds(15)};
-    std::uint32_t maxFrameLength = kDefaultMaxFrameLength;
-};
 
 class AsyncConnector : public std::enable_shared_from_this<AsyncConnector> {
 public:

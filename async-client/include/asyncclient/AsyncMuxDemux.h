@@ -8,9 +8,10 @@
 // not receive, without its extension or missing required fields is logged
 // and refused: no slot is called. A dropped connection is reported once to
 // the connection listener.
-#include "asyncclient/AsyncConnector.h"
+#include "asyncclient/TlsSettings.h"
 
 #include <async.pb.h>
+#include <asio/ts/netfwd.hpp>
 
 #include <functional>
 #include <map>
@@ -19,6 +20,8 @@
 #include <system_error>
 
 namespace async {
+
+class AsyncConnector;
 
 class AsyncMuxDemux : public std::enable_shared_from_this<AsyncMuxDemux> {
 public:

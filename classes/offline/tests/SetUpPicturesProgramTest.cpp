@@ -20,12 +20,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using localmachine::Machine;
-using localmachine::nodesNamed;
-using localmachine::Rect;
 
 struct Label {
     std::string text;
-    Rect box;
+    localmachine::Rect box;
 };
 
 // The labels the UI map lists as shown, with their rectangles.
@@ -40,7 +38,7 @@ std::vector<Label> shownLabels(const std::string& map)
     return labels;
 }
 
-bool inside(const Rect& a, const Rect& b)
+bool inside(const localmachine::Rect& a, const localmachine::Rect& b)
 {
     return a.x >= b.x - 1 && a.y >= b.y - 1 && a.x + a.w <= b.x + b.w + 1 && a.y + a.h <= b.y + b.h + 1;
 }
@@ -57,7 +55,7 @@ double measure(const std::string& file, int x, int y, int w, int h, const std::s
 }
 
 // The share of dark pixels (an icon's ink) in the middle half of a button.
-double iconInk(const std::string& file, const Rect& r)
+double iconInk(const std::string& file, const localmachine::Rect& r)
 {
     return measure(file, int(r.x + r.w / 4), int(r.y + r.h / 4), int(r.w / 2), int(r.h / 2),
                    "-colorspace Gray -threshold 45% -negate");
@@ -66,7 +64,7 @@ double iconInk(const std::string& file, const Rect& r)
 // How far apart in brightness each top corner of a button is from the
 // other, and each bottom corner: the button's art is the same left and
 // right (light falls from above), a stray mark lies in one corner.
-double cornerSpread(const std::string& file, const Rect& r)
+double cornerSpread(const std::string& file, const localmachine::Rect& r)
 {
     const int side = int(std::min(r.w, r.h) / 4);
     const int left = int(r.x) + 2, top = int(r.y) + 2, right = int(r.x + r.w) - 2 - side,
@@ -103,7 +101,7 @@ TEST_F(SetUpPictures, TheBannerUnderTheSettingsAvatarNamesItsColour)
     ASSERT_TRUE(machine.navigate("settingsButton", "avatarBanner")) << machine.uiMap();
     ASSERT_TRUE(testsupport::waitFor([&] { return testsupport::uiMapSettled(machine.uiMap()); }, 60s));
     const std::string map = machine.uiMap();
-    const std::vector<Rect> banner = nodesNamed(map, "avatarBanner");
+    const std::vector<localmachine::Rect> banner = localmachine::nodesNamed(map, "avatarBanner");
     ASSERT_FALSE(banner.empty());
     std::string named;
     for (const Label& label : shownLabels(map))
@@ -126,8 +124,8 @@ TEST_F(SetUpPictures, TheFirstToPlayButtonsShowTheirIconsWholeOnAndOff)
         ASSERT_TRUE(testsupport::waitFor([&] { return testsupport::uiMapSettled(machine.uiMap()); }, 60s));
         const std::string map = machine.uiMap();
         const std::string shot = photograph("set-up-" + std::to_string(state));
-        const std::vector<Rect> random = nodesNamed(map, "firstPlayerRandomButton");
-        const std::vector<Rect> turns = nodesNamed(map, "firstToPlayButton");
+        const std::vector<localmachine::Rect> random = localmachine::nodesNamed(map, "firstPlayerRandomButton");
+        const std::vector<localmachine::Rect> turns = localmachine::nodesNamed(map, "firstToPlayButton");
         ASSERT_FALSE(random.empty());
         ASSERT_FALSE(turns.empty()) << map;
         EXPECT_GT(iconInk(shot, random.front()), 0.04) << "the random box shows no dice";

@@ -33,7 +33,7 @@ struct TempDir {
     ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
 };
 
-std::string readFile(const std::string& path)
+std::string readProtocOutput(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream ss;
@@ -56,9 +56,9 @@ bool runProtoc(const std::string& mode, const std::string& type, const std::stri
                             "' gameObjects.proto gameEvent.proto < '" + dir.path + "/in' > '" + dir.path +
                             "/out' 2> '" + dir.path + "/err'";
     const int rc = std::system(cmd.c_str());
-    *out = readFile(dir.path + "/out");
+    *out = readProtocOutput(dir.path + "/out");
     if (rc != 0)
-        ADD_FAILURE() << "protoc failed: " << readFile(dir.path + "/err");
+        ADD_FAILURE() << "protoc failed: " << readProtocOutput(dir.path + "/err");
     return rc == 0;
 }
 
@@ -217,7 +217,7 @@ const Case kCases[] = {
      "rules_version { fix4050: true fix4265: true }\n"
      "nbr_players: 2 seed: 0 first_player: 0 play_mode: 1\n"
      "match_id: \"18446744073709551615\"\n"},
-    {"SavedGame", "pb.Game", savedGame, nullptr},  // text built from the two above
+    {"SavedGame", "pb.Game", savedGame, nullptr}, // text built from the two above
     {"LocalCommit", "pb.KV2LocalPacket", localCommit,
      "commit {\n"
      "  next_reaction_index: 4 next_player: 1\n"
@@ -261,7 +261,9 @@ TEST_P(ProtocInterop, ProtocBytesParseToTheSameValues)
     std::unique_ptr<Message> parsed(ours->New());
     ASSERT_TRUE(parsed->ParseFromString(encoded));
     EXPECT_TRUE(google::protobuf::util::MessageDifferencer::Equals(*ours, *parsed))
-        << "ours:\n" << ours->DebugString() << "protoc:\n" << parsed->DebugString();
+        << "ours:\n"
+        << ours->DebugString() << "protoc:\n"
+        << parsed->DebugString();
     EXPECT_EQ(ours->SerializeAsString(), encoded);
 }
 

@@ -19,7 +19,7 @@ using namespace gx::extension;
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kTableFrame = 1.0f / 60.0f;
 constexpr float kRow = 20;
 
 // A row: a colour block, green for row 0, blue for the others.
@@ -99,7 +99,7 @@ protected:
     void step(int frames = 1)
     {
         for (int i = 0; i < frames; ++i)
-            director->getScheduler()->update(kFrame);
+            director->getScheduler()->update(kTableFrame);
     }
     unsigned int children(GXTableView* table) { return table->getContainer()->getChildrenCount(); }
     // Draws the running scene into the back buffer and reads one pixel (scene coordinates).

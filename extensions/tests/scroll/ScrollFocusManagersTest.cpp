@@ -17,7 +17,7 @@ using namespace gx::extension;
 
 namespace {
 
-constexpr float kRow = 40;
+constexpr float kFocusRow = 40;
 
 class Block : public GXLayerColor, public FocusableObject {
 public:
@@ -37,7 +37,7 @@ public:
     {
         auto* cell = new ButtonCell();
         cell->init();
-        cell->setContentSize(GXSize(200, kRow));
+        cell->setContentSize(GXSize(200, kFocusRow));
         cell->button = Block::create(30, 20);
         cell->button->setPosition(GXPoint(160, 10));
         cell->addChild(cell->button);
@@ -52,7 +52,7 @@ public:
 class Rows : public GXTableViewDataSource, public GXTableViewDelegate {
 public:
     explicit Rows(unsigned int n) : rows(n) {}
-    GXSize cellSizeForTable(GXTableView*) override { return GXSize(200, kRow); }
+    GXSize cellSizeForTable(GXTableView*) override { return GXSize(200, kFocusRow); }
     unsigned int numberOfCellsInTableView(GXTableView*) override { return rows; }
     GXTableViewCell* tableCellAtIndex(GXTableView* table, unsigned int) override
     {

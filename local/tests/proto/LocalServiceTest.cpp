@@ -22,7 +22,7 @@ using namespace testsupport;
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+Bytes asBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 std::function<void()> enter(const std::string& netns)
 {
@@ -74,9 +74,9 @@ TEST(LocalServiceTest, StateWithoutNetwork)
     service->setPlatformSpecific(true);
     EXPECT_FALSE(service->isPlatformSpecific());
     EXPECT_FALSE(service->commitGameUpdate());
-    EXPECT_FALSE(service->setOpaqueState(bytes("s")));
-    EXPECT_FALSE(service->updateOpaqueOptionsAndSummary(bytes("o"), bytes("m")));
-    EXPECT_EQ(service->getOpaqueOptions(), bytes("o"));
+    EXPECT_FALSE(service->setOpaqueState(asBytes("s")));
+    EXPECT_FALSE(service->updateOpaqueOptionsAndSummary(asBytes("o"), asBytes("m")));
+    EXPECT_EQ(service->getOpaqueOptions(), asBytes("o"));
     service->resetService();
     service->resetService();
     EXPECT_EQ(service->getMyPlayer(), nullptr);
@@ -103,15 +103,15 @@ TEST(LocalServiceTest, StateWithoutNetwork)
             seat->set_bot_type("bot");
     }
     const std::string saved = record.SerializeAsString();
-    service->loadService(Bytes(saved.begin(), saved.end()), bytes("game-state"));
+    service->loadService(Bytes(saved.begin(), saved.end()), asBytes("game-state"));
     EXPECT_EQ(service->getPlayerCount(), 3);
     EXPECT_EQ(service->getHumanPlayerCount(), 2);
     EXPECT_EQ(service->getBotPlayerCount(), 1);
     ASSERT_NE(service->getMyPlayer(), nullptr);
     EXPECT_EQ(service->getMyPlayer()->getName(), "p0");
     EXPECT_FALSE(service->getMyPlayer()->isConnected());
-    EXPECT_EQ(service->getSavedOpaqueState(), bytes("game-state"));
-    EXPECT_EQ(service->getOpaqueOptions(), bytes("opts"));
+    EXPECT_EQ(service->getSavedOpaqueState(), asBytes("game-state"));
+    EXPECT_EQ(service->getOpaqueOptions(), asBytes("opts"));
 
     const Bytes again = service->saveService();
     com::vornhale::local::LocalService back;
@@ -146,7 +146,7 @@ TEST(LocalServiceTest, HostAndJoinAcrossNamespaces)
         hostSeats.push({s, m, ec});
     });
     host->setAvailableColorIndexes({0, 1, 2, 3, 4});
-    host->startServer(bytes("options-1"), {}, nullptr, 5);
+    host->startServer(asBytes("options-1"), {}, nullptr, 5);
 
     guest->setPlayerName("Guesty");
     guest->setAvailableServersListener([&](LocalServerList l, const std::error_code&) { servers.push(l); });
@@ -182,11 +182,11 @@ TEST(LocalServiceTest, HostAndJoinAcrossNamespaces)
     host->setSeatPlayer(2, "simple-bot");
     ASSERT_TRUE(waitFor([&] { return guest->getBotPlayerCount() == 1; }));
 
-    host->updateOpaqueOptionsAndSummary(bytes("options-2"), {});
+    host->updateOpaqueOptionsAndSummary(asBytes("options-2"), {});
     EXPECT_TRUE(host->commitGameUpdate());
     host->commitSetup();
     ASSERT_TRUE(committed.waitSize(1, 5000ms));
-    EXPECT_EQ(guest->getOpaqueOptions(), bytes("options-2"));
+    EXPECT_EQ(guest->getOpaqueOptions(), asBytes("options-2"));
 
     // The host's save keeps the key the guest holds for its seat (and not the
     // host's own, taken back over loopback): a resumed game asks for it.
@@ -210,8 +210,8 @@ TEST(LocalServiceTest, HostAndJoinAcrossNamespaces)
     Events<std::string> hostGot, guestGot;
     host->receiveOpaqueData([&](const Bytes& d, uint32_t) { hostGot.push(std::string(d.begin(), d.end())); });
     guest->receiveOpaqueData([&](const Bytes& d, uint32_t) { guestGot.push(std::string(d.begin(), d.end())); });
-    host->sendOpaqueData(bytes("from host"), 0);
-    guest->sendOpaqueData(bytes("from guest"), 0);
+    host->sendOpaqueData(asBytes("from host"), 0);
+    guest->sendOpaqueData(asBytes("from guest"), 0);
     ASSERT_TRUE(hostGot.waitSize(1));
     ASSERT_TRUE(guestGot.waitSize(1));
     EXPECT_EQ(hostGot.items()[0], "from guest");

@@ -20,6 +20,7 @@
 
 #include "SessionFixture.h"
 
+#include <asio.hpp>
 #include <gtest/gtest.h>
 
 #include <chrono>

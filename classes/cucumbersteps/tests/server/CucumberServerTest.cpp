@@ -27,7 +27,7 @@ using namespace cucumber::internal;
 
 std::atomic<int> s_sleeping{0};
 
-class PassingStep : public BasicStep {
+class ServerPassingStep : public BasicStep {
 protected:
     void body() override {}
 };
@@ -92,7 +92,7 @@ class CucumberServer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        steps.add(std::make_shared<StepInvoker<PassingStep>>("^I pass$", "t.cpp:1"));
+        steps.add(std::make_shared<StepInvoker<ServerPassingStep>>("^I pass$", "t.cpp:1"));
         steps.add(std::make_shared<StepInvoker<SleepingStep>>("^I sleep$", "t.cpp:2"));
         server = std::make_unique<cucumber::CucumberServerImpl>(steps);
         server->listen(0);

@@ -38,7 +38,7 @@ namespace {
 
 using namespace kvapp;
 
-std::string labelText(gx::GXNode* node)
+std::string statisticsLabelText(gx::GXNode* node)
 {
     auto* label = dynamic_cast<gx::GXLabelProtocol*>(node);
     return label ? label->getString() : "";
@@ -184,7 +184,7 @@ TEST_F(StatisticsPanelsTest, TheButtonSlidesThePanelInWithTheRowsOfTheSavedGame)
         const int seat = results[c]->player->seat();
         SCOPED_TRACE("column " + std::to_string(c) + ", seat " + std::to_string(seat));
         ASSERT_LT(size_t(seat), saved.size());
-        EXPECT_EQ(std::to_string(results[c]->score), labelText(columns[c]->getNode("score")));
+        EXPECT_EQ(std::to_string(results[c]->score), statisticsLabelText(columns[c]->getNode("score")));
         gx::extension::GXTableView* table = columns[c]->getTableView();
         ASSERT_NE(nullptr, table);
         ASSERT_EQ(saved[size_t(seat)].size(), columns[c]->numberOfCellsInTableView(table));

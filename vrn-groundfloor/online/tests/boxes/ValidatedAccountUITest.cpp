@@ -17,7 +17,7 @@ namespace {
 
 const std::string kAddress = "alice@example.test";
 
-std::string labelText(gx::GXNode* node)
+std::string boxLabelText(gx::GXNode* node)
 {
     auto* label = dynamic_cast<gx::GXLabelProtocol*>(node);
     return label && label->getString() ? label->getString() : std::string();
@@ -84,7 +84,7 @@ protected:
 TEST_F(ValidatedAccountUITest, TheChangePanelRefusesTheCurrentOrAnInvalidAddressWithoutARequest)
 {
     show();
-    EXPECT_EQ(labelText(box->getTitleLabel()), text("ValidatedAccountMessageBoxController_Title"));
+    EXPECT_EQ(boxLabelText(box->getTitleLabel()), text("ValidatedAccountMessageBoxController_Title"));
     EXPECT_EQ(box->getEmail(), kAddress);
     EXPECT_GT(screenshot("validated-account-box"), 16) << "the box is drawn";
     const struct {
@@ -101,7 +101,7 @@ TEST_F(ValidatedAccountUITest, TheChangePanelRefusesTheCurrentOrAnInvalidAddress
         EXPECT_TRUE(box->getChangeEmailPanel()->isVisible()) << c.typed;
         EXPECT_FALSE(boxButtonsEnabled()) << "the box waits for the panel";
         EXPECT_TRUE(box->getChangeEmailInfoLabel()->isVisible()) << c.typed;
-        EXPECT_EQ(labelText(box->getChangeEmailInfoLabel()), text(c.key)) << c.typed;
+        EXPECT_EQ(boxLabelText(box->getChangeEmailInfoLabel()), text(c.key)) << c.typed;
         if (c.typed.empty()) {
             EXPECT_GT(screenshot("validated-account-change-refused"), 16) << "the panel is drawn";
         }
@@ -143,7 +143,7 @@ TEST_F(ValidatedAccountUITest, EachAnswerToAChangeShowsItsOutcome)
             EXPECT_TRUE(boxButtonsEnabled());
         } else {
             ASSERT_TRUE(pumpUntil([&] { return box->getChangeEmailInfoLabel()->isVisible(); })) << c.status;
-            EXPECT_EQ(labelText(box->getChangeEmailInfoLabel()), c.info) << c.status;
+            EXPECT_EQ(boxLabelText(box->getChangeEmailInfoLabel()), c.info) << c.status;
             EXPECT_TRUE(box->getChangeEmailPanel()->isVisible()) << "the panel stays open";
             EXPECT_EQ(box->getEmail(), kAddress);
             box->_onCancelChangeEmailClicked();
