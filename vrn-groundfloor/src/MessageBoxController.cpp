@@ -256,6 +256,7 @@ void MessageBoxController::show(GXNode* parent, bool vibrate)
                                          })));
     _isShown = true;
     _didNotifyHide = false;
+    _choiceMade = false;
     VRN::NotificationCenter::getInstance().postNotification(constants::MessageBoxControllerWillShow, this);
     _willShow();
     if (GXDirector::hasSharedInstance()) {
@@ -309,6 +310,7 @@ void MessageBoxController::removeFromShownStack()
 
 void MessageBoxController::_hide(int choice)
 {
+    _choiceMade = true;
     for (GXNode* node : {_leftButton, _rightButton, _centerButton})
         if (auto* button = dynamic_cast<GXControl*>(node))
             button->setEnabled(false);

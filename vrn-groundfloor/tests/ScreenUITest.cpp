@@ -336,7 +336,9 @@ TEST_F(DialogClickTest, ClickingADialogButtonChoosesItAndTheBoxIsDrawn)
         std::optional<MessageBoxController::UserChoice> choice;
         auto box =
             MessageBoxController::createWithTwoButtons("Leave the game?", "Your progress is saved.", "Leave", "Stay");
+        EXPECT_FALSE(box->isAwaitingChoice()) << "not shown yet";
         box->showInRunningScene([&](MessageBoxController*, MessageBoxController::UserChoice u) { choice = u; }, false);
+        EXPECT_TRUE(box->isAwaitingChoice());
         UIRect button;
         ASSERT_TRUE(waitForRect(c.button, &button, [](const UIRect& r) { return r.w > 100 && r.h > 30; }));
         pump(30); // the fade-in
@@ -346,9 +348,18 @@ TEST_F(DialogClickTest, ClickingADialogButtonChoosesItAndTheBoxIsDrawn)
                                         std::to_string(int(button.cy())) + " click 1");
         ASSERT_TRUE(pumpUntil([&] { return choice.has_value(); })) << out;
         EXPECT_EQ(*choice, c.expected);
+        EXPECT_FALSE(box->isAwaitingChoice());
         pump(20);
         EXPECT_FALSE(box->isShown());
     }
+    // Once chosen, the box still fades out but waits for no choice.
+    auto box =
+        MessageBoxController::createWithTwoButtons("Leave the game?", "Your progress is saved.", "Leave", "Stay");
+    box->showInRunningScene(nullptr, false);
+    box->_hide(MessageBoxController::CANCEL);
+    EXPECT_TRUE(box->isShown());
+    EXPECT_FALSE(box->isAwaitingChoice());
+    pump(20);
 }
 
 } // namespace

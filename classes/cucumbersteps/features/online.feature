@@ -3,7 +3,7 @@ Feature: Creating a game in the online arena
   where no open game waits, and sets up a game on the creation panel
   before creating it.
 
-  Scenario: A turn-based game for three with a custom time-out
+  Scenario: A private turn-based game for three with a custom time-out
     Given I am on the MainScreen
     When I press playButton
     And I press onlineArenaButton
@@ -21,5 +21,12 @@ Feature: Creating a game in the online arena
     # The box takes the value once it has faded out.
     And I wait for the backMenuRoot animations
     And I type "Three by turns" in the game name
+    # A private game asks for its password first.
+    When I switch PrivateGameSwitchThumb on
+    Then the message dialog box pops up
+    When I type "kestrel-42" in the game password
+    And I press rightButton
+    And I wait for the backMenuRoot animations
+    Then the gamePasswordLabel is visible
     When I press createButton
     Then the leaveGameButton is visible

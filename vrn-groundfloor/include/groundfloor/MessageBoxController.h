@@ -15,6 +15,8 @@
 //   unregistered, so no second choice can be made; no callback runs for a
 //   box that no longer exists.
 // - Showing a box that is already shown does nothing.
+// - isAwaitingChoice: shown and no choice made yet (false while it fades
+//   out after one).
 // - The root of a box whose layout gives it no name is named "backMenuRoot".
 #include "groundfloor/NodeController.h"
 
@@ -75,6 +77,7 @@ public:
     static std::vector<MessageBoxController*> shownMessageBoxes();
 
     bool isShown() const { return _isShown; }
+    bool isAwaitingChoice() const { return _isShown && !_choiceMade; }
     // Posts "MessageBoxControllerDidHide" unless it was posted for this showing.
     void notifyHide();
     GXControl* getLeftButton() const;
@@ -116,6 +119,7 @@ private:
     GXNode* _content = nullptr;
     bool _isShown = false;
     bool _didNotifyHide = false;
+    bool _choiceMade = false;
     bool _keypadRegistered = false;
 };
 

@@ -214,8 +214,10 @@ TEST_F(ProgramFeatures, TheArenaCreatesTheGameChosenOnItsPanel)
         decoded("com.vornhale.async.LobbyCreateGameRequest", "-I " KV_ASYNC_PROTO_DIR " -I " KV_VRN_PROTO_DIR,
                 KV_ASYNC_PROTO_DIR "/async.proto", scratch.file("create.bin"));
     for (const char* chosen :
-         {"name: \"Three by turns\"", "min_players: 3", "max_players: 3", "game_mode: ASYNCHRONOUS"})
+         {"name: \"Three by turns\"", "min_players: 3", "max_players: 3", "game_mode: ASYNCHRONOUS", "private: true"})
         EXPECT_NE(request.find(chosen), std::string::npos) << chosen << " in\n" << request;
+    // The private game's password, typed in its box, goes with the request.
+    EXPECT_NE(request.find("password: \"kestrel-42\"\n"), std::string::npos) << request;
     // The custom time-out at the slider's middle: 3 days (10 minutes to 15 days, in whole days).
     EXPECT_NE(request.find("timeout: 259200\n"), std::string::npos) << request;
     // The game's own options travel inside the configuration.

@@ -378,6 +378,10 @@ void OnlineArenaCreatePanel::_onTimeoutSelected(int mode, int tag, bool changed)
         store(key, tag);
         return;
     }
+    // A second box over the first would answer the question twice.
+    if (auto* open = _customTimeoutBox ? static_cast<MessageBoxController*>(_customTimeoutBox->object) : nullptr;
+        open && open->isAwaitingChoice())
+        return;
     const bool single = mode == kSingleSession;
     auto sentinel = sharedSentinel();
     auto box = gx::extension::CustomTimeoutMessageBoxController::create(
@@ -386,8 +390,10 @@ void OnlineArenaCreatePanel::_onTimeoutSelected(int mode, int tag, bool changed)
             if (auto* self = static_cast<OnlineArenaCreatePanel*>(sentinel->object))
                 self->_onCustomTimeoutEntered(mode, seconds);
         });
-    if (box)
-        box->showInRunningScene(nullptr, false);
+    if (!box)
+        return;
+    _customTimeoutBox = box->sharedSentinel();
+    box->showInRunningScene(nullptr, false);
 }
 
 void OnlineArenaCreatePanel::_onCustomTimeoutEntered(int mode, int seconds)

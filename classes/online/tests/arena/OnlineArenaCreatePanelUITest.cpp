@@ -266,6 +266,28 @@ TEST_F(OnlineArenaCreatePanelUITest, TheCustomTimeOutOpensItsBoxAndItsCancelFall
     EXPECT_EQ(before + 1, MessageBoxController::shownMessageBoxes().size());
 }
 
+TEST_F(OnlineArenaCreatePanelUITest, TheCustomTimeOutTouchedAgainWhileItsBoxWaitsOpensNoSecondBox)
+{
+    gx::GXUserDefault::deleteSettingsFile();
+    gx::GXUserDefault::purgeSharedUserDefault();
+    ASSERT_NO_FATAL_FAILURE(open(player("alice", 100)));
+    gx::extension::GXRadioButtonGroup* group = panel->getTimeoutGroup(2);
+    ASSERT_NO_FATAL_FAILURE(choose(group, 2));
+    ASSERT_EQ(1u, MessageBoxController::shownMessageBoxes().size()) << "no custom time-out yet: the box";
+    ASSERT_NO_FATAL_FAILURE(choose(group, 2));
+    panel->_onTimeoutSelected(2, 2, false);
+    ASSERT_EQ(1u, MessageBoxController::shownMessageBoxes().size()) << "one question, one box";
+    // Its answer is the one kept, and the custom choice opens a box again afterwards.
+    MessageBoxController* box = MessageBoxController::shownMessageBoxes()[0];
+    box->_onRightClicked();
+    EXPECT_EQ("2", stored("turnBasedturnTimeout"));
+    const std::string seconds = stored("turnBasedcustomTimeout");
+    EXPECT_GE(std::atoi(seconds.c_str()), 600) << seconds;
+    ASSERT_TRUE(pumpUntil([] { return MessageBoxController::shownMessageBoxes().empty(); })) << "the box fades out";
+    panel->_onTimeoutSelected(2, 2, false);
+    EXPECT_EQ(1u, MessageBoxController::shownMessageBoxes().size()) << "touched again while chosen: the box";
+}
+
 TEST_F(OnlineArenaCreatePanelUITest, APrivateGamesPasswordStaysOutOfTheSettingsFile)
 {
     gx::GXUserDefault::deleteSettingsFile();

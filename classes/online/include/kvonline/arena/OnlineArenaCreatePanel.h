@@ -23,6 +23,8 @@
 //   game.
 // - Create: the button is disabled until the answer; a sign-in that fails
 //   or a creation refused shows a box and gives the button back.
+// - The custom time-out box opens once at a time: touching the custom
+//   choice again while its box waits for an answer opens no second one.
 // - The game-created listener (installed at create, removed by detach)
 //   ignores games that come from an invitation.
 // - Main thread only.
@@ -39,6 +41,7 @@ class GXControl;
 class GXControlButton;
 class GXPopupRadioButtonGroup;
 class GXRadioButtonGroup;
+class MessageBoxController;
 class UISession;
 } // namespace gx::extension
 namespace kvdm {
@@ -117,6 +120,8 @@ private:
     gx::GXObjectPtr<gx::extension::ControlSwitchController> _autoRedeploySwitch;
     gx::GXObjectPtr<gx::extension::ControlSwitchController> _privateSwitch;
     gx::GXObjectPtr<gx::extension::EditBoxController> _gameName;
+    // The last custom time-out box, held weakly: the box's life is its own.
+    gx::GXEnableSentinel<gx::extension::NodeController>::WeakSentinel _customTimeoutBox;
     gx::extension::GXPopupRadioButtonGroup* _players = nullptr;
     gx::extension::GXPopupRadioButtonGroup* _firstPlayer = nullptr;
     gx::extension::GXPopupRadioButtonGroup* _minKarma = nullptr;
