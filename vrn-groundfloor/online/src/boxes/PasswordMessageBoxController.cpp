@@ -7,7 +7,6 @@ namespace gx {
 namespace extension {
 
 namespace {
-const int kPasswordInput = 0;
 const int kAutocorrectionOff = 1;
 } // namespace
 
@@ -44,7 +43,7 @@ void PasswordMessageBoxController::_didLoad()
     _passwordEditBox->completeEmbeddedLoading();
     if (GXEditBox* box = _passwordEditBox->getEditBox()) {
         box->setDelegate(this);
-        box->setInputFlag(kPasswordInput);
+        box->setInputFlag(GXEditBox::kPasswordFlag);
         box->setAutocorrectionType(kAutocorrectionOff);
         box->setText(_password.c_str());
     }

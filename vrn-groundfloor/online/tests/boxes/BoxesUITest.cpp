@@ -11,6 +11,9 @@
 #include "gx/GXLabelTTF.h"
 #include "gx/GXTooltip.h"
 
+#include <algorithm>
+#include <functional>
+
 using namespace onlinetest;
 using gx::extension::CustomTimeoutMessageBoxController;
 using gx::extension::MessageBoxController;
@@ -110,9 +113,21 @@ TEST_F(BoxesUITest, AnEmptiedPasswordCannotBeConfirmed)
     EXPECT_FALSE(box->getRightButton()->isEnabled()) << "nothing typed yet";
     gx::extension::GXEditBox* field = box->getPasswordEditBox()->getEditBox();
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->getInputFlag(), 0) << "a password field";
+    EXPECT_EQ(field->getInputFlag(), gx::extension::GXEditBox::kPasswordFlag) << "a password field";
     field->setText("s3cret");
     box->editBoxTextChanged(field, "s3cret");
+    // What the field shows is masked, one star a character.
+    std::vector<std::string> shown;
+    std::function<void(gx::GXNode*)> collect = [&](gx::GXNode* node) {
+        if (auto* label = dynamic_cast<gx::GXLabelProtocol*>(node))
+            shown.push_back(label->getString());
+        if (node->getChildren())
+            for (gx::GXObject* child : *node->getChildren())
+                collect(static_cast<gx::GXNode*>(child));
+    };
+    collect(field);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "******"), shown.end());
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), "s3cret"), shown.end()) << "the password shows in clear";
     EXPECT_TRUE(box->getRightButton()->isEnabled());
     EXPECT_EQ(box->getPassword(), "s3cret");
     EXPECT_GT(screenshot("online-password-box"), 50);
