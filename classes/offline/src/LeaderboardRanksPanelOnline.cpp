@@ -319,7 +319,7 @@ void LeaderboardRanksPanelOnline::updateDisplay()
         setShown(nextButton, false);
         return;
     }
-    const int32_t first = online->firstRank > 0 ? online->firstRank - 1 : 0;
+    const int32_t first = _offsetOfFirstRank(online->firstRank);
     const auto shown = static_cast<int32_t>(online->getEntries().size());
     setShown(previousButton, first > 0);
     // The total is what the service counts (a full rating page says "more may follow").
@@ -334,6 +334,18 @@ bool LeaderboardRanksPanelOnline::isNextShown() const { return nextButton && nex
 bool LeaderboardRanksPanelOnline::isPreviousShown() const { return previousButton && previousButton->isVisible(); }
 std::string LeaderboardRanksPanelOnline::getPlayerScoreText() const { return labelText(playerScoreLabel); }
 std::string LeaderboardRanksPanelOnline::getPlayerRankText() const { return labelText(playerRankLabel); }
+
+bool LeaderboardRanksPanelOnline::_resetOwnEntry()
+{
+    if (_userId == 0)
+        return false;
+    if (_ownRequest)
+        _ownRequest->cancel();
+    _ownRequest.reset();
+    _setOwnRank(-1);
+    setShown(playerScoreLabel, false);
+    return true;
+}
 
 void LeaderboardRanksPanelOnline::_setOwnRank(int32_t rank)
 {
@@ -443,7 +455,7 @@ void LeaderboardRanksPanelWorldwide::loadLeaderboard(int32_t playerCount)
         const auto& boards = request->getLeaderboards();
         if (!boards.empty()) {
             self->_leaderboard = boards.front();
-            self->_pageOffset = boards.front()->firstRank > 0 ? boards.front()->firstRank - 1 : 0;
+            self->_pageOffset = _offsetOfFirstRank(boards.front()->firstRank);
         }
         self->updateDisplay();
     });
@@ -451,13 +463,8 @@ void LeaderboardRanksPanelWorldwide::loadLeaderboard(int32_t playerCount)
 
 void LeaderboardRanksPanelWorldwide::loadOwnEntry()
 {
-    if (_userId == 0)
+    if (!_resetOwnEntry())
         return;
-    if (_ownRequest)
-        _ownRequest->cancel();
-    _ownRequest.reset();
-    _setOwnRank(-1);
-    setShown(playerScoreLabel, false);
     const std::string name = _leaderboardName();
     if (name.empty()) {
         _showOwnEntry(nullptr, 0);
@@ -521,7 +528,7 @@ void LeaderboardRanksPanelELO::loadLeaderboard(int32_t playerCount)
             self->_listRequest.reset();
             self->_leaderboard = request->getRanking();
             if (auto ranking = request->getRanking())
-                self->_pageOffset = ranking->firstRank > 0 ? ranking->firstRank - 1 : 0;
+                self->_pageOffset = _offsetOfFirstRank(ranking->firstRank);
             self->updateDisplay();
         });
     });
@@ -529,13 +536,8 @@ void LeaderboardRanksPanelELO::loadLeaderboard(int32_t playerCount)
 
 void LeaderboardRanksPanelELO::loadOwnEntry()
 {
-    if (_userId == 0)
+    if (!_resetOwnEntry())
         return;
-    if (_ownRequest)
-        _ownRequest->cancel();
-    _ownRequest.reset();
-    _setOwnRank(-1);
-    setShown(playerScoreLabel, false);
     auto request = VRN::GetELORankingEndpoint::createForUser(authentication::AuthenticationManager::getOAuthGate(),
                                                              gameCode(), _userId, std::string());
     _ownRequest = request;

@@ -75,6 +75,11 @@ protected:
     void _postSetup();
     void _setupBanner(const std::shared_ptr<authentication::OnlineSession>& session);
     void _setOwnRank(int32_t rank);
+    // Drops the own entry's pending request and what it showed; false when
+    // there is no signed-in player to ask for.
+    bool _resetOwnEntry();
+    // The page offset of a page whose first rank is given (ranks start at 1).
+    static int32_t _offsetOfFirstRank(int32_t firstRank) { return firstRank > 0 ? firstRank - 1 : 0; }
     // Shows the own entry's score (rank 0 or no entry: "NotApplicable").
     void _showOwnEntry(const VRN::Highscore* entry, int32_t rank);
     int32_t _filterTag() const;

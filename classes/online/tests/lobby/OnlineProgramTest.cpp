@@ -187,6 +187,12 @@ protected:
         machine.start(arguments);
         return ::testing::AssertionSuccess();
     }
+    // Alice's and Bob's programs, each with its own store identity.
+    ::testing::AssertionResult launchBoth(Machine& alice, Machine& bob)
+    {
+        auto launched = launch(alice, kAliceSteam, "a1a1");
+        return launched ? launch(bob, kBobSteam, "b2b2") : launched;
+    }
     // Play, the games in progress, the game's row and Resume: the game screen.
     ::testing::AssertionResult resume(Machine& machine)
     {
@@ -428,8 +434,7 @@ TEST_F(OnlineProgramTest, TwoPlayersResumeChatAndFinishTheGameWithTheSameRanking
 {
     startGameServer({friendsGame(42, optionsBytes(dir.path()))});
     Machine alice, bob;
-    ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
-    ASSERT_TRUE(launch(bob, kBobSteam, "b2b2"));
+    ASSERT_TRUE(launchBoth(alice, bob));
     ASSERT_TRUE(resume(alice));
     ASSERT_TRUE(resume(bob));
     // The docks' timers show the server's clocks.
@@ -522,8 +527,7 @@ TEST_F(OnlineProgramTest, AFrozenPlayerLosesTheTurnToARobotAndLearnsItWhenHeRuns
 {
     startGameServer({friendsGame(43, optionsBytes(dir.path()))}, 12000);
     Machine alice, bob;
-    ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
-    ASSERT_TRUE(launch(bob, kBobSteam, "b2b2"));
+    ASSERT_TRUE(launchBoth(alice, bob));
     // Alice's turn starts when her game screen starts the game: not before this.
     const auto beforeTurn = std::chrono::steady_clock::now();
     ASSERT_TRUE(resume(alice));
@@ -591,8 +595,7 @@ TEST_F(OnlineProgramTest, TwoPlayersMeetInTheArenaAndPlayTheGame)
 {
     startGameServer({});
     Machine alice, bob;
-    ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
-    ASSERT_TRUE(launch(bob, kBobSteam, "b2b2"));
+    ASSERT_TRUE(launchBoth(alice, bob));
     // Alice finds no open game: the create panel; Create turns the card to her pending game.
     ASSERT_TRUE(alice.navigate("playButton", "onlineArenaButton")) << alice.uiMap();
     ASSERT_TRUE(alice.navigate("onlineArenaButton", "createButton")) << alice.uiMap() << alice.log();
@@ -635,8 +638,7 @@ TEST_F(OnlineProgramTest, TwoPlayersMeetInAPrivateArenaGameWithItsPasswordAfterA
 {
     startGameServer({});
     Machine alice, bob;
-    ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
-    ASSERT_TRUE(launch(bob, kBobSteam, "b2b2"));
+    ASSERT_TRUE(launchBoth(alice, bob));
     // Alice finds no open game: the create panel. She sets a live game of 20 minutes a turn, private with "pw1".
     ASSERT_TRUE(alice.navigate("playButton", "onlineArenaButton")) << alice.uiMap();
     ASSERT_TRUE(alice.navigate("onlineArenaButton", "createButton")) << alice.uiMap() << alice.log();
@@ -730,8 +732,7 @@ TEST_F(OnlineProgramTest, ALineSaidInTheLobbyShowsInTheOtherPlayersHistory)
 {
     startGameServer({});
     Machine alice, bob;
-    ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
-    ASSERT_TRUE(launch(bob, kBobSteam, "b2b2"));
+    ASSERT_TRUE(launchBoth(alice, bob));
     ASSERT_TRUE(alice.navigate("playButton", "onlineArenaButton")) << alice.uiMap();
     ASSERT_TRUE(alice.navigate("onlineArenaButton", "createButton")) << alice.uiMap() << alice.log();
     // Bob, in the lobby too, says "hello": Alice's history shows it.
@@ -759,8 +760,7 @@ TEST_F(OnlineProgramTest, DISABLED_APlayerFindsABuddyByLoginInvitesHimAndAComput
 {
     startGameServer({});
     Machine alice, bob;
-    ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
-    ASSERT_TRUE(launch(bob, kBobSteam, "b2b2"));
+    ASSERT_TRUE(launchBoth(alice, bob));
     // Bob waits on his games with buddies.
     ASSERT_TRUE(bob.navigate("playButton", "inviteBuddiesButton")) << bob.uiMap();
     ASSERT_TRUE(bob.navigate("inviteBuddiesButton", "manageBuddiesButton")) << bob.uiMap() << bob.log();
