@@ -204,9 +204,11 @@ FullSpeedFPSLock::FullSpeedFPSLock(const FullSpeedFPSLock& other) : m_scene(othe
 
 void FullSpeedFPSLock::lock()
 {
-    if (!m_scene || !m_scene->object)
+    auto* scene = m_scene ? static_cast<GXScene*>(m_scene->object) : nullptr;
+    // A scene already being destroyed (no reference left) is not held again:
+    // its last release would delete it a second time.
+    if (!scene || scene->retainCount() == 0)
         return;
-    auto* scene = static_cast<GXScene*>(m_scene->object);
     scene->retain();
     scene->lockFullSpeedFPS();
     scene->release();
@@ -214,9 +216,9 @@ void FullSpeedFPSLock::lock()
 
 FullSpeedFPSLock::~FullSpeedFPSLock()
 {
-    if (!m_scene || !m_scene->object)
+    auto* scene = m_scene ? static_cast<GXScene*>(m_scene->object) : nullptr;
+    if (!scene || scene->retainCount() == 0)
         return;
-    auto* scene = static_cast<GXScene*>(m_scene->object);
     scene->retain();
     scene->unlockFullSpeedFPS();
     scene->release();
