@@ -87,6 +87,21 @@ void FakeGameServer::releaseHeld()
         _tls.sendTo(h.connection, h.packet);
 }
 
+void FakeGameServer::holdTurnTimeouts()
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _turnTimeoutsHeld = true;
+}
+
+void FakeGameServer::startHeldTurnTimeouts()
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    _turnTimeoutsHeld = false;
+    for (const auto& [gameId, turn] : _waitingTimeouts)
+        _armTurnTimeout(gameId, turn);
+    _waitingTimeouts.clear();
+}
+
 void FakeGameServer::_handle(const Packet& request, std::size_t connection, const TestTlsServer::Reply&)
 {
     std::lock_guard<std::mutex> lock(_mutex);
@@ -714,7 +729,15 @@ void FakeGameServer::_startTurn(std::int64_t gameId)
             _push(player.w_w_w_id(), message);
     if (_world.turn_timeout_ms() <= 0)
         return;
-    const int turn = game.turn_index();
+    _armTurnTimeout(gameId, game.turn_index());
+}
+
+void FakeGameServer::_armTurnTimeout(std::int64_t gameId, int turn)
+{
+    if (_turnTimeoutsHeld) {
+        _waitingTimeouts.emplace_back(gameId, turn);
+        return;
+    }
     _tls.runAfter(std::chrono::milliseconds(_world.turn_timeout_ms()), [this, gameId, turn] {
         std::lock_guard<std::mutex> lock(_mutex);
         _turnTimedOut(gameId, turn);

@@ -34,6 +34,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace asyncclient::test {
@@ -53,6 +54,11 @@ public:
     void setBehaviour(const Behaviour& behaviour);
     // Sends every held answer, oldest first.
     void releaseHeld();
+    // While held, a turn's time-out does not run; letting go gives each
+    // waiting turn its whole time from then (a check arms the clock once
+    // its players watch).
+    void holdTurnTimeouts();
+    void startHeldTurnTimeouts();
 
     // What the server saw and holds now.
     std::vector<com::vornhale::async::AnswerInvitationRequest> invitationAnswers() const;
@@ -99,6 +105,7 @@ private:
     void _sendPlayerList();
     void _sendGameList();
     void _startTurn(std::int64_t gameId);
+    void _armTurnTimeout(std::int64_t gameId, int turn);
     void _turnTimedOut(std::int64_t gameId, int turn);
     void _pushToPlayers(const com::vornhale::async::StatusReport& game, const Message& message, int except = 0);
     int _seatOf(const com::vornhale::async::StatusReport& game, int accountId) const;
@@ -118,6 +125,8 @@ private:
     std::map<int, std::set<int>> _buddies;
     std::map<int, Behaviour> _behaviours;
     std::vector<Held> _held;
+    bool _turnTimeoutsHeld = false;
+    std::vector<std::pair<std::int64_t, int>> _waitingTimeouts; // game, turn
     std::vector<com::vornhale::async::AnswerInvitationRequest> _invitationAnswers;
     std::vector<com::vornhale::async::GameOverRequest> _gameOvers;
     std::map<int, std::int64_t> _gameOnScreen; // account -> game it shows

@@ -526,12 +526,21 @@ TEST_F(OnlineProgramTest, TwoPlayersResumeChatAndFinishTheGameWithTheSameRanking
 TEST_F(OnlineProgramTest, AFrozenPlayerLosesTheTurnToARobotAndLearnsItWhenHeRunsAgain)
 {
     startGameServer({friendsGame(43, optionsBytes(dir.path()))}, 12000);
+    // The turn's clock runs once Bob watches: on a busy machine his way to the game may take longer than the turn.
+    server->holdTurnTimeouts();
     Machine alice, bob;
     ASSERT_TRUE(launchBoth(alice, bob));
-    // Alice's turn starts when her game screen starts the game: not before this.
-    const auto beforeTurn = std::chrono::steady_clock::now();
+    // Alice's turn starts when her game screen starts the game.
     ASSERT_TRUE(resume(alice));
     ASSERT_TRUE(resume(bob));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            cva::StatusReport game;
+            return server->game(43, game) && game.turn_index() >= 1;
+        },
+        60s))
+        << "Alice's game never started\n"
+        << alice.log();
     // On Bob's screen, Alice's ring: the avatar frame nearest her name.
     Rect ring, name;
     ASSERT_TRUE(testsupport::waitFor([&] { return labelRect(bob.uiMap(), "Alice", name); }, 60s)) << bob.uiMap();
@@ -548,13 +557,14 @@ TEST_F(OnlineProgramTest, AFrozenPlayerLosesTheTurnToARobotAndLearnsItWhenHeRuns
     bob.screenshot("robot-before");
     ASSERT_TRUE(alice.signal(SIGSTOP));
     const auto stopped = std::chrono::steady_clock::now();
+    server->startHeldTurnTimeouts();
     auto robotPopup = [&] {
         return hasLabel(bob.uiMap(),
                         [](const std::string& t) { return t.find("ran out of time") != std::string::npos; });
     };
     ASSERT_TRUE(testsupport::waitFor(robotPopup, 60s)) << "no robot popup on Bob's screen\n" << bob.uiMap();
     const auto shown = std::chrono::steady_clock::now();
-    EXPECT_GE(shown - beforeTurn, 12s) << "the popup came before the turn's time ran out";
+    EXPECT_GE(shown - stopped, 12s) << "the popup came before the turn's time ran out";
     EXPECT_LE(shown - stopped, 30s);
     bob.screenshot("robot-after");
     EXPECT_TRUE(testsupport::waitFor([&] { return !robotPopup(); }, 10s)) << "the popup stayed";
