@@ -8,19 +8,13 @@
 
 #include "gx/GXNode.h"
 #include "gx/GXTexture2D.h"
+#include "gx/GXTextureAtlas.h"
 #include "gx/GXTypes.h"
 
 #include <utility>
 #include <vector>
 
 namespace gx {
-
-struct gxV2F_C4B_T2F {
-    gxVertex2F vertices;
-    gxColor4B colors;
-    gxVertex2F texCoords;
-};
-static_assert(sizeof(gxV2F_C4B_T2F) == 20, "draw node vertex layout");
 
 class GXDrawNode : public GXNode {
 public:

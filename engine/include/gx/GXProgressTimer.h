@@ -22,17 +22,7 @@ enum GXProgressTimerType {
     kGXProgressTimerTypeBar = 1,
 };
 
-struct _gxVertex2F {
-    float x, y;
-};
-
-// Position, colour and texture coordinates as the graphics card reads them (20 bytes).
-struct gxV2F_C4B_T2F {
-    _gxVertex2F vertices;
-    gxColor4B colors;
-    gxTex2F texCoords;
-};
-static_assert(sizeof(gxV2F_C4B_T2F) == 20, "two-dimensional vertex layout");
+using _gxVertex2F = gxVertex2F;
 
 class GXProgressTimer : public GXNodeRGBA {
 public:

@@ -1,6 +1,7 @@
 #pragma once
 // Textured quads of one texture kept in GL buffer objects and drawn with one
-// call, and the quad vertex format shared by sprites and atlases.
+// call, the quad vertex format shared by sprites and atlases, and the flat
+// vertex format of draw nodes and progress timers.
 
 #include "gx/GXObject.h"
 #include "gx/GXTypes.h"
@@ -35,6 +36,13 @@ struct gxV3F_C4B_T2F_Quad {
     gxV3F_C4B_T2F br;
 };
 static_assert(sizeof(gxV3F_C4B_T2F) == 24, "quad vertex layout");
+// Position, colour and texture coordinates as the graphics card reads them (20 bytes).
+struct gxV2F_C4B_T2F {
+    gxVertex2F vertices;
+    gxColor4B colors;
+    gxTex2F texCoords;
+};
+static_assert(sizeof(gxV2F_C4B_T2F) == 20, "two-dimensional vertex layout");
 static_assert(sizeof(gxV3F_C4B_T2F_Quad) == 96, "quad layout");
 
 class GXTextureAtlas : public GXObject {

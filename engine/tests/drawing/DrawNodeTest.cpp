@@ -78,8 +78,8 @@ TEST_F(DrawNodeTest, PolygonWithoutOutlineHasAHalfOffsetBandInTheFillColour)
         EXPECT_EQ(v[i].colors.g, 255) << i;
     // The first band triangle: inner i, inner j, outer j; outer carries the edge normal.
     const gxV2F_C4B_T2F& outer = v[6 + 2];
-    EXPECT_FLOAT_EQ(std::hypot(outer.texCoords.x, outer.texCoords.y), 1.0f);
-    EXPECT_FLOAT_EQ(v[6].texCoords.x, 0);
+    EXPECT_FLOAT_EQ(std::hypot(outer.texCoords.u, outer.texCoords.v), 1.0f);
+    EXPECT_FLOAT_EQ(v[6].texCoords.u, 0);
 }
 
 TEST_F(DrawNodeTest, BufferGrowsByTheLargerOfRequestAndCapacity)
