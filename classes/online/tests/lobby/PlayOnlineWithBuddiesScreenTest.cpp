@@ -203,5 +203,24 @@ TEST_F(PlayOnlineWithBuddiesScreenTest, AnAddTheServerRefusesIsToldAndChangesNot
     EXPECT_TRUE(screen->getInvitedPlayers().getPlayers().empty());
 }
 
+// Rows that held the screen kept it, its panels and their requests after it
+// was left.
+TEST_F(PlayOnlineWithBuddiesScreenTest, ALeftScreenGoesWithItsPanels)
+{
+    PlayOnlineWithBuddiesScreen* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    screen->_inviteBuddy(kBob);
+    pump(2);
+    // The panel switched away goes at once; the one shown goes with the screen.
+    auto findPanel = screen->getBuddyManagementController()->sharedSentinel();
+    screen->_showBuddyManagementMode(0);
+    EXPECT_TRUE(pumpUntil([&] { return !findPanel->object; })) << "the panel switched away stayed";
+    auto screenGone = screen->sharedSentinel();
+    auto panelGone = screen->getBuddyManagementController()->sharedSentinel();
+    show(gx::GXScene::create());
+    EXPECT_TRUE(pumpUntil([&] { return !screenGone->object; })) << "the screen left stayed";
+    EXPECT_TRUE(pumpUntil([&] { return !panelGone->object; })) << "its panel stayed";
+}
+
 } // namespace
 } // namespace onlinescreens
