@@ -165,6 +165,30 @@ TEST_F(PlayOnlineWithBuddiesScreenTest, TurnTimeOutsFollowTheStoredChoiceAndACus
     EXPECT_EQ(2, screen->getGroup("timeoutButtons")->getSelectedButton()->getTag());
 }
 
+TEST_F(PlayOnlineWithBuddiesScreenTest, TheCustomTimeOutTouchedAgainWhileItsBoxWaitsOpensNoSecondBox)
+{
+    auto* defaults = gx::GXUserDefault::sharedUserDefault();
+    defaults->setIntegerForKey("buddyTimeout", 0);
+    defaults->setIntegerForKey("customBuddyTimeout", 0);
+    PlayOnlineWithBuddiesScreen* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    gx::extension::GXRadioButtonGroup* group = screen->getGroup("timeoutButtons");
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(group->getButtonByTag(2), nullptr);
+    group->onMemberClicked(group->getButtonByTag(2), 0);
+    ASSERT_EQ(1u, MessageBoxController::shownMessageBoxes().size()) << "no custom time-out yet: the box";
+    group->onMemberClicked(group->getButtonByTag(2), 0);
+    screen->_onTimeoutButtonChosen(2, false);
+    ASSERT_EQ(1u, MessageBoxController::shownMessageBoxes().size()) << "one question, one box";
+    // Its answer is the one kept, and the custom choice opens a box again afterwards.
+    MessageBoxController::shownMessageBoxes()[0]->_onRightClicked();
+    EXPECT_EQ(2, defaults->getIntegerForKey("buddyTimeout", -1));
+    EXPECT_GE(defaults->getIntegerForKey("customBuddyTimeout", 0), 600);
+    ASSERT_TRUE(pumpUntil([] { return MessageBoxController::shownMessageBoxes().empty(); })) << "the box fades out";
+    screen->_onTimeoutButtonChosen(2, false);
+    EXPECT_EQ(1u, MessageBoxController::shownMessageBoxes().size()) << "touched again while chosen: the box";
+}
+
 TEST_F(PlayOnlineWithBuddiesScreenTest, AddingOneselfOrAListedBuddyIsRefusedAndSendsNothing)
 {
     PlayOnlineWithBuddiesScreen* screen = openScreen();
