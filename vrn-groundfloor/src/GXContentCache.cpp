@@ -261,6 +261,10 @@ bool GXContentCache::ensureTexture(int pixelsWide, int pixelsHigh)
         drop();
         return false;
     }
+    // Put back pixel for pixel at whole pixels: the nearest texel is the one
+    // filtering would give, and an opaque picture then takes a software
+    // renderer's copy path.
+    _sprite->getTexture()->setAliasTexParameters();
     _sprite->setAnchorPoint(GXPoint(0.5f, 0.5f));
     _sprite->setScaleX(pixelsWide / size.width);
     _sprite->setScaleY(-pixelsHigh / size.height);
