@@ -73,6 +73,8 @@ BoardGameScreen::~BoardGameScreen()
 // A resized window lays the frame out anew: the board follows it, whole.
 void BoardGameScreen::_refitOnResize(float)
 {
+    if (_setUp && !_docks.empty())
+        _arrangeForWindow();
     _followDockRooms();
     if (!_map || !_mapContainer)
         return;
