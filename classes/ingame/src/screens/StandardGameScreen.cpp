@@ -25,6 +25,8 @@ constexpr float kDockMargin = 4.0f;
 constexpr float kEdge = 8.0f;
 // Between the docks of a row and between rows.
 constexpr float kRowGap = 4.0f;
+// Above the top row: the docks' banners stand out above their panels.
+constexpr float kBandTop = 16.0f;
 
 // The layout keeping the node's geometry record: a layout its own, another node its parent's.
 gx::GXLayout* geometryOwner(gx::GXNode* node)
@@ -409,7 +411,7 @@ bool GameScreen_MoreThan3Players::_bandGivesLargerBoard(const gx::GXSize& window
     const gx::GXSize board = _map->getBoardSize();
     const float beside = fittedArea(board, columnLeft - kEdge - left, window.height - 2 * kEdge);
     const float below =
-        fittedArea(board, window.width - kEdge - left, window.height - bandHeight - 2 * kEdge - kDockMargin);
+        fittedArea(board, window.width - kEdge - left, window.height - bandHeight - kBandTop - kDockMargin - kEdge);
     return below > beside;
 }
 
@@ -422,9 +424,9 @@ void GameScreen_MoreThan3Players::_arrangeBand(float bandHeight)
                   placed(gx::GXPoint(left, 0), gx::extension::kGXBPositionTypeRelativeBottomLeft,
                          gx::GXSize(left + kDockMargin, 0), gx::extension::kGXBSizeTypeRelativeContainer));
     applyGeometry(_stackedControllersContainer,
-                  placed(gx::GXPoint(0, bandHeight + kDockMargin), gx::extension::kGXBPositionTypeRelativeTopLeft,
+                  placed(gx::GXPoint(0, bandHeight + kBandTop), gx::extension::kGXBPositionTypeRelativeTopLeft,
                          gx::GXSize(100, bandHeight), gx::extension::kGXBSizeTypeHorizontalPercent));
-    const gx::GXSize frame(left + kEdge, bandHeight + 2 * kEdge + kDockMargin);
+    const gx::GXSize frame(left + kEdge, bandHeight + kBandTop + kDockMargin + kEdge);
     for (gx::GXNode* node : {_mapContainer, _modalPanelControllerContainer})
         applyGeometry(node, placed(gx::GXPoint(left, kEdge), gx::extension::kGXBPositionTypeRelativeBottomLeft, frame,
                                    gx::extension::kGXBSizeTypeRelativeContainer));

@@ -234,9 +234,9 @@ TEST_F(GameScreenVariantsTest, TheWholeBoardOpensInItsFrameAsTheLargestPart)
         {3, 2, 0, "3 players solo", 0.7f, 0.51f},
         {3, 2, 2, "3 players pass and play", 0.7f, 0.51f},
         // The other players' docks in rows above the board where two columns would narrow it.
-        {3, 0, 0, "3 players, small screen", 0.53f, 0.53f},
-        {5, 2, 0, "5 players solo", 0.53f, 0.53f},
-        {4, 2, 2, "4 players pass and play", 0.53f, 0.53f},
+        {3, 0, 0, "3 players, small screen", 0.52f, 0.52f},
+        {5, 2, 0, "5 players solo", 0.52f, 0.52f},
+        {4, 2, 2, "4 players pass and play", 0.52f, 0.52f},
         // Both narrow docks share the left edge: the board takes all the width beside them.
         {2, 2, 1, "face to face", 0.7f, 0.51f},
     };
