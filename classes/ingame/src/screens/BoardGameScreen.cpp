@@ -28,6 +28,11 @@
 
 namespace kvapp {
 
+namespace {
+// Between the drawer's closed handle and the board.
+constexpr float kHandleGap = 4.0f;
+} // namespace
+
 GameScreen::ScreenPtr BoardGameScreen::_loaded(BoardGameScreen* raw, const char* layout,
                                                const std::shared_ptr<kvdm::Game>& game)
 {
@@ -118,7 +123,28 @@ void BoardGameScreen::_fitFrameAndMap()
     if (_permanentColumn && !*_permanentColumn)
         _widenBoardOverPickerColumn();
     _fitMap();
+    _clearDrawerHandle();
     _fittedFrame = _mapContainer->getContentSize();
+}
+
+// The closed drawer's handle stands at the window's left edge: the board
+// moves right, clear of it, as far as its frame leaves room (the drawer then
+// finds its handle's place anew).
+void BoardGameScreen::_clearDrawerHandle()
+{
+    auto* drawer = dynamic_cast<HorizontalPickComboController*>(getPickComboController());
+    gx::GXNode* handle = drawer ? drawer->getHandleContainer() : nullptr;
+    if (!handle || !_map || !_contentsNode || !handle->getParent())
+        return;
+    const float handleWidth =
+        handle->getParent()->convertToWorldSpace(gx::GXPoint(handle->boundingBox().getMaxX(), 0)).x -
+        handle->getParent()->convertToWorldSpace(gx::GXPoint(handle->boundingBox().getMinX(), 0)).x;
+    const float left = _mapContainer->convertToWorldSpace(_map->getPosition()).x;
+    const float slack = _mapContainer->getContentSize().width - _map->getPositionX() - _map->boundingBox().size.width;
+    const float shift = std::min(slack, std::abs(handleWidth) + kHandleGap - left);
+    if (shift > 0)
+        _map->setPositionX(_map->getPositionX() + shift);
+    _pickerPlaced = false;
 }
 
 void BoardGameScreen::setUpForGame()
@@ -340,6 +366,7 @@ void BoardGameScreen::_attachPicker()
     if (!picker)
         return;
     picker->attachToScreen(this);
+    _clearDrawerHandle();
     picker->orientToCurrentPlayer();
     picker->setPickCallback([this](const gx::GXObjectPtr<PickComboController>&, const kvdm::RacePowerCombo* combo,
                                    bool confirmed) { _onPick(combo, confirmed); });

@@ -725,6 +725,16 @@ TEST_F(GameScreenVariantsTest, DocksBoardPickerColumnAndInspectionPanelNeverCove
         if (permanent)
             parts.emplace_back("picker column",
                                worldRect(gftest::firstNamed(picker->getRootNode(), "combosListPanel")));
+        // The closed drawer's handle waits off the board, inside the window.
+        gx::GXNode* handle = gftest::firstNamed(picker->getRootNode(), "handleContainer");
+        gx::GXNode* drawnBoard = gftest::firstNamed(screen->getMapContainer(), "mapBoard");
+        if (!permanent && handle && drawnBoard && !picker->isExpanded()) {
+            ASSERT_TRUE(pumpUntil([&] { return picker->getRootNode()->numberOfRunningActions() == 0; }));
+            const gx::GXRect rect = worldRect(handle);
+            EXPECT_TRUE(inside(rect, window)) << "the drawer's handle " << text(rect);
+            EXPECT_FALSE(covers(rect, worldRect(drawnBoard)))
+                << "the drawer's handle " << text(rect) << " lies on the board " << text(worldRect(drawnBoard));
+        }
         for (const auto& [name, rect] : parts)
             EXPECT_TRUE(inside(rect, window)) << name << " " << text(rect) << " leaves the window";
         for (size_t i = 0; i < parts.size(); ++i)

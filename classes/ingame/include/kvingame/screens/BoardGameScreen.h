@@ -83,6 +83,7 @@ protected:
     void _markActingPlayer(const kvdm::Player* player) override;
     // Widens the frame over an unused column, then fits the board into it.
     void _fitFrameAndMap();
+    void _clearDrawerHandle();
     bool _seated() const;
     void _registerDropTargets();
     void _attachPicker();
