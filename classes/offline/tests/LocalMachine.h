@@ -95,6 +95,7 @@ public:
         return true;
     }
 
+    int consolePort() const { return _consolePort; }
     // Sends console lines and returns the answers.
     std::string console(const std::string& lines)
     {

@@ -65,6 +65,11 @@ void OnlineArenaScreen::prepareGame(Details details)
 
 void OnlineArenaScreen::updatePreparedGame(Details details)
 {
+    // The game starts from the server's report: a join answer that arrives later must not replace it.
+    const bool fromReport = dynamic_cast<const async::StatusReport*>(gameDetails.get()) != nullptr;
+    if (fromReport && details && details->gameId == gameDetails->gameId &&
+        !dynamic_cast<const async::StatusReport*>(details.get()))
+        return;
     gameDetails = details;
     auto local = getLocalPlayer();
     localSeat = details && local ? details->getPlayerIndex(local->id) : -1;

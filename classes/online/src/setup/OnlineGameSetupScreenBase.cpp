@@ -15,6 +15,8 @@
 #include "gx/GXFileUtils.h"
 #include "gx/GXThread.h"
 
+#include <boost/log/trivial.hpp>
+
 namespace kvapp {
 
 namespace {
@@ -115,8 +117,10 @@ void OnlineGameSetupScreenBase::_launchGameScreen()
     game.reset();
     gameDetails.reset();
     const auto* report = dynamic_cast<const async::StatusReport*>(details.get());
-    if (!report)
+    if (!report) {
+        BOOST_LOG_TRIVIAL(error) << "The prepared game has no status report: its game screen cannot open";
         return;
+    }
     auto screen = createOnlineGameScreen(getGameInterface(), *report, report->localPlayerId, launched);
     if (screen)
         presentScene(screen.get(), SceneTransition::PageTurn);

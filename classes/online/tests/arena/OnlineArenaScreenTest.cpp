@@ -249,6 +249,31 @@ TEST_F(OnlineArenaScreenTest, TwoPlayersMeetInTheGameTheLocalPlayerCreated)
     EXPECT_EQ(2, held.players_size());
 }
 
+// On a busy machine the answer to the player's own join can arrive after the
+// game it joined has started: the game screen still opens.
+TEST_F(OnlineArenaScreenTest, AJoinAnswerThatComesOnceTheGameStartsDoesNotKeepItsScreenShut)
+{
+    startServer(world({}));
+    OnlineArenaScreen* arena = openArena();
+    ASSERT_NE(arena, nullptr);
+    auto* create = dynamic_cast<kvapp::OnlineArenaCreatePanel*>(arena->getCurrentPanel());
+    ASSERT_NE(create, nullptr);
+    pump(3);
+    click(create->getCreateButton());
+    ASSERT_TRUE(pumpUntil([&] { return arena->isPendingGameShown(); }));
+    const std::int64_t gameId = arena->getPendingGameController()->getGameDetails()->gameId;
+    bob = onlinetest::connectSession(onlinetest::makeAsyncSession(server->port(), onlinetest::sessionSettings()),
+                                     "tok-bob");
+    ASSERT_NE(bob, nullptr);
+    bob->lobbyJoinGame(
+        gameId, [](const std::error_code&, const std::shared_ptr<const async::JoinGameResult>&) {}, "");
+    ASSERT_TRUE(pumpUntil([&] { return arena->isWaitingForGameStart(); })) << "the started game is being prepared";
+    cva::LobbyNewPlayerRequest late;
+    late.mutable_game()->set_game_id(gameId);
+    arena->updatePreparedGame(std::make_shared<async::JoinGameResult>(late));
+    EXPECT_NE(waitForScene<kvapp::GameScreen>(std::chrono::seconds(60)), nullptr) << "the game screen opens";
+}
+
 TEST_F(OnlineArenaScreenTest, LeavingThePendingGameTurnsTheCardBackAndClosesTheGame)
 {
     startServer(world({}));

@@ -169,14 +169,17 @@ protected:
     void configure(Machine& machine, const char* steamId, const char* ticket)
     {
         std::filesystem::create_directories(machine.folder());
+        const std::string console =
+            machine.consolePort() > 0 ? "    <consolePort>" + std::to_string(machine.consolePort()) + "</consolePort>\n"
+                                      : std::string();
         testsupport::writeFile(machine.folder() + "/UserDefault.xml",
                                std::string("<?xml version=\"1.0\"?>\n<userDefaultRoot>\n") + "    <steamId>" + steamId +
                                    "</steamId>\n    <steamTicket>" + ticket + "</steamTicket>\n    <accountApiHost>" +
                                    accounts->host() +
-                                   "</accountApiHost>\n    <oauthClientSecret>test-secret</oauthClientSecret>\n"
-                                   "    <caFilePath>" +
-                                   wstest::certificates().caFile() + "</caFilePath>\n    <asyncServerName>localhost:" +
-                                   std::to_string(server->port()) + "</asyncServerName>\n</userDefaultRoot>\n");
+                                   "</accountApiHost>\n    <oauthClientSecret>test-secret</oauthClientSecret>\n" +
+                                   console + "    <caFilePath>" + wstest::certificates().caFile() +
+                                   "</caFilePath>\n    <asyncServerName>localhost:" + std::to_string(server->port()) +
+                                   "</asyncServerName>\n</userDefaultRoot>\n");
     }
     ::testing::AssertionResult launch(Machine& machine, const char* steamId, const char* ticket,
                                       const std::string& arguments = "--window")
@@ -184,7 +187,7 @@ protected:
         if (!machine.startX())
             return ::testing::AssertionFailure() << "no private X server";
         configure(machine, steamId, ticket);
-        machine.start(arguments);
+        machine.start(machine.consolePort() > 0 ? arguments + " console" : arguments);
         return ::testing::AssertionSuccess();
     }
     // Alice's and Bob's programs, each with its own store identity.
@@ -601,14 +604,23 @@ TEST_F(OnlineProgramTest, AFrozenPlayerLosesTheTurnToARobotAndLearnsItWhenHeRuns
     EXPECT_EQ(bob.stop(), 0);
 }
 
-TEST_F(OnlineProgramTest, TwoPlayersMeetInTheArenaAndPlayTheGame)
+TEST_F(OnlineProgramTest, TwoPlayersMeetInTheArenaAndFinishTheGame)
 {
     startGameServer({});
     Machine alice, bob;
+    ASSERT_TRUE(alice.useConsole());
     ASSERT_TRUE(launchBoth(alice, bob));
-    // Alice finds no open game: the create panel; Create turns the card to her pending game.
+    // Alice finds no open game: the create panel; her console keeps the game to one turn; Create turns the card to
+    // her pending game.
     ASSERT_TRUE(alice.navigate("playButton", "onlineArenaButton")) << alice.uiMap();
     ASSERT_TRUE(alice.navigate("onlineArenaButton", "createButton")) << alice.uiMap() << alice.log();
+    std::string answer;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            return (answer = alice.console("engine maxTurn 1\\nengine\\n")).find("maxTurn: 1") != std::string::npos;
+        },
+        60s))
+        << answer;
     ASSERT_TRUE(alice.navigate("createButton", "leaveGameButton")) << alice.uiMap() << alice.log();
     alice.screenshot("arena-alice-pending");
     // Bob sees her game in the join panel, chosen as the only one, and joins.
@@ -634,12 +646,14 @@ TEST_F(OnlineProgramTest, TwoPlayersMeetInTheArenaAndPlayTheGame)
     ASSERT_EQ(decodeOptions(config.data(), "arena-options.bin", &decoded), 0);
     EXPECT_NE(decoded.find("play_mode: 2"), std::string::npos) << decoded;
     EXPECT_NE(decoded.find("nbr_players: 2"), std::string::npos) << decoded;
-    // Alice plays her turn; then Bob may pick his first combo.
+    EXPECT_NE(decoded.find("max_nbr_turns: 1"), std::string::npos) << decoded;
+    // Each plays one turn, and both see the end of the game.
     ASSERT_TRUE(playTurn(alice, bob));
-    EXPECT_TRUE(bob.clickUntil("confirmSelectionButton", [&] {
-        return nodesNamed(bob.uiMap(), "comboInspectionPanel").empty();
-    })) << bob.uiMap();
     alice.screenshot("arena-alice-game");
+    ASSERT_TRUE(playTurn(bob, alice));
+    for (Machine* m : {&alice, &bob})
+        EXPECT_TRUE(m->waitForNode("finalTitle")) << m->uiMap() << m->log();
+    bob.screenshot("arena-bob-end");
     EXPECT_EQ(alice.stop(), 0);
     EXPECT_EQ(bob.stop(), 0);
 }
