@@ -139,9 +139,11 @@ void BoardGameScreen::_clearDrawerHandle()
     const float handleWidth =
         handle->getParent()->convertToWorldSpace(gx::GXPoint(handle->boundingBox().getMaxX(), 0)).x -
         handle->getParent()->convertToWorldSpace(gx::GXPoint(handle->boundingBox().getMinX(), 0)).x;
+    // The handle's right edge and the board's left one, both in the window.
+    const float edge = _contentsNode->convertToWorldSpace(gx::GXPoint(0, 0)).x + std::abs(handleWidth) + kHandleGap;
     const float left = _mapContainer->convertToWorldSpace(_map->getPosition()).x;
     const float slack = _mapContainer->getContentSize().width - _map->getPositionX() - _map->boundingBox().size.width;
-    const float shift = std::min(slack, std::abs(handleWidth) + kHandleGap - left);
+    const float shift = std::min(slack, edge - left);
     if (shift > 0)
         _map->setPositionX(_map->getPositionX() + shift);
     _pickerPlaced = false;
