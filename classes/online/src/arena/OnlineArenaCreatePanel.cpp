@@ -379,8 +379,7 @@ void OnlineArenaCreatePanel::_onTimeoutSelected(int mode, int tag, bool changed)
         return;
     }
     // A second box over the first would answer the question twice.
-    if (auto* open = _customTimeoutBox ? static_cast<MessageBoxController*>(_customTimeoutBox->object) : nullptr;
-        open && open->isAwaitingChoice())
+    if (_customTimeoutBox.isAwaitingChoice())
         return;
     const bool single = mode == kSingleSession;
     auto sentinel = sharedSentinel();
@@ -390,10 +389,8 @@ void OnlineArenaCreatePanel::_onTimeoutSelected(int mode, int tag, bool changed)
             if (auto* self = static_cast<OnlineArenaCreatePanel*>(sentinel->object))
                 self->_onCustomTimeoutEntered(mode, seconds);
         });
-    if (!box)
-        return;
-    _customTimeoutBox = box->sharedSentinel();
-    box->showInRunningScene(nullptr, false);
+    if (box)
+        _customTimeoutBox.showInRunningScene(*box);
 }
 
 void OnlineArenaCreatePanel::_onCustomTimeoutEntered(int mode, int seconds)

@@ -101,7 +101,6 @@ void BuddyManagementController::detach()
     if (_rootNode)
         _rootNode->removeFromParentAndCleanup(true);
     onDetached();
-    release();
 }
 
 void BuddyManagementController::onDetached() { _cancelRequest(); }

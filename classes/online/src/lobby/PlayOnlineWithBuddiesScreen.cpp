@@ -563,17 +563,29 @@ gx::extension::GXTableViewCell* PlayOnlineWithBuddiesScreen::tableCellAtIndex(GX
     if (!cell)
         cell = BuddyViewCell::create(buddies ? "ExistingBuddyViewCell" : "InvitedBuddyViewCell", buddies ? 2 : 1);
     cell->setPlayer(entry, table, presenceManager.get(), profileManager.get());
-    gx::GXObjectPtr<PlayOnlineWithBuddiesScreen> keep(this);
+    // The rows belong to the screen's tables: holding the screen from them would keep it for ever.
+    auto alive = sharedSentinel();
     const int32_t id = entry->id;
     if (buddies) {
-        cell->setOperationActions({[keep, id] { keep->_inviteBuddy(id); }, [keep, id] { keep->_removeBuddy(id); }},
+        cell->setOperationActions({[alive, id] {
+                                       if (auto* screen = screenOf(alive))
+                                           screen->_inviteBuddy(id);
+                                   },
+                                   [alive, id] {
+                                       if (auto* screen = screenOf(alive))
+                                           screen->_removeBuddy(id);
+                                   }},
                                   editingBuddies ? 1 : 0);
         auto invited = invitedPlayers;
         cell->setOperationEnabledTest(0, [invited](BuddyViewCell*) { return invited->size() < kMaxInvited; });
         const bool bot = entry->computerPlayer;
         cell->setOperationEnabledTest(1, [bot](BuddyViewCell*) { return !bot; });
     } else {
-        cell->setOperationActions({[keep, id] { keep->_removeInvitedPlayer(id); }}, 0);
+        cell->setOperationActions({[alive, id] {
+                                      if (auto* screen = screenOf(alive))
+                                          screen->_removeInvitedPlayer(id);
+                                  }},
+                                  0);
     }
     cell->setSelected(false, false);
     return cell;

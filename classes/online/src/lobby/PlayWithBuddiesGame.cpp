@@ -142,6 +142,9 @@ void PlayOnlineWithBuddiesScreen::_onTimeoutButtonChosen(int tag, bool changed)
         store("buddyTimeout", 2);
         return;
     }
+    // A second box over the first would answer the question twice.
+    if (customTimeoutBox.isAwaitingChoice())
+        return;
     auto alive = sharedSentinel();
     auto box = gx::extension::CustomTimeoutMessageBoxController::create(
         2, static_cast<unsigned>(std::max(0, custom)), 600u, static_cast<unsigned>(kFifteenDays),
@@ -150,7 +153,7 @@ void PlayOnlineWithBuddiesScreen::_onTimeoutButtonChosen(int tag, bool changed)
                 screen->_onCustomTimeoutEntered(seconds);
         });
     if (box)
-        box->showInRunningScene(nullptr, false);
+        customTimeoutBox.showInRunningScene(*box);
 }
 
 // The custom time-out chosen is also the one the game gets.

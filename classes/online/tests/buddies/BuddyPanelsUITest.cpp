@@ -84,7 +84,6 @@ protected:
         host->setPosition(gx::GXPoint(272, 124));
         scene->addChild(host);
         profiles = gx::extension::OnlineProfileManager::create();
-        panel->retain(); // the host's reference, given back by detach
         panel->attach(
             host,
             [this](kvapp::BuddyManagementController*, std::shared_ptr<VRN::GUIPlayer> player) {

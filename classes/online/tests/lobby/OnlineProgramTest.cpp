@@ -778,9 +778,7 @@ TEST_F(OnlineProgramTest, ALineSaidInTheLobbyShowsInTheOtherPlayersHistory)
     EXPECT_EQ(bob.stop(), 0);
 }
 
-// Disabled: one of the two programs sometimes dies after it leaves the games
-// with buddies for the games in progress, and the check then waits on it.
-TEST_F(OnlineProgramTest, DISABLED_APlayerFindsABuddyByLoginInvitesHimAndAComputerPlayerAndHeAccepts)
+TEST_F(OnlineProgramTest, APlayerFindsABuddyByLoginInvitesHimAndAComputerPlayerAndHeAccepts)
 {
     startGameServer({});
     Machine alice, bob;

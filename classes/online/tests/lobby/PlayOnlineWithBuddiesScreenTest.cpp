@@ -165,6 +165,30 @@ TEST_F(PlayOnlineWithBuddiesScreenTest, TurnTimeOutsFollowTheStoredChoiceAndACus
     EXPECT_EQ(2, screen->getGroup("timeoutButtons")->getSelectedButton()->getTag());
 }
 
+TEST_F(PlayOnlineWithBuddiesScreenTest, TheCustomTimeOutTouchedAgainWhileItsBoxWaitsOpensNoSecondBox)
+{
+    auto* defaults = gx::GXUserDefault::sharedUserDefault();
+    defaults->setIntegerForKey("buddyTimeout", 0);
+    defaults->setIntegerForKey("customBuddyTimeout", 0);
+    PlayOnlineWithBuddiesScreen* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    gx::extension::GXRadioButtonGroup* group = screen->getGroup("timeoutButtons");
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(group->getButtonByTag(2), nullptr);
+    group->onMemberClicked(group->getButtonByTag(2), 0);
+    ASSERT_EQ(1u, MessageBoxController::shownMessageBoxes().size()) << "no custom time-out yet: the box";
+    group->onMemberClicked(group->getButtonByTag(2), 0);
+    screen->_onTimeoutButtonChosen(2, false);
+    ASSERT_EQ(1u, MessageBoxController::shownMessageBoxes().size()) << "one question, one box";
+    // Its answer is the one kept, and the custom choice opens a box again afterwards.
+    MessageBoxController::shownMessageBoxes()[0]->_onRightClicked();
+    EXPECT_EQ(2, defaults->getIntegerForKey("buddyTimeout", -1));
+    EXPECT_GE(defaults->getIntegerForKey("customBuddyTimeout", 0), 600);
+    ASSERT_TRUE(pumpUntil([] { return MessageBoxController::shownMessageBoxes().empty(); })) << "the box fades out";
+    screen->_onTimeoutButtonChosen(2, false);
+    EXPECT_EQ(1u, MessageBoxController::shownMessageBoxes().size()) << "touched again while chosen: the box";
+}
+
 TEST_F(PlayOnlineWithBuddiesScreenTest, AddingOneselfOrAListedBuddyIsRefusedAndSendsNothing)
 {
     PlayOnlineWithBuddiesScreen* screen = openScreen();
@@ -201,6 +225,25 @@ TEST_F(PlayOnlineWithBuddiesScreenTest, AnAddTheServerRefusesIsToldAndChangesNot
         << "the list was not read again";
     EXPECT_EQ(before, namesOf(screen->getShownBuddies()));
     EXPECT_TRUE(screen->getInvitedPlayers().getPlayers().empty());
+}
+
+// Rows that held the screen kept it, its panels and their requests after it
+// was left.
+TEST_F(PlayOnlineWithBuddiesScreenTest, ALeftScreenGoesWithItsPanels)
+{
+    PlayOnlineWithBuddiesScreen* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    screen->_inviteBuddy(kBob);
+    pump(2);
+    // The panel switched away goes at once; the one shown goes with the screen.
+    auto findPanel = screen->getBuddyManagementController()->sharedSentinel();
+    screen->_showBuddyManagementMode(0);
+    EXPECT_TRUE(pumpUntil([&] { return !findPanel->object; })) << "the panel switched away stayed";
+    auto screenGone = screen->sharedSentinel();
+    auto panelGone = screen->getBuddyManagementController()->sharedSentinel();
+    show(gx::GXScene::create());
+    EXPECT_TRUE(pumpUntil([&] { return !screenGone->object; })) << "the screen left stayed";
+    EXPECT_TRUE(pumpUntil([&] { return !panelGone->object; })) << "its panel stayed";
 }
 
 } // namespace

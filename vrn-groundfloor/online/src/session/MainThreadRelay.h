@@ -1,10 +1,15 @@
 #pragma once
 // The relay that stands in for a caller's callback: it copies the values it
 // is called with and runs the callback with them on the main thread, after
-// an optional post-processing step that may adjust them.
+// an optional post-processing step that may adjust them. The callback
+// itself never leaves the main thread: the client's threads share it
+// through a counted handle only, and it is destroyed on the main thread
+// whoever lets go of it last (its captures, such as engine objects, count
+// their owners without atomics).
 #include "gx/GXOperationPool.h"
 
 #include <functional>
+#include <memory>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -19,19 +24,32 @@ struct NoPost {
     {}
 };
 
+// Without a pool there is no main thread to hand the callback to: it goes at once.
+template <typename F>
+std::shared_ptr<const F> heldOnMainThread(F callback)
+{
+    return std::shared_ptr<const F>(new F(std::move(callback)), [](const F* held) {
+        if (auto pool = GXOperationPool::instance())
+            pool->executeInMainThread([held] { delete held; });
+        else
+            delete held;
+    });
+}
+
 template <typename... Args, typename Post = NoPost>
 std::function<void(Args...)> toMainThread(std::function<void(Args...)> callback, Post post = Post())
 {
-    return [callback = std::move(callback), post](Args... args) {
+    auto held = heldOnMainThread(std::move(callback));
+    return [held, post](Args... args) {
         auto pool = GXOperationPool::instance();
         if (!pool)
             return;
-        pool->executeInMainThread([callback, post, values = std::make_tuple(std::decay_t<Args>(args)...)]() mutable {
+        pool->executeInMainThread([held, post, values = std::make_tuple(std::decay_t<Args>(args)...)]() mutable {
             std::apply(
                 [&](auto&... v) {
                     post(v...);
-                    if (callback)
-                        callback(v...);
+                    if (*held)
+                        (*held)(v...);
                 },
                 values);
         });

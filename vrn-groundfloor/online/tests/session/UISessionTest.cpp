@@ -4,7 +4,9 @@
 
 #include "testsupport/LogCapture.h"
 
+#include <mutex>
 #include <thread>
+#include <vector>
 
 using namespace onlinetest;
 using gx::extension::UISession;
@@ -27,7 +29,10 @@ public:
         }
         std::thread([completion, answer, e = error] { completion(e, answer); }).join();
     }
-    void getBuddyList(std::int32_t, BuddiesCompletion) override {}
+    void getBuddyList(std::int32_t, BuddiesCompletion completion) override
+    {
+        buddiesCompletion = std::move(completion);
+    }
     void addBuddy(std::int32_t, ChangeCompletion) override {}
     void removeBuddy(std::int32_t, ChangeCompletion) override {}
     void getIgnoreList(IgnoredCompletion) override {}
@@ -37,6 +42,38 @@ public:
     std::error_code error;
     bool atOnce = false;
     ChatHandler chatHandler;
+    BuddiesCompletion buddiesCompletion;
+};
+
+// Where the copies and the destructions of a callback's capture took place.
+struct Whereabouts {
+    std::mutex mutex;
+    std::vector<std::thread::id> threads;
+    int live = 0;
+    void note(int change)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        threads.push_back(std::this_thread::get_id());
+        live += change;
+    }
+    int liveCount()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return live;
+    }
+    std::vector<std::thread::id> seen()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return threads;
+    }
+};
+
+// A capture that notes where it is copied and destroyed.
+struct Witness {
+    explicit Witness(std::shared_ptr<Whereabouts> to) : where(std::move(to)) { where->note(1); }
+    Witness(const Witness& other) : where(other.where) { where->note(1); }
+    ~Witness() { where->note(-1); }
+    std::shared_ptr<Whereabouts> where;
 };
 
 class UISessionTest : public OnlineTest {};
@@ -148,6 +185,52 @@ TEST_F(UISessionTest, ChatHistoryLogsOnlyUnexpectedErrors)
         EXPECT_EQ(got.value(), c.code);
         const std::string text = async::async_category().message(c.code);
         EXPECT_EQ(c.code && log.has(text), c.logged) << "code " << c.code << ": " << text;
+    }
+}
+
+// The client calls completions and handlers on its own thread and drops them
+// there; a callback's captures (engine objects count their owners without
+// atomics) are copied and freed on the main thread only, and freed all the same.
+TEST_F(UISessionTest, ACallbacksCapturesAreCopiedAndFreedOnTheMainThreadOnly)
+{
+    startServer();
+    connect();
+    auto chat = std::make_shared<FakeChat>();
+    session->getAsyncSession()->chatInterface = chat;
+    const struct {
+        const char* what;
+        std::function<void(const Witness&, int&)> give;
+        std::function<void()> answer, drop;
+    } cases[] = {
+        {"a completion",
+         [&](const Witness& witness, int& calls) {
+             session->getBuddyList(1, [witness, &calls](std::error_code, std::shared_ptr<async::Buddies>) { ++calls; });
+         },
+         [&] { chat->buddiesCompletion(std::error_code(), std::make_shared<async::Buddies>()); },
+         [&] { chat->buddiesCompletion = nullptr; }},
+        {"a handler",
+         [&](const Witness& witness, int& calls) {
+             session->setClientChatHandler(
+                 0, [witness, &calls](std::shared_ptr<const cva::ClientChatRequest>) { ++calls; });
+         },
+         [&] {
+             for (int i = 0; i < 3; ++i)
+                 chat->chatHandler(std::make_shared<cva::ClientChatRequest>());
+         },
+         [&] { chat->chatHandler = nullptr; }},
+    };
+    for (const auto& c : cases) {
+        auto where = std::make_shared<Whereabouts>();
+        int calls = 0;
+        c.give(Witness(where), calls);
+        std::thread(c.answer).join();
+        ASSERT_TRUE(drainUntil([&] { return calls > 0; })) << c.what << " never ran";
+        // The client lets go last, from its thread.
+        std::thread(c.drop).join();
+        EXPECT_TRUE(drainUntil([&] { return where->liveCount() == 0; })) << c.what << "'s captures were never freed";
+        for (std::thread::id thread : where->seen())
+            EXPECT_EQ(thread, std::this_thread::get_id())
+                << c.what << "'s capture was copied or freed off the main thread";
     }
 }
 

@@ -30,6 +30,8 @@
 // - Main thread only.
 #include "kvonline/arena/OnlineArenaPanel.h"
 
+#include "groundfloor/MessageBoxSlot.h"
+
 #include "gxext/controls/GXEditBox.h"
 
 #include <asyncclient/ValueTypes.h>
@@ -120,8 +122,7 @@ private:
     gx::GXObjectPtr<gx::extension::ControlSwitchController> _autoRedeploySwitch;
     gx::GXObjectPtr<gx::extension::ControlSwitchController> _privateSwitch;
     gx::GXObjectPtr<gx::extension::EditBoxController> _gameName;
-    // The last custom time-out box, held weakly: the box's life is its own.
-    gx::GXEnableSentinel<gx::extension::NodeController>::WeakSentinel _customTimeoutBox;
+    gx::extension::MessageBoxSlot _customTimeoutBox;
     gx::extension::GXPopupRadioButtonGroup* _players = nullptr;
     gx::extension::GXPopupRadioButtonGroup* _firstPlayer = nullptr;
     gx::extension::GXPopupRadioButtonGroup* _minKarma = nullptr;

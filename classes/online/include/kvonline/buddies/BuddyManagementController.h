@@ -10,8 +10,9 @@
 // Contract:
 // - attach(host, callback, presence, profiles) centres the panel's root in
 //   the host and runs onAttached (nothing for the find panel, a refresh for
-//   the recent-opponents panel); detach removes the root, cancels the
-//   running web request and releases the panel.
+//   the recent-opponents panel); detach removes the root and cancels the
+//   running web request. Neither changes who owns the panel: its holder
+//   keeps it alive after detach and lets it go when done.
 // - Find: a search with an empty field sends nothing (a running search
 //   stays cancelled); each search cancels the previous one, whose late
 //   answer is ignored; no account found shows "LoginNotFound_Title" with

@@ -15,6 +15,8 @@
 //   "automaticDefeatedRedeployEnabledWithBuddies" and
 //   "onlineGamesWithBuddiesRanked" (both true when unset). A custom
 //   time-out entered also selects and stores button 2.
+// - The custom time-out box opens once at a time: touching the custom
+//   choice again while its box waits for an answer opens no second one.
 // - At most four players are invited, at most three of them computer
 //   players; Play is enabled with at least one invited buddy and no game
 //   being prepared.
@@ -27,6 +29,8 @@
 #include "kvonline/buddies/BuddyManagementController.h"
 #include "kvonline/buddies/BuddyViewCell.h"
 #include "kvonline/setup/OnlineGameSetupScreenBase.h"
+
+#include "groundfloor/MessageBoxSlot.h"
 
 #include "gxext/scroll/GXTableView.h"
 
@@ -144,6 +148,7 @@ private:
     gx::GXObjectPtr<BuddyManagementController> buddyManagementController;
     gx::GXObjectPtr<gx::extension::OnlineProfileManager> profileManager;
     gx::extension::UISessionHolder buddiesSessionHolder;
+    gx::extension::MessageBoxSlot customTimeoutBox;
     BuddiesEditBox searchField;
 
     gx::GXNode* scrollableContent = nullptr;

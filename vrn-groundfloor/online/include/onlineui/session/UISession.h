@@ -12,7 +12,9 @@
 // - Relays copy the results and hand them to the engine's operation pool
 //   (executeInMainThread: at once on the main thread, queued otherwise);
 //   without a pool the result is dropped. Relays hold no reference to the
-//   UI session: a late result is still delivered.
+//   UI session: a late result is still delivered. The caller's callback is
+//   copied and destroyed on the main thread only, whichever thread answers
+//   or lets go of the relay last.
 // - An empty completion is never called; an empty handler removes the
 //   registration.
 // - enterLobby and exitLobby report the client's time-out (4) as success
