@@ -148,8 +148,43 @@ void TextInputPage::refresh()
     if (!_label)
         return;
     const GXSize& size = getContentSize();
-    _label->setPosition(GXPoint(2, _textArea ? size.height - 2 : size.height / 2));
-    _label->setString(displayedText().c_str());
+    _label->setPosition(GXPoint(kTextMargin, _textArea ? size.height - kTextMargin : size.height / 2));
+    const GXSize room(size.width - 2 * kTextMargin, size.height - 2 * kTextMargin);
+    // A text area wraps its lines at the page's width.
+    _label->setDimensions(_textArea && room.width > 0 ? GXSize(room.width, 0) : GXSizeZero);
+    showEndThatFits(displayedText(), room);
+}
+
+bool TextInputPage::labelFits(const GXSize& room)
+{
+    // A text too large to be drawn at all draws nothing: that does not fit either.
+    const GXSize& shown = _label->getContentSize();
+    const bool drawn = (shown.width > 0 && shown.height > 0) || !_label->getString() || !*_label->getString();
+    return drawn && shown.width <= room.width + 0.5f && (!_textArea || shown.height <= room.height + 0.5f);
+}
+
+// Text longer than the page shows its end, where the typing goes on: the
+// shortest cut of whole characters off its start that lets the rest fit.
+void TextInputPage::showEndThatFits(const std::string& text, const GXSize& room)
+{
+    _label->setString(text.c_str());
+    if (room.width <= 0 || room.height <= 0 || labelFits(room))
+        return;
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            starts.push_back(i);
+    starts.push_back(text.size());
+    size_t tooLong = 0, fits = starts.size() - 1;
+    while (fits - tooLong > 1) {
+        const size_t middle = (tooLong + fits) / 2;
+        _label->setString(text.substr(starts[middle]).c_str());
+        if (labelFits(room))
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+    _label->setString(text.substr(starts[fits]).c_str());
 }
 
 namespace {

@@ -195,6 +195,50 @@ TEST_F(EditBoxTest, TextIsValidUtf8AndKeepsCodePointsAboveTheBasicPlane)
     EXPECT_EQ(TextInputPage::keyIdentifier(4), "Enter");
 }
 
+// A text longer than its field stays inside it and shows its end, where the
+// typing goes on; a short one shows whole.
+TEST_F(EditBoxTest, TextLongerThanItsFieldShowsItsEndInsideTheField)
+{
+    std::string accented;
+    for (int i = 0; i < 120; ++i)
+        accented += i % 7 == 6 ? " " : "\xC3\xA9";
+    struct Case {
+        const char* id;
+        bool area;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"input", false, "a line far too long for its field, typed on and on until it ends here"},
+        {"input_vrn_area", true,
+         "a message far too long for its box, which wraps and wraps and wraps again over "
+         "many lines until it reaches its very last words here"},
+        {"input_vrn_area", true, accented + "fin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto* page = TextInputPage::create(c.id, c.area);
+        ASSERT_NE(page, nullptr);
+        page->setContentSize(GXSize(200, 44));
+        page->setValue("short");
+        GXLabelTTF* label = page->getTextLabel();
+        ASSERT_NE(label, nullptr);
+        EXPECT_STREQ(label->getString(), "short");
+        page->setValue(c.text);
+        const std::string shown = label->getString();
+        EXPECT_FALSE(shown.empty());
+        EXPECT_LT(shown.size(), c.text.size()) << "the whole text shows";
+        EXPECT_EQ(c.text.substr(c.text.size() - shown.size()), shown) << "not the text's end";
+        EXPECT_EQ(TextInputPage::repairUtf8(shown), shown) << "cut inside a letter";
+        const GXRect box = label->boundingBox();
+        EXPECT_GE(box.getMinX(), -0.5f);
+        EXPECT_LE(box.getMaxX(), 200.5f) << "runs past the field's right edge";
+        EXPECT_GE(box.getMinY(), -0.5f) << "runs out of the field's bottom";
+        EXPECT_LE(box.getMaxY(), 44.5f) << "runs out of the field's top";
+        // The value itself keeps every letter.
+        EXPECT_EQ(page->getValue(), c.text);
+    }
+}
+
 TEST_F(EditBoxTest, AThrowingHookEndsTheEditCleanly)
 {
     struct Throwing : Recorder {

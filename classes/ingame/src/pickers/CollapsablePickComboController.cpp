@@ -5,6 +5,7 @@
 #include "pieces/DockArt.h"
 #include "kvingame/panels/ComboDetailsController.h"
 #include "kvingame/core/GameScreen.h"
+#include "kvingame/map/GameMap.h"
 
 #include "kvdm/Game.h"
 #include "kvdm/GameState.h"
@@ -20,6 +21,7 @@
 #include <VRN/NotificationCenter.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace kvapp {
@@ -194,6 +196,20 @@ gx::AnimationPtr CollapsablePickComboController::createCollapseAnimation()
         [self](const gx::AnimationPtr&) { self->_rootNode->stopAllActions(); }, false);
 }
 
+namespace {
+
+// The node's box in its parent, in the space of another node (neither turned).
+gx::GXRect rectIn(gx::GXNode* space, gx::GXNode* node)
+{
+    const gx::GXRect box = node->boundingBox();
+    const gx::GXPoint a = space->convertToNodeSpace(node->getParent()->convertToWorldSpace(box.origin));
+    const gx::GXPoint b =
+        space->convertToNodeSpace(node->getParent()->convertToWorldSpace(gx::GXPoint(box.getMaxX(), box.getMaxY())));
+    return gx::GXRect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+} // namespace
+
 gx::GXObjectPtr<HorizontalPickComboController> HorizontalPickComboController::create()
 {
     return loaded(new HorizontalPickComboController(), "PickComboController");
@@ -207,12 +223,36 @@ gx::GXPoint HorizontalPickComboController::getCollapsedPosition()
     const gx::GXRect box = _handleContainer->boundingBox();
     const gx::GXPoint h =
         contents->convertToNodeSpace(_handleContainer->getParent()->convertToWorldSpace(box.getCenter()));
-    const gx::GXPoint want(box.size.width * 0.5f, contents->getContentSize().height * 0.5f);
+    const gx::GXSize handle = rectIn(contents, _handleContainer).size;
+    const gx::GXPoint want(box.size.width * 0.5f, _handleMiddle(contents, handle));
+    _handleLift = want.y - contents->getContentSize().height * 0.5f;
     const gx::GXPoint p = _rootNode->getPosition();
     return gx::GXPoint(p.x + want.x - h.x, p.y + want.y - h.y);
 }
 
-gx::GXPoint HorizontalPickComboController::getExpandedPosition() { return gx::GXPoint(0, _collapsedPosition.y); }
+float HorizontalPickComboController::_handleMiddle(gx::GXNode* contents, const gx::GXSize& handle) const
+{
+    const float height = contents->getContentSize().height;
+    gx::GXNode* map = _screen ? _screen->getMap() : nullptr;
+    if (!map || !map->getParent())
+        return height * 0.5f;
+    const gx::GXRect board = rectIn(contents, map);
+    const gx::GXPoint low(board.getMinX(), board.getMinY()), high(board.getMaxX(), board.getMaxY());
+    const float above = height - high.y, below = low.y;
+    if (low.x >= handle.width)
+        return height * 0.5f;
+    if (above >= handle.height)
+        return high.y + above * 0.5f;
+    if (below >= handle.height)
+        return below * 0.5f;
+    return height * 0.5f;
+}
+
+// Open, the drawer stands at the middle of the edge wherever its handle waited.
+gx::GXPoint HorizontalPickComboController::getExpandedPosition()
+{
+    return gx::GXPoint(0, _collapsedPosition.y - _handleLift);
+}
 
 gx::GXObjectPtr<VerticalPickComboController> VerticalPickComboController::create()
 {

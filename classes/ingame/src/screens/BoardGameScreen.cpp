@@ -28,6 +28,11 @@
 
 namespace kvapp {
 
+namespace {
+// Between the drawer's closed handle and the board.
+constexpr float kHandleGap = 4.0f;
+} // namespace
+
 GameScreen::ScreenPtr BoardGameScreen::_loaded(BoardGameScreen* raw, const char* layout,
                                                const std::shared_ptr<kvdm::Game>& game)
 {
@@ -73,6 +78,8 @@ BoardGameScreen::~BoardGameScreen()
 // A resized window lays the frame out anew: the board follows it, whole.
 void BoardGameScreen::_refitOnResize(float)
 {
+    if (_setUp && !_docks.empty())
+        _arrangeForWindow();
     _followDockRooms();
     if (!_map || !_mapContainer)
         return;
@@ -116,7 +123,30 @@ void BoardGameScreen::_fitFrameAndMap()
     if (_permanentColumn && !*_permanentColumn)
         _widenBoardOverPickerColumn();
     _fitMap();
+    _clearDrawerHandle();
     _fittedFrame = _mapContainer->getContentSize();
+}
+
+// The closed drawer's handle stands at the window's left edge: the board
+// moves right, clear of it, as far as its frame leaves room (the drawer then
+// finds its handle's place anew).
+void BoardGameScreen::_clearDrawerHandle()
+{
+    auto* drawer = dynamic_cast<HorizontalPickComboController*>(getPickComboController());
+    gx::GXNode* handle = drawer ? drawer->getHandleContainer() : nullptr;
+    if (!handle || !_map || !_contentsNode || !handle->getParent())
+        return;
+    const float handleWidth =
+        handle->getParent()->convertToWorldSpace(gx::GXPoint(handle->boundingBox().getMaxX(), 0)).x -
+        handle->getParent()->convertToWorldSpace(gx::GXPoint(handle->boundingBox().getMinX(), 0)).x;
+    // The handle's right edge and the board's left one, both in the window.
+    const float edge = _contentsNode->convertToWorldSpace(gx::GXPoint(0, 0)).x + std::abs(handleWidth) + kHandleGap;
+    const float left = _mapContainer->convertToWorldSpace(_map->getPosition()).x;
+    const float slack = _mapContainer->getContentSize().width - _map->getPositionX() - _map->boundingBox().size.width;
+    const float shift = std::min(slack, edge - left);
+    if (shift > 0)
+        _map->setPositionX(_map->getPositionX() + shift);
+    _pickerPlaced = false;
 }
 
 void BoardGameScreen::setUpForGame()
@@ -338,6 +368,7 @@ void BoardGameScreen::_attachPicker()
     if (!picker)
         return;
     picker->attachToScreen(this);
+    _clearDrawerHandle();
     picker->orientToCurrentPlayer();
     picker->setPickCallback([this](const gx::GXObjectPtr<PickComboController>&, const kvdm::RacePowerCombo* combo,
                                    bool confirmed) { _onPick(combo, confirmed); });

@@ -4,19 +4,75 @@
 #include "kvingame/docks/ActionButtonsController.h"
 #include "kvingame/docks/LargePlayerDockController.h"
 #include "kvingame/core/ModalMessageController.h"
+#include "kvingame/map/GameMap.h"
 #include "kvingame/pickers/PickComboController.h"
 #include "kvingame/docks/StackedPlayerController.h"
 
 #include "kvdm/Game.h"
 #include "kvdm/GameState.h"
 
+#include "gxext/layout/GXBInterfaces.h"
+#include "gxext/layout/GXBSizeRules.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace kvapp {
 
 namespace {
 constexpr float kDockMargin = 4.0f;
+// The board's margin from the window's edges.
+constexpr float kEdge = 8.0f;
+// Between the docks of a row and between rows.
+constexpr float kRowGap = 4.0f;
+// Above the top row: the docks' banners stand out above their panels.
+constexpr float kBandTop = 16.0f;
+
+// The layout keeping the node's geometry record: a layout its own, another node its parent's.
+gx::GXLayout* geometryOwner(gx::GXNode* node)
+{
+    for (gx::GXNode* owner : {node, node ? node->getParent() : nullptr})
+        if (auto* layout = dynamic_cast<gx::GXLayout*>(owner))
+            if (layout->findGeometry(node))
+                return layout;
+    return nullptr;
 }
+
+// Puts the geometry into the node's record, which the layout passes then
+// keep, and gives the node that size and place at once.
+void applyGeometry(gx::GXNode* node, const gx::GXLayout::ChildGeometry& geometry)
+{
+    gx::GXLayout* owner = node ? geometryOwner(node) : nullptr;
+    if (!owner)
+        return;
+    if (const auto& p = geometry.position)
+        owner->setChildRelativePosition(node, p->value, p->type, p->ignore);
+    if (const auto& s = geometry.size) {
+        const gx::GXSize size(s->value.x, s->value.y);
+        owner->setChildRelativeSize(node, size, s->type, s->ignore);
+        if (auto* layout = dynamic_cast<gx::GXLayout*>(node))
+            layout->setContentSizeAttributes(gx::SizeAttributes(size, s->type));
+    }
+    owner->applyRelativeGeometry(node);
+}
+
+gx::GXLayout::ChildGeometry placed(const gx::GXPoint& position, int positionType, const gx::GXSize& size, int sizeType)
+{
+    gx::GXLayout::ChildGeometry geometry;
+    geometry.position = gx::GXLayout::RelativeGeometry{position, positionType, false};
+    geometry.size = gx::GXLayout::RelativeGeometry{gx::GXPoint(size.width, size.height), sizeType, false};
+    return geometry;
+}
+
+// The area a board of that shape takes fitted whole into the frame.
+float fittedArea(const gx::GXSize& board, float width, float height)
+{
+    if (board.width <= 0 || board.height <= 0 || width <= 0 || height <= 0)
+        return 0;
+    const float scale = std::min(width / board.width, height / board.height);
+    return board.width * board.height * scale * scale;
+}
+} // namespace
 
 GameScreen::ScreenPtr GameScreen_2Or3Players::create(const std::shared_ptr<kvdm::Game>& game,
                                                      const std::shared_ptr<GameModeData>& mode)
@@ -188,6 +244,11 @@ void GameScreen_MoreThan3Players::_didLoad()
     if (_chatButton)
         _chatButton->setVisible(false);
     StandardGameScreen::_didLoad();
+    // What the band moves, as the file placed it beside the column.
+    gx::GXNode* column = _stackedControllersContainer ? _stackedControllersContainer->getParent() : nullptr;
+    for (gx::GXNode* node : {column, _stackedControllersContainer, _mapContainer, _modalPanelControllerContainer})
+        if (gx::GXLayout* owner = node ? geometryOwner(node) : nullptr)
+            _columnGeometry.emplace_back(node, *owner->findGeometry(node));
 }
 
 gx::GXObjectPtr<gx::extension::NodeController> GameScreen_MoreThan3Players::_createDrawer()
@@ -220,6 +281,7 @@ void GameScreen_MoreThan3Players::addPlayer(kvdm::Player&)
         });
         _stackedControllersContainer->addChild(dock->getRootNode(), z--);
     }
+    _arrangeForWindow();
     layoutStackedPlayers();
     _updateActionButtons();
     _reorder(_chatSupportLayer, 100);
@@ -257,6 +319,10 @@ void GameScreen_MoreThan3Players::layoutStackedPlayers()
 {
     if (!_stackedControllersContainer || _docks.size() < 2)
         return;
+    if (_dockBand) {
+        _layoutStackedBand();
+        return;
+    }
     const size_t n = _docks.size();
     float sum = 0;
     for (size_t i = 1; i < n; ++i)
@@ -274,6 +340,102 @@ void GameScreen_MoreThan3Players::layoutStackedPlayers()
         node->setPosition(gx::GXPoint(0, y));
         y += node->getContentSize().height + gap;
     }
+}
+
+// Rows from the top of the band, the next player first at the left; an
+// open dock's drawer hangs from its banner down over the board.
+void GameScreen_MoreThan3Players::_layoutStackedBand()
+{
+    const gx::GXSize band = _stackedControllersContainer->getContentSize();
+    auto* first = dynamic_cast<StackedPlayerController*>(_docks[1].get());
+    const gx::GXSize closed = first ? first->getCollapsedSize() : _docks[1]->getRootNode()->getContentSize();
+    const int others = int(_docks.size()) - 1;
+    const int perRow = std::clamp(int((band.width + kRowGap) / (closed.width + kRowGap)), 1, others);
+    for (int i = 0; i < others; ++i) {
+        gx::GXNode* node = _docks[size_t(i) + 1]->getRootNode();
+        const int row = i / perRow;
+        const int inRow = std::min(perRow, others - row * perRow);
+        const float rowWidth = float(inRow) * closed.width + float(inRow - 1) * kRowGap;
+        const float x = (band.width - rowWidth) * 0.5f + float(i % perRow) * (closed.width + kRowGap);
+        const float top = band.height - float(row) * (closed.height + kRowGap);
+        node->ignoreAnchorPointForPosition(true);
+        node->setPosition(gx::GXPoint(x, top - node->getContentSize().height));
+    }
+}
+
+// The window's shape decides; the permanent combo column keeps the docks in theirs.
+void GameScreen_MoreThan3Players::_arrangeForWindow()
+{
+    if (!_contentsNode || !_map || !_mapContainer || !_stackedControllersContainer || _docks.size() < 2 ||
+        _columnGeometry.size() < 3)
+        return;
+    const gx::GXSize window = _contentsNode->getContentSize();
+    if (window.width <= 0 || window.height <= 0 ||
+        (std::abs(window.width - _arrangedFor.width) < 1 && std::abs(window.height - _arrangedFor.height) < 1))
+        return;
+    _arrangedFor = window;
+    const float band = _bandHeight(window.width);
+    const bool wasBand = _dockBand;
+    _dockBand = !(_permanentColumn && *_permanentColumn) && _bandGivesLargerBoard(window, band);
+    if (_dockBand)
+        _arrangeBand(band);
+    else if (wasBand)
+        _arrangeColumn();
+    layoutStackedPlayers();
+}
+
+// Rows of closed docks across the room right of the player's column.
+float GameScreen_MoreThan3Players::_bandHeight(float width) const
+{
+    auto* dock = dynamic_cast<StackedPlayerController*>(_docks[1].get());
+    const gx::GXSize closed = dock ? dock->getCollapsedSize() : gx::GXSize();
+    if (closed.width <= 0 || closed.height <= 0)
+        return 0;
+    const float room = width - _mapContainer->getPositionX() - kDockMargin;
+    const int perRow = std::max(1, int((room + kRowGap) / (closed.width + kRowGap)));
+    const int others = int(_docks.size()) - 1;
+    const int rows = (others + perRow - 1) / perRow;
+    return float(rows) * closed.height + float(rows - 1) * kRowGap;
+}
+
+// Beside the column the board reaches to the column's place; below the band,
+// to the window's right edge.
+bool GameScreen_MoreThan3Players::_bandGivesLargerBoard(const gx::GXSize& window, float bandHeight) const
+{
+    const auto& [column, geometry] = _columnGeometry.front();
+    if (bandHeight <= 0 || column != _stackedControllersContainer->getParent() || !geometry.position)
+        return false;
+    const float columnLeft =
+        gx::extension::getAbsolutePosition(geometry.position->value, geometry.position->type, window, 1.0f).x;
+    const float left = _mapContainer->getPositionX();
+    const gx::GXSize board = _map->getBoardSize();
+    const float beside = fittedArea(board, columnLeft - kEdge - left, window.height - 2 * kEdge);
+    const float below =
+        fittedArea(board, window.width - kEdge - left, window.height - bandHeight - kBandTop - kDockMargin - kEdge);
+    return below > beside;
+}
+
+// The column's node spans the room right of the player's column, the docks'
+// container its top rows, and the board and the modal panel the rest.
+void GameScreen_MoreThan3Players::_arrangeBand(float bandHeight)
+{
+    const float left = _mapContainer->getPositionX();
+    applyGeometry(_stackedControllersContainer->getParent(),
+                  placed(gx::GXPoint(left, 0), gx::extension::kGXBPositionTypeRelativeBottomLeft,
+                         gx::GXSize(left + kDockMargin, 0), gx::extension::kGXBSizeTypeRelativeContainer));
+    applyGeometry(_stackedControllersContainer,
+                  placed(gx::GXPoint(0, bandHeight + kBandTop), gx::extension::kGXBPositionTypeRelativeTopLeft,
+                         gx::GXSize(100, bandHeight), gx::extension::kGXBSizeTypeHorizontalPercent));
+    const gx::GXSize frame(left + kEdge, bandHeight + kBandTop + kDockMargin + kEdge);
+    for (gx::GXNode* node : {_mapContainer, _modalPanelControllerContainer})
+        applyGeometry(node, placed(gx::GXPoint(left, kEdge), gx::extension::kGXBPositionTypeRelativeBottomLeft, frame,
+                                   gx::extension::kGXBSizeTypeRelativeContainer));
+}
+
+void GameScreen_MoreThan3Players::_arrangeColumn()
+{
+    for (const auto& [node, geometry] : _columnGeometry)
+        applyGeometry(node, geometry);
 }
 
 void GameScreen_MoreThan3Players::rotateDocksToCurrentPlayer()

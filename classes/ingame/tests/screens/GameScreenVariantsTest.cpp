@@ -230,14 +230,15 @@ TEST_F(GameScreenVariantsTest, TheWholeBoardOpensInItsFrameAsTheLargestPart)
     };
     const Variant variants[] = {
         // The board as tall as the window, the docks in one column beside it.
-        {2, 2, 0, "2 players solo", 0.7f, 0.47f},
-        {3, 2, 0, "3 players solo", 0.7f, 0.47f},
-        {3, 2, 2, "3 players pass and play", 0.7f, 0.47f},
-        {3, 0, 0, "3 players, small screen", 0.45f, 0.25f},
-        {5, 2, 0, "5 players solo", 0.45f, 0.25f},
-        {4, 2, 2, "4 players pass and play", 0.45f, 0.25f},
+        {2, 2, 0, "2 players solo", 0.7f, 0.51f},
+        {3, 2, 0, "3 players solo", 0.7f, 0.51f},
+        {3, 2, 2, "3 players pass and play", 0.7f, 0.51f},
+        // The other players' docks in rows above the board where two columns would narrow it.
+        {3, 0, 0, "3 players, small screen", 0.52f, 0.52f},
+        {5, 2, 0, "5 players solo", 0.52f, 0.52f},
+        {4, 2, 2, "4 players pass and play", 0.52f, 0.52f},
         // Both narrow docks share the left edge: the board takes all the width beside them.
-        {2, 2, 1, "face to face", 0.7f, 0.45f},
+        {2, 2, 1, "face to face", 0.7f, 0.51f},
     };
     struct Size {
         int width, height;
@@ -575,28 +576,51 @@ TEST_F(GameScreenVariantsTest, ShowingTheMapLeavesOnlyTheWayBackWhichFitsItsButt
     }
 }
 
+// Where the board between two columns would be the smaller, the other docks
+// stand in rows above it, the next player first at the left; elsewhere they
+// stack in the right column, the next player lowest.
 TEST_F(GameScreenVariantsTest, FivePlayersStackTheOtherDocksFromZOrderFiveDown)
 {
-    resize(1024, 768);
-    auto screen = show(5, 2);
-    ASSERT_TRUE(screen);
-    ASSERT_TRUE(mapShows("gameScreen", "GameScreen_MoreThan3Players"));
-    auto* more = dynamic_cast<kvapp::GameScreen_MoreThan3Players*>(screen.get());
-    ASSERT_NE(nullptr, more);
-    const auto& docks = screen->getDocks();
-    ASSERT_EQ(5u, docks.size());
-    EXPECT_NE(nullptr, dynamic_cast<kvapp::StackedPlayerController*>(docks[0].get()));
-    float previousY = -1e9f;
-    for (size_t i = 1; i < docks.size(); ++i) {
-        gx::GXNode* node = docks[i]->getRootNode();
-        EXPECT_EQ(more->getStackedControllersContainer(), node->getParent());
-        EXPECT_EQ(int(6 - i), node->getZOrder()) << "dock " << i;
-        // The next player in turn order is the lowest; a gap never goes below -5.
-        if (i > 1) {
-            EXPECT_GE(node->getPositionY() - previousY,
-                      -5.0f + docks[i - 1]->getRootNode()->getContentSize().height - 0.01f);
+    struct Case {
+        int width, height;
+        bool rows;
+    };
+    for (const Case& c : {Case{1024, 768, true}, Case{1280, 720, true}, Case{1920, 1080, false}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        resize(c.width, c.height);
+        auto screen = show(5, 2);
+        ASSERT_TRUE(screen);
+        ASSERT_TRUE(mapShows("gameScreen", "GameScreen_MoreThan3Players"));
+        auto* more = dynamic_cast<kvapp::GameScreen_MoreThan3Players*>(screen.get());
+        ASSERT_NE(nullptr, more);
+        const auto& docks = screen->getDocks();
+        ASSERT_EQ(5u, docks.size());
+        EXPECT_NE(nullptr, dynamic_cast<kvapp::StackedPlayerController*>(docks[0].get()));
+        ASSERT_TRUE(pumpUntilSettled()) << "the screen never settled";
+        const gx::GXRect board = worldRect(screen->getMapContainer());
+        for (size_t i = 1; i < docks.size(); ++i) {
+            SCOPED_TRACE("dock " + std::to_string(i));
+            gx::GXNode* node = docks[i]->getRootNode();
+            EXPECT_EQ(more->getStackedControllersContainer(), node->getParent());
+            EXPECT_EQ(int(6 - i), node->getZOrder());
+            const gx::GXRect rect = worldRect(node);
+            EXPECT_EQ(c.rows, rect.getMinY() >= board.getMaxY() - 1)
+                << "dock " << text(rect) << ", board " << text(board);
+            if (i == 1)
+                continue;
+            const gx::GXRect previous = worldRect(docks[i - 1]->getRootNode());
+            if (c.rows) {
+                // Right of the previous dock in its row, or in the row below it; never over it.
+                const bool sameRow = std::abs(rect.getMaxY() - previous.getMaxY()) < 1;
+                EXPECT_TRUE(sameRow ? rect.getMinX() >= previous.getMaxX() : rect.getMaxY() <= previous.getMinY() + 1)
+                    << text(rect) << " after " << text(previous);
+                EXPECT_FALSE(covers(rect, previous)) << text(rect) << " covers " << text(previous);
+            } else {
+                // The next player in turn order is the lowest; a gap never goes below -5.
+                EXPECT_GE(node->getPositionY() - docks[i - 1]->getRootNode()->getPositionY(),
+                          -5.0f + docks[i - 1]->getRootNode()->getContentSize().height - 0.01f);
+            }
         }
-        previousY = node->getPositionY();
     }
 }
 
@@ -701,6 +725,16 @@ TEST_F(GameScreenVariantsTest, DocksBoardPickerColumnAndInspectionPanelNeverCove
         if (permanent)
             parts.emplace_back("picker column",
                                worldRect(gftest::firstNamed(picker->getRootNode(), "combosListPanel")));
+        // The closed drawer's handle waits off the board, inside the window.
+        gx::GXNode* handle = gftest::firstNamed(picker->getRootNode(), "handleContainer");
+        gx::GXNode* drawnBoard = gftest::firstNamed(screen->getMapContainer(), "mapBoard");
+        if (!permanent && handle && drawnBoard && !picker->isExpanded()) {
+            ASSERT_TRUE(pumpUntil([&] { return picker->getRootNode()->numberOfRunningActions() == 0; }));
+            const gx::GXRect rect = worldRect(handle);
+            EXPECT_TRUE(inside(rect, window)) << "the drawer's handle " << text(rect);
+            EXPECT_FALSE(covers(rect, worldRect(drawnBoard)))
+                << "the drawer's handle " << text(rect) << " lies on the board " << text(worldRect(drawnBoard));
+        }
         for (const auto& [name, rect] : parts)
             EXPECT_TRUE(inside(rect, window)) << name << " " << text(rect) << " leaves the window";
         for (size_t i = 0; i < parts.size(); ++i)

@@ -23,6 +23,9 @@
 //   parent, else the page) ends the edit: the page blurs on the next frame,
 //   after the click has gone to whatever it hit.
 // - Nothing typed is ever logged.
+// - The page shows the text inside itself: a text area wraps it at the
+//   page's width; text taller (a text area) or wider (an input) than the
+//   page shows its end, cut at a character boundary.
 // - Main thread only.
 #include "gx/GXLabelTTF.h"
 #include "gx/GXLayerColor.h"
@@ -31,6 +34,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace gx {
 namespace extension {
@@ -81,6 +85,8 @@ public:
     static std::string keyIdentifier(GXKeyCode code);
     // What the page shows for the value (one "*" per character for a password).
     std::string displayedText() const;
+    // The label drawing what the page shows of it.
+    GXLabelTTF* getTextLabel() const { return _label; }
 
     void setContentSize(const GXSize& size) override;
 
@@ -90,6 +96,9 @@ private:
     void runHook(const Hook& hook);
     void runKeyHook(const KeyHook& hook, const std::string& argument);
     void refresh();
+    bool labelFits(const GXSize& room);
+    void showEndThatFits(const std::string& text, const GXSize& room);
+    static constexpr float kTextMargin = 2.0f;
 
     std::string _elementId;
     bool _textArea = false;

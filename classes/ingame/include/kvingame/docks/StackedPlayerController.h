@@ -43,6 +43,8 @@ public:
     // Lays the dock out at openness t (0 closed, 1 open).
     void placeAt(float t);
     gx::GXNode* getDrawerNode() const { return _drawer; }
+    // The closed dock's size: a row of docks is laid out for it.
+    const gx::GXSize& getCollapsedSize() const { return _collapsedSize; }
     gx::GXNode* getBackgroundLight() const { return _backgroundLight; }
 
 protected:

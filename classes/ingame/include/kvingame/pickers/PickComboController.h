@@ -228,6 +228,8 @@ public:
     virtual gx::GXPoint getCollapsedPosition() = 0;
     virtual gx::GXPoint getExpandedPosition() = 0;
     bool followScreenSize() override;
+    // What the closed drawer shows: the handle at its edge of the window.
+    gx::GXNode* getHandleContainer() const { return _handleContainer; }
 
 protected:
     void _fillBindings(gx::extension::GXBBindings& bindings) override;
@@ -246,11 +248,17 @@ public:
 class HorizontalPickComboController : public CollapsablePickComboController {
 public:
     static gx::GXObjectPtr<HorizontalPickComboController> create();
+    // The handle at the middle of the left edge; where the board reaches that
+    // edge, in the middle of the room above the board (else below it) when
+    // that room is tall enough.
     gx::GXPoint getCollapsedPosition() override;
     gx::GXPoint getExpandedPosition() override;
 
 protected:
     HorizontalPickComboController() = default;
+    // Where the closed handle's middle stands on the window's left edge.
+    float _handleMiddle(gx::GXNode* contents, const gx::GXSize& handle) const;
+    float _handleLift = 0; // how far the closed handle stands above the middle
 };
 
 class VerticalPickComboController : public CollapsablePickComboController {

@@ -73,6 +73,9 @@ protected:
     // Places the docks in their containers as the layouts sized them; runs
     // again whenever a layout pass gives one of those containers another size.
     virtual void _placeDocks() {}
+    // Chooses, for the window's size, where the parts around the board stand;
+    // runs once the docks are seated and before every refit.
+    virtual void _arrangeForWindow() {}
     // Docks and picker follow the sizes their containers have now.
     void _followDockRooms();
     // The turn counter in the acting player's dock, whose banner lights up.
@@ -80,6 +83,7 @@ protected:
     void _markActingPlayer(const kvdm::Player* player) override;
     // Widens the frame over an unused column, then fits the board into it.
     void _fitFrameAndMap();
+    void _clearDrawerHandle();
     bool _seated() const;
     void _registerDropTargets();
     void _attachPicker();

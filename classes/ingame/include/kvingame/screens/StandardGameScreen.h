@@ -8,7 +8,11 @@
 //   one or two small docks; horizontal drawer.
 // - GameScreen_MoreThan3Players ("GameScreen_MoreThan3Players"): stacked
 //   docks (the others at z orders n, n-1, ...), embedded action buttons,
-//   modal messages in the panel layout; vertical drawer.
+//   modal messages in the panel layout; vertical drawer. The other players'
+//   docks stand in a column at the right edge, or, where that leaves the
+//   board the larger (the window narrower than the board beside two
+//   columns), in rows across the top with the board below them: the next
+//   player first, each dock's drawer opening down over the board.
 // - GameScreen_2Or3PlayersSmall ("GameScreen_2Or3PlayersSmall"): as the
 //   previous one for 2 or 3 players in display mode 0.
 // - create answers none (reason in lastError()) for a game the variant
@@ -16,7 +20,11 @@
 //   definitions are wrong. Main thread only.
 #include "kvingame/screens/BoardGameScreen.h"
 
+#include "groundfloor/GXLayout.h"
+
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kvapp {
 
@@ -87,6 +95,13 @@ protected:
     void _updateActionButtons();
     // The main dock at the top of its container, the others stacked.
     void _placeDocks() override;
+    // The other players' docks in the column or in the band, whichever leaves the larger board.
+    void _arrangeForWindow() override;
+    float _bandHeight(float width) const;
+    bool _bandGivesLargerBoard(const gx::GXSize& window, float bandHeight) const;
+    void _arrangeBand(float bandHeight);
+    void _arrangeColumn();
+    void _layoutStackedBand();
 
     gx::GXNode* _mapAdorners = nullptr;
     gx::GXNode* _stackedControllersContainer = nullptr;
@@ -96,6 +111,10 @@ protected:
     gx::GXNode* _chatSupportLayer = nullptr;
     gx::GXObjectPtr<ActionButtonsController> _actionButtons;
     bool _addedPlayers = false;
+    // The layout file's geometry of the parts the band moves, for the column.
+    std::vector<std::pair<gx::GXNode*, gx::GXLayout::ChildGeometry>> _columnGeometry;
+    bool _dockBand = false;
+    gx::GXSize _arrangedFor; // the window the parts were last arranged for
 };
 
 class GameScreen_2Or3PlayersSmall : public GameScreen_MoreThan3Players {
