@@ -66,6 +66,36 @@ protected:
             << "the lobby's lists did not arrive";
         return arena;
     }
+    // Creates a game from the empty lobby's create panel: its id once the card shows it pending (0: it did not).
+    std::int64_t createPendingGame(OnlineArenaScreen& arena)
+    {
+        auto* create = dynamic_cast<kvapp::OnlineArenaCreatePanel*>(arena.getCurrentPanel());
+        if (!create) {
+            ADD_FAILURE() << "no open game: the create panel";
+            return 0;
+        }
+        pump(3);
+        click(create->getCreateButton());
+        if (!pumpUntil([&] { return arena.isPendingGameShown(); })) {
+            ADD_FAILURE() << "the card turns to the pending game";
+            return 0;
+        }
+        auto* details = arena.getPendingGameController();
+        return details && details->getGameDetails() ? details->getGameDetails()->gameId : 0;
+    }
+    // Bob, a plain client of the server, asks to join the game; bobJoined once the answer came without error.
+    void bobJoins(std::int64_t gameId)
+    {
+        bob = onlinetest::connectSession(onlinetest::makeAsyncSession(server->port(), onlinetest::sessionSettings()),
+                                         "tok-bob");
+        ASSERT_NE(bob, nullptr);
+        bob->lobbyJoinGame(
+            gameId,
+            [this](const std::error_code& error, const std::shared_ptr<const async::JoinGameResult>&) {
+                bobJoined = !error;
+            },
+            "");
+    }
     gx::GXNode* cellNode(OnlineArenaScreen& arena, unsigned index, const std::string& member)
     {
         auto* table = arena.getTableView();
@@ -74,6 +104,7 @@ protected:
     }
 
     std::shared_ptr<gx::extension::UISession> bob;
+    bool bobJoined = false;
 };
 
 TEST_F(OnlineArenaScreenTest, TheLocalPlayerLeadsThenBuddiesThenOthersAndTheFilterKeepsMatchingNames)
@@ -222,26 +253,13 @@ TEST_F(OnlineArenaScreenTest, TwoPlayersMeetInTheGameTheLocalPlayerCreated)
     startServer(world({}));
     OnlineArenaScreen* arena = openArena();
     ASSERT_NE(arena, nullptr);
-    auto* create = dynamic_cast<kvapp::OnlineArenaCreatePanel*>(arena->getCurrentPanel());
-    ASSERT_NE(create, nullptr) << "no open game: the create panel";
-    pump(3);
-    click(create->getCreateButton());
-    ASSERT_TRUE(pumpUntil([&] { return arena->isPendingGameShown(); })) << "the card turns to the pending game";
-    auto* details = arena->getPendingGameController();
-    ASSERT_TRUE(details && details->getGameDetails());
-    const std::int64_t gameId = details->getGameDetails()->gameId;
+    const std::int64_t gameId = createPendingGame(*arena);
+    ASSERT_NE(gameId, 0);
     EXPECT_TRUE(pumpUntil([&] { return arena->getNode("backFace")->isVisible(); }));
     EXPECT_TRUE(pumpUntil([&] { return !arena->getNode("frontFace")->isVisible(); }));
 
-    bob = onlinetest::connectSession(onlinetest::makeAsyncSession(server->port(), onlinetest::sessionSettings()),
-                                     "tok-bob");
-    ASSERT_NE(bob, nullptr);
-    bool joined = false;
-    bob->lobbyJoinGame(
-        gameId,
-        [&](const std::error_code& error, const std::shared_ptr<const async::JoinGameResult>&) { joined = !error; },
-        "");
-    ASSERT_TRUE(pumpUntil([&] { return joined; })) << "Bob joined";
+    bobJoins(gameId);
+    ASSERT_TRUE(pumpUntil([&] { return bobJoined; })) << "Bob joined";
     auto* screen = waitForScene<kvapp::GameScreen>(std::chrono::seconds(60));
     ASSERT_NE(screen, nullptr) << "the full game opens its game screen";
     cva::StatusReport held;
@@ -256,22 +274,15 @@ TEST_F(OnlineArenaScreenTest, AJoinAnswerThatComesOnceTheGameStartsDoesNotKeepIt
     startServer(world({}));
     OnlineArenaScreen* arena = openArena();
     ASSERT_NE(arena, nullptr);
-    auto* create = dynamic_cast<kvapp::OnlineArenaCreatePanel*>(arena->getCurrentPanel());
-    ASSERT_NE(create, nullptr);
-    pump(3);
-    click(create->getCreateButton());
-    ASSERT_TRUE(pumpUntil([&] { return arena->isPendingGameShown(); }));
-    const std::int64_t gameId = arena->getPendingGameController()->getGameDetails()->gameId;
-    bob = onlinetest::connectSession(onlinetest::makeAsyncSession(server->port(), onlinetest::sessionSettings()),
-                                     "tok-bob");
-    ASSERT_NE(bob, nullptr);
-    bob->lobbyJoinGame(
-        gameId, [](const std::error_code&, const std::shared_ptr<const async::JoinGameResult>&) {}, "");
+    const std::int64_t gameId = createPendingGame(*arena);
+    ASSERT_NE(gameId, 0);
+    bobJoins(gameId);
     ASSERT_TRUE(pumpUntil([&] { return arena->isWaitingForGameStart(); })) << "the started game is being prepared";
     cva::LobbyNewPlayerRequest late;
     late.mutable_game()->set_game_id(gameId);
     arena->updatePreparedGame(std::make_shared<async::JoinGameResult>(late));
     EXPECT_NE(waitForScene<kvapp::GameScreen>(std::chrono::seconds(60)), nullptr) << "the game screen opens";
+    EXPECT_TRUE(pumpUntil([&] { return bobJoined; })) << "Bob joined";
 }
 
 TEST_F(OnlineArenaScreenTest, LeavingThePendingGameTurnsTheCardBackAndClosesTheGame)
@@ -279,12 +290,9 @@ TEST_F(OnlineArenaScreenTest, LeavingThePendingGameTurnsTheCardBackAndClosesTheG
     startServer(world({}));
     OnlineArenaScreen* arena = openArena();
     ASSERT_NE(arena, nullptr);
-    auto* create = dynamic_cast<kvapp::OnlineArenaCreatePanel*>(arena->getCurrentPanel());
-    ASSERT_NE(create, nullptr);
-    pump(3);
-    click(create->getCreateButton());
-    ASSERT_TRUE(pumpUntil([&] { return arena->isPendingGameShown() && arena->getNode("backFace")->isVisible(); }));
-    const std::int64_t gameId = arena->getPendingGameController()->getGameDetails()->gameId;
+    const std::int64_t gameId = createPendingGame(*arena);
+    ASSERT_NE(gameId, 0);
+    ASSERT_TRUE(pumpUntil([&] { return arena->getNode("backFace")->isVisible(); }));
     click(arena->getNode("leaveGameButton"));
     ASSERT_TRUE(pumpUntil([&] { return !arena->isPendingGameShown(); })) << "the leave button turns the card back";
     EXPECT_TRUE(pumpUntil([&] { return arena->getNode("frontFace")->isVisible(); }));
