@@ -17,6 +17,9 @@ namespace extension {
 namespace {
 TextInputPage* sFocused = nullptr;
 
+// A byte that begins a character (not one of UTF-8's continuation bytes).
+bool beginsCharacter(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) != 0x80; }
+
 // Length of the valid UTF-8 sequence at s[i], 0 when invalid.
 size_t sequenceLength(const std::string& s, size_t i)
 {
@@ -50,8 +53,8 @@ size_t sequenceLength(const std::string& s, size_t i)
 size_t characterCount(const std::string& s)
 {
     size_t count = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80)
+    for (char c : s)
+        if (beginsCharacter(c))
             ++count;
     return count;
 }
@@ -172,7 +175,7 @@ void TextInputPage::showEndThatFits(const std::string& text, const GXSize& room)
         return;
     std::vector<size_t> starts;
     for (size_t i = 0; i < text.size(); ++i)
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+        if (beginsCharacter(text[i]))
             starts.push_back(i);
     starts.push_back(text.size());
     size_t tooLong = 0, fits = starts.size() - 1;
@@ -295,7 +298,7 @@ void TextInputPage::deleteBackward()
     if (_value.empty())
         return;
     size_t end = _value.size() - 1;
-    while (end > 0 && (static_cast<unsigned char>(_value[end]) & 0xC0) == 0x80)
+    while (end > 0 && !beginsCharacter(_value[end]))
         --end;
     _value.erase(end);
     refresh();
@@ -371,7 +374,7 @@ std::string TextInputPage::clampIdentifier(const std::string& identifier)
     if (s.size() <= kMaxIdentifierBytes)
         return s;
     size_t end = kMaxIdentifierBytes;
-    while (end > 0 && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80)
+    while (end > 0 && !beginsCharacter(s[end]))
         --end;
     return s.substr(0, end);
 }

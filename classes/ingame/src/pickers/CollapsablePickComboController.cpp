@@ -21,7 +21,6 @@
 #include <VRN/NotificationCenter.h>
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 
 namespace kvapp {
@@ -198,14 +197,10 @@ gx::AnimationPtr CollapsablePickComboController::createCollapseAnimation()
 
 namespace {
 
-// The node's box in its parent, in the space of another node (neither turned).
+// The node's box in its parent, in the space of another node.
 gx::GXRect rectIn(gx::GXNode* space, gx::GXNode* node)
 {
-    const gx::GXRect box = node->boundingBox();
-    const gx::GXPoint a = space->convertToNodeSpace(node->getParent()->convertToWorldSpace(box.origin));
-    const gx::GXPoint b =
-        space->convertToNodeSpace(node->getParent()->convertToWorldSpace(gx::GXPoint(box.getMaxX(), box.getMaxY())));
-    return gx::GXRect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+    return gx::GXNode::convertToNodeSpace(space, node->getParent(), node->boundingBox());
 }
 
 } // namespace

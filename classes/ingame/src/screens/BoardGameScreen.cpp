@@ -136,11 +136,9 @@ void BoardGameScreen::_clearDrawerHandle()
     gx::GXNode* handle = drawer ? drawer->getHandleContainer() : nullptr;
     if (!handle || !_map || !_contentsNode || !handle->getParent())
         return;
-    const float handleWidth =
-        handle->getParent()->convertToWorldSpace(gx::GXPoint(handle->boundingBox().getMaxX(), 0)).x -
-        handle->getParent()->convertToWorldSpace(gx::GXPoint(handle->boundingBox().getMinX(), 0)).x;
+    const float handleWidth = handle->getParent()->convertToWorldSpace(handle->boundingBox()).size.width;
     // The handle's right edge and the board's left one, both in the window.
-    const float edge = _contentsNode->convertToWorldSpace(gx::GXPoint(0, 0)).x + std::abs(handleWidth) + kHandleGap;
+    const float edge = _contentsNode->convertToWorldSpace(gx::GXPoint(0, 0)).x + handleWidth + kHandleGap;
     const float left = _mapContainer->convertToWorldSpace(_map->getPosition()).x;
     const float slack = _mapContainer->getContentSize().width - _map->getPositionX() - _map->boundingBox().size.width;
     const float shift = std::min(slack, edge - left);

@@ -64,6 +64,12 @@ gx::GXLayout::ChildGeometry placed(const gx::GXPoint& position, int positionType
     return geometry;
 }
 
+// How many closed docks of that width stand side by side in a row of that width (at least one, at most all).
+int docksPerRow(float rowWidth, float dockWidth, int docks)
+{
+    return std::clamp(int((rowWidth + kRowGap) / (dockWidth + kRowGap)), 1, std::max(1, docks));
+}
+
 // The area a board of that shape takes fitted whole into the frame.
 float fittedArea(const gx::GXSize& board, float width, float height)
 {
@@ -350,7 +356,7 @@ void GameScreen_MoreThan3Players::_layoutStackedBand()
     auto* first = dynamic_cast<StackedPlayerController*>(_docks[1].get());
     const gx::GXSize closed = first ? first->getCollapsedSize() : _docks[1]->getRootNode()->getContentSize();
     const int others = int(_docks.size()) - 1;
-    const int perRow = std::clamp(int((band.width + kRowGap) / (closed.width + kRowGap)), 1, others);
+    const int perRow = docksPerRow(band.width, closed.width, others);
     for (int i = 0; i < others; ++i) {
         gx::GXNode* node = _docks[size_t(i) + 1]->getRootNode();
         const int row = i / perRow;
@@ -392,8 +398,8 @@ float GameScreen_MoreThan3Players::_bandHeight(float width) const
     if (closed.width <= 0 || closed.height <= 0)
         return 0;
     const float room = width - _mapContainer->getPositionX() - kDockMargin;
-    const int perRow = std::max(1, int((room + kRowGap) / (closed.width + kRowGap)));
     const int others = int(_docks.size()) - 1;
+    const int perRow = docksPerRow(room, closed.width, others);
     const int rows = (others + perRow - 1) / perRow;
     return float(rows) * closed.height + float(rows - 1) * kRowGap;
 }
