@@ -124,10 +124,15 @@ void InGameInterfaceImpl::whatsNewRovuvuve(std::int64_t gameId, ReportCompletion
     request->set_game_id(gameId);
     request->set_summary_data_only(false);
     const std::int32_t localId = localPlayerId(session);
+    std::weak_ptr<impl::AsyncClientImpl> client = session->getClient()->shared_from_this();
     session->getClient()->whatsNewRovuvuve(
         request,
-        [localId, completion](const std::error_code& error,
-                              std::shared_ptr<const cva::GameStatusReportRequest> answer) {
+        [localId, gameId, client, completion](const std::error_code& error,
+                                              std::shared_ptr<const cva::GameStatusReportRequest> answer) {
+            // What other clients send once the report is out belongs to the
+            // engine made from it, which is made on another thread later.
+            if (auto held = client.lock(); held && !error && answer)
+                held->holdClientData(gameId);
             if (error || !answer) {
                 completion(error ? error : make_error_code(34), nullptr);
                 return;

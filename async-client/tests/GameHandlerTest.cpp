@@ -78,3 +78,47 @@ TEST_F(GameHandlers, GameHandlerThenCatchAll)
     deliver({chat(7, true)});
     EXPECT_EQ(recorder.entries(), (std::vector<std::string>{"seven:7", "all:8", "all:0", "later:7", "all:7"}));
 }
+
+namespace {
+cva::Packet data(std::int64_t gameId, const std::string& bytes)
+{
+    cva::Packet packet;
+    packet.mutable_payload()->set_request_number(503);
+    auto* m = packet.mutable_payload()->MutableExtension(cva::ClientDataRequest::client_data_request);
+    m->set_game_id(gameId);
+    m->set_data(bytes);
+    return packet;
+}
+} // namespace
+
+// A game's engine is made on another thread after its report came: what the
+// other clients sent in between is its first data, not to be lost.
+TEST_F(GameHandlers, DataThatComesAfterTheReportWaitsForTheGamesHandler)
+{
+    auto record = [this](const std::string& name) {
+        return [this, name](std::shared_ptr<const cva::ClientDataRequest> m) {
+            recorder.add(name + ":" + std::to_string(m->game_id()) + ":" + m->data());
+        };
+    };
+    deliver({data(5, "before")}); // no hold: nobody wanted it
+    client->holdClientData(5);
+    deliver({data(5, "a"), data(6, "other"), data(5, "b")});
+    EXPECT_TRUE(recorder.entries().empty());
+    client->setClientDataHandler(5, record("five"));
+    deliver({data(5, "c")});
+    client->setClientDataHandler(5, nullptr);
+    deliver({data(5, "after")}); // the hold ended with the handler
+    client->setClientDataHandler(5, record("again"));
+    EXPECT_EQ(recorder.entries(), (std::vector<std::string>{"five:5:a", "five:5:b", "five:5:c"}));
+
+    // Bounded: a game whose handler never comes keeps only the first ones.
+    client->holdClientData(8);
+    std::vector<cva::Packet> many;
+    for (std::size_t i = 0; i < async::GameCallbackMap<cva::ClientDataRequest>::kHeld + 10; ++i)
+        many.push_back(data(8, std::to_string(i)));
+    deliver(many);
+    client->setClientDataHandler(8, record("eight"));
+    const auto entries = recorder.entries();
+    ASSERT_EQ(entries.size(), 3 + async::GameCallbackMap<cva::ClientDataRequest>::kHeld);
+    EXPECT_EQ(entries[3], "eight:8:0");
+}

@@ -182,6 +182,14 @@ public:
     ASYNC_GAME_HANDLER(setPlayerReplacedHandler, PlayerReplacedRequest, player_replaced_request, _playerReplaced)
     ASYNC_GAME_HANDLER(setGameOutcomeHandlerForGame, GameOutcomeRequest, game_outcome_request, _gameOutcome)
 #undef ASYNC_GAME_HANDLER
+    // The data other clients send for this game is kept until its handler is set.
+    void holdClientData(std::int64_t gameId)
+    {
+        using Data = com::vornhale::async::ClientDataRequest;
+        auto dispatcher = _clientData.hold(std::weak_ptr<AsyncClientImpl>(shared_from_this()), gameId);
+        _mux->setHandlerSlot(Data::client_data_request.number(),
+                             AsyncMuxDemux::typedSlot<Data>(Data::client_data_request, dispatcher));
+    }
     void
     setActionRequiredHandler(std::function<void(std::shared_ptr<const com::vornhale::async::ActionRequiredRequest>)> h)
     {
