@@ -50,7 +50,7 @@ EndOfGameScreen::LeaderboardSceneFactory& leaderboardFactory()
     return factory;
 }
 
-std::string text(const std::string& key) { return gx::GXStringPool::sharedInstance()->stdStringForKey(key); }
+std::string endOfGameText(const std::string& key) { return gx::GXStringPool::sharedInstance()->stdStringForKey(key); }
 
 void showNode(gx::GXNode* node, bool visible)
 {
@@ -388,9 +388,10 @@ void EndOfGameScreen::_onScoreSubmittedOnline(int rank, const std::string& playe
     if (rank <= 0 || hasExited())
         return;
     auto box = gx::extension::MessageBoxController::createWithTwoButtons(
-        text("ScoreSubmittedOnline_Title"),
-        VRN::StringUtils::format(text("ScoreSubmittedOnline_MessageFormat").c_str(), playerName.c_str(), rank, score),
-        text("ScoreSubmittedOnline_SeeButton"), text("MessageBox_Cancel"));
+        endOfGameText("ScoreSubmittedOnline_Title"),
+        VRN::StringUtils::format(endOfGameText("ScoreSubmittedOnline_MessageFormat").c_str(), playerName.c_str(), rank,
+                                 score),
+        endOfGameText("ScoreSubmittedOnline_SeeButton"), endOfGameText("MessageBox_Cancel"));
     gx::GXObjectPtr<EndOfGameScreen> keep(this);
     box->showInRunningScene(
         [keep](gx::extension::MessageBoxController*, gx::extension::MessageBoxController::UserChoice choice) {
