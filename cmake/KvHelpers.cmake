@@ -261,10 +261,17 @@ endfunction()
 # namespace or a static function needs a name of its own within its
 # library; a source that cannot share a unit is listed with
 # SKIP_UNITY_BUILD_INCLUSION. -DKV_UNITY_LIBS=OFF compiles them one by one.
+# The NO_PRECOMPILE libraries drop their precompiled headers (kv_precompile)
+# when compiled this way: for a few units, building the header costs more
+# than it saves.
 function(kv_unity_libraries)
+  cmake_parse_arguments(ARG "" "" "NO_PRECOMPILE" ${ARGN})
   if(NOT KV_UNITY_LIBS)
     return()
   endif()
+  foreach(target ${ARG_NO_PRECOMPILE})
+    set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS "")
+  endforeach()
   kv_static_libraries_under(${CMAKE_SOURCE_DIR} targets)
   foreach(target ${targets})
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_LIBS_BATCH})
