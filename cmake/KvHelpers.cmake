@@ -255,7 +255,7 @@ function(kv_precompile_tests)
 endfunction()
 
 # kv_unity_libraries(): every static library of the build compiles its
-# sources KV_UNITY_LIBS_BATCH to a unit. The libraries are two thirds of a
+# sources KV_UNITY_LIBS_BATCH to a unit. The libraries are over half of a
 # clean build and most of a unit's time goes to the headers, so a unit of
 # several sources costs little more than one. A helper in an anonymous
 # namespace or a static function needs a name of its own within its

@@ -239,7 +239,7 @@ void EndOfGameScreen::_onStatisticsArrived(const std::shared_ptr<kvdm::GameStati
 
 namespace {
 // An anchor's position in the space of a layer.
-gx::GXPoint anchorIn(gx::GXNode* layer, gx::GXNode* anchor)
+gx::GXPoint endOfGameAnchorIn(gx::GXNode* layer, gx::GXNode* anchor)
 {
     if (!layer || !anchor || !anchor->getParent())
         return gx::GXPoint(0, 0);
@@ -249,14 +249,14 @@ gx::GXPoint anchorIn(gx::GXNode* layer, gx::GXNode* anchor)
 
 gx::GXPoint EndOfGameScreen::getChatSupportClosedPosition() const
 {
-    return anchorIn(_chatSupportLayer, _chatSupportClosedAnchor);
+    return endOfGameAnchorIn(_chatSupportLayer, _chatSupportClosedAnchor);
 }
 gx::GXPoint EndOfGameScreen::getChatSupportOpenedPosition() const
 {
-    return anchorIn(_chatSupportLayer, _chatSupportOpenedAnchor);
+    return endOfGameAnchorIn(_chatSupportLayer, _chatSupportOpenedAnchor);
 }
-gx::GXPoint EndOfGameScreen::getChatClosedPosition() const { return anchorIn(_chatLayer, _chatClosedAnchor); }
-gx::GXPoint EndOfGameScreen::getChatOpenedPosition() const { return anchorIn(_chatLayer, _chatOpenedAnchor); }
+gx::GXPoint EndOfGameScreen::getChatClosedPosition() const { return endOfGameAnchorIn(_chatLayer, _chatClosedAnchor); }
+gx::GXPoint EndOfGameScreen::getChatOpenedPosition() const { return endOfGameAnchorIn(_chatLayer, _chatOpenedAnchor); }
 
 float EndOfGameScreen::getOverallScale()
 {
