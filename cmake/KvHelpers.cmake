@@ -48,6 +48,8 @@ function(kv_check_install_deps what)
 endfunction()
 
 option(KV_UNITY_TESTS "Compile the sources of a test program several to a unit" ON)
+option(KV_UNITY_LIBS "Compile the sources of a library several to a unit" ON)
+set(KV_UNITY_LIBS_BATCH 8 CACHE STRING "Sources per unit of a library (KV_UNITY_LIBS)")
 
 # kv_add_tests(<name> SOURCES ... LIBS ... [DEFINITIONS ...] [INCLUDES ...]
 #              [DEPENDS ...] [LABELS ...])
@@ -250,4 +252,48 @@ function(kv_precompile_tests)
       kv_precompile(${target})
     endif()
   endforeach()
+endfunction()
+
+# kv_unity_libraries(): every static library of the build compiles its
+# sources KV_UNITY_LIBS_BATCH to a unit. The libraries are over half of a
+# clean build and most of a unit's time goes to the headers, so a unit of
+# several sources costs little more than one. A helper in an anonymous
+# namespace or a static function needs a name of its own within its
+# library; a source that cannot share a unit is listed with
+# SKIP_UNITY_BUILD_INCLUSION. -DKV_UNITY_LIBS=OFF compiles them one by one.
+# The NO_PRECOMPILE libraries drop their precompiled headers (kv_precompile)
+# when compiled this way: for a few units, building the header costs more
+# than it saves.
+function(kv_unity_libraries)
+  cmake_parse_arguments(ARG "" "" "NO_PRECOMPILE" ${ARGN})
+  if(NOT KV_UNITY_LIBS)
+    return()
+  endif()
+  foreach(target ${ARG_NO_PRECOMPILE})
+    set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS "")
+  endforeach()
+  kv_static_libraries_under(${CMAKE_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KV_UNITY_LIBS_BATCH})
+    # A source included into a unit is not the main file: GCC would warn
+    # about every type from an anonymous namespace used in a member.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endforeach()
+endfunction()
+
+function(kv_static_libraries_under dir out)
+  set(found)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    kv_static_libraries_under(${sub} below)
+    list(APPEND found ${below})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()

@@ -25,7 +25,7 @@
 #include <unistd.h>
 
 namespace logging = boost::log;
-namespace fs = boost::filesystem;
+namespace bfs = boost::filesystem;
 using boost::log::trivial::severity_level;
 
 namespace VRN {
@@ -73,16 +73,16 @@ void writeLine(const logging::record_view& rec, logging::formatting_ostream& out
         out << *message;
 }
 
-void moveToOld(const fs::path& logFile, const fs::path& oldFile)
+void moveToOld(const bfs::path& logFile, const bfs::path& oldFile)
 {
     boost::system::error_code ignored;
-    fs::remove(oldFile, ignored);
-    fs::rename(logFile, oldFile, ignored);
+    bfs::remove(oldFile, ignored);
+    bfs::rename(logFile, oldFile, ignored);
 }
 
-boost::shared_ptr<FileSink> makeFileSink(const fs::path& directory, const char* name, const char* oldName)
+boost::shared_ptr<FileSink> makeFileSink(const bfs::path& directory, const char* name, const char* oldName)
 {
-    const fs::path logFile = directory / name;
+    const bfs::path logFile = directory / name;
     moveToOld(logFile, directory / oldName);
     // The backend opens (and truncates) the file when the first record arrives.
     auto backend = boost::make_shared<logging::sinks::text_file_backend>();
@@ -99,7 +99,7 @@ boost::shared_ptr<FileSink> makeFileSink(const fs::path& directory, const char* 
 
 // Relative file names in the settings file are taken from the settings
 // file's own folder, not from wherever the program was started.
-void anchorSinkFiles(logging::settings& settings, const fs::path& directory)
+void anchorSinkFiles(logging::settings& settings, const bfs::path& directory)
 {
     auto sinks = settings.property_tree().get_child_optional("Sinks");
     if (!sinks)
@@ -107,13 +107,13 @@ void anchorSinkFiles(logging::settings& settings, const fs::path& directory)
     for (auto& sink : *sinks) {
         for (const char* key : {"FileName", "Target"}) {
             auto value = sink.second.get_optional<std::string>(key);
-            if (!value || value->empty() || !fs::path(*value).is_relative())
+            if (!value || value->empty() || !bfs::path(*value).is_relative())
                 continue;
             // FileName is a pattern: the folder's own '%' must stay literal.
             const std::string folder = std::string(key) == "FileName"
                                            ? boost::algorithm::replace_all_copy(directory.string(), "%", "%%")
                                            : directory.string();
-            sink.second.put(key, (fs::path(folder) / *value).string());
+            sink.second.put(key, (bfs::path(folder) / *value).string());
         }
     }
 }
@@ -138,13 +138,14 @@ std::string getExecutableDirectory()
     const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (length <= 0)
         return std::string();
-    return fs::path(std::string(buffer, static_cast<size_t>(length))).parent_path().string();
+    return bfs::path(std::string(buffer, static_cast<size_t>(length))).parent_path().string();
 }
 
 void addNetworkLogSink(const std::string& directory)
 {
-    auto sink = makeFileSink(fs::path(directory), "network.log", "network.old");
-    sink->set_formatter([](const logging::record_view& rec, logging::formatting_ostream& out) { writeLine(rec, out, true); });
+    auto sink = makeFileSink(bfs::path(directory), "network.log", "network.old");
+    sink->set_formatter(
+        [](const logging::record_view& rec, logging::formatting_ostream& out) { writeLine(rec, out, true); });
     sink->set_filter([](const logging::attribute_value_set& values) {
         auto severity = logging::extract<severity_level>("Severity", values);
         if (!severity || *severity < severity_level::debug)
@@ -157,8 +158,9 @@ void addNetworkLogSink(const std::string& directory)
 
 void addInfoLogSink(const std::string& directory)
 {
-    auto sink = makeFileSink(fs::path(directory), "info.log", "info.old");
-    sink->set_formatter([](const logging::record_view& rec, logging::formatting_ostream& out) { writeLine(rec, out, false); });
+    auto sink = makeFileSink(bfs::path(directory), "info.log", "info.old");
+    sink->set_formatter(
+        [](const logging::record_view& rec, logging::formatting_ostream& out) { writeLine(rec, out, false); });
     sink->set_filter([](const logging::attribute_value_set& values) {
         auto severity = logging::extract<severity_level>("Severity", values);
         return severity && *severity >= severity_level::info;
@@ -168,7 +170,7 @@ void addInfoLogSink(const std::string& directory)
 
 void initLogging(const std::string& directory)
 {
-    const fs::path dir = directory.empty() ? fs::path(getExecutableDirectory()) : fs::path(directory);
+    const bfs::path dir = directory.empty() ? bfs::path(getExecutableDirectory()) : bfs::path(directory);
 
     boost::locale::generator generator;
     std::locale::global(generator(utf8LocaleName()));
@@ -177,7 +179,7 @@ void initLogging(const std::string& directory)
     logging::register_simple_formatter_factory<severity_level, char>("Severity");
     logging::register_simple_filter_factory<severity_level, char>("Severity");
 
-    const fs::path settingsPath = dir / "boostlog.ini";
+    const bfs::path settingsPath = dir / "boostlog.ini";
     std::ifstream settings(settingsPath.string());
     if (!settings.good()) {
         addNetworkLogSink(dir.string());

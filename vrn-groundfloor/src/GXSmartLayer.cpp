@@ -26,7 +26,6 @@ namespace gx {
 namespace {
 GXSmartLayer::RenderTextureManager* gManager = nullptr;
 const char* const kBlurProgramKey = "blur";
-constexpr float kEpsilon = 1.1920929e-7f;
 
 GXEGLViewProtocol* glView()
 {

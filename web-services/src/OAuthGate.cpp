@@ -29,13 +29,13 @@ const char* const kRefreshTokenKey = "PrivateScopeToken_RefreshToken";
 const char* const kCreationTimeKey = "PrivateScopeToken_CreationTime";
 const char* const kKeptKeys[] = {kScopeKey, kExpiresInKey, kRefreshTokenKey, kCreationTimeKey};
 
-ChannelLogger& logger()
+ChannelLogger& oauthGateLogger()
 {
     static ChannelLogger log(boost::log::keywords::channel = std::string("OAuthGate"));
     return log;
 }
 
-#define GATE_LOG(level) BOOST_LOG_SEV(logger(), severity::level)
+#define GATE_LOG(level) BOOST_LOG_SEV(oauthGateLogger(), severity::level)
 
 std::string describe(const std::shared_ptr<OAuthToken>& token) { return token ? token->scopesText() : "NULL"; }
 

@@ -16,7 +16,7 @@ namespace {
 
 // "%d" reading: leading digits (with a sign) count, the rest is ignored; 0
 // when there are none, and values beyond int are clamped.
-int leadingInt(const std::string& text)
+int tokenLeadingInt(const std::string& text)
 {
     errno = 0;
     char* end = nullptr;
@@ -130,7 +130,7 @@ void OAuthTokenWebService::endDecodingKey(const std::string& key, const std::str
         _accessToken = value;
     } else if (key == "expires_in") {
         // A negative lifetime would make a token that never was valid.
-        _lifetime = std::max(0, leadingInt(value));
+        _lifetime = std::max(0, tokenLeadingInt(value));
     } else if (key == "token_type") {
         _tokenType = OAuthToken::Bearer;
     } else if (key == "scope") {
@@ -144,7 +144,7 @@ void OAuthTokenWebService::endDecodingKey(const std::string& key, const std::str
     } else if (key == "refresh_token") {
         _refreshToken = value;
     } else if (key == "status") {
-        _status = leadingInt(value);
+        _status = tokenLeadingInt(value);
     } else if (key == "error") {
         _error = value;
     } else if (key == "error_description") {

@@ -43,7 +43,7 @@ std::string labelText(gx::GXNode* node)
     return label && label->getString() ? label->getString() : std::string();
 }
 
-void setShown(gx::GXNode* node, bool shown)
+void setRanksShown(gx::GXNode* node, bool shown)
 {
     if (node)
         node->setVisible(shown);
@@ -161,8 +161,8 @@ void LeaderboardRanksPanelOnline::_didLoad()
             self->loadOwnEntry();
         });
     }
-    setShown(onlinePlayerSupport, false);
-    setShown(playerRankLabel, false);
+    setRanksShown(onlinePlayerSupport, false);
+    setRanksShown(playerRankLabel, false);
     _firstBannerFrame = retainedFrame("LeaderB-bannerBannerFirst.png");
     _playerBannerFrame = retainedFrame("LeaderB-playerBanner.png");
     if (auto* button = getBannerButton()) {
@@ -223,12 +223,12 @@ void LeaderboardRanksPanelOnline::_postSetup()
 void LeaderboardRanksPanelOnline::_setupBanner(const std::shared_ptr<authentication::OnlineSession>& session)
 {
     if (!session || !session->isAuthenticated()) {
-        setShown(onlinePlayerSupport, false);
+        setRanksShown(onlinePlayerSupport, false);
         return;
     }
-    setShown(onlinePlayerSupport, true);
+    setRanksShown(onlinePlayerSupport, true);
     setLabel(playerNameLabel, session->getLocalPlayerName());
-    setShown(avatar, false);
+    setRanksShown(avatar, false);
     _userId = session->getLocalPlayerId();
     if (_avatarRequest.isValid())
         gx::extension::AvatarManager::cancelSharedRequest(_avatarRequest);
@@ -303,11 +303,11 @@ void LeaderboardRanksPanelOnline::_startLoading()
 {
     _leaderboard.reset();
     for (gx::GXNode* node : {spinner, tableView, emptyLeaderboardPanel})
-        setShown(node, false);
+        setRanksShown(node, false);
     if (_listRequest)
         _listRequest->cancel();
     _listRequest.reset();
-    setShown(spinner, true);
+    setRanksShown(spinner, true);
 }
 
 void LeaderboardRanksPanelOnline::updateDisplay()
@@ -315,15 +315,15 @@ void LeaderboardRanksPanelOnline::updateDisplay()
     LeaderboardRanksPanel::updateDisplay();
     auto* online = dynamic_cast<VRN::OnlineLeaderboard*>(_leaderboard.get());
     if (!online) {
-        setShown(previousButton, false);
-        setShown(nextButton, false);
+        setRanksShown(previousButton, false);
+        setRanksShown(nextButton, false);
         return;
     }
     const int32_t first = _offsetOfFirstRank(online->firstRank);
     const auto shown = static_cast<int32_t>(online->getEntries().size());
-    setShown(previousButton, first > 0);
+    setRanksShown(previousButton, first > 0);
     // The total is what the service counts (a full rating page says "more may follow").
-    setShown(nextButton, shown > 0 && static_cast<int64_t>(first) + shown < online->total);
+    setRanksShown(nextButton, shown > 0 && static_cast<int64_t>(first) + shown < online->total);
 }
 
 bool LeaderboardRanksPanelOnline::isBannerShown() const
@@ -343,7 +343,7 @@ bool LeaderboardRanksPanelOnline::_resetOwnEntry()
         _ownRequest->cancel();
     _ownRequest.reset();
     _setOwnRank(-1);
-    setShown(playerScoreLabel, false);
+    setRanksShown(playerScoreLabel, false);
     return true;
 }
 
@@ -361,7 +361,7 @@ void LeaderboardRanksPanelOnline::_setOwnRank(int32_t rank)
 
 void LeaderboardRanksPanelOnline::_showOwnEntry(const VRN::Highscore* entry, int32_t rank)
 {
-    setShown(playerScoreLabel, true);
+    setRanksShown(playerScoreLabel, true);
     const bool ranked = entry && rank != 0;
     _setOwnRank(entry ? rank : -1);
     setLabel(playerScoreLabel, ranked ? std::to_string(entry->score) : localized("NotApplicable"));

@@ -23,7 +23,7 @@ namespace {
 
 using gx::extension::GXControl;
 
-constexpr float kFadeSeconds = 0.25f;
+constexpr float kWaitingFadeSeconds = 0.25f;
 
 } // namespace
 
@@ -83,7 +83,7 @@ gx::GXObjectPtr<LocalPlayWaitingPanel> LocalPlayWaitingPanel::create(bool host, 
             parent->addChild(root, 100);
         if (auto* rgba = dynamic_cast<gx::GXRGBAProtocol*>(root))
             rgba->setOpacity(0);
-        root->runAction(gx::GXFadeIn::create(kFadeSeconds));
+        root->runAction(gx::GXFadeIn::create(kWaitingFadeSeconds));
     }
     return panel;
 }
@@ -241,7 +241,7 @@ void LocalPlayWaitingPanel::hide(std::function<void(LocalPlayWaitingPanel*)> cal
     }
     root->stopAllActions();
     gx::GXObjectPtr<gx::GXNode> keptRoot(root);
-    root->runAction(gx::GXSequence::createWithTwoActions(gx::GXFadeOut::create(kFadeSeconds),
+    root->runAction(gx::GXSequence::createWithTwoActions(gx::GXFadeOut::create(kWaitingFadeSeconds),
                                                          gx::GXCallLambda::create([self, keptRoot, callback] {
                                                              keptRoot->removeFromParentAndCleanup(true);
                                                              if (callback)

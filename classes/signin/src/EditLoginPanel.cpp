@@ -3,16 +3,12 @@
 #include "webservices/SearchEndpoints.h"
 
 #include "VRN/Logging.h"
+#include "SignInKeys.h"
 
 #include <algorithm>
 
 namespace gx {
 namespace extension {
-
-namespace {
-const GXKeyCode kBackKey = 5;
-const int kPlainInput = 0;
-} // namespace
 
 GXObjectPtr<EditLoginPanel> EditLoginPanel::create(const std::string& proposedLogin)
 {

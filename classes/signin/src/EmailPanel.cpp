@@ -15,6 +15,7 @@
 #include "VRN/StringUtils.h"
 #include "VRN/SystemUtils.h"
 #include "VRN/URL.h"
+#include "SignInKeys.h"
 
 #include <utility>
 
@@ -22,9 +23,6 @@ namespace gx {
 namespace extension {
 
 namespace {
-const GXKeyCode kBackKey = 5;
-const int kPlainInput = 0;
-
 struct ModeTexts {
     const char* layout;
     const char* title;

@@ -4,14 +4,10 @@
 
 #include "VRN/Logging.h"
 #include "VRN/StringUtils.h"
+#include "SignInKeys.h"
 
 namespace gx {
 namespace extension {
-
-namespace {
-const GXKeyCode kBackKey = 5;
-const int kPlainInput = 0;
-} // namespace
 
 GXObjectPtr<LoginPanel> LoginPanel::create()
 {

@@ -4,13 +4,12 @@
 #include "webservices/OAuthGate.h"
 
 #include "VRN/Logging.h"
+#include "SignInKeys.h"
 
 namespace gx {
 namespace extension {
 
 namespace {
-const GXKeyCode kBackKey = 5;
-
 const char* layoutFor(PasswordPanelMode mode)
 {
     switch (mode) {

@@ -4,13 +4,10 @@
 
 #include "gx/GXSprite.h"
 #include "gx/GXSpriteFrame.h"
+#include "SignInKeys.h"
 
 namespace gx {
 namespace extension {
-
-namespace {
-const GXKeyCode kBackKey = 5;
-}
 
 PlatformUserIdChooserPanelCell* PlatformUserIdChooserPanelCell::create()
 {

@@ -30,6 +30,7 @@
 #include "VRN/Logging.h"
 #include "VRN/StringUtils.h"
 #include "VRN/SystemUtils.h"
+#include "SignInKeys.h"
 
 #include <chrono>
 #include <random>
@@ -39,7 +40,6 @@ namespace gx {
 namespace extension {
 
 namespace {
-const GXKeyCode kBackKey = 5;
 const float kFadeTime = 0.25f;
 const int kSkipDays = 7;
 const int kControllerZOrder = 1000;

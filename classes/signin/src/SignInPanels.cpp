@@ -3,13 +3,10 @@
 #include "gxext/controls/GXControlButton.h"
 
 #include "VRN/StringUtils.h"
+#include "SignInKeys.h"
 
 namespace gx {
 namespace extension {
-
-namespace {
-const GXKeyCode kBackKey = 5;
-}
 
 GXObjectPtr<AlreadyPlayedPanel> AlreadyPlayedPanel::create()
 {

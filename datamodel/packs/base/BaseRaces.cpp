@@ -8,8 +8,8 @@
 
 namespace kvdm {
 
-#define KV_RACE(Name, TokenType)                                  \
-    VRN_IMPLEMENT_DYNCLASS(Name, "kvdm::" #Name)                   \
+#define KV_RACE(Name, TokenType)                                                                                       \
+    VRN_IMPLEMENT_DYNCLASS(Name, "kvdm::" #Name)                                                                       \
     const std::string Name::kTokenTypeName = TokenType;
 
 KV_RACE(AmazonRace, "AmazonToken")
@@ -29,22 +29,19 @@ KV_RACE(WizardRace, "WizardToken")
 #undef KV_RACE
 
 namespace {
-void award(Awards& awards, const RacePowerCombo* combo, int value, const Region* region, const ComboComponent* c)
+void awardRace(Awards& awards, const RacePowerCombo* combo, int value, const Region* region, const ComboComponent* c)
 {
     awards.push_back(std::make_shared<const Bonus>(combo, combo ? combo->player() : nullptr, value, region, c));
 }
 
-bool activeCombo(const RacePowerCombo* c)
-{
-    return c && !c->isInDecline();
-}
+bool activeCombo(const RacePowerCombo* c) { return c && !c->isInDecline(); }
 
 // Turn-end award of one coin per region conquered this turn that held tokens.
 void awardConquests(GameState& state, const RacePowerCombo* combo, const ComboComponent* c, Awards& awards)
 {
     for (const auto& entry : state.defeatedRegions())
         if (entry.second && !entry.second->empty())
-            award(awards, combo, 1, state.board().regionAt(entry.first), c);
+            awardRace(awards, combo, 1, state.board().regionAt(entry.first), c);
 }
 } // namespace
 
@@ -131,21 +128,21 @@ bool AmazonRace::canAbandonRegion(GameState& state) const
 void DwarfRace::addRegionCoins(GameState& state, const Region* region, Awards& awards) const
 {
     if (region->hasFlag(Region::Mine))
-        award(awards, state.comboWithRace(this), 1, region, this);
+        awardRace(awards, state.comboWithRace(this), 1, region, this);
 }
 
 void HumanRace::addRegionCoins(GameState& state, const Region* region, Awards& awards) const
 {
     RacePowerCombo* combo = state.comboWithRace(this);
     if (activeCombo(combo) && region->terrain() == Region::Farm)
-        award(awards, combo, 1, region, this);
+        awardRace(awards, combo, 1, region, this);
 }
 
 void WizardRace::addRegionCoins(GameState& state, const Region* region, Awards& awards) const
 {
     RacePowerCombo* combo = state.comboWithRace(this);
     if (activeCombo(combo) && region->hasFlag(Region::MagicSource))
-        award(awards, combo, 1, region, this);
+        awardRace(awards, combo, 1, region, this);
 }
 
 void OrcRace::addTurnEndCoins(GameState& state, Awards& awards) const
@@ -212,10 +209,7 @@ void HalflingRace::createTokens(GameBox& box)
     _holes = createSpecialTokens(box, 2, [] { return std::make_unique<HolesInTheGroundToken>(); });
 }
 
-void HalflingRace::canEnterAnywhere(GameState&, const Region*, bool& allowed) const
-{
-    allowed = true;
-}
+void HalflingRace::canEnterAnywhere(GameState&, const Region*, bool& allowed) const { allowed = true; }
 
 void HalflingRace::onRegionConquered(GameState& state, const Region* region) const
 {

@@ -12,7 +12,7 @@ namespace gx {
 namespace {
 constexpr float kDegToRad = 0.017453292f;
 constexpr float kRadToDeg = 57.29578f;
-constexpr float kPi = 3.1415927f;
+constexpr float kOrbitPi = 3.1415927f;
 } // namespace
 
 // --- GXActionCamera ---
@@ -80,7 +80,7 @@ void GXOrbitCamera::sphericalRadius(float* radius, float* zenith, float* azimuth
     if (s == 0.0f) s = GX_FLT_EPSILON;
     if (r == 0.0f) r = GX_FLT_EPSILON;
     *zenith = std::acos(z / r);
-    *azimuth = x < 0 ? kPi - std::asin(y / s) : std::asin(y / s);
+    *azimuth = x < 0 ? kOrbitPi - std::asin(y / s) : std::asin(y / s);
     *radius = r / GXCamera::getZEye();
 }
 

@@ -25,7 +25,7 @@
 namespace gx {
 
 namespace {
-const std::string kPrompt("> \0", 3);
+const std::string kReplyPrompt("> \0", 3);
 const char kInvalidFileName[] = "upload: invalid file name!\r\n";
 const char kProtectedFileName[] = "upload: protected file name!\r\n";
 const char kCantCreateFile[] = "can't create file!\r\n";
@@ -50,7 +50,7 @@ void sendBytes(int socket, const char* data, std::size_t size)
 void answerFromMainThread(Console& console, int socket, std::function<std::string()> produce)
 {
     const std::uint64_t token = console.clientToken(socket);
-    console.dispatch([&console, socket, token, produce] { console.sendToClient(socket, token, produce() + kPrompt); });
+    console.dispatch([&console, socket, token, produce] { console.sendToClient(socket, token, produce() + kReplyPrompt); });
 }
 
 GXDirector* director() { return GXDirector::hasSharedInstance() ? GXDirector::sharedDirector() : nullptr; }

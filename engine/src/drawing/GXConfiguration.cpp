@@ -2,7 +2,7 @@
 #include "gx/GXDictionary.h"
 #include "gx/GXString.h"
 
-#include <GL/gl.h>
+#include <GL/glew.h>
 
 #include <cstring>
 

@@ -3,15 +3,15 @@
 namespace gx {
 
 namespace {
-unsigned int s_state = 1;
+unsigned int s_effectSeed = 1;
 }
 
-void gxEffectSrand(unsigned int seed) { s_state = seed; }
+void gxEffectSrand(unsigned int seed) { s_effectSeed = seed; }
 
 int gxEffectRand()
 {
-    s_state = s_state * 214013u + 2531011u;
-    return static_cast<int>((s_state >> 16) & 0x7FFFu);
+    s_effectSeed = s_effectSeed * 214013u + 2531011u;
+    return static_cast<int>((s_effectSeed >> 16) & 0x7FFFu);
 }
 
 float gxEffectShake(int range)

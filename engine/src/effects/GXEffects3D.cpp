@@ -9,7 +9,7 @@
 namespace gx {
 
 namespace {
-constexpr float kPi = 3.14159265358979f;
+constexpr float kWavePi = 3.14159265358979f;
 
 template <class F>
 void forEachPoint(const GXSize& size, F f)
@@ -29,7 +29,7 @@ T* finish(T* a, bool ok)
     return nullptr;
 }
 
-float shake(int range) { return gxEffectShake(range); }
+float shake3D(int range) { return gxEffectShake(range); }
 } // namespace
 
 // --- waves 3D ---
@@ -63,7 +63,7 @@ void GXWaves3D::update(float t)
     const float a = m_fAmplitude * m_fAmplitudeRate;
     forEachPoint(m_sGridSize, [&](int, int, const GXPoint& p) {
         _gxVertex3F v = originalVertex(p);
-        v.z += std::sin(kPi * t * m_nWaves * 2 + (v.x + v.y) * 0.01f) * a;
+        v.z += std::sin(kWavePi * t * m_nWaves * 2 + (v.x + v.y) * 0.01f) * a;
         setVertex(p, v);
     });
 }
@@ -95,7 +95,7 @@ GXObject* GXFlipX3D::copyWithZone(GXZone* zone)
 
 void GXFlipX3D::update(float t)
 {
-    const float angle = kPi * t, mz = std::sin(angle), my = std::cos(angle / 2);
+    const float angle = kWavePi * t, mz = std::sin(angle), my = std::cos(angle / 2);
     const _gxVertex3F p = originalVertex(GXPoint(1, 1)), q = originalVertex(GXPoint(0, 0));
     GXPoint nearA(1, 0), nearB(1, 1), farA(0, 0), farB(0, 1);
     float x = q.x;
@@ -133,7 +133,7 @@ GXObject* GXFlipY3D::copyWithZone(GXZone* zone)
 
 void GXFlipY3D::update(float t)
 {
-    const float angle = kPi * t, mz = std::sin(angle), my = std::cos(angle / 2);
+    const float angle = kWavePi * t, mz = std::sin(angle), my = std::cos(angle / 2);
     const _gxVertex3F p = originalVertex(GXPoint(1, 1)), q = originalVertex(GXPoint(0, 0));
     GXPoint nearA(0, 1), nearB(1, 1), farA(0, 0), farB(1, 0);
     float y = q.y;
@@ -254,7 +254,7 @@ void GXRipple3D::update(float t)
         const float d = std::sqrt(dx * dx + dy * dy);
         if (d < m_fRadius) {
             const float r = m_fRadius - d, rate = r / m_fRadius;
-            v.z += std::sin(kPi * t * m_nWaves * 2 + r * 0.1f) * a * rate * rate;
+            v.z += std::sin(kWavePi * t * m_nWaves * 2 + r * 0.1f) * a * rate * rate;
         }
         setVertex(p, v);
     });
@@ -289,10 +289,10 @@ void GXShaky3D::update(float)
 {
     forEachPoint(m_sGridSize, [&](int, int, const GXPoint& p) {
         _gxVertex3F v = originalVertex(p);
-        v.x += shake(m_nRandrange);
-        v.y += shake(m_nRandrange);
+        v.x += shake3D(m_nRandrange);
+        v.y += shake3D(m_nRandrange);
         if (m_bShakeZ)
-            v.z += shake(m_nRandrange);
+            v.z += shake3D(m_nRandrange);
         setVertex(p, v);
     });
 }
@@ -331,8 +331,8 @@ void GXLiquid::update(float t)
         for (int j = 1; j < h; ++j) {
             const GXPoint p(static_cast<float>(i), static_cast<float>(j));
             _gxVertex3F v = originalVertex(p);
-            v.x += std::sin(kPi * t * m_nWaves * 2 + v.x * 0.01f) * a;
-            v.y += std::sin(kPi * t * m_nWaves * 2 + v.y * 0.01f) * a;
+            v.x += std::sin(kWavePi * t * m_nWaves * 2 + v.x * 0.01f) * a;
+            v.y += std::sin(kWavePi * t * m_nWaves * 2 + v.y * 0.01f) * a;
             setVertex(p, v);
         }
     }
@@ -373,9 +373,9 @@ void GXWaves::update(float t)
     forEachPoint(m_sGridSize, [&](int, int, const GXPoint& p) {
         _gxVertex3F v = originalVertex(p);
         if (m_bVertical)
-            v.x += std::sin(kPi * t * m_nWaves * 2 + v.y * 0.01f) * a;
+            v.x += std::sin(kWavePi * t * m_nWaves * 2 + v.y * 0.01f) * a;
         if (m_bHorizontal)
-            v.y += std::sin(kPi * t * m_nWaves * 2 + v.x * 0.01f) * a;
+            v.y += std::sin(kWavePi * t * m_nWaves * 2 + v.x * 0.01f) * a;
         setVertex(p, v);
     });
 }
@@ -415,7 +415,7 @@ void GXTwirl::update(float t)
         _gxVertex3F v = originalVertex(p);
         const float ax = i - m_sGridSize.width * 0.5f, ay = j - m_sGridSize.height * 0.5f;
         const float r = std::sqrt(ax * ax + ay * ay);
-        const float a = r * std::cos(kPi / 2 + kPi * t * m_nTwirls * 2) * 0.1f * amp;
+        const float a = r * std::cos(kWavePi / 2 + kWavePi * t * m_nTwirls * 2) * 0.1f * amp;
         const float dx = std::sin(a) * (v.y - c.y) + std::cos(a) * (v.x - c.x);
         const float dy = std::cos(a) * (v.y - c.y) - std::sin(a) * (v.x - c.x);
         v.x = c.x + dx;
@@ -443,7 +443,7 @@ void GXPageTurn3D::update(float t)
 {
     const float tt = std::max(0.0f, t - 0.25f);
     const float ay = -100 - tt * tt * 500;
-    const float theta = std::sqrt(t) * (-kPi / 2) + kPi / 2;
+    const float theta = std::sqrt(t) * (-kWavePi / 2) + kWavePi / 2;
     const float st = std::sin(theta), ct = std::cos(theta);
     forEachPoint(m_sGridSize, [&](int, int, const GXPoint& p) {
         _gxVertex3F v = originalVertex(p);
@@ -451,7 +451,7 @@ void GXPageTurn3D::update(float t)
         const float r = R * st;
         const float beta = std::asin(v.x / R) / st;
         const float cb = std::cos(beta);
-        v.x = beta <= kPi ? r * std::sin(beta) : 0;
+        v.x = beta <= kWavePi ? r * std::sin(beta) : 0;
         v.y = R + ay - r * (1 - cb) * st;
         v.z = r * (1 - cb) * ct / 7;
         if (v.z < 0.5f)

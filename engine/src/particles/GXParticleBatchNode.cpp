@@ -1,4 +1,5 @@
 #include "gx/GXParticleBatchNode.h"
+#include "drawing/GXBlendValues.h"
 
 #include "gx/GXArray.h"
 #include "gx/GXGLProgram.h"
@@ -10,9 +11,6 @@
 namespace gx {
 
 namespace {
-constexpr unsigned int kGL_ONE = 1;
-constexpr unsigned int kGL_SRC_ALPHA = 0x0302;
-constexpr unsigned int kGL_ONE_MINUS_SRC_ALPHA = 0x0303;
 
 GXParticleSystem* systemAt(GXArray* children, unsigned int i)
 {

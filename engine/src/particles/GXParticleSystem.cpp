@@ -1,4 +1,5 @@
 #include "gx/GXParticleSystem.h"
+#include "drawing/GXBlendValues.h"
 #include "gx/GXAmbientChanges.h"
 
 #include "gx/GXDictionary.h"
@@ -25,9 +26,6 @@ namespace gx {
 
 namespace {
 
-constexpr unsigned int kGL_ONE = 1;
-constexpr unsigned int kGL_SRC_ALPHA = 0x0302;
-constexpr unsigned int kGL_ONE_MINUS_SRC_ALPHA = 0x0303;
 constexpr float kDegreesToRadians = 0.017453292f;
 
 float varied(float mean, float variance) { return mean + variance * gxRandomMinus1To1(); }

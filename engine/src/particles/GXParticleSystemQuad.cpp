@@ -14,7 +14,7 @@
 namespace gx {
 
 namespace {
-float contentScale()
+float particleContentScale()
 {
     return GXDirector::hasSharedInstance() ? GXDirector::sharedDirector()->getContentScaleFactor() : 1.0f;
 }
@@ -128,7 +128,7 @@ gxV3F_C4B_T2F_Quad* GXParticleSystemQuad::quadAt(unsigned int index)
 
 void GXParticleSystemQuad::initTexCoordsWithRect(const GXRect& pointRect)
 {
-    float scale = contentScale();
+    float scale = particleContentScale();
     GXRect rect(pointRect.origin.x * scale, pointRect.origin.y * scale, pointRect.size.width * scale,
                 pointRect.size.height * scale);
     float wide = pointRect.size.width, high = pointRect.size.height;

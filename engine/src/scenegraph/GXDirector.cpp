@@ -33,7 +33,7 @@
 #include <typeinfo>
 #include <utility>
 
-#include <GL/gl.h>
+#include <GL/glew.h>
 
 namespace gx {
 

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <map>
 
-#include <GL/gl.h>
+#include <GL/glew.h>
 
 namespace gx {
 

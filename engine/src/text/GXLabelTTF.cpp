@@ -15,7 +15,7 @@ GXLabelTTF::RenderingMethod s_defaultRenderingMethod = GXLabelTTF::DefaultRender
 float s_superSamplingRatio = 1.0f;
 double s_minDurationBetweenGlobalScaleUpdates = 0;
 
-float csf() { return GXDirector::hasSharedInstance() ? GXDirector::sharedDirector()->getContentScaleFactor() : 1.0f; }
+float ttfScaleFactor() { return GXDirector::hasSharedInstance() ? GXDirector::sharedDirector()->getContentScaleFactor() : 1.0f; }
 
 long long millis(const gx_timeval& t) { return static_cast<long long>(t.tv_sec) * 1000 + t.tv_usec / 1000; }
 } // namespace
@@ -172,11 +172,11 @@ std::string GXLabelTTF::getExtraDescription() const {
 
 float GXLabelTTF::_contentSizeScale() const {
     if (resolvedRenderingMethod() != ScreenSpace) return 1.0f;
-    return csf() / fromThousandths(m_nRenderScale);
+    return ttfScaleFactor() / fromThousandths(m_nRenderScale);
 }
 
 bool GXLabelTTF::_updateTextureSimple() {
-    float s = csf();
+    float s = ttfScaleFactor();
     auto* texture = new GXTexture2D();
     texture->initWithString(m_string.c_str(), m_pFontName.c_str(), m_fFontSize * s, m_tDimensions * s, m_hAlignment,
                             m_vAlignment);
@@ -192,7 +192,7 @@ bool GXLabelTTF::updateTexture() {
     gettimeofday(&m_lastTextureUpdate, nullptr);
     if (m_fMinimumFontSize <= 0) return _updateTextureSimple();
     RenderingMethod method = resolvedRenderingMethod();
-    float s = method == ScreenSpace ? fromThousandths(m_nRenderScale) : csf();
+    float s = method == ScreenSpace ? fromThousandths(m_nRenderScale) : ttfScaleFactor();
     GXSize box(m_tDimensions.width * s, m_tDimensions.height * s);
     int pixelFontSize = static_cast<int>(m_fFontSize * s);
     GXSize measured;
@@ -350,7 +350,7 @@ void GXLabelTTF::onSizeChanged(const GXSize& oldSize) {
 
 _gxFontDefinition GXLabelTTF::_prepareTextDefinition(bool adjust) {
     _gxFontDefinition d;
-    float s = adjust ? csf() : 1.0f;
+    float s = adjust ? ttfScaleFactor() : 1.0f;
     d.m_fontSize = static_cast<int>(m_fFontSize * s);
     d.m_fontName = m_pFontName;
     d.m_alignment = m_hAlignment;

@@ -9,7 +9,7 @@
 namespace gx {
 
 namespace {
-float csf() { return GXDirector::hasSharedInstance() ? GXDirector::sharedDirector()->getContentScaleFactor() : 1.0f; }
+float atlasScaleFactor() { return GXDirector::hasSharedInstance() ? GXDirector::sharedDirector()->getContentScaleFactor() : 1.0f; }
 } // namespace
 
 GXAtlasNode::~GXAtlasNode() {
@@ -31,7 +31,7 @@ bool GXAtlasNode::initWithTileFile(const char* tile, unsigned int w, unsigned in
 
 bool GXAtlasNode::initWithTexture(GXTexture2D* texture, unsigned int w, unsigned int h, unsigned int items) {
     if (!GXNodeRGBA::init()) return false;
-    float s = csf();
+    float s = atlasScaleFactor();
     m_uItemWidth = static_cast<unsigned int>(w / s);
     m_uItemHeight = static_cast<unsigned int>(h / s);
     m_uItemWidthInPixels = w;
@@ -69,7 +69,7 @@ void GXAtlasNode::calculateMaxItems() {
     GXTexture2D* t = getTexture();
     if (!t) return;
     GXSize s = t->getContentSizeInPixels();
-    if (!m_bIgnoreContentScaleFactor) s = s / csf();
+    if (!m_bIgnoreContentScaleFactor) s = s / atlasScaleFactor();
     m_uItemsPerRow = m_uItemWidth ? static_cast<unsigned int>(s.width / m_uItemWidth) : 0;
     m_uItemsPerColumn = m_uItemHeight ? static_cast<unsigned int>(s.height / m_uItemHeight) : 0;
 }

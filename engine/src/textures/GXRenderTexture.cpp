@@ -1,4 +1,5 @@
 #include "gx/GXRenderTexture.h"
+#include "drawing/GXBlendValues.h"
 
 #include "textures/GXTextureGL.h"
 #include "gx/GXArray.h"
@@ -20,8 +21,6 @@
 namespace gx {
 
 namespace {
-constexpr unsigned int kGL_ONE = 1, kGL_ZERO = 0, kGL_SRC_ALPHA = 0x0302, kGL_ONE_MINUS_SRC_ALPHA = 0x0303,
-                       kGL_DST_ALPHA = 0x0304;
 
 
 void pushMatrices() {

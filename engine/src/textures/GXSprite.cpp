@@ -1,4 +1,5 @@
 #include "gx/GXSprite.h"
+#include "drawing/GXBlendValues.h"
 #include "gx/GXDamage.h"
 
 #include "textures/GXTextureGL.h"
@@ -17,7 +18,6 @@
 namespace gx {
 
 namespace {
-constexpr unsigned int kGL_ONE = 1, kGL_SRC_ALPHA = 0x0302, kGL_ONE_MINUS_SRC_ALPHA = 0x0303;
 
 GXTexture2D* whiteTexture() {
     GXTextureCache* cache = GXTextureCache::sharedTextureCache();

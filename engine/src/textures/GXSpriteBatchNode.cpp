@@ -1,4 +1,5 @@
 #include "gx/GXSpriteBatchNode.h"
+#include "drawing/GXBlendValues.h"
 
 #include "gx/GXArray.h"
 #include "gx/GXGLProgram.h"
@@ -13,10 +14,6 @@
 #include <cstddef>
 
 namespace gx {
-
-namespace {
-constexpr unsigned int kGL_ONE = 1, kGL_SRC_ALPHA = 0x0302, kGL_ONE_MINUS_SRC_ALPHA = 0x0303;
-}
 
 GXSpriteBatchNode::~GXSpriteBatchNode() {
     if (m_pobTextureAtlas) m_pobTextureAtlas->release();

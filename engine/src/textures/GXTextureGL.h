@@ -2,11 +2,9 @@
 // GL entry points used by textures, atlases and render textures. Texture
 // bindings go through here so one place keeps the bound name.
 
-#ifndef GL_GLEXT_PROTOTYPES
-#define GL_GLEXT_PROTOTYPES 1
-#endif
-#include <GL/gl.h>
-#include <GL/glext.h>
+// Through GLEW like the rest of the engine: a source that shares a unit
+// with another cannot have gl.h before glew.h.
+#include <GL/glew.h>
 
 namespace gx {
 class GXTexture2D;

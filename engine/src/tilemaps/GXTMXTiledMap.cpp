@@ -14,7 +14,7 @@ namespace gx {
 
 namespace {
 
-float contentScale()
+float mapContentScale()
 {
     return GXDirector::hasSharedInstance() ? GXDirector::sharedDirector()->getContentScaleFactor() : 1.0f;
 }
@@ -71,7 +71,7 @@ bool GXTMXLayer::initWithTilesetInfo(GXTMXTilesetInfo* tilesetInfo, GXTMXLayerIn
     auto* properties = static_cast<GXDictionary*>(layerInfo->getProperties()->copy());
     setProperties(properties);
     properties->release();
-    m_fContentScaleFactor = contentScale();
+    m_fContentScaleFactor = mapContentScale();
     setTileSet(tilesetInfo);
     m_tMapTileSize = mapInfo->getTileSize();
     m_uLayerOrientation = static_cast<unsigned int>(mapInfo->getOrientation());
@@ -254,7 +254,7 @@ GXPoint GXTMXLayer::positionAt(const GXPoint& pos)
     default:
         break;
     }
-    return p / contentScale();
+    return p / mapContentScale();
 }
 
 int GXTMXLayer::vertexZForPos(const GXPoint& pos) const
@@ -310,7 +310,7 @@ void GXTMXLayer::appendTileForGID(unsigned int gid, const GXPoint& pos)
     unsigned int z = 0;
     if (!zFor(pos, &z))
         return;
-    GXSprite* tile = reusedTileWithRect(scaledRectForGID(gid, contentScale()));
+    GXSprite* tile = reusedTileWithRect(scaledRectForGID(gid, mapContentScale()));
     setupTileSprite(tile, pos, gid);
     auto index = static_cast<unsigned int>(m_atlasIndexArray.size());
     unsigned int before = getTextureAtlas()->getTotalQuads();
@@ -325,7 +325,7 @@ void GXTMXLayer::insertTileForGID(unsigned int gid, const GXPoint& pos)
     unsigned int z = 0;
     if (!zFor(pos, &z))
         return;
-    GXSprite* tile = reusedTileWithRect(scaledRectForGID(gid, contentScale()));
+    GXSprite* tile = reusedTileWithRect(scaledRectForGID(gid, mapContentScale()));
     setupTileSprite(tile, pos, gid);
     unsigned int index = atlasIndexForNewZ(z);
     unsigned int before = getTextureAtlas()->getTotalQuads();
@@ -363,7 +363,7 @@ GXSprite* GXTMXLayer::tileAt(const GXPoint& pos)
     if (!atlasIndexForExistantZ(z, &index))
         return nullptr; // the tile has no quad to take over
     auto* tile = new GXSprite();
-    tile->initWithTexture(getTexture(), scaledRectForGID(gid, contentScale()), false);
+    tile->initWithTexture(getTexture(), scaledRectForGID(gid, mapContentScale()), false);
     tile->setBatchNode(this);
     tile->setPosition(positionAt(pos));
     tile->setVertexZ(static_cast<float>(vertexZForPos(pos)));
@@ -411,7 +411,7 @@ void GXTMXLayer::setTileGID(unsigned int gid, const GXPoint& pos, gxTMXTileFlags
     auto* sprite = dynamic_cast<GXSprite*>(getChildByTag(static_cast<int>(z)));
     if (!sprite)
         return updateTileForGID(gidAndFlags, pos);
-    GXRect rect = scaledRectForGID(gid, contentScale());
+    GXRect rect = scaledRectForGID(gid, mapContentScale());
     sprite->setTextureRect(rect, false, rect.size);
     if (flags)
         setupTileSprite(sprite, pos, gidAndFlags);

@@ -43,7 +43,7 @@ constexpr double kMaxLayerTiles = 1 << 24;
 constexpr int kMaxExternalDepth = 4;
 
 template <class T>
-void replaceRetained(T*& field, T* value)
+void replaceParsed(T*& field, T* value)
 {
     if (value)
         value->retain();
@@ -82,7 +82,7 @@ GXTMXLayerInfo::~GXTMXLayerInfo()
         delete[] m_pTiles;
 }
 
-void GXTMXLayerInfo::setProperties(GXDictionary* properties) { replaceRetained(m_pProperties, properties); }
+void GXTMXLayerInfo::setProperties(GXDictionary* properties) { replaceParsed(m_pProperties, properties); }
 
 GXRect GXTMXTilesetInfo::rectForGID(unsigned int gid) const
 {
@@ -106,8 +106,8 @@ GXTMXObjectGroup::~GXTMXObjectGroup()
     m_pObjects->release();
 }
 
-void GXTMXObjectGroup::setProperties(GXDictionary* properties) { replaceRetained(m_pProperties, properties); }
-void GXTMXObjectGroup::setObjects(GXArray* objects) { replaceRetained(m_pObjects, objects); }
+void GXTMXObjectGroup::setProperties(GXDictionary* properties) { replaceParsed(m_pProperties, properties); }
+void GXTMXObjectGroup::setObjects(GXArray* objects) { replaceParsed(m_pObjects, objects); }
 
 GXDictionary* GXTMXObjectGroup::objectNamed(const char* name)
 {
@@ -222,11 +222,11 @@ void GXTMXMapInfo::refuse(const std::string& why)
     }
 }
 
-void GXTMXMapInfo::setLayers(GXArray* layers) { replaceRetained(m_pLayers, layers); }
-void GXTMXMapInfo::setTilesets(GXArray* tilesets) { replaceRetained(m_pTilesets, tilesets); }
-void GXTMXMapInfo::setObjectGroups(GXArray* groups) { replaceRetained(m_pObjectGroups, groups); }
-void GXTMXMapInfo::setProperties(GXDictionary* properties) { replaceRetained(m_pProperties, properties); }
-void GXTMXMapInfo::setTileProperties(GXDictionary* properties) { replaceRetained(m_pTileProperties, properties); }
+void GXTMXMapInfo::setLayers(GXArray* layers) { replaceParsed(m_pLayers, layers); }
+void GXTMXMapInfo::setTilesets(GXArray* tilesets) { replaceParsed(m_pTilesets, tilesets); }
+void GXTMXMapInfo::setObjectGroups(GXArray* groups) { replaceParsed(m_pObjectGroups, groups); }
+void GXTMXMapInfo::setProperties(GXDictionary* properties) { replaceParsed(m_pProperties, properties); }
+void GXTMXMapInfo::setTileProperties(GXDictionary* properties) { replaceParsed(m_pTileProperties, properties); }
 
 // The map file's folder when the map came from a file with a folder, else the resource folder.
 std::string GXTMXMapInfo::resolvePath(const std::string& source, bool slashAfterResources) const

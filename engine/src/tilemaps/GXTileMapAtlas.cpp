@@ -11,7 +11,7 @@
 namespace gx {
 
 namespace {
-float contentScale()
+float atlasContentScale()
 {
     return GXDirector::hasSharedInstance() ? GXDirector::sharedDirector()->getContentScaleFactor() : 1.0f;
 }
@@ -109,7 +109,7 @@ void GXTileMapAtlas::updateAtlasValueAt(const GXPoint& pos, const gxColor3B& val
     int column = value.r % m_uItemsPerRow;
     int tileRow = value.r / m_uItemsPerRow;
     float tw = static_cast<float>(texture->getPixelsWide()), th = static_cast<float>(texture->getPixelsHigh());
-    float iw = m_uItemWidth * contentScale(), ih = m_uItemHeight * contentScale();
+    float iw = m_uItemWidth * atlasContentScale(), ih = m_uItemHeight * atlasContentScale();
     float left = column * iw / tw, right = left + iw / tw;
     float top = tileRow * ih / th, bottom = top + ih / th;
     float x0 = pos.x * m_uItemWidth, y0 = pos.y * m_uItemHeight;

@@ -10,9 +10,9 @@
 namespace gx {
 
 namespace {
-GXSize winSize() { return GXDirector::sharedDirector()->getWinSize(); }
+GXSize gridWinSize() { return GXDirector::sharedDirector()->getWinSize(); }
 
-GXCallFunc* callFinish(GXTransitionScene* t)
+GXCallFunc* finishGridStep(GXTransitionScene* t)
 {
     return GXCallFunc::create(t, gxcallfunc_selector(GXTransitionScene::finish));
 }
@@ -20,14 +20,14 @@ GXCallFunc* callFinish(GXTransitionScene* t)
 // Tile effects use about twelve rows and square-ish tiles.
 GXSize tileGridSize()
 {
-    const GXSize s = winSize();
+    const GXSize s = gridWinSize();
     return GXSize(static_cast<float>(static_cast<int>(12.0f * s.width / s.height)), 12);
 }
 
 // Effect, finish, then the grid goes off again.
 GXSequence* effectThenFinish(GXActionInterval* effect, GXTransitionScene* t)
 {
-    return GXSequence::create(effect, callFinish(t), GXStopGrid::create(), nullptr);
+    return GXSequence::create(effect, finishGridStep(t), GXStopGrid::create(), nullptr);
 }
 } // namespace
 
@@ -58,12 +58,12 @@ GXActionInterval* GXTransitionPageTurn::actionWithSize(const GXSize& gridSize)
 void GXTransitionPageTurn::onEnter()
 {
     GXTransitionScene::onEnter();
-    const GXSize s = winSize();
+    const GXSize s = gridWinSize();
     const GXSize grid = s.width > s.height ? GXSize(16, 12) : GXSize(12, 16);
     GXActionInterval* turn = actionWithSize(grid);
     if (!turn) {
         runAction(GXSequence::create(GXCallFunc::create(this, gxcallfunc_selector(GXTransitionScene::hideOutShowIn)),
-                                     callFinish(this), nullptr));
+                                     finishGridStep(this), nullptr));
         return;
     }
     if (!m_bBack) {
@@ -71,7 +71,7 @@ void GXTransitionPageTurn::onEnter()
     } else {
         m_pInScene->setVisible(false);
         m_pInScene->runAction(
-            GXSequence::create(GXShow::create(), turn, callFinish(this), GXStopGrid::create(), nullptr));
+            GXSequence::create(GXShow::create(), turn, finishGridStep(this), GXStopGrid::create(), nullptr));
     }
 }
 

@@ -9,9 +9,9 @@
 namespace gx {
 
 namespace {
-GXSize winSize() { return GXDirector::sharedDirector()->getWinSize(); }
+GXSize moveWinSize() { return GXDirector::sharedDirector()->getWinSize(); }
 
-GXCallFunc* callFinish(GXTransitionScene* t)
+GXCallFunc* finishMoveStep(GXTransitionScene* t)
 {
     return GXCallFunc::create(t, gxcallfunc_selector(GXTransitionScene::finish));
 }
@@ -26,13 +26,13 @@ void GXTransitionMoveInL::onEnter()
     GXTransitionScene::onEnter();
     initScenes();
     GXActionInterval* a = action();
-    m_pInScene->runAction(GXSequence::create(easeActionWithAction(a), callFinish(this), nullptr));
+    m_pInScene->runAction(GXSequence::create(easeActionWithAction(a), finishMoveStep(this), nullptr));
 }
 
-void GXTransitionMoveInL::initScenes() { m_pInScene->setPosition(GXPoint(-winSize().width, 0)); }
-void GXTransitionMoveInR::initScenes() { m_pInScene->setPosition(GXPoint(winSize().width, 0)); }
-void GXTransitionMoveInT::initScenes() { m_pInScene->setPosition(GXPoint(0, winSize().height)); }
-void GXTransitionMoveInB::initScenes() { m_pInScene->setPosition(GXPoint(0, -winSize().height)); }
+void GXTransitionMoveInL::initScenes() { m_pInScene->setPosition(GXPoint(-moveWinSize().width, 0)); }
+void GXTransitionMoveInR::initScenes() { m_pInScene->setPosition(GXPoint(moveWinSize().width, 0)); }
+void GXTransitionMoveInT::initScenes() { m_pInScene->setPosition(GXPoint(0, moveWinSize().height)); }
+void GXTransitionMoveInB::initScenes() { m_pInScene->setPosition(GXPoint(0, -moveWinSize().height)); }
 
 GXActionInterval* GXTransitionMoveInL::action() { return GXMoveTo::create(m_fDuration, GXPoint(0, 0)); }
 GXActionInterval* GXTransitionMoveInL::easeActionWithAction(GXActionInterval* action) { return easeOut(action); }
@@ -46,37 +46,37 @@ void GXTransitionSlideInL::onEnter()
     GXActionInterval* in = action();
     GXActionInterval* out = action();
     m_pInScene->runAction(easeActionWithAction(in));
-    m_pOutScene->runAction(GXSequence::create(easeActionWithAction(out), callFinish(this), nullptr));
+    m_pOutScene->runAction(GXSequence::create(easeActionWithAction(out), finishMoveStep(this), nullptr));
 }
 
 // The offset is the window's extent less half a point.
 void GXTransitionSlideInL::sceneOrder() { m_bIsInSceneOnTop = false; }
-void GXTransitionSlideInL::initScenes() { m_pInScene->setPosition(GXPoint(-(winSize().width - 0.5f), 0)); }
+void GXTransitionSlideInL::initScenes() { m_pInScene->setPosition(GXPoint(-(moveWinSize().width - 0.5f), 0)); }
 GXActionInterval* GXTransitionSlideInL::action()
 {
-    return GXMoveBy::create(m_fDuration, GXPoint(winSize().width - 0.5f, 0));
+    return GXMoveBy::create(m_fDuration, GXPoint(moveWinSize().width - 0.5f, 0));
 }
 GXActionInterval* GXTransitionSlideInL::easeActionWithAction(GXActionInterval* action) { return easeOut(action); }
 
 void GXTransitionSlideInR::sceneOrder() { m_bIsInSceneOnTop = true; }
-void GXTransitionSlideInR::initScenes() { m_pInScene->setPosition(GXPoint(winSize().width - 0.5f, 0)); }
+void GXTransitionSlideInR::initScenes() { m_pInScene->setPosition(GXPoint(moveWinSize().width - 0.5f, 0)); }
 GXActionInterval* GXTransitionSlideInR::action()
 {
-    return GXMoveBy::create(m_fDuration, GXPoint(-(winSize().width - 0.5f), 0));
+    return GXMoveBy::create(m_fDuration, GXPoint(-(moveWinSize().width - 0.5f), 0));
 }
 
 void GXTransitionSlideInT::sceneOrder() { m_bIsInSceneOnTop = false; }
-void GXTransitionSlideInT::initScenes() { m_pInScene->setPosition(GXPoint(0, winSize().height - 0.5f)); }
+void GXTransitionSlideInT::initScenes() { m_pInScene->setPosition(GXPoint(0, moveWinSize().height - 0.5f)); }
 GXActionInterval* GXTransitionSlideInT::action()
 {
-    return GXMoveBy::create(m_fDuration, GXPoint(0, -(winSize().height - 0.5f)));
+    return GXMoveBy::create(m_fDuration, GXPoint(0, -(moveWinSize().height - 0.5f)));
 }
 
 void GXTransitionSlideInB::sceneOrder() { m_bIsInSceneOnTop = true; }
-void GXTransitionSlideInB::initScenes() { m_pInScene->setPosition(GXPoint(0, -(winSize().height - 0.5f))); }
+void GXTransitionSlideInB::initScenes() { m_pInScene->setPosition(GXPoint(0, -(moveWinSize().height - 0.5f))); }
 GXActionInterval* GXTransitionSlideInB::action()
 {
-    return GXMoveBy::create(m_fDuration, GXPoint(0, winSize().height - 0.5f));
+    return GXMoveBy::create(m_fDuration, GXPoint(0, moveWinSize().height - 0.5f));
 }
 
 // --- shrink and grow ---
@@ -92,7 +92,7 @@ void GXTransitionShrinkGrow::onEnter()
     m_pOutScene->setAnchorPoint(GXPoint(1 / 3.0f, 0.5f));
     m_pInScene->runAction(easeActionWithAction(GXScaleTo::create(m_fDuration, 1.0f)));
     m_pOutScene->runAction(
-        GXSequence::create(easeActionWithAction(GXScaleTo::create(m_fDuration, 0.01f)), callFinish(this), nullptr));
+        GXSequence::create(easeActionWithAction(GXScaleTo::create(m_fDuration, 0.01f)), finishMoveStep(this), nullptr));
 }
 
 // --- roto-zoom ---
@@ -108,7 +108,7 @@ void GXTransitionRotoZoom::onEnter()
         GXSpawn::create(GXScaleBy::create(m_fDuration / 2, 0.001f), GXRotateBy::create(m_fDuration / 2, 720), nullptr),
         GXDelayTime::create(m_fDuration / 2), nullptr);
     m_pOutScene->runAction(spin);
-    m_pInScene->runAction(GXSequence::create(spin->reverse(), callFinish(this), nullptr));
+    m_pInScene->runAction(GXSequence::create(spin->reverse(), finishMoveStep(this), nullptr));
 }
 
 // --- jump-zoom ---
@@ -116,7 +116,7 @@ void GXTransitionRotoZoom::onEnter()
 void GXTransitionJumpZoom::onEnter()
 {
     GXTransitionScene::onEnter();
-    const GXSize s = winSize();
+    const GXSize s = moveWinSize();
     m_pInScene->setScale(0.5f);
     m_pInScene->setPosition(GXPoint(s.width, 0));
     m_pInScene->setAnchorPoint(GXPoint(0.5f, 0.5f));
@@ -126,7 +126,7 @@ void GXTransitionJumpZoom::onEnter()
     GXActionInterval* scaleOut = GXScaleTo::create(m_fDuration / 4, 0.5f);
     m_pOutScene->runAction(GXSequence::create(scaleOut, jump, nullptr));
     m_pInScene->runAction(
-        GXSequence::create(GXDelayTime::create(m_fDuration / 2), jump, scaleIn, callFinish(this), nullptr));
+        GXSequence::create(GXDelayTime::create(m_fDuration / 2), jump, scaleIn, finishMoveStep(this), nullptr));
 }
 
 } // namespace gx

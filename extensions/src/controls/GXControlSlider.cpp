@@ -15,7 +15,7 @@ const gxColor3B GXControlSlider::kRestingThumbColor{255, 255, 255};
 
 namespace {
 template <class T>
-void replaceRetained(T*& member, T* value)
+void replaceSliderPart(T*& member, T* value)
 {
     if (member == value)
         return;
@@ -117,11 +117,11 @@ void GXControlSlider::setMaximumValue(float value)
 
 void GXControlSlider::setReleaseInvocation(GXInvocation* invocation)
 {
-    replaceRetained(_releaseInvocation, invocation);
+    replaceSliderPart(_releaseInvocation, invocation);
 }
-void GXControlSlider::setThumbSprite(GXSprite* sprite) { replaceRetained(_thumbSprite, sprite); }
-void GXControlSlider::setProgressSprite(GXSprite* sprite) { replaceRetained(_progressSprite, sprite); }
-void GXControlSlider::setBackgroundSprite(GXNode* sprite) { replaceRetained(_backgroundSprite, sprite); }
+void GXControlSlider::setThumbSprite(GXSprite* sprite) { replaceSliderPart(_thumbSprite, sprite); }
+void GXControlSlider::setProgressSprite(GXSprite* sprite) { replaceSliderPart(_progressSprite, sprite); }
+void GXControlSlider::setBackgroundSprite(GXNode* sprite) { replaceSliderPart(_backgroundSprite, sprite); }
 
 void GXControlSlider::setEnabled(bool enabled)
 {

@@ -52,7 +52,7 @@ const char* const kMaskFragmentShader =
     "}\n";
 
 template <class T>
-void replaceRetained(T*& member, T* value)
+void replaceSwitchPart(T*& member, T* value)
 {
     if (member == value)
         return;
@@ -123,12 +123,12 @@ bool GXControlSwitchSprite::buildProgram()
     return ok;
 }
 
-void GXControlSwitchSprite::setMaskTexture(GXTexture2D* texture) { replaceRetained(_maskTexture, texture); }
-void GXControlSwitchSprite::setOnSprite(GXSprite* s) { replaceRetained(_onSprite, s); }
-void GXControlSwitchSprite::setOffSprite(GXSprite* s) { replaceRetained(_offSprite, s); }
-void GXControlSwitchSprite::setThumbSprite(GXSprite* s) { replaceRetained(_thumbSprite, s); }
-void GXControlSwitchSprite::setOnLabel(GXLabelTTF* l) { replaceRetained(_onLabel, l); }
-void GXControlSwitchSprite::setOffLabel(GXLabelTTF* l) { replaceRetained(_offLabel, l); }
+void GXControlSwitchSprite::setMaskTexture(GXTexture2D* texture) { replaceSwitchPart(_maskTexture, texture); }
+void GXControlSwitchSprite::setOnSprite(GXSprite* s) { replaceSwitchPart(_onSprite, s); }
+void GXControlSwitchSprite::setOffSprite(GXSprite* s) { replaceSwitchPart(_offSprite, s); }
+void GXControlSwitchSprite::setThumbSprite(GXSprite* s) { replaceSwitchPart(_thumbSprite, s); }
+void GXControlSwitchSprite::setOnLabel(GXLabelTTF* l) { replaceSwitchPart(_onLabel, l); }
+void GXControlSwitchSprite::setOffLabel(GXLabelTTF* l) { replaceSwitchPart(_offLabel, l); }
 
 void GXControlSwitchSprite::setSliderPosition(float position)
 {

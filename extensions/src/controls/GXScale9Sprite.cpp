@@ -8,7 +8,7 @@ namespace gx {
 namespace extension {
 
 namespace {
-constexpr float kTolerance = 1.1920929e-07f;
+constexpr float kScale9Tolerance = 1.1920929e-07f;
 constexpr unsigned int kBatchCapacity = 9;
 
 template <class T>
@@ -152,7 +152,7 @@ bool GXScale9Sprite::updateWithBatchNode(GXSpriteBatchNode* batch, const GXRect&
     _batchNode->removeAllChildrenWithCleanup(true);
     _capInsets = capInsets;
     GXRect rect = region;
-    if (rect.equals(GXRectZero, kTolerance)) {
+    if (rect.equals(GXRectZero, kScale9Tolerance)) {
         const GXSize size = _batchNode->getTexture() ? _batchNode->getTexture()->getContentSize() : GXSize();
         rect = GXRect(0, 0, size.width, size.height);
     }
@@ -161,7 +161,7 @@ bool GXScale9Sprite::updateWithBatchNode(GXSpriteBatchNode* batch, const GXRect&
     _originalSize = rect.size;
     _preferredSize = _originalSize;
     _capInsetsInternal = capInsets;
-    if (_capInsetsInternal.equals(GXRectZero, kTolerance)) {
+    if (_capInsetsInternal.equals(GXRectZero, kScale9Tolerance)) {
         const float w = rect.size.width / 3, h = rect.size.height / 3;
         _capInsetsInternal = GXRect(w, h, w, h);
     }

@@ -4,11 +4,7 @@
 #include "gx/GXNode.h"
 #include "gx/GXTextureAtlas.h"
 
-#ifndef GL_GLEXT_PROTOTYPES
-#define GL_GLEXT_PROTOTYPES 1
-#endif
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include <GL/glew.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -19,7 +19,7 @@ void linkSettingsSteps() {}
 
 namespace {
 
-gx::GXUserDefault* defaults() { return gx::GXUserDefault::sharedUserDefault(); }
+gx::GXUserDefault* settingsDefaults() { return gx::GXUserDefault::sharedUserDefault(); }
 
 int toInt(const std::string& value)
 {
@@ -47,13 +47,13 @@ float toFloat(const std::string& value)
 void addUserDefault(const std::string& type, const std::string& key, const std::string& value)
 {
     if (type == "bool")
-        defaults()->setBoolForKey(key.c_str(), value == "true");
+        settingsDefaults()->setBoolForKey(key.c_str(), value == "true");
     else if (type == "int")
-        defaults()->setIntegerForKey(key.c_str(), toInt(value));
+        settingsDefaults()->setIntegerForKey(key.c_str(), toInt(value));
     else if (type == "string")
-        defaults()->setStringForKey(key.c_str(), value);
+        settingsDefaults()->setStringForKey(key.c_str(), value);
     else if (type == "float")
-        defaults()->setFloatForKey(key.c_str(), toFloat(value));
+        settingsDefaults()->setFloatForKey(key.c_str(), toFloat(value));
     else
         throw std::invalid_argument("unknown user-default type '" + type + "': bool, int, string or float");
 }
@@ -65,7 +65,7 @@ KV_CUKE_STEP(SettingsSteps1, "^I set the local player color to (Green|Red|Yellow
     static const std::array<std::string, 5> colors = {"Green", "Red", "Yellow", "Blue", "Purple"};
     const std::string color = getInvokeArg<std::string>();
     const int index = static_cast<int>(std::find(colors.begin(), colors.end(), color) - colors.begin());
-    MainThread::run([index] { defaults()->setIntegerForKey("playerColor", index); });
+    MainThread::run([index] { settingsDefaults()->setIntegerForKey("playerColor", index); });
 }
 
 KV_CUKE_STEP(SettingsSteps2, "^I move off sound$")
@@ -90,8 +90,8 @@ KV_CUKE_STEP(SettingsSteps5, "^I remove from the UserDefault the key (.*)$")
 {
     const std::string key = getInvokeArg<std::string>();
     MainThread::run([&] {
-        defaults()->removeKey(key.c_str());
-        defaults()->forceFlush();
+        settingsDefaults()->removeKey(key.c_str());
+        settingsDefaults()->forceFlush();
     });
 }
 

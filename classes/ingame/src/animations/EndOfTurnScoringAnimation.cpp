@@ -32,7 +32,7 @@ namespace {
 constexpr float kCoinWidth = 100.0f;
 constexpr float kPop = 0.25f;
 constexpr float kFlight = 0.4f;
-constexpr float kStackStep = 5.0f;
+constexpr float kScoringStackStep = 5.0f;
 
 // The coin grows to twice its size and back.
 GXFiniteTimeAction* popAction(float scale)
@@ -247,7 +247,7 @@ GXPoint EndOfTurnScoringAnimation::_regionCoinPosition(const kvdm::Region* regio
     auto found = _coinsByRegion.find(region->index());
     const float n = found == _coinsByRegion.end() ? 0.0f : float(found->second.size());
     // Each further coin lies further right and further down.
-    return GXPoint(point.x + kStackStep * n, point.y - kStackStep * n);
+    return GXPoint(point.x + kScoringStackStep * n, point.y - kScoringStackStep * n);
 }
 
 bool EndOfTurnScoringAnimation::_componentPosition(const kvdm::ComboComponent* component, GXPoint& position)

@@ -23,8 +23,8 @@ using namespace gx::extension;
 namespace kvapp {
 
 namespace {
-constexpr float kMoveSeconds = 0.3f;
-constexpr float kFadeSeconds = 0.15f;
+constexpr float kSupportMoveSeconds = 0.3f;
+constexpr float kSupportFadeSeconds = 0.15f;
 constexpr gxColor3B kGrey{75, 75, 75};
 constexpr gxColor3B kBlack{0, 0, 0};
 
@@ -34,13 +34,13 @@ void show(GXNode* node, bool visible)
         node->setVisible(visible);
 }
 
-void setOpacity(GXNode* node, unsigned char value)
+void setSupportOpacity(GXNode* node, unsigned char value)
 {
     if (auto* rgba = dynamic_cast<GXRGBAProtocol*>(node))
         rgba->setOpacity(value);
 }
 
-unsigned char opacityOf(GXNode* node)
+unsigned char supportOpacityOf(GXNode* node)
 {
     auto* rgba = dynamic_cast<GXRGBAProtocol*>(node);
     return rgba ? rgba->getOpacity() : 255;
@@ -331,23 +331,23 @@ void ChatSupportController::_layoutForState(bool animated)
     const GXPoint at = _delegate->chatSupportPosition(this, _state);
     _rootNode->stopAllActions();
     if (animated)
-        _rootNode->runAction(GXEaseInOut::create(GXMoveTo::create(kMoveSeconds, at), 2));
+        _rootNode->runAction(GXEaseInOut::create(GXMoveTo::create(kSupportMoveSeconds, at), 2));
     else
         _rootNode->setPosition(at);
     _layoutBackground(animated);
     const unsigned char target = _delegate->isChatSupportBackgroundOpaque(this, _state) ? 255 : 0;
     if (animated && background) {
-        const float from = opacityOf(background);
+        const float from = supportOpacityOf(background);
         GXNode* body = background;
         GXNode* horn = trumpet;
-        background->runAction(GXLambdaAction::create(kFadeSeconds, [body, horn, from, target](float t) {
+        background->runAction(GXLambdaAction::create(kSupportFadeSeconds, [body, horn, from, target](float t) {
             const auto value = static_cast<unsigned char>(from + (target - from) * t);
-            setOpacity(body, value);
-            setOpacity(horn, value);
+            setSupportOpacity(body, value);
+            setSupportOpacity(horn, value);
         }));
     } else {
-        setOpacity(background, target);
-        setOpacity(trumpet, target);
+        setSupportOpacity(background, target);
+        setSupportOpacity(trumpet, target);
     }
     _updateTabs();
     show(_chatButton, _delegate->isChatButtonVisible(this, _state));
@@ -392,7 +392,7 @@ void ChatSupportController::_layoutBackground(bool animated)
     auto self = sharedSentinel();
     background->stopAllActions();
     background->runAction(GXSequence::createWithTwoActions(
-        GXEaseInOut::create(GXMoveTo::create(kMoveSeconds, target), 2),
+        GXEaseInOut::create(GXMoveTo::create(kSupportMoveSeconds, target), 2),
         GXCallLambda::create([self, origin, size, visible] {
             if (auto* drawer = self ? static_cast<ChatSupportController*>(self->object) : nullptr)
                 drawer->_placeTable(origin, size, visible);

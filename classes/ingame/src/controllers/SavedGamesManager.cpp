@@ -34,7 +34,10 @@ const char* const kPrefixes[] = {"Solo_", "F2F_", "PnP_", "Local_"};
 
 bool validType(int type) { return type >= 0 && type <= 3; }
 
-std::string text(const std::string& key) { return gx::GXStringPool::sharedInstance()->stdStringForKey(key, key); }
+std::string savedGamesText(const std::string& key)
+{
+    return gx::GXStringPool::sharedInstance()->stdStringForKey(key, key);
+}
 
 enum class ReadResult { Missing, Corrupt, Ok };
 
@@ -219,7 +222,8 @@ void SavedGamesManager::offerResume(int type, const ResumeCallback& callback)
         return;
     }
     auto box = gx::extension::MessageBoxController::createWithTwoButtons(
-        text("ResumeGame_Title"), text("ResumeGame_Message"), text("ResumeGame_ResumeButton"), text("MessageBox_No"));
+        savedGamesText("ResumeGame_Title"), savedGamesText("ResumeGame_Message"),
+        savedGamesText("ResumeGame_ResumeButton"), savedGamesText("MessageBox_No"));
     gx::GXNode* parent =
         gx::GXDirector::hasSharedInstance() ? gx::GXDirector::sharedDirector()->getRunningScene() : nullptr;
     ResumeCallback copy = callback;

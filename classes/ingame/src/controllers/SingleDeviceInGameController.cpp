@@ -23,7 +23,7 @@ namespace kvapp {
 
 namespace {
 
-std::string text(const std::string& key) { return gx::GXStringPool::sharedInstance()->stdStringForKey(key, key); }
+std::string deviceText(const std::string& key) { return gx::GXStringPool::sharedInstance()->stdStringForKey(key, key); }
 
 } // namespace
 
@@ -118,7 +118,7 @@ bool SingleDeviceInGameController::saveGame()
         return true;
     // The player should know that leaving now would lose the game.
     if (_screen)
-        _screen->showPopupMessage(text("SavedGame_WriteFailed"), nullptr);
+        _screen->showPopupMessage(deviceText("SavedGame_WriteFailed"), nullptr);
     return false;
 }
 
@@ -205,9 +205,9 @@ gx::GXObjectPtr<YourTurnMessageBoxController> YourTurnMessageBoxController::crea
     box->_player = player;
     box->load("YourTurnMessageBoxController", false);
     const std::string name = player ? player->name() : std::string();
-    box->_prepare(text("PassAndPlay_PrepareToPlayTitle"),
-                  VRN::StringUtils::format(text("PassAndPlay_PrepareToPlayFormat").c_str(), name),
-                  text("PassAndPlay_PlayButton"), std::nullopt);
+    box->_prepare(deviceText("PassAndPlay_PrepareToPlayTitle"),
+                  VRN::StringUtils::format(deviceText("PassAndPlay_PrepareToPlayFormat").c_str(), name),
+                  deviceText("PassAndPlay_PlayButton"), std::nullopt);
     auto profile = screen && player ? screen->getParticipant(player->seat()) : nullptr;
     auto* portrait = dynamic_cast<gx::GXSprite*>(box->_avatarPortrait);
     if (profile && portrait) {

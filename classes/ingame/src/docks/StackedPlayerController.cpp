@@ -26,8 +26,8 @@ namespace kvapp {
 
 namespace {
 constexpr float kExpandSeconds = 0.25f;
-constexpr float kStackStep = 30.0f;
-constexpr float kDeclineScale = 0.95f;
+constexpr float kStackedStep = 30.0f;
+constexpr float kStackedDeclineScale = 0.95f;
 } // namespace
 
 GXObjectPtr<StackedPlayerController> StackedPlayerController::create(bool bottom)
@@ -243,7 +243,7 @@ void StackedPlayerController::layoutComboLayers()
     std::vector<RacePowerComboLayer*> layers;
     for (auto& layer : _comboLayers)
         layers.push_back(layer.get());
-    _stackInto(_playerCombosContainer, layers, kStackStep, kDeclineScale);
+    _stackInto(_playerCombosContainer, layers, kStackedStep, kStackedDeclineScale);
 }
 
 // ---------------------------------------------------------------- with action buttons

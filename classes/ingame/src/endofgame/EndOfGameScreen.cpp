@@ -50,7 +50,7 @@ EndOfGameScreen::LeaderboardSceneFactory& leaderboardFactory()
     return factory;
 }
 
-std::string text(const std::string& key) { return gx::GXStringPool::sharedInstance()->stdStringForKey(key); }
+std::string endOfGameText(const std::string& key) { return gx::GXStringPool::sharedInstance()->stdStringForKey(key); }
 
 void showNode(gx::GXNode* node, bool visible)
 {
@@ -239,7 +239,7 @@ void EndOfGameScreen::_onStatisticsArrived(const std::shared_ptr<kvdm::GameStati
 
 namespace {
 // An anchor's position in the space of a layer.
-gx::GXPoint anchorIn(gx::GXNode* layer, gx::GXNode* anchor)
+gx::GXPoint endOfGameAnchorIn(gx::GXNode* layer, gx::GXNode* anchor)
 {
     if (!layer || !anchor || !anchor->getParent())
         return gx::GXPoint(0, 0);
@@ -249,14 +249,14 @@ gx::GXPoint anchorIn(gx::GXNode* layer, gx::GXNode* anchor)
 
 gx::GXPoint EndOfGameScreen::getChatSupportClosedPosition() const
 {
-    return anchorIn(_chatSupportLayer, _chatSupportClosedAnchor);
+    return endOfGameAnchorIn(_chatSupportLayer, _chatSupportClosedAnchor);
 }
 gx::GXPoint EndOfGameScreen::getChatSupportOpenedPosition() const
 {
-    return anchorIn(_chatSupportLayer, _chatSupportOpenedAnchor);
+    return endOfGameAnchorIn(_chatSupportLayer, _chatSupportOpenedAnchor);
 }
-gx::GXPoint EndOfGameScreen::getChatClosedPosition() const { return anchorIn(_chatLayer, _chatClosedAnchor); }
-gx::GXPoint EndOfGameScreen::getChatOpenedPosition() const { return anchorIn(_chatLayer, _chatOpenedAnchor); }
+gx::GXPoint EndOfGameScreen::getChatClosedPosition() const { return endOfGameAnchorIn(_chatLayer, _chatClosedAnchor); }
+gx::GXPoint EndOfGameScreen::getChatOpenedPosition() const { return endOfGameAnchorIn(_chatLayer, _chatOpenedAnchor); }
 
 float EndOfGameScreen::getOverallScale()
 {
@@ -388,9 +388,10 @@ void EndOfGameScreen::_onScoreSubmittedOnline(int rank, const std::string& playe
     if (rank <= 0 || hasExited())
         return;
     auto box = gx::extension::MessageBoxController::createWithTwoButtons(
-        text("ScoreSubmittedOnline_Title"),
-        VRN::StringUtils::format(text("ScoreSubmittedOnline_MessageFormat").c_str(), playerName.c_str(), rank, score),
-        text("ScoreSubmittedOnline_SeeButton"), text("MessageBox_Cancel"));
+        endOfGameText("ScoreSubmittedOnline_Title"),
+        VRN::StringUtils::format(endOfGameText("ScoreSubmittedOnline_MessageFormat").c_str(), playerName.c_str(), rank,
+                                 score),
+        endOfGameText("ScoreSubmittedOnline_SeeButton"), endOfGameText("MessageBox_Cancel"));
     gx::GXObjectPtr<EndOfGameScreen> keep(this);
     box->showInRunningScene(
         [keep](gx::extension::MessageBoxController*, gx::extension::MessageBoxController::UserChoice choice) {

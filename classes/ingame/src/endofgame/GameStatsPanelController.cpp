@@ -46,7 +46,7 @@ int colorIndexOf(const std::shared_ptr<AvatarProfile>& avatar)
     return index < 0 || index > 4 ? 0 : index;
 }
 
-void setText(GXNode* node, const std::string& text)
+void setStatsText(GXNode* node, const std::string& text)
 {
     if (auto* label = dynamic_cast<GXLabelProtocol*>(node))
         label->setString(text.c_str());
@@ -144,10 +144,10 @@ void ComboStatsCell::setup(const kvdm::GameBox& box, const kvdm::ComboStatistics
         _lightEffect->setVisible(showLight);
     }
     const bool scored = stats && !stats->scorePerTurn.empty();
-    setText(_minScoreLabel, std::to_string(scored ? stats->worstTurnScore() : 0));
-    setText(_maxScoreLabel, std::to_string(scored ? stats->bestTurnScore() : 0));
-    setText(_scoreLabel, std::to_string(stats ? stats->totalScore() : 0));
-    setText(_nbTurnsLabel, std::to_string(stats ? stats->turnsPlayed() : 0));
+    setStatsText(_minScoreLabel, std::to_string(scored ? stats->worstTurnScore() : 0));
+    setStatsText(_maxScoreLabel, std::to_string(scored ? stats->bestTurnScore() : 0));
+    setStatsText(_scoreLabel, std::to_string(stats ? stats->totalScore() : 0));
+    setStatsText(_nbTurnsLabel, std::to_string(stats ? stats->turnsPlayed() : 0));
     if (_comboLayer)
         _comboLayer->removeFromParentAndCleanup(true);
     _comboLayer = nullptr;
@@ -243,7 +243,7 @@ void PlayerStatsPanelController::_fill(const kvdm::PlayerOutcome& result, const 
 {
     const int index = colorIndexOf(_avatar);
     setColor(_topLightEffect, statsBrightColor(index));
-    setText(_playerName, result.player ? result.player->name() : std::string());
+    setStatsText(_playerName, result.player ? result.player->name() : std::string());
     setColor(_playerName, statsLightColor(index));
     if (result.ranking != 1 && _winnerSupport) {
         _winnerSupport->removeFromParentAndCleanup(true);
@@ -252,7 +252,7 @@ void PlayerStatsPanelController::_fill(const kvdm::PlayerOutcome& result, const 
     }
     if (_avatar && _avatar->color)
         showPicture(_coloredMarker, "End-banner-" + _avatar->color->getName() + ".png");
-    setText(_score, std::to_string(result.score));
+    setStatsText(_score, std::to_string(result.score));
     _requestPortrait(_avatarPortrait, _avatar);
     _makeTable();
     _fillDefender(defender, defenderAvatar);
@@ -268,7 +268,7 @@ void PlayerStatsPanelController::_fillDefender(const kvdm::Player* defender,
         return;
     }
     const int index = colorIndexOf(avatar);
-    setText(_defenderName, defender->name());
+    setStatsText(_defenderName, defender->name());
     setColor(_defenderName, statsLightColor(index));
     setColor(_bottomLightEffect, statsBrightColor(index));
     _requestPortrait(_defenderPortrait, avatar);

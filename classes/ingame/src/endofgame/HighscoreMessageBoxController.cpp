@@ -12,7 +12,7 @@ namespace kvapp {
 namespace {
 const char* const kLayout = "HighscoreMessageBoxController";
 
-std::string text(const std::string& key) { return gx::GXStringPool::sharedInstance()->stdStringForKey(key); }
+std::string highscoreText(const std::string& key) { return gx::GXStringPool::sharedInstance()->stdStringForKey(key); }
 } // namespace
 
 gx::GXObjectPtr<HighscoreMessageBoxController> HighscoreMessageBoxController::create()
@@ -37,9 +37,9 @@ void HighscoreMessageBoxController::setup(const kvdm::PlayerOutcome& result)
     _playerName = result.player ? result.player->name() : std::string();
     if (auto* box = getEditBox())
         box->setText(_playerName.c_str());
-    _prepare(text("SubmitHighscoreMessageBox_Title"),
-             VRN::StringUtils::format(text("SubmitHighscoreMessageBox_MessageFormat").c_str(), result.score),
-             text("MessageBox_Yes"), text("MessageBox_No"));
+    _prepare(highscoreText("SubmitHighscoreMessageBox_Title"),
+             VRN::StringUtils::format(highscoreText("SubmitHighscoreMessageBox_MessageFormat").c_str(), result.score),
+             highscoreText("MessageBox_Yes"), highscoreText("MessageBox_No"));
 }
 
 void HighscoreMessageBoxController::_fillBindings(gx::extension::GXBBindings& bindings)

@@ -66,7 +66,7 @@ std::string pageNameOf(const std::string& path)
     return name;
 }
 
-void setShown(gx::GXNode* node, bool shown)
+void setRulesShown(gx::GXNode* node, bool shown)
 {
     if (node)
         node->setVisible(shown);
@@ -121,8 +121,8 @@ void RulesController::_didLoad()
         view->setVisible(false);
         view->delegate = this;
     }
-    setShown(_tocSpinner, false);
-    setShown(_contentSpinner, false);
+    setRulesShown(_tocSpinner, false);
+    setRulesShown(_contentSpinner, false);
     _loadTitleFrames();
     if (auto* group = dynamic_cast<gx::extension::GXRadioButtonGroup*>(_sectionButtonsGroup)) {
         for (int section = kRules; section <= kUserGuide; ++section)
@@ -221,8 +221,8 @@ void RulesController::showPage(int section, const std::string& page)
     }
     _tocURL = toc;
     if (section != oldSection) {
-        setShown(_tocWebView, false);
-        setShown(_tocSpinner, true);
+        setRulesShown(_tocWebView, false);
+        setRulesShown(_tocSpinner, true);
     }
     if (auto* view = getTOCWebView())
         view->loadURL(toc);
@@ -233,8 +233,8 @@ void RulesController::_loadContent(const VRN::URL& url, bool own)
 {
     _contentURL = url;
     _ownContentLoad = own;
-    setShown(_contentWebView, false);
-    setShown(_contentSpinner, true);
+    setRulesShown(_contentWebView, false);
+    setRulesShown(_contentSpinner, true);
     if (auto* view = getContentWebView())
         view->loadURL(url);
 }
@@ -277,14 +277,14 @@ bool RulesController::webViewShouldStartLoad(GXWebView* view, const VRN::URL& ur
 void RulesController::webViewDidFinishLoad(GXWebView* view)
 {
     if (view == getTOCWebView()) {
-        setShown(_tocSpinner, false);
-        setShown(_tocWebView, true);
+        setRulesShown(_tocSpinner, false);
+        setRulesShown(_tocWebView, true);
         return;
     }
     if (view != getContentWebView())
         return;
-    setShown(_contentSpinner, false);
-    setShown(_contentWebView, true);
+    setRulesShown(_contentSpinner, false);
+    setRulesShown(_contentWebView, true);
     if (_ownContentLoad) {
         _ownContentLoad = false;
         return;
@@ -319,11 +319,11 @@ void RulesController::webViewDidFailLoad(GXWebView* view, const std::string& err
     }
     if (view == getContentWebView()) {
         _ownContentLoad = false;
-        setShown(_contentSpinner, false);
+        setRulesShown(_contentSpinner, false);
     } else {
-        setShown(_tocSpinner, false);
+        setRulesShown(_tocSpinner, false);
     }
-    setShown(view, true);
+    setRulesShown(view, true);
 }
 
 void RulesController::_later(std::function<void()> work)

@@ -30,7 +30,7 @@ bool gDesktopPointerMode = false;
 constexpr float kDragThreshold = 8.0f;
 // Tokens drawn under the top one to show a stack.
 constexpr size_t kMaxStackPictures = 3;
-constexpr float kStackStep = 4.0f;
+constexpr float kTokenStackStep = 4.0f;
 constexpr float kCountDiameter = 40.0f;
 const gx::GXPoint kShadowOffset(0, -3);
 
@@ -176,7 +176,7 @@ void TokenGroupLayer::rebuild()
         return;
     _pictureName = pictureName();
     const size_t pictures = std::min(_tokens.size(), kMaxStackPictures);
-    const float lift = kStackStep * static_cast<float>(pictures - 1);
+    const float lift = kTokenStackStep * static_cast<float>(pictures - 1);
     if (!_shadowName.empty() && (_shadow = gx::GXSprite::create(_shadowName.c_str()))) {
         _shadow->setScale(_tokenScale);
         _shadow->setPosition(kShadowOffset);
@@ -189,7 +189,7 @@ void TokenGroupLayer::rebuild()
         if (!sprite)
             return;
         sprite->setScale(_tokenScale);
-        sprite->setPosition(gx::GXPoint(0, kStackStep * static_cast<float>(i) * _tokenScale - lift * 0.5f));
+        sprite->setPosition(gx::GXPoint(0, kTokenStackStep * static_cast<float>(i) * _tokenScale - lift * 0.5f));
         const bool top = i + 1 == pictures;
         const float shade = top ? 1.0f : 0.7f;
         sprite->setColor(gx::gxColor3B{static_cast<unsigned char>(_color.r * shade),

@@ -50,7 +50,7 @@ constexpr int kDefaultKarma = 100;
 const char* const kReason = "OnlineArenaCreatePanel::_onCreateClicked";
 
 gx::GXUserDefault* defaults() { return gx::GXUserDefault::sharedUserDefault(); }
-std::string localized(const std::string& key) { return gx::GXStringPool::sharedInstance()->stdStringForKey(key); }
+std::string createPanelText(const std::string& key) { return gx::GXStringPool::sharedInstance()->stdStringForKey(key); }
 
 int intSetting(const std::string& key, int fallback) { return defaults()->getIntegerForKey(key.c_str(), fallback); }
 bool boolSetting(const std::string& key, bool fallback) { return defaults()->getBoolForKey(key.c_str(), fallback); }
@@ -78,7 +78,7 @@ void showFrame(gx::GXNode* node, const char* frame)
             sprite->setDisplayFrame(picture);
 }
 
-void setShown(gx::GXNode* node, bool shown)
+void setCreateShown(gx::GXNode* node, bool shown)
 {
     if (node)
         node->setVisible(shown);
@@ -147,7 +147,7 @@ std::string OnlineArenaCreatePanel::getDefaultGameName()
     auto local = delegate ? delegate->getLocalPlayer() : nullptr;
     if (!local)
         return std::string();
-    return VRN::StringUtils::format(localized("DefaultGameNameFormat").c_str(), local->getDisplayName().c_str());
+    return VRN::StringUtils::format(createPanelText("DefaultGameNameFormat").c_str(), local->getDisplayName().c_str());
 }
 
 std::string OnlineArenaCreatePanel::getGamePassword() const { return LobbySecrets::getGamePassword(); }
@@ -358,8 +358,8 @@ void OnlineArenaCreatePanel::_showDefinePasswordMessageBox(gx::GXObject*, unsign
 {
     auto sentinel = sharedSentinel();
     _showPasswordMessageBox(
-        localized("DefinePassword_Title"), localized("DefinePassword_Message"), localized("MessageBox_OK"),
-        localized("MessageBox_Cancel"),
+        createPanelText("DefinePassword_Title"), createPanelText("DefinePassword_Message"),
+        createPanelText("MessageBox_OK"), createPanelText("MessageBox_Cancel"),
         [sentinel](const std::string& password) {
             auto* self = static_cast<OnlineArenaCreatePanel*>(sentinel->object);
             if (!self)
@@ -463,8 +463,8 @@ void OnlineArenaCreatePanel::_updateGameMode()
         group->selectButtonByTag(mode == kSingleSession ? 0 : 1);
     showFrame(gameModeIndicator,
               mode == kSingleSession ? "online_arena-single-icon.png" : "online_arena-turn-icon.png");
-    setShown(singleSessionTimeoutButtons, mode == kSingleSession);
-    setShown(turnBasedTimeoutButtons, mode != kSingleSession);
+    setCreateShown(singleSessionTimeoutButtons, mode == kSingleSession);
+    setCreateShown(turnBasedTimeoutButtons, mode != kSingleSession);
 }
 
 void OnlineArenaCreatePanel::_updateAutomaticDefeatedRedeploy()
@@ -481,10 +481,10 @@ void OnlineArenaCreatePanel::_updatePrivateGame()
     showFrame(privateGameIndicator, shown ? "advSettings-cadenas-on.png" : "advSettings-cadenas-off.png");
     if (auto* label = dynamic_cast<gx::GXLabelProtocol*>(gamePasswordLabel))
         label->setString(password.c_str());
-    setShown(gamePasswordLabel, shown);
+    setCreateShown(gamePasswordLabel, shown);
     if (auto* button = dynamic_cast<GXControl*>(gamePasswordButton))
         button->setEnabled(shown);
-    setShown(gamePasswordButton, shown);
+    setCreateShown(gamePasswordButton, shown);
     _setSwitch(_privateSwitch.get(), shown);
 }
 
@@ -531,11 +531,12 @@ void OnlineArenaCreatePanel::_setTimeoutButtonTitle(GXControl* control, int mode
     const int seconds = timeoutSeconds(mode, tag, getCustomTimeout(mode));
     std::string title;
     if (seconds <= 0) {
-        title = localized("OnlineArena_UndefinedCustomTimeout");
+        title = createPanelText("OnlineArena_UndefinedCustomTimeout");
     } else {
         const std::string text = gx::extension::formatDurationInLargestUnit(seconds, true);
-        title = tag == 2 ? VRN::StringUtils::format(localized("OnlineArena_CustomTimeoutFormat").c_str(), text.c_str())
-                         : VRN::StringUtils::replaceAll(text, " ", "\n");
+        title = tag == 2
+                    ? VRN::StringUtils::format(createPanelText("OnlineArena_CustomTimeoutFormat").c_str(), text.c_str())
+                    : VRN::StringUtils::replaceAll(text, " ", "\n");
     }
     button->setTitleForAllStates(title);
 }
@@ -655,11 +656,11 @@ void OnlineArenaCreatePanel::_onGameCreated(const std::error_code& error,
 // Said in a box, and the button is the player's again.
 void OnlineArenaCreatePanel::_failed(const std::error_code& error)
 {
-    const std::string title = localized("OnlineArena_CreateFailed_Title");
+    const std::string title = createPanelText("OnlineArena_CreateFailed_Title");
     if (error)
         MessageBoxController::showUnexpectedError(error, title, nullptr);
-    else if (auto box = MessageBoxController::create(title, localized("OnlineArena_NotSignedIn_Message"),
-                                                     localized("MessageBox_OK")))
+    else if (auto box = MessageBoxController::create(title, createPanelText("OnlineArena_NotSignedIn_Message"),
+                                                     createPanelText("MessageBox_OK")))
         box->showInRunningScene(nullptr, false);
     if (GXControlButton* button = getCreateButton())
         button->setEnabled(true);

@@ -40,9 +40,9 @@ namespace {
 constexpr std::size_t kMaxOpenGames = 2000;
 constexpr float kPlayerGap = 8;
 
-std::string localized(const std::string& key) { return gx::GXStringPool::sharedInstance()->stdStringForKey(key); }
+std::string joinPanelText(const std::string& key) { return gx::GXStringPool::sharedInstance()->stdStringForKey(key); }
 
-void setShown(gx::GXNode* node, bool shown)
+void setJoinShown(gx::GXNode* node, bool shown)
 {
     if (node)
         node->setVisible(shown);
@@ -70,7 +70,7 @@ std::string shownText(const std::string& text)
     return repaired;
 }
 
-void showFrame(gx::GXNode* node, const std::string& frame)
+void showJoinFrame(gx::GXNode* node, const std::string& frame)
 {
     if (auto* sprite = dynamic_cast<gx::GXSprite*>(node))
         if (gx::GXSpriteFrame* picture = gx::GXSpriteFrame::spriteFrameWithName(frame.c_str()))
@@ -199,8 +199,8 @@ void OnlineOpenGameCell::onLayoutLoaded(gx::GXNode*)
 
 void OnlineOpenGameCell::onSelectionChanged(bool)
 {
-    setShown(idlePanel, !isSelected());
-    setShown(selectedPanel, isSelected());
+    setJoinShown(idlePanel, !isSelected());
+    setJoinShown(selectedPanel, isSelected());
 }
 
 gx::GXNode* OnlineOpenGameCell::member(const std::string& key) const
@@ -240,20 +240,21 @@ void OnlineOpenGameCell::setGame(std::shared_ptr<const async::GameDetails> game)
     const async::AsyncGameConfig& config = *_game->configuration;
     setLabel(name, shownText(_game->getName()));
     const bool single = config.gameMode == async::AsyncGameConfig::RealTime;
-    showFrame(gameModeIndicator, single ? "online_arena-icon-small-single.png" : "online_arena-icon-small-turn.png");
+    showJoinFrame(gameModeIndicator,
+                  single ? "online_arena-icon-small-single.png" : "online_arena-icon-small-turn.png");
     setTooltip(gameModeIndicatorZone,
                single ? "Tooltip_OnlineArena_SingleSessionGame" : "Tooltip_OnlineArena_MultiSessionGame");
     _timer->setClockMode(config.gameMode);
     _timer->setRemainingTime(config.timeout, false);
-    showFrame(nbPlayers, VRN::StringUtils::format("%dPlayersButton_On.png", static_cast<int>(config.maxPlayers)));
+    showJoinFrame(nbPlayers, VRN::StringUtils::format("%dPlayersButton_On.png", static_cast<int>(config.maxPlayers)));
     _karma->setKarma(config.minKarma);
     auto options = optionsOf(*_game);
-    setShown(autoRedeployIndicatorZone, options && options->automaticDefeatedRedeploy);
-    showFrame(rankedIndicator, config.rated ? "advSettings-podium-on.png" : "advSettings-podium-off.png");
+    setJoinShown(autoRedeployIndicatorZone, options && options->automaticDefeatedRedeploy);
+    showJoinFrame(rankedIndicator, config.rated ? "advSettings-podium-on.png" : "advSettings-podium-off.png");
     setTooltip(rankedIndicatorZone,
                config.rated ? "Tooltip_OnlineArena_GameRanked" : "Tooltip_OnlineArena_GameNotRanked");
-    showFrame(privateIndicator,
-              config.isPrivate ? "online_arena-icon-cadenas-on.png" : "online_arena-icon-cadenas-off.png");
+    showJoinFrame(privateIndicator,
+                  config.isPrivate ? "online_arena-icon-cadenas-on.png" : "online_arena-icon-cadenas-off.png");
     setTooltip(privateIndicatorZone, config.isPrivate ? "Tooltip_OnlineArena_PrivateGame" : "");
 }
 
@@ -367,15 +368,15 @@ void OnlineArenaJoinPanel::tableCellTouched(GXTableView*, gx::extension::GXTable
 void OnlineArenaJoinPanel::_updateView()
 {
     const bool empty = _games.empty();
-    setShown(noOpenGamesMessage, empty);
-    setShown(openGamesTableView, !empty);
-    setShown(joinButton, !empty);
+    setJoinShown(noOpenGamesMessage, empty);
+    setJoinShown(openGamesTableView, !empty);
+    setJoinShown(joinButton, !empty);
     if (empty)
         _selected = 0;
     if (GXControlButton* button = getJoinButton())
         button->setEnabled(_selected != 0 && !_joining &&
                            std::find(_joinedGames.begin(), _joinedGames.end(), _selected) == _joinedGames.end());
-    setShown(spinner, _joining);
+    setJoinShown(spinner, _joining);
     _layOutJoinedPlayers();
 }
 
@@ -420,8 +421,8 @@ void OnlineArenaJoinPanel::_joinSelectedGame(const std::string& password)
     if (password.empty() && isPrivate) {
         auto sentinel = sharedSentinel();
         _showPasswordMessageBox(
-            localized("EnterGamePassword_Title"), localized("EnterGamePassword_Message"), localized("MessageBox_OK"),
-            localized("MessageBox_Cancel"),
+            joinPanelText("EnterGamePassword_Title"), joinPanelText("EnterGamePassword_Message"),
+            joinPanelText("MessageBox_OK"), joinPanelText("MessageBox_Cancel"),
             [sentinel](const std::string& typed) {
                 auto* self = static_cast<OnlineArenaJoinPanel*>(sentinel->object);
                 if (!self)
@@ -495,11 +496,11 @@ void OnlineArenaJoinPanel::_joinFailed(const std::error_code& error)
 {
     _joining = false;
     _updateView();
-    const std::string title = localized("OnlineArena_JoinFailed_Title");
+    const std::string title = joinPanelText("OnlineArena_JoinFailed_Title");
     if (error)
         MessageBoxController::showUnexpectedError(error, title, nullptr);
-    else if (auto box = MessageBoxController::create(title, localized("OnlineArena_NotSignedIn_Message"),
-                                                     localized("MessageBox_OK")))
+    else if (auto box = MessageBoxController::create(title, joinPanelText("OnlineArena_NotSignedIn_Message"),
+                                                     joinPanelText("MessageBox_OK")))
         box->showInRunningScene(nullptr, false);
 }
 

@@ -78,12 +78,12 @@ std::shared_ptr<async::OnlinePlayer> onlinePlayerOf(const VRN::GUIPlayer& entry)
 }
 
 template <class Screen, class Alive>
-Screen* screenOf(const Alive& alive)
+Screen* arenaScreenOf(const Alive& alive)
 {
     return alive ? dynamic_cast<Screen*>(alive->object) : nullptr;
 }
 
-void inMainThread(std::function<void()> work)
+void arenaInMainThread(std::function<void()> work)
 {
     if (auto pool = gx::GXOperationPool::instance())
         pool->executeInMainThread(std::move(work));
@@ -177,7 +177,7 @@ void OnlineArenaScreen::_didLoad()
     auto alive = sharedSentinel();
     searchField.setup(
         [alive](BuddiesEditBox*, BuddiesEditBox::Change) {
-            if (auto* screen = screenOf<OnlineArenaScreen>(alive))
+            if (auto* screen = arenaScreenOf<OnlineArenaScreen>(alive))
                 screen->_updatePlayersInLobby();
         },
         nullptr);
@@ -238,18 +238,18 @@ void OnlineArenaScreen::onEnter()
     lobbySessionHolder.withSession(
         false, "OnlineArenaScreen::onEnter",
         [alive](UISession& session) {
-            if (!screenOf<OnlineArenaScreen>(alive))
+            if (!arenaScreenOf<OnlineArenaScreen>(alive))
                 return;
             session.setLobbyPlayerListHandler([alive](const std::vector<async::SmallPlayer>& players) {
-                if (auto* screen = screenOf<OnlineArenaScreen>(alive))
+                if (auto* screen = arenaScreenOf<OnlineArenaScreen>(alive))
                     screen->_onPlayerListReceived(players);
             });
             session.setLobbyGameListHandler([alive](const OpenGames& games) {
-                if (auto* screen = screenOf<OnlineArenaScreen>(alive))
+                if (auto* screen = arenaScreenOf<OnlineArenaScreen>(alive))
                     screen->_onGameListReceived(games);
             });
             session.enterLobby([alive](const std::error_code& error) {
-                auto* screen = screenOf<OnlineArenaScreen>(alive);
+                auto* screen = arenaScreenOf<OnlineArenaScreen>(alive);
                 if (!screen)
                     return;
                 if (error) {
@@ -259,7 +259,7 @@ void OnlineArenaScreen::onEnter()
                 screen->lobbySessionHolder.withSession(
                     false, "OnlineArenaScreen::_onLobbyEntered",
                     [alive](UISession& entered) {
-                        if (auto* shown = screenOf<OnlineArenaScreen>(alive))
+                        if (auto* shown = arenaScreenOf<OnlineArenaScreen>(alive))
                             shown->_onLobbyEntered(entered);
                     },
                     nullptr);
@@ -285,7 +285,7 @@ void OnlineArenaScreen::onExit()
         session.setLobbyPlayerLeftGameHandler(nullptr);
         if (engine)
             engine->detach();
-        if (auto* screen = screenOf<OnlineArenaScreen>(alive))
+        if (auto* screen = arenaScreenOf<OnlineArenaScreen>(alive))
             screen->_leavePendingGame();
         session.exitLobby([](const std::error_code&) {});
     });
@@ -308,7 +308,7 @@ void OnlineArenaScreen::_didAuthenticateOnline()
     lobbySessionHolder.withSession(
         false, "OnlineGameSetupPanel::_onPlayerListRequest",
         [alive](UISession& session) {
-            auto* screen = screenOf<OnlineArenaScreen>(alive);
+            auto* screen = arenaScreenOf<OnlineArenaScreen>(alive);
             if (!screen)
                 return;
             if (!session.isAuthenticated()) {
@@ -322,7 +322,7 @@ void OnlineArenaScreen::_didAuthenticateOnline()
                     return;
                 try {
                     auto details = std::make_shared<const async::GameDetails>(news->game());
-                    if (auto* shown = screenOf<OnlineArenaScreen>(alive))
+                    if (auto* shown = arenaScreenOf<OnlineArenaScreen>(alive))
                         shown->_onLobbyNewPlayer(details);
                 } catch (const std::out_of_range&) {
                     // Seats that do not fit the players: nothing to show.
@@ -330,7 +330,7 @@ void OnlineArenaScreen::_didAuthenticateOnline()
             });
             session.setLobbyPlayerLeftGameHandler([alive](const std::shared_ptr<const async::GameDetails>& details,
                                                           const std::shared_ptr<async::OnlinePlayer>&) {
-                if (auto* shown = screenOf<OnlineArenaScreen>(alive))
+                if (auto* shown = arenaScreenOf<OnlineArenaScreen>(alive))
                     shown->_onLobbyNewPlayer(details);
             });
             screen->_updateBuddies();
@@ -347,7 +347,7 @@ void OnlineArenaScreen::_updateBuddies()
         false, "OnlineArenaScreen::_updateBuddies",
         [alive](UISession& session) {
             session.getBuddyList(1, [alive](std::error_code error, std::shared_ptr<async::Buddies> answer) {
-                auto* screen = screenOf<OnlineArenaScreen>(alive);
+                auto* screen = arenaScreenOf<OnlineArenaScreen>(alive);
                 if (!screen || screen->hasExited())
                     return;
                 if (error) {
@@ -361,8 +361,8 @@ void OnlineArenaScreen::_updateBuddies()
                 for (const auto& player : answer->players)
                     if (player)
                         ids.insert(player->id);
-                inMainThread([alive, ids] {
-                    if (auto* shown = screenOf<OnlineArenaScreen>(alive))
+                arenaInMainThread([alive, ids] {
+                    if (auto* shown = arenaScreenOf<OnlineArenaScreen>(alive))
                         if (!shown->hasExited())
                             shown->_setBuddies(ids);
                 });
@@ -455,7 +455,7 @@ void OnlineArenaScreen::_updateSelectedPlayerInfo()
     playerInfo->setPlayer(
         entry ? onlinePlayerOf(*entry) : nullptr, relation,
         [alive](int) {
-            if (auto* screen = screenOf<OnlineArenaScreen>(alive))
+            if (auto* screen = arenaScreenOf<OnlineArenaScreen>(alive))
                 screen->_authenticateOnline(false, false);
         },
         nullptr, nullptr);
@@ -513,7 +513,7 @@ void OnlineArenaScreen::switchPanel(OnlineArenaPanel* panel)
     const bool fromCreate = dynamic_cast<OnlineArenaCreatePanel*>(panel) != nullptr;
     auto alive = sharedSentinel();
     inMainThreadLater([alive, fromCreate] {
-        auto* screen = screenOf<OnlineArenaScreen>(alive);
+        auto* screen = arenaScreenOf<OnlineArenaScreen>(alive);
         if (!screen || screen->hasExited())
             return;
         if (fromCreate)

@@ -19,7 +19,7 @@ using gx::extension::GXTableView;
 
 namespace {
 
-std::string localized(const std::string& key) { return gx::GXStringPool::sharedInstance()->stdStringForKey(key); }
+std::string buddyText(const std::string& key) { return gx::GXStringPool::sharedInstance()->stdStringForKey(key); }
 
 void setShown(gx::GXNode* node, bool shown)
 {
@@ -196,9 +196,9 @@ void FindVRNPlayersController::search()
                 self->_foundPlayers.push_back(VRN::GUIPlayer::fromAccount(user->id, user->loginName, {}, {}));
         if (self->_foundPlayers.empty()) {
             if (auto box = gx::extension::MessageBoxController::create(
-                    localized("LoginNotFound_Title"),
-                    VRN::StringUtils::format(localized("LoginNotFound_MessageFormat").c_str(), text.c_str()),
-                    localized("MessageBox_OK")))
+                    buddyText("LoginNotFound_Title"),
+                    VRN::StringUtils::format(buddyText("LoginNotFound_MessageFormat").c_str(), text.c_str()),
+                    buddyText("MessageBox_OK")))
                 box->showInRunningScene(nullptr, false);
             setShown(self->_message, true);
         } else {

@@ -26,7 +26,7 @@ namespace {
 constexpr float kSlideDuration = 0.15f;
 constexpr float kSlideEaseRate = 2.0f;
 
-void setShown(gx::GXNode* node, bool shown)
+void setCellShown(gx::GXNode* node, bool shown)
 {
     if (node)
         node->setVisible(shown);
@@ -116,7 +116,7 @@ void BuddyViewCell::_fillBindings(gx::extension::GXBBindings& bindings)
 
 void BuddyViewCell::onLayoutLoaded(gx::GXNode*)
 {
-    setShown(avatarPortrait, false);
+    setCellShown(avatarPortrait, false);
     if (banner)
         _bannerRest = banner->getPosition();
     if (GXControlButton* button = getBannerButton()) {
@@ -225,15 +225,15 @@ void BuddyViewCell::refreshBanner()
             VRN::StringUtils::format("BotName_%s", _player->getDisplayName().c_str()));
     if (GXControlButton* button = getBannerButton())
         button->setTitleForAllStates(title);
-    setShown(avatarRoundFrame, !_player->computerPlayer);
-    setShown(avatarBotRoundFrame, _player->computerPlayer);
+    setCellShown(avatarRoundFrame, !_player->computerPlayer);
+    setCellShown(avatarBotRoundFrame, _player->computerPlayer);
 }
 
 bool BuddyViewCell::isAvatarShown() const { return avatarPortrait && avatarPortrait->isVisible(); }
 
 void BuddyViewCell::loadAvatar()
 {
-    setShown(avatarPortrait, false);
+    setCellShown(avatarPortrait, false);
     if (!_player || (_player->id == 0 && !_player->computerPlayer) || !AvatarManager::getInstance())
         return;
     std::shared_ptr<AvatarProfile> profile;
@@ -353,10 +353,10 @@ void BuddyViewCell::onSelectionChanged(bool notify)
                             (originIn(op.operationTagOpenPlaceHolder, tag->getParent()) - tag->boundingBox().origin);
         }
     }
-    setShown(onlineProfileControllers, !isSelected());
+    setCellShown(onlineProfileControllers, !isSelected());
     // Only the current operation's tag may be uncovered by the banner.
     for (std::size_t i = 0; i < _operations.size(); ++i)
-        setShown(_operations[i].operationTag, static_cast<int>(i) == _current);
+        setCellShown(_operations[i].operationTag, static_cast<int>(i) == _current);
     _moveTo(banner, bannerTarget, notify, tag, tagTarget);
     if (isSelected() && _table && _table->getDelegate())
         _table->getDelegate()->tableCellTouched(_table, this);

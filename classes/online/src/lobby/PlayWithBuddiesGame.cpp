@@ -72,7 +72,7 @@ void showPicture(gx::GXNode* node, const char* frame)
 }
 
 template <class Alive>
-PlayOnlineWithBuddiesScreen* screenOf(const Alive& alive)
+PlayOnlineWithBuddiesScreen* buddiesScreenOf(const Alive& alive)
 {
     return alive ? dynamic_cast<PlayOnlineWithBuddiesScreen*>(alive->object) : nullptr;
 }
@@ -93,7 +93,7 @@ void PlayOnlineWithBuddiesScreen::_loadSettings()
         const char* kept = key;
         control->onValueChanged = [alive, kept](ControlSwitchController* changed) {
             store(kept, changed->isOn());
-            if (auto* screen = screenOf(alive))
+            if (auto* screen = buddiesScreenOf(alive))
                 screen->_updateIndicators();
         };
     }
@@ -102,7 +102,7 @@ void PlayOnlineWithBuddiesScreen::_loadSettings()
         for (int tag : {0, 1, 2})
             _updateTimeoutButtonTitle(tag);
         group->setButtonClickedHandler([alive](GXRadioButtonGroup*, GXControl* button, bool changed) {
-            if (auto* screen = screenOf(alive))
+            if (auto* screen = buddiesScreenOf(alive))
                 screen->_onTimeoutButtonChosen(button->getTag(), changed);
         });
         group->selectButtonByTag(intSetting("buddyTimeout", 0));
@@ -149,7 +149,7 @@ void PlayOnlineWithBuddiesScreen::_onTimeoutButtonChosen(int tag, bool changed)
     auto box = gx::extension::CustomTimeoutMessageBoxController::create(
         2, static_cast<unsigned>(std::max(0, custom)), 600u, static_cast<unsigned>(kFifteenDays),
         [alive](int, int seconds) {
-            if (auto* screen = screenOf(alive))
+            if (auto* screen = buddiesScreenOf(alive))
                 screen->_onCustomTimeoutEntered(seconds);
         });
     if (box)

@@ -26,7 +26,7 @@ namespace kvapp {
 namespace {
 constexpr int kMaxSeats = 5;
 
-std::error_code corrupted() { return kvdm::make_error_code(kvdm::kGameDataCorrupted); }
+std::error_code preparationCorrupted() { return kvdm::make_error_code(kvdm::kGameDataCorrupted); }
 
 struct Preparation {
     PreparedGameCompletion completion;
@@ -50,7 +50,7 @@ void finish(int id, const std::shared_ptr<kvdm::AsyncGameEngine>& engine, const 
     waiting().erase(found);
     if (failure || !engine) {
         if (preparation.completion)
-            preparation.completion(failure ? failure : corrupted(), nullptr);
+            preparation.completion(failure ? failure : preparationCorrupted(), nullptr);
         return;
     }
     preparation.game->setEngine(engine);
@@ -61,13 +61,13 @@ void finish(int id, const std::shared_ptr<kvdm::AsyncGameEngine>& engine, const 
 std::shared_ptr<kvdm::GameOptions> readOptions(const async::StatusReportWithState& report)
 {
     if (!report.configuration || report.isConfigurationDataEmpty())
-        throw std::system_error(corrupted(), "game without options");
+        throw std::system_error(preparationCorrupted(), "game without options");
     const std::vector<char> data = report.getConfigurationData();
     auto options = kvdm::GameOptions::createFromSerialized(std::vector<uint8_t>(data.begin(), data.end()));
     if (!report.state.empty()) {
         pb::AsyncCommitData commit;
         if (!commit.ParseFromString(report.state) || !commit.has_client_replay())
-            throw std::system_error(corrupted(), "state does not parse");
+            throw std::system_error(preparationCorrupted(), "state does not parse");
     }
     options->setMatchId(gx::extension::matchSessionId(report.gameId));
     return options;
@@ -118,7 +118,7 @@ void prepareOnlineGame(const std::shared_ptr<gx::extension::UISession>& session,
         auto options = readOptions(*report);
         seat = checkedLocalSeat(*report, options->nbrPlayers);
         if (seat < 0)
-            throw std::system_error(corrupted(), "seats do not fit the game");
+            throw std::system_error(preparationCorrupted(), "seats do not fit the game");
         box = kvdm::GameBox::create(options);
         game = kvdm::Game::create();
         // Set up before the engine exists: the engine takes the box once.
@@ -132,7 +132,7 @@ void prepareOnlineGame(const std::shared_ptr<gx::extension::UISession>& session,
     } catch (const std::exception& e) {
         BOOST_LOG_TRIVIAL(error) << "prepareOnlineGame - " << e.what();
         if (completion)
-            completion(corrupted(), nullptr);
+            completion(preparationCorrupted(), nullptr);
         return;
     }
     const int id = ++gNext;

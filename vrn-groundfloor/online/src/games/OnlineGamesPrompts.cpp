@@ -27,7 +27,7 @@ namespace {
 const int kCannotResumeGame = 2;
 const int kUnknownAuthError = 5;
 
-std::shared_ptr<UISession> asUISession(const std::shared_ptr<authentication::OnlineSession>& session)
+std::shared_ptr<UISession> promptsUISession(const std::shared_ptr<authentication::OnlineSession>& session)
 {
     return std::dynamic_pointer_cast<UISession>(session);
 }
@@ -78,7 +78,7 @@ void OnlineGamesManager::resumeGame(std::int64_t gameId, std::shared_ptr<UISessi
     authentication::AuthenticationManager::authenticate(
         false, "OnlineGamesManager::resumeGame",
         [self, gameId, showOverRunningScene, onCompletion, onDone](std::shared_ptr<authentication::OnlineSession> s) {
-            if (auto ui = asUISession(s))
+            if (auto ui = promptsUISession(s))
                 self->_resumeGame(gameId, ui, showOverRunningScene, onCompletion, onDone);
             else if (onCompletion)
                 onCompletion(async::make_error_code(kUnknownAuthError));
