@@ -576,10 +576,13 @@ struct Instance {
     }
 };
 
+// Never torn down by exit(): a program that ends that way (its display gone)
+// would destroy the record after the loggers and the notification centre it
+// still talks to. The application destroys it before a normal exit.
 std::unique_ptr<Instance>& instance()
 {
-    static std::unique_ptr<Instance> record;
-    return record;
+    static auto* record = new std::unique_ptr<Instance>();
+    return *record;
 }
 
 } // namespace

@@ -3,9 +3,12 @@
 #include "webservices/Authentication.h"
 #include "webservices/VRNWebService.h"
 
+#include "testsupport/Files.h"
 #include "testsupport/LogCapture.h"
 
 #include "gx/GXOperationPool.h"
+
+#include <filesystem>
 
 using namespace VRN;
 using namespace authentication;
@@ -547,6 +550,25 @@ TEST(SessionHolderTest, RenewedHoldsKeepOneThreadAndReleaseAfterTheLast)
     holder.stop();
     EXPECT_EQ(1, next.use_count());
     EXPECT_TRUE(log.has("SessionHolder released"));
+}
+
+// A program whose display goes away ends through exit(), not through the
+// application's teardown: the manager it leaves installed, holding a session,
+// must not be torn down after the loggers it writes to.
+TEST(AuthenticationManagerExitTest, AProgramEndedByExitWhileHoldingASessionExitsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            testsupport::TempDir dir;
+            AuthenticationManager::install(std::make_shared<FakeServices>(), std::make_shared<FakeSettings>(),
+                                           std::make_shared<OAuthTokenFile>(dir.file("auth-tokens")),
+                                           std::chrono::seconds(15));
+            AuthenticationManager::getSessionHolder()->hold(std::make_shared<FakeSession>());
+            std::filesystem::remove_all(dir.path()); // exit() runs no destructor of this scope
+            std::exit(AuthenticationManager::getSessionHolder()->isRunning() ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(SessionHolderTest, DefaultHoldLastsFifteenSeconds)

@@ -109,9 +109,11 @@ TEST_F(ScreenBaseTest, EachModeSignsInOrWarnsAsItsTableSays)
         if (c.mode == 5 && c.online) {
             EXPECT_EQ(async::make_error_code(5).message(), "Unknown Auth Error");
         }
+        // Cancelled, not confirmed: the no-internet box's confirm tries again,
+        // and offline that shows the box once more.
         for (MessageBoxController* box : MessageBoxController::shownMessageBoxes())
-            box->_hide(MessageBoxController::OK);
-        pumpUntil([] { return boxes() == 0; });
+            box->_hide(MessageBoxController::CANCEL);
+        ASSERT_TRUE(pumpUntil([] { return boxes() == 0; })) << "the boxes of this case stay open";
     }
 }
 
