@@ -281,8 +281,9 @@ TEST_F(RuleEventAnimationsTest, ScoringFramesDrawnOverTheKeptScreenShowWhatAFull
                 director->resume();
                 std::string pixels;
                 // A dock or the board still for a frame is then drawn from its own cached
-                // picture, whose translucent edges may round one level off the direct drawing.
-                testsupport::runCommand("compare -metric AE -fuzz 1% " + drawn + " " + full + " null: 2>&1", &pixels);
+                // picture, whose translucent edges (a light's halo) round a few levels off
+                // the direct drawing.
+                testsupport::runCommand("compare -metric AE -fuzz 2% " + drawn + " " + full + " null: 2>&1", &pixels);
                 if (pixels != "0")
                     differing.push_back(pixels);
                 ++compared;
