@@ -27,6 +27,7 @@
 #include "testsupport/PrivateXServer.h"
 
 #include "gx/GXConfiguration.h"
+#include "gx/GXDamage.h"
 #include "gx/GXDirector.h"
 #include "gx/GXFileUtils.h"
 #include "gx/GXImage.h"
@@ -117,6 +118,7 @@ void BM_EndOfTurnScoringFiveDocks(benchmark::State& state)
     const auto bonuses = bonusesOf(game->getGameState());
     std::vector<double> ms;
     int frames = 0;
+    const unsigned int overBefore = gx::GXDamage::framesOverPicture();
     for (auto _ : state) {
         auto scoring = kvapp::EndOfTurnScoringAnimation::create(game.get(), screen, bonuses, true);
         auto queue = gx::AnimationQueue::create();
@@ -137,6 +139,9 @@ void BM_EndOfTurnScoringFiveDocks(benchmark::State& state)
     state.counters["median_frame_ms"] = g_engineFrameMs;
     state.counters["p99_frame_ms"] = percentile(ms, 0.99);
     state.counters["frames"] = frames;
+    // Frames that put the still screen back from the copy kept under the coins.
+    state.counters["over_kept_screen"] =
+        double(gx::GXDamage::framesOverPicture() - overBefore) / double(state.iterations());
 }
 
 // The coin picture's pixels, decoded by the engine's PNG reader.

@@ -20,6 +20,23 @@
 //   visited. Drawing into a render target while the scissor is on spoils
 //   such a frame (taint()); the director then draws the frame in full.
 // - Boxes are not noted while drawing into a render target.
+// - The window under an animation layer (GXNode::setAnimationLayer): a full
+//   frame notes the first such layer it reaches on the window and may copy
+//   the back buffer as it is then (all drawn before the layer) into a canvas,
+//   when no render target, scissor, depth or stencil test is on there and
+//   nothing changed since the frame began. Every change then counts in
+//   changesUnder() unless it is made inside that layer (the walk from the
+//   changed node to its root meets it) or in another tree (a node not added
+//   yet); a change no node knows of counts. While the count stays, a frame
+//   may put the copy back and visit only the layer's ancestors, every pixel
+//   cut away, up to the layer; from the layer on it draws as a full frame
+//   does. When only colours, opacities or visibilities changed before the
+//   layer, and their boxes are known, the frame first redraws their
+//   rectangle up to the layer and updates the copy with it: a box noted
+//   there holds until something before the layer moves (geometryUnder()).
+//   What nodes before the layer leave in depth or stencil is not kept.
+//   A frame over the copy that does not reach the layer, or draws into a
+//   render target before it, is to be drawn again in full.
 // - Main thread only.
 #include "gx/GXGeometry.h"
 
@@ -27,6 +44,7 @@
 
 namespace gx {
 class GXNode;
+class GXFrameCanvas;
 
 class GXDamage {
 public:
@@ -57,7 +75,7 @@ public:
     struct Placement {
         float mvp[16] = {};
         int viewport[4] = {};
-        unsigned long long epoch = 0;
+        unsigned long long epoch = 0, underEpoch = 0;
     };
     static Placement placementNow();
     static bool windowBox(const Placement& placement, const GXRect& local, GXRect& pixels);
@@ -72,7 +90,45 @@ public:
     static void noteSkipped() { ++s_skipped; }
     static void noteLimitedFrame() { ++s_limitedFrames; }
 
+    // The window under an animation layer.
+    static void noteChange(const GXNode* root, bool insideKeptLayer, bool geometry);
+    static void noteChangeUnder() { ++s_changesUnder, ++s_geometryUnder; }
+    static unsigned long long changesUnder() { return s_changesUnder; }
+    // Counts the changes under the layer that may move pixels.
+    static unsigned long long geometryUnder() { return s_geometryUnder; }
+    static GXNode* layerKept() { return s_layer; }
+    static void forgetLayer(GXNode* node);
+    // Whether a node lies before the kept layer in the scene drawn with it, off its ancestors.
+    static bool drawnUnderLayer(const GXNode* node);
+    // Whether a box noted then still holds in the frame being drawn.
+    static bool boxHolds(unsigned long long epoch, unsigned long long underEpoch)
+    {
+        return epoch == s_epoch || (s_phase == Phase::BeforeLayer && underEpoch == s_geometryUnder);
+    }
+    // In a full frame (after beginFrame): note the layer reached, copy the
+    // window under it into the canvas (null: no copy) of this size.
+    static void watchForLayer(GXFrameCanvas* canvas, int width, int height);
+    // Whether the copy can show what lies under the layer once the window
+    // rectangle `repair` (empty: none) is drawn again over it.
+    static bool pictureHolds(GXRect& repair);
+    static bool pictureTaken() { return s_pictureTaken; }
+    // In a frame over the copy (after beginFrame with the repair rectangle):
+    // false when the layer is not in the scene drawn.
+    static bool beginOverPicture(const GXNode* scene, GXFrameCanvas* canvas, const GXRect& repair);
+    static bool reachedLayer() { return s_reached; }
+    static bool watchingLayers() { return s_phase != Phase::Off; }
+    // At the start of a node's visit: whether the frame leaves it out.
+    static bool leftOutUnderLayer(GXNode* node);
+    // Frames drawn over the copy, for tests.
+    static unsigned int framesOverPicture() { return s_framesOverPicture; }
+    static void noteFrameOverPicture() { ++s_framesOverPicture; }
+
 private:
+    enum class Phase { Off, Watching, BeforeLayer };
+    static void reachLayer();
+    static void takePicture(GXNode* layer);
+    static void notePictureCurrent();
+    static bool onPath(const GXNode* node);
     static unsigned long long s_epoch;
     static std::vector<GXNode*> s_painted;
     static bool s_overflow, s_limited, s_tainted;
@@ -80,6 +136,16 @@ private:
     static int s_offscreen;
     static int s_viewport[4];
     static unsigned int s_limitedFrames, s_skipped;
+    static unsigned long long s_changesUnder, s_geometryUnder, s_pictureChanges, s_pictureGeometry, s_frameChanges;
+    static GXNode* s_layer;
+    static const GXNode* s_layerRoot;
+    static std::vector<const GXNode*> s_path;
+    static Phase s_phase;
+    static bool s_pictureTaken, s_reached, s_repairable;
+    static GXFrameCanvas* s_takeInto;
+    static GXRect s_repair;
+    static int s_takeWidth, s_takeHeight;
+    static unsigned int s_framesOverPicture;
 };
 
 // The window's last frame kept in a texture of the window's size, so a frame

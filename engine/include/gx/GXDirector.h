@@ -165,7 +165,19 @@ protected:
     void renderFrame();
     // The window rectangle a frame may redraw alone (false: the whole window).
     bool limitOfFrame(GXRect& limit) const;
-    void drawLayers(const GXRect* limit, bool noteBoxes);
+    // How a frame is drawn: in full, cut to a rectangle, or over the window
+    // kept under an animation layer (GXDamage); a full one may keep that window.
+    struct FramePlan {
+        const GXRect* limit = nullptr;
+        bool noteBoxes = false, overPicture = false, takePicture = false;
+        // Over the kept window: the rectangle drawn again before the layer.
+        GXRect repair;
+    };
+    void drawLayers(const FramePlan& plan);
+    void beginWindowFrame(const FramePlan& plan);
+    // Whether the window kept under the animation layer shows what a full frame would draw there.
+    bool pictureUnderLayerHolds(GXRect& repair) const;
+    bool pictureWorthTaking() const;
     void keepCanvas(const GXRect* limit, bool keep);
     // Frames drawn while nothing runs at the full rate are kept for the next one.
     bool canvasWorthKeeping() const;
@@ -210,6 +222,10 @@ protected:
     bool m_bCanvasKept = false;
     unsigned int m_uUnusedCanvases = 0;
     unsigned long long m_ullFrameEpoch = 0;
+    class GXFrameCanvas* m_pUnderLayer = nullptr;
+    bool m_bUnderLayerFresh = false;
+    unsigned int m_uUnusedUnderLayer = 0;
+    unsigned long long m_ullDrawnGeometryUnder = 0;
     gxDirectorProjection m_eProjection = kGXDirectorProjection3D;
     GXSize m_obWinSizeInPoints;
     float m_fContentScaleFactor = 1.0f;

@@ -286,18 +286,28 @@ public:
     struct DrawnBox {
         GXRect own, subtree;
         unsigned long long epoch = 0;
+        // GXDamage::geometryUnder() when noted: under a kept animation layer
+        // the box holds while nothing drawn before the layer moves.
+        unsigned long long underEpoch = 0;
         bool subtreeKnown = false;
     };
     const DrawnBox& drawnBox() const { return m_drawnBox; }
     // Whether draw() stays inside the content rectangle. A node that draws
     // elsewhere (lines, particles, whole-window effects) answers false.
     virtual bool drawsInsideContentBox() const { return true; }
+    // A layer whose subtree changes often over a still window (coins flying
+    // over the board): while nothing drawn before it changes, the director
+    // puts that part of the window back from a copy and draws from the layer on.
+    void setAnimationLayer(bool layer);
+    bool isAnimationLayer() const { return m_bAnimationLayer; }
 
 protected:
     // A frame redrawing part of the window leaves out a subtree drawn elsewhere.
     bool outsideLimitedFrame();
     // After the subtree was drawn: its box, from its own and its children's.
     void noteDrawnSubtree();
+    // Sets the stamp here and on every ancestor, and tells GXDamage where the change was.
+    void stampUp(unsigned long long stamp, bool geometry);
     void childrenAlloc();
     void detachChild(GXNode* child, bool doCleanup);
     void insertChild(GXNode* child, int z);
@@ -347,6 +357,7 @@ protected:
     unsigned long long m_uContentStamp = 0;
     DrawnBox m_drawnBox;
     bool m_bPainted = false;
+    bool m_bAnimationLayer = false;
     friend class GXDamage;
 };
 

@@ -1,6 +1,8 @@
 #include "gx/GXDamage.h"
 #include "textures/GXTextureGL.h"
 
+#include "gx/GXDirector.h"
+#include "gx/GXEGLViewProtocol.h"
 #include "gx/GXNode.h"
 #include "gx/kazmath.h"
 
@@ -22,6 +24,17 @@ GXRect GXDamage::s_clip;
 int GXDamage::s_offscreen = 0;
 int GXDamage::s_viewport[4] = {};
 unsigned int GXDamage::s_limitedFrames = 0, GXDamage::s_skipped = 0;
+unsigned long long GXDamage::s_changesUnder = 1, GXDamage::s_geometryUnder = 1, GXDamage::s_pictureChanges = 0,
+                   GXDamage::s_pictureGeometry = 0, GXDamage::s_frameChanges = 0;
+GXNode* GXDamage::s_layer = nullptr;
+const GXNode* GXDamage::s_layerRoot = nullptr;
+std::vector<const GXNode*> GXDamage::s_path;
+GXDamage::Phase GXDamage::s_phase = GXDamage::Phase::Off;
+bool GXDamage::s_pictureTaken = false, GXDamage::s_reached = false, GXDamage::s_repairable = false;
+GXFrameCanvas* GXDamage::s_takeInto = nullptr;
+GXRect GXDamage::s_repair;
+int GXDamage::s_takeWidth = 0, GXDamage::s_takeHeight = 0;
+unsigned int GXDamage::s_framesOverPicture = 0;
 
 void GXDamage::notePainted(GXNode* node)
 {
@@ -47,6 +60,8 @@ void GXDamage::clearList()
         node->m_bPainted = false;
     s_painted.clear();
     s_overflow = false;
+    // The copy under the layer is repaired from the list: changes not in it are lost.
+    s_repairable = s_changesUnder == s_pictureChanges;
 }
 
 bool GXDamage::region(GXRect& pixels)
@@ -87,8 +102,189 @@ void GXDamage::beginFrame(const GXRect* limit, bool noteBoxes)
 
 void GXDamage::endFrame()
 {
+    // A full frame that met no animation layer leaves no copy under one.
+    if (s_phase == Phase::Watching)
+        s_pictureTaken = false;
+    s_phase = Phase::Off;
+    s_path.clear();
+    s_takeInto = nullptr;
     s_limited = false;
     s_viewport[2] = 0;
+}
+
+// --- the window under an animation layer ---
+
+void GXDamage::noteChange(const GXNode* root, bool insideKeptLayer, bool geometry)
+{
+    // A tree not drawn with the layer (a node being made) changes nothing under it.
+    if (insideKeptLayer || (s_layer && root != s_layerRoot))
+        return;
+    ++s_changesUnder;
+    if (geometry)
+        ++s_geometryUnder;
+}
+
+void GXDamage::forgetLayer(GXNode* node)
+{
+    if (node != s_layer)
+        return;
+    s_layer = nullptr;
+    s_layerRoot = nullptr;
+    s_pictureTaken = false;
+    s_path.clear();
+    if (s_phase == Phase::BeforeLayer)
+        s_phase = Phase::Off;
+}
+
+bool GXDamage::onPath(const GXNode* node)
+{
+    for (const GXNode* n = s_layer; n; n = n->getParent())
+        if (n == node)
+            return true;
+    return false;
+}
+
+bool GXDamage::drawnUnderLayer(const GXNode* node)
+{
+    if (!s_layer)
+        return false;
+    const GXNode* root = node;
+    for (const GXNode* n = node; n; n = n->getParent()) {
+        if (n == s_layer)
+            return false;
+        root = n;
+    }
+    return root == s_layerRoot && !onPath(node);
+}
+
+void GXDamage::watchForLayer(GXFrameCanvas* canvas, int width, int height)
+{
+    s_phase = Phase::Watching;
+    s_takeInto = canvas;
+    s_takeWidth = width;
+    s_takeHeight = height;
+    s_frameChanges = s_changesUnder;
+}
+
+namespace {
+// Whether what is drawn now goes straight to the window, as a copy of it keeps it.
+bool drawingOnTheWindow()
+{
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    return framebuffer == 0 && !glIsEnabled(GL_SCISSOR_TEST) && !glIsEnabled(GL_DEPTH_TEST) &&
+           !glIsEnabled(GL_STENCIL_TEST);
+}
+} // namespace
+
+void GXDamage::notePictureCurrent()
+{
+    s_pictureChanges = s_changesUnder;
+    s_pictureGeometry = s_geometryUnder;
+    s_repairable = true;
+}
+
+void GXDamage::takePicture(GXNode* layer)
+{
+    s_phase = Phase::Off;
+    if (layer != s_layer) {
+        // Boxes noted under another layer may have moved with changes counted inside it.
+        ++s_geometryUnder;
+        s_layer = layer;
+    }
+    s_layerRoot = layer;
+    while (s_layerRoot->getParent())
+        s_layerRoot = s_layerRoot->getParent();
+    // Something changed while the frame drew: what came before may show the old state.
+    s_pictureTaken = s_takeInto && s_changesUnder == s_frameChanges && drawingOnTheWindow() &&
+                     s_takeInto->keep(s_takeWidth, s_takeHeight, s_epoch);
+    notePictureCurrent();
+}
+
+bool GXDamage::pictureHolds(GXRect& repair)
+{
+    repair = GXRect();
+    if (!s_layer || !s_pictureTaken || s_geometryUnder != s_pictureGeometry)
+        return false;
+    if (s_changesUnder == s_pictureChanges)
+        return true;
+    if (!s_repairable || s_overflow)
+        return false;
+    for (GXNode* node : s_painted) {
+        if (!drawnUnderLayer(node)) {
+            // Inside the layer, or in no tree drawn with it: redrawn anyway, or not drawn.
+            if (onPath(node))
+                return false;
+            continue;
+        }
+        const GXNode::DrawnBox& drawn = node->m_drawnBox;
+        if (!drawn.subtreeKnown || (drawn.epoch != s_epoch && drawn.underEpoch != s_geometryUnder))
+            return false;
+        repair = unite(repair, drawn.subtree);
+    }
+    return true;
+}
+
+bool GXDamage::beginOverPicture(const GXNode* scene, GXFrameCanvas* canvas, const GXRect& repair)
+{
+    s_path.clear();
+    s_reached = false;
+    s_takeInto = canvas;
+    s_repair = repair;
+    s_frameChanges = s_changesUnder;
+    if (!s_layer || !s_pictureTaken)
+        return false;
+    for (const GXNode* n = s_layer->getParent(); n; n = n->getParent())
+        s_path.push_back(n);
+    if (s_path.empty() || s_path.back() != scene)
+        return false;
+    s_phase = Phase::BeforeLayer;
+    return true;
+}
+
+void GXDamage::reachLayer()
+{
+    s_phase = Phase::Off;
+    s_path.clear();
+    GXDirector* director = GXDirector::hasSharedInstance() ? GXDirector::sharedDirector() : nullptr;
+    GXEGLViewProtocol* view = director ? director->getOpenGLView() : nullptr;
+    // An ancestor's scissor would cut the layer: such a frame is drawn again.
+    if (s_offscreen > 0 || !view || view->isScissorEnabled() || s_tainted)
+        return;
+    s_reached = true;
+    s_limited = false;
+    glDisable(GL_SCISSOR_TEST);
+    // The rectangle redrawn goes into the copy, unless something changed meanwhile.
+    if (s_changesUnder != s_frameChanges || !s_takeInto) {
+        s_pictureTaken = false;
+        return;
+    }
+    if (!s_repair.isNull())
+        s_takeInto->keepRect(s_repair, s_epoch);
+    notePictureCurrent();
+}
+
+bool GXDamage::leftOutUnderLayer(GXNode* node)
+{
+    if (s_phase == Phase::Watching) {
+        if (node->isAnimationLayer() && s_offscreen == 0)
+            takePicture(node);
+        return false;
+    }
+    if (node == s_layer) {
+        reachLayer();
+        return false;
+    }
+    if (std::find(s_path.begin(), s_path.end(), node) != s_path.end())
+        return false;
+    // Nothing to redraw: only the way to the layer is visited.
+    if (s_repair.isNull() || s_offscreen > 0)
+        return s_offscreen == 0;
+    const GXNode::DrawnBox& drawn = node->m_drawnBox;
+    if (!drawn.subtreeKnown || !boxHolds(drawn.epoch, drawn.underEpoch) || drawn.subtree.intersectsRect(s_repair))
+        return false;
+    noteSkipped();
+    return true;
 }
 
 GXDamage::Placement GXDamage::placementNow()
@@ -101,6 +297,7 @@ GXDamage::Placement GXDamage::placementNow()
     std::copy(std::begin(mvp.mat), std::end(mvp.mat), std::begin(placement.mvp));
     std::copy(std::begin(s_viewport), std::end(s_viewport), std::begin(placement.viewport));
     placement.epoch = s_epoch;
+    placement.underEpoch = s_geometryUnder;
     return placement;
 }
 
@@ -130,6 +327,7 @@ void GXDamage::noteBox(GXNode* node, const GXRect& pixels)
 {
     node->m_drawnBox.own = node->m_drawnBox.subtree = pixels;
     node->m_drawnBox.epoch = s_epoch;
+    node->m_drawnBox.underEpoch = s_geometryUnder;
     node->m_drawnBox.subtreeKnown = true;
 }
 

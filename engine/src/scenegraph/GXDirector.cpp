@@ -124,6 +124,7 @@ GXDirector::~GXDirector()
 {
     delete m_pConsole; // stops its thread before the scheduler it posts to goes
     delete m_pCanvas;
+    delete m_pUnderLayer;
     releaseStatsLabels();
     if (m_pRunningScene)
         m_pRunningScene->release();
@@ -451,14 +452,29 @@ void GXDirector::renderFrame()
     if (GXDamage::epoch() == m_ullFrameEpoch && GXDamage::region(damage))
         m_uUnusedCanvases = 0;
     GXRect limit;
-    const bool limited = limitOfFrame(limit);
-    const bool keep = limited || (canvasWorthKeeping() && m_uUnusedCanvases < 2);
+    FramePlan plan;
+    plan.limit = limitOfFrame(limit) ? &limit : nullptr;
+    const bool keep = plan.limit || (canvasWorthKeeping() && m_uUnusedCanvases < 2);
+    plan.overPicture = !plan.limit && pictureUnderLayerHolds(plan.repair);
+    if (std::exchange(m_bUnderLayerFresh, false))
+        m_uUnusedUnderLayer = plan.overPicture ? 0 : m_uUnusedUnderLayer + 1;
+    plan.takePicture = !plan.limit && !plan.overPicture && pictureWorthTaking();
+    // The window kept under an animation layer is repaired where boxes are known.
+    plan.noteBoxes = keep || GXDamage::layerKept();
     m_bRedrawRequested = false;
-    drawLayers(limited ? &limit : nullptr, keep);
-    // Something drew into a texture under the cut scissor: that frame is not to be trusted.
-    const bool redrawn = limited && GXDamage::tainted();
-    if (redrawn)
-        drawLayers(nullptr, keep);
+    drawLayers(plan);
+    // Something drew into a texture under the cut scissor, or the frame over the
+    // kept window never met its layer: that frame is not to be trusted.
+    const bool redrawn = (plan.limit || plan.overPicture) &&
+                         (GXDamage::tainted() || (plan.overPicture && !GXDamage::reachedLayer()));
+    if (redrawn) {
+        plan.takePicture = pictureWorthTaking();
+        drawLayers(FramePlan{nullptr, plan.noteBoxes, false, plan.takePicture, GXRect()});
+    } else if (plan.overPicture) {
+        GXDamage::noteFrameOverPicture();
+    }
+    m_bUnderLayerFresh = plan.takePicture && GXDamage::pictureTaken();
+    m_ullDrawnGeometryUnder = GXDamage::geometryUnder();
     m_uTotalFrames++;
     // Changes made while drawing (render textures filled, layouts settled) are in this frame.
     m_ullDrawnChanges = GXNode::visualChangeCount();
@@ -466,7 +482,7 @@ void GXDirector::renderFrame()
     s_lastFrameTime = std::chrono::steady_clock::now();
     if (m_pobOpenGLView && (glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST)))
         m_bDepthStencilDirty = true;
-    keepCanvas(limited && !redrawn ? &limit : nullptr, keep);
+    keepCanvas(plan.limit && !redrawn ? plan.limit : nullptr, keep);
     m_ullFrameEpoch = GXDamage::epoch();
     if (m_pobOpenGLView)
         m_pobOpenGLView->swapBuffers();
@@ -481,6 +497,17 @@ void framePixels(GXEGLViewProtocol* view, int& width, int& height)
     width = static_cast<int>(std::lround(frame.width * view->frameBufferScale()));
     height = static_cast<int>(std::lround(frame.height * view->frameBufferScale()));
 }
+
+
+// Whole pixels inside the window.
+GXRect wholePixels(const GXRect& box, int width, int height)
+{
+    const float left = std::max(0.0f, std::floor(box.getMinX()));
+    const float bottom = std::max(0.0f, std::floor(box.getMinY()));
+    const float right = std::min(float(width), std::ceil(box.getMaxX()));
+    const float top = std::min(float(height), std::ceil(box.getMaxY()));
+    return right > left && top > bottom ? GXRect(left, bottom, right - left, top - bottom) : GXRect();
+}
 } // namespace
 
 bool GXDirector::limitOfFrame(GXRect& limit) const
@@ -493,44 +520,15 @@ bool GXDirector::limitOfFrame(GXRect& limit) const
     GXRect damage;
     if (!m_pCanvas->holds(width, height) || m_pCanvas->epoch() != GXDamage::epoch() || !GXDamage::region(damage))
         return false;
-    // Whole pixels inside the window; a glow's box, not half the window.
-    const float left = std::max(0.0f, std::floor(damage.getMinX()));
-    const float bottom = std::max(0.0f, std::floor(damage.getMinY()));
-    const float right = std::min(float(width), std::ceil(damage.getMaxX()));
-    const float top = std::min(float(height), std::ceil(damage.getMaxY()));
-    limit = right > left && top > bottom ? GXRect(left, bottom, right - left, top - bottom) : GXRect();
+    // A glow's box, not half the window.
+    limit = wholePixels(damage, width, height);
     return limit.size.width * limit.size.height <= 0.5f * width * height;
 }
 
-void GXDirector::drawLayers(const GXRect* limit, bool noteBoxes)
+void GXDirector::drawLayers(const FramePlan& plan)
 {
-    if (m_pobOpenGLView) {
-        GXDamage::beginFrame(limit, noteBoxes);
-        if (limit) {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(GLint(limit->getMinX()), GLint(limit->getMinY()), GLsizei(limit->size.width),
-                      GLsizei(limit->size.height));
-            GXDamage::noteLimitedFrame();
-        }
-        // Depth and stencil are cleared together (one packed buffer: a plain fill, where
-        // depth alone is a read-modify-write) and only when something may have written
-        // them; untouched they still hold the clear values, and on a software renderer
-        // that clear costs as much as the colour one.
-        GLbitfield mask = GL_COLOR_BUFFER_BIT;
-        // A resized window has new buffers with undefined contents.
-        const GXSize frame = m_pobOpenGLView->getFrameSize();
-        if (frame.width != m_obClearedFrameSize.width || frame.height != m_obClearedFrameSize.height) {
-            m_obClearedFrameSize = frame;
-            m_bDepthStencilDirty = true;
-        }
-        // A cut frame's depth and stencil outside its rectangle are not cleared.
-        if (m_bDepthStencilDirty || limit || glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST))
-            mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
-        glClear(mask);
-        // Outside a cut frame's rectangle they stay as they were.
-        if (!limit)
-            m_bDepthStencilDirty = false;
-    }
+    if (m_pobOpenGLView)
+        beginWindowFrame(plan);
     if (m_pNextScene)
         setNextScene();
     kmGLPushMatrix();
@@ -542,10 +540,82 @@ void GXDirector::drawLayers(const GXRect* limit, bool noteBoxes)
         showStats();
     kmGLPopMatrix();
     if (m_pobOpenGLView) {
-        if (limit)
+        if (plan.limit || plan.overPicture)
             glDisable(GL_SCISSOR_TEST);
         GXDamage::endFrame();
     }
+}
+
+void GXDirector::beginWindowFrame(const FramePlan& plan)
+{
+    // Depth and stencil are cleared together (one packed buffer: a plain fill, where
+    // depth alone is a read-modify-write) and only when something may have written
+    // them; untouched they still hold the clear values, and on a software renderer
+    // that clear costs as much as the colour one.
+    // A resized window has new buffers with undefined contents.
+    const GXSize frame = m_pobOpenGLView->getFrameSize();
+    if (frame.width != m_obClearedFrameSize.width || frame.height != m_obClearedFrameSize.height) {
+        m_obClearedFrameSize = frame;
+        m_bDepthStencilDirty = true;
+    }
+    // A cut frame's depth and stencil outside its rectangle are not cleared.
+    const bool depthStencil =
+        m_bDepthStencilDirty || plan.limit || glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST);
+    // The kept window covers every pixel; depth and stencil are cleared before the scissor.
+    if (plan.overPicture) {
+        m_pUnderLayer->show();
+        if (depthStencil)
+            glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    const GXRect* cut = plan.limit ? plan.limit : plan.overPicture ? &plan.repair : nullptr;
+    GXDamage::beginFrame(cut, plan.noteBoxes);
+    if (cut) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(GLint(cut->getMinX()), GLint(cut->getMinY()), GLsizei(cut->size.width), GLsizei(cut->size.height));
+    }
+    if (plan.limit)
+        GXDamage::noteLimitedFrame();
+    if (plan.overPicture) {
+        GXDamage::beginOverPicture(m_pRunningScene, m_pUnderLayer, plan.repair);
+        if (!plan.repair.isNull())
+            glClear(GL_COLOR_BUFFER_BIT);
+    } else {
+        if (!plan.limit) {
+            int width = 0, height = 0;
+            framePixels(m_pobOpenGLView, width, height);
+            if (plan.takePicture && !m_pUnderLayer)
+                m_pUnderLayer = new GXFrameCanvas();
+            GXDamage::watchForLayer(plan.takePicture ? m_pUnderLayer : nullptr, width, height);
+        }
+        glClear(GL_COLOR_BUFFER_BIT | (depthStencil ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
+    }
+    // Outside a cut frame's rectangle they stay as they were.
+    if (!plan.limit)
+        m_bDepthStencilDirty = false;
+}
+
+bool GXDirector::pictureUnderLayerHolds(GXRect& repair) const
+{
+    if (!m_pobOpenGLView || !m_pUnderLayer || m_bRedrawRequested || m_pNextScene || m_bDisplayStats ||
+        !m_pRunningScene || isTransition(m_pRunningScene) || !GXDamage::pictureHolds(repair))
+        return false;
+    int width = 0, height = 0;
+    framePixels(m_pobOpenGLView, width, height);
+    repair = wholePixels(repair, width, height);
+    const GXNode* root = GXDamage::layerKept();
+    while (root->getParent())
+        root = root->getParent();
+    return root == m_pRunningScene && m_pUnderLayer->holds(width, height);
+}
+
+// A copy taken is used while only the layer changes; after two unused ones
+// the next waits for a frame after which nothing under the layer moved.
+bool GXDirector::pictureWorthTaking() const
+{
+    if (!m_pobOpenGLView || !m_pRunningScene || isTransition(m_pRunningScene) || m_bDisplayStats || m_pNextScene ||
+        !GXFrameCanvas::supported())
+        return false;
+    return m_uUnusedUnderLayer < 2 || GXDamage::geometryUnder() == m_ullDrawnGeometryUnder;
 }
 
 bool GXDirector::canvasWorthKeeping() const
@@ -779,6 +849,8 @@ void GXDirector::purgeDirector()
     }
     delete m_pCanvas; // while its context lives
     m_pCanvas = nullptr;
+    delete m_pUnderLayer;
+    m_pUnderLayer = nullptr;
     if (m_pobOpenGLView) {
         m_pobOpenGLView->end();
         delete m_pobOpenGLView;

@@ -69,6 +69,7 @@ GXNode::GXNode()
 
 GXNode::~GXNode() {
     if (m_bPainted) GXDamage::forget(this);
+    if (m_bAnimationLayer) GXDamage::forgetLayer(this);
     if (m_bKeepActions && m_pActionManager) m_pActionManager->removeAllActionsFromTarget(this);
     if (m_pActionManager) m_pActionManager->release();
     if (m_pScheduler) m_pScheduler->release();
@@ -104,22 +105,42 @@ void GXNode::setZOrder(int z) {
 
 unsigned long long GXNode::visualChangeCount() { return s_visualChanges; }
 
-void GXNode::noteVisualChange() { nextStamp(); }
-
-void GXNode::noteContentChanged() {
-    const unsigned long long stamp = nextStamp();
-    for (GXNode* n = this; n; n = n->m_pParent) n->m_uContentStamp = stamp;
+void GXNode::noteVisualChange() {
+    nextStamp();
+    GXDamage::noteChangeUnder();
 }
 
+void GXNode::stampUp(unsigned long long stamp, bool geometry) {
+    GXNode* root = this;
+    bool inKeptLayer = false;
+    for (GXNode* n = this; n; n = n->m_pParent) {
+        n->m_uContentStamp = stamp;
+        inKeptLayer = inKeptLayer || n == GXDamage::layerKept();
+        root = n;
+    }
+    GXDamage::noteChange(root, inKeptLayer, geometry);
+}
+
+void GXNode::noteContentChanged() { stampUp(nextStamp(), true); }
+
 void GXNode::notePaintChanged() {
-    const unsigned long long stamp = nextPaintStamp();
-    for (GXNode* n = this; n; n = n->m_pParent) n->m_uContentStamp = stamp;
+    stampUp(nextPaintStamp(), false);
     GXDamage::notePainted(this);
 }
 
 void GXNode::notePlacementChanged() {
-    if (m_pParent) m_pParent->noteContentChanged();
-    else nextStamp();
+    if (m_pParent) {
+        m_pParent->noteContentChanged();
+        return;
+    }
+    nextStamp();
+    GXDamage::noteChange(this, false, true);
+}
+
+void GXNode::setAnimationLayer(bool layer) {
+    if (layer == m_bAnimationLayer) return;
+    m_bAnimationLayer = layer;
+    if (!layer) GXDamage::forgetLayer(this);
 }
 
 AmbientChanges::AmbientChanges() { ++s_ambientDepth; }
@@ -131,7 +152,8 @@ void GXNode::setVisible(bool visible) {
     m_bVisible = visible;
     // Shown or hidden where it was drawn: its parent's picture changes, and its own box.
     const unsigned long long stamp = nextPaintStamp();
-    for (GXNode* n = m_pParent; n; n = n->m_pParent) n->m_uContentStamp = stamp;
+    if (m_pParent) m_pParent->stampUp(stamp, false);
+    else GXDamage::noteChange(this, false, false);
     GXDamage::notePainted(this);
 }
 
@@ -461,6 +483,7 @@ void GXNode::visit() {
 }
 
 bool GXNode::outsideLimitedFrame() {
+    if (GXDamage::watchingLayers()) return GXDamage::leftOutUnderLayer(this);
     if (!GXDamage::limited() || m_drawnBox.epoch != GXDamage::epoch() || !m_drawnBox.subtreeKnown) return false;
     if (m_drawnBox.subtree.intersectsRect(GXDamage::clip())) return false;
     GXDamage::noteSkipped();
@@ -476,7 +499,7 @@ void GXNode::noteDrawnSubtree() {
     if (m_pChildren)
         for (GXObject* o : *m_pChildren) {
             const DrawnBox& child = static_cast<GXNode*>(o)->m_drawnBox;
-            if (child.epoch != epoch || !child.subtreeKnown) {
+            if (!GXDamage::boxHolds(child.epoch, child.underEpoch) || !child.subtreeKnown) {
                 known = false;
                 break;
             }
@@ -668,6 +691,7 @@ void GXNode::transform() {
     if (GXDamage::noting()) {
         const bool placed = GXDamage::windowBox(GXRect(GXPoint(), m_obContentSize), m_drawnBox.own);
         m_drawnBox.epoch = placed ? GXDamage::epoch() : 0;
+        m_drawnBox.underEpoch = GXDamage::geometryUnder();
         m_drawnBox.subtree = m_drawnBox.own;
         m_drawnBox.subtreeKnown = false;
     }

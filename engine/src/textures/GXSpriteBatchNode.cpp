@@ -343,7 +343,10 @@ void GXSpriteBatchNode::visit() {
 }
 
 bool GXSpriteBatchNode::drawnBoxOf(const GXSprite* sprite, GXRect& pixels) const {
-    if (m_drawnPlacement.epoch != GXDamage::epoch()) return false;
+    // Before a kept animation layer a placement holds until something there moves.
+    if (m_drawnPlacement.epoch != GXDamage::epoch() &&
+        !(m_drawnPlacement.underEpoch == GXDamage::geometryUnder() && GXDamage::drawnUnderLayer(this)))
+        return false;
     const gxV3F_C4B_T2F_Quad q = sprite->getQuad();
     float left = q.bl.vertices.x, right = left, bottom = q.bl.vertices.y, top = bottom;
     for (const gxV3F_C4B_T2F* v : {&q.br, &q.tl, &q.tr}) {

@@ -1,8 +1,10 @@
 // Frames that redraw only what changed: when only a few nodes' colour,
 // opacity or visibility changed, the director redraws their box over the
-// last frame it kept, and the window shows exactly the pixels a full redraw
-// shows. The frames are read back as they go to the window (before the swap);
-// draws are counted through the engine's draw counter: no timing.
+// last frame it kept; while only an animation layer changes, it puts back
+// the window under the layer and draws the layer. Either way the window
+// shows exactly the pixels a full redraw shows. The frames are read back
+// as they go to the window (before the swap); draws are counted through the
+// engine's draw counter: no timing.
 #include "GXTextureTestSupport.h"
 
 #include "gx/GXDamage.h"
@@ -247,6 +249,116 @@ TEST_P(DirectorDamageTest, AMoveAResizeOrARequestedRedrawDrawsTheWholeWindow)
         EXPECT_EQ(GXDamage::limitedFrames(), limited) << "drawn as a cut frame";
         EXPECT_EQ(draws, 13u);
     }
+}
+
+TEST_P(DirectorDamageTest, WhileOnlyAnAnimationLayerChangesTheWindowUnderItIsPutBackWithTheSamePixelsAsAFullRedraw)
+{
+    // Coins flying over the scene, drawn last.
+    auto* flying = GXNode::create();
+    flying->setAnimationLayer(true);
+    std::vector<GXLayerColor*> coins;
+    auto addCoin = [&](int i) {
+        auto* coin = GXLayerColor::create(gxColor4B{240, GLubyte(160 + 20 * i), 40, 200}, 24, 24);
+        coin->setPosition(GXPoint(float(30 + 70 * i), 110));
+        flying->addChild(coin);
+        coins.push_back(coin);
+    };
+    for (int i = 0; i < 3; ++i)
+        addCoin(i);
+    scene->addChild(flying);
+    auto fly = [&](float step) {
+        for (GXLayerColor* coin : coins)
+            coin->setPosition(coin->getPosition() + GXPoint(6 * step, -4 * step));
+    };
+    auto sameAsFullRedraw = [&](const std::vector<unsigned char>& drawn) {
+        director->setNeedsRedraw();
+        const std::vector<unsigned char> full = frame();
+        ASSERT_EQ(drawn.size(), full.size());
+        std::size_t different = 0;
+        for (std::size_t i = 0; i < drawn.size(); ++i)
+            different += drawn[i] != full[i];
+        EXPECT_EQ(different, 0u) << "bytes that differ from a full redraw of the same scene";
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool overKeptWindow;
+    };
+    // The glow lies in the clipped panel under the coins; the banner's pieces are drawn by a batch.
+    const std::vector<Case> cases = {
+        {"coins moved", [&] { fly(1); }, true},
+        {"a coin added, another faded",
+         [&] {
+             addCoin(3);
+             coins[0]->setOpacity(90);
+         },
+         true},
+        {"coins moved while the glow under them fades",
+         [&] {
+             fly(1);
+             glow->setOpacity(220);
+         },
+         true},
+        {"coins moved while a piece of the batch under them fades and the glow hides",
+         [&] {
+             fly(1);
+             pieces[1]->setOpacity(60);
+             glow->setVisible(false);
+         },
+         true},
+        {"coins moved and the glow moved",
+         [&] {
+             fly(1);
+             glow->setPosition(GXPoint(60, 30));
+         },
+         false},
+        {"a coin taken away", [&] { coins.back()->removeFromParentAndCleanup(true), coins.pop_back(); }, true},
+    };
+    frame();
+    frame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // After a frame where only the coins moved the window under them is kept.
+        fly(1);
+        frame();
+        fly(1);
+        const std::vector<unsigned char> before = frame();
+        const unsigned int over = GXDamage::framesOverPicture();
+        c.change();
+        unsigned int draws = 0;
+        const std::vector<unsigned char> drawn = frame(&draws);
+        EXPECT_EQ(GXDamage::framesOverPicture(), over + (c.overKeptWindow ? 1 : 0)) << "how the frame was drawn";
+        if (c.overKeptWindow) {
+            EXPECT_LT(draws, 13u) << "drew the still scene under the coins";
+        }
+        EXPECT_NE(drawn, before) << "the change did not show";
+        // The next frame shows the window kept as the change left it.
+        fly(1);
+        const std::vector<unsigned char> next = frame();
+        EXPECT_EQ(GXDamage::framesOverPicture(), over + (c.overKeptWindow ? 2 : 1));
+        sameAsFullRedraw(next);
+        fly(-1);
+        sameAsFullRedraw(drawn);
+        glow->setVisible(true);
+        glow->setOpacity(120);
+        glow->setPosition(GXPoint(100, 40));
+        pieces[1]->setOpacity(255);
+        frame();
+    }
+    // Only the coins move: every frame but the one after a full one is drawn over the kept window.
+    const unsigned int over = GXDamage::framesOverPicture();
+    unsigned int draws = 0;
+    for (int i = 0; i < 4; ++i) {
+        fly(1);
+        frame(&draws);
+    }
+    EXPECT_GE(GXDamage::framesOverPicture(), over + 3);
+    EXPECT_EQ(draws, unsigned(coins.size())) << "draws of a frame over the kept window: the coins alone";
+    // The layer taken away and gone: the scene is drawn in full again.
+    flying->removeFromParentAndCleanup(true);
+    frame(&draws);
+    EXPECT_EQ(draws, 13u);
+    EXPECT_EQ(GXDamage::layerKept(), nullptr) << "the director still points at a layer that has gone";
 }
 
 INSTANTIATE_TEST_SUITE_P(Projections, DirectorDamageTest,

@@ -268,6 +268,9 @@ void GameScreen::showMenu(gx::GXObject*, unsigned int)
 void GameScreen::_didLoad()
 {
     gx::extension::Screen::_didLoad();
+    // Coins and stacks fly over the board and the docks, which hold still meanwhile.
+    if (_overlayNode)
+        _overlayNode->setAnimationLayer(true);
     if (_game && !_setUp)
         setUpForGame();
 }

@@ -9,6 +9,7 @@
 #include "kvingame/animations/CoinsTransferredAnimation.h"
 #include "kvingame/animations/EndOfTurnScoringAnimation.h"
 #include "kvingame/core/GameScreen.h"
+#include "kvingame/docks/PlayerDockController.h"
 #include "kvingame/screens/GameScreenFlow.h"
 #include "kvingame/animations/RegionAttackedAnimation.h"
 #include "kvingame/screens/StandardGameScreen.h"
@@ -19,6 +20,7 @@
 #include "kvdm/Notifications.h"
 #include "kvdm/RacePowerCombo.h"
 
+#include "gx/GXDamage.h"
 #include "gx/GXDirector.h"
 
 #include "testsupport/NewGame.h"
@@ -233,6 +235,66 @@ TEST_F(RuleEventAnimationsTest, SkippingShowsTheTotalAndTheQueueGoesOnEvenForACo
             pump(1);
         EXPECT_EQ(0u, screen->getOverlayNode()->getChildrenCount());
     }
+    screen->getAnimationQueue()->resume();
+}
+
+TEST_F(RuleEventAnimationsTest, ScoringFramesDrawnOverTheKeptScreenShowWhatAFullRedrawShows)
+{
+    showGame(5);
+    ASSERT_TRUE(pumpUntil([&] { return screen->getDocks().size() == 5; }));
+    screen->getAnimationQueue()->pause(); // the game holds still
+    // The docks' lights pulse under the coins.
+    for (const auto& dock : screen->getDocks())
+        if (auto* player = dynamic_cast<kvapp::PlayerDockController*>(dock.get()))
+            player->setActive(true);
+    const kvdm::GameState& state = game->getGameState();
+    EndOfTurnScoringAnimation::Bonuses bonuses;
+    for (int i = 0; i < 10; ++i)
+        bonuses.push_back(std::make_shared<kvdm::Bonus>(
+            nullptr, state.players()[size_t(i) % 5].get(), 1 + i % 3,
+            state.board().regions()[size_t(i * 3) % state.board().regions().size()], nullptr));
+    auto queue = gx::AnimationQueue::create();
+    auto scoring = EndOfTurnScoringAnimation::create(game.get(), screen.get(), bonuses, true);
+    queue->queueAnimation(scoring, true);
+    unsigned int over = gx::GXDamage::framesOverPicture(), overFrames = 0;
+    std::vector<std::string> differing;
+    int compared = 0;
+    // The window as X shows it now, through ImageMagick.
+    auto shot = [&](const std::string& name) {
+        const std::string path = root + "/" + name + ".png";
+        testsupport::runCommand("DISPLAY=" + gftest::xserver().display() +
+                                " timeout 30 import -window \"$(xdotool search --name '" + title + "' | head -1)\" " +
+                                path + " 2>&1");
+        return path;
+    };
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            const bool wasOver = gx::GXDamage::framesOverPicture() != over;
+            overFrames += wasOver;
+            if (wasOver && overFrames % 9 == 1) {
+                // The same moment drawn again in full: time stands still meanwhile.
+                const std::string drawn = shot("over-" + std::to_string(compared));
+                director->pause();
+                director->setNeedsRedraw();
+                director->mainLoop();
+                const std::string full = shot("full-" + std::to_string(compared));
+                director->resume();
+                std::string pixels;
+                // A dock or the board still for a frame is then drawn from its own cached
+                // picture, whose translucent edges (a light's halo) round a few levels off
+                // the direct drawing.
+                testsupport::runCommand("compare -metric AE -fuzz 2% " + drawn + " " + full + " null: 2>&1", &pixels);
+                if (pixels != "0")
+                    differing.push_back(pixels);
+                ++compared;
+            }
+            over = gx::GXDamage::framesOverPicture();
+            return scoring->isFinished();
+        },
+        std::chrono::seconds(120)));
+    EXPECT_GE(compared, 3) << overFrames << " frames drawn over the kept screen";
+    EXPECT_TRUE(differing.empty()) << differing.size() << " of " << compared
+                                   << " frames differ from a full redraw; pixels: " << differing.front();
     screen->getAnimationQueue()->resume();
 }
 
