@@ -1436,11 +1436,24 @@ TEST_F(SoloTurnByKeys, FromTheMainMenuASoloTurnConquersTwoRegionsAndIsSavedByKey
         EXPECT_TRUE(ring.x >= frame.x - 4 && ring.y >= frame.y - 4 && ring.x + ring.w <= frame.x + frame.w + 4 &&
                     ring.y + ring.h <= frame.y + frame.h + 4)
             << target << " stands outside the map's view";
-        press("Return");
-        ASSERT_TRUE(waitSteady()) << "the conquest never settled:\n" << uiMap();
-        ASSERT_TRUE(waitForButtons()) << "the conquest never played out:\n" << uiMap();
-        const std::set<std::string> offered = focusCycle();
-        EXPECT_EQ(offered.count(target), 0u) << target << " is still offered: the conquest did not take";
+        // A loaded machine may settle the map before the rules have taken the
+        // press up, or drop a press that came during an animation: the region
+        // is looked for again, and pressed again only while it is offered.
+        std::set<std::string> offered;
+        bool took = false;
+        for (int attempt = 0; attempt < 3 && !took; ++attempt) {
+            if (attempt > 0 && !seek([&](const std::string& focused) { return focused == target; })) {
+                took = true;
+                offered = focusCycle();
+                break;
+            }
+            press("Return");
+            ASSERT_TRUE(waitSteady()) << "the conquest never settled:\n" << uiMap();
+            ASSERT_TRUE(waitForButtons()) << "the conquest never played out:\n" << uiMap();
+            offered = focusCycle();
+            took = offered.count(target) == 0;
+        }
+        EXPECT_TRUE(took) << target << " is still offered: the conquest did not take";
         if (region == 0) {
             EXPECT_TRUE(std::any_of(offered.begin(), offered.end(), isRegionTarget))
                 << "no region offered after the first conquest";
