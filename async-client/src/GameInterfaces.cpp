@@ -243,8 +243,21 @@ void ClockInterfaceImpl::resumeClock(std::int64_t gameId, ClockCompletion comple
 
 void GameInterfaceImpl::setGameCreatedHandler(PushHandler<cva::GameCreatedRequest> handler)
 {
-    if (auto session = _session.lock())
-        session->getClient()->setGameCreatedHandler(std::move(handler));
+    auto session = _session.lock();
+    if (!session)
+        return;
+    auto* client = session->getClient();
+    if (handler) {
+        // The first player's data may come before this client has even asked
+        // for the new game's report: it is kept for the game's engine.
+        std::weak_ptr<impl::AsyncClientImpl> weak = client->shared_from_this();
+        handler = [weak, handler](std::shared_ptr<const cva::GameCreatedRequest> message) {
+            if (auto held = weak.lock(); held && message && message->has_details())
+                held->holdClientData(message->details().game_id());
+            handler(message);
+        };
+    }
+    client->setGameCreatedHandler(std::move(handler));
 }
 
 void GameInterfaceImpl::setGameOutcomeHandler(std::function<void()> handler)
