@@ -132,8 +132,12 @@ TEST_P(GameScreenSizesTest, EveryNodeStaysInsideTheWindowAndThePanelsApartAtEver
     // device first hands the device over: its box's button).
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
-            if (shows("centerButton") && !shows("confirmSelectionButton"))
+            // Once, then until the box has gone: a click more would land on
+            // what lies under the box, the picker's own button among them.
+            if (shows("centerButton") && !shows("confirmSelectionButton")) {
                 click("centerButton");
+                testsupport::waitFor([&] { return !shows("centerButton"); }, 20s);
+            }
             return shows("confirmSelectionButton") && testsupport::uiMapSettled(map());
         },
         180s))
