@@ -10,6 +10,7 @@
 #include "testsupport/LoopbackPorts.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
+#include "testsupport/ProgramLogs.h"
 #include "testsupport/Waiting.h"
 
 #include "webservices/OAuthGate.h"
@@ -70,6 +71,7 @@ protected:
     void SetUp() override
     {
         setenv("XDG_DATA_HOME", _home.path().c_str(), 1);
+        setenv("XDG_STATE_HOME", _home.file("state").c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("KV_TEST_UI_MAP", _home.file("ui.json").c_str(), 1);
         unsetenv("DISPLAY");
@@ -78,6 +80,7 @@ protected:
     {
         unsetenv("KV_TEST_UI_MAP");
         unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_STATE_HOME");
         unsetenv("DISPLAY");
     }
 
@@ -310,6 +313,7 @@ TEST_F(OfflineProgram, WithADisplayTheProgramOpensOnTheMainScreenAndEscapeQuits)
 TEST(TerminalFallback, WithoutADisplayAndWithTerminalAWholeGameIsPrinted)
 {
     testsupport::TempDir home;
+    testsupport::StateHome logs;
     setenv("XDG_DATA_HOME", home.path().c_str(), 1);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
