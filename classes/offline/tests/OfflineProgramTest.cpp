@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -132,12 +134,13 @@ protected:
         setenv("DISPLAY", _x->display().c_str(), 1);
     }
 
-    // The program with its error stream (its log) in logFile().
-    std::unique_ptr<apptest::ChildProcess> start(const std::string& arguments)
+    // The program with its error stream (its log) in logFile(), started in the folder when one is given.
+    std::unique_ptr<apptest::ChildProcess> start(const std::string& arguments, const std::string& folder = "")
     {
         std::filesystem::remove(_home.file("ui.json"));
+        const std::string cd = folder.empty() ? std::string() : "cd " + quoted(folder) + " && ";
         return std::make_unique<apptest::ChildProcess>(std::vector<std::string>{
-            "sh", "-c", "exec " + quoted(kProgram) + " " + arguments + " 2>>" + quoted(logFile())});
+            "sh", "-c", cd + "exec " + quoted(kProgram) + " " + arguments + " 2>>" + quoted(logFile())});
     }
 
     std::string uiMap() const
@@ -308,6 +311,90 @@ TEST_F(OfflineProgram, WithADisplayTheProgramOpensOnTheMainScreenAndEscapeQuits)
         code = program->waitUpTo(20s);
     }
     EXPECT_EQ(code, 0);
+}
+
+// The left channel of what SDL's disk audio driver wrote so far (signed 16-bit stereo at 44.1 kHz).
+std::vector<int> capturedSamples(const std::string& path)
+{
+    std::error_code error;
+    const std::string bytes = std::filesystem::exists(path, error) ? testsupport::readFile(path) : std::string();
+    std::vector<int> left(bytes.size() / 4);
+    for (std::size_t i = 0; i < left.size(); ++i)
+        left[i] = static_cast<int16_t>(uint8_t(bytes[4 * i]) | (uint8_t(bytes[4 * i + 1]) << 8));
+    return left;
+}
+
+// The first frame from `from` on whose level passes the threshold; -1 when there is none.
+long firstLoud(const std::vector<int>& samples, long from, int threshold)
+{
+    for (long i = std::max(from, 0L); i < static_cast<long>(samples.size()); ++i)
+        if (std::abs(samples[i]) > threshold)
+            return i;
+    return -1;
+}
+
+// The music that loops is heard within the main screen's first seconds, and a click on a button adds its
+// effect on top: the captured sound less the same music one loop earlier is silence until the click and the
+// effect after it. The program runs from a folder of its own, with and without resources named on its
+// command line: it finds its sounds where it finds its pictures.
+TEST_F(OfflineProgram, TheMainScreenPlaysItsMusicAndAClickAddsItsEffectWhereverTheProgramStarts)
+{
+    constexpr long kRate = 44100;
+    std::string frames;
+    ASSERT_EQ(testsupport::runCommand("soxi -s " + quoted(std::string(KV_GENERATED_RESOURCES_DIR) + "/MenuMusic.ogg"),
+                                      &frames),
+              0);
+    const long loop = std::atol(frames.c_str()); // the music's length in frames: its period once it loops
+    ASSERT_GT(loop, kRate);
+    startX();
+    int run = 0;
+    for (const std::string& arguments : {std::string(), "--resources " + quoted(KV_RESOURCES_DIR)}) {
+        SCOPED_TRACE("arguments \"" + arguments + "\"");
+        testsupport::TempDir elsewhere;
+        const std::string output = _home.file("sound-" + std::to_string(++run) + ".raw");
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+        auto program = start(arguments, elsewhere.path());
+        ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+        const long shown = static_cast<long>(capturedSamples(output).size());
+
+        long music = -1;
+        ASSERT_TRUE(
+            testsupport::waitFor([&] { return (music = firstLoud(capturedSamples(output), 0, 1000)) >= 0; }, 120s))
+            << "silence: " << capturedSamples(output).size() << " frames\n"
+            << testsupport::readFile(logFile());
+        EXPECT_LT(music - shown, 10 * kRate) << "the music came " << (music - shown) / kRate << " s after the screen";
+
+        // One whole loop and a second more, without a click: the music repeats itself exactly.
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return static_cast<long>(capturedSamples(output).size()) > music + loop + kRate; }, 120s));
+        const long clicked = static_cast<long>(capturedSamples(output).size());
+        click("playButton");
+        std::vector<int> samples;
+        std::vector<int> added; // what the click added: the sound less the same music one loop earlier
+        long effect = -1;
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                samples = capturedSamples(output);
+                added.assign(samples.size(), 0);
+                for (std::size_t i = static_cast<std::size_t>(music + loop); i < samples.size(); ++i)
+                    added[i] = samples[i] - samples[i - loop];
+                effect = firstLoud(added, clicked, 1000);
+                return effect >= 0 && static_cast<long>(samples.size()) > effect + kRate / 4;
+            },
+            60s))
+            << "the click added nothing";
+        const long before = firstLoud(added, music + loop, 16);
+        EXPECT_GE(before, clicked) << "something was heard " << (clicked - before) << " frames before the click";
+        EXPECT_LT(effect - clicked, 5 * kRate) << "the effect came late";
+        double energy = 0;
+        for (long i = effect; i < effect + kRate / 4; ++i)
+            energy += double(added[i]) * added[i];
+        EXPECT_GT(std::sqrt(energy / (kRate / 4)), 1000.0) << "the effect is hardly heard";
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path())) << "the program wrote where it was started";
+        program->stop();
+    }
+    unsetenv("SDL_DISKAUDIOFILE");
 }
 
 TEST(TerminalFallback, WithoutADisplayAndWithTerminalAWholeGameIsPrinted)
