@@ -278,6 +278,21 @@ TEST_F(SliderTest, ArrowsStepAFocusedSliderAtOnceInVisibleStepsAlongTheAxisOnly)
     EXPECT_FALSE(manager->handleButtonEvent({3}));
 }
 
+// A slider is a focus container of itself: going away while it holds the
+// focus (leaving a screen, quitting) must not reach back into it.
+TEST_F(SliderTest, ASliderThatHoldsItsOwnFocusGoesAwayCleanly)
+{
+    CountingEngine engine;
+    GXControlSlider* s = slider();
+    std::weak_ptr<FocusManager> manager = s->getFocusManager();
+    ASSERT_FALSE(manager.expired());
+    manager.lock()->enterFocus(Direction::none(), scene);
+    ASSERT_EQ(manager.lock()->getFocused(), s);
+    s->removeFromParentAndCleanup(true);
+    frame();
+    EXPECT_TRUE(manager.expired());
+}
+
 TEST_F(SliderTest, TheRealMouseDragsTheThumb)
 {
     GXControlSlider* s = slider();

@@ -13,6 +13,8 @@
 // - clearFocus clears nested focus from the inside out, hides the
 //   indicator, runs the lost callback and forgets the node; it does nothing
 //   when the focused node is gone or not a FocusableObject.
+// - A FocusableObject that goes away makes its own manager forget its nodes
+//   first, so that the manager's destruction never reaches back into it.
 // - Main thread only.
 #include "gxext/focus/Direction.h"
 #include "gxext/focus/FocusEngineInterface.h"
@@ -65,6 +67,9 @@ public:
 
     bool setFocus(GXNode* object, GXNode* from, bool notify, const Direction& direction);
     bool isFocusOnInitialObject() const;
+    // Lets go of the container and the focused node without clearing
+    // anything: their object is being destroyed and may not be called.
+    void forgetNodes();
 
     // The owner engine, or null once it no longer exists.
     FocusEngineInterface* getOwner() const { return FocusEngineInterface::isAlive(_owner) ? _owner : nullptr; }
