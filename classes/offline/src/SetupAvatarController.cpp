@@ -124,6 +124,8 @@ void SetupAvatarController::setup(SetupAvatarControllerDelegate* delegate, const
         box->setFont("DejaVuSans.ttf", 20);
         box->setClearsOnBeginEditing(1);
         box->setAutocorrectionType(1);
+        // A player's name shows whole in the seat it is typed in.
+        box->setTextFitsArea(true);
     }
     if (_host) {
         _host->release();

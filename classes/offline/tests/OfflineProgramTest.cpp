@@ -1510,3 +1510,103 @@ TEST_F(SoloTurnByKeys, FromTheMainMenuASoloTurnConquersTwoRegionsAndIsSavedByKey
                                  << saved.text;
     EXPECT_EQ(program->stop(), 0);
 }
+
+// A seat's name by keys alone, edited as in a desktop field: Return opens the
+// field without typing and does not close it as it comes up, Home, End and
+// the arrows move the caret, Backspace and Delete work at it, Space in the
+// open field is text and Return keeps the name; Space opens the field without
+// typing too, and a name stops growing at the field's width.
+TEST_F(SoloTurnByKeys, ASeatsNameIsEditedByKeysAsInADesktopField)
+{
+    startX();
+    auto program = start("");
+    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+    ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "soloButton").empty(); })) << uiMap();
+    ASSERT_TRUE(activate("soloButton", [&] { return !nodesNamed(uiMap(), "disabledBanner_Blue").empty(); })) << uiMap();
+    const std::string key = "SoloGameSetupScreen_PlayerName_1";
+    auto typeText = [&](const std::string& text) {
+        const long before = inputs();
+        ASSERT_EQ(
+            testsupport::runCommand("xdotool windowfocus --sync " + window() + " type --delay 60 " + quoted(text)), 0);
+        EXPECT_TRUE(testsupport::waitFor([&] { return inputs() >= before + long(text.size()); }, 60s));
+    };
+    auto editing = [&] { return !nodesNamed(uiMap(), "textInputPage").empty(); };
+    auto saved = [&](const std::string& name) {
+        return testsupport::waitFor([&] { return setting(key) == name; }, 60s);
+    };
+    // The name the field shows while it is open.
+    auto shown = [&] {
+        const std::string map = uiMap();
+        const std::vector<Rect> pages = nodesNamed(map, "textInputPage");
+        std::smatch m;
+        const std::regex label("\\{\"text\":\"([^\"]*)\",\"px\":[-0-9.e]+,\"x\":([-0-9.e]+),\"y\":([-0-9.e]+)");
+        for (std::sregex_iterator it(map.begin(), map.end(), label), end; it != end; ++it)
+            if (!pages.empty() && std::abs(std::stod((*it)[3]) - pages[0].y) < pages[0].h)
+                return (*it)[1].str();
+        return std::string();
+    };
+
+    ASSERT_TRUE(seek("playerName_EditBoxLabel")) << uiMap();
+    press("Return");
+    ASSERT_TRUE(testsupport::waitFor(editing, 60s)) << "Return did not open the field\n" << uiMap();
+    ASSERT_TRUE(waitSteady());
+    EXPECT_TRUE(editing()) << "the Return that opened the field closed it";
+    EXPECT_EQ(shown(), "Player 1") << "the Return typed into the field";
+    press("Home");
+    typeText("X");
+    press("Right");
+    press("Delete");
+    press("End");
+    press("BackSpace");
+    press("BackSpace");
+    typeText(" Ann");
+    press("Return");
+    ASSERT_TRUE(saved("XPayer Ann")) << setting(key) << "\n" << uiMap();
+    EXPECT_TRUE(testsupport::waitFor([&] { return !editing(); }, 60s));
+
+    ASSERT_TRUE(seek("playerName_EditBoxLabel")) << uiMap();
+    press("space");
+    ASSERT_TRUE(testsupport::waitFor(editing, 60s)) << "Space did not open the field\n" << uiMap();
+    ASSERT_TRUE(waitSteady());
+    EXPECT_EQ(shown(), "XPayer Ann") << "the Space typed into the field";
+    for (int i = 0; i < 4; ++i)
+        press("BackSpace");
+    typeText(std::string(88, 'm'));
+    press("Return");
+    ASSERT_TRUE(testsupport::waitFor([&] { return setting(key).rfind("XPayerm", 0) == 0; }, 60s)) << setting(key);
+    const std::string name = setting(key);
+    EXPECT_LT(name.size(), 40u) << "88 letters went into a seat's name field";
+    // ImageMagick's width of the name at the field's font: it fits the field.
+    std::string size;
+    testsupport::runCommand("convert -font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf -pointsize 20 label:" +
+                                quoted(name) + " -format %w info:",
+                            &size);
+    EXPECT_LE(std::atoi(size.c_str()), 190) << name;
+    EXPECT_EQ(program->stop(), 0);
+}
+
+// The music slider by keys alone: Left and Right move it at once by a step
+// that shows (5 % of the range), and it keeps the focus.
+TEST_F(SoloTurnByKeys, TheArrowsMoveAFocusedSliderAtOnceByAVisibleStep)
+{
+    startX();
+    auto program = start("");
+    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+    ASSERT_TRUE(activate("settingsButton", [&] { return !nodesNamed(uiMap(), "musicSlider").empty(); })) << uiMap();
+    ASSERT_TRUE(seek("musicSlider")) << uiMap();
+    auto volume = [&] {
+        const std::string v = setting("musicVolume");
+        return v.empty() ? 1.0 : std::atof(v.c_str());
+    };
+    const double start = volume();
+    press("Left");
+    EXPECT_TRUE(testsupport::waitFor([&] { return std::abs(volume() - (start - 0.05)) < 0.011; }, 60s)) << volume();
+    EXPECT_EQ(focusedNow(), "musicSlider") << "Left left the slider";
+    press("Left");
+    EXPECT_TRUE(testsupport::waitFor([&] { return std::abs(volume() - (start - 0.10)) < 0.011; }, 60s)) << volume();
+    press("Right");
+    EXPECT_TRUE(testsupport::waitFor([&] { return volume() > start - 0.10 + 0.04; }, 60s)) << volume();
+    EXPECT_EQ(focusedNow(), "musicSlider");
+    EXPECT_EQ(program->stop(), 0) << testsupport::readFile(logFile()).substr(testsupport::readFile(logFile()).size() -
+                                                                             2000);
+}

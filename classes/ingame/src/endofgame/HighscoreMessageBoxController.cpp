@@ -59,8 +59,11 @@ void HighscoreMessageBoxController::_didLoad()
     _editBoxController =
         gx::GXObjectPtr<gx::extension::EditBoxController>::adopt(new gx::extension::EditBoxController());
     _editBoxController->setNodes(_playerNameEditBox, _playerNameEditBackground, _playerNameEditLabel);
-    if (auto* box = getEditBox())
+    if (auto* box = getEditBox()) {
         box->setDelegate(this);
+        // A name shows whole where it is typed and on the board of scores.
+        box->setTextFitsArea(true);
+    }
 }
 
 void HighscoreMessageBoxController::editBoxDidEndEditing(gx::extension::GXEditBox* editBox)
