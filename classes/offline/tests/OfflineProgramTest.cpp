@@ -1610,3 +1610,52 @@ TEST_F(SoloTurnByKeys, TheArrowsMoveAFocusedSliderAtOnceByAVisibleStep)
     EXPECT_EQ(program->stop(), 0) << testsupport::readFile(logFile()).substr(testsupport::readFile(logFile()).size() -
                                                                              2000);
 }
+
+// A long rules list by keys alone: its scroll bar shows, End brings its last
+// entry into view, Home its first, Page Down and Page Up a view at a time.
+TEST_F(SoloTurnByKeys, ALongRulesListScrollsWithHomeEndAndThePageKeys)
+{
+    startX();
+    auto program = start("");
+    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+    ASSERT_TRUE(activate("rulesButton", [&] { return !nodesNamed(uiMap(), "racesSectionButton").empty(); })) << uiMap();
+    ASSERT_TRUE(activate("racesSectionButton",
+                         [&] {
+                             const std::string map = uiMap();
+                             return !nodesNamed(map, "scrollThumb").empty() && !nodesNamed(map, "scrollTrack").empty();
+                         }))
+        << "the races list shows no scroll bar\n"
+        << uiMap();
+    ASSERT_TRUE(seek("TOCWebView")) << uiMap();
+    // The thumb's top and bottom against the track's, in window pixels.
+    auto bar = [&](double* top, double* bottom) {
+        const std::string map = uiMap();
+        const std::vector<Rect> thumbs = nodesNamed(map, "scrollThumb"), tracks = nodesNamed(map, "scrollTrack");
+        if (thumbs.empty() || tracks.empty())
+            return false;
+        *top = thumbs[0].y - tracks[0].y;
+        *bottom = tracks[0].y + tracks[0].h - (thumbs[0].y + thumbs[0].h);
+        return true;
+    };
+    double top = 0, bottom = 0;
+    ASSERT_TRUE(bar(&top, &bottom));
+    EXPECT_LT(top, 2) << "the list opens at its top";
+    press("End");
+    EXPECT_TRUE(testsupport::waitFor([&] { return bar(&top, &bottom) && bottom < 2 && top > 10; }, 60s))
+        << "End did not reach the list's end: " << top << " " << bottom;
+    press("Home");
+    EXPECT_TRUE(testsupport::waitFor([&] { return bar(&top, &bottom) && top < 2; }, 60s))
+        << "Home did not reach the list's top: " << top;
+    press("Next");
+    double afterOne = 0;
+    EXPECT_TRUE(testsupport::waitFor([&] { return bar(&afterOne, &bottom) && afterOne > 2; }, 60s))
+        << "Page Down did not move the list";
+    press("Next");
+    EXPECT_TRUE(testsupport::waitFor([&] { return bar(&top, &bottom) && (top > afterOne + 2 || bottom < 2); }, 60s));
+    press("Prior");
+    press("Prior");
+    EXPECT_TRUE(testsupport::waitFor([&] { return bar(&top, &bottom) && top < 2; }, 60s))
+        << "Page Up did not come back to the top: " << top;
+    EXPECT_EQ(focusedNow(), "TOCWebView");
+    EXPECT_EQ(program->stop(), 0);
+}

@@ -45,6 +45,9 @@ struct FocusButtonEvent {
     std::uint16_t button = 0;
 };
 
+// The keys that move a scrolled container to its ends or by a view's height.
+enum class PageKey { Home, End, PageUp, PageDown };
+
 class FocusManager {
 public:
     explicit FocusManager(FocusEngineInterface* owner = FocusEngineInterface::getInstance());
@@ -60,6 +63,8 @@ public:
     virtual bool focusPreviousInOrder() { return false; }
     virtual bool canTakeFocus() { return true; }
     virtual bool handleButtonEvent(const FocusButtonEvent&) { return false; }
+    // Home, End, Page Up, Page Down inside this container; false lets them go on.
+    virtual bool handlePageKey(PageKey) { return false; }
     virtual void setContainer(GXNode* node);
     virtual void clearFocus();
     // A modal container (a dialog) keeps the focus inside itself while shown.
