@@ -1516,7 +1516,7 @@ TEST_F(SoloTurnByKeys, FromTheMainMenuASoloTurnConquersTwoRegionsAndIsSavedByKey
 // field without typing and does not close it as it comes up, Home, End and
 // the arrows move the caret, Backspace and Delete work at it, Space in the
 // open field is text and Return keeps the name; Space opens the field without
-// typing too, and a name stops growing at the field's width.
+// typing too, and a name stops growing at 64 characters.
 TEST_F(SoloTurnByKeys, ASeatsNameIsEditedByKeysAsInADesktopField)
 {
     startX();
@@ -1572,17 +1572,27 @@ TEST_F(SoloTurnByKeys, ASeatsNameIsEditedByKeysAsInADesktopField)
     EXPECT_EQ(shown(), "XPayer Ann") << "the Space typed into the field";
     for (int i = 0; i < 4; ++i)
         press("BackSpace");
-    typeText(std::string(88, 'm'));
     press("Return");
-    ASSERT_TRUE(testsupport::waitFor([&] { return setting(key).rfind("XPayerm", 0) == 0; }, 60s)) << setting(key);
-    const std::string name = setting(key);
-    EXPECT_LT(name.size(), 40u) << "88 letters went into a seat's name field";
-    // ImageMagick's width of the name at the field's font: it fits the field.
-    std::string size;
-    testsupport::runCommand("convert -font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf -pointsize 20 label:" +
-                                quoted(name) + " -format %w info:",
-                            &size);
-    EXPECT_LE(std::atoi(size.c_str()), 190) << name;
+    ASSERT_TRUE(saved("XPayer")) << setting(key);
+
+    // 88 letters typed: the name keeps 64 characters, the bound of every
+    // player's name, and the field shows the part where the typing goes on.
+    ASSERT_TRUE(seek("playerName_EditBoxLabel")) << uiMap();
+    press("Return");
+    ASSERT_TRUE(testsupport::waitFor(editing, 60s)) << uiMap();
+    typeText(std::string(88, 'm'));
+    std::string part;
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            part = shown();
+            return part.size() > 3 && part.find_first_not_of('m') == std::string::npos;
+        },
+        60s))
+        << part << "\n"
+        << uiMap();
+    EXPECT_LT(part.size(), 64u) << "the whole name shows in the field: it runs past the field";
+    press("Return");
+    ASSERT_TRUE(saved("XPayer" + std::string(58, 'm'))) << setting(key).size() << " " << setting(key);
     EXPECT_EQ(program->stop(), 0);
 }
 

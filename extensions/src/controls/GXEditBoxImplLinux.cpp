@@ -2,7 +2,6 @@
 
 #include "gx/GXDirector.h"
 #include "gx/GXEGLViewProtocol.h"
-#include "gx/GXImage.h"
 #include "gx/GXTextUtils.h"
 
 #include <algorithm>
@@ -273,20 +272,7 @@ void GXEditBoxImplLinux::installCallbacks()
 
 bool GXEditBoxImplLinux::accepts(const std::string& value) const
 {
-    const int characters = gx_utf8_strlen(value.c_str(), -1);
-    if (_maxLength > 0 && characters > _maxLength)
-        return false;
-    if (!_editBox->getTextFitsArea() || value.empty())
-        return true;
-    // Measured as the resting label shows it, so the bound is the same at every window size.
-    const std::string shown =
-        _inputFlag == GXEditBox::kPasswordFlag ? std::string(static_cast<size_t>(characters), '*') : value;
-    const int fontSize = std::max(1, static_cast<int>(_label->getFontSize()));
-    GXSize size;
-    int fitted = 0;
-    GXImage::calculateStringSize(shown.c_str(), _label->getFontName().c_str(), fontSize, size, fitted, fontSize, 0, 0,
-                                 false);
-    return size.width <= _editBox->getTextAreaRect().size.width - kAreaSlack;
+    return _maxLength <= 0 || gx_utf8_strlen(value.c_str(), -1) <= _maxLength;
 }
 
 void GXEditBoxImplLinux::finishEditing(bool byReturn)

@@ -308,47 +308,31 @@ TEST_F(EditBoxTest, ReturnOrSpaceOnTheFocusedBoxOpensItWithoutTyping)
     engine.dropFocus();
 }
 
-// Bounds: a name stops growing at its field's width (at the resting label's
-// font), a counted field at its length; a typed text goes in as far as it fits.
-TEST_F(EditBoxTest, TypingStopsAtTheFieldsBound)
+// A bound in characters (not bytes): typing stops there, a typed text goes
+// in as far as it fits, the caret stays where the typing went; a text set
+// from outside is not cut.
+TEST_F(EditBoxTest, TypingStopsAtTheFieldsLength)
 {
     GXEditBox* box = makeBox();
-    box->setFont("DejaVuSans.ttf", 20);
-    box->setTextFitsArea(true);
+    box->setMaxLength(5);
+    EXPECT_EQ(box->getMaxLength(), 5);
+    box->setText("ab");
     tap(160, 120);
     TextInputPage* page = TextInputPage::focusedPage();
     ASSERT_NE(page, nullptr);
-    page->insertText(std::string(88, 'm'));
-    const std::string kept = page->getValue();
-    EXPECT_GT(kept.size(), 5u);
-    EXPECT_LT(kept.size(), 20u) << "88 letters in a 200-point field";
-    EXPECT_EQ(kept, std::string(kept.size(), 'm'));
-    page->insertText("m");
-    EXPECT_EQ(page->getValue(), kept) << "a full field takes no more";
-    // ImageMagick's measure of the same font: the kept letters fit the text
-    // area, one more would not.
-    auto width = [&](const std::string& text) {
-        std::string out;
-        testsupport::runCommand("convert -font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf -pointsize 20 label:'" +
-                                    text + "' -format '%@' info:",
-                                &out);
-        int w = 0, h = 0, x = 0, y = 0;
-        std::sscanf(out.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y);
-        return float(w);
-    };
-    EXPECT_LE(width(kept), box->getTextAreaRect().size.width);
-    EXPECT_GT(width(kept + "mm"), box->getTextAreaRect().size.width - 8);
-    impl(box)->finishEditing(true);
-    EXPECT_EQ(box->getText(), kept);
-
-    GXEditBox* counted = makeBox();
-    counted->setMaxLength(5);
-    counted->setText("ab");
-    impl(counted)->openKeyboard();
-    page = TextInputPage::focusedPage();
-    ASSERT_NE(page, nullptr);
     page->insertText("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9");
     EXPECT_EQ(page->getValue(), "ab\xC3\xA9\xC3\xA9\xC3\xA9") << "five characters, not bytes";
+    EXPECT_EQ(page->getCaret(), 5u);
+    page->insertText("z");
+    EXPECT_EQ(page->getValue(), "ab\xC3\xA9\xC3\xA9\xC3\xA9") << "a full field takes no more";
+    page->setCaret(0);
+    page->deleteForward();
+    page->insertText("xy");
+    EXPECT_EQ(page->getValue(), "xb\xC3\xA9\xC3\xA9\xC3\xA9") << "one place free, one character in";
+    impl(box)->finishEditing(true);
+    EXPECT_EQ(box->getText(), "xb\xC3\xA9\xC3\xA9\xC3\xA9");
+    box->setText("a text longer than five");
+    EXPECT_EQ(box->getText(), "a text longer than five");
 }
 
 TEST_F(EditBoxTest, AThrowingHookEndsTheEditCleanly)

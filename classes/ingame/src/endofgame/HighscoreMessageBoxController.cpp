@@ -6,6 +6,7 @@
 #include "gx/GXStringPool.h"
 
 #include <VRN/StringUtils.h>
+#include "vrnlocal/LocalPeerName.h"
 
 namespace kvapp {
 
@@ -61,8 +62,8 @@ void HighscoreMessageBoxController::_didLoad()
     _editBoxController->setNodes(_playerNameEditBox, _playerNameEditBackground, _playerNameEditLabel);
     if (auto* box = getEditBox()) {
         box->setDelegate(this);
-        // A name shows whole where it is typed and on the board of scores.
-        box->setTextFitsArea(true);
+        // The bound every player's name keeps.
+        box->setMaxLength(int(VRN::kMaxPeerNameCharacters));
     }
 }
 

@@ -19,9 +19,9 @@
 // - The field edits as a desktop field does (caret, arrows, Home, End,
 //   Backspace and Delete at the caret; see TextInputPage). Enter or Space
 //   on a focused box opens it without typing; Enter or Tab ends the edit.
-// - Bounds: with setMaxLength (characters, 0 or less for none) and with
-//   setTextFitsArea (the text never wider than the text area at the
-//   label's font), typing stops at the bound; setText is not cut.
+// - With setMaxLength (characters; 0 or less for none) typing stops at
+//   that many characters, as much of a typed text going in as fits; setText
+//   is not cut.
 // - Keyboard notices move the control only while adjustsForKeyboard is set.
 // - Main thread only.
 #include "gxext/controls/GXControlButton.h"
@@ -109,8 +109,6 @@ public:
     void setTextLabel(GXLabelTTF* label);
     void setMaxLength(int characters);
     int getMaxLength() const;
-    void setTextFitsArea(bool fits) { _textFitsArea = fits; }
-    bool getTextFitsArea() const { return _textFitsArea; }
     void setAdjustsForKeyboard(bool adjusts) { _adjustsForKeyboard = adjusts; }
     bool getAdjustsForKeyboard() const { return _adjustsForKeyboard; }
     float getAdjustHeight() const { return _adjustHeight; }
@@ -147,7 +145,6 @@ private:
     bool _adjustsForKeyboard = true;
     GXRect _textAreaLayout;
     bool _endedByReturnKey = false;
-    bool _textFitsArea = false;
 };
 
 } // namespace extension
