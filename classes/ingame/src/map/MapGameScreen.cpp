@@ -67,7 +67,7 @@ void addRegionTargets(kvdm::Game& game, GameMap& map, TokenGroupLayerManager& ma
     for (const kvdm::Region* region : game.getGameBox()->board().regions())
         if (canActOn(game, hand, region))
             if (gx::GXNode* node = map.getRegionFocusNode(region))
-                targets.push_back({"region:" + region->name(), {node}});
+                targets.push_back({"region:" + region->name(), {node}, region});
 }
 
 void addStackTargets(kvdm::Game& game, GameMap& map, TokenGroupLayerManager& manager,
@@ -80,7 +80,7 @@ void addStackTargets(kvdm::Game& game, GameMap& map, TokenGroupLayerManager& man
         layers->any([&](TokenGroupLayer* layer) {
             if (manager.canDrag(layer))
                 if (gx::GXNode* node = map.getStackFocusNode(region, layer->getTypeName()))
-                    targets.push_back({"tokens:" + region->name() + ":" + layer->getTypeName(), {node}});
+                    targets.push_back({"tokens:" + region->name() + ":" + layer->getTypeName(), {node}, region});
             return false;
         });
     }
