@@ -111,6 +111,21 @@ TEST_F(AccountEndpointsTest, DetailsAnswerIsDecodedIntoTheUser)
     EXPECT_FALSE(two->getUser());
 }
 
+// A hostile or broken account service cannot take the program down with an
+// answer nested beyond any real one: it is an answer that cannot be read.
+TEST_F(AccountEndpointsTest, ADeeplyNestedDetailsAnswerIsAParseErrorNotACrash)
+{
+    std::string deep = R"({"status":200,"data":)";
+    for (int i = 0; i < 70000; ++i)
+        deep += R"({"a":)";
+    deep += "1" + std::string(70001, '}');
+    answer("main/v1/user/44", deep);
+    auto user = UserDetailsEndpoint::createForUser(gate, OAuthGate::Silent, 44, UserExtrasNone);
+    const boost::system::error_code error = run(user);
+    EXPECT_EQ("Response Parse Error", error.message());
+    EXPECT_FALSE(user->getUser());
+}
+
 TEST_F(AccountEndpointsTest, RefusedPrivateTokenGoesBackToSignOnNotToARefresh)
 {
     auto me = UserDetailsEndpoint::createForMe(gate, OAuthGate::Silent, UserExtrasNone);

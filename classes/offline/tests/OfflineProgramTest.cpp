@@ -537,6 +537,32 @@ TEST_F(OfflineProgram, ADamagedSettingsFileIsKeptAsideAndFilesChangedWhileRunnin
     EXPECT_EQ(testsupport::readFile(settingsFile() + ".unreadable"), damaged);
 }
 
+// Tracker files nested deeper than their readers take made every start
+// crash: they are kept aside, the program starts, and the next start finds
+// nothing more to keep.
+TEST_F(OfflineProgram, DeeplyNestedTrackerFilesAreKeptAsideAndTheProgramStarts)
+{
+    const std::string folder = _home.path() + "/Vornhale/kestrevale";
+    std::filesystem::create_directories(folder);
+    const std::string cache = folder + "/TrackerCache.json";
+    const std::string activity = folder + "/CacheTracking.json";
+    const std::string deepCache = std::string(100000, '[') + std::string(100000, ']');
+    const std::string deepActivity(1000000, '[');
+    testsupport::writeFile(cache, deepCache);
+    testsupport::writeFile(activity, deepActivity);
+    startX();
+    for (int run = 0; run < 2; ++run) {
+        auto program = start("--window");
+        ASSERT_TRUE(waitForNode("playButton")) << "run " << run << "\n" << testsupport::readFile(logFile());
+        EXPECT_GT(screenshotColours("trackers-kept-aside"), 50);
+        EXPECT_EQ(program->stop(), 0);
+        EXPECT_EQ(testsupport::readFile(cache + ".unreadable"), deepCache);
+        EXPECT_EQ(testsupport::readFile(activity + ".unreadable"), deepActivity);
+        EXPECT_FALSE(std::filesystem::exists(cache + ".unreadable-2"));
+        EXPECT_FALSE(std::filesystem::exists(activity + ".unreadable-2"));
+    }
+}
+
 // A leaderboard whose file cannot be read says so instead of "No scores yet".
 TEST_F(OfflineProgram, AnUnreadableLeaderboardSaysSoWhereAMissingOneHasNoScoresYet)
 {
