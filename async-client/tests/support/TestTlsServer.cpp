@@ -19,15 +19,18 @@ struct TestTlsServer::Connection {
     std::deque<std::string> outgoing;
 };
 
-TestTlsServer::TestTlsServer(const std::string& certFile, const std::string& keyFile, const std::string& rulesText)
+TestTlsServer::TestTlsServer(const std::string& certFile, const std::string& keyFile, const std::string& rulesText,
+                             unsigned short port)
     : _tls(asio::ssl::context::tls_server), _acceptor(_io)
 {
     if (!google::protobuf::TextFormat::ParseFromString(rulesText, &_rules))
         throw std::invalid_argument("test server rules do not parse");
     _tls.use_certificate_chain_file(certFile);
     _tls.use_private_key_file(keyFile, asio::ssl::context::pem);
-    asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
+    asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
     _acceptor.open(endpoint.protocol());
+    // The connections a stopped server closed wait out TIME_WAIT on its port.
+    _acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true));
     _acceptor.bind(endpoint);
     _acceptor.listen();
     _port = _acceptor.local_endpoint().port();

@@ -463,7 +463,9 @@ std::string distributionName()
 
 std::string SSOAccountsPanel::_debugText(bool withToken) const
 {
-    std::string text = VRN::getAppleAppId() + " - " + VRN::getVersionString();
+    // The product as the player knows it: the store identifier of another platform means nothing here.
+    auto* app = VRN::ApplicationBase::sharedApplication();
+    std::string text = (app ? app->getProductName() : std::string("Kestrevale")) + " " + VRN::getVersionString();
     text += "\nLinux - " + distributionName();
     if (!VRN::getPlatformDebugInfo().empty())
         text += "\n" + VRN::getPlatformDebugInfo();

@@ -197,9 +197,11 @@ void GameDetailsController::_addBanners(const async::GameDetails& details, const
         const bool mine = player && player->id == local;
         _addBanner(seat, player, mine ? nullptr : _presenceManager);
         if (invitation && status->invitation) {
+            // A computer player never answers: its seat is taken from the start.
             const auto& answers = status->invitation->answers;
             auto answer = answers.find(seat);
-            _banners.back()->setStatus(answers.empty() || answer == answers.end() ? 2 : (answer->second ? 1 : 0));
+            const bool unanswered = answers.empty() || answer == answers.end();
+            _banners.back()->setStatus(player && player->bot ? 1 : unanswered ? 2 : (answer->second ? 1 : 0));
         }
         ++seat;
     }
