@@ -231,6 +231,10 @@ void MessageBoxController::showInRunningScene(Callback callback, bool vibrate)
     show(presentationScene(), vibrate);
 }
 
+namespace {
+const int kBoxZOrder = 1 << 20;
+} // namespace
+
 void MessageBoxController::show(GXNode* parent, bool vibrate)
 {
     if (!parent || !_rootNode)
@@ -242,7 +246,8 @@ void MessageBoxController::show(GXNode* parent, bool vibrate)
     retain();
     gShown->push_back(this);
     _rootNode->setContentSize(parent->getContentSize());
-    parent->addChild(_rootNode);
+    // Above whatever the screen holds (panels, pickers, the sign-in controller): a box asks first.
+    parent->addChild(_rootNode, kBoxZOrder);
     for (GXNode* node : {_leftButton, _centerButton, _rightButton})
         if (auto* button = dynamic_cast<GXControl*>(node))
             button->setEnabled(true);

@@ -364,8 +364,9 @@ void AuthManagerPImpl::_onSessionCreated(const std::error_code& error, const std
         if (silent)
             return _handleAuthenticationFailure(true);
         _closeProgressBox();
+        // The box up already answers every waiting request when it closes.
         if (connectionErrorBox)
-            return _handleAuthenticationFailure(true);
+            return;
         std::weak_ptr<int> alive = _lifetime;
         connectionErrorBox =
             _services->showMessageBox({"ConnectionError_Title", "", {}, error, "MessageBox_Cancel"}, [this, alive] {

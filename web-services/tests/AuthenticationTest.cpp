@@ -390,14 +390,16 @@ TEST_F(AuthenticationTest, AConnectionErrorShowsOneBoxAtATime)
     Answer first, second;
     ask(false, first);
     ASSERT_TRUE(pump([&] { return services->shown.size() == 1; }));
-    // Asked again while the box is up: no second box, and the callers hear back at once, once.
+    // Asked again while the box is up: no second box; its one button answers both, once.
+    testsupport::LogCapture log;
     ask(false, second);
-    ASSERT_TRUE(wait(second));
-    EXPECT_FALSE(second.session);
+    EXPECT_TRUE(pump([&] { return log.has("Failed to create UISession"); })) << "the second request tried again";
     EXPECT_EQ(1u, services->shown.size());
+    EXPECT_EQ(0, second.calls);
     services->shown[0].onButton();
     EXPECT_EQ(1, first.calls);
     EXPECT_EQ(1, second.calls);
+    EXPECT_FALSE(second.session);
     // Once it is closed, the next failure has its box.
     Answer third;
     ask(false, third);

@@ -245,6 +245,36 @@ void ExpansionsPanelController::layoutBoxes()
     }
 }
 
+void ExpansionBoxController::setReadableTitle(float shownScale)
+{
+    auto* label = dynamic_cast<gx::GXLabelTTF*>(title);
+    if (!label || shownScale <= 0)
+        return;
+    // 13 px on screen at least: the art direction's smallest text is 12.
+    const float size = std::max(18.0f, 13.0f / shownScale);
+    label->setFontSize(size);
+    label->setDimensions(gx::GXSize(220, size * 1.3f));
+    label->setColor(gx::gxColor3B{42, 33, 24});
+}
+
+void ExpansionsPanelController::fitInto(gx::GXNode* host)
+{
+    gx::GXNode* root = getRootNode();
+    if (!root || !host)
+        return;
+    const gx::GXSize place = host->getContentSize();
+    const gx::GXSize size = root->getContentSize();
+    if (size.width > 0 && size.height > 0)
+        root->setScale(std::min(1.0f, std::min(place.width / size.width, place.height / size.height)));
+    root->ignoreAnchorPointForPosition(false);
+    root->setAnchorPoint(gx::GXPoint(0.5f, 0.5f));
+    root->setPosition(gx::GXPoint(place.width / 2, place.height / 2));
+    host->addChild(root);
+    for (const auto& box : _boxes)
+        if (gx::GXNode* boxRoot = box->getRootNode())
+            box->setReadableTitle(root->getScale() * boxRoot->getScale());
+}
+
 std::vector<std::string> ExpansionsPanelController::getSelectedExpansionNames() const
 {
     std::vector<std::string> names;

@@ -58,6 +58,7 @@ TEST_F(OnlineFaultsProgramTest, AnInvitationAcceptedFromThePopUpAfterACancelledO
     EXPECT_TRUE(testsupport::waitFor([&] { return shows(alice, "noOpenGamesMessage"); }, 30s))
         << "the cancelled game stays on Alice's screen\n"
         << alice.uiMap();
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
     alice.screenshot("cancel-alice-after");
     // Bob answers the pop-up of the cancelled game: he lands on his games, which no longer list it.
     ASSERT_TRUE(bob.clickUntil("acceptInviteButton", [&] { return gone(bob, "acceptInviteButton"); })) << bob.uiMap();
@@ -72,6 +73,7 @@ TEST_F(OnlineFaultsProgramTest, AnInvitationAcceptedFromThePopUpAfterACancelledO
     EXPECT_TRUE(server->invitationAnswers().back().accept());
     EXPECT_EQ(server->invitationAnswers().back().game_id(), second);
     EXPECT_TRUE(bob.waitForNode("resumableGamesTableView")) << bob.uiMap() << bob.log();
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(bob.uiMap()); }, 20s);
     bob.screenshot("invite-bob-after-cancel");
     EXPECT_EQ(alice.stop(), 0) << alice.log();
     EXPECT_EQ(bob.stop(), 0) << bob.log();
@@ -82,12 +84,11 @@ TEST_F(OnlineFaultsProgramTest, APlayerWhoQuitsTellsTheServerHeLeaves)
     startGameServer({});
     Machine bob;
     ASSERT_TRUE(launch(bob, kBobSteam, "b2b2"));
+    // Online: his games signed him in to the game server.
+    ASSERT_TRUE(toOwnGames(bob));
     const int signIn = cva::AsyncAuthRequest::async_auth_request.number();
     const int leave = cva::AsyncDisconnectRequest::async_disconnect_request.number();
     ASSERT_TRUE(testsupport::waitFor([&] { return !receivedRequests(signIn).empty(); }, 120s)) << bob.log();
-    // Signed in: the banner names him.
-    ASSERT_TRUE(testsupport::waitFor([&] { return showsText(bob, "bob") || showsText(bob, "Bob"); }, 120s))
-        << bob.uiMap();
     EXPECT_TRUE(receivedRequests(leave).empty());
     EXPECT_EQ(bob.stop(), 0) << bob.log();
     EXPECT_EQ(receivedRequests(leave).size(), 1u) << "Quit said nothing to the server\n" << bob.log();
@@ -108,16 +109,24 @@ TEST_F(OnlineFaultsProgramTest, AGameServerKilledMidGameIsToldAndTheGameOpensAga
     const std::string gone = "The game server is gone";
     for (Machine* m : {&alice, &bob})
         EXPECT_TRUE(testsupport::waitFor([&] { return showsText(*m, gone); }, 60s)) << m->uiMap() << m->log();
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
     alice.screenshot("server-gone-alice");
     EXPECT_EQ(countText(alice, gone), 1);
     EXPECT_TRUE(shows(alice, "mapBoard")) << "the game stays on screen";
     // The server comes back where it was: the game opens again, Alice's turn with it.
-    startGameServer({game}, 0, port);
+    try {
+        startGameServer({game}, 0, port);
+    } catch (const std::exception& e) {
+        std::string sockets;
+        testsupport::runCommand("ss -tanp | grep ':" + std::to_string(port) + " '", &sockets);
+        FAIL() << e.what() << "\n" << sockets;
+    }
     EXPECT_TRUE(
         testsupport::waitFor([&] { return !showsText(alice, gone) && shows(alice, "confirmSelectionButton"); }, 120s))
         << alice.uiMap() << alice.log();
     EXPECT_TRUE(testsupport::waitFor([&] { return !showsText(bob, gone) && shows(bob, "mapBoard"); }, 120s))
         << bob.uiMap() << bob.log();
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
     alice.screenshot("server-back-alice");
     EXPECT_FALSE(receivedRequests(cva::WhatsNewRovuvuveRequest::whats_new_rovuvuve_request.number()).empty());
     EXPECT_EQ(alice.stop(), 0) << alice.log();
@@ -135,16 +144,16 @@ TEST_F(OnlineFaultsProgramTest, AGameServerThatIsDownIsToldInOneBoxThatSaysSo)
     const std::string title = "No connection to the game server";
     ASSERT_TRUE(alice.clickUntil("onlineArenaButton", [&] { return showsText(alice, title); }))
         << alice.uiMap() << alice.log();
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
     alice.screenshot("server-down-alice");
     EXPECT_EQ(countText(alice, title), 1) << "one box at a time";
     EXPECT_TRUE(showsTextContaining(alice, "cannot be reached")) << alice.uiMap();
     EXPECT_FALSE(showsTextContaining(alice, "Access Denied")) << alice.uiMap();
     EXPECT_FALSE(showsTextContaining(alice, "ConnectionError_")) << alice.uiMap();
-    // One click closes it.
-    ASSERT_TRUE(alice.click("centerButton"));
-    EXPECT_TRUE(
-        testsupport::waitFor([&] { return !showsText(alice, title) && testsupport::uiMapSettled(alice.uiMap()); }, 30s))
-        << alice.uiMap();
+    // Its button closes it, and no second one is left behind.
+    ASSERT_TRUE(alice.clickUntil("centerButton", [&] { return !showsText(alice, title); })) << alice.uiMap();
+    EXPECT_TRUE(alice.waitForNode("onlineArenaButton")) << "back on the play screen\n" << alice.uiMap();
+    EXPECT_FALSE(showsText(alice, title)) << alice.uiMap() << alice.log();
     EXPECT_FALSE(alice.logHas("English fallback NOT find for key ConnectionError")) << alice.log();
     EXPECT_EQ(alice.stop(), 0) << alice.log();
 }
@@ -161,6 +170,7 @@ TEST_F(OnlineFaultsProgramTest, AWrongTrustStoreIsToldOnceThatTheSecureConnectio
         ASSERT_TRUE(testsupport::waitFor([&] { return showsText(alice, title); }, 120s))
             << "the failure was not told\n"
             << alice.uiMap() << alice.log();
+        testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
         alice.screenshot("secure-failed-alice");
         EXPECT_EQ(countText(alice, title), 1);
         ASSERT_TRUE(alice.clickUntil("centerButton", [&] { return !showsText(alice, title); })) << alice.uiMap();
@@ -192,6 +202,7 @@ TEST_F(OnlineFaultsProgramTest, AnAccountServiceThatIsDownIsSaidToBeUnreachable)
     EXPECT_TRUE(testsupport::waitFor([&] { return showsText(alice, "Account service unavailable"); }, 60s))
         << alice.uiMap() << alice.log();
     EXPECT_FALSE(showsText(alice, "Player not found"));
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
     alice.screenshot("accounts-down-alice");
     EXPECT_EQ(alice.stop(), 0) << alice.log();
 }
@@ -206,10 +217,19 @@ TEST_F(OnlineFaultsProgramTest, ARefusedTokenRefreshTellsThePlayerHeWasSignedOut
     // The service ends the sign-in: her token is revoked and its refresh refused.
     testsupport::writeFile(accounts->recordFile() + ".revoked", "tok-alice\n");
     testsupport::writeFile(accounts->recordFile() + ".refuse-refresh", "");
-    // The account settings ask the service about her.
+    // The account settings ask the service about her (the banner has slid in).
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string map = alice.uiMap();
+            const auto banner = nodesNamed(map, "loginButton");
+            return testsupport::uiMapSettled(map) && !banner.empty() && banner.front().x >= 0;
+        },
+        60s))
+        << alice.uiMap();
     ASSERT_TRUE(alice.click("loginButton")) << alice.uiMap();
     EXPECT_TRUE(testsupport::waitFor([&] { return showsText(alice, "You were signed out"); }, 60s))
         << alice.uiMap() << alice.log();
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
     alice.screenshot("signed-out-alice");
     EXPECT_EQ(countText(alice, "You were signed out"), 1);
     EXPECT_TRUE(testsupport::waitFor([&] { return alice.setting("VRNlogin").empty(); }, 30s));

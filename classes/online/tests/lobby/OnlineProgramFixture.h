@@ -182,7 +182,7 @@ protected:
     ::testing::AssertionResult launch(Machine& machine, const char* steamId, const char* ticket,
                                       const std::string& arguments = "--window")
     {
-        if (!machine.startX())
+        if (!machine.startX(screen))
             return ::testing::AssertionFailure() << "no private X server";
         configure(machine, steamId, ticket);
         machine.start(machine.consolePort() > 0 ? arguments + " console" : arguments);
@@ -493,6 +493,8 @@ protected:
     // Before launch: the trust store the programs are given (empty: the test CA), and more settings (XML lines).
     std::string caFile;
     std::string extraSettings;
+    // The private X servers' screen ("WxHxD"; empty: the machines' own).
+    std::string screen;
     // Where the programs look for the game server (it stays when the server is stopped).
     unsigned short gamePort = 0;
     testsupport::TempDir dir;
