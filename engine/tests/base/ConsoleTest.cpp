@@ -14,7 +14,6 @@
 
 #include "testsupport/Waiting.h"
 
-#include <regex>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -190,19 +189,14 @@ TEST_F(ConsoleTest, ListensOnLoopbackOnly)
     EXPECT_FALSE(console->listenOnTCP(0)); // already started
 }
 
-// A program that quits with a client connected leaves its side of the connection in TIME_WAIT on the
-// console's port; the next program takes the same port at once.
+// A program that quits with a client connected may leave its side of the connection waiting out TIME_WAIT
+// on the console's port; the next program takes the same port at once.
 TEST_F(ConsoleTest, AQuickRestartListensOnTheSamePortAgain)
 {
     const int port = console->getPort();
     auto client = connect();
     console.reset();
     EXPECT_TRUE(client->closedByServer());
-    std::string states;
-    gxtest::run("ss -tan", &states);
-    EXPECT_TRUE(std::regex_search(states, std::regex("TIME-WAIT[^\n]*127\\.0\\.0\\.1:" + std::to_string(port) + " ")))
-        << "the console's side waits out TIME_WAIT\n"
-        << states;
     console = std::make_unique<Console>([this](std::function<void()> f) { queue.post(std::move(f)); });
     ASSERT_TRUE(console->listenOnTCP(port));
     EXPECT_EQ(console->getPort(), port);

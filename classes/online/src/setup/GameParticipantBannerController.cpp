@@ -92,7 +92,8 @@ void GameParticipantBannerController::_showParticipant()
 {
     const bool seated = _participant != nullptr;
     const bool bot = seated && _participant->bot;
-    showNode(pendingTag, !seated);
+    // An open seat waits for anyone: it is not an invitation ("Invited" shows only for an unanswered one).
+    showNode(pendingTag, false);
     showNode(assignedTag, seated);
     showNode(avatarPortrait, seated);
     showNode(avatarFrame, seated && !bot);

@@ -36,8 +36,8 @@ protected:
             const double floor = 12.0 * std::min(width / 1280.0, height / 720.0) - 0.5;
             for (const ShownLabel& label : labelSizes(machine.uiMap()))
                 if (!label.text.empty() && label.text != " ")
-                    EXPECT_GE(label.px, floor) << "\"" << label.text << "\" on " << name << " at " << width << "x"
-                                               << height;
+                    EXPECT_GE(label.px, floor)
+                        << "\"" << label.text << "\" on " << name << " at " << width << "x" << height;
         }
         machine.resize(1280, 720);
     }
@@ -73,6 +73,10 @@ TEST_F(OnlineScreensLook, TheOnlineScreensReadAtBothSizes)
     ASSERT_TRUE(alice.navigate("onlineArenaButton", "createButton")) << alice.uiMap() << alice.log();
     look(alice, "arena-create");
     ASSERT_TRUE(alice.navigate("createButton", "leaveGameButton")) << alice.uiMap() << alice.log();
+    // The card of her pending game names it.
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] { return hasLabel(alice.uiMap(), [](const std::string& t) { return t == "Alice's game"; }); }, 30s))
+        << alice.uiMap();
     look(alice, "arena-pending");
     EXPECT_EQ(alice.stop(), 0) << alice.log();
 }

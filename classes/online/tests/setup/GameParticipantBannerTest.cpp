@@ -74,14 +74,15 @@ TEST_F(GameParticipantBannerTest, EachKindOfSeatShowsItsPortraitTagsAndIndicator
         auto banner = GameParticipantBannerController::create(player, kvapp::playerColorForSeat(1), nullptr);
         ASSERT_NE(banner, nullptr);
         // A computer player's seat is named as one, by the seat's colour, whatever the server calls it.
-        const std::string botName =
-            gx::GXStringPool::sharedInstance()->stdStringForKey("BotName_" + kvapp::playerColorForSeat(1)->getName());
+        const VRN::PlayerColor* colour = kvapp::playerColorForSeat(1);
+        const std::string botName = gx::GXStringPool::sharedInstance()->stdStringForKey(
+            "BotName_" + (colour ? colour->getName() : std::string("Green")));
         if (c.seated)
             EXPECT_EQ(textOf(banner->getNode("playerNameLabel")), c.bot ? botName : std::string(c.name));
         else
             EXPECT_FALSE(textOf(banner->getNode("playerNameLabel")).empty()) << "the pending label is shown";
         EXPECT_EQ(shown(*banner, "pendingPortrait"), c.pendingLook);
-        EXPECT_EQ(shown(*banner, "pendingTag"), c.pendingLook);
+        EXPECT_FALSE(shown(*banner, "pendingTag")) << "an open seat is not an invitation";
         EXPECT_EQ(shown(*banner, "assignedTag"), c.seated);
         EXPECT_EQ(shown(*banner, "avatarPortrait"), c.seated);
         EXPECT_EQ(shown(*banner, "avatarFrame"), c.humanFrame);
