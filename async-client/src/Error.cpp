@@ -1,5 +1,6 @@
 #include "asyncclient/Error.h"
 
+#include <cerrno>
 #include <map>
 
 namespace async {
@@ -131,10 +132,12 @@ int errorCodeFromTransport(const std::error_code& error)
         (category == "asio.misc" && error.value() == 2) || (category == "asio.ssl.stream" && error.value() == 1);
     if (isTlsCategory(error.category()) && !endOfStream)
         return 60;
-    if (error == std::errc::timed_out)
+    // The system's errors come in asio's own category or the standard ones alike: compared by their number.
+    const bool systemError = category == "asio.system" || category == "system" || category == "generic";
+    const int value = systemError ? error.value() : 0;
+    if (value == ETIMEDOUT)
         return 58;
-    if (endOfStream || error == std::errc::connection_reset || error == std::errc::connection_aborted ||
-        error == std::errc::broken_pipe || error == std::errc::not_connected)
+    if (endOfStream || value == ECONNRESET || value == ECONNABORTED || value == EPIPE || value == ENOTCONN)
         return 59;
     return 57;
 }

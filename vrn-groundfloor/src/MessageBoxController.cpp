@@ -231,9 +231,11 @@ void MessageBoxController::showInRunningScene(Callback callback, bool vibrate)
     show(presentationScene(), vibrate);
 }
 
-namespace {
-const int kBoxZOrder = 1 << 20;
-} // namespace
+void MessageBoxController::bringToFront()
+{
+    if (_rootNode && _rootNode->getParent())
+        _rootNode->getParent()->reorderChild(_rootNode, 1 << 20);
+}
 
 void MessageBoxController::show(GXNode* parent, bool vibrate)
 {
@@ -246,8 +248,7 @@ void MessageBoxController::show(GXNode* parent, bool vibrate)
     retain();
     gShown->push_back(this);
     _rootNode->setContentSize(parent->getContentSize());
-    // Above whatever the screen holds (panels, pickers, the sign-in controller): a box asks first.
-    parent->addChild(_rootNode, kBoxZOrder);
+    parent->addChild(_rootNode);
     for (GXNode* node : {_leftButton, _centerButton, _rightButton})
         if (auto* button = dynamic_cast<GXControl*>(node))
             button->setEnabled(true);

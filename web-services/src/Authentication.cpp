@@ -368,8 +368,8 @@ void AuthManagerPImpl::_onSessionCreated(const std::error_code& error, const std
         if (connectionErrorBox)
             return;
         std::weak_ptr<int> alive = _lifetime;
-        connectionErrorBox =
-            _services->showMessageBox({"ConnectionError_Title", "", {}, error, "MessageBox_Cancel"}, [this, alive] {
+        connectionErrorBox = _services->showMessageBox(
+            {"ConnectionError_Title", "", {}, error, "MessageBox_Cancel", true}, [this, alive] {
                 if (alive.expired())
                     return;
                 connectionErrorBox.reset();
@@ -554,11 +554,11 @@ void AuthManagerPImpl::_onPrivateTokenRefused(const VRN::Notification&)
     if (!signedIn || signedOutBox || !_services)
         return;
     std::weak_ptr<int> alive = _lifetime;
-    signedOutBox = _services->showMessageBox({"SignedOut_Title", "SignedOut_RefusedMessage", {}, {}, "MessageBox_OK"},
-                                             [this, alive] {
-                                                 if (!alive.expired())
-                                                     signedOutBox.reset();
-                                             });
+    signedOutBox = _services->showMessageBox(
+        {"SignedOut_Title", "SignedOut_RefusedMessage", {}, {}, "MessageBox_OK", true}, [this, alive] {
+            if (!alive.expired())
+                signedOutBox.reset();
+        });
 }
 
 // A trust store that is wrong fails every request alike: the player hears it once, not at every button.
@@ -566,9 +566,10 @@ void AuthManagerPImpl::_onSecureConnectionFailed(const VRN::Notification&)
 {
     if (_secureFailureTold || !_services)
         return;
-    _secureFailureTold = _services->showMessageBox(
-                             {"SecureConnectionError_Title", "SecureConnectionError_Message", {}, {}, "MessageBox_OK"},
-                             [] {}) != nullptr;
+    _secureFailureTold =
+        _services->showMessageBox(
+            {"SecureConnectionError_Title", "SecureConnectionError_Message", {}, {}, "MessageBox_OK", true}, [] {}) !=
+        nullptr;
 }
 
 void AuthManagerPImpl::onApplicationDidEnterBackground()

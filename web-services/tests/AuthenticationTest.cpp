@@ -378,6 +378,7 @@ TEST_F(AuthenticationTest, SessionCreationFailureShowsTheErrorUnlessSilent)
     EXPECT_EQ("ConnectionError_Title", services->shown[0].request.titleKey);
     EXPECT_EQ(services->sessionError, services->shown[0].request.error);
     EXPECT_EQ("MessageBox_Cancel", services->shown[0].request.buttonKey);
+    EXPECT_TRUE(services->shown[0].request.aboveEverything) << "a failure is seen over the open panels";
     EXPECT_EQ(0, loud.calls);
     services->shown[0].onButton();
     EXPECT_EQ(1, loud.calls);
@@ -420,6 +421,7 @@ TEST_F(AuthenticationTest, ARefusedRefreshTellsASignedInPlayerHeWasSignedOut)
     ASSERT_EQ(1u, services->shown.size()) << "one box at a time";
     EXPECT_EQ("SignedOut_Title", services->shown[0].request.titleKey);
     EXPECT_EQ("SignedOut_RefusedMessage", services->shown[0].request.textKey);
+    EXPECT_TRUE(services->shown[0].request.aboveEverything);
     services->shown[0].onButton();
     NotificationCenter::getInstance().postNotification(PrivateTokenRefusedNotification());
     EXPECT_EQ(2u, services->shown.size());
@@ -432,6 +434,7 @@ TEST_F(AuthenticationTest, ASecureConnectionFailureIsToldOnce)
     ASSERT_EQ(1u, services->shown.size());
     EXPECT_EQ("SecureConnectionError_Title", services->shown[0].request.titleKey);
     EXPECT_EQ("SecureConnectionError_Message", services->shown[0].request.textKey);
+    EXPECT_TRUE(services->shown[0].request.aboveEverything);
     services->shown[0].onButton();
     NotificationCenter::getInstance().postNotification(SecureConnectionFailedNotification());
     EXPECT_EQ(1u, services->shown.size()) << "told once";

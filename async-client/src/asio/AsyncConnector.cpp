@@ -14,6 +14,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace async {
@@ -126,7 +127,12 @@ bool isClosedStream(const std::error_code& error)
         return error.value() == 1; // stream truncated
     if (category == "asio.ssl")
         return ERR_GET_REASON(static_cast<unsigned long>(error.value())) == SSL_R_UNEXPECTED_EOF_WHILE_READING;
-    return error == asio::error::eof || error == std::errc::connection_reset;
+    if (category == "asio.misc")
+        return error.value() == 2; // end of file
+    // The system's errors come in asio's own category or the standard ones alike.
+    const int value = error.value();
+    return (category == "asio.system" || category == "system" || category == "generic") &&
+           (value == ECONNRESET || value == EPIPE || value == ECONNABORTED);
 }
 } // namespace
 

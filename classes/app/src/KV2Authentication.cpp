@@ -179,6 +179,8 @@ KV2AuthenticationServices::showMessageBox(const authentication::MessageBoxReques
                 onButton();
         },
         false);
+    if (request.aboveEverything)
+        box->bringToFront();
     return shown;
 }
 

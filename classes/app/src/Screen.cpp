@@ -113,15 +113,13 @@ void Screen::_onAuthenticated(bool gameServer, bool succeeded, const std::shared
         return;
     if (gameServer)
         _uiSession = session;
-    // A screen that needs the game server and could not have it goes back at once: its parts would only ask
-    // again, and each failure would bring one more box.
-    if (getOnlineAuthenticationMode() == 5 && !succeeded) {
-        backWithError(async::make_error_code(kUnknownAuthError));
-        return;
-    }
     _didAuthenticateOnline();
-    if (getOnlineAuthenticationMode() == 5)
+    if (getOnlineAuthenticationMode() != 5)
+        return;
+    if (succeeded)
         _checkRequiredValidatedAccount();
+    else
+        backWithError(async::make_error_code(kUnknownAuthError));
 }
 
 void Screen::_checkRequiredValidatedAccount()

@@ -88,7 +88,7 @@ TEST(StringKeys, TheLookupsFindTheirKeysInTheTable)
         checkSources(folder, keys, missing);
     for (const auto& entry : fs::directory_iterator(std::string(KV_SOURCE_ROOT) + "/assets/layouts")) {
         const std::string text = testsupport::readFile(entry.path().string());
-        const std::regex property("localizedStringKey:\\s*\"?([^\"\\s]+)");
+        const std::regex property("localizedStringKey:\\s*\"?([A-Za-z0-9_]+)");
         for (std::sregex_iterator it(text.begin(), text.end(), property), end; it != end; ++it)
             if (!keys.count((*it)[1]))
                 missing.emplace((*it)[1], entry.path().string());

@@ -43,8 +43,14 @@ TEST_F(SignInTest, ThePasswordIsRatedOnceTypingPausesNotAtEachKeystroke)
     startSignIn(true, "organic");
     auto* played = waitPanel<AlreadyPlayedPanel>();
     ASSERT_NE(played, nullptr);
-    std::string out = click(findButton(played->getRootNode(), "No, create one"));
-    auto* welcome = waitPanel<EmailPanel>();
+    // A click while the panel still slides in is not taken: again until the welcome panel comes.
+    std::string out;
+    EmailPanel* welcome = nullptr;
+    for (int attempt = 0; attempt < 4 && !welcome; ++attempt) {
+        if (auto* shown = panel<AlreadyPlayedPanel>())
+            out += click(findButton(shown->getRootNode(), "No, create one"));
+        welcome = waitPanel<EmailPanel>();
+    }
     ASSERT_NE(welcome, nullptr) << out;
     auto boxes = editBoxes(welcome->getRootNode());
     ASSERT_EQ(boxes.size(), 2u);

@@ -114,6 +114,8 @@ struct MessageBoxRequest {
     std::vector<std::string> textArguments;
     std::error_code error;
     std::string buttonKey;
+    // Shown above whatever is open (a failure the player must see), not under the sign-in panels.
+    bool aboveEverything = false;
 };
 
 struct SessionRequest {

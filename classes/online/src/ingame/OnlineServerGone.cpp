@@ -62,6 +62,8 @@ void OnlineInGameController::onServerGone()
                 self->getScreen()->leaveToScene(std::error_code(), true);
         },
         false);
+    // Over the pickers and panels of the game screen.
+    _serverGoneBox->bringToFront();
     if (gx::GXScheduler* s = reconnectScheduler())
         s->scheduleSelector(gxschedule_selector(OnlineInGameController::tryToReconnect), this, kReconnectInterval,
                             false);
