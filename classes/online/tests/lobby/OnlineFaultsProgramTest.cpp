@@ -226,7 +226,10 @@ TEST_F(OnlineFaultsProgramTest, ARefusedTokenRefreshTellsThePlayerHeWasSignedOut
         },
         60s))
         << alice.uiMap();
-    ASSERT_TRUE(alice.click("loginButton")) << alice.uiMap();
+    // A click while the main screen still settles is not taken: again until the settings open.
+    ASSERT_TRUE(alice.clickUntil("loginButton", [&] {
+        return showsText(alice, "Account settings") || showsText(alice, "You were signed out");
+    })) << alice.uiMap();
     EXPECT_TRUE(testsupport::waitFor([&] { return showsText(alice, "You were signed out"); }, 60s))
         << alice.uiMap() << alice.log();
     testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
