@@ -307,6 +307,43 @@ TEST_F(OfflineProgram, WithADisplayTheProgramOpensOnTheMainScreenAndEscapeQuits)
     EXPECT_EQ(code, 0);
 }
 
+// "How to play" says so, with the video's address, when the page cannot be
+// opened: on a machine without a connection (a network namespace of its own,
+// with no route out) and where no browser opener can be found.
+TEST_F(OfflineProgram, HowToPlaySaysWhenTheVideoCannotBeOpened)
+{
+    ASSERT_TRUE(testsupport::haveCommand("unshare"));
+    struct Case {
+        std::string name, prefix, title;
+    };
+    const Case cases[] = {{"no connection", "unshare -n", "The video needs the internet"},
+                          // Offline or not, a box must come: either title.
+                          {"no browser", "env PATH=/nonexistent", ""}};
+    startX();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(_home.file("ui.json"));
+        apptest::ChildProcess program(
+            {"sh", "-c", "exec " + c.prefix + " " + quoted(kProgram) + " --window 2>>" + quoted(logFile())});
+        ASSERT_TRUE(waitForNode("tutorialButton")) << uiMap();
+        // A click that lands while the screen still enters is lost: click until the box shows.
+        ASSERT_TRUE(clickUntil("tutorialButton", 0, [&] { return !nodesNamed(uiMap(), "centerButton").empty(); }))
+            << "nothing was said\n"
+            << uiMap();
+        const std::string map = uiMap();
+        EXPECT_NE(map.find("youtube-nocookie.com/embed/kestrevale-tutorial"), std::string::npos)
+            << "the box does not give the address\n"
+            << map;
+        if (!c.title.empty()) {
+            EXPECT_NE(map.find("{\"text\":\"" + c.title + "\""), std::string::npos) << map;
+        }
+        const std::regex label("\\{\"text\":\"((?:[^\"\\\\]|\\\\.)*)\",\"px\":([-0-9.e]+),");
+        for (std::sregex_iterator it(map.begin(), map.end(), label), end; it != end; ++it)
+            EXPECT_GE(std::stod((*it)[2]), 11.95) << "\"" << (*it)[1] << "\" is drawn at " << (*it)[2] << " px";
+        EXPECT_EQ(program.stop(), 0);
+    }
+}
+
 TEST(TerminalFallback, WithoutADisplayAndWithTerminalAWholeGameIsPrinted)
 {
     testsupport::TempDir home;
