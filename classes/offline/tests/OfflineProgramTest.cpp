@@ -1283,6 +1283,78 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
     EXPECT_EQ(code, 0);
 }
 
+// A solo game the person loses writes no score (only a winner on this device
+// does): the table the end-of-game screen opens says so in words that fit
+// an empty table after a finished game, and the screen's Main menu button
+// leads to the main screen.
+TEST_F(SoloGameByClicks, ALostGameLeavesItsTableEmptyWithWordsThatSayWhyAndTheMainMenuIsOneClickAway)
+{
+    ASSERT_TRUE(testsupport::haveCommand("socat"));
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    std::filesystem::create_directories(folder());
+    testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <consolePort>" +
+                                               std::to_string(port) + "</consolePort>\n</userDefaultRoot>\n");
+    startX();
+    auto program = start("console");
+    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+    std::string engine;
+    testsupport::runCommand("printf 'engine maxTurn 1\\nengine seed 5\\nengine\\n' | socat -t 2 - TCP:127.0.0.1:" +
+                                std::to_string(port) + " | tr -d '\\000'",
+                            &engine);
+    ASSERT_NE(engine.find("maxTurn: 1, seed: 5"), std::string::npos) << engine;
+    ASSERT_TRUE(navigate("playButton", "soloButton")) << uiMap();
+    ASSERT_TRUE(navigate("soloButton", "disabledBanner_Blue")) << uiMap();
+    ASSERT_TRUE(clickUntil("disabledBanner_Yellow", 0, [&] {
+        return nodesNamed(uiMap(), "disabledBanner_Yellow").empty();
+    })) << "seat 3 never took a computer player";
+    ASSERT_TRUE(navigate("playButton", "mapBoard")) << uiMap();
+    // The person picks and ends the turn without a conquest; the computer players conquer.
+    testsupport::ProgressWatch progress("the end of the game", 5min);
+    while (nodesNamed(uiMap(), "finalTitle").empty()) {
+        const SavedTurn saved = readSave(saveFile());
+        ASSERT_TRUE(progress.moving("turn " + std::to_string(saved.turn) + ", player " + std::to_string(saved.active) +
+                                    " to act"))
+            << progress.report() << "\n"
+            << uiMap();
+        const std::string map = uiMap();
+        if (!clickShown(map, "confirmSelectionButton") && !clickShown(map, "plainChoice_0") &&
+            !clickShown(map, "skipAnimationButton") && saved.humanActive)
+            clickShown(map, "finishCurrentStateButton");
+        std::this_thread::sleep_for(500ms); // the pace of the clicks, not a wait for an event
+    }
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string map = uiMap();
+            if (nodesNamed(map, "skipButton").empty())
+                return true;
+            clickShown(map, "skipButton");
+            return false;
+        },
+        120s))
+        << uiMap();
+    ASSERT_TRUE(waitForNode("leaderboardButton")) << uiMap();
+    const std::string outcome = soloOutcome();
+    ASSERT_FALSE(outcome.empty()) << testsupport::readFile(logFile());
+    ASSERT_FALSE(personWonAlone(outcome)) << "the person was to lose: " << outcome;
+    EXPECT_FALSE(std::filesystem::exists(folder() + "/kv-Solo-3Players.leaderboard"));
+
+    ASSERT_TRUE(navigate("leaderboardButton", "emptyLeaderboardLabel")) << uiMap();
+    const std::string table = uiMap();
+    EXPECT_NE(table.find("{\"text\":\"No scores yet. Win a game on this device to write the first one.\""),
+              std::string::npos)
+        << table;
+    EXPECT_EQ(table.find("Finish a game"), std::string::npos) << "a game was just finished\n" << table;
+    ASSERT_TRUE(navigate("backButton", "mainMenuButton")) << "back leads to the final scores\n" << uiMap();
+    ASSERT_TRUE(navigate("mainMenuButton", "tutorialButton")) << uiMap();
+    int code = -1;
+    for (int attempt = 0; attempt < 12 && code == -1; ++attempt) {
+        key("Escape");
+        code = program->waitUpTo(10s);
+    }
+    EXPECT_EQ(code, 0);
+}
+
 // ---------------------------------------------------------------- a solo turn by keys alone
 
 // The attacks other seats made on a seat, from the game's statistics (one
