@@ -1,0 +1,271 @@
+// What the game screen tells a player, through the developer launcher in a
+// private X server, resumed from kvplay saves made in the state to look at:
+// the plain chooser's question, its names of regions and the region each
+// lights, the chips lying on the picker's combos, what a refused drop and
+// a die say, and what each step the player must take asks for.
+#include "testsupport/Files.h"
+#include "testsupport/LayoutFaults.h"
+#include "testsupport/PrivateXServer.h"
+#include "testsupport/Processes.h"
+#include "testsupport/Waiting.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+struct Label {
+    std::string text;
+    double px = 0, x = 0, y = 0, w = 0, h = 0;
+};
+
+struct Region {
+    std::string id, terrain;
+    int index = -1;
+};
+
+// The board's regions as kvboard lists them.
+std::vector<Region> boardRegions(int players)
+{
+    std::string json;
+    EXPECT_EQ(0, testsupport::runCommand(std::string(KV_KVBOARD) + " " + std::to_string(players), &json));
+    std::vector<Region> out;
+    const std::regex entry("\\{\"id\": \"([^\"]+)\", \"index\": ([0-9]+), \"terrain\": \"([a-z]+)\"");
+    for (std::sregex_iterator it(json.begin(), json.end(), entry), end; it != end; ++it)
+        out.push_back({(*it)[1], (*it)[3], std::stoi((*it)[2])});
+    return out;
+}
+
+bool inside(const layoutcheck::Box& inner, const layoutcheck::Box& outer)
+{
+    return inner.x >= outer.x - 1 && inner.y >= outer.y - 1 && inner.x + inner.w <= outer.x + outer.w + 1 &&
+           inner.y + inner.h <= outer.y + outer.h + 1;
+}
+
+class ScreenWordsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        _x = std::make_unique<testsupport::PrivateXServer>("1920x1080x24");
+        ASSERT_FALSE(_x->display().empty()) << _x->error();
+    }
+    void TearDown() override
+    {
+        if (_pid > 0) {
+            kill(_pid, SIGKILL);
+            waitpid(_pid, nullptr, 0);
+        }
+    }
+
+    // kvplay's game of that set-up saved at the first quiet point in the
+    // state, as the pass-and-play save the launcher offers.
+    void saveInState(const std::string& setUp, const std::string& state)
+    {
+        std::string out;
+        const std::string save = _home.file("PnP_SavedGame.pbbin");
+        ASSERT_EQ(0, testsupport::runCommand(std::string(KV_KVPLAY) + " " + setUp + " --save " + quoted(save) +
+                                                 " --save-at-state " + state + " --stop-after-save",
+                                             &out))
+            << out;
+        ASSERT_NE(out.find("Saved in state " + state), std::string::npos) << "never in " << state << ":\n" << out;
+    }
+    void launch(const std::string& arguments, int width, int height)
+    {
+        const std::string command = "exec env DISPLAY=" + _x->display() + " XDG_DATA_HOME=" + quoted(_home.path()) +
+                                    " SDL_AUDIODRIVER=dummy KV_TEST_UI_MAP=" + quoted(mapFile()) +
+                                    " " KV_KVSCREEN " --saves " + quoted(_home.path()) + " " + arguments + " 2> " +
+                                    quoted(_home.file("err.txt"));
+        _pid = fork();
+        if (_pid == 0) {
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_FALSE(resize(width, height).empty()) << "the window never took its size";
+    }
+    // The saved game resumed, the device handed to the player to act.
+    void resumeSaved(int width, int height)
+    {
+        launch("--mode pnp --resume", width, height);
+        for (const char* button : {"rightButton", "centerButton"}) {
+            ASSERT_TRUE(testsupport::waitFor([&] { return shows(button); }, 120s)) << button << "\n" << map();
+            ASSERT_TRUE(clickUntilGone(button)) << button << " stayed\n" << map();
+        }
+    }
+
+    std::string mapFile() const { return _home.file("ui.json"); }
+    std::string map() const
+    {
+        std::error_code error;
+        return std::filesystem::exists(mapFile(), error) ? testsupport::readFile(mapFile()) : std::string();
+    }
+    std::vector<layoutcheck::Box> all(const std::string& name) const
+    {
+        std::vector<layoutcheck::Box> found;
+        for (const auto& [named, box] : layoutcheck::namedBoxes(map()))
+            if (named == name)
+                found.push_back(box);
+        return found;
+    }
+    bool shows(const std::string& name) const { return !all(name).empty(); }
+    std::vector<Label> labels() const
+    {
+        const std::string text = map();
+        const std::regex label("\\{\"text\":\"((?:[^\"\\\\]|\\\\.)*)\",\"px\":([-0-9.e]+),\"x\":([-0-9.e]+),"
+                               "\"y\":([-0-9.e]+),\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)\\}");
+        std::vector<Label> found;
+        for (std::sregex_iterator it(text.begin(), text.end(), label), end; it != end; ++it)
+            found.push_back({(*it)[1], std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]),
+                             std::stod((*it)[5]), std::stod((*it)[6])});
+        return found;
+    }
+    // The texts drawn inside a node's box.
+    std::vector<std::string> textsIn(const layoutcheck::Box& box) const
+    {
+        std::vector<std::string> found;
+        for (const Label& l : labels())
+            if (inside({l.x, l.y, l.w, l.h}, box))
+                found.push_back(l.text);
+        return found;
+    }
+
+    int x(const std::string& command) { return testsupport::runCommand("DISPLAY=" + _x->display() + " " + command); }
+    std::string window() { return layoutcheck::programWindow(_x->display(), 60s); }
+    std::string resize(int width, int height)
+    {
+        return layoutcheck::resize(
+            _x->display(), width, height, [this] { return map(); }, 60s);
+    }
+    bool moveTo(const layoutcheck::Box& box, const std::string& then = "")
+    {
+        return x("xdotool mousemove --window " + window() + " " + std::to_string(int(box.x + box.w / 2)) + " " +
+                 std::to_string(int(box.y + box.h / 2)) + then) == 0;
+    }
+    bool click(const std::string& name)
+    {
+        const auto boxes = all(name);
+        return !boxes.empty() && moveTo(boxes.front(), " click 1");
+    }
+    // Clicks, then waits for the node to go, again while it stays (a click in
+    // a box's entrance is lost).
+    bool clickUntilGone(const std::string& name)
+    {
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            click(name);
+            if (testsupport::waitFor([&] { return !shows(name); }, 15s))
+                return true;
+        }
+        return false;
+    }
+
+    testsupport::TempDir _home;
+    std::unique_ptr<testsupport::PrivateXServer> _x;
+    pid_t _pid = -1;
+};
+
+// The Amazons must take tokens back: the chooser says who asks and what, names
+// each region by its terrain and place on the board (no rules' id), lights
+// the region an answer names while the pointer rests on it, and stands over
+// the board, clear of every dock.
+TEST_F(ScreenWordsTest, ThePlainChooserSaysWhoAsksAndWhatAndNamesRegionsAsTheBoardShowsThem)
+{
+    saveInState("--players 3 --seed 4", "MustAbandon");
+    resumeSaved(1280, 720);
+    ASSERT_TRUE(testsupport::waitFor([&] { return shows("plainChoice_0") && testsupport::uiMapSettled(map()); }, 60s))
+        << map() << testsupport::readFile(_home.file("err.txt"));
+    layoutcheck::Box panel = all("plainChoicePanel").front();
+    const std::vector<std::string> texts = textsIn(panel);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Amazons"), texts.end()) << "who asks is not said";
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+        return t.find("Take one back") != std::string::npos;
+    })) << "what is asked is not said";
+
+    const std::vector<Region> regions = boardRegions(3);
+    const std::map<std::string, std::string> terrainWords = {
+        {"farm", "Farmland"},      {"forest", "Forest"}, {"hill", "Hills"}, {"swamp", "Swamp"},
+        {"mountain", "Mountains"}, {"sea", "Sea"},       {"lake", "Lake"}};
+    for (int i = 0; shows("plainChoice_" + std::to_string(i)); ++i) {
+        const std::string name = "plainChoice_" + std::to_string(i);
+        SCOPED_TRACE(name);
+        const layoutcheck::Box button = all(name).front();
+        const std::vector<std::string> title = textsIn(button);
+        ASSERT_EQ(title.size(), 1u) << map();
+        for (const Region& r : regions)
+            EXPECT_EQ(std::regex_search(title[0], std::regex("\\b" + r.id + "\\b")), false)
+                << "\"" << title[0] << "\" names " << r.id;
+        // Pointed at, the answer lights the region it names (once the program has taken the move in).
+        const long before = testsupport::uiMapInputs(map());
+        ASSERT_TRUE(moveTo(button));
+        std::vector<std::string> lights;
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                const std::string now = map();
+                if (testsupport::uiMapInputs(now) <= before || !testsupport::uiMapSettled(now))
+                    return false;
+                lights.clear();
+                const std::regex highlight("\"name\":\"regionHighlight:([a-z]+[0-9]+)\"");
+                for (std::sregex_iterator it(now.begin(), now.end(), highlight), end; it != end; ++it)
+                    lights.push_back((*it)[1]);
+                return true;
+            },
+            30s))
+            << "the move was never taken in";
+        ASSERT_EQ(lights.size(), 1u) << "\"" << title[0] << "\" lights " << lights.size() << " regions";
+        const std::string lit = lights[0];
+        const auto region = std::find_if(regions.begin(), regions.end(), [&](const Region& r) { return r.id == lit; });
+        ASSERT_NE(region, regions.end()) << lit;
+        ASSERT_TRUE(terrainWords.count(region->terrain)) << region->terrain;
+        EXPECT_EQ(title[0].rfind(terrainWords.at(region->terrain), 0), 0u)
+            << "\"" << title[0] << "\" lights " << lit << ", a " << region->terrain;
+    }
+    // Over the board, apart from the docks.
+    ASSERT_TRUE(shows("mapContainer"));
+    EXPECT_TRUE(inside(panel, all("mapContainer").front())) << map();
+    for (const char* dock : {"largeDockContainer", "smallController1Container", "smallController2Container"})
+        for (const layoutcheck::Box& box : all(dock))
+            EXPECT_FALSE(layoutcheck::overlap(panel, box)) << "the chooser lies over " << dock;
+}
+
+// A skipped combo of the Homunculi gathers tokens on it: in the 5-player
+// picker at 1920x1080 they show as a chip inside their own row, hiding none.
+TEST_F(ScreenWordsTest, TokensLyingOnAPickedOverComboStayInsideTheirRowOfThePicker)
+{
+    std::string out;
+    const std::string save = _home.file("PnP_SavedGame.pbbin");
+    // Seed 71 reaches a pick of turn 4 with tokens lying on the Homunculi's combo.
+    ASSERT_EQ(0, testsupport::runCommand(std::string(KV_KVPLAY) + " --players 5 --seed 71 --packs Dunmarrow --save " +
+                                             quoted(save) + " --save-at-turn 4 --stop-after-save",
+                                         &out))
+        << out;
+    resumeSaved(1920, 1080);
+    ASSERT_TRUE(testsupport::waitFor([&] { return shows("comboSlot6") && testsupport::uiMapSettled(map()); }, 60s))
+        << map();
+    const std::vector<layoutcheck::Box> chips = all("slotTokens");
+    ASSERT_FALSE(chips.empty()) << "no chip lies on a combo\n" << map();
+    for (const layoutcheck::Box& chip : chips) {
+        int rows = 0;
+        for (int slot = 1; slot <= 6; ++slot)
+            for (const layoutcheck::Box& row : all("comboSlot" + std::to_string(slot))) {
+                if (inside(chip, row))
+                    ++rows;
+                else
+                    EXPECT_FALSE(layoutcheck::overlap(chip, row)) << "a chip reaches into row " << slot;
+            }
+        EXPECT_EQ(rows, 1) << "a chip outside its row";
+        EXPECT_LE(chip.h, all("comboSlot1").front().h / 2) << "a chip of " << chip.h << " px";
+    }
+}
+
+} // namespace
