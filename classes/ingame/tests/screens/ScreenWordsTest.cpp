@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct Label {
 struct Region {
     std::string id, terrain;
     int index = -1;
+    bool edge = false;
 };
 
 // The board's regions as kvboard lists them.
@@ -43,10 +45,34 @@ std::vector<Region> boardRegions(int players)
     std::string json;
     EXPECT_EQ(0, testsupport::runCommand(std::string(KV_KVBOARD) + " " + std::to_string(players), &json));
     std::vector<Region> out;
-    const std::regex entry("\\{\"id\": \"([^\"]+)\", \"index\": ([0-9]+), \"terrain\": \"([a-z]+)\"");
+    const std::regex entry("\\{\"id\": \"([^\"]+)\", \"index\": ([0-9]+), \"terrain\": \"([a-z]+)\"[^}]*"
+                           "\"edge\": (true|false)\\}");
     for (std::sregex_iterator it(json.begin(), json.end(), entry), end; it != end; ++it)
-        out.push_back({(*it)[1], (*it)[3], std::stoi((*it)[2])});
+        out.push_back({(*it)[1], (*it)[3], std::stoi((*it)[2]), (*it)[4] == "true"});
     return out;
+}
+
+// The regions' points on the board picture (the display's highlight
+// positions) and the picture's size, for drops at a region.
+struct BoardPoints {
+    std::map<std::string, std::pair<double, double>> at;
+    double width = 0, height = 0;
+};
+
+BoardPoints boardPoints(int players)
+{
+    BoardPoints points;
+    const std::string generated = KV_GENERATED_RESOURCES_DIR;
+    const std::string count = std::to_string(players);
+    const std::string display =
+        testsupport::readFile(generated + "/Kestrevale.bundle/BoardUI-kv-" + count + ".protoxml");
+    const std::regex point("region_id=\"([a-z0-9]+)\"[^>]*><highlight_pos x=\"([-0-9.]+)\" y=\"([-0-9.]+)\"");
+    for (std::sregex_iterator it(display.begin(), display.end(), point), end; it != end; ++it)
+        points.at[(*it)[1]] = {std::stod((*it)[2]), std::stod((*it)[3])};
+    std::string size;
+    testsupport::runCommand("identify -format '%w %h' " + quoted(generated + "/board-kv-" + count + ".png"), &size);
+    std::istringstream(size) >> points.width >> points.height;
+    return points;
 }
 
 bool inside(const layoutcheck::Box& inner, const layoutcheck::Box& outer)
@@ -266,6 +292,83 @@ TEST_F(ScreenWordsTest, TokensLyingOnAPickedOverComboStayInsideTheirRowOfThePick
         EXPECT_EQ(rows, 1) << "a chip outside its row";
         EXPECT_LE(chip.h, all("comboSlot1").front().h / 2) << "a chip of " << chip.h << " px";
     }
+}
+
+// A race without a region drops its stack on a region inside the board: the
+// drop is refused and the reason is written next to the region.
+TEST_F(ScreenWordsTest, ARefusedDropSaysWhyNextToTheRegion)
+{
+    saveInState("--players 3 --seed 2", "Conquer");
+    resumeSaved(1280, 720);
+    std::string hand;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            std::smatch m;
+            const std::string now = map();
+            if (!std::regex_search(now, m, std::regex("\"name\":\"(handTokens_[A-Za-z]+)\"")))
+                return false;
+            hand = m[1];
+            return testsupport::uiMapSettled(now);
+        },
+        60s))
+        << map();
+    const layoutcheck::Box from = all(hand).front();
+    // An inland region of land, away from the board's edge.
+    const BoardPoints points = boardPoints(3);
+    const layoutcheck::Box board = all("mapBoard").front();
+    const Region* target = nullptr;
+    double tx = 0, ty = 0;
+    const std::vector<Region> regions = boardRegions(3);
+    for (const Region& r : regions)
+        if (!r.edge && r.terrain != "sea" && r.terrain != "lake" && points.at.count(r.id)) {
+            tx = board.x + points.at.at(r.id).first * board.w / points.width;
+            ty = board.y + points.at.at(r.id).second * board.h / points.height;
+            target = &r;
+            break;
+        }
+    ASSERT_NE(target, nullptr);
+    std::string steps = "mousemove --window %1 " + std::to_string(int(from.x)) + " " + std::to_string(int(from.y)) +
+                        " sleep 0.2 mousedown 1 sleep 0.2";
+    for (int i = 1; i <= 8; ++i)
+        steps += " mousemove --window %1 " + std::to_string(int(from.x + (tx - from.x) * i / 8)) + " " +
+                 std::to_string(int(from.y + (ty - from.y) * i / 8)) + " sleep 0.1";
+    steps += " sleep 0.3 mouseup 1";
+    ASSERT_EQ(0, x("xdotool search --name Kestrevale " + steps));
+    ASSERT_TRUE(testsupport::waitFor([&] { return shows("dropRefusal"); }, 10s))
+        << "the refused drop of " << hand << " on " << target->id << " says nothing\n"
+        << map();
+    const layoutcheck::Box tip = all("dropRefusal").front();
+    const std::vector<std::string> words = textsIn(tip);
+    ASSERT_EQ(words.size(), 1u) << map();
+    EXPECT_EQ(words[0], "Your first conquest must be a region on the board's edge.");
+    // Next to the drop, on the board.
+    EXPECT_LT(std::abs(tip.x + tip.w / 2 - tx), tip.w) << "the words are far from " << target->id;
+    EXPECT_LT(std::abs(tip.y - ty), 2 * tip.h) << "the words are far from " << target->id;
+    EXPECT_TRUE(inside(tip, all("mapContainer").front()));
+    for (const Label& l : labels())
+        if (l.text == words[0]) {
+            EXPECT_GE(l.px, 11.95) << "the words are drawn at " << l.px << " px";
+        }
+}
+
+// The computer players' conquests roll the reinforcement die: its value is
+// written under it once it has landed.
+TEST_F(ScreenWordsTest, TheDieWritesItsValueOnceItHasLanded)
+{
+    launch("--players 3 --humans 0 --seed 3", 1280, 720);
+    std::string text;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const auto boxes = all("dieValueLabel");
+            if (boxes.empty())
+                return false;
+            const std::vector<std::string> words = textsIn(boxes.front());
+            text = words.empty() ? "" : words.front();
+            return !text.empty();
+        },
+        240s))
+        << "no die showed its value";
+    EXPECT_TRUE(std::regex_match(text, std::regex("Reinforcement die: \\+[0-3]"))) << text;
 }
 
 } // namespace
