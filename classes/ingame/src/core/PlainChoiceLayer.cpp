@@ -356,12 +356,15 @@ void PlainChoiceLayer::refresh(float)
     if (choices.size() > kMostChoices)
         choices.resize(kMostChoices);
     setVisible(!choices.empty());
-    if (signature == _signature)
-        return;
-    _signature = signature;
-    _choices = std::move(choices);
-    _question = std::move(question);
-    _rebuild();
+    if (signature != _signature) {
+        _signature = signature;
+        _choices = std::move(choices);
+        _question = std::move(question);
+        _rebuild();
+    } else if (isVisible()) {
+        // The window may have changed since.
+        _place(getContentSize().width, getContentSize().height);
+    }
 }
 
 void PlainChoiceLayer::_light(const kvdm::Region* region, bool on)

@@ -207,8 +207,10 @@ void ActionButtonsController::setNextAction(const std::string& name)
     GXControlButton* finish = getFinishButton();
     if (!finish)
         return;
-    const std::string image =
-        name == kvdm::NotificationNames::Redeploy ? "button-action-redeployed.png" : "button-action-done.png";
+    // The die's step shows a die: a check mark would say the turn is done.
+    const std::string image = name == kvdm::NotificationNames::Redeploy     ? "button-action-redeployed.png"
+                              : name == kvdm::NotificationNames::MayRollDie ? "button-action-roll.png"
+                                                                            : "button-action-done.png";
     if (GXSpriteFrame* frame = dockart::frameNamed(image))
         finish->setBackgroundSpriteFrameForState(frame, GXControlState::Normal);
     std::string title = dockart::localized("NextActionLabel_" + name);

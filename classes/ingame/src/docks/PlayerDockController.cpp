@@ -668,7 +668,18 @@ void PlayerDockController::updateBonusIndicator(TokenGroupLayer* layer)
     sprite->setAnchorPoint(GXPoint(0.5f, 0.5f));
     const GXSize size = target->getContentSize();
     const bool quarter = TokenGroupLayer::isDesktopPointerMode() && _game->isLocalPlayer(*_player);
-    sprite->setPosition(quarter ? GXPoint(size.width / 4, size.height / 4) : GXPoint(size.width, size.height));
+    GXPoint at = quarter ? GXPoint(size.width / 4, size.height / 4) : GXPoint(size.width, size.height);
+    // A stack has no size of its own: the die stands left of its chip, at
+    // two thirds of its height, clear of the chip and of its count.
+    if (auto* stack = dynamic_cast<TokenGroupLayer*>(target); stack && size.width <= 0) {
+        const GXSize chip = stack->getTokenSize();
+        const float side = sprite->getContentSize().height;
+        if (side > 0 && chip.height > 0)
+            sprite->setScale(std::min(1.0f, chip.height * 0.66f / side));
+        at = GXPoint(-chip.width / 2 - sprite->getContentSize().width * sprite->getScale() / 2 - 2, 0);
+    }
+    sprite->setPosition(at);
+    sprite->setAssignedName("bonusIndicator");
     target->addChild(sprite, 1000);
     sprite->retain();
     _bonusIndicator = sprite;

@@ -371,4 +371,55 @@ TEST_F(ScreenWordsTest, TheDieWritesItsValueOnceItHasLanded)
     EXPECT_TRUE(std::regex_match(text, std::regex("Reinforcement die: \\+[0-3]"))) << text;
 }
 
+// The steps a dock's button serves without a word of its own: placing the
+// tokens an attacker sent back (Done), and the Berserk's die before each
+// conquest (Roll die, whose die then stands beside the hand's chip, clear of
+// it and of its count).
+TEST_F(ScreenWordsTest, EachStepTheDockButtonServesSaysWhatItWants)
+{
+    struct Case {
+        std::string setUp, state, component, words, button;
+    };
+    const Case cases[] = {
+        {"--players 3 --seed 1 --manual-defeated", "DefeatedRedeploy", "", "took a region from you", "Done"},
+        {"--players 3 --seed 5", "RollOrDecline", "kvdm::BerserkPower", "Berserk: a die is rolled", "Roll die"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        TearDown();
+        _pid = -1;
+        std::filesystem::remove(mapFile());
+        saveInState(c.setUp + (c.component.empty() ? "" : " --save-with " + c.component), c.state);
+        resumeSaved(1280, 720);
+        ASSERT_TRUE(testsupport::waitFor([&] { return shows("stepPrompt") && testsupport::uiMapSettled(map()); }, 60s))
+            << "the step says nothing\n"
+            << map();
+        const std::vector<std::string> words = textsIn(all("stepPrompt").front());
+        ASSERT_EQ(words.size(), 1u) << map();
+        EXPECT_NE(words[0].find(c.words), std::string::npos) << words[0];
+        EXPECT_NE(words[0].find(c.button), std::string::npos) << "the words do not name the button: " << words[0];
+        ASSERT_TRUE(shows("finishCurrentStateButton"));
+        const std::vector<std::string> title = textsIn(all("finishCurrentStateButton").front());
+        ASSERT_EQ(title.size(), 1u) << map();
+        EXPECT_EQ(title[0], c.button);
+        if (c.button != "Roll die")
+            continue;
+        bool rolled = false;
+        for (int attempt = 0; attempt < 6 && !rolled; ++attempt) {
+            click("finishCurrentStateButton");
+            rolled = testsupport::waitFor([&] { return !shows("stepPrompt"); }, 15s);
+        }
+        ASSERT_TRUE(rolled) << "Roll die was not taken";
+        ASSERT_TRUE(testsupport::waitFor([&] { return shows("bonusIndicator"); }, 30s)) << map();
+        const layoutcheck::Box die = all("bonusIndicator").front();
+        std::smatch m;
+        const std::string now = map();
+        ASSERT_TRUE(std::regex_search(now, m,
+                                      std::regex("\"name\":\"handTokens_[A-Za-z]+\",\"class\":\"[^\"]*\",\"x\":(["
+                                                 "-0-9.e]+),\"y\":([-0-9.e]+)")));
+        const double chipX = std::stod(m[1]), chipY = std::stod(m[2]);
+        EXPECT_LT(die.x + die.w, chipX) << "the die lies over the chip of the hand";
+        EXPECT_GT(chipY, die.y - die.h) << "the die is far from the hand";
+    }
+}
+
 } // namespace

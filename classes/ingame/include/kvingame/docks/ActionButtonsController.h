@@ -14,7 +14,8 @@
 // - The finish button's title, enabled or disabled, is the text of
 //   "NextActionLabel_<name>" (the next action the rules name; "FinishTurn"
 //   until they name one), never blank; its image "button-action-redeployed.png"
-//   for "Redeploy" and "button-action-done.png" otherwise.
+//   for "Redeploy", "button-action-roll.png" for "MayRollDie" and
+//   "button-action-done.png" otherwise.
 // - Handlers ask the rules again right before acting; an action the rules
 //   refuse (std::exception or VRN::Exception) is logged, the buttons are
 //   recomputed and nothing escapes the handler. The decline box may stay
