@@ -850,6 +850,33 @@ TEST_F(OfflineProgram, AnExpansionsPageListsItsRacesAndPowersAndBackLeavesTheSet
     EXPECT_EQ(setting("Tamsvel_IAPEnabled"), "");
 }
 
+// In a 4:3 window the expansion's page fills the window edge to edge: its
+// backdrop covers it, with no bands above or below.
+TEST_F(OfflineProgram, AnExpansionsPageFillsA4To3WindowWithItsBackdrop)
+{
+    startX();
+    auto program = start("--window");
+    ASSERT_TRUE(navigate("playButton", "passNPlayButton")) << uiMap();
+    ASSERT_TRUE(navigate("passNPlayButton", "detailsButton_Tamsvel")) << uiMap();
+    ASSERT_TRUE(navigate("detailsButton_Tamsvel", "componentWebView")) << uiMap();
+    ASSERT_EQ(testsupport::runCommand("xdotool windowsize --sync " + window() + " 1024 768"), 0);
+    Rect backdrop;
+    const bool covers = testsupport::waitFor(
+        [&] {
+            const std::vector<Rect> pictures = nodesNamed(uiMap(), "background");
+            if (pictures.empty())
+                return false;
+            backdrop = pictures.back();
+            return backdrop.x <= 0.5 && backdrop.y <= 0.5 && backdrop.x + backdrop.w >= 1023.5 &&
+                   backdrop.y + backdrop.h >= 767.5;
+        },
+        60s);
+    EXPECT_TRUE(covers) << "the backdrop stands at (" << backdrop.x << ", " << backdrop.y << ") " << backdrop.w << "x"
+                        << backdrop.h << " in a 1024x768 window\n"
+                        << uiMap();
+    EXPECT_EQ(program->stop(), 0);
+}
+
 // ---------------------------------------------------------------- news
 
 TEST_F(OfflineProgram, AnUnreadNewsItemOpensFromItsIndicatorAndIsNotOfferedAgain)
