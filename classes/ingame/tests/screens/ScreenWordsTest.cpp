@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -194,6 +196,52 @@ protected:
                 return true;
         }
         return false;
+    }
+
+    // A screenshot of the program's window (window pixels, as the UI map's).
+    std::string shot(const std::string& name)
+    {
+        const std::string file = _home.file(name + ".png");
+        EXPECT_EQ(0, x("import -window " + window() + " " + quoted(file)));
+        return file;
+    }
+    static std::array<int, 3> pixel(const std::string& file, double px, double py)
+    {
+        std::string colour;
+        testsupport::runCommand("convert " + quoted(file) + " -format '%[pixel:p{" + std::to_string(int(px)) + "," +
+                                    std::to_string(int(py)) + "}]' info:",
+                                &colour);
+        std::array<int, 3> c{-1, -1, -1};
+        std::sscanf(colour.c_str(), "srgb(%d,%d,%d)", &c[0], &c[1], &c[2]);
+        return c;
+    }
+    // The dark (ink) pixels of a box of a screenshot: in its left and its right half.
+    static std::pair<int, int> inkHalves(const std::string& file, const layoutcheck::Box& box)
+    {
+        std::string pixels;
+        testsupport::runCommand("convert " + quoted(file) + " -crop " + std::to_string(int(box.w)) + "x" +
+                                    std::to_string(int(box.h)) + "+" + std::to_string(int(box.x)) + "+" +
+                                    std::to_string(int(box.y)) + " -depth 8 txt:-",
+                                &pixels);
+        const std::regex entry("\n([0-9]+),([0-9]+): \\(([0-9]+),([0-9]+),([0-9]+)");
+        int left = 0, right = 0;
+        for (std::sregex_iterator it(pixels.begin(), pixels.end(), entry), end; it != end; ++it) {
+            const int x = std::stoi((*it)[1]);
+            const int luminance = (std::stoi((*it)[3]) * 3 + std::stoi((*it)[4]) * 6 + std::stoi((*it)[5])) / 10;
+            if (luminance < 90)
+                ++(x < box.w / 2 ? left : right);
+        }
+        return {left, right};
+    }
+    // Every label drawn at 12 px at least; the count of labels seen.
+    int expectLabelsOfTwelvePixels(const std::string& where)
+    {
+        int seen = 0;
+        for (const Label& l : labels()) {
+            ++seen;
+            EXPECT_GE(l.px, 11.95) << where << ": \"" << l.text << "\" is drawn at " << l.px << " px";
+        }
+        return seen;
     }
 
     testsupport::TempDir _home;
@@ -420,6 +468,111 @@ TEST_F(ScreenWordsTest, EachStepTheDockButtonServesSaysWhatItWants)
         EXPECT_LT(die.x + die.w, chipX) << "the die lies over the chip of the hand";
         EXPECT_GT(chipY, die.y - die.h) << "the die is far from the hand";
     }
+}
+
+// A new game of three, at 1024 x 768: every text at 12 px at least, the
+// disabled End turn drawn at 40 % (its face near the parchment it stands on,
+// not gold), and the leave box dimming the screen by a third, not to black.
+TEST_F(ScreenWordsTest, At1024x768ThePickReadsTheDisabledButtonFadesAndTheBoxDimsLightly)
+{
+    launch("--players 3 --humans 1 --seed 1", 1024, 768);
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return shows("confirmSelectionButton") && testsupport::uiMapSettled(map()); }, 120s))
+        << map();
+    EXPECT_GT(expectLabelsOfTwelvePixels("picking"), 10);
+    const layoutcheck::Box finish = all("finishCurrentStateButton").front();
+    const std::string before = shot("picking");
+    const std::array<int, 3> face = pixel(before, finish.x + finish.w * 0.9, finish.y + finish.h * 0.45);
+    // Gold is (224, 176, 74) or so; at 40 % over the dock's parchment its blue comes near the parchment's.
+    EXPECT_GT(face[2], 130) << "the disabled End turn is drawn in full: " << face[0] << "," << face[1] << ","
+                            << face[2];
+    // The leave box over the board: the board's corner keeps two thirds of its light.
+    const layoutcheck::Box board = all("mapContainer").front();
+    const double cx = board.x + 12, cy = board.y + board.h - 12;
+    const std::array<int, 3> lit = pixel(before, cx, cy);
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            x("xdotool key --window " + window() + " Escape");
+            return testsupport::waitFor([&] { return shows("rightButton"); }, 3s);
+        },
+        60s))
+        << "no leave box";
+    ASSERT_TRUE(testsupport::waitFor([&] { return testsupport::uiMapSettled(map()); }, 30s));
+    const std::array<int, 3> dimmed = pixel(shot("leave-box"), cx, cy);
+    const double light = lit[0] + lit[1] + lit[2], kept = dimmed[0] + dimmed[1] + dimmed[2];
+    ASSERT_GT(light, 60) << "the board's corner is dark already";
+    EXPECT_GT(kept / light, 0.6) << "the box darkens the screen to " << kept / light;
+    EXPECT_LT(kept / light, 0.9) << "the box does not dim the screen";
+}
+
+// Face to face at 1024 x 768: the shared Menu reads upright for the player
+// at the bottom, whose turn it is, and the action button's title stays
+// inside its button, clear of its icon.
+TEST_F(ScreenWordsTest, At1024x768FaceToFaceMenuFacesThePlayerToActAndTitlesStayInTheirButtons)
+{
+    launch("--mode f2f --players 2 --humans 2 --seed 2", 1024, 768);
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return shows("confirmSelectionButton") && testsupport::uiMapSettled(map()); }, 120s))
+        << map();
+    ASSERT_TRUE(clickUntilGone("confirmSelectionButton")) << map();
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string now = map();
+            return testsupport::uiMapSettled(now) && now.find("\"text\":\"End conquests\"") != std::string::npos;
+        },
+        60s))
+        << map();
+    EXPECT_GT(expectLabelsOfTwelvePixels("playing"), 5);
+    const std::string picture = shot("face-to-face");
+    for (const Label& l : labels())
+        if (l.text == "Menu") {
+            // Upright, the heavy "Me" stands in the left half, "nu" in the right one.
+            const auto [left, right] = inkHalves(picture, {l.x, l.y, l.w, l.h});
+            EXPECT_GT(left, right) << "the Menu title stands upside down (ink left " << left << ", right " << right
+                                   << ")";
+        }
+    bool found = false;
+    for (const layoutcheck::Box& button : all("finishCurrentStateButton"))
+        for (const Label& l : labels())
+            if (l.text == "End conquests" && inside({l.x, l.y, l.w, l.h}, button)) {
+                found = true;
+                EXPECT_GE(l.x, button.x + button.w * 0.25) << "the title runs over the button's icon";
+                EXPECT_LE(l.x + l.w, button.x + button.w - 4) << "the title runs to the button's edge";
+            }
+    EXPECT_TRUE(found) << "no End conquests inside its button\n" << map();
+}
+
+// Three players at 1024 x 768, an attacker's turn: the top dock's drawer
+// opens inside the window, and no hand count covers a dock's combo name.
+TEST_F(ScreenWordsTest, At1024x768TheTopDocksDrawerOpensInsideTheWindowAndCountsLeaveNamesClear)
+{
+    saveInState("--players 3 --seed 1 --manual-defeated", "DefeatedRedeploy");
+    resumeSaved(1024, 768);
+    ASSERT_TRUE(testsupport::waitFor([&] { return shows("expandButton") && testsupport::uiMapSettled(map()); }, 60s))
+        << map();
+    EXPECT_GT(expectLabelsOfTwelvePixels("redeploying"), 5);
+    for (const char* dock : {"largeDockContainer", "smallController1Container", "smallController2Container"})
+        for (const layoutcheck::Box& box : all(dock)) {
+            std::vector<layoutcheck::Box> names, counts;
+            for (const auto& [named, b] : layoutcheck::namedBoxes(map())) {
+                if (named == "activeComboNameLabel" && inside(b, box))
+                    names.push_back(b);
+                if (named == "tokenCount" && inside(b, box))
+                    counts.push_back(b);
+            }
+            for (const layoutcheck::Box& name : names)
+                for (const layoutcheck::Box& count : counts)
+                    EXPECT_FALSE(layoutcheck::overlap(name, count)) << "a hand count covers the combo name in " << dock;
+        }
+    const long before = testsupport::uiMapInputs(map());
+    ASSERT_TRUE(click("expandButton"));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string now = map();
+            return testsupport::uiMapInputs(now) > before && testsupport::uiMapSettled(now);
+        },
+        30s));
+    EXPECT_EQ(layoutcheck::layoutFaults(map(), 1024, 768, {}), "") << map();
 }
 
 } // namespace
