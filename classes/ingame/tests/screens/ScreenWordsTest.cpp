@@ -536,8 +536,9 @@ TEST_F(ScreenWordsTest, At1024x768FaceToFaceMenuFacesThePlayerToActAndTitlesStay
         for (const Label& l : labels())
             if (l.text == "End conquests" && inside({l.x, l.y, l.w, l.h}, button)) {
                 found = true;
-                EXPECT_GE(l.x, button.x + button.w * 0.25) << "the title runs over the button's icon";
-                EXPECT_LE(l.x + l.w, button.x + button.w - 4) << "the title runs to the button's edge";
+                // The icon takes the button's first quarter or so.
+                EXPECT_GE(l.x, button.x + button.w * 0.3) << "the title runs over the button's icon";
+                EXPECT_LE(l.x + l.w, button.x + button.w - 8) << "the title runs to the button's edge";
             }
     EXPECT_TRUE(found) << "no End conquests inside its button\n" << map();
 }
