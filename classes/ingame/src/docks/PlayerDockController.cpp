@@ -59,6 +59,7 @@ constexpr float kHandGap = 4.0f;
 constexpr float kRemoteHandScale = 0.7f;
 constexpr float kSmallHandCountScale = 0.65f;
 constexpr float kSmallHandCountRoom = 18.0f;
+constexpr float kSmallChipHeight = 44.0f;
 constexpr int kNoDieValue = 4;
 constexpr int kPulseTag = 0x61;
 
@@ -604,8 +605,10 @@ void PlayerDockController::layoutTokenLayers()
     _handTokenScale = fit * (isLocalPlayer() ? 1.0f : kRemoteHandScale);
     float width = 0;
     int count = 0;
-    // Small chips keep their count beside them, at a size that still reads.
-    const bool small = _handTokenScale < 0.3f;
+    // Small chips (drawn under 44 points, a count's full size) keep their
+    // count beside them, at a size that still reads: over a small chip it
+    // would stand larger than the chip, over the dock's texts.
+    const bool small = _handTokenScale < 0.3f || _handTokenScale * tallest < kSmallChipHeight;
     _handLayers.any([&](TokenGroupLayer* layer) {
         layer->setTokenScale(_handTokenScale);
         layer->setCountLabelScale(small ? kSmallHandCountScale : 1.0f);
