@@ -305,6 +305,48 @@ TEST(KeyMap, CodesFollowTheWindowLayersTable)
     }
 }
 
+// Turns are paced by their starts: work inside the period does not lengthen it, a late turn is
+// followed at once (and only once), a still screen turns every third period until input comes.
+TEST(FrameTimer, TurnsArePacedByTheirStartsAndALateTurnIsFollowedAtOnce)
+{
+    constexpr std::uint32_t kPeriod = 15;
+    struct Turn {
+        std::uint32_t work;
+        bool busy;
+        int timeoutAfterwards; // from the turn's end
+    };
+    const struct Case {
+        const char* what;
+        std::vector<Turn> turns;
+    } cases[] = {
+        {"work inside the period", {{8, true, 7}, {8, true, 7}, {14, true, 1}}},
+        {"work past the period", {{20, true, 0}, {40, true, 0}, {8, true, 7}}},
+        {"a still screen", {{2, false, 43}, {2, false, 43}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::uint32_t now = 0xFFFFFFF0u; // the tick count wraps during the case
+        GXTurnPacer pacer(now);
+        EXPECT_TRUE(pacer.due(now)) << "the first turn runs at once";
+        for (const Turn& turn : c.turns) {
+            ASSERT_TRUE(pacer.due(now));
+            pacer.turnStarted(now);
+            now += turn.work;
+            pacer.turnEnded(kPeriod, turn.busy);
+            EXPECT_EQ(pacer.timeoutMs(now), turn.timeoutAfterwards);
+            now += static_cast<std::uint32_t>(pacer.timeoutMs(now));
+        }
+    }
+    GXTurnPacer still(1000);
+    still.turnStarted(1000);
+    still.turnEnded(kPeriod, false);
+    still.inputArrived(kPeriod);
+    EXPECT_EQ(still.timeoutMs(1005), 10) << "input brings a still screen's wait back to one period";
+    still.turnEnded(kPeriod, true);
+    still.inputArrived(kPeriod);
+    EXPECT_EQ(still.timeoutMs(1005), 10);
+}
+
 TEST(FrameTimer, PeriodRule)
 {
     EXPECT_EQ(GXApplication::timerPeriodMs(1.0 / 60.0), 15u);
