@@ -225,7 +225,9 @@ void applyWebServiceSettings(VRN::ApplicationBaseSettings& settings)
         {"oauthClientId", VRN::WebServiceSettings::setOAuthClientId},
         {"oauthClientSecret", VRN::WebServiceSettings::setOAuthClientSecret},
         {"passwordStrengthHost", VRN::WebServiceSettings::setPasswordStrengthHost},
-        {"passwordStrengthApiKey", VRN::WebServiceSettings::setPasswordStrengthApiKey}};
+        {"passwordStrengthApiKey", VRN::WebServiceSettings::setPasswordStrengthApiKey},
+        {"statusPageHost", VRN::WebServiceSettings::setStatusPageHost},
+        {"statusTestHost", VRN::WebServiceSettings::setStatusTestHost}};
     for (const auto& [key, apply] : entries)
         if (const std::string value = settings.getStringForKey(key, ""); !value.empty())
             apply(value);

@@ -83,8 +83,8 @@ void installStorePartner(VRN::ApplicationBaseSettings& settings);
 
 // Installs the manager (see the file comment) after applying the web-service
 // settings "accountApiHost", "oauthClientId", "oauthClientSecret",
-// "passwordStrengthHost" and "passwordStrengthApiKey" (when set); the
-// writable folder ends with '/'.
+// "passwordStrengthHost", "passwordStrengthApiKey", "statusPageHost" and
+// "statusTestHost" (when set); the writable folder ends with '/'.
 void installAuthentication(VRN::ApplicationBaseSettings& settings, const std::string& writableFolder,
                            const std::string& userAgent, SignInFlowFactory signInFlow = nullptr);
 
