@@ -142,4 +142,41 @@ TEST_F(OnlineStateTest, TheConsolesInfraStatusTestFetchesTheStatusAndTheBadgesIn
     EXPECT_EQ(kvapp::SettingsCommand::run("get infraStatusTest"), "infraStatusTest = (unset)\n");
 }
 
+// Only a change of the player's own token that counts is told: gaining it,
+// losing it; a public token, or the private one taken out to be refreshed
+// and put back, tells nothing.
+TEST_F(OnlineStateTest, TheLaunchTellsWhenThePlayersTokenIsGainedAndLost)
+{
+    launched();
+    std::shared_ptr<VRN::OAuthGate> gate = authentication::AuthenticationManager::getOAuthGate();
+    ASSERT_NE(gate, nullptr);
+    listen({"ApplicationDidGainOnlineAuthorizationNotifID", "ApplicationDidLoseOnlineAuthorizationNotifID"});
+    auto token = [](std::vector<VRN::OAuthToken::Scope> scopes) {
+        return std::make_shared<VRN::OAuthToken>(std::move(scopes), "access", VRN::OAuthToken::Bearer, 3600.0,
+                                                 "refresh", 0);
+    };
+    auto application = token({VRN::OAuthToken::Public});
+    auto player = token({VRN::OAuthToken::Public, VRN::OAuthToken::Private});
+    const struct {
+        const char* step;
+        std::function<void()> change;
+        std::vector<std::string> told;
+    } steps[] = {
+        {"a public token", [&] { gate->addToken(application, true); }, {}},
+        {"the player's token", [&] { gate->addToken(player, true); }, {"ApplicationDidGainOnlineAuthorizationNotifID"}},
+        {"taken out to be refreshed", [&] { gate->removeToken(player, false); }, {}},
+        {"refreshed", [&] { gate->addToken(player, true); }, {}},
+        {"the public token goes", [&] { gate->removeToken(application, true); }, {}},
+        {"the player's token goes",
+         [&] { gate->removeToken(player, true); },
+         {"ApplicationDidLoseOnlineAuthorizationNotifID"}},
+        {"gone again", [&] { gate->removeToken(player, true); }, {}},
+    };
+    for (const auto& s : steps) {
+        told.clear();
+        s.change();
+        EXPECT_EQ(told, s.told) << s.step;
+    }
+}
+
 } // namespace

@@ -84,12 +84,22 @@ GXObjectPtr<LoginBannerController> LoginBannerController::createForScreen(GXNode
     if (container && banner->getRootNode())
         container->addChild(banner->getRootNode());
     WeakSentinel self = banner->sharedSentinel();
-    VRN::NotificationCenter::getInstance().addObserver(
-        observer, "ApplicationDidLoseOnlineAuthorizationNotifID", [self](void*, const VRN::Notification&) {
-            auto* live = static_cast<LoginBannerController*>(self->object);
-            if (live && live->isSSOControllerRunning())
-                live->clearSSOSettings();
-        });
+    VRN::NotificationCenter& centre = VRN::NotificationCenter::getInstance();
+    // The player sees a token refused or a sign-in made elsewhere at once.
+    centre.addObserver(observer, "ApplicationDidLoseOnlineAuthorizationNotifID",
+                       [self](void*, const VRN::Notification&) {
+                           auto* live = static_cast<LoginBannerController*>(self->object);
+                           if (!live)
+                               return;
+                           if (live->isSSOControllerRunning())
+                               live->clearSSOSettings();
+                           live->refresh();
+                       });
+    centre.addObserver(observer, "ApplicationDidGainOnlineAuthorizationNotifID",
+                       [self](void*, const VRN::Notification&) {
+                           if (auto* live = static_cast<LoginBannerController*>(self->object))
+                               live->refresh();
+                       });
     return banner;
 }
 
