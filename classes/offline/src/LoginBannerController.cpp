@@ -3,6 +3,7 @@
 #include "kvapp/ApplicationBase.h"
 #include "webservices/Authentication.h"
 
+#include "gx/GXArray.h"
 #include "gx/GXDirector.h"
 #include "gx/GXFileUtils.h"
 #include "gx/GXLabelTTF.h"
@@ -61,6 +62,18 @@ void maskDisplayFrame(GXNode* node)
     GXObjectPtr<GXTexture2D> texture = composeMaskedTexture(sprite->displayFrame(), mask);
     if (texture)
         sprite->setDisplayFrame(GXSpriteFrame::createWithTexture(texture.get()));
+}
+
+// The badge's notes are gold for the dark screens; on the parchment they read in brown.
+void darkenNotes(GXNode* node)
+{
+    if (!node)
+        return;
+    if (auto* label = dynamic_cast<GXLabelTTF*>(node))
+        label->setColor(gxColor3B{110, 72, 20});
+    if (GXArray* children = node->getChildren())
+        for (GXObject* child : *children)
+            darkenNotes(static_cast<GXNode*>(child));
 }
 
 } // namespace
@@ -151,6 +164,7 @@ void LoginBannerController::_didLoad()
     fRestrictionBadgeController = OnlineFeatureRestrictionBadgeController::create(
         {OnlineFeatureRestriction::NoInternetConnection, OnlineFeatureRestriction::NoInfraConnection},
         loginRestrictionBadge);
+    darkenNotes(fRestrictionBadgeController->getRootNode());
     WeakSentinel self = sharedSentinel();
     fRestrictionBadgeController->onRestrictionChanged = [self](OnlineFeatureRestriction reason) {
         auto* banner = static_cast<LoginBannerController*>(self->object);
