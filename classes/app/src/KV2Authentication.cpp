@@ -16,6 +16,7 @@
 #include "webservices/WebService.h"
 
 #include "gx/GXDirector.h"
+#include "gx/GXOperationPool.h"
 #include "gx/GXStringPool.h"
 
 #include "VRN/Logging.h"
@@ -143,6 +144,17 @@ std::string messageText(const authentication::MessageBoxRequest& request)
     }
     return text;
 }
+
+void answerUnshownBox(std::function<void()> onButton)
+{
+    if (!onButton)
+        return;
+    if (auto pool = gx::GXOperationPool::instance())
+        pool->executeInMainThreadLater(std::move(onButton));
+    else
+        onButton();
+}
+
 } // namespace
 
 std::shared_ptr<authentication::MessageBox>
@@ -157,6 +169,9 @@ KV2AuthenticationServices::showMessageBox(const authentication::MessageBoxReques
     if (!box) {
         BOOST_LOG_TRIVIAL(warning) << "KV2AuthenticationServices - dialog " << request.titleKey << " / "
                                    << (request.error ? request.error.message() : request.textKey);
+        // Nobody can press the button of a box that is not shown: it is
+        // answered with its one choice, as a press would be, after this call.
+        answerUnshownBox(std::move(onButton));
         return nullptr;
     }
     auto shown = std::make_shared<ShownMessageBox>(box);

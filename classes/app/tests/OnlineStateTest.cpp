@@ -179,4 +179,45 @@ TEST_F(OnlineStateTest, TheLaunchTellsWhenThePlayersTokenIsGainedAndLost)
     }
 }
 
+// Without a scene no box can be shown: the version checker's "update the
+// application" box and the box of a session that could not be made are
+// answered with their one button, so the waiting authentication is answered
+// (without a session) instead of waiting for ever.
+TEST_F(OnlineStateTest, AnAuthenticationWhoseBoxNoSceneCanShowIsAnswered)
+{
+    VRN::setInternetConnectionProbe([] { return true; });
+    auto& a = launched({{"asyncServerName", "127.0.0.1:" + std::to_string(testsupport::freeLoopbackPort())}});
+    (void)a;
+    const struct {
+        const char* box;
+        VRN::Version latest;
+        bool signedIn;
+    } cases[] = {
+        {"OnlinePlay_CheckVersion_Title", VRN::Version(99, 0, 0), false},
+        {"ConnectionError_Title", VRN::Version(0, 0, 1), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        testsupport::LogCapture log;
+        authentication::AuthenticationManager::getVersionChecker()->setLatestVersion(c.latest);
+        if (c.signedIn)
+            authentication::AuthenticationManager::getOAuthGate()->addToken(
+                std::make_shared<VRN::OAuthToken>(
+                    std::vector<VRN::OAuthToken::Scope>{VRN::OAuthToken::Public, VRN::OAuthToken::Private}, "priv-test",
+                    VRN::OAuthToken::Bearer, 3600.0, "", 0),
+                true);
+        int answers = 0;
+        std::shared_ptr<authentication::OnlineSession> session;
+        authentication::AuthenticationManager::authenticate(false, "test",
+                                                            [&](std::shared_ptr<authentication::OnlineSession> s) {
+                                                                ++answers;
+                                                                session = s;
+                                                            });
+        EXPECT_TRUE(pump([&] { return answers > 0; }, 60s)) << "the authentication was never answered";
+        EXPECT_EQ(answers, 1);
+        EXPECT_EQ(session, nullptr);
+        EXPECT_TRUE(log.has(std::string("KV2AuthenticationServices - dialog ") + c.box)) << "the box it met";
+    }
+}
+
 } // namespace
