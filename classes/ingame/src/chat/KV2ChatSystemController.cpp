@@ -56,9 +56,9 @@ void KV2ChatSystemController::historyEntryAtIndex(ChatSupportController*, unsign
     entry.grey = fromHistory;
     auto engine = getChatEngine();
     if (engine && index < engine->getMessages().size()) {
-        const VRN::ChatMessage& message = engine->getMessages()[index];
-        if (message.gameId > 0)
-            entry.profile = avatarProfileForPlayer(static_cast<int>(message.sender));
+        const VRN::ChatLine& line = engine->getMessages()[index];
+        if (line.getGameId() > 0)
+            entry.profile = avatarProfileForPlayer(line.getSender());
     }
 }
 
