@@ -7,6 +7,7 @@
 #include "kvingame/endofgame/GameStatsPanelController.h"
 #include "kvingame/endofgame/HighscoreMessageBoxController.h"
 
+#include "kvapp/KV2Application.h"
 #include "kvapp/KV2PersistentLeaderboard.h"
 #include "kvdm/EndOfGameOutcome.h"
 #include "kvdm/Game.h"
@@ -29,6 +30,7 @@
 #include "gxext/controls/GXControl.h"
 #include "gxmanagers/RateAppManager.h"
 #include "onlineui/games/OnlineGamesManager.h"
+#include "vrnlocal/LocalService.h"
 #include "webservices/Leaderboard.h"
 
 #include <VRN/Logging.h>
@@ -499,10 +501,19 @@ void EndOfGameScreen::onExit()
 {
     gx::extension::Screen::onExit();
     _exited = true;
+    if (_playMode() == static_cast<int>(kvdm::PlayMode::LocalNetwork))
+        if (KV2Application* app = KV2Application::sharedApplication())
+            if (VRN::LocalService* service = app->getLocalService())
+                service->resetService();
     if (_chatSystem)
         _chatSystem->disconnectFromChatEngine();
     _chatSystem.reset();
+    if (_game)
+        _game->retry();
     _releaseLayout();
+    // The game on screen is over: prompts and pushed news of other games apply again.
+    if (gx::extension::OnlineGamesManager* manager = gx::extension::OnlineGamesManager::getInstance())
+        manager->currentGameId = 0;
     VRN::SoundManager* sounds = VRN::SoundManager::getInstance();
     sounds->stopSoundsOfCategory(VRN::SoundManager::kMusicCategory, false);
     sounds->playLoop("MenuMusic", VRN::SoundManager::kMusicCategory, false);

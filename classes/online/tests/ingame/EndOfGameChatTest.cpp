@@ -2,7 +2,8 @@
 // server: it joins the room of the online games manager's current game and
 // shows its history, the other player's message lands on his falling
 // banner, the arrow opens the history and a text sent from the editor
-// reaches the room. Leaving the screen drops the chat.
+// reaches the room. Leaving the screen drops the chat and the game stops
+// being the current one, so another game's game-over shows its box again.
 #include "OnlineScreensTestSupport.h"
 #include "../../../ingame/tests/FinishedGame.h"
 
@@ -118,11 +119,15 @@ TEST_F(EndOfGameChatTest, TheChatJoinsTheGamesRoomShowsBannersBubblesAndSendsThe
     EXPECT_EQ(server->chatHistory(42).back().text(), "sure");
     EXPECT_EQ(chat->getState(), 1) << "sending keeps the history open";
 
-    // Leaving: the chat goes with its engine.
+    // Leaving: the chat goes with its engine, the game is no longer current.
     show(gx::GXScene::create());
     ASSERT_TRUE(pumpUntil([&] { return screen->hasExited(); }));
     EXPECT_EQ(screen->getChatSystem(), nullptr);
     EXPECT_TRUE(engine.expired()) << "the engine is dropped";
+    EXPECT_EQ(manager->currentGameId, 0);
+    manager->handleGameNotification(77, gx::extension::OnlineGamesManager::GAME_OVER, true);
+    EXPECT_FALSE(gx::extension::MessageBoxController::shownMessageBoxes().empty())
+        << "another game's game-over shows its box";
     onlinetest::closeSession(bob);
 }
 

@@ -18,7 +18,10 @@
 //   The button hides until the panel has opened or closed.
 // - An online game's screen (play mode 2) has its chat; any other removes
 //   its chat button.
-// - Leaving (onExit) stops the chat and starts the menu music.
+// - Leaving (onExit) resets the local-network service after a local-network
+//   game (its host's server goes down, its seats go), stops the chat, has
+//   the game's engine retry what its server has not taken, clears the
+//   online games manager's current game id and starts the menu music.
 // - Until the play and leaderboard screens exist, the scenes it goes to
 //   come from factories; without one the screen stays.
 // - Main thread only.
