@@ -215,8 +215,11 @@ TEST_F(AccountEndpointsTest, TheStrengthQuerysPasswordNeverReachesTheLog)
     EXPECT_FALSE(run(rating));
     EXPECT_EQ(2, rating->score);
     EXPECT_EQ("/passwords/strength?pw=hunter2-unique", apiRequests().back().path) << "the service gets it";
-    for (const std::string& line : log.records())
+    for (const std::string& line : log.records()) {
         EXPECT_EQ(line.find("hunter2-unique"), std::string::npos) << line;
+        EXPECT_EQ(line.find("strength?"), std::string::npos) << "the address is not logged, even masked: " << line;
+    }
+    EXPECT_TRUE(log.has("WebService running: [GET] passwords/strength")) << "the request is still told";
     EXPECT_EQ("https://h/passwords/strength?pw=***", redactURLForLog("https://h/passwords/strength?pw=hunter2-unique"));
     EXPECT_EQ("https://h/p?PW=***", redactURLForLog("https://h/p?PW=x"));
 }

@@ -397,6 +397,43 @@ TEST_F(OfflineProgram, TheMainScreenPlaysItsMusicAndAClickAddsItsEffectWhereverT
     unsetenv("SDL_DISKAUDIOFILE");
 }
 
+// "How to play" says so, with the video's address, when the page cannot be
+// opened: on a machine without a connection (a network namespace of its own,
+// with no route out) and where no browser opener can be found.
+TEST_F(OfflineProgram, HowToPlaySaysWhenTheVideoCannotBeOpened)
+{
+    ASSERT_TRUE(testsupport::haveCommand("unshare"));
+    struct Case {
+        std::string name, prefix, title;
+    };
+    const Case cases[] = {{"no connection", "unshare -n", "The video needs the internet"},
+                          // Offline or not, a box must come: either title.
+                          {"no browser", "env PATH=/nonexistent", ""}};
+    startX();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(_home.file("ui.json"));
+        apptest::ChildProcess program(
+            {"sh", "-c", "exec " + c.prefix + " " + quoted(kProgram) + " --window 2>>" + quoted(logFile())});
+        ASSERT_TRUE(waitForNode("tutorialButton")) << uiMap();
+        // A click that lands while the screen still enters is lost: click until the box shows.
+        ASSERT_TRUE(clickUntil("tutorialButton", 0, [&] { return !nodesNamed(uiMap(), "centerButton").empty(); }))
+            << "nothing was said\n"
+            << uiMap();
+        const std::string map = uiMap();
+        EXPECT_NE(map.find("youtube-nocookie.com/embed/kestrevale-tutorial"), std::string::npos)
+            << "the box does not give the address\n"
+            << map;
+        if (!c.title.empty()) {
+            EXPECT_NE(map.find("{\"text\":\"" + c.title + "\""), std::string::npos) << map;
+        }
+        const std::regex label("\\{\"text\":\"((?:[^\"\\\\]|\\\\.)*)\",\"px\":([-0-9.e]+),");
+        for (std::sregex_iterator it(map.begin(), map.end(), label), end; it != end; ++it)
+            EXPECT_GE(std::stod((*it)[2]), 11.95) << "\"" << (*it)[1] << "\" is drawn at " << (*it)[2] << " px";
+        EXPECT_EQ(program.stop(), 0);
+    }
+}
+
 TEST(TerminalFallback, WithoutADisplayAndWithTerminalAWholeGameIsPrinted)
 {
     testsupport::TempDir home;
@@ -930,6 +967,33 @@ TEST_F(OfflineProgram, AnExpansionsPageListsItsRacesAndPowersAndBackLeavesTheSet
     EXPECT_EQ(setting("Tamsvel_IAPEnabled"), "");
 }
 
+// In a 4:3 window the expansion's page fills the window edge to edge: its
+// backdrop covers it, with no bands above or below.
+TEST_F(OfflineProgram, AnExpansionsPageFillsA4To3WindowWithItsBackdrop)
+{
+    startX();
+    auto program = start("--window");
+    ASSERT_TRUE(navigate("playButton", "passNPlayButton")) << uiMap();
+    ASSERT_TRUE(navigate("passNPlayButton", "detailsButton_Tamsvel")) << uiMap();
+    ASSERT_TRUE(navigate("detailsButton_Tamsvel", "componentWebView")) << uiMap();
+    ASSERT_EQ(testsupport::runCommand("xdotool windowsize --sync " + window() + " 1024 768"), 0);
+    Rect backdrop;
+    const bool covers = testsupport::waitFor(
+        [&] {
+            const std::vector<Rect> pictures = nodesNamed(uiMap(), "background");
+            if (pictures.empty())
+                return false;
+            backdrop = pictures.back();
+            return backdrop.x <= 0.5 && backdrop.y <= 0.5 && backdrop.x + backdrop.w >= 1023.5 &&
+                   backdrop.y + backdrop.h >= 767.5;
+        },
+        60s);
+    EXPECT_TRUE(covers) << "the backdrop stands at (" << backdrop.x << ", " << backdrop.y << ") " << backdrop.w << "x"
+                        << backdrop.h << " in a 1024x768 window\n"
+                        << uiMap();
+    EXPECT_EQ(program->stop(), 0);
+}
+
 // ---------------------------------------------------------------- news
 
 TEST_F(OfflineProgram, AnUnreadNewsItemOpensFromItsIndicatorAndIsNotOfferedAgain)
@@ -1355,6 +1419,78 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
     const std::vector<std::string> expected = {"tutorialButton", "soloButton", "disabledBanner_Blue",
                                                "mapBoard",       "finalTitle", "panelHost"};
     EXPECT_EQ(screens, expected);
+    int code = -1;
+    for (int attempt = 0; attempt < 12 && code == -1; ++attempt) {
+        key("Escape");
+        code = program->waitUpTo(10s);
+    }
+    EXPECT_EQ(code, 0);
+}
+
+// A solo game the person loses writes no score (only a winner on this device
+// does): the table the end-of-game screen opens says so in words that fit
+// an empty table after a finished game, and the screen's Main menu button
+// leads to the main screen.
+TEST_F(SoloGameByClicks, ALostGameLeavesItsTableEmptyWithWordsThatSayWhyAndTheMainMenuIsOneClickAway)
+{
+    ASSERT_TRUE(testsupport::haveCommand("socat"));
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    std::filesystem::create_directories(folder());
+    testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <consolePort>" +
+                                               std::to_string(port) + "</consolePort>\n</userDefaultRoot>\n");
+    startX();
+    auto program = start("console");
+    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+    std::string engine;
+    testsupport::runCommand("printf 'engine maxTurn 1\\nengine seed 5\\nengine\\n' | socat -t 2 - TCP:127.0.0.1:" +
+                                std::to_string(port) + " | tr -d '\\000'",
+                            &engine);
+    ASSERT_NE(engine.find("maxTurn: 1, seed: 5"), std::string::npos) << engine;
+    ASSERT_TRUE(navigate("playButton", "soloButton")) << uiMap();
+    ASSERT_TRUE(navigate("soloButton", "disabledBanner_Blue")) << uiMap();
+    ASSERT_TRUE(clickUntil("disabledBanner_Yellow", 0, [&] {
+        return nodesNamed(uiMap(), "disabledBanner_Yellow").empty();
+    })) << "seat 3 never took a computer player";
+    ASSERT_TRUE(navigate("playButton", "mapBoard")) << uiMap();
+    // The person picks and ends the turn without a conquest; the computer players conquer.
+    testsupport::ProgressWatch progress("the end of the game", 5min);
+    while (nodesNamed(uiMap(), "finalTitle").empty()) {
+        const SavedTurn saved = readSave(saveFile());
+        ASSERT_TRUE(progress.moving("turn " + std::to_string(saved.turn) + ", player " + std::to_string(saved.active) +
+                                    " to act"))
+            << progress.report() << "\n"
+            << uiMap();
+        const std::string map = uiMap();
+        if (!clickShown(map, "confirmSelectionButton") && !clickShown(map, "plainChoice_0") &&
+            !clickShown(map, "skipAnimationButton") && saved.humanActive)
+            clickShown(map, "finishCurrentStateButton");
+        std::this_thread::sleep_for(500ms); // the pace of the clicks, not a wait for an event
+    }
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string map = uiMap();
+            if (nodesNamed(map, "skipButton").empty())
+                return true;
+            clickShown(map, "skipButton");
+            return false;
+        },
+        120s))
+        << uiMap();
+    ASSERT_TRUE(waitForNode("leaderboardButton")) << uiMap();
+    const std::string outcome = soloOutcome();
+    ASSERT_FALSE(outcome.empty()) << testsupport::readFile(logFile());
+    ASSERT_FALSE(personWonAlone(outcome)) << "the person was to lose: " << outcome;
+    EXPECT_FALSE(std::filesystem::exists(folder() + "/kv-Solo-3Players.leaderboard"));
+
+    ASSERT_TRUE(navigate("leaderboardButton", "emptyLeaderboardLabel")) << uiMap();
+    const std::string table = uiMap();
+    EXPECT_NE(table.find("{\"text\":\"No scores yet. Win a game on this device to write the first one.\""),
+              std::string::npos)
+        << table;
+    EXPECT_EQ(table.find("Finish a game"), std::string::npos) << "a game was just finished\n" << table;
+    ASSERT_TRUE(navigate("backButton", "mainMenuButton")) << "back leads to the final scores\n" << uiMap();
+    ASSERT_TRUE(navigate("mainMenuButton", "tutorialButton")) << uiMap();
     int code = -1;
     for (int attempt = 0; attempt < 12 && code == -1; ++attempt) {
         key("Escape");

@@ -556,8 +556,9 @@ TEST_F(MapWindowTest, ArrowsLeadToTheNeighbouringRegionNearestTheirDirection)
             }
             if (!moved || !to || !bearing.count(to))
                 continue;
-            if (nearest <= 60)
+            if (nearest <= 60) {
                 EXPECT_LE(bearing[to], 60.5f) << what;
+            }
             if (nearestNeighbour <= 60) {
                 EXPECT_TRUE(neighbours.count(to)) << what << " left the region's neighbours";
                 EXPECT_NEAR(bearing[to], nearestNeighbour, 0.5f) << what;
