@@ -199,7 +199,8 @@ TEST(ChatEngineStore, LinesAreRecordsKeyedOnTheirOwnGameId)
         std::int64_t gameId;
         std::int32_t sender;
         bool live;
-    } cases[] = {{3, "named", 42, 2, true}, {2, "unnamed", 0, 3, true}, {1, "held", 0, 2, true}, {0, "old", 0, 2, false}};
+    } cases[] = {
+        {3, "named", 42, 2, true}, {2, "unnamed", 0, 3, true}, {1, "held", 0, 2, true}, {0, "old", 0, 2, false}};
     ASSERT_EQ(engine->getMessages().size(), 4u);
     for (const auto& c : cases) {
         const VRN::ChatLine& line = engine->getMessages()[c.index];

@@ -105,9 +105,8 @@ TEST_F(TimerIndicatorUITest, TheTimeShowsAsADurationOfAtMostTwoUnits)
         int seconds;
         const char* shown; // null: hidden
     } cases[] = {
-        {45, "45 second(s)"},  {60, "1 minute(s)"},   {3600, "1 hour(s)"},   {3661, "1h 1min"},
-        {5025, "1h 23min"},    {86400, "1 day(s)"},   {90061, "1d 1h"},      {7205, "2h 5s"},
-        {0, nullptr},          {-1, nullptr},
+        {45, "45 second(s)"}, {60, "1 minute(s)"}, {3600, "1 hour(s)"}, {3661, "1h 1min"}, {5025, "1h 23min"},
+        {86400, "1 day(s)"},  {90061, "1d 1h"},    {7205, "2h 5s"},     {0, nullptr},      {-1, nullptr},
     };
     for (const auto& c : cases) {
         timer->setRemainingTime(c.seconds, false);
@@ -214,7 +213,8 @@ TEST_F(TimerIndicatorUITest, APlayersClockRunsOnlyArmedAndNotPaused)
 
 TEST_F(TimerIndicatorUITest, TheModeSetsTheBackgroundAndDetachTakesItOffItsHost)
 {
-    auto* background = dynamic_cast<gx::GXSprite*>(gftest::firstNamed(timer->getRootNode(), "timerControllerBackground"));
+    auto* background =
+        dynamic_cast<gx::GXSprite*>(gftest::firstNamed(timer->getRootNode(), "timerControllerBackground"));
     ASSERT_NE(background, nullptr);
     // The sprite draws the picture's texture (pictures are files of their own).
     auto* textures = gx::GXTextureCache::sharedTextureCache();
