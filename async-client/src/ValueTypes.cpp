@@ -9,8 +9,10 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <stdexcept>
 
 namespace async {
@@ -24,6 +26,15 @@ const std::string& emptyText()
 }
 
 std::int64_t nowSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+// A ranking change from the server in whole points, held to int's range (NaN is no change).
+std::int32_t wholeDelta(float delta)
+{
+    if (std::isnan(delta))
+        return 0;
+    constexpr double low = std::numeric_limits<std::int32_t>::min(), high = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(std::clamp(static_cast<double>(delta), low, high));
+}
 
 bool contains(const std::vector<std::int32_t>& list, std::int32_t value)
 {
@@ -235,7 +246,7 @@ std::shared_ptr<const RankingUpdate> RankingUpdate::create(const com::vornhale::
     update->variant = message.variant();
     update->oldRankScore = message.old_rank_score();
     update->newRankScore = message.new_rank_score();
-    update->delta = static_cast<std::int32_t>(message.delta());
+    update->delta = wholeDelta(message.delta());
     update->oldGamesPlayed = message.old_nb_games();
     update->newGamesPlayed = message.new_nb_games();
     return update;

@@ -8,6 +8,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <limits>
 #include <optional>
 
 #include <testsupport/Processes.h>
@@ -123,6 +124,25 @@ TEST(OnlineValueTypes, StatusReportMapsStatusesAndLocalPredicates)
     auto badData = report(cva::FIRST_USER_DATA_ROUND);
     badData.add_user_data()->set_player_id(9);
     EXPECT_EQ(tryCreate<StatusReport>(badData, 100), nullptr);
+}
+
+// A ranking change is whole points within int's range, whatever the server sends.
+TEST(OnlineValueTypes, RankingChangesAreHeldToWholePointsInRange)
+{
+    const struct {
+        float sent;
+        std::int32_t read;
+    } cases[] = {{12.75f, 12},
+                 {-3.5f, -3},
+                 {7.36e22f, std::numeric_limits<std::int32_t>::max()},
+                 {-std::numeric_limits<float>::infinity(), std::numeric_limits<std::int32_t>::min()},
+                 {std::numeric_limits<float>::quiet_NaN(), 0}};
+    for (const auto& c : cases) {
+        com::vornhale::PlayerRankingUpdate message;
+        message.set_player_id(3);
+        message.set_delta(c.sent);
+        EXPECT_EQ(RankingUpdate::create(message)->delta, c.read) << c.sent;
+    }
 }
 
 TEST(OnlineValueTypes, ClocksCountDownFromTheirReceiveTime)
