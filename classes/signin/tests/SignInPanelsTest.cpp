@@ -393,3 +393,28 @@ TEST_F(AccountsPanelTest, TheDeveloperLineShowsTheVersionAndTheDistributionWhole
         pump(5);
     }
 }
+
+// The short developer line opens the long text on a touch; the text box
+// keeps the keyboard until a click elsewhere, then the short line is back.
+TEST_F(AccountsPanelTest, ATouchOnTheDeveloperLineOpensTheLongTextUntilItLosesTheKeyboard)
+{
+    setAccounts(kBobAndCarol);
+    auto* panel = openAsBob();
+    ASSERT_NE(panel, nullptr);
+    gx::GXNode* area = gftest::firstNamed(panel->getRootNode(), "debugInfosTextBoxContainer");
+    auto* box = dynamic_cast<GXMultilineTextBox*>(gftest::firstNamed(panel->getRootNode(), "debugInfosTextBox"));
+    gx::GXNode* label = gftest::firstNamed(panel->getRootNode(), "debugInfosLabel");
+    ASSERT_TRUE(area && box && label);
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_TRUE(label->isVisible());
+    pump(5);
+    const std::string out = click(area);
+    ASSERT_TRUE(pumpUntil([&] { return box->isVisible(); })) << "the touch opened nothing: " << out;
+    EXPECT_EQ(0u, box->getText().find("Kestrevale " + VRN::getVersionString())) << box->getText();
+    EXPECT_NE(std::string::npos, box->getText().find("\nLinux - "));
+    EXPECT_FALSE(label->isVisible());
+    keepScreenshot("accounts-long-developer-text");
+    xdotool("windowfocus --sync %1 mousemove --window %1 5 5 click 1");
+    ASSERT_TRUE(pumpUntil([&] { return !box->isVisible(); })) << "the box kept the keyboard";
+    EXPECT_TRUE(label->isVisible());
+}
