@@ -513,12 +513,13 @@ std::string SSOAccountsPanel::_debugText(bool withToken) const
     text += "\nLinux - " + distributionName();
     if (!VRN::getPlatformDebugInfo().empty())
         text += "\n" + VRN::getPlatformDebugInfo();
+    // Logged without the device token: it names the player's device.
+    BOOST_LOG_TRIVIAL(debug) << text;
     if (withToken) {
         const std::string token = VRN::PushNotificationManager::getInstance().getDeviceToken();
         if (!token.empty())
             text += "\n\nToken: " + token;
     }
-    BOOST_LOG_TRIVIAL(debug) << text;
     return text;
 }
 
