@@ -7,8 +7,12 @@
 
 #include "kvingame/controllers/SavedGamesManager.h"
 
+#include "analytics/Tracker.h"
 #include "groundfloor/MessageBoxController.h"
+#include "gx/GXActionCamera.h"
+#include "gx/GXActionEase.h"
 #include "gx/GXActionInterval.h"
+#include "gx/GXColorActions.h"
 #include "gx/GXPropertyActions.h"
 #include "gx/GXFileUtils.h"
 #include "gxext/controls/GXControl.h"
@@ -269,8 +273,9 @@ void PlayScreen::_loadBadges()
         _onlineBadge.load("OnlineBadgeController", "coinsAtlas.plist", "", 1);
         onlineBadgeHost->setVisible(false);
     }
-    if (localPlayBanner)
-        if (auto* rgba = dynamic_cast<gx::GXRGBAProtocol*>(localPlayBanner))
+    // Transparent whole, as the fade-in finds it.
+    for (gx::GXNode* node : gx::collectFadeNodes(localPlayBanner))
+        if (auto* rgba = dynamic_cast<gx::GXRGBAProtocol*>(node))
             rgba->setOpacity(0);
 }
 
@@ -279,6 +284,15 @@ void PlayScreen::onEnterTransitionDidFinish()
     OfflineScreenBase::onEnterTransitionDidFinish();
     _refreshOnlineGames();
     playUISound("schbooinggg");
+}
+
+void PlayScreen::_onEnterAnimationFinished()
+{
+    OfflineScreenBase::_onEnterAnimationFinished();
+    if (!localPlayBanner)
+        return;
+    auto* swing = gx::GXEaseElasticOut::create(gx::GXOrbitCamera::create(0.6f, 1, 0, 40, -40, 90, 0), 0.4f);
+    localPlayBanner->runAction(gx::GXSpawn::createWithTwoActions(gx::GXFadeIn::create(0.3f), swing));
 }
 
 void PlayScreen::onExit()
@@ -324,7 +338,12 @@ namespace {
 void reportUnusableSave(SavedGamesManager* manager, SavedGamesManager::EGameType type, std::function<void()> then)
 {
     const bool damaged = manager->wasFoundDamaged(type);
-    if (!damaged)
+    auto& events = Tracking::Tracker::getInstance().events;
+    events.get<Tracking::Match::end_reason_field>() = Tracking::EndReason::resign;
+    events.get<Tracking::Match::player_result_field>() = Tracking::PlayerResult::defeat;
+    // The removal ends the match; a damaged file that could not be moved
+    // aside stays where it is.
+    if (!damaged || !manager->hasSavedGame(type))
         manager->removeSavedGame(type);
     auto box = gx::extension::MessageBoxController::create(
         localized(damaged ? "SavedGame_Damaged_Title" : "ResumeGame_Title"),
@@ -336,43 +355,36 @@ void reportUnusableSave(SavedGamesManager* manager, SavedGamesManager::EGameType
 
 } // namespace
 
+void PlayScreen::answerResumeOffer(SavedGamesManager* manager, SavedGamesManager::EGameType type, bool resumed,
+                                   bool failed)
+{
+    auto openSetUp = [type, resumed, failed] {
+        if (type == SavedGamesManager::Local) {
+            auto screen = LocalGameSetupScreen::create();
+            // The service now holds the saved game: the screen waits for its players.
+            screen->resumeFlag = resumed && !failed;
+            presentScene(screen.get(), SceneTransition::FromRight);
+            return;
+        }
+        auto screen = createSetupScreen(type);
+        presentScene(screen.get(), SceneTransition::FromRight);
+    };
+    if (failed)
+        reportUnusableSave(manager, type, openSetUp);
+    // A resumed single-device game shows its own game screen.
+    else if (type == SavedGamesManager::Local || !resumed)
+        openSetUp();
+}
+
 void PlayScreen::_playOffline(int gameType)
 {
-    gx::GXObjectPtr<PlayScreen> self(this);
-    SavedGamesManager::getInstance().offerResume(
-        gameType, [self](SavedGamesManager* manager, SavedGamesManager::EGameType type, bool resumed, bool failed) {
-            auto openSetUp = [type] {
-                auto screen = createSetupScreen(type);
-                presentScene(screen.get(), SceneTransition::FromRight);
-            };
-            if (failed)
-                reportUnusableSave(manager, type, openSetUp);
-            // A resumed game shows its own game screen.
-            else if (!resumed)
-                openSetUp();
-        });
+    SavedGamesManager::getInstance().offerResume(gameType, answerResumeOffer);
 }
 
 void PlayScreen::onPlayLocalClicked(gx::GXObject*, unsigned int)
 {
     prepareLocalPlay();
-    SavedGamesManager::getInstance().offerResume(
-        SavedGamesManager::Local,
-        [](SavedGamesManager* manager, SavedGamesManager::EGameType type, bool resumed, bool failed) {
-            auto openSetUp = [resumed, failed] {
-                auto screen = LocalGameSetupScreen::create();
-                // The service now holds the saved game: the screen waits for its players.
-                screen->resumeFlag = resumed && !failed;
-                presentScene(screen.get(), SceneTransition::FromRight);
-            };
-            if (failed && manager->wasFoundDamaged(type))
-                reportUnusableSave(manager, type, openSetUp);
-            else {
-                if (failed)
-                    manager->removeSavedGame(type);
-                openSetUp();
-            }
-        });
+    SavedGamesManager::getInstance().offerResume(SavedGamesManager::Local, answerResumeOffer);
 }
 
 void PlayScreen::_performBack(const std::error_code&)

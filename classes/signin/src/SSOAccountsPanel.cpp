@@ -4,6 +4,7 @@
 
 #include "kvapp/ApplicationBase.h"
 
+#include "groundfloor/GXSmartLayer.h"
 #include "groundfloor/MessageBoxController.h"
 
 #include "gxext/controls/GXControlButton.h"
@@ -14,6 +15,7 @@
 #include "webservices/WebServiceSettings.h"
 
 #include "gx/GXFileUtils.h"
+#include "gx/GXTouchDispatcher.h"
 #include "gx/GXSprite.h"
 #include "gx/GXSpriteFrame.h"
 
@@ -91,8 +93,11 @@ SSOAccountsPanel::~SSOAccountsPanel()
     fSignOutCallback = nullptr;
     fGiveEmailCallback = nullptr;
     fChoosePlatformUserIdCallback = nullptr;
-    sso::releaseNodes({vrnLoginName, vrnId, vrnEmail, debugInfosLabel, coppaLabel, logoutButton, getMyPasswordButton,
-                       editMyProfileButton, updateMyEmailButton, supportButton});
+    if (auto* box = dynamic_cast<GXMultilineTextBox*>(debugInfosTextBox))
+        box->delegate = nullptr;
+    sso::releaseNodes({vrnLoginName, vrnId, vrnEmail, debugInfosLabel, coppaLabel, debugInfosTextBoxContainer,
+                       debugInfosTextBox, logoutButton, getMyPasswordButton, editMyProfileButton, updateMyEmailButton,
+                       supportButton});
     for (Row* row : {&fIcons, &fLabels, &fRationaleMessages, &fSettingsMessages, &fPartnerLogins, &fChecks, &fWarnings,
                      &fLinkButtons, &fUnlinkButtons, &fRepairButtons, &fSettingsButtons, &fLoginButtons})
         for (GXNode* node : *row)
@@ -108,6 +113,8 @@ void SSOAccountsPanel::_fillBindings(GXBBindings& bindings)
                                                       {"vrnEmail", &vrnEmail},
                                                       {"debugInfosLabel", &debugInfosLabel},
                                                       {"coppaLabel", &coppaLabel},
+                                                      {"debugInfosTextBoxContainer", &debugInfosTextBoxContainer},
+                                                      {"debugInfosTextBox", &debugInfosTextBox},
                                                       {"logoutButton", &logoutButton},
                                                       {"getMyPasswordButton", &getMyPasswordButton},
                                                       {"editMyProfileButton", &editMyProfileButton},
@@ -155,6 +162,36 @@ void SSOAccountsPanel::_didLoad()
     _resetDisplay();
     _requestUserDetails();
     sso::setText(debugInfosLabel, _debugText(false));
+    _watchDebugTextTouch();
+}
+
+void SSOAccountsPanel::_watchDebugTextTouch()
+{
+    auto* box = dynamic_cast<GXMultilineTextBox*>(debugInfosTextBox);
+    auto* area = dynamic_cast<GXSmartLayer*>(debugInfosTextBoxContainer);
+    if (!box || !area)
+        return;
+    box->delegate = this;
+    box->setVisible(false);
+    auto self = sharedSentinel();
+    area->setTouchCallback([self](GXSmartLayer* layer, GXSmartLayer::TouchSequence phase, GXTouch* touch, GXEvent*) {
+        if (phase != GXSmartLayer::TouchSequence::Began || !touch || !self || !self->object ||
+            !layer->hitTest(touch->getLocation()))
+            return false;
+        static_cast<SSOAccountsPanel*>(self->object)->_showLongDebugText();
+        return true;
+    });
+}
+
+void SSOAccountsPanel::_showLongDebugText()
+{
+    auto* box = dynamic_cast<GXMultilineTextBox*>(debugInfosTextBox);
+    if (!box)
+        return;
+    box->setText(_debugText(true));
+    box->setVisible(true);
+    box->retainFocus();
+    sso::setVisible(debugInfosLabel, false);
 }
 
 bool SSOAccountsPanel::keyEnterClicked()
@@ -163,7 +200,11 @@ bool SSOAccountsPanel::keyEnterClicked()
     return true;
 }
 
-void SSOAccountsPanel::textBoxDidEndEditing(GXMultilineTextBox*) { sso::setVisible(debugInfosLabel, true); }
+void SSOAccountsPanel::textBoxDidEndEditing(GXMultilineTextBox*)
+{
+    sso::setVisible(debugInfosTextBox, false);
+    sso::setVisible(debugInfosLabel, true);
+}
 
 void SSOAccountsPanel::_close()
 {
@@ -472,8 +513,13 @@ std::string SSOAccountsPanel::_debugText(bool withToken) const
     text += "\nLinux - " + distributionName();
     if (!VRN::getPlatformDebugInfo().empty())
         text += "\n" + VRN::getPlatformDebugInfo();
-    (void)withToken;
+    // Logged without the device token: it names the player's device.
     BOOST_LOG_TRIVIAL(debug) << text;
+    if (withToken) {
+        const std::string token = VRN::PushNotificationManager::getInstance().getDeviceToken();
+        if (!token.empty())
+            text += "\n\nToken: " + token;
+    }
     return text;
 }
 

@@ -18,6 +18,7 @@
 
 #include "testsupport/Files.h"
 #include "testsupport/LogCapture.h"
+#include "webservices/PushNotificationManager.h"
 
 #include "gx/GXImage.h"
 
@@ -410,4 +411,41 @@ TEST_F(AccountsPanelTest, TheDeveloperLineShowsTheVersionAndTheDistributionWhole
         accounts.reset();
         pump(5);
     }
+}
+
+// The short developer line opens the long text, with the device's push
+// token, on a touch; the text box keeps the keyboard until a click
+// elsewhere, then the short line is back. The token is never logged.
+TEST_F(AccountsPanelTest, ATouchOnTheDeveloperLineOpensTheLongTextUntilItLosesTheKeyboard)
+{
+    setAccounts(kBobAndCarol);
+    auto* push = dynamic_cast<VRN::PushNotificationManagerSteam*>(&VRN::PushNotificationManager::getInstance());
+    ASSERT_NE(push, nullptr);
+    push->registerSteamDevice(kStoreId);
+    const std::string token = push->getDeviceToken();
+    ASSERT_FALSE(token.empty());
+    testsupport::LogCapture logs;
+    auto* panel = openAsBob();
+    ASSERT_NE(panel, nullptr);
+    gx::GXNode* area = gftest::firstNamed(panel->getRootNode(), "debugInfosTextBoxContainer");
+    auto* box = dynamic_cast<GXMultilineTextBox*>(gftest::firstNamed(panel->getRootNode(), "debugInfosTextBox"));
+    gx::GXNode* label = gftest::firstNamed(panel->getRootNode(), "debugInfosLabel");
+    ASSERT_TRUE(area && box && label);
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_TRUE(label->isVisible());
+    pump(5);
+    const std::string out = click(area);
+    ASSERT_TRUE(pumpUntil([&] { return box->isVisible(); })) << "the touch opened nothing: " << out;
+    EXPECT_EQ(0u, box->getText().find("Kestrevale " + VRN::getVersionString())) << box->getText();
+    EXPECT_NE(std::string::npos, box->getText().find("\nLinux - "));
+    EXPECT_NE(std::string::npos, box->getText().find("\n\nToken: " + token)) << box->getText();
+    EXPECT_FALSE(label->isVisible());
+    keepScreenshot("accounts-long-developer-text");
+    xdotool("windowfocus --sync %1 mousemove --window %1 5 5 click 1");
+    ASSERT_TRUE(pumpUntil([&] { return !box->isVisible(); })) << "the box kept the keyboard";
+    EXPECT_TRUE(label->isVisible());
+    push->unregisterDevice();
+    EXPECT_TRUE(logs.has("Kestrevale ")) << "the developer text is logged";
+    for (const std::string& line : logs.records())
+        EXPECT_EQ(line.find(token), std::string::npos) << line;
 }

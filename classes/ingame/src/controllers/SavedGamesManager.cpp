@@ -3,16 +3,21 @@
 
 #include "kvingame/core/GameModeData.h"
 #include "kvingame/core/GameScreen.h"
+#include "kvingame/core/MatchTracking.h"
 #include "kvingame/screens/GameScreenFlow.h"
 
 #include "groundfloor/MessageBoxController.h"
+#include "analytics/Tracker.h"
 #include "kvdm/Game.h"
+#include "kvdm/GameBox.h"
+#include "kvdm/GameOptions.h"
 #include "kvdm/GameState.h"
 
 #include "gx/GXDirector.h"
 #include "gx/GXFileUtils.h"
 #include "gx/GXScheduler.h"
 #include "gx/GXStringPool.h"
+#include "gx/GXThread.h"
 #include "gx/GXTransitionGrid.h"
 
 #include <VRN/DurableFiles.h>
@@ -49,6 +54,50 @@ ReadResult readRecord(const std::string& path, pb::Game& record)
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return record.ParseFromString(bytes.str()) ? ReadResult::Ok : ReadResult::Corrupt;
+}
+
+// The offered game's match: its kind, offline, and, from a record that reads,
+// its expansions and match id.
+void fillOfferedMatchRecord(int type, const pb::Game* record)
+{
+    Tracking::Tracker& tracker = Tracking::Tracker::getInstance();
+    tracker.events.get<Tracking::Match::mode_field>() = type;
+    tracker.events.get<Tracking::Match::is_online_field>() = Tracking::toFlag(false);
+    tracker.clearOnlineMatchFlags();
+    if (!record)
+        return;
+    std::shared_ptr<kvdm::GameOptions> options;
+    try {
+        options = kvdm::GameOptions::createFromMessage(record->game_options());
+    } catch (const std::exception& e) {
+        BOOST_LOG_TRIVIAL(warning) << "SavedGamesManager - the saved options do not read: " << e.what();
+        return;
+    } catch (const VRN::Exception& e) {
+        BOOST_LOG_TRIVIAL(warning) << "SavedGamesManager - the saved options do not read: " << e.message();
+        return;
+    }
+    std::vector<std::string> packs;
+    for (const VRN::DynObjectClass* pack : options->optionalComponentPacks) {
+        std::unique_ptr<VRN::DynObject> instance(pack ? pack->createInstance() : nullptr);
+        if (auto* componentPack = dynamic_cast<kvdm::ComponentPack*>(instance.get()))
+            packs.push_back(componentPack->packId());
+    }
+    tracker.events.get<Tracking::Match::activated_dlc_field>() = packs;
+    tracker.events.get<Tracking::Match::match_session_id_field>() = options->matchId;
+}
+
+// The match of a declined offer ends: lost, with how far the saved game went.
+void fillDeclinedMatchRecord(const pb::Game& record)
+{
+    auto& events = Tracking::Tracker::getInstance().events;
+    events.get<Tracking::Match::end_reason_field>() = Tracking::EndReason::resign;
+    events.get<Tracking::Match::player_result_field>() = Tracking::PlayerResult::defeat;
+    if (!record.has_game_state())
+        return;
+    const pb::GameState& state = record.game_state();
+    events.get<Tracking::Match::turn_count_field>() = static_cast<std::int16_t>(state.turn());
+    if (state.players_size() > 0)
+        events.get<Tracking::Match::player_score_field>() = static_cast<std::int16_t>(state.players(0).coins_count());
 }
 
 } // namespace
@@ -153,7 +202,16 @@ void SavedGamesManager::removeSavedGame(int type)
 {
     if (!validType(type))
         return;
-    std::remove(getSavedGamePath(type).c_str());
+    const std::string path = getSavedGamePath(type);
+    std::remove(path.c_str());
+    // In the writable folder the virtual files may hold a copy read at start:
+    // it goes too, and the removal reaches the disk now.
+    if (_folder.empty())
+        if (gx::GXFileUtils* files = gx::GXFileUtils::sharedFileUtils()) {
+            files->removeFile(path);
+            files->flushVFS();
+        }
+    gx::runInMainThread([] { trackMatchStop(); });
 }
 
 SavedGamesManager::SaveCheck SavedGamesManager::_checkSavedGame(int type, pb::Game& record, std::string& why) const
@@ -207,6 +265,7 @@ void SavedGamesManager::offerResume(int type, const ResumeCallback& callback)
     pb::Game record;
     std::string why;
     const SaveCheck check = _checkSavedGame(type, record, why);
+    fillOfferedMatchRecord(type, check == SaveCheck::Damaged ? nullptr : &record);
     if (check != SaveCheck::Usable) {
         const bool damaged = check == SaveCheck::Damaged;
         if (damaged)
@@ -223,14 +282,16 @@ void SavedGamesManager::offerResume(int type, const ResumeCallback& callback)
     ResumeCallback copy = callback;
     box->showInNode(
         parent,
-        [this, type, kind, copy](gx::extension::MessageBoxController*,
-                                 gx::extension::MessageBoxController::UserChoice choice) {
+        [this, type, kind, copy, record](gx::extension::MessageBoxController*,
+                                         gx::extension::MessageBoxController::UserChoice choice) {
             if (choice == gx::extension::MessageBoxController::OK) {
                 resumeGame(type, copy);
                 return;
             }
             if (copy)
                 copy(this, kind, false, false);
+            // Filled before the removal hands the match's end over.
+            fillDeclinedMatchRecord(record);
             removeSavedGame(type);
         },
         false);

@@ -21,10 +21,17 @@
 //   refresh on the frame after each sign-in check.
 // - "Local network" offers the saved local game, then opens the local set-up
 //   screen (in resume mode when the saved game was restored).
+// - A saved game that could not be resumed ends its match for analytics
+//   (resigned, lost), is removed (a damaged one was kept aside) and the
+//   player is told before the mode's set-up screen opens.
+// - The local-play banner is transparent until the enter animation ends,
+//   then fades in (0.3 s) while it swings in (0.6 s).
 // - Back: a new main screen sliding in from the left (0.25 s).
 #include "kvoffline/BadgeController.h"
 #include "kvoffline/LoginBannerController.h"
 #include "kvoffline/OfflineSupport.h"
+
+#include "kvingame/controllers/SavedGamesManager.h"
 
 #include "onlineui/boxes/OnlineFeatureRestrictionBadgeController.h"
 
@@ -60,6 +67,12 @@ public:
 
     // The set-up screen of an offline mode (0 solo, 1 face to face, 2 pass and play).
     static gx::GXObjectPtr<gx::GXScene> createSetupScreen(int gameType);
+    // What the offer of a mode's saved game goes on with, given the saved-games
+    // manager's answer: the mode's set-up screen (the local one in resume mode
+    // when the service was restored), after telling the player when the save
+    // could not be resumed; nothing for a resumed single-device game.
+    static void answerResumeOffer(SavedGamesManager* manager, SavedGamesManager::EGameType type, bool resumed,
+                                  bool failed);
 
 protected:
     PlayScreen();
@@ -68,6 +81,8 @@ protected:
     void _fillBindings(gx::extension::GXBBindings& bindings) override;
     void _onNodeLoaded(gx::GXNode* root) override;
     void _onApplicationWillEnterForeground() override;
+    // The local-play banner swings and fades in once the screen is in.
+    void _onEnterAnimationFinished() override;
     void _checkOnlineAuthentication() override;
     void _didAuthenticateOnline() override;
 

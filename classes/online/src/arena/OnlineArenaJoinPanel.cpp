@@ -1,4 +1,5 @@
 #include "kvonline/arena/OnlineArenaJoinPanel.h"
+#include "kvoffline/ExpansionsPanelController.h"
 
 #include "onlineui/games/OnlineGamesManager.h"
 #include "onlineui/players/PlayerIndicators.h"
@@ -90,6 +91,9 @@ void setTooltip(gx::GXNode* zone, const std::string& key)
     layer->setTooltip(tooltip.get());
 }
 
+// Between two expansion icons of a cell, as its layout has it.
+constexpr float kExpansionGap = 4.0f;
+
 std::shared_ptr<kvdm::GameOptions> optionsOf(const async::GameDetails& game)
 {
     try {
@@ -176,6 +180,8 @@ void OnlineOpenGameCell::_fillBindings(gx::extension::GXBBindings& bindings)
                                                           {"expansionsContainer", &expansionsContainer}};
     for (const auto& [key, slot] : first)
         members->addMember(key, slot);
+    _expansions = SmallExpansionsController::create();
+    _expansions->prepareEmbeddedLoading(bindings);
     gx::extension::KarmaIndicatorController::create(_karma);
     _karma->prepareEmbeddedLoading(bindings);
     const std::pair<const char*, gx::GXNode**> second[] = {{"autoRedeployIndicatorZone", &autoRedeployIndicatorZone},
@@ -192,6 +198,8 @@ void OnlineOpenGameCell::_fillBindings(gx::extension::GXBBindings& bindings)
 void OnlineOpenGameCell::onLayoutLoaded(gx::GXNode*)
 {
     _karma->completeEmbeddedLoading();
+    if (expansionsContainer)
+        _expansions->completeEmbeddedLoadingWithNode(expansionsContainer);
     _timer->completeEmbeddedLoading();
     if (gx::GXNode* root = _timer->getRootNode())
         root->setScale(1.0f);
@@ -256,6 +264,34 @@ void OnlineOpenGameCell::setGame(std::shared_ptr<const async::GameDetails> game)
     showJoinFrame(privateIndicator,
                   config.isPrivate ? "online_arena-icon-cadenas-on.png" : "online_arena-icon-cadenas-off.png");
     setTooltip(privateIndicatorZone, config.isPrivate ? "Tooltip_OnlineArena_PrivateGame" : "");
+    _showExpansions(options ? options->optionalComponentPacks : std::vector<const VRN::DynObjectClass*>());
+}
+
+void OnlineOpenGameCell::_showExpansions(const std::vector<const VRN::DynObjectClass*>& packs)
+{
+    _expansions->setExpansions(packs);
+    // The icons stand side by side from the strip's left, as high as the
+    // strip unless all of them would not fit in its width.
+    const auto& sprites = _expansions->getSprites();
+    if (expansionsContainer && !sprites.empty()) {
+        const gx::GXSize room = expansionsContainer->getContentSize();
+        const float each =
+            (room.width - kExpansionGap * static_cast<float>(sprites.size() - 1)) / static_cast<float>(sprites.size());
+        float x = 0;
+        for (const auto& sprite : sprites) {
+            const gx::GXSize size = sprite->getContentSize();
+            if (size.width <= 0 || size.height <= 0)
+                continue;
+            const float scale = std::min(room.height / size.height, each / size.width);
+            sprite->setScale(scale);
+            sprite->setPosition(gx::GXPoint(x, (room.height - size.height * scale) / 2));
+            x += size.width * scale + kExpansionGap;
+        }
+    }
+    std::vector<std::string> names;
+    for (const VRN::DynObjectClass* pack : packs)
+        names.push_back(ExpansionBoxController::identifierOf(pack));
+    Tracking::Tracker::getInstance().events.get<Tracking::Match::activated_dlc_field>() = names;
 }
 
 // ---------------------------------------------------------------- join panel

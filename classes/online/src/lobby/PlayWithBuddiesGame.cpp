@@ -253,10 +253,24 @@ void PlayOnlineWithBuddiesScreen::_engageGameWithBuddies(const std::shared_ptr<g
     session->engageGameWithFriends(
         friends,
         [keep](const std::error_code& error, const std::shared_ptr<async::WithFriendResult>& result) {
-            if (auto pool = gx::GXOperationPool::instance())
-                pool->executeInMainThread([keep, error, result] { keep->_finishGameCreation(error, result); });
+            keep->_onEngageGameWithFriendsResult(error, result);
         },
         config);
+}
+
+void PlayOnlineWithBuddiesScreen::_onEngageGameWithFriendsResult(const std::error_code& error,
+                                                                 const std::shared_ptr<async::WithFriendResult>& result)
+{
+    // An answer without the game has no match to record.
+    if (result) {
+        gx::extension::fillMatchRecord(*result);
+        auto& match = Tracking::Tracker::getInstance().events;
+        match.get<Tracking::Match::launch_method_field>() = Tracking::LobbyAction::create;
+        match.get<Tracking::Match::player_clock_sec_field>() = turnTimeout();
+    }
+    gx::GXObjectPtr<PlayOnlineWithBuddiesScreen> keep(this);
+    if (auto pool = gx::GXOperationPool::instance())
+        pool->executeInMainThread([keep, error, result] { keep->_finishGameCreation(error, result); });
 }
 
 void PlayOnlineWithBuddiesScreen::_finishGameCreation(const std::error_code& error,

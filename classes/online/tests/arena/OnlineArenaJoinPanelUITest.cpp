@@ -17,6 +17,9 @@
 #include "gx/GXThread.h"
 #include "gxext/controls/GXControlButton.h"
 
+#include "analytics/Tracker.h"
+#include "gx/GXSprite.h"
+#include "gx/GXSpriteFrame.h"
 #include "kvdm/DataModelLib.h"
 #include "kvdm/GameOptions.h"
 
@@ -42,7 +45,8 @@ public:
 };
 
 std::shared_ptr<const async::GameDetails> game(std::int64_t id, const std::string& name, bool isPrivate = false,
-                                               int players = 0, bool configured = true)
+                                               int players = 0, bool configured = true,
+                                               const std::vector<std::string>& packs = {})
 {
     cva::GameDetails message;
     message.set_game_id(id);
@@ -58,6 +62,8 @@ std::shared_ptr<const async::GameDetails> game(std::int64_t id, const std::strin
         auto options = kvdm::GameOptions::create(kvdm::gameFamilyId());
         options->nbrPlayers = 3;
         options->automaticDefeatedRedeploy = true;
+        for (const std::string& pack : packs)
+            options->addOptionalComponentPack(VRN::DynObjectClass::findByName(kvdm::optionalPackClassName(pack)));
         const std::vector<uint8_t> bytes = options->serialize();
         config->set_data(std::string(bytes.begin(), bytes.end()));
     }
@@ -184,4 +190,45 @@ TEST_F(OnlineArenaJoinPanelUITest, APrivateGameAsksItsPasswordAndAFailedSignInGi
     EXPECT_TRUE(joinEnabled());
     EXPECT_FALSE(panel->getSpinner()->isVisible());
     EXPECT_FALSE(MessageBoxController::shownMessageBoxes().empty()) << "the failure is told";
+}
+
+// A game's expansions show as small icons side by side inside their strip,
+// in the options' order, and become the match's activated expansions.
+TEST_F(OnlineArenaJoinPanelUITest, ACellShowsItsGamesExpansionsAndRecordsThem)
+{
+    auto& match = Tracking::Tracker::getInstance().events;
+    match = Tracking::EventRecord();
+    const std::vector<std::string> all = kvdm::optionalPackNames();
+    ASSERT_GE(all.size(), 5u);
+    panel->setOpenGames({game(1, "plain"), game(2, "two packs", false, 0, true, {"Tamsvel", "Ashgrove"}),
+                         game(3, "every pack", false, 0, true, all)});
+    pump(2);
+    kvapp::OnlineOpenGameCell* plain = cell(0);
+    kvapp::OnlineOpenGameCell* two = cell(1);
+    kvapp::OnlineOpenGameCell* every = cell(2);
+    ASSERT_TRUE(plain && two && every);
+    EXPECT_TRUE(plain->getExpansions()->getSprites().empty());
+    const auto& icons = two->getExpansions()->getSprites();
+    ASSERT_EQ(2u, icons.size());
+    EXPECT_TRUE(icons[0]->isFrameDisplayed(gx::GXSpriteFrame::spriteFrameWithName("exp-Tamsvel-on.jpg")));
+    EXPECT_TRUE(icons[1]->isFrameDisplayed(gx::GXSpriteFrame::spriteFrameWithName("exp-Ashgrove-on.jpg")));
+    EXPECT_LT(icons[0]->boundingBox().getMaxX(), icons[1]->boundingBox().getMinX()) << "side by side, in order";
+    for (kvapp::OnlineOpenGameCell* shown : {two, every}) {
+        const auto& sprites = shown->getExpansions()->getSprites();
+        ASSERT_FALSE(sprites.empty());
+        const gx::GXSize strip = sprites.front()->getParent()->getContentSize();
+        for (const auto& sprite : sprites) {
+            const gx::GXRect box = sprite->boundingBox();
+            EXPECT_GE(box.getMinX(), -0.5f);
+            EXPECT_LE(box.getMaxX(), strip.width + 0.5f) << "inside the strip";
+            EXPECT_LE(box.getMaxY(), strip.height + 0.5f);
+            EXPECT_GT(box.size.width, 12.0f) << "big enough to tell apart";
+        }
+    }
+    EXPECT_EQ(all.size(), every->getExpansions()->getSprites().size());
+    every->setGame(every->getGame());
+    EXPECT_EQ(all, match.get<Tracking::Match::activated_dlc_field>()) << "a cell shown records its packs";
+    two->setGame(two->getGame());
+    EXPECT_EQ((std::vector<std::string>{"Tamsvel", "Ashgrove"}), match.get<Tracking::Match::activated_dlc_field>());
+    screenshot("arena-join-expansions");
 }

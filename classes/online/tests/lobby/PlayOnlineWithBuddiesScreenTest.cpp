@@ -7,6 +7,7 @@
 
 #include "kvonline/lobby/PlayOnlineWithBuddiesScreen.h"
 
+#include "analytics/Tracker.h"
 #include "groundfloor/GXRadioButtonGroup.h"
 #include "groundfloor/MessageBoxController.h"
 #include "gx/GXLabelTTF.h"
@@ -69,6 +70,8 @@ TEST_F(PlayOnlineWithBuddiesScreenTest, APlayerWithABuddyAndAComputerPlayerCreat
 {
     auto* defaults = gx::GXUserDefault::sharedUserDefault();
     defaults->setIntegerForKey("buddyTimeout", 0);
+    auto& match = Tracking::Tracker::getInstance().events;
+    match = Tracking::EventRecord();
     PlayOnlineWithBuddiesScreen* screen = openScreen();
     ASSERT_NE(screen, nullptr);
     const auto shown = namesOf(screen->getShownBuddies());
@@ -112,6 +115,16 @@ TEST_F(PlayOnlineWithBuddiesScreenTest, APlayerWithABuddyAndAComputerPlayerCreat
         auto* table = resume->getTableView();
         return table && table->getSelectedIndex() >= 0;
     })) << "the new game is selected";
+    // The created game is the analytics match: created here, online, turn-based, with its players.
+    ASSERT_EQ(1u, resume->getGames().size()) << "the new game is the player's only one";
+    EXPECT_EQ(std::to_string(resume->getGames().front()->gameId), match.get<Tracking::Match::match_session_id_field>());
+    EXPECT_EQ(Tracking::Mode::online, match.get<Tracking::Match::mode_field>());
+    EXPECT_EQ(Tracking::LobbyAction::create, match.get<Tracking::Match::launch_method_field>());
+    EXPECT_EQ(2, match.get<Tracking::Match::player_count_human_field>());
+    EXPECT_EQ(1, match.get<Tracking::Match::player_count_ai_field>());
+    EXPECT_EQ(1800, match.get<Tracking::Match::player_clock_sec_field>());
+    EXPECT_EQ(Tracking::FlagYes, match.get<Tracking::Match::is_online_field>());
+    EXPECT_EQ(Tracking::FlagYes, match.get<Tracking::Match::is_asynchronous_field>());
 }
 
 TEST_F(PlayOnlineWithBuddiesScreenTest, EachInvitedComputerPlayerTakesItsSeatAndTheNextOneOfferedHasAnotherColour)

@@ -17,6 +17,9 @@
 //   logged only.
 // - Pages open in the system browser, https only; the profile address
 //   carries the token and is never logged.
+// - A touch that begins on the short developer text opens the long one
+//   (with the push device token) in a text box that keeps the keyboard;
+//   when the box loses it, the box hides and the short text shows again.
 // - Enter closes the panel (fCloseCallback). Main thread only.
 #include "kvsignin/SSOPanel.h"
 
@@ -91,6 +94,8 @@ private:
     void _sendPassword();
     void _editAccount();
     std::string _debugText(bool withToken) const;
+    void _watchDebugTextTouch();
+    void _showLongDebugText();
 
     std::shared_ptr<VRN::UserDetailsEndpoint> fUserDetailsEndpoint;
     std::shared_ptr<VRN::UserPasswordEndpoint> fPasswordEndpoint;
@@ -100,6 +105,8 @@ private:
     GXNode* vrnEmail = nullptr;
     GXNode* debugInfosLabel = nullptr;
     GXNode* coppaLabel = nullptr;
+    GXNode* debugInfosTextBoxContainer = nullptr;
+    GXNode* debugInfosTextBox = nullptr;
     GXNode* logoutButton = nullptr;
     GXNode* getMyPasswordButton = nullptr;
     GXNode* editMyProfileButton = nullptr;

@@ -69,7 +69,9 @@ void UISession::create(const std::shared_ptr<async::AsyncSession>& asyncSession,
     session->connect(login, token, std::string(), previousSessionId, device, onConnected, userAgent);
 }
 
-UISession::UISession(std::shared_ptr<async::AsyncSession> asyncSession) : _asyncSession(std::move(asyncSession)) {}
+UISession::UISession(std::shared_ptr<async::AsyncSession> asyncSession, VRN::PartnerSessionManager& partnerSessions)
+    : _asyncSession(std::move(asyncSession)), _partnerSessions(&partnerSessions)
+{}
 
 UISession::~UISession() = default;
 

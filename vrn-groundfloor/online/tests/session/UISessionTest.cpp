@@ -286,4 +286,16 @@ TEST_F(UISessionTest, AFailedConnectionGivesTheErrorAndNoSession)
     EXPECT_TRUE(drainUntil([&] { return onlineAlive.expired(); })) << "the refused session was kept alive";
 }
 
+// The session tells the platform partner nothing: it holds the placeholder
+// partner session manager unless it is given another.
+TEST_F(UISessionTest, ASessionHoldsThePlaceholderPartnerSessionManager)
+{
+    UISession made(nullptr);
+    EXPECT_EQ(&VRN::SessionManagerFake::getInstance(), &made.getPartnerSessionManager());
+    class Partner : public VRN::SessionManagerFake {
+    } partner;
+    UISession given(nullptr, partner);
+    EXPECT_EQ(&partner, &given.getPartnerSessionManager());
+}
+
 } // namespace

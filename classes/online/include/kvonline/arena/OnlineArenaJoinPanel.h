@@ -14,8 +14,11 @@
 //   join, or a failed sign-in, is told in a box and gives the button back.
 // - The game-created listener (installed at the join, removed by detach)
 //   ignores games that come from an invitation.
+// - A cell shows its game's expansions as small icons, in the options'
+//   order, and records them as the analytics match's activated_dlc.
 // - Main thread only.
 #include "kvonline/arena/OnlineArenaPanel.h"
+#include "kvonline/setup/GameDetailsController.h"
 
 #include "onlineui/players/PlayerIndicators.h"
 
@@ -65,6 +68,7 @@ public:
     std::string getNameText() const;
     bool showsFrame(const char* member, const char* frame) const;
     gx::GXNode* member(const std::string& name) const;
+    const SmallExpansionsController* getExpansions() const { return _expansions.get(); }
 
 protected:
     OnlineOpenGameCell() = default;
@@ -72,6 +76,8 @@ protected:
     void onLayoutLoaded(gx::GXNode* root) override;
 
 private:
+    void _showExpansions(const std::vector<const VRN::DynObjectClass*>& packs);
+
     std::shared_ptr<const async::GameDetails> _game;
     gx::GXNode* idlePanel = nullptr;
     gx::GXNode* selectedPanel = nullptr;
@@ -85,6 +91,7 @@ private:
     gx::GXNode* rankedIndicator = nullptr;
     gx::GXNode* privateIndicatorZone = nullptr;
     gx::GXNode* privateIndicator = nullptr;
+    gx::GXObjectPtr<SmallExpansionsController> _expansions;
     gx::GXObjectPtr<gx::extension::KarmaIndicatorController> _karma;
     gx::GXObjectPtr<gx::extension::TimerIndicatorController> _timer;
 };

@@ -23,6 +23,8 @@
 // - A buddy answer with an error or without a list changes nothing; adding
 //   oneself or a listed player is refused in a box; a failed add says so.
 // - A refused creation shows the error box and keeps the screen.
+// - The created game fills the analytics match record as it is answered
+//   (its id, online, players, created here, the turn time-out sent).
 // - Answers that arrive once the screen is gone or has exited do nothing.
 // - Main thread only.
 #include "kvonline/buddies/BuddiesEditBox.h"
@@ -128,6 +130,8 @@ private:
     void _updateTimeoutButtonTitle(int tag);
     void _updateIndicators();
     void _engageGameWithBuddies(const std::shared_ptr<gx::extension::UISession>& session);
+    void _onEngageGameWithFriendsResult(const std::error_code& error,
+                                        const std::shared_ptr<async::WithFriendResult>& result);
     void _finishGameCreation(const std::error_code& error, const std::shared_ptr<async::WithFriendResult>& result);
     void _tell(const std::string& titleKey, const std::string& text, std::function<void()> closed = nullptr);
 

@@ -21,10 +21,14 @@
 //   and log it; getResumableGames and getGameDetails log a time-out;
 //   getChatHistory (except "Player not in lobby", 26), getClocks,
 //   pauseClock and resumeClock log other errors with the category's text.
+// - It holds the partner session manager of the platform partner (console
+//   store, social platform); this program has none, so every session holds
+//   the placeholder VRN::SessionManagerFake unless given another.
 // - Destruction only drops the reference to the online session.
 // - Used from the main thread; it holds no mutable state and no lock.
 #include "asyncclient/Interfaces.h"
 
+#include "analytics/PartnerSessionManager.h"
 #include "webservices/Authentication.h"
 
 #include <functional>
@@ -54,10 +58,12 @@ public:
                        const std::string& token, std::int64_t previousSessionId, const Device* device,
                        CreateCompletion completion, const async::AuthInterface::UserAgent& userAgent);
 
-    explicit UISession(std::shared_ptr<async::AsyncSession> asyncSession);
+    explicit UISession(std::shared_ptr<async::AsyncSession> asyncSession,
+                       VRN::PartnerSessionManager& partnerSessions = VRN::SessionManagerFake::getInstance());
     ~UISession() override;
 
     std::shared_ptr<async::AsyncSession> getAsyncSession() const { return _asyncSession; }
+    VRN::PartnerSessionManager& getPartnerSessionManager() const { return *_partnerSessions; }
 
     // Chat.
     void setClientChatHandler(std::int64_t gameId, ChatHandler handler) override;
@@ -152,6 +158,7 @@ public:
 
 private:
     std::shared_ptr<async::AsyncSession> _asyncSession;
+    VRN::PartnerSessionManager* _partnerSessions;
 };
 
 // True when the error is the online client's code (any other category: false).

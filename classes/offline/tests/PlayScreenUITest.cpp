@@ -1,0 +1,165 @@
+// The play screen in a window over its real layout: the local-play banner
+// that fades in once the screen is in, and a saved game that could not be
+// resumed: the player is told, the save is removed, the match ends resigned
+// and lost, and the mode's set-up opens when the box is closed.
+#include "../../app/tests/ProgramWindowTest.h"
+
+#include "kvoffline/LocalGameSetupScreen.h"
+#include "kvoffline/PlayScreen.h"
+#include "kvoffline/SingleDeviceGameSetupScreen.h"
+
+#include "kvingame/controllers/SavedGamesManager.h"
+
+#include "analytics/Tracker.h"
+#include "groundfloor/MessageBoxController.h"
+#include "gx/GXColorActions.h"
+#include "gx/GXDirector.h"
+#include "gx/GXLabelTTF.h"
+#include "gx/GXRGBAProtocol.h"
+
+#include "testsupport/Files.h"
+
+#include <fstream>
+
+using gftest::firstNamed;
+using gx::extension::MessageBoxController;
+using kvapp::PlayScreen;
+using kvapp::SavedGamesManager;
+namespace M = Tracking::Match;
+
+namespace {
+
+// The MATCH_STOP events of the tracker, from the first use on.
+class MatchStops : public Tracking::Packer {
+public:
+    static MatchStops& get()
+    {
+        static MatchStops* recorded = [] {
+            auto pack = std::make_unique<MatchStops>();
+            MatchStops* raw = pack.get();
+            Tracking::Tracker::getInstance().addPacker(std::move(pack));
+            return raw;
+        }();
+        return *recorded;
+    }
+    void open() override {}
+    void close() override {}
+    void pack(const Tracking::Event& event) override
+    {
+        if (const auto* stop = std::get_if<Tracking::MatchStopEvent>(&event))
+            stops.push_back(*stop);
+    }
+    std::vector<Tracking::MatchStopEvent> stops;
+};
+
+std::string labelText(gx::GXNode* node)
+{
+    auto* label = dynamic_cast<gx::GXLabelProtocol*>(node);
+    return label ? label->getString() : std::string();
+}
+
+class PlayScreenUITest : public apptest::ProgramWindowTest {
+protected:
+    void SetUp() override
+    {
+        startWindow();
+        if (HasFatalFailure())
+            return;
+        searchEnglishResources();
+        loadEnglishTexts();
+        if (HasFatalFailure())
+            return;
+        // The settings the set-up screens read. Its local-network service is
+        // never made: no local set-up screen opens here (it would browse the network).
+        startApplication();
+        gx::GXOperationPool::createInstance();
+        showScene();
+        SavedGamesManager::getInstance().setFolder(root + "/");
+        MatchStops::get().stops.clear();
+        Tracking::Tracker::getInstance().events = Tracking::EventRecord();
+    }
+    void TearDown() override
+    {
+        for (auto* shown : MessageBoxController::shownMessageBoxes())
+            shown->_hide(MessageBoxController::CANCEL);
+        pump(3);
+        SavedGamesManager::getInstance().setFolder("");
+        WindowFrameworkTest::TearDown();
+        gx::GXOperationPool::destroyInstance();
+        app.reset();
+        gx::GXStringPool::flushSharedInstance();
+        unsetenv("SDL_AUDIODRIVER");
+    }
+    void writeSave(int type, const std::string& bytes)
+    {
+        std::ofstream(SavedGamesManager::getInstance().getSavedGamePath(type), std::ios::binary) << bytes;
+    }
+    template <class S>
+    S* runningScene()
+    {
+        return dynamic_cast<S*>(director->getRunningScene());
+    }
+};
+
+std::vector<int> opacities(gx::GXNode* banner)
+{
+    std::vector<int> values;
+    for (gx::GXNode* node : gx::collectFadeNodes(banner))
+        if (auto* rgba = dynamic_cast<gx::GXRGBAProtocol*>(node))
+            values.push_back(rgba->getOpacity());
+    return values;
+}
+
+} // namespace
+
+TEST_F(PlayScreenUITest, TheLocalPlayBannerFadesInOnceTheScreenIsIn)
+{
+    auto screen = PlayScreen::create();
+    gx::GXNode* banner = firstNamed(screen.get(), "localPlayBanner");
+    ASSERT_NE(banner, nullptr);
+    const std::vector<int> loaded = opacities(banner);
+    ASSERT_GE(loaded.size(), 3u) << "the banner shows its hint and the local-network button";
+    EXPECT_EQ(std::vector<int>(loaded.size(), 0), loaded) << "transparent until the screen is in";
+    ASSERT_NE(firstNamed(banner, "localNetworkButton"), nullptr);
+    director->replaceScene(screen.get());
+    pump(2);
+    EXPECT_EQ(std::vector<int>(loaded.size(), 0), opacities(banner)) << "not before the enter animation ends";
+    ASSERT_TRUE(pumpUntil([&] { return opacities(banner) == std::vector<int>(loaded.size(), 255); }))
+        << "the banner never came in";
+    ASSERT_TRUE(pumpUntil([&] { return banner->numberOfRunningActions() == 0; })) << "the swing ends";
+    screenshot("play-screen-banner");
+}
+
+// A save that fails without being damaged: the match ends resigned and lost,
+// the save is removed and "KVError_SaveIncompatible" is shown; the mode's
+// set-up opens when the box closes. A local-network one is told the same way.
+TEST_F(PlayScreenUITest, ASaveThatCannotBeResumedIsToldRemovedAndEndsItsMatch)
+{
+    const std::string told = gx::GXStringPool::sharedInstance()->stdStringForKey("KVError_SaveIncompatible", "");
+    ASSERT_FALSE(told.empty());
+    SavedGamesManager& m = SavedGamesManager::getInstance();
+    for (const auto type : {SavedGamesManager::Solo, SavedGamesManager::Local}) {
+        SCOPED_TRACE(type);
+        MatchStops::get().stops.clear();
+        writeSave(type, "a save this version cannot rebuild");
+        ASSERT_TRUE(m.hasSavedGame(type));
+        ASSERT_FALSE(m.wasFoundDamaged(type));
+        PlayScreen::answerResumeOffer(&m, type, false, true);
+        EXPECT_FALSE(m.hasSavedGame(type)) << "removed";
+        ASSERT_TRUE(pumpUntil([] { return !MatchStops::get().stops.empty(); })) << "the match ends";
+        const auto& stop = MatchStops::get().stops.front().group;
+        EXPECT_EQ(Tracking::EndReason::resign, stop.get<M::end_reason_field>());
+        EXPECT_EQ(Tracking::PlayerResult::defeat, stop.get<M::player_result_field>());
+        ASSERT_EQ(1u, MessageBoxController::shownMessageBoxes().size()) << "the player is told";
+        MessageBoxController* box = MessageBoxController::shownMessageBoxes().front();
+        EXPECT_EQ(told, labelText(box->getMessageLabel()));
+        if (type == SavedGamesManager::Solo) {
+            box->_hide(MessageBoxController::OK);
+            ASSERT_TRUE(pumpUntil([&] { return runningScene<kvapp::SoloGameSetupScreen>() != nullptr; }))
+                << "the set-up opens once the box is closed";
+        } else {
+            // Taken off the screen unanswered: the local set-up stays closed.
+            box->getRootNode()->removeFromParentAndCleanup(true);
+        }
+    }
+}
