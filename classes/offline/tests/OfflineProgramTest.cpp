@@ -10,6 +10,7 @@
 #include "testsupport/LoopbackPorts.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
+#include "testsupport/ProgramUnderTest.h"
 #include "testsupport/Waiting.h"
 
 #include "webservices/OAuthGate.h"
@@ -130,11 +131,13 @@ protected:
     }
 
     // The program with its error stream (its log) in logFile().
-    std::unique_ptr<apptest::ChildProcess> start(const std::string& arguments)
+    std::unique_ptr<testsupport::ProgramUnderTest> start(const std::string& arguments)
     {
         std::filesystem::remove(_home.file("ui.json"));
-        return std::make_unique<apptest::ChildProcess>(std::vector<std::string>{
-            "sh", "-c", "exec " + quoted(kProgram) + " " + arguments + " 2>>" + quoted(logFile())});
+        testsupport::ProgramOptions options;
+        options.errorFile = logFile();
+        return std::make_unique<testsupport::ProgramUnderTest>(testsupport::withArguments({kProgram}, arguments),
+                                                               options);
     }
 
     std::string uiMap() const
@@ -411,7 +414,8 @@ TEST_F(OfflineProgram, ADamagedSettingsFileIsKeptAsideAndFilesChangedWhileRunnin
 {
     const std::string folder = _home.path() + "/Vornhale/kestrevale";
     std::filesystem::create_directories(folder);
-    const std::string damaged = "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n"
+    // It names the loopback hosts itself: the starter cannot add them to a file without its end.
+    const std::string damaged = "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n" + testsupport::loopbackHostSettings() +
                                 "    <deviceUUID>6f1c1b6e-5d0b-4f7e-9a43-2f3a0c9e1d11</deviceUUID>\n"
                                 "    <Tamsvel_IAPEnabled>1</Tamsvel_IAPEnabled>\n"
                                 "    <LayoutIphoneX>0</LayoutIphoneX>\n    <broken>a < b";
@@ -498,7 +502,7 @@ TEST_F(OfflineProgram, CreditsAreAskedOnceWithTheAccountAndOnceWithoutWhenThatFa
     ASSERT_EQ(testsupport::runCommand("truncate -s 17M " + resources.path() + "/credits/credits.html"), 0);
     ASSERT_NO_FATAL_FAILURE(signedInAs(42));
     startX();
-    auto program = start("--window --resources " + quoted(resources.path()));
+    auto program = start("--window --resources " + resources.path());
     ASSERT_TRUE(navigate("creditsButton", "spinner")) << uiMap();
     ASSERT_TRUE(testsupport::waitFor([&] { return logCount("CreditsScreen - could not load") >= 2; }, 120s))
         << testsupport::readFile(logFile());
