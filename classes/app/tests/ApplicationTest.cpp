@@ -29,12 +29,14 @@
 #include "testsupport/GLTestWindow.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
+#include "testsupport/ProgramUnderTest.h"
 #include "webservices/WebService.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <regex>
 
 namespace {
@@ -70,12 +72,16 @@ protected:
         gx::GXPoolManager::purgePoolManager();
         unsetenv("XDG_DATA_HOME");
     }
+    // The application, with loopback or empty hosts where the test set none.
     kvapp::KV2Application& app(std::vector<std::string> args = {})
     {
         kvapp::KV2Application::LaunchOptions options;
         options.window = false;
         _app = std::make_unique<kvapp::KV2Application>(options);
         _app->setCommandLineArguments(args);
+        for (const auto& [key, value] : testsupport::loopbackHosts())
+            if (!_app->getSettings()->hasEntry(key))
+                _app->getSettings()->setStringForKey(key, value);
         return *_app;
     }
     // Runs the main thread's queue until the condition holds.
@@ -175,7 +181,8 @@ TEST_F(AppTest, SettingsCommandRefusesSettingsThatDecideTrust)
     VRN::ApplicationBaseSettings* s = a.getSettings();
     s->setStringForKey("newsFeedAddress", "https://news.example/");
     for (const char* key : {"caFilePath", "newsFeedAddress", "asyncServerName", "customAsyncServerName", "hostname",
-                            "CounterTrackingTSVOutputPath", "publicKeyPins", "CAFILE", "analyticsHost"}) {
+                            "CounterTrackingTSVOutputPath", "publicKeyPins", "CAFILE", "analyticsHost", "siteApiBase",
+                            "statusPageHost", "statusTestHost", "accountApiHost", "tutorialVideoHost"}) {
         EXPECT_EQ(kvapp::SettingsCommand::run(std::string("set ") + key + " evil.pem"),
                   std::string("Not writable from the console: '") + key + "'\n");
         EXPECT_NE(s->getStringForKey(key, ""), "evil.pem") << key;
@@ -663,6 +670,7 @@ TEST_F(AppTest, ConsoleScreenHooksTellButtonsAndSwitchTheirNames)
 } // namespace
 
 #include "kvapp/KV2Authentication.h"
+#include "analytics/AnalyticsSettings.h"
 #include "webservices/WebServiceSettings.h"
 
 namespace {
@@ -696,6 +704,48 @@ TEST_F(AppTest, InstalledAuthenticationManagerTakesTheSettingsCredentialsAndAlwa
     EXPECT_EQ(session, nullptr);
     _app.reset();
     EXPECT_EQ(authentication::AuthenticationManager::getOAuthGate(), nullptr);
+}
+
+// Every outside host of the web services is a user default: absent or
+// empty, the built-in host stays; set, it replaces it; and an empty one turns
+// an optional service (status page, analytics) off.
+TEST_F(AppTest, HostSettingsReplaceTheBuiltInHostsAndEmptyOnesTurnOptionalServicesOff)
+{
+    VRN::WebServiceSettings::reset();
+    VRN::AnalyticsSettings::reset();
+    struct Host {
+        const char* key;
+        std::string (*read)();
+        bool optional;
+    };
+    const Host hosts[] = {{"accountApiHost", VRN::WebServiceSettings::apiHost, false},
+                          {"siteApiBase", VRN::WebServiceSettings::siteApiBase, false},
+                          {"passwordStrengthHost", VRN::WebServiceSettings::passwordStrengthHost, false},
+                          {"statusPageHost", VRN::WebServiceSettings::statusPageHost, true},
+                          {"statusTestHost", VRN::WebServiceSettings::statusTestHost, true},
+                          {"analyticsHost", VRN::AnalyticsSettings::host, true}};
+    std::map<std::string, std::string> builtIn;
+    for (const Host& h : hosts)
+        builtIn[h.key] = h.read();
+    auto& a = app();
+    for (const Host& h : hosts)
+        a.getSettings()->removeKey(h.key);
+    ASSERT_TRUE(a.applicationDidFinishLaunching());
+    for (const Host& h : hosts)
+        EXPECT_EQ(h.read(), builtIn[h.key]) << h.key << " unset";
+    const std::string writable = gx::GXFileUtils::sharedFileUtils()->getWritablePath();
+    for (const Host& h : hosts)
+        a.getSettings()->setStringForKey(h.key, "");
+    kvapp::installAuthentication(*a.getSettings(), writable, a.buildUserAgent());
+    for (const Host& h : hosts)
+        EXPECT_EQ(h.read(), h.optional ? std::string() : builtIn[h.key]) << h.key << " empty";
+    for (const Host& h : hosts)
+        a.getSettings()->setStringForKey(h.key, std::string("127.0.0.1:9/") + h.key + "/");
+    kvapp::installAuthentication(*a.getSettings(), writable, a.buildUserAgent());
+    for (const Host& h : hosts)
+        EXPECT_EQ(h.read(), std::string("127.0.0.1:9/") + h.key + "/") << h.key << " set";
+    VRN::WebServiceSettings::reset();
+    VRN::AnalyticsSettings::reset();
 }
 
 // libcurl's trace is on only when the user default asks for it.

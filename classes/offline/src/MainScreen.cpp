@@ -54,10 +54,16 @@ gx::GXObjectPtr<MainScreen> MainScreen::create()
     return screen;
 }
 
-std::string MainScreen::tutorialVideoAddress(const std::string& videoId)
+std::string MainScreen::tutorialVideoAddress(const std::string& host, const std::string& videoId)
 {
-    return "https://www.youtube-nocookie.com/embed/" + VRN::URL::escape(videoId) +
+    return "https://" + host + "/embed/" + VRN::URL::escape(videoId) +
            "?autoplay=1&fs=1&hd=1&fmt=22&cc_load_policy=1&cc=1&rel=0";
+}
+
+std::string MainScreen::tutorialVideoHost()
+{
+    VRN::ApplicationBaseSettings* settings = VRN::ApplicationBaseSettings::sharedSettings();
+    return settings ? settings->getStringForKey("tutorialVideoHost", kTutorialVideoHost) : kTutorialVideoHost;
 }
 
 void MainScreen::_fillBindings(gx::extension::GXBBindings& bindings)
@@ -249,7 +255,7 @@ void MainScreen::_onStoryModeClicked(gx::GXObject*, unsigned int)
 {
     if (!VRN::hasInternetConnection())
         return;
-    const std::string address = tutorialVideoAddress(localized("TutorialVideoID"));
+    const std::string address = tutorialVideoAddress(tutorialVideoHost(), localized("TutorialVideoID"));
     // Without a browser the opener fails quietly: the player is told, with the address.
     openSecureLink(address, [address] {
         auto box = gx::extension::MessageBoxController::create(localized("BrowserFailed_Title"),

@@ -82,9 +82,11 @@ private:
 void installStorePartner(VRN::ApplicationBaseSettings& settings);
 
 // Installs the manager (see the file comment) after applying the web-service
-// settings "accountApiHost", "oauthClientId", "oauthClientSecret",
-// "passwordStrengthHost" and "passwordStrengthApiKey" (when set); the
-// writable folder ends with '/'.
+// settings "accountApiHost", "siteApiBase", "passwordStrengthHost",
+// "oauthClientId", "oauthClientSecret" and "passwordStrengthApiKey" (when
+// set) and the hosts of the optional services "statusPageHost",
+// "statusTestHost" and "analyticsHost" (when present: empty turns the
+// service off); the writable folder ends with '/'.
 void installAuthentication(VRN::ApplicationBaseSettings& settings, const std::string& writableFolder,
                            const std::string& userAgent, SignInFlowFactory signInFlow = nullptr);
 
