@@ -4,6 +4,8 @@
 
 #include "testsupport/Files.h"
 
+#include "NetworkOrigin.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -70,8 +72,13 @@ std::string joinPrivateNetwork()
         return "the private network needs root";
     if (threadCount() != 1)
         return "threads ran before the private network was made";
-    if (::unshare(CLONE_NEWNET) != 0)
+    const int origin = ::open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
+    if (::unshare(CLONE_NEWNET) != 0) {
+        if (origin >= 0)
+            ::close(origin);
         return std::string("unshare(CLONE_NEWNET): ") + std::strerror(errno);
+    }
+    originalNetwork() = origin;
     const int status = std::system("{ ip link set lo up && { ip link add kvsink type dummy 2>/dev/null || "
                                    "ip link add kvsink type ifb; } && ip link set kvsink multicast on up && "
                                    "ip addr add 192.0.2.1/24 dev kvsink && ip route add default dev kvsink; } "

@@ -296,6 +296,25 @@ TEST_F(ApplicationProgram, TheProgramUnderTestHasLoopbackASinkRouteAndLoopbackHo
     EXPECT_EQ(program.stop(), 0);
 }
 
+// The private X server runs where the test process started, not in its
+// private network: X servers pick their number by an abstract socket, which
+// each namespace has its own of, so a server in a private network could take
+// the number (and socket file) of a server of another test.
+TEST(PrivateNetwork, TheXServerRunsWhereTheTestProcessStarted)
+{
+    unsetenv("DISPLAY");
+    testsupport::PrivateXServer x("640x480x24");
+    ASSERT_FALSE(x.display().empty()) << x.error();
+    const pid_t server =
+        testsupport::PrivateXServer::serverPid(testsupport::PrivateXServer::displayNumber(x.display()));
+    ASSERT_GT(server, 0);
+    const auto network = [](pid_t pid) {
+        return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/ns/net");
+    };
+    EXPECT_EQ(network(server), network(getppid()));
+    EXPECT_NE(network(server), network(getpid()));
+}
+
 // Sends text to the console on the port and reads until the answer holds `until` (at most a minute).
 std::string consoleAnswer(int port, const std::string& text, const std::string& until)
 {
