@@ -216,10 +216,9 @@ private:
 };
 
 const int32_t kStoreApplicationId = 1;
+} // namespace
 
-// Hosts, the client secret and the strength service's key: the settings
-// replace the built-in defaults when they are set. The optional services
-// (status page, analytics) are turned off by an empty value.
+// The optional services (status page, analytics) are turned off by an empty value.
 void applyWebServiceSettings(VRN::ApplicationBaseSettings& settings)
 {
     struct Entry {
@@ -242,7 +241,6 @@ void applyWebServiceSettings(VRN::ApplicationBaseSettings& settings)
             entry.apply(value);
     }
 }
-} // namespace
 
 void installStorePartner(VRN::ApplicationBaseSettings& settings)
 {

@@ -8,6 +8,7 @@
 #include "kvapp/WebAccessCurl.h"
 
 #include "AppTestSupport.h"
+#include "LoopbackHosts.h"
 #include "VRN/NotificationCenter.h"
 #include "VRN/PlayerColorRGB.h"
 #include "VRN/SystemUtils.h"
@@ -29,7 +30,6 @@
 #include "testsupport/GLTestWindow.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
-#include "testsupport/ProgramUnderTest.h"
 #include "webservices/WebService.h"
 
 #include <gtest/gtest.h>
@@ -79,9 +79,7 @@ protected:
         options.window = false;
         _app = std::make_unique<kvapp::KV2Application>(options);
         _app->setCommandLineArguments(args);
-        for (const auto& [key, value] : testsupport::loopbackHosts())
-            if (!_app->getSettings()->hasEntry(key))
-                _app->getSettings()->setStringForKey(key, value);
+        apptest::useLoopbackHosts(*_app->getSettings());
         return *_app;
     }
     // Runs the main thread's queue until the condition holds.
@@ -711,8 +709,6 @@ TEST_F(AppTest, InstalledAuthenticationManagerTakesTheSettingsCredentialsAndAlwa
 // an optional service (status page, analytics) off.
 TEST_F(AppTest, HostSettingsReplaceTheBuiltInHostsAndEmptyOnesTurnOptionalServicesOff)
 {
-    VRN::WebServiceSettings::reset();
-    VRN::AnalyticsSettings::reset();
     struct Host {
         const char* key;
         std::string (*read)();
@@ -724,12 +720,14 @@ TEST_F(AppTest, HostSettingsReplaceTheBuiltInHostsAndEmptyOnesTurnOptionalServic
                           {"statusPageHost", VRN::WebServiceSettings::statusPageHost, true},
                           {"statusTestHost", VRN::WebServiceSettings::statusTestHost, true},
                           {"analyticsHost", VRN::AnalyticsSettings::host, true}};
-    std::map<std::string, std::string> builtIn;
-    for (const Host& h : hosts)
-        builtIn[h.key] = h.read();
     auto& a = app();
     for (const Host& h : hosts)
         a.getSettings()->removeKey(h.key);
+    VRN::WebServiceSettings::reset();
+    VRN::AnalyticsSettings::reset();
+    std::map<std::string, std::string> builtIn;
+    for (const Host& h : hosts)
+        builtIn[h.key] = h.read();
     ASSERT_TRUE(a.applicationDidFinishLaunching());
     for (const Host& h : hosts)
         EXPECT_EQ(h.read(), builtIn[h.key]) << h.key << " unset";
