@@ -269,6 +269,8 @@ void ProgramUnderTest::_spawn(const std::vector<std::string>& argv, const Progra
         posix_spawn_file_actions_addopen(&files, 1, options.outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (!options.errorFile.empty())
         posix_spawn_file_actions_addopen(&files, 2, options.errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (!options.workingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np(&files, options.workingDirectory.c_str());
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);

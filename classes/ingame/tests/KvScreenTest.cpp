@@ -55,7 +55,8 @@ public:
         std::filesystem::remove(errPath());
         const auto argv = testsupport::withArguments({KV_KVSCREEN, "--saves", folder}, args);
         testsupport::ProgramOptions options;
-        options.environment = {"KV_TEST_UI_MAP=" + uiMap(), "XDG_DATA_HOME=" + folder + "/home"};
+        options.environment = {"KV_TEST_UI_MAP=" + uiMap(), "XDG_DATA_HOME=" + folder + "/home",
+                               "XDG_STATE_HOME=" + folder};
         options.outputFile = outPath();
         options.errorFile = errPath();
         _program = std::make_unique<testsupport::ProgramUnderTest>(argv, options);

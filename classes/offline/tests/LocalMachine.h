@@ -64,8 +64,9 @@ public:
     void start(const std::string& arguments = "--window")
     {
         testsupport::ProgramOptions options;
-        options.environment = {"XDG_DATA_HOME=" + _home.path(), "SDL_AUDIODRIVER=dummy",
-                               "KV_TEST_UI_MAP=" + _home.file("ui.json"), "DISPLAY=" + _x->display()};
+        options.environment = {"XDG_DATA_HOME=" + _home.path(), "XDG_STATE_HOME=" + _home.file("state"),
+                               "SDL_AUDIODRIVER=dummy", "KV_TEST_UI_MAP=" + _home.file("ui.json"),
+                               "DISPLAY=" + _x->display()};
         options.netns = _netns;
         options.errorFile = logFile();
         _program =

@@ -25,7 +25,7 @@
 //   test's own environment; a namespace of the test's own (NetnsPair) to run
 //   in instead, through ip netns exec; a command the program runs under
 //   (strace ...); files that get its output and its errors (appended;
-//   inherited when empty).
+//   inherited when empty); the folder it starts in (the test's when empty).
 // - The program leads a process group of its own; stop() and the destructor
 //   send that group SIGTERM, then SIGKILL after 60 s.
 //
@@ -49,6 +49,7 @@ struct ProgramOptions {
     std::vector<std::string> wrapper;
     std::string outputFile;
     std::string errorFile;
+    std::string workingDirectory;
 };
 
 class ProgramUnderTest {

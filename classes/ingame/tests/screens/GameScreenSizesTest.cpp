@@ -46,7 +46,8 @@ protected:
                                    std::to_string(GetParam().displayMode) + "</displayMode>\n</userDefaultRoot>\n");
         const auto argv = testsupport::withArguments({KV_KVSCREEN, "--saves", _home.path()}, GetParam().arguments);
         testsupport::ProgramOptions options;
-        options.environment = {"DISPLAY=" + _x->display(), "XDG_DATA_HOME=" + _home.path(), "SDL_AUDIODRIVER=dummy",
+        options.environment = {"DISPLAY=" + _x->display(), "XDG_DATA_HOME=" + _home.path(),
+                               "XDG_STATE_HOME=" + _home.path(), "SDL_AUDIODRIVER=dummy",
                                "KV_TEST_UI_MAP=" + mapFile()};
         options.errorFile = _home.file("err.txt");
         _program = std::make_unique<testsupport::ProgramUnderTest>(argv, options);
