@@ -451,15 +451,26 @@ TEST(TerminalFallback, WithoutADisplayAndWithTerminalAWholeGameIsPrinted)
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     const std::string outcome = "#1 Player";
-    std::string plain, terminal;
-    EXPECT_EQ(testsupport::runCommand(quoted(kProgram) + " --seed 3 --players 3 2>" + home.file("err"), &plain), 0);
+    // The game's output, its errors in the named file.
+    const auto play = [&](const std::string& arguments, const std::string& errors, int& code) {
+        testsupport::ProgramOptions options;
+        options.outputFile = home.file("out-" + errors);
+        options.errorFile = home.file(errors);
+        testsupport::ProgramUnderTest program(testsupport::withArguments({kProgram}, arguments), options);
+        code = program.started() ? program.wait(300s) : -2;
+        return testsupport::readFile(options.outputFile);
+    };
+    int code = -1;
+    const std::string plain = play("--seed 3 --players 3", "err", code);
+    EXPECT_EQ(code, 0);
     EXPECT_NE(plain.find(outcome), std::string::npos) << plain;
     EXPECT_EQ(testsupport::readFile(home.file("err")),
               "kestrevale: no display here, so the game is played on the terminal\n");
     testsupport::PrivateXServer x("640x480x24");
     ASSERT_FALSE(x.display().empty()) << x.error();
     setenv("DISPLAY", x.display().c_str(), 1);
-    EXPECT_EQ(testsupport::runCommand(quoted(kProgram) + " --terminal --seed 3 --players 3 2>/dev/null", &terminal), 0);
+    const std::string terminal = play("--terminal --seed 3 --players 3", "err-terminal", code);
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(terminal, plain);
     unsetenv("DISPLAY");
     unsetenv("XDG_DATA_HOME");
