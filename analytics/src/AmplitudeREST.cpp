@@ -154,7 +154,7 @@ std::string AmplitudeREST::encode(const Event& event) const
 
 void AmplitudeREST::pack(const Event& event)
 {
-    if (!_active || VRN::AnalyticsSettings::isPlaceholderKey(_apiKey))
+    if (!_active || !VRN::AnalyticsSettings::uploadsWith(_apiKey))
         return;
     _queue->push(VRN::AmplitudeRESTWebService::create(encode(event)));
 }

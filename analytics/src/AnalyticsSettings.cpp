@@ -34,6 +34,7 @@ bool AnalyticsSettings::isPlaceholderKey(const std::string& key)
 {
     return key.find_first_not_of('0') == std::string::npos;
 }
+bool AnalyticsSettings::uploadsWith(const std::string& key) { return !isPlaceholderKey(key) && !host().empty(); }
 std::chrono::milliseconds AnalyticsSettings::retryDelay() { return read(&Settings::retryDelay); }
 void AnalyticsSettings::setRetryDelay(std::chrono::milliseconds delay) { write(&Settings::retryDelay, delay); }
 

@@ -33,7 +33,7 @@ bool StatsTrackerGeneric::sendEvent(const std::string& name, const StatsProperti
 {
     // Numbered all the same: the count is the tracker's, not the upload's.
     const std::int32_t number = _eventCount++;
-    if (AnalyticsSettings::isPlaceholderKey(_application.analyticsKey))
+    if (!AnalyticsSettings::uploadsWith(_application.analyticsKey))
         return false;
     auto service = AmplitudeWebService::create(_application, _device, _userId, _sessionStart, number);
     service->appendEvent(name, properties, _userProperties);

@@ -183,6 +183,19 @@ TEST_F(UploadTest, NothingLeavesWithoutADeploymentKey)
         EXPECT_EQ(0u, pack->uploadQueue().sentCount() + pack->uploadQueue().failedAttempts());
 }
 
+// An empty host turns analytics off: even a deployment's key queues nothing.
+TEST_F(UploadTest, NothingLeavesWithoutAHost)
+{
+    VRN::AnalyticsSettings::setApiKey("fedcba9876543210fedcba9876543210");
+    VRN::AnalyticsSettings::setHost("");
+    Pack::AmplitudeREST pack(VRN::AnalyticsSettings::apiKey());
+    pack.open();
+    pack.pack(HeartbeatEvent());
+    EXPECT_EQ(0u, pack.uploadQueue().pendingCount());
+    EXPECT_EQ(0u, pack.uploadQueue().sentCount() + pack.uploadQueue().failedAttempts());
+    EXPECT_TRUE(server.requests().empty());
+}
+
 TEST(AnalyticsSettingsTest, PlaceholderKeys)
 {
     for (const char* key : {"", "0", "00000000000000000000000000000000"})

@@ -164,6 +164,23 @@ TEST_F(FormUploadTest, NothingLeavesWithoutADeploymentKey)
     EXPECT_EQ("fedcba9876543210fedcba9876543210\n", python(requests[0].body, "q['api_key'][0]"));
 }
 
+// An empty host turns analytics off: even a deployment's key makes no upload.
+TEST_F(FormUploadTest, NothingLeavesWithoutAHost)
+{
+    AnalyticsSettings::setApiKey("fedcba9876543210fedcba9876543210");
+    AnalyticsSettings::setHost("");
+    auto info = application();
+    info.analyticsKey = AnalyticsSettings::apiKey();
+    StatsTrackerGeneric::create(info, device(), info.analyticsKey);
+    auto* tracker = static_cast<StatsTrackerGeneric*>(StatsTracker::getInstance());
+    EXPECT_FALSE(tracker->sendEvent("app_boot", {}));
+    StatsTracker::sendHeartbeatStat();
+    EXPECT_EQ(0u, tracker->uploadQueue().pendingCount());
+    EXPECT_EQ(0u, tracker->uploadQueue().sentCount() + tracker->uploadQueue().failedAttempts());
+    EXPECT_TRUE(server.requests().empty());
+    StatsTracker::shutdown();
+}
+
 TEST_F(FormUploadTest, AFailedUploadIsKeptAndSentLater)
 {
     VRN::AnalyticsSettings::setHost(server.host() + "file/");

@@ -6,32 +6,22 @@
 
 #include "testsupport/Files.h"
 #include "testsupport/PrivateXServer.h"
+#include "testsupport/ProgramUnderTest.h"
 
 #include <benchmark/benchmark.h>
 #include <tinyxml2.h>
-
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-extern char** environ;
-
 namespace {
 
 int runProgram()
 {
-    std::string program = KV_PROGRAM, window = "--window", frames = "--frames", one = "1";
-    char* argv[] = {program.data(), window.data(), frames.data(), one.data(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    testsupport::ProgramUnderTest program({KV_PROGRAM, "--window", "--frames", "1"});
+    return program.started() ? program.wait(std::chrono::seconds(600)) : -1;
 }
 
 void BM_ColdStartToFirstFrame(benchmark::State& state)

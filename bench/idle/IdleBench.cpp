@@ -7,15 +7,13 @@
 // as the machines the game is measured on: taskset -c 0,1 bench/app_idle_bench
 #include "testsupport/Files.h"
 #include "testsupport/PrivateXServer.h"
+#include "testsupport/ProgramUnderTest.h"
 
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 #include <SDL.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -30,8 +28,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -82,32 +78,22 @@ double cpuSeconds(pid_t pid)
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
-pid_t spawn(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
-}
-
 // Starts the program, waits for `ready` (or the settle time), then measures.
 void measure(benchmark::State& state, const std::string& name, const std::vector<std::string>& args,
              const std::function<bool()>& ready = nullptr)
 {
     for (auto _ : state) {
-        const pid_t pid = spawn(args);
-        if (pid < 0) {
-            state.SkipWithError(("cannot start " + args[0]).c_str());
+        testsupport::ProgramUnderTest program(args);
+        const pid_t pid = program.pid();
+        if (!program.started()) {
+            state.SkipWithError(("cannot start " + args[0] + ": " + program.error()).c_str());
             return;
         }
         bool alive = true;
         const auto start = std::chrono::steady_clock::now();
         while (alive && ready && !ready() && std::chrono::steady_clock::now() - start < 180s) {
             std::this_thread::sleep_for(200ms);
-            alive = waitpid(pid, nullptr, WNOHANG) == 0;
+            alive = program.running();
         }
         // Entrances, falling banners and first loads are over by then.
         std::this_thread::sleep_for(8s);
@@ -116,8 +102,7 @@ void measure(benchmark::State& state, const std::string& name, const std::vector
         std::this_thread::sleep_for(std::chrono::seconds(state.range(0)));
         const double after = cpuSeconds(pid);
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        program.wait(0s);
         if (before < 0 || after < 0) {
             state.SkipWithError((name + " ended before it was measured").c_str());
             return;

@@ -1,7 +1,10 @@
 #include "testsupport/PrivateXServer.h"
 
+#include "NetworkOrigin.h"
+
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -121,12 +124,17 @@ bool PrivateXServer::startOnce(const std::string& screen)
         ::unlink(logPath);
 
     pid_t parent = ::getpid();
+    const int origin = originalNetwork();
     pid_t pid = ::fork();
     if (pid == 0) {
         // Only async-signal-safe calls between fork and exec.
         ::prctl(PR_SET_PDEATHSIG, SIGTERM); // no server outlives a crashed test
         if (::getppid() != parent)
             ::_exit(126);
+        // Servers pick their number by their abstract socket, which each
+        // network namespace has its own of: all of them share the first one.
+        if (origin >= 0 && ::setns(origin, CLONE_NEWNET) != 0)
+            ::_exit(125);
         if (fds[1] == kDisplayFd)
             ::fcntl(kDisplayFd, F_SETFD, 0);
         else

@@ -42,10 +42,12 @@ void InfraStatusEndpoint::endDecodingKey(const std::string& key, const std::stri
 
 const std::string& InfraStatusEndpoint::getHost() const
 {
-    if (!_override)
+    if (!_override) {
         _host = WebServiceSettings::statusPageHost();
-    else
-        _host = WebServiceSettings::statusTestHost() + "/tests/status/" + infraStatusIndicator(_overrideLevel) + "/";
+    } else {
+        const std::string testHost = WebServiceSettings::statusTestHost();
+        _host = testHost.empty() ? testHost : testHost + "/tests/status/" + infraStatusIndicator(_overrideLevel) + "/";
+    }
     return _host;
 }
 
@@ -91,6 +93,10 @@ void StatusManager::_executeInfraStatusEndpoint()
     _ensureEndpoint("StatusManager::_executeInfraStatusEndpoint InfraStatusEndpoint was nullptr");
     if (_endpoint->isRunning())
         return;
+    if (_endpoint->getHost().empty()) {
+        BOOST_LOG_TRIVIAL(info) << "StatusManager - no status page host: the status is not fetched";
+        return;
+    }
     std::weak_ptr<bool> alive = _alive;
     _endpoint->execute([this, alive](WebService* service, const boost::system::error_code& error) {
         if (alive.lock())

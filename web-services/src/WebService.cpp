@@ -33,6 +33,8 @@ public:
             return "Invalid Argument";
         case WebServiceError::MissingCredentials:
             return "Missing Credentials";
+        case WebServiceError::NoHost:
+            return "No Host";
         }
         return "";
     }
@@ -173,6 +175,11 @@ void WebService::execute(Completion completion, int* handleOut)
         BOOST_LOG_SEV(channel(), boost::log::trivial::warning)
             << "WebService refused: no key or secret configured for " << getPath();
         _callCompletions(makeErrorCode(WebServiceError::MissingCredentials));
+        return;
+    }
+    if (getHost().empty()) {
+        BOOST_LOG_SEV(channel(), boost::log::trivial::info) << "WebService not sent: no host for " << getPath();
+        _callCompletions(makeErrorCode(WebServiceError::NoHost));
         return;
     }
     prepareBody();

@@ -200,6 +200,25 @@ TEST_F(InfraStatusTest, TestPagesByLevelName)
     EXPECT_EQ(before, server.requests().size());
 }
 
+// An empty host turns the status page (or its test pages) off: nothing is
+// looked up or sent, and the level stays.
+TEST_F(InfraStatusTest, AnEmptyHostFetchesNothing)
+{
+    answer("major");
+    testsupport::LogCapture log;
+    WebServiceSettings::setStatusPageHost("");
+    manager.resetInfraStatusOverridenBaseAPI();
+    WebServiceSettings::setStatusTestHost("");
+    manager.setInfraStatusOverridenBaseAPI("critical");
+    EXPECT_FALSE(manager.getEndpoint()->isRunning());
+    EXPECT_EQ("", manager.getEndpoint()->getHost());
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(0u, VRN::DownloadManagerCurl::getInstance().liveCount());
+    EXPECT_EQ(0, manager.getLevel());
+    EXPECT_EQ(0, posts);
+    EXPECT_TRUE(log.has("StatusManager - no status page host: the status is not fetched"));
+}
+
 TEST_F(InfraStatusTest, OverlappingRequestsStartOneFetch)
 {
     answer("none");

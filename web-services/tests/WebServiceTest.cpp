@@ -301,6 +301,22 @@ TEST_F(WebServiceTest, RefusedRequestCompletesAtOnceWithItsError)
     EXPECT_FALSE(service.isRunning());
 }
 
+// A service turned off (an empty host) is not sent: no lookup, no transfer.
+TEST_F(WebServiceTest, AServiceWithoutAHostIsRefusedAtOnce)
+{
+    for (int method : {Download::GET, Download::POST}) {
+        TestService service("", "json", method);
+        Outcome outcome;
+        service.execute(record(outcome));
+        ASSERT_EQ(1, outcome.calls);
+        EXPECT_EQ(makeErrorCode(WebServiceError::NoHost), outcome.error);
+        EXPECT_EQ("No Host", outcome.error.message());
+        EXPECT_FALSE(service.isRunning());
+        EXPECT_EQ(0u, DownloadManagerCurl::getInstance().liveCount());
+    }
+    EXPECT_TRUE(server.requests().empty());
+}
+
 // The XML hook of a live answer sees UTF-8 for a Latin-1 document.
 TEST_F(WebServiceTest, Latin1XMLAnswerReachesTheHookAsUTF8)
 {

@@ -7,8 +7,9 @@
 // Contract:
 // - The host is appended directly after "https://" and ends with "/".
 // - The API key defaults to a placeholder of 32 zeros; the deployment sets
-//   its own key before launch. With the placeholder or an empty key nothing
-//   is uploaded or queued for upload. The key is never logged.
+//   its own key before launch. With the placeholder or an empty key, or an
+//   empty host (analytics turned off), nothing is uploaded or queued for
+//   upload. The key is never logged.
 // - Getters and setters may be called from any thread.
 #include <chrono>
 #include <string>
@@ -26,6 +27,8 @@ public:
     // True for the placeholder (zeros only) and for an empty key: no
     // deployment configured one, so no event may leave.
     static bool isPlaceholderKey(const std::string& key);
+    // Whether events under this key may leave: a real key and a host.
+    static bool uploadsWith(const std::string& key);
     // Wait before a failed upload is queued again (30 s); doubled for each
     // further failure of the same upload, up to 64 times.
     static std::chrono::milliseconds retryDelay();

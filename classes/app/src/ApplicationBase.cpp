@@ -22,6 +22,7 @@
 #include "gx/GXTooltip.h"
 #include "gx/GXUserDefault.h"
 #include "gxplatform/GXDevice.h"
+#include "gxmanagers/RssFeedManager.h"
 #include "gxext/controls/GXButtonProtocol.h"
 #include "gxext/controls/GXControl.h"
 #include "gxext/loaders/GXLabelTTFLoader.h"
@@ -90,7 +91,7 @@ gx::GXLabelTTF::RenderingMethod renderingMethodFor(int antiAliasing)
 
 } // namespace
 
-const char* const ApplicationBaseSettings::kDefaultNewsFeedAddress = "https://feeds.vornhale.com/kestrevale/news-";
+const char* const ApplicationBaseSettings::kDefaultNewsFeedAddress = gx::RssFeedManager::kDefaultFeedAddress;
 
 ApplicationBaseSettings* ApplicationBaseSettings::sharedSettings()
 {
@@ -100,6 +101,7 @@ ApplicationBaseSettings* ApplicationBaseSettings::sharedSettings()
 bool ApplicationBaseSettings::flush() { return defaults()->flush(); }
 bool ApplicationBaseSettings::forceFlush() { return defaults()->forceFlush(); }
 bool ApplicationBaseSettings::hasKey(const std::string& key) { return defaults()->hasKey(key.c_str()); }
+bool ApplicationBaseSettings::hasEntry(const std::string& key) { return defaults()->hasEntry(key.c_str()); }
 void ApplicationBaseSettings::removeKey(const std::string& key)
 {
     defaults()->removeKey(key.c_str());
@@ -304,7 +306,7 @@ std::string ApplicationBaseSettings::getOverriddenLanguage() { return getStringF
 
 std::string ApplicationBaseSettings::getNewsFeedAddress()
 {
-    return getStringForKey("newsFeedAddress", kDefaultNewsFeedAddress);
+    return hasEntry("newsFeedAddress") ? getStringForKey("newsFeedAddress", "") : kDefaultNewsFeedAddress;
 }
 
 // ---------------------------------------------------------------------------

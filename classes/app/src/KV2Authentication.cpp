@@ -9,6 +9,7 @@
 
 #include "asyncclient/Error.h"
 
+#include "analytics/AnalyticsSettings.h"
 #include "analytics/Tracker.h"
 
 #include "webservices/OAuthGate.h"
@@ -244,24 +245,31 @@ private:
 };
 
 const int32_t kStoreApplicationId = 1;
+} // namespace
 
-// Hosts, the client secret and the strength service's key: the settings
-// replace the built-in defaults when they are set.
+// The optional services (status page, analytics) are turned off by an empty value.
 void applyWebServiceSettings(VRN::ApplicationBaseSettings& settings)
 {
-    const std::pair<const char*, void (*)(const std::string&)> entries[] = {
-        {"accountApiHost", VRN::WebServiceSettings::setApiHost},
-        {"oauthClientId", VRN::WebServiceSettings::setOAuthClientId},
-        {"oauthClientSecret", VRN::WebServiceSettings::setOAuthClientSecret},
-        {"passwordStrengthHost", VRN::WebServiceSettings::setPasswordStrengthHost},
-        {"passwordStrengthApiKey", VRN::WebServiceSettings::setPasswordStrengthApiKey},
-        {"statusPageHost", VRN::WebServiceSettings::setStatusPageHost},
-        {"statusTestHost", VRN::WebServiceSettings::setStatusTestHost}};
-    for (const auto& [key, apply] : entries)
-        if (const std::string value = settings.getStringForKey(key, ""); !value.empty())
-            apply(value);
+    struct Entry {
+        const char* key;
+        void (*apply)(const std::string&);
+        bool optional;
+    };
+    const Entry entries[] = {{"accountApiHost", VRN::WebServiceSettings::setApiHost, false},
+                             {"siteApiBase", VRN::WebServiceSettings::setSiteApiBase, false},
+                             {"passwordStrengthHost", VRN::WebServiceSettings::setPasswordStrengthHost, false},
+                             {"statusPageHost", VRN::WebServiceSettings::setStatusPageHost, true},
+                             {"statusTestHost", VRN::WebServiceSettings::setStatusTestHost, true},
+                             {"analyticsHost", VRN::AnalyticsSettings::setHost, true},
+                             {"oauthClientId", VRN::WebServiceSettings::setOAuthClientId, false},
+                             {"oauthClientSecret", VRN::WebServiceSettings::setOAuthClientSecret, false},
+                             {"passwordStrengthApiKey", VRN::WebServiceSettings::setPasswordStrengthApiKey, false}};
+    for (const Entry& entry : entries) {
+        const std::string value = settings.getStringForKey(entry.key, "");
+        if (!value.empty() || (entry.optional && settings.hasEntry(entry.key)))
+            entry.apply(value);
+    }
 }
-} // namespace
 
 void installStorePartner(VRN::ApplicationBaseSettings& settings)
 {

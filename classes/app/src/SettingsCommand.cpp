@@ -31,11 +31,12 @@ const char* const kSettingKeys[] = {"displayMode",
 
 // Parts of the names of settings that decide trust, hosts or paths: those
 // read today ("caFilePath", "newsFeedAddress", "asyncServerName",
-// "customAsyncServerName", "hostname", "CounterTrackingTSVOutputPath") and
-// any added later (certificate pins, other services). Compared in any case.
-const char* const kLockedParts[] = {"cafile",  "cabundle", "pin",      "cert",   "trust",  "host",   "server",
-                                    "address", "url",      "endpoint", "domain", "proxy",  "path",   "folder",
-                                    "secret",  "token",    "password", "apikey", "ticket", "steamid"};
+// "customAsyncServerName", "hostname", "siteApiBase",
+// "CounterTrackingTSVOutputPath") and any added later (certificate pins,
+// other services). Compared in any case.
+const char* const kLockedParts[] = {"cafile",  "cabundle", "pin",   "cert",     "trust",  "host",   "server",
+                                    "address", "url",      "base",  "endpoint", "domain", "proxy",  "path",
+                                    "folder",  "secret",   "token", "password", "apikey", "ticket", "steamid"};
 
 std::string listKeys(VRN::ApplicationBaseSettings& s)
 {

@@ -3,11 +3,10 @@
 // the settings file with xmllint, the debug console with socat and ss.
 #include "kvapp/WindowGeometry.h"
 
-#include "AppTestSupport.h"
-
 #include "testsupport/Files.h"
 #include "testsupport/LoopbackPorts.h"
 #include "testsupport/PrivateXServer.h"
+#include "testsupport/ProgramUnderTest.h"
 #include "testsupport/Processes.h"
 #include "testsupport/ProgramLogs.h"
 #include "testsupport/Waiting.h"
@@ -38,9 +37,9 @@ using namespace std::chrono_literals;
 const std::string kProgram = std::string(KV_BINARY_ROOT) + "/bin/kestrevale";
 
 // One run of "kestrevale --window" with the given arguments.
-class Program : public apptest::ChildProcess {
+class Program : public testsupport::ProgramUnderTest {
 public:
-    explicit Program(std::vector<std::string> args) : apptest::ChildProcess(withProgram(std::move(args))) {}
+    explicit Program(std::vector<std::string> args) : testsupport::ProgramUnderTest(withProgram(std::move(args))) {}
 
 private:
     static std::vector<std::string> withProgram(std::vector<std::string> args)
@@ -269,6 +268,80 @@ TEST_F(ApplicationProgram, BrokenDeviceIdentifierIsReplaced)
     testsupport::runCommand("xmllint --xpath 'string(/userDefaultRoot/deviceUUID)' " + settingsFile(), &id);
     id = id.substr(0, id.find('\n'));
     EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"))) << id;
+}
+
+// The names of the network devices a process sees, in /proc's order.
+std::vector<std::string> networkDevices(int pid)
+{
+    std::vector<std::string> names;
+    std::istringstream lines(testsupport::readFile("/proc/" + std::to_string(pid) + "/net/dev"));
+    std::string line;
+    while (std::getline(lines, line))
+        if (const std::size_t colon = line.find(':'); colon != std::string::npos && line.find('|') == std::string::npos)
+            names.push_back(line.substr(line.find_first_not_of(' '), colon - line.find_first_not_of(' ')));
+    return names;
+}
+
+// The program under test runs where nothing leaves the machine: loopback and
+// a device that drops every packet, holding the default route, shared with
+// the test; and every host its settings do not name is loopback or off.
+TEST_F(ApplicationProgram, TheProgramUnderTestHasLoopbackASinkRouteAndLoopbackHosts)
+{
+    testsupport::PrivateXServer x("1280x800x24");
+    ASSERT_FALSE(x.display().empty()) << x.error();
+    std::filesystem::create_directories(saveFolder());
+    testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n"
+                                           "    <accountApiHost>127.0.0.1:4242/</accountApiHost>\n"
+                                           "</userDefaultRoot>\n");
+    Program program({});
+    ASSERT_TRUE(program.started()) << program.error();
+    const std::string proc = "/proc/" + std::to_string(program.pid());
+    EXPECT_EQ(std::filesystem::read_symlink(proc + "/ns/net"), std::filesystem::read_symlink("/proc/self/ns/net"));
+    // The runner that started the test stays where it was.
+    EXPECT_NE(std::filesystem::read_symlink(proc + "/ns/net"),
+              std::filesystem::read_symlink("/proc/" + std::to_string(getppid()) + "/ns/net"));
+    const std::vector<std::string> devices = networkDevices(program.pid());
+    ASSERT_EQ(devices.size(), 2u) << testsupport::readFile(proc + "/net/dev");
+    EXPECT_EQ(devices[0], "lo");
+    const std::string routes = testsupport::readFile(proc + "/net/route");
+    EXPECT_TRUE(std::regex_search(routes, std::regex("\n" + devices[1] + "\t00000000\t00000000\t0001\t"))) << routes;
+    std::istringstream routeLines(routes);
+    std::string line;
+    std::getline(routeLines, line);
+    while (std::getline(routeLines, line))
+        EXPECT_EQ(line.rfind(devices[1] + "\t", 0), 0u) << "every route goes into the sink: " << routes;
+    auto setting = [&](const std::string& xpath) {
+        std::string out;
+        testsupport::runCommand("xmllint --xpath '" + xpath + "' " + settingsFile(), &out);
+        return out.substr(0, out.find('\n'));
+    };
+    EXPECT_EQ(setting("string(/userDefaultRoot/accountApiHost)"), "127.0.0.1:4242/") << "the test's own host";
+    EXPECT_EQ(setting("count(/userDefaultRoot/accountApiHost)"), "1");
+    EXPECT_EQ(setting("string(/userDefaultRoot/siteApiBase)"), "127.0.0.1:9/");
+    EXPECT_EQ(setting("string(/userDefaultRoot/asyncServerName)"), "127.0.0.1:9");
+    for (const char* off : {"newsFeedAddress", "analyticsHost", "statusPageHost", "statusTestHost"})
+        EXPECT_EQ(setting(std::string("count(/userDefaultRoot/") + off + "[string-length(.) = 0])"), "1") << off;
+    ASSERT_GT(windowGeometry().width, 0) << "no window appeared";
+    EXPECT_EQ(program.stop(), 0);
+}
+
+// The private X server runs where the test process started, not in its
+// private network: X servers pick their number by an abstract socket, which
+// each namespace has its own of, so a server in a private network could take
+// the number (and socket file) of a server of another test.
+TEST(PrivateNetwork, TheXServerRunsWhereTheTestProcessStarted)
+{
+    unsetenv("DISPLAY");
+    testsupport::PrivateXServer x("640x480x24");
+    ASSERT_FALSE(x.display().empty()) << x.error();
+    const pid_t server =
+        testsupport::PrivateXServer::serverPid(testsupport::PrivateXServer::displayNumber(x.display()));
+    ASSERT_GT(server, 0);
+    const auto network = [](pid_t pid) {
+        return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/ns/net");
+    };
+    EXPECT_EQ(network(server), network(getppid()));
+    EXPECT_NE(network(server), network(getpid()));
 }
 
 // Sends text to the console on the port and reads until the answer holds `until` (at most a minute).

@@ -8,6 +8,7 @@
 #include "kvapp/WebAccessCurl.h"
 
 #include "AppTestSupport.h"
+#include "LoopbackHosts.h"
 #include "VRN/NotificationCenter.h"
 #include "VRN/PlayerColorRGB.h"
 #include "VRN/SystemUtils.h"
@@ -35,6 +36,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <regex>
 
 namespace {
@@ -70,12 +72,14 @@ protected:
         gx::GXPoolManager::purgePoolManager();
         unsetenv("XDG_DATA_HOME");
     }
+    // The application, with loopback or empty hosts where the test set none.
     kvapp::KV2Application& app(std::vector<std::string> args = {})
     {
         kvapp::KV2Application::LaunchOptions options;
         options.window = false;
         _app = std::make_unique<kvapp::KV2Application>(options);
         _app->setCommandLineArguments(args);
+        apptest::useLoopbackHosts(*_app->getSettings());
         return *_app;
     }
     // Runs the main thread's queue until the condition holds.
@@ -175,7 +179,8 @@ TEST_F(AppTest, SettingsCommandRefusesSettingsThatDecideTrust)
     VRN::ApplicationBaseSettings* s = a.getSettings();
     s->setStringForKey("newsFeedAddress", "https://news.example/");
     for (const char* key : {"caFilePath", "newsFeedAddress", "asyncServerName", "customAsyncServerName", "hostname",
-                            "CounterTrackingTSVOutputPath", "publicKeyPins", "CAFILE", "analyticsHost"}) {
+                            "CounterTrackingTSVOutputPath", "publicKeyPins", "CAFILE", "analyticsHost", "siteApiBase",
+                            "statusPageHost", "statusTestHost", "accountApiHost", "tutorialVideoHost"}) {
         EXPECT_EQ(kvapp::SettingsCommand::run(std::string("set ") + key + " evil.pem"),
                   std::string("Not writable from the console: '") + key + "'\n");
         EXPECT_NE(s->getStringForKey(key, ""), "evil.pem") << key;
@@ -721,6 +726,7 @@ TEST_F(AppTest, ConsoleScreenHooksTellButtonsAndSwitchTheirNames)
 } // namespace
 
 #include "kvapp/KV2Authentication.h"
+#include "analytics/AnalyticsSettings.h"
 #include "webservices/WebServiceSettings.h"
 
 namespace {
@@ -754,6 +760,48 @@ TEST_F(AppTest, InstalledAuthenticationManagerTakesTheSettingsCredentialsAndAlwa
     EXPECT_EQ(session, nullptr);
     _app.reset();
     EXPECT_EQ(authentication::AuthenticationManager::getOAuthGate(), nullptr);
+}
+
+// Every outside host of the web services is a user default: absent or
+// empty, the built-in host stays; set, it replaces it; and an empty one turns
+// an optional service (status page, analytics) off.
+TEST_F(AppTest, HostSettingsReplaceTheBuiltInHostsAndEmptyOnesTurnOptionalServicesOff)
+{
+    struct Host {
+        const char* key;
+        std::string (*read)();
+        bool optional;
+    };
+    const Host hosts[] = {{"accountApiHost", VRN::WebServiceSettings::apiHost, false},
+                          {"siteApiBase", VRN::WebServiceSettings::siteApiBase, false},
+                          {"passwordStrengthHost", VRN::WebServiceSettings::passwordStrengthHost, false},
+                          {"statusPageHost", VRN::WebServiceSettings::statusPageHost, true},
+                          {"statusTestHost", VRN::WebServiceSettings::statusTestHost, true},
+                          {"analyticsHost", VRN::AnalyticsSettings::host, true}};
+    auto& a = app();
+    for (const Host& h : hosts)
+        a.getSettings()->removeKey(h.key);
+    VRN::WebServiceSettings::reset();
+    VRN::AnalyticsSettings::reset();
+    std::map<std::string, std::string> builtIn;
+    for (const Host& h : hosts)
+        builtIn[h.key] = h.read();
+    ASSERT_TRUE(a.applicationDidFinishLaunching());
+    for (const Host& h : hosts)
+        EXPECT_EQ(h.read(), builtIn[h.key]) << h.key << " unset";
+    const std::string writable = gx::GXFileUtils::sharedFileUtils()->getWritablePath();
+    for (const Host& h : hosts)
+        a.getSettings()->setStringForKey(h.key, "");
+    kvapp::installAuthentication(*a.getSettings(), writable, a.buildUserAgent());
+    for (const Host& h : hosts)
+        EXPECT_EQ(h.read(), h.optional ? std::string() : builtIn[h.key]) << h.key << " empty";
+    for (const Host& h : hosts)
+        a.getSettings()->setStringForKey(h.key, std::string("127.0.0.1:9/") + h.key + "/");
+    kvapp::installAuthentication(*a.getSettings(), writable, a.buildUserAgent());
+    for (const Host& h : hosts)
+        EXPECT_EQ(h.read(), std::string("127.0.0.1:9/") + h.key + "/") << h.key << " set";
+    VRN::WebServiceSettings::reset();
+    VRN::AnalyticsSettings::reset();
 }
 
 // libcurl's trace is on only when the user default asks for it.

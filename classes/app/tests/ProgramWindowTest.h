@@ -6,6 +6,7 @@
 // order; SetUp and TearDown run the usual ones, and a window shot is kept in
 // KV_KEEP_SCREENSHOTS when that names a folder.
 #include "GroundfloorTestSupport.h"
+#include "LoopbackHosts.h"
 
 #include "kvapp/KV2Application.h"
 #include "kvapp/ProgramNodeLoaders.h"
@@ -73,12 +74,14 @@ protected:
         files->setSearchPaths(paths);
         gx::GXStringPool::flushSharedInstance();
     }
-    // The application object, for the settings the panels read.
+    // The application object, for the settings the panels read; its hosts
+    // are loopback or empty.
     void startApplication()
     {
         kvapp::KV2Application::LaunchOptions launch;
         launch.window = false;
         app = std::make_unique<kvapp::KV2Application>(launch);
+        useLoopbackHosts(*app->getSettings());
     }
     void showScene()
     {

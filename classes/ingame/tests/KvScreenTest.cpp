@@ -7,6 +7,7 @@
 #include "testsupport/LongRuns.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
+#include "testsupport/ProgramUnderTest.h"
 #include "testsupport/Waiting.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <array>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 #include <regex>
@@ -49,22 +51,18 @@ class Launcher {
 public:
     Launcher(const std::string& folder, const std::string& args) : _folder(folder)
     {
-        const std::string command = "exec env KV_TEST_UI_MAP=" + quote(uiMap()) + " XDG_STATE_HOME=" + quote(folder) +
-                                    " " KV_KVSCREEN " --saves " + quote(folder) + " " + args + " > " +
-                                    quote(outPath()) + " 2> " + quote(errPath());
-        _pid = fork();
-        if (_pid == 0) {
-            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        std::filesystem::remove(outPath());
+        std::filesystem::remove(errPath());
+        const auto argv = testsupport::withArguments({KV_KVSCREEN, "--saves", folder}, args);
+        testsupport::ProgramOptions options;
+        options.environment = {"KV_TEST_UI_MAP=" + uiMap(), "XDG_DATA_HOME=" + folder + "/home",
+                               "XDG_STATE_HOME=" + folder};
+        options.outputFile = outPath();
+        options.errorFile = errPath();
+        _program = std::make_unique<testsupport::ProgramUnderTest>(argv, options);
     }
-    ~Launcher()
-    {
-        if (_pid > 0 && !_exited) {
-            kill(_pid, SIGKILL);
-            waitpid(_pid, nullptr, 0);
-        }
-    }
+    // Killed, not stopped: nothing of the program's exit is awaited.
+    ~Launcher() { _program->wait(0s); }
     std::string uiMap() const { return _folder + "/ui.json"; }
     std::string outPath() const { return _folder + "/out.txt"; }
     std::string errPath() const { return _folder + "/err.txt"; }
@@ -114,17 +112,9 @@ public:
     // The exit code, -1 when it did not end in time.
     int waitExit(std::chrono::milliseconds limit = 120s)
     {
-        int status = 0;
-        const bool ended = testsupport::waitFor(
-            [&] {
-                const pid_t r = waitpid(_pid, &status, WNOHANG);
-                return r == _pid;
-            },
-            limit);
-        if (!ended)
+        if (!testsupport::waitFor([&] { return !_program->running(); }, limit))
             return -1;
-        _exited = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return _program->waitUpTo(0s);
     }
 
     // Escape until the leave box shows `button` ("leftButton" No, "rightButton"
@@ -179,8 +169,7 @@ public:
 
 private:
     std::string _folder;
-    pid_t _pid = -1;
-    bool _exited = false;
+    std::unique_ptr<testsupport::ProgramUnderTest> _program;
 };
 
 std::string decode(const std::string& path)
@@ -248,7 +237,7 @@ TEST_F(KvScreenTest, FiveBotsMoveOnTheMapAndTheFinalStacksAreTheSavedOnes)
     // One turn of five bots proves it; the full-length run plays two.
     const std::string turns = testsupport::fullLength() ? "2" : "1";
     Launcher app(dir.path(),
-                 "--players 5 --seed 3 --max-turn " + turns + " --final-save " + quote(finalSave) + " --exit-at-end");
+                 "--players 5 --seed 3 --max-turn " + turns + " --final-save " + finalSave + " --exit-at-end");
     Rect map;
     ASSERT_TRUE(app.waitFor("mapContainer", map)) << app.errors();
     const std::string first = app.shoot("a.png", map);

@@ -54,10 +54,16 @@ gx::GXObjectPtr<MainScreen> MainScreen::create()
     return screen;
 }
 
-std::string MainScreen::tutorialVideoAddress(const std::string& videoId)
+std::string MainScreen::tutorialVideoAddress(const std::string& host, const std::string& videoId)
 {
-    return "https://www.youtube-nocookie.com/embed/" + VRN::URL::escape(videoId) +
+    return "https://" + host + "/embed/" + VRN::URL::escape(videoId) +
            "?autoplay=1&fs=1&hd=1&fmt=22&cc_load_policy=1&cc=1&rel=0";
+}
+
+std::string MainScreen::tutorialVideoHost()
+{
+    VRN::ApplicationBaseSettings* settings = VRN::ApplicationBaseSettings::sharedSettings();
+    return settings ? settings->getStringForKey("tutorialVideoHost", kTutorialVideoHost) : kTutorialVideoHost;
 }
 
 void MainScreen::_fillBindings(gx::extension::GXBBindings& bindings)
@@ -247,7 +253,7 @@ void MainScreen::_onPlayClicked(gx::GXObject*, unsigned int)
 
 void MainScreen::_onStoryModeClicked(gx::GXObject*, unsigned int)
 {
-    const std::string address = tutorialVideoAddress(localized("TutorialVideoID"));
+    const std::string address = tutorialVideoAddress(tutorialVideoHost(), localized("TutorialVideoID"));
     // The player is told, with the page's address (its playing options left out), whenever it cannot open.
     const std::string shown = address.substr(0, address.find('?'));
     const auto tell = [shown](const std::string& title, const std::string& message) {

@@ -9,6 +9,7 @@
 #include "testsupport/LayoutFaults.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
+#include "testsupport/ProgramUnderTest.h"
 #include "testsupport/Waiting.h"
 
 #include <csignal>
@@ -62,20 +63,14 @@ public:
 
     void start(const std::string& arguments = "--window")
     {
-        setenv("XDG_DATA_HOME", _home.path().c_str(), 1);
-        setenv("XDG_STATE_HOME", _home.file("state").c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("KV_TEST_UI_MAP", _home.file("ui.json").c_str(), 1);
-        setenv("DISPLAY", _x->display().c_str(), 1);
-        std::vector<std::string> argv;
-        if (!_netns.empty())
-            argv = {"ip", "netns", "exec", _netns};
-        for (const char* each : {"sh", "-c"})
-            argv.push_back(each);
-        argv.push_back("exec " + quoted(kProgram) + " " + arguments + " 2>>" + quoted(logFile()));
-        _program = std::make_unique<apptest::ChildProcess>(argv);
-        for (const char* name : {"XDG_DATA_HOME", "XDG_STATE_HOME", "KV_TEST_UI_MAP", "DISPLAY"})
-            unsetenv(name);
+        testsupport::ProgramOptions options;
+        options.environment = {"XDG_DATA_HOME=" + _home.path(), "XDG_STATE_HOME=" + _home.file("state"),
+                               "SDL_AUDIODRIVER=dummy", "KV_TEST_UI_MAP=" + _home.file("ui.json"),
+                               "DISPLAY=" + _x->display()};
+        options.netns = _netns;
+        options.errorFile = logFile();
+        _program =
+            std::make_unique<testsupport::ProgramUnderTest>(testsupport::withArguments({kProgram}, arguments), options);
     }
 
     // Before start: the console listens on a port the system picked inside
@@ -226,7 +221,7 @@ private:
     int _consolePort = 0;
     testsupport::TempDir _home;
     std::unique_ptr<testsupport::PrivateXServer> _x;
-    std::unique_ptr<apptest::ChildProcess> _program;
+    std::unique_ptr<testsupport::ProgramUnderTest> _program;
 };
 
 // Host creates a game and the client joins it: the host's Start is usable.

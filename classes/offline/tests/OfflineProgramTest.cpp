@@ -11,6 +11,7 @@
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
 #include "testsupport/ProgramLogs.h"
+#include "testsupport/ProgramUnderTest.h"
 #include "testsupport/Waiting.h"
 
 #include "webservices/OAuthGate.h"
@@ -140,12 +141,14 @@ protected:
     }
 
     // The program with its error stream (its log) in logFile(), started in the folder when one is given.
-    std::unique_ptr<apptest::ChildProcess> start(const std::string& arguments, const std::string& folder = "")
+    std::unique_ptr<testsupport::ProgramUnderTest> start(const std::string& arguments, const std::string& folder = "")
     {
         std::filesystem::remove(_home.file("ui.json"));
-        const std::string cd = folder.empty() ? std::string() : "cd " + quoted(folder) + " && ";
-        return std::make_unique<apptest::ChildProcess>(std::vector<std::string>{
-            "sh", "-c", cd + "exec " + quoted(kProgram) + " " + arguments + " 2>>" + quoted(logFile())});
+        testsupport::ProgramOptions options;
+        options.errorFile = logFile();
+        options.workingDirectory = folder;
+        return std::make_unique<testsupport::ProgramUnderTest>(testsupport::withArguments({kProgram}, arguments),
+                                                               options);
     }
 
     std::string uiMap() const
@@ -409,24 +412,30 @@ TEST_F(OfflineProgram, HowToPlaySaysWhenTheVideoCannotBeOpened)
 {
     ASSERT_TRUE(testsupport::haveCommand("unshare"));
     struct Case {
-        std::string name, prefix, title;
+        std::string name;
+        std::vector<std::string> wrapper;
+        std::string title;
     };
-    const Case cases[] = {{"no connection", "unshare -n", "The video needs the internet"},
+    const Case cases[] = {{"no connection", {"unshare", "-n"}, "The video needs the internet"},
                           // Offline or not, a box must come: either title.
-                          {"no browser", "env PATH=/nonexistent", ""}};
+                          {"no browser", {"env", "PATH=/nonexistent"}, ""}};
     startX();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(_home.file("ui.json"));
-        apptest::ChildProcess program(
-            {"sh", "-c", "exec " + c.prefix + " " + quoted(kProgram) + " --window 2>>" + quoted(logFile())});
+        testsupport::ProgramOptions options;
+        options.errorFile = logFile();
+        options.wrapper = c.wrapper;
+        testsupport::ProgramUnderTest program({kProgram, "--window"}, options);
+        ASSERT_TRUE(program.started()) << program.error();
         ASSERT_TRUE(waitForNode("tutorialButton")) << uiMap();
         // A click that lands while the screen still enters is lost: click until the box shows.
         ASSERT_TRUE(clickUntil("tutorialButton", 0, [&] { return !nodesNamed(uiMap(), "centerButton").empty(); }))
             << "nothing was said\n"
             << uiMap();
         const std::string map = uiMap();
-        EXPECT_NE(map.find("youtube-nocookie.com/embed/kestrevale-tutorial"), std::string::npos)
+        // The starter's video host: a loopback port.
+        EXPECT_NE(map.find("127.0.0.1:9/embed/kestrevale-tutorial"), std::string::npos)
             << "the box does not give the address\n"
             << map;
         if (!c.title.empty()) {
@@ -447,15 +456,26 @@ TEST(TerminalFallback, WithoutADisplayAndWithTerminalAWholeGameIsPrinted)
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     const std::string outcome = "#1 Player";
-    std::string plain, terminal;
-    EXPECT_EQ(testsupport::runCommand(quoted(kProgram) + " --seed 3 --players 3 2>" + home.file("err"), &plain), 0);
+    // The game's output, its errors in the named file.
+    const auto play = [&](const std::string& arguments, const std::string& errors, int& code) {
+        testsupport::ProgramOptions options;
+        options.outputFile = home.file("out-" + errors);
+        options.errorFile = home.file(errors);
+        testsupport::ProgramUnderTest program(testsupport::withArguments({kProgram}, arguments), options);
+        code = program.started() ? program.wait(300s) : -2;
+        return testsupport::readFile(options.outputFile);
+    };
+    int code = -1;
+    const std::string plain = play("--seed 3 --players 3", "err", code);
+    EXPECT_EQ(code, 0);
     EXPECT_NE(plain.find(outcome), std::string::npos) << plain;
     EXPECT_EQ(testsupport::readFile(home.file("err")),
               "kestrevale: no display here, so the game is played on the terminal\n");
     testsupport::PrivateXServer x("640x480x24");
     ASSERT_FALSE(x.display().empty()) << x.error();
     setenv("DISPLAY", x.display().c_str(), 1);
-    EXPECT_EQ(testsupport::runCommand(quoted(kProgram) + " --terminal --seed 3 --players 3 2>/dev/null", &terminal), 0);
+    const std::string terminal = play("--terminal --seed 3 --players 3", "err-terminal", code);
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(terminal, plain);
     unsetenv("DISPLAY");
     unsetenv("XDG_DATA_HOME");
@@ -544,7 +564,8 @@ TEST_F(OfflineProgram, ADamagedSettingsFileIsKeptAsideAndFilesChangedWhileRunnin
 {
     const std::string folder = _home.path() + "/Vornhale/kestrevale";
     std::filesystem::create_directories(folder);
-    const std::string damaged = "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n"
+    // It names the loopback hosts itself: the starter cannot add them to a file without its end.
+    const std::string damaged = "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n" + testsupport::loopbackHostSettings() +
                                 "    <deviceUUID>6f1c1b6e-5d0b-4f7e-9a43-2f3a0c9e1d11</deviceUUID>\n"
                                 "    <Tamsvel_IAPEnabled>1</Tamsvel_IAPEnabled>\n"
                                 "    <LayoutIphoneX>0</LayoutIphoneX>\n    <broken>a < b";
@@ -657,7 +678,7 @@ TEST_F(OfflineProgram, CreditsAreAskedOnceWithTheAccountAndOnceWithoutWhenThatFa
     ASSERT_EQ(testsupport::runCommand("truncate -s 17M " + resources.path() + "/credits/credits.html"), 0);
     ASSERT_NO_FATAL_FAILURE(signedInAs(42));
     startX();
-    auto program = start("--window --resources " + quoted(resources.path()));
+    auto program = start("--window --resources " + resources.path());
     ASSERT_TRUE(navigate("creditsButton", "spinner")) << uiMap();
     ASSERT_TRUE(testsupport::waitFor([&] { return logCount("CreditsScreen - could not load") >= 2; }, 120s))
         << testsupport::readFile(logFile());

@@ -91,13 +91,13 @@ TEST(OpenSecureLink, AFailingOpenerIsReportedOnTheMainThreadAndAWorkingOneIsNot)
 
 TEST(OpenSecureLink, TheTutorialVideoIsAnHttpsEmbedAddressWithItsFixedQuery)
 {
-    const std::string address = kvapp::MainScreen::tutorialVideoAddress("abc-123");
-    EXPECT_EQ(address.rfind("https://", 0), 0u) << address;
-    const std::string tail = "/embed/abc-123?autoplay=1&fs=1&hd=1&fmt=22&cc_load_policy=1&cc=1&rel=0";
-    ASSERT_GE(address.size(), tail.size());
-    EXPECT_EQ(address.substr(address.size() - tail.size()), tail);
+    const std::string host = kvapp::MainScreen::tutorialVideoHost();
+    EXPECT_EQ(host, kvapp::MainScreen::kTutorialVideoHost) << "without settings, the built-in host";
+    const std::string address = kvapp::MainScreen::tutorialVideoAddress(host, "abc-123");
+    EXPECT_EQ(address, "https://" + host + "/embed/abc-123?autoplay=1&fs=1&hd=1&fmt=22&cc_load_policy=1&cc=1&rel=0");
+    EXPECT_EQ(kvapp::MainScreen::tutorialVideoAddress("127.0.0.1:9", "a").rfind("https://127.0.0.1:9/embed/a?", 0), 0u);
     // An id cannot leave the path.
-    const std::string hostile = kvapp::MainScreen::tutorialVideoAddress("x/../../evil?a=b#c");
+    const std::string hostile = kvapp::MainScreen::tutorialVideoAddress(host, "x/../../evil?a=b#c");
     EXPECT_EQ(hostile.find("/../"), std::string::npos) << hostile;
     EXPECT_EQ(hostile.find("#"), std::string::npos) << hostile;
 }

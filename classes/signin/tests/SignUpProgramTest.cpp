@@ -5,12 +5,12 @@
 // the account settings' sign-out, a sign-in again with login and password, and
 // a relaunch that keeps the account.
 // Screenshots of every panel are kept in KV_KEEP_SCREENSHOTS when it is set.
-#include "../../app/tests/AppTestSupport.h"
 #include "support/TestServer.h"
 
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
 #include "testsupport/ProgramLogs.h"
+#include "testsupport/ProgramUnderTest.h"
 #include "testsupport/Waiting.h"
 
 #include <gtest/gtest.h>
@@ -85,8 +85,10 @@ protected:
 
     void start()
     {
-        program = std::make_unique<apptest::ChildProcess>(
-            std::vector<std::string>{"sh", "-c", "exec " + quoted(kProgram) + " --window 2>>" + quoted(logFile())});
+        testsupport::ProgramOptions options;
+        options.errorFile = logFile();
+        program =
+            std::make_unique<testsupport::ProgramUnderTest>(std::vector<std::string>{kProgram, "--window"}, options);
         ASSERT_TRUE(testsupport::waitFor([&] { return !window().empty(); }, 120s)) << "no window:\n"
                                                                                    << testsupport::readFile(logFile());
         ASSERT_TRUE(find("loginButton")) << "no main screen";
@@ -243,7 +245,7 @@ protected:
     testsupport::StateHome state;
     std::unique_ptr<wstest::TestServer> server;
     std::unique_ptr<testsupport::PrivateXServer> x;
-    std::unique_ptr<apptest::ChildProcess> program;
+    std::unique_ptr<testsupport::ProgramUnderTest> program;
 };
 
 TEST_F(SignUpProgram, ANewPlayerSignsUpByClicksAndTypingSignsOutAndSignsInAgain)

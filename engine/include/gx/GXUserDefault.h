@@ -36,7 +36,11 @@ public:
     bool setDoubleForKey(const char* key, double value);
     bool setStringForKey(const char* key, const std::string& value);
 
+    // hasKey: the key holds a value (an empty element reads as unset).
+    // hasEntry: the key is in the file at all, an empty element included
+    // (what turns a service off on purpose).
     bool hasKey(const char* key);
+    bool hasEntry(const char* key);
     void removeKey(const char* key);
     bool flush();
     // Also writes the virtual files to disk; false when anything failed.

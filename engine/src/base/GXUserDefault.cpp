@@ -120,6 +120,7 @@ bool GXUserDefault::setDoubleForKey(const char* key, double value) { return stor
 bool GXUserDefault::setStringForKey(const char* key, const std::string& value) { return store(key, value); }
 
 bool GXUserDefault::hasKey(const char* key) { return key && doc().hasValue(key); }
+bool GXUserDefault::hasEntry(const char* key) { return key && doc().findNode(key) != nullptr; }
 void GXUserDefault::removeKey(const char* key) {
     if (key) doc().removeKey(key);
 }

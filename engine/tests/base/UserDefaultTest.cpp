@@ -73,6 +73,34 @@ TEST_F(UserDefaultTest, BooleanTexts)
     EXPECT_EQ(ud->getStringForKey("e"), "now");
 }
 
+// An empty element is no value (the default reads), yet it is in the file:
+// a setting turned off on purpose, kept across saves and restarts.
+TEST_F(UserDefaultTest, AnEmptyElementIsAnEntryWithoutAValue)
+{
+    gxtest::writeFile(saveFolder() + "UserDefault.xml",
+                      "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n<off/>\n<alsoOff></alsoOff>\n<on>x</on>\n"
+                      "</userDefaultRoot>\n");
+    restartEngine();
+    GXUserDefault* ud = GXUserDefault::sharedUserDefault();
+    for (const char* key : {"off", "alsoOff"}) {
+        EXPECT_FALSE(ud->hasKey(key)) << key;
+        EXPECT_TRUE(ud->hasEntry(key)) << key;
+        EXPECT_EQ(ud->getStringForKey(key, "default"), "default") << key;
+    }
+    EXPECT_TRUE(ud->hasEntry("on"));
+    EXPECT_FALSE(ud->hasEntry("missing"));
+    EXPECT_FALSE(ud->hasEntry("not a key"));
+    EXPECT_FALSE(ud->hasEntry(nullptr));
+    ud->setStringForKey("later", "1");
+    ASSERT_TRUE(ud->forceFlush());
+    restartEngine();
+    ud = GXUserDefault::sharedUserDefault();
+    EXPECT_TRUE(ud->hasEntry("off"));
+    EXPECT_TRUE(ud->hasEntry("alsoOff"));
+    ud->removeKey("off");
+    EXPECT_FALSE(ud->hasEntry("off"));
+}
+
 TEST_F(UserDefaultTest, InvalidKeysAreRefusedAndFileStaysReadable)
 {
     GXUserDefault* ud = GXUserDefault::sharedUserDefault();

@@ -200,10 +200,15 @@ void RssFeedManager::init()
         language.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-") == std::string::npos;
     if (!code)
         language = "en";
-    const std::string prefix =
-        GXUserDefault::sharedUserDefault()->getStringForKey("newsFeedAddress", kDefaultFeedAddress);
+    GXUserDefault* defaults = GXUserDefault::sharedUserDefault();
+    const std::string prefix = defaults->hasEntry("newsFeedAddress") ? defaults->getStringForKey("newsFeedAddress", "")
+                                                                     : std::string(kDefaultFeedAddress);
     VRN::URL url;
     _loaded = false;
+    if (prefix.empty()) {
+        BOOST_LOG_TRIVIAL(info) << "RssFeedManager::init - no news feed address: no news";
+        return;
+    }
     auto fetcher = extension::RemoteFetcher::get();
     if (!url.parse(prefix + language) || !fetcher) {
         BOOST_LOG_TRIVIAL(error) << "RssFeedManager::init - cannot fetch " << prefix << language;

@@ -5,6 +5,7 @@
 #include "ManagerTestSupport.h"
 #include "VRN/NotificationCenter.h"
 #include "VRN/SystemUtils.h"
+#include "testsupport/Files.h"
 #include "testsupport/Processes.h"
 #include "testsupport/Waiting.h"
 
@@ -77,6 +78,29 @@ TEST_F(RssTest, TheFeedAddressIsTheSettingFollowedByTheLanguage)
     m.init();
     ASSERT_EQ(fetcher->pending.size(), 1u);
     EXPECT_EQ(fetcher->pending.front().url.toString(), "http://127.0.0.1:9/feed-en");
+}
+
+// Without the setting the built-in address is fetched; an empty one (as the
+// settings file holds it, or as set) turns the news off: nothing is fetched,
+// so nothing is looked up or sent.
+TEST_F(RssTest, AnAbsentAddressIsTheBuiltInOneAndAnEmptyOneFetchesNothing)
+{
+    gx::RssFeedManager builtIn;
+    builtIn.init();
+    ASSERT_EQ(fetcher->pending.size(), 1u);
+    EXPECT_EQ(fetcher->pending.front().url.toString(), std::string(gx::RssFeedManager::kDefaultFeedAddress) + "en");
+    testsupport::writeFile(saveFolder() + "UserDefault.xml",
+                           "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <newsFeedAddress/>\n</userDefaultRoot>\n");
+    restart();
+    gx::RssFeedManager fromFile;
+    fromFile.init();
+    EXPECT_EQ(fetcher->pending.size(), 1u);
+    EXPECT_FALSE(fromFile.loaded());
+    gx::GXUserDefault::sharedUserDefault()->setStringForKey("newsFeedAddress", "");
+    gx::RssFeedManager set;
+    set.init();
+    EXPECT_EQ(fetcher->pending.size(), 1u);
+    EXPECT_TRUE(posted.empty());
 }
 
 TEST_F(RssTest, AnEmptyFeedPostsOnlyTheLoadedNotification)

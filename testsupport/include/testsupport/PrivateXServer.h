@@ -8,6 +8,10 @@
 // its last client leaves, so a client arriving as another leaves is always served. While the object lives, DISPLAY
 // names that display; the destructor stops the server and unsets DISPLAY.
 // With a DISPLAY already set nothing is started and that display is used.
+// The server runs in the network namespace the process started in, also from
+// a process in its private network (ProgramUnderTest.h): servers find a free
+// number by their abstract socket, which every namespace has its own of, and
+// programs in any namespace reach the server through its socket file.
 // Not thread-safe: make it on the main thread before any window opens.
 
 #include <sys/types.h>

@@ -11,7 +11,8 @@
 //   level; when the level changed, "InfraStatusChanged" is posted once. A
 //   failed transfer, a non-200 answer or an answer that cannot be decoded
 //   changes nothing and posts nothing.
-// - Hosts come from WebServiceSettings (status page and test pages).
+// - Hosts come from WebServiceSettings (status page and test pages); with
+//   an empty host nothing is fetched.
 #include "webservices/WebService.h"
 
 #include "VRN/NotificationCenter.h"

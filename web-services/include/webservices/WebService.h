@@ -15,7 +15,8 @@
 //   base reports an HTTP status of 400 and above as "HTTP Error" whose
 //   value is the status).
 // - A service whose deployment credential (key or secret) is empty is
-//   refused at once with "Missing Credentials": nothing is sent.
+//   refused at once with "Missing Credentials", and one whose host is empty
+//   (a service turned off) with "No Host": nothing is looked up or sent.
 // - A destroyed or cancelled service calls nothing.
 // - Parameters go out sorted by name; GET puts them in the query, POST, PUT
 //   and DELETE send them as the body.
@@ -46,7 +47,13 @@ public:
 };
 
 // "Web Service Error"; value 0 is never used.
-enum class WebServiceError { ResponseParseError = 1, ResultError = 2, InvalidArgument = 3, MissingCredentials = 4 };
+enum class WebServiceError {
+    ResponseParseError = 1,
+    ResultError = 2,
+    InvalidArgument = 3,
+    MissingCredentials = 4,
+    NoHost = 5
+};
 const boost::system::error_category& webServiceErrorCategory();
 boost::system::error_code makeErrorCode(WebServiceError error);
 // "HTTP Error": the value is the HTTP status.

@@ -121,7 +121,11 @@ public:
     int getCucumberPort();
     // "overriddenLanguageKey": a language code forced over the system's, empty when none.
     std::string getOverriddenLanguage();
-    // Address of the news feed before the language code ("newsFeedAddress").
+    // Whether the key is in the settings at all, an empty value included:
+    // an empty host setting turns its service off.
+    bool hasEntry(const std::string& key);
+    // Address of the news feed before the language code ("newsFeedAddress";
+    // empty: no news is fetched).
     std::string getNewsFeedAddress();
 
     // Filled by the engine set-up step.

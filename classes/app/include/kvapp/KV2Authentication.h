@@ -83,10 +83,15 @@ private:
 // (not running without both) unless one is registered.
 void installStorePartner(VRN::ApplicationBaseSettings& settings);
 
+// Hands the web services their settings: "accountApiHost", "siteApiBase",
+// "passwordStrengthHost", "oauthClientId", "oauthClientSecret" and
+// "passwordStrengthApiKey" replace the built-in values when set; the hosts of
+// the optional services "statusPageHost", "statusTestHost" and
+// "analyticsHost" whenever present (empty turns the service off).
+void applyWebServiceSettings(VRN::ApplicationBaseSettings& settings);
+
 // Installs the manager (see the file comment) after applying the web-service
-// settings "accountApiHost", "oauthClientId", "oauthClientSecret",
-// "passwordStrengthHost", "passwordStrengthApiKey", "statusPageHost" and
-// "statusTestHost" (when set); the writable folder ends with '/'.
+// settings; the writable folder ends with '/'.
 void installAuthentication(VRN::ApplicationBaseSettings& settings, const std::string& writableFolder,
                            const std::string& userAgent, SignInFlowFactory signInFlow = nullptr);
 

@@ -8,25 +8,20 @@
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
 #include "testsupport/ProgramLogs.h"
+#include "testsupport/ProgramUnderTest.h"
 #include "testsupport/Waiting.h"
 
 #include <gtest/gtest.h>
-
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace cucumbertest {
 
@@ -38,8 +33,10 @@ using Settings = std::map<std::string, std::string>;
 
 class AutomatedProgram {
 public:
-    // settings: extra user defaults (key, XML text); arguments after "--window".
-    explicit AutomatedProgram(Settings settings = {}, std::vector<std::string> arguments = {"console"})
+    // settings: extra user defaults (key, XML text); arguments after "--window";
+    // wrapper: a command the program runs under (strace ...).
+    explicit AutomatedProgram(Settings settings = {}, std::vector<std::string> arguments = {"console"},
+                              std::vector<std::string> wrapper = {})
         : cucumberPort(testsupport::freeLoopbackPort()), consolePort(testsupport::freeLoopbackPort())
     {
         settings.emplace("cucumberPort", std::to_string(cucumberPort));
@@ -48,7 +45,11 @@ public:
         std::vector<std::string> argv = {program(), "--window", "--resources",
                                          std::string(KV_SOURCE_ROOT) + "/resources"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        start(argv);
+        testsupport::ProgramOptions options;
+        options.environment = {"XDG_DATA_HOME=" + _home.path(), "XDG_STATE_HOME=" + _state.path(),
+                               "SDL_AUDIODRIVER=dummy", "DISPLAY=" + _x.display()};
+        options.wrapper = std::move(wrapper);
+        _program = std::make_unique<testsupport::ProgramUnderTest>(argv, options);
     }
     ~AutomatedProgram() { stop(); }
     AutomatedProgram(const AutomatedProgram&) = delete;
@@ -56,7 +57,8 @@ public:
 
     bool display() const { return !_x.display().empty(); }
     const std::string& displayError() const { return _x.error(); }
-    bool started() const { return _pid > 0; }
+    bool started() const { return _program->started(); }
+    const std::string& startError() const { return _program->error(); }
     bool portAnswers(std::chrono::seconds limit = 180s) const
     {
         return testsupport::waitFor([&] { return !testsupport::tcpListeners(cucumberPort).empty(); }, limit);
@@ -74,7 +76,7 @@ public:
                 std::string out;
                 testsupport::runCommand(on + "xdotool search --onlyvisible --name '^Kestrevale$' 2>/dev/null", &out);
                 window = out.substr(0, out.find('\n'));
-                ended = window.empty() && (_pid <= 0 || reap());
+                ended = window.empty() && !_program->running();
                 if (window.empty())
                     return ended;
                 testsupport::runCommand(on + "import -window " + window + " -format '%[fx:mean]' info: 2>/dev/null",
@@ -88,26 +90,14 @@ public:
         testsupport::runCommand(on + "xdotool search --name '' getwindowname %@ 2>&1", &windows);
         auto failure = ::testing::AssertionFailure() << "no drawn window named \"Kestrevale\" on " << _x.display();
         if (ended)
-            failure << ": the program ended with " << _status;
+            failure << ": the program ended with " << _program->waitUpTo(0s);
         else
             failure << " within " << limit.count() << " s (window \"" << window << "\", mean brightness \""
                     << brightness << "\")";
         return failure << "; the display's named windows:\n" << windows;
     }
     // The program's exit code after SIGTERM; -1 when it had to be killed or crashed.
-    int stop()
-    {
-        if (_pid <= 0)
-            return _status;
-        kill(_pid, SIGTERM);
-        const bool ended = testsupport::waitFor([&] { return reap(); }, 60s);
-        if (!ended) {
-            kill(_pid, SIGKILL);
-            waitpid(_pid, nullptr, 0);
-            _pid = -1;
-        }
-        return _status;
-    }
+    int stop() { return _program->stop(); }
     // The log file: the program writes it out as it ends.
     std::string log() const { return testsupport::programLog(_state.path()); }
     std::string settingsFile() const { return _home.path() + "/Vornhale/kestrevale/UserDefault.xml"; }
@@ -142,41 +132,11 @@ private:
             xml += "    <" + key + ">" + value + "</" + key + ">\n";
         testsupport::writeFile(settingsFile(), xml + "</userDefaultRoot>\n");
     }
-    void start(const std::vector<std::string>& argv)
-    {
-        std::vector<std::string> env = {"XDG_DATA_HOME=" + _home.path(), "XDG_STATE_HOME=" + _state.path(),
-                                        "SDL_AUDIODRIVER=dummy", "DISPLAY=" + _x.display()};
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (entry.rfind("XDG_DATA_HOME=", 0) != 0 && entry.rfind("XDG_STATE_HOME=", 0) != 0 &&
-                entry.rfind("SDL_AUDIODRIVER=", 0) != 0 && entry.rfind("DISPLAY=", 0) != 0)
-                env.push_back(entry);
-        }
-        std::vector<char*> args, envp;
-        for (auto& a : const_cast<std::vector<std::string>&>(argv))
-            args.push_back(a.data());
-        args.push_back(nullptr);
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        if (posix_spawn(&_pid, args[0], nullptr, nullptr, args.data(), envp.data()) != 0)
-            _pid = -1;
-    }
-    bool reap()
-    {
-        int status = 0;
-        if (waitpid(_pid, &status, WNOHANG) != _pid)
-            return false;
-        _pid = -1;
-        _status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return true;
-    }
 
     testsupport::TempDir _home;
     testsupport::TempDir _state;
     testsupport::PrivateXServer _x{"1280x800x24"};
-    pid_t _pid = -1;
-    int _status = -1;
+    std::unique_ptr<testsupport::ProgramUnderTest> _program;
 };
 
 } // namespace cucumbertest

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -75,7 +77,7 @@ std::string decoded(const std::string& type, const std::string& protoDirs, const
 
 #define START_PROGRAM(program)                                                                                         \
     ASSERT_TRUE(program.display()) << program.displayError();                                                          \
-    ASSERT_TRUE(program.started());                                                                                    \
+    ASSERT_TRUE(program.started()) << program.startError();                                                            \
     ASSERT_TRUE(program.portAnswers()) << "nothing listened on " << program.cucumberPort << "\n" << program.log()
 
 TEST_F(ProgramFeatures, SettingsAndScreensPassAndTheSettingsAreStored)
@@ -90,6 +92,62 @@ TEST_F(ProgramFeatures, SettingsAndScreensPassAndTheSettingsAreStored)
     EXPECT_EQ(program.setting("string(/userDefaultRoot/automationCount)"), "12");
     EXPECT_EQ(program.setting("string(/userDefaultRoot/automationName)"), "Élodie");
     EXPECT_EQ(program.setting("count(/userDefaultRoot/automationGone)"), "0");
+}
+
+// The inet addresses outside 127.0.0.0/8 and ::1 that strace's lines of
+// connect, sendto and sendmmsg calls name, in their order.
+std::vector<std::string> addressesBeyondLoopback(const std::string& trace)
+{
+    std::vector<std::string> found;
+    const std::regex address("sin_addr=inet_addr\\(\"([^\"]+)\"\\)|inet_pton\\(AF_INET6, \"([^\"]+)\"");
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        if (!std::regex_search(line, std::regex("\\b(connect|sendto|sendmmsg)\\(")))
+            continue;
+        for (std::sregex_iterator it(line.begin(), line.end(), address), end; it != end; ++it) {
+            const std::string v4 = (*it)[1], v6 = (*it)[2];
+            const bool loopback =
+                (*it)[1].matched ? v4.rfind("127.", 0) == 0 : v6 == "::1" || v6.rfind("::ffff:127.", 0) == 0;
+            if (!loopback)
+                found.push_back((*it)[1].matched ? v4 : v6);
+        }
+    }
+    return found;
+}
+
+TEST(StraceAddresses, OnlyInetAddressesBeyondLoopbackCount)
+{
+    const std::string trace =
+        "17 connect(13, {sa_family=AF_INET, sin_port=htons(53), sin_addr=inet_addr(\"10.255.255.53\")}, 16) = 0\n"
+        "17 connect(9, {sa_family=AF_INET, sin_port=htons(9), sin_addr=inet_addr(\"127.0.0.1\")}, 16) = -1\n"
+        "17 connect(4, {sa_family=AF_UNIX, sun_path=\"/tmp/.X11-unix/X7\"}, 110) = 0\n"
+        "17 sendto(5, \"\\1\", 1, MSG_NOSIGNAL, NULL, 0) = 1\n"
+        "18 sendto(7, \"q\", 1, 0, {sa_family=AF_INET6, sin6_port=htons(53), sin6_flowinfo=htonl(0), "
+        "inet_pton(AF_INET6, \"2001:db8::1\", &sin6_addr), sin6_scope_id=0}, 28) = 1\n"
+        "18 sendmmsg(8, [{msg_hdr={msg_name={sa_family=AF_INET6, inet_pton(AF_INET6, \"::1\", &sin6_addr)}}}, "
+        "{msg_hdr={msg_name={sa_family=AF_INET, sin_addr=inet_addr(\"224.0.0.251\")}}}], 2, 0) = 2\n"
+        "18 connect(6, {sa_family=AF_INET6, inet_pton(AF_INET6, \"::ffff:127.0.0.1\", &sin6_addr)}, 28) = 0\n"
+        "19 +++ exited with 0 +++\n";
+    EXPECT_EQ(addressesBeyondLoopback(trace),
+              (std::vector<std::string>{"10.255.255.53", "2001:db8::1", "224.0.0.251"}));
+}
+
+// Seen from outside: strace follows the program through the settings and
+// screens features, and no call names an address beyond loopback (a name
+// lookup of an outside host would go to the system's resolver).
+TEST_F(ProgramFeatures, TheSettingsAndScreensFeaturesSendNothingBeyondLoopback)
+{
+    ASSERT_TRUE(testsupport::haveCommand("strace"));
+    const std::string trace = scratch.file("program.strace");
+    AutomatedProgram program({}, {"console"},
+                             {"strace", "-f", "-qq", "-e", "trace=connect,sendto,sendmmsg", "-o", trace});
+    START_PROGRAM(program);
+    std::string output;
+    ASSERT_EQ(program.cucumber(kFeatures + "/settings.feature " + kFeatures + "/screens.feature", output), 0) << output;
+    program.stop();
+    const std::string calls = testsupport::readFile(trace);
+    ASSERT_NE(calls.find("connect("), std::string::npos) << "strace saw no call of the program:\n" << calls;
+    EXPECT_EQ(addressesBeyondLoopback(calls), std::vector<std::string>{}) << calls;
 }
 
 TEST_F(ProgramFeatures, AValueThatIsNoNumberFailsItsStepAndChangesNothing)

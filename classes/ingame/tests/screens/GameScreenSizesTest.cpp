@@ -7,18 +7,16 @@
 #include "testsupport/LayoutFaults.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
+#include "testsupport/ProgramUnderTest.h"
 #include "testsupport/Waiting.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -46,23 +44,19 @@ protected:
         testsupport::writeFile(folder + "/UserDefault.xml",
                                "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <displayMode>" +
                                    std::to_string(GetParam().displayMode) + "</displayMode>\n</userDefaultRoot>\n");
-        const std::string command = "exec env DISPLAY=" + _x->display() + " XDG_DATA_HOME=" + quote(_home.path()) +
-                                    " XDG_STATE_HOME=" + quote(_home.path()) +
-                                    " SDL_AUDIODRIVER=dummy KV_TEST_UI_MAP=" + quote(mapFile()) +
-                                    " " KV_KVSCREEN " --saves " + quote(_home.path()) + " " + GetParam().arguments +
-                                    " 2> " + quote(_home.file("err.txt"));
-        _pid = fork();
-        if (_pid == 0) {
-            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        const auto argv = testsupport::withArguments({KV_KVSCREEN, "--saves", _home.path()}, GetParam().arguments);
+        testsupport::ProgramOptions options;
+        options.environment = {"DISPLAY=" + _x->display(), "XDG_DATA_HOME=" + _home.path(),
+                               "XDG_STATE_HOME=" + _home.path(), "SDL_AUDIODRIVER=dummy",
+                               "KV_TEST_UI_MAP=" + mapFile()};
+        options.errorFile = _home.file("err.txt");
+        _program = std::make_unique<testsupport::ProgramUnderTest>(argv, options);
+        ASSERT_TRUE(_program->started()) << _program->error();
     }
     void TearDown() override
     {
-        if (_pid > 0) {
-            kill(_pid, SIGKILL);
-            waitpid(_pid, nullptr, 0);
-        }
+        if (_program)
+            _program->wait(0s);
     }
 
     std::string mapFile() const { return _home.file("ui.json"); }
@@ -124,7 +118,7 @@ protected:
 
     testsupport::TempDir _home;
     std::unique_ptr<testsupport::PrivateXServer> _x;
-    pid_t _pid = -1;
+    std::unique_ptr<testsupport::ProgramUnderTest> _program;
 };
 
 TEST_P(GameScreenSizesTest, EveryNodeStaysInsideTheWindowAndThePanelsApartAtEverySize)

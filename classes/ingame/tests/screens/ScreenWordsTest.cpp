@@ -7,22 +7,20 @@
 #include "testsupport/LayoutFaults.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
+#include "testsupport/ProgramUnderTest.h"
 #include "testsupport/Waiting.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -92,10 +90,8 @@ protected:
     }
     void TearDown() override
     {
-        if (_pid > 0) {
-            kill(_pid, SIGKILL);
-            waitpid(_pid, nullptr, 0);
-        }
+        if (_program)
+            _program->wait(0s);
     }
 
     // kvplay's game of that set-up saved at the first quiet point in the
@@ -112,15 +108,13 @@ protected:
     }
     void launch(const std::string& arguments, int width, int height)
     {
-        const std::string command = "exec env DISPLAY=" + _x->display() + " XDG_DATA_HOME=" + quoted(_home.path()) +
-                                    " SDL_AUDIODRIVER=dummy KV_TEST_UI_MAP=" + quoted(mapFile()) +
-                                    " " KV_KVSCREEN " --saves " + quoted(_home.path()) + " " + arguments + " 2> " +
-                                    quoted(_home.file("err.txt"));
-        _pid = fork();
-        if (_pid == 0) {
-            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        const auto argv = testsupport::withArguments({KV_KVSCREEN, "--saves", _home.path()}, arguments);
+        testsupport::ProgramOptions options;
+        options.environment = {"DISPLAY=" + _x->display(), "XDG_DATA_HOME=" + _home.path(), "SDL_AUDIODRIVER=dummy",
+                               "KV_TEST_UI_MAP=" + mapFile()};
+        options.errorFile = _home.file("err.txt");
+        _program = std::make_unique<testsupport::ProgramUnderTest>(argv, options);
+        ASSERT_TRUE(_program->started()) << _program->error();
         ASSERT_FALSE(resize(width, height).empty()) << "the window never took its size";
     }
     // The saved game resumed, the device handed to the player to act.
@@ -246,7 +240,7 @@ protected:
 
     testsupport::TempDir _home;
     std::unique_ptr<testsupport::PrivateXServer> _x;
-    pid_t _pid = -1;
+    std::unique_ptr<testsupport::ProgramUnderTest> _program;
 };
 
 // The Amazons must take tokens back: the chooser says who asks and what, names
@@ -434,7 +428,6 @@ TEST_F(ScreenWordsTest, EachStepTheDockButtonServesSaysWhatItWants)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
         TearDown();
-        _pid = -1;
         std::filesystem::remove(mapFile());
         saveInState(c.setUp + (c.component.empty() ? "" : " --save-with " + c.component), c.state);
         resumeSaved(1280, 720);

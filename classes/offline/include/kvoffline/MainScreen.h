@@ -38,8 +38,11 @@ public:
     void onExit() override;
     float getOverallScale() override;
 
-    // The video page the tutorial button opens.
-    static std::string tutorialVideoAddress(const std::string& videoId);
+    // The video page the tutorial button opens, on the video service's host
+    // ("tutorialVideoHost", kTutorialVideoHost when unset).
+    static std::string tutorialVideoAddress(const std::string& host, const std::string& videoId);
+    static std::string tutorialVideoHost();
+    static constexpr const char* kTutorialVideoHost = "www.youtube-nocookie.com";
     std::uint8_t findMeClickCount() const { return _findMeClickCount; }
     gx::extension::LoginBannerController* getLoginBanner() const { return _loginBanner.get(); }
 

@@ -6,8 +6,8 @@
 //
 // Contract:
 // - Main thread only. init() starts the one download, from the user default
-//   "newsFeedAddress" (a fixed HTTPS prefix when unset) followed by the rules
-//   language code.
+//   "newsFeedAddress" (a fixed HTTPS prefix when absent) followed by the rules
+//   language code; an empty "newsFeedAddress" fetches nothing.
 // - A failed download or malformed XML leaves loaded() false and posts nothing.
 // - Dates are seconds since 1970 in 64 bits, read from RFC 822 text with the
 //   zone offset applied; a date that does not read leaves the item at 0.
