@@ -328,8 +328,12 @@ void MessageBoxController::_hide(int choice)
         box->_didHide();
         if (box->_rootNode)
             box->_rootNode->removeFromParentAndCleanup(true);
-        if (box->_onUserChoice)
+        if (choice == kDismissed) {
+            if (box->_onDismiss)
+                box->_onDismiss(box);
+        } else if (box->_onUserChoice) {
             box->_onUserChoice(box, static_cast<UserChoice>(choice == 0 ? OK : CANCEL));
+        }
     });
     if (_keypadRegistered && GXDirector::hasSharedInstance()) {
         removeKeypadDelegate();
@@ -377,10 +381,18 @@ bool MessageBoxController::keyPressed(GXKeyCode code)
         return true;
     }
     if (code == 5) {
-        _onLeftClicked();
+        back();
         return true;
     }
     return false;
+}
+
+void MessageBoxController::back()
+{
+    if (_onDismiss)
+        _hide(kDismissed);
+    else
+        _onLeftClicked();
 }
 
 // --- ready-made boxes ---
