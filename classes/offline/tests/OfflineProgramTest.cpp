@@ -280,7 +280,7 @@ protected:
     std::unique_ptr<wstest::TestServer> _accounts;
 };
 
-TEST_F(OfflineProgram, WithADisplayTheProgramOpensOnTheMainScreenAndEscapeQuits)
+TEST_F(OfflineProgram, WithADisplayTheProgramOpensOnTheMainScreenAndEscapeAsksBeforeQuitting)
 {
     startX();
     auto program = start("");
@@ -298,10 +298,23 @@ TEST_F(OfflineProgram, WithADisplayTheProgramOpensOnTheMainScreenAndEscapeQuits)
     EXPECT_FALSE(nodesNamed(uiMap(), "versionLabel").empty()) << uiMap();
     EXPECT_FALSE(nodesNamed(uiMap(), "settingsButton").empty()) << uiMap();
     EXPECT_GT(screenshotColours("main"), 50);
-    // A key that arrives while the screen still enters is ignored: press until it quits.
+    // Escape asks first (a key that arrives while the screen still enters is
+    // ignored: press until it asks); Escape on the question cancels, and the
+    // program goes on; Return says yes and it quits.
+    for (int attempt = 0; attempt < 6 && !waitForNode("rightButton", nullptr, 0, 20s); ++attempt)
+        key("Escape");
+    ASSERT_TRUE(waitForNode("rightButton")) << uiMap();
+    EXPECT_EQ(program->waitUpTo(1s), -1) << "Escape quit without asking";
+    key("Escape");
+    ASSERT_TRUE(waitForGone("rightButton")) << uiMap();
+    ASSERT_TRUE(testsupport::waitFor([&] { return testsupport::uiMapSettled(uiMap()); }, 60s)) << uiMap();
+    EXPECT_EQ(program->waitUpTo(1s), -1) << "Escape on the question quit";
+    EXPECT_FALSE(nodesNamed(uiMap(), "playButton").empty()) << "the main screen stays";
     int code = -1;
     for (int attempt = 0; attempt < 6 && code == -1; ++attempt) {
         key("Escape");
+        if (waitForNode("rightButton", nullptr, 0, 20s))
+            key("Return");
         code = program->waitUpTo(20s);
     }
     EXPECT_EQ(code, 0);
@@ -1241,6 +1254,8 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
     int code = -1;
     for (int attempt = 0; attempt < 12 && code == -1; ++attempt) {
         key("Escape");
+        if (!nodesNamed(uiMap(), "tutorialButton").empty() && waitForNode("rightButton", nullptr, 0, 10s))
+            key("Return"); // yes to the main screen's question
         code = program->waitUpTo(10s);
     }
     EXPECT_EQ(code, 0);
