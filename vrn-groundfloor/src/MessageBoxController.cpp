@@ -257,6 +257,8 @@ void MessageBoxController::show(GXNode* parent, bool vibrate)
     _isShown = true;
     _didNotifyHide = false;
     _choiceMade = false;
+    if (FocusEngine* engine = FocusEngine::getInstance())
+        engine->addTrap(_rootNode);
     VRN::NotificationCenter::getInstance().postNotification(constants::MessageBoxControllerWillShow, this);
     _willShow();
     if (GXDirector::hasSharedInstance()) {

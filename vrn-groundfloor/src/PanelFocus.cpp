@@ -37,6 +37,8 @@ void PanelFocus::open(GXNode* root, std::function<void()> close)
             [layer, state] { layer->setFocusManager(std::make_shared<PanelFocusManager>(state)); });
         layer->setFocusManager(nullptr);
         FocusEngine* engine = FocusEngine::getInstance();
+        if (engine)
+            engine->addTrap(root);
         if (engine && engine->isFocusActive())
             engine->focusNode(root);
     }

@@ -439,15 +439,29 @@ bool FocusEngine::focusObject(GXNode* node, const Direction& direction)
     return focused && (focused == node || node->isAncestor(focused));
 }
 
+void FocusEngine::addTrap(GXNode* container)
+{
+    if (!container)
+        return;
+    _traps.erase(std::remove_if(
+                     _traps.begin(), _traps.end(),
+                     [container](const GXNode::WeakSentinel& t) { return !t || !t->object || t->object == container; }),
+                 _traps.end());
+    _traps.push_back(container->sharedSentinel());
+}
+
+// The newest dialog or panel shown that keeps the focus: looked for among the
+// containers announced, never by walking the scene (this runs every frame).
 GXNode* FocusEngine::topmostTrap()
 {
-    FocusSearch search(this);
-    search.setRoot(getRootNode());
-    auto all = search.candidates();
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        auto* object = FocusableObject::fromNode(*it);
-        if (object->isFocusContainer() && object->getFocusManager() && object->getFocusManager()->trapsFocus())
-            return *it;
+    GXNode* root = getRootNode();
+    for (auto it = _traps.rbegin(); root && it != _traps.rend(); ++it) {
+        GXNode* node = *it ? (*it)->object : nullptr;
+        auto* object = FocusableObject::fromNode(node);
+        if (!object || !object->isFocusContainer() || !root->isAncestor(node) || !canTakeFocus(node, root))
+            continue;
+        if (auto manager = object->getFocusManager(); manager && manager->trapsFocus())
+            return node;
     }
     return nullptr;
 }

@@ -21,7 +21,8 @@
 //   arrow), else to the first object. A focused control that is disabled
 //   for a while keeps the focus; Tab goes on from its place.
 // - While a container whose manager traps the focus (a dialog) is shown,
-//   the first input and every move start inside the topmost such container.
+//   the first input and every move start inside the topmost such container:
+//   the newest shown of those announced with addTrap.
 // - Tab lets the focused containers step through their own objects (from
 //   the inside out), else moves to the next focusable object in tree order,
 //   wrapping; Shift+Tab does the same backwards.
@@ -187,6 +188,10 @@ public:
     // shown over the focus takes it; with nothing focused the first object
     // of the root is. Whoever drives the frames calls it.
     void update();
+    // A dialog or panel whose manager may keep the focus inside it (trapsFocus):
+    // the topmost trap is the newest of these shown, for as long as it lives.
+    // Whoever shows one announces it.
+    void addTrap(GXNode* container);
 
 private:
     struct TrapReturn {
@@ -220,6 +225,7 @@ private:
     std::function<void()> _backHandler;
     std::vector<std::unique_ptr<FocusHandler>> _handlers;
     std::vector<TrapReturn> _returns;
+    std::vector<GXNode::WeakSentinel> _traps;
     GXNode::WeakSentinel _lastFocused;
     GXPoint _lastPosition;
     bool _hasLastPosition = false;
