@@ -64,7 +64,8 @@ void PanelFocus::closed()
 
 bool PanelFocus::keyPressed(GXKeyCode code)
 {
-    if (code != 5 || !isOpen())
+    // A text field that has the keyboard is innermost: its keys are its own.
+    if (code != 5 || !isOpen() || FocusEngine::isKeyboardCaptured())
         return false;
     std::shared_ptr<State> state = _state;
     state->requestClose();

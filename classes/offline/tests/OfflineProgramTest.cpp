@@ -1294,12 +1294,14 @@ protected:
         return std::regex_search(map, m, std::regex("\"focused\":\"([^\"]*)\"")) ? m[1].str() : std::string();
     }
 
-    // Presses the key and waits until the program has taken it in.
+    // Presses the key and waits until the program has taken it in: a key is
+    // two window events, and the first to arrive may still be the release of
+    // the key before (the map would then show the focus before this key).
     void press(const std::string& name)
     {
         const long before = inputs();
         key(name);
-        EXPECT_TRUE(testsupport::waitFor([&] { return inputs() > before; }, 60s)) << name << " never arrived";
+        EXPECT_TRUE(testsupport::waitFor([&] { return inputs() >= before + 2; }, 60s)) << name << " never arrived";
     }
 
     // Presses Tab, then the arrows, until the focus is on what is wanted.

@@ -357,6 +357,7 @@ void FocusEngine::dropFocus()
     _returns.clear();
     _lastFocused.reset();
     _hasLastPosition = false;
+    _idleFrames = 0;
 }
 
 void FocusEngine::refocus(FocusManager* manager)
@@ -422,7 +423,7 @@ bool FocusEngine::focusObject(GXNode* node, const Direction& direction)
         return false;
     GXNode* container = nearestContainer(node, root);
     // A container that takes no focus now keeps its objects to itself.
-    if (container && !canTakeFocus(container, root))
+    if (container && refuses(container))
         return false;
     noteTrapEntry(node);
     if (!container) {
@@ -500,15 +501,27 @@ bool FocusEngine::stillFocusable(GXNode* node)
     return node && root && canTakeFocus(node, root) && !insideRefusing(node);
 }
 
-// Still on screen where the focus is: a control disabled for a moment (while
-// the game plays an animation) keeps the focus, and keys go on from it.
+// Still on screen where the focus is: a control disabled for a moment, or a
+// map that offers nothing while the game plays an animation, keeps the focus
+// (keys go on from it); a dialog or panel that has closed does not.
 bool FocusEngine::stillShown(GXNode* node)
 {
     GXNode* root = getRootNode();
     if (!node || !root || !node->isVisibleOnScreen() || !root->isAncestor(node))
         return false;
     const GXSize& size = node->getContentSize();
-    return size.width != 0 && size.height != 0 && !insideRefusing(node);
+    if (size.width == 0 || size.height == 0)
+        return false;
+    for (GXNode* p = node->getParent(); p && p != root; p = p->getParent())
+        if (isAnnouncedTrap(p) && refuses(p))
+            return false;
+    return true;
+}
+
+bool FocusEngine::isAnnouncedTrap(GXNode* node) const
+{
+    return std::any_of(_traps.begin(), _traps.end(),
+                       [node](const GXNode::WeakSentinel& t) { return t && t->object == node; });
 }
 
 GXNode* FocusEngine::trapOf(GXNode* node)
@@ -545,8 +558,8 @@ void FocusEngine::notePosition(GXNode* focused)
     _hasLastPosition = true;
 }
 
-// No focus, one on an object that went away, was hidden or disabled, or a
-// dialog or panel shown over it.
+// No focus, one on an object that went away or was hidden, or a dialog or
+// panel shown over it.
 bool FocusEngine::focusIsLost()
 {
     GXNode* focused = getFocusedNode();
@@ -607,8 +620,27 @@ void FocusEngine::update()
         return;
     if (!focusIsLost()) {
         notePosition(getFocusedNode());
+        _idleFrames = 0;
         return;
     }
+    // Nothing to take the focus (a screen still empty): looked for again a few frames later, not every frame.
+    if (_idleFrames > 0) {
+        --_idleFrames;
+        return;
+    }
+    recoverFocus(Direction::None);
+    if (!getFocusedNode())
+        _idleFrames = kIdleFrames;
+}
+
+void FocusEngine::leave(GXNode* container)
+{
+    GXNode* focused = getFocusedNode();
+    if (!container || !focused || !(container == focused || container->isAncestor(focused)))
+        return;
+    notePosition(focused);
+    if (auto rootManager = getRootManager())
+        rootManager->clearFocus();
     recoverFocus(Direction::None);
 }
 

@@ -75,17 +75,21 @@ protected:
         frame();
     }
     // The button whose ring shows the outer highlight colour on screen just
-    // left of its box; -1 for none.
+    // left of its box (searched a few pixels out: the focused button pulses); -1 for none.
     int highlighted()
     {
         frame();
         auto px = readPixels();
         int found = -1;
         for (int i = 0; i < 9; ++i) {
-            const int x = static_cast<int>(originX(i % 3)) - 2;
             const int y = static_cast<int>(originY(i / 3) + kH / 2);
-            const unsigned char* p = &px[(static_cast<size_t>(y) * kWidth + x) * 4];
-            if (p[0] == kOuter.r && p[1] == kOuter.g && p[2] == kOuter.b) {
+            bool ringed = false;
+            for (int dx = 1; dx <= 6 && !ringed; ++dx) {
+                const int x = static_cast<int>(originX(i % 3)) - dx;
+                const unsigned char* p = &px[(static_cast<size_t>(y) * kWidth + x) * 4];
+                ringed = p[0] == kOuter.r && p[1] == kOuter.g && p[2] == kOuter.b;
+            }
+            if (ringed) {
                 if (found >= 0)
                     return -2; // two highlights
                 found = i;

@@ -7,10 +7,12 @@
 // had it before (the focus engine's own rule).
 //
 // Contract:
-// - open(root, close) takes Escape from then on and, when the root is a
-//   smart layer, makes it a focus trap showing no ring of its own, whose
-//   first control takes the focus at once while keyboard navigation is
-//   active. close runs on Escape (once until the panel is opened again).
+// - open(root, close) takes Escape from then on (not while a text field has
+//   the keyboard: its keys are its own) and, when the root is a smart
+//   layer, makes it a focus trap (announced to the focus engine) showing no
+//   ring of its own, whose first control takes the focus at once while
+//   keyboard navigation is active. close runs on Escape (once until the
+//   panel is opened again).
 // - closed() ends both (the focus leaves the panel at once, even while it
 //   still fades out); the owner calls it when its panel starts going. The
 //   destructor calls it too. open on an open panel does nothing.

@@ -19,7 +19,8 @@
 //   shown takes it; else it goes back to what had it before the dialog that
 //   went, else to the object nearest the lost one (ahead of it for an
 //   arrow), else to the first object. A focused control that is disabled
-//   for a while keeps the focus; Tab goes on from its place.
+//   for a while, or inside a container that offers nothing for a while (the
+//   map during an animation), keeps the focus; Tab goes on from its place.
 // - While a container whose manager traps the focus (a dialog) is shown,
 //   the first input and every move start inside the topmost such container:
 //   the newest shown of those announced with addTrap.
@@ -188,6 +189,9 @@ public:
     // shown over the focus takes it; with nothing focused the first object
     // of the root is. Whoever drives the frames calls it.
     void update();
+    // Takes a focus inside the container (a map with nothing left to act on
+    // for a while) to the object nearest it outside.
+    void leave(GXNode* container);
     // A dialog or panel whose manager may keep the focus inside it (trapsFocus):
     // the topmost trap is the newest of these shown, for as long as it lives.
     // Whoever shows one announces it.
@@ -206,6 +210,7 @@ private:
     bool insideRefusing(GXNode* node);
     bool stillFocusable(GXNode* node);
     bool stillShown(GXNode* node);
+    bool isAnnouncedTrap(GXNode* node) const;
     bool focusIsLost();
     bool startOrRecover(Direction::Code direction);
     void recoverFocus(Direction::Code direction);
@@ -229,6 +234,8 @@ private:
     GXNode::WeakSentinel _lastFocused;
     GXPoint _lastPosition;
     bool _hasLastPosition = false;
+    static constexpr int kIdleFrames = 5;
+    int _idleFrames = 0;
 };
 
 } // namespace extension
