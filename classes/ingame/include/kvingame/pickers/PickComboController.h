@@ -26,6 +26,7 @@
 //   keyboard focus lands on, and takes the focus at once while keyboard
 //   navigation is active.
 // - Main thread only; queued steps hold the picker alive.
+#include "kvingame/core/WeakScreen.h"
 #include "kvingame/pickers/AssignedTokensOnComboDropTarget.h"
 #include "kvingame/pieces/CoinLayer.h"
 #include "kvingame/pieces/RacePowerComboLayer.h"
@@ -133,7 +134,7 @@ public:
     void queueClose();
     void refreshAndResume();
     kvdm::Game* getGame() const;
-    GameScreen* getScreen() const { return _screen; }
+    GameScreen* getScreen() const { return _screen.get(); }
 
     bool isExpanded() const { return _expanded; }
     bool isPickMode() const { return _pickMode; }
@@ -186,7 +187,8 @@ protected:
     bool _isLocalPick() const;
     bool _isPanelVisible() const;
 
-    GameScreen* _screen = nullptr;
+    // Its animations may keep the picker beyond its screen.
+    WeakScreen _screen;
     // The root's size as its layout gave it.
     gx::GXSize _layoutSize;
     gx::GXNode* _contents = nullptr;
