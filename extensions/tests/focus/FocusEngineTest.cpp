@@ -311,6 +311,32 @@ TEST_F(FocusEngineTest, AContainerThatTakesNoFocusKeepsItsObjectsFromEveryKey)
     EXPECT_NE(shelf->item->getChildByTag(DefaultFocusHandler::kIndicatorTag), nullptr);
 }
 
+// A container that offers nothing for a moment (a map while the game plays
+// an animation) keeps a focus already inside it, keys going on from there;
+// left once nothing in it is to be acted on, it hands the focus to the
+// object nearest it outside.
+TEST_F(FocusEngineTest, AFocusInAContainerThatOffersNothingForAMomentStaysUntilTheContainerIsLeft)
+{
+    Shelf* shelf = Shelf::create(scene);
+    shelf->setPosition(GXPoint(250, 5));
+    shelf->open = true;
+    frame();
+    key(SDLK_DOWN);
+    ASSERT_TRUE(engine->focusNode(shelf->item));
+    shelf->open = false;
+    for (int i = 0; i < 3; ++i) {
+        engine->update();
+        frame();
+    }
+    EXPECT_EQ(engine->getFocusedNode(), shelf->item) << "the focus stays while the shelf offers nothing";
+    engine->leave(buttons[0]);
+    EXPECT_EQ(engine->getFocusedNode(), shelf->item) << "leaving another object moves nothing";
+    engine->leave(shelf);
+    EXPECT_EQ(engine->getFocusedNode(), buttons[8]) << "the button nearest the shelf takes the focus";
+    EXPECT_EQ(highlighted(), 8);
+    EXPECT_EQ(shelf->item->getChildByTag(DefaultFocusHandler::kIndicatorTag), nullptr) << "a ring left in the shelf";
+}
+
 // A focus that loses its object goes on from where it was, never from the
 // top: the next key (or the engine's update) takes the object nearest the
 // lost one; a control disabled for a while keeps the focus, and Tab goes on
