@@ -1540,29 +1540,49 @@ int attacksOnSeat(const std::string& decoded, int defender)
 
 class SoloTurnByKeys : public SoloGameByClicks {
 protected:
-    std::string focusedNow()
+    static std::string focusedIn(const std::string& map)
     {
-        const std::string map = uiMap();
         std::smatch m;
         return std::regex_search(map, m, std::regex("\"focused\":\"([^\"]*)\"")) ? m[1].str() : std::string();
     }
 
-    // Presses the key and waits until the program has taken it in: a key is
-    // two window events, and the first to arrive may still be the release of
-    // the key before (the map would then show the focus before this key).
+    std::string focusedNow() { return focusedIn(uiMap()); }
+
+    // Presses the key and waits, bounded, for what it does, as a person
+    // looks before the next key: the program has taken it in (a key is two
+    // window events, and the first to arrive may still be the release of the
+    // key before), then the focus has moved or the screen has settled. A key
+    // that came before the screen took keys did nothing: the callers look
+    // at the screen again rather than count keys.
     void press(const std::string& name)
     {
+        const std::string focused = focusedNow();
         const long before = inputs();
         key(name);
-        EXPECT_TRUE(testsupport::waitFor([&] { return inputs() >= before + 2; }, 60s)) << name << " never arrived";
+        const bool arrived = testsupport::waitFor([&] { return inputs() >= before + 2; }, 60s);
+        EXPECT_TRUE(arrived) << name << " never arrived";
+        if (!arrived)
+            return;
+        testsupport::waitFor(
+            [&] {
+                const std::string map = uiMap();
+                return focusedIn(map) != focused || testsupport::uiMapSettled(map);
+            },
+            10s);
     }
 
-    // Presses Tab, then the arrows, until the focus is on what is wanted.
+    // Presses Tab, then the arrows, until the focus is on what is wanted, and
+    // stays there once the screen has settled (a key taken late would move
+    // it after it was read, and Return would then press something else).
     bool seek(const std::function<bool(const std::string&)>& wanted, std::string* found = nullptr)
     {
         for (const char* name : {"Tab", "Down", "Right", "Up", "Left"})
             for (int step = 0; step < 40; ++step) {
-                if (wanted(focusedNow())) {
+                // A screen that does not settle soon (a long animation) is taken as it is.
+                const bool there = wanted(focusedNow());
+                if (there)
+                    testsupport::waitFor([&] { return testsupport::uiMapSettled(uiMap()); }, 20s);
+                if (there && wanted(focusedNow())) {
                     if (found)
                         *found = focusedNow();
                     return true;
@@ -1577,14 +1597,19 @@ protected:
         return seek([&](const std::string& focused) { return focused == name; });
     }
 
-    // Moves the focus to the button and presses Return until the effect shows.
+    // Moves the focus to the button and presses Return until the effect
+    // shows: Return again only once the screen has settled without it, with
+    // the button still there (a Return taken late must not press twice).
     bool activate(const std::string& button, const std::function<bool()>& effect)
     {
         for (int attempt = 0; attempt < 4; ++attempt) {
+            if (attempt > 0 && effect())
+                return true;
             if (!seek(button))
-                return false;
+                return effect();
+            const long before = inputs();
             press("Return");
-            if (testsupport::waitFor(effect, 20s))
+            if (testsupport::waitFor(effect, 20s) || (waitSteady(before + 1) && testsupport::waitFor(effect, 10s)))
                 return true;
         }
         return false;
@@ -1605,6 +1630,13 @@ protected:
             seen.insert(focused);
         }
         return seen;
+    }
+
+    // The picker has closed on the combo taken (not just hidden to show the map, "Back to combos").
+    bool comboTaken()
+    {
+        const std::string map = uiMap();
+        return nodesNamed(map, "comboInspectionPanel").empty() && nodesNamed(map, "hideMapButton").empty();
     }
 
     // Waits until the map has settled with the turn's buttons back (no
@@ -1675,8 +1707,7 @@ TEST_F(SoloTurnByKeys, FromTheMainMenuASoloTurnConquersTwoRegionsAndIsSavedByKey
     const int firstTurn = std::max(1, start.turn);
     const BoardMap startBoard = readBoard(playersIn(start.text));
     const std::set<std::string> bare = bareLand(start.text, startBoard);
-    ASSERT_TRUE(activate("confirmSelectionButton", [&] { return nodesNamed(uiMap(), "comboInspectionPanel").empty(); }))
-        << uiMap();
+    ASSERT_TRUE(activate("confirmSelectionButton", [&] { return comboTaken(); })) << uiMap();
     ASSERT_TRUE(waitSteady());
 
     // Two regions of bare land, the second next to the first, each focused
@@ -1821,10 +1852,11 @@ protected:
                     ring.x + ring.w <= window.x + window.w + 4 && ring.y + ring.h <= window.y + window.h + 4)
             << "the ring stands outside the window\n"
             << uiMap();
-        press("Tab");
-        ASSERT_TRUE(waitSteady());
-        ASSERT_TRUE(ringShown(&moved)) << "Tab lost the focus\n" << uiMap();
-        EXPECT_TRUE(moved.x != ring.x || moved.y != ring.y) << "Tab did not move the focus\n" << uiMap();
+        // A Tab the screen did not take yet is pressed again once it has settled without moving anything.
+        EXPECT_TRUE(keyUntil("Tab", [&] { return ringShown(&moved) && (moved.x != ring.x || moved.y != ring.y); }))
+            << "Tab did not move the focus\n"
+            << uiMap();
+        ASSERT_TRUE(ringShown()) << "Tab lost the focus\n" << uiMap();
     }
 
     // Takes a region of bare land offered on the map with Return: true once
@@ -1928,8 +1960,7 @@ TEST_F(SoloGameByKeys, ASoloGameOfThreeTurnsWithADeclineIsPlayedByKeysAloneToIts
     ASSERT_TRUE(start.humanActive) << start.text.substr(0, 400) << "\n" << uiMap();
     ASSERT_EQ(playersIn(start.text), 3) << start.text;
     ASSERT_TRUE(pickerHasTheFocus()) << focusedNow() << "\n" << uiMap();
-    ASSERT_TRUE(activate("confirmSelectionButton", [&] { return nodesNamed(uiMap(), "comboInspectionPanel").empty(); }))
-        << uiMap();
+    ASSERT_TRUE(activate("confirmSelectionButton", [&] { return comboTaken(); })) << uiMap();
     expectVisibleFocusThatTabMoves("Pick this combo");
     ASSERT_TRUE(waitForButtons()) << uiMap();
     EXPECT_TRUE(conquerBareRegion(bareLand(start.text, board)))
@@ -1944,7 +1975,7 @@ TEST_F(SoloGameByKeys, ASoloGameOfThreeTurnsWithADeclineIsPlayedByKeysAloneToIts
     ASSERT_TRUE(activate("declineButton", [&] { return !nodesNamed(uiMap(), "rightButton").empty(); })) << uiMap();
     ASSERT_TRUE(waitSteady());
     EXPECT_EQ(focusedNow(), "rightButton") << "the question's default answer has the focus";
-    press("Return");
+    ASSERT_TRUE(keyUntil("Return", [&] { return nodesNamed(uiMap(), "rightButton").empty(); })) << uiMap();
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
             const SavedTurn now = readSave(saveFile());
@@ -1962,18 +1993,18 @@ TEST_F(SoloGameByKeys, ASoloGameOfThreeTurnsWithADeclineIsPlayedByKeysAloneToIts
     Rect ring, moved;
     ASSERT_TRUE(ringShown(&ring)) << uiMap();
     for (const char* name : {"Tab", "shift+Tab", "Down", "Up"}) {
-        press(name);
-        ASSERT_TRUE(waitSteady());
+        // Pressed again only once the screen has settled with nothing moved.
+        EXPECT_TRUE(keyUntil(name, [&] { return ringShown(&moved) && moved.y != ring.y; }))
+            << name << " did not move the focus\n"
+            << uiMap();
         ASSERT_TRUE(ringShown(&moved)) << name << " lost the focus\n" << uiMap();
         EXPECT_EQ(focusedNow(), "comboLayer") << name;
-        EXPECT_NE(moved.y, ring.y) << name << " did not move the focus\n" << uiMap();
         ring = moved;
     }
     press("space");
     ASSERT_TRUE(waitSteady());
     EXPECT_EQ(focusedNow(), "comboLayer") << "Space chose the focused combo and kept the focus";
-    ASSERT_TRUE(activate("confirmSelectionButton", [&] { return nodesNamed(uiMap(), "comboInspectionPanel").empty(); }))
-        << uiMap();
+    ASSERT_TRUE(activate("confirmSelectionButton", [&] { return comboTaken(); })) << uiMap();
     ASSERT_TRUE(waitForButtons()) << uiMap();
     EXPECT_TRUE(conquerBareRegion(bareLand(start.text, board)))
         << "no bare region taken by keys; focused " << focusedNow() << "\n"
@@ -2072,18 +2103,17 @@ TEST_F(KeysOnTheMenus, EscapeOnTheResumeOfferKeepsTheSavedGameAndReturnResumesIt
     ASSERT_TRUE(activate("soloButton", [&] { return !nodesNamed(uiMap(), "rightButton").empty(); })) << uiMap();
     ASSERT_TRUE(waitSteady());
     EXPECT_EQ(focusedNow(), "rightButton") << "Resume, the answer Return means, has the focus";
-    press("Escape");
-    ASSERT_TRUE(waitForGone("rightButton")) << uiMap();
+    ASSERT_TRUE(keyUntil("Escape", [&] { return nodesNamed(uiMap(), "rightButton").empty(); })) << uiMap();
     ASSERT_TRUE(waitSteady());
     ASSERT_TRUE(std::filesystem::exists(saveFile())) << "Escape deleted the saved game";
     EXPECT_EQ(testsupport::readFile(saveFile()), saved);
     EXPECT_FALSE(nodesNamed(uiMap(), "soloButton").empty()) << "the play screen stays\n" << uiMap();
     EXPECT_TRUE(nodesNamed(uiMap(), "disabledBanner_Blue").empty()) << "no set-up opened\n" << uiMap();
     EXPECT_EQ(focusedNow(), "soloButton") << "the focus is back on the button that asked";
-    press("Return");
-    ASSERT_TRUE(waitForNode("rightButton")) << "the offer again\n" << uiMap();
+    ASSERT_TRUE(keyUntil("Return", [&] { return !nodesNamed(uiMap(), "rightButton").empty(); })) << "the offer again\n"
+                                                                                                 << uiMap();
     ASSERT_TRUE(waitSteady());
-    press("Return");
+    ASSERT_TRUE(keyUntil("Return", [&] { return nodesNamed(uiMap(), "rightButton").empty(); })) << uiMap();
     ASSERT_TRUE(waitForNode("mapBoard")) << "Return resumed nothing\n" << uiMap();
     EXPECT_TRUE(std::filesystem::exists(saveFile()));
     EXPECT_EQ(program->stop(), 0);
@@ -2166,8 +2196,9 @@ TEST_F(KeysOnTheMenus, ScreensEnteredByKeysShowTheGoldRingAtOnceAndHiddenThingsA
         ASSERT_TRUE(activate(button, [&, landmark = landmark] { return !nodesNamed(uiMap(), landmark).empty(); }))
             << uiMap();
         expectFocusOnEntry(button);
-        if (button == "settingsButton")
+        if (button == "settingsButton") {
             EXPECT_EQ(focusCycle().count("activatedConsoleButton"), 0u) << "Tab stops on the hidden hot spot";
+        }
         ASSERT_TRUE(keyUntil("Escape", [&] { return !nodesNamed(uiMap(), "playButton").empty(); })) << uiMap();
         expectFocusOnEntry("the main screen");
     }
@@ -2355,8 +2386,7 @@ TEST_F(SoloTurnByKeys, TheArrowsOnTheMapLeadToTheNeighbourNearestTheirDirection)
         },
         60s));
     const BoardMap board = readBoard(playersIn(start.text));
-    ASSERT_TRUE(activate("confirmSelectionButton", [&] { return nodesNamed(uiMap(), "comboInspectionPanel").empty(); }))
-        << uiMap();
+    ASSERT_TRUE(activate("confirmSelectionButton", [&] { return comboTaken(); })) << uiMap();
     ASSERT_TRUE(waitSteady());
     std::set<std::string> offered;
     for (const std::string& focused : focusCycle())
