@@ -323,6 +323,11 @@ TEST_F(FocusNavigationTest, APanelKeepsTheFocusAndEscapeClosesTheInnermostPanelF
     }
     inner.open();
     EXPECT_TRUE(pumpUntil([&] { return engine->getFocusedNode() == inner.items[0]; }));
+    // While a text field in the panel has the keyboard, its Escape is its own.
+    FocusEngine::setKeyboardCaptured(true);
+    EXPECT_FALSE(inner.keys.keyPressed(5));
+    FocusEngine::setKeyboardCaptured(false);
+    EXPECT_EQ(inner.closes, 0) << "Escape in a text field closed its panel";
     key("Escape");
     ASSERT_TRUE(pumpUntil([&] { return inner.closes == 1; }));
     EXPECT_EQ(outer.closes, 0) << "the innermost panel went first";
