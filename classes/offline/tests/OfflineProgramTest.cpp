@@ -1509,6 +1509,8 @@ TEST_F(SoloGameByClicks, ALostGameLeavesItsTableEmptyWithWordsThatSayWhyAndTheMa
     int code = -1;
     for (int attempt = 0; attempt < 12 && code == -1; ++attempt) {
         key("Escape");
+        if (waitForNode("rightButton", nullptr, 0, 10s))
+            key("Return"); // yes to the main screen's question
         code = program->waitUpTo(10s);
     }
     EXPECT_EQ(code, 0);
