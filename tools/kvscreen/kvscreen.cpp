@@ -277,6 +277,10 @@ private:
                     } else if (const auto& game = manager->getPendingGame()) {
                         std::cout << "kvscreen: resumed at turn " << game->getGameState().turn() << std::endl;
                     }
+                },
+                [] {
+                    std::cout << "kvscreen: nothing resumed, the save kept" << std::endl;
+                    gx::GXDirector::sharedDirector()->end();
                 });
         });
         return empty;

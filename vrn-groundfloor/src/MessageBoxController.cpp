@@ -263,6 +263,8 @@ void MessageBoxController::show(GXNode* parent, bool vibrate)
     _isShown = true;
     _didNotifyHide = false;
     _choiceMade = false;
+    if (FocusEngine* engine = FocusEngine::getInstance())
+        engine->addTrap(_rootNode);
     VRN::NotificationCenter::getInstance().postNotification(constants::MessageBoxControllerWillShow, this);
     _willShow();
     if (GXDirector::hasSharedInstance()) {
@@ -334,8 +336,12 @@ void MessageBoxController::_hide(int choice)
         box->_didHide();
         if (box->_rootNode)
             box->_rootNode->removeFromParentAndCleanup(true);
-        if (box->_onUserChoice)
+        if (choice == kDismissed) {
+            if (box->_onDismiss)
+                box->_onDismiss(box);
+        } else if (box->_onUserChoice) {
             box->_onUserChoice(box, static_cast<UserChoice>(choice == 0 ? OK : CANCEL));
+        }
     });
     if (_keypadRegistered && GXDirector::hasSharedInstance()) {
         removeKeypadDelegate();
@@ -383,10 +389,18 @@ bool MessageBoxController::keyPressed(GXKeyCode code)
         return true;
     }
     if (code == 5) {
-        _onLeftClicked();
+        back();
         return true;
     }
     return false;
+}
+
+void MessageBoxController::back()
+{
+    if (_onDismiss)
+        _hide(kDismissed);
+    else
+        _onLeftClicked();
 }
 
 // --- ready-made boxes ---

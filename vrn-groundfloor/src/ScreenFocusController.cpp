@@ -6,6 +6,7 @@
 #include "groundfloor/StdScrollBar.h"
 
 #include "gxext/controls/ControlFocusHandlers.h"
+#include "gxext/controls/GXControl.h"
 #include "gxext/focus/FocusEngine.h"
 #include "gxext/scroll/GXScrollView.h"
 #include "gxext/focus/GameControllerManager.h"
@@ -49,8 +50,9 @@ void ScreenFocusController::screenDidExit()
 
 void ScreenFocusController::enterAnimationFinished()
 {
+    // A focus the player moved while the screen came in stays where it is.
     FocusEngine* engine = FocusEngine::getInstance();
-    if (engine && engine->isFocusActive() && engine->getRootNode() == getScreen())
+    if (engine && engine->isFocusActive() && engine->getRootNode() == getScreen() && !engine->getFocusedNode())
         engine->refocus(engine->getRootManager().get());
 }
 
@@ -88,6 +90,12 @@ void MessageBoxFocusManager::enterFocus(const Direction&, GXNode* from)
 {
     if (!getContainer())
         return;
+    // The default button (the one Return chooses without a focus) takes it first, as on the desktop.
+    if (MessageBoxController* box = getMessageBox())
+        for (GXNode* button :
+             {static_cast<GXNode*>(box->getRightButton()), static_cast<GXNode*>(box->getCenterButton())})
+            if (button && setFocus(button, from, true, Direction::none()))
+                return;
     FocusSearch search(getOwner());
     search.setRoot(getContainer());
     setFocus(search.findFirst(SearchingStrategy::firstFocusableChild()), from, true, Direction::none());
@@ -110,7 +118,7 @@ bool MessageBoxFocusManager::handleButtonEvent(const FocusButtonEvent& event)
     if (!trapsFocus() || event.button != static_cast<std::uint16_t>(GamepadButton::B))
         return false;
     GXObjectPtr<MessageBoxController> keep(box);
-    box->_hide(MessageBoxController::CANCEL);
+    box->back();
     return true;
 }
 
@@ -144,7 +152,11 @@ void startFocusRuntime(Installed& state)
     if (pads.discovererCount() == 0)
         pads.createDefaultGamepadDiscoverer();
     pads.installFocusEngineInput();
-    state.gamepadUpdater = Updater::create([] { GameControllerManager::getInstance().update(1.0f / 60); });
+    state.gamepadUpdater = Updater::create([] {
+        GameControllerManager::getInstance().update(1.0f / 60);
+        if (FocusEngine* engine = FocusEngine::getInstance())
+            engine->update();
+    });
     GXDirector::sharedDirector()->getScheduler()->scheduleUpdateForTarget(state.gamepadUpdater.get(), 0, false);
 }
 

@@ -10,6 +10,8 @@
 #include "groundfloor/GXScreen.h"
 #include "groundfloor/GXUITestMap.h"
 #include "groundfloor/MessageBoxController.h"
+#include "groundfloor/PanelFocus.h"
+#include "groundfloor/GXSmartLayer.h"
 #include "groundfloor/ScreenFocusController.h"
 #include "groundfloor/StdScrollBar.h"
 
@@ -73,7 +75,7 @@ struct Observed {
     int count = 0;
 };
 
-const char* const kFocusColour = "srgb(24,151,211)"; // the outer ring's default colour
+const char* const kFocusColour = "srgb(200,149,46)"; // the ring's outer gold
 
 class FocusNavigationTest : public WindowFrameworkTest {
 protected:
@@ -123,27 +125,43 @@ protected:
             lines.push_back(line);
         return lines;
     }
-    // Per node: the focus colour when the focus ring shows on its left edge
-    // (searched a few pixels either way: the focused button pulses), else
-    // the colour just inside the edge.
+    // Per node: the focus colour when the focus ring shows just outside its
+    // left edge (searched a few pixels out: the focused button pulses), else
+    // the colour there.
     std::vector<std::string> edgeColours(const std::vector<GXNode*>& nodes)
     {
-        constexpr int kReach = 6;
+        constexpr int kReach = 8;
         std::vector<GXPoint> points;
         for (GXNode* node : nodes) {
             const GXRect r = GXUITestMap::windowRect(node);
-            for (int dx = -kReach; dx <= kReach; ++dx)
-                points.push_back(GXPoint(r.origin.x + 1 + dx, r.origin.y + r.size.height / 2));
+            for (int dx = 1; dx <= kReach; ++dx)
+                points.push_back(GXPoint(r.origin.x - dx, r.origin.y + r.size.height / 2));
         }
         auto colours = coloursAt(points);
         std::vector<std::string> out;
-        for (size_t i = 0; i + 2 * kReach < colours.size(); i += 2 * kReach + 1) {
-            auto first = colours.begin() + i, last = first + 2 * kReach + 1;
-            out.push_back(std::find(first, last, kFocusColour) != last ? kFocusColour : *(first + kReach));
+        for (size_t i = 0; i + kReach <= colours.size(); i += kReach) {
+            auto first = colours.begin() + i, last = first + kReach;
+            out.push_back(std::find(first, last, kFocusColour) != last ? kFocusColour : *first);
         }
         return out;
     }
-    // Pixels of the focus colour in a screenshot of the node's rectangle.
+    // Pixels of the ring's outer gold in a crop of the screenshot.
+    int goldPixels(const std::string& shot, const GXRect& r, int margin)
+    {
+        std::ostringstream crop;
+        crop << int(r.size.width) + 2 * margin << "x" << int(r.size.height) + 2 * margin << "+"
+             << int(r.origin.x) - margin << "+" << int(r.origin.y) - margin;
+        std::string histogram;
+        testsupport::runCommand("convert " + shot + " -crop " + crop.str() + " +repage -format %c histogram:info:-",
+                                &histogram);
+        std::istringstream in(histogram);
+        for (std::string line; std::getline(in, line);)
+            if (line.find("(200,149,46)") != std::string::npos)
+                return std::atoi(line.c_str());
+        return 0;
+    }
+    // Pixels of the focus ring around the node: the ring lies just outside
+    // its box (a gold button may have the ring's gold inside).
     int ringPixelsAround(GXNode* node)
     {
         pump(3);
@@ -152,18 +170,7 @@ protected:
                                 " timeout 30 import -window \"$(xdotool search --name '" + title + "' | head -1)\" " +
                                 shot);
         const GXRect r = GXUITestMap::windowRect(node);
-        const int m = 0; // the rings lie inside their node; a neighbour's pulsing ring reaches 5 px out
-        std::ostringstream crop;
-        crop << int(r.size.width) + 2 * m << "x" << int(r.size.height) + 2 * m << "+" << int(r.origin.x) - m << "+"
-             << int(r.origin.y) - m;
-        std::string histogram;
-        testsupport::runCommand("convert " + shot + " -crop " + crop.str() + " +repage -format %c histogram:info:-",
-                                &histogram);
-        std::istringstream in(histogram);
-        for (std::string line; std::getline(in, line);)
-            if (line.find("(24,151,211)") != std::string::npos)
-                return std::atoi(line.c_str());
-        return 0;
+        return goldPixels(shot, r, 6) - goldPixels(shot, r, 0);
     }
     // The one button showing the focus ring; -1 for none, -2 for several.
     int focusedButton()
@@ -217,9 +224,9 @@ TEST_F(FocusNavigationTest, ADialogKeepsTheFocusAmongItsButtonsAndReturnPressesT
     struct Case {
         std::vector<const char*> keys;
         MessageBoxController::UserChoice expected;
-    } cases[] = {{{}, MessageBoxController::CANCEL},
-                 {{"Right"}, MessageBoxController::OK},
-                 {{"Right", "Down", "Right", "Left"}, MessageBoxController::CANCEL}};
+    } cases[] = {{{}, MessageBoxController::OK},
+                 {{"Left"}, MessageBoxController::CANCEL},
+                 {{"Left", "Down", "Left", "Right"}, MessageBoxController::OK}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys.size());
         std::optional<MessageBoxController::UserChoice> choice;
@@ -227,8 +234,8 @@ TEST_F(FocusNavigationTest, ADialogKeepsTheFocusAmongItsButtonsAndReturnPressesT
         box->showInRunningScene([&](MessageBoxController*, MessageBoxController::UserChoice u) { choice = u; }, false);
         GXNode* left = box->getLeftButton();
         GXNode* right = box->getRightButton();
-        ASSERT_TRUE(pumpUntil([&] { return ringPixelsAround(left) > 100; }))
-            << "after the fade-in the dialog's first button shows the focus";
+        ASSERT_TRUE(pumpUntil([&] { return ringPixelsAround(right) > 100; }))
+            << "after the fade-in the dialog's default button (the one Return means) shows the focus";
         EXPECT_EQ(focusedButton(), -1) << "the screen's button lost it";
         for (const char* k : c.keys)
             key(k);
@@ -243,8 +250,98 @@ TEST_F(FocusNavigationTest, ADialogKeepsTheFocusAmongItsButtonsAndReturnPressesT
         pump(30);
         EXPECT_TRUE(screen->clicks.empty()) << "no key reached the screen's buttons";
     }
+    EXPECT_TRUE(pumpUntil([&] { return focusedButton() == 0; }))
+        << "with the dialog gone the focus is back on the button that had it";
     key("Down");
-    EXPECT_EQ(focusedButton(), 0) << "with the dialog gone the screen's first button takes the focus";
+    EXPECT_EQ(focusedButton(), 3) << "and the keys go on from there";
+}
+
+namespace {
+// A focusable square that counts its presses.
+struct Square : GXLayerColor, FocusableObject {
+    static Square* create(const GXPoint& at)
+    {
+        auto* square = new Square();
+        square->initWithColor(gxColor4B{90, 90, 160, 255}, 60, 40);
+        square->autorelease();
+        square->setPosition(at);
+        square->setClickCallback([square] { ++square->presses; });
+        return square;
+    }
+    int presses = 0;
+};
+
+// A panel of two squares laid over the screen, closed by its own Escape.
+struct ProbePanel {
+    ProbePanel(GXNode* parent, const GXPoint& at)
+    {
+        root = GXSmartLayer::create();
+        root->setContentSize(GXSize(200, 60));
+        root->setPosition(at);
+        for (int i = 0; i < 2; ++i)
+            root->addChild(items[i] = Square::create(GXPoint(10 + 100 * i, 10)));
+        parent->addChild(root, 10);
+    }
+    void open()
+    {
+        keys.open(root, [this] {
+            ++closes;
+            keys.closed();
+            root->removeFromParentAndCleanup(true);
+        });
+    }
+    GXSmartLayer* root = nullptr;
+    Square* items[2] = {};
+    PanelFocus keys;
+    int closes = 0;
+};
+} // namespace
+
+// A panel laid over the screen (the in-game menu, its rules panel) keeps the
+// focus among its own controls while open and Escape closes it, the
+// innermost first; each time the focus goes back to what had it before.
+TEST_F(FocusNavigationTest, APanelKeepsTheFocusAndEscapeClosesTheInnermostPanelFirst)
+{
+    enterScreen();
+    for (const char* k : {"Right", "Down", "Right"})
+        key(k);
+    ASSERT_EQ(focusedButton(), 4);
+    FocusEngine* engine = focusNavigationEngine();
+    ProbePanel outer(screen.get(), GXPoint(20, 20)), inner(screen.get(), GXPoint(300, 20));
+    outer.open();
+    EXPECT_TRUE(pumpUntil([&] { return engine->getFocusedNode() == outer.items[0]; })) << "the panel took the focus";
+    EXPECT_EQ(focusedButton(), -1);
+    struct Step {
+        const char* key;
+        int expected;
+    } steps[] = {{"Tab", 1}, {"Tab", 0}, {"Right", 1}, {"Up", 1}, {"shift+Tab", 0}, {"Right", 1}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.key);
+        key(step.key);
+        EXPECT_TRUE(pumpUntil([&] { return engine->getFocusedNode() == outer.items[step.expected]; }))
+            << "the focus stays among the panel's squares";
+    }
+    inner.open();
+    EXPECT_TRUE(pumpUntil([&] { return engine->getFocusedNode() == inner.items[0]; }));
+    // While a text field in the panel has the keyboard, its Escape is its own.
+    FocusEngine::setKeyboardCaptured(true);
+    EXPECT_FALSE(inner.keys.keyPressed(5));
+    FocusEngine::setKeyboardCaptured(false);
+    EXPECT_EQ(inner.closes, 0) << "Escape in a text field closed its panel";
+    key("Escape");
+    ASSERT_TRUE(pumpUntil([&] { return inner.closes == 1; }));
+    EXPECT_EQ(outer.closes, 0) << "the innermost panel went first";
+    EXPECT_TRUE(pumpUntil([&] { return engine->getFocusedNode() == outer.items[1]; }))
+        << "back on the square that had the focus";
+    key("Escape");
+    ASSERT_TRUE(pumpUntil([&] { return outer.closes == 1; }));
+    EXPECT_TRUE(pumpUntil([&] { return focusedButton() == 4; })) << "back on the screen's button";
+    EXPECT_EQ(screen->backs, 0);
+    key("Escape");
+    EXPECT_TRUE(pumpUntil([&] { return screen->backs == 1; })) << "with no panel left Escape goes back";
+    for (ProbePanel* panel : {&outer, &inner})
+        for (Square* item : panel->items)
+            EXPECT_EQ(item->presses, 0);
 }
 
 TEST_F(FocusNavigationTest, TheStandardScrollBarFollowsItsScrollView)

@@ -93,6 +93,37 @@ TEST_F(ScreenUITest, EscapeClosesTheDialogWithCancelAndASecondEscapeGoesBack)
     EXPECT_TRUE(pumpUntil([&] { return screen->backs == 1; }));
 }
 
+// A box whose left answer destroys something takes Escape as no answer at
+// all: it closes, its dismiss callback runs and no choice is made; its left
+// button still answers CANCEL.
+TEST_F(ScreenUITest, EscapeOnABoxWithADismissCallbackClosesItWithoutAnAnswer)
+{
+    auto screen = enterProbeScreen();
+    Observed didHide(constants::MessageBoxControllerDidHide);
+    std::vector<MessageBoxController::UserChoice> choices;
+    int dismissed = 0;
+    auto box = MessageBoxController::createWithTwoButtons("Resume your game?", "Unfinished.", "Resume", "No");
+    box->setOnDismiss([&](MessageBoxController*) { ++dismissed; });
+    box->showInRunningScene([&](MessageBoxController*, MessageBoxController::UserChoice c) { choices.push_back(c); },
+                            false);
+    key("Escape");
+    ASSERT_TRUE(pumpUntil([&] { return dismissed > 0; }));
+    pump(20);
+    EXPECT_EQ(dismissed, 1);
+    EXPECT_TRUE(choices.empty()) << "Escape chose an answer";
+    EXPECT_EQ(didHide.count, 1);
+    EXPECT_FALSE(box->isShown());
+    EXPECT_EQ(box->getRootNode()->getParent(), nullptr);
+    EXPECT_EQ(screen->backs, 0) << "the box took the key";
+
+    box->showInRunningScene([&](MessageBoxController*, MessageBoxController::UserChoice c) { choices.push_back(c); },
+                            false);
+    box->_onLeftClicked();
+    ASSERT_TRUE(pumpUntil([&] { return !choices.empty(); }));
+    EXPECT_EQ(choices, std::vector<MessageBoxController::UserChoice>{MessageBoxController::CANCEL});
+    EXPECT_EQ(dismissed, 1);
+}
+
 TEST_F(ScreenUITest, EscapeClosesOnlyTheNewestOfTwoStackedDialogs)
 {
     auto screen = enterProbeScreen();

@@ -289,6 +289,73 @@ TEST_F(KvScreenTest, EscapeAsksNoGoesOnYesLeavesWithADecodableSave)
     EXPECT_NE(std::string::npos, decoded.find("play_mode: 1"));
 }
 
+namespace {
+// What the UI map says has the keyboard focus ("" for nothing).
+std::string focusedIn(const Launcher& app)
+{
+    const std::string map = slurp(app.uiMap());
+    std::smatch m;
+    return std::regex_search(map, m, std::regex("\"focused\":\"([^\"]*)\"")) ? m[1].str() : std::string();
+}
+
+// Presses a key once the program has taken in the ones before, and waits until it has taken it in and settled.
+bool press(const Launcher& app, const std::string& key)
+{
+    const long before = app.inputs();
+    app.key(key);
+    return app.waitSettled(before);
+}
+} // namespace
+
+// A game started straight away takes its first key in the picker, whose ring
+// is the program's one ring; the in-game menu takes the focus while open and
+// Escape closes it before Escape offers to leave the game.
+TEST_F(KvScreenTest, KeysStartInThePickerAndEscapeClosesTheMenuBeforeItOffersToLeave)
+{
+    Launcher app(dir.path(), "--mode solo --players 3 --humans 1 --seed 7");
+    Rect confirm, combo, ring;
+    ASSERT_TRUE(app.waitFor("confirmSelectionButton", confirm)) << app.errors();
+    ASSERT_TRUE(app.waitSettled());
+    ASSERT_TRUE(testsupport::waitFor([&] { return press(app, "Tab") && !focusedIn(app).empty(); }, 60s))
+        << slurp(app.uiMap());
+    EXPECT_EQ(focusedIn(app), "comboLayer") << "the first key did not land in the picker";
+    ASSERT_TRUE(app.find("focusRing", ring)) << slurp(app.uiMap());
+    ASSERT_TRUE(app.find("comboLayer", combo));
+    // Around the combo, as wide as the buttons' ring (about 3 window pixels at 720p): not the 1 px of a scaled frame.
+    EXPECT_GE((ring.w - combo.w) / 2, 2.0) << "ring " << ring.w << " around " << combo.w;
+    EXPECT_LE((ring.w - combo.w) / 2, 4.5) << "ring " << ring.w << " around " << combo.w;
+
+    // The menu by keys: it takes the focus, keeps it, and Escape closes it.
+    const std::set<std::string> entries = {"closeButton", "rulesButton", "settingsButton", "quitButton"};
+    for (int i = 0; i < 60 && focusedIn(app) != "menuButton"; ++i)
+        ASSERT_TRUE(press(app, "Tab"));
+    ASSERT_EQ(focusedIn(app), "menuButton") << slurp(app.uiMap());
+    ASSERT_TRUE(press(app, "Return"));
+    Rect quit;
+    ASSERT_TRUE(app.waitFor("quitButton", quit)) << "the menu did not open";
+    ASSERT_TRUE(app.waitSettled());
+    EXPECT_EQ(entries.count(focusedIn(app)), 1u) << "the open menu has not the focus: " << focusedIn(app);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(press(app, i % 2 ? "Down" : "Tab"));
+        EXPECT_EQ(entries.count(focusedIn(app)), 1u) << "the focus left the open menu: " << focusedIn(app);
+    }
+    ASSERT_TRUE(press(app, "Escape"));
+    ASSERT_TRUE(app.waitGone("quitButton")) << "Escape did not close the menu";
+    ASSERT_TRUE(app.waitSettled());
+    Rect box;
+    EXPECT_FALSE(app.find("rightButton", box)) << "Escape offered to leave instead of closing the menu";
+    EXPECT_EQ(focusedIn(app), "menuButton") << "the focus is not back on the menu's button";
+
+    // With nothing open, Escape offers to leave; Escape on that question stays.
+    ASSERT_TRUE(press(app, "Escape"));
+    ASSERT_TRUE(app.waitFor("rightButton", box)) << "Escape did not offer to leave";
+    ASSERT_TRUE(press(app, "Escape"));
+    ASSERT_TRUE(app.waitGone("rightButton"));
+    ASSERT_TRUE(app.waitSettled());
+    EXPECT_TRUE(app.find("confirmSelectionButton", confirm)) << "the game stays";
+    EXPECT_EQ(app.output().find("kvscreen: left the game"), std::string::npos);
+}
+
 TEST_F(KvScreenTest, ResumeReopensTheSavedGameAtItsTurn)
 {
     const std::string file = dir.file("PnP_SavedGame.pbbin");

@@ -199,8 +199,19 @@ void MainScreen::_showNewsIfReady()
 
 void MainScreen::_performBack(const std::error_code&)
 {
-    if (gx::GXDirector::hasSharedInstance())
-        gx::GXDirector::sharedDirector()->end();
+    // Escape means cancel: quitting asks first, and a second Escape answers No.
+    for (auto* shown : gx::extension::MessageBoxController::shownMessageBoxes())
+        if (shown->isAwaitingChoice())
+            return;
+    auto box = gx::extension::MessageBoxController::createWithTwoButtons(
+        localized("MainScreen_QuitTitle"), localized("MainScreen_QuitMessage"), localized("MessageBox_Yes"),
+        localized("MessageBox_No"));
+    box->showInRunningScene(
+        [](gx::extension::MessageBoxController*, gx::extension::MessageBoxController::UserChoice choice) {
+            if (choice == gx::extension::MessageBoxController::OK && gx::GXDirector::hasSharedInstance())
+                gx::GXDirector::sharedDirector()->end();
+        },
+        false);
 }
 
 void MainScreen::_glowTick(float)

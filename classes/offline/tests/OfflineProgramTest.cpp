@@ -294,7 +294,7 @@ protected:
     std::unique_ptr<wstest::TestServer> _accounts;
 };
 
-TEST_F(OfflineProgram, WithADisplayTheProgramOpensOnTheMainScreenAndEscapeQuits)
+TEST_F(OfflineProgram, WithADisplayTheProgramOpensOnTheMainScreenAndEscapeAsksBeforeQuitting)
 {
     startX();
     auto program = start("");
@@ -312,10 +312,23 @@ TEST_F(OfflineProgram, WithADisplayTheProgramOpensOnTheMainScreenAndEscapeQuits)
     EXPECT_FALSE(nodesNamed(uiMap(), "versionLabel").empty()) << uiMap();
     EXPECT_FALSE(nodesNamed(uiMap(), "settingsButton").empty()) << uiMap();
     EXPECT_GT(screenshotColours("main"), 50);
-    // A key that arrives while the screen still enters is ignored: press until it quits.
+    // Escape asks first (a key that arrives while the screen still enters is
+    // ignored: press until it asks); Escape on the question cancels, and the
+    // program goes on; Return says yes and it quits.
+    for (int attempt = 0; attempt < 6 && !waitForNode("rightButton", nullptr, 0, 20s); ++attempt)
+        key("Escape");
+    ASSERT_TRUE(waitForNode("rightButton")) << uiMap();
+    EXPECT_EQ(program->waitUpTo(1s), -1) << "Escape quit without asking";
+    key("Escape");
+    ASSERT_TRUE(waitForGone("rightButton")) << uiMap();
+    ASSERT_TRUE(testsupport::waitFor([&] { return testsupport::uiMapSettled(uiMap()); }, 60s)) << uiMap();
+    EXPECT_EQ(program->waitUpTo(1s), -1) << "Escape on the question quit";
+    EXPECT_FALSE(nodesNamed(uiMap(), "playButton").empty()) << "the main screen stays";
     int code = -1;
     for (int attempt = 0; attempt < 6 && code == -1; ++attempt) {
         key("Escape");
+        if (waitForNode("rightButton", nullptr, 0, 20s))
+            key("Return");
         code = program->waitUpTo(20s);
     }
     EXPECT_EQ(code, 0);
@@ -1524,6 +1537,8 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
     int code = -1;
     for (int attempt = 0; attempt < 12 && code == -1; ++attempt) {
         key("Escape");
+        if (!nodesNamed(uiMap(), "tutorialButton").empty() && waitForNode("rightButton", nullptr, 0, 10s))
+            key("Return"); // yes to the main screen's question
         code = program->waitUpTo(10s);
     }
     EXPECT_EQ(code, 0);
@@ -1596,6 +1611,8 @@ TEST_F(SoloGameByClicks, ALostGameLeavesItsTableEmptyWithWordsThatSayWhyAndTheMa
     int code = -1;
     for (int attempt = 0; attempt < 12 && code == -1; ++attempt) {
         key("Escape");
+        if (waitForNode("rightButton", nullptr, 0, 10s))
+            key("Return"); // yes to the main screen's question
         code = program->waitUpTo(10s);
     }
     EXPECT_EQ(code, 0);
@@ -1627,27 +1644,49 @@ int attacksOnSeat(const std::string& decoded, int defender)
 
 class SoloTurnByKeys : public SoloGameByClicks {
 protected:
-    std::string focusedNow()
+    static std::string focusedIn(const std::string& map)
     {
-        const std::string map = uiMap();
         std::smatch m;
         return std::regex_search(map, m, std::regex("\"focused\":\"([^\"]*)\"")) ? m[1].str() : std::string();
     }
 
-    // Presses the key and waits until the program has taken it in.
+    std::string focusedNow() { return focusedIn(uiMap()); }
+
+    // Presses the key and waits, bounded, for what it does, as a person
+    // looks before the next key: the program has taken it in (a key is two
+    // window events, and the first to arrive may still be the release of the
+    // key before), then the focus has moved or the screen has settled. A key
+    // that came before the screen took keys did nothing: the callers look
+    // at the screen again rather than count keys.
     void press(const std::string& name)
     {
+        const std::string focused = focusedNow();
         const long before = inputs();
         key(name);
-        EXPECT_TRUE(testsupport::waitFor([&] { return inputs() > before; }, 60s)) << name << " never arrived";
+        const bool arrived = testsupport::waitFor([&] { return inputs() >= before + 2; }, 60s);
+        EXPECT_TRUE(arrived) << name << " never arrived";
+        if (!arrived)
+            return;
+        testsupport::waitFor(
+            [&] {
+                const std::string map = uiMap();
+                return focusedIn(map) != focused || testsupport::uiMapSettled(map);
+            },
+            10s);
     }
 
-    // Presses Tab, then the arrows, until the focus is on what is wanted.
+    // Presses Tab, then the arrows, until the focus is on what is wanted, and
+    // stays there once the screen has settled (a key taken late would move
+    // it after it was read, and Return would then press something else).
     bool seek(const std::function<bool(const std::string&)>& wanted, std::string* found = nullptr)
     {
         for (const char* name : {"Tab", "Down", "Right", "Up", "Left"})
             for (int step = 0; step < 40; ++step) {
-                if (wanted(focusedNow())) {
+                // A screen that does not settle soon (a long animation) is taken as it is.
+                const bool there = wanted(focusedNow());
+                if (there)
+                    testsupport::waitFor([&] { return testsupport::uiMapSettled(uiMap()); }, 20s);
+                if (there && wanted(focusedNow())) {
                     if (found)
                         *found = focusedNow();
                     return true;
@@ -1662,14 +1701,19 @@ protected:
         return seek([&](const std::string& focused) { return focused == name; });
     }
 
-    // Moves the focus to the button and presses Return until the effect shows.
+    // Moves the focus to the button and presses Return until the effect
+    // shows: Return again only once the screen has settled without it, with
+    // the button still there (a Return taken late must not press twice).
     bool activate(const std::string& button, const std::function<bool()>& effect)
     {
         for (int attempt = 0; attempt < 4; ++attempt) {
+            if (attempt > 0 && effect())
+                return true;
             if (!seek(button))
-                return false;
+                return effect();
+            const long before = inputs();
             press("Return");
-            if (testsupport::waitFor(effect, 20s))
+            if (testsupport::waitFor(effect, 20s) || (waitSteady(before + 1) && testsupport::waitFor(effect, 10s)))
                 return true;
         }
         return false;
@@ -1690,6 +1734,13 @@ protected:
             seen.insert(focused);
         }
         return seen;
+    }
+
+    // The picker has closed on the combo taken (not just hidden to show the map, "Back to combos").
+    bool comboTaken()
+    {
+        const std::string map = uiMap();
+        return nodesNamed(map, "comboInspectionPanel").empty() && nodesNamed(map, "hideMapButton").empty();
     }
 
     // Waits until the map has settled with the turn's buttons back (no
@@ -1760,8 +1811,7 @@ TEST_F(SoloTurnByKeys, FromTheMainMenuASoloTurnConquersTwoRegionsAndIsSavedByKey
     const int firstTurn = std::max(1, start.turn);
     const BoardMap startBoard = readBoard(playersIn(start.text));
     const std::set<std::string> bare = bareLand(start.text, startBoard);
-    ASSERT_TRUE(activate("confirmSelectionButton", [&] { return nodesNamed(uiMap(), "comboInspectionPanel").empty(); }))
-        << uiMap();
+    ASSERT_TRUE(activate("confirmSelectionButton", [&] { return comboTaken(); })) << uiMap();
     ASSERT_TRUE(waitSteady());
 
     // Two regions of bare land, the second next to the first, each focused
@@ -1863,6 +1913,399 @@ TEST_F(SoloTurnByKeys, FromTheMainMenuASoloTurnConquersTwoRegionsAndIsSavedByKey
     EXPECT_GE(held + retaken, 2) << "tokens of the person's race in " << conquered[0] << " and " << conquered[1] << ", "
                                  << retaken << " attacks on the person\n"
                                  << saved.text;
+    EXPECT_EQ(program->stop(), 0);
+}
+
+// ---------------------------------------------------------------- a whole solo game by keys alone
+
+namespace {
+
+// Keys alone through a solo game of three players and three turns: a conquest
+// on the first, a decline on the second, a new combo and a conquest on the
+// third, to the end-of-game screen. After each step that takes the focused
+// control away (a seat added, a combo picked, a dialog answered) the focus is
+// on a visible control and Tab moves it; on the turn after the decline the
+// picker takes every key and nothing on the map shows a ring behind it.
+class SoloGameByKeys : public SoloTurnByKeys {
+protected:
+    // The focus ring the map shows (a control's or the map's), when it shows one.
+    bool ringShown(Rect* out = nullptr)
+    {
+        const std::string map = uiMap();
+        for (const char* name : {"focusRing", "mapFocusRing"}) {
+            const std::vector<Rect> rings = nodesNamed(map, name);
+            if (!rings.empty()) {
+                if (out)
+                    *out = rings.front();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The focus is on a control shown inside the window, and Tab takes it elsewhere.
+    void expectVisibleFocusThatTabMoves(const std::string& after)
+    {
+        SCOPED_TRACE(after);
+        Rect ring, window, moved;
+        ASSERT_TRUE(waitForNode("safeArea", &window));
+        ASSERT_TRUE(waitSteady());
+        EXPECT_FALSE(focusedNow().empty()) << "no focus\n" << uiMap();
+        ASSERT_TRUE(ringShown(&ring)) << "no focus ring\n" << uiMap();
+        EXPECT_TRUE(ring.w > 0 && ring.h > 0 && ring.x >= window.x - 4 && ring.y >= window.y - 4 &&
+                    ring.x + ring.w <= window.x + window.w + 4 && ring.y + ring.h <= window.y + window.h + 4)
+            << "the ring stands outside the window\n"
+            << uiMap();
+        // A Tab the screen did not take yet is pressed again once it has settled without moving anything.
+        EXPECT_TRUE(keyUntil("Tab", [&] { return ringShown(&moved) && (moved.x != ring.x || moved.y != ring.y); }))
+            << "Tab did not move the focus\n"
+            << uiMap();
+        ASSERT_TRUE(ringShown()) << "Tab lost the focus\n" << uiMap();
+    }
+
+    // Takes a region of bare land offered on the map with Return: true once
+    // it is no longer offered (a loaded machine may drop a press during an
+    // animation: the region is looked for and pressed again while offered).
+    bool conquerBareRegion(const std::set<std::string>& bare)
+    {
+        auto wanted = [&](const std::string& focused) {
+            return isRegionTarget(focused) && bare.count(focused.substr(kRegionTarget.size())) > 0;
+        };
+        std::string target;
+        if (!seek(wanted, &target))
+            return false;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt > 0 && !seek([&](const std::string& focused) { return focused == target; }))
+                return true;
+            press("Return");
+            if (!waitSteady() || !waitForButtons())
+                return false;
+            if (focusCycle().count(target) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    // Presses the turn's button (again when the redeploy asks) until the save shows the turn passed.
+    bool endTurn(int turn)
+    {
+        return testsupport::waitFor(
+            [&] {
+                SavedTurn saved = readSave(saveFile());
+                if (saved.turn > turn || (saved.active >= 0 && !saved.humanActive))
+                    return true;
+                if (nodesNamed(uiMap(), "finishCurrentStateButton").empty() || !seek("finishCurrentStateButton"))
+                    return false;
+                press("Return");
+                return testsupport::waitFor(
+                    [&] {
+                        saved = readSave(saveFile());
+                        return saved.turn > turn || (saved.active >= 0 && !saved.humanActive);
+                    },
+                    30s);
+            },
+            300s);
+    }
+
+    // Waits for the person's turn after `turn` (the save written as it came),
+    // with the picker open on it when a combo is to be picked, else the turn's buttons.
+    SavedTurn waitForOwnTurnAfter(int turn, bool picking)
+    {
+        SavedTurn saved;
+        testsupport::waitFor(
+            [&] {
+                saved = readSave(saveFile());
+                const std::string map = uiMap();
+                return saved.humanActive && saved.turn > turn &&
+                       !nodesNamed(map, picking ? "confirmSelectionButton" : "declineButton").empty();
+            },
+            300s);
+        EXPECT_TRUE(waitSteady());
+        return saved;
+    }
+
+    // The picker of the person's pick has the keys: the combo shown holds the focus.
+    bool pickerHasTheFocus()
+    {
+        return testsupport::waitFor([&] { return focusedNow() == "comboLayer" && ringShown(); }, 60s);
+    }
+};
+
+} // namespace
+
+TEST_F(SoloGameByKeys, ASoloGameOfThreeTurnsWithADeclineIsPlayedByKeysAloneToItsEnd)
+{
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    std::filesystem::create_directories(folder());
+    testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <consolePort>" +
+                                               std::to_string(port) + "</consolePort>\n</userDefaultRoot>\n");
+    startX();
+    auto program = start("console");
+    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+    std::string engine;
+    testsupport::runCommand("printf 'engine maxTurn 3\\nengine seed 7\\nengine\\n' | socat -t 2 - TCP:127.0.0.1:" +
+                                std::to_string(port) + " | tr -d '\\000'",
+                            &engine);
+    ASSERT_NE(engine.find("maxTurn: 3, seed: 7"), std::string::npos) << engine;
+
+    ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "soloButton").empty(); })) << uiMap();
+    ASSERT_TRUE(activate("soloButton", [&] { return !nodesNamed(uiMap(), "disabledBanner_Yellow").empty(); }))
+        << uiMap();
+    // A third player: the banner that added it goes, and the focus stays with the seats.
+    ASSERT_TRUE(activate("disabledBanner_Yellow", [&] { return nodesNamed(uiMap(), "disabledBanner_Yellow").empty(); }))
+        << uiMap();
+    expectVisibleFocusThatTabMoves("Add a player");
+    ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "mapBoard").empty(); })) << uiMap();
+
+    const BoardMap board = readBoard(3);
+    // Turn 1: a combo picked and a region taken.
+    SavedTurn start = waitForOwnTurnAfter(0, true);
+    ASSERT_TRUE(start.humanActive) << start.text.substr(0, 400) << "\n" << uiMap();
+    ASSERT_EQ(playersIn(start.text), 3) << start.text;
+    ASSERT_TRUE(pickerHasTheFocus()) << focusedNow() << "\n" << uiMap();
+    ASSERT_TRUE(activate("confirmSelectionButton", [&] { return comboTaken(); })) << uiMap();
+    expectVisibleFocusThatTabMoves("Pick this combo");
+    ASSERT_TRUE(waitForButtons()) << uiMap();
+    EXPECT_TRUE(conquerBareRegion(bareLand(start.text, board)))
+        << "no bare region taken by keys; focused " << focusedNow() << "\n"
+        << uiMap();
+    ASSERT_TRUE(endTurn(start.turn)) << "the turn never passed\n" << uiMap();
+
+    // Turn 2: into decline, by Return on the question's default answer, Yes.
+    start = waitForOwnTurnAfter(start.turn, false);
+    ASSERT_TRUE(start.humanActive) << uiMap();
+    ASSERT_TRUE(waitForButtons()) << uiMap();
+    ASSERT_TRUE(activate("declineButton", [&] { return !nodesNamed(uiMap(), "rightButton").empty(); })) << uiMap();
+    ASSERT_TRUE(waitSteady());
+    EXPECT_EQ(focusedNow(), "rightButton") << "the question's default answer has the focus";
+    ASSERT_TRUE(keyUntil("Return", [&] { return nodesNamed(uiMap(), "rightButton").empty(); })) << uiMap();
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const SavedTurn now = readSave(saveFile());
+            return now.turn > start.turn || (now.active >= 0 && !now.humanActive);
+        },
+        300s))
+        << "the decline did not end the turn\n"
+        << uiMap();
+
+    // Turn 3, after the decline: the picker takes every key, and no ring stays on the map behind it.
+    start = waitForOwnTurnAfter(start.turn, true);
+    ASSERT_TRUE(start.humanActive) << uiMap();
+    ASSERT_TRUE(pickerHasTheFocus()) << focusedNow() << "\n" << uiMap();
+    EXPECT_TRUE(nodesNamed(uiMap(), "mapFocusRing").empty()) << "a ring behind the picker\n" << uiMap();
+    Rect ring, moved;
+    ASSERT_TRUE(ringShown(&ring)) << uiMap();
+    for (const char* name : {"Tab", "shift+Tab", "Down", "Up"}) {
+        // Pressed again only once the screen has settled with nothing moved.
+        EXPECT_TRUE(keyUntil(name, [&] { return ringShown(&moved) && moved.y != ring.y; }))
+            << name << " did not move the focus\n"
+            << uiMap();
+        ASSERT_TRUE(ringShown(&moved)) << name << " lost the focus\n" << uiMap();
+        EXPECT_EQ(focusedNow(), "comboLayer") << name;
+        ring = moved;
+    }
+    press("space");
+    ASSERT_TRUE(waitSteady());
+    EXPECT_EQ(focusedNow(), "comboLayer") << "Space chose the focused combo and kept the focus";
+    ASSERT_TRUE(activate("confirmSelectionButton", [&] { return comboTaken(); })) << uiMap();
+    ASSERT_TRUE(waitForButtons()) << uiMap();
+    EXPECT_TRUE(conquerBareRegion(bareLand(start.text, board)))
+        << "no bare region taken by keys; focused " << focusedNow() << "\n"
+        << uiMap();
+    ASSERT_TRUE(endTurn(start.turn)) << "the turn never passed\n" << uiMap();
+
+    // Three turns played: the game ends, its save gone; the end-of-game
+    // screen's banners are skipped and its question, if any, answered by keys.
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string map = uiMap();
+            if (!nodesNamed(map, "finalTitle").empty() && nodesNamed(map, "skipButton").empty())
+                return true;
+            if (!nodesNamed(map, "skipButton").empty() && seek("skipButton"))
+                press("Return");
+            return false;
+        },
+        300s))
+        << uiMap();
+    EXPECT_FALSE(soloOutcome().empty()) << testsupport::readFile(logFile());
+    EXPECT_FALSE(std::filesystem::exists(saveFile())) << "a finished game leaves no save";
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            if (!nodesNamed(uiMap(), "soloButton").empty())
+                return true;
+            press(nodesNamed(uiMap(), "rightButton").empty() ? "Escape" : "Return");
+            return waitSteady() && !nodesNamed(uiMap(), "soloButton").empty();
+        },
+        120s))
+        << "Escape never left the end-of-game screen\n"
+        << uiMap();
+    EXPECT_EQ(program->stop(), 0);
+}
+
+// ---------------------------------------------------------------- the menus by keys alone
+
+namespace {
+
+class KeysOnTheMenus : public SoloTurnByKeys {
+protected:
+    // Colours of a screenshot of the whole screen, with their pixel counts ("(r,g,b)" → count).
+    std::map<std::string, int> screenColours(const std::string& name)
+    {
+        const std::string file = _home.file(name + ".png");
+        testsupport::runCommand("import -window root " + file);
+        std::string histogram;
+        testsupport::runCommand("convert " + file + " -format %c histogram:info:-", &histogram);
+        std::map<std::string, int> colours;
+        const std::regex line("([0-9]+): \\(([0-9]+),([0-9]+),([0-9]+)\\)");
+        std::istringstream in(histogram);
+        for (std::string text; std::getline(in, text);) {
+            std::smatch m;
+            if (std::regex_search(text, m, line))
+                colours["(" + m[2].str() + "," + m[3].str() + "," + m[4].str() + ")"] += std::stoi(m[1]);
+        }
+        return colours;
+    }
+
+    // The focus ring of a control, when the map shows one.
+    bool ring(Rect* out)
+    {
+        const std::vector<Rect> rings = nodesNamed(uiMap(), "focusRing");
+        if (rings.empty())
+            return false;
+        *out = rings.front();
+        return true;
+    }
+
+    // Entered by keys, a screen shows the focus on one of its controls at once.
+    void expectFocusOnEntry(const std::string& screen)
+    {
+        Rect r;
+        EXPECT_TRUE(testsupport::waitFor([&] { return !focusedNow().empty() && ring(&r); }, 60s))
+            << screen << " shows no focus on entry\n"
+            << uiMap();
+    }
+};
+
+} // namespace
+
+// Escape on "Resume your game?" is a cancel: the box closes, the saved game
+// stays as it was and the play screen with it; Return, on the default
+// answer, resumes it.
+TEST_F(KeysOnTheMenus, EscapeOnTheResumeOfferKeepsTheSavedGameAndReturnResumesIt)
+{
+    std::filesystem::create_directories(folder());
+    ASSERT_EQ(testsupport::runCommand(std::string(KV_KVPLAY) + " --players 3 --seed 7 --quiet --save " +
+                                      quoted(saveFile()) + " --save-at-turn 2 --stop-after-save"),
+              0);
+    const std::string saved = testsupport::readFile(saveFile());
+    startX();
+    auto program = start("");
+    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+    ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "soloButton").empty(); })) << uiMap();
+    ASSERT_TRUE(waitForNode("soloBadgeHost")) << "the solo save is marked\n" << uiMap();
+    ASSERT_TRUE(activate("soloButton", [&] { return !nodesNamed(uiMap(), "rightButton").empty(); })) << uiMap();
+    ASSERT_TRUE(waitSteady());
+    EXPECT_EQ(focusedNow(), "rightButton") << "Resume, the answer Return means, has the focus";
+    ASSERT_TRUE(keyUntil("Escape", [&] { return nodesNamed(uiMap(), "rightButton").empty(); })) << uiMap();
+    ASSERT_TRUE(waitSteady());
+    ASSERT_TRUE(std::filesystem::exists(saveFile())) << "Escape deleted the saved game";
+    EXPECT_EQ(testsupport::readFile(saveFile()), saved);
+    EXPECT_FALSE(nodesNamed(uiMap(), "soloButton").empty()) << "the play screen stays\n" << uiMap();
+    EXPECT_TRUE(nodesNamed(uiMap(), "disabledBanner_Blue").empty()) << "no set-up opened\n" << uiMap();
+    EXPECT_EQ(focusedNow(), "soloButton") << "the focus is back on the button that asked";
+    ASSERT_TRUE(keyUntil("Return", [&] { return !nodesNamed(uiMap(), "rightButton").empty(); })) << "the offer again\n"
+                                                                                                 << uiMap();
+    ASSERT_TRUE(waitSteady());
+    ASSERT_TRUE(keyUntil("Return", [&] { return nodesNamed(uiMap(), "rightButton").empty(); })) << uiMap();
+    ASSERT_TRUE(waitForNode("mapBoard")) << "Return resumed nothing\n" << uiMap();
+    EXPECT_TRUE(std::filesystem::exists(saveFile()));
+    EXPECT_EQ(program->stop(), 0);
+}
+
+// Tab after Tab, faster than the focus pulse: every button the focus has
+// left is back at its size, and the one that has it grows by 5 % at most.
+TEST_F(KeysOnTheMenus, ButtonsComeBackToTheirRestSizeHoweverFastTheKeysCome)
+{
+    startX();
+    auto program = start("");
+    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+    ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "soloButton").empty(); })) << uiMap();
+    const std::vector<std::string> buttons = {"soloButton", "faceToFaceButton", "passNPlayButton",
+                                              "localNetworkButton"};
+    ASSERT_TRUE(seek("backButton")) << uiMap();
+    ASSERT_TRUE(waitSteady());
+    std::map<std::string, Rect> rest;
+    for (const std::string& name : buttons)
+        ASSERT_TRUE(waitForNode(name, &rest[name])) << name << "\n" << uiMap();
+    const long before = inputs();
+    std::string keys;
+    for (int i = 0; i < 60; ++i)
+        keys += " Tab";
+    ASSERT_EQ(
+        testsupport::runCommand("xdotool windowfocus --sync " + window() + " key --clearmodifiers --delay 60" + keys),
+        0);
+    ASSERT_TRUE(testsupport::waitFor([&] { return inputs() >= before + 60; }, 120s)) << "the keys never arrived";
+    ASSERT_TRUE(waitSteady());
+    const std::string focused = focusedNow();
+    for (const std::string& name : buttons) {
+        Rect now;
+        ASSERT_TRUE(waitForNode(name, &now)) << name;
+        const double grown = name == focused ? 0.05 * rest[name].w + 1 : 0.5;
+        EXPECT_NEAR(now.w, rest[name].w, grown) << name << (name == focused ? " (focused)" : "");
+        EXPECT_NEAR(now.x + now.w / 2, rest[name].x + rest[name].w / 2, 0.5) << name << " moved";
+    }
+    ASSERT_TRUE(seek("backButton")) << uiMap();
+    ASSERT_TRUE(waitSteady());
+    for (const std::string& name : buttons) {
+        Rect now;
+        ASSERT_TRUE(waitForNode(name, &now)) << name;
+        EXPECT_NEAR(now.w, rest[name].w, 0.5) << name << " is not back at its size";
+        EXPECT_NEAR(now.h, rest[name].h, 0.5) << name << " is not back at its size";
+    }
+    EXPECT_EQ(program->stop(), 0);
+}
+
+// Every screen entered by keys shows the focus at once, on a visible control,
+// as the one gold ring of the program (never the old blue); Tab never stops on
+// something that shows nothing (the hidden hot spots, the login banner's tab).
+TEST_F(KeysOnTheMenus, ScreensEnteredByKeysShowTheGoldRingAtOnceAndHiddenThingsAreNoStops)
+{
+    startX();
+    auto program = start("");
+    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+    ASSERT_TRUE(seek("playButton")) << uiMap();
+    ASSERT_TRUE(waitSteady());
+    Rect play, r;
+    ASSERT_TRUE(waitForNode("playButton", &play));
+    ASSERT_TRUE(ring(&r)) << uiMap();
+    // The ring lies just outside the button, 2 to 4 window pixels wide, in the golds.
+    EXPECT_TRUE(r.x < play.x && r.y < play.y && r.x + r.w > play.x + play.w && r.y + r.h > play.y + play.h)
+        << "the ring is not around the button";
+    EXPECT_GE((r.w - play.w) / 2, 2.0);
+    EXPECT_LE((r.w - play.w) / 2, 4.5);
+    const std::map<std::string, int> colours = screenColours("main-focus");
+    EXPECT_GT(colours.count("(200,149,46)") ? colours.at("(200,149,46)") : 0, 200) << "no gold ring";
+    EXPECT_EQ(colours.count("(24,151,211)"), 0u) << "a blue ring";
+    EXPECT_EQ(colours.count("(179,230,255)"), 0u) << "a blue ring";
+    const std::set<std::string> mainStops = focusCycle();
+    for (const char* hidden : {"trackingFindMeButton", "loginBannerContainer", ""})
+        EXPECT_EQ(mainStops.count(hidden), 0u) << "Tab stops on " << hidden;
+    EXPECT_EQ(mainStops.count("loginButton"), 1u) << "the banner's button is a stop";
+
+    const std::vector<std::pair<std::string, std::string>> screens = {
+        {"creditsButton", "webView"}, {"leaderboardsButton", "otherButton"}, {"settingsButton", "musicSlider"}};
+    for (const auto& [button, landmark] : screens) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(activate(button, [&, landmark = landmark] { return !nodesNamed(uiMap(), landmark).empty(); }))
+            << uiMap();
+        expectFocusOnEntry(button);
+        if (button == "settingsButton") {
+            EXPECT_EQ(focusCycle().count("activatedConsoleButton"), 0u) << "Tab stops on the hidden hot spot";
+        }
+        ASSERT_TRUE(keyUntil("Escape", [&] { return !nodesNamed(uiMap(), "playButton").empty(); })) << uiMap();
+        expectFocusOnEntry("the main screen");
+    }
     EXPECT_EQ(program->stop(), 0);
 }
 
@@ -2047,8 +2490,7 @@ TEST_F(SoloTurnByKeys, TheArrowsOnTheMapLeadToTheNeighbourNearestTheirDirection)
         },
         60s));
     const BoardMap board = readBoard(playersIn(start.text));
-    ASSERT_TRUE(activate("confirmSelectionButton", [&] { return nodesNamed(uiMap(), "comboInspectionPanel").empty(); }))
-        << uiMap();
+    ASSERT_TRUE(activate("confirmSelectionButton", [&] { return comboTaken(); })) << uiMap();
     ASSERT_TRUE(waitSteady());
     std::set<std::string> offered;
     for (const std::string& focused : focusCycle())

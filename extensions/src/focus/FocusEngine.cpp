@@ -1,13 +1,16 @@
 #include "gxext/focus/FocusEngine.h"
 
+#include "gxext/focus/FocusRing.h"
+
 #include "gx/GXActionInterval.h"
+#include "gx/GXAmbientChanges.h"
 #include "gx/GXArray.h"
 #include "gx/GXDirector.h"
 #include "gx/GXKeyCodes.h"
-#include "gx/GXLayerColor.h"
 #include "gx/GXPropertyActions.h"
 #include "gx/GXScene.h"
 #include "gx/GXTextFieldTTF.h"
+#include "gx/GXTransition.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,24 +61,6 @@ float directionalScore(const GXPoint& d, Direction::Code code)
     return along + 2 * std::fabs(across);
 }
 
-GXLayerColor* strip(const gxColor3B& c, float x, float y, float w, float h)
-{
-    GXLayerColor* layer = GXLayerColor::create(gxColor4B{c.r, c.g, c.b, 255}, w, h);
-    layer->setPosition(GXPoint(x, y));
-    return layer;
-}
-
-// A rectangular ring of width w inset by `inset` inside a size.
-void addRing(GXNode* parent, const GXSize& s, float inset, float w, const gxColor3B& c)
-{
-    const float W = s.width - 2 * inset, H = s.height - 2 * inset;
-    if (W <= 0 || H <= 0)
-        return;
-    parent->addChild(strip(c, inset, inset, W, w));
-    parent->addChild(strip(c, inset, inset + H - w, W, w));
-    parent->addChild(strip(c, inset, inset, w, H));
-    parent->addChild(strip(c, inset + W - w, inset, w, H));
-}
 } // namespace
 
 // --- search ---------------------------------------------------------------
@@ -98,12 +83,18 @@ void FocusSearch::collect(GXNode* node, std::vector<GXNode*>& out) const
         return;
     for (unsigned int i = 0; i < children->count(); ++i) {
         auto* child = static_cast<GXNode*>(children->objectAtIndex(i));
+        if (!child->isVisible())
+            continue;
+        auto* object = FocusableObject::fromNode(child);
+        const bool container = object && object->isFocusContainer();
         if (_engine && _engine->canTakeFocus(child, getRoot())) {
             out.push_back(child);
-            // A focus container decides about its own children.
-            auto* object = FocusableObject::fromNode(child);
-            if (object && object->isFocusContainer())
+            if (container)
                 continue;
+        } else if (container && object->isFocusable()) {
+            // A focus container decides about its own children: one that
+            // takes no focus now (a map with nothing to act on) keeps them.
+            continue;
         }
         collect(child, out);
     }
@@ -145,6 +136,29 @@ GXNode* FocusSearch::findFirst(const SearchingStrategy& strategy) const
     return best;
 }
 
+bool FocusSearch::precedes(GXNode* a, GXNode* b)
+{
+    if (!a || !b || a == b)
+        return false;
+    if (a->isAncestor(b))
+        return true;
+    if (b->isAncestor(a))
+        return false;
+    // Below their closest common ancestor, the child that comes first in its parent's children.
+    std::vector<GXNode*> pathA, pathB;
+    for (GXNode* n = a; n; n = n->getParent())
+        pathA.push_back(n);
+    for (GXNode* n = b; n; n = n->getParent())
+        pathB.push_back(n);
+    auto ia = pathA.rbegin(), ib = pathB.rbegin();
+    while (ia != pathA.rend() && ib != pathB.rend() && *ia == *ib)
+        ++ia, ++ib;
+    if (ia == pathA.rend() || ib == pathB.rend() || ia == pathA.rbegin())
+        return false;
+    GXArray* siblings = (*std::prev(ia))->getChildren();
+    return siblings && siblings->indexOfObject(*ia) < siblings->indexOfObject(*ib);
+}
+
 GXNode* FocusSearch::findNext(GXNode* from, Direction::Code direction) const
 {
     return from ? nearestAhead(from, candidates(), direction) : nullptr;
@@ -170,41 +184,84 @@ GXNode* FocusSearch::nearestAhead(GXNode* from, const std::vector<GXNode*>& amon
 
 // --- handlers -------------------------------------------------------------
 
+namespace {
+// Scales a node between its rest scale and 5 % above it, forever; the rest
+// scale is taken once, when the pulse starts, so that the hide can put it
+// back whatever moment of the pulse it comes at.
+class FocusPulse : public GXActionInterval {
+public:
+    static FocusPulse* create()
+    {
+        auto* pulse = new FocusPulse();
+        pulse->initWithDuration(kPeriod);
+        pulse->autorelease();
+        return pulse;
+    }
+    void startWithTarget(GXNode* target) override
+    {
+        GXActionInterval::startWithTarget(target);
+        _restX = target->getScaleX();
+        _restY = target->getScaleY();
+    }
+    bool isDone() override { return false; }
+    void step(float dt) override
+    {
+        _phase = std::fmod(_phase + dt / kPeriod, 1.0f);
+        update(_phase);
+    }
+    void update(float t) override
+    {
+        if (!m_pTarget)
+            return;
+        // A loop that never ends: drawn as a decoration, like every endless loop.
+        AmbientChanges ambient;
+        const float grow = 1.0f + 0.025f * (1.0f - std::cos(6.2831855f * t));
+        m_pTarget->setScaleX(_restX * grow);
+        m_pTarget->setScaleY(_restY * grow);
+    }
+    void restore(GXNode* node) const
+    {
+        node->setScaleX(_restX);
+        node->setScaleY(_restY);
+    }
+
+private:
+    static constexpr float kPeriod = 0.8f;
+    float _restX = 1, _restY = 1, _phase = 0;
+};
+} // namespace
+
 void PulseFocusHandler::show(FocusableObject* object)
 {
     GXNode* node = object->asNode();
     if (!node || node->getActionByTag(kActionTag))
         return;
-    const float scale = node->getScale();
-    auto* pulse = GXRepeatForever::create(
-        GXSequence::createWithTwoActions(GXScaleTo::create(0.4f, scale * 1.05f), GXScaleTo::create(0.4f, scale)));
+    auto* pulse = FocusPulse::create();
     pulse->setTag(kActionTag);
     node->runAction(pulse);
 }
 
 void PulseFocusHandler::hide(FocusableObject* object)
 {
-    if (GXNode* node = object->asNode())
+    GXNode* node = object->asNode();
+    if (!node)
+        return;
+    if (auto* pulse = dynamic_cast<FocusPulse*>(node->getActionByTag(kActionTag))) {
+        GXObjectPtr<GXAction> keep(pulse);
         node->stopActionByTag(kActionTag);
+        pulse->restore(node);
+    }
 }
 
 void DefaultFocusHandler::show(FocusableObject* object)
 {
     GXNode* node = object->asNode();
-    if (!node || node->getChildByTag(kIndicatorTag))
-        return;
-    GXNode* frame = GXNode::create();
-    const GXSize& size = node->getContentSize();
-    addRing(frame, size, 0, kRingWidth, object->getFocusHighlightColor(0));
-    addRing(frame, size, kRingWidth, kRingWidth, object->getFocusHighlightColor(1));
-    node->addChild(frame, std::numeric_limits<int>::max(), kIndicatorTag);
+    if (node && !node->getChildByTag(kIndicatorTag))
+        showFocusRing(node, object->getFocusHighlightColor(0), object->getFocusHighlightColor(1), "focusRing",
+                      kIndicatorTag);
 }
 
-void DefaultFocusHandler::hide(FocusableObject* object)
-{
-    if (GXNode* node = object->asNode())
-        node->removeChildByTag(kIndicatorTag, true);
-}
+void DefaultFocusHandler::hide(FocusableObject* object) { hideFocusRing(object->asNode(), kIndicatorTag); }
 
 // --- engine ---------------------------------------------------------------
 
@@ -297,6 +354,10 @@ void FocusEngine::dropFocus()
         _rootManager->clearFocus();
     _rootManager.reset();
     _rootManagerNode.reset();
+    _returns.clear();
+    _lastFocused.reset();
+    _hasLastPosition = false;
+    _idleFrames = 0;
 }
 
 void FocusEngine::refocus(FocusManager* manager)
@@ -354,33 +415,54 @@ GXNode* FocusEngine::nearestContainer(GXNode* node, GXNode* root)
     return nullptr;
 }
 
-void FocusEngine::focusObject(GXNode* node, const Direction& direction)
+bool FocusEngine::focusObject(GXNode* node, const Direction& direction)
 {
     GXNode* root = getRootNode();
     auto rootManager = getRootManager();
     if (!node || !rootManager)
-        return;
+        return false;
     GXNode* container = nearestContainer(node, root);
+    // A container that takes no focus now keeps its objects to itself.
+    if (container && refuses(container))
+        return false;
+    noteTrapEntry(node);
     if (!container) {
         rootManager->setFocus(node, root, true, direction);
-        return;
+    } else {
+        // The container takes the root's focus quietly, then focuses inside.
+        rootManager->clearFocus();
+        rootManager->setFocus(container, root, false, direction);
+        if (auto manager = FocusableObject::fromNode(container)->getFocusManager())
+            manager->setFocus(node, root, true, direction);
     }
-    // The container takes the root's focus quietly, then focuses inside.
-    rootManager->clearFocus();
-    rootManager->setFocus(container, root, false, direction);
-    if (auto manager = FocusableObject::fromNode(container)->getFocusManager())
-        manager->setFocus(node, root, true, direction);
+    GXNode* focused = getFocusedNode();
+    notePosition(focused);
+    return focused && (focused == node || node->isAncestor(focused));
 }
 
+void FocusEngine::addTrap(GXNode* container)
+{
+    if (!container)
+        return;
+    _traps.erase(std::remove_if(
+                     _traps.begin(), _traps.end(),
+                     [container](const GXNode::WeakSentinel& t) { return !t || !t->object || t->object == container; }),
+                 _traps.end());
+    _traps.push_back(container->sharedSentinel());
+}
+
+// The newest dialog or panel shown that keeps the focus: looked for among the
+// containers announced, never by walking the scene (this runs every frame).
 GXNode* FocusEngine::topmostTrap()
 {
-    FocusSearch search(this);
-    search.setRoot(getRootNode());
-    auto all = search.candidates();
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-        auto* object = FocusableObject::fromNode(*it);
-        if (object->isFocusContainer() && object->getFocusManager() && object->getFocusManager()->trapsFocus())
-            return *it;
+    GXNode* root = getRootNode();
+    for (auto it = _traps.rbegin(); root && it != _traps.rend(); ++it) {
+        GXNode* node = *it ? (*it)->object : nullptr;
+        auto* object = FocusableObject::fromNode(node);
+        if (!object || !object->isFocusContainer() || !root->isAncestor(node) || !canTakeFocus(node, root))
+            continue;
+        if (auto manager = object->getFocusManager(); manager && manager->trapsFocus())
+            return node;
     }
     return nullptr;
 }
@@ -396,15 +478,185 @@ void FocusEngine::focusFirst()
     focusObject(search.findFirst(_strategy), Direction::none());
 }
 
-// Nothing focused, a focused node that left the stage, or a dialog shown
-// over the focus: the next input starts afresh.
-bool FocusEngine::needsFirstFocus()
+// --- keeping the focus ------------------------------------------------------
+
+bool FocusEngine::refuses(GXNode* container)
+{
+    auto* object = FocusableObject::fromNode(container);
+    return object && object->isFocusContainer() && object->isFocusable() && !canTakeFocus(container, getRootNode());
+}
+
+bool FocusEngine::insideRefusing(GXNode* node)
+{
+    GXNode* root = getRootNode();
+    for (GXNode* p = node->getParent(); p && p != root; p = p->getParent())
+        if (refuses(p))
+            return true;
+    return false;
+}
+
+bool FocusEngine::stillFocusable(GXNode* node)
+{
+    GXNode* root = getRootNode();
+    return node && root && canTakeFocus(node, root) && !insideRefusing(node);
+}
+
+// Still on screen where the focus is: a control disabled for a moment, or a
+// map that offers nothing while the game plays an animation, keeps the focus
+// (keys go on from it); a dialog or panel that has closed does not.
+bool FocusEngine::stillShown(GXNode* node)
+{
+    GXNode* root = getRootNode();
+    if (!node || !root || !node->isVisibleOnScreen() || !root->isAncestor(node))
+        return false;
+    const GXSize& size = node->getContentSize();
+    if (size.width == 0 || size.height == 0)
+        return false;
+    for (GXNode* p = node->getParent(); p && p != root; p = p->getParent())
+        if (isAnnouncedTrap(p) && refuses(p))
+            return false;
+    return true;
+}
+
+bool FocusEngine::isAnnouncedTrap(GXNode* node) const
+{
+    return std::any_of(_traps.begin(), _traps.end(),
+                       [node](const GXNode::WeakSentinel& t) { return t && t->object == node; });
+}
+
+GXNode* FocusEngine::trapOf(GXNode* node)
+{
+    GXNode* root = getRootNode();
+    for (GXNode* n = node; n && n != root; n = n->getParent()) {
+        auto* object = FocusableObject::fromNode(n);
+        if (object && object->isFocusContainer() && object->getFocusManager() &&
+            object->getFocusManager()->trapsFocus())
+            return n;
+    }
+    return nullptr;
+}
+
+// Entering a dialog or panel from outside it: the object to go back to once it has gone.
+void FocusEngine::noteTrapEntry(GXNode* node)
+{
+    GXNode* trap = trapOf(node);
+    GXNode* previous = getFocusedNode();
+    if (!trap || !previous || trapOf(previous) == trap)
+        return;
+    _returns.erase(std::remove_if(_returns.begin(), _returns.end(),
+                                  [](const TrapReturn& r) { return !r.trap || !r.trap->object; }),
+                   _returns.end());
+    _returns.push_back({trap->sharedSentinel(), previous->sharedSentinel()});
+}
+
+void FocusEngine::notePosition(GXNode* focused)
+{
+    if (!focused || (_lastFocused && _lastFocused->object == focused))
+        return;
+    _lastFocused = focused->sharedSentinel();
+    _lastPosition = worldCentre(focused);
+    _hasLastPosition = true;
+}
+
+// No focus, one on an object that went away or was hidden, or a dialog or
+// panel shown over it.
+bool FocusEngine::focusIsLost()
 {
     GXNode* focused = getFocusedNode();
-    if (!_active || !focused || !focused->isRunning())
+    if (!focused || !stillShown(focused))
         return true;
     GXNode* trap = topmostTrap();
     return trap && trap != focused && !trap->isAncestor(focused);
+}
+
+GXNode* FocusEngine::nearestTo(const GXPoint& point, GXNode* within, Direction::Code direction)
+{
+    FocusSearch search(this);
+    search.setRoot(within);
+    GXNode* best = nullptr;
+    float bestScore = std::numeric_limits<float>::infinity();
+    for (int pass = direction == Direction::None ? 1 : 0; pass < 2 && !best; ++pass)
+        for (GXNode* n : search.candidates()) {
+            const GXPoint c = worldCentre(n), d(c.x - point.x, c.y - point.y);
+            const float score = pass == 0 ? directionalScore(d, direction) : std::hypot(d.x, d.y);
+            if (score < bestScore)
+                best = n, bestScore = score;
+        }
+    return best;
+}
+
+void FocusEngine::recoverFocus(Direction::Code direction)
+{
+    GXNode* root = getRootNode();
+    GXNode* trap = topmostTrap();
+    // Back to what had the focus before the dialog or panel that went.
+    while (!_returns.empty()) {
+        const TrapReturn back = _returns.back();
+        GXNode* gone = back.trap ? back.trap->object : nullptr;
+        if (gone && (gone == trap || canTakeFocus(gone, root)))
+            break;
+        _returns.pop_back();
+        GXNode* to = back.to ? back.to->object : nullptr;
+        if (to && stillFocusable(to) && (!trap || trap->isAncestor(to)) && focusObject(to, Direction::none()))
+            return;
+    }
+    // A dialog or panel shown over the focus takes it.
+    GXNode* focused = getFocusedNode();
+    if (trap && !(focused && (focused == trap || trap->isAncestor(focused))) && focusObject(trap, Direction::none()))
+        return;
+    GXNode* within = trap ? trap : root;
+    if (_hasLastPosition)
+        if (GXNode* near = nearestTo(_lastPosition, within, direction); near && focusObject(near, Direction::none()))
+            return;
+    FocusSearch search(this);
+    search.setRoot(within);
+    focusObject(search.findFirst(_strategy), Direction::none());
+}
+
+void FocusEngine::update()
+{
+    GXNode* root = getRootNode();
+    if (!_active || !root || dynamic_cast<GXTransitionScene*>(root))
+        return;
+    if (!focusIsLost()) {
+        notePosition(getFocusedNode());
+        _idleFrames = 0;
+        return;
+    }
+    // Nothing to take the focus (a screen still empty): looked for again a few frames later, not every frame.
+    if (_idleFrames > 0) {
+        --_idleFrames;
+        return;
+    }
+    recoverFocus(Direction::None);
+    if (!getFocusedNode())
+        _idleFrames = kIdleFrames;
+}
+
+void FocusEngine::leave(GXNode* container)
+{
+    GXNode* focused = getFocusedNode();
+    if (!container || !focused || !(container == focused || container->isAncestor(focused)))
+        return;
+    notePosition(focused);
+    if (auto rootManager = getRootManager())
+        rootManager->clearFocus();
+    recoverFocus(Direction::None);
+}
+
+// The first input activates navigation on the first object; later ones
+// first bring back a lost focus.
+bool FocusEngine::startOrRecover(Direction::Code direction)
+{
+    if (!_active) {
+        _active = true;
+        focusFirst();
+        return true;
+    }
+    if (!focusIsLost())
+        return false;
+    recoverFocus(direction);
+    return true;
 }
 
 void FocusEngine::focusNextInOrder() { stepInOrder(true); }
@@ -413,13 +665,8 @@ void FocusEngine::focusPreviousInOrder() { stepInOrder(false); }
 
 void FocusEngine::stepInOrder(bool forward)
 {
-    if (!_interactionEnabled)
+    if (!_interactionEnabled || startOrRecover(Direction::None))
         return;
-    if (needsFirstFocus()) {
-        _active = true;
-        focusFirst();
-        return;
-    }
     // A focused container may step through its own objects first.
     auto chain = managerChain();
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
@@ -436,7 +683,16 @@ void FocusEngine::stepInOrder(bool forward)
         std::reverse(all.begin(), all.end());
     GXNode* focused = getFocusedNode();
     auto at = std::find_if(all.begin(), all.end(), [&](GXNode* n) { return n == focused || n->isAncestor(focused); });
-    GXNode* next = (at == all.end() || std::next(at) == all.end()) ? all.front() : *std::next(at);
+    GXNode* next = nullptr;
+    if (at != all.end()) {
+        next = std::next(at) == all.end() ? all.front() : *std::next(at);
+    } else {
+        // A focused control disabled for now is no candidate: the order goes on from its place.
+        auto after = std::find_if(all.begin(), all.end(), [&](GXNode* n) {
+            return forward ? FocusSearch::precedes(focused, n) : FocusSearch::precedes(n, focused);
+        });
+        next = after == all.end() ? all.front() : *after;
+    }
     focusObject(next, Direction::none());
 }
 
@@ -445,13 +701,8 @@ void FocusEngine::onDirectionalInput(const Direction& direction)
     if (!_interactionEnabled)
         return;
     const Direction::Code code = direction.getDirectionCode();
-    if (code == Direction::None)
+    if (code == Direction::None || startOrRecover(code))
         return;
-    if (needsFirstFocus()) {
-        _active = true;
-        focusFirst();
-        return;
-    }
     auto chain = managerChain();
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         if (*it != chain.front() && (*it)->moveFocus(direction, getRootNode()))

@@ -3,13 +3,15 @@
 #include "gx/GXNode.h"
 
 #include "gxext/focus/FocusManager.h"
+#include "gxext/focus/FocusRing.h"
 
 #include "gx/GXLayer.h"
 
 namespace gx {
 namespace extension {
 
-const gxColor3B FocusableObject::kDefaultFocusHighlightColors[2] = {{24, 151, 211}, {179, 230, 255}};
+// The focus ring's golds: one look of the focus everywhere.
+const gxColor3B FocusableObject::kDefaultFocusHighlightColors[2] = {FocusRing::kOuterColour, FocusRing::kInnerColour};
 
 FocusableObject::FocusableObject(FocusType type)
     : _focusType(type), _focusHighlightColors{kDefaultFocusHighlightColors[0], kDefaultFocusHighlightColors[1]}

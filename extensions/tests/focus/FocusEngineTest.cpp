@@ -4,12 +4,16 @@
 #include "ControlTestSupport.h"
 
 #include "gxext/focus/FocusEngine.h"
+#include "gxext/focus/FocusRing.h"
 #include "gxext/focus/GameControllerManager.h"
 
 #include "gx/GXLayerColor.h"
 #include "gx/GXTextFieldTTF.h"
 
 #include <SDL.h>
+
+#include <algorithm>
+#include <set>
 
 using namespace gx;
 using namespace gx::extension;
@@ -70,17 +74,22 @@ protected:
         window->handleEvent(e);
         frame();
     }
-    // The button whose left edge shows the outer highlight colour on screen; -1 for none.
+    // The button whose ring shows the outer highlight colour on screen just
+    // left of its box (searched a few pixels out: the focused button pulses); -1 for none.
     int highlighted()
     {
         frame();
         auto px = readPixels();
         int found = -1;
         for (int i = 0; i < 9; ++i) {
-            const int x = static_cast<int>(originX(i % 3)) + 1;
             const int y = static_cast<int>(originY(i / 3) + kH / 2);
-            const unsigned char* p = &px[(static_cast<size_t>(y) * kWidth + x) * 4];
-            if (p[0] == kOuter.r && p[1] == kOuter.g && p[2] == kOuter.b) {
+            bool ringed = false;
+            for (int dx = 1; dx <= 6 && !ringed; ++dx) {
+                const int x = static_cast<int>(originX(i % 3)) - dx;
+                const unsigned char* p = &px[(static_cast<size_t>(y) * kWidth + x) * 4];
+                ringed = p[0] == kOuter.r && p[1] == kOuter.g && p[2] == kOuter.b;
+            }
+            if (ringed) {
                 if (found >= 0)
                     return -2; // two highlights
                 found = i;
@@ -88,7 +97,7 @@ protected:
         }
         return found;
     }
-    void focusIndex(int index) { engine->getRootManager()->setFocus(buttons[index], nullptr, true, Direction::none()); }
+    void focusIndex(int index) { engine->focusNode(buttons[index]); }
 
     std::unique_ptr<FocusEngine> engine;
     std::vector<GridButton*> buttons;
@@ -211,6 +220,204 @@ TEST_F(FocusEngineTest, HandlersActOnlyByTheirFlagBits)
     focusIndex(2);
     EXPECT_EQ(highlighted(), 2);
     EXPECT_EQ(buttons[2]->getActionByTag(PulseFocusHandler::kActionTag), nullptr) << "no pulse without bit 1";
+}
+
+// However fast the focus comes and goes, a button that lost it is back at
+// its own scale, and the pulse of the focused one stays within 5 % of it.
+TEST_F(FocusEngineTest, AButtonThatLosesTheFocusIsBackAtItsOwnScaleHoweverFastTheFocusMoves)
+{
+    buttons[4]->setScale(0.8f); // a rest scale of its own
+    GXActionManager* actions = director->getActionManager();
+    for (int round = 0; round < 60; ++round) {
+        focusIndex(round % 2 ? 4 : 1);
+        // Frames of keys 50 to 110 ms apart: the pulse is mid-way at each.
+        actions->update(1.0f / 60);
+        actions->update(0.05f + 0.01f * (round % 7));
+    }
+    focusIndex(0);
+    EXPECT_FLOAT_EQ(buttons[4]->getScaleX(), 0.8f);
+    EXPECT_FLOAT_EQ(buttons[4]->getScaleY(), 0.8f);
+    EXPECT_FLOAT_EQ(buttons[1]->getScaleX(), 1.0f);
+    EXPECT_FLOAT_EQ(buttons[1]->getScaleY(), 1.0f);
+    float largest = 0;
+    for (int step = 0; step < 40; ++step) {
+        actions->update(0.07f);
+        largest = std::max(largest, buttons[0]->getScaleX());
+        EXPECT_GE(buttons[0]->getScaleX(), 1.0f - 1e-6f);
+        EXPECT_LE(buttons[0]->getScaleX(), 1.05f + 1e-6f);
+    }
+    EXPECT_GT(largest, 1.04f) << "the focused button pulses";
+}
+
+namespace {
+// A box of focusable objects whose manager takes the focus only while open
+// (as the map does while it offers something to act on).
+struct Shelf : GXLayerColor, FocusableObject {
+    struct Manager : FocusManager {
+        explicit Manager(Shelf* shelf) : shelf(shelf) {}
+        bool canTakeFocus() override { return shelf->open; }
+        void enterFocus(const Direction&, GXNode* from) override
+        {
+            setFocus(shelf->item, from, true, Direction::none());
+        }
+        Shelf* shelf;
+    };
+    static Shelf* create(GXNode* parent)
+    {
+        auto* shelf = new Shelf();
+        shelf->initWithColor(gxColor4B{60, 60, 60, 255}, 60, 30);
+        shelf->autorelease();
+        shelf->setFocusHandlerFlags(FocusableObject::NoHandler);
+        shelf->setFocusManagerFactory([shelf] { shelf->setFocusManager(std::make_shared<Manager>(shelf)); });
+        shelf->item = GridButton::create(20, 20);
+        shelf->item->setPosition(GXPoint(20, 5));
+        shelf->addChild(shelf->item);
+        parent->addChild(shelf);
+        return shelf;
+    }
+    GridButton* item = nullptr;
+    bool open = false;
+};
+} // namespace
+
+// A container that takes no focus now keeps its objects to itself: Tab never
+// stops on them, nothing is focused (or ringed) inside it, and the focus
+// stays where it was; open, it takes the focus like any other.
+TEST_F(FocusEngineTest, AContainerThatTakesNoFocusKeepsItsObjectsFromEveryKey)
+{
+    Shelf* shelf = Shelf::create(scene);
+    shelf->setPosition(GXPoint(250, 5));
+    frame();
+    std::set<GXNode*> visited;
+    for (int i = 0; i < 12; ++i) {
+        key(SDLK_TAB);
+        visited.insert(engine->getFocusedNode());
+    }
+    EXPECT_EQ(visited.size(), 9u) << "Tab stops on the nine buttons only";
+    EXPECT_FALSE(visited.count(shelf->item));
+    EXPECT_FALSE(visited.count(nullptr));
+    GXNode* before = engine->getFocusedNode();
+    engine->focusNode(shelf->item);
+    EXPECT_EQ(engine->getFocusedNode(), before) << "the focus stayed on its button";
+    EXPECT_EQ(shelf->item->getChildByTag(DefaultFocusHandler::kIndicatorTag), nullptr) << "a ring inside the shelf";
+    EXPECT_EQ(shelf->item->clicks, 0);
+    key(SDLK_RETURN);
+    EXPECT_EQ(shelf->item->clicks, 0);
+
+    shelf->open = true;
+    for (int i = 0; i < 12 && engine->getFocusedNode() != shelf->item; ++i)
+        key(SDLK_TAB);
+    ASSERT_EQ(engine->getFocusedNode(), shelf->item) << "the open shelf takes the focus on its object";
+    EXPECT_NE(shelf->item->getChildByTag(DefaultFocusHandler::kIndicatorTag), nullptr);
+}
+
+// A container that offers nothing for a moment (a map while the game plays
+// an animation) keeps a focus already inside it, keys going on from there;
+// left once nothing in it is to be acted on, it hands the focus to the
+// object nearest it outside.
+TEST_F(FocusEngineTest, AFocusInAContainerThatOffersNothingForAMomentStaysUntilTheContainerIsLeft)
+{
+    Shelf* shelf = Shelf::create(scene);
+    shelf->setPosition(GXPoint(250, 5));
+    shelf->open = true;
+    frame();
+    key(SDLK_DOWN);
+    ASSERT_TRUE(engine->focusNode(shelf->item));
+    shelf->open = false;
+    for (int i = 0; i < 3; ++i) {
+        engine->update();
+        frame();
+    }
+    EXPECT_EQ(engine->getFocusedNode(), shelf->item) << "the focus stays while the shelf offers nothing";
+    engine->leave(buttons[0]);
+    EXPECT_EQ(engine->getFocusedNode(), shelf->item) << "leaving another object moves nothing";
+    engine->leave(shelf);
+    EXPECT_EQ(engine->getFocusedNode(), buttons[8]) << "the button nearest the shelf takes the focus";
+    EXPECT_EQ(highlighted(), 8);
+    EXPECT_EQ(shelf->item->getChildByTag(DefaultFocusHandler::kIndicatorTag), nullptr) << "a ring left in the shelf";
+}
+
+// A focus that loses its object goes on from where it was, never from the
+// top: the next key (or the engine's update) takes the object nearest the
+// lost one; a control disabled for a while keeps the focus, and Tab goes on
+// from its place.
+TEST_F(FocusEngineTest, ALostFocusGoesOnFromWhereItWasNotFromTheTop)
+{
+    key(SDLK_DOWN);
+    focusIndex(8);
+    buttons[8]->removeFromParentAndCleanup(true);
+    key(SDLK_TAB);
+    EXPECT_EQ(engine->getFocusedNode(), buttons[5]) << "the nearest button took it (70 points up, 90 left)";
+    key(SDLK_TAB);
+    EXPECT_EQ(engine->getFocusedNode(), buttons[6]) << "and Tab goes on in order from there";
+
+    focusIndex(2);
+    buttons[2]->setVisible(false);
+    engine->update();
+    EXPECT_EQ(engine->getFocusedNode(), buttons[5]) << "hidden: the nearest button takes the focus at once";
+    EXPECT_EQ(highlighted(), 5);
+
+    focusIndex(4);
+    buttons[4]->setFocusType(FocusableObject::neverFocusable); // disabled for now
+    engine->update();
+    EXPECT_EQ(engine->getFocusedNode(), buttons[4]) << "a control disabled for a while keeps the focus";
+    key(SDLK_TAB);
+    EXPECT_EQ(engine->getFocusedNode(), buttons[5]) << "Tab goes on from its place";
+    focusIndex(3);
+    key(SDLK_TAB, KMOD_LSHIFT);
+    EXPECT_EQ(engine->getFocusedNode(), buttons[1]) << "Shift+Tab skips it backwards too";
+}
+
+namespace {
+// A focusable square with the default look.
+struct PlainButton : GXLayerColor, FocusableObject {
+    static PlainButton* create(float w, float h)
+    {
+        auto* b = new PlainButton();
+        b->initWithColor(gxColor4B{120, 120, 120, 255}, w, h);
+        b->autorelease();
+        return b;
+    }
+};
+} // namespace
+
+// One ring everywhere: three points of gold just outside the box (a dark
+// gold band, a light gold line inside), as wide on screen at any scale.
+TEST_F(FocusEngineTest, TheFocusRingIsThreePointsOfGoldOutsideTheBoxAtAnyScale)
+{
+    for (GridButton* b : buttons)
+        b->setVisible(false);
+    for (float scale : {1.0f, 0.5f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        PlainButton* button = PlainButton::create(40, 20);
+        button->ignoreAnchorPointForPosition(false);
+        button->setAnchorPoint(GXPoint(0, 0));
+        button->setPosition(GXPoint(100, 200));
+        button->setScale(scale);
+        button->setFocusHandlerFlags(FocusableObject::Highlight); // the ring alone, no pulse
+        scene->addChild(button);
+        frame();
+        engine->getRootManager()->setFocus(button, nullptr, true, Direction::none());
+        frame();
+        auto px = readPixels();
+        auto at = [&](int x, int y) {
+            const unsigned char* p = &px[(static_cast<size_t>(y) * kWidth + x) * 4];
+            return gxColor3B{p[0], p[1], p[2]};
+        };
+        const int y = 200 + static_cast<int>(10 * scale); // mid-height
+        EXPECT_EQ(at(99, y), FocusRing::kInnerColour);
+        EXPECT_EQ(at(98, y), FocusRing::kOuterColour);
+        EXPECT_EQ(at(97, y), FocusRing::kOuterColour);
+        EXPECT_EQ(at(96, y), (gxColor3B{0, 0, 0})) << "three pixels wide";
+        EXPECT_EQ(at(100, y), (gxColor3B{120, 120, 120})) << "the box itself is not covered";
+        const int right = 100 + static_cast<int>(40 * scale);
+        EXPECT_EQ(at(right, y), FocusRing::kInnerColour);
+        EXPECT_EQ(at(right + 2, y), FocusRing::kOuterColour);
+        EXPECT_EQ(at(right + 3, y), (gxColor3B{0, 0, 0}));
+        engine->getRootManager()->clearFocus();
+        EXPECT_EQ(button->getChildByTag(DefaultFocusHandler::kIndicatorTag), nullptr);
+        button->removeFromParentAndCleanup(true);
+    }
 }
 
 // The same grid driven by an SDL virtual game controller.

@@ -8,6 +8,10 @@
 // - Choice 0 ("OK"): the right or centre button, key code 4; choice 1
 //   ("CANCEL"): the left button, key code 5 (Escape). Only the newest shown
 //   box answers keys.
+// - A box given a dismiss callback (setOnDismiss: its left answer destroys
+//   something) takes Escape, and the gamepad's back button, as "no answer":
+//   it closes as after a choice and calls that callback instead of the
+//   choice callback.
 // - "MessageBoxControllerWillShow" is posted once per show and
 //   "MessageBoxControllerDidHide" exactly once per hide, also when the box
 //   goes away with its scene or during its fade-out.
@@ -69,6 +73,9 @@ public:
     virtual void show(GXNode* parent, bool vibrate);
     void _hide(int choice);
     bool keyPressed(GXKeyCode code) override;
+    // Escape's answer: no answer for a box with a dismiss callback, else the left button's.
+    void back();
+    void setOnDismiss(std::function<void(MessageBoxController*)> dismissed) { _onDismiss = std::move(dismissed); }
 
     static void showNoInternetConnection(Callback callback);
     static void showUnexpectedError(const std::error_code& error, const std::string& title, Callback callback);
@@ -111,7 +118,11 @@ private:
     void removeFromShownStack();
     void dropButton(GXNode*& button);
 
+    // The choice _hide gets when the box is closed without an answer.
+    static constexpr int kDismissed = -1;
+
     Callback _onUserChoice;
+    std::function<void(MessageBoxController*)> _onDismiss;
     GXNode* _titleLabel = nullptr;
     GXNode* _messageLabel = nullptr;
     GXNode* _secondaryMessageLabel = nullptr;

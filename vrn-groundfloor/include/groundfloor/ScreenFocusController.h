@@ -7,15 +7,19 @@
 // Contract:
 // - ScreenFocusController never owns its screen (held by sentinel). While
 //   its screen is on stage the engine's back input (B) runs the screen's
-//   onBack; when the screen's enter animation has finished and navigation is
-//   active, the engine focuses the screen's first object again.
+//   onBack; when the screen's enter animation has finished, navigation is
+//   active and nothing is focused, the engine focuses the screen's first
+//   object.
 // - MessageBoxFocusManager keeps the focus inside its dialog while it is
-//   shown (trapsFocus): moves stay among the dialog's buttons, A presses the
-//   focused button (the engine's activation), B closes the dialog as Escape
-//   does. A dialog that is gone makes every operation do nothing; the
-//   manager holds its dialog weakly (the dialog's root owns the manager).
+//   shown (trapsFocus): it enters on the default button (right, else
+//   centre: what Return means without a focus), moves stay among the
+//   dialog's buttons, A presses the focused button (the engine's
+//   activation), B answers as Escape does. A dialog that is gone makes every
+//   operation do nothing; the manager holds its dialog weakly (the dialog's
+//   root owns the manager).
 // - installFocusNavigation is idempotent; the engine it makes lives until
-//   uninstallFocusNavigation (or exit).
+//   uninstallFocusNavigation (or exit), and its update runs every frame
+//   with the gamepad's step.
 // - Main thread only.
 #include "gxext/focus/FocusManager.h"
 

@@ -251,7 +251,7 @@ void SavedGamesManager::_keepDamagedAside(int type, const std::string& why)
 
 bool SavedGamesManager::wasFoundDamaged(int type) const { return validType(type) && _foundDamaged[type]; }
 
-void SavedGamesManager::offerResume(int type, const ResumeCallback& callback)
+void SavedGamesManager::offerResume(int type, const ResumeCallback& callback, std::function<void()> onDismissed)
 {
     const EGameType kind = EGameType(type);
     if (validType(type))
@@ -280,6 +280,11 @@ void SavedGamesManager::offerResume(int type, const ResumeCallback& callback)
     gx::GXNode* parent =
         gx::GXDirector::hasSharedInstance() ? gx::GXDirector::sharedDirector()->getRunningScene() : nullptr;
     ResumeCallback copy = callback;
+    // "No" removes the save: Escape must never answer it.
+    box->setOnDismiss([onDismissed](gx::extension::MessageBoxController*) {
+        if (onDismissed)
+            onDismissed();
+    });
     box->showInNode(
         parent,
         [this, type, kind, copy, record](gx::extension::MessageBoxController*,

@@ -15,6 +15,7 @@
 
 #include "groundfloor/GXSmartLayer.h"
 
+#include "gxext/focus/FocusRing.h"
 #include "gxext/focus/FocusableObject.h"
 
 #include "gx/GXActionEase.h"
@@ -43,10 +44,6 @@ constexpr float kTapSlop = 10.0f;
 constexpr int kHighlightZ = 1, kTokenZ = 2, kFocusZ = 3;
 // The focus frame of a region: a square around its highlight position.
 constexpr float kRegionFocusSide = 72.0f;
-// The keyboard's focus ring over the map: as wide on screen as the buttons'
-// whatever the zoom, in the accent gold.
-constexpr float kFocusRingWidth = 3.0f;
-constexpr gx::gxColor4B kFocusRingColour{240, 199, 94, 255};
 // A focused thing scrolled into view stays this far (view points) from the edges.
 constexpr float kFocusViewMargin = 48.0f;
 // Stacks lower on the board are drawn over those above them.
@@ -92,31 +89,6 @@ std::vector<std::pair<std::string, TokenGroupLayer::Tokens>> groupsOf(const kvdm
             it->second.push_back(t);
     }
     return groups;
-}
-
-// The ring goes around the node's own box; its width is in screen points.
-void showFocusRing(gx::GXNode* node)
-{
-    node->removeChildByTag(GameMap::kFocusRingTag, true);
-    const gx::GXPoint a = node->convertToWorldSpace(gx::GXPoint(0, 0));
-    const gx::GXPoint b = node->convertToWorldSpace(gx::GXPoint(1, 0));
-    const float scale = std::hypot(b.x - a.x, b.y - a.y);
-    const float w = kFocusRingWidth / (scale > 0.01f ? scale : 1.0f);
-    const gx::GXSize s = node->getContentSize();
-    auto* ring = gx::GXNode::create();
-    ring->setAssignedName("mapFocusRing");
-    ring->setContentSize(gx::GXSize(s.width + 2 * w, s.height + 2 * w));
-    ring->setPosition(gx::GXPoint(-w, -w));
-    const float strips[4][4] = {{0, 0, s.width + 2 * w, w},
-                                {0, s.height + w, s.width + 2 * w, w},
-                                {0, w, w, s.height},
-                                {s.width + w, w, w, s.height}};
-    for (const auto& r : strips) {
-        gx::GXLayerColor* strip = gx::GXLayerColor::create(kFocusRingColour, r[2], r[3]);
-        strip->setPosition(gx::GXPoint(r[0], r[1]));
-        ring->addChild(strip);
-    }
-    node->addChild(ring, 1, GameMap::kFocusRingTag);
 }
 
 bool standsAlone(const kvdm::Tokens& tokens, const std::string& typeName)
@@ -321,10 +293,11 @@ void GameMap::wireFocusNode(gx::extension::FocusableObject* object, const kvdm::
         _highlights->highlightRegion(region, kHighlightSolid, gx::gxColor4B{255, 255, 255, 255}, true);
         if (gx::GXNode* holder = node->getParent())
             scrollIntoView(holder->getPosition(), true);
-        showFocusRing(node);
+        gx::extension::showFocusRing(node, gx::extension::FocusRing::kOuterColour,
+                                     gx::extension::FocusRing::kInnerColour, "mapFocusRing", GameMap::kFocusRingTag);
     });
     object->setFocusLostCallback([this, node, region] {
-        node->removeChildByTag(GameMap::kFocusRingTag, true);
+        gx::extension::hideFocusRing(node, GameMap::kFocusRingTag);
         _highlights->removeRegion(region);
     });
     object->setClickCallback([this, region, typeName] {

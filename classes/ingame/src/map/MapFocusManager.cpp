@@ -19,11 +19,15 @@ MapFocusManager::MapFocusManager(kvapp::GameMap* map) : FocusManager(FocusEngine
 
 MapFocusManager::~MapFocusManager() = default;
 
-void MapFocusManager::enterFocus(const Direction&, GXNode*)
+void MapFocusManager::enterFocus(const Direction& direction, GXNode*)
 {
     _targets.clear();
     if (_map)
         _targets = _map->getMapTargets();
+    // The focus lands on a target, never on the map as a whole, where nothing would show it.
+    const std::vector<GXNode*> objects = targetObjects();
+    if (!objects.empty() && !getFocused())
+        focusTarget(objects.front(), direction);
 }
 
 std::vector<GXNode*> MapFocusManager::targetObjects()

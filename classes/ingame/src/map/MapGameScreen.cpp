@@ -251,11 +251,9 @@ void MapGameScreen::_onPlayerChanged(const VRN::Notification&)
 {
     if (!_map || !_game || (!_gameOver && _game->isLocalPlayerTurn()))
         return;
-    // Nothing on the map is the person's to act on now: the focus leaves it.
-    auto* engine = gx::extension::FocusEngine::getInstance();
-    gx::GXNode* focused = engine ? engine->getFocusedNode() : nullptr;
-    if (focused && _map->isAncestor(focused))
-        engine->dropFocus();
+    // Nothing on the map is the person's to act on now: the focus leaves it at once, for the control nearest.
+    if (auto* engine = gx::extension::FocusEngine::getInstance())
+        engine->leave(_map);
 }
 
 } // namespace kvapp

@@ -93,6 +93,7 @@ void InGameInfoController::show(CloseCallback onClose)
     _pause.hold(_host.queue);
     _onClose = std::move(onClose);
     fadeInPanel(getRootNode(), scene, nullptr);
+    _keys.open(getRootNode(), [this] { _close(); });
 }
 
 void InGameInfoController::_close(gx::GXObject*, unsigned int)
@@ -100,6 +101,7 @@ void InGameInfoController::_close(gx::GXObject*, unsigned int)
     if (_closing || !_shown)
         return;
     _closing = true;
+    _keys.closed();
     gx::GXObjectPtr<InGameInfoController> self(this);
     fadeOutPanel(getRootNode(), [self] {
         self->_pause.release();

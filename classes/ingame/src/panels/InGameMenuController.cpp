@@ -109,6 +109,7 @@ void InGameMenuController::show(const InGamePanelHost& host, gx::GXNode* anchor,
     _shownPosition = root->getPosition() + (anchorCentre - buttonCentre);
     root->setPosition(_shownPosition);
     _onShow();
+    _keys.open(root, [this] { close(); });
     const float top = parent->getContentSize().height - root->getContentSize().height;
     // From a button near an edge (the top right corner) the menu slides in sideways too, whole.
     const float room = parent->getContentSize().width - root->getContentSize().width;
@@ -121,6 +122,7 @@ void InGameMenuController::close(gx::GXObject*, unsigned int)
     gx::GXNode* root = getRootNode();
     if (!_isShown || !root)
         return;
+    _keys.closed();
     root->stopAllActions();
     gx::GXObjectPtr<InGameMenuController> self(this);
     root->runAction(slide(_shownPosition, [self] {

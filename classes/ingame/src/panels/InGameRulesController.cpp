@@ -63,6 +63,7 @@ void InGameRulesController::_present(CloseCallback onClose, std::function<void()
         if (!self->_closing)
             request();
     });
+    _keys.open(getRootNode(), [this] { _close(); });
 }
 
 void InGameRulesController::_close(gx::GXObject*, unsigned int)
@@ -70,6 +71,7 @@ void InGameRulesController::_close(gx::GXObject*, unsigned int)
     if (_closing || !_pause.isHeld())
         return;
     _closing = true;
+    _keys.closed();
     for (gx::GXNode* view : {_tocWebView, _contentWebView})
         if (view)
             view->setVisible(false);

@@ -64,6 +64,7 @@ void InGameSettingsController::show(CloseCallback onClose)
     _pause.hold(_host.queue);
     _onClose = std::move(onClose);
     fadeInPanel(getRootNode(), scene, nullptr);
+    _keys.open(getRootNode(), [this] { _close(); });
 }
 
 void InGameSettingsController::_close(gx::GXObject*, unsigned int)
@@ -71,6 +72,7 @@ void InGameSettingsController::_close(gx::GXObject*, unsigned int)
     if (_closing || !_pause.isHeld())
         return;
     _closing = true;
+    _keys.closed();
     gx::GXObjectPtr<InGameSettingsController> self(this);
     fadeOutPanel(getRootNode(), [self] {
         self->_pause.release();

@@ -57,6 +57,7 @@ void ModalComboDetailsController::show(gx::GXNode* parent, const kvdm::RacePower
     if (auto* rgba = dynamic_cast<gx::GXRGBAProtocol*>(root))
         rgba->setOpacity(0);
     parent->addChild(root);
+    _keys.open(root, [this] { _close(); });
     gx::GXObjectPtr<ModalComboDetailsController> self(this);
     root->runAction(
         gx::GXSequence::createWithTwoActions(gx::GXFadeIn::create(kModalFadeSeconds), gx::GXCallLambda::create([self] {
@@ -71,6 +72,7 @@ void ModalComboDetailsController::_close(gx::GXObject*, unsigned int)
     if (_closing || !_shown || !root)
         return;
     _closing = true;
+    _keys.closed();
     setWebViewsVisible(false);
     root->stopAllActions();
     gx::GXObjectPtr<ModalComboDetailsController> self(this);

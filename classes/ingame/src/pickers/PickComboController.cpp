@@ -20,6 +20,7 @@
 #include "gx/GXPropertyActions.h"
 #include "gxext/controls/GXControl.h"
 #include "gxext/controls/GXControlButton.h"
+#include "gxext/focus/FocusEngine.h"
 
 #include <VRN/NotificationCenter.h>
 #include <VRN/StringUtils.h>
@@ -492,6 +493,7 @@ void PickComboController::onOpened()
         return;
     if (_slots.front()->combo != _selectedCombo)
         selectCombo(_slots.front()->combo, false, false);
+    takeKeyboardFocus();
     removePlayerController();
     kvdm::Player* current = _shownPlayer();
     if (_playerControllerContainer && current) {
@@ -520,6 +522,21 @@ void PickComboController::onOpened()
             }));
         },
         current, 0);
+}
+
+// The person's pick comes first for the keyboard: the first key lands on
+// the combo shown, and an open picker takes a focus already in use.
+void PickComboController::takeKeyboardFocus()
+{
+    if (!_isLocalPick())
+        return;
+    for (auto& slot : _slots)
+        if (slot->comboLayer)
+            slot->comboLayer->setFirstFocusOrder(slot->combo == _selectedCombo ? 0 : -1);
+    auto* engine = gx::extension::FocusEngine::getInstance();
+    for (auto& slot : _slots)
+        if (engine && engine->isFocusActive() && slot->combo == _selectedCombo && slot->comboLayer)
+            engine->focusNode(slot->comboLayer.get());
 }
 
 void PickComboController::removePlayerController()

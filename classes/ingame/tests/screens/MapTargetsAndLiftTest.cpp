@@ -27,6 +27,7 @@
 #include "groundfloor/GXScreen.h"
 #include "groundfloor/ScreenFocusController.h"
 #include "gxext/focus/FocusEngine.h"
+#include "gxext/focus/FocusRing.h"
 
 #include "gx/GXLayerColor.h"
 #include "gx/GXSprite.h"
@@ -348,15 +349,17 @@ TEST_F(MapTargetsAndLiftTest, TabAndArrowsWalkTheScreensMapTargets)
         stacks = stacks || stack;
     }
 
-    // The first key wakes the navigation; then the map takes the focus.
+    // The first key wakes the navigation; then the map takes the focus, on
+    // its first target: never on the map as a whole, where nothing shows it.
     xdotool("key --window %1 Tab");
     ASSERT_TRUE(pumpUntil([&] { return focusEngine() && focusEngine()->isFocusActive(); }));
     focusEngine()->focusNode(map);
-    ASSERT_EQ(focused(), map);
+    ASSERT_EQ(focused(), targets.front().objects[0]) << describe(focused());
 
     // Tab walks the targets in the screen's order, each lighting its region...
     for (const auto& target : targets) {
-        xdotool("key --window %1 Tab");
+        if (&target != &targets.front())
+            xdotool("key --window %1 Tab");
         ASSERT_TRUE(pumpUntil([&] { return focused() == target.objects[0]; }))
             << target.identifier << " got " << describe(focused());
         const auto lit = map->getRegionHighlights().highlightedRegions();
@@ -423,20 +426,23 @@ TEST_F(MapTargetsAndLiftTest, ReturnOnAFocusedRegionConquersItFromTheHandAndItsR
     ASSERT_TRUE(pumpUntil([&] { return focusEngine() && focusEngine()->isFocusActive(); }));
     focusEngine()->focusNode(node);
     ASSERT_EQ(focused(), node);
-    // Focused: a gold ring around it, its region lit, and it stands inside the map's view.
+    // Focused: the one gold ring of every focus around it (a dark gold band,
+    // a light gold line inside), its region lit, and it stands inside the map's view.
     gx::GXNode* ring = ringOf(node);
     ASSERT_NE(ring, nullptr) << "no focus ring";
-    ASSERT_EQ(ring->getChildrenCount(), 4u);
-    auto* strip = dynamic_cast<gx::GXLayerColor*>(static_cast<gx::GXNode*>(ring->getChildren()->objectAtIndex(0)));
-    ASSERT_NE(strip, nullptr);
-    EXPECT_EQ(strip->getColor().r, 240);
-    EXPECT_EQ(strip->getColor().g, 199);
-    EXPECT_EQ(strip->getColor().b, 94);
+    ASSERT_EQ(ring->getChildrenCount(), 8u);
+    for (unsigned i : {0u, 4u}) {
+        auto* strip = dynamic_cast<gx::GXLayerColor*>(static_cast<gx::GXNode*>(ring->getChildren()->objectAtIndex(i)));
+        ASSERT_NE(strip, nullptr);
+        const gx::gxColor3B colour = strip->getColor();
+        EXPECT_EQ(colour, i == 0 ? gx::extension::FocusRing::kOuterColour : gx::extension::FocusRing::kInnerColour);
+    }
     // Three points wide on screen whatever the map's zoom.
-    const gx::GXRect band = strip->boundingBox();
-    const float onScreen = strip->getParent()->convertToWorldSpace(gx::GXPoint(0, band.size.height)).y -
-                           strip->getParent()->convertToWorldSpace(gx::GXPoint(0, 0)).y;
-    EXPECT_NEAR(onScreen, 3.0f, 0.05f);
+    const float ringWidth = ring->convertToWorldSpace(gx::GXPoint(ring->getContentSize().width, 0)).x -
+                            ring->convertToWorldSpace(gx::GXPoint(0, 0)).x;
+    const float boxWidth = node->convertToWorldSpace(gx::GXPoint(node->getContentSize().width, 0)).x -
+                           node->convertToWorldSpace(gx::GXPoint(0, 0)).x;
+    EXPECT_NEAR((ringWidth - boxWidth) / 2, 3.0f, 0.05f);
     ASSERT_TRUE(pumpUntil([&] {
         const gx::GXPoint in = map->convertToNodeSpace(node->convertToWorldSpace(gx::GXPoint()));
         return in.x >= 0 && in.y >= 0 && in.x <= map->getViewSize().width && in.y <= map->getViewSize().height;

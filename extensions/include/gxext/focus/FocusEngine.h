@@ -12,8 +12,18 @@
 // - A move asks the focused containers' managers from the inside out; when
 //   none takes it, the next object in that direction is searched under the
 //   root with the current searching strategy and focused.
+// - A focus container whose manager takes no focus now keeps its objects out
+//   of every search, and a node is never focused inside it.
+// - A focus lost (its object went away or was hidden, or a dialog came over
+//   it) comes back at the next input, or at update: a dialog
+//   shown takes it; else it goes back to what had it before the dialog that
+//   went, else to the object nearest the lost one (ahead of it for an
+//   arrow), else to the first object. A focused control that is disabled
+//   for a while, or inside a container that offers nothing for a while (the
+//   map during an animation), keeps the focus; Tab goes on from its place.
 // - While a container whose manager traps the focus (a dialog) is shown,
-//   the first input and every move start inside the topmost such container.
+//   the first input and every move start inside the topmost such container:
+//   the newest shown of those announced with addTrap.
 // - Tab lets the focused containers step through their own objects (from
 //   the inside out), else moves to the next focusable object in tree order,
 //   wrapping; Shift+Tab does the same backwards.
@@ -26,8 +36,10 @@
 //   when none takes them they are left to other key handlers.
 // - Showing and hiding the focus runs every handler whose flag bit the
 //   object carries, in the order of their bits. The engine brings the pulse
-//   and the highlight frame; handlers for particular controls are added
-//   with addHandler by whoever sets the engine up.
+//   (around the scale the object had when it took the focus, given back when
+//   it loses it) and the focus ring (FocusRing.h) in the object's two focus
+//   highlight colours; handlers for particular controls are added with
+//   addHandler by whoever sets the engine up.
 // - Every node is held through sentinels: a focused node that goes away is
 //   simply no longer focused.
 // - While a text field takes the keyboard (setKeyboardCaptured), keys do
@@ -35,6 +47,7 @@
 // - Main thread only.
 #include "gxext/focus/FocusEngineInterface.h"
 #include "gxext/focus/FocusManager.h"
+#include "gxext/focus/FocusRing.h"
 #include "gxext/focus/FocusableObject.h"
 
 #include "gx/GXGeometry.h"
@@ -73,6 +86,8 @@ public:
     // Of the given objects, the one nearest to `from` ahead in the direction
     // (within 45 degrees; `from`, its ancestors and descendants left out), or null.
     static GXNode* nearestAhead(GXNode* from, const std::vector<GXNode*>& among, Direction::Code direction);
+    // Whether a comes before b in tree order (an ancestor before its descendants).
+    static bool precedes(GXNode* a, GXNode* b);
 
 private:
     void collect(GXNode* node, std::vector<GXNode*>& out) const;
@@ -99,7 +114,8 @@ private:
     unsigned char _flag;
 };
 
-// Bit 1: a slow scale pulse while focused.
+// Bit 1: a slow scale pulse while focused, up to 5 % above the scale the
+// node had when it took the focus; hide puts that scale back exactly.
 class PulseFocusHandler : public FocusHandler {
 public:
     PulseFocusHandler() : FocusHandler(FocusableObject::Pulse) {}
@@ -108,15 +124,14 @@ public:
     static constexpr int kActionTag = 0x7F0C05;
 };
 
-// Bit 16: a frame in the object's two focus highlight colours (outer ring
-// the first, inner ring the second), drawn over the object's edges.
+// Bit 16: the focus ring around the object's box, its outer band in the
+// object's first focus highlight colour and its inner line in the second.
 class DefaultFocusHandler : public FocusHandler {
 public:
     DefaultFocusHandler() : FocusHandler(FocusableObject::Highlight) {}
     void show(FocusableObject* object) override;
     void hide(FocusableObject* object) override;
-    static constexpr int kIndicatorTag = 0x7F0C16;
-    static constexpr float kRingWidth = 3;
+    static constexpr int kIndicatorTag = FocusRing::kDefaultTag;
 };
 
 class FocusEngine : public FocusEngineInterface, public GXKeypadDelegate {
@@ -153,7 +168,7 @@ public:
     // Clears the manager's focus and chooses the focused object again.
     void refocus(FocusManager* manager);
     // Focuses a node, its containers taking the focus on the way.
-    void focusNode(GXNode* node) { focusObject(node, Direction::none()); }
+    bool focusNode(GXNode* node) { return focusObject(node, Direction::none()); }
     // Tab: the next eligible object in tree order after the focused one;
     // Shift+Tab: the one before it.
     void focusNextInOrder();
@@ -171,13 +186,42 @@ public:
     // GXKeypadDelegate
     bool keyPressed(GXKeyCode code) override;
 
+    // Once a frame while navigation is active, so that the focus never
+    // rests on nothing: a focused object that went away or was hidden hands
+    // the focus back to the object focused before the dialog
+    // or panel that went, else to the object nearest it; a dialog or panel
+    // shown over the focus takes it; with nothing focused the first object
+    // of the root is. Whoever drives the frames calls it.
+    void update();
+    // Takes a focus inside the container (a map with nothing left to act on
+    // for a while) to the object nearest it outside.
+    void leave(GXNode* container);
+    // A dialog or panel whose manager may keep the focus inside it (trapsFocus):
+    // the topmost trap is the newest of these shown, for as long as it lives.
+    // Whoever shows one announces it.
+    void addTrap(GXNode* container);
+
 private:
+    struct TrapReturn {
+        GXNode::WeakSentinel trap, to;
+    };
     std::vector<FocusManager*> managerChain();
     GXNode* nearestContainer(GXNode* node, GXNode* root);
     void focusFirst();
     GXNode* topmostTrap();
-    bool needsFirstFocus();
-    void focusObject(GXNode* node, const Direction& direction);
+    GXNode* trapOf(GXNode* node);
+    bool refuses(GXNode* container);
+    bool insideRefusing(GXNode* node);
+    bool stillFocusable(GXNode* node);
+    bool stillShown(GXNode* node);
+    bool isAnnouncedTrap(GXNode* node) const;
+    bool focusIsLost();
+    bool startOrRecover(Direction::Code direction);
+    void recoverFocus(Direction::Code direction);
+    GXNode* nearestTo(const GXPoint& point, GXNode* within, Direction::Code direction);
+    void noteTrapEntry(GXNode* node);
+    void notePosition(GXNode* focused);
+    bool focusObject(GXNode* node, const Direction& direction);
     void stepInOrder(bool forward);
 
     bool _active = false;
@@ -189,6 +233,13 @@ private:
     SearchingStrategy _strategy;
     std::function<void()> _backHandler;
     std::vector<std::unique_ptr<FocusHandler>> _handlers;
+    std::vector<TrapReturn> _returns;
+    std::vector<GXNode::WeakSentinel> _traps;
+    GXNode::WeakSentinel _lastFocused;
+    GXPoint _lastPosition;
+    bool _hasLastPosition = false;
+    static constexpr int kIdleFrames = 5;
+    int _idleFrames = 0;
 };
 
 } // namespace extension

@@ -19,7 +19,9 @@
 //   is not offered either, reported (false, false), and stays. The box then
 //   offers the file: "Resume" rebuilds (checked again the same way; one that
 //   cannot be rebuilt reports (false, true) and stays for the caller); "No"
-//   reports (false, false) and removes the file.
+//   reports (false, false) and removes the file. Escape (or the gamepad's
+//   back button) answers nothing: the box closes, the file stays and only
+//   onDismissed runs (when given).
 #include "gx/GXObject.h"
 
 #include <functional>
@@ -50,7 +52,7 @@ public:
     bool hasSavedGame(int type) const;
     bool saveGame(kvdm::Game& game, int type);
     void removeSavedGame(int type);
-    void offerResume(int type, const ResumeCallback& callback);
+    void offerResume(int type, const ResumeCallback& callback, std::function<void()> onDismissed = nullptr);
     void resumeGame(int type, const ResumeCallback& callback);
     // Whether the last offer or resume of the kind found its file damaged
     // (and kept it aside).

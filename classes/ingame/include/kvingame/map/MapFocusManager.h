@@ -4,8 +4,8 @@
 // leaving the map clears the region highlights.
 //
 // Contract:
-// - enterFocus copies the current targets; canTakeFocus is true only while
-//   at least one target is offered.
+// - enterFocus copies the current targets and focuses the first one;
+//   canTakeFocus is true only while at least one target is offered.
 // - Arrows move to the neighbouring target nearest the arrow's direction
 //   (pickAhead; the first target while none inside the map has the focus);
 //   Tab steps through the targets in list order. Past the last one, or with

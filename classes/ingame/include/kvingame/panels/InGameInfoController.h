@@ -22,6 +22,8 @@
 
 #include "groundfloor/NodeController.h"
 
+#include "groundfloor/PanelFocus.h"
+
 #include <functional>
 #include <memory>
 
@@ -72,6 +74,7 @@ private:
     gx::GXNode* _noDetailsLabel = nullptr;
     gx::GXObjectPtr<gx::extension::NodeController> _gameDetails;
     QueuePause _pause;
+    gx::extension::PanelFocus _keys; // Escape closes it; the keyboard focus stays inside while shown
     bool _shown = false;
     bool _closing = false;
     bool _answered = false;

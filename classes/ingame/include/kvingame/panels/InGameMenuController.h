@@ -25,6 +25,7 @@
 #include "kvingame/panels/InGameSettingsController.h"
 
 #include "groundfloor/NodeController.h"
+#include "groundfloor/PanelFocus.h"
 
 #include <functional>
 
@@ -72,6 +73,7 @@ private:
     CloseCallback _onClose;
     gx::GXPoint _shownPosition;
     bool _isShown = false;
+    gx::extension::PanelFocus _keys; // Escape closes it; the keyboard focus stays inside while shown
     gx::GXObjectPtr<InGameRulesController> _rulesPanel;
     gx::GXObjectPtr<InGameSettingsController> _settingsPanel;
     gx::GXObjectPtr<InGameInfoController> _infoPanel;

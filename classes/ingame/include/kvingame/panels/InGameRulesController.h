@@ -13,6 +13,8 @@
 #include "kvingame/panels/InGamePanelHost.h"
 #include "kvingame/panels/RulesController.h"
 
+#include "groundfloor/PanelFocus.h"
+
 #include <functional>
 
 namespace kvapp {
@@ -45,6 +47,7 @@ private:
     InGamePanelHost _host;
     CloseCallback _onClose;
     QueuePause _pause;
+    gx::extension::PanelFocus _keys; // Escape closes it; the keyboard focus stays inside while shown
     gx::GXNode* _closePanelButton = nullptr;
     bool _closing = false;
 };

@@ -15,6 +15,8 @@
 // - A more-info button's rules panel nests its own pause in the queue.
 #include "kvingame/panels/ComboDetailsController.h"
 
+#include "groundfloor/PanelFocus.h"
+
 #include <functional>
 
 namespace kvapp {
@@ -41,6 +43,7 @@ protected:
 private:
     CloseCallback _onClose;
     QueuePause _pause;
+    gx::extension::PanelFocus _keys; // Escape closes it; the keyboard focus stays inside while shown
     gx::GXNode* _closePanelButton = nullptr;
     bool _shown = false;
     bool _closing = false;

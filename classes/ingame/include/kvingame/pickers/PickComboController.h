@@ -22,6 +22,9 @@
 //   queue, after what is already queued.
 // - Each slot's root node carries the assigned name "comboSlot<i>" (i from
 //   1 in pile order); the picker's root the name of its class.
+// - Opened for the person's own pick, the combo shown is the first the
+//   keyboard focus lands on, and takes the focus at once while keyboard
+//   navigation is active.
 // - Main thread only; queued steps hold the picker alive.
 #include "kvingame/core/WeakScreen.h"
 #include "kvingame/pickers/AssignedTokensOnComboDropTarget.h"
@@ -167,6 +170,8 @@ protected:
     void open(std::function<void()> completion);
     void _open(std::function<void()> completion, bool pickMode, int seat);
     void onOpened();
+    // The person's own pick: the combo shown comes first for the keyboard, and takes a focus in use.
+    void takeKeyboardFocus();
     void removePlayerController();
     void removeDetailsController();
     void removeComboPickedObserver();
