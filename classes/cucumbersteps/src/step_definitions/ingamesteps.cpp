@@ -467,6 +467,10 @@ KV_CUKE_STEP(InGameSteps32, "^the game ends$")
 {
     ScenarioScope<Context> context;
     context->waitUntilReady();
+    // The rules' last events reach the screen once the animations before them have played.
+    MainThread::waitUntil("until the game has ended", [] {
+        return !Context::isSwitchingScreens() && Context::getGameState().playerState() == kvdm::EPlayerState::AfterEnd;
+    });
     context->waitUntilScreenTransitionIsComplete();
     MainThread::run([&] {
         const int state = static_cast<int>(Context::getGameState().playerState());
