@@ -153,6 +153,13 @@ public:
                                              std::to_string(int(r.x + r.w / 2)) + " " +
                                              std::to_string(int(r.y + r.h / 2)) + " click 1"));
     }
+    // A click that may come after the window has gone (the program ending by itself).
+    void tryClick(const Rect& r) const
+    {
+        testsupport::runCommand("xdotool search --name Kestrevale mousemove --window %1 " +
+                                std::to_string(int(r.x + r.w / 2)) + " " + std::to_string(int(r.y + r.h / 2)) +
+                                " click 1 2>/dev/null");
+    }
     // SIGTERM, as a desktop closes the window; the exit code, -1 when it did not end in time.
     int terminate(std::chrono::milliseconds limit = 60s)
     {

@@ -98,7 +98,19 @@ TEST_F(KvScreenTest, FiveBotsMoveOnTheMapAndTheFinalStacksAreTheSavedOnes)
         60s);
     EXPECT_TRUE(moved) << "nothing moved on the map: " << metric;
 
-    ASSERT_EQ(0, app.waitExit()) << app.errors();
+    // The rest hurried through by Skip, as a player in a hurry does: nothing shown is dropped on the way.
+    int code = -1;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            Rect skip;
+            if (app.find("skipAnimationButton", skip))
+                app.tryClick(skip);
+            code = app.waitExit(1s);
+            return code != -1;
+        },
+        300s))
+        << app.errors();
+    ASSERT_EQ(0, code) << app.errors();
     const std::string out = app.output();
     std::map<int, int> shown;
     std::istringstream lines(out);

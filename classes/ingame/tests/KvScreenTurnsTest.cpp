@@ -308,15 +308,26 @@ TEST_F(KvScreenTurnsTest, EndTurnWithTokensInHandKeepsTheHandAndTheTurnsStacksUn
         ASSERT_TRUE(app.waitSettled(before)) << "the drop on " << id << " never settled";
     }
     ASSERT_TRUE(finishTo(app, "End turn"));
-    // The count bubbles of the turn: the hand's and those of the regions held.
+    Rect board;
+    ASSERT_TRUE(app.find("mapContainer", board));
+    // The count bubbles of the turn: the hand's and those of the regions held (not the other player's hand).
     auto bubbles = [&] {
         std::vector<Rect> found;
         const std::string map = slurp(app.uiMap());
         const std::regex node("\\{\"name\":\"tokenCount\",\"class\":\"[^\"]*\",\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
                               "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)\\}");
-        for (std::sregex_iterator it(map.begin(), map.end(), node), end; it != end; ++it)
-            found.push_back(Rect{std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+        for (std::sregex_iterator it(map.begin(), map.end(), node), end; it != end; ++it) {
+            const Rect r{std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])};
+            if (inside(r, dock) || inside(r, board))
+                found.push_back(r);
+        }
         return found;
+    };
+    auto where = [](const std::vector<Rect>& rects) {
+        std::string out;
+        for (const Rect& r : rects)
+            out += " (" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + ")";
+        return out;
     };
     const std::vector<Rect> held = bubbles();
     size_t inHand = 0;
@@ -335,7 +346,8 @@ TEST_F(KvScreenTurnsTest, EndTurnWithTokensInHandKeepsTheHandAndTheTurnsStacksUn
                 return true; // the other player's turn has begun
             ++looks;
             const std::vector<Rect> now = bubbles();
-            EXPECT_EQ(held.size(), now.size()) << "the turn's counts changed before it passed";
+            EXPECT_EQ(held.size(), now.size())
+                << "the turn's counts changed before it passed: at" << where(held) << ", now at" << where(now);
             size_t shownInHand = 0;
             for (const Rect& b : now)
                 shownInHand += inside(b, dock);
