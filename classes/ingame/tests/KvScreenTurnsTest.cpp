@@ -308,9 +308,10 @@ TEST_F(KvScreenTurnsTest, EndTurnWithTokensInHandKeepsTheHandAndTheTurnsStacksUn
         ASSERT_TRUE(app.waitSettled(before)) << "the drop on " << id << " never settled";
     }
     ASSERT_TRUE(finishTo(app, "End turn"));
-    Rect board;
-    ASSERT_TRUE(app.find("mapContainer", board));
-    // The count bubbles of the turn: the hand's and those of the regions held (not the other player's hand).
+    Rect others;
+    ASSERT_TRUE(app.find("topBar", others));
+    // The count bubbles of the turn: the hand's and those of the regions held, wherever the board has
+    // scrolled them (not those of the other player's dock).
     auto bubbles = [&] {
         std::vector<Rect> found;
         const std::string map = slurp(app.uiMap());
@@ -318,7 +319,7 @@ TEST_F(KvScreenTurnsTest, EndTurnWithTokensInHandKeepsTheHandAndTheTurnsStacksUn
                               "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)\\}");
         for (std::sregex_iterator it(map.begin(), map.end(), node), end; it != end; ++it) {
             const Rect r{std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])};
-            if (inside(r, dock) || inside(r, board))
+            if (!inside(r, others))
                 found.push_back(r);
         }
         return found;
