@@ -3,8 +3,8 @@
 // opened for a look closes again in every phase, a game closed by SIGTERM
 // comes back with its computer players (the saves decoded by protoc), Skip
 // hurries through the computer players' turns, the end of a turn keeps the
-// turn's hand and stacks until the turn has passed, and a declined combo
-// greys in its dock.
+// turn's hand and stacks until the turn has passed, a computer player's dock
+// counts the turn it plays, and a declined combo greys in its dock.
 #include "KvScreenLauncher.h"
 
 #include "testsupport/DecodedSave.h"
@@ -20,6 +20,7 @@
 #include <functional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,13 +52,26 @@ std::vector<std::string> seatKinds(const std::string& decoded)
     return kinds;
 }
 
+// The turn counters the screen draws ("3/10"), with where they stand.
+std::vector<std::pair<std::string, Rect>> turnCounters(const Launcher& app)
+{
+    std::vector<std::pair<std::string, Rect>> found;
+    const std::string map = slurp(app.uiMap());
+    const std::regex label("\\{\"text\":\"([0-9]+/[0-9]+)\",\"px\":[-0-9.e]+,\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
+                           "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)\\}");
+    for (std::sregex_iterator it(map.begin(), map.end(), label), end; it != end; ++it)
+        found.emplace_back((*it)[1],
+                           Rect{std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), std::stod((*it)[5])});
+    return found;
+}
+
 int savedField(const std::string& decoded, const std::string& field)
 {
     std::smatch m;
     return std::regex_search(decoded, m, std::regex("\n  " + field + ": ([0-9]+)")) ? std::stoi(m[1]) : -1;
 }
 
-class KvScreenTurnsTest : public ::testing::Test {
+class KvScreenSoloTurns : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -122,7 +136,7 @@ protected:
     testsupport::TempDir dir;
 };
 
-TEST_F(KvScreenTurnsTest, TheCombosDrawerOpensAndClosesByItsHandleEscapeAndAClickBesideItAndTheTurnGoesOn)
+TEST_F(KvScreenSoloTurns, TheCombosDrawerOpensAndClosesByItsHandleEscapeAndAClickBesideItAndTheTurnGoesOn)
 {
     // Two players at 1280x720: the drawer from the left edge; the computer player has played its first turn.
     Launcher app(dir.path(), "--players 2 --humans 1 --seed 1");
@@ -184,7 +198,7 @@ TEST_F(KvScreenTurnsTest, TheCombosDrawerOpensAndClosesByItsHandleEscapeAndAClic
     EXPECT_TRUE(testsupport::waitFor([&] { return app.showsLabel("2/10") && app.showsLabel("End conquests"); }, 120s));
 }
 
-TEST_F(KvScreenTurnsTest, ASoloGameClosedBySigtermResumesWithItsComputerPlayersWhoMoveOn)
+TEST_F(KvScreenSoloTurns, ASoloGameClosedBySigtermResumesWithItsComputerPlayersWhoMoveOn)
 {
     const std::string solo = dir.file("Solo_SavedGame.pbbin"), pnp = dir.file("PnP_SavedGame.pbbin");
     const std::vector<std::string> kinds = {"person", "SIMPLE_BOT", "KV1_BOT"};
@@ -237,7 +251,7 @@ TEST_F(KvScreenTurnsTest, ASoloGameClosedBySigtermResumesWithItsComputerPlayersW
     EXPECT_EQ(kinds, seatKinds(decode(solo)));
 }
 
-TEST_F(KvScreenTurnsTest, SkipHurriesThroughTheComputerPlayersTurnsAndShowsOnlyWhileSomethingPlays)
+TEST_F(KvScreenSoloTurns, SkipHurriesThroughTheComputerPlayersTurnsAndShowsOnlyWhileSomethingPlays)
 {
     // Five players: the four computer players play their first turns before the person's (over a minute to watch).
     Launcher app(dir.path(), "--players 5 --humans 1 --seed 2");
@@ -266,7 +280,7 @@ TEST_F(KvScreenTurnsTest, SkipHurriesThroughTheComputerPlayersTurnsAndShowsOnlyW
     EXPECT_FALSE(app.find("skipAnimationButton", skip)) << "Skip offered while the person picks";
 }
 
-TEST_F(KvScreenTurnsTest, EndTurnWithTokensInHandKeepsTheHandAndTheTurnsStacksUntilTheTurnHasPassed)
+TEST_F(KvScreenSoloTurns, EndTurnWithTokensInHandKeepsTheHandAndTheTurnsStacksUntilTheTurnHasPassed)
 {
     Launcher app(dir.path(), "--players 2 --humans 1 --seed 1");
     ASSERT_TRUE(pickTheOfferedCombo(app)) << app.errors();
@@ -338,13 +352,19 @@ TEST_F(KvScreenTurnsTest, EndTurnWithTokensInHandKeepsTheHandAndTheTurnsStacksUn
     ASSERT_GE(held.size(), 2u) << "a region taken holds a stack with its count";
     const std::string shotBefore = app.shoot("hand-before.png", dock);
     // The turn ends with tokens in hand; until the other player's turn starts its picture stays.
-    ASSERT_TRUE(clickUntil(app, "finishCurrentStateButton", [&] { return !app.showsLabel("End turn"); }));
-    Rect counter;
+    // One press, looked at from the moment the program takes it (no wait for rest: the turn passes meanwhile).
+    ASSERT_TRUE(app.waitSettled());
+    Rect finish, counter;
+    ASSERT_TRUE(app.find("finishCurrentStateButton", finish));
+    const long before = app.inputs();
+    app.click(finish);
     size_t looks = 0;
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
             if (app.find("turnLabel", counter) && !inside(counter, dock))
                 return true; // the other player's turn has begun
+            if (app.inputs() <= before)
+                return false;
             ++looks;
             const std::vector<Rect> now = bubbles();
             EXPECT_EQ(held.size(), now.size())
@@ -355,11 +375,12 @@ TEST_F(KvScreenTurnsTest, EndTurnWithTokensInHandKeepsTheHandAndTheTurnsStacksUn
             EXPECT_EQ(1u, shownInHand) << "the hand's count went before the turn passed";
             return held.size() != now.size() || shownInHand != 1;
         },
-        120s));
-    EXPECT_GT(looks, 0u);
+        120s))
+        << "the press did not end the turn";
+    EXPECT_GT(looks, 0u) << "the turn passed before the program was seen taking the press";
 }
 
-TEST_F(KvScreenTurnsTest, ThePersonsDeclinedComboTurnsGreyInTheDock)
+TEST_F(KvScreenSoloTurns, ThePersonsDeclinedComboTurnsGreyInTheDock)
 {
     Launcher app(dir.path(), "--players 2 --humans 1 --seed 1");
     ASSERT_TRUE(pickTheOfferedCombo(app)) << app.errors();
@@ -384,6 +405,38 @@ TEST_F(KvScreenTurnsTest, ThePersonsDeclinedComboTurnsGreyInTheDock)
     const double declined = saturation(app, "combo-declined.png", combos);
     EXPECT_LT(declined, coloured * 0.5) << "the declined combo kept its colours (saturation " << declined << " against "
                                         << coloured << ")";
+}
+
+TEST_F(KvScreenSoloTurns, AComputerPlayersTurnCounterShowsTheTurnItPlaysUntilThePersonsNextTurnStarts)
+{
+    // Three players, the person first: the two computer players play the first round after the person.
+    Launcher app(dir.path(), "--players 3 --humans 1 --seed 4");
+    ASSERT_TRUE(pickTheOfferedCombo(app)) << app.errors();
+    ASSERT_TRUE(finishTo(app, "End turn"));
+    ASSERT_TRUE(clickUntil(app, "finishCurrentStateButton", [&] { return !app.showsLabel("End turn"); }));
+    Rect dock;
+    ASSERT_TRUE(app.find("largeDockContainer", dock));
+    size_t inTheirDocks = 0;
+    std::vector<std::string> ahead;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            bool personsNextTurn = false;
+            for (const auto& [text, where] : turnCounters(app)) {
+                if (inside(where, dock)) {
+                    personsNextTurn = personsNextTurn || text == "2/10";
+                    continue;
+                }
+                ++inTheirDocks;
+                if (text != "1/10" && ahead.size() < 5)
+                    ahead.push_back(text);
+            }
+            return personsNextTurn;
+        },
+        240s))
+        << "the person's second turn never came";
+    EXPECT_GT(inTheirDocks, 0u) << "the counter never stood in a computer player's dock";
+    for (const std::string& text : ahead)
+        ADD_FAILURE() << "a computer player's dock showed " << text << " in the first round";
 }
 
 } // namespace
