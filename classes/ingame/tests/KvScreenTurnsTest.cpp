@@ -190,9 +190,24 @@ TEST_F(KvScreenSoloTurns, TheCombosDrawerOpensAndClosesByItsHandleEscapeAndAClic
             EXPECT_FALSE(app.find("rightButton", box)) << "a box opened instead";
             EXPECT_TRUE(app.showsLabel(phase)) << "the phase changed";
         }
-        // The turn goes on where it was.
-        ASSERT_TRUE(finishTo(app, std::string(phase) == "End conquests" ? "End turn" : "2/10"))
-            << "the finish button does not take the turn on";
+        if (std::string(phase) == "End conquests")
+            ASSERT_TRUE(finishTo(app, "End turn")) << "the finish button does not take the turn on";
+    }
+    // The turn goes on where it was: it ends, and the computer player's turn shows.
+    Rect dock, counter;
+    ASSERT_TRUE(app.find("largeDockContainer", dock));
+    ASSERT_TRUE(clickUntil(app, "finishCurrentStateButton", [&] {
+        return app.find("turnLabel", counter) && !inside(counter, dock);
+    })) << "the finish button does not end the turn";
+    {
+        // While the computer player plays, a look at the combos holds its turn, and Escape gives it back.
+        SCOPED_TRACE("the computer player's turn, closed by Escape");
+        ASSERT_TRUE(clickUntil(app, "handleContainer", isOpen)) << "the handle did not open the drawer";
+        ASSERT_TRUE(app.waitSettled());
+        app.key("Escape");
+        EXPECT_TRUE(testsupport::waitFor(isClosed, 20s)) << "the drawer stayed open";
+        Rect box;
+        EXPECT_FALSE(app.find("rightButton", box)) << "Escape asked to leave instead";
     }
     // The computer player's turn passed: the person's next one begins.
     EXPECT_TRUE(testsupport::waitFor([&] { return app.showsLabel("2/10") && app.showsLabel("End conquests"); }, 120s));
