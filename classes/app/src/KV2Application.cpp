@@ -13,6 +13,7 @@
 #include "kvapp/SettingsCommand.h"
 #include "kvapp/WebAccessCurl.h"
 #include "kvapp/WindowGeometry.h"
+#include "kvbots/BotManager.h"
 #include "analytics/StatsTracker.h"
 #include "analytics/Tracker.h"
 #include "gx/GXThread.h"
@@ -315,6 +316,9 @@ void KV2Application::_installFrameHooks()
 
 void KV2Application::_installServices()
 {
+    // Before any game can be made or resumed: a saved game's computer players
+    // are seated by it, and without it they would come back as people.
+    kvdm::registerBotManager();
     VRN::PlayerColors::setInstance(VRN::createUSPlayerColors());
     gx::extension::AvatarManager::setInstance(new KV2AvatarManager());
     _installAchievements();

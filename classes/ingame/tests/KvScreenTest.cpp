@@ -2,6 +2,8 @@
 // private X server: bots moving on the map, the final stacks against the
 // saved record (decoded by protoc), the leave box, and the resume offer.
 // Positions come from the program's UI map; clicks and keys from xdotool.
+#include "KvScreenLauncher.h"
+
 #include "testsupport/DecodedSave.h"
 #include "testsupport/Files.h"
 #include "testsupport/LongRuns.h"
@@ -31,156 +33,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Rect {
-    double x = 0, y = 0, w = 0, h = 0;
-};
-
-std::string slurp(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-std::string quote(const std::string& s) { return "'" + s + "'"; }
-
-// One kvscreen process with its output files and UI map.
-class Launcher {
-public:
-    Launcher(const std::string& folder, const std::string& args) : _folder(folder)
-    {
-        std::filesystem::remove(outPath());
-        std::filesystem::remove(errPath());
-        const auto argv = testsupport::withArguments({KV_KVSCREEN, "--saves", folder}, args);
-        testsupport::ProgramOptions options;
-        options.environment = {"KV_TEST_UI_MAP=" + uiMap(), "XDG_DATA_HOME=" + folder + "/home",
-                               "XDG_STATE_HOME=" + folder};
-        options.outputFile = outPath();
-        options.errorFile = errPath();
-        _program = std::make_unique<testsupport::ProgramUnderTest>(argv, options);
-    }
-    // Killed, not stopped: nothing of the program's exit is awaited.
-    ~Launcher() { _program->wait(0s); }
-    std::string uiMap() const { return _folder + "/ui.json"; }
-    std::string outPath() const { return _folder + "/out.txt"; }
-    std::string errPath() const { return _folder + "/err.txt"; }
-    std::string output() const { return slurp(outPath()); }
-    std::string errors() const { return slurp(errPath()); }
-
-    // The named node's rectangle in window pixels, when the UI map shows it.
-    bool find(const std::string& name, Rect& rect) const
-    {
-        const std::string map = slurp(uiMap());
-        const std::regex node("\\{\"name\":\"" + name +
-                              "\",\"class\":\"[^\"]*\",\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),\"w\":([-0-9.e]+),"
-                              "\"h\":([-0-9.e]+)\\}");
-        std::smatch m;
-        if (!std::regex_search(map, m, node))
-            return false;
-        rect = Rect{std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
-        return true;
-    }
-    bool waitFor(const std::string& name, Rect& rect, std::chrono::milliseconds limit = 90s) const
-    {
-        return testsupport::waitFor([&] { return find(name, rect); }, limit);
-    }
-    // The window events the program has taken in so far (-1 before its first map).
-    long inputs() const { return testsupport::uiMapInputs(slurp(uiMap())); }
-    // Until the program has taken in input past `inputsBefore` and says its
-    // named nodes have stayed put for a number of its own turns since (so a
-    // slow machine never passes for a still screen).
-    bool waitSettled(long inputsBefore = -1, std::chrono::milliseconds limit = 60s) const
-    {
-        return testsupport::waitFor(
-            [&] {
-                const std::string map = slurp(uiMap());
-                return testsupport::uiMapSettled(map) && testsupport::uiMapInputs(map) > inputsBefore;
-            },
-            limit);
-    }
-    bool waitGone(const std::string& name, std::chrono::milliseconds limit = 30s) const
-    {
-        Rect r;
-        return testsupport::waitFor([&] { return !find(name, r); }, limit);
-    }
-    bool waitOutput(const std::string& text, std::chrono::milliseconds limit = 90s) const
-    {
-        return testsupport::waitFor([&] { return output().find(text) != std::string::npos; }, limit);
-    }
-    // The exit code, -1 when it did not end in time.
-    int waitExit(std::chrono::milliseconds limit = 120s)
-    {
-        if (!testsupport::waitFor([&] { return !_program->running(); }, limit))
-            return -1;
-        return _program->waitUpTo(0s);
-    }
-
-    // Escape until the leave box shows `button` ("leftButton" No, "rightButton"
-    // Yes): the screen takes keys only once its entrance is over.
-    bool openLeaveBox(const std::string& button, Rect& rect) const
-    {
-        return testsupport::waitFor(
-            [&] {
-                key("Escape");
-                return waitFor(button, rect, 2s);
-            },
-            60s);
-    }
-
-    std::string window() const
-    {
-        std::string id;
-        testsupport::runCommand("xdotool search --name Kestrevale | head -n 1", &id);
-        while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
-            id.pop_back();
-        return id;
-    }
-    void click(const Rect& r) const
-    {
-        ASSERT_EQ(0, testsupport::runCommand("xdotool mousemove --window " + window() + " " +
-                                             std::to_string(int(r.x + r.w / 2)) + " " +
-                                             std::to_string(int(r.y + r.h / 2)) + " click 1"));
-    }
-    void key(const std::string& name) const
-    {
-        ASSERT_EQ(0, testsupport::runCommand("xdotool key --window " + window() + " " + name));
-    }
-    // A screenshot of the whole screen cropped to a node of the window.
-    std::string shoot(const std::string& file, const Rect& r) const
-    {
-        std::string geometry;
-        testsupport::runCommand("xdotool getwindowgeometry --shell " + window(), &geometry);
-        std::smatch m;
-        int wx = 0, wy = 0;
-        if (std::regex_search(geometry, m, std::regex("X=(-?[0-9]+)")))
-            wx = std::stoi(m[1]);
-        if (std::regex_search(geometry, m, std::regex("Y=(-?[0-9]+)")))
-            wy = std::stoi(m[1]);
-        const std::string full = _folder + "/full-" + file;
-        const std::string crop = _folder + "/" + file;
-        EXPECT_EQ(0, testsupport::runCommand("import -window root " + quote(full)));
-        EXPECT_EQ(0, testsupport::runCommand("convert " + quote(full) + " -crop " + std::to_string(int(r.w)) + "x" +
-                                             std::to_string(int(r.h)) + "+" + std::to_string(wx + int(r.x)) + "+" +
-                                             std::to_string(wy + int(r.y)) + " +repage " + quote(crop)));
-        return crop;
-    }
-
-private:
-    std::string _folder;
-    std::unique_ptr<testsupport::ProgramUnderTest> _program;
-};
-
-std::string decode(const std::string& path)
-{
-    std::string text;
-    EXPECT_EQ(0, testsupport::runCommand(
-                     std::string(KV_PROTOC) +
-                         " --decode=pb.Game -I " KV_PROTO_DIR " " KV_PROTO_DIR "/gameObjects.proto < " + quote(path),
-                     &text));
-    return text;
-}
+using namespace kvscreentest;
 
 // Tokens per region of the decoded record's game state.
 std::map<int, int> regionTokens(const std::string& decoded)
@@ -206,12 +59,6 @@ int turnOf(const std::string& decoded)
 {
     std::smatch m;
     return std::regex_search(decoded, m, std::regex("\n  turn: ([0-9]+)")) ? std::stoi(m[1]) : -1;
-}
-
-testsupport::PrivateXServer& screenServer()
-{
-    static testsupport::PrivateXServer server("1280x720x24");
-    return server;
 }
 
 class KvScreenTest : public ::testing::Test {
@@ -253,7 +100,19 @@ TEST_F(KvScreenTest, FiveBotsMoveOnTheMapAndTheFinalStacksAreTheSavedOnes)
         60s);
     EXPECT_TRUE(moved) << "nothing moved on the map: " << metric;
 
-    ASSERT_EQ(0, app.waitExit()) << app.errors();
+    // The rest hurried through by Skip, as a player in a hurry does: nothing shown is dropped on the way.
+    int code = -1;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            Rect skip;
+            if (app.find("skipAnimationButton", skip))
+                app.tryClick(skip);
+            code = app.waitExit(1s);
+            return code != -1;
+        },
+        300s))
+        << app.errors();
+    ASSERT_EQ(0, code) << app.errors();
     const std::string out = app.output();
     std::map<int, int> shown;
     std::istringstream lines(out);

@@ -204,10 +204,16 @@ void StepContext::pressButton(const NodeRef& control)
         EXPECT_THAT(button, ::testing::NotNull());
     });
     waitUntilVisible(control, kNamedTimeoutMs);
+    // The screen may still be showing what came before (a game's buttons turn on once it has).
+    waitUntil(control, kPressableTimeoutMs, [](gx::GXNode* n) {
+        auto* button = dynamic_cast<GXControl*>(n);
+        return button && button->isEnabled() && button->isVisibleOnScreen();
+    });
     handOver([&] {
         auto* button = dynamic_cast<GXControl*>(resolve(control));
         EXPECT_THAT(button, ::testing::NotNull());
         KV_EXPECT_TRUE(button->isVisibleOnScreen());
+        EXPECT_TRUE(button->isEnabled()) << "the button stayed disabled";
         button->sendActions(gx::extension::GXControlEvent::TouchDown);
         button->sendActions(gx::extension::GXControlEvent::TouchUpInside);
     });

@@ -11,6 +11,7 @@
 #include "cucumbersteps/step_definitions/InGameContext.h"
 #include "cucumbersteps/step_definitions/StepDefinitions.h"
 
+#include "kvingame/endofgame/EndOfGameScreen.h"
 #include "kvapp/EngineCommand.h"
 
 #include "kvdm/DataModelLib.h"
@@ -467,6 +468,13 @@ KV_CUKE_STEP(InGameSteps32, "^the game ends$")
 {
     ScenarioScope<Context> context;
     context->waitUntilReady();
+    // The rules' last events reach the screen once the animations before them
+    // have played, and the end-of-game screen follows once they all have: the
+    // state is read from it, not from a game screen on its way out.
+    MainThread::waitUntil("until the end-of-game screen shows the ended game", [] {
+        return !Context::isSwitchingScreens() && dynamic_cast<kvapp::EndOfGameScreen*>(Context::runningScene()) &&
+               Context::getGameState().playerState() == kvdm::EPlayerState::AfterEnd;
+    });
     context->waitUntilScreenTransitionIsComplete();
     MainThread::run([&] {
         const int state = static_cast<int>(Context::getGameState().playerState());

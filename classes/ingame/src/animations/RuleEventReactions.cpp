@@ -13,6 +13,7 @@
 #include "kvdm/Game.h"
 #include "kvdm/GameState.h"
 #include "kvdm/Notifications.h"
+#include "kvdm/RacePowerCombo.h"
 
 #include <VRN/NotificationCenter.h>
 
@@ -21,6 +22,8 @@ namespace kvapp {
 namespace {
 
 VRN::NotificationCenter& rulesCenter() { return VRN::NotificationCenter::getInstance(); }
+
+constexpr float kDeclineFlipSeconds = 0.6f;
 
 } // namespace
 
@@ -45,6 +48,16 @@ void RuleEventReactions::_observeRegions()
     for (const std::string* name : {&N::TokenRedeployed, &N::LostTokensMovedToIgor, &N::LostTokensTransformedInIgor,
                                     &N::TroopsReadied, &N::WentIntoDecline})
         _observe(*name, [this](const VRN::Notification&) { _queueRegionRefresh(-1); });
+    // The dock's picture goes into decline with the board's chips.
+    _observe(N::WentIntoDecline, [this](const VRN::Notification& n) {
+        auto* declined = dynamic_cast<const kvdm::ComboNotification*>(&n);
+        const kvdm::RacePowerCombo* combo = declined ? declined->combo() : nullptr;
+        PlayerDockController* dock =
+            combo && combo->player() ? PlayerDockController::dockOf(_screen, *combo->player()) : nullptr;
+        if (dock)
+            _screen.getAnimationQueue()->queueAnimation(dock->comboDecliningAnimation(*combo, kDeclineFlipSeconds),
+                                                        true);
+    });
     _observe(N::FullGameStateChanged, [this](const VRN::Notification&) {
         _repointDocks();
         _queueRegionRefresh(-1);

@@ -22,6 +22,7 @@
 #include "gx/GXTransitionGrid.h"
 #include "gxmanagers/AvatarManager.h"
 #include "groundfloor/NodeController.h"
+#include "gxext/focus/FocusEngine.h"
 
 #include <VRN/Logging.h>
 #include <VRN/NotificationCenter.h>
@@ -29,6 +30,11 @@
 namespace kvapp {
 
 constexpr int kPlainChoiceZOrder = 900;
+// Events whose reactions are instant that a hurried frame may apply.
+constexpr int kHurryEventsPerFrame = 20;
+// Frames with nothing to show and nothing come that end a hurry (a person
+// elsewhere, or a long thought of a computer player).
+constexpr int kHurryIdleFrames = 45;
 
 const char* const GameScreen::kUserInteractionChanged = "GameScreenUserInteractionChanged";
 const char* const GameScreen::kDidStartAnimation = "GameScreenDidStartAnimation";
@@ -81,6 +87,7 @@ void GameScreen::setGame(const std::shared_ptr<kvdm::Game>& game)
     if (_game == game)
         return;
     if (_game) {
+        _stopHurry();
         _game->setNotificationHandler(nullptr);
         _game->setErrorHandler(nullptr);
         if (gx::GXDirector::hasSharedInstance())
@@ -127,11 +134,80 @@ void GameScreen::setGame(const std::shared_ptr<kvdm::Game>& game)
         setUpForGame();
 }
 
+bool GameScreen::isShowingEvents() const
+{
+    if (!_queue)
+        return false;
+    // A box that waits for a person (the hand-over) holds the show, not the
+    // rules: what they do meanwhile is shown once it closes.
+    const gx::AnimationPtr& current = _queue->getCurrentAnimation();
+    if (current && current->touchEnabled())
+        return _queue->getPauseCount() > 0;
+    return _queue->getPauseCount() > 0 || current || _queue->pendingCount() > 0;
+}
+
+// The next event waits until the screen has shown the ones before it (and
+// a paused queue, a question over the game, holds it too): the state the
+// reactions read is then the state their event left.
+bool GameScreen::_applyNextEvent()
+{
+    if (!_game || !_queue || isShowingEvents() || _gameOver || !_game->processNextEvent())
+        return false;
+    ++_appliedEvents;
+    return true;
+}
+
 void GameScreen::_processNextEvent(float)
 {
-    // A paused queue (a question over the game) holds the events too.
-    if (_game && _queue && _queue->getPauseCount() == 0 && !_gameOver)
-        _game->processNextEvent();
+    // A bounded run: a hurried screen still draws its frames.
+    for (int i = 0; _applyNextEvent() && _hurrying && i < kHurryEventsPerFrame; ++i) {}
+    _followHurry();
+}
+
+// ---------------------------------------------------------------- skip
+
+void GameScreen::skipAnimations()
+{
+    if (_hurrying || !_queue || !_game || _gameOver)
+        return;
+    gx::GXScheduler* scheduler =
+        gx::GXDirector::hasSharedInstance() ? gx::GXDirector::sharedDirector()->getScheduler() : nullptr;
+    if (!scheduler)
+        return;
+    _hurrying = true;
+    _hurryIdleFrames = 0;
+    _timeScaleBeforeHurry = scheduler->getTimeScale();
+    scheduler->setTimeScale(_timeScaleBeforeHurry * kHurrySpeed);
+    rulesCenter().postNotification(kDidSkipAnimation, this);
+}
+
+void GameScreen::_followHurry()
+{
+    if (!_hurrying)
+        return;
+    const gx::AnimationPtr current = _queue ? _queue->getCurrentAnimation() : gx::AnimationPtr();
+    const bool idle = _game && !isShowingEvents() && _game->queuedEventCount() == 0;
+    _hurryIdleFrames = idle ? _hurryIdleFrames + 1 : 0;
+    if (!_game || _gameOver || (current && current->touchEnabled()) || (idle && _game->isLocalPlayerTurn()) ||
+        _hurryIdleFrames > kHurryIdleFrames)
+        _stopHurry();
+}
+
+void GameScreen::_stopHurry()
+{
+    if (!_hurrying)
+        return;
+    _hurrying = false;
+    if (gx::GXDirector::hasSharedInstance())
+        gx::GXDirector::sharedDirector()->getScheduler()->setTimeScale(_timeScaleBeforeHurry);
+    rulesCenter().postNotification(kDidSkipAnimation, this);
+}
+
+bool GameScreen::canSkipAnimation(gx::AnimationQueue* queue, const gx::AnimationPtr& animation)
+{
+    // What waits for a person (a hand-over, a question) is no show to skip.
+    return queue && queue == _queue.get() && !_hurrying && queue->getPauseCount() == 0 && animation &&
+           !animation->touchEnabled();
 }
 
 void GameScreen::fastForward()
@@ -258,6 +334,9 @@ void GameScreen::_fillBindings(gx::extension::GXBBindings& bindings)
 
 void GameScreen::showMenu(gx::GXObject*, unsigned int)
 {
+    // Not while the queue plays what the rules did (a pick still on its way to them, say).
+    if (!isUserInteractionEnabled())
+        return;
     // One menu per screen, kept between openings: the in-game controller's.
     if (!_menu && _controller)
         _menu = _controller->createInGameMenu();
@@ -411,6 +490,14 @@ void GameScreen::leaveToScene(const std::error_code& reason, bool pageTurn)
                                                             : scene.get());
 }
 
+bool GameScreen::onBack()
+{
+    // Escape waits like the buttons while the queue plays what the rules did.
+    if (!isUserInteractionEnabled())
+        return true;
+    return gx::extension::Screen::onBack();
+}
+
 void GameScreen::_performBack(const std::error_code& error)
 {
     BOOST_LOG_TRIVIAL(info) << "GameScreen - back asked" << (error ? " with error: " + error.message() : "");
@@ -459,6 +546,7 @@ void GameScreen::onEnterTransitionDidFinish()
 void GameScreen::onExit()
 {
     gx::extension::Screen::onExit();
+    _stopHurry();
     if (_queue)
         _queue->cancel(true);
 }
@@ -479,9 +567,12 @@ void GameScreen::animationDidSkip(gx::AnimationQueue*) { rulesCenter().postNotif
 
 void GameScreen::setUserInteractionEnabled(bool enabled)
 {
-    if (enabled == gx::GXScreen::isUserInteractionEnabled())
+    if (enabled == _queueAllowsInput)
         return;
-    gx::GXScreen::setUserInteractionEnabled(enabled);
+    _queueAllowsInput = enabled;
+    // The keys follow what a player may do; the touches go on reaching the screen.
+    if (auto* focus = gx::extension::FocusEngine::getInstance())
+        focus->setUserInteractionEnabled(isUserInteractionEnabled());
     rulesCenter().postNotification(kUserInteractionChanged, this);
 }
 

@@ -310,10 +310,11 @@ void ActionButtonsController::_onDeclineChoice(int choice)
     });
 }
 
+// The screen hurries through what is queued: nothing shown is dropped.
 void ActionButtonsController::onSkip(GXObject*, unsigned int)
 {
-    if (_screen && _screen->getAnimationQueue())
-        _screen->getAnimationQueue()->skip();
+    if (_screen)
+        _screen->skipAnimations();
 }
 
 } // namespace kvapp

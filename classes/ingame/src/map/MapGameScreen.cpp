@@ -107,6 +107,11 @@ void MapGameScreen::_placeMap(bool displayModeZero)
     TokenGroupLayerManager* manager = _map->getTokenGroupLayerManager();
     manager->setComponentUIControllerManager(getComponentUIControllerManager());
     manager->setDragNode(_overlayNode);
+    auto self = sharedSentinel();
+    manager->setInputGate([self] {
+        auto* screen = self ? static_cast<MapGameScreen*>(self->object) : nullptr;
+        return screen && screen->isUserInteractionEnabled();
+    });
     _mapContainer->addChild(_map);
     _fitMap();
     _installMapFocus();

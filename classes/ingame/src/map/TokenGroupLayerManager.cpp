@@ -95,6 +95,8 @@ void TokenGroupLayerManager::refreshTouchState(TokenGroupLayer* layer)
 
 bool TokenGroupLayerManager::canDrag(TokenGroupLayer* layer)
 {
+    if (_inputGate && !_inputGate())
+        return false;
     if (_dragFilter)
         return _dragFilter(layer);
     kvdm::Game* game = _map ? _map->getGame() : layer->getGame();

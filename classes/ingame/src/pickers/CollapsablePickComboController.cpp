@@ -74,6 +74,13 @@ void CollapsablePickComboController::_showContents(bool shown)
         _contents->setVisible(shown);
 }
 
+std::vector<gx::GXNode*> CollapsablePickComboController::_panelNodes()
+{
+    std::vector<gx::GXNode*> nodes = PickComboController::_panelNodes();
+    nodes.push_back(_handleContainer);
+    return nodes;
+}
+
 void CollapsablePickComboController::attachToScreen(GameScreen* screen)
 {
     _screen = screen;
@@ -327,6 +334,13 @@ void PermanentPickComboController::_fillBindings(gx::extension::GXBBindings& bin
     m->addMember("availableCombosLabelContainer", &_availableCombosLabelContainer);
     m->addMember("availableCombosLabel", &_availableCombosLabel);
     m->addMember("messagePanel", &_messagePanel);
+}
+
+std::vector<gx::GXNode*> PermanentPickComboController::_panelNodes()
+{
+    std::vector<gx::GXNode*> nodes = PickComboController::_panelNodes();
+    nodes.push_back(_messagePanel);
+    return nodes;
 }
 
 void PermanentPickComboController::attachToScreen(GameScreen* screen)

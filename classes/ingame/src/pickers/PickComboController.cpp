@@ -20,6 +20,7 @@
 #include "gx/GXPropertyActions.h"
 #include "gxext/controls/GXControl.h"
 #include "gxext/controls/GXControlButton.h"
+#include "groundfloor/GXSmartLayer.h"
 #include "gxext/focus/FocusEngine.h"
 
 #include <VRN/NotificationCenter.h>
@@ -79,6 +80,8 @@ void PickComboController::addDropTargetsTo(TokenGroupLayerManager* manager)
 PickComboController::~PickComboController()
 {
     VRN::NotificationCenter::getInstance().removeObserver(&_comboPickedKey);
+    if (_outsideCatcher)
+        _outsideCatcher->removeFromParentAndCleanup(true);
     if (_pausedScreenQueue && _screen && _screen->getAnimationQueue())
         _screen->getAnimationQueue()->resume();
     // The drop targets' manager is the screen's: it went with the screen.
@@ -133,6 +136,10 @@ void PickComboController::_didLoad()
     for (gx::GXNode* button : {_showMapButton, _hideMapButton})
         if (button)
             button->setVisible(false);
+    // The handle also answers a press dragged off it.
+    if (auto* handle = dynamic_cast<gx::extension::GXControl*>(_closeButton))
+        handle->addTarget(this, gxcontrol_selector(PickComboController::_expandOrClose),
+                          gx::extension::GXControlEvent::TouchUpOutside);
     updateTitle(false);
 }
 
@@ -488,6 +495,12 @@ void PickComboController::onOpened()
 {
     updateCloseButtons();
     _openTime = std::chrono::steady_clock::now();
+    // Looking only: the screen takes input again (its own queue waits meanwhile).
+    if (!_pickMode && _expanded) {
+        if (_screen)
+            _screen->setUserInteractionEnabled(true);
+        _showOutsideCatcher(true);
+    }
     kvdm::Game* game = getGame();
     if (!_pickMode || !game || _slots.empty())
         return;
@@ -625,6 +638,7 @@ void PickComboController::_closeStepTwo(gx::SequenceAnimation* sequence)
     if (!_expanded)
         return;
     _expanded = false;
+    _showOutsideCatcher(false);
     updateTitle(true);
     if (_isPanelVisible()) {
         if (_pickMode)
@@ -653,8 +667,11 @@ void PickComboController::_closeStepThree()
     updateCloseButtons();
     layoutSlots(true);
     setTitle("", true);
+    // After a look the screen's queue goes on where it stood: input as its animation allows.
+    gx::AnimationQueue* screenQueue = _screen ? _screen->getAnimationQueue() : nullptr;
+    const gx::AnimationPtr running = screenQueue && !wasPick ? screenQueue->getCurrentAnimation() : gx::AnimationPtr();
     if (_screen)
-        _screen->setUserInteractionEnabled(true);
+        _screen->setUserInteractionEnabled(!running || running->touchEnabled());
     if (!wasPick && _pausedScreenQueue && _screen && _screen->getAnimationQueue()) {
         _pausedScreenQueue = false;
         _screen->getAnimationQueue()->resume();
@@ -689,6 +706,76 @@ gx::AnimationPtr PickComboController::_confirmedPickCoinFlights()
         }
     }
     return spawn->childCount() > 0 ? gx::AnimationPtr(spawn) : gx::AnimationPtr();
+}
+
+// ---------------------------------------------------------------- looking only
+
+bool PickComboController::closeIfChecking()
+{
+    if (!isOpenForChecking())
+        return false;
+    queueClose();
+    return true;
+}
+
+std::vector<gx::GXNode*> PickComboController::_panelNodes()
+{
+    return {_combosListPanel, _comboInspectionPanel, _closeButtonSupport, _closeButton};
+}
+
+namespace {
+
+bool shownWithParents(gx::GXNode* node)
+{
+    for (gx::GXNode* n = node; n; n = n->getParent())
+        if (!n->isVisible())
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool PickComboController::_isOnPanel(const gx::GXPoint& world)
+{
+    for (gx::GXNode* node : _panelNodes())
+        if (node && node->getParent() && shownWithParents(node) &&
+            node->getParent()->convertToWorldSpace(node->boundingBox()).containsPoint(world))
+            return true;
+    return false;
+}
+
+void PickComboController::_showOutsideCatcher(bool shown)
+{
+    gx::GXNode* parent = _rootNode ? _rootNode->getParent() : nullptr;
+    if (!shown || !parent || !_screen) {
+        if (_outsideCatcher)
+            _outsideCatcher->setVisible(false);
+        return;
+    }
+    if (!_outsideCatcher) {
+        gx::GXSmartLayer* layer = gx::GXSmartLayer::create();
+        layer->setAssignedName("pickerOutsideCatcher");
+        layer->setTouchEnabled(true);
+        auto self = sharedSentinel();
+        layer->setTouchCallback([self](gx::GXSmartLayer*, gx::GXSmartLayer::TouchSequence phase, gx::GXTouch* touch,
+                                       gx::GXEvent*) {
+            auto* picker = self && self->object ? static_cast<PickComboController*>(self->object) : nullptr;
+            if (picker && phase == gx::GXSmartLayer::TouchSequence::Began && !picker->_isOnPanel(touch->getLocation()))
+                picker->closeIfChecking();
+            // Taken either way: what lies under the panel is not touched while it is open.
+            return picker != nullptr;
+        });
+        _outsideCatcher = layer;
+    }
+    if (_outsideCatcher->getParent() != parent) {
+        _outsideCatcher->removeFromParentAndCleanup(true);
+        parent->addChild(_outsideCatcher.get(), _rootNode->getZOrder() - 1);
+    }
+    const gx::GXRect screen =
+        gx::GXNode::convertToNodeSpace(parent, _screen, gx::GXRect(gx::GXPoint(0, 0), _screen->getContentSize()));
+    _outsideCatcher->setPosition(screen.origin);
+    _outsideCatcher->setContentSize(screen.size);
+    _outsideCatcher->setVisible(true);
 }
 
 // ---------------------------------------------------------------- handlers

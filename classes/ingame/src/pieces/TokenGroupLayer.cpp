@@ -244,6 +244,7 @@ void TokenGroupLayer::rebuildCount()
         return;
     const gx::GXSize token = getTokenSize();
     auto* badge = gx::GXDrawNode::create();
+    badge->setAssignedName("tokenCount");
     badge->setContentSize(gx::GXSize(kCountDiameter, kCountDiameter));
     const gx::GXPoint centre(kCountDiameter / 2, kCountDiameter / 2);
     // A parchment ring keeps the dark bubble apart from dark chips and terrain.

@@ -455,6 +455,14 @@ void BoardGameScreen::onEnterTransitionDidFinish()
     }
 }
 
+bool BoardGameScreen::onBack()
+{
+    PickComboController* picker = getPickComboController();
+    if (picker && picker->closeIfChecking())
+        return true;
+    return MapGameScreen::onBack();
+}
+
 PlayerDockController* BoardGameScreen::getPlayerDockController(const kvdm::Player& player)
 {
     return PlayerDockController::dockOf(*this, player);

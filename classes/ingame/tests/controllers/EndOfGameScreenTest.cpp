@@ -15,6 +15,7 @@
 #include "kvingame/controllers/SavedGamesManager.h"
 #include "kvingame/controllers/SingleDeviceInGameController.h"
 
+#include "kvapp/ProgramNodeLoaders.h"
 #include "kvdm/EndOfGameOutcome.h"
 #include "kvdm/GameEngineFactory.h"
 #include "kvdm/GameOptions.h"
@@ -323,6 +324,8 @@ TEST_F(EndOfGameScreenTest, ALocalWinnerRecordsTheScoreInTheModesLeaderboardFile
     testsupport::TempDir dir;
     setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
     SavedGamesManager::getInstance().setFolder(dir.path() + "/");
+    // The picker shows each person's pick with its details, whose pages the program's loaders read.
+    kvapp::registerProgramNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
     auto live = testsupport::newGame({0, 0}, 11, "Player", 1);
     auto* engine = dynamic_cast<kvdm::SingleDeviceGameEngine*>(live->getEngine());
     ASSERT_NE(nullptr, engine);

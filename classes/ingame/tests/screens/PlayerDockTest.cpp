@@ -310,14 +310,22 @@ TEST_F(PlayerDockTest, DuringASkippableAnimationOnlySkipShowsAndEndsItEarly)
     bool& ended = animation->ended;
     AnimationPtr held = AnimationPtr::adopt(animation); // the flags outlive the queue's reference
     screen->getAnimationQueue()->queueAnimation(held, true);
+    // What comes after it is hurried through too, never dropped.
+    bool after = false;
+    screen->getAnimationQueue()->queueInstant([&after](const AnimationPtr&) { after = true; }, true);
     ASSERT_TRUE(pumpUntil([&] { return buttons->getSkipButton()->isVisible(); }));
     EXPECT_FALSE(buttons->getFinishButton()->isVisible());
     EXPECT_FALSE(buttons->getDeclineButton()->isVisible());
 
+    const auto pressed = std::chrono::steady_clock::now();
     buttons->getSkipButton()->sendActions(GXControlEvent::TouchUpInside);
-    ASSERT_TRUE(pumpUntil([&] { return stopped && !screen->getAnimationQueue()->getCurrentAnimation(); },
-                          std::chrono::seconds(20)));
-    EXPECT_FALSE(ended) << "skipped long before its end";
+    EXPECT_TRUE(pumpUntil([&] { return !buttons->getSkipButton()->isVisible(); }))
+        << "Skip still offered while the screen hurries";
+    ASSERT_TRUE(pumpUntil([&] { return ended && after && !screen->getAnimationQueue()->getCurrentAnimation(); },
+                          std::chrono::seconds(25)));
+    // Thirty seconds of animation, played through in far less.
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, std::chrono::seconds(25));
+    EXPECT_FALSE(stopped) << "played through, not cut off";
     EXPECT_TRUE(pumpUntil([&] {
         return buttons->getFinishButton()->isVisible() && buttons->getDeclineButton()->isVisible() &&
                !buttons->getSkipButton()->isVisible();
@@ -468,6 +476,11 @@ TEST_F(PlayerDockTest, AfterTheTurnsScoringTheCoinShowsTheSavedGamesCoins)
     std::smatch saved;
     const std::string seat0 = testsupport::playerBlock(decodedSave(), 0);
     ASSERT_TRUE(std::regex_search(seat0, saved, std::regex("coins_count: ([0-9]+)"))) << seat0;
+    // Every seat is a person here: the docks have turned to the next one, the person's coin is in its own dock.
+    dock = board->getPlayerDockController(*person);
+    ASSERT_NE(dock, nullptr);
+    score = dynamic_cast<GXControl*>(dock->getScoreButton());
+    ASSERT_NE(score, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return score->isEnabled() && score->isVisible(); }));
     score->sendActions(GXControlEvent::TouchUpInside);
     auto* coin = dynamic_cast<CoinLayer*>(dock->getCoinReveal());

@@ -15,6 +15,9 @@
 //   thread (MainThread). Failed checks are googletest checks (thrown).
 // - Named look-ups wait up to the time-out given (10 s for the presses);
 //   the other waits the Parts left open end after the step limit, failing.
+// - A press waits (up to a minute) until its control is shown and enabled,
+//   as a player waits for a grey button, and fails on one still disabled:
+//   a press sent to it would be dropped without a word.
 // - waitFrames holds the running scene at full frame rate while it waits,
 //   so frames come even on a still screen.
 #include "gx/GXNode.h"
@@ -70,6 +73,7 @@ public:
     void waitUntilScreenTransitionIsComplete();
 
     static constexpr long long kNamedTimeoutMs = 10000;
+    static constexpr long long kPressableTimeoutMs = 60000;
 
 protected:
     // Hands an action to the main thread, waits for it, then for 3 frames.

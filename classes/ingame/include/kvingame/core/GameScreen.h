@@ -1,7 +1,8 @@
 #pragma once
 // The base game screen: shows one running kvdm::Game. It owns the game's
 // in-game controller, the animation queue through which every rule event
-// reaches the screen (one queued server event applied per frame), the dock
+// reaches the screen (one queued server event applied per frame, and only
+// once the queue has played the reactions to the ones before), the dock
 // list, the modal message, the turn counter and the popup, and it leaves to
 // the play screen through leaveToScene. What lives above it (the controller
 // kinds, the reactions to the rules' events, the end-of-game screen) it gets
@@ -23,7 +24,8 @@
 //   "GameScreenDidStartAnimation", "GameScreenDidEndAnimation",
 //   "GameScreenDidSkipAnimation", "GameScreenCurrentPlayerChanged".
 // - The menu button drops the in-game controller's menu (kept between
-//   openings); without a controller there is none.
+//   openings); without a controller there is none. The menu and Escape wait,
+//   like the action buttons, while the queue holds what a player may do.
 // - leaveToScene calls the controller's willLeaveScreen, records turn_count
 //   and replaces the running scene by the leave scene (0.5 s backward page
 //   turn when asked).
@@ -31,6 +33,13 @@
 //   animations already queued): the match's end is recorded, the
 //   controller's onGameOver and createLeaderboard run, the game is detached
 //   and the end-of-game screen replaces this one.
+// - Skip (skipAnimations) hurries: every animation plays kHurrySpeed times
+//   as fast, and events whose reactions are done at once follow each other
+//   within a frame, until a person must act (a person's turn with nothing
+//   left to show, or an animation that waits for a person), the game ends
+//   or nothing has come for a while. Nothing is dropped on the way. It is
+//   offered (canSkipAnimation) only while the queue plays an animation that
+//   waits for nobody, and not while it hurries already.
 #include "kvingame/core/GameModeData.h"
 #include "kvingame/core/GameScreenParts.h"
 
@@ -93,6 +102,12 @@ public:
     InGameController* getInGameController() const;
     const std::shared_ptr<GameModeData>& getGameModeData() const { return _modeData; }
     gx::AnimationQueue* getAnimationQueue() const { return _queue.get(); }
+    // Whether the queue still plays (or holds, paused) reactions to the
+    // rules' events: the next event waits meanwhile. An animation that waits
+    // for a person (touch enabled, the hand-over box) does not hold them.
+    bool isShowingEvents() const;
+    // The server events the screen has applied so far (a fast-forward's not counted).
+    size_t getAppliedEventCount() const { return _appliedEvents; }
 
     gx::GXNode* getContentsNode() const { return _contentsNode; }
     gx::GXNode* getOverlayNode() const { return _overlayNode; }
@@ -147,6 +162,7 @@ public:
     TurnCounterController* getTurnCounter() const { return _turnCounter.get(); }
 
     void leaveToScene(const std::error_code& reason, bool pageTurn);
+    bool onBack() override;
     // Turn counter, controller and a "GameScreenCurrentPlayerChanged" post for the current player.
     void showCurrentPlayer();
     // The same for the player and turn read when the rules got there: the
@@ -166,10 +182,19 @@ public:
     void setFastForwardOnAppear(bool fastForward) { _fastForwardOnAppear = fastForward; }
     bool isGameOver() const { return _gameOver; }
 
+    static constexpr float kHurrySpeed = 10.0f;
+    void skipAnimations();
+    bool isHurrying() const { return _hurrying; }
+
     // Animation queue delegate.
+    bool canSkipAnimation(gx::AnimationQueue* queue, const gx::AnimationPtr& animation) override;
     void animationDidStart(const gx::AnimationPtr& animation) override;
     void animationDidEnd(const gx::AnimationPtr& animation, bool completed) override;
+    // The queue's (and the pickers') switch of what a player may do now. It
+    // leaves touches reaching the screen, so Skip, the menu and the combos
+    // answer while animations play: each control asks isUserInteractionEnabled.
     void setUserInteractionEnabled(bool enabled) override;
+    bool isUserInteractionEnabled() const { return _queueAllowsInput && gx::GXScreen::isUserInteractionEnabled(); }
     void animationDidSkip(gx::AnimationQueue* queue) override;
 
     void onEnter() override;
@@ -186,8 +211,11 @@ protected:
     void _onApplicationDidEnterBackground() override;
     void _onApplicationWillEnterForeground() override;
 
-    // The per-frame step: applies one queued server event.
+    // The per-frame step: applies one queued server event (more while hurrying).
     void _processNextEvent(float dt);
+    bool _applyNextEvent();
+    void _followHurry();
+    void _stopHurry();
     void _onGameNotification(std::unique_ptr<VRN::Notification> notification);
     void _handOverToEndOfGame();
     // Where the turn counter stands for the player whose turn it is; none
@@ -216,6 +244,11 @@ protected:
     gx::GXNode* _menuButton = nullptr;
     gx::GXObjectPtr<gx::extension::NodeController> _menu;
     int _shownSeat = -1;
+    size_t _appliedEvents = 0;
+    bool _queueAllowsInput = true;
+    bool _hurrying = false;
+    float _timeScaleBeforeHurry = 1.0f;
+    int _hurryIdleFrames = 0;
     bool _appeared = false;
     bool _gameOver = false;
     bool _leaving = false;

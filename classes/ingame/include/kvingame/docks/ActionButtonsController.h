@@ -9,7 +9,9 @@
 // - setPlayer moves every observation to the given game, screen and player;
 //   the rules' state changes reach the buttons in animation-queue order.
 // - While the screen's queue runs a skippable animation only the skip button
-//   shows; otherwise finish and decline show, enabled only on this player's
+//   shows (the screen says which are, GameScreen::canSkipAnimation); it
+//   hurries the screen through what is queued (GameScreen::skipAnimations).
+//   Otherwise finish and decline show, enabled only on this player's
 //   local turn, with user interaction allowed, when the rules allow them; a
 //   disabled one is drawn whole at 40 % opacity, its title in its own ink.
 // - The finish button's title, enabled or disabled, is the text of

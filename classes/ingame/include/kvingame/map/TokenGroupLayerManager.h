@@ -70,6 +70,9 @@ public:
     // Whether a layer may be dragged now (default: a local player's turn,
     // tokens the rules let the current player take).
     void setDragFilter(std::function<bool(TokenGroupLayer*)> filter) { _dragFilter = std::move(filter); }
+    // Whether the screen lets a player act at all now (an animation may
+    // hold it); asked before the filter. None: always.
+    void setInputGate(std::function<bool()> gate) { _inputGate = std::move(gate); }
     void setOwnerCornersEnabled(bool enabled) { _ownerCorners = enabled; }
     bool areOwnerCornersEnabled() const { return _ownerCorners; }
     GameMap* getMap() const { return _map; }
@@ -130,6 +133,7 @@ private:
     TokenGroupLayerDropTarget* _hoveredTarget = nullptr;
     AttackPreview _preview;
     std::function<bool(TokenGroupLayer*)> _dragFilter;
+    std::function<bool()> _inputGate;
     bool _ownerCorners = false;
 
     // The drag in progress.

@@ -7,6 +7,10 @@
 // an unconfirmed pick, confirming plays the coin flights, closes and hands
 // the confirmed pick to the owner) and check mode (anyone looks; the game's
 // animation queue is paused meanwhile and resumed exactly once at the close).
+// Open for looking, the screen takes input again once the panel has slid in:
+// the handle (a click, or a press dragged off it), a click beside the panel
+// and the owner's Escape (closeIfChecking) close it, and the turn goes on
+// where it was.
 //
 // Contract:
 // - Kinds: HorizontalPickComboController ("PickComboController", a drawer
@@ -138,6 +142,11 @@ public:
 
     bool isExpanded() const { return _expanded; }
     bool isPickMode() const { return _pickMode; }
+    // Open for looking only, and not closing yet: its handle, Escape and a
+    // click beside it close it.
+    bool isOpenForChecking() const { return _expanded && !_pickMode && !_closing; }
+    // Closes a panel open for looking; false (nothing done) otherwise.
+    bool closeIfChecking();
     const kvdm::RacePowerCombo* getSelectedCombo() const { return _selectedCombo; }
     const std::vector<SlotPtr>& getSlots() const { return _slots; }
     gx::AnimationQueue* getAnimationQueue() const { return _animationQueue.get(); }
@@ -186,6 +195,13 @@ protected:
     // Whether that player plays on this machine: the pick is the person's own.
     bool _isLocalPick() const;
     bool _isPanelVisible() const;
+    // While open for looking, a layer under the panel that covers the whole
+    // screen: a click beside the panel closes it and reaches nothing else.
+    void _showOutsideCatcher(bool shown);
+    // Whether a point of the window falls on what the panel shows.
+    bool _isOnPanel(const gx::GXPoint& world);
+    // The parts of the panel that a click may land on without closing it.
+    virtual std::vector<gx::GXNode*> _panelNodes();
 
     // Its animations may keep the picker beyond its screen.
     WeakScreen _screen;
@@ -222,6 +238,7 @@ protected:
     bool _closing = false;           // a close is queued and has not begun to close
     float _slotGap = -1.0f;
     char _comboPickedKey = 0;
+    gx::GXObjectPtr<gx::GXNode> _outsideCatcher;
 };
 
 // What both drawers share: the slides, the sounds, the positions.
@@ -245,6 +262,7 @@ protected:
     void _fitIntoRoom();
     // A closed drawer is only its handle: what it holds waits out of sight.
     void _showContents(bool shown);
+    std::vector<gx::GXNode*> _panelNodes() override;
     gx::GXPoint _collapsedPosition;
     gx::GXNode* _handleContainer = nullptr;
 
@@ -305,6 +323,7 @@ public:
 protected:
     PermanentPickComboController() = default;
     void _fillBindings(gx::extension::GXBBindings& bindings) override;
+    std::vector<gx::GXNode*> _panelNodes() override;
 
     gx::GXPoint _listPanelPosition;
     gx::GXNode* _availableCombosLabelContainer = nullptr;

@@ -12,6 +12,7 @@
 //   enabled (the delegate refreshes that); a press that does not move past
 //   the drag threshold is reported as a tap.
 // - split keeps the first n tokens; copy has the same tokens and looks.
+// - The count label's node carries the assigned name "tokenCount".
 // - Drag notifications are posted through VRN::NotificationCenter, any sender.
 // - Main thread only.
 #include "gx/GXLayer.h"

@@ -21,6 +21,7 @@
 //   board whose definitions are wrong.
 // - The screen's scene node carries the assigned name "gameScreen" and its
 //   type is the variant's class name. Main thread only.
+// - Escape closes the combos opened for looking before it asks to leave.
 #include "kvingame/map/MapGameScreen.h"
 
 #include <optional>
@@ -46,6 +47,8 @@ public:
     void setUpForGame() override;
     gx::GXObjectPtr<gx::extension::NodeController> createPickComboController() override;
     void onEnterTransitionDidFinish() override;
+    // Escape first closes the combos opened for looking.
+    bool onBack() override;
 
     PickComboController* getPickComboController() const;
     PlayerDockController* getPlayerDockController(const kvdm::Player& player);
