@@ -2,6 +2,8 @@
 
 #include "onlineui/session/UISession.h"
 
+#include "VRN/PeerName.h"
+
 #include <utf8.h>
 
 #include <chrono>
@@ -90,7 +92,7 @@ void ChatEngine::_store(ChatMessage message)
 void ChatEngine::_receive(const com::vornhale::Player& sender, std::int64_t gameId, std::string text, int emoticon)
 {
     ChatMessage stored;
-    stored.senderName = repairUtf8(sender.name());
+    stored.senderName = VRN::sanitizePeerName(sender.name());
     stored.sender = _gameId <= 0 ? sender.w_w_w_id() : static_cast<std::int64_t>(sender.id()) - 1;
     stored.text = std::move(text);
     stored.emoticon = emoticon;
@@ -120,7 +122,8 @@ void ChatEngine::onChatBlocked(const com::vornhale::async::ClientChatBlockedRequ
         return;
     std::string text = repairUtf8(notice.text());
     if (notice.muted() || notice.blocked())
-        text = "[" + repairUtf8(notice.sender().name()) + " is being muted for a few minutes for using profanity]";
+        text = "[" + VRN::sanitizePeerName(notice.sender().name()) +
+               " is being muted for a few minutes for using profanity]";
     _receive(notice.sender(), notice.game_id(), std::move(text), 0);
 }
 
@@ -130,7 +133,7 @@ void ChatEngine::onHistory(const com::vornhale::async::ClientChatHistoryRequest&
         return;
     for (const auto& entry : answer.entry()) {
         ChatMessage stored;
-        stored.senderName = repairUtf8(entry.from());
+        stored.senderName = VRN::sanitizePeerName(entry.from());
         stored.sender = _gameId > 0 ? static_cast<std::int64_t>(entry.player_id()) - 1 : entry.player_id();
         stored.text = takeEmoticon(repairUtf8(entry.text()), stored.emoticon);
         stored.live = false;

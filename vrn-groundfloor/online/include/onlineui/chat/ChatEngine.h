@@ -14,7 +14,8 @@
 //   "[<name> is being muted for a few minutes for using profanity]".
 // - Game chats name the sender by its zero-based seat (the protocol's seat
 //   - 1), the lobby chat by its account id.
-// - Received texts are valid UTF-8 (invalid bytes are replaced); at most
+// - Received texts are valid UTF-8 (invalid bytes are replaced); senders'
+//   names are cleaned as every name from the server is (VRN/PeerName.h); at most
 //   kMaxMessages (the newest) are kept.
 // - Main thread only; handlers hold the engine weakly.
 #include <cstdint>
