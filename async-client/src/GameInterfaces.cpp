@@ -410,6 +410,10 @@ void GameInterfaceImpl::getResumableGames(ListCompletion completion)
                 completion(error ? error : make_error_code(34), {});
                 return;
             }
+            if (!isListWithinBound("list of the player's games", answer->reports_size(), kMaxListedGames)) {
+                completion(make_error_code(34), {});
+                return;
+            }
             std::vector<std::shared_ptr<StatusReport>> reports;
             for (const auto& entry : answer->reports()) {
                 auto report = convertReport(entry, localPlayerId(session));

@@ -384,3 +384,109 @@ TEST_F(InterfacesTest, LobbyRequestsAndListsFollowTheConfiguration)
     EXPECT_EQ(entries[3], "players 1 zed");
     EXPECT_EQ(entries[4], "players 0");
 }
+
+// Answers of more entries than their lists may hold, each one past its bound:
+// chat history (535), buddies (515), the player's games (511).
+void answerOverlongLists(const cva::Packet& request, std::size_t, const TestTlsServer::Reply& reply)
+{
+    cva::Packet answer;
+    answer.set_id(request.id());
+    auto* payload = answer.mutable_payload();
+    switch (request.payload().request_number()) {
+    case 535: {
+        payload->set_request_number(536);
+        auto* history = payload->MutableExtension(cva::ClientChatHistoryRequest::client_chat_history_request);
+        for (int i = 0; i <= async::kMaxChatHistoryEntries; ++i)
+            history->add_entry()->set_from("x");
+        break;
+    }
+    case 515: {
+        payload->set_request_number(516);
+        auto* buddies = payload->MutableExtension(cva::AsyncBuddyListContentRequest::async_buddy_list_content_request)
+                            ->mutable_buddies();
+        for (int i = 0; i <= async::kMaxListedPlayers; ++i) {
+            auto* player = buddies->add_player();
+            player->set_w_w_w_id(i);
+            player->set_name("b");
+            player->set_id(0);
+        }
+        break;
+    }
+    case 511: {
+        payload->set_request_number(512);
+        auto* reports = payload->MutableExtension(cva::GameStatusReportRequest::game_status_report_request);
+        for (int i = 0; i <= async::kMaxListedGames; ++i)
+            reports->add_reports()->set_game_id(i);
+        break;
+    }
+    default:
+        return;
+    }
+    reply(answer);
+}
+
+TEST_F(InterfacesTest, ListsOverTheirBoundFailTheirRequestsWithALoggedError)
+{
+    testsupport::LogCapture capture;
+    start();
+    server->setHandler(answerOverlongLists);
+    auto chat = session->chatInterface;
+    chat->getChatHistory(0, [this](const std::error_code& e, std::shared_ptr<const cva::ClientChatHistoryRequest> a) {
+        log.add("history:" + std::to_string(e.value()) + (a ? "" : " empty"));
+    });
+    chat->getBuddyList(1, [this](std::error_code e, std::shared_ptr<async::Buddies> b) {
+        log.add("buddies:" + std::to_string(e.value()) + (b ? "" : " empty"));
+    });
+    session->gameInterface->getResumableGames(
+        [this](const std::error_code& e, const std::vector<std::shared_ptr<async::StatusReport>>& list) {
+            log.add("games:" + std::to_string(e.value()) + " " + std::to_string(list.size()));
+        });
+    ASSERT_TRUE(log.waitFor(3));
+    auto answers = log.entries();
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(answers, (std::vector<std::string>{"buddies:34 empty", "games:34 0", "history:34 empty"}));
+    EXPECT_TRUE(capture.has("chat history refused: more than 10000 entries", "ReceiveRequest"));
+    EXPECT_TRUE(capture.has("player list refused: more than 10000 entries", "ReceiveRequest"));
+    EXPECT_TRUE(capture.has("list of the player's games refused: more than 10000 entries", "ReceiveRequest"));
+}
+
+// Pushed lists of one entry too many are refused whole: the handler gets no
+// entry of them.
+TEST_F(InterfacesTest, PushedListsOverTheirBoundAreRefusedWhole)
+{
+    testsupport::LogCapture capture;
+    start();
+    auto lobby = session->lobbyInterface;
+    lobby->setLobbyGameListHandler([this](const std::vector<std::shared_ptr<const async::GameDetails>>& games) {
+        log.add("games " + std::to_string(games.size()));
+    });
+    lobby->setLobbyPlayerListHandler([this](const std::vector<async::SmallPlayer>& players) {
+        log.add("players " + std::to_string(players.size()));
+    });
+    auto gzip = [](const google::protobuf::MessageLite& message) {
+        std::string bytes;
+        google::protobuf::io::StringOutputStream raw(&bytes);
+        google::protobuf::io::GzipOutputStream zipped(&raw);
+        message.SerializeToZeroCopyStream(&zipped);
+        zipped.Close();
+        return bytes;
+    };
+    for (int extra : {0, 1}) {
+        cva::GameList games;
+        for (int i = 0; i < async::kMaxListedGames + extra; ++i)
+            games.add_games();
+        cva::LobbyGameListRequest gameList;
+        gameList.set_game_list(gzip(games));
+        server->push(pushed(cva::LobbyGameListRequest::lobby_game_list_request, gameList));
+        cva::LobbyPlayerListRequest_PlayerList players;
+        for (int i = 0; i < async::kMaxListedPlayers + extra; ++i)
+            players.add_players();
+        cva::LobbyPlayerListRequest playerList;
+        playerList.set_player_list(gzip(players));
+        server->push(pushed(cva::LobbyPlayerListRequest::lobby_player_list_request, playerList));
+    }
+    ASSERT_TRUE(log.waitFor(4));
+    EXPECT_EQ(log.entries(), (std::vector<std::string>{"games 10000", "players 10000", "games 0", "players 0"}));
+    EXPECT_EQ(capture.count("game list refused: more than 10000 entries", "ReceiveRequest"), 1);
+    EXPECT_EQ(capture.count("lobby player list refused: more than 10000 entries", "ReceiveRequest"), 1);
+}
