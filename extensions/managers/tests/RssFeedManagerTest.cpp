@@ -77,6 +77,7 @@ TEST_F(RssTest, TheFeedAddressIsTheSettingFollowedByTheLanguage)
     m.init();
     ASSERT_EQ(fetcher->pending.size(), 1u);
     EXPECT_EQ(fetcher->pending.front().url.toString(), "http://127.0.0.1:9/feed-en");
+    EXPECT_EQ(fetcher->pending.front().maxBytes, gx::RssFeedManager::kMaxFeedBytes); // a feed's bound
 }
 
 TEST_F(RssTest, AnEmptyFeedPostsOnlyTheLoadedNotification)
