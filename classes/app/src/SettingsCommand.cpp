@@ -3,6 +3,7 @@
 #include "kvapp/ApplicationBase.h"
 
 #include "VRN/StringUtils.h"
+#include "webservices/WebServiceSettings.h"
 
 #include <sstream>
 
@@ -42,6 +43,14 @@ std::string listKeys(VRN::ApplicationBaseSettings& s)
     return out;
 }
 
+// Secrets are masked as the logs mask them: whether one is set shows, not what it is.
+std::string getKey(VRN::ApplicationBaseSettings& s, const std::string& key)
+{
+    if (!s.hasKey(key))
+        return key + " = (unset)\n";
+    return key + " = " + (VRN::isSecretNameForLog(key) ? "***" : s.getStringForKey(key, "")) + "\n";
+}
+
 std::string setKey(VRN::ApplicationBaseSettings& s, const std::string& key, const std::string& value)
 {
     if (SettingsCommand::isLockedKey(key))
@@ -76,7 +85,7 @@ std::string SettingsCommand::run(const std::string& args)
     if (verb.empty())
         return listKeys(*s);
     if (verb == "get" && !key.empty() && value.empty())
-        return key + " = " + (s->hasKey(key) ? s->getStringForKey(key, "") : "(unset)") + "\n";
+        return getKey(*s, key);
     if (verb == "set" && !key.empty() && !value.empty())
         return setKey(*s, key, value);
     return "Unsupported argument: '" + args + "'. Usage: settings [get KEY | set KEY VALUE]\n";
