@@ -51,7 +51,9 @@ enum class DownloadError {
     Unknown = 4,
     TransferFailed = 5,
     TimedOut = 6,
-    AnswerTooLarge = 7,
+    // The TLS layer: a trust store that does not load, or a server it does not vouch for.
+    SecureConnectionFailed = 7,
+    AnswerTooLarge = 8,
 };
 
 // Bound of an answer kept in memory when the caller names none.
