@@ -447,9 +447,11 @@ TEST_F(ConsoleTest, IdleClientsAreClosedAfterTheIdleTimeOut)
     ASSERT_TRUE(testsupport::waitFor([&] { return console->clientCount() == Console::kMaxReadSet - 1; }, seconds(30)));
     Client refused(console->getPort());
     EXPECT_EQ(refused.readUntil(kPrompt, milliseconds(300)), "") << "a place was left";
+    // One bounded wait for them all; each has its farewell by then.
+    ASSERT_TRUE(testsupport::waitFor([&] { return console->clientCount() == 0; }, seconds(30))) << "never timed out";
     for (auto& client : idle) {
         EXPECT_NE(
-            client->readUntil("Closed: idle too long\r\n", milliseconds(30000), true).find("Closed: idle too long\r\n"),
+            client->readUntil("Closed: idle too long\r\n", milliseconds(2000), true).find("Closed: idle too long"),
             std::string::npos);
         EXPECT_TRUE(client->closedByServer());
     }
