@@ -1,5 +1,7 @@
 #include "SessionFixture.h"
 
+#include <asyncclient/AsyncMuxDemux.h>
+
 #include <google/protobuf/io/gzip_stream.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <testsupport/LogCapture.h>
@@ -216,9 +218,11 @@ TEST_F(InterfacesTest, ResumableGamesSkipUnreadableReportsAndOfferRobotSeats)
             }
             return r;
         };
-        add(1, cva::IN_PROGRESS, 3, 2)->add_timed_out_players(3);          // local seat 1 acts, seat 2 timed out
-        add(2, cva::IN_PROGRESS, 2, 2)->add_timed_out_players(3);          // the local player's own turn
-        add(3, cva::IN_PROGRESS, 1, 2)->add_user_data()->set_player_id(8); // unreadable
+        add(1, cva::IN_PROGRESS, 3, 2)->add_timed_out_players(3); // local seat 1 acts, seat 2 timed out
+        add(2, cva::IN_PROGRESS, 2, 2)->add_timed_out_players(3); // the local player's own turn
+        auto* unreadable = add(3, cva::IN_PROGRESS, 1, 2);
+        unreadable->add_user_data()->set_player_id(8); // no such seat
+        unreadable->set_data(std::string(1024 * 1024, 'z'));
         auto* first = add(4, cva::FIRST_USER_DATA_ROUND, 0, 0);
         first->add_forfeiters(1);
         auto* sentData = first->add_user_data();
@@ -242,6 +246,12 @@ TEST_F(InterfacesTest, ResumableGamesSkipUnreadableReportsAndOfferRobotSeats)
     // Game 4: seat 0 forfeited but already sent its data, so seat 2 (a bot) is offered.
     EXPECT_EQ(log.entries(), (std::vector<std::string>{"hotswap 1/2/state1", "hotswap 4/2/state4", "list:0 1 2 4"}));
     EXPECT_EQ(capture.count("Game data is could not be read. It might be corrupted.", "AsyncSession"), 1);
+    // Its megabyte of data is logged as a prefix.
+    for (const auto& line : capture.lines())
+        if (line.text.rfind("Game data is could not be read", 0) == 0) {
+            EXPECT_LT(line.text.size(), 2 * async::AsyncMuxDemux::kLoggedPacketBytes);
+            EXPECT_NE(line.text.find("bytes in the report)"), std::string::npos);
+        }
 }
 
 TEST_F(InterfacesTest, ChatPresenceAndObserverConvertWhatComesBack)
