@@ -10,6 +10,7 @@
 #include "gx/UserDefaultDocument.h"
 
 #include "kvdm/DataModelLib.h"
+#include "kvdm/GameOptions.h"
 #include "leaderboards/PersistentLeaderboard.h"
 #include "testsupport/RandomPlayDriver.h"
 
@@ -218,6 +219,80 @@ void gameSeeds(const fs::path& scratch)
     }
 }
 
+// ---------------------------------------------------------------- online answers
+
+// Status reports of games of three and four players as the game server sends
+// them (the options the program writes in their configuration), and the
+// lists of the online_lists target: its first byte picks the message.
+void onlineSeeds()
+{
+    using namespace com::vornhale::async;
+    kvdm::KVDataModelLib::getInstance();
+    auto seated = [](auto add, int seats) {
+        for (int seat = 1; seat <= seats; ++seat) {
+            com::vornhale::Player* player = add();
+            player->set_name("player" + std::to_string(seat));
+            player->set_id(seat);
+            player->set_w_w_w_id(seat);
+            player->set_is_bot(seat == seats);
+        }
+    };
+    const std::vector<std::vector<std::string>> packs = {{}, {"kvdm::AshgroveComponentPack"}};
+    for (int players : {3, 4}) {
+        auto options = kvdm::GameOptions::create(kvdm::gameFamilyId());
+        options->nbrPlayers = players;
+        for (const std::string& name : packs[players % 2])
+            options->optionalComponentPacks.push_back(VRN::DynObjectClass::findByName(name));
+        const std::vector<uint8_t> data = options->serialize();
+        StatusReport report;
+        report.set_game_id(100 + players);
+        report.set_status(IN_PROGRESS);
+        report.set_active_player(1);
+        seated([&] { return report.add_players(); }, players);
+        GameConfiguration* config = report.mutable_configuration();
+        config->set_name("seed game");
+        config->set_min_players(players);
+        config->set_max_players(players);
+        config->set_data(std::string(data.begin(), data.end()));
+        StatusReport_PlayerClock* clock = report.add_clock();
+        clock->set_player_id(1);
+        clock->mutable_clock()->set_remaining(60000);
+        const std::string name = "players" + std::to_string(players);
+        put("state_answer", name, report.SerializeAsString());
+        put("online_lists", "report-" + name, '\4' + report.SerializeAsString());
+        put("online_lists", "config-" + name, '\5' + config->SerializeAsString());
+
+        GameList list;
+        GameDetails* game = list.add_games();
+        game->set_game_id(report.game_id());
+        seated([&] { return game->add_players(); }, players);
+        *game->mutable_configuration() = *config;
+        put("online_lists", "games-" + name, '\0' + list.SerializeAsString());
+
+        LobbyPlayerListRequest lobby;
+        LobbyPlayerListRequest::PlayerList people;
+        for (int i = 1; i <= players; ++i) {
+            SmallPlayer* player = people.add_players();
+            player->set_w_w_w_id(i);
+            player->set_name("lobby" + std::to_string(i));
+        }
+        lobby.set_player_list(people.SerializeAsString());
+        put("online_lists", "lobby-" + name, '\1' + lobby.SerializeAsString());
+
+        ClocksStatusRequest clocks;
+        clocks.set_game_id(report.game_id());
+        *clocks.add_clock() = *clock;
+        put("online_lists", "clocks-" + name, '\2' + clocks.SerializeAsString());
+
+        InvitationDetails invitation;
+        invitation.set_invited_by(1);
+        InvitationDetails::Confirmation* answer = invitation.add_confirmation();
+        answer->set_player_id(2);
+        answer->set_accepted(true);
+        put("online_lists", "invitation-" + name, '\3' + invitation.SerializeAsString());
+    }
+}
+
 // ---------------------------------------------------------------- online packets
 
 void packetSeeds()
@@ -353,6 +428,7 @@ int main(int argc, char** argv)
         userDefaultsSeeds();
         gameSeeds(scratch);
         packetSeeds();
+        onlineSeeds();
         leaderboardSeeds();
         achievementsSeeds();
         tokenSeeds(scratch);

@@ -1,14 +1,17 @@
 // One line on the automation port as the wire protocol takes it: decoded,
 // run against steps of the program's shapes (a body that does nothing) and
-// answered. The steps are this target's own, so nothing of the program runs.
+// answered, which must be UTF-8. The steps are this target's own, so nothing of the program runs.
 #include "FuzzTarget.h"
 
 #include "cucumbersteps/kit/BasicStep.h"
 #include "cucumbersteps/kit/CukeEngine.h"
 #include "cucumbersteps/kit/WireProtocol.h"
 
+#include "VRN/StringUtils.h"
+
 #include <boost/log/core.hpp>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -42,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     static CukeEngine engine(steps());
     static const RapidJsonWireMessageCodec codec;
     static const WireProtocolHandler handler(codec, engine);
-    (void)handler.handle(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string answer = handler.handle(std::string(reinterpret_cast<const char*>(data), size));
+    // The answer is JSON: UTF-8, whatever the line was.
+    if (VRN::StringUtils::validUtf8(answer) != answer)
+        std::abort();
     return 0;
 }

@@ -160,8 +160,6 @@ auto asSavedGameStep(Step step) -> decltype(step())
         throw;
     } catch (const std::exception& e) {
         savedGameCorrupted(e.what());
-    } catch (const VRN::Exception& e) {
-        savedGameCorrupted(e.message());
     }
 }
 

@@ -29,9 +29,15 @@ SingleDeviceGameOptions::SingleDeviceGameOptions(const pb::SingleDeviceGameOptio
         attributes->name = entry.name();
         if (entry.has_bot_descriptor()) {
             switch (entry.bot_descriptor().personality()) {
-            case pb::BotDescriptor::SIMPLE_BOT: attributes->setBotType(1); break;
-            case pb::BotDescriptor::KV1_BOT: attributes->setBotType(2); break;
-            default: attributes->setBotType(0); break;
+            case pb::BotDescriptor::SIMPLE_BOT:
+                attributes->setBotType(1);
+                break;
+            case pb::BotDescriptor::KV1_BOT:
+                attributes->setBotType(2);
+                break;
+            default:
+                attributes->setBotType(0);
+                break;
             }
         }
         if (VRN::PlayerColors* colors = VRN::PlayerColors::getInstance()) {
@@ -54,10 +60,17 @@ void SingleDeviceGameOptions::toMessage(pb::SingleDeviceGameOptions& message) co
         if (player->botType) {
             auto* bot = entry->mutable_bot_descriptor();
             switch (*player->botType) {
-            case 0: bot->set_personality(pb::BotDescriptor::DEFAULT_BOT); break;
-            case 1: bot->set_personality(pb::BotDescriptor::SIMPLE_BOT); break;
-            case 2: bot->set_personality(pb::BotDescriptor::KV1_BOT); break;
-            default: break;
+            case 0:
+                bot->set_personality(pb::BotDescriptor::DEFAULT_BOT);
+                break;
+            case 1:
+                bot->set_personality(pb::BotDescriptor::SIMPLE_BOT);
+                break;
+            case 2:
+                bot->set_personality(pb::BotDescriptor::KV1_BOT);
+                break;
+            default:
+                break;
             }
         }
     }
@@ -71,19 +84,16 @@ std::unique_ptr<VRN::RandomGenerator> SingleDeviceGameOptions::makeRandomGenerat
 // ---------------------------------------------------------------- GameOptions
 
 GameOptions::GameOptions(const std::string& family, const RulesVersion* rules)
-    : gameFamilyId(family),
-      rulesVersion(std::make_unique<RulesVersion>(rules ? *rules : RulesVersion::current())),
+    : gameFamilyId(family), rulesVersion(std::make_unique<RulesVersion>(rules ? *rules : RulesVersion::current())),
       matchId(freshMatchId())
-{
-}
+{}
 
 GameOptions::~GameOptions() = default;
 
 std::string GameOptions::freshMatchId()
 {
-    auto ticks = std::chrono::duration_cast<std::chrono::seconds>(
-                     std::chrono::system_clock::now().time_since_epoch())
-                     .count();
+    auto ticks =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     uint64_t seconds = static_cast<uint64_t>(ticks);
     std::random_device device;
     uint64_t random = static_cast<uint32_t>(device());
@@ -136,7 +146,9 @@ void GameOptions::load(const pb::GameOptions& message)
         if (!pack && name == "kvdm::ThistlebayComponentPack")
             pack = VRN::DynObjectClass::findByName("kvdm::QuillspireComponentPack");
         if (!pack)
-            detail::raise(detail::format("Could find expansion %s when resuming game", name.c_str()));
+            // The name came from outside: the message may reach the screen.
+            detail::raise(detail::format("Could find expansion %s when resuming game",
+                                         VRN::StringUtils::validUtf8(name).c_str()));
         optionalComponentPacks.push_back(pack);
     }
 }

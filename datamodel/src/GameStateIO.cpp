@@ -209,9 +209,6 @@ void GameState::restore(const pb::GameState& message, const StatisticsFactory& s
     } catch (const std::exception& e) {
         reindexCombos();
         throw std::system_error(make_error_code(kGameDataCorrupted), e.what());
-    } catch (const VRN::Exception& e) {
-        reindexCombos();
-        throw std::system_error(make_error_code(kGameDataCorrupted), e.message());
     }
 }
 
@@ -302,7 +299,8 @@ void GameState::restoreInto(const pb::GameState& m, const StatisticsFactory& sta
     if (m.has_move_transaction()) {
         auto log = std::make_unique<std::vector<MoveEntry>>();
         for (const auto& move : m.move_transaction().move_token())
-            log->push_back(MoveEntry{box.tokenById(tokenIdFromPb(move.token_id())), Location::fromPb(*this, move.location())});
+            log->push_back(
+                MoveEntry{box.tokenById(tokenIdFromPb(move.token_id())), Location::fromPb(*this, move.location())});
         _moveTransaction = std::move(log);
     }
 

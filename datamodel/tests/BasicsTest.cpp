@@ -195,13 +195,19 @@ TEST(GameOptionsTest, UnparsableBytesAreReportedNotDefaulted)
 TEST(GameOptionsTest, UnknownExpansionFailsRenamedOneResolves)
 {
     KVDataModelLib::getInstance();
-    pb::GameOptions message;
-    message.add_optional_component_pack_ids("kvdm::NoSuchComponentPack");
-    try {
-        GameOptions::createFromMessage(message);
-        FAIL();
-    } catch (const VRN::Exception& e) {
-        EXPECT_EQ(e.message(), "Could find expansion kvdm::NoSuchComponentPack when resuming game");
+    // Readers of options from other machines catch std::exception: the refusal is one, and a name
+    // that is not UTF-8 comes back repaired in its words.
+    const std::pair<std::string, std::string> unknown[] = {{"kvdm::NoSuchComponentPack", "kvdm::NoSuchComponentPack"},
+                                                           {"kvdm::Bad\xFF\xC0Pack\xE2\x82", "kvdm::BadPack"}};
+    for (const auto& [name, shown] : unknown) {
+        pb::GameOptions message;
+        message.add_optional_component_pack_ids(name);
+        try {
+            GameOptions::createFromMessage(message);
+            ADD_FAILURE() << shown;
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()), "Could find expansion " + shown + " when resuming game");
+        }
     }
     pb::GameOptions renamed;
     renamed.add_optional_component_pack_ids("kvdm::ThistlebayComponentPack");

@@ -92,8 +92,8 @@ bool StringUtils::stripPrefixAndSuffix(const std::string& text, const std::strin
     if (text.size() < prefix.size() + suffix.size() || prefix.empty())
         return false;
     const std::locale loc;
-    const bool hasPrefix = ignoreCase ? boost::algorithm::istarts_with(text, prefix, loc)
-                                      : text.compare(0, prefix.size(), prefix) == 0;
+    const bool hasPrefix =
+        ignoreCase ? boost::algorithm::istarts_with(text, prefix, loc) : text.compare(0, prefix.size(), prefix) == 0;
     if (!hasPrefix)
         return false;
     if (!suffix.empty()) {
@@ -106,7 +106,8 @@ bool StringUtils::stripPrefixAndSuffix(const std::string& text, const std::strin
     return true;
 }
 
-std::string StringUtils::replaceAll(const std::string& text, const std::string& searched, const std::string& replacement)
+std::string StringUtils::replaceAll(const std::string& text, const std::string& searched,
+                                    const std::string& replacement)
 {
     std::string result = text;
     // An empty needle matches everywhere and would never finish.
@@ -124,7 +125,8 @@ std::string StringUtils::replaceAll(const std::string& text, const std::string& 
     // too ('aab', 'ab' -> 'b' gives 'b'). Nothing before the last hit can
     // match again, so the search resumes just before it.
     // A cap keeps a pathological pair from rewriting without end.
-    const std::size_t limit = std::min<std::size_t>(50000000, std::max<std::size_t>(1000, (text.size() + 1) * (text.size() + 1)));
+    const std::size_t limit =
+        std::min<std::size_t>(50000000, std::max<std::size_t>(1000, (text.size() + 1) * (text.size() + 1)));
     std::size_t count = 0;
     std::size_t from = 0;
     for (std::size_t pos = result.find(searched); pos != std::string::npos; pos = result.find(searched, from)) {
@@ -264,6 +266,34 @@ bool StringUtils::isAscii(const std::string& text)
         if (c >= 128)
             return false;
     return true;
+}
+
+std::string StringUtils::validUtf8(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool ok = length > 0 && i + length <= text.size();
+        for (size_t k = 1; ok && k < length; ++k)
+            ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (ok && length == 2)
+            ok = c >= 0xC2; // no overlong forms
+        if (ok && length == 3) {
+            const auto c1 = static_cast<unsigned char>(text[i + 1]);
+            ok = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0); // overlong, surrogates
+        }
+        if (ok && length == 4) {
+            const auto c1 = static_cast<unsigned char>(text[i + 1]);
+            ok = c <= 0xF4 && !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
+        }
+        if (ok)
+            out.append(text, i, length);
+        i += ok ? length : 1;
+    }
+    return out;
 }
 
 std::string StringUtils::latin1ToUtf8(const std::string& text)

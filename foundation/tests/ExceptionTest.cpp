@@ -46,19 +46,19 @@ TEST(Exception, FormatsItsArgumentsAndSurvivesBadFormats)
     EXPECT_EQ(records[2], "|error|[Exception]: %d and %d\n");
 }
 
-TEST(Exception, IsNotAStandardException)
+// Readers of outside data catch std::exception: the foundation's refusals are caught with the rest,
+// their message as what().
+TEST(Exception, IsCaughtAsAStandardExceptionWithItsMessage)
 {
-    bool caughtAsStd = false;
-    bool caughtAsVrn = false;
+    std::string caught;
     try {
-        throw VRN::Exception(std::string("boom"));
-    } catch (const std::exception&) {
-        caughtAsStd = true;
-    } catch (const VRN::Exception& e) {
-        caughtAsVrn = e.message() == "boom";
+        throw VRN::Exception("expansion %s", "kvdm::Nowhere");
+    } catch (const std::exception& e) {
+        caught = e.what();
     }
-    EXPECT_FALSE(caughtAsStd);
-    EXPECT_TRUE(caughtAsVrn);
+    EXPECT_EQ(caught, "expansion kvdm::Nowhere");
+    const VRN::Exception copy = VRN::Exception(std::string("boom"));
+    EXPECT_STREQ(copy.what(), "boom");
 }
 
 } // namespace

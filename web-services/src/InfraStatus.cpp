@@ -2,6 +2,9 @@
 
 #include "webservices/WebServiceSettings.h"
 
+#include "gx/GXDirector.h"
+#include "gx/GXScheduler.h"
+
 #include <boost/log/trivial.hpp>
 
 namespace VRN {
@@ -118,6 +121,12 @@ void StatusManager::_onFetched(WebService* service, const boost::system::error_c
     _url = _endpoint->getURL();
     if (_level != previous)
         NotificationCenter::getInstance().postNotification(InfraStatusChangedNotification());
+}
+
+StatusManagerRunner::~StatusManagerRunner()
+{
+    if (gx::GXDirector::hasSharedInstance())
+        gx::GXDirector::sharedDirector()->getScheduler()->unscheduleAllForTarget(this);
 }
 
 } // namespace VRN

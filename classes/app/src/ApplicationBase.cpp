@@ -310,6 +310,7 @@ std::string ApplicationBaseSettings::getNewsFeedAddress()
 // ---------------------------------------------------------------------------
 
 ApplicationBase::ApplicationBase()
+    : _statusManagerRunner(gx::GXObjectPtr<StatusManagerRunner>::adopt(new StatusManagerRunner()))
 {
     mainThreadId() = std::this_thread::get_id();
     gx::setMainThreadId();

@@ -9,6 +9,7 @@
 #include "webservices/SSOPartner.h"
 #include "kvapp/KV2AvatarManager.h"
 #include "kvapp/KV2UserDetailsService.h"
+#include "kvapp/OnlineAuthorizationWatcher.h"
 #include "kvapp/SettingsCommand.h"
 #include "kvapp/WebAccessCurl.h"
 #include "kvapp/WindowGeometry.h"
@@ -413,6 +414,7 @@ bool KV2Application::applicationDidFinishLaunching()
         gx::extension::OnlineGamesManager::setInstance(_options.onlineGamesManager().get());
     installAuthentication(*settings, gx::GXFileUtils::sharedFileUtils()->getWritablePath(), buildUserAgent(),
                           _options.signInFlow);
+    _authorizationWatcher = std::make_unique<OnlineAuthorizationWatcher>();
     installStorePartner(*settings);
     if (_options.window && !_openWindow())
         return false;

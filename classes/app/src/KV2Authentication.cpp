@@ -18,6 +18,7 @@
 #include "webservices/WebService.h"
 
 #include "gx/GXDirector.h"
+#include "gx/GXOperationPool.h"
 #include "gx/GXStringPool.h"
 
 #include "VRN/Logging.h"
@@ -155,6 +156,17 @@ std::string messageText(const authentication::MessageBoxRequest& request)
     }
     return text;
 }
+
+void answerUnshownBox(std::function<void()> onButton)
+{
+    if (!onButton)
+        return;
+    if (auto pool = gx::GXOperationPool::instance())
+        pool->executeInMainThreadLater(std::move(onButton));
+    else
+        onButton();
+}
+
 } // namespace
 
 std::shared_ptr<authentication::MessageBox>
@@ -169,6 +181,9 @@ KV2AuthenticationServices::showMessageBox(const authentication::MessageBoxReques
     if (!box) {
         BOOST_LOG_TRIVIAL(warning) << "KV2AuthenticationServices - dialog " << request.titleKey << " / "
                                    << (request.error ? request.error.message() : request.textKey);
+        // Nobody can press the button of a box that is not shown: it is
+        // answered with its one choice, as a press would be, after this call.
+        answerUnshownBox(std::move(onButton));
         return nullptr;
     }
     auto shown = std::make_shared<ShownMessageBox>(box);
@@ -239,7 +254,9 @@ void applyWebServiceSettings(VRN::ApplicationBaseSettings& settings)
         {"oauthClientId", VRN::WebServiceSettings::setOAuthClientId},
         {"oauthClientSecret", VRN::WebServiceSettings::setOAuthClientSecret},
         {"passwordStrengthHost", VRN::WebServiceSettings::setPasswordStrengthHost},
-        {"passwordStrengthApiKey", VRN::WebServiceSettings::setPasswordStrengthApiKey}};
+        {"passwordStrengthApiKey", VRN::WebServiceSettings::setPasswordStrengthApiKey},
+        {"statusPageHost", VRN::WebServiceSettings::setStatusPageHost},
+        {"statusTestHost", VRN::WebServiceSettings::setStatusTestHost}};
     for (const auto& [key, apply] : entries)
         if (const std::string value = settings.getStringForKey(key, ""); !value.empty())
             apply(value);

@@ -3,7 +3,10 @@
 #include "kvapp/ApplicationBase.h"
 
 #include "VRN/StringUtils.h"
+#include "gx/GXOperationPool.h"
 #include "webservices/WebServiceSettings.h"
+
+#include <boost/log/trivial.hpp>
 
 #include <sstream>
 
@@ -63,6 +66,27 @@ std::string setKey(VRN::ApplicationBaseSettings& s, const std::string& key, cons
     return key + " = " + s.getStringForKey(key, "") + "\n";
 }
 
+// A fetch of the infrastructure status, not a stored setting: "default"
+// reads the status page, a level name that level's test page.
+std::string testInfraStatus(const std::string& value)
+{
+    BOOST_LOG_TRIVIAL(info) << "infraStatusTest set to " << value;
+    auto fetch = [value] {
+        VRN::ApplicationBase* application = VRN::ApplicationBase::sharedApplication();
+        if (!application)
+            return;
+        if (value == "default")
+            application->getStatusManager().resetInfraStatusOverridenBaseAPI();
+        else
+            application->getStatusManager().setInfraStatusOverridenBaseAPI(value);
+    };
+    if (auto pool = gx::GXOperationPool::instance())
+        pool->executeInMainThread(fetch);
+    else
+        fetch();
+    return std::string(SettingsCommand::kInfraStatusTest) + " = " + value + "\n";
+}
+
 } // namespace
 
 bool SettingsCommand::isLockedKey(const std::string& key)
@@ -86,6 +110,8 @@ std::string SettingsCommand::run(const std::string& args)
         return listKeys(*s);
     if (verb == "get" && !key.empty() && value.empty())
         return getKey(*s, key);
+    if (verb == "set" && key == kInfraStatusTest && !value.empty())
+        return testInfraStatus(value);
     if (verb == "set" && !key.empty() && !value.empty())
         return setKey(*s, key, value);
     return "Unsupported argument: '" + args + "'. Usage: settings [get KEY | set KEY VALUE]\n";

@@ -155,9 +155,6 @@ int playTerminalGame(const TerminalGameOptions& options, std::ostream& out, std:
     } catch (const std::exception& e) {
         err << "Std Exception before Run: " << e.what() << "\n";
         return 1;
-    } catch (const VRN::Exception& e) {
-        err << "Std Exception before Run: " << e.message() << "\n";
-        return 1;
     } catch (...) {
         err << "Unknown Exception before Run\n";
         return 1;

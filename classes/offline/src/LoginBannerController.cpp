@@ -3,6 +3,7 @@
 #include "kvapp/ApplicationBase.h"
 #include "webservices/Authentication.h"
 
+#include "gx/GXArray.h"
 #include "gx/GXDirector.h"
 #include "gx/GXFileUtils.h"
 #include "gx/GXLabelTTF.h"
@@ -63,6 +64,18 @@ void maskDisplayFrame(GXNode* node)
         sprite->setDisplayFrame(GXSpriteFrame::createWithTexture(texture.get()));
 }
 
+// The badge's notes are gold for the dark screens; on the parchment they read in brown.
+void darkenNotes(GXNode* node)
+{
+    if (!node)
+        return;
+    if (auto* label = dynamic_cast<GXLabelTTF*>(node))
+        label->setColor(gxColor3B{110, 72, 20});
+    if (GXArray* children = node->getChildren())
+        for (GXObject* child : *children)
+            darkenNotes(static_cast<GXNode*>(child));
+}
+
 } // namespace
 
 GXObjectPtr<LoginBannerController> LoginBannerController::create()
@@ -84,12 +97,22 @@ GXObjectPtr<LoginBannerController> LoginBannerController::createForScreen(GXNode
     if (container && banner->getRootNode())
         container->addChild(banner->getRootNode());
     WeakSentinel self = banner->sharedSentinel();
-    VRN::NotificationCenter::getInstance().addObserver(
-        observer, "ApplicationDidLoseOnlineAuthorizationNotifID", [self](void*, const VRN::Notification&) {
-            auto* live = static_cast<LoginBannerController*>(self->object);
-            if (live && live->isSSOControllerRunning())
-                live->clearSSOSettings();
-        });
+    VRN::NotificationCenter& centre = VRN::NotificationCenter::getInstance();
+    // The player sees a token refused or a sign-in made elsewhere at once.
+    centre.addObserver(observer, "ApplicationDidLoseOnlineAuthorizationNotifID",
+                       [self](void*, const VRN::Notification&) {
+                           auto* live = static_cast<LoginBannerController*>(self->object);
+                           if (!live)
+                               return;
+                           if (live->isSSOControllerRunning())
+                               live->clearSSOSettings();
+                           live->refresh();
+                       });
+    centre.addObserver(observer, "ApplicationDidGainOnlineAuthorizationNotifID",
+                       [self](void*, const VRN::Notification&) {
+                           if (auto* live = static_cast<LoginBannerController*>(self->object))
+                               live->refresh();
+                       });
     return banner;
 }
 
@@ -141,6 +164,7 @@ void LoginBannerController::_didLoad()
     fRestrictionBadgeController = OnlineFeatureRestrictionBadgeController::create(
         {OnlineFeatureRestriction::NoInternetConnection, OnlineFeatureRestriction::NoInfraConnection},
         loginRestrictionBadge);
+    darkenNotes(fRestrictionBadgeController->getRootNode());
     WeakSentinel self = sharedSentinel();
     fRestrictionBadgeController->onRestrictionChanged = [self](OnlineFeatureRestriction reason) {
         auto* banner = static_cast<LoginBannerController*>(self->object);

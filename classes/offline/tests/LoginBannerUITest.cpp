@@ -4,10 +4,12 @@
 // it moves to, its collapse after 4 s, its clicks and the account settings
 // it opens once.
 #include "AccountTestSupport.h"
+#include "LoopbackAccount.h"
 #include "../../app/tests/ProgramWindowTest.h"
 
 #include "kvapp/KV2Application.h"
 #include "kvapp/KV2AvatarManager.h"
+#include "kvapp/OnlineAuthorizationWatcher.h"
 #include "kvapp/ProgramNodeLoaders.h"
 #include "kvoffline/AccountSettingsEntry.h"
 #include "kvoffline/LoginBannerController.h"
@@ -19,6 +21,8 @@
 #include "gx/GXScene.h"
 #include "gx/GXStringPool.h"
 #include "gx/GXThread.h"
+
+#include "webservices/AccountEndpoints.h"
 
 #include <VRN/SystemUtils.h>
 
@@ -240,3 +244,48 @@ TEST_F(LoginBannerUITest, OnlyAnAccountIdAboveZeroAsksForThePortrait)
 }
 
 } // namespace
+
+// The launch's watch of the player's token, the loopback account service and
+// a banner signed in as alice: when the service refuses her token the banner
+// shows the player signed out the moment the loss is told, and signed in
+// again the moment the silent sign-in that follows brings a new token.
+TEST_F(LoginBannerUITest, ATokenTheServiceRefusesSignsTheBannerOutAtOnceAndTheSignInThatFollowsBackIn)
+{
+    account = nullptr;
+    accounttest::LoopbackAccount loopback([this](const std::function<bool()>& done) { return pumpUntil(done); });
+    ASSERT_TRUE(loopback.signedIn);
+    kvapp::OnlineAuthorizationWatcher watcher;
+    EXPECT_TRUE(watcher.isAuthorized());
+    makeBanner();
+    banner->refresh();
+    ASSERT_EQ(banner->getStatus(), Status::SignedIn);
+
+    std::vector<std::string> told;
+    int observer = 0;
+    VRN::NotificationCenter& centre = VRN::NotificationCenter::getInstance();
+    for (const char* name :
+         {"ApplicationDidLoseOnlineAuthorizationNotifID", "ApplicationDidGainOnlineAuthorizationNotifID"})
+        centre.addObserver(&observer, name, [&, name](void*, const VRN::Notification&) {
+            // Observed after the banner's own observer: what the player sees then.
+            told.push_back(std::string(name).substr(14, 4) + ": " +
+                           (banner->getStatus() == Status::SignedIn    ? "signed in"
+                            : banner->getStatus() == Status::SignedOut ? "signed out"
+                                                                       : "other"));
+        });
+    std::shared_ptr<VRN::OAuthGate> gate = authentication::AuthenticationManager::getOAuthGate();
+    std::string refused;
+    for (const auto& token : gate->getTokens())
+        if (token->hasScope(VRN::OAuthToken::Private))
+            refused = token->accessToken;
+    ASSERT_FALSE(refused.empty());
+    loopback.server.addFile("revoked", refused + "\n");
+    auto me = VRN::UserDetailsEndpoint::createForMe(gate, VRN::OAuthGate::Silent, VRN::UserExtrasNone);
+    bool answered = false;
+    me->execute([&](VRN::WebService*, const boost::system::error_code&) { answered = true; });
+    ASSERT_TRUE(pumpUntil([&] { return answered; }, std::chrono::seconds(60)));
+    centre.removeObserver(&observer);
+    EXPECT_EQ(told, std::vector<std::string>({"Lose: signed out", "Gain: signed in"}));
+    EXPECT_EQ(me->getHTTPStatus(), 200) << "asked again with the new token";
+    EXPECT_EQ(loopback.requestsTo("/main/v1/user/me").size(), 2u);
+    pumpUntil(accounttest::LoopbackAccount::transfersDone);
+}

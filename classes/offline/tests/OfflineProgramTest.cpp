@@ -19,6 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -721,6 +726,82 @@ TEST_F(OfflineProgram, TheHiddenSettingsButtonStartsTheConsoleAndTheAutomationOn
     EXPECT_EQ(testsupport::tcpListeners(port), "127.0.0.1:" + std::to_string(port) + "\n");
     EXPECT_EQ(testsupport::tcpListeners(automation), "127.0.0.1:" + std::to_string(automation) + "\n");
     EXPECT_EQ(program->stop(), 0);
+}
+
+// Sends a line to the debug console on the port; its answer, once it holds `until` (at most a minute).
+std::string askConsole(int port, const std::string& line, const std::string& until)
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const std::string text = line + "\n";
+    std::string answer;
+    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        send(s, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size()))
+        testsupport::waitFor(
+            [&] {
+                char chunk[4096];
+                const ssize_t n = recv(s, chunk, sizeof chunk, MSG_DONTWAIT);
+                if (n > 0)
+                    answer.append(chunk, static_cast<std::size_t>(n));
+                return n == 0 || answer.find(until) != std::string::npos;
+            },
+            60s);
+    close(s);
+    return answer;
+}
+
+// The debug console's "infraStatusTest" reads the status page's test page of
+// a level from a loopback server: with the infrastructure unavailable the
+// play screen's online entries show it under their buttons, and so does the
+// login banner, where before they showed nothing.
+TEST_F(OfflineProgram, TheConsolesInfraStatusTestShowsTheInfrastructureRestrictionOnThePlayScreen)
+{
+    wstest::TestServer status(false);
+    status.addFile("tests_status_major_api_v2_status.json",
+                   R"({"page":{"id":"kv"},"status":{"indicator":"major","description":"Partial System Outage"}})");
+    const int port = testsupport::freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    std::filesystem::create_directories(_home.path() + "/Vornhale/kestrevale");
+    testsupport::writeFile(settingsFile(),
+                           "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <consolePort>" + std::to_string(port) +
+                               "</consolePort>\n    <statusPageHost>" + status.host() +
+                               "</statusPageHost>\n    <statusTestHost>127.0.0.1:" + std::to_string(status.port()) +
+                               "</statusTestHost>\n</userDefaultRoot>\n");
+    startX();
+    auto program = start("console");
+    ASSERT_TRUE(navigate("playButton", "onlineArenaButton")) << uiMap();
+    ASSERT_TRUE(testsupport::waitFor([&] { return testsupport::uiMapSettled(uiMap()); }, 60s)) << uiMap();
+    ASSERT_TRUE(VRN::hasInternetConnection()) << "the badges would show the missing connection first";
+    EXPECT_TRUE(nodesNamed(uiMap(), "noInfraConnectionIcon").empty()) << "nothing reported yet";
+    ASSERT_TRUE(testsupport::waitFor([&] { return !testsupport::tcpListeners(port).empty(); }, 120s));
+
+    const std::string answer = askConsole(port, "settings set infraStatusTest major", "infraStatusTest = major");
+    EXPECT_NE(answer.find("infraStatusTest = major"), std::string::npos) << answer;
+    // The four online entries and the login banner.
+    ASSERT_TRUE(testsupport::waitFor([&] { return nodesNamed(uiMap(), "noInfraConnectionIcon").size() == 5; }, 120s))
+        << uiMap();
+    EXPECT_TRUE(nodesNamed(uiMap(), "noInternetConnectionIcon").empty());
+    for (const char* host : {"gamesInProgressRestrictionBadge", "onlineArenaRestrictionBadge",
+                             "quickGameRestrictionBadge", "inviteBuddiesRestrictionBadge"}) {
+        const std::vector<Rect> hosts = nodesNamed(uiMap(), host);
+        ASSERT_EQ(hosts.size(), 1u) << host;
+        bool shown = false;
+        for (const Rect& icon : nodesNamed(uiMap(), "noInfraConnectionIcon"))
+            shown = shown || (icon.x >= hosts[0].x - 1 && icon.x <= hosts[0].x + hosts[0].w + 1 &&
+                              icon.y >= hosts[0].y - 1 && icon.y <= hosts[0].y + hosts[0].h + 1);
+        EXPECT_TRUE(shown) << host << " shows no infrastructure restriction\n" << uiMap();
+    }
+    std::size_t fetched = 0;
+    for (const auto& request : status.requests())
+        fetched += request.path == "/tests/status/major/api/v2/status.json";
+    EXPECT_EQ(fetched, 1u);
+    if (const char* shots = std::getenv("KV_KEEP_SCREENSHOTS"))
+        testsupport::runCommand("import -window root " + std::string(shots) + "/play-screen-infrastructure.png");
+    EXPECT_EQ(program->stop(), 0);
+    EXPECT_NE(testsupport::programLog(_home.file("state")).find("infraStatusTest set to major"), std::string::npos);
 }
 
 // ---------------------------------------------------------------- window sizes

@@ -32,6 +32,7 @@
 #include "VRN/SystemUtils.h"
 #include "SignInKeys.h"
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <sstream>
@@ -45,6 +46,15 @@ const int kSkipDays = 7;
 const int kControllerZOrder = 1000;
 
 VRN::ApplicationBaseSettings* settings() { return VRN::ApplicationBaseSettings::sharedSettings(); }
+
+// No account is named with control characters: such a name from the service is not one to keep.
+bool hasControlCharacter(const std::string& text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
+}
 
 uint64_t makeSigninSessionId()
 {
@@ -539,6 +549,10 @@ void SSOController::_onUserDetails(bool failed, const std::string& failure)
     if (!details)
         return;
     auto user = failed ? nullptr : details->getUser();
+    if (user && hasControlCharacter(user->loginName)) {
+        BOOST_LOG_TRIVIAL(error) << "SSO - the account service named the account with control characters: refused";
+        user = nullptr;
+    }
     if (!user) {
         BOOST_LOG_TRIVIAL(error) << "SSO - _getUserInfoSSOPartners - UserDetailsEndpoint - " << failure;
         _finishSSO();

@@ -153,6 +153,24 @@ TEST_F(SignInTest, AConfiguredStorePartnerSignsInWithoutAnyPanel)
     EXPECT_EQ(settings->getStringForKey("VRNlogin", ""), "storeplayer");
 }
 
+// An account name with control characters from the service is not kept as the stored login.
+TEST_F(SignInTest, AnAccountNameWithControlCharactersIsNotStored)
+{
+    for (const char* login : {R"(store\r\nplayer)", R"(store\tplayer)", R"(store\u0000player)"}) {
+        SCOPED_TRACE(login);
+        settings->setStringForKey("VRNlogin", "");
+        setAccounts(R"([{"id": 9, "login": ")" + std::string(login) +
+                        R"(", "email": "s@example.test", "password": "x", "email_valid": true, "partners": [["12", ")" +
+                        std::to_string(kStoreId) + R"("]]}])",
+                    R"({"abcd": ")" + std::to_string(kStoreId) + "\"}");
+        registerStore(kStoreId);
+        completions = 0;
+        startSignIn(true);
+        ASSERT_TRUE(pumpUntil([&] { return completions == 1; }));
+        EXPECT_EQ(settings->getStringForKey("VRNlogin", ""), "");
+    }
+}
+
 TEST_F(SignInTest, WithoutAStorePartnerAnInteractiveStartAsksWhetherThePlayerHasAnAccount)
 {
     setAccounts(kAlice);

@@ -156,8 +156,6 @@ void BotManager::_run()
         }
     } catch (const std::exception& e) {
         BOOST_LOG_TRIVIAL(error) << "BotManager::_run - " << e.what();
-    } catch (const VRN::Exception& e) {
-        BOOST_LOG_TRIVIAL(error) << "BotManager::_run - " << e.message();
     } catch (...) {
         BOOST_LOG_TRIVIAL(error) << "BotManager::_run - unknown failure";
     }
@@ -216,9 +214,6 @@ void BotManager::queryBot(PlayerActionType type)
         event = bot->computeAction(state, type);
     } catch (const std::exception& e) {
         BOOST_LOG_TRIVIAL(error) << "BotManager::queryBot - the bot failed: " << e.what();
-        failed = true;
-    } catch (const VRN::Exception& e) {
-        BOOST_LOG_TRIVIAL(error) << "BotManager::queryBot - the bot failed: " << e.message();
         failed = true;
     } catch (...) {
         BOOST_LOG_TRIVIAL(error) << "BotManager::queryBot - the bot failed";

@@ -76,6 +76,8 @@ public:
     GXPoint convertFramePoint(float x, float y) const;
 
     virtual void setScissorInPoints(float x, float y, float w, float h);
+    // Pixels (truncated), cut to the part of the window a limited frame redraws.
+    void glScissorInternal(float x, float y, float w, float h);
     // Scissor rectangles in points, innermost last; the test is on while any is pushed.
     void pushScissorInPoints(const GXRect& rect);
     // With replace the rectangle is used as given instead of being cut to the enclosing one.
@@ -85,8 +87,10 @@ public:
     GXRect getScissorRect() const { return m_scissorStack.empty() ? GXRect() : m_scissorStack.back(); }
     // The subtree being rendered off screen, innermost last.
     void pushRenderRoot(class GXNode* node) { m_renderRoots.push_back(node); }
-    void popRenderRoot() {
-        if (!m_renderRoots.empty()) m_renderRoots.pop_back();
+    void popRenderRoot()
+    {
+        if (!m_renderRoots.empty())
+            m_renderRoots.pop_back();
     }
     class GXNode* renderRoot() const { return m_renderRoots.empty() ? nullptr : m_renderRoots.back(); }
 

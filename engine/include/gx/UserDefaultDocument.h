@@ -26,7 +26,9 @@ public:
     void load(const std::string& path);
     tinyxml2::XMLElement* findNode(const std::string& key);
     bool valueText(const std::string& key, std::string& text);
-    // False when the key is not a valid element name or there is no root.
+    // False when the key is not a valid element name, the value holds a
+    // carriage return or a NUL (the file would not read them back), or there
+    // is no root. Every value it takes reads back the same after a reload.
     bool setValueForKey(const std::string& key, const std::string& value);
     void removeKey(const std::string& key);
     bool hasValue(const std::string& key);

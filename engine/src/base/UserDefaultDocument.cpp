@@ -203,6 +203,13 @@ bool UserDefaultDocument::setValueForKey(const std::string& key, const std::stri
             "UserDefaultDocument::setValueForKey - refused key '" + key + "': not a valid XML element name");
         return false;
     }
+    // XML reads a carriage return back as a line feed, and the text ends at a NUL.
+    if (value.find_first_of(std::string("\r\0", 2)) != std::string::npos) {
+        log(LogSeverity::error, "",
+            "UserDefaultDocument::setValueForKey - refused the value of '" + key +
+                "': it holds a carriage return or a NUL, which the file cannot keep");
+        return false;
+    }
     tinyxml2::XMLElement* node = findNode(key);
     if (node) {
         if (node->FirstChild())

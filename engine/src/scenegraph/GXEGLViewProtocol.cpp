@@ -177,11 +177,15 @@ void scissorInside(GLint x, GLint y, GLint w, GLint h)
 }
 } // namespace
 
+void GXEGLViewProtocol::glScissorInternal(float x, float y, float w, float h)
+{
+    scissorInside(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+}
+
 void GXEGLViewProtocol::setScissorInPoints(float x, float y, float w, float h)
 {
-    scissorInside(static_cast<GLint>(x * m_fScaleX + m_obViewPortRect.origin.x),
-                  static_cast<GLint>(y * m_fScaleY + m_obViewPortRect.origin.y), static_cast<GLsizei>(w * m_fScaleX),
-                  static_cast<GLsizei>(h * m_fScaleY));
+    glScissorInternal(x * m_fScaleX + m_obViewPortRect.origin.x, y * m_fScaleY + m_obViewPortRect.origin.y,
+                      w * m_fScaleX, h * m_fScaleY);
 }
 
 void GXEGLViewProtocol::pushScissorInPoints(const GXRect& rect)

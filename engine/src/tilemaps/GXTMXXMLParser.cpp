@@ -6,6 +6,9 @@
 #include "gx/GXString.h"
 #include "gx/ZipUtils.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,17 +32,38 @@ struct TMXAttributes {
         auto it = values.find(name);
         return it == values.end() ? empty : it->second;
     }
-    int integer(const char* name) const { return std::atoi(text(name).c_str()); }
+    // Out of int's range reads as its nearest end (atoi's overflow is undefined).
+    int integer(const char* name) const
+    {
+        const long value = std::strtol(text(name).c_str(), nullptr, 10);
+        return static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX));
+    }
     unsigned int unsignedInt(const char* name) const
     {
         return static_cast<unsigned int>(std::strtoul(text(name).c_str(), nullptr, 10));
     }
     float real(const char* name) const { return static_cast<float>(std::atof(text(name).c_str())); }
+    // A number within [-limit, limit]; NaN and the infinities are not.
+    bool within(const char* name, double limit) const
+    {
+        const double value = std::atof(text(name).c_str());
+        return std::isfinite(value) && std::fabs(value) <= limit;
+    }
 };
 
 namespace {
 
 constexpr double kMaxLayerTiles = 1 << 24;
+// Positions and sizes in pixels, far beyond any map and well inside int.
+constexpr double kMaxPixels = 1 << 24;
+constexpr double kMaxTileSide = 1 << 12;
+
+// A whole number of pixels held to the range above.
+int pixels(const std::string& text)
+{
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long>(value, -static_cast<long>(kMaxPixels), static_cast<long>(kMaxPixels)));
+}
 constexpr int kMaxExternalDepth = 4;
 
 template <class T>
@@ -281,6 +305,9 @@ void GXTMXMapInfo::startTile(const TMXAttributes& a)
 
 void GXTMXMapInfo::startObjectGroup(const TMXAttributes& a)
 {
+    if (!a.within("x", kMaxPixels / std::max(1.f, m_tTileSize.width)) ||
+        !a.within("y", kMaxPixels / std::max(1.f, m_tTileSize.height)))
+        return refuse("object group offset out of range: " + a.text("x") + ", " + a.text("y"));
     auto* group = new GXTMXObjectGroup();
     group->setGroupName(a.text("name"));
     group->setPositionOffset(GXPoint(a.real("x") * m_tTileSize.width, a.real("y") * m_tTileSize.height));
@@ -325,6 +352,13 @@ void GXTMXMapInfo::startMap(const TMXAttributes& a)
         m_nOrientation = GXTMXOrientationIso;
     else if (orientation == "hexagonal")
         m_nOrientation = GXTMXOrientationHex;
+    if (!a.within("tilewidth", kMaxTileSide) || !a.within("tileheight", kMaxTileSide) || a.real("tilewidth") < 0 ||
+        a.real("tileheight") < 0)
+        return refuse("tile size out of range: " + a.text("tilewidth") + " x " + a.text("tileheight"));
+    const double side = std::max(1.f, std::max(a.real("tilewidth"), a.real("tileheight")));
+    if (!a.within("width", kMaxPixels / side) || !a.within("height", kMaxPixels / side) || a.real("width") < 0 ||
+        a.real("height") < 0)
+        return refuse("map size out of range: " + a.text("width") + " x " + a.text("height"));
     m_tMapSize = GXSize(a.real("width"), a.real("height"));
     m_tTileSize = GXSize(a.real("tilewidth"), a.real("tileheight"));
     m_nParentElement = TMXPropertyMap;
@@ -345,6 +379,12 @@ void GXTMXMapInfo::startTileset(const TMXAttributes& a)
             refuse("cannot read the tileset " + path);
         return;
     }
+    // A tile narrower than a pixel would make columns of an image beyond counting.
+    if (!a.within("tilewidth", kMaxTileSide) || !a.within("tileheight", kMaxTileSide) ||
+        !(a.real("tilewidth") >= 1 || a.text("tilewidth").empty()) ||
+        !(a.real("tileheight") >= 1 || a.text("tileheight").empty()) || a.unsignedInt("spacing") > kMaxTileSide ||
+        a.unsignedInt("margin") > kMaxTileSide)
+        return refuse("tileset tile size out of range: " + a.text("tilewidth") + " x " + a.text("tileheight"));
     auto* tileset = new GXTMXTilesetInfo();
     tileset->m_sName = a.text("name");
     if (m_uCurrentFirstGID != 0) {
@@ -381,6 +421,9 @@ void GXTMXMapInfo::startObject(const TMXAttributes& a)
 {
     if (!m_pObjectGroups->count())
         return;
+    for (const char* key : {"x", "y", "width", "height"})
+        if (!a.within(key, kMaxPixels))
+            return refuse(std::string("object ") + key + " out of range: " + a.text(key));
     auto* group = static_cast<GXTMXObjectGroup*>(m_pObjectGroups->lastObject());
     auto* object = new GXDictionary();
     for (const char* key : {"name", "type", "width", "height", "gid"})
@@ -409,10 +452,10 @@ void GXTMXMapInfo::startPolygon(const TMXAttributes& a)
         std::size_t comma = pair.find(',');
         std::string first = pair.substr(0, comma);
         if (!first.empty())
-            point->setObject(GXString::create(decimal(std::atoi(first.c_str()) + static_cast<int>(offset.x))), "x");
+            point->setObject(GXString::create(decimal(pixels(first) + static_cast<int>(offset.x))), "x");
         if (comma != std::string::npos && comma + 1 < pair.size())
-            point->setObject(
-                GXString::create(decimal(std::atoi(pair.c_str() + comma + 1) + static_cast<int>(offset.y))), "y");
+            point->setObject(GXString::create(decimal(pixels(pair.substr(comma + 1)) + static_cast<int>(offset.y))),
+                             "y");
         points->addObject(point);
     }
     object->setObject(points, "points");

@@ -88,6 +88,34 @@ TEST_F(UserDefaultTest, InvalidKeysAreRefusedAndFileStaysReadable)
     EXPECT_FALSE(GXUserDefault::isFileCorrupted());
 }
 
+// Every string the store takes reads back the same after a restart; one the
+// file cannot keep is refused and the value before it stays.
+TEST_F(UserDefaultTest, EveryAcceptedStringReadsBackAndOnesTheFileCannotKeepAreRefused)
+{
+    GXUserDefault* ud = GXUserDefault::sharedUserDefault();
+    const std::string kept[] = {"bob", "two\nlines", "tab\there", "  spaced  ", "caf\xC3\xA9 <&> \"q\""};
+    const std::string refused[] = {"bob\r\nadmin", "bob\radmin", std::string("bob\0admin", 9), std::string(1, '\0')};
+    int n = 0;
+    for (const std::string& value : kept)
+        EXPECT_TRUE(ud->setStringForKey(("kept" + std::to_string(n++)).c_str(), value)) << value;
+    n = 0;
+    for (const std::string& value : refused) {
+        const std::string key = "refused" + std::to_string(n++);
+        ASSERT_TRUE(ud->setStringForKey(key.c_str(), "before"));
+        EXPECT_FALSE(ud->setStringForKey(key.c_str(), value)) << key;
+        EXPECT_EQ(ud->getStringForKey(key.c_str()), "before") << key;
+    }
+    ASSERT_TRUE(ud->forceFlush());
+    restartEngine();
+    ud = GXUserDefault::sharedUserDefault();
+    n = 0;
+    for (const std::string& value : kept)
+        EXPECT_EQ(ud->getStringForKey(("kept" + std::to_string(n++)).c_str(), "absent"), value);
+    for (n = 0; n < 4; ++n)
+        EXPECT_EQ(ud->getStringForKey(("refused" + std::to_string(n)).c_str()), "before");
+    EXPECT_FALSE(GXUserDefault::isFileCorrupted());
+}
+
 TEST_F(UserDefaultTest, CorruptEntryKeepsEveryValidEntry)
 {
     gxtest::writeFile(saveFolder() + "UserDefault.xml", "<?1.0?>\n"

@@ -216,6 +216,53 @@ TEST_F(TMXTiledMapTest, DamagedLayerDataIsRefused)
     EXPECT_NE(map(mapText("orthogonal", 2, 2, rawBase64({1, 2, 3, 4}), "", "")), nullptr);
 }
 
+// Sizes and offsets no map can have, NaN and the infinities included, are refused instead of
+// being turned into whole pixels.
+TEST_F(TMXTiledMapTest, SizesAndOffsetsOutsideTheMapsRangeAreRefused)
+{
+    const std::string good = mapText("orthogonal", 2, 2, base64Zlib({1, 2, 3, 4}));
+    const auto withObjects = [&](const std::string& group) {
+        std::string text = good;
+        return text.replace(text.rfind("</map>"), 6, group + "</map>");
+    };
+    const auto withMapAttribute = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        return text.replace(text.find(from), from.size(), to);
+    };
+    const std::string refused[] = {
+        withObjects(R"(<objectgroup name="g"><object name="o" x="1" y="1" width="4" height="1e10"/></objectgroup>)"),
+        withObjects(R"(<objectgroup name="g"><object name="o" x="1" y="1" width="1e39" height="4"/></objectgroup>)"),
+        withObjects(R"(<objectgroup name="g"><object name="o" x="nan" y="1" width="4" height="4"/></objectgroup>)"),
+        withObjects(R"(<objectgroup name="g"><object name="o" x="99999999999" y="0"/></objectgroup>)"),
+        withObjects(R"(<objectgroup name="g" x="1e39" y="0"><object name="o" x="1" y="1"/></objectgroup>)"),
+        withObjects(R"(<objectgroup name="g" x="inf" y="0"/>)"),
+        withMapAttribute("width=\"2\" height=\"2\" tilewidth", "width=\"2\" height=\"1e30\" tilewidth"),
+        withMapAttribute("tilewidth=\"32\" tileheight=\"32\">", "tilewidth=\"nan\" tileheight=\"32\">"),
+        withMapAttribute("name=\"t\" tilewidth=\"32\"", "name=\"t\" tilewidth=\"1e-30\""),
+    };
+    for (const std::string& text : refused)
+        EXPECT_EQ(GXTMXMapInfo::formatWithXML(text.c_str(), m_resources.c_str()), nullptr) << text;
+    const std::string kept =
+        withObjects(R"(<objectgroup name="g" x="1" y="0"><object name="o" x="-5" y="7" width="4" height="3"/>)"
+                    R"(<object name="p" x="2" y="2"><polygon points="0,0 99999999999,-99999999999"/></object>)"
+                    R"(</objectgroup>)");
+    GXTMXMapInfo* info = GXTMXMapInfo::formatWithXML(kept.c_str(), m_resources.c_str());
+    ASSERT_NE(info, nullptr);
+    auto* group = static_cast<GXTMXObjectGroup*>(info->getObjectGroups()->lastObject());
+    const auto text = [](GXDictionary* d, const char* key) {
+        return static_cast<GXString*>(d->objectForKey(std::string(key)))->getString();
+    };
+    auto* object = static_cast<GXDictionary*>(group->getObjects()->objectAtIndex(0));
+    EXPECT_EQ(text(object, "x"), "27"); // -5 plus the group's 32 px
+    EXPECT_EQ(text(object, "y"), "54"); // 64 - 7 - 3
+    GXDictionary* poly = group->objectNamed("p");
+    ASSERT_NE(poly, nullptr);
+    auto* far =
+        static_cast<GXDictionary*>(static_cast<GXArray*>(poly->objectForKey(std::string("points")))->objectAtIndex(1));
+    EXPECT_EQ(text(far, "x"), std::to_string((1 << 24) + 32)) << "held to the range";
+    EXPECT_EQ(text(far, "y"), std::to_string(-(1 << 24)));
+}
+
 TEST_F(TMXTiledMapTest, PlainLayerAfterACompressedOneHasNoTiles)
 {
     std::string text = mapText("orthogonal", 2, 1, base64Zlib({1, 2}));

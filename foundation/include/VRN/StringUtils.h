@@ -51,6 +51,10 @@ public:
     static bool isValidEmail(const std::string& text);
     static bool isAscii(const std::string& text);
     static std::string latin1ToUtf8(const std::string& text);
+    // The text less every byte that is not part of a well-formed UTF-8
+    // sequence (overlong forms, surrogates and cut sequences included): a
+    // valid text comes back unchanged.
+    static std::string validUtf8(const std::string& text);
     static std::string base64Encode(const void* bytes, std::size_t length);
     static std::string base64Decode(const void* bytes, std::size_t length);
     static std::string base64Decode(const std::string& text);

@@ -79,10 +79,13 @@ private:
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
-// What the application object owns for its whole life.
+// What the application object owns for its whole life; destroyed, it first
+// leaves the director's scheduler (when there is a director).
 class StatusManagerRunner : public gx::GXObject {
 public:
+    ~StatusManagerRunner() override;
     StatusManager& getStatusManager() { return _manager; }
+    const StatusManager& getStatusManager() const { return _manager; }
 
 private:
     StatusManager _manager;

@@ -29,6 +29,8 @@
 #include "analytics/StatsTracker.h"
 #include "kvapp/CucumberServer.h"
 #include "gx/GXConsole.h"
+#include "gx/GXObject.h"
+#include "webservices/InfraStatus.h"
 #include "gxplatform/GXEnhancedApplication.h"
 
 #include <cstdint>
@@ -190,10 +192,13 @@ public:
     static gx::Console::UIHooks consoleScreenHooks();
     gx::Console* getConsole() const { return _console; }
 
-    // Non-zero while a problem of the online infrastructure is reported; the
-    // online restriction badges re-read it on "InfraStatusChanged".
-    int getInfraStatusIndicator() const { return _infraStatusIndicator; }
-    void setInfraStatusIndicator(int indicator) { _infraStatusIndicator = indicator; }
+    // The status manager the application owns for its whole life; the
+    // console's "infraStatusTest" starts its fetches.
+    StatusManager& getStatusManager() { return _statusManagerRunner->getStatusManager(); }
+    // Non-zero while a problem of the online infrastructure is reported: the
+    // status manager's level, which posts "InfraStatusChanged" when it
+    // changes and on which the online restriction badges re-read it.
+    int getInfraStatusIndicator() const { return _statusManagerRunner->getStatusManager().getLevel(); }
 
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
@@ -242,7 +247,7 @@ private:
     bool _consoleActive = false;
     bool _engineSetUp = false;
     bool _ownsOperationPool = false;
-    int _infraStatusIndicator = 0;
+    gx::GXObjectPtr<StatusManagerRunner> _statusManagerRunner;
     gx::Console* _console = nullptr;
     bool _inBackground = false;
     std::string _resourceLanguage;

@@ -15,6 +15,8 @@
 //   sign-in flow and the store partner (identity and ticket from the
 //   settings "steamId" and "steamTicket"; not running without them), and
 //   the launch options' online games manager (none without a factory).
+// - Launch also starts telling the screens when the online authorisation
+//   (the player's token) is gained or lost (OnlineAuthorizationWatcher).
 // - The store's launch parameter "_context" (on this platform the argument
 //   "_context=<game id>") opens that online game once the first scene runs
 //   (the manager's openGameFromNotification, silent sign-in).
@@ -57,6 +59,8 @@ private:
 } // namespace VRN
 
 namespace kvapp {
+
+class OnlineAuthorizationWatcher;
 
 class KV2Application : public VRN::ApplicationBase {
 public:
@@ -130,6 +134,7 @@ private:
     gx::GXObjectPtr<gx::extension::StatsHeartBeatEventScheduler> _heartBeat;
     gx::GXObjectPtr<VRN::GarbageCollector> _collector;
     std::shared_ptr<gx::extension::TrackerCacheFileManagerVFS> _trackerCache;
+    std::unique_ptr<OnlineAuthorizationWatcher> _authorizationWatcher;
     unsigned int _frames = 0;
     bool _launched = false;
 };

@@ -23,7 +23,9 @@
 //   so every authentication request is answered, never left waiting.
 // - Dialogs are the program's message box over the running scene (its
 //   button calls onButton; close() removes it without calling it); without
-//   a running scene they are logged instead.
+//   a running scene they are logged instead and answered with their one
+//   choice (onButton runs on the main thread after the call), so that no
+//   request waits on a box nobody can see.
 // - Main thread only.
 #include "webservices/Authentication.h"
 #include "webservices/VRNWebService.h"
@@ -83,8 +85,8 @@ void installStorePartner(VRN::ApplicationBaseSettings& settings);
 
 // Installs the manager (see the file comment) after applying the web-service
 // settings "accountApiHost", "oauthClientId", "oauthClientSecret",
-// "passwordStrengthHost" and "passwordStrengthApiKey" (when set); the
-// writable folder ends with '/'.
+// "passwordStrengthHost", "passwordStrengthApiKey", "statusPageHost" and
+// "statusTestHost" (when set); the writable folder ends with '/'.
 void installAuthentication(VRN::ApplicationBaseSettings& settings, const std::string& writableFolder,
                            const std::string& userAgent, SignInFlowFactory signInFlow = nullptr);
 

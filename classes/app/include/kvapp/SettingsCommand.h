@@ -5,6 +5,11 @@
 // sound settings. Runs on the main thread.
 //
 // Contract:
+// - "settings set infraStatusTest VALUE" stores nothing: it fetches the
+//   infrastructure status into the application's status manager on the main
+//   thread ("default": the status page; "none" ... "maintenance": that
+//   level's test page; another name: nothing) and logs
+//   "infraStatusTest set to VALUE".
 // - Settings that decide whom the program trusts or where it goes or writes
 //   (the CA file, certificate pins, service hosts and addresses, file paths,
 //   secrets) are locked: "set" refuses them, changes nothing and says so.
@@ -24,6 +29,7 @@ public:
     static bool isLockedKey(const std::string& key);
 
     static constexpr const char* kHelp = "settings [get KEY | set KEY VALUE]: the application's settings";
+    static constexpr const char* kInfraStatusTest = "infraStatusTest";
 };
 
 } // namespace kvapp

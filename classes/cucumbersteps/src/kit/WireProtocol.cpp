@@ -1,6 +1,7 @@
 #include "cucumbersteps/kit/WireProtocol.h"
 
 #include "VRN/BoundedJson.h"
+#include "VRN/StringUtils.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -227,6 +228,9 @@ const char* responseName(WireResponse::Kind kind)
 
 std::unique_ptr<WireCommand> RapidJsonWireMessageCodec::decode(const std::string& line) const
 {
+    // Step texts are echoed back in the answers, which must stay UTF-8.
+    if (VRN::StringUtils::validUtf8(line) != line)
+        return nullptr;
     rapidjson::Document doc;
     if (!VRN::parseJsonDocument(doc, line.data(), line.size()) || !doc.IsArray() || doc.Empty() || !doc[0].IsString() ||
         doc.Size() > 2)

@@ -86,6 +86,9 @@ TEST_F(WireProtocol, AnswersEachRequestAsTheRunnerExpects)
         {R"(["step_matches"])", R"(["fail"])"},
         {R"(["step_matches",{"name_to_match":7}])", R"(["fail"])"},
         {R"(["dance",{}])", R"(["fail"])"},
+        // Not UTF-8: a step text the answer would echo back invalid.
+        {"[\"step_matches\",{\"name_to_match\":\"I type \\\"\xFF\xFE\\\" in player 2 name\"}]", R"(["fail"])"},
+        {"[\"step_matches\",{\"name_to_match\":\"I pass\xC0\xAF\"}]", R"(["fail"])"},
         {R"(["invoke",{"id":"1","args":[7]}])", R"(["fail"])"},
         {R"(["step_matches",{"name_to_match":"nothing like it"}])", R"(["success",[]])"},
         {R"(["step_matches",{"name_to_match":"I pass"}])",

@@ -1,5 +1,7 @@
 #include "kvingame/chat/ChatController.h"
 
+#include "VRN/StringUtils.h"
+
 #include "gxext/controls/GXControl.h"
 
 #include "gx/GXActionEase.h"
@@ -315,33 +317,7 @@ void ChatController::_onCancelChat(GXObject*, unsigned int)
 
 void ChatController::_onSendChat(GXObject*, unsigned int) { _sendChat(); }
 
-std::string ChatController::validUtf8(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        bool ok = length > 0 && i + length <= text.size();
-        for (size_t k = 1; ok && k < length; ++k)
-            ok = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        if (ok && length == 2)
-            ok = c >= 0xC2; // no overlong forms
-        if (ok && length == 3) {
-            const auto c1 = static_cast<unsigned char>(text[i + 1]);
-            ok = !(c == 0xE0 && c1 < 0xA0) && !(c == 0xED && c1 >= 0xA0); // overlong, surrogates
-        }
-        if (ok && length == 4) {
-            const auto c1 = static_cast<unsigned char>(text[i + 1]);
-            ok = c <= 0xF4 && !(c == 0xF0 && c1 < 0x90) && !(c == 0xF4 && c1 >= 0x90);
-        }
-        if (ok)
-            out.append(text, i, length);
-        i += ok ? length : 1;
-    }
-    return out;
-}
+std::string ChatController::validUtf8(const std::string& text) { return VRN::StringUtils::validUtf8(text); }
 
 void ChatController::_sendChat()
 {

@@ -145,9 +145,6 @@ bool SavedGamesManager::saveGame(kvdm::Game& game, int type)
     } catch (const std::exception& e) {
         BOOST_LOG_TRIVIAL(error) << "SavedGamesManager - cannot save " << path << ": " << e.what();
         return false;
-    } catch (const VRN::Exception& e) {
-        BOOST_LOG_TRIVIAL(error) << "SavedGamesManager - cannot save " << path << ": " << e.message();
-        return false;
     }
     return true;
 }
@@ -179,9 +176,6 @@ SavedGamesManager::SaveCheck SavedGamesManager::_checkSavedGame(int type, pb::Ga
         kvdm::Game::checkSavedGame(record);
     } catch (const std::exception& e) {
         why = e.what();
-        return SaveCheck::Damaged;
-    } catch (const VRN::Exception& e) {
-        why = e.message();
         return SaveCheck::Damaged;
     }
     return SaveCheck::Usable;
@@ -272,8 +266,6 @@ void SavedGamesManager::resumeGame(int type, const ResumeCallback& callback)
         game = kvdm::Game::createFromSavedGame(record);
     } catch (const std::exception& e) {
         return fail(e.what());
-    } catch (const VRN::Exception& e) {
-        return fail(e.message());
     }
     if (!game)
         return fail("nothing rebuilt");

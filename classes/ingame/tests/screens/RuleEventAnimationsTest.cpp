@@ -271,7 +271,7 @@ TEST_F(RuleEventAnimationsTest, ScoringFramesDrawnOverTheKeptScreenShowWhatAFull
         [&] {
             const bool wasOver = gx::GXDamage::framesOverPicture() != over;
             overFrames += wasOver;
-            if (wasOver && overFrames % 9 == 1) {
+            if (wasOver && overFrames % 4 == 1) {
                 // The same moment drawn again in full: time stands still meanwhile.
                 const std::string drawn = shot("over-" + std::to_string(compared));
                 director->pause();

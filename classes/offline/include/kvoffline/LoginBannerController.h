@@ -47,7 +47,9 @@ public:
     static GXObjectPtr<LoginBannerController> create();
     // The banner of a screen: in the container (when there is one), its
     // sign-in records the origin "organic" before signIn; the observer
-    // closes its account settings on "ApplicationDidLoseOnlineAuthorizationNotifID".
+    // closes its account settings on "ApplicationDidLoseOnlineAuthorizationNotifID",
+    // and the banner refreshes at once on that and on
+    // "ApplicationDidGainOnlineAuthorizationNotifID".
     static GXObjectPtr<LoginBannerController> createForScreen(GXNode* container, void* observer,
                                                               std::function<void()> signIn);
     ~LoginBannerController() override;

@@ -90,6 +90,11 @@ void loadEngine(int id, const std::shared_ptr<async::AsyncSession>& online,
         BOOST_LOG_TRIVIAL(error) << "prepareOnlineGame - engine refused the game: " << e.what();
         failure = e.code();
         engine.reset();
+    } catch (const std::exception& e) {
+        // On a worker: an escaping exception would end the program.
+        BOOST_LOG_TRIVIAL(error) << "prepareOnlineGame - engine refused the game: " << e.what();
+        failure = preparationCorrupted();
+        engine.reset();
     }
     if (auto pool = gx::GXOperationPool::instance())
         pool->executeInMainThread([id, engine, failure] { finish(id, engine, failure); });
@@ -105,25 +110,30 @@ int checkedLocalSeat(const async::StatusReportWithState& report, int optionsPlay
     return seat;
 }
 
+std::shared_ptr<kvdm::Game> setUpGameOfReport(const async::StatusReportWithState& report, int& seat)
+{
+    auto options = readOptions(report);
+    seat = checkedLocalSeat(report, options->nbrPlayers);
+    if (seat < 0)
+        throw std::system_error(preparationCorrupted(), "seats do not fit the game");
+    auto box = kvdm::GameBox::create(options);
+    auto game = kvdm::Game::create();
+    // Set up before the engine exists: the engine takes the box once.
+    game->setGameBox(box);
+    game->setup(options);
+    return game;
+}
+
 void prepareOnlineGame(const std::shared_ptr<gx::extension::UISession>& session,
                        const std::shared_ptr<async::StatusReportWithState>& report, PreparedGameCompletion completion)
 {
     auto online = session ? session->getAsyncSession() : nullptr;
     std::shared_ptr<kvdm::Game> game;
-    std::shared_ptr<kvdm::GameBox> box;
     int seat = -1;
     try {
         if (!report || !online)
             throw std::system_error(async::make_error_code(2), "no report");
-        auto options = readOptions(*report);
-        seat = checkedLocalSeat(*report, options->nbrPlayers);
-        if (seat < 0)
-            throw std::system_error(preparationCorrupted(), "seats do not fit the game");
-        box = kvdm::GameBox::create(options);
-        game = kvdm::Game::create();
-        // Set up before the engine exists: the engine takes the box once.
-        game->setGameBox(box);
-        game->setup(options);
+        game = setUpGameOfReport(*report, seat);
     } catch (const std::system_error& e) {
         BOOST_LOG_TRIVIAL(error) << "prepareOnlineGame - " << e.what();
         if (completion)
@@ -138,6 +148,7 @@ void prepareOnlineGame(const std::shared_ptr<gx::extension::UISession>& session,
     const int id = ++gNext;
     waiting()[id] = Preparation{std::move(completion), game};
     std::weak_ptr<kvdm::Game> weak = game;
+    std::shared_ptr<kvdm::GameBox> box = game->getGameBoxShared();
     online->post([id, online, report, weak, box, seat](const std::error_code&) {
         loadEngine(id, online, report, weak, box, seat);
     });

@@ -15,94 +15,107 @@ namespace {
 GXApplication* sm_pSharedApplication = nullptr;
 } // namespace
 
-GXApplication::GXApplication() {
+GXApplication::GXApplication()
+{
     sm_pSharedApplication = this;
     setSharedApplication(this);
 }
 
-GXApplication::~GXApplication() {
-    if (sm_pSharedApplication == this) sm_pSharedApplication = nullptr;
-    if (GXApplicationProtocol::sharedApplication() == this) setSharedApplication(nullptr);
+GXApplication::~GXApplication()
+{
+    if (sm_pSharedApplication == this)
+        sm_pSharedApplication = nullptr;
+    if (GXApplicationProtocol::sharedApplication() == this)
+        setSharedApplication(nullptr);
 }
 
 GXApplication* GXApplication::sharedApplication() { return sm_pSharedApplication; }
 
-unsigned int GXApplication::timerPeriodMs(double interval) {
-    if (interval == 1.0 / 60.0) return 15;
+unsigned int GXApplication::timerPeriodMs(double interval)
+{
+    if (interval == 1.0 / 60.0)
+        return 15;
     return static_cast<unsigned int>(interval * 1000.0 * 0.95);
 }
 
-void GXApplication::setAnimationInterval(double interval) {
-    if (interval == _animationInterval && _periodMs != 0) return;
+void GXApplication::setAnimationInterval(double interval)
+{
+    if (interval == _animationInterval && _periodMs != 0)
+        return;
     _animationInterval = interval;
     _periodMs = timerPeriodMs(interval);
 }
 
-LanguageType GXApplication::languageFromLocale(const std::string& locale) {
+LanguageType GXApplication::languageFromLocale(const std::string& locale)
+{
     std::string code = locale.substr(0, locale.find_first_of("_.@"));
     static const struct {
         const char* code;
         LanguageType language;
-    } table[] = {{"ar", kLanguageArabic},    {"zh", kLanguageChinese}, {"de", kLanguageGerman},
-                 {"es", kLanguageSpanish},   {"fr", kLanguageFrench},  {"hu", kLanguageHungarian},
-                 {"it", kLanguageItalian},   {"ja", kLanguageJapanese}, {"ko", kLanguageKorean},
+    } table[] = {{"ar", kLanguageArabic},     {"zh", kLanguageChinese},  {"de", kLanguageGerman},
+                 {"es", kLanguageSpanish},    {"fr", kLanguageFrench},   {"hu", kLanguageHungarian},
+                 {"it", kLanguageItalian},    {"ja", kLanguageJapanese}, {"ko", kLanguageKorean},
                  {"pt", kLanguagePortuguese}, {"ru", kLanguageRussian}};
     for (const auto& entry : table)
-        if (code == entry.code) return entry.language;
+        if (code == entry.code)
+            return entry.language;
     return kLanguageEnglish;
 }
 
-LanguageType GXApplication::getCurrentLanguage() {
+LanguageType GXApplication::getCurrentLanguage()
+{
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(var);
-        if (value && *value) return languageFromLocale(value);
+        if (value && *value)
+            return languageFromLocale(value);
     }
     return kLanguageEnglish;
 }
 
-void GXApplication::setResourceRootPath(const std::string& path) {
+void GXApplication::setResourceRootPath(const std::string& path)
+{
     _resourceRootPath = path;
     std::replace(_resourceRootPath.begin(), _resourceRootPath.end(), '\\', '/');
-    if (!_resourceRootPath.empty() && _resourceRootPath.back() != '/') _resourceRootPath += '/';
+    if (!_resourceRootPath.empty() && _resourceRootPath.back() != '/')
+        _resourceRootPath += '/';
     std::vector<std::string> paths = GXFileUtils::sharedFileUtils()->getSearchPaths();
     paths.insert(paths.begin(), _resourceRootPath);
     GXFileUtils::sharedFileUtils()->setSearchPaths(paths);
 }
 
-int GXApplication::run() {
-    if (!applicationDidFinishLaunching()) return 0;
-    if (GXEGLView* view = GXEGLView::sharedOpenGLView()) view->show();
+int GXApplication::run()
+{
+    if (!applicationDidFinishLaunching())
+        return 0;
+    if (GXEGLView* view = GXEGLView::sharedOpenGLView())
+        view->show();
     bool inFrame = false;
-    Uint32 lastTurn = SDL_GetTicks();
-    Uint32 wait = 0;
+    GXTurnPacer pacer(SDL_GetTicks());
     while (GXDirector::hasSharedInstance()) {
         const Uint32 period = std::max(1u, _periodMs ? _periodMs : 15u);
-        const Uint32 nextTick = lastTurn + wait;
-        Uint32 now = SDL_GetTicks();
-        int timeout = static_cast<int>(SDL_TICKS_PASSED(now, nextTick) ? 0 : nextTick - now);
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, timeout)) {
+        if (SDL_WaitEventTimeout(&event, pacer.timeoutMs(SDL_GetTicks()))) {
             // Input and window events show at once, whatever they changed.
             do {
-                if (GXEGLView* view = GXEGLView::sharedOpenGLView()) view->handleEvent(event);
-                if (GXDirector::hasSharedInstance()) GXDirector::sharedDirector()->noteInput();
+                if (GXEGLView* view = GXEGLView::sharedOpenGLView())
+                    view->handleEvent(event);
+                if (GXDirector::hasSharedInstance())
+                    GXDirector::sharedDirector()->noteInput();
             } while (GXDirector::hasSharedInstance() && SDL_PollEvent(&event));
-            wait = std::min(wait, period);
+            pacer.inputArrived(period);
         }
         // Turns keep their period even while events stream in.
-        if (!SDL_TICKS_PASSED(SDL_GetTicks(), lastTurn + wait)) continue;
-        if (!inFrame && GXDirector::hasSharedInstance()) {
-            inFrame = true;
-            timerCallback();
-            // Updates run every turn; a frame is drawn only when something changed
-            // or a full-speed lock is held, and a still screen turns less often.
-            GXDirector* director = GXDirector::sharedDirector();
-            const bool drew = director->step();
-            const bool busy = drew || (GXDirector::hasSharedInstance() && director->frameWanted());
-            wait = busy ? period : period * kIdleTurnPeriods;
-            inFrame = false;
-        }
-        lastTurn = SDL_GetTicks();
+        if (!pacer.due(SDL_GetTicks()) || inFrame || !GXDirector::hasSharedInstance())
+            continue;
+        inFrame = true;
+        pacer.turnStarted(SDL_GetTicks());
+        timerCallback();
+        // Updates run every turn; a frame is drawn only when something changed
+        // or a full-speed lock is held, and a still screen turns less often.
+        GXDirector* director = GXDirector::sharedDirector();
+        const bool drew = director->step();
+        pacer.turnEnded(period, drew || (GXDirector::hasSharedInstance() && director->frameWanted()));
+        inFrame = false;
     }
     return 0;
 }

@@ -250,11 +250,59 @@ void GXEGLView::setFrameSize(float width, float height)
 {
     GXEGLViewProtocol::setFrameSize(width, height);
     if (_window) {
+        const int zoomedWidth = static_cast<int>(width * _frameZoomFactor);
+        const int zoomedHeight = static_cast<int>(height * _frameZoomFactor);
         int w = 0, h = 0;
         SDL_GetWindowSize(_window, &w, &h);
-        if (w != static_cast<int>(width) || h != static_cast<int>(height))
-            SDL_SetWindowSize(_window, static_cast<int>(width), static_cast<int>(height));
+        if (w != zoomedWidth || h != zoomedHeight)
+            SDL_SetWindowSize(_window, zoomedWidth, zoomedHeight);
     }
+}
+
+void GXEGLView::setFrameZoomFactor(float zoom)
+{
+    if (!(zoom > 0.0f))
+        return;
+    _frameZoomFactor = zoom;
+    const GXSize frame = getFrameSize();
+    if (_window) {
+        SDL_SetWindowSize(_window, static_cast<int>(frame.width * zoom), static_cast<int>(frame.height * zoom));
+        centerWindow();
+    }
+    if (GXDirector::hasSharedInstance() && GXDirector::sharedDirector()->getOpenGLView() == this)
+        GXDirector::sharedDirector()->setProjection(GXDirector::sharedDirector()->getProjection());
+}
+
+void GXEGLView::centerWindow()
+{
+    SDL_Rect work{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(_window), &work) != 0)
+        return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(_window, &w, &h);
+    int x = work.x + (work.w - w) / 2, y = work.y + (work.h - h) / 2;
+    // A window larger than the work area keeps its title bar on screen.
+    if (x <= 0)
+        x = work.x;
+    if (y <= 0)
+        y = work.y;
+    SDL_SetWindowPosition(_window, x, y);
+}
+
+void GXEGLView::setViewPortInPoints(float x, float y, float w, float h)
+{
+    const float zoom = _frameZoomFactor;
+    const GXPoint& origin = m_obViewPortRect.origin;
+    glViewportInternal(x * m_fScaleX * zoom + origin.x * zoom, y * m_fScaleY * zoom + origin.y * zoom,
+                       w * m_fScaleX * zoom, h * m_fScaleY * zoom);
+}
+
+void GXEGLView::setScissorInPoints(float x, float y, float w, float h)
+{
+    const float zoom = _frameZoomFactor;
+    const GXPoint& origin = m_obViewPortRect.origin;
+    glScissorInternal(x * m_fScaleX * zoom + origin.x * zoom, y * m_fScaleY * zoom + origin.y * zoom,
+                      w * m_fScaleX * zoom, h * m_fScaleY * zoom);
 }
 
 void GXEGLView::updateInputs() {}
@@ -264,8 +312,13 @@ void GXEGLView::onWindowResized(int width, int height)
     // Only once a resolution policy is in force and the client area is not empty.
     if (m_eResolutionPolicy == kResolutionUnKnown || width <= 0 || height <= 0)
         return;
-    GXEGLViewProtocol::setFrameSize(static_cast<float>(width), static_cast<float>(height));
-    applyDesign(width, height);
+    // The frame is what the window shows before the zoom magnifies it.
+    const int frameWidth = static_cast<int>(std::lround(width / _frameZoomFactor));
+    const int frameHeight = static_cast<int>(std::lround(height / _frameZoomFactor));
+    if (frameWidth <= 0 || frameHeight <= 0)
+        return;
+    GXEGLViewProtocol::setFrameSize(static_cast<float>(frameWidth), static_cast<float>(frameHeight));
+    applyDesign(frameWidth, frameHeight);
     log(LogSeverity::debug, "",
         "window resized in main window: size(" + std::to_string(width) + "," + std::to_string(height) + ")");
 }
@@ -430,6 +483,69 @@ int GXEGLView::keyCodeFor(int key, bool shiftDown)
     }
 }
 
+bool GXEGLView::insideViewport(float x, float y) const
+{
+    const GXRect& vp = m_obViewPortRect;
+    return vp.equals(GXRect(), GX_FLT_EPSILON) || vp.containsPoint(GXPoint(x, m_obScreenSize.height - y));
+}
+
+void GXEGLView::handleMouse(const SDL_Event& e)
+{
+    // A finger reaches the engine as a touch of its own, not also as the mouse.
+    const Uint32 which = e.type == SDL_MOUSEMOTION ? e.motion.which : e.button.which;
+    if (which == SDL_TOUCH_MOUSEID)
+        return;
+    const float zoom = _frameZoomFactor;
+    int id = 0;
+    if (e.type == SDL_MOUSEMOTION) {
+        float x = e.motion.x / zoom, y = e.motion.y / zoom;
+        if ((e.motion.state & SDL_BUTTON_LMASK) && _captured)
+            handleTouchesMove(1, &id, &x, &y);
+        else
+            handleMouseMoved(x, m_obScreenSize.height - y);
+        return;
+    }
+    float x = e.button.x / zoom, y = e.button.y / zoom;
+    const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+    if (e.button.button == SDL_BUTTON_RIGHT) {
+        if (down)
+            handleSecondaryButtonDown(x, y, 0);
+        else
+            handleSecondaryButtonUp(x, y, 0);
+    }
+    if (e.button.button != SDL_BUTTON_LEFT)
+        return;
+    if (down && m_pDelegate && insideViewport(x, y)) {
+        _captured = true;
+        SDL_CaptureMouse(SDL_TRUE);
+        handleTouchesBegin(1, &id, &x, &y);
+    } else if (!down && _captured) {
+        handleTouchesEnd(1, &id, &x, &y);
+        SDL_CaptureMouse(SDL_FALSE);
+        _captured = false;
+    }
+}
+
+void GXEGLView::handleFinger(const SDL_Event& e)
+{
+    // The mouse already reaches the engine as touch 0.
+    if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || !_window)
+        return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(_window, &w, &h);
+    float x = e.tfinger.x * w / _frameZoomFactor, y = e.tfinger.y * h / _frameZoomFactor;
+    int id = static_cast<int>(e.tfinger.fingerId);
+    if (e.type == SDL_FINGERDOWN) {
+        if (insideViewport(x, y))
+            handleTouchesBegin(1, &id, &x, &y);
+    } else if (e.type == SDL_FINGERMOTION) {
+        handleTouchesMove(1, &id, &x, &y);
+    } else {
+        // Lifted anywhere, even outside the viewport: the touch must end.
+        handleTouchesEnd(1, &id, &x, &y);
+    }
+}
+
 void GXEGLView::handleEvent(const SDL_Event& e)
 {
     GXDirector* director = GXDirector::hasSharedInstance() ? GXDirector::sharedDirector() : nullptr;
@@ -467,38 +583,14 @@ void GXEGLView::handleEvent(const SDL_Event& e)
             director->end();
         break;
     case SDL_MOUSEBUTTONDOWN:
-        if (e.button.button == SDL_BUTTON_RIGHT)
-            handleSecondaryButtonDown(static_cast<float>(e.button.x), static_cast<float>(e.button.y), 0);
-        if (e.button.button == SDL_BUTTON_LEFT && m_pDelegate) {
-            int id = 0;
-            float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
-            GXRect vp = m_obViewPortRect;
-            if (vp.equals(GXRect(), GX_FLT_EPSILON) || vp.containsPoint(GXPoint(x, m_obScreenSize.height - y))) {
-                _captured = true;
-                SDL_CaptureMouse(SDL_TRUE);
-                handleTouchesBegin(1, &id, &x, &y);
-            }
-        }
-        break;
     case SDL_MOUSEMOTION:
-        if ((e.motion.state & SDL_BUTTON_LMASK) && _captured) {
-            int id = 0;
-            float x = static_cast<float>(e.motion.x), y = static_cast<float>(e.motion.y);
-            handleTouchesMove(1, &id, &x, &y);
-        } else {
-            handleMouseMoved(static_cast<float>(e.motion.x), m_obScreenSize.height - static_cast<float>(e.motion.y));
-        }
-        break;
     case SDL_MOUSEBUTTONUP:
-        if (e.button.button == SDL_BUTTON_RIGHT)
-            handleSecondaryButtonUp(static_cast<float>(e.button.x), static_cast<float>(e.button.y), 0);
-        if (e.button.button == SDL_BUTTON_LEFT && _captured) {
-            int id = 0;
-            float x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
-            handleTouchesEnd(1, &id, &x, &y);
-            SDL_CaptureMouse(SDL_FALSE);
-            _captured = false;
-        }
+        handleMouse(e);
+        break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+        handleFinger(e);
         break;
     case SDL_MOUSEWHEEL:
         if (m_pDelegate) {

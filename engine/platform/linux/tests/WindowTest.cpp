@@ -305,6 +305,48 @@ TEST(KeyMap, CodesFollowTheWindowLayersTable)
     }
 }
 
+// Turns are paced by their starts: work inside the period does not lengthen it, a late turn is
+// followed at once (and only once), a still screen turns every third period until input comes.
+TEST(FrameTimer, TurnsArePacedByTheirStartsAndALateTurnIsFollowedAtOnce)
+{
+    constexpr std::uint32_t kPeriod = 15;
+    struct Turn {
+        std::uint32_t work;
+        bool busy;
+        int timeoutAfterwards; // from the turn's end
+    };
+    const struct Case {
+        const char* what;
+        std::vector<Turn> turns;
+    } cases[] = {
+        {"work inside the period", {{8, true, 7}, {8, true, 7}, {14, true, 1}}},
+        {"work past the period", {{20, true, 0}, {40, true, 0}, {8, true, 7}}},
+        {"a still screen", {{2, false, 43}, {2, false, 43}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::uint32_t now = 0xFFFFFFF0u; // the tick count wraps during the case
+        GXTurnPacer pacer(now);
+        EXPECT_TRUE(pacer.due(now)) << "the first turn runs at once";
+        for (const Turn& turn : c.turns) {
+            ASSERT_TRUE(pacer.due(now));
+            pacer.turnStarted(now);
+            now += turn.work;
+            pacer.turnEnded(kPeriod, turn.busy);
+            EXPECT_EQ(pacer.timeoutMs(now), turn.timeoutAfterwards);
+            now += static_cast<std::uint32_t>(pacer.timeoutMs(now));
+        }
+    }
+    GXTurnPacer still(1000);
+    still.turnStarted(1000);
+    still.turnEnded(kPeriod, false);
+    still.inputArrived(kPeriod);
+    EXPECT_EQ(still.timeoutMs(1005), 10) << "input brings a still screen's wait back to one period";
+    still.turnEnded(kPeriod, true);
+    still.inputArrived(kPeriod);
+    EXPECT_EQ(still.timeoutMs(1005), 10);
+}
+
 TEST(FrameTimer, PeriodRule)
 {
     EXPECT_EQ(GXApplication::timerPeriodMs(1.0 / 60.0), 15u);
@@ -811,4 +853,192 @@ TEST_F(WindowTextFieldTest, TextAndEditingKeysReachTheAttachedField)
     enter.key.keysym.sym = SDLK_RETURN;
     window->handleEvent(enter);
     EXPECT_EQ(GXIMEDispatcher::sharedDispatcher()->attachedDelegate(), nullptr);
+}
+
+namespace {
+// Records every touch it is given, one at a time, with the engine's id of the touch.
+struct FingerLayer : GXLayer {
+    struct Seen {
+        std::string what;
+        int id;
+        GXPoint at;
+    };
+    std::vector<Seen> seen;
+    bool gxTouchBegan(GXTouch* touch, GXEvent*) override
+    {
+        seen.push_back({"began", touch->getID(), touch->getLocation()});
+        return true;
+    }
+    void gxTouchMoved(GXTouch* touch, GXEvent*) override
+    {
+        seen.push_back({"moved", touch->getID(), touch->getLocation()});
+    }
+    void gxTouchEnded(GXTouch* touch, GXEvent*) override
+    {
+        seen.push_back({"ended", touch->getID(), touch->getLocation()});
+    }
+};
+
+void pushFinger(GXEGLView* view, Uint32 type, SDL_FingerID finger, float x, float y)
+{
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 3;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    e.tfinger.pressure = 1;
+    e.tfinger.windowID = view->getWindowID();
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+}
+} // namespace
+
+// Two fingers on a touch screen are two engine touches at once, each keeping
+// its own id through its moves and its lift; the mouse press SDL makes from
+// a finger is not a third one.
+TEST_F(WindowTest, TwoFingersPushedThroughSDLsQueueAreTwoTouchesWithTheirOwnIds)
+{
+    GXScene* scene = GXScene::create();
+    auto* layer = new FingerLayer();
+    layer->init();
+    layer->setContentSize(GXSize(320, 240));
+    layer->setTouchMode(kGXTouchesOneByOne);
+    layer->setTouchEnabled(true);
+    scene->addChild(layer);
+    director->runWithScene(scene);
+    view->show();
+    pump(3);
+    auto pumpUntil = [&](std::size_t events) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (layer->seen.size() < events && std::chrono::steady_clock::now() < deadline)
+            pump(1);
+        return layer->seen.size() >= events;
+    };
+
+    pushFinger(view, SDL_FINGERDOWN, 7, 0.25f, 0.5f);
+    pushFinger(view, SDL_FINGERDOWN, 9, 0.75f, 0.25f);
+    SDL_Event fromFinger{};
+    fromFinger.type = SDL_MOUSEBUTTONDOWN;
+    fromFinger.button.which = SDL_TOUCH_MOUSEID;
+    fromFinger.button.button = SDL_BUTTON_LEFT;
+    fromFinger.button.x = 80;
+    fromFinger.button.y = 120;
+    fromFinger.button.windowID = view->getWindowID();
+    SDL_PushEvent(&fromFinger);
+    ASSERT_TRUE(pumpUntil(2)) << "the fingers never reached the layer";
+    pushFinger(view, SDL_FINGERMOTION, 9, 0.5f, 0.5f);
+    pushFinger(view, SDL_FINGERUP, 7, 0.25f, 0.5f);
+    pushFinger(view, SDL_FINGERUP, 9, 0.5f, 0.5f);
+    ASSERT_TRUE(pumpUntil(5));
+    pump(3);
+
+    const auto& seen = layer->seen;
+    ASSERT_EQ(seen.size(), 5u) << "one touch per finger, none for the mouse press made from a finger";
+    std::vector<std::string> order;
+    for (const auto& s : seen)
+        order.push_back(s.what);
+    EXPECT_EQ(order, std::vector<std::string>({"began", "began", "moved", "ended", "ended"}));
+    const int first = seen[0].id, second = seen[1].id;
+    EXPECT_NE(first, second) << "two fingers down at once are two touches";
+    // Normalised points are spread over the window; the layer's points are y up.
+    EXPECT_NEAR(seen[0].at.x, 80, 1);
+    EXPECT_NEAR(seen[0].at.y, 120, 1);
+    EXPECT_NEAR(seen[1].at.x, 240, 1);
+    EXPECT_NEAR(seen[1].at.y, 180, 1);
+    EXPECT_EQ(seen[2].id, second) << "the second finger moved";
+    EXPECT_NEAR(seen[2].at.x, 160, 1);
+    EXPECT_NEAR(seen[2].at.y, 120, 1);
+    EXPECT_EQ(seen[3].id, first) << "the first finger lifted";
+    EXPECT_EQ(seen[4].id, second);
+    layer->release();
+}
+
+namespace {
+// A full-frame quad drawn through a scissor of the given rectangle in points.
+struct ScissoredQuad : QuadNode {
+    GXRect cut;
+    void visit() override
+    {
+        GXEGLViewProtocol* v = GXDirector::sharedDirector()->getOpenGLView();
+        v->pushScissorInPoints(cut);
+        QuadNode::visit();
+        v->popScissorInPoints();
+    }
+};
+} // namespace
+
+// A frame zoom of 2 shows the 320 x 240 frame in a 640 x 480 window: what is
+// drawn, what the scissor lets through and where a click lands all scale.
+TEST_F(WindowTest, AFrameZoomMagnifiesTheViewportTheScissorAndTheClicks)
+{
+    GXScene* scene = GXScene::create();
+    auto* quad = new QuadNode();
+    quad->setContentSize(GXSize(50, 40));
+    quad->setPosition(GXPoint(100, 60));
+    scene->addChild(quad);
+    quad->release();
+    auto* cut = new ScissoredQuad();
+    cut->r = 0, cut->g = 1;
+    cut->setContentSize(GXSize(320, 240));
+    cut->cut = GXRect(10, 150, 20, 10);
+    scene->addChild(cut);
+    cut->release();
+    auto* touches = new FingerLayer();
+    touches->init();
+    touches->setContentSize(GXSize(320, 240));
+    touches->setTouchMode(kGXTouchesOneByOne);
+    touches->setTouchEnabled(true);
+    scene->addChild(touches);
+    director->runWithScene(scene);
+    view->show();
+    pump(2);
+    EXPECT_FLOAT_EQ(view->getFrameZoomFactor(), 1.0f);
+
+    view->setFrameZoomFactor(2.0f);
+    EXPECT_FLOAT_EQ(view->getFrameZoomFactor(), 2.0f);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(view->getWindow(), &w, &h);
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    // The window's new buffers come with the resize: drawn again until they show the quad.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    do {
+        pump(1);
+        drawAgain();
+    } while (pixel(250, 160) != (std::array<int, 3>{255, 0, 0}) && std::chrono::steady_clock::now() < deadline);
+    EXPECT_EQ(view->getFrameSize(), GXSize(320, 240)) << "the frame stays; only the window grows";
+    EXPECT_EQ(pixel(250, 160), (std::array<int, 3>{255, 0, 0})); // (125, 80) in points
+    EXPECT_EQ(pixel(202, 122), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(pixel(298, 198), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(pixel(196, 116), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(pixel(304, 204), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(pixel(125, 80), (std::array<int, 3>{0, 0, 0})) << "drawn at its unzoomed place";
+    // The scissor (10, 150, 20, 10) in points is (20, 300, 40, 20) in pixels.
+    EXPECT_EQ(pixel(22, 302), (std::array<int, 3>{0, 255, 0}));
+    EXPECT_EQ(pixel(57, 317), (std::array<int, 3>{0, 255, 0}));
+    EXPECT_EQ(pixel(45, 310), (std::array<int, 3>{0, 255, 0})) << "cut at its unzoomed size";
+    EXPECT_EQ(pixel(62, 310), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(pixel(40, 322), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(pixel(17, 297), (std::array<int, 3>{0, 0, 0}));
+
+    // A press at window pixel (250, 160) lands on the frame's point (125, 80): y up, (125, 160).
+    SDL_Event press{};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    press.button.x = 250;
+    press.button.y = 160;
+    press.button.windowID = view->getWindowID();
+    SDL_PushEvent(&press);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (touches->seen.empty() && std::chrono::steady_clock::now() < until)
+        pump(1);
+    ASSERT_EQ(touches->seen.size(), 1u);
+    EXPECT_NEAR(touches->seen[0].at.x, 125, 1);
+    EXPECT_NEAR(touches->seen[0].at.y, 160, 1);
+    SDL_Event release = press;
+    release.type = SDL_MOUSEBUTTONUP;
+    SDL_PushEvent(&release);
+    pump(3);
+    touches->release();
+    view->setFrameZoomFactor(1.0f);
 }

@@ -11,7 +11,7 @@
 // - Responses: ["success"], ["success",[matches]] with "id", "args"
 //   ({"val","pos"}), "source" and "regexp", ["success","<snippet>"],
 //   ["fail",{"message":M,"exception":E}], ["pending","<description>"].
-// - A line that cannot be decoded (not JSON, nested deeper than JSON from
+// - A line that cannot be decoded (not UTF-8, not JSON, nested deeper than JSON from
 //   outside may be, unknown request, missing or mistyped field) is answered
 //   ["fail"]. handle never throws.
 #include "cucumbersteps/kit/CukeEngine.h"

@@ -40,6 +40,13 @@ using PreparedGameCompletion = std::function<void(const std::error_code&, const 
 void prepareOnlineGame(const std::shared_ptr<gx::extension::UISession>& session,
                        const std::shared_ptr<async::StatusReportWithState>& report, PreparedGameCompletion completion);
 
+// The first half of prepareOnlineGame, on any thread: the report's options
+// read, its local seat checked (into seat) and the game set up over its box,
+// without an engine. Throws on what prepareOnlineGame refuses: a
+// std::system_error with its code, or another std::exception (the rules'
+// refusals), which prepareOnlineGame reports as "Game data is corrupted".
+std::shared_ptr<kvdm::Game> setUpGameOfReport(const async::StatusReportWithState& report, int& seat);
+
 // The seat of the report's local player once checked (-1 when the report
 // does not seat it within the options' players).
 int checkedLocalSeat(const async::StatusReportWithState& report, int optionsPlayers);

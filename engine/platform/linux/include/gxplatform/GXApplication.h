@@ -2,18 +2,44 @@
 // The application's frame timer and event loop on SDL. One application per
 // process: constructing it makes it the shared application (also for the
 // core's GXApplicationProtocol). run() calls applicationDidFinishLaunching,
-// then one timer callback and one director turn per period (a frame is drawn
-// only when the director wants one; a turn that drew nothing and wants
-// nothing waits kIdleTurnPeriods periods, an event ends that wait), handling
-// window events between turns, and returns 0 once the director has been
+// then one timer callback and one director turn per period, paced by the
+// turns' starts (GXTurnPacer; a frame is drawn only when the director wants
+// one), handling window events between turns, and returns 0 once the director has been
 // purged.
 
 #include "gx/GXEGLViewProtocol.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace gx {
+
+// When the loop's next turn is due, in milliseconds of a wrapping tick
+// count. A turn is due one period after the previous turn started (not
+// ended: a turn's own work is inside its period), kIdleTurns periods after
+// one that drew nothing and wants nothing (input brings that back to one),
+// and at once after a turn that ran past its period: a late turn is
+// followed by no sleep and by no burst of turns to catch up.
+class GXTurnPacer {
+public:
+    static constexpr std::uint32_t kIdleTurns = 3;
+    explicit GXTurnPacer(std::uint32_t now) : _start(now), _due(now) {}
+    void turnStarted(std::uint32_t now) { _start = now; }
+    void turnEnded(std::uint32_t period, bool busy) { _due = _start + (busy ? period : period * kIdleTurns); }
+    void inputArrived(std::uint32_t period)
+    {
+        if (reached(_due, _start + period))
+            _due = _start + period;
+    }
+    bool due(std::uint32_t now) const { return reached(now, _due); }
+    int timeoutMs(std::uint32_t now) const { return due(now) ? 0 : static_cast<int>(_due - now); }
+
+private:
+    static bool reached(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(b - a) <= 0; }
+    std::uint32_t _start;
+    std::uint32_t _due;
+};
 
 class GXApplication : public GXApplicationProtocol {
 public:
@@ -33,7 +59,7 @@ public:
     // Frame period in milliseconds for an interval, as the timer uses it.
     static unsigned int timerPeriodMs(double interval);
     unsigned int getTimerPeriodMs() const { return _periodMs; }
-    static constexpr unsigned int kIdleTurnPeriods = 3;
+    static constexpr unsigned int kIdleTurnPeriods = GXTurnPacer::kIdleTurns;
 
     void setResourceRootPath(const std::string& path);
     const std::string& getResourceRootPath() const { return _resourceRootPath; }

@@ -31,7 +31,12 @@ public:
 
     void show();
     // Routes one SDL event as the window procedure does: mouse as touch 0,
-    // keys to the keypad dispatcher, close to the director's end.
+    // each finger of a touch screen as a touch of its own (its finger id;
+    // SDL's normalised point scaled to the window), keys to the keypad
+    // dispatcher, close to the director's end. The mouse events SDL makes
+    // from fingers, and the fingers it makes from the mouse, are dropped:
+    // each contact reaches the engine once. A finger goes down only inside
+    // the viewport; its moves and its lift always follow.
     void handleEvent(const SDL_Event& event);
     SDL_Window* getWindow() const { return _window; }
     // New client size: the design size follows it and the running scene is
@@ -50,6 +55,17 @@ public:
     // The window cannot be made smaller than this (pixels).
     void setMinimumWindowSize(int width, int height);
     unsigned int getWindowID() const;
+
+    // The window shows the frame magnified by zoom: it is resized to the
+    // frame size times zoom and centred, the viewport and scissor map points
+    // to its pixels through the zoom, and window points are divided by it
+    // before they reach the engine. The frame size itself stays. 1 at start.
+    void setFrameZoomFactor(float zoom);
+    float getFrameZoomFactor() const { return _frameZoomFactor; }
+    void setViewPortInPoints(float x, float y, float w, float h) override;
+    void setScissorInPoints(float x, float y, float w, float h) override;
+    // Window pixels per frame pixel: the frame zoom.
+    float frameBufferScale() const override { return _frameZoomFactor; }
 
     // Borderless full screen on the window's monitor; F11 and Alt+Return toggle it.
     void toggleFullscreen() override;
@@ -80,6 +96,7 @@ private:
     SDL_Window* _window = nullptr;
     void* _glContext = nullptr;
     bool _captured = false;
+    float _frameZoomFactor = 1.0f;
     bool _dropKeyText = false; // the text of the key just pressed opened a field
     bool _fullscreen = false;
     bool _forced = false;
@@ -88,6 +105,10 @@ private:
     GXSize _designBox;
     void notifyFullscreen();
     void applyDesign(int width, int height);
+    void centerWindow();
+    void handleMouse(const SDL_Event& event);
+    void handleFinger(const SDL_Event& event);
+    bool insideViewport(float x, float y) const;
 };
 
 } // namespace gx
