@@ -143,6 +143,12 @@ void Game::confirmGameOutcome()
         _engine->confirmGameOutcome();
 }
 
+void Game::retry()
+{
+    if (_engine)
+        _engine->retry();
+}
+
 namespace {
 
 [[noreturn]] void savedGameCorrupted(const std::string& what)

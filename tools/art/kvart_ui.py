@@ -403,9 +403,20 @@ def paint_timer(size, entry, values):
     _disc(draw, w / 2, h / 2, w / 2 - 5 * px, fill=rgb(PARCHMENT), outline=rgb(BORDER), width=2 * px)
     if entry.get("turn"):
         draw.pieslice(_inset((0, 0, w, h), 9 * px), -90, 90, fill=rgb(NEUTRAL))
-    draw.line([(w / 2, h / 2), (w / 2, 12 * px)], fill=rgb(INK), width=2 * px)
-    draw.line([(w / 2, h / 2), (w / 2 + 8 * px, h / 2)], fill=rgb(INK), width=2 * px)
+    # A clock face whose hand turns on its own sprite has none painted.
+    if entry.get("hands", True):
+        draw.line([(w / 2, h / 2), (w / 2, 12 * px)], fill=rgb(INK), width=2 * px)
+        draw.line([(w / 2, h / 2), (w / 2 + 8 * px, h / 2)], fill=rgb(INK), width=2 * px)
     return _finish(img, size)
+
+
+def paint_timerhand(size, entry, values):
+    img, px = _canvas(size), SCALE
+    w, h = img.size
+    draw = ImageDraw.Draw(img)
+    draw.line([(w / 2, h / 2), (w / 2, 11 * px)], fill=rgb(INK), width=3 * px)
+    _disc(draw, w / 2, h / 2, 3 * px, fill=rgb(INK))
+    return _finish(img, size, shadow=False)
 
 
 def paint_glow(size, entry, values):

@@ -570,25 +570,35 @@ void AsyncGameEngine::_sendCommit(int nextSeat, std::string state, std::string s
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _lastCommitted = state;
+        _failedCommit.reset();
     }
     _setBusy(true);
     const int count = std::max(_playerCount(), 1);
-    std::vector<std::uint16_t> nextSeats;
+    PendingCommit commit;
+    commit.seat = static_cast<std::uint16_t>(_actingSeat);
     for (int i = 0; i < count; ++i)
-        nextSeats.push_back(static_cast<std::uint16_t>((nextSeat + i) % count));
-    const auto seat = static_cast<std::uint16_t>(_actingSeat);
+        commit.nextSeats.push_back(static_cast<std::uint16_t>((nextSeat + i) % count));
+    commit.state = std::move(state);
+    commit.summary = std::move(summary);
+    commit.passes = passes;
+    _transmitCommit(std::move(commit));
+}
+
+void AsyncGameEngine::_transmitCommit(PendingCommit commit)
+{
     const std::int64_t gameId = _gameId;
     const int attempts = _retryAttempts;
     std::weak_ptr<AsyncGameEngine> weak = shared_from_this();
+    auto shared = std::make_shared<const PendingCommit>(std::move(commit));
     _session->retry(
-        [weak, gameId, seat, state, summary, nextSeats,
-         passes](const std::function<async::AsyncSession::DidRetry()>& retry) {
+        [weak, gameId, shared](const std::function<async::AsyncSession::DidRetry()>& retry) {
             auto self = weak.lock();
             if (!self || !self->_session->inGameInterface)
                 return;
             std::function<async::AsyncSession::DidRetry()> again = retry;
             self->_session->inGameInterface->commitAction(
-                gameId, seat, state, summary, nextSeats, [weak, passes, again](const std::error_code& e) {
+                gameId, shared->seat, shared->state, shared->summary, shared->nextSeats,
+                [weak, shared, again](const std::error_code& e) {
                     auto engine = weak.lock();
                     if (!engine)
                         return;
@@ -596,10 +606,34 @@ void AsyncGameEngine::_sendCommit(int nextSeat, std::string state, std::string s
                         BOOST_LOG_TRIVIAL(warning) << "AsyncGameEngine - commit failed, retrying: " << e.message();
                         return;
                     }
-                    engine->_onCommitted(e, passes);
+                    if (e) {
+                        std::lock_guard<std::mutex> lock(engine->_mutex);
+                        engine->_failedCommit = *shared;
+                    }
+                    engine->_onCommitted(e, shared->passes);
                 });
         },
         _retryDelay.count(), attempts);
+}
+
+void AsyncGameEngine::retry()
+{
+    std::weak_ptr<AsyncGameEngine> weak = shared_from_this();
+    // The commits' own thread sends it, as it sent the first time.
+    _session->post([weak](const std::error_code&) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        std::optional<PendingCommit> pending;
+        {
+            std::lock_guard<std::mutex> lock(self->_mutex);
+            pending.swap(self->_failedCommit);
+        }
+        if (!pending)
+            return;
+        BOOST_LOG_TRIVIAL(info) << "AsyncGameEngine - sending the refused commit again";
+        self->_transmitCommit(std::move(*pending));
+    });
 }
 
 void AsyncGameEngine::_onCommitted(const std::error_code& error, bool passes)

@@ -376,6 +376,65 @@ TEST_F(AsyncGameEngineTest, AFailedCommitKeepsTheRulesAndTheTurnAndIsRetried)
     }
 }
 
+// A commit the service refused on every attempt is sent again, whole, when
+// the game is asked to retry (as the end-of-game screen does when it goes).
+TEST_F(AsyncGameEngineTest, RetryingSendsTheRefusedCommitAgain)
+{
+    OnlineGameServer server(2);
+    auto client = makeClient(server, 0, 2);
+    auto refusing = std::make_shared<std::atomic<bool>>(true);
+    server.tls().setHandler([refusing](const cva::Packet& request, std::size_t, const TestTlsServer::Reply& reply) {
+        if (request.payload().request_number() != 501)
+            return;
+        cva::Packet answer;
+        answer.set_id(request.id());
+        if (*refusing) {
+            answer.mutable_payload()->set_request_number(505);
+            answer.mutable_payload()->MutableExtension(cva::ErrorRequest::error_request)->set_code(cva::WRONG_STATE);
+        } else {
+            answer.mutable_payload()->set_request_number(523);
+            answer.mutable_payload()->MutableExtension(cva::ActionCommitedRequest::action_commited_request);
+        }
+        reply(answer);
+    });
+    std::mutex mutex;
+    std::vector<std::string> seen;
+    client->engine->setReadyListener([&](bool r) {
+        std::lock_guard<std::mutex> lock(mutex);
+        seen.push_back(r ? "ready" : "busy");
+    });
+    client->engine->addErrorListener([&](std::error_code e) {
+        std::lock_guard<std::mutex> lock(mutex);
+        seen.push_back("error " + std::to_string(e.value()));
+    });
+    auto seenSoFar = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        return seen;
+    };
+    auto commits = [&] {
+        std::vector<std::string> states;
+        for (const auto& packet : server.tls().received())
+            if (packet.payload().request_number() == 501)
+                states.push_back(
+                    packet.payload().GetExtension(cva::CommitActionRequest::commit_action_request).next_state());
+        return states;
+    };
+    client->game->retry(); // nothing refused yet: nothing is sent
+    server.tls().sendTo(0, server.actionRequired(""));
+    ASSERT_TRUE(testsupport::waitFor([&] { return seenSoFar().size() >= 2; }, 30s));
+    ASSERT_EQ(seenSoFar(), (std::vector<std::string>{"busy", "error 24"}));
+    ASSERT_EQ(commits().size(), 5u);
+
+    *refusing = false;
+    client->game->retry();
+    ASSERT_TRUE(testsupport::waitFor([&] { return seenSoFar().size() >= 3; }, 30s));
+    EXPECT_EQ(seenSoFar(), (std::vector<std::string>{"busy", "error 24", "ready"}));
+    const auto states = commits();
+    ASSERT_EQ(states.size(), 6u);
+    EXPECT_EQ(states.back(), states.front()) << "the refused commit, unchanged";
+    EXPECT_TRUE(client->engine->isReadyForAction());
+}
+
 TEST_F(AsyncGameEngineTest, HandOverFindsTheEngineAndSeatsOneBotPerSeat)
 {
     OnlineGameServer server(2);

@@ -3,7 +3,7 @@
 #include "groundfloor/GXLayoutStrategy.h"
 #include "groundfloor/NodeController.h"
 #include "groundfloor/NodeLoadingFacilities.h"
-#include "groundfloor/TimerIndicatorController.h"
+#include "onlineui/players/TimerIndicatorController.h"
 
 namespace gx {
 

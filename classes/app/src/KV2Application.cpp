@@ -259,7 +259,9 @@ gx::RssFeedManager* KV2Application::getRssFeedManager()
 
 VRN::LocalService* KV2Application::getLocalService()
 {
-    if (!_localService) {
+    if (!_localService && _options.localService) {
+        _localService = _options.localService();
+    } else if (!_localService) {
         setupEngine();
         _localService = VRN::createLocalService("kv2vornhale", getSettings()->getDeviceIdentifier(),
                                                 VRN::getApplicationVersion(), VRN::Version(3, 0, 0));

@@ -822,7 +822,7 @@ TEST_F(AppTest, AccountSettingsKeepLoginIdAndSession)
 #include "onlineui/session/UISession.h"
 
 #include "groundfloor/GXEnhancedTableView.h"
-#include "groundfloor/TimerIndicatorController.h"
+#include "onlineui/players/TimerIndicatorController.h"
 
 #include "analytics/StatsTrackerGeneric.h"
 #include "webservices/VRNWebService.h"

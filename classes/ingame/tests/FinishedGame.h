@@ -13,11 +13,15 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace ingametest {
 
-inline std::shared_ptr<kvdm::Game> finishedGame(uint32_t seed, int maxTurns)
+using EngineMaker = std::function<std::shared_ptr<kvdm::SingleDeviceGameEngine>(const std::shared_ptr<kvdm::Game>&)>;
+
+// makeEngine gives the game an engine of the test's own kind.
+inline std::shared_ptr<kvdm::Game> finishedGame(uint32_t seed, int maxTurns, const EngineMaker& makeEngine = nullptr)
 {
     kvdm::RandomPlayOptions o;
     o.players = 2;
@@ -25,7 +29,7 @@ inline std::shared_ptr<kvdm::Game> finishedGame(uint32_t seed, int maxTurns)
     auto options = kvdm::RandomPlayDriver::makeOptions(o);
     options->setMaxNbrTurns(maxTurns);
     auto game = kvdm::Game::create();
-    auto engine = std::make_shared<kvdm::SingleDeviceGameEngine>(game);
+    auto engine = makeEngine ? makeEngine(game) : std::make_shared<kvdm::SingleDeviceGameEngine>(game);
     game->setEngine(engine);
     game->setup(options);
     engine->setRandomSeed(int(seed));

@@ -72,6 +72,8 @@ public:
     void setErrorHandler(ErrorHandler handler);
     void start();
     void confirmGameOutcome();
+    // The engine sends again what its server has not taken (online games only).
+    void retry();
     // The options, and the engine's state when its provider saves one.
     void saveState(pb::Game* saved);
     // Writes a temporary file beside the target, flushes it and the folder,

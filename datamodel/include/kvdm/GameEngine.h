@@ -47,6 +47,8 @@ public:
             callback(nullptr);
     }
     virtual std::shared_ptr<GameOptions> getGameBoxOptions() = 0;                                   // 17
+    // Sends again what the online server has not taken yet; nothing is pending elsewhere.
+    virtual void retry() {}
 };
 
 } // namespace kvdm

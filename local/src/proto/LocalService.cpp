@@ -593,6 +593,8 @@ void LocalServiceImpl::resetService()
     } else {
         LOCALSERVICE_LOG(error) << "resetService fLocalVRNServer is nullptr";
     }
+    // Idle: the next set-up starts from no seats (a saved game loads its own).
+    setSeats({});
 }
 
 void LocalServiceImpl::pauseNetwork()

@@ -6,6 +6,7 @@
 
 #include <testsupport/LogCapture.h>
 #include <testsupport/NetNamespace.h>
+#include <testsupport/Processes.h>
 #include <testsupport/Waiting.h>
 
 #include <localGame.pb.h>
@@ -237,8 +238,20 @@ TEST(LocalServiceTest, HostAndJoinAcrossNamespaces)
            }();
     EXPECT_EQ(host->getHumanPlayerCount(), 2);
 
+    // Reset, the host's server goes down and neither machine keeps the seats
+    // for the next game's set-up.
+    auto listenersOfHost = [&] {
+        std::string out;
+        runCommand("ip netns exec " + net.a() + " ss -ltnH", &out);
+        return out;
+    };
+    EXPECT_FALSE(listenersOfHost().empty()) << "the host listens while its game runs";
     host->resetService();
     guest->resetService();
+    EXPECT_TRUE(waitFor([&] { return listenersOfHost().empty(); })) << listenersOfHost();
+    EXPECT_TRUE(host->getSeatPlayers().empty());
+    EXPECT_TRUE(guest->getSeatPlayers().empty());
+    EXPECT_EQ(host->getMyPlayer(), nullptr);
     host.reset();
     guest.reset();
     LocalConnection::resetTiming();

@@ -13,7 +13,8 @@
 // action the rules refuse are refused with std::system_error ("Game data is
 // corrupted", "Message received out of band") and change nothing; on the IO
 // thread they reach the error listener, never escape. A failed commit keeps
-// the rules and the turn and is retried with growing delays.
+// the rules and the turn and is retried with growing delays; one refused
+// every time is sent again by retry.
 #include <asyncclient/AsyncSession.h>
 #include <asyncclient/ValueTypes.h>
 #include <kvdm/GameEngine.h>
@@ -24,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,9 @@ public:
     void setReadyListener(std::function<void(bool)> listener) override;
     void confirmGameOutcome() override;
     std::shared_ptr<GameOptions> getGameBoxOptions() override;
+    // Sends the commit the service refused every time again (on the session's
+    // thread); nothing when none is pending.
+    void retry() override;
 
     static AsyncGameEngine* findByGameId(std::int64_t gameId);
     // The engine of that game played through that session (a process may
@@ -139,7 +144,15 @@ private:
     void _snapshot();
     void _commitTurn(int nextSeat);
     void _fillCommitData(pb::AsyncCommitData& data);
+    struct PendingCommit {
+        std::uint16_t seat = 0;
+        std::vector<std::uint16_t> nextSeats;
+        std::string state;
+        std::string summary;
+        bool passes = false;
+    };
     void _sendCommit(int nextSeat, std::string state, std::string summary, bool passes);
+    void _transmitCommit(PendingCommit commit);
     void _onCommitted(const std::error_code& error, bool passes);
     void _loadCommitData(const pb::AsyncCommitData& data);
     void _replay(ServerRulesEngine& rules, bool visible);
@@ -162,9 +175,10 @@ private:
     std::chrono::milliseconds _retryDelay{1000};
     int _retryAttempts = 5;
     std::string _lastCommitted;
-    mutable std::mutex _mutex; // guards busy count, ready listener and the last commit
+    mutable std::mutex _mutex; // guards busy count, ready listener, the last and the refused commit
     int _busyCount = 0;
     std::function<void(bool)> _readyListener;
+    std::optional<PendingCommit> _failedCommit;
     std::vector<int> _robotSeats;
 };
 

@@ -79,6 +79,8 @@ public:
         SignInFlowFactory signInFlow;
         // Makes the game's online games manager (the online screens, a later library).
         std::function<gx::GXObjectPtr<gx::extension::OnlineGamesManager>()> onlineGamesManager;
+        // Makes the local-network service on its first use; the machine's own when unset.
+        std::function<std::unique_ptr<VRN::LocalService>()> localService;
     };
 
     KV2Application();

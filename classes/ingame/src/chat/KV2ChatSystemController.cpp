@@ -43,6 +43,45 @@ void KV2ChatSystemController::setStates(int state, bool animated)
         _chat->setState(state, animated);
 }
 
+void KV2ChatSystemController::onChatMessage(unsigned sender, const std::string& text, int emoticon)
+{
+    if (_bubblesShown())
+        showMessageForPlayer(static_cast<int>(sender), text, emoticon);
+}
+
+void KV2ChatSystemController::reloadChat()
+{
+    if (_historyShown() && _chatSupport)
+        _chatSupport->reloadHistory();
+}
+
+void KV2ChatSystemController::_setState(int state, bool animated)
+{
+    _state = state;
+    setStates(state, animated);
+}
+
+void KV2ChatSystemController::_reapplyEditor()
+{
+    if (!_chat)
+        return;
+    const int state = _chat->getState();
+    _chat->setState(-1, false);
+    _chat->setState(state, false);
+}
+
+gx::GXPoint KV2ChatSystemController::_drawerPosition(const char* member) const
+{
+    gx::GXNode* node = _chatSupport ? _chatSupport->getNode(member) : nullptr;
+    return node ? node->getPosition() : gx::GXPoint();
+}
+
+float KV2ChatSystemController::_editorHeight() const
+{
+    gx::GXNode* root = _chat ? _chat->getRootNode() : nullptr;
+    return root ? root->boundingBox().size.height : 0;
+}
+
 unsigned KV2ChatSystemController::numberOfHistoryEntries(ChatSupportController*)
 {
     return std::min(numberOfChatEntries(), kMaxHistoryRows);
@@ -56,9 +95,9 @@ void KV2ChatSystemController::historyEntryAtIndex(ChatSupportController*, unsign
     entry.grey = fromHistory;
     auto engine = getChatEngine();
     if (engine && index < engine->getMessages().size()) {
-        const VRN::ChatMessage& message = engine->getMessages()[index];
-        if (message.gameId > 0)
-            entry.profile = avatarProfileForPlayer(static_cast<int>(message.sender));
+        const VRN::ChatLine& line = engine->getMessages()[index];
+        if (line.getGameId() > 0)
+            entry.profile = avatarProfileForPlayer(line.getSender());
     }
 }
 

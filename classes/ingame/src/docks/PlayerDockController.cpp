@@ -20,7 +20,7 @@
 #include "kvdm/Tokens.h"
 
 #include "groundfloor/GXDoubleSidedLayer.h"
-#include "groundfloor/TimerIndicatorController.h"
+#include "onlineui/players/TimerIndicatorController.h"
 
 #include "gxmanagers/AvatarManager.h"
 #include "gxext/controls/GXControlButton.h"
@@ -138,7 +138,7 @@ void PlayerDockController::_fillBindings(GXBBindings& bindings)
     members->addMember("tokensContainer", &_tokensContainer);
     members->addMember("tokensContainerHighlight", &_tokensContainerHighlight);
     members->addMember("scoreButton", &_scoreButton);
-    _timerIndicator = gx::extension::TimerIndicatorController::create();
+    gx::extension::TimerIndicatorController::create(_timerIndicator);
     _timerIndicator->prepareEmbeddedLoading(bindings);
 }
 

@@ -1,13 +1,17 @@
 // The end-of-game screen: final scoring, result, high score and leaving.
 #include "kvingame/endofgame/EndOfGameScreen.h"
 
+#include "kvingame/endofgame/EndOfGameChat.h"
+#include "kvingame/endofgame/EndOfGameScreenFallingBanner.h"
 #include "kvingame/endofgame/EndOfGameScreenLayout.h"
 #include "kvingame/endofgame/GameStatsPanelController.h"
 #include "kvingame/endofgame/HighscoreMessageBoxController.h"
 
+#include "kvapp/KV2Application.h"
 #include "kvapp/KV2PersistentLeaderboard.h"
 #include "kvdm/EndOfGameOutcome.h"
 #include "kvdm/Game.h"
+#include "kvdm/GameEngineFactory.h"
 #include "kvdm/GameOptions.h"
 #include "kvdm/GameState.h"
 #include "kvdm/Player.h"
@@ -26,6 +30,8 @@
 #include "gxext/controls/GXControl.h"
 #include "gxext/controls/GXControlButton.h"
 #include "gxmanagers/RateAppManager.h"
+#include "onlineui/games/OnlineGamesManager.h"
+#include "vrnlocal/LocalService.h"
 #include "webservices/Leaderboard.h"
 
 #include <VRN/Logging.h>
@@ -110,6 +116,8 @@ EndOfGameScreen::EndOfGameScreen(std::shared_ptr<kvdm::Game> game, int onlineAut
 
 EndOfGameScreen::~EndOfGameScreen()
 {
+    if (_chatSystem)
+        _chatSystem->disconnectFromChatEngine();
     _releaseLayout();
     for (gx::GXNode* node : {_layoutContainer,
                              _scoreInProgressTitle,
@@ -288,6 +296,30 @@ gx::GXPoint EndOfGameScreen::getChatSupportOpenedPosition() const
 gx::GXPoint EndOfGameScreen::getChatClosedPosition() const { return endOfGameAnchorIn(_chatLayer, _chatClosedAnchor); }
 gx::GXPoint EndOfGameScreen::getChatOpenedPosition() const { return endOfGameAnchorIn(_chatLayer, _chatOpenedAnchor); }
 
+void EndOfGameScreen::showChatMessageForPlayer(const kvdm::Player* player, const std::string& text, int emoticon)
+{
+    if (!_layout || !player)
+        return;
+    for (const auto& column : _layout->getColumns())
+        if (EndOfGameScreenFallingBanner* banner = column ? column->getBanner() : nullptr)
+            if (banner->getPlayer() == player) {
+                banner->showChatMessage(text, emoticon);
+                return;
+            }
+}
+
+void EndOfGameScreen::dismissChatBubbles()
+{
+    if (!_layout)
+        return;
+    std::vector<EndOfGameScreenFallingBanner*> banners;
+    for (const auto& column : _layout->getColumns())
+        if (EndOfGameScreenFallingBanner* banner = column ? column->getBanner() : nullptr)
+            banners.push_back(banner);
+    for (EndOfGameScreenFallingBanner* banner : banners)
+        banner->dismissChatBubble();
+}
+
 float EndOfGameScreen::getOverallScale()
 {
     return _layoutContainer ? _layoutContainer->getScale() : gx::GXScreen::getOverallScale();
@@ -305,6 +337,7 @@ void EndOfGameScreen::onEnterTransitionDidFinish()
     if (!outcome || outcome->results().empty() || !_layoutContainer) {
         BOOST_LOG_TRIVIAL(error) << "EndOfGameScreen - no outcome to show";
         _onScoresShown();
+        _makeChat();
         return;
     }
     _logOutcome(*outcome);
@@ -318,7 +351,23 @@ void EndOfGameScreen::onEnterTransitionDidFinish()
     _layout->play(
         _game.get(), outcome, [keep](const kvdm::Player& player) { return keep->getAvatar(player.seat()); },
         [keep, outcome](EndOfGameScreenLayout*, bool) { keep->_onScoresShown(); });
-    // Only online games have a chat; none is played on this screen here.
+    _makeChat();
+}
+
+int EndOfGameScreen::_playMode() const
+{
+    kvdm::GameOptions* options = _game ? _game->getGameOptions() : nullptr;
+    return options ? options->playMode : 0;
+}
+
+// Only online games have a chat.
+void EndOfGameScreen::_makeChat()
+{
+    if (_playMode() == static_cast<int>(kvdm::PlayMode::Online)) {
+        _chatSystem = makeChatSystem<ChatSystemController_EndOfGame>(this);
+        _chatSystem->screenDidLoad();
+        return;
+    }
     if (_chatButton) {
         _chatButton->removeFromParentAndCleanup(true);
         _chatButton->release();
@@ -494,7 +543,19 @@ void EndOfGameScreen::onExit()
 {
     gx::extension::Screen::onExit();
     _exited = true;
+    if (_playMode() == static_cast<int>(kvdm::PlayMode::LocalNetwork))
+        if (KV2Application* app = KV2Application::sharedApplication())
+            if (VRN::LocalService* service = app->getLocalService())
+                service->resetService();
+    if (_chatSystem)
+        _chatSystem->disconnectFromChatEngine();
+    _chatSystem.reset();
+    if (_game)
+        _game->retry();
     _releaseLayout();
+    // The game on screen is over: prompts and pushed news of other games apply again.
+    if (gx::extension::OnlineGamesManager* manager = gx::extension::OnlineGamesManager::getInstance())
+        manager->currentGameId = 0;
     VRN::SoundManager* sounds = VRN::SoundManager::getInstance();
     sounds->stopSoundsOfCategory(VRN::SoundManager::kMusicCategory, false);
     sounds->playLoop("MenuMusic", VRN::SoundManager::kMusicCategory, false);

@@ -114,7 +114,7 @@ void ComboStatsCell::_fillBindings(gx::extension::GXBBindings& bindings)
     members->addMember("maxScoreLabel", &_maxScoreLabel);
     members->addMember("scoreLabel", &_scoreLabel);
     members->addMember("nbTurnsLabel", &_nbTurnsLabel);
-    _timerIndicator = gx::extension::TimerIndicatorController::create();
+    gx::extension::TimerIndicatorController::create(_timerIndicator);
     _timerIndicator->prepareEmbeddedLoading(bindings);
 }
 

@@ -16,6 +16,7 @@
 #include "kvingame/controllers/SingleDeviceInGameController.h"
 
 #include "kvdm/EndOfGameOutcome.h"
+#include "kvdm/GameEngineFactory.h"
 #include "kvdm/GameOptions.h"
 #include "kvdm/GameState.h"
 #include "kvdm/Player.h"
@@ -24,6 +25,11 @@
 #include "testsupport/Processes.h"
 #include "testsupport/RandomPlayDriver.h"
 #include "webservices/Leaderboard.h"
+
+#include "kvapp/KV2Application.h"
+#include "onlineui/games/OnlineGamesManager.h"
+
+#include "FakeLocalService.h"
 
 #include "gx/GXStringPool.h"
 #include "groundfloor/GXUITestMap.h"
@@ -230,6 +236,73 @@ TEST_F(EndOfGameScreenTest, YesStoresTheNameOfTheBoxWithTheScoreAndNoStoresNothi
         EXPECT_EQ("Renamed", board->getEntries()[0]->playerName);
         EXPECT_EQ(winner().score, board->getEntries()[0]->score);
     }
+}
+
+// What leaving the screen takes along, by the game's play mode: the local
+// network's service is reset after a local-network game, the engine sends
+// again what its server has not taken, and the game's id is no longer the
+// online games manager's current one. A game that is not online has no chat.
+TEST_F(EndOfGameScreenTest, LeavingEndsWhatTheGameLeftBehind)
+{
+    struct CountingEngine : kvdm::SingleDeviceGameEngine {
+        using kvdm::SingleDeviceGameEngine::SingleDeviceGameEngine;
+        void retry() override { ++retries; }
+        std::atomic<int> retries{0};
+    };
+    struct CountingService : localengine_test::FakeLocalService {
+        CountingService() : FakeLocalService({"Host", "Guest"}, 0, true) {}
+        void resetService() override { ++resets; }
+        int resets = 0;
+    };
+    struct Manager : gx::extension::OnlineGamesManager {
+        bool isSingleSessionGame(const async::StatusReport&) override { return false; }
+        void _resumeGame(std::int64_t, std::shared_ptr<gx::extension::UISession>, bool, ErrorCallback,
+                         std::function<void()>) override
+        {}
+        void _showResumeOnlineGamesScreen(std::int64_t, bool, bool, bool) override {}
+    };
+    CountingService* service = nullptr;
+    kvapp::KV2Application::LaunchOptions launch;
+    launch.window = false;
+    launch.localService = [&service] {
+        auto made = std::make_unique<CountingService>();
+        service = made.get();
+        return std::unique_ptr<VRN::LocalService>(std::move(made));
+    };
+    auto app = std::make_unique<kvapp::KV2Application>(launch);
+    auto manager = gx::GXObjectPtr<Manager>::adopt(new Manager());
+    gx::extension::OnlineGamesManager::setInstance(manager.get());
+    ASSERT_NE(app->getLocalService(), nullptr);
+
+    for (const kvdm::PlayMode mode : {kvdm::PlayMode::SingleDevice, kvdm::PlayMode::LocalNetwork}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        std::shared_ptr<CountingEngine> engine;
+        auto played = ingametest::finishedGame(11, 2, [&engine](const std::shared_ptr<kvdm::Game>& g) {
+            engine = std::make_shared<CountingEngine>(g);
+            return engine;
+        });
+        ASSERT_TRUE(played && engine);
+        played->getGameOptions()->playMode = static_cast<int>(mode);
+        service->resets = 0;
+        manager->currentGameId = 42;
+        showToTheEnd(EndOfGameScreen::create(played, 0, 2, {}, nullptr));
+        EXPECT_EQ(screen->getChatSystem(), nullptr);
+        EXPECT_EQ(screen->getChatButton(), nullptr) << "no chat, no chat button";
+        EXPECT_EQ(engine->retries, 0);
+        EXPECT_EQ(service->resets, 0);
+        EXPECT_EQ(manager->currentGameId, 42);
+
+        director->replaceScene(gx::GXScene::create());
+        ASSERT_TRUE(pumpUntil([&] { return screen->hasExited(); }));
+        EXPECT_EQ(service->resets, mode == kvdm::PlayMode::LocalNetwork ? 1 : 0);
+        EXPECT_EQ(engine->retries, 1);
+        EXPECT_EQ(manager->currentGameId, 0);
+        screen = nullptr;
+        pump(3);
+    }
+    gx::extension::OnlineGamesManager::resetInstance();
+    manager = nullptr;
+    app.reset();
 }
 
 TEST_F(EndOfGameScreenTest, LayoutBindsWhatTheScreenBinds)

@@ -7,7 +7,7 @@
 #include "analytics/Tracker.h"
 #include "groundfloor/GXSmartLayer.h"
 #include "groundfloor/MessageBoxController.h"
-#include "groundfloor/TimerIndicatorController.h"
+#include "onlineui/players/TimerIndicatorController.h"
 #include "gx/GXLabelTTF.h"
 #include "gx/GXOperationPool.h"
 #include "gx/GXSprite.h"
@@ -185,7 +185,7 @@ void OnlineOpenGameCell::_fillBindings(gx::extension::GXBBindings& bindings)
                                                            {"rankedIndicator", &rankedIndicator}};
     for (const auto& [key, slot] : second)
         members->addMember(key, slot);
-    _timer = gx::extension::TimerIndicatorController::create();
+    gx::extension::TimerIndicatorController::create(_timer);
     _timer->prepareEmbeddedLoading(bindings);
 }
 
@@ -244,7 +244,7 @@ void OnlineOpenGameCell::setGame(std::shared_ptr<const async::GameDetails> game)
                   single ? "online_arena-icon-small-single.png" : "online_arena-icon-small-turn.png");
     setTooltip(gameModeIndicatorZone,
                single ? "Tooltip_OnlineArena_SingleSessionGame" : "Tooltip_OnlineArena_MultiSessionGame");
-    _timer->setClockMode(config.gameMode);
+    _timer->setTimerMode(config.gameMode);
     _timer->setRemainingTime(config.timeout, false);
     showJoinFrame(nbPlayers, VRN::StringUtils::format("%dPlayersButton_On.png", static_cast<int>(config.maxPlayers)));
     _karma->setKarma(config.minKarma);

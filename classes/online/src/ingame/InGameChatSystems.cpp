@@ -31,18 +31,6 @@ gx::GXNode* childNamed(gx::GXNode* node, const std::string& name)
     return nullptr;
 }
 
-gx::GXPoint positionOf(ChatSupportController* drawer, const char* member)
-{
-    gx::GXNode* node = drawer ? drawer->getNode(member) : nullptr;
-    return node ? node->getPosition() : gx::GXPoint();
-}
-
-// The height of the editor's background, taken off the open history.
-float editorHeight(ChatController* editor)
-{
-    gx::GXNode* root = editor ? editor->getRootNode() : nullptr;
-    return root ? root->boundingBox().size.height : 0;
-}
 } // namespace
 
 // --- common ---
@@ -53,22 +41,16 @@ std::shared_ptr<VRN::ChatEngine> InGameChatSystem::getChatEngine()
     return controller ? controller->getChatEngine() : nullptr;
 }
 
-void InGameChatSystem::onChatMessage(unsigned sender, const std::string& text, int emoticon)
+void InGameChatSystem::showMessageForPlayer(int index, const std::string& text, int emoticon)
 {
     kvdm::Game* game = _screen ? _screen->getGame().get() : nullptr;
-    if (!game || !_bubblesShown())
+    if (!game || index < 0)
         return;
     const auto& players = game->getGameState().players();
-    if (sender >= players.size() || !players[sender])
+    if (static_cast<std::size_t>(index) >= players.size() || !players[static_cast<std::size_t>(index)])
         return;
-    if (PlayerDockController* dock = PlayerDockController::dockOf(*_screen, *players[sender]))
+    if (PlayerDockController* dock = PlayerDockController::dockOf(*_screen, *players[static_cast<std::size_t>(index)]))
         dock->showChatMessage(text, emoticon);
-}
-
-void InGameChatSystem::reloadChat()
-{
-    if (_historyShown() && _chatSupport)
-        _chatSupport->reloadHistory();
 }
 
 std::shared_ptr<gx::extension::AvatarProfile> InGameChatSystem::avatarProfileForPlayer(int index)
@@ -90,24 +72,13 @@ void InGameChatSystem::dismissChatBubbles()
 
 void InGameChatSystem::_go(int state, bool animated)
 {
-    _state = state;
-    setStates(state, animated);
+    _setState(state, animated);
     // Over the screen's panels and pickers, under its message boxes.
     for (gx::extension::NodeController* panel : {static_cast<gx::extension::NodeController*>(_chatSupport.get()),
                                                  static_cast<gx::extension::NodeController*>(_chat.get())})
         if (gx::GXNode* root = panel ? panel->getRootNode() : nullptr)
             if (root->getParent() == _screen && root->getZOrder() != kChatZOrder)
                 _screen->reorderChild(root, kChatZOrder);
-}
-
-void InGameChatSystem::_reapplyEditor()
-{
-    if (!_chat)
-        return;
-    // The editor's own state: set it aside and back to re-apply its look.
-    const int state = _chat->getState();
-    _chat->setState(-1, false);
-    _chat->setState(state, false);
 }
 
 // --- two or three players ---
@@ -203,14 +174,14 @@ gx::GXPoint ChatSystemController_2Or3Players::chatSupportPosition(ChatSupportCon
     return _fromDock(state == 0 ? dock->getChatSupportClosedPosition() : dock->getChatSupportOpenedPosition());
 }
 
-gx::GXPoint ChatSystemController_2Or3Players::chatSupportBackgroundPosition(ChatSupportController* drawer, int state)
+gx::GXPoint ChatSystemController_2Or3Players::chatSupportBackgroundPosition(ChatSupportController*, int state)
 {
-    return positionOf(drawer, state == 1 || state == 3 ? "expandedRect" : "collapsedRect");
+    return _drawerPosition(state == 1 || state == 3 ? "expandedRect" : "collapsedRect");
 }
 
 gx::GXRect ChatSystemController_2Or3Players::historyInsets(ChatSupportController*, int state)
 {
-    return state == 3 ? gx::GXRect(0, editorHeight(_chat.get()), 0, 0) : gx::GXRect();
+    return state == 3 ? gx::GXRect(0, _editorHeight(), 0, 0) : gx::GXRect();
 }
 
 gx::GXPoint ChatSystemController_2Or3Players::chatControllerPosition(ChatController*, int state)
@@ -296,7 +267,7 @@ gx::GXPoint ChatSystemController_MoreThan3Players::chatSupportBackgroundPosition
                                                                                  int state)
 {
     if (state == 0)
-        return positionOf(drawer, "collapsedRect");
+        return _drawerPosition("collapsedRect");
     const gx::GXPoint inLayer = _anchor(state == 1 ? "chatBannerCollapsedAnchor" : "chatBannerExpandedAnchor");
     gx::GXNode* banner = drawer ? drawer->getNode("banner") : nullptr;
     gx::GXNode* layer = _layer();
@@ -307,7 +278,7 @@ gx::GXPoint ChatSystemController_MoreThan3Players::chatSupportBackgroundPosition
 
 gx::GXRect ChatSystemController_MoreThan3Players::historyInsets(ChatSupportController*, int state)
 {
-    return state == 0 ? gx::GXRect(10, 0, 0, 0) : gx::GXRect(0, editorHeight(_chat.get()), 0, 0);
+    return state == 0 ? gx::GXRect(10, 0, 0, 0) : gx::GXRect(0, _editorHeight(), 0, 0);
 }
 
 gx::GXPoint ChatSystemController_MoreThan3Players::chatControllerPosition(ChatController*, int state)

@@ -20,7 +20,7 @@
 #include "onlineui/session/UISession.h"
 
 #include "groundfloor/MessageBoxController.h"
-#include "groundfloor/TimerIndicatorController.h"
+#include "onlineui/players/TimerIndicatorController.h"
 
 #include "kvasyncengine/AsyncGameEngine.h"
 
@@ -199,7 +199,7 @@ void OnlineInGameController::_setUpDocks()
             continue;
         dock->setPresenceManager(_presenceManager.get());
         if (auto* timer = dock->getTimerIndicator())
-            timer->setClockMode(_gameKind);
+            timer->setTimerMode(_gameKind);
     }
 }
 
@@ -274,8 +274,7 @@ void OnlineInGameController::applyClocks(std::int64_t gameId,
 void OnlineInGameController::_showClock(PlayerRecord& record)
 {
     if (record.timer && record.clock)
-        record.timer->setRemainingTime(static_cast<int>(record.clock->getRemainingSeconds()),
-                                       record.clock->armed && !record.clock->paused);
+        record.timer->setClock(*record.clock);
 }
 
 // --- games information ---

@@ -9,7 +9,7 @@
 
 #include "onlineui/players/PresenceManagers.h"
 
-#include "groundfloor/TimerIndicatorController.h"
+#include "onlineui/players/TimerIndicatorController.h"
 
 #include "webservices/Authentication.h"
 
@@ -85,7 +85,7 @@ void GameDetailsController::_fillBindings(gx::extension::GXBBindings& bindings)
     members->addMember("gameAutoRedeployIndicator", &gameAutoRedeployIndicator);
     members->addMember("gameNameLabel", &gameNameLabel);
     _smallExpansions = SmallExpansionsController::create();
-    _timer = gx::extension::TimerIndicatorController::create();
+    gx::extension::TimerIndicatorController::create(_timer);
     _smallExpansions->prepareEmbeddedLoading(bindings);
     _timer->prepareEmbeddedLoading(bindings);
 }
@@ -185,7 +185,7 @@ void GameDetailsController::_showClock(const async::StatusReport* status, int ga
         const std::int64_t timeout = status->invitation->timeout;
         seconds = std::min(timeout, timeout - (now() - status->createdAt / 1000));
     }
-    _timer->setClockMode(gameMode);
+    _timer->setTimerMode(gameMode);
     _timer->setRemainingTime(static_cast<int>(seconds), false);
     if (gx::GXNode* root = _timer->getRootNode())
         root->setScale(1.0f);

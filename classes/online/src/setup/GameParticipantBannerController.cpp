@@ -6,7 +6,7 @@
 
 #include "onlineui/players/PlayerIndicators.h"
 
-#include "groundfloor/TimerIndicatorController.h"
+#include "onlineui/players/TimerIndicatorController.h"
 
 #include "gxmanagers/AvatarManager.h"
 
@@ -62,7 +62,7 @@ void GameParticipantBannerController::_fillBindings(gx::extension::GXBBindings& 
     gx::extension::KarmaIndicatorController::create(_karma);
     gx::extension::RankScoreIndicatorController::create(_rankScore);
     gx::extension::NbGamesIndicatorController::create(_games);
-    _timer = gx::extension::TimerIndicatorController::create();
+    gx::extension::TimerIndicatorController::create(_timer);
     _karma->prepareEmbeddedLoading(bindings);
     _rankScore->prepareEmbeddedLoading(bindings);
     _games->prepareEmbeddedLoading(bindings);
@@ -144,6 +144,7 @@ void GameParticipantBannerController::_loadIndicators()
     else
         drop(_games);
     if (!_timer->isLoaded()) {
+        _timer->detach();
         _timer = nullptr;
         return;
     }
@@ -164,12 +165,12 @@ void GameParticipantBannerController::setClock(std::shared_ptr<async::PlayerCloc
     _clock = std::move(clock);
     if (!_timer)
         return;
-    _timer->setClockMode(clockMode);
+    _timer->setTimerMode(clockMode);
     if (!_clock || (_participant && _participant->bot)) {
         _timer->setRemainingTime(-1, false);
         return;
     }
-    _timer->setRemainingTime(static_cast<int>(_clock->getRemainingSeconds()), _clock->armed && !_clock->paused);
+    _timer->setClock(*_clock);
 }
 
 gx::GXNode* GameParticipantBannerController::getNode(const std::string& member) const

@@ -21,13 +21,14 @@ TEST_F(OnlineProgramTest, TwoPlayersResumeChatAndFinishTheGameWithTheSameRanking
     ASSERT_TRUE(launchBoth(alice, bob));
     ASSERT_TRUE(resume(alice));
     ASSERT_TRUE(resume(bob));
-    // The docks' timers show the server's clocks.
+    // The docks' timers show the server's clocks (stopped) as durations: two
+    // units in short texts, one in its long text.
     for (Machine* m : {&alice, &bob}) {
         EXPECT_TRUE(testsupport::waitFor(
             [&] {
                 const std::string map = m->uiMap();
-                return hasLabel(map, [](const std::string& t) { return t == "1:23:45"; }) &&
-                       hasLabel(map, [](const std::string& t) { return t == "2:00:00"; });
+                return hasLabel(map, [](const std::string& t) { return t == "1h 23min"; }) &&
+                       hasLabel(map, [](const std::string& t) { return t == "2 hour(s)"; });
             },
             60s))
             << m->uiMap();

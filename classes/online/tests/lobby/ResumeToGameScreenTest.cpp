@@ -9,7 +9,7 @@
 
 #include "kvingame/docks/PlayerDockController.h"
 
-#include "groundfloor/TimerIndicatorController.h"
+#include "onlineui/players/TimerIndicatorController.h"
 
 #include "kvonline/setup/GameDetailsController.h"
 
@@ -22,6 +22,7 @@
 #include "gameEvent.pb.h"
 
 #include <algorithm>
+#include <regex>
 #include <vector>
 
 namespace onlinescreens {
@@ -64,10 +65,12 @@ TEST_F(ResumeToGameScreenTest, ResumeOpensTheGameScreenWhoseDocksShowTheServersC
         return mine && bobs && mine->getRemainingTime() > 0 && bobs->getRemainingTime() > 0;
     })) << "the docks' timers never showed the clocks";
     EXPECT_NEAR(mine->getRemainingTime(), 5025, 10);
-    EXPECT_TRUE(mine->isRunning()) << "an armed clock counts down";
+    EXPECT_TRUE(mine->isCounting()) << "an armed clock counts down";
+    // Two units in their short texts while both are there (1 h 23 min 45 s, counting down).
+    EXPECT_TRUE(std::regex_match(mine->getShownText(), std::regex("1h 2[0-3]min"))) << mine->getShownText();
     EXPECT_EQ(bobs->getRemainingTime(), 7200);
-    EXPECT_FALSE(bobs->isRunning());
-    EXPECT_EQ(bobs->getShownText(), "2:00:00");
+    EXPECT_FALSE(bobs->isCounting());
+    EXPECT_EQ(bobs->getShownText(), "2 hour(s)") << "one unit in its long text";
 
     // The new game's start is committed, so that the other client resumes from it.
     cva::StatusReport held;

@@ -9,7 +9,7 @@
 
 #include "onlineui/players/PlayerIndicators.h"
 
-#include "groundfloor/TimerIndicatorController.h"
+#include "onlineui/players/TimerIndicatorController.h"
 
 #include "gx/GXRGBAProtocol.h"
 #include "gx/GXStringPool.h"
@@ -103,7 +103,7 @@ TEST_F(GameParticipantBannerTest, EachKindOfSeatShowsItsPortraitTagsAndIndicator
             clock->receivedAt = std::time(nullptr);
             banner->setClock(clock, 2);
             ASSERT_NE(banner->getTimerIndicator(), nullptr);
-            EXPECT_EQ(banner->getTimerIndicator()->isRunning(), !c.bot);
+            EXPECT_EQ(banner->getTimerIndicator()->isCounting(), !c.bot);
             if (c.bot)
                 EXPECT_EQ(banner->getTimerIndicator()->getRemainingTime(), -1);
             else

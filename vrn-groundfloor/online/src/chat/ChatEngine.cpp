@@ -82,27 +82,22 @@ bool ChatEngine::_accepts(bool hasGameId, std::int64_t gameId) const
     return !hasGameId || (_gameId != 0 && gameId == _gameId);
 }
 
-void ChatEngine::_store(ChatMessage message)
+void ChatEngine::_store(ChatLine line)
 {
-    _messages.push_front(std::move(message));
+    _messages.push_front(std::move(line));
     while (_messages.size() > kMaxMessages)
         _messages.pop_back();
 }
 
 void ChatEngine::_receive(const com::vornhale::Player& sender, std::int64_t gameId, std::string text, int emoticon)
 {
-    ChatMessage stored;
-    stored.senderName = VRN::sanitizePeerName(sender.name());
-    stored.sender = _gameId <= 0 ? sender.w_w_w_id() : static_cast<std::int64_t>(sender.id()) - 1;
-    stored.text = std::move(text);
-    stored.emoticon = emoticon;
-    stored.live = true;
-    stored.timestamp = nowMilliseconds();
-    stored.gameId = gameId;
-    const ChatMessage copy = stored;
-    _store(std::move(stored));
+    const std::int32_t number = _gameId > 0 ? sender.id() : sender.w_w_w_id();
+    ChatLine line(gameId, number, VRN::sanitizePeerName(sender.name()), std::move(text), true, emoticon,
+                  nowMilliseconds());
+    const ChatLine copy = line;
+    _store(std::move(line));
     if (_onMessage)
-        _onMessage(copy.senderName, static_cast<unsigned>(copy.sender), copy.text, copy.emoticon);
+        _onMessage(copy.getSenderName(), static_cast<unsigned>(copy.getSender()), copy.getText(), copy.getEmoticon());
     if (_onChange)
         _onChange();
 }
@@ -132,14 +127,10 @@ void ChatEngine::onHistory(const com::vornhale::async::ClientChatHistoryRequest&
     if (!_accepts(answer.has_game_id(), answer.game_id()))
         return;
     for (const auto& entry : answer.entry()) {
-        ChatMessage stored;
-        stored.senderName = VRN::sanitizePeerName(entry.from());
-        stored.sender = _gameId > 0 ? static_cast<std::int64_t>(entry.player_id()) - 1 : entry.player_id();
-        stored.text = takeEmoticon(repairUtf8(entry.text()), stored.emoticon);
-        stored.live = false;
-        stored.timestamp = entry.timestamp();
-        stored.gameId = answer.game_id();
-        _store(std::move(stored));
+        int emoticon = 0;
+        std::string text = takeEmoticon(repairUtf8(entry.text()), emoticon);
+        _store(ChatLine(answer.game_id(), entry.player_id(), VRN::sanitizePeerName(entry.from()), std::move(text),
+                        false, emoticon, entry.timestamp()));
     }
     _historyLoaded = true;
     if (_onChange)

@@ -74,16 +74,16 @@ void ChatSystemController::getChatEntry(unsigned index, std::string& text, int& 
     auto engine = getChatEngine();
     if (!engine || index >= kShownEntries || index >= engine->getMessages().size())
         return;
-    const VRN::ChatMessage& message = engine->getMessages()[index];
-    text = message.text;
-    emoticon = message.emoticon;
-    senderName = message.senderName;
-    timestamp = message.timestamp;
-    if (message.gameId <= 0) {
+    const VRN::ChatLine& line = engine->getMessages()[index];
+    text = line.getText();
+    emoticon = line.getEmoticon();
+    senderName = line.getSenderName();
+    timestamp = line.getTime();
+    if (line.getGameId() <= 0) {
         player = nullptr;
-        fromHistory = !message.live;
+        fromHistory = !line.isLive();
     } else {
-        player = getPlayerForIndex(static_cast<int>(message.sender));
+        player = getPlayerForIndex(line.getSender());
         fromHistory = false;
     }
 }

@@ -84,8 +84,8 @@ TEST(ChatEngineStore, KeepsTheNewestThousandMessages)
     for (int i = 0; i < 1010; ++i)
         engine->onChat(chat("m" + std::to_string(i)));
     ASSERT_EQ(engine->getMessages().size(), ChatEngine::kMaxMessages);
-    EXPECT_EQ(engine->getMessages().front().text, "m1009");
-    EXPECT_EQ(engine->getMessages().back().text, "m10");
+    EXPECT_EQ(engine->getMessages().front().getText(), "m1009");
+    EXPECT_EQ(engine->getMessages().back().getText(), "m10");
 }
 
 // The engine keeps its thousand, the views see the newest 75, entry 0 the newest.
@@ -159,15 +159,62 @@ TEST_F(ChatEngineTest, AGameChatTakesItsGameAndNamesSendersBySeat)
     server->push(pushed(cva::ClientChatRequest::client_chat_request, chat("this game", 2, 9, 42)));
     ASSERT_TRUE(drainUntil([&] { return engine->getMessages().size() == 1; })) << engine->getMessages().size();
     EXPECT_EQ(panel->told, (std::vector<std::string>{"1:this game:0"}));
-    EXPECT_EQ(engine->getMessages().front().text, "this game");
-    EXPECT_TRUE(engine->getMessages().front().live);
+    EXPECT_EQ(engine->getMessages().front().getText(), "this game");
+    EXPECT_TRUE(engine->getMessages().front().isLive());
     EXPECT_TRUE(panel->isDirty());
     // Handed to the engine itself: another game's message is ignored, one
     // without a game id is taken.
     engine->onChat(chat("stray", 1, 8, 41));
     engine->onChat(chat("no game <emoticon_3>", 1, 8));
     EXPECT_EQ(engine->getMessages().size(), 2u);
-    EXPECT_EQ(panel->told.back(), "0:no game :3");
+    EXPECT_EQ(panel->told.back(), "1:no game :3");
+}
+
+// Each line is the record built from its own game id: a line that names the
+// game gets the seat made zero-based, one that names none keeps the seat the
+// game chat passed (and the lobby chat the account id) as it came.
+TEST(ChatEngineStore, LinesAreRecordsKeyedOnTheirOwnGameId)
+{
+    auto engine = ChatEngine::create();
+    auto panel = gx::GXObjectPtr<CountingChat>::adopt(new CountingChat(engine));
+    engine->setChatInterface(std::weak_ptr<gx::extension::UISession>(), 42);
+    panel->connectToChatEngine();
+    engine->onChat(chat("named", 3, 8, 42));
+    engine->onChat(chat("unnamed", 3, 8));
+    cva::ClientChatBlockedRequest held;
+    held.set_text("held");
+    held.mutable_sender()->set_id(2);
+    held.mutable_sender()->set_w_w_w_id(9);
+    engine->onChatBlocked(held);
+    cva::ClientChatHistoryRequest history;
+    auto* entry = history.add_entry();
+    entry->set_from("ann");
+    entry->set_text("old");
+    entry->set_player_id(2);
+    entry->set_timestamp(1700000000000);
+    engine->onHistory(history);
+    const struct {
+        std::size_t index;
+        const char* text;
+        std::int64_t gameId;
+        std::int32_t sender;
+        bool live;
+    } cases[] = {
+        {3, "named", 42, 2, true}, {2, "unnamed", 0, 3, true}, {1, "held", 0, 2, true}, {0, "old", 0, 2, false}};
+    ASSERT_EQ(engine->getMessages().size(), 4u);
+    for (const auto& c : cases) {
+        const VRN::ChatLine& line = engine->getMessages()[c.index];
+        EXPECT_EQ(line.getText(), c.text);
+        EXPECT_EQ(line.getGameId(), c.gameId) << c.text;
+        EXPECT_EQ(line.getSender(), c.sender) << c.text;
+        EXPECT_EQ(line.isLive(), c.live) << c.text;
+    }
+    EXPECT_EQ(engine->getMessages()[0].getTime(), 1700000000000) << "a history line keeps its time stamp";
+    EXPECT_EQ(panel->told, (std::vector<std::string>{"2:named:0", "3:unnamed:0", "2:held:0"}));
+    engine->setChatInterface(std::weak_ptr<gx::extension::UISession>(), 0);
+    engine->onChat(chat("lobby", 3, 5123));
+    EXPECT_EQ(engine->getMessages().front().getSender(), 5123) << "the lobby names the account";
+    panel->disconnectFromChatEngine();
 }
 
 TEST_F(ChatEngineTest, TheLobbyChatNamesSendersByAccountAndShowsMutedNotices)
@@ -183,10 +230,10 @@ TEST_F(ChatEngineTest, TheLobbyChatNamesSendersByAccountAndShowsMutedNotices)
     server->push(pushed(cva::ClientChatBlockedRequest::client_chat_blocked_request, muted));
     server->push(pushed(cva::ClientChatRequest::client_chat_request, chat("hi \xFF", 2, 8)));
     ASSERT_TRUE(drainUntil([&] { return engine->getMessages().size() == 2; }));
-    EXPECT_EQ(engine->getMessages()[1].text, "[troll is being muted for a few minutes for using profanity]");
-    EXPECT_EQ(engine->getMessages()[1].sender, 66);
-    EXPECT_EQ(engine->getMessages()[0].text, "hi \xEF\xBF\xBD") << "a bad byte is replaced";
-    EXPECT_EQ(engine->getMessages()[0].sender, 8);
+    EXPECT_EQ(engine->getMessages()[1].getText(), "[troll is being muted for a few minutes for using profanity]");
+    EXPECT_EQ(engine->getMessages()[1].getSender(), 66);
+    EXPECT_EQ(engine->getMessages()[0].getText(), "hi \xEF\xBF\xBD") << "a bad byte is replaced";
+    EXPECT_EQ(engine->getMessages()[0].getSender(), 8);
 }
 
 // However many messages arrive between two refreshes, the panel reloads once.
@@ -226,7 +273,7 @@ TEST_F(ChatEngineTest, HistoryFillsTheRoomOnceItArrives)
     panel->getChatEntry(1, text, emoticon, name, player, fromHistory, time);
     EXPECT_EQ(text, "hi ");
     EXPECT_EQ(emoticon, 2);
-    EXPECT_EQ(engine->getMessages()[1].sender, 0) << "seat 1 is player index 0";
+    EXPECT_EQ(engine->getMessages()[1].getSender(), 0) << "seat 1 is player index 0";
     EXPECT_EQ(panel->told.size(), toldBefore) << "history entries are not told as messages";
 }
 

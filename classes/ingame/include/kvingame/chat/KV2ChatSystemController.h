@@ -10,6 +10,9 @@
 // - Held by a std::shared_ptr (made with makeChatSystem, which builds the
 //   panels). disconnectFromChatEngine stops the refresh, drops the engine
 //   callbacks and releases both panels.
+// - The screens' systems keep one state for both panels (_setState): a
+//   received message goes to showMessageForPlayer while their state shows
+//   bubbles, and the history reloads while it shows the history.
 // - The history shows at most the 75 newest messages, newest first; a
 //   sender who is a player of the game gets that player's profile (its
 //   colour names the row).
@@ -38,6 +41,17 @@ public:
     // The profile of the game's player of that index; none outside the game.
     virtual std::shared_ptr<gx::extension::AvatarProfile> avatarProfileForPlayer(int) { return nullptr; }
 
+    // The screens' systems: both panels to their first state once the screen
+    // has loaded; the chat shortcut opens the editor (answers true).
+    virtual void screenDidLoad() {}
+    virtual bool openChat() { return false; }
+    // A received message shown beside the panel of the player of that index.
+    virtual void showMessageForPlayer(int, const std::string&, int) {}
+    virtual void dismissChatBubbles() {}
+    void onChatMessage(unsigned sender, const std::string& text, int emoticon) override;
+    void reloadChat() override;
+    int getState() const { return _state; }
+
     ChatSupportController* getChatSupport() const { return _chatSupport.get(); }
     ChatController* getChat() const { return _chat.get(); }
     // Sets the same state on both panels, the drawer first.
@@ -61,7 +75,17 @@ public:
 
 protected:
     KV2ChatSystemController() = default;
+    virtual bool _bubblesShown() const { return false; }
+    virtual bool _historyShown() const { return true; }
+    void _setState(int state, bool animated);
+    // Sets the editor's own state aside and back, to re-apply its look.
+    void _reapplyEditor();
+    // Where a member of the drawer's own layout stands ("collapsedRect", "expandedRect").
+    gx::GXPoint _drawerPosition(const char* member) const;
+    // The height of the editor's background, which the open history leaves free.
+    float _editorHeight() const;
 
+    int _state = 0;
     gx::GXObjectPtr<ChatSupportController> _chatSupport;
     gx::GXObjectPtr<ChatController> _chat;
 };

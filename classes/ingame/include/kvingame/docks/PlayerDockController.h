@@ -23,7 +23,7 @@
 // - Other players' token moves fly a one-token piece of the stack they
 //   come from; the stack shows the rest until the rules' move refreshes it.
 // - The player's clock (a TimerIndicatorController embedded in the dock's
-//   layout, "timerIndicator") is kept when the layout has one and hidden
+//   layout, "timerControllerRootNode") is kept when the layout has one and hidden
 //   until an online game gives it a time; a layout without it has none.
 // - A player counts as computer-played when the engine seats a bot there or
 //   the in-game controller reports the player replaced by a robot (online
@@ -40,7 +40,7 @@
 #include "kvingame/map/TokenGroupLayerDropTarget.h"
 #include "kvingame/pieces/TokenGroupLayerMap.h"
 
-#include "groundfloor/TimerIndicatorController.h"
+#include "onlineui/players/TimerIndicatorController.h"
 
 #include "gx/GXAnimationQueue.h"
 #include "gx/GXTypes.h"

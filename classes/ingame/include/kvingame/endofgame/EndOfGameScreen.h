@@ -17,6 +17,12 @@
 //   game's statistics, which may arrive on the engine's thread: they are
 //   used on the main thread, and not at all once the screen has exited.
 //   The button hides until the panel has opened or closed.
+// - An online game's screen (play mode 2) has its chat; any other removes
+//   its chat button.
+// - Leaving (onExit) resets the local-network service after a local-network
+//   game (its host's server goes down, its seats go), stops the chat, has
+//   the game's engine retry what its server has not taken, clears the
+//   online games manager's current game id and starts the menu music.
 // - Until the play and leaderboard screens exist, the scenes it goes to
 //   come from factories; without one the screen stays.
 // - Main thread only.
@@ -34,6 +40,7 @@ namespace kvdm {
 class EndOfGameOutcome;
 class Game;
 class GameStatistics;
+class Player;
 } // namespace kvdm
 
 namespace gx {
@@ -46,6 +53,7 @@ class RateAppManager;
 
 namespace kvapp {
 
+class ChatSystemController_EndOfGame;
 class EndOfGameScreenLayout;
 class GameStatsPanelController;
 
@@ -79,6 +87,11 @@ public:
     gx::GXPoint getChatSupportOpenedPosition() const;
     gx::GXPoint getChatClosedPosition() const;
     gx::GXPoint getChatOpenedPosition() const;
+    gx::GXNode* getChatButton() const { return _chatButton; }
+    ChatSystemController_EndOfGame* getChatSystem() const { return _chatSystem.get(); }
+    // The message on the falling banner of that player (none shows it: nothing).
+    void showChatMessageForPlayer(const kvdm::Player* player, const std::string& text, int emoticon);
+    void dismissChatBubbles();
     // Whether the scores are final (the scoring has ended).
     bool areScoresShown() const { return _scoresShown; }
 
@@ -108,7 +121,9 @@ private:
     void _submitScoreOnline(int score);
     void _onScoreSubmittedOnline(int rank, const std::string& playerName, int score);
     void _showLeaderboards(bool online);
+    void _makeChat();
     void _releaseLayout();
+    int _playMode() const;
     void _onStatisticsArrived(const std::shared_ptr<kvdm::GameStatistics>& statistics);
     void _showStatsButton(bool panelOpen);
 
@@ -146,6 +161,7 @@ private:
     gx::GXObjectPtr<GameStatsPanelController> _statsPanel;
     bool _exited = false;
     std::unique_ptr<gx::extension::RateAppManager> _rateAppManager;
+    std::shared_ptr<ChatSystemController_EndOfGame> _chatSystem;
 };
 
 } // namespace kvapp

@@ -21,7 +21,7 @@
 #include "groundfloor/GXLoadableTableViewCell.h"
 #include "groundfloor/NodeController.h"
 #include "groundfloor/PresenceIndicator.h"
-#include "groundfloor/TimerIndicatorController.h"
+#include "onlineui/players/TimerIndicatorController.h"
 
 #include "kvdm/RacePowerCombo.h"
 

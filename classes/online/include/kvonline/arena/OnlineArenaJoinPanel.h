@@ -20,7 +20,7 @@
 #include "onlineui/players/PlayerIndicators.h"
 
 #include "groundfloor/GXLoadableTableViewCell.h"
-#include "groundfloor/TimerIndicatorController.h"
+#include "onlineui/players/TimerIndicatorController.h"
 #include "gxext/scroll/GXTableView.h"
 
 #include <asyncclient/ValueTypes.h>

@@ -30,26 +30,16 @@ class LargePlayerDockController;
 
 class InGameChatSystem : public KV2ChatSystemController {
 public:
-    virtual void screenDidLoad() = 0;
-    // Opens the editor (the chat shortcut); answers true.
-    virtual bool openChat() = 0;
-
     std::shared_ptr<VRN::ChatEngine> getChatEngine() override;
-    void onChatMessage(unsigned sender, const std::string& text, int emoticon) override;
-    void reloadChat() override;
+    void showMessageForPlayer(int index, const std::string& text, int emoticon) override;
     std::shared_ptr<gx::extension::AvatarProfile> avatarProfileForPlayer(int index) override;
-    void dismissChatBubbles();
-    int getState() const { return _state; }
+    void dismissChatBubbles() override;
 
 protected:
     explicit InGameChatSystem(GameScreen* screen) : _screen(screen) {}
-    virtual bool _bubblesShown() const = 0;
-    virtual bool _historyShown() const = 0;
     void _go(int state, bool animated);
-    void _reapplyEditor();
 
     GameScreen* _screen; // owns the in-game controller that owns this system
-    int _state = 0;
 };
 
 class ChatSystemController_2Or3Players : public InGameChatSystem {

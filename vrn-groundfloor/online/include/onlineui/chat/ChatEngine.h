@@ -12,12 +12,16 @@
 // - The first "<emoticon_N>" tag is taken out of a text and gives the
 //   emoticon number (0 without one). A muted or blocked notice reads
 //   "[<name> is being muted for a few minutes for using profanity]".
-// - Game chats name the sender by its zero-based seat (the protocol's seat
-//   - 1), the lobby chat by its account id.
+// - Every line is a VRN::ChatLine built from the line's own game id: an
+//   engine bound to a game passes the sender's seat, the lobby chat its
+//   account id, and the record makes the seat zero-based only for a line
+//   that names a game.
 // - Received texts are valid UTF-8 (invalid bytes are replaced); senders'
-//   names are cleaned as every name from the server is (VRN/PeerName.h); at most
-//   kMaxMessages (the newest) are kept.
+//   names are cleaned as every name from the server is (VRN/PeerName.h); at
+//   most kMaxMessages (the newest) are kept.
 // - Main thread only; handlers hold the engine weakly.
+#include "webservices/ChatLine.h"
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -42,16 +46,6 @@ class ClientChatHistoryRequest;
 
 namespace VRN {
 
-struct ChatMessage {
-    std::string senderName;
-    std::string text;
-    int emoticon = 0;
-    bool live = false;
-    std::int64_t timestamp = 0; // milliseconds since 1970
-    std::int64_t gameId = 0;
-    std::int64_t sender = 0; // seat in a game chat, account id in the lobby chat
-};
-
 class ChatEngine : public std::enable_shared_from_this<ChatEngine> {
 public:
     using MessageCallback =
@@ -71,7 +65,7 @@ public:
 
     std::int64_t getGameId() const { return _gameId; }
     bool isHistoryLoaded() const { return _historyLoaded; }
-    const std::deque<ChatMessage>& getMessages() const { return _messages; }
+    const std::deque<ChatLine>& getMessages() const { return _messages; }
 
     void onChat(const com::vornhale::async::ClientChatRequest& message);
     void onChatBlocked(const com::vornhale::async::ClientChatBlockedRequest& notice);
@@ -87,7 +81,7 @@ public:
 private:
     ChatEngine() = default;
     bool _accepts(bool hasGameId, std::int64_t gameId) const;
-    void _store(ChatMessage message);
+    void _store(ChatLine line);
     void _receive(const com::vornhale::Player& sender, std::int64_t gameId, std::string text, int emoticon);
     void _installHandlers(gx::extension::UISession& session);
     void _removeHandlers();
@@ -96,7 +90,7 @@ private:
     std::weak_ptr<gx::extension::UISession> _session;
     MessageCallback _onMessage;
     ChangeCallback _onChange;
-    std::deque<ChatMessage> _messages;
+    std::deque<ChatLine> _messages;
     bool _historyLoaded = false;
 };
 
