@@ -6,6 +6,7 @@
 
 #include <boost/log/attributes/value_extraction.hpp>
 #include <boost/log/attributes/attribute_value_impl.hpp>
+#include <google/protobuf/io/zero_copy_stream.h>
 #include <google/protobuf/text_format.h>
 
 #include <algorithm>
@@ -46,6 +47,42 @@ void maskSecrets(pb::Message& message)
     }
 }
 
+// The text format written into a string of at most `limit` bytes: the
+// printer stops once it is full, so a huge packet is never formatted whole.
+class BoundedText : public pb::io::ZeroCopyOutputStream {
+public:
+    BoundedText(std::string& out, std::size_t limit) : _out(out), _limit(limit) {}
+    bool Next(void** data, int* size) override
+    {
+        if (_out.size() >= _limit)
+            return false;
+        const std::size_t used = _out.size();
+        _out.resize(std::min(_limit, used + 4096));
+        *data = &_out[used];
+        *size = static_cast<int>(_out.size() - used);
+        return true;
+    }
+    void BackUp(int count) override { _out.resize(_out.size() - static_cast<std::size_t>(count)); }
+    int64_t ByteCount() const override { return static_cast<int64_t>(_out.size()); }
+
+private:
+    std::string& _out;
+    std::size_t _limit;
+};
+
+// Cuts a text too long for the log to its prefix, at the start of a UTF-8
+// sequence, and says how big the packet was.
+std::string prefixForLog(std::string text, std::size_t wholeSize)
+{
+    if (text.size() <= AsyncMuxDemux::kLoggedPacketBytes)
+        return text;
+    std::size_t cut = AsyncMuxDemux::kLoggedPacketBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    text.resize(cut);
+    return text + "... (" + std::to_string(wholeSize) + " bytes in the packet, the rest not logged)";
+}
+
 } // namespace
 
 AsyncMuxDemux::AsyncMuxDemux(std::shared_ptr<asio::io_context> io) : _io(std::move(io)) {}
@@ -69,11 +106,15 @@ std::string AsyncMuxDemux::maskedText(const Envelope& envelope, const Printer& p
 {
     Envelope copy(envelope);
     maskSecrets(copy);
+    const std::size_t wholeSize = envelope.ByteSizeLong();
     if (printer)
-        return printer(copy);
+        return prefixForLog(printer(copy), wholeSize);
     std::string text;
-    pb::TextFormat::PrintToString(copy, &text);
-    return text;
+    {
+        BoundedText out(text, kLoggedPacketBytes + 1);
+        pb::TextFormat::Print(copy, &out);
+    }
+    return prefixForLog(std::move(text), wholeSize);
 }
 
 void AsyncMuxDemux::_onIoThread(std::function<void()> step)

@@ -1,6 +1,10 @@
 #include "asyncclient/Interfaces.h"
 
+#include "asyncclient/AsyncMuxDemux.h"
+
 #include "Loggers.h"
+
+#include <algorithm>
 
 namespace async {
 using detail::sessionLog;
@@ -14,8 +18,12 @@ std::shared_ptr<StatusReport> convertReport(const cva::StatusReport& message, st
     try {
         return std::make_shared<StatusReport>(message, localPlayerId);
     } catch (const std::exception&) {
+        // A prefix only, as for packets: a report may hold megabytes.
+        const std::string text = message.ShortDebugString();
+        const std::size_t logged = std::min(text.size(), AsyncMuxDemux::kLoggedPacketBytes);
         BOOST_LOG_SEV(sessionLog(), Severity::info)
-            << "Game data is could not be read. It might be corrupted." << message.DebugString() << "\n";
+            << "Game data is could not be read. It might be corrupted." << text.substr(0, logged)
+            << (logged < text.size() ? "... (" + std::to_string(message.ByteSizeLong()) + " bytes in the report)" : "");
         return nullptr;
     }
 }
@@ -408,6 +416,10 @@ void GameInterfaceImpl::getResumableGames(ListCompletion completion)
                               std::shared_ptr<const cva::GameStatusReportRequest> answer) {
             if (error || !answer) {
                 completion(error ? error : make_error_code(34), {});
+                return;
+            }
+            if (!isListWithinBound("list of the player's games", answer->reports_size(), kMaxListedGames)) {
+                completion(make_error_code(34), {});
                 return;
             }
             std::vector<std::shared_ptr<StatusReport>> reports;

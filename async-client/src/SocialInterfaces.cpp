@@ -32,7 +32,14 @@ void ChatInterfaceImpl::getChatHistory(std::int64_t gameId, const HistoryComplet
     auto request = std::make_shared<cva::GetChatHistoryRequest>();
     if (gameId > 0)
         request->set_game_id(gameId);
-    _client->getChatHistory(request, completion);
+    _client->getChatHistory(request, [completion](const std::error_code& error,
+                                                  std::shared_ptr<const cva::ClientChatHistoryRequest> answer) {
+        if (!error && answer && !isListWithinBound("chat history", answer->entry_size(), kMaxChatHistoryEntries)) {
+            completion(make_error_code(34), nullptr);
+            return;
+        }
+        completion(error, answer);
+    });
 }
 
 namespace {
@@ -48,7 +55,7 @@ std::function<void(const std::error_code&, std::shared_ptr<const Answer>)> listW
         }
         auto list = std::make_shared<List>();
         try {
-            list->players = OnlinePlayer::createList(((*answer).*field)().player());
+            list->players = OnlinePlayer::createList(((*answer).*field)().player(), kMaxListedPlayers);
         } catch (const std::out_of_range&) {
             completion(make_error_code(34), nullptr);
             return;

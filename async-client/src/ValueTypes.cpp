@@ -4,8 +4,12 @@
 
 #include "Loggers.h"
 
+#include "VRN/PeerName.h"
+
+#include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/io/gzip_stream.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
+#include <google/protobuf/wire_format_lite.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -50,11 +54,28 @@ std::vector<std::int32_t> indexes(const google::protobuf::RepeatedField<std::int
     return result;
 }
 
+// Entries of field 1 (the list's only field) in serialised bytes, counted
+// without building them; stops counting past `stop`.
+int countEntries(const std::string& bytes, int stop)
+{
+    using google::protobuf::internal::WireFormatLite;
+    google::protobuf::io::CodedInputStream in(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                              static_cast<int>(bytes.size()));
+    int count = 0;
+    while (const std::uint32_t tag = in.ReadTag()) {
+        if (WireFormatLite::GetTagFieldNumber(tag) == 1 && ++count > stop)
+            break;
+        if (!WireFormatLite::SkipField(&in, tag))
+            break;
+    }
+    return count;
+}
+
 // Inflates a zlib or gzip stream and parses it; a damaged tail leaves the
 // entries read before it. A list that inflates to more than one frame may
-// carry is refused whole: a few compressed bytes could otherwise ask for
-// gigabytes.
-void parseCompressed(const std::string& bytes, google::protobuf::MessageLite& message)
+// carry, or that holds more than maxEntries entries, is refused whole: a few
+// compressed bytes could otherwise ask for gigabytes.
+void parseCompressed(const std::string& bytes, google::protobuf::MessageLite& message, const char* what, int maxEntries)
 {
     if (bytes.empty())
         return;
@@ -71,10 +92,21 @@ void parseCompressed(const std::string& bytes, google::protobuf::MessageLite& me
         }
         text.append(static_cast<const char*>(chunk), static_cast<std::size_t>(size));
     }
+    if (!isListWithinBound(what, countEntries(text, maxEntries), maxEntries))
+        return;
     (void)message.ParsePartialFromString(text);
 }
 
 } // namespace
+
+bool isListWithinBound(const char* what, int size, int bound)
+{
+    if (size <= bound)
+        return true;
+    BOOST_LOG_SEV(detail::receiveLog(), detail::Severity::error)
+        << what << " refused: more than " << bound << " entries";
+    return false;
+}
 
 std::shared_ptr<PartnerUser> PartnerUser::create(const com::vornhale::PartnerUser& message)
 {
@@ -82,7 +114,7 @@ std::shared_ptr<PartnerUser> PartnerUser::create(const com::vornhale::PartnerUse
     if (message.has_partner_id())
         user->partnerId = message.partner_id();
     if (message.has_partner_display_name())
-        user->displayName = message.partner_display_name();
+        user->displayName = VRN::sanitizePeerName(message.partner_display_name());
     if (message.has_partner_user_id())
         user->partnerUserId = message.partner_user_id();
     return user;
@@ -92,7 +124,7 @@ std::shared_ptr<OnlinePlayer> OnlinePlayer::create(const com::vornhale::Player& 
 {
     auto player = std::make_shared<OnlinePlayer>();
     player->id = message.w_w_w_id();
-    player->name = message.name();
+    player->name = VRN::sanitizePeerName(message.name());
     player->karma = message.karma();
     player->rankScore = message.rank_score();
     player->rank = message.rank();
@@ -104,8 +136,11 @@ std::shared_ptr<OnlinePlayer> OnlinePlayer::create(const com::vornhale::Player& 
     return player;
 }
 
-OnlinePlayers OnlinePlayer::createList(const google::protobuf::RepeatedPtrField<com::vornhale::Player>& players)
+OnlinePlayers OnlinePlayer::createList(const google::protobuf::RepeatedPtrField<com::vornhale::Player>& players,
+                                       int maxPlayers)
 {
+    if (!isListWithinBound("player list", players.size(), maxPlayers))
+        throw std::out_of_range("more players than the list may hold");
     OnlinePlayers result(static_cast<std::size_t>(players.size()));
     std::size_t position = 0;
     for (const auto& message : players) {
@@ -129,8 +164,9 @@ const std::string& OnlinePlayer::getPartnerDisplayName() const
 }
 
 SmallPlayer::SmallPlayer(const cva::SmallPlayer& message)
-    : id(message.w_w_w_id()), name(message.name()), karma(message.karma()), rankScore(message.rank_score()),
-      rank(message.rank()), gamesPlayed(message.nb_games()), language(message.language())
+    : id(message.w_w_w_id()), name(VRN::sanitizePeerName(message.name())), karma(message.karma()),
+      rankScore(message.rank_score()), rank(message.rank()), gamesPlayed(message.nb_games()),
+      language(message.language())
 {
     if (message.has_partner_user())
         partnerUser = PartnerUser::create(message.partner_user());
@@ -139,7 +175,7 @@ SmallPlayer::SmallPlayer(const cva::SmallPlayer& message)
 std::vector<SmallPlayer> SmallPlayer::parseList(const cva::LobbyPlayerListRequest& message)
 {
     cva::LobbyPlayerListRequest_PlayerList list;
-    parseCompressed(message.player_list(), list);
+    parseCompressed(message.player_list(), list, "lobby player list", kMaxListedPlayers);
     std::vector<SmallPlayer> result;
     result.reserve(static_cast<std::size_t>(list.players_size()));
     for (const auto& player : list.players())
@@ -150,7 +186,7 @@ std::vector<SmallPlayer> SmallPlayer::parseList(const cva::LobbyPlayerListReques
 std::shared_ptr<AsyncGameConfig> AsyncGameConfig::create(const cva::GameConfiguration& message)
 {
     auto config = std::make_shared<AsyncGameConfig>();
-    config->name = message.name();
+    config->name = VRN::sanitizePeerName(message.name());
     config->minPlayers = static_cast<std::int16_t>(message.min_players());
     config->maxPlayers = static_cast<std::int16_t>(message.max_players());
     config->timeout = message.timeout();
@@ -271,7 +307,7 @@ GameDetails::GameDetails(const cva::GameDetails& message)
 std::vector<std::shared_ptr<GameDetails>> GameDetails::parseList(const std::string& bytes)
 {
     cva::GameList list;
-    parseCompressed(bytes, list);
+    parseCompressed(bytes, list, "game list", kMaxListedGames);
     std::vector<std::shared_ptr<GameDetails>> result;
     for (const auto& game : list.games()) {
         try {

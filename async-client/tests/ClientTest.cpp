@@ -1,5 +1,10 @@
 #include "ClientFixture.h"
 
+#include "asyncclient/Printer.h"
+
+#include <testsupport/LogCapture.h>
+#include <testsupport/Waiting.h>
+
 using namespace asyncclient::test;
 namespace cva = com::vornhale::async;
 using Packet = com::vornhale::async::Packet;
@@ -193,4 +198,56 @@ TEST_F(ClientFixture, DisconnectFailsWhatWaitsWithoutNetworkError)
     EXPECT_EQ(recorder.entries(), (std::vector<std::string>{"enter:1:empty", "exit:1:empty"}));
     ASSERT_TRUE(server->waitForPackets(2));
     EXPECT_EQ(receivedNumbers(), (std::vector<int>{600, 401}));
+}
+
+// One frame of 300,000 chat lines from a hostile server is logged as a short
+// prefix, whichever printer the log uses, and nothing after it is lost.
+TEST_F(ClientFixture, HugePacketsAreLoggedAsABoundedPrefix)
+{
+    testsupport::LogCapture capture;
+    start(kRules);
+    client->setPrinter(async::Printer());
+    cva::Packet packet;
+    packet.mutable_payload()->set_request_number(536);
+    auto* history =
+        packet.mutable_payload()->MutableExtension(cva::ClientChatHistoryRequest::client_chat_history_request);
+    for (int i = 0; i < 300000; ++i) {
+        auto* entry = history->add_entry();
+        entry->set_from("eve");
+        entry->set_text("line " + std::to_string(i));
+    }
+    ASSERT_GT(packet.ByteSizeLong(), 4u * 1024 * 1024);
+    server->push(packet);
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return capture.count("", "ReceiveRequest") >= 1; }, std::chrono::seconds(60)));
+    client->setPrinter(nullptr);
+    server->push(packet);
+    cva::Packet small;
+    small.mutable_payload()->set_request_number(536);
+    small.mutable_payload()
+        ->MutableExtension(cva::ClientChatHistoryRequest::client_chat_history_request)
+        ->add_entry()
+        ->set_text("the small one");
+    server->push(small);
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            for (const auto& line : capture.lines())
+                if (line.channel == "ReceiveRequest" && line.text.find("the small one") != std::string::npos)
+                    return true;
+            return false;
+        },
+        std::chrono::seconds(60)));
+    std::vector<std::string> logged;
+    for (const auto& line : capture.lines())
+        if (line.channel == "ReceiveRequest" && line.text.find("client_chat_history_request") != std::string::npos)
+            logged.push_back(line.text);
+    ASSERT_EQ(logged.size(), 3u);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LE(logged[i].size(), async::AsyncMuxDemux::kLoggedPacketBytes + 100);
+        EXPECT_NE(logged[i].find("line 0"), std::string::npos);
+        EXPECT_NE(logged[i].find("bytes in the packet, the rest not logged"), std::string::npos);
+    }
+    EXPECT_NE(logged[2].find("the small one"), std::string::npos);
+    EXPECT_EQ(logged[2].find("not logged"), std::string::npos);
 }

@@ -1,5 +1,7 @@
 #include "SessionFixture.h"
 
+#include <asyncclient/AsyncMuxDemux.h>
+
 #include <google/protobuf/io/gzip_stream.h>
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <testsupport/LogCapture.h>
@@ -216,9 +218,11 @@ TEST_F(InterfacesTest, ResumableGamesSkipUnreadableReportsAndOfferRobotSeats)
             }
             return r;
         };
-        add(1, cva::IN_PROGRESS, 3, 2)->add_timed_out_players(3);          // local seat 1 acts, seat 2 timed out
-        add(2, cva::IN_PROGRESS, 2, 2)->add_timed_out_players(3);          // the local player's own turn
-        add(3, cva::IN_PROGRESS, 1, 2)->add_user_data()->set_player_id(8); // unreadable
+        add(1, cva::IN_PROGRESS, 3, 2)->add_timed_out_players(3); // local seat 1 acts, seat 2 timed out
+        add(2, cva::IN_PROGRESS, 2, 2)->add_timed_out_players(3); // the local player's own turn
+        auto* unreadable = add(3, cva::IN_PROGRESS, 1, 2);
+        unreadable->add_user_data()->set_player_id(8); // no such seat
+        unreadable->set_data(std::string(1024 * 1024, 'z'));
         auto* first = add(4, cva::FIRST_USER_DATA_ROUND, 0, 0);
         first->add_forfeiters(1);
         auto* sentData = first->add_user_data();
@@ -242,6 +246,12 @@ TEST_F(InterfacesTest, ResumableGamesSkipUnreadableReportsAndOfferRobotSeats)
     // Game 4: seat 0 forfeited but already sent its data, so seat 2 (a bot) is offered.
     EXPECT_EQ(log.entries(), (std::vector<std::string>{"hotswap 1/2/state1", "hotswap 4/2/state4", "list:0 1 2 4"}));
     EXPECT_EQ(capture.count("Game data is could not be read. It might be corrupted.", "AsyncSession"), 1);
+    // Its megabyte of data is logged as a prefix.
+    for (const auto& line : capture.lines())
+        if (line.text.rfind("Game data is could not be read", 0) == 0) {
+            EXPECT_LT(line.text.size(), 2 * async::AsyncMuxDemux::kLoggedPacketBytes);
+            EXPECT_NE(line.text.find("bytes in the report)"), std::string::npos);
+        }
 }
 
 TEST_F(InterfacesTest, ChatPresenceAndObserverConvertWhatComesBack)
@@ -383,4 +393,110 @@ TEST_F(InterfacesTest, LobbyRequestsAndListsFollowTheConfiguration)
     auto entries = log.entries();
     EXPECT_EQ(entries[3], "players 1 zed");
     EXPECT_EQ(entries[4], "players 0");
+}
+
+// Answers of more entries than their lists may hold, each one past its bound:
+// chat history (535), buddies (515), the player's games (511).
+void answerOverlongLists(const cva::Packet& request, std::size_t, const TestTlsServer::Reply& reply)
+{
+    cva::Packet answer;
+    answer.set_id(request.id());
+    auto* payload = answer.mutable_payload();
+    switch (request.payload().request_number()) {
+    case 535: {
+        payload->set_request_number(536);
+        auto* history = payload->MutableExtension(cva::ClientChatHistoryRequest::client_chat_history_request);
+        for (int i = 0; i <= async::kMaxChatHistoryEntries; ++i)
+            history->add_entry()->set_from("x");
+        break;
+    }
+    case 515: {
+        payload->set_request_number(516);
+        auto* buddies = payload->MutableExtension(cva::AsyncBuddyListContentRequest::async_buddy_list_content_request)
+                            ->mutable_buddies();
+        for (int i = 0; i <= async::kMaxListedPlayers; ++i) {
+            auto* player = buddies->add_player();
+            player->set_w_w_w_id(i);
+            player->set_name("b");
+            player->set_id(0);
+        }
+        break;
+    }
+    case 511: {
+        payload->set_request_number(512);
+        auto* reports = payload->MutableExtension(cva::GameStatusReportRequest::game_status_report_request);
+        for (int i = 0; i <= async::kMaxListedGames; ++i)
+            reports->add_reports()->set_game_id(i);
+        break;
+    }
+    default:
+        return;
+    }
+    reply(answer);
+}
+
+TEST_F(InterfacesTest, ListsOverTheirBoundFailTheirRequestsWithALoggedError)
+{
+    testsupport::LogCapture capture;
+    start();
+    server->setHandler(answerOverlongLists);
+    auto chat = session->chatInterface;
+    chat->getChatHistory(0, [this](const std::error_code& e, std::shared_ptr<const cva::ClientChatHistoryRequest> a) {
+        log.add("history:" + std::to_string(e.value()) + (a ? "" : " empty"));
+    });
+    chat->getBuddyList(1, [this](std::error_code e, std::shared_ptr<async::Buddies> b) {
+        log.add("buddies:" + std::to_string(e.value()) + (b ? "" : " empty"));
+    });
+    session->gameInterface->getResumableGames(
+        [this](const std::error_code& e, const std::vector<std::shared_ptr<async::StatusReport>>& list) {
+            log.add("games:" + std::to_string(e.value()) + " " + std::to_string(list.size()));
+        });
+    ASSERT_TRUE(log.waitFor(3));
+    auto answers = log.entries();
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(answers, (std::vector<std::string>{"buddies:34 empty", "games:34 0", "history:34 empty"}));
+    EXPECT_TRUE(capture.has("chat history refused: more than 10000 entries", "ReceiveRequest"));
+    EXPECT_TRUE(capture.has("player list refused: more than 10000 entries", "ReceiveRequest"));
+    EXPECT_TRUE(capture.has("list of the player's games refused: more than 10000 entries", "ReceiveRequest"));
+}
+
+// Pushed lists of one entry too many are refused whole: the handler gets no
+// entry of them.
+TEST_F(InterfacesTest, PushedListsOverTheirBoundAreRefusedWhole)
+{
+    testsupport::LogCapture capture;
+    start();
+    auto lobby = session->lobbyInterface;
+    lobby->setLobbyGameListHandler([this](const std::vector<std::shared_ptr<const async::GameDetails>>& games) {
+        log.add("games " + std::to_string(games.size()));
+    });
+    lobby->setLobbyPlayerListHandler([this](const std::vector<async::SmallPlayer>& players) {
+        log.add("players " + std::to_string(players.size()));
+    });
+    auto gzip = [](const google::protobuf::MessageLite& message) {
+        std::string bytes;
+        google::protobuf::io::StringOutputStream raw(&bytes);
+        google::protobuf::io::GzipOutputStream zipped(&raw);
+        message.SerializeToZeroCopyStream(&zipped);
+        zipped.Close();
+        return bytes;
+    };
+    for (int extra : {0, 1}) {
+        cva::GameList games;
+        for (int i = 0; i < async::kMaxListedGames + extra; ++i)
+            games.add_games();
+        cva::LobbyGameListRequest gameList;
+        gameList.set_game_list(gzip(games));
+        server->push(pushed(cva::LobbyGameListRequest::lobby_game_list_request, gameList));
+        cva::LobbyPlayerListRequest_PlayerList players;
+        for (int i = 0; i < async::kMaxListedPlayers + extra; ++i)
+            players.add_players();
+        cva::LobbyPlayerListRequest playerList;
+        playerList.set_player_list(gzip(players));
+        server->push(pushed(cva::LobbyPlayerListRequest::lobby_player_list_request, playerList));
+    }
+    ASSERT_TRUE(log.waitFor(4));
+    EXPECT_EQ(log.entries(), (std::vector<std::string>{"games 10000", "players 10000", "games 0", "players 0"}));
+    EXPECT_EQ(capture.count("game list refused: more than 10000 entries", "ReceiveRequest"), 1);
+    EXPECT_EQ(capture.count("lobby player list refused: more than 10000 entries", "ReceiveRequest"), 1);
 }

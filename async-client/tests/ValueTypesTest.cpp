@@ -6,11 +6,14 @@
 #include <google/protobuf/io/zero_copy_stream_impl_lite.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <limits>
 #include <optional>
 
+#include <VRN/PeerName.h>
+#include <testsupport/Memory.h>
 #include <testsupport/Processes.h>
 
 namespace cva = com::vornhale::async;
@@ -260,4 +263,103 @@ TEST(OnlineValueTypes, ConfigurationCountsAndDigest)
         ASSERT_EQ(testsupport::runCommand("openssl dgst -md5 -r " + path, &output), 0);
         EXPECT_EQ(md5Hex(text), output.substr(0, 32));
     }
+}
+
+// Names from the game server are cleaned as local-network names are: no
+// reversed text, invisible characters, line breaks, or a NUL that would cut
+// the name where it is shown.
+TEST(OnlineValueTypes, NamesFromTheServerAreCleanedAsLocalNetworkNamesAre)
+{
+    const std::string names[] = {
+        "Eve\xE2\x80\xAE"
+        "cod.exe",
+        "Ad\xE2\x80\x8Bmin",
+        "two\nlines",
+        std::string("cut\0here", 8),
+        std::string(100, 'n'),
+        "Zo\xC3\xAB\xFF",
+    };
+    for (const std::string& raw : names) {
+        SCOPED_TRACE(raw);
+        const std::string clean = VRN::sanitizePeerName(raw);
+        ASSERT_NE(clean, raw);
+        com::vornhale::Player player;
+        player.set_name(raw);
+        player.mutable_partner_user()->set_partner_display_name(raw);
+        auto online = OnlinePlayer::create(player);
+        EXPECT_EQ(online->name, clean);
+        EXPECT_EQ(online->getPartnerDisplayName(), clean);
+
+        cva::LobbyPlayerListRequest_PlayerList inner;
+        inner.add_players()->set_name(raw);
+        cva::LobbyPlayerListRequest lobby;
+        lobby.set_player_list(compress(inner, true));
+        auto small = SmallPlayer::createList(lobby);
+        ASSERT_EQ(small.size(), 1u);
+        EXPECT_EQ(small[0].name, clean);
+
+        cva::GameConfiguration configuration;
+        configuration.set_name(raw);
+        EXPECT_EQ(AsyncGameConfig::create(configuration)->name, clean);
+    }
+}
+
+// One entry past its bound refuses a whole list, of seats or of listed players.
+TEST(OnlineValueTypes, PlayerListsOverTheirBoundAreRefused)
+{
+    google::protobuf::RepeatedPtrField<com::vornhale::Player> players;
+    for (int i = 0; i < kMaxPlayersOfGame; ++i)
+        players.Add()->set_w_w_w_id(i);
+    EXPECT_EQ(OnlinePlayer::createList(players).size(), std::size_t(kMaxPlayersOfGame));
+    players.Add();
+    EXPECT_THROW(OnlinePlayer::createList(players), std::out_of_range);
+    EXPECT_EQ(OnlinePlayer::createList(players, kMaxListedPlayers).size(), std::size_t(kMaxPlayersOfGame + 1));
+
+    cva::GameDetails game;
+    *game.mutable_players() = players;
+    EXPECT_EQ(tryCreate<GameDetails>(game), nullptr);
+}
+
+// A few kilobytes that inflate to millions of empty entries (within the
+// inflate bound) are refused before any entry is built: memory stays flat.
+TEST(OnlineValueTypes, CompressedListsOfMillionsAreRefusedBeforeTheyCostMemory)
+{
+    const std::size_t entries = kDefaultMaxFrameLength / 2 - 1; // 2 bytes each: tag and empty length
+    const std::string empties = [&] {
+        std::string bytes;
+        bytes.reserve(entries * 2);
+        for (std::size_t i = 0; i < entries; ++i)
+            bytes += std::string("\x0A\x00", 2);
+        return bytes;
+    }();
+    cva::GameList sample; // what protobuf makes of the first thousand
+    ASSERT_TRUE(sample.ParseFromString(empties.substr(0, 2000)));
+    ASSERT_EQ(sample.games_size(), 1000);
+
+    std::string compressed;
+    {
+        google::protobuf::io::StringOutputStream raw(&compressed);
+        google::protobuf::io::GzipOutputStream zipped(&raw);
+        void* chunk = nullptr;
+        int size = 0;
+        std::size_t written = 0;
+        while (written < empties.size() && zipped.Next(&chunk, &size)) {
+            const std::size_t n = std::min(empties.size() - written, static_cast<std::size_t>(size));
+            std::memcpy(chunk, empties.data() + written, n);
+            written += n;
+            if (n < static_cast<std::size_t>(size))
+                zipped.BackUp(size - static_cast<int>(n));
+        }
+        zipped.Close();
+    }
+    ASSERT_LT(compressed.size(), 64u * 1024);
+
+    cva::LobbyPlayerListRequest lobby;
+    lobby.set_player_list(compressed);
+    testsupport::resetResidentPeak();
+    const std::size_t before = testsupport::residentPeakBytes();
+    EXPECT_TRUE(GameDetails::createList(compressed).empty());
+    EXPECT_TRUE(SmallPlayer::createList(lobby).empty());
+    const std::size_t grown = testsupport::residentPeakBytes() - before;
+    EXPECT_LT(grown, 64u * 1024 * 1024) << grown;
 }

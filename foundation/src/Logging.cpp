@@ -81,10 +81,12 @@ void moveToOld(const bfs::path& logFile, const bfs::path& oldFile)
     bfs::rename(logFile, oldFile, ignored);
 }
 
-boost::shared_ptr<FileSink> makeFileSink(const bfs::path& directory, const char* name, const char* oldName)
+boost::shared_ptr<FileSink> makeFileSink(const bfs::path& directory, const char* name, const char* oldName,
+                                         std::uintmax_t rotationBytes)
 {
     const bfs::path logFile = directory / name;
-    moveToOld(logFile, directory / oldName);
+    const bfs::path oldFile = directory / oldName;
+    moveToOld(logFile, oldFile);
     // The backend opens (and truncates) the file when the first record arrives.
     auto backend = boost::make_shared<logging::sinks::text_file_backend>();
     // The name is a pattern: a literal '%' in the folder must not act as a placeholder.
@@ -92,6 +94,12 @@ boost::shared_ptr<FileSink> makeFileSink(const bfs::path& directory, const char*
     backend->auto_flush(false);
     // A message ending in a line break is followed by an empty line.
     backend->set_auto_newline_mode(logging::sinks::auto_newline_mode::always_insert);
+    // A full file becomes the ".old" companion and a new one starts, so that
+    // a chatty or hostile peer cannot fill the disk. Only a rotation closes
+    // the file: the last one stays where it is at exit.
+    backend->set_rotation_size(rotationBytes);
+    backend->enable_final_rotation(false);
+    backend->set_close_handler([logFile, oldFile](std::ostream&) { moveToOld(logFile, oldFile); });
     auto sink = boost::make_shared<FileSink>(backend);
     // A file that cannot be written must not make every logging statement throw.
     sink->set_exception_handler(logging::make_exception_suppressor());
@@ -180,9 +188,9 @@ std::string getExecutableDirectory()
     return bfs::path(std::string(buffer, static_cast<size_t>(length))).parent_path().string();
 }
 
-void addNetworkLogSink(const std::string& directory)
+void addNetworkLogSink(const std::string& directory, std::uintmax_t rotationBytes)
 {
-    auto sink = makeFileSink(bfs::path(directory), "network.log", "network.old");
+    auto sink = makeFileSink(bfs::path(directory), "network.log", "network.old", rotationBytes);
     sink->set_formatter(
         [](const logging::record_view& rec, logging::formatting_ostream& out) { writeLine(rec, out, true); });
     sink->set_filter([](const logging::attribute_value_set& values) {
@@ -195,9 +203,9 @@ void addNetworkLogSink(const std::string& directory)
     logging::core::get()->add_sink(sink);
 }
 
-void addInfoLogSink(const std::string& directory)
+void addInfoLogSink(const std::string& directory, std::uintmax_t rotationBytes)
 {
-    auto sink = makeFileSink(bfs::path(directory), "info.log", "info.old");
+    auto sink = makeFileSink(bfs::path(directory), "info.log", "info.old", rotationBytes);
     sink->set_formatter(
         [](const logging::record_view& rec, logging::formatting_ostream& out) { writeLine(rec, out, false); });
     sink->set_filter([](const logging::attribute_value_set& values) {

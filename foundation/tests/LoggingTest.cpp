@@ -104,6 +104,44 @@ TEST(Logging, RequestChannelsReachNetworkLogWithThreadIds)
         << info;
 }
 
+// A peer that makes the program log without end fills a bounded file and its
+// ".old" companion, not the disk; the file being written is never the one
+// moved away, neither at a rotation nor at exit.
+TEST(Logging, BuiltInFilesRotateBySizeIntoTheirOldCompanion)
+{
+    TempDir dir;
+    const std::uintmax_t bound = 64 * 1024;
+    ASSERT_EQ(runInChild([&] {
+                  VRN::addNetworkLogSink(dir.path(), bound);
+                  VRN::addInfoLogSink(dir.path(), bound);
+                  VRN::ChannelLogger receive(boost::log::keywords::channel = "ReceiveRequest");
+                  for (int i = 0; i < 1000; ++i)
+                      BOOST_LOG_SEV(receive, boost::log::trivial::info)
+                          << "packet " << i << " " << std::string(1000, 'x');
+                  BOOST_LOG_SEV(receive, boost::log::trivial::info) << "the last packet";
+                  boost::log::core::get()->flush();
+                  boost::log::core::get()->remove_all_sinks();
+                  return 0;
+              }),
+              0);
+    for (const std::string name : {"network", "info"}) {
+        SCOPED_TRACE(name);
+        const std::string current = readFile(dir.file(name + ".log"));
+        const std::string old = readFile(dir.file(name + ".old"));
+        EXPECT_LE(current.size(), bound);
+        EXPECT_GT(old.size(), bound / 2);
+        EXPECT_LE(old.size(), bound);
+        EXPECT_NE(current.find("the last packet"), std::string::npos);
+        EXPECT_EQ(old.find("the last packet"), std::string::npos);
+        // The companion ends with the packet just before the file's first one.
+        const std::size_t first = current.find("packet ");
+        ASSERT_NE(first, std::string::npos);
+        const int number = std::atoi(current.c_str() + first + 7);
+        ASSERT_GT(number, 0);
+        EXPECT_NE(old.find("packet " + std::to_string(number - 1) + " "), std::string::npos);
+    }
+}
+
 TEST(Logging, SettingsFileIsHonoured)
 {
     TempDir dir;

@@ -37,6 +37,8 @@ public:
             return "Timed Out";
         case DownloadError::SecureConnectionFailed:
             return "Secure Connection Failed";
+        case DownloadError::AnswerTooLarge:
+            return "Answer Too Large";
         }
         return "";
     }
@@ -211,13 +213,15 @@ std::size_t DownloadManagerCurl::liveCount() const
     return _live.size();
 }
 
-void DownloadManagerCurl::startDownload(const URL& url, Download::Completion completion, std::shared_ptr<Download>* out)
+void DownloadManagerCurl::startDownload(const URL& url, Download::Completion completion, std::shared_ptr<Download>* out,
+                                        std::size_t maxBytes)
 {
-    startRequest(url, std::move(completion), Download::GET, nullptr, out);
+    startRequest(url, std::move(completion), Download::GET, nullptr, out, maxBytes);
 }
 
 void DownloadManagerCurl::startRequest(const URL& url, Download::Completion completion, int method,
-                                       const std::vector<char>* body, std::shared_ptr<Download>* out)
+                                       const std::vector<char>* body, std::shared_ptr<Download>* out,
+                                       std::size_t maxBytes)
 {
     std::shared_ptr<Download> download;
     // Plain downloads are checked too: their addresses (avatars, news) come
@@ -235,6 +239,7 @@ void DownloadManagerCurl::startRequest(const URL& url, Download::Completion comp
     if (!_createAndCheck(url, completion, download, out))
         return;
     download->setMethodAndBody(method, body);
+    download->setMaxReceivedBytes(maxBytes);
     _registerAndStart(url, completion, download);
 }
 
@@ -407,6 +412,7 @@ void DownloadCurl::start(const URL& url, Completion completion)
         return _fail(makeErrorCode(DownloadError::TransferFailed));
     }
     _received = std::make_shared<std::vector<char>>();
+    _tooLarge = false;
     _completion = std::move(completion);
     if (!_configure()) {
         _releaseHandles();
@@ -430,6 +436,8 @@ bool DownloadCurl::_configure()
     curl_easy_setopt(_easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(_easy, CURLOPT_CONNECTTIMEOUT_MS, long(WebServiceSettings::connectTimeout().count()));
     curl_easy_setopt(_easy, CURLOPT_TIMEOUT_MS, long(WebServiceSettings::transferTimeout().count()));
+    // An announced length over the bound fails before the body comes.
+    curl_easy_setopt(_easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(_maxReceived));
     curl_easy_setopt(_easy, CURLOPT_WRITEFUNCTION, &DownloadCurl::_write);
     curl_easy_setopt(_easy, CURLOPT_WRITEDATA, this);
     if (!manager->_caFile.empty())
@@ -493,8 +501,14 @@ void DownloadCurl::_setHeaders()
 size_t DownloadCurl::_write(char* data, size_t size, size_t count, void* self)
 {
     auto* download = static_cast<DownloadCurl*>(self);
-    download->_received->insert(download->_received->end(), data, data + size * count);
-    return size * count;
+    const std::size_t bytes = size * count;
+    // Refusing the chunk makes libcurl end the transfer (a write error).
+    if (bytes > download->_maxReceived - download->_received->size()) {
+        download->_tooLarge = true;
+        return 0;
+    }
+    download->_received->insert(download->_received->end(), data, data + bytes);
+    return bytes;
 }
 
 void DownloadCurl::_releaseHandles()
@@ -518,7 +532,12 @@ void DownloadCurl::complete(CURLcode result)
     long status = 0;
     curl_easy_getinfo(_easy, CURLINFO_RESPONSE_CODE, &status);
     _httpStatus = static_cast<uint16_t>(status & 0xFFFF);
-    if (result != CURLE_OK) {
+    if (result != CURLE_OK && (_tooLarge || result == CURLE_FILESIZE_EXCEEDED)) {
+        BOOST_LOG_TRIVIAL(error) << "DownloadCurl - answer over its bound of " << _maxReceived
+                                 << " bytes refused: " << redactURLForLog(_url.toString());
+        _received = std::make_shared<std::vector<char>>();
+        _fail(makeErrorCode(DownloadError::AnswerTooLarge));
+    } else if (result != CURLE_OK) {
         BOOST_LOG_TRIVIAL(error) << "curl_multi_perform: ERROR " << result << "  - RESPONSE: " << _httpStatus;
         DownloadError error = result == CURLE_OPERATION_TIMEDOUT     ? DownloadError::TimedOut
                               : result == CURLE_UNSUPPORTED_PROTOCOL ? DownloadError::InvalidScheme

@@ -33,6 +33,7 @@ private:
     curl_slist* _headers = nullptr;
     Completion _completion;
     char _errorBuffer[CURL_ERROR_SIZE] = {};
+    bool _tooLarge = false;
 };
 
 } // namespace VRN

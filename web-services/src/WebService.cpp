@@ -198,7 +198,8 @@ void WebService::execute(Completion completion, int* handleOut)
             self->_onDownloadFinished(download, state);
     };
     // The transfer pointer is set before the request can complete.
-    DownloadManagerCurl::getInstance().startRequest(url, done, method, body.empty() ? nullptr : &body, &_transfer);
+    DownloadManagerCurl::getInstance().startRequest(url, done, method, body.empty() ? nullptr : &body, &_transfer,
+                                                    getMaxAnswerBytes());
     if (alive->load() && _transfer && _transfer->getState() == Download::Running)
         BOOST_LOG_SEV(channel(), boost::log::trivial::debug)
             << "WebService running: [" << methodName(method) << "] "

@@ -33,16 +33,6 @@ void write(T Settings::*field, const T& value)
     GuardedSettings<Settings>::write(field, value);
 }
 
-bool isSecretName(const std::string& name)
-{
-    // Credentials of the OAuth grants and the password-strength query too;
-    // e-mail addresses (the account searches) are the player's own.
-    for (const char* word : {"password", "secret", "token", "assertion", "ticket", "email"})
-        if (StringUtils::containsIgnoreCase(name, word))
-            return true;
-    return StringUtils::compareIgnoreCase(name, "pw") == 0;
-}
-
 std::string redactItems(const std::string& query)
 {
     std::string out;
@@ -50,7 +40,8 @@ std::string redactItems(const std::string& query)
         if (!out.empty())
             out += "&";
         auto eq = item.find('=');
-        out += (eq != std::string::npos && isSecretName(item.substr(0, eq))) ? item.substr(0, eq + 1) + "***" : item;
+        out +=
+            (eq != std::string::npos && isSecretNameForLog(item.substr(0, eq))) ? item.substr(0, eq + 1) + "***" : item;
     }
     return out;
 }
@@ -105,6 +96,16 @@ void WebServiceSettings::setVerboseTransfers(bool verbose) { write(&Settings::ve
 void WebServiceSettings::reset()
 {
     GuardedSettings<Settings>::update([](Settings& s) { s = Settings(); });
+}
+
+bool isSecretNameForLog(const std::string& name)
+{
+    // Credentials of the OAuth grants and the password-strength service too;
+    // e-mail addresses (the account searches) are the player's own.
+    for (const char* word : {"password", "secret", "token", "assertion", "ticket", "email", "apikey", "api_key"})
+        if (StringUtils::containsIgnoreCase(name, word))
+            return true;
+    return StringUtils::compareIgnoreCase(name, "pw") == 0;
 }
 
 std::string redactURLForLog(const std::string& url)

@@ -1,6 +1,7 @@
 #include "WebFixture.h"
 
 #include "testsupport/Files.h"
+#include "testsupport/Memory.h"
 #include "testsupport/Processes.h"
 
 #include <fcntl.h>
@@ -336,3 +337,35 @@ TEST(RedactURLForLog, HidesPasswordAndSecretValues)
 }
 
 } // namespace
+
+// An endless answer, chunked or announced, ends as an error once it passes
+// its bound; the process does not grow by what the server keeps sending.
+TEST_F(DownloadManagerTest, AnswersOverTheirBoundFailAndCostNoMoreMemoryThanTheBound)
+{
+    const std::size_t bound = 4u * 1024 * 1024;
+    const std::size_t streamed = 64u * 1024 * 1024;
+    for (const std::string length : {"0", "1"}) {
+        SCOPED_TRACE("announced length: " + length);
+        testsupport::resetResidentPeak();
+        const std::size_t before = testsupport::residentPeakBytes();
+        Result result;
+        DownloadManagerCurl::getInstance().startRequest(
+            urlOf(server.url("stream?bytes=" + std::to_string(streamed) + "&length=" + length)), recorder(result),
+            Download::GET, nullptr, nullptr, bound);
+        ASSERT_TRUE(pump([&] { return result.calls > 0; }, std::chrono::seconds(60)));
+        const std::size_t grown = testsupport::residentPeakBytes() - before;
+        EXPECT_EQ(Download::Failed, result.state);
+        EXPECT_EQ(makeErrorCode(DownloadError::AnswerTooLarge), result.download->getError());
+        EXPECT_STREQ("Download Error", result.download->getError().category().name());
+        EXPECT_EQ("Answer Too Large", result.download->getError().message());
+        EXPECT_TRUE(result.body().empty());
+        EXPECT_LT(grown, 3 * bound) << grown;
+    }
+    // Up to the bound an answer is whole.
+    Result fits;
+    DownloadManagerCurl::getInstance().startRequest(urlOf(server.url("stream?bytes=" + std::to_string(bound))),
+                                                    recorder(fits), Download::GET, nullptr, nullptr, bound);
+    ASSERT_TRUE(pump([&] { return fits.calls > 0; }, std::chrono::seconds(60)));
+    EXPECT_EQ(Download::Succeeded, fits.state);
+    EXPECT_EQ(std::string(bound, 'x'), fits.body());
+}

@@ -262,6 +262,20 @@ TEST_F(WebServiceTest, TransferFailureIsNeverSuccess)
     EXPECT_EQ(&downloadErrorCategory(), &outcome.error.category());
 }
 
+// An endless answer is not read past the web services' bound: the request
+// fails with "Answer Too Large" and nothing of it is decoded.
+TEST_F(WebServiceTest, AnAnswerOverTheBoundFailsUndecoded)
+{
+    TestService service(server.host(), "stream");
+    service.setParameter("bytes", std::to_string(64 * 1024 * 1024));
+    Outcome outcome;
+    service.execute(record(outcome));
+    ASSERT_TRUE(pump([&] { return outcome.calls > 0; }, std::chrono::seconds(60)));
+    EXPECT_EQ(makeErrorCode(DownloadError::AnswerTooLarge), outcome.error);
+    EXPECT_TRUE(service.hooks.empty());
+    EXPECT_EQ(kMaxWebServiceAnswerBytes, service.getMaxAnswerBytes());
+}
+
 TEST_F(WebServiceTest, NoContentSkipsDecoding)
 {
     TestService service(server.host(), "empty");

@@ -14,6 +14,10 @@ Paths:
   /cookie          200 with a Set-Cookie header
   /slow            waits 10 s before answering
   /empty           204 without body
+  /stream?bytes=<n>[&length=1]
+                   200 with <n> bytes of "x", chunked, or with their
+                   Content-Length when length=1; a client that hangs up
+                   early ends it
   /json            200 {"ok":"1"}
   /file/<name>     the file <name> of the fixture folder; an optional
                    <name>.status holds the status, <name>.type the type
@@ -97,6 +101,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if path == "/slow":
             time.sleep(10)
             return self._answer(200, b"{}")
+        if path == "/stream":
+            return self._stream(urllib.parse.parse_qs(self.path.split("?", 1)[1]))
         if path == "/empty":
             self.send_response(204)
             self.send_header("Connection", "close")
@@ -122,6 +128,30 @@ class Handler(http.server.BaseHTTPRequestHandler):
             status = int((self._fixture(path[1:].replace("/", "_") + ".status") or b"200").decode().strip())
             return self._answer(status, named)
         return self._answer(200, json.dumps({"method": self.command}).encode())
+
+    def _stream(self, query):
+        total = int(query["bytes"][0])
+        sized = query.get("length", ["0"])[0] == "1"
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Connection", "close")
+        if sized:
+            self.send_header("Content-Length", str(total))
+        else:
+            self.send_header("Transfer-Encoding", "chunked")
+        self.end_headers()
+        chunk = b"x" * 65536
+        sent = 0
+        try:
+            while sent < total:
+                part = chunk[: min(len(chunk), total - sent)]
+                self.wfile.write(part if sized else b"%x\r\n%s\r\n" % (len(part), part))
+                sent += len(part)
+            if not sized:
+                self.wfile.write(b"0\r\n\r\n")
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError, OSError):
+            pass
+        self.close_connection = True
 
     def _json(self, status, value):
         return self._answer(status, json.dumps(value).encode())

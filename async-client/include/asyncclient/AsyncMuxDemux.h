@@ -6,7 +6,8 @@
 // Contract: slots are touched only on the IO thread. A received packet
 // without payload, without request_number, with a number the client does
 // not receive, without its extension or missing required fields is logged
-// and refused: no slot is called. A dropped connection is reported once to
+// and refused: no slot is called. Every packet, sent or received, is logged
+// before any check, as a bounded prefix of its text. A dropped connection is reported once to
 // the connection listener.
 #include "asyncclient/TlsSettings.h"
 
@@ -80,7 +81,12 @@ public:
 
     // The numbers of the message types the client receives.
     static bool isReceivable(int number);
-    // Text of an envelope for the packet log: every secret replaced.
+    // What the packet log keeps of one packet: a hostile server's megabytes
+    // would otherwise be copied into the log in full.
+    static constexpr std::size_t kLoggedPacketBytes = 4096;
+    // Text of an envelope for the packet log: every secret replaced, cut to
+    // kLoggedPacketBytes (at a character's start) with a note of the
+    // packet's size when the packet does not fit.
     static std::string maskedText(const Envelope& envelope, const Printer& printer);
 
 private:

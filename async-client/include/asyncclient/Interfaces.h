@@ -260,6 +260,8 @@ public:
     virtual void setClientChatHandler(std::int64_t gameId, ChatHandler handler) = 0;
     virtual void setClientChatBlockedHandler(std::int64_t gameId, ChatBlockedHandler handler) = 0;
     virtual void multicastChat(std::int64_t gameId, const std::string& text) = 0;
+    // The answer as it came; one of more than kMaxChatHistoryEntries entries
+    // fails with code 34 instead.
     virtual void getChatHistory(std::int64_t gameId, const HistoryCompletion& completion) = 0;
     virtual void getBuddyList(std::int32_t unused, BuddiesCompletion completion) = 0;
     virtual void addBuddy(std::int32_t playerId, ChangeCompletion completion) = 0;

@@ -5,11 +5,18 @@
 // thread and never changed afterwards (shared, read on any thread).
 // Contract: inside a game a player is named by a 0-based player index (the
 // protocol's 1-based seat - 1; unset gives -1); a person by the account id.
+// The names of players, partner accounts and games are cleaned as every name
+// from another machine is (VRN/PeerName.h) before anything keeps them.
 // A seat that does not fit the player list is refused with
 // std::out_of_range (the interfaces turn that into an error code); a clock
 // entry whose index has no slot is dropped; list decoders never fail and
 // keep what they could read, except that a compressed list inflating beyond
-// kDefaultMaxFrameLength (Framing.h) is refused whole.
+// kDefaultMaxFrameLength (Framing.h), or holding more entries than its bound
+// below, is refused whole (empty, with an error logged).
+// Lists are bounded by their number of entries, not only by their bytes: one
+// frame, or a few compressed bytes, can hold millions of empty entries that
+// cost gigabytes once converted. A list over its bound is refused whole with
+// an error logged, and a request whose answer it is fails with code 34.
 #include <async.pb.h>
 
 #include <cstdint>
@@ -22,6 +29,18 @@
 namespace async {
 
 namespace cva = com::vornhale::async;
+
+// Games of the lobby, of the observable list and of the player's own games.
+inline constexpr int kMaxListedGames = 10000;
+// Players of the lobby, buddies, ignored players.
+inline constexpr int kMaxListedPlayers = 10000;
+// Seats of one game: a game has at most five.
+inline constexpr int kMaxPlayersOfGame = 32;
+inline constexpr int kMaxChatHistoryEntries = 10000;
+
+// Whether a list of `size` entries stays within `bound`; logs the refusal,
+// naming the list (`what`).
+bool isListWithinBound(const char* what, int size, int bound);
 
 struct PartnerUser {
     std::string partnerId;
@@ -44,8 +63,10 @@ struct OnlinePlayer {
 
     static std::shared_ptr<OnlinePlayer> create(const com::vornhale::Player& message);
     // Players with a seat go to seat - 1, the others follow the previous one.
+    // More players than maxPlayers: std::out_of_range.
     static std::vector<std::shared_ptr<OnlinePlayer>>
-    createList(const google::protobuf::RepeatedPtrField<com::vornhale::Player>& players);
+    createList(const google::protobuf::RepeatedPtrField<com::vornhale::Player>& players,
+               int maxPlayers = kMaxPlayersOfGame);
 
     const std::string& getName() const { return name; }
     const std::string& getPartnerId() const;

@@ -505,7 +505,10 @@ bool ApplicationBase::activateConsole()
         }
         console->setUIHooks(consoleScreenHooks());
         console->setUploadDirectory(gx::GXFileUtils::sharedFileUtils()->getWritablePath());
-        for (const char* name : {"UserDefault.xml", "TrackerCache.json", "CacheTracking.json"})
+        // The settings, the trackers' files and every file holding a secret:
+        // the account's tokens and the private game's password.
+        for (const char* name :
+             {"UserDefault.xml", "TrackerCache.json", "CacheTracking.json", "AuthTokens", "LobbySecrets"})
             console->addProtectedUploadName(name);
         addConsoleCommands(*console);
     }

@@ -4,6 +4,7 @@
 
 #include "VRN/StringUtils.h"
 #include "gx/GXOperationPool.h"
+#include "webservices/WebServiceSettings.h"
 
 #include <boost/log/trivial.hpp>
 
@@ -44,6 +45,14 @@ std::string listKeys(VRN::ApplicationBaseSettings& s)
     for (const char* k : kSettingKeys)
         out += std::string(k) + " = " + (s.hasKey(k) ? s.getStringForKey(k, "") : "(default)") + "\n";
     return out;
+}
+
+// Secrets are masked as the logs mask them: whether one is set shows, not what it is.
+std::string getKey(VRN::ApplicationBaseSettings& s, const std::string& key)
+{
+    if (!s.hasKey(key))
+        return key + " = (unset)\n";
+    return key + " = " + (VRN::isSecretNameForLog(key) ? "***" : s.getStringForKey(key, "")) + "\n";
 }
 
 std::string setKey(VRN::ApplicationBaseSettings& s, const std::string& key, const std::string& value)
@@ -101,7 +110,7 @@ std::string SettingsCommand::run(const std::string& args)
     if (verb.empty())
         return listKeys(*s);
     if (verb == "get" && !key.empty() && value.empty())
-        return key + " = " + (s->hasKey(key) ? s->getStringForKey(key, "") : "(unset)") + "\n";
+        return getKey(*s, key);
     if (verb == "set" && key == kInfraStatusTest && !value.empty())
         return testInfraStatus(value);
     if (verb == "set" && !key.empty() && !value.empty())

@@ -22,7 +22,8 @@ public:
 
 } // namespace
 
-std::shared_ptr<gx::extension::RemoteRequest> WebAccessCurl::fetch(const VRN::URL& url, Completion completion)
+std::shared_ptr<gx::extension::RemoteRequest> WebAccessCurl::fetch(const VRN::URL& url, std::size_t maxBytes,
+                                                                   Completion completion)
 {
     auto request = std::make_shared<CurlRequest>();
     auto cancelled = request->cancelled;
@@ -47,7 +48,7 @@ std::shared_ptr<gx::extension::RemoteRequest> WebAccessCurl::fetch(const VRN::UR
             cancelled->store(true);
             completion(response);
         },
-        &download);
+        &download, maxBytes);
     request->download = download;
     return request;
 }

@@ -375,8 +375,10 @@ TEST_F(ApplicationProgram, ConsoleListensOnLoopbackWithTheApplicationCommands)
     ASSERT_FALSE(x.display().empty()) << x.error();
     const int port = testsupport::freeLoopbackPort();
     std::filesystem::create_directories(saveFolder());
-    testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <consolePort>" +
-                                               std::to_string(port) + "</consolePort>\n</userDefaultRoot>\n");
+    testsupport::writeFile(settingsFile(),
+                           "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <consolePort>" + std::to_string(port) +
+                               "</consolePort>\n    <oauthClientSecret>s3cret-value</oauthClientSecret>\n"
+                               "</userDefaultRoot>\n");
     Program program({"console"});
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(testsupport::waitFor([&] { return !testsupport::tcpListeners(port).empty(); }, 120s))
@@ -401,6 +403,17 @@ TEST_F(ApplicationProgram, ConsoleListensOnLoopbackWithTheApplicationCommands)
     testsupport::runCommand("(printf 'settings get consolePort\\n'; sleep 2) | " + socat + " | tr -d '\\000'",
                             &settings);
     EXPECT_NE(settings.find("consolePort = " + std::to_string(port)), std::string::npos) << settings;
+
+    // Secrets show as the logs show them, and no file holding one can be
+    // replaced by an upload (the base64 text is "planted").
+    const std::string secret = consoleAnswer(port, "settings get oauthClientSecret\n", "\n");
+    EXPECT_NE(secret.find("oauthClientSecret = ***"), std::string::npos) << secret;
+    EXPECT_EQ(secret.find("s3cret"), std::string::npos) << secret;
+    for (const std::string name : {"AuthTokens", "LobbySecrets", "authtokens"}) {
+        const std::string upload = consoleAnswer(port, "upload " + name + " cGxhbnRlZA==\n", "name!\r\n");
+        EXPECT_NE(upload.find("upload: protected file name!"), std::string::npos) << name << ": " << upload;
+        EXPECT_FALSE(std::filesystem::exists(saveFolder() + name)) << name;
+    }
 
     // A web request's body never runs (curl sees the connection closed with
     // no answer but the greeting), and the trust anchors cannot be changed

@@ -193,6 +193,26 @@ TEST_F(AppTest, SettingsCommandRefusesSettingsThatDecideTrust)
     EXPECT_EQ(kvapp::SettingsCommand::run("set localPlayerName Ann Lee"), "localPlayerName = Ann Lee\n");
 }
 
+// "settings get" masks secrets as the logs do; other keys show their value.
+TEST_F(AppTest, SettingsGetMasksSecrets)
+{
+    VRN::ApplicationBaseSettings* s = app().getSettings();
+    const struct {
+        const char* key;
+        const char* shown;
+    } cases[] = {
+        {"oauthClientSecret", "***"}, {"passwordStrengthApiKey", "***"}, {"refreshToken", "***"},
+        {"accountPassword", "***"},   {"oauthClientId", "kv-win"},       {"localPlayerName", "kv-win"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        s->setStringForKey(c.key, "kv-win");
+        EXPECT_EQ(kvapp::SettingsCommand::run(std::string("get ") + c.key),
+                  std::string(c.key) + " = " + c.shown + "\n");
+    }
+    EXPECT_EQ(kvapp::SettingsCommand::run("get unsetSecret"), "unsetSecret = (unset)\n");
+}
+
 TEST_F(AppTest, TextRenderingSettingsReachTheLabelRendererWithASaneRatio)
 {
     auto& a = app();

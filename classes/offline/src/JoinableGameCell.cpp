@@ -7,7 +7,7 @@
 #include "gx/GXLabelTTF.h"
 #include "gx/GXPropertyActions.h"
 
-#include <vrnlocal/LocalPeerName.h>
+#include <VRN/PeerName.h>
 #include <vrnlocal/LocalService.h>
 
 #include "gx/GXLog.h"

@@ -11,7 +11,7 @@
 
 #include <VRN/PlayerColor.h>
 
-#include "vrnlocal/LocalPeerName.h"
+#include "VRN/PeerName.h"
 
 namespace kvapp {
 namespace {

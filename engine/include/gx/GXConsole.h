@@ -11,6 +11,9 @@
 // Clients are read without waiting: a line runs once its "\n" has arrived, so
 // a client that stops in the middle of a line holds up nobody else and is
 // closed when no byte of that line arrives within the read time-out (5 s).
+// A client that sends nothing at all is closed after the idle time-out (two
+// minutes): idle clients would otherwise keep every place of the read set
+// and lock everybody else out.
 // A line over kMaxLine characters is discarded whole and answered with
 // "Line too long!"; an upload line may reach kMaxUploadLine. A line that
 // looks like HTTP (a request line or a header) closes the connection at once
@@ -130,6 +133,8 @@ public:
     std::size_t failedAccepts() const { return m_failedAccepts; }
     // How long a started line may wait for its next byte before its client is closed.
     void setClientReadTimeout(std::chrono::milliseconds timeout) { m_clientReadTimeout = timeout; }
+    // How long a client with no line started may stay silent before it is closed.
+    void setClientIdleTimeout(std::chrono::milliseconds timeout) { m_clientIdleTimeout = timeout; }
     int getTouchId() const { return m_touchId; }
     void setTouchId(int id) { m_touchId = id; }
 
@@ -182,6 +187,7 @@ private:
     std::chrono::steady_clock::time_point m_acceptResume;
     std::atomic<std::size_t> m_failedAccepts{0};
     std::atomic<std::chrono::milliseconds> m_clientReadTimeout{std::chrono::seconds(5)};
+    std::atomic<std::chrono::milliseconds> m_clientIdleTimeout{std::chrono::minutes(2)};
     std::atomic<int> m_touchId{0};
     Dispatcher m_dispatcher;
     UIHooks m_uiHooks;

@@ -29,6 +29,7 @@ const char kUnknownCommand[] = "Unknown command. Type 'help' for options\r\n";
 const char kUploadError[] = "upload: invalid args! Type 'help' for options\r\n";
 const char kUnknownError[] = "Unknown error!\r\n";
 const char kLineTooLong[] = "Line too long!\r\n";
+const char kIdleTooLong[] = "Closed: idle too long\r\n";
 constexpr int kSelectMicroseconds = 16000;
 // Pauses between tries to accept while the system lacks descriptors or memory.
 constexpr std::chrono::milliseconds kFirstAcceptPause{10};
@@ -402,6 +403,7 @@ void Console::acceptClient()
         m_clientTokens[client] = m_nextToken++;
     }
     m_inputs[client] = ClientInput();
+    m_inputs[client].lastByte = std::chrono::steady_clock::now();
     m_unwritable.erase(client);
     reply(client, kPrompt, sizeof kPrompt);
 }
@@ -512,15 +514,21 @@ void Console::closeSlowClients()
 {
     const auto now = std::chrono::steady_clock::now();
     const std::chrono::milliseconds limit = m_clientReadTimeout;
+    const std::chrono::milliseconds idleLimit = m_clientIdleTimeout;
     const std::vector<int> clients = m_clients;
     for (int c : clients) {
         auto it = m_inputs.find(c);
-        if (it == m_inputs.end() || (it->second.line.empty() && !it->second.discarding))
+        if (it == m_inputs.end())
             continue;
-        if (now - it->second.lastByte < limit)
+        const bool idle = it->second.line.empty() && !it->second.discarding;
+        if (now - it->second.lastByte < (idle ? idleLimit : limit))
             continue;
-        sendAll(c, kPrompt, sizeof kPrompt);
-        sendAll(c, kUnknownError, sizeof kUnknownError);
+        if (idle) {
+            sendAll(c, kIdleTooLong, sizeof kIdleTooLong);
+        } else {
+            sendAll(c, kPrompt, sizeof kPrompt);
+            sendAll(c, kUnknownError, sizeof kUnknownError);
+        }
         closeClient(c);
     }
 }

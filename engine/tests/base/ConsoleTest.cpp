@@ -435,6 +435,31 @@ TEST_F(ConsoleTest, AClientStuckInALineIsClosedAfterTheReadTimeOut)
     EXPECT_EQ(seen, (std::vector<std::string>{"idle"}));
 }
 
+// Clients that connect and say nothing fill every place the console has;
+// the idle time-out frees them, in real time, and others get in again.
+TEST_F(ConsoleTest, IdleClientsAreClosedAfterTheIdleTimeOut)
+{
+    console->setClientIdleTimeout(milliseconds(1500));
+    std::vector<std::unique_ptr<Client>> idle;
+    const auto start = steady_clock::now();
+    for (std::size_t i = 0; i + 1 < Console::kMaxReadSet; ++i)
+        idle.push_back(connect());
+    ASSERT_TRUE(testsupport::waitFor([&] { return console->clientCount() == Console::kMaxReadSet - 1; }, seconds(30)));
+    Client refused(console->getPort());
+    EXPECT_EQ(refused.readUntil(kPrompt, milliseconds(300)), "") << "a place was left";
+    // One bounded wait for them all; each has its farewell by then.
+    ASSERT_TRUE(testsupport::waitFor([&] { return console->clientCount() == 0; }, seconds(30))) << "never timed out";
+    for (auto& client : idle) {
+        EXPECT_NE(
+            client->readUntil("Closed: idle too long\r\n", milliseconds(2000), true).find("Closed: idle too long"),
+            std::string::npos);
+        EXPECT_TRUE(client->closedByServer());
+    }
+    EXPECT_GE(steady_clock::now() - start, milliseconds(1500)) << "closed before the time-out";
+    auto later = connect();
+    EXPECT_EQ(later->ask("version\n"), "2.1.5\n" + kPrompt);
+}
+
 TEST_F(ConsoleTest, UploadWritesTheDecodedFileInsideTheUploadFolder)
 {
     auto c = connect();

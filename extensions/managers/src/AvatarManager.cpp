@@ -349,7 +349,7 @@ void AvatarManager::_startDownload(const std::shared_ptr<Entry>& entry)
         done(failure);
         return;
     }
-    auto request = fetcher->fetch(entry->imageUrl, done);
+    auto request = fetcher->fetch(entry->imageUrl, kMaxPictureBytes, done);
     if (auto e = weak.lock(); e && !e->frame && e->available != 0 && request)
         e->download = request;
 }

@@ -215,7 +215,7 @@ void RssFeedManager::init()
         return;
     }
     std::weak_ptr<bool> alive = _alive;
-    _download = fetcher->fetch(url, [this, alive](const extension::RemoteResponse& response) {
+    _download = fetcher->fetch(url, kMaxFeedBytes, [this, alive](const extension::RemoteResponse& response) {
         if (!alive.expired())
             _onDownloaded(response);
     });

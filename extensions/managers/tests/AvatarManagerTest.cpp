@@ -96,6 +96,7 @@ TEST_F(AvatarTest, TwoRequestsMakeOneLookupAndOneDownloadAndAreAnsweredInOrder)
     ASSERT_EQ(users->pending.size(), 1u);
     users->answer(found("http://127.0.0.1/pic.png"));
     ASSERT_EQ(fetcher->pending.size(), 1u);
+    EXPECT_EQ(fetcher->pending.front().maxBytes, AvatarManager::kMaxPictureBytes); // a picture's bound
     EXPECT_EQ(manager->getEntry(42)->userName, "ann");
     fetcher->answer(managertest::bodyResponse("not a picture"));
     EXPECT_EQ(calls, (std::vector<std::string>{"a:default:ann", "b:default:ann"}));

@@ -91,11 +91,13 @@ public:
         VRN::URL url;
         Completion completion;
         std::shared_ptr<ManualRequest> request;
+        std::size_t maxBytes = 0;
     };
-    std::shared_ptr<gx::extension::RemoteRequest> fetch(const VRN::URL& url, Completion completion) override
+    std::shared_ptr<gx::extension::RemoteRequest> fetch(const VRN::URL& url, std::size_t maxBytes,
+                                                        Completion completion) override
     {
         auto request = std::make_shared<ManualRequest>();
-        pending.push_back({url, std::move(completion), request});
+        pending.push_back({url, std::move(completion), request, maxBytes});
         return request;
     }
     bool answer(const gx::extension::RemoteResponse& response)

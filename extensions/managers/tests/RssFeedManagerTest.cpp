@@ -78,6 +78,7 @@ TEST_F(RssTest, TheFeedAddressIsTheSettingFollowedByTheLanguage)
     m.init();
     ASSERT_EQ(fetcher->pending.size(), 1u);
     EXPECT_EQ(fetcher->pending.front().url.toString(), "http://127.0.0.1:9/feed-en");
+    EXPECT_EQ(fetcher->pending.front().maxBytes, gx::RssFeedManager::kMaxFeedBytes); // a feed's bound
 }
 
 // Without the setting the built-in address is fetched; an empty one (as the

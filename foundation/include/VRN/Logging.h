@@ -4,6 +4,7 @@
 // severity channel logger of their own.
 #include <boost/log/sources/severity_channel_logger.hpp>
 #include <boost/log/trivial.hpp>
+#include <cstdint>
 #include <string>
 
 namespace VRN {
@@ -19,9 +20,14 @@ using ChannelLogger = boost::log::sources::severity_channel_logger_mt<boost::log
 // file names in the settings file are taken in the log files' folder.
 void initLogging(const std::string& directory);
 
-// The built-in file sinks; each run moves the previous file to ".old".
-void addNetworkLogSink(const std::string& directory);
-void addInfoLogSink(const std::string& directory);
+// Size at which a built-in log file is rotated.
+inline constexpr std::uintmax_t kLogFileRotationBytes = 16u * 1024 * 1024;
+
+// The built-in file sinks; each run moves the previous file to ".old", and
+// so does a file reaching rotationBytes before a new one starts: a log and
+// its companion never hold much more than twice that.
+void addNetworkLogSink(const std::string& directory, std::uintmax_t rotationBytes = kLogFileRotationBytes);
+void addInfoLogSink(const std::string& directory, std::uintmax_t rotationBytes = kLogFileRotationBytes);
 
 // Writes "flushLog" and flushes every sink.
 void flushLog();
@@ -54,8 +60,8 @@ using VRN::flushLog;
 using VRN::initLogging;
 
 // Soft assertion: logs the failed condition and carries on.
-#define VRN_SOFT_ASSERT(cond)                                                                        \
-    do {                                                                                             \
-        if (!(cond))                                                                                 \
-            ::VRN::VRNLog("%s:%d - this expression: [%s] should be TRUE", __FILE__, __LINE__, #cond); \
+#define VRN_SOFT_ASSERT(cond)                                                                                          \
+    do {                                                                                                               \
+        if (!(cond))                                                                                                   \
+            ::VRN::VRNLog("%s:%d - this expression: [%s] should be TRUE", __FILE__, __LINE__, #cond);                  \
     } while (0)

@@ -2,7 +2,7 @@
 // Game-protocol client of a local game: joins a host by its uuid, follows
 // the seat table and exchanges opaque game data with the other players.
 // Names from the host (seat table, outgame news, advertised host names) are
-// sanitised (LocalPeerName.h) before any listener sees them. The key the
+// sanitised (VRN/PeerName.h) before any listener sees them. The key the
 // host gives this player for its seat is kept and sent back in every hello
 // to that host, so that the seat can be taken back after a disconnection.
 #include "vrnlocal/LocalClient.h"

@@ -2,7 +2,7 @@
 // Game-protocol host of a local game: admits players, keeps the seat table
 // and relays the participants' opaque game data.
 //
-// Names from players are sanitised (LocalPeerName.h) before they are kept
+// Names from players are sanitised (VRN/PeerName.h) before they are kept
 // or sent on. A player whose hello carries a seat_key gets a random key to
 // its seat in its own welcome; that seat is then taken back only with the
 // key, not with the uuid that every peer sees. A hello without a uuid gets

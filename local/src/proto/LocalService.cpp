@@ -3,7 +3,7 @@
 #include "vrnlocal/LocalClient.h"
 #include "vrnlocal/LocalError.h"
 #include "vrnlocal/LocalFactory.h"
-#include "vrnlocal/LocalPeerName.h"
+#include "VRN/PeerName.h"
 #include "vrnlocal/LocalServer.h"
 #include "vrnlocal/LocalVRNServer.h"
 #include "vrnlocal/mdns/MdnsManager.h"

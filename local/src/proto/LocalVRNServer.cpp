@@ -1,7 +1,7 @@
 #include "vrnlocal/LocalVRNServer.h"
 
 #include "vrnlocal/LocalError.h"
-#include "vrnlocal/LocalPeerName.h"
+#include "VRN/PeerName.h"
 
 #include <localGame.pb.h>
 

@@ -16,8 +16,8 @@ using namespace localtest;
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
-std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+Bytes transportBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+std::string transportText(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 struct Client {
     std::shared_ptr<FakeMdns> mdns = std::make_shared<FakeMdns>();
@@ -31,7 +31,7 @@ struct Client {
     void listen()
     {
         transport->setReceiveFromServerListener([this](const Bytes& m) {
-            received.push(text(m));
+            received.push(transportText(m));
             listen();
         });
     }
@@ -58,7 +58,7 @@ struct Game {
             host->setServiceName("kv2vornhale");
             host->setDiscoveryInfo({{"uuid", "game-1"}, {"platform", "apple"}});
             host->setReceiveFromClientListener([this](const Bytes& m, std::shared_ptr<LocalPeerID> from) {
-                hostReceived.push(from->getDisplayName() + ":" + text(m));
+                hostReceived.push(from->getDisplayName() + ":" + transportText(m));
             });
             host->setClientDisconnectedListener(
                 [this](std::shared_ptr<LocalPeerID> p) { hostLeft.push(p->getDisplayName()); });
@@ -112,7 +112,7 @@ struct Game {
     void listenLoopback()
     {
         host->getLoopbackClient()->setReceiveFromServerListener([this](const Bytes& m) {
-            loopbackReceived.push(text(m));
+            loopbackReceived.push(transportText(m));
             listenLoopback();
         });
     }
@@ -135,14 +135,14 @@ TEST(LocalTransportTest, HostRelaysToClientsAndItsOwnPlayer)
         g.listenLoopback();
         auto peers = g.host->clients();
         auto one = peers[0]->getDisplayName() == "One" ? peers[0] : peers[1];
-        g.host->sendDataToAllButOneClient(bytes("not for One"), one);
-        g.host->sendDataToAllButOneClient(bytes("not for Host"), g.hostPeer);
-        g.host->sendDataToOneClient(bytes("only One"), one);
+        g.host->sendDataToAllButOneClient(transportBytes("not for One"), one);
+        g.host->sendDataToAllButOneClient(transportBytes("not for Host"), g.hostPeer);
+        g.host->sendDataToOneClient(transportBytes("only One"), one);
         g.host->sendDataToOneClient(
-            bytes("only Host"),
+            transportBytes("only Host"),
             LocalPeerIDGeneric::fromValue("another object",
                                           std::static_pointer_cast<LocalPeerIDGeneric>(g.hostPeer)->getValue()));
-        g.host->sendDataToAllClients(bytes("everyone"));
+        g.host->sendDataToAllClients(transportBytes("everyone"));
         return 0;
     });
     ASSERT_TRUE(g.c1.received.waitSize(3));
@@ -154,8 +154,8 @@ TEST(LocalTransportTest, HostRelaysToClientsAndItsOwnPlayer)
 
     // Clients and the host's own player reach the host under their own ids.
     g.io.run([&] {
-        g.c1.transport->sendDataToServer(bytes("hello from one"));
-        g.host->getLoopbackClient()->sendDataToServer(bytes("hello from host"));
+        g.c1.transport->sendDataToServer(transportBytes("hello from one"));
+        g.host->getLoopbackClient()->sendDataToServer(transportBytes("hello from host"));
         return 0;
     });
     ASSERT_TRUE(g.hostReceived.waitSize(2));
@@ -184,7 +184,7 @@ TEST(LocalTransportTest, SendingBeforeStartAndRepublishing)
 {
     Game g;
     g.io.run([&] {
-        auto ec = g.host->sendDataToAllButOneClient(bytes("x"), g.hostPeer);
+        auto ec = g.host->sendDataToAllButOneClient(transportBytes("x"), g.hostPeer);
         EXPECT_EQ(ec, make_local_error_code(kLocalServerNotStarted));
         EXPECT_EQ(ec.message(), "Unknow Error code");
         g.host->modifyDiscovery({{"ignored", "1"}}); // before start: nothing
@@ -206,10 +206,10 @@ TEST(LocalTransportTest, LoopbackQueuesMessagesUntilAsked)
     Events<std::string> got;
     g.io.run([&] {
         for (const char* m : {"a", "b", "c"})
-            g.host->sendDataToLoopbackClient(bytes(m));
+            g.host->sendDataToLoopbackClient(transportBytes(m));
         return 0;
     });
-    std::function<void(const Bytes&)> take = [&](const Bytes& m) { got.push(text(m)); };
+    std::function<void(const Bytes&)> take = [&](const Bytes& m) { got.push(transportText(m)); };
     for (int i = 0; i < 3; ++i) {
         loopback->setReceiveFromServerListener(take);
         ASSERT_TRUE(got.waitSize(i + 1));
@@ -217,8 +217,8 @@ TEST(LocalTransportTest, LoopbackQueuesMessagesUntilAsked)
     loopback->setReceiveFromServerListener(take);
     std::this_thread::sleep_for(20ms);
     g.io.run([&] {
-        g.host->sendDataToLoopbackClient(bytes("d"));
-        g.host->sendDataToLoopbackClient(bytes("e"));
+        g.host->sendDataToLoopbackClient(transportBytes("d"));
+        g.host->sendDataToLoopbackClient(transportBytes("e"));
         return 0;
     });
     ASSERT_TRUE(got.waitSize(5));

@@ -8,6 +8,10 @@
 //   left out, "Connection: close" last), follows redirects, and keeps the
 //   answer body in memory. A transfer that starts on https follows https
 //   redirects only: one to plain http fails as "Invalid Scheme".
+// - Every answer body has a size bound, given when the transfer starts
+//   (kDefaultMaxAnswerBytes when not): an answer that announces or reaches
+//   more fails as "Answer Too Large" as soon as it passes the bound, its
+//   bytes dropped, so an endless answer costs no more memory than the bound.
 // - Its completion is called once with the transfer and its final state:
 //   Succeeded for any HTTP answer (the caller reads the status), Failed
 //   otherwise, always with a non-empty error ("Download Error" category).
@@ -25,6 +29,7 @@
 #include <boost/system/error_code.hpp>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -48,7 +53,11 @@ enum class DownloadError {
     TimedOut = 6,
     // The TLS layer: a trust store that does not load, or a server it does not vouch for.
     SecureConnectionFailed = 7,
+    AnswerTooLarge = 8,
 };
+
+// Bound of an answer kept in memory when the caller names none.
+inline constexpr std::size_t kDefaultMaxAnswerBytes = 16u * 1024 * 1024;
 const boost::system::error_category& downloadErrorCategory();
 boost::system::error_code makeErrorCode(DownloadError error);
 
@@ -71,6 +80,9 @@ public:
     uint16_t getHTTPStatus() const { return _httpStatus; }
     const std::shared_ptr<std::vector<char>>& getReceivedData() const { return _received; }
     const URL& getURL() const { return _url; }
+    // Set before start; a larger answer fails the transfer.
+    void setMaxReceivedBytes(std::size_t bytes) { _maxReceived = bytes; }
+    std::size_t getMaxReceivedBytes() const { return _maxReceived; }
 
     static void setUserAgent(const std::string& text);
     static std::string getUserAgent();
@@ -84,6 +96,7 @@ protected:
     boost::system::error_code _error;
     uint16_t _httpStatus = 0;
     std::shared_ptr<std::vector<char>> _received;
+    std::size_t _maxReceived = kDefaultMaxAnswerBytes;
     DownloadManager* _manager;
 
     friend class DownloadManagerCurl;
@@ -124,9 +137,11 @@ public:
     ~DownloadManagerCurl() override;
     std::shared_ptr<Download> createDownload() override;
 
-    void startDownload(const URL& url, Download::Completion completion, std::shared_ptr<Download>* out = nullptr);
+    // maxBytes bounds the answer's body (see the contract above).
+    void startDownload(const URL& url, Download::Completion completion, std::shared_ptr<Download>* out = nullptr,
+                       std::size_t maxBytes = kDefaultMaxAnswerBytes);
     void startRequest(const URL& url, Download::Completion completion, int method, const std::vector<char>* body,
-                      std::shared_ptr<Download>* out = nullptr);
+                      std::shared_ptr<Download>* out = nullptr, std::size_t maxBytes = kDefaultMaxAnswerBytes);
     // Number of transfers started and not yet dispatched.
     std::size_t liveCount() const;
 

@@ -27,6 +27,7 @@
 #include <boost/system/error_code.hpp>
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <list>
 #include <map>
@@ -35,6 +36,10 @@
 #include <vector>
 
 namespace VRN {
+
+// Answers of the web services (JSON and XML documents, the largest a page of
+// a hundred leaderboard rows) stay far below this.
+inline constexpr std::size_t kMaxWebServiceAnswerBytes = 4u * 1024 * 1024;
 
 // Receiver of the decoding hooks; all empty by default.
 class ResponseProcessorOwner {
@@ -83,6 +88,9 @@ public:
     virtual bool shouldEscapeParameters() const { return true; }
     virtual int getResponseFormat() const { return XML; }
     virtual bool isSecure() const { return false; }
+    // The largest answer the service reads; a larger one fails the request
+    // with "Answer Too Large".
+    virtual std::size_t getMaxAnswerBytes() const { return kMaxWebServiceAnswerBytes; }
     virtual const std::string& getHost() const = 0;
     virtual const std::string& getPath() const = 0;
     virtual void execute(Completion completion, int* handleOut = nullptr);

@@ -62,9 +62,13 @@ public:
     static void reset();
 };
 
-// The URL text with the value of every query item whose name holds
-// "password", "secret", "token", "assertion", "ticket" or "email" (any case),
-// or that is "pw", replaced by "***": what logs show.
+// Whether what goes by that name (a query item, a setting) is never shown
+// by the logs: the name holds "password", "secret", "token", "assertion",
+// "ticket", "email", "apikey" or "api_key" (any case), or is "pw".
+bool isSecretNameForLog(const std::string& name);
+
+// The URL text with the value of every query item whose name is secret
+// (isSecretNameForLog) replaced by "***": what logs show.
 std::string redactURLForLog(const std::string& url);
 
 } // namespace VRN

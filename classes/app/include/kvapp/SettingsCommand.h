@@ -15,6 +15,8 @@
 //   secrets) are locked: "set" refuses them, changes nothing and says so.
 //   Any local process can reach the console, and so could a web page were
 //   it not for the console's own refusal of HTTP.
+// - "get" shows a secret (a key the logs mask: VRN::isSecretNameForLog) as
+//   "***" when it is set.
 #include <string>
 
 namespace kvapp {

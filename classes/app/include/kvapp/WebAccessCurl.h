@@ -8,7 +8,8 @@ namespace kvapp {
 
 class WebAccessCurl : public gx::extension::RemoteFetcher {
 public:
-    std::shared_ptr<gx::extension::RemoteRequest> fetch(const VRN::URL& url, Completion completion) override;
+    std::shared_ptr<gx::extension::RemoteRequest> fetch(const VRN::URL& url, std::size_t maxBytes,
+                                                        Completion completion) override;
 };
 
 } // namespace kvapp

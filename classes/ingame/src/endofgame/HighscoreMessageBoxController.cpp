@@ -6,7 +6,7 @@
 #include "gx/GXStringPool.h"
 
 #include <VRN/StringUtils.h>
-#include "vrnlocal/LocalPeerName.h"
+#include "VRN/PeerName.h"
 
 namespace kvapp {
 

@@ -7,7 +7,7 @@
 //   format of the host's name (one "%s"); a game without identifier shows
 //   the bare host name, and so does a format without exactly one "%s".
 // - The host's name is shown sanitised as every peer's name is
-//   (vrnlocal/LocalPeerName.h): valid UTF-8 of at most 64 characters.
+//   (VRN/PeerName.h): valid UTF-8 of at most 64 characters.
 #include "groundfloor/GXLoadableTableViewCell.h"
 
 #include <memory>

@@ -14,7 +14,8 @@
 //   pending then are never answered, and completions that arrive later find
 //   no entry and touch nothing.
 // - A failed look-up, a failed download or an unreadable picture answers
-//   with the fallback (when asked) and is not retried.
+//   with the fallback (when asked) and is not retried; a downloaded picture
+//   of more than kMaxPictureBytes fails so.
 // - An inline picture must inflate to exactly width × height × 4 bytes
 //   (bounded to 4096 × 4096); anything else gives no picture.
 #include "gxmanagers/RemoteFetcher.h"
@@ -22,6 +23,7 @@
 #include "VRN/URL.h"
 #include "VRN/Version.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -83,6 +85,9 @@ public:
 
 class AvatarManager {
 public:
+    // A player's picture is a small PNG or JPEG.
+    static constexpr std::size_t kMaxPictureBytes = 4u * 1024 * 1024;
+
     class Entry : public std::enable_shared_from_this<Entry> {
     public:
         using Listener = std::function<void(Entry&)>;

@@ -9,8 +9,11 @@
 //   cancelled (or whose handle was dropped by its owner's cancel) never
 //   completes.
 // - A failed request carries a non-empty error text.
+// - Each request names the largest body its caller reads: a larger answer
+//   fails (the web layer stops receiving it once it passes the bound).
 #include "VRN/URL.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,7 +40,7 @@ class RemoteFetcher {
 public:
     using Completion = std::function<void(const RemoteResponse&)>;
     virtual ~RemoteFetcher() = default;
-    virtual std::shared_ptr<RemoteRequest> fetch(const VRN::URL& url, Completion completion) = 0;
+    virtual std::shared_ptr<RemoteRequest> fetch(const VRN::URL& url, std::size_t maxBytes, Completion completion) = 0;
 
     static void registerFetcher(std::shared_ptr<RemoteFetcher> fetcher);
     // Null until the web layer registered one.

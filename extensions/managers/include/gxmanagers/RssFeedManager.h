@@ -8,7 +8,8 @@
 // - Main thread only. init() starts the one download, from the user default
 //   "newsFeedAddress" (a fixed HTTPS prefix when absent) followed by the rules
 //   language code; an empty "newsFeedAddress" fetches nothing.
-// - A failed download or malformed XML leaves loaded() false and posts nothing.
+// - A failed download or malformed XML leaves loaded() false and posts nothing;
+//   so does a feed of more than kMaxFeedBytes, which is not read further.
 // - Dates are seconds since 1970 in 64 bits, read from RFC 822 text with the
 //   zone offset applied; a date that does not read leaves the item at 0.
 // - makeHTML escapes the item's title and content for HTML before they enter
@@ -20,6 +21,7 @@
 
 #include "gx/GXSAXParser.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,6 +41,9 @@ public:
 
 class RssFeedManager : public GXSAXDelegator {
 public:
+    // A news feed is a few dozen short items.
+    static constexpr std::size_t kMaxFeedBytes = 2u * 1024 * 1024;
+
     RssFeedManager() = default;
     ~RssFeedManager() override;
     RssFeedManager(const RssFeedManager&) = delete;

@@ -2,6 +2,8 @@
 
 #include "onlineui/session/UISession.h"
 
+#include "VRN/PeerName.h"
+
 #include <utf8.h>
 
 #include <chrono>
@@ -90,7 +92,8 @@ void ChatEngine::_store(ChatLine line)
 void ChatEngine::_receive(const com::vornhale::Player& sender, std::int64_t gameId, std::string text, int emoticon)
 {
     const std::int32_t number = _gameId > 0 ? sender.id() : sender.w_w_w_id();
-    ChatLine line(gameId, number, repairUtf8(sender.name()), std::move(text), true, emoticon, nowMilliseconds());
+    ChatLine line(gameId, number, VRN::sanitizePeerName(sender.name()), std::move(text), true, emoticon,
+                  nowMilliseconds());
     const ChatLine copy = line;
     _store(std::move(line));
     if (_onMessage)
@@ -114,7 +117,8 @@ void ChatEngine::onChatBlocked(const com::vornhale::async::ClientChatBlockedRequ
         return;
     std::string text = repairUtf8(notice.text());
     if (notice.muted() || notice.blocked())
-        text = "[" + repairUtf8(notice.sender().name()) + " is being muted for a few minutes for using profanity]";
+        text = "[" + VRN::sanitizePeerName(notice.sender().name()) +
+               " is being muted for a few minutes for using profanity]";
     _receive(notice.sender(), notice.game_id(), std::move(text), 0);
 }
 
@@ -125,8 +129,8 @@ void ChatEngine::onHistory(const com::vornhale::async::ClientChatHistoryRequest&
     for (const auto& entry : answer.entry()) {
         int emoticon = 0;
         std::string text = takeEmoticon(repairUtf8(entry.text()), emoticon);
-        _store(ChatLine(answer.game_id(), entry.player_id(), repairUtf8(entry.from()), std::move(text), false, emoticon,
-                        entry.timestamp()));
+        _store(ChatLine(answer.game_id(), entry.player_id(), VRN::sanitizePeerName(entry.from()), std::move(text),
+                        false, emoticon, entry.timestamp()));
     }
     _historyLoaded = true;
     if (_onChange)

@@ -16,8 +16,9 @@
 //   engine bound to a game passes the sender's seat, the lobby chat its
 //   account id, and the record makes the seat zero-based only for a line
 //   that names a game.
-// - Received texts are valid UTF-8 (invalid bytes are replaced); at most
-//   kMaxMessages (the newest) are kept.
+// - Received texts are valid UTF-8 (invalid bytes are replaced); senders'
+//   names are cleaned as every name from the server is (VRN/PeerName.h); at
+//   most kMaxMessages (the newest) are kept.
 // - Main thread only; handlers hold the engine weakly.
 #include "webservices/ChatLine.h"
 

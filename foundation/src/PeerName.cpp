@@ -1,4 +1,4 @@
-#include "vrnlocal/LocalPeerName.h"
+#include "VRN/PeerName.h"
 
 namespace VRN {
 
@@ -32,10 +32,18 @@ std::size_t decode(const std::string& text, std::size_t i, char32_t& out)
     return length;
 }
 
+// Controls, separators and the invisible format characters, U+200D (the
+// joiner of emoji sequences) excepted.
 bool dropped(char32_t c)
 {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
-           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x206F) || c == 0xFEFF;
+    static const char32_t ranges[][2] = {
+        {0x0000, 0x001F}, {0x007F, 0x009F}, {0x00AD, 0x00AD}, {0x0600, 0x0605}, {0x061C, 0x061C}, {0x06DD, 0x06DD},
+        {0x070F, 0x070F}, {0x0890, 0x0891}, {0x08E2, 0x08E2}, {0x180E, 0x180E}, {0x200B, 0x200C}, {0x200E, 0x200F},
+        {0x2028, 0x202E}, {0x2060, 0x2064}, {0x2066, 0x206F}, {0xFEFF, 0xFEFF}, {0xFFF9, 0xFFFB}};
+    for (const auto& range : ranges)
+        if (c >= range[0] && c <= range[1])
+            return true;
+    return false;
 }
 
 void append(std::string& out, char32_t c)

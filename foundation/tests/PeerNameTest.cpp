@@ -1,11 +1,14 @@
 // Names from other machines made fit to keep and show, checked against
 // Python's own UTF-8 decoder and Unicode tables.
-#include "vrnlocal/LocalPeerName.h"
+#include "VRN/PeerName.h"
 
 #include <testsupport/Files.h>
 #include <testsupport/Processes.h>
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
 
 using namespace VRN;
 
@@ -28,9 +31,41 @@ std::string pythonVerdict(const std::string& bytes)
     return out.substr(0, out.find('\n'));
 }
 
+// The code points of the Basic Multilingual Plane that Python's Unicode
+// tables call control, format or separator characters, U+200D left out.
+std::set<char32_t> pythonInvisibleCharacters()
+{
+    std::string out;
+    testsupport::runCommand("python3 -c \"import unicodedata as u\n"
+                            "print(' '.join(str(c) for c in range(0x10000) if c != 0x200d and "
+                            "u.category(chr(c)) in ('Cc', 'Cf', 'Zl', 'Zp')))\" 2>&1",
+                            &out);
+    std::set<char32_t> found;
+    std::istringstream in(out);
+    for (unsigned long c = 0; in >> c;)
+        found.insert(static_cast<char32_t>(c));
+    return found;
+}
+
+std::string utf8(char32_t c)
+{
+    std::string out;
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
 } // namespace
 
-TEST(LocalPeerNameTest, NamesAreCutCleanedAndMadeValid)
+TEST(PeerNameTest, NamesAreCutCleanedAndMadeValid)
 {
     const std::string bad = "\xEF\xBF\xBD";
     const struct {
@@ -54,7 +89,13 @@ TEST(LocalPeerNameTest, NamesAreCutCleanedAndMadeValid)
          "ab"}, // marks
         {"a\xE2\x80\xA8\xE2\x80\xA9\xEF\xBB\xBF"
          "b",
-         "ab"},                                                  // separators, byte-order mark
+         "ab"}, // separators, byte-order mark
+        {"A\xE2\x80\x8B"
+         "d\xE2\x80\x8C"
+         "m\xE2\x81\xA0"
+         "i\xC2\xAD"
+         "n",
+         "Admin"}, // zero-width space and non-joiner, word joiner, soft hyphen
         {std::string("x\n\r\t\0y\x7F", 7) + "\xC2\x85z", "xyz"}, // C0, DEL, C1
         {"a\xFF"
          "b",
@@ -77,7 +118,7 @@ TEST(LocalPeerNameTest, NamesAreCutCleanedAndMadeValid)
     EXPECT_EQ(sanitizePeerName(""), "");
 }
 
-TEST(LocalPeerNameTest, AnEightMebibyteHostileNameComesOutValidAndShort)
+TEST(PeerNameTest, AnEightMebibyteHostileNameComesOutValidAndShort)
 {
     std::string name = "Eve\xE2\x80\xAE\n";
     const std::string piece("\xE2\x80\xAE\0\n\r\xFF\xE2\x81\xA6\xC3\xA9\xED\xA0\x80x", 16);
@@ -87,4 +128,16 @@ TEST(LocalPeerNameTest, AnEightMebibyteHostileNameComesOutValidAndShort)
     const std::string shown = sanitizePeerName(name);
     EXPECT_EQ(pythonVerdict(shown), "ok 64");
     EXPECT_EQ(shown.substr(0, 3), "Eve");
+}
+
+TEST(PeerNameTest, EveryInvisibleCharacterOfPythonsTablesIsDropped)
+{
+    const std::set<char32_t> invisible = pythonInvisibleCharacters();
+    ASSERT_GT(invisible.size(), 40u);
+    for (char32_t c = 0; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue; // surrogates are no characters
+        const std::string alone = utf8(c);
+        EXPECT_EQ(sanitizePeerName(alone).empty(), invisible.count(c) != 0) << std::hex << unsigned(c);
+    }
 }
