@@ -18,6 +18,7 @@
 #include "gx/GXRGBAProtocol.h"
 
 #include "testsupport/Files.h"
+#include "testsupport/MatchStops.h"
 
 #include <fstream>
 
@@ -29,28 +30,7 @@ namespace M = Tracking::Match;
 
 namespace {
 
-// The MATCH_STOP events of the tracker, from the first use on.
-class MatchStops : public Tracking::Packer {
-public:
-    static MatchStops& get()
-    {
-        static MatchStops* recorded = [] {
-            auto pack = std::make_unique<MatchStops>();
-            MatchStops* raw = pack.get();
-            Tracking::Tracker::getInstance().addPacker(std::move(pack));
-            return raw;
-        }();
-        return *recorded;
-    }
-    void open() override {}
-    void close() override {}
-    void pack(const Tracking::Event& event) override
-    {
-        if (const auto* stop = std::get_if<Tracking::MatchStopEvent>(&event))
-            stops.push_back(*stop);
-    }
-    std::vector<Tracking::MatchStopEvent> stops;
-};
+using testsupport::MatchStops;
 
 std::string labelText(gx::GXNode* node)
 {

@@ -10,6 +10,7 @@
 #include "gx/GXStream.h"
 
 #include "testsupport/Files.h"
+#include "testsupport/MatchStops.h"
 
 #include <filesystem>
 
@@ -21,28 +22,7 @@ using gx::extension::MessageBoxController;
 using kvapp::SavedGamesManager;
 namespace M = Tracking::Match;
 
-// The tracker's events, from the first use on.
-class RecordedEvents : public Tracking::Packer {
-public:
-    static RecordedEvents& get()
-    {
-        static RecordedEvents* recorded = [] {
-            auto pack = std::make_unique<RecordedEvents>();
-            RecordedEvents* raw = pack.get();
-            Tracking::Tracker::getInstance().addPacker(std::move(pack));
-            return raw;
-        }();
-        return *recorded;
-    }
-    void open() override {}
-    void close() override {}
-    void pack(const Tracking::Event& event) override
-    {
-        if (const auto* stop = std::get_if<Tracking::MatchStopEvent>(&event))
-            stops.push_back(*stop);
-    }
-    std::vector<Tracking::MatchStopEvent> stops;
-};
+using testsupport::MatchStops;
 
 // A director with a running scene for the offer's box; the saves in the
 // writable folder of the test's file utilities.
@@ -51,7 +31,7 @@ protected:
     void SetUp() override
     {
         ingametest::SceneTest::SetUp();
-        RecordedEvents::get().stops.clear();
+        MatchStops::get().stops.clear();
         Tracking::Tracker::getInstance().events = Tracking::EventRecord();
     }
     void TearDown() override
@@ -103,14 +83,14 @@ TEST_F(SavedGameMatchTest, TheOfferNamesTheSavedMatchAndDecliningEndsItLost)
     EXPECT_EQ((std::vector<std::string>{"Tamsvel", "Ashgrove"}), match.get<M::activated_dlc_field>());
     ASSERT_FALSE(record.game_options().match_id().empty());
     EXPECT_EQ(record.game_options().match_id(), match.get<M::match_session_id_field>());
-    EXPECT_TRUE(RecordedEvents::get().stops.empty());
+    EXPECT_TRUE(MatchStops::get().stops.empty());
 
     MessageBoxController::shownMessageBoxes().front()->_hide(MessageBoxController::CANCEL);
     ASSERT_TRUE(pumpUntil([&] { return reports == 1; })) << "\"No\" is answered";
     EXPECT_FALSE(m.hasSavedGame(SavedGamesManager::PnP));
-    ASSERT_TRUE(pumpUntil([] { return !RecordedEvents::get().stops.empty(); })) << "the declined match ends";
-    ASSERT_EQ(1u, RecordedEvents::get().stops.size());
-    const auto& stop = RecordedEvents::get().stops.front().group;
+    ASSERT_TRUE(pumpUntil([] { return !MatchStops::get().stops.empty(); })) << "the declined match ends";
+    ASSERT_EQ(1u, MatchStops::get().stops.size());
+    const auto& stop = MatchStops::get().stops.front().group;
     EXPECT_EQ(Tracking::EndReason::resign, stop.get<M::end_reason_field>());
     EXPECT_EQ(Tracking::PlayerResult::defeat, stop.get<M::player_result_field>());
     EXPECT_EQ(record.game_state().turn(), stop.get<M::turn_count_field>());
@@ -138,13 +118,13 @@ TEST_F(SavedGameMatchTest, ARemovalReachesTheDiskAtOnceAndEndsTheMatch)
     EXPECT_FALSE(gx::ifstream("Solo_SavedGame.pbbin").is_open()) << "the virtual files forgot it";
     EXPECT_EQ("written meanwhile", testsupport::readFile(files->getWritablePath() + "Other.bin"))
         << "the virtual files were flushed";
-    ASSERT_TRUE(pumpUntil([] { return !RecordedEvents::get().stops.empty(); })) << "the match ends";
-    EXPECT_EQ("match-7", RecordedEvents::get().stops.front().group.get<M::match_session_id_field>());
+    ASSERT_TRUE(pumpUntil([] { return !MatchStops::get().stops.empty(); })) << "the match ends";
+    EXPECT_EQ("match-7", MatchStops::get().stops.front().group.get<M::match_session_id_field>());
 
     for (int outside : {4, -1})
         m.removeSavedGame(outside);
     pump(3);
-    EXPECT_EQ(1u, RecordedEvents::get().stops.size()) << "kinds without a file end no match";
+    EXPECT_EQ(1u, MatchStops::get().stops.size()) << "kinds without a file end no match";
 }
 
 } // namespace
