@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <future>
 #include <memory>
@@ -325,6 +326,7 @@ TEST(LocalServiceMeetingTest, AJoinThatIsNotAnsweredFailsWithinSeconds)
     NetnsPair net;
     REQUIRE_NETNS(net);
     LocalVRNClientImpl::setWelcomeTimeoutForTesting(3000ms);
+    LogCapture log;
     const struct {
         const char* what;
         FakeHost::Kind kind;
@@ -335,6 +337,7 @@ TEST(LocalServiceMeetingTest, AJoinThatIsNotAnsweredFailsWithinSeconds)
                  {"a peer that never welcomes", FakeHost::kNoWelcome}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const std::size_t logged = log.lines().size();
         FakeHost fake(net.a(), c.kind);
         StaleAdvert advert(net.a(), fake.port(), {"uuid=zed-1", "gameStatus=1", "opaque="});
         ASSERT_TRUE(advert.ready());
@@ -356,6 +359,11 @@ TEST(LocalServiceMeetingTest, AJoinThatIsNotAnsweredFailsWithinSeconds)
         for (const auto& e : guest.seats.items())
             reports += e.error ? 1 : 0;
         EXPECT_EQ(reports, 1) << "one failure, told once";
+        // The failed peer is a warning or an error in the log.
+        const auto lines = log.lines();
+        EXPECT_TRUE(std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(logged), lines.end(), [](const LogLine& l) {
+            return l.hasSeverity && l.severity >= boost::log::trivial::warning;
+        }));
     }
     LocalVRNClientImpl::setWelcomeTimeoutForTesting(5000ms);
 }

@@ -618,3 +618,22 @@ TEST(LocalVRNServerTest, AStopBeforeARestartStopsTheOldTransportOnly)
     EXPECT_TRUE(next->receive) << "the new game hears its players";
     EXPECT_TRUE(next->startHandler);
 }
+
+// A player refused a seat is a warning in the log, with its name and why.
+TEST(LocalVRNServerTest, RefusedPlayersAreLoggedAsWarnings)
+{
+    LogCapture log;
+    HostFixture h(1);
+    h.hello(peer("A", 1), "Ann", "ua");
+    h.hello(peer("B", 2), "Bob", "ub");
+    h.host->commitSetup();
+    h.sync();
+    h.hello(peer("C", 3), "Cy", "uc");
+    std::vector<std::string> warnings;
+    for (const auto& line : log.lines())
+        if (line.hasSeverity && line.severity == boost::log::trivial::warning)
+            warnings.push_back(line.text);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "LocalGame LocalVRNServerImpl::_processHello refused Bob: no seat is free",
+                            "LocalGame LocalVRNServerImpl::_processHello refused Cy: the game has already started"}));
+}
