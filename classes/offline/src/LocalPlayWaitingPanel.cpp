@@ -14,6 +14,7 @@
 #include "gxext/controls/GXControlButton.h"
 
 #include <VRN/PlayerColor.h>
+#include <VRN/StringUtils.h>
 #include <vrnlocal/LocalService.h>
 
 #include <algorithm>
@@ -213,7 +214,24 @@ void LocalPlayWaitingPanel::_showWhoIsAway()
     if (!label)
         return;
     const std::string names = awayNames();
-    label->setString(names.empty() ? "" : (localized("LocalPlayWaitingPanel_Away") + " " + names).c_str());
+    std::string text;
+    if (!names.empty() && _inGame)
+        text = VRN::StringUtils::format(localized("LocalPlayWaitingPanel_Left").c_str(), names);
+    else if (!names.empty())
+        text = localized("LocalPlayWaitingPanel_Away") + " " + names;
+    if (text != _awayText && !text.empty())
+        logInfo(textOf() << "LocalPlayWaitingPanel: " << text);
+    _awayText = text;
+    label->setString(text.c_str());
+}
+
+void LocalPlayWaitingPanel::setInGame()
+{
+    _inGame = true;
+    if (auto* button = dynamic_cast<gx::extension::GXControlButton*>(cancelButton))
+        button->setTitleForState(gx::GXString::create(localized("LocalPlayWaitingPanel_Leave")),
+                                 gx::extension::GXControlState::Normal);
+    _showWhoIsAway();
 }
 
 void LocalPlayWaitingPanel::avatarControllerStateChanged(SetupAvatarController* controller, int state)
@@ -287,6 +305,7 @@ void installLocalWaitingRoom()
                     finished();
             },
             parent);
+        panel->setInGame();
         return gx::GXObjectPtr<gx::GXObject>(panel.get());
     });
 }
