@@ -650,7 +650,6 @@ TEST(LocalProgram, AHostThatQuitsComesBackAndBothGoOnFromTheSameTurn)
     ASSERT_TRUE(meetInAGame(host, client));
     const std::string save = host.folder() + "/Local_SavedGame.pbbin";
     ASSERT_TRUE(testsupport::waitFor([&] { return std::filesystem::exists(save); }, 120s));
-    ASSERT_TRUE(client.waitForLog("LocalInGameController: turn ")) << client.log();
 
     // The save holds the game itself, the last commit of its rules.
     testsupport::TempDir tools;
@@ -663,6 +662,7 @@ TEST(LocalProgram, AHostThatQuitsComesBackAndBothGoOnFromTheSameTurn)
               0)
         << decoded;
     EXPECT_NE(decoded.find("client_replay {"), std::string::npos) << decoded.substr(0, 2000);
+    ASSERT_TRUE(client.waitForLog("LocalInGameController: turn ")) << client.log();
     // Into the game a little: the save follows.
     for (int i = 0; i < 4; ++i)
         playAStep(host), playAStep(client);
