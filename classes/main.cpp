@@ -40,6 +40,9 @@ gx::GXObjectPtr<gx::GXScene> makePlayScreen()
     return gx::GXObjectPtr<gx::GXScene>(kvapp::PlayScreen::create().get());
 }
 
+// The end-of-game screen also leads back to the main screen.
+gx::GXObjectPtr<gx::GXScene> makeMainScreenPointer() { return gx::GXObjectPtr<gx::GXScene>(makeMainScreen()); }
+
 // The end-of-game screen opens the leaderboard it recorded the game in.
 gx::GXObjectPtr<gx::GXScene> makeLeaderboardScreen(int mode, int players, bool worldwide)
 {
@@ -60,6 +63,7 @@ int main(int argc, char** argv)
     kvapp::AccountSettingsEntry::registerOpener(openAccountSettings);
     kvapp::GameScreen::setLeaveSceneFactory(makePlayScreen);
     kvapp::EndOfGameScreen::setPlaySceneFactory(makePlayScreen);
+    kvapp::EndOfGameScreen::setMainSceneFactory(makeMainScreenPointer);
     kvapp::EndOfGameScreen::setLeaderboardSceneFactory(makeLeaderboardScreen);
     kvapp::installOnlineScreens();
     std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -185,14 +185,15 @@ void AuthInterfaceImpl::connect(const std::string& name, const std::string& part
         // No client after disconnect, or an address that names no port.
         auto io = _io;
         asio::post(
-            *io, [completion, hasClient = client != nullptr]() { completion(0, make_error_code(hasClient ? 55 : 1)); });
+            *io, [completion, hasClient = client != nullptr]() { completion(0, make_error_code(hasClient ? 57 : 1)); });
         return;
     }
     client->connect(host, port, _verifyPublicKey, [signIn](const std::error_code& error) {
         if (error) {
             BOOST_LOG_SEV(sessionLog(), Severity::info)
                 << "AsyncSession::authenticate cannot connect: " << error.message();
-            signIn->completion(0, make_error_code(55));
+            // The cause, not a refusal: the server never had its say.
+            signIn->completion(0, make_error_code(errorCodeFromTransport(error)));
             return;
         }
         auto self = signIn->self.lock();

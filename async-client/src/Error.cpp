@@ -1,5 +1,6 @@
 #include "asyncclient/Error.h"
 
+#include <cerrno>
 #include <map>
 
 namespace async {
@@ -64,6 +65,10 @@ const std::map<int, const char*>& messages()
         {54, "Recent rules engine version"},
         {55, "Connection Access Denied"},
         {56, "Game not joinable"},
+        {57, "Connection refused"},
+        {58, "Connection timed out"},
+        {59, "Connection closed"},
+        {60, "Secure connection failed"},
     };
     return table;
 }
@@ -72,6 +77,12 @@ int lookup(const std::map<int, int>& table, int key, int fallback)
 {
     auto it = table.find(key);
     return it == table.end() ? fallback : it->second;
+}
+
+bool isTlsCategory(const std::error_category& category)
+{
+    const std::string name = category.name();
+    return name.rfind("asio.ssl", 0) == 0;
 }
 
 } // namespace
@@ -106,6 +117,29 @@ int errorCodeFromConnectionError(int reason)
 {
     static const std::map<int, int> table = {{1, 55}, {2, 7}, {3, 27}, {4, 8}, {5, 9}, {6, 36}, {7, 35}};
     return lookup(table, reason, 5);
+}
+
+int errorCodeFromTransport(const std::error_code& error)
+{
+    if (!error)
+        return 0;
+    if (error.category() == async_category())
+        return error.value();
+    // The end of the stream ("asio.misc" 2, or cut during the TLS handshake: "asio.ssl.stream" 1) or a
+    // connection the peer or the system dropped.
+    const std::string category = error.category().name();
+    const bool endOfStream =
+        (category == "asio.misc" && error.value() == 2) || (category == "asio.ssl.stream" && error.value() == 1);
+    if (isTlsCategory(error.category()) && !endOfStream)
+        return 60;
+    // The system's errors come in asio's own category or the standard ones alike: compared by their number.
+    const bool systemError = category == "asio.system" || category == "system" || category == "generic";
+    const int value = systemError ? error.value() : 0;
+    if (value == ETIMEDOUT)
+        return 58;
+    if (endOfStream || value == ECONNRESET || value == ECONNABORTED || value == EPIPE || value == ENOTCONN)
+        return 59;
+    return 57;
 }
 
 int errorCodeFromJoinError(bool hasCause, int cause)

@@ -2,7 +2,14 @@
 
 #include <testsupport/LogCapture.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <thread>
 
 using namespace asyncclient::test;
 namespace cva = com::vornhale::async;
@@ -86,11 +93,84 @@ TEST_F(SessionFixture, RefusedOrFailedSignInsReportTheirCode)
 
     testsupport::LogCapture capture;
     auto closedPort = async::AsyncSession::create("localhost:1", "KV", true, false, settings());
-    EXPECT_EQ(signIn(closedPort), (std::pair<long long, int>{0, 55}));
+    EXPECT_EQ(signIn(closedPort), (std::pair<long long, int>{0, 57}));
     EXPECT_TRUE(capture.has("AsyncSession::authenticate cannot connect: ", "AsyncSession"));
     // A port out of range is refused, not truncated.
     auto badPort = async::AsyncSession::create("localhost:70000", "KV", true, false, settings());
-    EXPECT_EQ(signIn(badPort), (std::pair<long long, int>{0, 55}));
+    EXPECT_EQ(signIn(badPort), (std::pair<long long, int>{0, 57}));
+}
+
+namespace {
+// A loopback listener that never speaks TLS: it leaves connections unanswered, or closes each one it takes.
+class SilentListener {
+public:
+    explicit SilentListener(bool closeEach) : _closeEach(closeEach)
+    {
+        _socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(_socket, 4) != 0 ||
+            ::getsockname(_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        _port = ntohs(address.sin_port);
+        if (_closeEach)
+            _thread = std::thread([this] {
+                while (!_stop) {
+                    pollfd ready{_socket, POLLIN, 0};
+                    if (::poll(&ready, 1, 50) == 1)
+                        ::close(::accept(_socket, nullptr, nullptr));
+                }
+            });
+    }
+    ~SilentListener()
+    {
+        _stop = true;
+        if (_thread.joinable())
+            _thread.join();
+        ::close(_socket);
+    }
+    int port() const { return _port; }
+
+private:
+    bool _closeEach;
+    int _socket = -1;
+    int _port = 0;
+    std::atomic<bool> _stop{false};
+    std::thread _thread;
+};
+} // namespace
+
+// A connection that fails below the protocol says why: nobody listens, nobody answers, the stream is closed,
+// the trust store is missing or did not sign the server. None of these is a refusal by the server.
+TEST_F(SessionFixture, AFailedConnectionReportsItsCause)
+{
+    startServer("");
+    SilentListener mute(false), closing(true);
+    ASSERT_GT(mute.port(), 0);
+    ASSERT_GT(closing.port(), 0);
+    struct Case {
+        std::string what;
+        std::string address;
+        std::string caFile;
+        int expected;
+    };
+    const std::string server = "localhost:" + std::to_string(this->server->port());
+    const std::vector<Case> cases = {
+        {"nobody listens", "localhost:1", sessionCertificates().caFile(), 57},
+        {"nobody answers", "localhost:" + std::to_string(mute.port()), sessionCertificates().caFile(), 58},
+        {"the stream is closed", "localhost:" + std::to_string(closing.port()), sessionCertificates().caFile(), 59},
+        {"no trust store", server, sessionCertificates().dir() + "/missing.pem", 60},
+        {"another authority", server, sessionCertificates().secondCert(), 60},
+    };
+    for (const auto& c : cases) {
+        auto s = settings();
+        s.client.tls.caFile = c.caFile;
+        s.client.tls.connectTimeout = std::chrono::milliseconds(500);
+        auto failing = async::AsyncSession::create(c.address, "KV", true, false, s);
+        EXPECT_EQ(signIn(failing), (std::pair<long long, int>{0, c.expected})) << c.what;
+    }
 }
 
 TEST_F(SessionFixture, DisconnectKeepsTheLastPlayerAndASecondOneAnswersCode1)

@@ -246,6 +246,56 @@ TEST_F(FakeGameServerTest, InvitationsStartTheGameOnceEveryoneAccepts)
     ASSERT_EQ(server->invitationAnswers().size(), 1u);
 }
 
+TEST_F(FakeGameServerTest, AComputerPlayerInvitedIsABotSeatInFromTheStart)
+{
+    Client& alice = signIn("tok-alice");
+    Client& bob = signIn("tok-bob");
+    auto* bobLog = &bob.log;
+    bob.session->gameInterface->setGameCreatedHandler([bobLog](std::shared_ptr<const cva::GameCreatedRequest> m) {
+        const auto& bot = m->details().players(2);
+        bobLog->add(std::to_string(m->details().game_id()) + " seat 3 " + (bot.is_bot() ? "bot " : "human ") +
+                    std::to_string(bot.w_w_w_id()));
+    });
+    auto* aliceLog = &alice.log;
+    async::AsyncGameConfig config;
+    config.data = {'o'};
+    alice.session->gameInterface->engageGameWithFriends(
+        {8, 0},
+        [aliceLog](const std::error_code& e, const std::shared_ptr<async::WithFriendResult>& r) {
+            aliceLog->add(std::to_string(e ? -1 : r->gameId));
+        },
+        config);
+    ASSERT_TRUE(bob.log.waitFor(1));
+    ASSERT_TRUE(alice.log.waitFor(1));
+    const std::int64_t id = std::stoll(alice.log.entries()[0]);
+    EXPECT_EQ(bob.log.entries()[0], std::to_string(id) + " seat 3 bot 0");
+    cva::StatusReport game;
+    ASSERT_TRUE(server->game(id, game));
+    ASSERT_EQ(game.invitation().confirmation_size(), 2) << game.DebugString();
+    EXPECT_EQ(game.invitation().confirmation(1).player_id(), 3);
+    EXPECT_TRUE(game.invitation().confirmation(1).accepted());
+    // Bob's yes is the last answer wanted: the game starts.
+    bob.session->gameInterface->answerInvitation(id, true);
+    ASSERT_TRUE(testsupport::waitFor([&] { return server->game(id, game) && game.status() == cva::IN_PROGRESS; },
+                                     std::chrono::seconds(20)))
+        << game.DebugString();
+}
+
+// A server stopped with clients connected closes them first: its side of each waits out TIME_WAIT on its
+// port, and a server started again right away takes that port all the same.
+TEST_F(FakeGameServerTest, AServerStartedAgainTakesItsPortAtOnce)
+{
+    signIn("tok-alice");
+    const unsigned short port = server->port();
+    server.reset();
+    std::unique_ptr<FakeGameServer> again;
+    ASSERT_NO_THROW(again = std::make_unique<FakeGameServer>(sessionCertificates().serverCert(),
+                                                             sessionCertificates().serverKey(), kWorld, port));
+    EXPECT_EQ(again->port(), port);
+    server = std::move(again);
+    signIn("tok-bob");
+}
+
 TEST_F(FakeGameServerTest, AnswersCanBeRefusedHeldOrDropped)
 {
     Client& alice = signIn("tok-alice");

@@ -40,6 +40,7 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
     testsupport::PrivateXServer x("1920x1080x24");
     testsupport::TempDir home;
     setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+    setenv("XDG_STATE_HOME", home.path().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();

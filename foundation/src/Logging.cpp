@@ -21,6 +21,7 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <unistd.h>
 
@@ -97,8 +98,8 @@ boost::shared_ptr<FileSink> makeFileSink(const bfs::path& directory, const char*
     return sink;
 }
 
-// Relative file names in the settings file are taken from the settings
-// file's own folder, not from wherever the program was started.
+// Relative file names in the settings file are taken in the log folder, not
+// from wherever the program was started.
 void anchorSinkFiles(logging::settings& settings, const bfs::path& directory)
 {
     auto sinks = settings.property_tree().get_child_optional("Sinks");
@@ -131,6 +132,44 @@ std::string utf8LocaleName()
 }
 
 } // namespace
+
+std::string programNameOf(const std::string& exePath)
+{
+    std::string name = exePath.substr(exePath.rfind('/') + 1);
+    const std::string deleted = " (deleted)";
+    if (name.size() > deleted.size() && name.compare(name.size() - deleted.size(), deleted.size(), deleted) == 0)
+        name.erase(name.size() - deleted.size());
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    return name;
+}
+
+std::string getStateDirectory()
+{
+    bfs::path base;
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    if (state && state[0] == '/')
+        base = state;
+    else if (home && home[0] == '/')
+        base = bfs::path(home) / ".local" / "state";
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (base.empty() || length <= 0)
+        return std::string();
+    // The maker's folder, as the data folder has it.
+    const bfs::path folder = base / "Vornhale" / programNameOf(std::string(buffer, static_cast<size_t>(length)));
+    boost::system::error_code error;
+    bfs::create_directories(folder, error);
+    return !error && bfs::is_directory(folder, error) ? folder.string() : std::string();
+}
+
+std::string getLogDirectory()
+{
+    const std::string state = getStateDirectory();
+    return state.empty() ? getExecutableDirectory() : state;
+}
 
 std::string getExecutableDirectory()
 {
@@ -170,7 +209,9 @@ void addInfoLogSink(const std::string& directory)
 
 void initLogging(const std::string& directory)
 {
+    // An installed "boostlog.ini" sits with the program; the logs are the user's.
     const bfs::path dir = directory.empty() ? bfs::path(getExecutableDirectory()) : bfs::path(directory);
+    const bfs::path logDir = directory.empty() ? bfs::path(getLogDirectory()) : bfs::path(directory);
 
     boost::locale::generator generator;
     std::locale::global(generator(utf8LocaleName()));
@@ -182,12 +223,12 @@ void initLogging(const std::string& directory)
     const bfs::path settingsPath = dir / "boostlog.ini";
     std::ifstream settings(settingsPath.string());
     if (!settings.good()) {
-        addNetworkLogSink(dir.string());
-        addInfoLogSink(dir.string());
+        addNetworkLogSink(logDir.string());
+        addInfoLogSink(logDir.string());
     } else {
         try {
             logging::settings parsed = logging::parse_settings(settings);
-            anchorSinkFiles(parsed, dir);
+            anchorSinkFiles(parsed, logDir);
             logging::init_from_settings(parsed);
             BOOST_LOG_TRIVIAL(info) << settingsPath.string() << " loaded\n";
         } catch (const boost::exception& e) {

@@ -202,11 +202,90 @@ TEST(Logging, RejectedSettingsFileIsReportedAndAddsNoFile)
     EXPECT_FALSE(boost::filesystem::exists(dir.file("network.log")));
 }
 
-TEST(Logging, EmptyDirectoryMeansTheExecutablesFolder)
+TEST(Logging, TheExecutablesFolderIsKnown)
 {
     const std::string exeDir = VRN::getExecutableDirectory();
     ASSERT_FALSE(exeDir.empty());
     EXPECT_TRUE(boost::filesystem::exists(boost::filesystem::path(exeDir) / "foundation_tests"));
+}
+
+// The environment of a child: each variable set, or unset when its value is null.
+void setEnvironment(const std::vector<std::pair<const char*, const char*>>& variables)
+{
+    for (const auto& [name, value] : variables) {
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+}
+
+// Without a folder of its own the program logs into the user's state folder,
+// wherever it was started from, and keeps the previous run there.
+TEST(Logging, EmptyDirectoryWritesToTheUsersStateFolder)
+{
+    TempDir home, state, elsewhere;
+    const std::string stateFolder = state.path() + "/Vornhale/foundation_tests";
+    const std::string homeFolder = home.path() + "/.local/state/Vornhale/foundation_tests";
+    struct Case {
+        const char* stateHome;
+        std::string expected;
+    } cases[] = {
+        {state.path().c_str(), stateFolder},
+        {nullptr, homeFolder},
+        {"", homeFolder},
+        {"relative/state", homeFolder}, // not absolute: ignored, as the data folder ignores it
+    };
+    const std::string exeLog = VRN::getExecutableDirectory() + "/info.log";
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected + (c.stateHome ? std::string(" from \"") + c.stateHome + "\"" : " from nothing"));
+        for (int again = 0; again < 2; ++again) {
+            const std::string marker = "state folder run " + std::to_string(++run);
+            ASSERT_EQ(runInChild([&] {
+                          setEnvironment({{"XDG_STATE_HOME", c.stateHome}, {"HOME", home.path().c_str()}});
+                          if (::chdir(elsewhere.path().c_str()) != 0)
+                              return 5;
+                          if (VRN::getLogDirectory() != c.expected)
+                              return 6;
+                          VRN::initLogging("");
+                          BOOST_LOG_TRIVIAL(info) << marker;
+                          VRN::flushLog();
+                          return 0;
+                      }),
+                      0);
+            EXPECT_NE(readFile(c.expected + "/info.log").find(marker), std::string::npos);
+            if (again) {
+                EXPECT_NE(readFile(c.expected + "/info.old").find("state folder run " + std::to_string(run - 1)),
+                          std::string::npos);
+            }
+            EXPECT_FALSE(boost::filesystem::exists(elsewhere.file("info.log")));
+            EXPECT_EQ(readFile(exeLog).find(marker), std::string::npos) << "written beside the program";
+        }
+    }
+}
+
+// With no usable state folder the logs stay beside the program, as before.
+TEST(Logging, WithoutAStateFolderTheLogsStayBesideTheProgram)
+{
+    TempDir dir;
+    writeFile(dir.file("plain-file"), "x");
+    const std::string blocked = dir.file("plain-file");
+    const std::vector<std::vector<std::pair<const char*, const char*>>> cases = {
+        {{"XDG_STATE_HOME", nullptr}, {"HOME", nullptr}},
+        {{"XDG_STATE_HOME", "state"}, {"HOME", "home"}},
+        {{"XDG_STATE_HOME", blocked.c_str()}, {"HOME", nullptr}},
+    };
+    for (const auto& environment : cases) {
+        EXPECT_EQ(runInChild([&] {
+                      setEnvironment(environment);
+                      return VRN::getStateDirectory().empty() && VRN::getLogDirectory() == VRN::getExecutableDirectory()
+                                 ? 0
+                                 : 7;
+                  }),
+                  0)
+            << (environment[0].second ? environment[0].second : "(unset)");
+    }
 }
 
 } // namespace

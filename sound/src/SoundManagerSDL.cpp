@@ -3,8 +3,8 @@
 
 #include "sound/Mixer.h"
 
-#include <VRN/Library.h>
 #include <VRN/Logging.h>
+#include <gx/GXFileUtils.h>
 #include <gx/GXThread.h>
 
 #include <algorithm>
@@ -22,14 +22,23 @@ ChannelLogger& soundLog()
 
 #define SOUND_LOG(level) BOOST_LOG_SEV(soundLog(), boost::log::trivial::level)
 
-// Sound files are looked up beside the working directory, through a library
-// without a bundle.
-class FakeLib : public Library<FakeLib> {
-public:
-    FakeLib() : Library<FakeLib>("") {}
-};
+// Sounds sit with the pictures and layouts: the engine's search paths find
+// them wherever the program was started from.
+std::string findInSearchPaths(const std::string& fileName)
+{
+    gx::GXFileUtils* files = gx::GXFileUtils::sharedFileUtils();
+    const std::string path = files->fullPathForFilename(fileName.c_str());
+    // A name that was not found comes back as it was given.
+    return files->isAbsolutePath(path) && files->isFileExist(path) ? path : std::string();
+}
 
-std::string resolve(const std::string& fileName) { return FakeLib::getInstance().getResourcePath(fileName); }
+std::string searchPathsText()
+{
+    std::string text;
+    for (const std::string& path : gx::GXFileUtils::sharedFileUtils()->getSearchPaths())
+        text += (text.empty() ? "" : ", ") + path;
+    return text.empty() ? "(no search path)" : text;
+}
 
 int toMixerVolume(float volume) { return static_cast<int>(volume * sound::kMaxVolume); }
 
@@ -108,7 +117,9 @@ struct SoundManagerSDL::TrackData {
 
 class SoundManagerSDL::TrackCache {
 public:
-    explicit TrackCache(std::weak_ptr<SoundManagerSDL*> alive) : _alive(std::move(alive)) {}
+    TrackCache(std::weak_ptr<SoundManagerSDL*> alive, std::function<std::string(const std::string&)> find)
+        : _alive(std::move(alive)), _find(std::move(find))
+    {}
     std::shared_ptr<TrackData> get(const std::string& fileName, std::function<void()> completion);
     // Every start on a channel finishes once, in order: the oldest start
     // still running is the one a finish report is about.
@@ -127,6 +138,7 @@ public:
 private:
     std::map<std::string, std::shared_ptr<TrackData>> _tracks;
     std::weak_ptr<SoundManagerSDL*> _alive;
+    std::function<std::string(const std::string&)> _find;
 };
 
 class SoundManagerSDL::Music : public Sound {
@@ -191,7 +203,9 @@ float SoundManagerSDL::Category::play(const std::string& name, bool fadeIn, int 
     }
     auto sound = createSound(name);
     if (!sound->load()) {
-        SOUND_LOG(error) << "Could not find this sound : " << name;
+        // A missing file has been reported once already; a broken one is an error at each try.
+        if (!_manager.isMissing(name))
+            SOUND_LOG(error) << "Could not find this sound : " << name;
         if (instances[name].empty())
             instances.erase(name);
         return 0.0f;
@@ -226,11 +240,13 @@ void SoundManagerSDL::Category::soundFinished(const std::shared_ptr<Sound>& soun
 
 bool SoundManagerSDL::Music::load()
 {
-    const std::string path = resolve(_name + ".ogg");
-    _music = path.empty() ? nullptr : sound::Mix_LoadMUS(path);
+    const std::string path = _category->manager().findSoundFile(_name + ".ogg");
+    if (path.empty()) {
+        _music.reset();
+        return false;
+    }
+    _music = sound::Mix_LoadMUS(path);
     if (!_music) {
-        if (path.empty())
-            SDL_SetError("Couldn't open '%s'", path.c_str());
         SOUND_LOG(error) << "Mix_LoadMUS  " << SDL_GetError();
         SOUND_LOG(error) << "Mix_LoadMUS not found " << path;
         return false;
@@ -348,7 +364,7 @@ std::shared_ptr<SoundManagerSDL::TrackData> SoundManagerSDL::TrackCache::get(con
         return data;
     }
     auto data = std::make_shared<TrackData>();
-    data->path = resolve(fileName);
+    data->path = _find(fileName);
     if (data->path.empty()) {
         _tracks[fileName] = nullptr; // a missing file is looked for once
         return nullptr;
@@ -378,8 +394,18 @@ std::shared_ptr<SoundManagerSDL::TrackData> SoundManagerSDL::TrackCache::get(con
 
 SoundManagerSDL::SoundManagerSDL() : _alive(std::make_shared<SoundManagerSDL*>(this))
 {
-    _tracks = std::make_unique<TrackCache>(_alive);
+    _tracks = std::make_unique<TrackCache>(_alive, [this](const std::string& file) { return findSoundFile(file); });
 }
+
+std::string SoundManagerSDL::findSoundFile(const std::string& fileName)
+{
+    const std::string path = findInSearchPaths(fileName);
+    if (path.empty() && _missing.insert(fileName).second)
+        SOUND_LOG(warning) << "Sound file " << fileName << " not found; looked in " << searchPathsText();
+    return path;
+}
+
+bool SoundManagerSDL::isMissing(const std::string& name) const { return _missing.count(name + ".ogg") > 0; }
 
 SoundManagerSDL::~SoundManagerSDL()
 {

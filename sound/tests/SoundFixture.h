@@ -1,9 +1,12 @@
 #pragma once
-// What the sound tests share: a private folder with sounds made by sox, the
-// disk audio driver writing to a file there, a main-thread queue the test
-// drains as the program's frames would, and sox's view of the output.
+// What the sound tests share: a private folder with sounds made by sox, named
+// to the engine's file search as the program names its resources (the test
+// runs from another, empty folder), the disk audio driver writing to a file
+// there, a main-thread queue the test drains as the program's frames would,
+// and sox's view of the output.
 #include <gtest/gtest.h>
 
+#include <gx/GXFileUtils.h>
 #include <gx/GXThread.h>
 #include <testsupport/Files.h>
 #include <testsupport/Processes.h>
@@ -63,8 +66,9 @@ protected:
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
-        // Sound names are looked up from the working directory.
-        ASSERT_EQ(chdir(dir.path().c_str()), 0);
+        // Sounds are found through the search paths, not where the program runs.
+        gx::GXFileUtils::sharedFileUtils()->setSearchPaths({dir.path()});
+        ASSERT_EQ(chdir(elsewhere.path().c_str()), 0);
         gx::setMainThreadId();
         gx::setMainThreadDispatcher([this](std::function<void()> work) {
             std::lock_guard<std::mutex> lock(mutex);
@@ -76,6 +80,7 @@ protected:
     {
         drain();
         gx::setMainThreadDispatcher(nullptr);
+        gx::GXFileUtils::sharedFileUtils()->setSearchPaths({});
         ASSERT_EQ(chdir(cwd), 0);
     }
 
@@ -123,6 +128,7 @@ protected:
     }
 
     testsupport::TempDir dir;
+    testsupport::TempDir elsewhere;
     std::string output;
     char cwd[4096] = {};
     std::mutex mutex;

@@ -6,6 +6,8 @@
 #include <sound/SoundManagerSDL.h>
 #include <testsupport/LogCapture.h>
 
+#include <gx/GXFileUtils.h>
+
 #include <memory>
 
 using namespace soundtest;
@@ -67,16 +69,48 @@ TEST_F(SoundManagerTest, SecondPlayOfOneOccurrenceStopsTheFirstAndMultipleOverla
     ASSERT_TRUE(pumpUntil([&] { return !manager->isPlaying("tone", "Default"); }));
 }
 
-TEST_F(SoundManagerTest, MissingSoundPlaysNothingAndIsLogged)
+TEST_F(SoundManagerTest, MissingSoundPlaysNothingAndIsOneWarningPerFile)
 {
     testsupport::LogCapture log;
-    EXPECT_EQ(manager->play("absent", "Default", false, false), 0.0f);
-    EXPECT_FALSE(manager->isPlaying("absent", "Default"));
-    EXPECT_TRUE(log.has("Could not find this sound : absent", "Sound"));
-    manager->playLoop("absentMusic", "Music", true);
-    EXPECT_FALSE(manager->isPlaying("absentMusic", "Music"));
-    EXPECT_TRUE(log.has("Mix_LoadMUS  Couldn't open ''", "Sound"));
-    EXPECT_EQ(manager->getSoundDuration("absent"), 0.0f);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(manager->play("absent", "Default", false, false), 0.0f);
+        EXPECT_FALSE(manager->isPlaying("absent", "Default"));
+        manager->playLoop("absentMusic", "Music", true);
+        EXPECT_FALSE(manager->isPlaying("absentMusic", "Music"));
+        EXPECT_EQ(manager->getSoundDuration("absent"), 0.0f);
+    }
+    // Each file once, with where it was looked for; no error at each play.
+    const std::string where = "not found; looked in " + dir.path() + "/";
+    EXPECT_EQ(log.count("Sound file absent.ogg " + where, "Sound"), 1) << testing::PrintToString(log.records());
+    EXPECT_EQ(log.count("Sound file absentMusic.ogg " + where, "Sound"), 1) << testing::PrintToString(log.records());
+    EXPECT_EQ(log.count("Sound file ", "Sound"), 2);
+    for (const testsupport::LogLine& line : log.lines()) {
+        if (line.text.rfind("Sound file ", 0) == 0)
+            EXPECT_EQ(line.severity, boost::log::trivial::warning) << line.text;
+        else
+            EXPECT_LT(line.severity, boost::log::trivial::warning) << line.text;
+    }
+}
+
+// Found through the engine's search paths, in whichever folder holds it,
+// while the working directory holds none of them.
+TEST_F(SoundManagerTest, SoundsAreFoundInEverySearchPathWhereverTheProgramRuns)
+{
+    testsupport::TempDir second;
+    const std::string effect = second.file("effect.ogg");
+    ASSERT_EQ(testsupport::runCommand("sox -n -r 44100 -c 2 '" + effect + "' synth 0.5 sine 440 vol 0.5"), 0);
+    makeTone("song", 0.5);
+    gx::GXFileUtils::sharedFileUtils()->setSearchPaths({dir.path(), second.path()});
+    testsupport::LogCapture log;
+    EXPECT_NEAR(manager->play("effect", "Default", false, false), 0.5f, 0.01f);
+    manager->play("song", "Music", false, false);
+    EXPECT_TRUE(manager->isPlaying("song", "Music"));
+    ASSERT_TRUE(
+        pumpUntil([&] { return !manager->isPlaying("effect", "Default") && !manager->isPlaying("song", "Music"); }));
+    EXPECT_FALSE(log.has("Sound file ")) << testing::PrintToString(log.records());
+    manager->shutdown();
+    // Both half-second tones were heard.
+    EXPECT_GE(audibleFrames(readSamples(output)), 22050 * 0.95);
 }
 
 TEST_F(SoundManagerTest, NotAnOggFileIsRegisteredOnlyUntilItsEmptyResultIsSeen)

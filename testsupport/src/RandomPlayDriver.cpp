@@ -30,6 +30,22 @@ void useFixedClock()
     std::call_once(once, [] { GameStatistics::setClock([] { return int64_t(0); }); });
 }
 
+// The player state by its printed name, with a combo of that race or power when one is named.
+bool isStateToSave(GameState& g, const std::string& state, const std::string& component)
+{
+    std::ostringstream name;
+    name << g.playerState();
+    if (name.str() != state)
+        return false;
+    if (component.empty())
+        return true;
+    const RacePowerCombo* combo = g.activeCombo();
+    const auto is = [&component](const ComboComponent* part) {
+        return part && part->getDynClass().name() == component;
+    };
+    return combo && (is(combo->race()) || is(combo->power()));
+}
+
 } // namespace
 
 // ================================================================ checks
@@ -595,6 +611,15 @@ RandomPlayResult RandomPlayDriver::drive(std::shared_ptr<Game> game, SingleDevic
                 if (_options.stopAfterSave)
                     break;
             }
+        }
+        if (!_options.saveAtState.empty() && !_options.savePath.empty() && !result.saved &&
+            isStateToSave(g, _options.saveAtState, _options.saveWithComponent)) {
+            game->saveToFile(_options.savePath);
+            result.saved = true;
+            log("Saved in state " + _options.saveAtState + " at turn " + std::to_string(g.turn()) + " to " +
+                _options.savePath);
+            if (_options.stopAfterSave)
+                break;
         }
         if (result.actions >= _options.maxActions) {
             result.problems.push_back("no outcome after " + std::to_string(result.actions) + " actions");

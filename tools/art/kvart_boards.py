@@ -332,26 +332,63 @@ def _badge(draw, kind, x, y):
         draw.rectangle((x - 5, y, x + 5, y + 6), fill=ink)
 
 
-# Badge spots around the token spot, clear of the race stack (radius about
-# 44) and of the special tokens' places beside it; nearer rings are tried
-# last, in small regions.
-BADGE_RING = [(84, a) for a in (180, 0, 270, 90)] + [(100, a) for a in (225, 315, 135, 45)] + \
-    [(66, a) for a in (180, 0, 270, 90)] + [(r, a) for r in (56, 46) for a in range(0, 360, 30)]
+# What the game draws at a region's token spot (y down, in board pixels, the
+# spot being the highlight position): the race stack 12 below it (a 96-pixel
+# chip) and its count bubble at the chip's lower right (60 pixels on the
+# board), then the special tokens' places beside it (TokensUI's drop offsets,
+# chips of 0.6 to 0.9). Feature badges keep clear of the race stack and its
+# count always, and of the special places wherever the region has room.
+RACE_FOOTPRINT = [(0, 12, 48), (38, 43, 30)]
+SPECIAL_FOOTPRINT = [(-34, -10, 39), (30, 30, 39), (26, -14, 44), (28, 36, 34)]
+BADGE_RADIUS = 13
+# Badge spots around the token spot, nearest first at each distance.
+BADGE_RING = [(r, a) for r in (84, 100, 118, 136, 156) for a in range(0, 360, 15)] + \
+    [(r, a) for r in (76, 70, 66, 62, 58, 54, 50, 46) for a in range(0, 360, 15)]
+
+
+def _clear(x, y, centre, footprint):
+    cx, cy = centre
+    return all((x - cx - dx) ** 2 + (y - cy - dy) ** 2 >= (r + BADGE_RADIUS + 2) ** 2 for dx, dy, r in footprint)
+
+
+def clear_of_stacks(x, y, centre):
+    """Whether a badge at (x, y) stays clear of the race stack at the token spot and of its count."""
+    return _clear(x, y, centre, RACE_FOOTPRINT)
 
 
 def _badge_places(grid, number, centre, dist):
-    """Badge centres around the token spot, inside the region, never on each other."""
+    """Badge centres around the token spot, inside the region, never on each
+    other: clear of every stack where the region has room, else clear of the
+    race stack and its count, else as near as the region allows."""
     cx, cy = centre
-    taken = []
+    inside = []
     for radius, angle in BADGE_RING:
         x = int(round(cx + radius * math.cos(math.radians(angle))))
         y = int(round(cy + radius * math.sin(math.radians(angle))))
-        if not (0 <= y < grid.shape[0] and 0 <= x < grid.shape[1]) or grid[y, x] != number or dist[y, x] < 12:
-            continue
-        if any((x - tx) ** 2 + (y - ty) ** 2 < 30 ** 2 for tx, ty in taken):
-            continue
-        taken.append((x, y))
-        yield x, y
+        if 0 <= y < grid.shape[0] and 0 <= x < grid.shape[1] and grid[y, x] == number and dist[y, x] >= 12:
+            inside.append((x, y))
+    tiers = (lambda x, y: _clear(x, y, centre, RACE_FOOTPRINT + SPECIAL_FOOTPRINT),
+             lambda x, y: clear_of_stacks(x, y, centre), lambda x, y: True)
+    taken = []
+    for fits in tiers:
+        for x, y in inside:
+            if (x, y) in taken or not fits(x, y):
+                continue
+            if any((x - tx) ** 2 + (y - ty) ** 2 < 30 ** 2 for tx, ty in taken):
+                continue
+            taken.append((x, y))
+            yield x, y
+
+
+def badge_places(grid, regions, centres):
+    """Every region's badges: (region id, kind, x, y), in region order."""
+    dist = inner_distance(grid)
+    places = []
+    for number, region in enumerate(regions, start=1):
+        kinds = [key for key, _ in BADGES if region[key]]
+        for kind, (x, y) in zip(kinds, _badge_places(grid, number, centres[number][0], dist)):
+            places.append((region["id"], kind, x, y))
+    return places
 
 
 def _board_image(grid, regions, players, centres):
@@ -380,11 +417,8 @@ def _board_image(grid, regions, players, centres):
     line = mask.filter(ImageFilter.MaxFilter(3)).filter(ImageFilter.GaussianBlur(0.6))
     image = Image.composite(Image.new("RGB", image.size, _rgb(BORDER_INK)), image, line.point(lambda v: int(v * 0.6)))
     draw = ImageDraw.Draw(image)
-    dist = inner_distance(grid)
-    for number, region in enumerate(regions, start=1):
-        kinds = [key for key, _ in BADGES if region[key]]
-        for kind, (x, y) in zip(kinds, _badge_places(grid, number, centres[number][0], dist)):
-            _badge(draw, kind, x, y)
+    for _region, kind, x, y in badge_places(grid, regions, centres):
+        _badge(draw, kind, x, y)
     return image
 
 

@@ -312,11 +312,20 @@ def paint_tab(size, entry, values):
     return _finish(img, size)
 
 
+# Plates behind coloured text: the lightest and the darkest the art allows,
+# so that every player colour finds one it reads on.
+PLATE_TONES = {"light": ("#FFFDF7", "#FFF8E6", "#FFFFFF"), "dark": ("#3A2A1E", "#2B1D14", "#5A4634")}
+
+
 def paint_panel(size, entry, values):
     img, px = _canvas(size), SCALE
     w, h = img.size
     top, bottom = (GOLD_TOP, GOLD_BOTTOM) if entry.get("gold") else (PARCHMENT, "#E8D9B5")
-    _panel(img, (2 * px, 2 * px, w - 2 * px, h - 6 * px), 16 if min(size) > 48 else 10, top, bottom, BORDER)
+    highlight = HIGHLIGHT
+    if entry.get("tone") in PLATE_TONES:
+        top, bottom, highlight = PLATE_TONES[entry["tone"]]
+    _panel(img, (2 * px, 2 * px, w - 2 * px, h - 6 * px), 16 if min(size) > 48 else 10, top, bottom, BORDER,
+           highlight)
     return _finish(img, size)
 
 

@@ -1,6 +1,6 @@
 // kvplay: plays a whole game between random legal players and prints it turn
 // by turn with the final outcome; can write the event stream and save the
-// game at a turn, or resume a saved game and finish it.
+// game at a turn or in a player state, or resume a saved game and finish it.
 #include "testsupport/RandomPlayDriver.h"
 
 #include <VRN/Exception.h>
@@ -23,9 +23,12 @@ void usage()
     std::cerr
         << "usage: kvplay [--players 2-5] [--seed N] [--packs Name,Name] [--no-fixes] [--manual-defeated] [--check]\n"
            "              [--events FILE] [--save FILE --save-at-turn N [--stop-after-save]]\n"
+           "              [--save FILE --save-at-state STATE [--save-with CLASS] [--stop-after-save]]\n"
            "              [--resume FILE [--seed N]] [--quiet]\n"
            "  --packs takes pack names (Ashgrove) or class names (kvdm::AshgroveComponentPack);\n"
-           "  a resumed game keeps the saved set-up; --seed makes its dice and moves repeat.\n";
+           "  a resumed game keeps the saved set-up; --seed makes its dice and moves repeat;\n"
+           "  --save-at-state saves at the first quiet point in that player state (MustAbandon...),\n"
+           "  with --save-with only when the acting combo's race or power is of that class.\n";
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes)
@@ -107,6 +110,10 @@ int main(int argc, char** argv)
                 return 2;
             }
             options.saveAtTurn = static_cast<int>(n);
+        } else if (a == "--save-at-state") {
+            options.saveAtState = value();
+        } else if (a == "--save-with") {
+            options.saveWithComponent = value();
         } else if (a == "--stop-after-save") {
             options.stopAfterSave = true;
         } else if (a == "--resume") {

@@ -225,6 +225,7 @@ public:
         };
         kvapp::GameScreen::setLeaveSceneFactory(leave);
         kvapp::EndOfGameScreen::setPlaySceneFactory(leave);
+        kvapp::EndOfGameScreen::setMainSceneFactory(leave);
         watchEndOfGame();
         if (_o.resume)
             return offerResume();

@@ -231,6 +231,12 @@ void MessageBoxController::showInRunningScene(Callback callback, bool vibrate)
     show(presentationScene(), vibrate);
 }
 
+void MessageBoxController::bringToFront()
+{
+    if (_rootNode && _rootNode->getParent())
+        _rootNode->getParent()->reorderChild(_rootNode, 1 << 20);
+}
+
 void MessageBoxController::show(GXNode* parent, bool vibrate)
 {
     if (!parent || !_rootNode)

@@ -222,6 +222,10 @@ AuthManagerPImpl::AuthManagerPImpl(std::shared_ptr<AuthenticationServices> servi
     };
     VRN::NotificationCenter::getInstance().addObserver(this, "TokensDidChangeNotification",
                                                        &AuthManagerPImpl::_onTokensDidChange, nullptr, 0);
+    VRN::NotificationCenter::getInstance().addObserver(this, "PrivateTokenRefusedNotification",
+                                                       &AuthManagerPImpl::_onPrivateTokenRefused, nullptr, 0);
+    VRN::NotificationCenter::getInstance().addObserver(this, "SecureConnectionFailedNotification",
+                                                       &AuthManagerPImpl::_onSecureConnectionFailed, nullptr, 0);
 }
 
 AuthManagerPImpl::~AuthManagerPImpl()
@@ -360,11 +364,20 @@ void AuthManagerPImpl::_onSessionCreated(const std::error_code& error, const std
         if (silent)
             return _handleAuthenticationFailure(true);
         _closeProgressBox();
+        // The box up already answers every waiting request when it closes.
+        if (connectionErrorBox)
+            return;
         std::weak_ptr<int> alive = _lifetime;
-        _services->showMessageBox({"ConnectionError_Title", "", {}, error, "MessageBox_Cancel"}, [this, alive] {
-            if (!alive.expired())
+        connectionErrorBox = _services->showMessageBox(
+            {"ConnectionError_Title", "", {}, error, "MessageBox_Cancel", true}, [this, alive] {
+                if (alive.expired())
+                    return;
+                connectionErrorBox.reset();
                 _handleAuthenticationFailure(true);
-        });
+            });
+        // Without a scene to show it in, the failure is told at once.
+        if (!connectionErrorBox)
+            _handleAuthenticationFailure(true);
         return;
     }
     if (!session || !session->isAuthenticated()) {
@@ -410,7 +423,8 @@ void AuthManagerPImpl::_setSession(const std::shared_ptr<OnlineSession>& session
     _closeProgressBox();
     auto identity = getIdentity();
     if (_settings) {
-        if (session->getLocalPlayerName() != identity->loginName)
+        // The game server's name for the player is how it shows him, not his login: a known login stays.
+        if (identity->loginName.empty() && !session->getLocalPlayerName().empty())
             _settings->setVrnLogin(session->getLocalPlayerName());
         if (session->getLocalPlayerId() != identity->id)
             _settings->setVrnId(session->getLocalPlayerId());
@@ -502,6 +516,18 @@ void AuthManagerPImpl::signOut()
     _resetAuthentication();
 }
 
+void AuthManagerPImpl::disconnectBeforeQuit(std::chrono::milliseconds limit)
+{
+    _sessionHolder.stop();
+    auto session = _session.lock();
+    if (!session || !session->isAuthenticated())
+        return;
+    _detachSession();
+    if (!session->disconnectBeforeQuit(limit))
+        AUTH_LOG(warning) << "The server was not told in time that the player leaves";
+    _session.reset();
+}
+
 void AuthManagerPImpl::_onNetworkError(const std::error_code& error)
 {
     auto session = _session.lock();
@@ -519,6 +545,31 @@ void AuthManagerPImpl::_onTokensDidChange(const VRN::Notification& notification)
     const auto* change = dynamic_cast<const VRN::TokensDidChangeNotification*>(&notification);
     if (change && change->changed && !_gate->hasTokenForScope(OAuthToken::Private))
         _forgetAccount(true);
+}
+
+// The service no longer accepts the account's sign-in: the player hears it, once a refusal, and why.
+void AuthManagerPImpl::_onPrivateTokenRefused(const VRN::Notification&)
+{
+    const bool signedIn = _settings && (!_settings->getVrnLogin().empty() || _settings->getVrnId() != 0);
+    if (!signedIn || signedOutBox || !_services)
+        return;
+    std::weak_ptr<int> alive = _lifetime;
+    signedOutBox = _services->showMessageBox(
+        {"SignedOut_Title", "SignedOut_RefusedMessage", {}, {}, "MessageBox_OK", true}, [this, alive] {
+            if (!alive.expired())
+                signedOutBox.reset();
+        });
+}
+
+// A trust store that is wrong fails every request alike: the player hears it once, not at every button.
+void AuthManagerPImpl::_onSecureConnectionFailed(const VRN::Notification&)
+{
+    if (_secureFailureTold || !_services)
+        return;
+    _secureFailureTold =
+        _services->showMessageBox(
+            {"SecureConnectionError_Title", "SecureConnectionError_Message", {}, {}, "MessageBox_OK", true}, [] {}) !=
+        nullptr;
 }
 
 void AuthManagerPImpl::onApplicationDidEnterBackground()
@@ -649,6 +700,12 @@ void AuthenticationManager::signOut()
 {
     if (instance())
         instance()->implementation->signOut();
+}
+
+void AuthenticationManager::disconnectBeforeQuit(std::chrono::milliseconds limit)
+{
+    if (instance())
+        instance()->implementation->disconnectBeforeQuit(limit);
 }
 
 std::shared_ptr<SignInFlow> AuthenticationManager::getSignInController()

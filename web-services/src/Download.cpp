@@ -35,6 +35,8 @@ public:
             return "Transfer Failed";
         case DownloadError::TimedOut:
             return "Timed Out";
+        case DownloadError::SecureConnectionFailed:
+            return "Secure Connection Failed";
         }
         return "";
     }
@@ -66,6 +68,24 @@ boost::system::error_code makeErrorCode(DownloadError error)
 {
     return boost::system::error_code(static_cast<int>(error), downloadErrorCategory());
 }
+
+namespace {
+bool isSecureConnectionFailure(CURLcode result)
+{
+    switch (result) {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
 
 // ---- Download
 
@@ -502,6 +522,7 @@ void DownloadCurl::complete(CURLcode result)
         BOOST_LOG_TRIVIAL(error) << "curl_multi_perform: ERROR " << result << "  - RESPONSE: " << _httpStatus;
         DownloadError error = result == CURLE_OPERATION_TIMEDOUT     ? DownloadError::TimedOut
                               : result == CURLE_UNSUPPORTED_PROTOCOL ? DownloadError::InvalidScheme
+                              : isSecureConnectionFailure(result)    ? DownloadError::SecureConnectionFailed
                                                                      : DownloadError::TransferFailed;
         _fail(makeErrorCode(error));
     } else {

@@ -163,6 +163,9 @@ void Endpoint::_onFinished(WebService* service, const boost::system::error_code&
             BOOST_LOG_SEV(logger(), severity::error) << _prefix() << "- Rate Limiting";
         if (status == 401 && _retryCount < 1) {
             BOOST_LOG_SEV(logger(), severity::error) << _prefix() << "- Unauthorized - Retry count: " << _retryCount;
+            // The player's own token refused: he is signed out by the service, and is told so.
+            if (token && token->hasScope(OAuthToken::Private))
+                NotificationCenter::getInstance().postNotification(PrivateTokenRefusedNotification());
             _gate->removeToken(token, true);
             ++_retryCount;
             execute(completion, handleOut);

@@ -315,8 +315,10 @@ void OAuthGate::_settleRefresh(const OAuthTokenWebService& service, bool succeed
     const int http = service.getHTTPStatus();
     if (http > 0 && http < 500) {
         GATE_LOG(debug) << "OAuthGate::retrieveTokenForScope - refresh refused (HTTP " << http << ")";
-        if (previous->hasScope(OAuthToken::Private))
+        if (previous->hasScope(OAuthToken::Private)) {
             _forgetKept();
+            NotificationCenter::getInstance().postNotification(PrivateTokenRefusedNotification());
+        }
         return;
     }
     _tokens.push_back(previous);

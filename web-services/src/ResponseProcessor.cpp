@@ -1,15 +1,14 @@
 #include "webservices/ResponseProcessor.h"
 
+#include "VRN/BoundedJson.h"
 #include "VRN/Exception.h"
 #include "VRN/StringUtils.h"
 
 #include <boost/log/keywords/channel.hpp>
-#include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 #include <tinyxml2.h>
 
 #include <deque>
-#include <sstream>
 
 namespace VRN {
 
@@ -28,8 +27,7 @@ public:
     {
         pt::ptree tree;
         try {
-            std::istringstream in(_body ? std::string(_body->begin(), _body->end()) : std::string());
-            pt::read_json(in, tree);
+            VRN::readJsonTree(_body ? std::string(_body->begin(), _body->end()) : std::string(), tree);
         } catch (const std::exception& e) {
             BOOST_LOG_SEV(_logger(), severity::error) << "Exception when parsing JSON - " << e.what();
             return false;

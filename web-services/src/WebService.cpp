@@ -5,6 +5,8 @@
 
 #include "VRN/StringUtils.h"
 
+#include "gx/GXOperationPool.h"
+
 #include "VRN/Logging.h"
 
 #include <boost/log/keywords/channel.hpp>
@@ -192,7 +194,8 @@ void WebService::execute(Completion completion, int* handleOut)
     DownloadManagerCurl::getInstance().startRequest(url, done, method, body.empty() ? nullptr : &body, &_transfer);
     if (alive->load() && _transfer && _transfer->getState() == Download::Running)
         BOOST_LOG_SEV(channel(), boost::log::trivial::debug)
-            << "WebService running: [" << methodName(method) << "] " << redactURLForLog(url.toString());
+            << "WebService running: [" << methodName(method) << "] "
+            << (logsAddress() ? redactURLForLog(url.toString()) : getPath());
 }
 
 void WebService::_onDownloadFinished(const std::shared_ptr<Download>& download, Download::EState state)
@@ -202,6 +205,8 @@ void WebService::_onDownloadFinished(const std::shared_ptr<Download>& download, 
     _httpStatus = download->getHTTPStatus();
     if (state == Download::Failed) {
         _transfer.reset();
+        if (download->getError() == makeErrorCode(DownloadError::SecureConnectionFailed))
+            _tellSecureConnectionFailed();
         _callCompletions(download->getError() ? download->getError() : makeErrorCode(DownloadError::TransferFailed));
         return;
     }
@@ -211,6 +216,26 @@ void WebService::_onDownloadFinished(const std::shared_ptr<Download>& download, 
     if (_httpStatus == 204)
         return _callCompletions(getError());
     processResponse(download->getReceivedData());
+}
+
+bool isServiceUnreachable(const boost::system::error_code& error)
+{
+    if (!error)
+        return false;
+    if (error.category() == downloadErrorCategory())
+        return true;
+    if (error.category() == httpErrorCategory())
+        return error.value() >= 500;
+    return error == makeErrorCode(WebServiceError::InvalidArgument);
+}
+
+void WebService::_tellSecureConnectionFailed()
+{
+    auto post = [] { NotificationCenter::getInstance().postNotification(SecureConnectionFailedNotification()); };
+    if (auto pool = gx::GXOperationPool::instance())
+        pool->executeInMainThread(post);
+    else
+        post();
 }
 
 void WebService::processResponse(const std::shared_ptr<std::vector<char>>& body)

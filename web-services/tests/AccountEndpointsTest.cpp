@@ -111,6 +111,21 @@ TEST_F(AccountEndpointsTest, DetailsAnswerIsDecodedIntoTheUser)
     EXPECT_FALSE(two->getUser());
 }
 
+// A hostile or broken account service cannot take the program down with an
+// answer nested beyond any real one: it is an answer that cannot be read.
+TEST_F(AccountEndpointsTest, ADeeplyNestedDetailsAnswerIsAParseErrorNotACrash)
+{
+    std::string deep = R"({"status":200,"data":)";
+    for (int i = 0; i < 70000; ++i)
+        deep += R"({"a":)";
+    deep += "1" + std::string(70001, '}');
+    answer("main/v1/user/44", deep);
+    auto user = UserDetailsEndpoint::createForUser(gate, OAuthGate::Silent, 44, UserExtrasNone);
+    const boost::system::error_code error = run(user);
+    EXPECT_EQ("Response Parse Error", error.message());
+    EXPECT_FALSE(user->getUser());
+}
+
 TEST_F(AccountEndpointsTest, RefusedPrivateTokenGoesBackToSignOnNotToARefresh)
 {
     auto me = UserDetailsEndpoint::createForMe(gate, OAuthGate::Silent, UserExtrasNone);
@@ -200,8 +215,11 @@ TEST_F(AccountEndpointsTest, TheStrengthQuerysPasswordNeverReachesTheLog)
     EXPECT_FALSE(run(rating));
     EXPECT_EQ(2, rating->score);
     EXPECT_EQ("/passwords/strength?pw=hunter2-unique", apiRequests().back().path) << "the service gets it";
-    for (const std::string& line : log.records())
+    for (const std::string& line : log.records()) {
         EXPECT_EQ(line.find("hunter2-unique"), std::string::npos) << line;
+        EXPECT_EQ(line.find("strength?"), std::string::npos) << "the address is not logged, even masked: " << line;
+    }
+    EXPECT_TRUE(log.has("WebService running: [GET] passwords/strength")) << "the request is still told";
     EXPECT_EQ("https://h/passwords/strength?pw=***", redactURLForLog("https://h/passwords/strength?pw=hunter2-unique"));
     EXPECT_EQ("https://h/p?PW=***", redactURLForLog("https://h/p?PW=x"));
 }

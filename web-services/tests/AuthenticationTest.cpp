@@ -279,6 +279,18 @@ TEST_F(AuthenticationTest, TwoRequestsWhileIdleShareOneSessionOldestFirst)
         EXPECT_EQ(std::string::npos, record.find("priv-1")) << record;
 }
 
+// The game server's name for the player ("alice") is not his login: a stored login stays as it is.
+TEST_F(AuthenticationTest, TheStoredLoginIsNotReplacedByTheServersName)
+{
+    settings->setVrnLogin("Alice.Login");
+    Answer answer;
+    ask(true, answer);
+    ASSERT_TRUE(wait(answer));
+    ASSERT_TRUE(answer.session);
+    EXPECT_EQ("Alice.Login", settings->login);
+    EXPECT_EQ(7, settings->id);
+}
+
 TEST_F(AuthenticationTest, AnAttachedSessionAnswersAtOnceAndRenewsTheHold)
 {
     testsupport::LogCapture log;
@@ -366,10 +378,66 @@ TEST_F(AuthenticationTest, SessionCreationFailureShowsTheErrorUnlessSilent)
     EXPECT_EQ("ConnectionError_Title", services->shown[0].request.titleKey);
     EXPECT_EQ(services->sessionError, services->shown[0].request.error);
     EXPECT_EQ("MessageBox_Cancel", services->shown[0].request.buttonKey);
+    EXPECT_TRUE(services->shown[0].request.aboveEverything) << "a failure is seen over the open panels";
     EXPECT_EQ(0, loud.calls);
     services->shown[0].onButton();
     EXPECT_EQ(1, loud.calls);
     EXPECT_FALSE(loud.session);
+}
+
+TEST_F(AuthenticationTest, AConnectionErrorShowsOneBoxAtATime)
+{
+    services->sessionError = std::make_error_code(std::errc::connection_refused);
+    Answer first, second;
+    ask(false, first);
+    ASSERT_TRUE(pump([&] { return services->shown.size() == 1; }));
+    // Asked again while the box is up: no second box; its one button answers both, once.
+    testsupport::LogCapture log;
+    ask(false, second);
+    EXPECT_TRUE(pump([&] { return log.has("Failed to create UISession"); })) << "the second request tried again";
+    EXPECT_EQ(1u, services->shown.size());
+    EXPECT_EQ(0, second.calls);
+    services->shown[0].onButton();
+    EXPECT_EQ(1, first.calls);
+    EXPECT_EQ(1, second.calls);
+    EXPECT_FALSE(second.session);
+    // Once it is closed, the next failure has its box.
+    Answer third;
+    ask(false, third);
+    ASSERT_TRUE(pump([&] { return services->shown.size() == 2; }));
+    services->shown[1].onButton();
+    EXPECT_EQ(1, third.calls);
+}
+
+TEST_F(AuthenticationTest, ARefusedRefreshTellsASignedInPlayerHeWasSignedOut)
+{
+    // Nobody signed in: nothing to tell.
+    NotificationCenter::getInstance().postNotification(PrivateTokenRefusedNotification());
+    EXPECT_TRUE(services->shown.empty());
+    settings->setVrnLogin("alice");
+    settings->setVrnId(7);
+    NotificationCenter::getInstance().postNotification(PrivateTokenRefusedNotification());
+    NotificationCenter::getInstance().postNotification(PrivateTokenRefusedNotification());
+    ASSERT_EQ(1u, services->shown.size()) << "one box at a time";
+    EXPECT_EQ("SignedOut_Title", services->shown[0].request.titleKey);
+    EXPECT_EQ("SignedOut_RefusedMessage", services->shown[0].request.textKey);
+    EXPECT_TRUE(services->shown[0].request.aboveEverything);
+    services->shown[0].onButton();
+    NotificationCenter::getInstance().postNotification(PrivateTokenRefusedNotification());
+    EXPECT_EQ(2u, services->shown.size());
+}
+
+TEST_F(AuthenticationTest, ASecureConnectionFailureIsToldOnce)
+{
+    for (int i = 0; i < 3; ++i)
+        NotificationCenter::getInstance().postNotification(SecureConnectionFailedNotification());
+    ASSERT_EQ(1u, services->shown.size());
+    EXPECT_EQ("SecureConnectionError_Title", services->shown[0].request.titleKey);
+    EXPECT_EQ("SecureConnectionError_Message", services->shown[0].request.textKey);
+    EXPECT_TRUE(services->shown[0].request.aboveEverything);
+    services->shown[0].onButton();
+    NotificationCenter::getInstance().postNotification(SecureConnectionFailedNotification());
+    EXPECT_EQ(1u, services->shown.size()) << "told once";
 }
 
 TEST_F(AuthenticationTest, ProgressDialogIsShownOnceForTheFirstInteractiveRequestAndClosedOnAttach)

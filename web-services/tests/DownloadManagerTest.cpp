@@ -262,7 +262,25 @@ TEST_F(DownloadManagerTest, UntrustedServerIsRefused)
     Result result = request(urlOf(server.url("json")));
     DownloadManagerCurl::getInstance().setCAFilePath(wstest::certificates().caFile());
     EXPECT_EQ(Download::Failed, result.state);
-    EXPECT_TRUE(result.download->getError());
+    EXPECT_EQ(makeErrorCode(DownloadError::SecureConnectionFailed), result.download->getError());
+}
+
+// A trust store that does not load, or that did not sign the server: the TLS layer failed, not the transfer.
+TEST_F(DownloadManagerTest, AWrongTrustStoreIsASecureConnectionFailure)
+{
+    for (const std::string& store :
+         {wstest::certificates().dir() + "/missing.pem", wstest::certificates().secondCert()}) {
+        DownloadManagerCurl::getInstance().setCAFilePath(store);
+        Result result = request(urlOf(server.url("json")));
+        EXPECT_EQ(Download::Failed, result.state) << store;
+        EXPECT_EQ(makeErrorCode(DownloadError::SecureConnectionFailed), result.download->getError()) << store;
+    }
+    DownloadManagerCurl::getInstance().setCAFilePath(wstest::certificates().caFile());
+    // A server that is not there is not a TLS failure.
+    std::string url = server.url("json");
+    server.stop();
+    Result down = request(urlOf(url));
+    EXPECT_EQ(makeErrorCode(DownloadError::TransferFailed), down.download->getError());
 }
 
 TEST_F(DownloadManagerTest, CancelledTransferStillReportsItsEnd)

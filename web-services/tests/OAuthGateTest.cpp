@@ -222,7 +222,14 @@ TEST_F(OAuthGateTest, FailedRefreshForgetsTheKeptTokenAndTheNextRequestGoesToSig
         EXPECT_EQ(OAuthGate::Interactive, mode);
         done(nullptr);
     };
+    // The refusal is told, so that the player can hear he was signed out.
+    int refusals = 0;
+    NotificationCenter::getInstance().addObserver(
+        &refusals, "PrivateTokenRefusedNotification",
+        [](void* count, const Notification&) { ++*static_cast<int*>(count); });
     EXPECT_FALSE(fetch(*gate, OAuthToken::Private));
+    NotificationCenter::getInstance().removeObserver(&refusals);
+    EXPECT_EQ(1, refusals);
     EXPECT_EQ(0, ssoCalls);
     EXPECT_FALSE(gate->hasTokenForScope(OAuthToken::Private));
     EXPECT_FALSE(fileExists(tokenPath()));
@@ -262,7 +269,13 @@ TEST_F(OAuthGateTest, ARefreshTheServiceCouldNotAnswerKeepsTheToken)
         const std::string kept = testsupport::readFile(tokenPath());
         c.breakIt();
         auto gate = makeGate();
+        int refusals = 0;
+        NotificationCenter::getInstance().addObserver(
+            &refusals, "PrivateTokenRefusedNotification",
+            [](void* count, const Notification&) { ++*static_cast<int*>(count); });
         EXPECT_FALSE(fetch(*gate, OAuthToken::Private));
+        NotificationCenter::getInstance().removeObserver(&refusals);
+        EXPECT_EQ(0, refusals) << "not a refusal";
         EXPECT_TRUE(gate->hasTokenForScope(OAuthToken::Private));
         EXPECT_EQ(kept, testsupport::readFile(tokenPath()));
 

@@ -3,6 +3,8 @@
 #include "webservices/ResponseProcessor.h"
 #include "webservices/WebService.h"
 
+#include "testsupport/Processes.h"
+
 #include <boost/property_tree/json_parser.hpp>
 
 using namespace VRN;
@@ -69,6 +71,41 @@ TEST(ResponseProcessor, BadJSONCallsNothingAndFails)
     Recorder empty;
     EXPECT_TRUE(run(WebService::JSON, "{}", empty));
     EXPECT_TRUE(empty.calls.empty());
+}
+
+std::string repeated(const std::string& piece, std::size_t times)
+{
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+// Answers nested far beyond any real one are refused before anything is
+// decoded, in both formats; each runs in a child so that a crash fails the
+// case. A hundred levels of JSON, ninety of XML still decode.
+TEST(ResponseProcessor, DeeplyNestedAnswersFailAndCallNothing)
+{
+    struct Case {
+        int format;
+        std::string text;
+        bool decodes;
+    } cases[] = {
+        {WebService::JSON, repeated(R"({"a":)", 99) + "[1]" + repeated("}", 99), true},
+        {WebService::JSON, repeated(R"({"a":)", 100) + "[1]" + repeated("}", 100), false},
+        {WebService::JSON, repeated(R"({"a":)", 70000) + "1" + repeated("}", 70000), false},
+        {WebService::JSON, repeated("[", 1000000), false},
+        {WebService::XML, repeated("<a>", 90) + repeated("</a>", 90), true},
+        {WebService::XML, repeated("<a>", 200000) + repeated("</a>", 200000), false},
+    };
+    for (const Case& c : cases) {
+        const int status = testsupport::runInChild([&] {
+            Recorder owner;
+            const bool decoded = run(c.format, c.text, owner);
+            return decoded == c.decodes && owner.calls.empty() != c.decodes ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0) << c.format << " " << c.text.substr(0, 40) << " (" << c.text.size() << " bytes)";
+    }
 }
 
 TEST(ResponseProcessor, XMLElementsAttributesAndFirstText)

@@ -26,6 +26,10 @@ std::error_code make_error_code(int code, const std::string& text = std::string(
 int errorCodeFromServer(int serverCode);
 // Code of a refused connection (AsyncConnectionErrorRequest reason).
 int errorCodeFromConnectionError(int reason);
+// Code of a connection that failed below the protocol: the TLS layer
+// (certificates, handshake) 60, a time-out 58, a stream closed or reset 59,
+// anything else (refused, unreachable) 57; a code of this category is kept.
+int errorCodeFromTransport(const std::error_code& error);
 // Code of a refused join (LobbyJoinDeniedRequest cause); hasCause false: 34.
 int errorCodeFromJoinError(bool hasCause, int cause);
 // Code of a watch answer status (GameObservedRequest); OK (1) gives 0.

@@ -1,17 +1,20 @@
 #include "asyncclient/AsyncConnector.h"
 
 #include "../Loggers.h"
+#include "asyncclient/Error.h"
 
 #include <async.pb.h>
 
 #include <VRN/Logging.h>
 #include <boost/log/sources/record_ostream.hpp>
 
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace async {
@@ -105,12 +108,33 @@ std::error_code AsyncConnector::_configureTls()
         _tlsContext.set_default_verify_paths(error);
     else
         _tlsContext.load_verify_file(_settings.caFile, error);
-    if (error)
-        BOOST_LOG_SEV(logger(), Severity::error)
-            << "cannot load the trust anchors " << (_settings.caFile.empty() ? "of the system" : _settings.caFile)
-            << ": " << error.message();
-    return error;
+    if (!error)
+        return error;
+    BOOST_LOG_SEV(logger(), Severity::error)
+        << "cannot load the trust anchors " << (_settings.caFile.empty() ? "of the system" : _settings.caFile) << ": "
+        << error.message();
+    // Whatever layer reported it (OpenSSL or the file system), the secure connection cannot be made.
+    return make_error_code(60);
 }
+
+namespace {
+// A peer that closed the stream during the handshake: not a certificate problem.
+bool isClosedStream(const std::error_code& error)
+{
+    // By the categories' names: the error categories of the TLS layer are not one object in every unit.
+    const std::string category = error.category().name();
+    if (category == "asio.ssl.stream")
+        return error.value() == 1; // stream truncated
+    if (category == "asio.ssl")
+        return ERR_GET_REASON(static_cast<unsigned long>(error.value())) == SSL_R_UNEXPECTED_EOF_WHILE_READING;
+    if (category == "asio.misc")
+        return error.value() == 2; // end of file
+    // The system's errors come in asio's own category or the standard ones alike.
+    const int value = error.value();
+    return (category == "asio.system" || category == "system" || category == "generic") &&
+           (value == ECONNRESET || value == EPIPE || value == ECONNABORTED);
+}
+} // namespace
 
 AsyncConnector::~AsyncConnector()
 {
@@ -277,10 +301,12 @@ void AsyncConnector::_onConnected(const std::error_code& error)
 void AsyncConnector::handshakeHandler(const std::error_code& error)
 {
     if (error)
-        BOOST_LOG_SEV(logger(), Severity::error) << "handshakeHandler: " << error.message();
+        BOOST_LOG_SEV(logger(), Severity::error) << "handshakeHandler: " << error.message() << " ("
+                                                 << error.category().name() << " " << error.value() << ")";
     else
         _doReadHeader();
-    _finishConnect(error);
+    // A refused certificate or a failed negotiation is told as the secure connection failing (60).
+    _finishConnect(!error || isClosedStream(error) || _timedOut ? error : make_error_code(60));
 }
 
 void AsyncConnector::_doReadHeader()

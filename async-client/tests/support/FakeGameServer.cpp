@@ -47,8 +47,9 @@ std::string compressed(const std::string& bytes)
 
 } // namespace
 
-FakeGameServer::FakeGameServer(const std::string& certFile, const std::string& keyFile, const std::string& worldText)
-    : _tls(certFile, keyFile, kEchoPings)
+FakeGameServer::FakeGameServer(const std::string& certFile, const std::string& keyFile, const std::string& worldText,
+                               unsigned short port)
+    : _tls(certFile, keyFile, kEchoPings, port)
 {
     if (!google::protobuf::TextFormat::ParseFromString(worldText, &_world))
         throw std::invalid_argument("game server world does not parse");
@@ -172,6 +173,17 @@ com::vornhale::Player FakeGameServer::_player(int accountId, int seat) const
         player.set_nb_games(account->nb_games());
         player.set_language(account->language());
     }
+    return player;
+}
+
+// A computer player's seat: no account behind it.
+com::vornhale::Player FakeGameServer::_computerPlayer(int seat) const
+{
+    com::vornhale::Player player;
+    player.set_name("Computer " + std::to_string(seat));
+    player.set_id(seat);
+    player.set_w_w_w_id(0);
+    player.set_is_bot(true);
     return player;
 }
 
@@ -626,12 +638,18 @@ void FakeGameServer::_handleInvitations(const Packet& request, int me, std::size
             game.set_data(ask.initial_state());
         *game.add_players() = _player(me, 1);
         for (int friendId : ask.friends())
-            *game.add_players() = _player(friendId, game.players_size() + 1);
+            *game.add_players() =
+                friendId == 0 ? _computerPlayer(game.players_size() + 1) : _player(friendId, game.players_size() + 1);
         auto* invitation = game.mutable_invitation();
         invitation->set_invited_by(1);
-        auto* mine = invitation->add_confirmation();
-        mine->set_player_id(1);
-        mine->set_accepted(true);
+        // The inviter and the computer players are in from the start.
+        for (const auto& player : game.players()) {
+            if (player.id() != 1 && !player.is_bot())
+                continue;
+            auto* confirmation = invitation->add_confirmation();
+            confirmation->set_player_id(player.id());
+            confirmation->set_accepted(true);
+        }
         _games[game.game_id()] = game;
         for (const auto& player : game.players()) {
             cva::GameCreatedRequest created;

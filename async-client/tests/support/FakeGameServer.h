@@ -17,7 +17,8 @@
 //   in a game, the seats signed in, away, or with the game on screen (the
 //   client's switched-to-game), told to the game's players at each change;
 // - games: status reports (one game or all of an account's), clocks,
-//   invitations to games with friends and their answers, forfeits, turns
+//   invitations to games with friends (a friend 0 is a computer player's
+//   seat, in the game from the start) and their answers, forfeits, turns
 //   committed (the seat to play is also the active player), multicasts
 //   relayed to their recipients' connections, game-over reports (the game
 //   is then over), and the replacement of a player who let the turn time
@@ -43,7 +44,9 @@ class FakeGameServer {
 public:
     // worldText: an asyncclient.test.World in protobuf text; throws
     // std::invalid_argument when it does not parse.
-    FakeGameServer(const std::string& certFile, const std::string& keyFile, const std::string& worldText = "");
+    // port: as TestTlsServer's (0: the system picks one).
+    FakeGameServer(const std::string& certFile, const std::string& keyFile, const std::string& worldText = "",
+                   unsigned short port = 0);
     FakeGameServer(const FakeGameServer&) = delete;
     FakeGameServer& operator=(const FakeGameServer&) = delete;
 
@@ -85,6 +88,7 @@ private:
     int _accountOf(std::size_t connection) const;
     const Account* _account(int accountId) const;
     com::vornhale::Player _player(int accountId, int seat) const;
+    com::vornhale::Player _computerPlayer(int seat) const;
 
     void _signIn(const Packet& request, std::size_t connection);
     void _signOut(std::size_t connection);

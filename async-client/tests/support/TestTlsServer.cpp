@@ -4,6 +4,8 @@
 
 #include <google/protobuf/text_format.h>
 
+#include <fcntl.h>
+
 #include <deque>
 #include <functional>
 #include <future>
@@ -19,15 +21,20 @@ struct TestTlsServer::Connection {
     std::deque<std::string> outgoing;
 };
 
-TestTlsServer::TestTlsServer(const std::string& certFile, const std::string& keyFile, const std::string& rulesText)
+TestTlsServer::TestTlsServer(const std::string& certFile, const std::string& keyFile, const std::string& rulesText,
+                             unsigned short port)
     : _tls(asio::ssl::context::tls_server), _acceptor(_io)
 {
     if (!google::protobuf::TextFormat::ParseFromString(rulesText, &_rules))
         throw std::invalid_argument("test server rules do not parse");
     _tls.use_certificate_chain_file(certFile);
     _tls.use_private_key_file(keyFile, asio::ssl::context::pem);
-    asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
+    asio::ip::tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), port);
     _acceptor.open(endpoint.protocol());
+    // Programs a test starts must not inherit the port: it would stay taken after the server stops.
+    ::fcntl(_acceptor.native_handle(), F_SETFD, FD_CLOEXEC);
+    // The connections a stopped server closed wait out TIME_WAIT on its port.
+    _acceptor.set_option(asio::ip::tcp::acceptor::reuse_address(true));
     _acceptor.bind(endpoint);
     _acceptor.listen();
     _port = _acceptor.local_endpoint().port();
@@ -37,13 +44,17 @@ TestTlsServer::TestTlsServer(const std::string& certFile, const std::string& key
 
 TestTlsServer::~TestTlsServer()
 {
-    asio::post(_io, [this]() {
+    // Closed on the server's thread before it stops: the port is free once the server is gone.
+    std::promise<void> closed;
+    asio::post(_io, [this, &closed]() {
         std::error_code ignored;
         _acceptor.close(ignored);
         for (auto& connection : _connections)
             connection->stream.lowest_layer().close(ignored);
         _connections.clear();
+        closed.set_value();
     });
+    closed.get_future().wait_for(std::chrono::seconds(10));
     _io.stop();
     _thread.join();
 }
@@ -53,6 +64,7 @@ void TestTlsServer::_accept()
     _acceptor.async_accept([this](const std::error_code& error, asio::ip::tcp::socket socket) {
         if (error)
             return;
+        ::fcntl(socket.native_handle(), F_SETFD, FD_CLOEXEC);
         auto connection = std::make_shared<Connection>(std::move(socket), _tls);
         connection->stream.async_handshake(asio::ssl::stream_base::server,
                                            [this, connection](const std::error_code& e) {

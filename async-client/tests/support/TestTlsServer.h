@@ -29,7 +29,9 @@ public:
 
     // rulesText: an asyncclient.test.Rules message in protobuf text format;
     // throws std::invalid_argument when it does not parse.
-    TestTlsServer(const std::string& certFile, const std::string& keyFile, const std::string& rulesText = "");
+    // port 0: one the system picks; another: that one again (a server started anew where clients expect it).
+    TestTlsServer(const std::string& certFile, const std::string& keyFile, const std::string& rulesText = "",
+                  unsigned short port = 0);
     ~TestTlsServer();
     TestTlsServer(const TestTlsServer&) = delete;
     TestTlsServer& operator=(const TestTlsServer&) = delete;

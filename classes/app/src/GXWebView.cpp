@@ -4,6 +4,7 @@
 #include "groundfloor/StdScrollBar.h"
 
 #include "gx/GXDrawNode.h"
+#include "gx/GXLayerColor.h"
 #include "gx/GXLog.h"
 #include "gx/GXScene.h"
 #include "gx/GXSprite.h"
@@ -11,6 +12,7 @@
 #include "gx/GXTouchDispatcher.h"
 #include "gxplatform/WebViewHost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -146,6 +148,8 @@ GXWebView::~GXWebView()
 {
     if (_thumb)
         _thumb->release();
+    if (_track)
+        _track->release();
 }
 
 WebViewHost* GXWebView::_host()
@@ -213,6 +217,35 @@ bool GXWebView::wheel(const GXPoint& point, float, float dy, float)
     if (!isVisible() || !hitTest(point) || !_host())
         return false;
     scrollPage(static_cast<int>(std::lround(-dy * kWheelRows)));
+    return true;
+}
+
+bool GXWebView::scrollForKey(PageKey key)
+{
+    WebViewHost* host = _host();
+    if (!host)
+        return false;
+    const int before = host->scrollOffset();
+    const int page =
+        std::max(1, host->height() - static_cast<int>(std::lround(WebViewFocusManager::kStep * rowsPerPoint())));
+    switch (key) {
+    case PageKey::Home:
+        host->scrollTo(0);
+        break;
+    case PageKey::End:
+        host->scrollTo(host->maxScrollOffset());
+        break;
+    case PageKey::PageUp:
+        host->scrollBy(-page);
+        break;
+    case PageKey::PageDown:
+        host->scrollBy(page);
+        break;
+    }
+    if (host->scrollOffset() == before)
+        return false;
+    _holdFrameRate();
+    showPage(*host);
     return true;
 }
 
@@ -311,6 +344,16 @@ bool WebViewFocusManager::handleButtonEvent(const FocusButtonEvent& event)
     return true;
 }
 
+bool WebViewFocusManager::handlePageKey(PageKey key)
+{
+    GXWebView* v = view();
+    if (!v)
+        return false;
+    // At either end the key stays with the page all the same.
+    v->scrollForKey(key);
+    return true;
+}
+
 void WebViewFocusManager::clearFocus()
 {
     if (GXWebView* v = view())
@@ -398,6 +441,8 @@ void GXWebView::_showThumb(const WebViewHost& host)
     if (!host.scrollThumb(top, length) || size.height <= 0) {
         if (_thumb)
             _thumb->removeFromParentAndCleanup(false);
+        if (_track)
+            _track->removeFromParentAndCleanup(false);
         return;
     }
     if (!_thumb) {
@@ -417,6 +462,16 @@ void GXWebView::_showThumb(const WebViewHost& host)
     const float width = _thumb->getContentSize().width;
     _thumb->setContentSize(GXSize(width, length * points));
     _thumb->setPosition(GXPoint(size.width - width - kThumbMargin, size.height - (top + length) * points));
+    // The track tells at a glance that the page goes on and how far.
+    if (!_track) {
+        _track = GXLayerColor::create(kTrackColor, width, size.height);
+        _track->retain();
+        _track->setAssignedName("scrollTrack");
+    }
+    if (!_track->getParent())
+        addChild(_track, 9);
+    _track->setContentSize(GXSize(width, size.height));
+    _track->setPosition(GXPoint(size.width - width - kThumbMargin, 0));
 }
 
 // ---------------------------------------------------------------------------

@@ -165,6 +165,8 @@ void KV2Application::_stopServices()
         gx::extension::AvatarManager::setInstance(nullptr);
     VRN::AchievementsManager::setInstance(nullptr);
     gx::extension::RemoteFetcher::registerFetcher(nullptr);
+    // Others see the player leave at once, not when the server gives up on a silent connection.
+    authentication::AuthenticationManager::disconnectBeforeQuit(std::chrono::seconds(2));
     authentication::AuthenticationManager::destroyInstance();
     if (_options.onlineGamesManager)
         gx::extension::OnlineGamesManager::resetInstance();

@@ -7,6 +7,8 @@
 #include "onlineui/games/OnlineGamesManager.h"
 #include "onlineui/session/UISession.h"
 
+#include "asyncclient/Error.h"
+
 #include "analytics/Tracker.h"
 
 #include "webservices/OAuthGate.h"
@@ -131,10 +133,20 @@ std::string localized(const std::string& key)
     return pool ? pool->stdStringForKey(key, key) : key;
 }
 
+// The online client's failures are told in the player's words ("OnlineError_<code>"); others by their message.
+std::string errorText(const std::error_code& error)
+{
+    gx::GXStringPool* pool = gx::GXStringPool::sharedInstance();
+    const std::string key = "OnlineError_" + std::to_string(error.value());
+    if (error.category() == async::async_category() && pool && pool->findStringForKey(key))
+        return pool->stdStringForKey(key, key);
+    return error.message();
+}
+
 std::string messageText(const authentication::MessageBoxRequest& request)
 {
     if (request.error)
-        return request.error.message();
+        return errorText(request.error);
     std::string text = localized(request.textKey);
     for (std::size_t i = 0; i < request.textArguments.size(); ++i) {
         const std::string marker = "%" + std::to_string(i + 1) + "%";
@@ -167,6 +179,8 @@ KV2AuthenticationServices::showMessageBox(const authentication::MessageBoxReques
                 onButton();
         },
         false);
+    if (request.aboveEverything)
+        box->bringToFront();
     return shown;
 }
 

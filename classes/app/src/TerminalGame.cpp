@@ -149,7 +149,7 @@ int playTerminalGame(const TerminalGameOptions& options, std::ostream& out, std:
 
     kvdm::BotGameResult result;
     try {
-        // The bots' running commentary goes to the log files beside the program, not the console.
+        // The bots' running commentary goes to the log files, not the console.
         VRN::initLogging("");
         result = kvdm::playBotGame(game);
     } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include "testsupport/LoopbackPorts.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
+#include "testsupport/ProgramLogs.h"
 #include "testsupport/Waiting.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,7 @@ protected:
     std::string settingsFile() const { return saveFolder() + "UserDefault.xml"; }
 
     testsupport::TempDir _home;
+    testsupport::StateHome _state;
 };
 
 struct Geometry {
@@ -153,6 +155,33 @@ TEST_F(ApplicationProgram, WhereNoDisplayAnswersTheWindowIsRefusedInsteadOfRunni
     ASSERT_TRUE(program.started());
     EXPECT_EQ(program.wait(120s), 1) << "on the unserved display :" << unserved;
     unsetenv("DISPLAY");
+}
+
+// The logs are the user's: in the state folder, wherever the program was
+// started from, with the run before kept as ".old"; never beside the program,
+// where every program of the folder would write the same file.
+TEST_F(ApplicationProgram, LogsGoToTheUsersStateFolderWhereverTheProgramStarts)
+{
+    testsupport::TempDir elsewhere, home;
+    const std::string game = " --terminal --seed 3 --players 2 --turns 1 --quiet >/dev/null 2>&1";
+    struct Case {
+        std::string environment, stateHome;
+    } cases[] = {
+        {"", _state.path()},
+        {"env -u XDG_STATE_HOME HOME='" + home.path() + "' ", home.path() + "/.local/state"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stateHome);
+        for (int run = 1; run <= 2; ++run) {
+            const std::string command =
+                "cd '" + elsewhere.path() + "' && " + c.environment + "'" + kProgram + "'" + game;
+            ASSERT_EQ(testsupport::runCommand(command), 0) << command;
+            const std::string log = testsupport::programLog(c.stateHome);
+            EXPECT_NE(log.find("---- Testing Wide non ASCII"), std::string::npos) << log;
+            EXPECT_EQ(testsupport::programLog(c.stateHome, "info.old").empty(), run == 1);
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+    }
 }
 
 // The mean brightness (0 to 1) of a strip of the window's screenshot: `rows` rows from the top, or from the

@@ -631,6 +631,64 @@ TEST_F(AppTest, WebViewFocusMovesAPointerAndClicksTheLinkUnderIt)
     view->delegate = nullptr;
 }
 
+// Home, End, Page Up and Page Down on a focused long page: to its end and
+// back, a view less a step at a time, the thumb and its track following.
+TEST_F(AppTest, PageKeysMoveAFocusedPageToItsEndsAndByAView)
+{
+    ASSERT_FALSE(xserver().display().empty()) << xserver().error();
+    std::unique_ptr<gx::GXEGLViewProtocol> window(testsupport::openGLTestWindow("webpages", 64, 64));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(app().applicationDidFinishLaunching());
+    testsupport::TempDir site;
+    std::string lines;
+    for (int i = 0; i < 40; ++i)
+        lines += "<p style=\"margin:0\">line " + std::to_string(i) + "</p>";
+    testsupport::writeFile(site.file("page.html"), "<html><body style=\"margin:0\">" + lines + "</body></html>");
+    gx::extension::GXWebView* view = gx::extension::GXWebView::create();
+    ASSERT_NE(view, nullptr);
+    view->setContentSize(gx::GXSize(200, 100));
+    RecordingDelegate delegate;
+    view->delegate = &delegate;
+    VRN::URL page;
+    ASSERT_TRUE(page.parse("file://" + site.file("page.html")));
+    view->loadURL(page);
+    ASSERT_TRUE(pump([&] { return delegate.finished == 1; }));
+    auto manager = std::dynamic_pointer_cast<gx::extension::WebViewFocusManager>(view->getFocusManager());
+    ASSERT_NE(manager, nullptr);
+    manager->enterFocus(gx::extension::Direction::none(), nullptr);
+    auto named = [&](const char* name) -> gx::GXNode* {
+        for (unsigned i = 0; i < view->getChildrenCount(); ++i) {
+            auto* child = static_cast<gx::GXNode*>(view->getChildren()->objectAtIndex(i));
+            if (child->getAssignedName() == name)
+                return child;
+        }
+        return nullptr;
+    };
+    gx::GXNode* thumb = named("scrollThumb");
+    gx::GXNode* track = named("scrollTrack");
+    ASSERT_NE(thumb, nullptr);
+    ASSERT_NE(track, nullptr);
+    EXPECT_FLOAT_EQ(track->getContentSize().height, 100) << "the track runs the view's whole height";
+    auto thumbTop = [&] { return 100 - (thumb->getPositionY() + thumb->getContentSize().height); };
+    using gx::extension::PageKey;
+    EXPECT_FLOAT_EQ(thumbTop(), 0);
+    EXPECT_TRUE(manager->handlePageKey(PageKey::End));
+    EXPECT_NEAR(thumb->getPositionY(), 0, 0.5f) << "End shows the page's end";
+    EXPECT_TRUE(manager->handlePageKey(PageKey::End)) << "the key stays with the page at its end";
+    EXPECT_TRUE(manager->handlePageKey(PageKey::Home));
+    EXPECT_NEAR(thumbTop(), 0, 0.5f) << "Home shows the page's top";
+    EXPECT_TRUE(manager->handlePageKey(PageKey::PageDown));
+    const float afterOne = thumbTop();
+    EXPECT_GT(afterOne, 0);
+    EXPECT_TRUE(manager->handlePageKey(PageKey::PageDown));
+    EXPECT_NEAR(thumbTop(), 2 * afterOne, 1.0f) << "each Page Down moves as far";
+    EXPECT_TRUE(manager->handlePageKey(PageKey::PageUp));
+    EXPECT_TRUE(manager->handlePageKey(PageKey::PageUp));
+    EXPECT_NEAR(thumbTop(), 0, 0.5f);
+    EXPECT_FALSE(view->scrollForKey(PageKey::PageUp)) << "nothing above the top";
+    manager->clearFocus();
+    view->delegate = nullptr;
+}
 } // namespace
 
 #include "gxext/controls/GXButtonProtocol.h"

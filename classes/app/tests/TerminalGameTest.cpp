@@ -2,6 +2,8 @@
 // and with which message and exit code, and one short game played through it.
 #include "kvapp/TerminalGame.h"
 
+#include "testsupport/ProgramLogs.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -144,6 +146,7 @@ std::vector<std::string> lines(const std::string& text)
 // Every pack the help names is accepted, alone, and plays.
 TEST(TerminalGame, AcceptsThePackNamesItsHelpShows)
 {
+    testsupport::StateHome logs; // the game's logs go there, not to the user's folder
     std::ostringstream help;
     printUsage(help);
     const std::string text = help.str();
@@ -176,6 +179,7 @@ TEST(TerminalGame, AcceptsThePackNamesItsHelpShows)
 // --quiet keeps only the outcome and the count, and the seed fixes the game.
 TEST(TerminalGame, PrintsTheGameOrOnlyItsOutcome)
 {
+    testsupport::StateHome logs;
     const std::vector<std::string> game{"--players", "2",       "--turns", "2",           "--seed",
                                         "11",        "--packs", "none",    "--resources", KV_SOURCE_ROOT "/resources"};
     std::ostringstream out;

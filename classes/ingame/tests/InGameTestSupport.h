@@ -1,8 +1,9 @@
 #pragma once
 // Shared by the in-game interface's drawing tests: the screen framework's
 // window fixture with a running scene, a screenshot of the test window read
-// back through ImageMagick, and a player panel that shows its bubbles over
-// the scene beside a stand-in avatar.
+// back through ImageMagick (with the contrast of the text drawn in a box of
+// it), and a player panel that shows its bubbles over the scene beside a
+// stand-in avatar.
 #include "GroundfloorTestSupport.h"
 
 #include "kvingame/core/GameScreen.h"
@@ -20,10 +21,14 @@
 
 #include "testsupport/Processes.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <regex>
 #include <string>
 
 namespace ingametest {
@@ -108,6 +113,45 @@ protected:
         std::array<int, 3> c{-1, -1, -1};
         std::sscanf(colour.c_str(), "srgb(%d,%d,%d)", &c[0], &c[1], &c[2]);
         return c;
+    }
+
+    // The contrast (1 to 21, as the readability guidelines measure it) of the
+    // text drawn in a box of a screenshot (window pixels, origin top left)
+    // against its background: the box's commonest colour is the background,
+    // its pixel of the most contrast with that the text; 0 when the box is empty.
+    static double textContrast(const std::string& shot, int x, int y, int w, int h)
+    {
+        if (w <= 0 || h <= 0)
+            return 0;
+        std::string pixels;
+        testsupport::runCommand("convert " + shot + " -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+                                    std::to_string(x) + "+" + std::to_string(y) + " -depth 8 txt:-",
+                                &pixels);
+        const std::regex entry(": \\(([0-9]+),([0-9]+),([0-9]+)");
+        std::map<std::array<int, 3>, int> counts;
+        for (std::sregex_iterator it(pixels.begin(), pixels.end(), entry), end; it != end; ++it)
+            ++counts[{std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3])}];
+        if (counts.empty())
+            return 0;
+        const auto luminance = [](const std::array<int, 3>& c) {
+            double sum = 0;
+            const double weights[] = {0.2126, 0.7152, 0.0722};
+            for (int i = 0; i < 3; ++i) {
+                const double s = c[size_t(i)] / 255.0;
+                sum += weights[i] * (s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4));
+            }
+            return sum;
+        };
+        const auto background = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                                    return a.second < b.second;
+                                })->first;
+        const double lb = luminance(background);
+        double best = 1;
+        for (const auto& [colour, n] : counts) {
+            const double l = luminance(colour);
+            best = std::max(best, (std::max(l, lb) + 0.05) / (std::min(l, lb) + 0.05));
+        }
+        return best;
     }
 
     gx::GXScene* scene = nullptr;

@@ -49,8 +49,9 @@ class Launcher {
 public:
     Launcher(const std::string& folder, const std::string& args) : _folder(folder)
     {
-        const std::string command = "exec env KV_TEST_UI_MAP=" + quote(uiMap()) + " " KV_KVSCREEN " --saves " +
-                                    quote(folder) + " " + args + " > " + quote(outPath()) + " 2> " + quote(errPath());
+        const std::string command = "exec env KV_TEST_UI_MAP=" + quote(uiMap()) + " XDG_STATE_HOME=" + quote(folder) +
+                                    " " KV_KVSCREEN " --saves " + quote(folder) + " " + args + " > " +
+                                    quote(outPath()) + " 2> " + quote(errPath());
         _pid = fork();
         if (_pid == 0) {
             execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));

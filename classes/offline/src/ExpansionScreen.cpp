@@ -21,6 +21,7 @@
 #include <VRN/VRNObject.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kvapp {
 namespace {
@@ -211,6 +212,23 @@ void ExpansionScreen::_showPictures()
 {
     if (!showFrame(background, "ExpansionScreenBackground_" + _identifier + ".jpg"))
         logInfo(textOf() << "ExpansionScreen - no background for " << _identifier);
+    else if (background) {
+        // The backdrop covers the whole window at any aspect, as the window changes: no bands.
+        gx::GXNode* backdrop = background;
+        auto cover = gx::GXCallLambda::create([backdrop] {
+            const gx::GXNode* room = backdrop->getParent();
+            const gx::GXSize own = backdrop->getContentSize();
+            if (!room || own.width <= 0 || own.height <= 0)
+                return;
+            const float scale =
+                std::max(room->getContentSize().width / own.width, room->getContentSize().height / own.height);
+            // Only a new size changes the picture (a still screen stays still).
+            if (std::abs(scale - backdrop->getScale()) > 1e-4f)
+                backdrop->setScale(scale);
+        });
+        backdrop->runAction(
+            gx::GXRepeatForever::create(gx::GXSequence::createWithTwoActions(cover, gx::GXDelayTime::create(0.25f))));
+    }
     if (!showFrame(title, "ExpansionTopText_" + _identifier + ".png"))
         logInfo(textOf() << "ExpansionScreen - no title for " << _identifier);
     if (auto* label = dynamic_cast<gx::GXLabelProtocol*>(titleLabel))

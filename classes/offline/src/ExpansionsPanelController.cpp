@@ -10,6 +10,7 @@
 
 #include "gx/GXDirector.h"
 #include "gx/GXLabelTTF.h"
+#include "gx/GXScene.h"
 #include "gx/GXSprite.h"
 #include "gx/GXSpriteFrame.h"
 #include "gxext/controls/GXControlButton.h"
@@ -243,6 +244,41 @@ void ExpansionsPanelController::layoutBoxes()
         }
         y -= h + v;
     }
+}
+
+void ExpansionBoxController::setReadableTitle(float shownScale)
+{
+    auto* label = dynamic_cast<gx::GXLabelTTF*>(title);
+    if (!label || shownScale <= 0)
+        return;
+    // 14 px on screen where the box is drawn, so that the smallest text stays 12 (art direction) after the
+    // screen's own fitting; no wider than the box's name band takes.
+    const float size = std::min(34.0f, std::max(18.0f, 14.0f / shownScale));
+    label->setFontSize(size);
+    label->setDimensions(gx::GXSize(220, size * 1.3f));
+    label->setColor(gx::gxColor3B{42, 33, 24});
+}
+
+void ExpansionsPanelController::fitInto(gx::GXNode* host)
+{
+    gx::GXNode* root = getRootNode();
+    if (!root || !host)
+        return;
+    const gx::GXSize place = host->getContentSize();
+    const gx::GXSize size = root->getContentSize();
+    if (size.width > 0 && size.height > 0)
+        root->setScale(std::min(1.0f, std::min(place.width / size.width, place.height / size.height)));
+    root->ignoreAnchorPointForPosition(false);
+    root->setAnchorPoint(gx::GXPoint(0.5f, 0.5f));
+    root->setPosition(gx::GXPoint(place.width / 2, place.height / 2));
+    host->addChild(root);
+    // The names are measured against every scale of the layout above the panel too.
+    float shown = root->getScale();
+    for (gx::GXNode* node = host; node && !dynamic_cast<gx::GXScene*>(node); node = node->getParent())
+        shown *= node->getScale();
+    for (const auto& box : _boxes)
+        if (gx::GXNode* boxRoot = box->getRootNode())
+            box->setReadableTitle(shown * boxRoot->getScale());
 }
 
 std::vector<std::string> ExpansionsPanelController::getSelectedExpansionNames() const

@@ -302,6 +302,7 @@ void LeaderboardRanksPanelOnline::selectPlayerCount(int32_t playerCount)
 void LeaderboardRanksPanelOnline::_startLoading()
 {
     _leaderboard.reset();
+    _serviceUnreachable = false;
     for (gx::GXNode* node : {spinner, tableView, emptyLeaderboardPanel})
         setRanksShown(node, false);
     if (_listRequest)
@@ -313,6 +314,8 @@ void LeaderboardRanksPanelOnline::_startLoading()
 void LeaderboardRanksPanelOnline::updateDisplay()
 {
     LeaderboardRanksPanel::updateDisplay();
+    setLabel(emptyLeaderboardLabel,
+             localized(_serviceUnreachable ? "LeaderboardScreen_ServiceUnreachable" : "LeaderboardScreen_EmptyOnline"));
     auto* online = dynamic_cast<VRN::OnlineLeaderboard*>(_leaderboard.get());
     if (!online) {
         setRanksShown(previousButton, false);
@@ -332,6 +335,7 @@ bool LeaderboardRanksPanelOnline::isBannerShown() const
 }
 bool LeaderboardRanksPanelOnline::isNextShown() const { return nextButton && nextButton->isVisible(); }
 bool LeaderboardRanksPanelOnline::isPreviousShown() const { return previousButton && previousButton->isVisible(); }
+std::string LeaderboardRanksPanelOnline::getEmptyText() const { return labelText(emptyLeaderboardLabel); }
 std::string LeaderboardRanksPanelOnline::getPlayerScoreText() const { return labelText(playerScoreLabel); }
 std::string LeaderboardRanksPanelOnline::getPlayerRankText() const { return labelText(playerRankLabel); }
 
@@ -447,11 +451,12 @@ void LeaderboardRanksPanelWorldwide::loadLeaderboard(int32_t playerCount)
                                                    name, _period(), _pageOffset, static_cast<int32_t>(rowsPerPage()));
     _listRequest = request;
     auto sentinel = sharedSentinel();
-    request->execute([sentinel, request](VRN::WebService* done, const boost::system::error_code&) {
+    request->execute([sentinel, request](VRN::WebService* done, const boost::system::error_code& error) {
         auto* self = static_cast<LeaderboardRanksPanelWorldwide*>(sentinel->object);
         if (!self || done != self->_listRequest.get())
             return;
         self->_listRequest.reset();
+        self->_serviceUnreachable = VRN::isServiceUnreachable(error);
         const auto& boards = request->getLeaderboards();
         if (!boards.empty()) {
             self->_leaderboard = boards.front();
@@ -520,12 +525,13 @@ void LeaderboardRanksPanelELO::loadLeaderboard(int32_t playerCount)
                                                              static_cast<int32_t>(rowsPerPage()), std::string());
     _listRequest = request;
     auto sentinel = sharedSentinel();
-    request->execute([sentinel, request](VRN::WebService* done, const boost::system::error_code&) {
-        gx::GXOperationPool::instance()->executeInMainThread([sentinel, request, done] {
+    request->execute([sentinel, request](VRN::WebService* done, const boost::system::error_code& error) {
+        gx::GXOperationPool::instance()->executeInMainThread([sentinel, request, done, error] {
             auto* self = static_cast<LeaderboardRanksPanelELO*>(sentinel->object);
             if (!self || done != self->_listRequest.get())
                 return;
             self->_listRequest.reset();
+            self->_serviceUnreachable = VRN::isServiceUnreachable(error);
             self->_leaderboard = request->getRanking();
             if (auto ranking = request->getRanking())
                 self->_pageOffset = _offsetOfFirstRank(ranking->firstRank);

@@ -11,6 +11,8 @@
 
 #include <VRN/PlayerColor.h>
 
+#include "vrnlocal/LocalPeerName.h"
+
 namespace kvapp {
 namespace {
 
@@ -124,6 +126,8 @@ void SetupAvatarController::setup(SetupAvatarControllerDelegate* delegate, const
         box->setFont("DejaVuSans.ttf", 20);
         box->setClearsOnBeginEditing(1);
         box->setAutocorrectionType(1);
+        // The bound every name keeps, also where it goes to other players.
+        box->setMaxLength(int(VRN::kMaxPeerNameCharacters));
     }
     if (_host) {
         _host->release();

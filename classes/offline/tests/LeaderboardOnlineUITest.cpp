@@ -303,3 +303,19 @@ TEST_F(LeaderboardOnlineUITest, TheRatingPanelAsksTheProvisionalRankingFirst)
     ASSERT_NO_FATAL_FAILURE(selectFilter(1));
     EXPECT_TRUE(waitForAsked("/main/v1/game/KV/rank/established?limit=" + std::to_string(rows) + "&offset=0"));
 }
+
+// The account service gone: the panels say it cannot be reached, not that there are no ranks.
+TEST_F(LeaderboardOnlineUITest, AServiceThatCannotBeReachedIsSaidSo)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    answer("main/v1/game/KV/rank/provisional", R"({"ranks":[]})");
+    panel = kvapp::LeaderboardRanksPanelELO::create().get();
+    show(panel.get());
+    ASSERT_TRUE(pumpUntil([&] { return panel->isShowingEmptyPanel(); }));
+    EXPECT_FALSE(panel->isServiceUnreachable()) << "an empty answer is an empty ranking";
+    account->server.stop();
+    ASSERT_NO_FATAL_FAILURE(selectFilter(1));
+    ASSERT_TRUE(pumpUntil([&] { return panel->isShowingEmptyPanel() && panel->isServiceUnreachable(); }));
+    EXPECT_EQ(kvapp::localized("LeaderboardScreen_ServiceUnreachable"), panel->getEmptyText());
+    screenshot("leaderboard-unreachable");
+}

@@ -63,6 +63,7 @@ public:
     void start(const std::string& arguments = "--window")
     {
         setenv("XDG_DATA_HOME", _home.path().c_str(), 1);
+        setenv("XDG_STATE_HOME", _home.file("state").c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("KV_TEST_UI_MAP", _home.file("ui.json").c_str(), 1);
         setenv("DISPLAY", _x->display().c_str(), 1);
@@ -73,7 +74,7 @@ public:
             argv.push_back(each);
         argv.push_back("exec " + quoted(kProgram) + " " + arguments + " 2>>" + quoted(logFile()));
         _program = std::make_unique<apptest::ChildProcess>(argv);
-        for (const char* name : {"XDG_DATA_HOME", "KV_TEST_UI_MAP", "DISPLAY"})
+        for (const char* name : {"XDG_DATA_HOME", "XDG_STATE_HOME", "KV_TEST_UI_MAP", "DISPLAY"})
             unsetenv(name);
     }
 

@@ -10,6 +10,7 @@
 #include "testsupport/LoopbackPorts.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
+#include "testsupport/ProgramLogs.h"
 #include "testsupport/Waiting.h"
 
 #include "webservices/OAuthGate.h"
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -70,6 +73,7 @@ protected:
     void SetUp() override
     {
         setenv("XDG_DATA_HOME", _home.path().c_str(), 1);
+        setenv("XDG_STATE_HOME", _home.file("state").c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("KV_TEST_UI_MAP", _home.file("ui.json").c_str(), 1);
         unsetenv("DISPLAY");
@@ -78,6 +82,7 @@ protected:
     {
         unsetenv("KV_TEST_UI_MAP");
         unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_STATE_HOME");
         unsetenv("DISPLAY");
     }
 
@@ -129,12 +134,13 @@ protected:
         setenv("DISPLAY", _x->display().c_str(), 1);
     }
 
-    // The program with its error stream (its log) in logFile().
-    std::unique_ptr<apptest::ChildProcess> start(const std::string& arguments)
+    // The program with its error stream (its log) in logFile(), started in the folder when one is given.
+    std::unique_ptr<apptest::ChildProcess> start(const std::string& arguments, const std::string& folder = "")
     {
         std::filesystem::remove(_home.file("ui.json"));
+        const std::string cd = folder.empty() ? std::string() : "cd " + quoted(folder) + " && ";
         return std::make_unique<apptest::ChildProcess>(std::vector<std::string>{
-            "sh", "-c", "exec " + quoted(kProgram) + " " + arguments + " 2>>" + quoted(logFile())});
+            "sh", "-c", cd + "exec " + quoted(kProgram) + " " + arguments + " 2>>" + quoted(logFile())});
     }
 
     std::string uiMap() const
@@ -307,9 +313,131 @@ TEST_F(OfflineProgram, WithADisplayTheProgramOpensOnTheMainScreenAndEscapeQuits)
     EXPECT_EQ(code, 0);
 }
 
+// The left channel of what SDL's disk audio driver wrote so far (signed 16-bit stereo at 44.1 kHz).
+std::vector<int> capturedSamples(const std::string& path)
+{
+    std::error_code error;
+    const std::string bytes = std::filesystem::exists(path, error) ? testsupport::readFile(path) : std::string();
+    std::vector<int> left(bytes.size() / 4);
+    for (std::size_t i = 0; i < left.size(); ++i)
+        left[i] = static_cast<int16_t>(uint8_t(bytes[4 * i]) | (uint8_t(bytes[4 * i + 1]) << 8));
+    return left;
+}
+
+// The first frame from `from` on whose level passes the threshold; -1 when there is none.
+long firstLoud(const std::vector<int>& samples, long from, int threshold)
+{
+    for (long i = std::max(from, 0L); i < static_cast<long>(samples.size()); ++i)
+        if (std::abs(samples[i]) > threshold)
+            return i;
+    return -1;
+}
+
+// The music that loops is heard within the main screen's first seconds, and a click on a button adds its
+// effect on top: the captured sound less the same music one loop earlier is silence until the click and the
+// effect after it. The program runs from a folder of its own, with and without resources named on its
+// command line: it finds its sounds where it finds its pictures.
+TEST_F(OfflineProgram, TheMainScreenPlaysItsMusicAndAClickAddsItsEffectWhereverTheProgramStarts)
+{
+    constexpr long kRate = 44100;
+    std::string frames;
+    ASSERT_EQ(testsupport::runCommand("soxi -s " + quoted(std::string(KV_GENERATED_RESOURCES_DIR) + "/MenuMusic.ogg"),
+                                      &frames),
+              0);
+    const long loop = std::atol(frames.c_str()); // the music's length in frames: its period once it loops
+    ASSERT_GT(loop, kRate);
+    startX();
+    int run = 0;
+    for (const std::string& arguments : {std::string(), "--resources " + quoted(KV_RESOURCES_DIR)}) {
+        SCOPED_TRACE("arguments \"" + arguments + "\"");
+        testsupport::TempDir elsewhere;
+        const std::string output = _home.file("sound-" + std::to_string(++run) + ".raw");
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+        auto program = start(arguments, elsewhere.path());
+        ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+        const long shown = static_cast<long>(capturedSamples(output).size());
+
+        long music = -1;
+        ASSERT_TRUE(
+            testsupport::waitFor([&] { return (music = firstLoud(capturedSamples(output), 0, 1000)) >= 0; }, 120s))
+            << "silence: " << capturedSamples(output).size() << " frames\n"
+            << testsupport::readFile(logFile());
+        EXPECT_LT(music - shown, 10 * kRate) << "the music came " << (music - shown) / kRate << " s after the screen";
+
+        // One whole loop and a second more, without a click: the music repeats itself exactly.
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return static_cast<long>(capturedSamples(output).size()) > music + loop + kRate; }, 120s));
+        const long clicked = static_cast<long>(capturedSamples(output).size());
+        click("playButton");
+        std::vector<int> samples;
+        std::vector<int> added; // what the click added: the sound less the same music one loop earlier
+        long effect = -1;
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                samples = capturedSamples(output);
+                added.assign(samples.size(), 0);
+                for (std::size_t i = static_cast<std::size_t>(music + loop); i < samples.size(); ++i)
+                    added[i] = samples[i] - samples[i - loop];
+                effect = firstLoud(added, clicked, 1000);
+                return effect >= 0 && static_cast<long>(samples.size()) > effect + kRate / 4;
+            },
+            60s))
+            << "the click added nothing";
+        const long before = firstLoud(added, music + loop, 16);
+        EXPECT_GE(before, clicked) << "something was heard " << (clicked - before) << " frames before the click";
+        EXPECT_LT(effect - clicked, 5 * kRate) << "the effect came late";
+        double energy = 0;
+        for (long i = effect; i < effect + kRate / 4; ++i)
+            energy += double(added[i]) * added[i];
+        EXPECT_GT(std::sqrt(energy / (kRate / 4)), 1000.0) << "the effect is hardly heard";
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path())) << "the program wrote where it was started";
+        program->stop();
+    }
+    unsetenv("SDL_DISKAUDIOFILE");
+}
+
+// "How to play" says so, with the video's address, when the page cannot be
+// opened: on a machine without a connection (a network namespace of its own,
+// with no route out) and where no browser opener can be found.
+TEST_F(OfflineProgram, HowToPlaySaysWhenTheVideoCannotBeOpened)
+{
+    ASSERT_TRUE(testsupport::haveCommand("unshare"));
+    struct Case {
+        std::string name, prefix, title;
+    };
+    const Case cases[] = {{"no connection", "unshare -n", "The video needs the internet"},
+                          // Offline or not, a box must come: either title.
+                          {"no browser", "env PATH=/nonexistent", ""}};
+    startX();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(_home.file("ui.json"));
+        apptest::ChildProcess program(
+            {"sh", "-c", "exec " + c.prefix + " " + quoted(kProgram) + " --window 2>>" + quoted(logFile())});
+        ASSERT_TRUE(waitForNode("tutorialButton")) << uiMap();
+        // A click that lands while the screen still enters is lost: click until the box shows.
+        ASSERT_TRUE(clickUntil("tutorialButton", 0, [&] { return !nodesNamed(uiMap(), "centerButton").empty(); }))
+            << "nothing was said\n"
+            << uiMap();
+        const std::string map = uiMap();
+        EXPECT_NE(map.find("youtube-nocookie.com/embed/kestrevale-tutorial"), std::string::npos)
+            << "the box does not give the address\n"
+            << map;
+        if (!c.title.empty()) {
+            EXPECT_NE(map.find("{\"text\":\"" + c.title + "\""), std::string::npos) << map;
+        }
+        const std::regex label("\\{\"text\":\"((?:[^\"\\\\]|\\\\.)*)\",\"px\":([-0-9.e]+),");
+        for (std::sregex_iterator it(map.begin(), map.end(), label), end; it != end; ++it)
+            EXPECT_GE(std::stod((*it)[2]), 11.95) << "\"" << (*it)[1] << "\" is drawn at " << (*it)[2] << " px";
+        EXPECT_EQ(program.stop(), 0);
+    }
+}
+
 TEST(TerminalFallback, WithoutADisplayAndWithTerminalAWholeGameIsPrinted)
 {
     testsupport::TempDir home;
+    testsupport::StateHome logs;
     setenv("XDG_DATA_HOME", home.path().c_str(), 1);
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
@@ -444,6 +572,32 @@ TEST_F(OfflineProgram, ADamagedSettingsFileIsKeptAsideAndFilesChangedWhileRunnin
     EXPECT_EQ(setting("editedByHand"), "yes") << testsupport::readFile(settingsFile());
     EXPECT_EQ(testsupport::runCommand("xmllint --noout " + quoted(settingsFile())), 0);
     EXPECT_EQ(testsupport::readFile(settingsFile() + ".unreadable"), damaged);
+}
+
+// Tracker files nested deeper than their readers take made every start
+// crash: they are kept aside, the program starts, and the next start finds
+// nothing more to keep.
+TEST_F(OfflineProgram, DeeplyNestedTrackerFilesAreKeptAsideAndTheProgramStarts)
+{
+    const std::string folder = _home.path() + "/Vornhale/kestrevale";
+    std::filesystem::create_directories(folder);
+    const std::string cache = folder + "/TrackerCache.json";
+    const std::string activity = folder + "/CacheTracking.json";
+    const std::string deepCache = std::string(100000, '[') + std::string(100000, ']');
+    const std::string deepActivity(1000000, '[');
+    testsupport::writeFile(cache, deepCache);
+    testsupport::writeFile(activity, deepActivity);
+    startX();
+    for (int run = 0; run < 2; ++run) {
+        auto program = start("--window");
+        ASSERT_TRUE(waitForNode("playButton")) << "run " << run << "\n" << testsupport::readFile(logFile());
+        EXPECT_GT(screenshotColours("trackers-kept-aside"), 50);
+        EXPECT_EQ(program->stop(), 0);
+        EXPECT_EQ(testsupport::readFile(cache + ".unreadable"), deepCache);
+        EXPECT_EQ(testsupport::readFile(activity + ".unreadable"), deepActivity);
+        EXPECT_FALSE(std::filesystem::exists(cache + ".unreadable-2"));
+        EXPECT_FALSE(std::filesystem::exists(activity + ".unreadable-2"));
+    }
 }
 
 // A leaderboard whose file cannot be read says so instead of "No scores yet".
@@ -811,6 +965,33 @@ TEST_F(OfflineProgram, AnExpansionsPageListsItsRacesAndPowersAndBackLeavesTheSet
     EXPECT_FALSE(nodesNamed(uiMap(), "disabledButton_Tamsvel").empty()) << "opening the page switches nothing";
     EXPECT_EQ(program->stop(), 0);
     EXPECT_EQ(setting("Tamsvel_IAPEnabled"), "");
+}
+
+// In a 4:3 window the expansion's page fills the window edge to edge: its
+// backdrop covers it, with no bands above or below.
+TEST_F(OfflineProgram, AnExpansionsPageFillsA4To3WindowWithItsBackdrop)
+{
+    startX();
+    auto program = start("--window");
+    ASSERT_TRUE(navigate("playButton", "passNPlayButton")) << uiMap();
+    ASSERT_TRUE(navigate("passNPlayButton", "detailsButton_Tamsvel")) << uiMap();
+    ASSERT_TRUE(navigate("detailsButton_Tamsvel", "componentWebView")) << uiMap();
+    ASSERT_EQ(testsupport::runCommand("xdotool windowsize --sync " + window() + " 1024 768"), 0);
+    Rect backdrop;
+    const bool covers = testsupport::waitFor(
+        [&] {
+            const std::vector<Rect> pictures = nodesNamed(uiMap(), "background");
+            if (pictures.empty())
+                return false;
+            backdrop = pictures.back();
+            return backdrop.x <= 0.5 && backdrop.y <= 0.5 && backdrop.x + backdrop.w >= 1023.5 &&
+                   backdrop.y + backdrop.h >= 767.5;
+        },
+        60s);
+    EXPECT_TRUE(covers) << "the backdrop stands at (" << backdrop.x << ", " << backdrop.y << ") " << backdrop.w << "x"
+                        << backdrop.h << " in a 1024x768 window\n"
+                        << uiMap();
+    EXPECT_EQ(program->stop(), 0);
 }
 
 // ---------------------------------------------------------------- news
@@ -1246,6 +1427,78 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
     EXPECT_EQ(code, 0);
 }
 
+// A solo game the person loses writes no score (only a winner on this device
+// does): the table the end-of-game screen opens says so in words that fit
+// an empty table after a finished game, and the screen's Main menu button
+// leads to the main screen.
+TEST_F(SoloGameByClicks, ALostGameLeavesItsTableEmptyWithWordsThatSayWhyAndTheMainMenuIsOneClickAway)
+{
+    ASSERT_TRUE(testsupport::haveCommand("socat"));
+    const int port = freeLoopbackPort();
+    ASSERT_GT(port, 0);
+    std::filesystem::create_directories(folder());
+    testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <consolePort>" +
+                                               std::to_string(port) + "</consolePort>\n</userDefaultRoot>\n");
+    startX();
+    auto program = start("console");
+    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+    std::string engine;
+    testsupport::runCommand("printf 'engine maxTurn 1\\nengine seed 5\\nengine\\n' | socat -t 2 - TCP:127.0.0.1:" +
+                                std::to_string(port) + " | tr -d '\\000'",
+                            &engine);
+    ASSERT_NE(engine.find("maxTurn: 1, seed: 5"), std::string::npos) << engine;
+    ASSERT_TRUE(navigate("playButton", "soloButton")) << uiMap();
+    ASSERT_TRUE(navigate("soloButton", "disabledBanner_Blue")) << uiMap();
+    ASSERT_TRUE(clickUntil("disabledBanner_Yellow", 0, [&] {
+        return nodesNamed(uiMap(), "disabledBanner_Yellow").empty();
+    })) << "seat 3 never took a computer player";
+    ASSERT_TRUE(navigate("playButton", "mapBoard")) << uiMap();
+    // The person picks and ends the turn without a conquest; the computer players conquer.
+    testsupport::ProgressWatch progress("the end of the game", 5min);
+    while (nodesNamed(uiMap(), "finalTitle").empty()) {
+        const SavedTurn saved = readSave(saveFile());
+        ASSERT_TRUE(progress.moving("turn " + std::to_string(saved.turn) + ", player " + std::to_string(saved.active) +
+                                    " to act"))
+            << progress.report() << "\n"
+            << uiMap();
+        const std::string map = uiMap();
+        if (!clickShown(map, "confirmSelectionButton") && !clickShown(map, "plainChoice_0") &&
+            !clickShown(map, "skipAnimationButton") && saved.humanActive)
+            clickShown(map, "finishCurrentStateButton");
+        std::this_thread::sleep_for(500ms); // the pace of the clicks, not a wait for an event
+    }
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string map = uiMap();
+            if (nodesNamed(map, "skipButton").empty())
+                return true;
+            clickShown(map, "skipButton");
+            return false;
+        },
+        120s))
+        << uiMap();
+    ASSERT_TRUE(waitForNode("leaderboardButton")) << uiMap();
+    const std::string outcome = soloOutcome();
+    ASSERT_FALSE(outcome.empty()) << testsupport::readFile(logFile());
+    ASSERT_FALSE(personWonAlone(outcome)) << "the person was to lose: " << outcome;
+    EXPECT_FALSE(std::filesystem::exists(folder() + "/kv-Solo-3Players.leaderboard"));
+
+    ASSERT_TRUE(navigate("leaderboardButton", "emptyLeaderboardLabel")) << uiMap();
+    const std::string table = uiMap();
+    EXPECT_NE(table.find("{\"text\":\"No scores yet. Win a game on this device to write the first one.\""),
+              std::string::npos)
+        << table;
+    EXPECT_EQ(table.find("Finish a game"), std::string::npos) << "a game was just finished\n" << table;
+    ASSERT_TRUE(navigate("backButton", "mainMenuButton")) << "back leads to the final scores\n" << uiMap();
+    ASSERT_TRUE(navigate("mainMenuButton", "tutorialButton")) << uiMap();
+    int code = -1;
+    for (int attempt = 0; attempt < 12 && code == -1; ++attempt) {
+        key("Escape");
+        code = program->waitUpTo(10s);
+    }
+    EXPECT_EQ(code, 0);
+}
+
 // ---------------------------------------------------------------- a solo turn by keys alone
 
 // The attacks other seats made on a seat, from the game's statistics (one
@@ -1508,5 +1761,326 @@ TEST_F(SoloTurnByKeys, FromTheMainMenuASoloTurnConquersTwoRegionsAndIsSavedByKey
     EXPECT_GE(held + retaken, 2) << "tokens of the person's race in " << conquered[0] << " and " << conquered[1] << ", "
                                  << retaken << " attacks on the person\n"
                                  << saved.text;
+    EXPECT_EQ(program->stop(), 0);
+}
+
+// A seat's name by keys alone, edited as in a desktop field: Return opens the
+// field without typing and does not close it as it comes up, Home, End and
+// the arrows move the caret, Backspace and Delete work at it, Space in the
+// open field is text and Return keeps the name; Space opens the field without
+// typing too, and a name stops growing at 64 characters.
+TEST_F(SoloTurnByKeys, ASeatsNameIsEditedByKeysAsInADesktopField)
+{
+    startX();
+    auto program = start("");
+    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+    ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "soloButton").empty(); })) << uiMap();
+    ASSERT_TRUE(activate("soloButton", [&] { return !nodesNamed(uiMap(), "disabledBanner_Blue").empty(); })) << uiMap();
+    const std::string key = "SoloGameSetupScreen_PlayerName_1";
+    auto typeText = [&](const std::string& text) {
+        const long before = inputs();
+        ASSERT_EQ(
+            testsupport::runCommand("xdotool windowfocus --sync " + window() + " type --delay 60 " + quoted(text)), 0);
+        EXPECT_TRUE(testsupport::waitFor([&] { return inputs() >= before + long(text.size()); }, 60s));
+    };
+    auto editing = [&] { return !nodesNamed(uiMap(), "textInputPage").empty(); };
+    auto saved = [&](const std::string& name) {
+        return testsupport::waitFor([&] { return setting(key) == name; }, 60s);
+    };
+    // The name the field shows while it is open.
+    auto shown = [&] {
+        const std::string map = uiMap();
+        const std::vector<Rect> pages = nodesNamed(map, "textInputPage");
+        std::smatch m;
+        const std::regex label("\\{\"text\":\"([^\"]*)\",\"px\":[-0-9.e]+,\"x\":([-0-9.e]+),\"y\":([-0-9.e]+)");
+        for (std::sregex_iterator it(map.begin(), map.end(), label), end; it != end; ++it)
+            if (!pages.empty() && std::abs(std::stod((*it)[3]) - pages[0].y) < pages[0].h)
+                return (*it)[1].str();
+        return std::string();
+    };
+
+    ASSERT_TRUE(seek("playerName_EditBoxLabel")) << uiMap();
+    press("Return");
+    ASSERT_TRUE(testsupport::waitFor(editing, 60s)) << "Return did not open the field\n" << uiMap();
+    ASSERT_TRUE(waitSteady());
+    EXPECT_TRUE(editing()) << "the Return that opened the field closed it";
+    EXPECT_EQ(shown(), "Player 1") << "the Return typed into the field";
+    press("Home");
+    typeText("X");
+    press("Right");
+    press("Delete");
+    press("End");
+    press("BackSpace");
+    press("BackSpace");
+    typeText(" Ann");
+    press("Return");
+    ASSERT_TRUE(saved("XPayer Ann")) << setting(key) << "\n" << uiMap();
+    EXPECT_TRUE(testsupport::waitFor([&] { return !editing(); }, 60s));
+
+    ASSERT_TRUE(seek("playerName_EditBoxLabel")) << uiMap();
+    press("space");
+    ASSERT_TRUE(testsupport::waitFor(editing, 60s)) << "Space did not open the field\n" << uiMap();
+    ASSERT_TRUE(waitSteady());
+    EXPECT_EQ(shown(), "XPayer Ann") << "the Space typed into the field";
+    for (int i = 0; i < 4; ++i)
+        press("BackSpace");
+    press("Return");
+    ASSERT_TRUE(saved("XPayer")) << setting(key);
+
+    // 88 letters typed: the name keeps 64 characters, the bound of every
+    // player's name, and the field shows the part where the typing goes on.
+    ASSERT_TRUE(seek("playerName_EditBoxLabel")) << uiMap();
+    press("Return");
+    ASSERT_TRUE(testsupport::waitFor(editing, 60s)) << uiMap();
+    typeText(std::string(88, 'm'));
+    std::string part;
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            part = shown();
+            return part.size() > 3 && part.find_first_not_of('m') == std::string::npos;
+        },
+        60s))
+        << part << "\n"
+        << uiMap();
+    EXPECT_LT(part.size(), 64u) << "the whole name shows in the field: it runs past the field";
+    press("Return");
+    ASSERT_TRUE(saved("XPayer" + std::string(58, 'm'))) << setting(key).size() << " " << setting(key);
+    EXPECT_EQ(program->stop(), 0);
+}
+
+// The music slider by keys alone: Left and Right move it at once by a step
+// that shows (5 % of the range), and it keeps the focus.
+TEST_F(SoloTurnByKeys, TheArrowsMoveAFocusedSliderAtOnceByAVisibleStep)
+{
+    startX();
+    auto program = start("");
+    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+    ASSERT_TRUE(activate("settingsButton", [&] { return !nodesNamed(uiMap(), "musicSlider").empty(); })) << uiMap();
+    ASSERT_TRUE(seek("musicSlider")) << uiMap();
+    auto volume = [&] {
+        const std::string v = setting("musicVolume");
+        return v.empty() ? 1.0 : std::atof(v.c_str());
+    };
+    const double start = volume();
+    press("Left");
+    EXPECT_TRUE(testsupport::waitFor([&] { return std::abs(volume() - (start - 0.05)) < 0.011; }, 60s)) << volume();
+    EXPECT_EQ(focusedNow(), "musicSlider") << "Left left the slider";
+    press("Left");
+    EXPECT_TRUE(testsupport::waitFor([&] { return std::abs(volume() - (start - 0.10)) < 0.011; }, 60s)) << volume();
+    press("Right");
+    EXPECT_TRUE(testsupport::waitFor([&] { return volume() > start - 0.10 + 0.04; }, 60s)) << volume();
+    EXPECT_EQ(focusedNow(), "musicSlider");
+    EXPECT_EQ(program->stop(), 0) << testsupport::readFile(logFile()).substr(testsupport::readFile(logFile()).size() -
+                                                                             2000);
+}
+
+// A long rules list by keys alone: its scroll bar shows, End brings its last
+// entry into view, Home its first, Page Down and Page Up a view at a time.
+TEST_F(SoloTurnByKeys, ALongRulesListScrollsWithHomeEndAndThePageKeys)
+{
+    startX();
+    auto program = start("");
+    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+    ASSERT_TRUE(activate("rulesButton", [&] { return !nodesNamed(uiMap(), "racesSectionButton").empty(); })) << uiMap();
+    ASSERT_TRUE(activate("racesSectionButton",
+                         [&] {
+                             const std::string map = uiMap();
+                             return !nodesNamed(map, "scrollThumb").empty() && !nodesNamed(map, "scrollTrack").empty();
+                         }))
+        << "the races list shows no scroll bar\n"
+        << uiMap();
+    ASSERT_TRUE(seek("TOCWebView")) << uiMap();
+    // The thumb's top and bottom against the track's, in window pixels.
+    auto bar = [&](double* top, double* bottom) {
+        const std::string map = uiMap();
+        const std::vector<Rect> thumbs = nodesNamed(map, "scrollThumb"), tracks = nodesNamed(map, "scrollTrack");
+        if (thumbs.empty() || tracks.empty())
+            return false;
+        *top = thumbs[0].y - tracks[0].y;
+        *bottom = tracks[0].y + tracks[0].h - (thumbs[0].y + thumbs[0].h);
+        return true;
+    };
+    double top = 0, bottom = 0;
+    ASSERT_TRUE(bar(&top, &bottom));
+    EXPECT_LT(top, 2) << "the list opens at its top";
+    press("End");
+    EXPECT_TRUE(testsupport::waitFor([&] { return bar(&top, &bottom) && bottom < 2 && top > 10; }, 60s))
+        << "End did not reach the list's end: " << top << " " << bottom;
+    press("Home");
+    EXPECT_TRUE(testsupport::waitFor([&] { return bar(&top, &bottom) && top < 2; }, 60s))
+        << "Home did not reach the list's top: " << top;
+    press("Next");
+    double afterOne = 0;
+    EXPECT_TRUE(testsupport::waitFor([&] { return bar(&afterOne, &bottom) && afterOne > 2; }, 60s))
+        << "Page Down did not move the list";
+    press("Next");
+    EXPECT_TRUE(testsupport::waitFor([&] { return bar(&top, &bottom) && (top > afterOne + 2 || bottom < 2); }, 60s));
+    press("Prior");
+    press("Prior");
+    EXPECT_TRUE(testsupport::waitFor([&] { return bar(&top, &bottom) && top < 2; }, 60s))
+        << "Page Up did not come back to the top: " << top;
+    EXPECT_EQ(focusedNow(), "TOCWebView");
+    EXPECT_EQ(program->stop(), 0);
+}
+
+// The arrows on the map by keys alone: from a region each arrow leads to the
+// offered neighbour whose bearing is nearest the arrow (within 60 degrees),
+// else to the nearest offered region within 60 degrees of it, else to any
+// ahead; with a region ahead an arrow always leads somewhere.
+TEST_F(SoloTurnByKeys, TheArrowsOnTheMapLeadToTheNeighbourNearestTheirDirection)
+{
+    startX();
+    auto program = start("");
+    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+    ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "soloButton").empty(); })) << uiMap();
+    ASSERT_TRUE(activate("soloButton", [&] { return !nodesNamed(uiMap(), "disabledBanner_Blue").empty(); })) << uiMap();
+    ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "mapBoard").empty(); })) << uiMap();
+    ASSERT_TRUE(waitForNode("confirmSelectionButton", nullptr, 0, 300s)) << uiMap();
+    ASSERT_TRUE(waitSteady());
+    SavedTurn start;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            start = readSave(saveFile());
+            return start.humanActive && playersIn(start.text) >= 2;
+        },
+        60s));
+    const BoardMap board = readBoard(playersIn(start.text));
+    ASSERT_TRUE(activate("confirmSelectionButton", [&] { return nodesNamed(uiMap(), "comboInspectionPanel").empty(); }))
+        << uiMap();
+    ASSERT_TRUE(waitSteady());
+    std::set<std::string> offered;
+    for (const std::string& focused : focusCycle())
+        if (isRegionTarget(focused))
+            offered.insert(focused.substr(kRegionTarget.size()));
+    ASSERT_GT(offered.size(), 3u) << "too few regions offered to walk over";
+
+    const double pi = 3.14159265358979;
+    struct Arrow {
+        const char* key;
+        double ux, uy; // on screen, y up
+    };
+    const Arrow arrows[] = {{"Up", 0, 1}, {"Right", 1, 0}, {"Down", 0, -1}, {"Left", -1, 0}};
+    int judged = 0, wrong = 0;
+    std::string faults;
+    for (int press = 0; press < 24; ++press) {
+        std::string focused = focusedNow();
+        if (!isRegionTarget(focused)) {
+            ASSERT_TRUE(seek(isRegionTarget, &focused)) << uiMap();
+            ASSERT_TRUE(waitSteady());
+        }
+        const std::string from = focused.substr(kRegionTarget.size());
+        const BoardRegion* origin = board.byId(from);
+        ASSERT_NE(origin, nullptr) << from;
+        const Arrow& arrow = arrows[press % 4];
+        // Every offered region's bearing off the arrow and distance, as the map shows them now.
+        Rect o;
+        onScreen(*origin, board, &o);
+        std::string bestNeighbour, bestNear, bestAhead;
+        double neighbourBearing = 181, nearCost = 1e18, aheadCost = 1e18;
+        std::set<std::string> neighbourTies;
+        for (const std::string& id : offered) {
+            if (id == from)
+                continue;
+            Rect c;
+            onScreen(*board.byId(id), board, &c);
+            const double dx = c.x - o.x, dy = o.y - c.y, distance = std::hypot(dx, dy);
+            const double along = dx * arrow.ux + dy * arrow.uy;
+            if (along <= 0.5 || distance <= 0)
+                continue;
+            const double cosine = along / distance, bearing = std::acos(std::min(1.0, cosine)) * 180 / pi;
+            const double cost = distance / (cosine * cosine);
+            if (bearing <= 60 && board.adjacent(from, id)) {
+                if (bearing < neighbourBearing - 0.5)
+                    neighbourTies.clear();
+                if (bearing < neighbourBearing + 0.5)
+                    neighbourTies.insert(id);
+                if (bearing < neighbourBearing)
+                    bestNeighbour = id, neighbourBearing = bearing;
+            }
+            if (bearing <= 60 && cost < nearCost)
+                bestNear = id, nearCost = cost;
+            if (cosine >= 0.01 && cost < aheadCost)
+                bestAhead = id, aheadCost = cost;
+        }
+        this->press(arrow.key);
+        ASSERT_TRUE(waitSteady());
+        const std::string now = focusedNow();
+        const std::string to = isRegionTarget(now) ? now.substr(kRegionTarget.size()) : std::string();
+        const std::string expected = !bestNeighbour.empty() ? bestNeighbour : !bestNear.empty() ? bestNear : bestAhead;
+        if (expected.empty())
+            continue;
+        ++judged;
+        const bool right = bestNeighbour.empty() ? to == expected : neighbourTies.count(to) > 0;
+        if (!right) {
+            ++wrong;
+            faults += std::string(arrow.key) + " from " + from + " went to '" + to + "', not " + expected + "\n";
+        }
+    }
+    EXPECT_GE(judged, 12);
+    EXPECT_EQ(wrong, 0) << faults;
+    EXPECT_EQ(program->stop(), 0);
+}
+
+// A name in Chinese shows in its seat as its two characters, drawn from the
+// installed CJK font: two inked glyphs that differ, not two empty boxes.
+TEST_F(SoloTurnByKeys, ANameInChineseShowsItsTwoCharactersInTheSeat)
+{
+    const std::string name = "\xE4\xB8\xAD\xE6\x96\x87";
+    std::filesystem::create_directories(folder());
+    testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n"
+                                           "    <SoloGameSetupScreen_PlayerName_1>" +
+                                               name + "</SoloGameSetupScreen_PlayerName_1>\n</userDefaultRoot>\n");
+    startX();
+    auto program = start("");
+    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+    ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "soloButton").empty(); })) << uiMap();
+    ASSERT_TRUE(activate("soloButton", [&] { return !nodesNamed(uiMap(), "disabledBanner_Blue").empty(); })) << uiMap();
+    Rect label;
+    const std::regex entry("\\{\"text\":\"" + name +
+                           "\",\"px\":[-0-9.e]+,\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
+                           "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)\\}");
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string map = uiMap();
+            std::smatch m;
+            if (!testsupport::uiMapSettled(map) || !std::regex_search(map, m, entry))
+                return false;
+            label = {std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
+            return true;
+        },
+        60s))
+        << uiMap();
+    // The window's picture, the label's box cut out and trimmed to its ink.
+    const std::string shot = _home.file("seat.png"), ink = _home.file("ink.png");
+    ASSERT_EQ(testsupport::runCommand("import -window " + window() + " " + shot), 0);
+    // The label's middle: its centred text, clear of the field's rounded ends.
+    const std::string box = std::to_string(int(label.w * 0.7)) + "x" + std::to_string(int(label.h * 0.9)) + "+" +
+                            std::to_string(int(label.x + label.w * 0.15)) + "+" +
+                            std::to_string(int(label.y + label.h * 0.05));
+    ASSERT_EQ(testsupport::runCommand("convert " + shot + " -crop " + box +
+                                      " +repage -colorspace gray -threshold 50% -trim +repage " + ink),
+              0);
+    auto dark = [&](const std::string& file) {
+        std::string out;
+        testsupport::runCommand("convert " + file + " -format '%[fx:round(w*h*(1-mean))]' info:", &out);
+        return std::atoi(out.c_str());
+    };
+    std::string size;
+    testsupport::runCommand("identify -format '%w %h' " + ink, &size);
+    int w = 0, h = 0;
+    std::istringstream(size) >> w >> h;
+    ASSERT_GT(w, 20) << "no text in the seat's name: " << size;
+    EXPECT_GT(h, 10) << size;
+    const std::string left = _home.file("left.png"), right = _home.file("right.png");
+    testsupport::runCommand("convert " + ink + " -crop " + std::to_string(w / 2) + "x" + std::to_string(h) +
+                            "+0+0 +repage " + left);
+    testsupport::runCommand("convert " + ink + " -crop " + std::to_string(w / 2) + "x" + std::to_string(h) + "+" +
+                            std::to_string(w - w / 2) + "+0 +repage " + right);
+    EXPECT_GT(dark(left), 15) << "the first character drew no ink";
+    EXPECT_GT(dark(right), 15) << "the second character drew no ink";
+    std::string differing;
+    testsupport::runCommand("compare -metric AE " + left + " " + right + " null: 2>&1", &differing);
+    // Two missing glyphs are two like empty boxes.
+    EXPECT_GT(std::atoi(differing.c_str()), 20) << "the two characters look alike";
     EXPECT_EQ(program->stop(), 0);
 }

@@ -8,7 +8,9 @@
 #include "webservices/SSOPartner.h"
 #include "webservices/WebServiceSettings.h"
 
+#include "gx/GXDirector.h"
 #include "gx/GXRGBAProtocol.h"
+#include "gx/GXScheduler.h"
 #include "gx/GXSpriteFrame.h"
 
 #include "VRN/Logging.h"
@@ -184,7 +186,7 @@ void EmailPanel::editBoxTextChanged(GXEditBox* editBox, const std::string&)
 {
     EditBoxController* password = fPasswordHost ? fPasswordHost->getEditBoxController() : nullptr;
     if (password && editBox == password->getEditBox()) {
-        _checkPasswordStrength();
+        _checkPasswordStrengthWhenTypingPauses();
         return;
     }
     _updateValidity();
@@ -225,6 +227,9 @@ void EmailPanel::_onOKClicked(GXObject*, unsigned int)
     const bool passwordPresent = fMode != EmailPanelModeWelcome || !password.empty();
     sso::setVisible(subMessageLabel, false);
     sso::setVisible(invalidEmailLabel, false);
+    // Confirmed before typing paused: the rating is asked now.
+    if (fStrengthCheckWaiting)
+        _checkPasswordStrength();
     if (!emailValid)
         sso::setVisible(invalidEmailLabel, true);
     else if (!passwordPresent)
@@ -266,9 +271,38 @@ void EmailPanel::_onPartner(int index)
         partner(this, partners[std::size_t(index)].get());
 }
 
+// One request once typing pauses, not one per keystroke: the password travels in the request.
+void EmailPanel::_checkPasswordStrengthWhenTypingPauses()
+{
+    GXScheduler* scheduler = GXDirector::hasSharedInstance() ? GXDirector::sharedDirector()->getScheduler() : nullptr;
+    if (!scheduler || VRN::WebServiceSettings::passwordStrengthApiKey().empty()) {
+        _checkPasswordStrength();
+        return;
+    }
+    fConfirmWhenRated = false;
+    _cancelPasswordStrength();
+    _setPasswordStrength(-1);
+    scheduler->unscheduleSelector(gxschedule_selector(EmailPanel::_onTypingPaused), this);
+    fStrengthCheckWaiting = !_password().empty();
+    if (fStrengthCheckWaiting)
+        scheduler->scheduleSelector(gxschedule_selector(EmailPanel::_onTypingPaused), this, kStrengthCheckDelay, 0,
+                                    0.0f, false);
+}
+
+void EmailPanel::_onTypingPaused(float)
+{
+    if (GXDirector::hasSharedInstance())
+        GXDirector::sharedDirector()->getScheduler()->unscheduleSelector(
+            gxschedule_selector(EmailPanel::_onTypingPaused), this);
+    // A panel closed meanwhile asks nothing.
+    if (std::exchange(fStrengthCheckWaiting, false) && _rootNode && _rootNode->isRunning())
+        _checkPasswordStrength();
+}
+
 void EmailPanel::_checkPasswordStrength()
 {
     fConfirmWhenRated = false;
+    fStrengthCheckWaiting = false;
     _cancelPasswordStrength();
     _setPasswordStrength(-1);
     const std::string password = _password();

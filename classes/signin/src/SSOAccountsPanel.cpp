@@ -222,6 +222,8 @@ void SSOAccountsPanel::_resetDisplay()
 void SSOAccountsPanel::_requestUserDetails()
 {
     _cancelWebServices();
+    // While the service is asked the panel says so, rather than standing blank.
+    sso::setText(vrnLoginName, sso::localized("SSOAccountsPanel_Waiting"));
     fUserDetailsEndpoint =
         VRN::UserDetailsEndpoint::createForMe(sso::gate(), VRN::OAuthGate::Silent, VRN::UserExtrasPartners);
     GXObjectPtr<SSOAccountsPanel> self(this);
@@ -242,6 +244,7 @@ void SSOAccountsPanel::_onUserDetails(bool failed, bool refused, const std::stri
     auto user = details && !failed ? details->getUser() : nullptr;
     if (!user) {
         BOOST_LOG_TRIVIAL(error) << "SSOAccountsPanel - UserDetailsEndpoint - " << failure;
+        sso::setText(vrnLoginName, refused ? std::string() : sso::localized("AccountServiceUnreachable_Title"));
         if (refused)
             if (auto signOut = fSignOutCallback)
                 signOut(this);
@@ -463,7 +466,9 @@ std::string distributionName()
 
 std::string SSOAccountsPanel::_debugText(bool withToken) const
 {
-    std::string text = VRN::getAppleAppId() + " - " + VRN::getVersionString();
+    // The product as the player knows it: the store identifier of another platform means nothing here.
+    auto* app = VRN::ApplicationBase::sharedApplication();
+    std::string text = (app ? app->getProductName() : std::string("Kestrevale")) + " " + VRN::getVersionString();
     text += "\nLinux - " + distributionName();
     if (!VRN::getPlatformDebugInfo().empty())
         text += "\n" + VRN::getPlatformDebugInfo();

@@ -13,6 +13,7 @@
 #include "kvsignin/SignInPanels.h"
 
 #include "testsupport/Files.h"
+#include "gx/GXScheduler.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/Processes.h"
 
@@ -35,6 +36,51 @@ std::string xmlValue(const std::string& file, const std::string& key)
 }
 
 } // namespace
+
+TEST_F(SignInTest, ThePasswordIsRatedOnceTypingPausesNotAtEachKeystroke)
+{
+    setAccounts("[]");
+    startSignIn(true, "organic");
+    auto* played = waitPanel<AlreadyPlayedPanel>();
+    ASSERT_NE(played, nullptr);
+    // A click while the panel still slides in is not taken: again until the welcome panel comes.
+    std::string out;
+    EmailPanel* welcome = nullptr;
+    for (int attempt = 0; attempt < 4 && !welcome; ++attempt) {
+        if (auto* shown = panel<AlreadyPlayedPanel>())
+            out += click(findButton(shown->getRootNode(), "No, create one"));
+        welcome = waitPanel<EmailPanel>();
+    }
+    ASSERT_NE(welcome, nullptr) << out;
+    auto boxes = editBoxes(welcome->getRootNode());
+    ASSERT_EQ(boxes.size(), 2u);
+    auto strengthRequests = [&] {
+        int n = 0;
+        for (const auto& request : server->requests())
+            n += request.path.rfind("/passwords/strength", 0) == 0;
+        return n;
+    };
+    // Keystrokes a tenth of a second apart, the scheduler's own time: nothing is asked while typing goes on.
+    gx::GXScheduler* scheduler = director->getScheduler();
+    const std::string password = "abcdefghi";
+    for (std::size_t n = 1; n <= password.size(); ++n) {
+        boxes[1]->setText(password.substr(0, n).c_str());
+        welcome->editBoxTextChanged(boxes[1], password.substr(0, n));
+        scheduler->update(0.1f);
+        EXPECT_FALSE(welcome->isRatingPassword()) << "asked after " << n << " letters";
+    }
+    // The pause: one request, for the whole password.
+    scheduler->update(EmailPanel::kStrengthCheckDelay);
+    EXPECT_TRUE(welcome->isRatingPassword());
+    ASSERT_TRUE(pumpUntil([&] { return welcome->getPasswordStrength() == 2; }))
+        << "the strength stub rates a 9-letter password 2; got " << welcome->getPasswordStrength();
+    EXPECT_EQ(strengthRequests(), 1);
+    for (const auto& request : server->requests()) {
+        if (request.path.rfind("/passwords/strength", 0) == 0) {
+            EXPECT_NE(request.path.find("pw=abcdefghi"), std::string::npos) << request.path;
+        }
+    }
+}
 
 TEST_F(SignInTest, ANewPlayerSignsUpByClicksAndTypingThenSignsOutAndInAgain)
 {

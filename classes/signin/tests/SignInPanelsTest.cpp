@@ -373,7 +373,7 @@ TEST_F(AccountsPanelTest, TheProfileOpensInTheBrowserOverHttpsWithoutLoggingItsA
 TEST_F(AccountsPanelTest, TheDeveloperLineShowsTheVersionAndTheDistributionWhole)
 {
     setAccounts(kBobAndCarol);
-    const std::string version = VRN::getAppleAppId() + " - " + VRN::getVersionString();
+    const std::string version = "Kestrevale " + VRN::getVersionString();
     for (const auto& [storeId, distribution] : {std::pair<uint64_t, std::string>{0, "Direct"}, {kStoreId, "Steam"}}) {
         VRN::SSOPartner::clearRegisteredPartners();
         registerStore(storeId);

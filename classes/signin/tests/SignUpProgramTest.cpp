@@ -10,6 +10,7 @@
 
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
+#include "testsupport/ProgramLogs.h"
 #include "testsupport/Waiting.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,7 @@ protected:
     }
 
     testsupport::TempDir home;
+    testsupport::StateHome state;
     std::unique_ptr<wstest::TestServer> server;
     std::unique_ptr<testsupport::PrivateXServer> x;
     std::unique_ptr<apptest::ChildProcess> program;
@@ -363,8 +365,13 @@ TEST_F(SignUpProgram, ANewPlayerSignsUpByClicksAndTypingSignsOutAndSignsInAgain)
             secrets.push_back(r.body.substr(at + 14, r.body.find('&', at) - at - 14));
     }
     EXPECT_GT(secrets.size(), 2u) << "the account paths were asked with bearer tokens";
-    const std::string bin = std::string(KV_BINARY_ROOT) + "/bin/";
-    for (const std::string& file : {logFile(), settingsFile(), bin + "info.log", bin + "network.log"}) {
+    // The program's own logs, both runs of them, written out as each run ends.
+    EXPECT_EQ(program->stop(), 0);
+    const std::string logs = testsupport::programLogFolder(state.path()) + "/";
+    EXPECT_NE(testsupport::readFile(logs + "info.old").find("Testing Wide non ASCII"), std::string::npos);
+    EXPECT_NE(testsupport::readFile(logs + "info.log").find("Testing Wide non ASCII"), std::string::npos);
+    for (const std::string& file : {logFile(), settingsFile(), logs + "info.log", logs + "network.log",
+                                    logs + "info.old", logs + "network.old"}) {
         const std::string text = testsupport::readFile(file);
         for (const std::string& secret : secrets)
             EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << file;

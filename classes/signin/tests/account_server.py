@@ -14,7 +14,8 @@ user]], "hidden_searches": searches that do not see it yet, "access_token"
 Paths: "main/v2/oauth/token" (client "kv-win", secret "test-secret":
 client_credentials, password, steam_partner: a private token when a user is
 linked to the ticket's partner user, else a public one; refresh_token: each
-refresh token it issued, once); GET
+refresh token it issued, once, none while a file "<record>.refuse-refresh"
+exists); GET
 "main/v1/users" (email or login); GET "main/v1/user/me/lastopponents[/<game>]"
 (the ids listed under "opponents" -> "<user id>" in the state); POST
 "main/v1/user" (sign-up, API011 when
@@ -97,6 +98,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self._issue("public", None)
         if grant == "refresh_token":
             issued = refreshes.pop(form.get("refresh_token"), None)
+            # A file "<record>.refuse-refresh": the service no longer honours refresh tokens (signed out elsewhere).
+            if os.path.exists(self.server.record_file + ".refuse-refresh"):
+                issued = None
             if issued:
                 return self._issue(*issued)
             return 400, {"status": 400, "error": "invalid_grant", "error_description": "unknown refresh token"}

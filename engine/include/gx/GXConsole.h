@@ -67,6 +67,11 @@ public:
     static constexpr std::size_t kMaxLine = 511;
     static constexpr std::size_t kMaxUploadLine = 16 * 1024 * 1024;
 
+    // Whether a line is an HTTP request line ("POST / HTTP/1.1", "GET /x") or
+    // header ("Host: ..."): what a web page's request to a loopback port
+    // starts with. Shared with every line-oriented loopback server.
+    static bool looksLikeHttp(const std::string& line);
+
     // Without a dispatcher, main-thread work goes through the shared director's scheduler.
     explicit Console(Dispatcher dispatcher = Dispatcher());
     ~Console();

@@ -57,6 +57,13 @@ public:
     virtual int fClose(FILE* f) { return std::fclose(f); }
     virtual void removeFile(const std::string& path);
     virtual bool flushVFS();
+    // Keeps a damaged file of the virtual files for whoever wants to mend it:
+    // renamed aside on disk (VRN::keepUnreadableAside: "<path>.unreadable",
+    // "-2", ...) and forgotten in memory, so that nothing reads it again and
+    // the next write starts afresh. A relative path is in the writable folder.
+    // The name it now has; empty, with error when given, when it could not
+    // be moved (the file is then left as it was).
+    std::string keepDamagedFileAside(const std::string& path, std::string* error = nullptr);
     virtual bool fUploadToCloud(const std::string&) { return false; }
     virtual bool isFullHDAsset(const std::string& path);
     virtual std::string sanitizeFilePathForPlatform(const std::string& path) { return path; }

@@ -88,9 +88,12 @@ bool startsWith(const std::string& text, const char* prefix)
     return text.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-// A request line ("POST / HTTP/1.1", "GET /x") or a header line ("Host: ...").
-// No command is an upper-case method name and none has a colon in its name.
-bool looksLikeHttp(const std::string& line)
+bool isUploadLine(const std::string& line) { return startsWith(line, "upload "); }
+} // namespace
+
+// No command is an upper-case method name and none has a colon in its name
+// (nor has a wire request, which opens with '[').
+bool Console::looksLikeHttp(const std::string& line)
 {
     static const char* const methods[] = {"GET ",     "POST ",  "PUT ",     "HEAD ",  "DELETE ",
                                           "OPTIONS ", "PATCH ", "CONNECT ", "TRACE ", "PRI "};
@@ -109,9 +112,6 @@ bool looksLikeHttp(const std::string& line)
     }
     return true;
 }
-
-bool isUploadLine(const std::string& line) { return startsWith(line, "upload "); }
-} // namespace
 
 Console::Console(Dispatcher dispatcher) : m_dispatcher(dispatcher ? std::move(dispatcher) : directorDispatcher())
 {

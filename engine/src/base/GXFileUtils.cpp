@@ -77,6 +77,16 @@ void GXFileUtils::removeFile(const std::string& path) { m_virtualFilesManager.re
 
 bool GXFileUtils::flushVFS() { return m_virtualFilesManager.flush(""); }
 
+std::string GXFileUtils::keepDamagedFileAside(const std::string& path, std::string* error)
+{
+    const VirtualFilesManager& files = m_virtualFilesManager;
+    const std::string full = files.isAbsolutePath(path) ? path : files.getWritablePath() + path;
+    const std::string aside = VRN::keepUnreadableAside(full, error);
+    if (!aside.empty())
+        m_virtualFilesManager.removeFile(full);
+    return aside;
+}
+
 bool GXFileUtils::isFullHDAsset(const std::string& path) { return std::regex_match(path, fullHDPattern()); }
 
 std::string GXFileUtils::normalisedSearchPath(const std::string& path)

@@ -189,6 +189,20 @@ TEST_F(ConsoleTest, ListensOnLoopbackOnly)
     EXPECT_FALSE(console->listenOnTCP(0)); // already started
 }
 
+// A program that quits with a client connected may leave its side of the connection waiting out TIME_WAIT
+// on the console's port; the next program takes the same port at once.
+TEST_F(ConsoleTest, AQuickRestartListensOnTheSamePortAgain)
+{
+    const int port = console->getPort();
+    auto client = connect();
+    console.reset();
+    EXPECT_TRUE(client->closedByServer());
+    console = std::make_unique<Console>([this](std::function<void()> f) { queue.post(std::move(f)); });
+    ASSERT_TRUE(console->listenOnTCP(port));
+    EXPECT_EQ(console->getPort(), port);
+    EXPECT_TRUE(connect()->connected());
+}
+
 TEST_F(ConsoleTest, HelpListsEveryCommandInNameOrder)
 {
     console->addCommand({"settings", "Application settings", nullptr}, "Other");

@@ -3,6 +3,8 @@
 #include "gx/GXFileUtils.h"
 #include "gx/GXStream.h"
 
+#include "VRN/BoundedJson.h"
+
 #include <boost/log/trivial.hpp>
 #include <boost/property_tree/json_parser.hpp>
 
@@ -11,16 +13,25 @@ namespace extension {
 
 void TrackerCacheFileManagerVFS::restore()
 {
+    std::string why;
     try {
         gx::ifstream in(_filePath);
         if (!in.is_open())
             return;
         boost::property_tree::ptree tree;
-        boost::property_tree::read_json(in, tree);
+        VRN::readJsonTree(in, tree);
         _cache = std::move(tree);
-    } catch (const std::exception&) {
-        BOOST_LOG_TRIVIAL(error) << "TrackerCacheFileManagerVFS::restore - unable to load file " << _filePath;
+        return;
+    } catch (const std::exception& e) {
+        why = e.what();
     }
+    BOOST_LOG_TRIVIAL(error) << "TrackerCacheFileManagerVFS::restore - unable to load file " << _filePath << " (" << why
+                             << ")";
+    // Kept for a look, and out of the way of every later start.
+    std::string error;
+    const std::string aside = GXFileUtils::sharedFileUtils()->keepDamagedFileAside(_filePath, &error);
+    BOOST_LOG_TRIVIAL(warning) << "TrackerCacheFileManagerVFS::restore - "
+                               << (aside.empty() ? error : "damaged " + _filePath + " kept as " + aside);
 }
 
 void TrackerCacheFileManagerVFS::flush()

@@ -5,6 +5,8 @@
 #include "gx/GXScheduler.h"
 #include "gx/GXStream.h"
 
+#include "VRN/BoundedJson.h"
+
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -22,6 +24,32 @@ std::int64_t systemSeconds()
 {
     using namespace std::chrono;
     return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+using Records = std::unordered_map<std::string, UserActivityTracking::ActivityRecord, UserActivityTracking::IdHash>;
+
+// The records of a parsed file; false when it is not a tracking file at all.
+// Entries of the wrong shape are skipped.
+bool readRecords(const rapidjson::Document& doc, Records& records)
+{
+    if (!doc.IsObject())
+        return false;
+    auto member = doc.FindMember("user_activity_tracking");
+    if (member == doc.MemberEnd() || !member->value.IsArray())
+        return false;
+    for (const auto& element : member->value.GetArray()) {
+        if (!element.IsObject())
+            continue;
+        auto id = element.FindMember("id");
+        auto counter = element.FindMember("counter");
+        auto stamp = element.FindMember("lastModifTimestamp");
+        if (id == element.MemberEnd() || !id->value.IsString() || counter == element.MemberEnd() ||
+            !counter->value.IsInt64() || stamp == element.MemberEnd() || !stamp->value.IsInt64())
+            continue;
+        records[std::string(id->value.GetString(), id->value.GetStringLength())] = {counter->value.GetInt64(),
+                                                                                    stamp->value.GetInt64()};
+    }
+    return true;
 }
 
 GXScheduler* scheduler()
@@ -105,29 +133,27 @@ void UserActivityTracking::load()
     _records.clear();
     if (_filePath.empty())
         return;
-    gx::ifstream in(_filePath);
-    if (!in.is_open())
-        return;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject())
-        return;
-    auto member = doc.FindMember("user_activity_tracking");
-    if (member == doc.MemberEnd() || !member->value.IsArray())
-        return;
-    for (const auto& element : member->value.GetArray()) {
-        if (!element.IsObject())
-            continue;
-        auto id = element.FindMember("id");
-        auto counter = element.FindMember("counter");
-        auto stamp = element.FindMember("lastModifTimestamp");
-        if (id == element.MemberEnd() || !id->value.IsString() || counter == element.MemberEnd() ||
-            !counter->value.IsInt64() || stamp == element.MemberEnd() || !stamp->value.IsInt64())
-            continue;
-        _records[std::string(id->value.GetString(), id->value.GetStringLength())] = {counter->value.GetInt64(),
-                                                                                     stamp->value.GetInt64()};
+    std::string text;
+    {
+        gx::ifstream in(_filePath);
+        if (!in.is_open())
+            return;
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
+    rapidjson::Document doc;
+    std::string why = "no activity records";
+    if (VRN::parseJsonDocument(doc, text.data(), text.size(), &why) && readRecords(doc, _records))
+        return;
+    _records.clear();
+    keepDamagedFileAside(why);
+}
+
+void UserActivityTracking::keepDamagedFileAside(const std::string& why)
+{
+    std::string error;
+    const std::string aside = GXFileUtils::sharedFileUtils()->keepDamagedFileAside(_filePath, &error);
+    BOOST_LOG_TRIVIAL(error) << "UserActivityTracking::load - " << _filePath << " is damaged (" << why << "); "
+                             << (aside.empty() ? error : "kept as " + aside);
 }
 
 void UserActivityTracking::save()

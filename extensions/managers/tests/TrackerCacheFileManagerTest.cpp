@@ -6,6 +6,8 @@
 #include "testsupport/LogCapture.h"
 #include "testsupport/Processes.h"
 
+#include <filesystem>
+
 namespace {
 
 using managertest::WritableFolderTest;
@@ -46,17 +48,39 @@ TEST_F(TrackerCacheTest, FlushedTreeIsJsonAndReadsBackEqual)
     EXPECT_EQ(again.getCache(), written);
 }
 
-TEST_F(TrackerCacheTest, MalformedFileIsLoggedAndLeavesTheCache)
+// A damaged file is logged, leaves the cache as it was and is kept aside,
+// so that the next start finds none; the next flush writes a good one. The
+// restore runs in a child: a file that crashed it fails the case.
+TEST_F(TrackerCacheTest, ADamagedFileIsLoggedKeptAsideAndLeavesTheCache)
 {
+    const std::string damaged[] = {
+        "{ \"a\": ",
+        std::string(100000, '[') + std::string(100000, ']'),
+        std::string(1000000, '['),
+    };
     std::filesystem::create_directories(saveFolder());
-    testsupport::writeFile(saveFolder() + "TrackerCache.json", "{ \"a\": ");
-    restart();
-    testsupport::LogCapture log;
-    gx::extension::TrackerCacheFileManagerVFS cache;
-    cache.getCache().put("kept", "1");
-    cache.setFilePath(path());
-    EXPECT_TRUE(log.has("TrackerCacheFileManagerVFS::restore - unable to load file " + path()));
-    EXPECT_EQ(cache.getCache().get<std::string>("kept"), "1");
+    for (const std::string& bytes : damaged) {
+        testsupport::writeFile(saveFolder() + "TrackerCache.json", bytes);
+        std::filesystem::remove(saveFolder() + "TrackerCache.json.unreadable");
+        restart();
+        const int status = testsupport::runInChild([&] {
+            testsupport::LogCapture log;
+            gx::extension::TrackerCacheFileManagerVFS cache;
+            cache.getCache().put("kept", "1");
+            cache.setFilePath(path());
+            const bool logged = log.has("TrackerCacheFileManagerVFS::restore - unable to load file " + path()) &&
+                                log.has("TrackerCacheFileManagerVFS::restore - damaged " + path() + " kept as " +
+                                        path() + ".unreadable");
+            const bool kept = cache.getCache().size() == 1 && cache.getCache().get<std::string>("kept") == "1";
+            cache.flush();
+            return logged && kept ? 0 : 1;
+        });
+        ASSERT_EQ(status, 0) << bytes.substr(0, 20) << " (" << bytes.size() << " bytes)";
+        EXPECT_EQ(testsupport::readFile(saveFolder() + "TrackerCache.json.unreadable"), bytes);
+        std::string out;
+        ASSERT_EQ(testsupport::runCommand("jq -r '.kept' " + saveFolder() + "TrackerCache.json", &out), 0);
+        EXPECT_EQ(out, "1\n");
+    }
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 #include "ManagerTestSupport.h"
 #include "gx/GXDirector.h"
 #include "gx/GXScheduler.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/Processes.h"
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -115,6 +117,40 @@ TEST_F(ActivityTest, AFileWithoutTheArrayOrNotJsonStartsEmpty)
             EXPECT_EQ(t->getActiveTime("y"), 10) << text;
         else
             EXPECT_TRUE(t->records().empty()) << text;
+    }
+}
+
+// A damaged file (a crash at every start, were it read as it is) is logged
+// and kept aside, and the next tick writes a fresh one. Each load runs in a
+// child, so that a crash fails the case.
+TEST_F(ActivityTest, ADamagedFileIsKeptAsideAndTheNextTickWritesAFreshOne)
+{
+    const std::string damaged[] = {
+        "not json",
+        "[1,2]",
+        "{\"user_activity_tracking\":7}",
+        std::string(1000000, '['),
+        "{\"user_activity_tracking\":" + std::string(200000, '['),
+    };
+    std::filesystem::create_directories(saveFolder());
+    for (const std::string& bytes : damaged) {
+        testsupport::writeFile(file(), bytes);
+        std::filesystem::remove(file() + ".unreadable");
+        restart();
+        const int status = testsupport::runInChild([&] {
+            testsupport::LogCapture log;
+            std::vector<std::string> active = {"game-1"};
+            auto t = make(&active);
+            const bool logged = log.has("UserActivityTracking::load - CacheTracking.json is damaged (");
+            const bool empty = t->records().empty();
+            t->tick(5.0f);
+            return logged && empty ? 0 : 1;
+        });
+        ASSERT_EQ(status, 0) << bytes.substr(0, 30) << " (" << bytes.size() << " bytes)";
+        EXPECT_EQ(testsupport::readFile(file() + ".unreadable"), bytes);
+        std::string counter;
+        ASSERT_EQ(testsupport::runCommand("jq '.user_activity_tracking[0].counter' " + file(), &counter), 0);
+        EXPECT_EQ(counter, "1\n");
     }
 }
 

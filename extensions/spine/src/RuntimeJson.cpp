@@ -3,6 +3,8 @@
 
 #include "gxspine/Runtime.h"
 
+#include "VRN/BoundedJson.h"
+
 #include <rapidjson/document.h>
 
 #include <cmath>
@@ -85,10 +87,9 @@ Color color(const Value& object, const char* name, const std::string& where, Col
 
 void parse(rapidjson::Document& doc, const std::string& json)
 {
-    // Iterative, so a deeply nested file cannot exhaust the stack.
-    doc.Parse<rapidjson::kParseIterativeFlag>(json.c_str(), json.size());
-    if (doc.HasParseError())
-        throw Invalid("not JSON (offset " + std::to_string(doc.GetErrorOffset()) + ")");
+    std::string error;
+    if (!VRN::parseJsonDocument(doc, json.data(), json.size(), &error))
+        throw Invalid("not JSON: " + error);
     if (!doc.IsObject())
         throw Invalid("the document is not an object");
 }

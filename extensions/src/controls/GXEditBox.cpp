@@ -119,6 +119,14 @@ void GXEditBox::setTextLabel(GXLabelTTF* label)
         _impl->setTextLabel(label);
 }
 
+void GXEditBox::setMaxLength(int characters)
+{
+    if (_impl)
+        _impl->setMaxLength(characters);
+}
+
+int GXEditBox::getMaxLength() const { return _impl ? _impl->getMaxLength() : -1; }
+
 void GXEditBox::touchDownAction(GXObject*, unsigned int)
 {
     if (_impl)

@@ -221,15 +221,9 @@ void GXEditBoxImplLinux::openKeyboard()
 {
     const std::string text = _text;
     const std::string fontName = _label->getFontName();
-    float scaleX = 1;
-    if (GXDirector::hasSharedInstance() && GXDirector::sharedDirector()->getOpenGLView())
-        scaleX = GXDirector::sharedDirector()->getOpenGLView()->getScaleX();
-    const GXSize& content = _editBox->getContentSize();
-    GXRect box = _editBox->boundingBox();
-    if (GXNode* parent = _editBox->getParent())
-        box = GXRectApplyAffineTransform(box, parent->nodeToWorldTransform());
-    const float fontSize =
-        content.width > 0 ? box.size.width / content.width * _label->getFontSize() * scaleX : _label->getFontSize();
+    // The page lies in the control's own space, not in a window of its own:
+    // at the label's size the text stays as large as at rest at any window size.
+    const float fontSize = _label->getFontSize();
     _native.reset(); // a previous field goes first: one page has the keyboard
     _native = std::make_unique<NativeEditBoxLinux>(
         this, [this, fontName, text, fontSize] { onReady(fontName, text, fontSize); });
@@ -241,6 +235,8 @@ void GXEditBoxImplLinux::onReady(const std::string& fontName, const std::string&
     _native->setPassword(_inputFlag == GXEditBox::kPasswordFlag);
     _native->setFont(fontName, fontSize);
     _native->setValue(text);
+    if (TextInputPage* page = _native->getPage())
+        page->setAcceptor([this](const std::string& value) { return accepts(value); });
     _label->setVisible(false);
     _placeholderLabel->setVisible(false);
     _editing = true;
@@ -272,6 +268,11 @@ void GXEditBoxImplLinux::installCallbacks()
             _delegate->editBoxTextChanged(_editBox, value);
         }
     };
+}
+
+bool GXEditBoxImplLinux::accepts(const std::string& value) const
+{
+    return _maxLength <= 0 || gx_utf8_strlen(value.c_str(), -1) <= _maxLength;
 }
 
 void GXEditBoxImplLinux::finishEditing(bool byReturn)

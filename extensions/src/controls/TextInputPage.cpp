@@ -2,12 +2,15 @@
 
 #include "gxext/focus/FocusEngine.h"
 
+#include "gx/GXAmbientChanges.h"
 #include "gx/GXDirector.h"
+#include "gx/GXImage.h"
 #include "gx/GXLog.h"
 #include "gxplatform/GXEGLView.h"
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -58,6 +61,17 @@ size_t characterCount(const std::string& s)
             ++count;
     return count;
 }
+
+// Byte offset of each character of s, and s.size() last.
+std::vector<size_t> characterStarts(const std::string& s)
+{
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (beginsCharacter(s[i]))
+            starts.push_back(i);
+    starts.push_back(s.size());
+    return starts;
+}
 } // namespace
 
 TextInputPage* TextInputPage::create(const std::string& elementId, bool textArea)
@@ -78,10 +92,14 @@ bool TextInputPage::initPage(const std::string& elementId, bool textArea)
         return false;
     _elementId = elementId;
     _textArea = textArea;
+    setAssignedName("textInputPage");
     _label = GXLabelTTF::create("", "", 16);
     _label->setAnchorPoint(GXPoint(0, textArea ? 1.0f : 0.5f));
     _label->setColor(gxColor3B{0, 0, 0});
     addChild(_label);
+    _caretNode = GXLayerColor::create(gxColor4B{0, 0, 0, 255}, kCaretWidth, 16);
+    _caretNode->setVisible(false);
+    addChild(_caretNode, 1);
     refresh();
     return true;
 }
@@ -114,6 +132,27 @@ void TextInputPage::setInputType(const std::string& type)
 void TextInputPage::setValue(const std::string& utf8)
 {
     _value = repairUtf8(utf8);
+    _caretByte = _value.size();
+    edited();
+}
+
+std::size_t TextInputPage::getCaret() const { return characterCount(_value.substr(0, _caretByte)); }
+
+void TextInputPage::setCaret(std::size_t characters)
+{
+    if (_textArea)
+        return;
+    const std::vector<size_t> starts = characterStarts(_value);
+    _caretByte = starts[std::min(characters, starts.size() - 1)];
+    edited();
+}
+
+bool TextInputPage::isCaretShown() const { return _caretNode && _caretNode->isVisible(); }
+
+// After any change of value or caret: the caret shows at once, then blinks.
+void TextInputPage::edited()
+{
+    _blink = 0;
     refresh();
 }
 
@@ -155,7 +194,54 @@ void TextInputPage::refresh()
     const GXSize room(size.width - 2 * kTextMargin, size.height - 2 * kTextMargin);
     // A text area wraps its lines at the page's width.
     _label->setDimensions(_textArea && room.width > 0 ? GXSize(room.width, 0) : GXSizeZero);
-    showEndThatFits(displayedText(), room);
+    if (_textArea)
+        showEndThatFits(displayedText(), room);
+    else
+        showAroundCaret(displayedText(), room);
+    _caretNode->setVisible(_focused && !_textArea && std::fmod(_blink, kBlinkPeriod) < 0.6f * kBlinkPeriod);
+}
+
+float TextInputPage::textWidth(const std::string& text) const
+{
+    if (text.empty())
+        return 0;
+    GXSize size;
+    int fitted = 0;
+    const int fontSize = std::max(1, static_cast<int>(_label->getFontSize()));
+    GXImage::calculateStringSize(text.c_str(), _label->getFontName().c_str(), fontSize, size, fitted, fontSize, 0, 0,
+                                 false);
+    return size.width;
+}
+
+// A single line wider than the page shows the characters around the caret:
+// the window of shown characters moves only as far as the caret needs.
+void TextInputPage::showAroundCaret(const std::string& text, const GXSize& room)
+{
+    const std::vector<size_t> starts = characterStarts(text);
+    const size_t count = starts.size() - 1;
+    const size_t caret = std::min(getCaret(), count);
+    auto part = [&](size_t from, size_t to) { return text.substr(starts[from], starts[to] - starts[from]); };
+    if (room.width <= 0 || textWidth(text) <= room.width) {
+        _firstShown = 0;
+        _label->setString(text.c_str());
+    } else {
+        _firstShown = std::min(_firstShown, caret);
+        while (_firstShown < caret && textWidth(part(_firstShown, caret)) > room.width)
+            ++_firstShown;
+        size_t end = caret;
+        while (end < count && textWidth(part(_firstShown, end + 1)) <= room.width)
+            ++end;
+        _label->setString(part(_firstShown, end).c_str());
+        // The label's own measure has the last word.
+        while (end > caret && !labelFits(room))
+            _label->setString(part(_firstShown, --end).c_str());
+    }
+    const float height = std::min(room.height, std::max(8.0f, _label->getFontSize() * 1.2f));
+    _caretNode->setContentSize(GXSize(kCaretWidth, height));
+    // Centred on the gap between two characters.
+    const float x = kTextMargin + textWidth(part(_firstShown, std::max(caret, _firstShown))) - kCaretWidth / 2;
+    _caretNode->setPosition(
+        GXPoint(std::clamp(x, 0.0f, getContentSize().width - kCaretWidth), (getContentSize().height - height) / 2));
 }
 
 bool TextInputPage::labelFits(const GXSize& room)
@@ -222,8 +308,15 @@ bool TextInputPage::isOnControl(float windowX, float windowY)
     return world.containsPoint(GXPoint(x, y));
 }
 
-void TextInputPage::update(float)
+void TextInputPage::update(float delta)
 {
+    const bool shown = std::fmod(_blink, kBlinkPeriod) < 0.6f * kBlinkPeriod;
+    _blink += delta;
+    if (shown != (std::fmod(_blink, kBlinkPeriod) < 0.6f * kBlinkPeriod)) {
+        // The blink is a decoration: a field left alone is a settled screen.
+        AmbientChanges ambient;
+        _caretNode->setVisible(_focused && !_textArea && !shown);
+    }
     if (!_clickedElsewhere)
         return;
     _clickedElsewhere = false;
@@ -246,6 +339,8 @@ void TextInputPage::focus()
     _clickedElsewhere = false;
     SDL_AddEventWatch(watchClicks, this);
     scheduleUpdate();
+    _pressed.clear();
+    edited();
     runHook(onFocus);
 }
 
@@ -263,6 +358,7 @@ void TextInputPage::blur()
     SDL_DelEventWatch(watchClicks, this);
     unscheduleUpdate();
     _clickedElsewhere = false;
+    _caretNode->setVisible(false);
     runHook(onBlur);
 }
 
@@ -277,10 +373,21 @@ void TextInputPage::insertText(const std::string& utf8)
             text += c;
         }
     }
+    // A bound takes as much of the text as keeps it true.
+    if (_accept) {
+        const std::vector<size_t> starts = characterStarts(text);
+        size_t keep = starts.size() - 1;
+        while (keep > 0 && !_accept(std::string(_value).insert(_caretByte, text.substr(0, starts[keep]))))
+            --keep;
+        text.resize(starts[keep]);
+    }
     if (text.empty())
         return;
-    _value += text;
-    refresh();
+    if (_textArea)
+        _caretByte = _value.size();
+    _value.insert(_caretByte, text);
+    _caretByte += text.size();
+    edited();
     const auto first = static_cast<unsigned char>(text[0]);
     // The character code of the first character typed.
     unsigned int cp = first;
@@ -295,19 +402,56 @@ void TextInputPage::insertText(const std::string& utf8)
 
 void TextInputPage::deleteBackward()
 {
-    if (_value.empty())
+    if (_textArea)
+        _caretByte = _value.size();
+    if (_caretByte == 0)
         return;
-    size_t end = _value.size() - 1;
-    while (end > 0 && !beginsCharacter(_value[end]))
-        --end;
-    _value.erase(end);
-    refresh();
+    size_t start = _caretByte - 1;
+    while (start > 0 && !beginsCharacter(_value[start]))
+        --start;
+    _value.erase(start, _caretByte - start);
+    _caretByte = start;
+    edited();
+}
+
+void TextInputPage::deleteForward()
+{
+    if (_textArea || _caretByte >= _value.size())
+        return;
+    size_t end = _caretByte + 1;
+    while (end < _value.size() && !beginsCharacter(_value[end]))
+        ++end;
+    _value.erase(_caretByte, end - _caretByte);
+    edited();
 }
 
 bool TextInputPage::keyPressed(GXKeyCode code)
 {
     if (!_focused)
         return false;
+    _pressed.insert(code);
+    if (!_textArea) {
+        const size_t caret = getCaret();
+        switch (code) {
+        case 8: // Left
+            setCaret(caret > 0 ? caret - 1 : 0);
+            break;
+        case 9: // Right
+            setCaret(caret + 1);
+            break;
+        case 107: // Home
+            setCaret(0);
+            break;
+        case 83: // End
+            setCaret(characterCount(_value));
+            break;
+        case 104: // Delete
+            deleteForward();
+            break;
+        default:
+            break;
+        }
+    }
     runKeyHook(onKeyDown, keyIdentifier(code));
     return true;
 }
@@ -316,6 +460,9 @@ bool TextInputPage::keyReleased(GXKeyCode code)
 {
     if (!_focused)
         return false;
+    // A key pressed before the page took the keyboard is not the page's.
+    if (!_pressed.erase(code))
+        return true;
     runKeyHook(onKeyUp, keyIdentifier(code));
     return true;
 }
@@ -323,6 +470,8 @@ bool TextInputPage::keyReleased(GXKeyCode code)
 bool TextInputPage::keyBackClicked()
 {
     // Backspace reaches the page as a deletion; it must not go back a screen.
+    if (_focused)
+        _pressed.insert(5); // its release comes as 5
     return _focused;
 }
 
@@ -407,6 +556,12 @@ std::string TextInputPage::keyIdentifier(GXKeyCode code)
         return unicode(0x20);
     case 16:
         return unicode(0x09);
+    case 83:
+        return "End";
+    case 104:
+        return unicode(0x7F);
+    case 107:
+        return "Home";
     default:
         return "Unidentified";
     }

@@ -478,6 +478,17 @@ void FocusEngine::onButton(std::uint16_t button)
     }
 }
 
+bool FocusEngine::onPageKey(PageKey key)
+{
+    if (!_interactionEnabled || !_active)
+        return false;
+    auto chain = managerChain();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if (*it != chain.front() && (*it)->handlePageKey(key))
+            return true;
+    return false;
+}
+
 bool FocusEngine::keyPressed(GXKeyCode code)
 {
     if (sKeyboardCaptured)
@@ -515,6 +526,14 @@ bool FocusEngine::keyPressed(GXKeyCode code)
             return false;
         back();
         return true;
+    case 107:
+        return onPageKey(PageKey::Home);
+    case 83:
+        return onPageKey(PageKey::End);
+    case 112:
+        return onPageKey(PageKey::PageUp);
+    case 111:
+        return onPageKey(PageKey::PageDown);
     default:
         return false;
     }

@@ -62,6 +62,12 @@ void FocusManager::clearFocusHere()
     _focused.reset();
 }
 
+void FocusManager::forgetNodes()
+{
+    _container.reset();
+    _focused.reset();
+}
+
 bool FocusManager::isFocusOnInitialObject() const
 {
     GXNode* focused = getFocused();

@@ -15,7 +15,13 @@ FocusableObject::FocusableObject(FocusType type)
     : _focusType(type), _focusHighlightColors{kDefaultFocusHighlightColors[0], kDefaultFocusHighlightColors[1]}
 {}
 
-FocusableObject::~FocusableObject() = default;
+FocusableObject::~FocusableObject()
+{
+    // A container focused on itself (a slider) would otherwise be asked for
+    // its manager again while that manager is being destroyed.
+    if (_focusManager)
+        _focusManager->forgetNodes();
+}
 
 bool FocusableObject::isFocusable()
 {

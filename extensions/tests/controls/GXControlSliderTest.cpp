@@ -225,7 +225,7 @@ TEST_F(SliderTest, ALoadedSliderTakesItsSpritesByTag)
     EXPECT_FLOAT_EQ(thumb->getPositionX(), 100);
 }
 
-TEST_F(SliderTest, FocusAdjustsInAcceleratingStepsAlongTheAxisOnly)
+TEST_F(SliderTest, ArrowsStepAFocusedSliderAtOnceInVisibleStepsAlongTheAxisOnly)
 {
     CountingEngine engine;
     GXControlSlider* s = slider();
@@ -236,42 +236,61 @@ TEST_F(SliderTest, FocusAdjustsInAcceleratingStepsAlongTheAxisOnly)
     manager->enterFocus(Direction::none(), scene);
     EXPECT_EQ(manager->getFocused(), s);
     const Direction right(1, 0, 0.2f), left(-1, 0, 0.2f), up(0, 1, 0.2f), released(0.05f, 0, 0.2f);
-    EXPECT_FALSE(manager->moveFocus(right, s)); // not adjusting: the engine moves on
-    EXPECT_TRUE(manager->handleButtonEvent({0}));
-    EXPECT_TRUE(manager->isAdjusting());
-    EXPECT_TRUE(s->isSelected());
-    EXPECT_EQ(s->getThumbSprite()->getColor(), GXControlSlider::kPressedThumbColor);
 
-    const float step = 3.0f / 200; // three scene points over a 200-point track, range 1
+    // No confirm first: each press moves 5 % of the range, held presses
+    // grow the step (three points over the 200-point track a press) to 10 %.
     std::vector<float> values;
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(manager->moveFocus(right, s));
         values.push_back(s->getValue());
     }
-    EXPECT_NEAR(values[0], 1 * step, 1e-5);
-    EXPECT_NEAR(values[1], 3 * step, 1e-5);
-    EXPECT_NEAR(values[2], 6 * step, 1e-5);
+    EXPECT_NEAR(values[0], 0.05f, 1e-5);
+    EXPECT_NEAR(values[1], 0.10f, 1e-5);
+    EXPECT_NEAR(values[2], 0.15f, 1e-5);
     EXPECT_EQ(engine.refreshes, 3);
+    EXPECT_FALSE(manager->isAdjusting());
     EXPECT_TRUE(manager->moveFocus(released, s)); // the stick let go: count starts again
     EXPECT_EQ(manager->getRepeatCount(), 0);
     EXPECT_TRUE(manager->moveFocus(left, s));
-    EXPECT_NEAR(s->getValue(), 5 * step, 1e-5);
-    EXPECT_FALSE(manager->moveFocus(up, s)); // across the axis
-    // Held long enough, steps stop growing at eight.
+    EXPECT_NEAR(s->getValue(), 0.10f, 1e-5);
+    EXPECT_FALSE(manager->moveFocus(up, s)); // across the axis: the engine moves on
     for (int i = 0; i < 12; ++i)
         manager->moveFocus(right, s);
     EXPECT_EQ(manager->getRepeatCount(), 12);
-    const float before = s->getValue();
+    s->setValue(0.3f);
     manager->moveFocus(right, s);
-    EXPECT_NEAR(s->getValue(), std::min(1.0f, before + 8 * step), 1e-5);
+    EXPECT_NEAR(s->getValue(), 0.4f, 1e-5);
+    s->setValue(0.98f);
+    manager->moveFocus(right, s);
+    EXPECT_FLOAT_EQ(s->getValue(), 1.0f);
 
-    EXPECT_TRUE(manager->handleButtonEvent({1})); // back ends adjusting
+    // Confirm greys the thumb as a touch does; back ends that and the focus.
+    EXPECT_TRUE(manager->handleButtonEvent({0}));
+    EXPECT_TRUE(manager->isAdjusting());
+    EXPECT_TRUE(s->isSelected());
+    EXPECT_EQ(s->getThumbSprite()->getColor(), GXControlSlider::kPressedThumbColor);
+    EXPECT_TRUE(manager->handleButtonEvent({1}));
     EXPECT_FALSE(manager->isAdjusting());
     EXPECT_FALSE(s->isSelected());
     EXPECT_EQ(s->getThumbSprite()->getColor(), GXControlSlider::kRestingThumbColor);
     EXPECT_EQ(manager->getFocused(), nullptr);
     EXPECT_FALSE(manager->handleButtonEvent({1}));
     EXPECT_FALSE(manager->handleButtonEvent({3}));
+}
+
+// A slider is a focus container of itself: going away while it holds the
+// focus (leaving a screen, quitting) must not reach back into it.
+TEST_F(SliderTest, ASliderThatHoldsItsOwnFocusGoesAwayCleanly)
+{
+    CountingEngine engine;
+    GXControlSlider* s = slider();
+    std::weak_ptr<FocusManager> manager = s->getFocusManager();
+    ASSERT_FALSE(manager.expired());
+    manager.lock()->enterFocus(Direction::none(), scene);
+    ASSERT_EQ(manager.lock()->getFocused(), s);
+    s->removeFromParentAndCleanup(true);
+    frame();
+    EXPECT_TRUE(manager.expired());
 }
 
 TEST_F(SliderTest, TheRealMouseDragsTheThumb)

@@ -239,6 +239,102 @@ TEST_F(EditBoxTest, TextLongerThanItsFieldShowsItsEndInsideTheField)
     }
 }
 
+// Real keys through the X server: typing goes in at a blinking caret that
+// Left, Right, Home and End move, Backspace and Delete work at it.
+TEST_F(EditBoxTest, TheFieldEditsAtItsCaretAsADesktopFieldDoes)
+{
+    GXEditBox* box = makeBox();
+    box->setText("abc");
+    tap(160, 120);
+    TextInputPage* page = TextInputPage::focusedPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->getCaret(), 3u) << "the caret starts at the end";
+    EXPECT_TRUE(page->isCaretShown());
+    const float atEnd = page->getCaretNode()->getPositionX();
+    std::string out = xdotool("windowfocus --sync %1 key Home type X", [&] { return page->getValue() == "Xabc"; });
+    ASSERT_EQ(page->getValue(), "Xabc") << out;
+    EXPECT_EQ(page->getCaret(), 1u);
+    EXPECT_LT(page->getCaretNode()->getPositionX(), atEnd) << "the caret is drawn where it stands";
+    out = xdotool("windowfocus --sync %1 key Right Right BackSpace", [&] { return page->getValue() == "Xac"; });
+    ASSERT_EQ(page->getValue(), "Xac") << out;
+    EXPECT_EQ(page->getCaret(), 2u);
+    out = xdotool("windowfocus --sync %1 key Delete", [&] { return page->getValue() == "Xa"; });
+    ASSERT_EQ(page->getValue(), "Xa") << out;
+    out = xdotool("windowfocus --sync %1 key Left type Y", [&] { return page->getValue() == "XYa"; });
+    ASSERT_EQ(page->getValue(), "XYa") << out;
+    out = xdotool("windowfocus --sync %1 key End type Z", [&] { return page->getValue() == "XYaZ"; });
+    ASSERT_EQ(page->getValue(), "XYaZ") << out;
+    // The caret blinks while the field is left alone.
+    bool hidden = false, shownAgain = false;
+    pumpUntil(
+        [&] {
+            hidden = hidden || !page->isCaretShown();
+            shownAgain = hidden && page->isCaretShown();
+            return shownAgain;
+        },
+        5);
+    EXPECT_TRUE(hidden && shownAgain);
+    out = xdotool("windowfocus --sync %1 key Return", [&] { return recorder.has("end:XYaZ"); });
+    EXPECT_TRUE(recorder.has("end:XYaZ")) << out;
+    EXPECT_EQ(box->getText(), "XYaZ");
+}
+
+// Return or Space on the focused box opens the field and types nothing;
+// the Return that opened it does not close it as it comes up.
+TEST_F(EditBoxTest, ReturnOrSpaceOnTheFocusedBoxOpensItWithoutTyping)
+{
+    FocusEngine engine;
+    frame();
+    GXEditBox* box = makeBox();
+    box->setText("Ann");
+    for (const char* key : {"Return", "space"}) {
+        SCOPED_TRACE(key);
+        recorder.events.clear();
+        engine.focusNextInOrder();
+        ASSERT_EQ(engine.getFocusedNode(), box);
+        std::string out =
+            xdotool(std::string("windowfocus --sync %1 key ") + key, [&] { return box->getImpl()->isEditing(); });
+        ASSERT_TRUE(box->getImpl()->isEditing()) << out;
+        pumpUntil([] { return false; }, 0.5); // the key's release and text, if any, arrive
+        ASSERT_TRUE(box->getImpl()->isEditing()) << "the key that opened the field closed it";
+        TextInputPage* page = TextInputPage::focusedPage();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->getValue(), "Ann") << "the key that opened the field typed into it";
+        out = xdotool("windowfocus --sync %1 type ' B'", [&] { return page->getValue() == "Ann B"; });
+        EXPECT_EQ(page->getValue(), "Ann B") << "a space typed in the open field is text " << out;
+        out = xdotool("windowfocus --sync %1 key BackSpace BackSpace Return", [&] { return recorder.has("end:Ann"); });
+        EXPECT_TRUE(recorder.has("end:Ann")) << out << ::testing::PrintToString(recorder.events);
+    }
+    engine.dropFocus();
+}
+
+// A bound in characters (not bytes): typing stops there, a typed text goes
+// in as far as it fits, the caret stays where the typing went; a text set
+// from outside is not cut.
+TEST_F(EditBoxTest, TypingStopsAtTheFieldsLength)
+{
+    GXEditBox* box = makeBox();
+    box->setMaxLength(5);
+    EXPECT_EQ(box->getMaxLength(), 5);
+    box->setText("ab");
+    tap(160, 120);
+    TextInputPage* page = TextInputPage::focusedPage();
+    ASSERT_NE(page, nullptr);
+    page->insertText("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9");
+    EXPECT_EQ(page->getValue(), "ab\xC3\xA9\xC3\xA9\xC3\xA9") << "five characters, not bytes";
+    EXPECT_EQ(page->getCaret(), 5u);
+    page->insertText("z");
+    EXPECT_EQ(page->getValue(), "ab\xC3\xA9\xC3\xA9\xC3\xA9") << "a full field takes no more";
+    page->setCaret(0);
+    page->deleteForward();
+    page->insertText("xy");
+    EXPECT_EQ(page->getValue(), "xb\xC3\xA9\xC3\xA9\xC3\xA9") << "one place free, one character in";
+    impl(box)->finishEditing(true);
+    EXPECT_EQ(box->getText(), "xb\xC3\xA9\xC3\xA9\xC3\xA9");
+    box->setText("a text longer than five");
+    EXPECT_EQ(box->getText(), "a text longer than five");
+}
+
 TEST_F(EditBoxTest, AThrowingHookEndsTheEditCleanly)
 {
     struct Throwing : Recorder {
@@ -250,6 +346,7 @@ TEST_F(EditBoxTest, AThrowingHookEndsTheEditCleanly)
     TextInputPage* page = TextInputPage::focusedPage();
     ASSERT_NE(page, nullptr);
     page->insertText("a");
+    page->keyPressed(45);
     page->keyReleased(45);
     EXPECT_FALSE(box->getImpl()->isEditing());
     EXPECT_EQ(TextInputPage::focusedPage(), nullptr);

@@ -12,8 +12,11 @@ using ChannelLogger = boost::log::sources::severity_channel_logger_mt<boost::log
 
 // Sets the global locale, the common attributes and the sinks: those of
 // "boostlog.ini" in the directory when it can be read, else the built-in
-// "network.log" and "info.log". An empty directory means the folder of the
-// executable, so the current directory never decides where logs go.
+// "network.log" and "info.log" in the directory. An empty directory means
+// "boostlog.ini" beside the executable and the log files in the user's state
+// folder (getLogDirectory()), so neither the current directory nor other
+// programs sharing the executable's folder decide where logs go. Relative
+// file names in the settings file are taken in the log files' folder.
 void initLogging(const std::string& directory);
 
 // The built-in file sinks; each run moves the previous file to ".old".
@@ -28,6 +31,22 @@ void VRNLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Folder holding the running executable (no trailing slash); empty if unknown.
 std::string getExecutableDirectory();
+
+// The name a program's folders carry: the executable's file name without its
+// extension, and without the " (deleted)" the kernel appends once the running
+// binary was replaced (an update).
+std::string programNameOf(const std::string& exePath);
+
+// The user's state folder of this program, created on demand (no trailing
+// slash): $XDG_STATE_HOME, or else $HOME/.local/state (each only when it is
+// an absolute path), followed by "/Vornhale/<program>", beside the program's
+// data folder under $XDG_DATA_HOME. Empty when neither is set or the folder
+// cannot be made.
+std::string getStateDirectory();
+
+// Where initLogging("") writes its files: the state folder, or the
+// executable's folder when there is none.
+std::string getLogDirectory();
 
 } // namespace VRN
 

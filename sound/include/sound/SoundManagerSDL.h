@@ -11,14 +11,19 @@
 //   gx::runInMainThread and change its tables on the main thread.
 // - A sound stays registered in its category (isPlaying) from play until
 //   its finish has been handled; the first play of an effect returns its
-//   duration at once and starts when decoding ends. A missing file is
-//   logged and plays nothing (0 returned, nothing registered).
+//   duration at once and starts when decoding ends.
+// - Sound files ("<name>.ogg") are found through the engine's search paths
+//   (gx::GXFileUtils), as pictures and layouts are, never through the
+//   working directory alone. A missing file plays nothing (0 returned,
+//   nothing registered) and is reported once per file, as a warning that
+//   names the file and the folders searched.
 // - shutdown() (or destruction) removes the mixer's callbacks and closes it.
 #include "sound/SoundManager.h"
 
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace VRN {
@@ -56,6 +61,10 @@ public:
     // For the categories: the effective volume of a category.
     float effectiveVolume(const Category& category);
     TrackCache& trackCache() { return *_tracks; }
+    // The sound file's path, or empty (warned about on the first miss).
+    std::string findSoundFile(const std::string& fileName);
+    // Whether the file of that sound name was looked for and not found.
+    bool isMissing(const std::string& name) const;
 
 private:
     Category* _findCategory(const std::string& name);
@@ -67,6 +76,7 @@ private:
     std::map<std::string, std::unique_ptr<Category>> _categories;
     std::unique_ptr<TrackCache> _tracks;
     std::vector<std::weak_ptr<Music>> _startedMusic;
+    std::set<std::string> _missing;
     // Lets work queued for the main thread find out the manager is gone.
     std::shared_ptr<SoundManagerSDL*> _alive;
     bool _open = false;

@@ -25,13 +25,18 @@ namespace kvdm {
 struct RandomPlayOptions {
     int players = 3;
     uint32_t seed = 1;
-    std::vector<std::string> packs;     // optional packs by name ("Ashgrove") or class name
-    bool allFixes = true;               // every rules fix on, or every one off
+    std::vector<std::string> packs; // optional packs by name ("Ashgrove") or class name
+    bool allFixes = true;           // every rules fix on, or every one off
     bool automaticDefeatedRedeploy = true;
-    bool checkQuietPoints = false;      // compare exports and invariants at every quiet point
+    bool checkQuietPoints = false; // compare exports and invariants at every quiet point
     bool secondReplica = true;
     int maxActions = 20000;
-    int saveAtTurn = 0;                 // 0: never
+    int saveAtTurn = 0; // 0: never
+    // Saved instead at the first quiet point in this player state (its name,
+    // "MustAbandon"), with a combo whose race or power is of that class when
+    // one is named ("kvdm::BerserkPower"); empty: never.
+    std::string saveAtState;
+    std::string saveWithComponent;
     std::string savePath;
     bool stopAfterSave = false;
     std::function<void(const std::string&)> log; // one line per printed step
@@ -44,16 +49,16 @@ struct RandomPlayOptions {
 };
 
 struct RandomPlayResult {
-    bool finished = false;              // ended with an outcome
+    bool finished = false; // ended with an outcome
     bool saved = false;
     int actions = 0;
     int quietPoints = 0;
-    std::vector<std::string> problems;  // mismatches and broken invariants
+    std::vector<std::string> problems;      // mismatches and broken invariants
     std::vector<std::string> serverEvents;  // serialised events, in order
     std::vector<std::string> clientActions; // serialised actions, in order
     std::vector<int> actionSeats;
     std::string outcomeText;
-    int players = 0;                    // the game's own count (the saved game's, when resumed)
+    int players = 0; // the game's own count (the saved game's, when resumed)
 };
 
 // Token and coin invariants of a state (every race token held by its
@@ -67,9 +72,9 @@ std::string checkStateIndexes(GameState& state);
 // player's combo, or of a declined combo.
 struct ForbiddenTake {
     const Token* token;
-    Location to;    // the current player's hand
-    int ownerSeat;  // the seat whose combo the token belongs to
-    bool declined;  // the token's combo is in decline
+    Location to;   // the current player's hand
+    int ownerSeat; // the seat whose combo the token belongs to
+    bool declined; // the token's combo is in decline
 };
 std::vector<ForbiddenTake> forbiddenTakes(GameState& state);
 

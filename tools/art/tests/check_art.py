@@ -7,6 +7,7 @@ check_art.py sounds SRC ROOT    soxi -D of every sound matches its table
 check_art.py fonts SRC ROOT     every font of the table is a TrueType file
 check_art.py pictures SRC ROOT  every picture is a PNG of the table's size
 check_art.py boards SRC ROOT KVBOARD  detection images against the rules' boards
+check_art.py badges ROOT KVBOARD  feature badges drawn clear of the stacks and counts at the token spot
 check_art.py twice SRC KVBOARD ROOT  a fresh generation equals the build's, byte for byte
 check_art.py names SRC ROOT     every name of assets/names.yaml is a PNG or a sheet frame
 check_art.py tokens ROOT KVBOARD  every token type has its pictures
@@ -176,6 +177,42 @@ def check_boards(source, root, kvboard):
     if drawn != [b["players"] for b in boards]:
         return fail("maps for %s players, the rules have boards for %s" % (drawn, [b["players"] for b in boards]))
     return sum(check_board(root, b) for b in boards if b["players"] in drawn)
+
+
+def check_badges(root, kvboard):
+    """Every feature badge of every board lies where the board picture shows
+    one, clear of what the game draws at its region's token spot."""
+    from PIL import Image
+    import xml.etree.ElementTree as ET
+    boards = json.loads(subprocess.run([kvboard], check=True, stdout=subprocess.PIPE, text=True).stdout)["boards"]
+    errors = checked = 0
+    for board in boards:
+        n, regions = board["players"], board["regions"]
+        path = os.path.join(root, "Kestrevale.bundle", "BoardUI-kv-%d.protoxml" % n)
+        if not os.path.isfile(path):
+            continue
+        config = ET.parse(path).find("message")
+        entries = {e.get("region_id"): e for e in config.findall("region_ui_config")}
+        with Image.open(os.path.join(root, config.get("region_detection_image_name"))) as image:
+            grid = numpy.array(image.convert("RGB"))[:, :, 0].astype(numpy.int32)
+        with Image.open(os.path.join(root, config.get("board_image_name"))) as image:
+            picture = numpy.array(image.convert("RGB")).astype(numpy.int32)
+        centres = {}
+        for region in regions:
+            entry = entries[region["id"]]
+            pos = entry.find("highlight_pos")
+            centres[int(entry.get("hit_detection_id"))] = ((int(float(pos.get("x"))), int(float(pos.get("y")))), 0)
+        spot = {region["id"]: centres[int(entries[region["id"]].get("hit_detection_id"))][0] for region in regions}
+        for region, kind, x, y in kvart_boards.badge_places(grid, regions, centres):
+            checked += 1
+            if not kvart_boards.clear_of_stacks(x, y, spot[region]):
+                errors += fail("board %d: the %s badge of %s at (%d, %d) lies under its stacks" % (n, kind, region, x, y))
+            rim_x = x + kvart_boards.BADGE_RADIUS - 1
+            rim = picture[y, rim_x if rim_x < picture.shape[1] else x - kvart_boards.BADGE_RADIUS + 1]
+            if abs(rim - numpy.array([242, 230, 201])).max() > 40:
+                errors += fail("board %d: no %s badge drawn at (%d, %d) in %s" % (n, kind, x, y, region))
+    print("%d badges checked" % checked)
+    return errors if checked else fail("no badge on any board")
 
 
 def sha256_list(root):
@@ -396,6 +433,7 @@ def check_compendium(root):
 def main(argv):
     checks = {"strings": check_strings, "pages": check_pages, "sounds": check_sounds, "fonts": check_fonts, "pictures": check_pictures,
               "boards": check_boards,
+              "badges": check_badges,
               "names": check_names,
               "tokens": check_tokens,
               "hues": check_hues,

@@ -64,6 +64,8 @@ public:
 
     void showInNode(GXNode* parent, Callback callback, bool vibrate);
     void showInRunningScene(Callback callback, bool vibrate);
+    // A shown box that must be seen whatever the screen holds open (panels, pickers) goes above all of it.
+    void bringToFront();
     virtual void show(GXNode* parent, bool vibrate);
     void _hide(int choice);
     bool keyPressed(GXKeyCode code) override;

@@ -144,6 +144,8 @@ public:
     bool isSuccessful() const override;
     // Not asked without the service's API key.
     bool hasCredentials() const override;
+    // The password travels in the query.
+    bool logsAddress() const override { return false; }
     boost::system::error_code getError() const override;
 
     int32_t score = 0;

@@ -81,6 +81,9 @@ public:
     // Late and back-on-time pongs (true: late).
     virtual void setHeartbeatHandler(std::function<void(bool)> handler) = 0;
     virtual void disconnect(std::function<void()> done) = 0;
+    // Tells the server the player leaves and waits, at most the limit, until it is sent (the program quits:
+    // no main loop runs any more). False when it was not sent in time.
+    virtual bool disconnectBeforeQuit(std::chrono::milliseconds) { return false; }
     virtual void unlinkDevice(const VRN::PushNotificationManager::Device& device,
                               std::function<void(const std::error_code&)> completion) = 0;
 };
@@ -111,6 +114,8 @@ struct MessageBoxRequest {
     std::vector<std::string> textArguments;
     std::error_code error;
     std::string buttonKey;
+    // Shown above whatever is open (a failure the player must see), not under the sign-in panels.
+    bool aboveEverything = false;
 };
 
 struct SessionRequest {
@@ -246,6 +251,7 @@ public:
     const std::shared_ptr<VRN::OAuthGate>& getGate() const { return _gate; }
     std::shared_ptr<OnlineSession> getSession() const { return _session.lock(); }
     void signOut();
+    void disconnectBeforeQuit(std::chrono::milliseconds limit);
     void update();
     void onApplicationDidEnterBackground();
     void onApplicationDidLoseInternetConnection();
@@ -255,6 +261,11 @@ public:
     std::string signupPath = "not_available";
     std::shared_ptr<SignInFlow> signInController;
     std::shared_ptr<MessageBox> progressBox;
+    // The connection error shown now: one at a time, whatever asked for a session meanwhile.
+    std::shared_ptr<MessageBox> connectionErrorBox;
+    // The word that the service signed the player out.
+    std::shared_ptr<MessageBox> signedOutBox;
+    bool _secureFailureTold = false;
 
 private:
     struct AuthenticationCallback {
@@ -277,6 +288,8 @@ private:
     void _resetAuthentication();
     void _onNetworkError(const std::error_code& error);
     void _onTokensDidChange(const VRN::Notification& notification);
+    void _onPrivateTokenRefused(const VRN::Notification& notification);
+    void _onSecureConnectionFailed(const VRN::Notification& notification);
     void _closeProgressBox();
     void _forgetAccount(bool alsoAskEmailDate);
     void _runInMainThread(std::function<void()> task);
@@ -313,6 +326,8 @@ public:
     static std::shared_ptr<VRN::VRNIdentity> getIdentity();
     static std::shared_ptr<VRN::OAuthGate> getOAuthGate();
     static void signOut();
+    // The program quits: the server hears that the player leaves (within the limit).
+    static void disconnectBeforeQuit(std::chrono::milliseconds limit);
     static std::shared_ptr<SignInFlow> getSignInController();
     static void setSignupPath(const std::string& path);
     static void setUserAgent(const std::string& userAgent, const std::string& fullUserAgent);

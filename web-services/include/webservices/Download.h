@@ -46,6 +46,8 @@ enum class DownloadError {
     Unknown = 4,
     TransferFailed = 5,
     TimedOut = 6,
+    // The TLS layer: a trust store that does not load, or a server it does not vouch for.
+    SecureConnectionFailed = 7,
 };
 const boost::system::error_category& downloadErrorCategory();
 boost::system::error_code makeErrorCode(DownloadError error);

@@ -76,6 +76,13 @@ public:
     bool changed;
 };
 
+// The service refused to refresh the private-scope token: the player is
+// signed out by the service, not by his own choice.
+class PrivateTokenRefusedNotification : public Notification {
+public:
+    PrivateTokenRefusedNotification() : Notification("PrivateTokenRefusedNotification") {}
+};
+
 // The four values kept for the private-scope token, in a file of their own
 // that only the user may read. A missing or damaged file holds nothing.
 // Reading the file, and every write or removal of it, takes away the

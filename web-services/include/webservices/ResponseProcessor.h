@@ -5,8 +5,9 @@
 //
 // Contract:
 // - process() decodes the body once and returns false when it cannot be
-//   read (a JSON syntax error, malformed or unbalanced XML); hooks called
-//   before an XML failure are not undone.
+//   read (a JSON syntax error, malformed or unbalanced XML, either nested
+//   deeper than 100 levels); hooks called before an XML failure are not
+//   undone.
 // - JSON: begin(key, parent) ... end(key, parent, value) per member in
 //   document order; array elements have the empty key; objects and arrays
 //   have the empty value. A standard exception thrown by a hook skips the

@@ -21,6 +21,8 @@
 //   and DELETE send them as the body.
 #include "webservices/Download.h"
 
+#include "VRN/NotificationCenter.h"
+
 #include <boost/system/error_code.hpp>
 
 #include <atomic>
@@ -49,6 +51,16 @@ const boost::system::error_category& webServiceErrorCategory();
 boost::system::error_code makeErrorCode(WebServiceError error);
 // "HTTP Error": the value is the HTTP status.
 const boost::system::error_category& httpErrorCategory();
+// The service could not be had: no transfer (down, unreachable, TLS), a server fault (HTTP 5xx), or no token
+// to ask with (the token service itself could not be had).
+bool isServiceUnreachable(const boost::system::error_code& error);
+
+// Posted on the main thread when a request failed in its TLS layer (the
+// trust store, or a server it does not vouch for).
+class SecureConnectionFailedNotification : public Notification {
+public:
+    SecureConnectionFailedNotification() : Notification("SecureConnectionFailedNotification") {}
+};
 
 class WebService : public ResponseProcessorOwner {
 public:
@@ -70,6 +82,8 @@ public:
     virtual bool isSuccessful() const { return false; }
     // False when a key or secret the request needs was never configured.
     virtual bool hasCredentials() const { return true; }
+    // False for a request whose address carries a secret: it is never logged, not even redacted.
+    virtual bool logsAddress() const { return true; }
     virtual boost::system::error_code getError() const;
     virtual void processResponse(const std::shared_ptr<std::vector<char>>& body);
     virtual void prepareBody() {}
@@ -94,6 +108,7 @@ public:
 
 protected:
     void _callCompletions(const boost::system::error_code& error);
+    static void _tellSecureConnectionFailed();
 
 private:
     struct Registration {

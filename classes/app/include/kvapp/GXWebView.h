@@ -31,6 +31,10 @@
 //   kStep points. Up or down past the edge scroll the page instead, while
 //   it can; any move that would leave the view then lets the focus go on
 //   to the next object; the activate button (0) clicks at the pointer.
+//   Home and End move the page to its top and its end, Page Up and Page
+//   Down by the view's height less one step (the line kept in sight).
+// - The scroll bar is a faint track along the whole right edge ("scrollTrack")
+//   with the thumb over it, both shown only while the page does not fit.
 #include "groundfloor/GXFrameworkLoaders.h"
 #include "groundfloor/GXNativeSmartLayer.h"
 #include "gxext/focus/FocusManager.h"
@@ -106,10 +110,11 @@ public:
     void setPlatformFlags(int flags);
     std::string evaluateJavaScript(const std::string& script);
 
-    static constexpr int kWheelRows = 4;        // rows per unit of the wheel (a notch is 10 units)
-    static constexpr float kDragSlop = 8;       // points a touch moves before it drags the page
-    static constexpr float kThumbMargin = 3;    // points between the thumb and the right edge
-    static constexpr float kLockSeconds = 0.3f; // the frame-rate lock outlives the last move by this
+    static constexpr int kWheelRows = 4;                     // rows per unit of the wheel (a notch is 10 units)
+    static constexpr float kDragSlop = 8;                    // points a touch moves before it drags the page
+    static constexpr float kThumbMargin = 3;                 // points between the thumb and the right edge
+    static constexpr gxColor4B kTrackColor{120, 90, 60, 80}; // the thumb's brown, faint
+    static constexpr float kLockSeconds = 0.3f;              // the frame-rate lock outlives the last move by this
 
     ~GXWebView() override;
 
@@ -121,6 +126,8 @@ public:
     bool scrollPage(int rows);
     // Host rows per point of the node (1 when nothing is shown).
     float rowsPerPoint();
+    // Moves the page for Home, End, Page Up or Page Down; true when it moved.
+    bool scrollForKey(PageKey key);
 
     bool wheel(const GXPoint& point, float dx, float dy, float dz) override;
 
@@ -138,6 +145,7 @@ private:
 
     GXSprite* _page = nullptr;
     GXNode* _thumb = nullptr; // retained, a child while shown
+    GXNode* _track = nullptr; // retained, a child while shown
     Drag _drag = Drag::None;
     GXPoint _touchStart;
     float _lastY = 0;
@@ -154,6 +162,7 @@ public:
     void enterFocus(const Direction& direction, GXNode* from) override;
     bool moveFocus(const Direction& direction, GXNode* from) override;
     bool handleButtonEvent(const FocusButtonEvent& event) override;
+    bool handlePageKey(PageKey key) override;
     void clearFocus() override;
     // Where a click would land, in the view's node space.
     const GXPoint& getPointer() const { return _pointer; }

@@ -1,6 +1,7 @@
 #include "cucumbersteps/kit/StepRegistry.h"
 
 #include <sstream>
+#include <stdexcept>
 
 namespace cucumber {
 namespace internal {
@@ -11,6 +12,9 @@ StepInfo::StepInfo(const std::string& pattern_, const std::string& source_)
 
 std::optional<StepMatch> StepInfo::matches(const std::string& text) const
 {
+    // The standard library's search recurses once per character: a long text overflows the stack.
+    if (text.size() > kMaxTextBytes)
+        throw std::length_error("The step text is longer than " + std::to_string(kMaxTextBytes) + " bytes");
     std::smatch found;
     if (!std::regex_search(text, found, regex))
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "cucumbersteps/kit/WireProtocol.h"
 
+#include "VRN/BoundedJson.h"
+
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -226,8 +228,8 @@ const char* responseName(WireResponse::Kind kind)
 std::unique_ptr<WireCommand> RapidJsonWireMessageCodec::decode(const std::string& line) const
 {
     rapidjson::Document doc;
-    doc.Parse(line.c_str(), line.size());
-    if (doc.HasParseError() || !doc.IsArray() || doc.Empty() || !doc[0].IsString() || doc.Size() > 2)
+    if (!VRN::parseJsonDocument(doc, line.data(), line.size()) || !doc.IsArray() || doc.Empty() || !doc[0].IsString() ||
+        doc.Size() > 2)
         return nullptr;
     const Value* params = doc.Size() == 2 ? &doc[1] : nullptr;
     try {

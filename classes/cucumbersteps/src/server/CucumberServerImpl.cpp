@@ -2,6 +2,10 @@
 
 #include "cucumbersteps/kit/StepClock.h"
 
+#include "gx/GXConsole.h"
+
+#include <boost/log/trivial.hpp>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -145,7 +149,7 @@ void CucumberServerImpl::processStream(int socket)
             return;
     }
     // The runner closed after a last line without its newline.
-    if (!buffer.empty() && !_stopping && buffer.size() <= kMaxLineBytes)
+    if (!buffer.empty() && !_stopping && buffer.size() <= kMaxLineBytes && !refusesHttp(buffer))
         writeLine(socket, _handler.handle(buffer));
 }
 
@@ -156,6 +160,8 @@ bool CucumberServerImpl::answerLines(int socket, std::string& buffer)
         std::string line = buffer.substr(start, end - start);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        if (refusesHttp(line))
+            return false;
         if (!writeLine(socket, _handler.handle(line)))
             return false;
     }
@@ -164,6 +170,16 @@ bool CucumberServerImpl::answerLines(int socket, std::string& buffer)
         return true;
     writeLine(socket, "[\"fail\"]");
     return false;
+}
+
+// A web page can post to a loopback port without asking: its request's body
+// must never run as steps, so the first HTTP line ends the connection.
+bool CucumberServerImpl::refusesHttp(const std::string& line)
+{
+    if (!gx::Console::looksLikeHttp(line))
+        return false;
+    BOOST_LOG_TRIVIAL(warning) << "CucumberServerImpl - closed a connection that sent an HTTP request";
+    return true;
 }
 
 bool CucumberServerImpl::writeLine(int socket, const std::string& line)

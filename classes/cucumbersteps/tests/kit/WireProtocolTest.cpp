@@ -4,6 +4,8 @@
 #include "cucumbersteps/kit/Steps.h"
 #include "cucumbersteps/kit/WireProtocol.h"
 
+#include "testsupport/Processes.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -102,6 +104,39 @@ TEST_F(WireProtocol, AnswersEachRequestAsTheRunnerExpects)
     };
     for (const Case& c : cases)
         EXPECT_EQ(handle(c.request), c.response) << c.request;
+}
+
+// Lines the runner never sends but anyone on the port can: each is refused
+// with an answer, never a crash of the server's thread. Run in a child, so
+// that a crash fails the case instead of the test program.
+TEST_F(WireProtocol, LongStepTextsAndDeepNestingAreRefusedWithAnAnswer)
+{
+    const auto matching = [](const std::string& name) {
+        return R"(["step_matches",{"name_to_match":"I type \")" + name + R"(\" in player 2 name"}])";
+    };
+    const std::string longest(StepInfo::kMaxTextBytes - std::string("I type \"\" in player 2 name").size(), 'a');
+    std::string deepObject;
+    for (int i = 0; i < 200000; ++i)
+        deepObject += R"({"a":)";
+    struct Case {
+        std::string request;
+        std::string response;
+    } cases[] = {
+        {matching(longest), R"(["success",[{"id":"6","args":[{"val":")" + longest + R"(","pos":8},{"val":"2","pos":)" +
+                                std::to_string(longest.size() + 20) +
+                                R"(}],"source":"file.cpp:6","regexp":"^I type \"(.+)\" in player ([1-5]) name$"}]])"},
+        {matching(longest + "a"), R"(["fail",{"message":"The step text is longer than 4096 bytes"}])"},
+        {matching(std::string(40000, 'a')), R"(["fail",{"message":"The step text is longer than 4096 bytes"}])"},
+        {std::string(1000000, '['), R"(["fail"])"},
+        {deepObject, R"(["fail"])"},
+        {"[\"step_matches\"," + std::string(400000, '[') + std::string(400000, ']') + "]", R"(["fail"])"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(testsupport::runInChild([&] { return handle(c.request) == c.response ? 0 : 1; }), 0)
+            << c.request.substr(0, 80);
+    }
+    // The refusal itself, seen from here.
+    EXPECT_EQ(handle(cases[1].request), cases[1].response);
 }
 
 TEST_F(WireProtocol, ArgumentPositionsCountCharactersNotBytes)

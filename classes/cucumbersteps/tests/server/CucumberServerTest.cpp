@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -26,10 +27,16 @@ using namespace std::chrono_literals;
 using namespace cucumber::internal;
 
 std::atomic<int> s_sleeping{0};
+std::atomic<int> s_marked{0};
 
 class ServerPassingStep : public BasicStep {
 protected:
     void body() override {}
+};
+
+class MarkingStep : public BasicStep {
+protected:
+    void body() override { ++s_marked; }
 };
 
 class SleepingStep : public BasicStep {
@@ -94,6 +101,7 @@ protected:
     {
         steps.add(std::make_shared<StepInvoker<ServerPassingStep>>("^I pass$", "t.cpp:1"));
         steps.add(std::make_shared<StepInvoker<SleepingStep>>("^I sleep$", "t.cpp:2"));
+        steps.add(std::make_shared<StepInvoker<MarkingStep>>("^I mark$", "t.cpp:3"));
         server = std::make_unique<cucumber::CucumberServerImpl>(steps);
         server->listen(0);
         server->start();
@@ -147,6 +155,43 @@ TEST_F(CucumberServer, AnOversizedLineIsRefusedAndTheConnectionClosed)
     runner.send(std::string(cucumber::CucumberServerImpl::kMaxLineBytes + 10, 'x'));
     EXPECT_EQ(runner.line(), R"(["fail"])");
     EXPECT_TRUE(runner.closedByServer());
+}
+
+const std::string kMark = R"(["invoke",{"id":"3","args":[]}])";
+
+TEST_F(CucumberServer, AnHttpRequestClosesTheConnectionBeforeAnyOfItsLinesRuns)
+{
+    s_marked = 0;
+    // What a web page (or curl) sends: the body's wire lines must never run.
+    const std::string body = testing::TempDir() + "cucumber-http-body";
+    {
+        std::ofstream out(body);
+        out << kMark << "\n";
+    }
+    const std::string port = std::to_string(server->port());
+    std::string out;
+    const int status = testsupport::runCommand("curl -sS --http0.9 -m 60 -X POST -H 'Content-Type: text/plain' "
+                                               "--data-binary @" +
+                                                   body + " http://127.0.0.1:" + port + "/ 2>&1",
+                                               &out);
+    EXPECT_NE(status, 28) << out; // not a time-out: the server closed the connection
+    EXPECT_EQ(out.find("success"), std::string::npos) << out;
+    const std::string firstLines[] = {
+        "POST / HTTP/1.1",      "GET / HTTP/1.0",           "PUT /steps",
+        "OPTIONS * HTTP/1.1",   "PRI * HTTP/2.0",           kMatch + " HTTP/1.1",
+        "Host: 127.0.0.1:8889", "Content-Type: text/plain", "Origin: http://example.org",
+    };
+    for (const std::string& line : firstLines) {
+        Runner runner(server->port());
+        runner.send(line + "\r\n" + kMark + "\n" + kMark);
+        EXPECT_TRUE(runner.closedByServer()) << line;
+    }
+    EXPECT_EQ(s_marked, 0);
+    // A runner's own lines still run, and the marker with them.
+    Runner runner(server->port());
+    runner.send(kMark + "\n");
+    EXPECT_EQ(runner.line(), R"(["success"])");
+    EXPECT_EQ(s_marked, 1);
 }
 
 TEST_F(CucumberServer, ShuttingDownWakesASleepingStepAndJoinsTheThread)

@@ -1,12 +1,13 @@
 #pragma once
-// The program as the runner drives it: a private copy of "kestrevale" (so
-// that its log files are its own) started with "--window console" under a
-// private Xvfb, with its own settings folder and free ports for the debug
-// console and the automation server; and the Cucumber runner pointed at it.
+// The program as the runner drives it: "kestrevale" started with "--window
+// console" under a private Xvfb, with its own settings and log folders and
+// free ports for the debug console and the automation server; and the
+// Cucumber runner pointed at it.
 #include "testsupport/LoopbackPorts.h"
 #include "testsupport/Files.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
+#include "testsupport/ProgramLogs.h"
 #include "testsupport/Waiting.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,6 @@ public:
         settings.emplace("cucumberPort", std::to_string(cucumberPort));
         settings.emplace("consolePort", std::to_string(consolePort));
         writeSettings(settings);
-        std::filesystem::copy_file(std::string(KV_BINARY_ROOT) + "/bin/kestrevale", program());
         std::vector<std::string> argv = {program(), "--window", "--resources",
                                          std::string(KV_SOURCE_ROOT) + "/resources"};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -109,11 +109,7 @@ public:
         return _status;
     }
     // The log file: the program writes it out as it ends.
-    std::string log() const
-    {
-        const std::string path = _folder.path() + "/bin/info.log";
-        return std::filesystem::exists(path) ? testsupport::readFile(path) : std::string();
-    }
+    std::string log() const { return testsupport::programLog(_state.path()); }
     std::string settingsFile() const { return _home.path() + "/Vornhale/kestrevale/UserDefault.xml"; }
     // xmllint's text for an XPath over the settings file.
     std::string setting(const std::string& xpath) const
@@ -137,11 +133,10 @@ public:
     const int consolePort;
 
 private:
-    std::string program() const { return _folder.path() + "/bin/kestrevale"; }
+    std::string program() const { return std::string(KV_BINARY_ROOT) + "/bin/kestrevale"; }
     void writeSettings(const std::map<std::string, std::string>& settings)
     {
         std::filesystem::create_directories(_home.path() + "/Vornhale/kestrevale");
-        std::filesystem::create_directories(_folder.path() + "/bin");
         std::string xml = "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n";
         for (const auto& [key, value] : settings)
             xml += "    <" + key + ">" + value + "</" + key + ">\n";
@@ -149,12 +144,12 @@ private:
     }
     void start(const std::vector<std::string>& argv)
     {
-        std::vector<std::string> env = {"XDG_DATA_HOME=" + _home.path(), "SDL_AUDIODRIVER=dummy",
-                                        "DISPLAY=" + _x.display()};
+        std::vector<std::string> env = {"XDG_DATA_HOME=" + _home.path(), "XDG_STATE_HOME=" + _state.path(),
+                                        "SDL_AUDIODRIVER=dummy", "DISPLAY=" + _x.display()};
         for (char** e = environ; *e; ++e) {
             const std::string entry = *e;
-            if (entry.rfind("XDG_DATA_HOME=", 0) != 0 && entry.rfind("SDL_AUDIODRIVER=", 0) != 0 &&
-                entry.rfind("DISPLAY=", 0) != 0)
+            if (entry.rfind("XDG_DATA_HOME=", 0) != 0 && entry.rfind("XDG_STATE_HOME=", 0) != 0 &&
+                entry.rfind("SDL_AUDIODRIVER=", 0) != 0 && entry.rfind("DISPLAY=", 0) != 0)
                 env.push_back(entry);
         }
         std::vector<char*> args, envp;
@@ -178,7 +173,7 @@ private:
     }
 
     testsupport::TempDir _home;
-    testsupport::TempDir _folder;
+    testsupport::TempDir _state;
     testsupport::PrivateXServer _x{"1280x800x24"};
     pid_t _pid = -1;
     int _status = -1;

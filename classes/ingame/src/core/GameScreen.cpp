@@ -6,6 +6,7 @@
 #include "kvingame/core/InGameMenu.h"
 #include "kvingame/core/ModalMessageController.h"
 #include "kvingame/core/PlainChoiceLayer.h"
+#include "kvingame/core/StepPromptLayer.h"
 #include "kvingame/core/TurnCounterController.h"
 
 #include "analytics/Tracker.h"
@@ -292,6 +293,8 @@ void GameScreen::setUpForGame()
     updateForAspectRatio(size.height > 0 ? size.width / size.height : 1.0f, false);
     // Answers no other control of the screen offers (copies, payments...).
     addChild(PlainChoiceLayer::create(this), kPlainChoiceZOrder);
+    // What a step the dock's buttons serve wants, where they light without a word.
+    addChild(StepPromptLayer::create(this), kPlainChoiceZOrder);
     if (_controller)
         _controller->startObserving();
 }

@@ -34,6 +34,16 @@ constexpr float kSkipSlideSeconds = 0.1f;
 constexpr int kRulesPriority = -10000;
 
 GXControlButton* button(GXNode* node) { return dynamic_cast<GXControlButton*>(node); }
+
+// A button that cannot be pressed is drawn whole at 40 %: its face and its title fade together.
+constexpr unsigned char kDisabledOpacity = 102;
+void showEnabled(GXControlButton* control, bool enabled)
+{
+    if (!control)
+        return;
+    control->setEnabled(enabled);
+    control->setOpacity(enabled ? 255 : kDisabledOpacity);
+}
 } // namespace
 
 GXObjectPtr<ActionButtonsController> ActionButtonsController::create()
@@ -72,6 +82,11 @@ void ActionButtonsController::_didLoad()
     }
     if (GXControlButton* decline = getDeclineButton())
         decline->addTarget(this, gxcontrol_selector(ActionButtonsController::onDecline), GXControlEvent::TouchUpInside);
+    // Disabled, the title keeps its ink: the whole button fades instead.
+    for (GXControlButton* control : {getFinishButton(), getDeclineButton()})
+        if (control)
+            control->setTitleColorForState(control->getTitleColorForState(GXControlState::Normal),
+                                           GXControlState::Disabled);
     if (GXControlButton* skip = getSkipButton()) {
         skip->addTarget(this, gxcontrol_selector(ActionButtonsController::onSkip), GXControlEvent::TouchUpInside);
         _skipButtonShownY = skip->getPositionY();
@@ -142,10 +157,8 @@ void ActionButtonsController::_observe()
 
 void ActionButtonsController::_setActionButtonsEnabled(bool enabled)
 {
-    if (GXControlButton* finish = getFinishButton())
-        finish->setEnabled(enabled);
-    if (GXControlButton* decline = getDeclineButton())
-        decline->setEnabled(enabled);
+    showEnabled(getFinishButton(), enabled);
+    showEnabled(getDeclineButton(), enabled);
 }
 
 void ActionButtonsController::_slideSkipButton(bool shown)
@@ -198,8 +211,7 @@ void ActionButtonsController::_update(const Animation* running)
         if (!next.empty())
             setNextAction(next);
     }
-    if (GXControlButton* decline = getDeclineButton())
-        decline->setEnabled(_game->canGoInDecline());
+    showEnabled(getDeclineButton(), _game->canGoInDecline());
 }
 
 void ActionButtonsController::setNextAction(const std::string& name)
@@ -207,8 +219,10 @@ void ActionButtonsController::setNextAction(const std::string& name)
     GXControlButton* finish = getFinishButton();
     if (!finish)
         return;
-    const std::string image =
-        name == kvdm::NotificationNames::Redeploy ? "button-action-redeployed.png" : "button-action-done.png";
+    // The die's step shows a die: a check mark would say the turn is done.
+    const std::string image = name == kvdm::NotificationNames::Redeploy     ? "button-action-redeployed.png"
+                              : name == kvdm::NotificationNames::MayRollDie ? "button-action-roll.png"
+                                                                            : "button-action-done.png";
     if (GXSpriteFrame* frame = dockart::frameNamed(image))
         finish->setBackgroundSpriteFrameForState(frame, GXControlState::Normal);
     std::string title = dockart::localized("NextActionLabel_" + name);
@@ -217,7 +231,7 @@ void ActionButtonsController::setNextAction(const std::string& name)
     _setFinishTitle(title.empty() ? name : title);
     // An empty text leaves the button without a tooltip.
     finish->setTooltipText(dockart::localized("Tooltip_NextAction_" + name));
-    finish->setEnabled(true);
+    showEnabled(finish, true);
 }
 
 // The disabled button keeps the title greyed.

@@ -59,6 +59,7 @@ constexpr float kHandGap = 4.0f;
 constexpr float kRemoteHandScale = 0.7f;
 constexpr float kSmallHandCountScale = 0.65f;
 constexpr float kSmallHandCountRoom = 18.0f;
+constexpr float kSmallChipHeight = 44.0f;
 constexpr int kNoDieValue = 4;
 constexpr int kPulseTag = 0x61;
 
@@ -604,8 +605,10 @@ void PlayerDockController::layoutTokenLayers()
     _handTokenScale = fit * (isLocalPlayer() ? 1.0f : kRemoteHandScale);
     float width = 0;
     int count = 0;
-    // Small chips keep their count beside them, at a size that still reads.
-    const bool small = _handTokenScale < 0.3f;
+    // Small chips (drawn under 44 points, a count's full size) keep their
+    // count beside them, at a size that still reads: over a small chip it
+    // would stand larger than the chip, over the dock's texts.
+    const bool small = _handTokenScale < 0.3f || _handTokenScale * tallest < kSmallChipHeight;
     _handLayers.any([&](TokenGroupLayer* layer) {
         layer->setTokenScale(_handTokenScale);
         layer->setCountLabelScale(small ? kSmallHandCountScale : 1.0f);
@@ -668,7 +671,18 @@ void PlayerDockController::updateBonusIndicator(TokenGroupLayer* layer)
     sprite->setAnchorPoint(GXPoint(0.5f, 0.5f));
     const GXSize size = target->getContentSize();
     const bool quarter = TokenGroupLayer::isDesktopPointerMode() && _game->isLocalPlayer(*_player);
-    sprite->setPosition(quarter ? GXPoint(size.width / 4, size.height / 4) : GXPoint(size.width, size.height));
+    GXPoint at = quarter ? GXPoint(size.width / 4, size.height / 4) : GXPoint(size.width, size.height);
+    // A stack has no size of its own: the die stands left of its chip, at
+    // two thirds of its height, clear of the chip and of its count.
+    if (auto* stack = dynamic_cast<TokenGroupLayer*>(target); stack && size.width <= 0) {
+        const GXSize chip = stack->getTokenSize();
+        const float side = sprite->getContentSize().height;
+        if (side > 0 && chip.height > 0)
+            sprite->setScale(std::min(1.0f, chip.height * 0.66f / side));
+        at = GXPoint(-chip.width / 2 - sprite->getContentSize().width * sprite->getScale() / 2 - 2, 0);
+    }
+    sprite->setPosition(at);
+    sprite->setAssignedName("bonusIndicator");
     target->addChild(sprite, 1000);
     sprite->retain();
     _bonusIndicator = sprite;

@@ -13,6 +13,7 @@
 
 #include "gx/GXActionInstant.h"
 #include "gx/GXActionInterval.h"
+#include "gx/GXDirector.h"
 #include "gx/GXLog.h"
 #include "gx/GXPropertyActions.h"
 #include "gx/GXSprite.h"
@@ -138,11 +139,49 @@ void SmallPlayerDockController::stopDrawerActions()
         _playerCombosContainer->stopAllActions();
 }
 
+// The drawer opens upwards, or downwards over what lies below the dock when
+// the window has no room above it (the dock at the top of its column); it
+// then comes to the front while open.
+// The node that orders the dock among its neighbours: the place the screen
+// put it in when it has one, else the dock itself.
+GXNode* SmallPlayerDockController::_frontNode()
+{
+    GXNode* place = _rootNode ? _rootNode->getParent() : nullptr;
+    if (place && place->getParent() && place->getChildrenCount() == 1 && place->getParent()->getChildrenCount() > 1) {
+        if (place->getZOrder() != kFrontZOrder)
+            _restingZOrder = place->getZOrder();
+        return place;
+    }
+    if (_rootNode && _rootNode->getParent()) {
+        if (_rootNode->getZOrder() != kFrontZOrder)
+            _restingZOrder = _rootNode->getZOrder();
+        return _rootNode;
+    }
+    return nullptr;
+}
+
+GXPoint SmallPlayerDockController::_openPosition()
+{
+    GXNode* drawer = _playerCombosContainer;
+    GXNode* parent = drawer ? drawer->getParent() : nullptr;
+    if (!parent || !GXDirector::sharedDirector())
+        return _expandedPosition;
+    const float height = drawer->boundingBox().size.height;
+    const GXPoint top = parent->convertToWorldSpace(GXPoint(_expandedPosition.x, _expandedPosition.y + height));
+    if (top.y <= GXDirector::sharedDirector()->getWinSize().height + 1)
+        return _expandedPosition;
+    // The dock's place (its container among the others) comes to the front.
+    if (GXNode* place = _frontNode())
+        place->getParent()->reorderChild(place, kFrontZOrder);
+    return GXPoint(_collapsedPosition.x, _collapsedPosition.y - height);
+}
+
 void SmallPlayerDockController::expand(bool animated, Completion completion)
 {
     _expanded = true;
     if (_playerCombosContainer)
         _playerCombosContainer->setVisible(true);
+    const GXPoint open = _openPosition();
     cancelPendingExpansions();
     _addCompletion(std::move(completion));
     auto self = sharedSentinel();
@@ -155,13 +194,13 @@ void SmallPlayerDockController::expand(bool animated, Completion completion)
     };
     if (!animated || !_playerCombosContainer) {
         if (_playerCombosContainer)
-            _playerCombosContainer->setPosition(_expandedPosition);
+            _playerCombosContainer->setPosition(open);
         end();
         return;
     }
     dockart::playSound("DrawerOpen");
-    _playerCombosContainer->runAction(GXSequence::createWithTwoActions(
-        GXMoveTo::create(kDrawerSeconds, _expandedPosition), GXCallLambda::create(end)));
+    _playerCombosContainer->runAction(
+        GXSequence::createWithTwoActions(GXMoveTo::create(kDrawerSeconds, open), GXCallLambda::create(end)));
 }
 
 void SmallPlayerDockController::collapse(bool animated, Completion completion)
@@ -181,6 +220,8 @@ void SmallPlayerDockController::collapse(bool animated, Completion completion)
         auto* dock = static_cast<SmallPlayerDockController*>(self->object);
         if (dock->_playerCombosContainer)
             dock->_playerCombosContainer->setVisible(false);
+        if (GXNode* place = dock->_frontNode(); place && place->getZOrder() == kFrontZOrder)
+            place->getParent()->reorderChild(place, dock->_restingZOrder);
         dock->_updateExpandButtonImages();
         dock->completeFirstPendingExpansion();
     };

@@ -24,6 +24,7 @@
 #include "gx/GXTransitionMoveZoom.h"
 #include "gxmanagers/AvatarManager.h"
 #include "gxext/controls/GXControl.h"
+#include "gxext/controls/GXControlButton.h"
 #include "gxmanagers/RateAppManager.h"
 #include "webservices/Leaderboard.h"
 
@@ -39,6 +40,12 @@ namespace kvapp {
 namespace {
 
 EndOfGameScreen::SceneFactory& playFactory()
+{
+    static EndOfGameScreen::SceneFactory factory;
+    return factory;
+}
+
+EndOfGameScreen::SceneFactory& mainFactory()
 {
     static EndOfGameScreen::SceneFactory factory;
     return factory;
@@ -104,15 +111,33 @@ EndOfGameScreen::EndOfGameScreen(std::shared_ptr<kvdm::Game> game, int onlineAut
 EndOfGameScreen::~EndOfGameScreen()
 {
     _releaseLayout();
-    for (gx::GXNode* node : {_layoutContainer, _scoreInProgressTitle, _finalTitle, _skipButton, _leaderboardButton,
-                             _achievementsButton, _chatButton, _chatSupportLayer, _chatLayer, _chatSupportClosedAnchor,
-                             _chatSupportOpenedAnchor, _chatClosedAnchor, _chatOpenedAnchor, _statsButton,
-                             _openStatsIndicator, _closeStatsIndicator, _statsPanelContainer, _particulesContainer})
+    for (gx::GXNode* node : {_layoutContainer,
+                             _scoreInProgressTitle,
+                             _finalTitle,
+                             _skipButton,
+                             _leaderboardButton,
+                             _backButton,
+                             _mainMenuButton,
+                             _achievementsButton,
+                             _chatButton,
+                             _chatSupportLayer,
+                             _chatLayer,
+                             _chatSupportClosedAnchor,
+                             _chatSupportOpenedAnchor,
+                             _chatClosedAnchor,
+                             _chatOpenedAnchor,
+                             _statsButton,
+                             _openStatsIndicator,
+                             _closeStatsIndicator,
+                             _statsPanelContainer,
+                             _particulesContainer})
         if (node)
             node->release();
 }
 
 void EndOfGameScreen::setPlaySceneFactory(SceneFactory factory) { playFactory() = std::move(factory); }
+
+void EndOfGameScreen::setMainSceneFactory(SceneFactory factory) { mainFactory() = std::move(factory); }
 
 void EndOfGameScreen::setLeaderboardSceneFactory(LeaderboardSceneFactory factory)
 {
@@ -155,6 +180,7 @@ void EndOfGameScreen::_fillBindings(gx::extension::GXBBindings& bindings)
     members->addMember("skipButton", &_skipButton);
     members->addMember("leaderboardButton", &_leaderboardButton);
     members->addMember("backButton", &_backButton);
+    members->addMember("mainMenuButton", &_mainMenuButton);
     members->addMember("achievementsButton", &_achievementsButton);
     members->addMember("chatButton", &_chatButton);
     members->addMember("chatSupportLayer", &_chatSupportLayer);
@@ -186,6 +212,10 @@ void EndOfGameScreen::_didLoad()
     addTarget(_leaderboardButton, this, gxcontrol_selector(EndOfGameScreen::_onLeaderboardPressed),
               GXControlEvent::TouchUpInside);
     addTarget(_statsButton, this, gxcontrol_selector(EndOfGameScreen::_onStatsPressed), GXControlEvent::TouchDown);
+    addTarget(_mainMenuButton, this, gxcontrol_selector(EndOfGameScreen::_onMainMenuPressed),
+              GXControlEvent::TouchUpInside);
+    if (auto* button = dynamic_cast<gx::extension::GXControlButton*>(_mainMenuButton))
+        button->setTitleForAllStates(endOfGameText("EndOfGame_MainMenu"));
 }
 
 void EndOfGameScreen::onEnter()
@@ -432,6 +462,18 @@ void EndOfGameScreen::_onSkipPressed(gx::GXObject*, unsigned int)
     for (const auto& column : _layout->getColumns())
         if (column && !column->hasBannerStarted())
             column->skip();
+}
+
+void EndOfGameScreen::_onMainMenuPressed(gx::GXObject*, unsigned int)
+{
+    if (!mainFactory()) {
+        BOOST_LOG_TRIVIAL(info) << "EndOfGameScreen - no main screen to go to";
+        return;
+    }
+    showNode(_particulesContainer, false);
+    gx::GXObjectPtr<gx::GXScene> scene = mainFactory()();
+    if (scene)
+        gx::GXDirector::sharedDirector()->replaceScene(gx::GXTransitionCrossFade::create(0.25f, scene.get()));
 }
 
 void EndOfGameScreen::_performBack(const std::error_code&)

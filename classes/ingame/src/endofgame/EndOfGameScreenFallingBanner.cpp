@@ -1,5 +1,7 @@
 #include "kvingame/endofgame/EndOfGameScreenFallingBanner.h"
 
+#include "pieces/DockArt.h"
+
 #include "kvapp/ScoreLabelRasterizer.h"
 #include "kvdm/EndOfGameOutcome.h"
 #include "kvdm/Player.h"
@@ -9,6 +11,7 @@
 #include "gx/GXScene.h"
 #include "gx/GXSprite.h"
 #include "gx/GXSpriteFrame.h"
+#include "gxext/controls/GXScale9Sprite.h"
 #include "gxmanagers/AvatarManager.h"
 
 #include <VRN/PlayerColor.h>
@@ -45,7 +48,7 @@ EndOfGameScreenFallingBanner::EndOfGameScreenFallingBanner(const kvdm::PlayerOut
 EndOfGameScreenFallingBanner::~EndOfGameScreenFallingBanner()
 {
     for (gx::GXNode* node : {_bannerInMotion, _stillBanner, _coloredMarker, _avatarPortrait, _playerName, _score,
-                             _rankingContainer, _manageBuddyButton, _buddyStateIndicator})
+                             _scorePlate, _rankingContainer, _manageBuddyButton, _buddyStateIndicator})
         if (node)
             node->release();
 }
@@ -84,6 +87,7 @@ void EndOfGameScreenFallingBanner::_fillBindings(gx::extension::GXBBindings& bin
     members->addMember("avatarPortrait", &_avatarPortrait);
     members->addMember("playerName", &_playerName);
     members->addMember("score", &_score);
+    members->addMember("scorePlate", &_scorePlate);
     members->addMember("rankingContainer", &_rankingContainer);
     members->addMember("manageBuddyButton", &_manageBuddyButton);
     members->addMember("buddyStateIndicator", &_buddyStateIndicator);
@@ -104,9 +108,24 @@ void EndOfGameScreenFallingBanner::_fill()
     if (color)
         showFrame(_coloredMarker, "End-banner-" + color->getName() + ".png");
     setText(_playerName, _result.player ? _result.player->name() : std::string());
+    // The name is written in ink on the light pennants, in light on the dark ones.
+    static const gx::gxColor3B pennants[] = {
+        {240, 199, 94}, {201, 206, 214}, {201, 138, 75}, {138, 106, 61}, {110, 98, 89}};
+    const gx::gxColor3B pennant = pennants[ranking >= 1 && ranking <= 5 ? ranking - 1 : 0];
+    const gx::gxColor3B ink{42, 33, 24}, light{255, 247, 230};
+    if (auto* name = dynamic_cast<gx::GXLabelTTF*>(_playerName))
+        name->setColor(dockart::contrastRatio(ink, pennant) >= dockart::contrastRatio(light, pennant) ? ink : light);
     setText(_score, std::to_string(_result.score));
+    const gx::gxColor3B tint = scoreTint(color ? color->getIndex() : 0);
     if (auto* score = dynamic_cast<gx::GXLabelTTF*>(_score))
-        score->setColor(scoreTint(color ? color->getIndex() : 0));
+        score->setColor(tint);
+    // The light tints read on the dark plate, the dark ones on the light plate.
+    if (auto* plate = dynamic_cast<gx::extension::GXScale9Sprite*>(_scorePlate))
+        if (gx::GXSpriteFrame* frame = dockart::frameNamed(dockart::plateFor(tint))) {
+            const gx::GXSize size = plate->getContentSize();
+            plate->setDisplayFrame(frame);
+            plate->setPreferredSize(size);
+        }
     if (_rankingContainer)
         ScoreLabelRasterizer().createNumberNode(ranking, _rankingContainer, 1.0f, 1.0f);
     if (_avatar && _avatarPortrait) {

@@ -366,6 +366,8 @@ std::shared_ptr<AvatarProfile> GameStatsPanelController::_avatarOf(int seat) con
 
 void GameStatsPanelController::_didLoad()
 {
+    if (GXNode* root = getRootNode())
+        root->setAssignedName("statsPanel");
     const kvdm::GameState& state = _game->getGameState();
     auto outcome = state.endOfGameOutcome();
     const kvdm::GameBox* box = _game->getGameBox();

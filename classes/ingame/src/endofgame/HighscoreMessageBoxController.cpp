@@ -6,6 +6,7 @@
 #include "gx/GXStringPool.h"
 
 #include <VRN/StringUtils.h>
+#include "vrnlocal/LocalPeerName.h"
 
 namespace kvapp {
 
@@ -59,8 +60,11 @@ void HighscoreMessageBoxController::_didLoad()
     _editBoxController =
         gx::GXObjectPtr<gx::extension::EditBoxController>::adopt(new gx::extension::EditBoxController());
     _editBoxController->setNodes(_playerNameEditBox, _playerNameEditBackground, _playerNameEditLabel);
-    if (auto* box = getEditBox())
+    if (auto* box = getEditBox()) {
         box->setDelegate(this);
+        // The bound every player's name keeps.
+        box->setMaxLength(int(VRN::kMaxPeerNameCharacters));
+    }
 }
 
 void HighscoreMessageBoxController::editBoxDidEndEditing(gx::extension::GXEditBox* editBox)

@@ -5,7 +5,12 @@
 #include "gxext/focus/FocusEngine.h"
 #include "gxext/focus/FocusableObject.h"
 
+#include "kvdm/ExpansionUtil.h"
+#include "kvdm/Game.h"
+
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace gx {
 namespace extension {
@@ -27,11 +32,97 @@ std::vector<GXNode*> MapFocusManager::targetObjects()
     if (_map)
         _targets = _map->getMapTargets();
     std::vector<GXNode*> objects;
+    _shown.clear();
     FocusEngineInterface* owner = getOwner();
     for (const kvapp::MapFocusTarget& target : _targets)
-        if (!target.objects.empty() && owner && owner->canTakeFocus(target.objects.front(), getContainer()))
+        if (!target.objects.empty() && owner && owner->canTakeFocus(target.objects.front(), getContainer())) {
             objects.push_back(target.objects.front());
+            _shown.push_back(&target);
+        }
     return objects;
+}
+
+namespace {
+GXPoint centreOnScreen(GXNode* node)
+{
+    const GXSize& s = node->getContentSize();
+    return node->convertToWorldSpace(GXPoint(s.width / 2, s.height / 2));
+}
+
+// Distance along the arrow and across it.
+void split(const GXPoint& d, Direction::Code arrow, float& along, float& across)
+{
+    switch (arrow) {
+    case Direction::Left:
+        along = -d.x, across = d.y;
+        break;
+    case Direction::Right:
+        along = d.x, across = d.y;
+        break;
+    case Direction::Up:
+        along = d.y, across = d.x;
+        break;
+    default:
+        along = -d.y, across = d.x;
+        break;
+    }
+    across = std::fabs(across);
+}
+} // namespace
+
+int MapFocusManager::pickAhead(const std::vector<Candidate>& candidates, Direction::Code arrow)
+{
+    if (arrow == Direction::None)
+        return -1;
+    const float cone = std::cos(kNeighbourCone * 3.14159265f / 180);
+    auto best = [&](bool neighboursOnly, float minCos, bool byBearing) {
+        int found = -1;
+        float bestCost = std::numeric_limits<float>::infinity();
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            if (neighboursOnly && !candidates[i].neighbour)
+                continue;
+            float along = 0, across = 0;
+            split(candidates[i].offset, arrow, along, across);
+            const float distance = std::hypot(along, across);
+            if (along <= 0.5f || along / distance < minCos)
+                continue;
+            const float c = along / distance;
+            // By bearing: the smallest angle, the nearer of two at the same.
+            const float cost = byBearing ? (1 - c) * 1e6f + distance : distance / (c * c);
+            if (cost < bestCost)
+                found = int(i), bestCost = cost;
+        }
+        return found;
+    };
+    int pick = best(true, cone, true);
+    if (pick < 0)
+        pick = best(false, cone, false);
+    if (pick < 0)
+        pick = best(false, 0.01f, false);
+    return pick;
+}
+
+GXNode* MapFocusManager::targetAhead(GXNode* from, const std::vector<GXNode*>& objects, Direction::Code arrow)
+{
+    const auto at = std::find(objects.begin(), objects.end(), from);
+    const kvapp::MapFocusTarget* origin = at == objects.end() ? nullptr : _shown[std::size_t(at - objects.begin())];
+    kvdm::Game* game = _map ? _map->getGame() : nullptr;
+    const GXPoint centre = centreOnScreen(from);
+    std::vector<Candidate> candidates;
+    std::vector<GXNode*> nodes;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i] == from)
+            continue;
+        const GXPoint c = centreOnScreen(objects[i]);
+        const kvdm::Region* region = _shown[i]->region;
+        const bool neighbour =
+            origin && origin->region && region && game &&
+            (region == origin->region || kvdm::expansion::adjacent(game->getGameState(), origin->region, region));
+        candidates.push_back({GXPoint(c.x - centre.x, c.y - centre.y), neighbour});
+        nodes.push_back(objects[i]);
+    }
+    const int pick = pickAhead(candidates, arrow);
+    return pick < 0 ? nullptr : nodes[std::size_t(pick)];
 }
 
 bool MapFocusManager::focusTarget(GXNode* object, const Direction& direction)
@@ -47,7 +138,7 @@ bool MapFocusManager::moveFocus(const Direction& direction, GXNode*)
         return false;
     if (!from || std::find(objects.begin(), objects.end(), from) == objects.end())
         return focusTarget(objects.front(), direction);
-    return focusTarget(FocusSearch::nearestAhead(from, objects, direction.getDirectionCode()), direction);
+    return focusTarget(targetAhead(from, objects, direction.getDirectionCode()), direction);
 }
 
 bool MapFocusManager::focusNextInOrder()

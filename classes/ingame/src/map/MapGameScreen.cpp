@@ -3,6 +3,7 @@
 #include "kvingame/map/MapGameScreen.h"
 
 #include "kvingame/map/GameMap.h"
+#include "kvingame/map/RegionHighlights.h"
 #include "kvingame/pieces/TokenGroupLayer.h"
 #include "kvingame/map/TokenGroupLayerManager.h"
 
@@ -67,7 +68,7 @@ void addRegionTargets(kvdm::Game& game, GameMap& map, TokenGroupLayerManager& ma
     for (const kvdm::Region* region : game.getGameBox()->board().regions())
         if (canActOn(game, hand, region))
             if (gx::GXNode* node = map.getRegionFocusNode(region))
-                targets.push_back({"region:" + region->name(), {node}});
+                targets.push_back({"region:" + region->name(), {node}, region});
 }
 
 void addStackTargets(kvdm::Game& game, GameMap& map, TokenGroupLayerManager& manager,
@@ -80,7 +81,7 @@ void addStackTargets(kvdm::Game& game, GameMap& map, TokenGroupLayerManager& man
         layers->any([&](TokenGroupLayer* layer) {
             if (manager.canDrag(layer))
                 if (gx::GXNode* node = map.getStackFocusNode(region, layer->getTypeName()))
-                    targets.push_back({"tokens:" + region->name() + ":" + layer->getTypeName(), {node}});
+                    targets.push_back({"tokens:" + region->name() + ":" + layer->getTypeName(), {node}, region});
             return false;
         });
     }
@@ -121,6 +122,29 @@ void MapGameScreen::_fitMap()
 }
 
 RegionHighlights* MapGameScreen::getRegionHighlights() { return _map ? &_map->getRegionHighlights() : nullptr; }
+
+gx::GXPoint MapGameScreen::regionPlaceOnBoard(const kvdm::Region* region) const
+{
+    if (!_map || !region)
+        return gx::GXPoint(-1, -1);
+    const gx::GXSize board = _map->getBoardSize();
+    const gx::GXPoint at = _map->getHighlightPosition(region);
+    if (board.width <= 0 || board.height <= 0)
+        return gx::GXPoint(-1, -1);
+    // Map space runs upwards; the board is read from its top.
+    return gx::GXPoint(at.x / board.width, 1.0f - at.y / board.height);
+}
+
+void MapGameScreen::lightRegionForChoice(const kvdm::Region* region, bool on)
+{
+    if (!_map || !region)
+        return;
+    RegionHighlights& highlights = _map->getRegionHighlights();
+    if (on)
+        highlights.highlightRegion(region, kHighlightSolid, gx::gxColor4B{240, 199, 94, 255}, false);
+    else if (highlights.kindsOf(region) == kHighlightSolid)
+        highlights.removeRegion(region);
+}
 
 TokenGroupLayerManager* MapGameScreen::getTokenGroupLayerManager()
 {

@@ -62,6 +62,8 @@ void RegionHighlights::highlightRegion(const kvdm::Region* region, unsigned kind
             BOOST_LOG_TRIVIAL(error) << "RegionHighlights - cannot load " << name;
             continue;
         }
+        // Named in the UI map, so that what is lit can be found.
+        sprite->setAssignedName("regionHighlight:" + region->name());
         sprite->setPosition(gx::GXPoint(p.x, _boardHeight - p.y));
         sprite->setColor(gx::gxColor3B{color.r, color.g, color.b});
         sprite->setOpacity(color.a);

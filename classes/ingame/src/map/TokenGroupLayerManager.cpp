@@ -1,6 +1,7 @@
 #include "kvingame/map/TokenGroupLayerManager.h"
 
 #include "kvingame/core/ComponentUIControllerManager.h"
+#include "kvingame/map/DropRefusal.h"
 #include "kvingame/map/GameMap.h"
 #include "kvingame/core/TokenGroupLayerController.h"
 #include "kvingame/map/TokenGroupLayerDropTarget.h"
@@ -25,6 +26,8 @@ namespace {
 constexpr unsigned char kOverTargetOpacity = 128;
 constexpr unsigned char kPlainOpacity = 255;
 const gx::gxColor4B kHoverColour{255, 255, 255, 255};
+// How long the words of a refused drop stay next to the region.
+constexpr float kRefusalSeconds = 4.0f;
 // Hover codes handed to the drag's controller; 2 is a target outside the map.
 constexpr int kCodeAttack = 0;
 constexpr int kCodeMove = 1;
@@ -249,13 +252,17 @@ void TokenGroupLayerManager::hoverRegion(const kvdm::Region* region)
     if (_dragged && !_hoveredTarget)
         _dragged->setGroupOpacity(attack || move ? kOverTargetOpacity : kPlainOpacity);
     const unsigned kinds = !region ? 0u : attack || move ? unsigned(kHighlightOK) : unsigned(kHighlightKO);
-    // Only a change of region or verdict redraws the highlight.
+    // Only a change of region or verdict redraws the highlight and says why a region is refused.
     if (_map && (region != _hoveredRegion || kinds != _hoverKinds)) {
         RegionHighlights& highlights = _map->getRegionHighlights();
         if (!region)
             highlights.removeRegion(_hoveredRegion);
         else
             highlights.highlightRegion(region, kinds, kHoverColour, true);
+        if (kinds == kHighlightKO && game && token)
+            showRefusalTip(*_map, region, refusalOf(*game, token, region), 0);
+        else
+            hideRefusalTip(*_map);
     }
     _hoverKinds = kinds;
     _hoveredRegion = region;
@@ -336,7 +343,18 @@ void TokenGroupLayerManager::releaseOverRegion(const kvdm::Region* region)
 {
     if (_map && _hoveredRegion)
         _map->getRegionHighlights().removeRegion(_hoveredRegion);
+    const kvdm::Token* token = _dragged ? _dragged->getFirstToken() : nullptr;
     _lastResult = dropOnRegion(region);
+    // A refused drop says why next to the region for a while.
+    if (_map) {
+        kvdm::Game* game = _map->getGame();
+        const std::string why =
+            _lastResult == DropResult::Returned && game && token ? refusalOf(*game, token, region) : std::string();
+        if (why.empty())
+            hideRefusalTip(*_map);
+        else
+            showRefusalTip(*_map, region, why, kRefusalSeconds);
+    }
     if (_lastResult != DropResult::Returned && _controller)
         _controller->drop(kvdm::Location::makeRegion(region),
                           _lastResult == DropResult::Attack ? kCodeAttack : kCodeMove);
@@ -406,6 +424,8 @@ void TokenGroupLayerManager::tokenGroupLayerDragCancelled(TokenGroupLayer*)
         target->tokenGroupDidCancel(dragged);
     if (_map && _hoveredRegion)
         _map->getRegionHighlights().removeRegion(_hoveredRegion);
+    if (_map)
+        hideRefusalTip(*_map);
     _lastResult = DropResult::Returned;
     returnToSource();
     post(TokenGroupLayerNotification(TokenGroupLayerDidCancelDrag, dragged));

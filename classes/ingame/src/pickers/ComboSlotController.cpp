@@ -11,6 +11,7 @@
 #include "kvdm/Tokens.h"
 
 #include "gx/GXActionCamera.h"
+#include "gx/GXArray.h"
 #include "gx/GXActionEase.h"
 #include "gx/GXActionInstant.h"
 #include "gx/GXActionInterval.h"
@@ -84,12 +85,43 @@ void Slot::_fillBindings(gx::extension::GXBBindings& bindings)
     m->addMember("tokenCountLabel", &tokenCountLabel);
 }
 
+namespace {
+
+// A chip lying on a combo, fitted to the height of its place in the slot,
+// its count small beside it; each type of chip in a box of its own, in a row.
+void fitSlotChip(TokenGroupLayer* layer, float height)
+{
+    const gx::GXSize drawn = layer->getTokenSize();
+    if (drawn.height <= 0 || height <= 0)
+        return;
+    const float scale = layer->getTokenScale() * height / drawn.height;
+    layer->setTokenScale(scale);
+    layer->setCountLabelScale(0.4f);
+    layer->setPosition(gx::GXPoint(height / 2, height / 2));
+    if (gx::GXNode* box = layer->getParent())
+        box->setContentSize(gx::GXSize(height, height));
+}
+
+void rowOfChips(gx::GXNode* container)
+{
+    float x = 0;
+    if (gx::GXArray* boxes = container->getChildren())
+        for (gx::GXObject* object : *boxes) {
+            auto* box = static_cast<gx::GXNode*>(object);
+            box->setPosition(gx::GXPoint(x, 0));
+            x += box->getContentSize().width;
+        }
+}
+
+} // namespace
+
 void Slot::refreshTokens(kvdm::Game* game, const kvdm::Tokens& tokens, bool animated, bool intoPowerContainer)
 {
     TokenGroupLayerMap& layers = intoPowerContainer ? powerTokenLayers : tokenLayers;
     gx::GXNode* container = intoPowerContainer ? tokensPowerContainer : tokensContainer;
     if (!container)
         return;
+    const float height = container->getContentSize().height;
     std::set<std::string> present;
     tokens.anyTypeGroup([&](const std::string& type, const kvdm::Tokens::List& group) {
         present.insert(type);
@@ -97,11 +129,14 @@ void Slot::refreshTokens(kvdm::Game* game, const kvdm::Tokens& tokens, bool anim
         const bool fresh = !layer;
         if (fresh) {
             layer = TokenGroupLayer::create(game, type);
-            layer->setTokenScale(2);
-            container->addChild(layer);
+            gx::GXNode* box = gx::GXNode::create();
+            box->setAssignedName(intoPowerContainer ? "slotPowerTokens" : "slotTokens");
+            box->addChild(layer);
+            container->addChild(box);
             layers.add(layer);
         }
         layer->setTokens(group);
+        fitSlotChip(layer, height);
         if (animated && fresh) {
             const float s = layer->getScale();
             layer->setScale(0.2f * s);
@@ -119,13 +154,22 @@ void Slot::refreshTokens(kvdm::Game* game, const kvdm::Tokens& tokens, bool anim
     });
     for (const std::string& type : gone) {
         gx::GXObjectPtr<TokenGroupLayer> layer(layers.find(type));
-        layers.remove(type, !animated);
-        if (animated)
-            layer->runAction(gx::GXSequence::createWithTwoActions(
-                gx::GXSpawn::createWithTwoActions(gx::GXFadeOut::create(0.15f),
-                                                  gx::GXScaleTo::create(0.15f, 0.2f * layer->getScale())),
-                gx::GXCallLambda::create([layer] { layer->removeFromParentAndCleanup(true); })));
+        gx::GXObjectPtr<gx::GXNode> box(layer->getParent());
+        layers.remove(type, false);
+        if (!animated) {
+            if (box)
+                box->removeFromParentAndCleanup(true);
+            continue;
+        }
+        layer->runAction(gx::GXSequence::createWithTwoActions(
+            gx::GXSpawn::createWithTwoActions(gx::GXFadeOut::create(0.15f),
+                                              gx::GXScaleTo::create(0.15f, 0.2f * layer->getScale())),
+            gx::GXCallLambda::create([box] {
+                if (box)
+                    box->removeFromParentAndCleanup(true);
+            })));
     }
+    rowOfChips(container);
 }
 
 void Slot::setColor(const gx::gxColor3B& color)

@@ -80,7 +80,8 @@ PickComboController::~PickComboController()
     VRN::NotificationCenter::getInstance().removeObserver(&_comboPickedKey);
     if (_pausedScreenQueue && _screen && _screen->getAnimationQueue())
         _screen->getAnimationQueue()->resume();
-    if (_dropTargetManager && _assignedTokensTarget)
+    // The drop targets' manager is the screen's: it went with the screen.
+    if (_dropTargetManager && _assignedTokensTarget && _screen)
         _dropTargetManager->removeDropTarget(_assignedTokensTarget.get());
     clearSlots();
     for (gx::GXNode* node :

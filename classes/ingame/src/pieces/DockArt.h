@@ -1,7 +1,8 @@
 #pragma once
 // Private helpers of the player panels: sprite frames by name (a frame of
 // the shared cache, else the picture file of that name made into a frame
-// and cached), localised texts and "Default" sounds. Main thread only.
+// and cached), localised texts, "Default" sounds, and the contrast of text
+// colours against the plates they sit on. Main thread only.
 #include "gx/GXSprite.h"
 #include "gx/GXSpriteFrame.h"
 #include "gx/GXString.h"
@@ -11,6 +12,7 @@
 
 #include "sound/SoundManager.h"
 
+#include <cmath>
 #include <string>
 
 namespace kvapp {
@@ -47,6 +49,27 @@ inline std::string localized(const std::string& key)
 inline void playSound(const std::string& name, bool multiple = false)
 {
     VRN::SoundManager::getInstance()->play(name, VRN::SoundManager::kDefaultCategory, false, multiple);
+}
+
+// The contrast of two colours as the readability guidelines measure it, 1 to 21.
+inline double contrastRatio(const gx::gxColor3B& a, const gx::gxColor3B& b)
+{
+    const auto luminance = [](const gx::gxColor3B& c) {
+        const auto linear = [](unsigned char v) {
+            const double s = v / 255.0;
+            return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.r) + 0.7152 * linear(c.g) + 0.0722 * linear(c.b);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The plate a text of that colour reads best on: the light or the dark one.
+inline const char* plateFor(const gx::gxColor3B& text)
+{
+    const gx::gxColor3B light{255, 250, 238}, dark{51, 36, 25};
+    return contrastRatio(text, light) >= contrastRatio(text, dark) ? "ui-plate-light.png" : "ui-plate-dark.png";
 }
 
 } // namespace dockart

@@ -257,6 +257,7 @@ void TokenGroupLayer::rebuildCount()
     badge->setPosition(_countBeside ? gx::GXPoint(token.width * 0.5f + diameter * 0.4f, -token.height * 0.25f)
                                     : gx::GXPoint(token.width * 0.40f, -token.height * 0.32f));
     badge->setRotation(-getRotation()); // stays upright on a turned stack
+    badge->setAssignedName("tokenCount");
     addChild(badge, 100);
     _countNode = badge;
 }

@@ -9,6 +9,8 @@
 #include "kvdm/Game.h"
 #include "kvdm/GameState.h"
 
+#include <VRN/NotificationCenter.h>
+
 #include <stdexcept>
 
 namespace kvapp {
@@ -35,6 +37,7 @@ GameScreen::ScreenPtr GameScreen_F2F::create(const std::shared_ptr<kvdm::Game>& 
 
 GameScreen_F2F::~GameScreen_F2F()
 {
+    VRN::NotificationCenter::getInstance().removeObserver(this);
     if (_verticalBarOnMap)
         _verticalBarOnMap->release();
 }
@@ -73,8 +76,27 @@ void GameScreen_F2F::addPlayer(kvdm::Player&)
     _contentsNode->addChild(near->getRootNode(), 10);
     _contentsNode->addChild(node, 10);
     _placeDocks();
-    // The menu button sits between the docks, above them.
+    // The menu button sits between the docks, above them, turned toward the player whose turn it is.
     _reorder(_menuButton, 11);
+    _turnMenuToShownPlayer();
+    auto self = sharedSentinel();
+    VRN::NotificationCenter::getInstance().addObserver(
+        this, kCurrentPlayerChanged,
+        [self](void*, const VRN::Notification&) {
+            if (self && self->object)
+                static_cast<GameScreen_F2F*>(self->object)->_turnMenuToShownPlayer();
+        },
+        static_cast<void*>(this), 0);
+}
+
+void GameScreen_F2F::_turnMenuToShownPlayer()
+{
+    if (!_menuButton || !_game)
+        return;
+    const kvdm::GameState& state = _game->getGameState();
+    const int seat = getShownPlayerSeat();
+    const kvdm::Player* player = seat >= 0 && size_t(seat) < state.playerCount() ? state.player(seat) : nullptr;
+    _menuButton->setRotation(player ? getRotationForPlayer(*player) : 0);
 }
 
 void GameScreen_F2F::_placeDocks()

@@ -127,12 +127,13 @@ TEST_F(EndOfGameScreenTest, AResumedFinishedGameOpensTheScreenAndNeverAsksForAHi
     EXPECT_NE(end->getAvatar(players[0]->seat())->color, end->getAvatar(players[1]->seat())->color);
 }
 
-// With the final scores, both ways out show and work: back to the play
-// screen, and the leaderboards (on this game's table, or on their menu).
+// With the final scores, every way out shows and works: back to the play
+// screen, to the main screen, and the leaderboards (on this game's table, or
+// on their menu).
 TEST_F(EndOfGameScreenTest, TheFinalScoresOfferTheLeaderboardsAndTheWayBack)
 {
     std::vector<std::pair<int, int>> leaderboardsOpened;
-    int playScreens = 0;
+    int playScreens = 0, mainScreens = 0;
     gx::GXObjectPtr<gx::GXScene> opened;
     EndOfGameScreen::setLeaderboardSceneFactory([&](int mode, int players, bool) {
         leaderboardsOpened.emplace_back(mode, players);
@@ -144,17 +145,26 @@ TEST_F(EndOfGameScreenTest, TheFinalScoresOfferTheLeaderboardsAndTheWayBack)
         opened = gx::GXObjectPtr<gx::GXScene>(gx::GXScene::create());
         return opened;
     });
-    for (const bool back : {false, true}) {
-        SCOPED_TRACE(back ? "back" : "leaderboards");
+    EndOfGameScreen::setMainSceneFactory([&] {
+        ++mainScreens;
+        opened = gx::GXObjectPtr<gx::GXScene>(gx::GXScene::create());
+        return opened;
+    });
+    // The leaderboards' button by its name, the others by their titles.
+    for (const std::string way : {"", "Play again", "Main menu"}) {
+        SCOPED_TRACE(way.empty() ? "leaderboards" : way);
         showToTheEnd(EndOfGameScreen::create(game, 0, 2, {}, nullptr));
         gftest::UIRect leaderboards;
         ASSERT_TRUE(waitForRect("leaderboardButton", &leaderboards)) << "no way to the leaderboards";
-        gx::GXNode* backButton = titled(screen.get(), "Play again");
-        ASSERT_NE(nullptr, backButton) << "no way back";
-        ASSERT_TRUE(backButton->isVisible());
-        const gx::GXRect rect = gx::GXUITestMap::windowRect(backButton);
-        const int x = int(back ? rect.getMidX() : leaderboards.cx()),
-                  y = int(back ? rect.getMidY() : leaderboards.cy());
+        int x = int(leaderboards.cx()), y = int(leaderboards.cy());
+        if (!way.empty()) {
+            gx::GXNode* button = titled(screen.get(), way);
+            ASSERT_NE(nullptr, button) << "no way out titled " << way;
+            ASSERT_TRUE(button->isVisible());
+            const gx::GXRect rect = gx::GXUITestMap::windowRect(button);
+            x = int(rect.getMidX());
+            y = int(rect.getMidY());
+        }
         xdotool("mousemove --window %1 " + std::to_string(x) + " " + std::to_string(y) + " click 1");
         ASSERT_TRUE(pumpUntil([&] { return opened && director->getRunningScene() == opened.get(); }))
             << "the click led nowhere";
@@ -162,9 +172,11 @@ TEST_F(EndOfGameScreenTest, TheFinalScoresOfferTheLeaderboardsAndTheWayBack)
     }
     EndOfGameScreen::setLeaderboardSceneFactory(nullptr);
     EndOfGameScreen::setPlaySceneFactory(nullptr);
+    EndOfGameScreen::setMainSceneFactory(nullptr);
     ASSERT_EQ(1u, leaderboardsOpened.size());
     EXPECT_EQ(std::make_pair(-1, 0), leaderboardsOpened[0]) << "without a table of its own: the menu";
     EXPECT_EQ(1, playScreens);
+    EXPECT_EQ(1, mainScreens);
 }
 
 TEST_F(EndOfGameScreenTest, TheLocalWinnerIsAskedOnlyWhenTheLeaderboardWouldTakeTheScore)

@@ -32,6 +32,7 @@
 #include <VRN/RandomGenerator.h>
 
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -234,6 +235,74 @@ TEST_F(StatisticsPanelsTest, NoTextOfTheFinalScoresOrTheirStatisticsIsUnderTwelv
             EXPECT_GE(std::stod((*it)[2]) + 0.05, 12.0) << "\"" << (*it)[1] << "\" is drawn at " << (*it)[2] << " px";
         }
         EXPECT_GT(count, 10) << "no text on the screen";
+        screen->_onStatsPressed();
+        ASSERT_TRUE(pumpUntil([&] { return screen->getStatsPanel() == nullptr; }));
+    }
+}
+
+// Every text of the final scores, and of their statistics panel, is drawn
+// at 12 px at least and reads at 4.5:1 against what lies under it (measured
+// in a screenshot), in the common and the smallest window, for three and for
+// five players (every player colour).
+TEST_F(StatisticsPanelsTest, EveryTextOfTheFinalScoresAndTheirStatisticsReadsInEachWindow)
+{
+    struct Case {
+        int width, height, players;
+    };
+    const Case cases[] = {{1280, 720, 3}, {1280, 720, 5}, {1024, 768, 5}};
+    struct Label {
+        std::string text;
+        double px, x, y, w, h;
+    };
+    const auto labels = [] {
+        const std::string map = gx::GXUITestMap::describeRunningScene();
+        const std::regex label("\\{\"text\":\"((?:[^\"\\\\]|\\\\.)*)\",\"px\":([-0-9.e]+),\"x\":([-0-9.e]+),"
+                               "\"y\":([-0-9.e]+),\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)\\}");
+        std::vector<Label> found;
+        for (auto it = std::sregex_iterator(map.begin(), map.end(), label); it != std::sregex_iterator(); ++it)
+            found.push_back({(*it)[1], std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]),
+                             std::stod((*it)[5]), std::stod((*it)[6])});
+        return found;
+    };
+    // The labels not seen before, each checked in the screenshot's middle of its box.
+    std::set<std::string> seen;
+    const auto check = [&](const std::string& shot) {
+        int checked = 0;
+        for (const Label& l : labels()) {
+            const std::string key = l.text + "@" + std::to_string(int(l.x)) + "," + std::to_string(int(l.y));
+            if (!seen.insert(key).second)
+                continue;
+            ++checked;
+            EXPECT_GE(l.px + 0.05, 12.0) << "\"" << l.text << "\" is drawn at " << l.px << " px";
+            const double contrast =
+                textContrast(shot, int(l.x + l.w * 0.2), int(l.y + l.h * 0.2), int(l.w * 0.6), int(l.h * 0.6));
+            EXPECT_GE(contrast, 4.5) << "\"" << l.text << "\" reads at " << contrast << ":1 at (" << l.x << ", " << l.y
+                                     << ")";
+        }
+        return checked;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + ", " + std::to_string(c.players) +
+                     " players");
+        xdotool("windowsize %1 " + std::to_string(c.width) + " " + std::to_string(c.height));
+        ASSERT_TRUE(pumpUntil([&] {
+            const gx::GXSize size = view->getFrameSize();
+            return int(size.width) == c.width && int(size.height) == c.height;
+        }));
+        game = ingametest::finishedGame(17, c.players);
+        ASSERT_TRUE(game && game->getGameState().endOfGameOutcome());
+        showFinalScores();
+        ASSERT_TRUE(pumpUntilSettled());
+        seen.clear();
+        EXPECT_GT(check(screenshot()), 8) << "no text on the screen";
+        screen->_onStatsPressed();
+        ASSERT_TRUE(pumpUntil([&] {
+            auto* panel = screen->getStatsPanel();
+            return panel && panel->getRootNode()->numberOfRunningActions() == 0;
+        }));
+        ASSERT_TRUE(pumpUntilSettled());
+        // The panel's texts: those the scores under it did not show.
+        EXPECT_GE(check(screenshot()), 4 * c.players) << "no text in the panel";
         screen->_onStatsPressed();
         ASSERT_TRUE(pumpUntil([&] { return screen->getStatsPanel() == nullptr; }));
     }

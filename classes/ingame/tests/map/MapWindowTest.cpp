@@ -9,6 +9,8 @@
 #include "kvingame/core/ComponentUIControllerManager.h"
 #include "kvingame/map/GameMap.h"
 #include "kvingame/map/MapFocusManager.h"
+#include "gxext/focus/FocusEngine.h"
+#include "kvdm/ExpansionUtil.h"
 #include "kvingame/core/TokenGroupLayerController.h"
 #include "kvingame/map/TokenGroupLayerDropTarget.h"
 #include "kvingame/pieces/TokenGroupLayer.h"
@@ -33,8 +35,10 @@
 #include <VRN/RandomGenerator.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -481,6 +485,87 @@ TEST_F(MapWindowTest, FocusEntersTheMapOnlyWithTargetsAndLeavingClearsTheHighlig
                                                gx::gxColor4B{255, 255, 255, 255}, false);
     focus.clearFocus(); // nothing was focused: the highlights go all the same
     EXPECT_TRUE(map->getRegionHighlights().highlightedRegions().empty());
+}
+
+// Arrows over every region of a real board: an arrow with a region ahead
+// always leads somewhere; to a neighbour of the region when one lies within
+// 60 degrees of the arrow, the one whose bearing is nearest the arrow; never
+// further off the arrow than 60 degrees while some region lies within them.
+TEST_F(MapWindowTest, ArrowsLeadToTheNeighbouringRegionNearestTheirDirection)
+{
+    auto game = load(turnTwoSave());
+    show(game);
+    gx::extension::FocusEngine engine;
+    pump(1); // the engine's key handler leaves the frame's autorelease pool before the engine goes
+    auto focus = std::make_shared<gx::extension::MapFocusManager>(map);
+    map->setMapFocusManager(focus);
+    std::vector<kvapp::MapFocusTarget> offered;
+    for (const kvdm::Region* region : game->getGameBox()->board().regions())
+        if (gx::GXNode* node = map->getRegionFocusNode(region))
+            offered.push_back({"region:" + region->name(), {node}, region});
+    ASSERT_GT(offered.size(), 10u);
+    map->setMapTargetsProvider([&] { return offered; });
+    focus->enterFocus(gx::extension::Direction(), nullptr);
+    auto centre = [](gx::GXNode* n) {
+        return n->convertToWorldSpace(gx::GXPoint(n->getContentSize().width / 2, n->getContentSize().height / 2));
+    };
+    using Code = gx::extension::Direction::Code;
+    const std::vector<std::pair<Code, gx::extension::Direction>> arrows = {{Code::Left, {-1, 0, 0.2f}},
+                                                                           {Code::Right, {1, 0, 0.2f}},
+                                                                           {Code::Up, {0, 1, 0.2f}},
+                                                                           {Code::Down, {0, -1, 0.2f}}};
+    const float pi = 3.14159265f;
+    int moves = 0;
+    for (const kvapp::MapFocusTarget& from : offered) {
+        for (const auto& [code, arrow] : arrows) {
+            focus->clearFocus();
+            if (!engine.canTakeFocus(from.objects[0], map) ||
+                !focus->setFocus(from.objects[0], map, false, gx::extension::Direction::none()))
+                continue;
+            // Bearings off the arrow of every other region shown, as the map stands now.
+            const gx::GXPoint o = centre(from.objects[0]);
+            const gx::GXPoint axis = code == Code::Left    ? gx::GXPoint(-1, 0)
+                                     : code == Code::Right ? gx::GXPoint(1, 0)
+                                     : code == Code::Up    ? gx::GXPoint(0, 1)
+                                                           : gx::GXPoint(0, -1);
+            std::map<gx::GXNode*, float> bearing;
+            std::set<gx::GXNode*> neighbours;
+            for (const kvapp::MapFocusTarget& to : offered) {
+                gx::GXNode* n = to.objects[0];
+                if (n == from.objects[0] || !engine.canTakeFocus(n, map))
+                    continue;
+                const gx::GXPoint c = centre(n);
+                const float dx = c.x - o.x, dy = c.y - o.y;
+                bearing[n] =
+                    std::acos(std::clamp((dx * axis.x + dy * axis.y) / std::hypot(dx, dy), -1.0f, 1.0f)) * 180 / pi;
+                if (kvdm::expansion::adjacent(game->getGameState(), from.region, to.region))
+                    neighbours.insert(n);
+            }
+            float nearestNeighbour = 180, nearest = 180;
+            for (const auto& [n, b] : bearing) {
+                nearest = std::min(nearest, b);
+                if (neighbours.count(n))
+                    nearestNeighbour = std::min(nearestNeighbour, b);
+            }
+            const bool moved = focus->moveFocus(arrow, map);
+            gx::GXNode* to = focus->getFocused();
+            const std::string what = from.identifier + " arrow " + std::to_string(int(code));
+            if (nearest < 80) {
+                ASSERT_TRUE(moved && to && to != from.objects[0]) << what << ": a region lies ahead";
+                ++moves;
+            }
+            if (!moved || !to || !bearing.count(to))
+                continue;
+            if (nearest <= 60) {
+                EXPECT_LE(bearing[to], 60.5f) << what;
+            }
+            if (nearestNeighbour <= 60) {
+                EXPECT_TRUE(neighbours.count(to)) << what << " left the region's neighbours";
+                EXPECT_NEAR(bearing[to], nearestNeighbour, 0.5f) << what;
+            }
+        }
+    }
+    EXPECT_GT(moves, int(offered.size()));
 }
 
 TEST_F(MapWindowTest, ABadBoardDefinitionMakesNoMap)

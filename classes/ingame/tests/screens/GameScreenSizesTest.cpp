@@ -47,6 +47,7 @@ protected:
                                "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <displayMode>" +
                                    std::to_string(GetParam().displayMode) + "</displayMode>\n</userDefaultRoot>\n");
         const std::string command = "exec env DISPLAY=" + _x->display() + " XDG_DATA_HOME=" + quote(_home.path()) +
+                                    " XDG_STATE_HOME=" + quote(_home.path()) +
                                     " SDL_AUDIODRIVER=dummy KV_TEST_UI_MAP=" + quote(mapFile()) +
                                     " " KV_KVSCREEN " --saves " + quote(_home.path()) + " " + GetParam().arguments +
                                     " 2> " + quote(_home.file("err.txt"));

@@ -178,7 +178,8 @@ TEST_F(PlayerDockTest, TheFinishButtonNamesTheNextAction)
     ASSERT_NE(finish, nullptr);
     GXTexture2D* done = GXTextureCache::sharedTextureCache()->addImage("button-action-done.png");
     GXTexture2D* redeployed = GXTextureCache::sharedTextureCache()->addImage("button-action-redeployed.png");
-    ASSERT_TRUE(done && redeployed && done != redeployed);
+    GXTexture2D* roll = GXTextureCache::sharedTextureCache()->addImage("button-action-roll.png");
+    ASSERT_TRUE(done && redeployed && roll && done != redeployed && roll != done);
     for (const char* name : {"Conquer", "MayRollDie", "Redeploy", "FinishTurn", "Bivouacking"}) {
         SCOPED_TRACE(name);
         buttons->setNextAction(name);
@@ -192,7 +193,9 @@ TEST_F(PlayerDockTest, TheFinishButtonNamesTheNextAction)
                   std::string("Label of ") + name);
         GXScale9Sprite* background = finish->getBackgroundSpriteForState(GXControlState::Normal);
         ASSERT_TRUE(background && background->getBatchNode());
-        EXPECT_EQ(background->getBatchNode()->getTexture(), std::string(name) == "Redeploy" ? redeployed : done);
+        EXPECT_EQ(background->getBatchNode()->getTexture(), std::string(name) == "Redeploy"     ? redeployed
+                                                            : std::string(name) == "MayRollDie" ? roll
+                                                                                                : done);
     }
     // On seat 0's own turn the rules name the action themselves.
     const std::string next = game->getFinishStateActionName(*game->getGameState().player(0));

@@ -42,6 +42,8 @@ public:
     bool isSelected() const { return _selected; }
     void setSelected(bool selected);
     void applyToGameOptions(kvdm::GameOptions& options) const;
+    // The name under the box, in ink, big enough to be read at this scale on screen.
+    void setReadableTitle(float shownScale);
 
     std::function<void(ExpansionBoxController&)> onToggled;
 
@@ -78,6 +80,8 @@ public:
     void applySelection(kvdm::GameOptions& options) const;
     void setTitleImage(const std::string& frameName);
     const std::vector<gx::GXObjectPtr<ExpansionBoxController>>& getBoxes() const { return _boxes; }
+    // Shrinks the panel into the host's place, centred, its names still readable on the light panels.
+    void fitInto(gx::GXNode* host);
     void reloadBoxes();
     void layoutBoxes();
 

@@ -57,6 +57,9 @@ public:
     int32_t getOwnRank() const { return _ownRank; }
     int32_t getUserId() const { return _userId; }
     bool isBannerShown() const;
+    // The last list request failed because the service could not be had (the empty panel says so).
+    bool isServiceUnreachable() const { return _serviceUnreachable; }
+    std::string getEmptyText() const;
     bool isNextShown() const;
     bool isPreviousShown() const;
     gx::extension::GXRadioButtonGroup* getFilterGroup() const;
@@ -103,6 +106,7 @@ protected:
     std::shared_ptr<VRN::WebService> _listRequest;
     std::shared_ptr<VRN::WebService> _ownRequest;
     int32_t _ownRank = -1;
+    bool _serviceUnreachable = false;
     gx::GXSpriteFrame* _firstBannerFrame = nullptr;
     gx::GXSpriteFrame* _playerBannerFrame = nullptr;
     gx::GXObjectPtr<gx::extension::OnlineProfileManager> _profiles;

@@ -8,7 +8,8 @@
 //   the other nodes are optional.
 // - Every glow overlay glows once per shuffled cycle, one every 2 s after a
 //   1.5 s delay; touching a menu button stops the glow for good.
-// - The tutorial video opens only with a connection, over https.
+// - The tutorial video opens only with a connection, over https; without
+//   one, or without a browser, a box says so and shows its address.
 // - The tenth and every later click on the hot spot sends "FIND_ME".
 // - Back (Escape) ends the director: the program exits with code 0.
 // - The login banner sits in "loginBannerContainer" (when the layout has

@@ -215,18 +215,10 @@ void OnlineArenaCreatePanel::_fillBindings(gx::extension::GXBBindings& bindings)
 void OnlineArenaCreatePanel::_didLoad()
 {
     OnlineArenaPanel::_didLoad();
-    _expansions = ExpansionsPanelController::create("NakedExpansionsPanelController", 4);
-    if (gx::GXNode* root = _expansions ? _expansions->getRootNode() : nullptr; root && expansionsControllerHost) {
-        // The panel is drawn for a whole screen: it is shrunk into its place.
-        const gx::GXSize place = expansionsControllerHost->getContentSize();
-        const gx::GXSize size = root->getContentSize();
-        if (size.width > 0 && size.height > 0)
-            root->setScale(std::min(1.0f, std::min(place.width / size.width, place.height / size.height)));
-        root->ignoreAnchorPointForPosition(false);
-        root->setAnchorPoint(gx::GXPoint(0.5f, 0.5f));
-        root->setPosition(gx::GXPoint(place.width / 2, place.height / 2));
-        expansionsControllerHost->addChild(root);
-    }
+    _expansions = ExpansionsPanelController::create("NakedExpansionsPanelController", 5);
+    // The panel is drawn for a whole screen: it is shrunk into its place, in one row.
+    if (_expansions)
+        _expansions->fitInto(expansionsControllerHost);
     _autoRedeploySwitch->completeEmbeddedLoading();
     _updateAutomaticDefeatedRedeploy();
     _privateSwitch->completeEmbeddedLoading();

@@ -304,6 +304,8 @@ void OnlineArenaScreen::_onApplicationDidEnterBackground() { _leavePendingGame()
 void OnlineArenaScreen::_didAuthenticateOnline()
 {
     OnlineGameSetupScreenBase::_didAuthenticateOnline();
+    if (!getGameInterface())
+        return;
     auto alive = sharedSentinel();
     lobbySessionHolder.withSession(
         false, "OnlineGameSetupPanel::_onPlayerListRequest",

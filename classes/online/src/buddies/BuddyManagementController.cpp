@@ -188,16 +188,20 @@ void FindVRNPlayersController::search()
                                                            VRN::UserSearchEndpoint::ExtrasNone);
     _request = request;
     gx::GXObjectPtr<FindVRNPlayersController> self(this);
-    request->execute([self, request, text](VRN::WebService* done, const boost::system::error_code&) {
+    request->execute([self, request, text](VRN::WebService* done, const boost::system::error_code& error) {
         if (done != self->_request.get())
             return; // an older, cancelled search
         for (const auto& user : request->getUsers())
             if (user)
                 self->_foundPlayers.push_back(VRN::GUIPlayer::fromAccount(user->id, user->loginName, {}, {}));
         if (self->_foundPlayers.empty()) {
+            // A service that did not answer found nobody: it does not say the login is unknown.
+            const bool unreachable = VRN::isServiceUnreachable(error);
+            const std::string message =
+                unreachable ? buddyText("AccountServiceUnreachable_Message")
+                            : VRN::StringUtils::format(buddyText("LoginNotFound_MessageFormat").c_str(), text.c_str());
             if (auto box = gx::extension::MessageBoxController::create(
-                    buddyText("LoginNotFound_Title"),
-                    VRN::StringUtils::format(buddyText("LoginNotFound_MessageFormat").c_str(), text.c_str()),
+                    buddyText(unreachable ? "AccountServiceUnreachable_Title" : "LoginNotFound_Title"), message,
                     buddyText("MessageBox_OK")))
                 box->showInRunningScene(nullptr, false);
             setShown(self->_message, true);

@@ -230,6 +230,8 @@ void OnlineInGameController::_observe()
         state);
     center.addObserver(this, "OnlineGamesInfoDidChange",
                        call([](OnlineInGameController& self) { self.refreshGamesInfo(); }));
+    center.addObserver(this, "OnlineServerNotResponding",
+                       call([](OnlineInGameController& self) { self.onServerGone(); }));
 }
 
 // --- clocks ---
@@ -421,7 +423,8 @@ void OnlineInGameController::showWaitPanel(float)
 {
     if (gx::GXScheduler* s = scheduler())
         s->unscheduleSelector(gxschedule_selector(OnlineInGameController::showWaitPanel), this);
-    if (!_screen)
+    // With the server gone its own box says why nothing comes.
+    if (!_screen || _serverGoneBox)
         return;
     if (!_waitPanel)
         _waitPanel = WaitForServerResponseController::create();

@@ -262,8 +262,23 @@ void KV2OnlineGamesManager::_showResumeOnlineGamesScreen(std::int64_t gameId, bo
 
 void KV2OnlineGamesManager::_openResumeScreen(std::int64_t gameId, bool replace)
 {
+    if (!gx::GXDirector::hasSharedInstance())
+        return;
+    // One switch at a time: replacing a scene the director has not shown yet drops it under its feet (an
+    // invitation's Accept and another switch to the games list in the same frame). The next frame tries again.
+    if (gx::GXDirector::sharedDirector()->isSwitchingScenes()) {
+        gx::GXObjectPtr<KV2OnlineGamesManager> self(this);
+        if (auto pool = gx::GXOperationPool::instance())
+            pool->executeInMainThreadLater([self, gameId] {
+                gx::GXScene* running =
+                    gx::GXDirector::hasSharedInstance() ? gx::GXDirector::sharedDirector()->getRunningScene() : nullptr;
+                if (isOnlineLobbyScreen(running))
+                    self->_openResumeScreen(gameId, dynamic_cast<ResumeOnlineGamesScreen*>(running) != nullptr);
+            });
+        return;
+    }
     auto screen = ResumeOnlineGamesScreen::create();
-    if (!screen || !gx::GXDirector::hasSharedInstance())
+    if (!screen)
         return;
     screen->setInitialGameId(gameId);
     if (replace)

@@ -175,18 +175,10 @@ void PlayOnlineWithBuddiesScreen::_didLoad()
         });
         modes->removeButtonByTag(2);
     }
-    expansionsPanel = ExpansionsPanelController::create("NakedExpansionsPanelController", 4);
-    if (gx::GXNode* root = expansionsPanel ? expansionsPanel->getRootNode() : nullptr;
-        root && expansionsPanelControllerHost) {
-        const gx::GXSize place = expansionsPanelControllerHost->getContentSize();
-        const gx::GXSize size = root->getContentSize();
-        if (size.width > 0 && size.height > 0)
-            root->setScale(std::min(1.0f, std::min(place.width / size.width, place.height / size.height)));
-        root->ignoreAnchorPointForPosition(false);
-        root->setAnchorPoint(gx::GXPoint(0.5f, 0.5f));
-        root->setPosition(gx::GXPoint(place.width / 2, place.height / 2));
-        expansionsPanelControllerHost->addChild(root);
-    }
+    expansionsPanel = ExpansionsPanelController::create("NakedExpansionsPanelController", 5);
+    // The panel is drawn for a whole screen: it is shrunk into its place, in one row.
+    if (expansionsPanel)
+        expansionsPanel->fitInto(expansionsPanelControllerHost);
     _loadTables();
     auto alive = sharedSentinel();
     searchField.setup(

@@ -17,6 +17,8 @@
 
 #include "gameEvent.pb.h"
 
+#include <algorithm>
+
 namespace kvapp {
 
 using namespace online;
@@ -30,14 +32,19 @@ std::string turnCounterText(const async::StatusReport& report)
     pb::AsyncSummaryData summary;
     if (!report.summary.empty() && !summary.ParseFromString(report.summary))
         return std::string();
-    int players = 0;
+    int players = 0, maxTurns = 0;
     try {
         const std::vector<char> data = report.getConfigurationData();
-        players = kvdm::GameOptions::createFromSerialized(std::vector<uint8_t>(data.begin(), data.end()))->nbrPlayers;
+        auto options = kvdm::GameOptions::createFromSerialized(std::vector<uint8_t>(data.begin(), data.end()));
+        players = options->nbrPlayers;
+        maxTurns = options->maxNbrTurns;
     } catch (const std::exception&) {
         return std::string();
     }
-    return std::to_string(summary.current_turn()) + "/" + std::to_string(turnsOfGame(players));
+    // As the game counts them: its own number of turns when it sets one, and turn 1 before the first summary.
+    const int turns = maxTurns > 0 ? maxTurns : turnsOfGame(players);
+    const int turn = std::max(1, static_cast<int>(summary.current_turn()));
+    return std::to_string(turn) + "/" + std::to_string(turns);
 }
 
 ResumableGameViewCell* ResumableGameViewCell::create(std::shared_ptr<const async::StatusReport> row)

@@ -464,8 +464,14 @@ void ResumeOnlineGamesScreen::_answerInvitation(bool accept)
         return;
     for (gx::GXNode* node : {acceptButton, declineInvitationButton, cancelInvitationButton})
         showNode(node, false);
-    if (auto session = getGameInterface())
-        session->answerInvitation(row->gameId, accept);
+    auto session = getGameInterface();
+    if (!session)
+        return;
+    session->answerInvitation(row->gameId, accept);
+    // The server hears of no one's own answer back: the list is asked again, after the answer on the same
+    // connection, so that a cancelled or declined game goes and an accepted one shows its new state.
+    initialGameId = row->gameId;
+    _refreshGames();
 }
 
 void ResumeOnlineGamesScreen::_startListeningToInvitationAnswered()

@@ -72,7 +72,7 @@ GameDetailsController::~GameDetailsController()
 {
     if (_presenceManager)
         _presenceManager->release();
-    releaseAll({gameModeIndicator, expansionsContainer, rankedIndicator, gameAutoRedeployIndicator});
+    releaseAll({gameModeIndicator, expansionsContainer, rankedIndicator, gameAutoRedeployIndicator, gameNameLabel});
 }
 
 void GameDetailsController::_fillBindings(gx::extension::GXBBindings& bindings)
@@ -83,6 +83,7 @@ void GameDetailsController::_fillBindings(gx::extension::GXBBindings& bindings)
     members->addMember("expansionsContainer", &expansionsContainer);
     members->addMember("rankedIndicator", &rankedIndicator);
     members->addMember("gameAutoRedeployIndicator", &gameAutoRedeployIndicator);
+    members->addMember("gameNameLabel", &gameNameLabel);
     _smallExpansions = SmallExpansionsController::create();
     _timer = gx::extension::TimerIndicatorController::create();
     _smallExpansions->prepareEmbeddedLoading(bindings);
@@ -166,6 +167,9 @@ void GameDetailsController::setGameDetails(const std::shared_ptr<const async::Ga
     _clearBanners();
     _addBanners(*_gameDetails, status, options->nbrPlayers);
     _smallExpansions->setExpansions(options->optionalComponentPacks);
+    // The card of a pending arena game names it, as its creator did.
+    if (gameNameLabel)
+        setText(gameNameLabel, config && !config->name.empty() ? config->name : std::string(" "));
     showNode(rankedIndicator, config && config->rated);
     showNode(gameAutoRedeployIndicator, options->automaticDefeatedRedeploy);
     _showRoot();
@@ -197,9 +201,11 @@ void GameDetailsController::_addBanners(const async::GameDetails& details, const
         const bool mine = player && player->id == local;
         _addBanner(seat, player, mine ? nullptr : _presenceManager);
         if (invitation && status->invitation) {
+            // A computer player never answers: its seat is taken from the start.
             const auto& answers = status->invitation->answers;
             auto answer = answers.find(seat);
-            _banners.back()->setStatus(answers.empty() || answer == answers.end() ? 2 : (answer->second ? 1 : 0));
+            const bool unanswered = answers.empty() || answer == answers.end();
+            _banners.back()->setStatus(player && player->bot ? 1 : unanswered ? 2 : (answer->second ? 1 : 0));
         }
         ++seat;
     }

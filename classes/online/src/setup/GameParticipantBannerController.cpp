@@ -26,8 +26,7 @@ GameParticipantBannerController::create(std::shared_ptr<const async::OnlinePlaye
     auto banner = gx::GXObjectPtr<GameParticipantBannerController>::adopt(
         new GameParticipantBannerController(std::move(participant), colour, presenceManager));
     banner->load("GameParticipantBannerController", false);
-    setText(banner->playerNameLabel,
-            banner->_participant ? banner->_participant->getName() : localized("PendingPlayer_Label"));
+    setText(banner->playerNameLabel, banner->_shownName());
     return banner;
 }
 
@@ -70,6 +69,16 @@ void GameParticipantBannerController::_fillBindings(gx::extension::GXBBindings& 
     _timer->prepareEmbeddedLoading(bindings);
 }
 
+// A computer player's seat is named as one, by its colour, whatever the server calls it.
+std::string GameParticipantBannerController::_shownName() const
+{
+    if (!_participant)
+        return localized("PendingPlayer_Label");
+    if (_participant->bot)
+        return localized("BotName_" + _colourName);
+    return _participant->getName();
+}
+
 void GameParticipantBannerController::_didLoad()
 {
     showNode(scoreIndicator, false);
@@ -83,7 +92,8 @@ void GameParticipantBannerController::_showParticipant()
 {
     const bool seated = _participant != nullptr;
     const bool bot = seated && _participant->bot;
-    showNode(pendingTag, !seated);
+    // An open seat waits for anyone: it is not an invitation ("Invited" shows only for an unanswered one).
+    showNode(pendingTag, false);
     showNode(assignedTag, seated);
     showNode(avatarPortrait, seated);
     showNode(avatarFrame, seated && !bot);
@@ -144,8 +154,9 @@ void GameParticipantBannerController::setStatus(int status)
 {
     showNode(pendingTag, status == 2);
     showNode(assignedTag, status == 1);
+    // The tags tell the answer; the name stays in ink, readable on every player's banner colour.
     if (auto* label = dynamic_cast<gx::GXRGBAProtocol*>(playerNameLabel))
-        label->setColor(status == 2 ? gx::gxColor3B{29, 144, 206} : gx::gxColor3B{0, 0, 0});
+        label->setColor(gx::gxColor3B{42, 33, 24});
 }
 
 void GameParticipantBannerController::setClock(std::shared_ptr<async::PlayerClock> clock, int clockMode)

@@ -73,6 +73,11 @@ void OnlineGameSetupScreenBase::_onNodeLoaded(gx::GXNode* root)
 
 void OnlineGameSetupScreenBase::_didAuthenticateOnline()
 {
+    // The screen's own sign-in failed: it goes back, and asking again would only bring one more box.
+    if (!getGameInterface()) {
+        _stopPresence();
+        return;
+    }
     auto alive = sharedSentinel();
     sessionHolder.withSession(
         false, "OnlineGameSetupScreenBase",

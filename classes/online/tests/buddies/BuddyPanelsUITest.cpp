@@ -200,6 +200,32 @@ TEST_F(BuddyPanelsUITest, FindingPlayersByLoginOffersThemToThePicker)
     screenshot("find-players-nobody");
 }
 
+// The account service gone: the search says it could not ask, not that the login is unknown.
+TEST_F(BuddyPanelsUITest, ASearchTheServiceCannotAnswerSaysItCannotBeReached)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    attach(gx::GXObjectPtr<kvapp::BuddyManagementController>(kvapp::FindVRNPlayersController::create().get()));
+    auto* find = static_cast<kvapp::FindVRNPlayersController*>(panel.get());
+    auto title = [] {
+        const auto boxes = MessageBoxController::shownMessageBoxes();
+        auto* label = boxes.empty() ? nullptr : dynamic_cast<gx::GXLabelProtocol*>(boxes.back()->getTitleLabel());
+        return label ? std::string(label->getString()) : std::string();
+    };
+    type("nobody");
+    find->search();
+    ASSERT_TRUE(pumpUntil([&] { return !title().empty(); }));
+    EXPECT_EQ(gx::GXStringPool::sharedInstance()->stdStringForKey("LoginNotFound_Title"), title());
+    MessageBoxController::shownMessageBoxes().back()->_hide(MessageBoxController::OK);
+    ASSERT_TRUE(pumpUntil([&] { return title().empty(); }));
+    server->stop();
+    type("carol");
+    find->search();
+    ASSERT_TRUE(pumpUntil([&] { return !title().empty(); }));
+    EXPECT_EQ(gx::GXStringPool::sharedInstance()->stdStringForKey("AccountServiceUnreachable_Title"), title());
+    EXPECT_TRUE(visible(panel->getMessage()));
+    screenshot("find-players-unreachable");
+}
+
 TEST_F(BuddyPanelsUITest, RecentOpponentsAreAskedOnceAndFilteredAsTyped)
 {
     ASSERT_NO_FATAL_FAILURE(signIn(R"({"7": [8, 9, 10]})"));

@@ -62,21 +62,26 @@ TEST(ResumableGamesOrder, FiveGroupsEachByTheTimeLeftToItsPlayerToAct)
     EXPECT_EQ(ids, (std::vector<std::int64_t>{4, 5, 2, 1, 3, 14, 7}));
 }
 
-TEST(ResumableGamesOrder, TheTurnCounterCountsTheTurnsOfTheGamesPlayerCount)
+TEST(ResumableGamesOrder, TheTurnCounterCountsTheGamesOwnTurns)
 {
+    // A game with its own number of turns counts those; before the first summary it is in turn 1, as it shows.
     const struct {
         int players;
         int turn;
         const char* shown;
-    } cases[] = {{2, 1, "1/10"}, {3, 10, "10/10"}, {4, 3, "3/9"}, {5, 8, "8/8"}};
+        int maxTurns = 0;
+    } cases[] = {{2, 1, "1/10"},   {3, 10, "10/10"},  {4, 3, "3/9"}, {5, 8, "8/8"},
+                 {2, 2, "2/3", 3}, {3, -1, "1/3", 3}, {2, 0, "1/10"}};
     for (const auto& c : cases) {
         std::vector<int> accounts;
         for (int i = 0; i < c.players; ++i)
             accounts.push_back(kMe + i);
-        cva::StatusReport game = worldGame(1, accounts, 1);
+        cva::StatusReport game = worldGame(1, accounts, 1, cva::GameConfiguration::ASYNCHRONOUS, c.maxTurns);
         pb::AsyncSummaryData summary;
-        summary.set_current_turn(static_cast<std::uint32_t>(c.turn));
-        game.set_summary_data(summary.SerializeAsString());
+        if (c.turn >= 0) {
+            summary.set_current_turn(static_cast<std::uint32_t>(c.turn));
+            game.set_summary_data(summary.SerializeAsString());
+        }
         EXPECT_EQ(kvapp::turnCounterText(async::StatusReport(game, kMe)), c.shown) << c.players << " players";
     }
 }

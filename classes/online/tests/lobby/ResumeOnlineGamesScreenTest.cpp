@@ -4,6 +4,7 @@
 // bytes cannot serve.
 #include "OnlineScreensTestSupport.h"
 
+#include "kvonline/lobby/KV2OnlineGamesManager.h"
 #include "kvonline/lobby/ResumeOnlineGamesScreen.h"
 #include "kvonline/setup/GameDetailsController.h"
 
@@ -161,6 +162,46 @@ TEST_F(ResumeOnlineGamesScreenTest, AGameOfMoreThanFiveSeatsListsButDoesNotResum
         EXPECT_EQ(running<ResumeOnlineGamesScreen>(), screen) << "no game screen";
         EXPECT_FALSE(screen->getPreparedGame());
     }
+}
+
+} // namespace
+} // namespace onlinescreens
+
+namespace onlinescreens {
+namespace {
+
+// The manager's switch to the games screen, as an invitation's Accept asks it.
+class SwitchingManager : public kvapp::KV2OnlineGamesManager {
+public:
+    static gx::GXObjectPtr<SwitchingManager> make()
+    {
+        return gx::GXObjectPtr<SwitchingManager>::adopt(new SwitchingManager());
+    }
+    void switchTo(std::int64_t gameId) { _showResumeOnlineGamesScreen(gameId, false, false, false); }
+};
+
+// Two switches to the games screen while it shows (an invitation's Accept and a second switch before the
+// first has taken place): one after the other, the last one shows with its game selected.
+TEST_F(ResumeOnlineGamesScreenTest, TwoSwitchesToTheGamesScreenInOneFrameShowTheLastOne)
+{
+    startServer(world({invitation(71, {kBob, kMe, 0}, 1, {{1, true}}), invitation(72, {kBob, kMe}, 1, {{1, true}})}));
+    ResumeOnlineGamesScreen* first = openResumeScreen(0, 2);
+    ASSERT_NE(first, nullptr);
+    // A first switch under way when the manager's comes.
+    auto pending = ResumeOnlineGamesScreen::create();
+    pending->setInitialGameId(71);
+    pending->setContentSize(director->getWinSize());
+    director->replaceScene(pending.get());
+    ASSERT_TRUE(director->isSwitchingScenes());
+    auto manager = SwitchingManager::make();
+    manager->switchTo(72);
+    ASSERT_TRUE(pumpUntil([&] {
+        auto* shown = running<ResumeOnlineGamesScreen>();
+        return shown && shown->getGames().size() == 2 && shown->getGameDetailsController() &&
+               shown->getGameDetailsController()->getGameDetails() &&
+               shown->getGameDetailsController()->getGameDetails()->gameId == 72;
+    }));
+    pump(10);
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 #include "groundfloor/TimerIndicatorController.h"
 
 #include "gx/GXRGBAProtocol.h"
+#include "gx/GXStringPool.h"
+
+#include "VRN/PlayerColor.h"
 
 #include <array>
 #include <ctime>
@@ -70,12 +73,16 @@ TEST_F(GameParticipantBannerTest, EachKindOfSeatShowsItsPortraitTagsAndIndicator
         }
         auto banner = GameParticipantBannerController::create(player, kvapp::playerColorForSeat(1), nullptr);
         ASSERT_NE(banner, nullptr);
+        // A computer player's seat is named as one, by the seat's colour, whatever the server calls it.
+        const VRN::PlayerColor* colour = kvapp::playerColorForSeat(1);
+        const std::string botName = gx::GXStringPool::sharedInstance()->stdStringForKey(
+            "BotName_" + (colour ? colour->getName() : std::string("Green")));
         if (c.seated)
-            EXPECT_EQ(textOf(banner->getNode("playerNameLabel")), c.name);
+            EXPECT_EQ(textOf(banner->getNode("playerNameLabel")), c.bot ? botName : std::string(c.name));
         else
             EXPECT_FALSE(textOf(banner->getNode("playerNameLabel")).empty()) << "the pending label is shown";
         EXPECT_EQ(shown(*banner, "pendingPortrait"), c.pendingLook);
-        EXPECT_EQ(shown(*banner, "pendingTag"), c.pendingLook);
+        EXPECT_FALSE(shown(*banner, "pendingTag")) << "an open seat is not an invitation";
         EXPECT_EQ(shown(*banner, "assignedTag"), c.seated);
         EXPECT_EQ(shown(*banner, "avatarPortrait"), c.seated);
         EXPECT_EQ(shown(*banner, "avatarFrame"), c.humanFrame);
@@ -105,7 +112,8 @@ TEST_F(GameParticipantBannerTest, EachKindOfSeatShowsItsPortraitTagsAndIndicator
     }
 }
 
-TEST_F(GameParticipantBannerTest, AnUnansweredSeatNamesInBlueUntilItAccepts)
+// The tags tell the answer; the name stays in ink, readable on the red and yellow banners too.
+TEST_F(GameParticipantBannerTest, AnUnansweredSeatShowsItsTagWithTheNameInInk)
 {
     auto player = std::make_shared<async::OnlinePlayer>();
     player->id = kCarol;
@@ -117,7 +125,8 @@ TEST_F(GameParticipantBannerTest, AnUnansweredSeatNamesInBlueUntilItAccepts)
         bool pending, assigned;
         gx::gxColor3B colour;
     };
-    const Step steps[] = {{2, true, false, {29, 144, 206}}, {1, false, true, {0, 0, 0}}, {0, false, false, {0, 0, 0}}};
+    const Step steps[] = {
+        {2, true, false, {42, 33, 24}}, {1, false, true, {42, 33, 24}}, {0, false, false, {42, 33, 24}}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.status);
         banner->setStatus(s.status);

@@ -9,9 +9,11 @@
 //   password requirement is met (ask mode: always) and the privacy box is
 //   ticked; the newsletter box (ticked at first) never matters.
 // - Password requirement: with a password-strength API key configured, a
-//   rating above 0 from the strength service (a new request per change,
-//   the previous one cancelled); without a key nothing is sent and the
-//   password needs at least kLocalMinimumLength characters.
+//   rating above 0 from the strength service, asked once typing pauses for
+//   kStrengthCheckDelay seconds of the engine's scheduler (each change
+//   cancels the rating on its way; confirming asks at once); without a key
+//   nothing is sent and the password needs at least kLocalMinimumLength
+//   characters.
 // - The privacy link asks first, then opens an https page with the system
 //   handler.
 // - Back (key 5) calls fOnCancel. Main thread only; the password is never
@@ -38,6 +40,7 @@ enum EmailPanelMode : int32_t { EmailPanelModeAsk = 0, EmailPanelModeWelcome = 1
 class EmailPanel : public SSOPanel, public GXEditBoxDelegate {
 public:
     static constexpr std::size_t kLocalMinimumLength = 8;
+    static constexpr float kStrengthCheckDelay = 0.3f;
     enum Validity : uint32_t { EmailValid = 1, PasswordValid = 2, PrivacyAccepted = 4 };
 
     static GXObjectPtr<EmailPanel> create(EmailPanelMode mode);
@@ -60,6 +63,8 @@ public:
     void _onPartner3Clicked(GXObject* = nullptr, unsigned int = 0) { _onPartner(2); }
     void _openPrivacyPolicyLink(GXObject* sender = nullptr, unsigned int event = 0);
     uint32_t getValidity() const { return fValidity; }
+    // The strength service is being asked for the password's rating.
+    bool isRatingPassword() const { return fStrengthRequest != nullptr; }
     // The unticked face of the privacy box, where a player clicks to tick it.
     GXNode* getPrivacyBox() const { return privacyBoxOff; }
     int32_t getPasswordStrength() const { return fPasswordStrength; }
@@ -81,6 +86,8 @@ private:
     void _showPartnerIcons();
     void _updateValidity();
     void _checkPasswordStrength();
+    void _checkPasswordStrengthWhenTypingPauses();
+    void _onTypingPaused(float);
     void _cancelPasswordStrength();
     void _onPasswordStrength(bool failed, int32_t score, const std::string& failure);
     void _setPasswordStrength(int32_t score);
@@ -92,7 +99,8 @@ private:
     uint32_t fValidity = 0;
     int32_t fPasswordStrength = -1;
     bool fPrivacyAccepted = false;
-    bool fConfirmWhenRated = false; // Return came while the password's rating was on its way
+    bool fConfirmWhenRated = false;     // Return came while the password's rating was on its way
+    bool fStrengthCheckWaiting = false; // typing has not paused yet
     std::string fEmail;
     GXNode* emailEditBoxHost = nullptr;
     GXNode* passwordEditBoxHost = nullptr;

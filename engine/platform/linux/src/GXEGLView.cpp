@@ -51,11 +51,18 @@ std::function<void()>& deleteBackwardHandler()
     static std::function<void()> handler = defaultDeleteBackward();
     return handler;
 }
+// Counts the handlers installed, so that a key press can tell it opened a field.
+unsigned long& handlersInstalled()
+{
+    static unsigned long count = 0;
+    return count;
+}
 } // namespace
 
 void GXEGLView::setTextInputHandlers(std::function<void(const std::string&)> insertText,
                                      std::function<void()> deleteBackward)
 {
+    ++handlersInstalled();
     insertTextHandler() = insertText ? std::move(insertText) : defaultInsertText();
     deleteBackwardHandler() = deleteBackward ? std::move(deleteBackward) : defaultDeleteBackward();
 }
@@ -512,17 +519,25 @@ void GXEGLView::handleEvent(const SDL_Event& e)
             break;
         bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
         int code = keyCodeFor(e.key.keysym.sym, shift);
+        const unsigned long installedBefore = handlersInstalled();
         if (code >= 0)
             director->getKeypadDispatcher()->dispatchKeypadMSG(code);
-        if (e.key.keysym.sym == SDLK_BACKSPACE && deleteBackwardHandler())
+        // A Space or Return that opened a text field only opened it.
+        _dropKeyText = handlersInstalled() != installedBefore;
+        if (!_dropKeyText && e.key.keysym.sym == SDLK_BACKSPACE && deleteBackwardHandler())
             deleteBackwardHandler()();
-        if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && insertTextHandler())
+        if (!_dropKeyText && (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+            insertTextHandler())
             insertTextHandler()("\n");
         if (GXAccelerometer* a = director->getAccelerometer())
             a->simulateKey(e.key.keysym.sym, true);
         break;
     }
     case SDL_TEXTINPUT:
+        if (_dropKeyText) {
+            _dropKeyText = false;
+            break;
+        }
         if (insertTextHandler())
             insertTextHandler()(e.text.text);
         break;

@@ -2,6 +2,7 @@
 #include "gx/GXLog.h"
 
 #include <VRN/DurableFiles.h>
+#include <VRN/Logging.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -54,17 +55,7 @@ std::string SaveComponentLinux::getFullPath(const std::string& path)
     return isAbsolutePath(path) ? path : getSaveFolder() + path;
 }
 
-std::string SaveComponentLinux::programName(const std::string& exePath)
-{
-    std::string name = exePath.substr(exePath.rfind('/') + 1);
-    const std::string deleted = " (deleted)";
-    if (name.size() > deleted.size() && name.compare(name.size() - deleted.size(), deleted.size(), deleted) == 0)
-        name.erase(name.size() - deleted.size());
-    std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0)
-        name.erase(dot);
-    return name;
-}
+std::string SaveComponentLinux::programName(const std::string& exePath) { return VRN::programNameOf(exePath); }
 
 std::string SaveComponentLinux::getSaveFolder()
 {

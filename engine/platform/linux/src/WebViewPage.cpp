@@ -283,11 +283,15 @@ public:
         _lines.collect(_document->root());
     }
 
-    // A short page ends with its last line: the margin below it is not worth a scroll bar.
+    // A short page ends with its last line: the margin below it is not worth a
+    // scroll bar. A long one scrolls until its last line stands clear of the
+    // view's edge, where a focus ring is drawn, whatever margins the page has.
     int pageHeight(const View& view)
     {
         layout(view);
-        const int page = view.wholeLines && _lines.bottom() > 0 ? _lines.bottom() : _document->height();
+        const int page = view.wholeLines && _lines.bottom() > 0
+                             ? _lines.bottom()
+                             : std::max(_document->height(), _lines.bottom() > 0 ? _lines.bottom() + kEndRoom : 0);
         return static_cast<int>(std::ceil(page * _view.zoom));
     }
 
@@ -588,8 +592,9 @@ private:
     std::vector<std::unique_ptr<Font>> _fonts;
     std::vector<std::uint8_t>* _canvas = nullptr;
     View _view;
-    int _width = 0, _height = 0; // the view in page units
-    int _scrollY = 0;            // canvas pixels
+    static constexpr int kEndRoom = 12; // page units below the last line of a long page
+    int _width = 0, _height = 0;        // the view in page units
+    int _scrollY = 0;                   // canvas pixels
     int _laidOutWidth = -1, _laidOutHeight = -1;
     LineCut _lines;
     bool _cutting = false;

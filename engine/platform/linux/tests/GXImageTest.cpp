@@ -457,4 +457,48 @@ TEST_F(GXImageTest, FontNamesMapToShippedFonts)
     EXPECT_GT(image.getWidth(), prop.getWidth()); // monospaced i is wider
 }
 
+// Names in other scripts: a character the label's font lacks is drawn, one
+// by one, from the installed font that has it, as ImageMagick draws it with
+// that font; the characters the font has stay its own.
+TEST_F(GXImageTest, CharactersTheFontLacksAreDrawnFromAFontThatHasThem)
+{
+    const std::string cjk = toolOutput("fc-match -f '%{file}' ':charset=4e2d 6587'");
+    ASSERT_FALSE(toolOutput("fc-list ':charset=4e2d 6587' file").empty()) << "no font with CJK glyphs is installed";
+    std::vector<std::string> drawn;
+    for (const char* text : {"\u4e2d", "\u6587"}) {
+        GXImage image;
+        ASSERT_TRUE(image.initWithString(text, 0, 0, GXImage::kAlignCenter, "DejaVuSans", 32)) << text;
+        const Box ours = litBox(&image);
+        std::string info = toolOutput("convert -background none -fill white -font '" + cjk + "' -pointsize 32 label:'" +
+                                      text + "' -format '%@' info:");
+        int w = 0, h = 0, x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(info.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y), 4) << info;
+        EXPECT_GT(ours.w * ours.h, 0) << text;
+        EXPECT_NEAR(ours.w, w, 2) << text;
+        EXPECT_NEAR(ours.h, h, 2) << text;
+        drawn.push_back(pixels(&image));
+    }
+    // Two distinct glyphs, neither the box of a missing one.
+    GXImage missing;
+    ASSERT_TRUE(missing.initWithString("\U0010FFFD", 0, 0, GXImage::kAlignCenter, "DejaVuSans", 32));
+    EXPECT_NE(drawn[0], drawn[1]);
+    EXPECT_NE(drawn[0], pixels(&missing));
+    EXPECT_NE(drawn[1], pixels(&missing));
+
+    // Mixed with Latin letters in one label: the letters are DejaVu's, the
+    // two characters follow them at their own width.
+    GXImage latin, mixed, both;
+    ASSERT_TRUE(latin.initWithString("Ann", 0, 0, GXImage::kAlignTopLeft, "DejaVuSans", 32));
+    ASSERT_TRUE(both.initWithString("\u4e2d\u6587", 0, 0, GXImage::kAlignTopLeft, "DejaVuSans", 32));
+    ASSERT_TRUE(mixed.initWithString("Ann\u4e2d\u6587", 0, 0, GXImage::kAlignTopLeft, "DejaVuSans", 32));
+    EXPECT_NEAR(mixed.getWidth(), latin.getWidth() + both.getWidth(), 2);
+    const Box letters = litBox(&latin);
+    int differing = 0;
+    for (int row = 0; row < std::min(latin.getHeight(), mixed.getHeight()); ++row)
+        for (int col = letters.x; col < letters.x + letters.w; ++col)
+            differing += latin.getData()[(row * latin.getWidth() + col) * 4 + 3] !=
+                         mixed.getData()[(row * mixed.getWidth() + col) * 4 + 3];
+    EXPECT_LT(differing, letters.w) << "the Latin letters changed";
+}
+
 } // namespace

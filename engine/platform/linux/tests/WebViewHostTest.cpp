@@ -216,6 +216,32 @@ TEST_F(WebViewHostTest, ATallPageScrollsBetweenItsTopAndItsLastViewAndClicksFoll
     EXPECT_FALSE(host->scrollThumb(top, length)) << "a page that fits has no thumb";
 }
 
+// A long list without a margin under it (a table of contents): scrolled to
+// its end, its last entry stands whole above the view's bottom edge, with
+// room for the focus ring drawn along that edge.
+TEST_F(WebViewHostTest, TheLastLineOfALongPageStandsClearOfTheViewsBottom)
+{
+    std::string items;
+    for (int i = 0; i < 40; ++i)
+        items += "<li>gypsy jugglers " + std::to_string(i) + "</li>";
+    host->loadURL(
+        page("list.html", "<html><body style=\"margin:0\"><ul style=\"margin:0\">" + items + "</ul></body></html>"));
+    ASSERT_GT(host->maxScrollOffset(), 0);
+    host->scrollTo(host->maxScrollOffset());
+    auto inked = [&](int row) {
+        for (int x = 0; x < host->width(); ++x)
+            if (rgb(x, row)[0] < 128)
+                return true;
+        return false;
+    };
+    int lastInked = -1;
+    for (int row = 0; row < host->height(); ++row)
+        if (inked(row))
+            lastInked = row;
+    ASSERT_GT(lastInked, host->height() / 2) << "the last entry is not at the bottom";
+    EXPECT_LE(lastInked, host->height() - 8) << "the last entry runs into the view's bottom edge";
+}
+
 TEST_F(WebViewHostTest, AFragmentBringsItsElementIntoViewAndAnUnknownOneChangesNothing)
 {
     const std::string url = page("bands.html", bandsPage());

@@ -16,6 +16,12 @@
 //   changed, then editBoxReturnPressed, then editBoxDidEndEditing;
 //   endedByReturnKey tells, during and after these, whether the Return key
 //   ended that edit (false for Tab, a click elsewhere and before any edit).
+// - The field edits as a desktop field does (caret, arrows, Home, End,
+//   Backspace and Delete at the caret; see TextInputPage). Enter or Space
+//   on a focused box opens it without typing; Enter or Tab ends the edit.
+// - With setMaxLength (characters; 0 or less for none) typing stops at
+//   that many characters, as much of a typed text going in as fits; setText
+//   is not cut.
 // - Keyboard notices move the control only while adjustsForKeyboard is set.
 // - Main thread only.
 #include "gxext/controls/GXControlButton.h"
@@ -101,6 +107,8 @@ public:
     const GXRect& getTextAreaLayout() const { return _textAreaLayout; }
     GXRect getTextAreaRect() const;
     void setTextLabel(GXLabelTTF* label);
+    void setMaxLength(int characters);
+    int getMaxLength() const;
     void setAdjustsForKeyboard(bool adjusts) { _adjustsForKeyboard = adjusts; }
     bool getAdjustsForKeyboard() const { return _adjustsForKeyboard; }
     float getAdjustHeight() const { return _adjustHeight; }

@@ -7,7 +7,8 @@
 // - openKeyboard makes a new native field (replacing a previous one); when
 //   its page is ready the field is set to password mode for input flag 1,
 //   gets the font and the text, is shown and takes the focus; the labels
-//   hide while editing.
+//   hide while editing. Typing stops at the control's maximum length in
+//   characters, when it has one.
 // - Finishing (Enter, Tab, blur, or a failing hook) copies the value back,
 //   tells the delegate and deletes the field; closeKeyboard only hides it.
 // - The key hooks never log what is typed.
@@ -94,6 +95,8 @@ public:
     NativeEditBoxLinux* getNativeEditBox() const { return _native.get(); }
     // byReturn: the Return key ended the edit (not Tab, a click elsewhere or an error).
     void finishEditing(bool byReturn = false);
+    // Whether a value keeps the control's maximum length.
+    bool accepts(const std::string& value) const;
 
 private:
     void onReady(const std::string& fontName, const std::string& text, float fontSize);

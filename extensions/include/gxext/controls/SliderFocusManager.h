@@ -1,13 +1,14 @@
 #pragma once
-// Keyboard and gamepad adjustment of a slider: confirm starts adjusting,
-// directions along the slider's axis step its value (faster while held,
-// up to 8 steps' worth), back or losing the focus ends adjusting.
+// Keyboard and gamepad adjustment of a slider: directions along the
+// slider's axis step its value at once, as a desktop slider does, by 5 %
+// of its range a step, growing while held up to 10 %; confirm greys the
+// thumb as a touch does, back or losing the focus ends that.
 //
 // Contract:
 // - Its container is the slider; the manager never outlives it usefully: a
 //   slider that is gone makes every step a logged no-op.
-// - moveFocus answers false when not adjusting or for a direction across
-//   the axis, so the focus engine moves the focus on.
+// - moveFocus answers false for a direction across the axis, so the focus
+//   engine moves the focus on (Tab leaves the slider too).
 #include "gxext/focus/FocusManager.h"
 
 namespace gx {

@@ -21,6 +21,9 @@
 //   once navigation is active: confirm offers button 0 to the managers from
 //   the inside out, else activates the innermost focused object once; back
 //   offers button 1, else runs the back handler.
+// - Home, End, Page Up and Page Down go to the focused containers' managers
+//   from the inside out (a scrolled page moves to its ends or by a view);
+//   when none takes them they are left to other key handlers.
 // - Showing and hiding the focus runs every handler whose flag bit the
 //   object carries, in the order of their bits. The engine brings the pulse
 //   and the highlight frame; handlers for particular controls are added
@@ -135,6 +138,7 @@ public:
     // Input, from the keyboard, the gamepad or a caller.
     void onDirectionalInput(const Direction& direction);
     void onButton(std::uint16_t button);
+    bool onPageKey(PageKey key);
     void confirm() { onButton(0); }
     void back() { onButton(1); }
 

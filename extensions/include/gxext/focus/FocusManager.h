@@ -13,6 +13,8 @@
 // - clearFocus clears nested focus from the inside out, hides the
 //   indicator, runs the lost callback and forgets the node; it does nothing
 //   when the focused node is gone or not a FocusableObject.
+// - A FocusableObject that goes away makes its own manager forget its nodes
+//   first, so that the manager's destruction never reaches back into it.
 // - Main thread only.
 #include "gxext/focus/Direction.h"
 #include "gxext/focus/FocusEngineInterface.h"
@@ -43,6 +45,9 @@ struct FocusButtonEvent {
     std::uint16_t button = 0;
 };
 
+// The keys that move a scrolled container to its ends or by a view's height.
+enum class PageKey { Home, End, PageUp, PageDown };
+
 class FocusManager {
 public:
     explicit FocusManager(FocusEngineInterface* owner = FocusEngineInterface::getInstance());
@@ -58,6 +63,8 @@ public:
     virtual bool focusPreviousInOrder() { return false; }
     virtual bool canTakeFocus() { return true; }
     virtual bool handleButtonEvent(const FocusButtonEvent&) { return false; }
+    // Home, End, Page Up, Page Down inside this container; false lets them go on.
+    virtual bool handlePageKey(PageKey) { return false; }
     virtual void setContainer(GXNode* node);
     virtual void clearFocus();
     // A modal container (a dialog) keeps the focus inside itself while shown.
@@ -65,6 +72,9 @@ public:
 
     bool setFocus(GXNode* object, GXNode* from, bool notify, const Direction& direction);
     bool isFocusOnInitialObject() const;
+    // Lets go of the container and the focused node without clearing
+    // anything: their object is being destroyed and may not be called.
+    void forgetNodes();
 
     // The owner engine, or null once it no longer exists.
     FocusEngineInterface* getOwner() const { return FocusEngineInterface::isAlive(_owner) ? _owner : nullptr; }

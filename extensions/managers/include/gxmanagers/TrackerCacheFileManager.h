@@ -7,8 +7,10 @@
 // Contract:
 // - setFilePath stores the path and restores at once.
 // - restore: a missing file changes nothing and logs nothing; an unreadable
-//   or malformed one is logged ("TrackerCacheFileManagerVFS::restore -
-//   unable to load file <path>") and leaves the cache as it was.
+//   or malformed one (JSON nested deeper than 100 levels included) is logged
+//   ("TrackerCacheFileManagerVFS::restore - unable to load file <path>"),
+//   kept aside as "<path>.unreadable" (then "-2", ...) and leaves the cache
+//   as it was.
 // - flush writes the tree as pretty-printed JSON and then the virtual files
 //   to disk (each through a temporary file renamed into place); a failure is
 //   logged ("TrackerCacheFileManagerVFS::flush - unable to save file <path>").

@@ -11,7 +11,10 @@
 // - The file is loaded by start(), written after every tick with an active
 //   id, after a pruning that removed something, and on destruction; each
 //   write goes to disk through a temporary file renamed into place. Without
-//   a path nothing is written. A missing or unreadable file starts empty.
+//   a path nothing is written. A missing file starts empty; so does a
+//   damaged one (not JSON, nested deeper than 100 levels, no list of
+//   records), which is logged and kept aside as "<file>.unreadable" (then
+//   "-2", ...) in the writable folder.
 // - getActiveTime: −1 for an unknown id, else whole seconds of the interval
 //   times the tick count.
 #include "gx/GXObject.h"
@@ -57,6 +60,8 @@ public:
     const std::string& getFilePath() const { return _filePath; }
 
 private:
+    void keepDamagedFileAside(const std::string& why);
+
     Provider _provider;
     std::string _filePath;
     float _interval;

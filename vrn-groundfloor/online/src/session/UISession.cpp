@@ -6,6 +6,9 @@
 
 #include "VRN/Logging.h"
 
+#include <atomic>
+#include <future>
+
 namespace gx {
 namespace extension {
 
@@ -149,6 +152,18 @@ std::int64_t UISession::getSessionId() { return _asyncSession->authInterface->ge
 void UISession::setHeartBeatHandler(const HeartBeatHandler& handler)
 {
     _asyncSession->authInterface->setHeartBeatHandler(relay::handler(handler));
+}
+
+bool UISession::disconnectBeforeQuit(std::chrono::milliseconds limit)
+{
+    // Answered on the client's thread: the main thread waits here and runs nothing.
+    auto sent = std::make_shared<std::promise<void>>();
+    auto once = std::make_shared<std::atomic<bool>>(false);
+    _asyncSession->authInterface->disconnect([sent, once](const std::error_code&) {
+        if (!once->exchange(true))
+            sent->set_value();
+    });
+    return sent->get_future().wait_for(limit) == std::future_status::ready;
 }
 
 void UISession::unlinkDevice(const Device& device, const async::StatusCompletion& completion)

@@ -8,7 +8,9 @@
 //   registry (instance) is filled by the definitions' static initialisers
 //   and only read afterwards, so reading needs no lock.
 // - Patterns are ECMAScript regular expressions searched in the step text;
-//   every entry that matches is a match, in id order.
+//   every entry that matches is a match, in id order. Steps are short
+//   sentences: a text over kMaxTextBytes matches nothing and throws
+//   std::length_error, which the wire protocol answers as a failure.
 // - An invoker makes a fresh step object for each invocation.
 #include "cucumbersteps/kit/StepTypes.h"
 
@@ -23,6 +25,8 @@ namespace internal {
 
 class StepInfo {
 public:
+    static constexpr std::size_t kMaxTextBytes = 4096;
+
     StepInfo(const std::string& pattern, const std::string& source);
     virtual ~StepInfo() = default;
     // The match of this definition in the text, when its pattern is found there.

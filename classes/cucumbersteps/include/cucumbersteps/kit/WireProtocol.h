@@ -11,8 +11,9 @@
 // - Responses: ["success"], ["success",[matches]] with "id", "args"
 //   ({"val","pos"}), "source" and "regexp", ["success","<snippet>"],
 //   ["fail",{"message":M,"exception":E}], ["pending","<description>"].
-// - A line that cannot be decoded (not JSON, unknown request, missing or
-//   mistyped field) is answered ["fail"]. handle never throws.
+// - A line that cannot be decoded (not JSON, nested deeper than JSON from
+//   outside may be, unknown request, missing or mistyped field) is answered
+//   ["fail"]. handle never throws.
 #include "cucumbersteps/kit/CukeEngine.h"
 
 #include <memory>

@@ -10,6 +10,9 @@
 //   line is read; two requests in one packet get two answers in order; a last
 //   line without its newline is still answered when the runner closes. A line
 //   longer than kMaxLineBytes is answered ["fail"] and the connection closed.
+// - A line that looks like HTTP (a request line or a header, as the debug
+//   console tells them) closes the connection unanswered: neither it nor any
+//   later line of that connection runs.
 // - After a runner disconnects the next one is accepted. An accept failure
 //   ends the thread after two lines on standard output.
 // - The destructor interrupts a sleeping or waiting step (StepClock), closes
@@ -46,6 +49,8 @@ private:
     // Answers every complete line of the buffer; false when the connection must close.
     bool answerLines(int socket, std::string& buffer);
     bool writeLine(int socket, const std::string& line);
+    // True (and logged) when the line is HTTP and the connection must close.
+    static bool refusesHttp(const std::string& line);
     // Waits until the socket can be read or the server stops; false on stop.
     bool waitReadable(int socket);
 

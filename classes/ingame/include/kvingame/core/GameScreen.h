@@ -52,6 +52,7 @@ class Notification;
 namespace kvdm {
 class Game;
 class Player;
+class Region;
 } // namespace kvdm
 
 // AvatarProfile and NodeController come with GameScreenParts.h.
@@ -108,6 +109,12 @@ public:
     gx::GXNode* getMenuButton() const { return _menuButton; }
     virtual RegionHighlights* getRegionHighlights() { return nullptr; }
     virtual TokenGroupLayerManager* getTokenGroupLayerManager() { return nullptr; }
+    // Where a region lies on the board, as fractions of its width and height
+    // from the top left; (-1, -1) without a board.
+    virtual gx::GXPoint regionPlaceOnBoard(const kvdm::Region*) const { return gx::GXPoint(-1, -1); }
+    // Lights a region on the board while a choice about it is pointed at
+    // (on false takes that light away again).
+    virtual void lightRegionForChoice(const kvdm::Region*, bool) {}
     ComponentUIControllerManager* getComponentUIControllerManager() const { return _componentControllers.get(); }
 
     // Participant records by seat index.

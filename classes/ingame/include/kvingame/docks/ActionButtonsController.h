@@ -10,11 +10,13 @@
 //   the rules' state changes reach the buttons in animation-queue order.
 // - While the screen's queue runs a skippable animation only the skip button
 //   shows; otherwise finish and decline show, enabled only on this player's
-//   local turn, with user interaction allowed, when the rules allow them.
+//   local turn, with user interaction allowed, when the rules allow them; a
+//   disabled one is drawn whole at 40 % opacity, its title in its own ink.
 // - The finish button's title, enabled or disabled, is the text of
 //   "NextActionLabel_<name>" (the next action the rules name; "FinishTurn"
 //   until they name one), never blank; its image "button-action-redeployed.png"
-//   for "Redeploy" and "button-action-done.png" otherwise.
+//   for "Redeploy", "button-action-roll.png" for "MayRollDie" and
+//   "button-action-done.png" otherwise.
 // - Handlers ask the rules again right before acting; an action the rules
 //   refuse (std::exception or VRN::Exception) is logged, the buttons are
 //   recomputed and nothing escapes the handler. The decline box may stay

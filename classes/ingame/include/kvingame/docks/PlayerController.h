@@ -5,6 +5,7 @@
 //
 // Contract:
 // - setPlayer stores game, screen and player (none owned); panels extend it.
+//   A panel that outlives its screen sees none (getScreen() is null).
 // - showChatMessage removes the bubble shown (if any) and asks the panel
 //   kind for a new one through showChatBubble; dismissChatBubble removes the
 //   bubble at once and does nothing without one.
@@ -14,6 +15,7 @@
 //   every offline game, goes without.
 // - The bubble is released with the panel. Main thread only.
 #include "kvingame/chat/ChatBubbleController.h"
+#include "kvingame/core/WeakScreen.h"
 
 #include "groundfloor/NodeController.h"
 #include "groundfloor/PresenceIndicator.h"
@@ -37,7 +39,7 @@ public:
 
     virtual void setPlayer(kvdm::Game* game, GameScreen* screen, kvdm::Player* player);
     kvdm::Game* getGame() const { return _game; }
-    GameScreen* getScreen() const { return _screen; }
+    GameScreen* getScreen() const { return _screen.get(); }
     kvdm::Player* getPlayer() const { return _player; }
     // The seat of the player, kept so the panel can find its player again in a replaced game state.
     int getSeat() const { return _seat; }
@@ -60,7 +62,8 @@ protected:
     void setChatBubble(gx::GXObjectPtr<ChatBubbleController> bubble);
 
     kvdm::Game* _game = nullptr;
-    GameScreen* _screen = nullptr;
+    // A finishing animation may keep the panel beyond its screen.
+    WeakScreen _screen;
     kvdm::Player* _player = nullptr;
     int _seat = -1;
 

@@ -8,8 +8,9 @@
 // Contract: create loads "SmallPlayerDockController" (VRN::Exception when it
 // cannot). Every expand or collapse calls the completions still pending
 // with false and its own with true when it ends. The drawer starts closed
-// after setPlayer. Chat bubbles use "ChatBubbleUpController" at the avatar
-// frame. Main thread only.
+// after setPlayer; it opens upwards, or downwards (the dock then in front of
+// its neighbours until it closes) where the window has no room above it. Chat bubbles use "ChatBubbleUpController" at
+// the avatar frame. Main thread only.
 #include "kvingame/docks/PlayerDockController.h"
 
 #include <cstdint>
@@ -52,6 +53,8 @@ protected:
     void _fillBindings(gx::extension::GXBBindings& bindings) override;
     void _didLoad() override;
     void _updateExpandButtonImages();
+    gx::GXPoint _openPosition();
+    gx::GXNode* _frontNode();
     void _addCompletion(Completion completion);
     gx::AnimationPtr _drawerAnimation(bool open);
 
@@ -61,6 +64,8 @@ protected:
     gx::GXPoint _collapsedPosition;
     gx::GXPoint _expandedPosition;
     bool _expanded = false;
+    int _restingZOrder = 0;
+    static constexpr int kFrontZOrder = 1000;
     std::list<std::pair<Completion, uint32_t>> _pendingCompletions;
     uint32_t _nextCompletionId = 1;
 };

@@ -2,7 +2,8 @@
 // The screen shown once a game has an outcome: the final scoring (a coin
 // column and a falling banner per player, in ranking order), then the final
 // title, the high-score question for a local winner and the way to the
-// leaderboards. Going back leads to the play screen.
+// leaderboards. Going back leads to the play screen; a button leads to the
+// main screen.
 //
 // Contract:
 // - create loads the layout "EndOfGameScreen"; the scoring starts once, the
@@ -62,6 +63,7 @@ public:
     ~EndOfGameScreen() override;
 
     static void setPlaySceneFactory(SceneFactory factory);
+    static void setMainSceneFactory(SceneFactory factory);
     static void setLeaderboardSceneFactory(LeaderboardSceneFactory factory);
 
     void onEnterTransitionDidFinish() override;
@@ -82,6 +84,7 @@ public:
 
     void _onSkipPressed(gx::GXObject* sender = nullptr, unsigned int event = 0);
     void _onLeaderboardPressed(gx::GXObject* sender = nullptr, unsigned int event = 0);
+    void _onMainMenuPressed(gx::GXObject* sender = nullptr, unsigned int event = 0);
     // Opens the statistics panel, or closes the open one.
     void _onStatsPressed(gx::GXObject* sender = nullptr, unsigned int event = 0);
     GameStatsPanelController* getStatsPanel() const { return _statsPanel.get(); }
@@ -124,6 +127,7 @@ private:
     gx::GXNode* _leaderboardButton = nullptr;
     // "Play again", named for the automation's "back" presses.
     gx::GXNode* _backButton = nullptr;
+    gx::GXNode* _mainMenuButton = nullptr;
     gx::GXNode* _achievementsButton = nullptr;
     gx::GXNode* _chatButton = nullptr;
     gx::GXNode* _chatSupportLayer = nullptr;

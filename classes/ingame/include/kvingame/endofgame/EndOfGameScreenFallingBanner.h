@@ -7,7 +7,8 @@
 //   "EndOfGameFallingBannerWinnerAnim" for ranking 1, else
 //   "EndOfGameFallingBannerLoserAnim", and fills it from the result and the
 //   avatar profile (colour, portrait; none gives the first colour's tint and
-//   the placeholder portrait).
+//   the placeholder portrait); the score sits on the light or the dark
+//   plate, whichever its tint reads on best.
 // - fall runs "FallingBannerAnimation"; the completion runs once, when it ends.
 // - The buddy controls stay hidden. Main thread only.
 #include "kvingame/docks/PlayerController.h"
@@ -60,6 +61,7 @@ private:
     gx::GXNode* _avatarPortrait = nullptr;
     gx::GXNode* _playerName = nullptr;
     gx::GXNode* _score = nullptr;
+    gx::GXNode* _scorePlate = nullptr; // under the score, chosen so that its tint reads
     gx::GXNode* _rankingContainer = nullptr;
     gx::GXNode* _manageBuddyButton = nullptr;
     gx::GXNode* _buddyStateIndicator = nullptr;

@@ -40,6 +40,8 @@ public:
     GameMap* getMap() const override { return _map; }
     RegionHighlights* getRegionHighlights() override;
     TokenGroupLayerManager* getTokenGroupLayerManager() override;
+    gx::GXPoint regionPlaceOnBoard(const kvdm::Region* region) const override;
+    void lightRegionForChoice(const kvdm::Region* region, bool on) override;
     void refreshRegion(int regionIndex) override;
     void resetMapZoom() override;
     // The tokens the map shows on a region; -1 for a region it does not know.

@@ -23,6 +23,7 @@
 // - Each slot's root node carries the assigned name "comboSlot<i>" (i from
 //   1 in pile order); the picker's root the name of its class.
 // - Main thread only; queued steps hold the picker alive.
+#include "kvingame/core/WeakScreen.h"
 #include "kvingame/pickers/AssignedTokensOnComboDropTarget.h"
 #include "kvingame/pieces/CoinLayer.h"
 #include "kvingame/pieces/RacePowerComboLayer.h"
@@ -130,7 +131,7 @@ public:
     void queueClose();
     void refreshAndResume();
     kvdm::Game* getGame() const;
-    GameScreen* getScreen() const { return _screen; }
+    GameScreen* getScreen() const { return _screen.get(); }
 
     bool isExpanded() const { return _expanded; }
     bool isPickMode() const { return _pickMode; }
@@ -181,7 +182,8 @@ protected:
     bool _isLocalPick() const;
     bool _isPanelVisible() const;
 
-    GameScreen* _screen = nullptr;
+    // Its animations may keep the picker beyond its screen.
+    WeakScreen _screen;
     // The root's size as its layout gave it.
     gx::GXSize _layoutSize;
     gx::GXNode* _contents = nullptr;

@@ -6,7 +6,8 @@
 //
 // - GameScreen_F2F ("GameScreen"): the large display mode; two large docks
 //   ("LargePlayerDockControllerNarrow", player 1 at the bottom, player 2 at the
-//   top, the menu button between them), each with its own action buttons;
+//   top, the menu button between them, turned toward the player whose turn
+//   the screen shows), each with its own action buttons;
 //   horizontal picker drawer; modal messages in the bar layout.
 //   "verticalBarOnMap" goes away only on mobile targets of 4:3 or narrower.
 // - GameScreen_F2FSmall ("GameScreen_2Or3PlayersSmall"): display mode 0;
@@ -45,6 +46,8 @@ protected:
     std::pair<kvdm::Player*, kvdm::Player*> _seats(size_t needed);
     // The far dock along the top edge of the contents.
     void _placeDocks() override;
+    // The shared Menu button reads for the player whose turn the screen shows.
+    void _turnMenuToShownPlayer();
 
     gx::GXNode* _verticalBarOnMap = nullptr;
 };

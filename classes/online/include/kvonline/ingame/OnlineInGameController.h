@@ -20,6 +20,10 @@
 //   leaves the game (end reason time up).
 // - The wait panel's cancel leaves at once with the rules' error 1
 //   ("Client disconnected").
+// - The game server gone ("OnlineServerNotResponding"): one box says so and
+//   that the game is kept; silent sign-ins are tried until one succeeds,
+//   then the game is resumed from the server's state (moves not yet sent
+//   are replayed by nobody: the turn starts again); the box's button leaves.
 // - A single-session game asks "LeaveSingleSessionGameMessageBox_…" before
 //   leaving; a turn-based one the base's question.
 // - Main thread only.
@@ -44,6 +48,7 @@ class Notification;
 namespace gx {
 namespace extension {
 class ChatSystemController;
+class MessageBoxController;
 class TimerIndicatorController;
 class UISession;
 } // namespace extension
@@ -64,6 +69,8 @@ class OnlineInGameController : public InGameController {
 public:
     static constexpr float kWaitPanelDelay = 2.0f;
     static constexpr float kFirstClockCheck = 3.0f;
+    // While the game server is gone, a new sign-in is tried this often.
+    static constexpr float kReconnectInterval = 3.0f;
 
     explicit OnlineInGameController(GameScreen* screen);
     ~OnlineInGameController() override;
@@ -101,6 +108,11 @@ public:
     void showWaitPanel(float dt = 0);
     void hideWaitPanel();
     void checkClocks(float dt = 0);
+    // The game server is gone: the player is told, his game is kept, and the game opens again once a new
+    // sign-in succeeds (tried every kReconnectInterval); the box's button leaves to the lobby instead.
+    void onServerGone();
+    bool isWaitingForServer() const { return _serverGoneBox != nullptr; }
+    void tryToReconnect(float dt = 0);
 
 private:
     struct PlayerRecord {
@@ -118,10 +130,14 @@ private:
     void _observe();
     void _leaveSingleSessionGame();
     void _removeSessionHandlers();
+    void _onServerBack(const std::shared_ptr<gx::extension::UISession>& session);
 
     gx::GXObjectPtr<KVInGamePresenceManager> _presenceManager;
     gx::GXObjectPtr<GoToNextOnlineGameController> _nextGamePanel;
     gx::GXObjectPtr<WaitForServerResponseController> _waitPanel;
+    gx::GXObjectPtr<gx::extension::MessageBoxController> _serverGoneBox;
+    bool _reconnecting = false;
+    bool _serverBack = false;
     std::vector<PlayerRecord> _playerRecords;
     std::shared_ptr<gx::extension::UISession> _session;
     std::int64_t _gameId = 0;

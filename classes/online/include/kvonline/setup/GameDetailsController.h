@@ -110,6 +110,7 @@ private:
     gx::GXObjectPtr<SmallExpansionsController> _smallExpansions;
     gx::GXNode* rankedIndicator = nullptr;
     gx::GXNode* gameAutoRedeployIndicator = nullptr;
+    gx::GXNode* gameNameLabel = nullptr;
 };
 
 } // namespace kvapp

@@ -66,6 +66,7 @@ protected:
 
 private:
     void _showParticipant();
+    std::string _shownName() const;
     void _loadIndicators();
 
     std::shared_ptr<const async::OnlinePlayer> _participant;

@@ -64,6 +64,8 @@ public:
     // Typed text goes to the text-input dispatcher: UTF-8 text (a line feed for
     // Return) and deletions of the character before the caret (Backspace).
     // By default they reach GXIMEDispatcher; null handlers restore that.
+    // The text of a key whose press installed new handlers (the key that
+    // opened a text field) is not typed into the field it opened.
     static void setTextInputHandlers(std::function<void(const std::string& text)> insertText,
                                      std::function<void()> deleteBackward);
 
@@ -78,6 +80,7 @@ private:
     SDL_Window* _window = nullptr;
     void* _glContext = nullptr;
     bool _captured = false;
+    bool _dropKeyText = false; // the text of the key just pressed opened a field
     bool _fullscreen = false;
     bool _forced = false;
     bool _wasMaximised = false;

@@ -147,6 +147,7 @@ public:
     bool getLocalPlayer(LocalPlayer& player) const override;
     void setHeartbeatHandler(std::function<void(bool)> handler) override;
     void disconnect(std::function<void()> done) override;
+    bool disconnectBeforeQuit(std::chrono::milliseconds limit) override;
     void unlinkDevice(const Device& device, std::function<void(const std::error_code&)> completion) override;
 
 private:

@@ -1,0 +1,36 @@
+#pragma once
+// Why the rules refuse a drop: the words a player reads next to a region the
+// dragged tokens cannot go to. The reasons are read from the rules' own
+// checks, in the order the rules apply them; a refusal the checks do not
+// name gets a plain sentence, and a drop the rules would take gets none.
+//
+// Contract:
+// - refusalOf answers the empty text when the token may attack or be placed
+//   on the region (or there is no game, token or region), else one sentence
+//   from the game screen's texts, with the race, power or token that forbids
+//   the drop named where the rules name one.
+// - It asks the rules only (no change to the game); an exception of the
+//   rules gives the plain sentence.
+// - showRefusalTip puts the words on a parchment tip under the region, in
+//   the board's frame (so they keep their size at any zoom) and inside it,
+//   named "dropRefusal" in the UI map; seconds > 0 fade it out after that
+//   long, else it stays until hideRefusalTip or the next tip. An empty text
+//   hides the tip.
+// - Main thread only.
+#include <string>
+
+namespace kvdm {
+class Game;
+class Region;
+class Token;
+} // namespace kvdm
+
+namespace kvapp {
+
+class GameMap;
+
+std::string refusalOf(kvdm::Game& game, const kvdm::Token* token, const kvdm::Region* region);
+void showRefusalTip(GameMap& map, const kvdm::Region* region, const std::string& text, float seconds);
+void hideRefusalTip(GameMap& map);
+
+} // namespace kvapp

@@ -1,0 +1,243 @@
+// The online screens when something goes wrong, as two players meet it with
+// the real programs, the loopback account service and the test game server:
+// cancelled invitations, computer players invited, a server that is down,
+// killed or not trusted, an account service that does not answer, a
+// refused sign-in and quitting while others watch.
+#include "OnlineProgramFixture.h"
+
+namespace onlineprogram {
+namespace {
+
+class OnlineFaultsProgramTest : public OnlineProgramTest {
+protected:
+    // Play, then the games in progress: the player's games (or the word that there are none).
+    ::testing::AssertionResult toOwnGames(Machine& machine)
+    {
+        if (!machine.navigate("playButton", "gamesInProgressButton"))
+            return ::testing::AssertionFailure() << "no play screen\n" << machine.uiMap();
+        if (!machine.clickUntil("gamesInProgressButton", [&] {
+                return shows(machine, "resumableGamesTableView") || shows(machine, "noOpenGamesMessage");
+            }))
+            return ::testing::AssertionFailure() << "no games screen\n" << machine.uiMap() << machine.log();
+        return ::testing::AssertionSuccess();
+    }
+    bool showsText(Machine& machine, const std::string& text)
+    {
+        return hasLabel(machine.uiMap(), [&](const std::string& t) { return t == text; });
+    }
+    bool showsTextContaining(Machine& machine, const std::string& part)
+    {
+        return hasLabel(machine.uiMap(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
+    }
+    int countText(Machine& machine, const std::string& text)
+    {
+        int n = 0;
+        for (const std::string& label : labelsOf(machine.uiMap()))
+            n += label == text;
+        return n;
+    }
+};
+
+TEST_F(OnlineFaultsProgramTest, AnInvitationAcceptedFromThePopUpAfterACancelledOneOpensTheGames)
+{
+    buddiesOf[kAlice] = {kBob};
+    startGameServer({});
+    Machine alice, bob;
+    ASSERT_TRUE(launchBoth(alice, bob));
+    ASSERT_TRUE(toOwnGames(bob));
+    // Alice invites Bob and a computer player, then cancels the game from her games.
+    ASSERT_TRUE(inviteBobAndAComputer(alice));
+    const std::int64_t first = newestGame();
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(bob.waitForNode("acceptInviteButton")) << "no invitation\n" << bob.uiMap() << bob.log();
+    ASSERT_TRUE(alice.clickUntil("cancelInvitationButton", [&] {
+        cva::StatusReport game;
+        return server->game(first, game) && game.status() == cva::ABORTED;
+    })) << alice.uiMap();
+    // Her own screen shows the game gone.
+    EXPECT_TRUE(testsupport::waitFor([&] { return shows(alice, "noOpenGamesMessage"); }, 30s))
+        << "the cancelled game stays on Alice's screen\n"
+        << alice.uiMap();
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
+    alice.screenshot("cancel-alice-after");
+    // Bob answers the pop-up of the cancelled game: he lands on his games, which no longer list it.
+    ASSERT_TRUE(bob.clickUntil("acceptInviteButton", [&] { return gone(bob, "acceptInviteButton"); })) << bob.uiMap();
+    // A new invitation: its pop-up's Accept opens his games with the game selected.
+    ASSERT_TRUE(alice.navigate("backButton", "inviteBuddiesButton")) << alice.uiMap();
+    ASSERT_TRUE(inviteBobAndAComputer(alice));
+    const std::int64_t second = newestGame(first);
+    ASSERT_GT(second, first);
+    ASSERT_TRUE(bob.waitForNode("acceptInviteButton")) << "no second invitation\n" << bob.uiMap() << bob.log();
+    ASSERT_TRUE(bob.clickUntil("acceptInviteButton", [&] { return gone(bob, "acceptInviteButton"); })) << bob.uiMap();
+    ASSERT_TRUE(testsupport::waitFor([&] { return server->invitationAnswers().size() >= 2; }, 60s));
+    EXPECT_TRUE(server->invitationAnswers().back().accept());
+    EXPECT_EQ(server->invitationAnswers().back().game_id(), second);
+    EXPECT_TRUE(bob.waitForNode("resumableGamesTableView")) << bob.uiMap() << bob.log();
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(bob.uiMap()); }, 20s);
+    bob.screenshot("invite-bob-after-cancel");
+    EXPECT_EQ(alice.stop(), 0) << alice.log();
+    EXPECT_EQ(bob.stop(), 0) << bob.log();
+}
+
+TEST_F(OnlineFaultsProgramTest, APlayerWhoQuitsTellsTheServerHeLeaves)
+{
+    startGameServer({});
+    Machine bob;
+    ASSERT_TRUE(launch(bob, kBobSteam, "b2b2"));
+    // Online: his games signed him in to the game server.
+    ASSERT_TRUE(toOwnGames(bob));
+    const int signIn = cva::AsyncAuthRequest::async_auth_request.number();
+    const int leave = cva::AsyncDisconnectRequest::async_disconnect_request.number();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !receivedRequests(signIn).empty(); }, 120s)) << bob.log();
+    EXPECT_TRUE(receivedRequests(leave).empty());
+    EXPECT_EQ(bob.stop(), 0) << bob.log();
+    EXPECT_EQ(receivedRequests(leave).size(), 1u) << "Quit said nothing to the server\n" << bob.log();
+}
+
+TEST_F(OnlineFaultsProgramTest, AGameServerKilledMidGameIsToldAndTheGameOpensAgainWhenItIsBack)
+{
+    const cva::StatusReport game = friendsGame(42, optionsBytes(dir.path()));
+    startGameServer({game});
+    Machine alice, bob;
+    ASSERT_TRUE(launchBoth(alice, bob));
+    ASSERT_TRUE(resume(alice));
+    ASSERT_TRUE(resume(bob));
+    ASSERT_TRUE(alice.waitForNode("confirmSelectionButton")) << "Alice's turn did not start\n" << alice.uiMap();
+    const unsigned short port = server->port();
+    server.reset();
+    // Both are told, once: Alice in her turn and Bob waiting for her.
+    const std::string gone = "The game server is gone";
+    for (Machine* m : {&alice, &bob})
+        EXPECT_TRUE(testsupport::waitFor([&] { return showsText(*m, gone); }, 60s)) << m->uiMap() << m->log();
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
+    alice.screenshot("server-gone-alice");
+    EXPECT_EQ(countText(alice, gone), 1);
+    EXPECT_TRUE(shows(alice, "mapBoard")) << "the game stays on screen";
+    // The server comes back where it was: the game opens again, Alice's turn with it.
+    try {
+        startGameServer({game}, 0, port);
+    } catch (const std::exception& e) {
+        std::string sockets;
+        testsupport::runCommand("ss -tanp | grep ':" + std::to_string(port) + " '", &sockets);
+        FAIL() << e.what() << "\n" << sockets;
+    }
+    EXPECT_TRUE(
+        testsupport::waitFor([&] { return !showsText(alice, gone) && shows(alice, "confirmSelectionButton"); }, 120s))
+        << alice.uiMap() << alice.log();
+    EXPECT_TRUE(testsupport::waitFor([&] { return !showsText(bob, gone) && shows(bob, "mapBoard"); }, 120s))
+        << bob.uiMap() << bob.log();
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
+    alice.screenshot("server-back-alice");
+    EXPECT_FALSE(receivedRequests(cva::WhatsNewRovuvuveRequest::whats_new_rovuvuve_request.number()).empty());
+    EXPECT_EQ(alice.stop(), 0) << alice.log();
+    EXPECT_EQ(bob.stop(), 0) << bob.log();
+}
+
+TEST_F(OnlineFaultsProgramTest, AGameServerThatIsDownIsToldInOneBoxThatSaysSo)
+{
+    startGameServer({});
+    // Nobody listens where the program looks for the game server.
+    server.reset();
+    Machine alice;
+    ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
+    ASSERT_TRUE(alice.navigate("playButton", "onlineArenaButton")) << alice.uiMap();
+    const std::string title = "No connection to the game server";
+    ASSERT_TRUE(alice.clickUntil("onlineArenaButton", [&] { return showsText(alice, title); }))
+        << alice.uiMap() << alice.log();
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
+    alice.screenshot("server-down-alice");
+    EXPECT_EQ(countText(alice, title), 1) << "one box at a time";
+    EXPECT_TRUE(showsTextContaining(alice, "cannot be reached")) << alice.uiMap();
+    EXPECT_FALSE(showsTextContaining(alice, "Access Denied")) << alice.uiMap();
+    EXPECT_FALSE(showsTextContaining(alice, "ConnectionError_")) << alice.uiMap();
+    // Its button closes it, and no second one is left behind.
+    ASSERT_TRUE(alice.clickUntil("centerButton", [&] { return !showsText(alice, title); })) << alice.uiMap();
+    EXPECT_TRUE(alice.waitForNode("onlineArenaButton")) << "back on the play screen\n" << alice.uiMap();
+    EXPECT_FALSE(showsText(alice, title)) << alice.uiMap() << alice.log();
+    EXPECT_FALSE(alice.logHas("English fallback NOT find for key ConnectionError")) << alice.log();
+    EXPECT_EQ(alice.stop(), 0) << alice.log();
+}
+
+TEST_F(OnlineFaultsProgramTest, AWrongTrustStoreIsToldOnceThatTheSecureConnectionFailed)
+{
+    startGameServer({});
+    for (const std::string& store : {dir.file("missing.pem"), wstest::certificates().secondCert()}) {
+        SCOPED_TRACE(store);
+        caFile = store;
+        Machine alice;
+        ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
+        const std::string title = "Secure connection failed";
+        ASSERT_TRUE(testsupport::waitFor([&] { return showsText(alice, title); }, 120s))
+            << "the failure was not told\n"
+            << alice.uiMap() << alice.log();
+        testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
+        alice.screenshot("secure-failed-alice");
+        EXPECT_EQ(countText(alice, title), 1);
+        ASSERT_TRUE(alice.clickUntil("centerButton", [&] { return !showsText(alice, title); })) << alice.uiMap();
+        // The online buttons ask again: the same failure is not told twice.
+        ASSERT_TRUE(alice.navigate("playButton", "onlineArenaButton")) << alice.uiMap();
+        alice.click("onlineArenaButton");
+        EXPECT_FALSE(testsupport::waitFor([&] { return showsText(alice, title); }, 15s)) << "told again";
+        EXPECT_EQ(alice.stop(), 0) << alice.log();
+    }
+}
+
+TEST_F(OnlineFaultsProgramTest, AnAccountServiceThatIsDownIsSaidToBeUnreachable)
+{
+    buddiesOf[kAlice] = {kBob};
+    startGameServer({});
+    Machine alice;
+    ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
+    ASSERT_TRUE(alice.navigate("playButton", "inviteBuddiesButton")) << alice.uiMap();
+    ASSERT_TRUE(alice.navigate("inviteBuddiesButton", "manageBuddiesButton")) << alice.uiMap() << alice.log();
+    ASSERT_TRUE(alice.navigate("manageBuddiesButton", "goBackToPlayOnlineButton")) << alice.uiMap();
+    Rect field;
+    ASSERT_TRUE(clickLabelUntil(alice, "Find players", [&] {
+        return nearestNode(alice.uiMap(), "editBoxRootNode", "buddyManagementControllerHost", 0, 0, field);
+    })) << alice.uiMap();
+    accounts->stop();
+    pointAt(alice, field, "click 1");
+    type(alice, "bob");
+    key(alice, "Return");
+    EXPECT_TRUE(testsupport::waitFor([&] { return showsText(alice, "Account service unavailable"); }, 60s))
+        << alice.uiMap() << alice.log();
+    EXPECT_FALSE(showsText(alice, "Player not found"));
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
+    alice.screenshot("accounts-down-alice");
+    EXPECT_EQ(alice.stop(), 0) << alice.log();
+}
+
+TEST_F(OnlineFaultsProgramTest, ARefusedTokenRefreshTellsThePlayerHeWasSignedOut)
+{
+    startGameServer({});
+    Machine alice;
+    ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return showsText(alice, "alice") || showsText(alice, "Alice"); }, 120s))
+        << alice.uiMap();
+    // The service ends the sign-in: her token is revoked and its refresh refused.
+    testsupport::writeFile(accounts->recordFile() + ".revoked", "tok-alice\n");
+    testsupport::writeFile(accounts->recordFile() + ".refuse-refresh", "");
+    // The account settings ask the service about her (the banner has slid in).
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string map = alice.uiMap();
+            const auto banner = nodesNamed(map, "loginButton");
+            return testsupport::uiMapSettled(map) && !banner.empty() && banner.front().x >= 0;
+        },
+        60s))
+        << alice.uiMap();
+    // A click while the main screen still settles is not taken: again until the settings open.
+    ASSERT_TRUE(alice.clickUntil("loginButton", [&] {
+        return showsText(alice, "Account settings") || showsText(alice, "You were signed out");
+    })) << alice.uiMap();
+    EXPECT_TRUE(testsupport::waitFor([&] { return showsText(alice, "You were signed out"); }, 60s))
+        << alice.uiMap() << alice.log();
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
+    alice.screenshot("signed-out-alice");
+    EXPECT_EQ(countText(alice, "You were signed out"), 1);
+    EXPECT_TRUE(testsupport::waitFor([&] { return alice.setting("VRNlogin").empty(); }, 30s));
+    EXPECT_EQ(alice.stop(), 0) << alice.log();
+}
+
+} // namespace
+} // namespace onlineprogram
