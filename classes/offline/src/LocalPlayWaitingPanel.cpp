@@ -149,6 +149,7 @@ void LocalPlayWaitingPanel::setPlayers(const Players& players, bool showEmptySea
 void LocalPlayWaitingPanel::_refresh(bool showEmptySeats)
 {
     std::size_t last = 0;
+    std::string seated;
     for (std::size_t i = 0; i < _players.size() && i < _seats.size(); ++i) {
         AvatarController& seat = *_seats[i];
         if (seat.getRootNode())
@@ -159,8 +160,13 @@ void LocalPlayWaitingPanel::_refresh(bool showEmptySeats)
         seat.setState(Human);
         seat.setDisplayedName(_players[i]->getName());
         seat.setStateButtonEnabled(_host && i != 0);
+        seated += (seated.empty() ? "" : ", ") + _players[i]->getName();
         last = i + 1;
     }
+    // Who sits where, once per change: what a player reports seeing.
+    if (seated != _seatedNames)
+        logInfo(textOf() << "LocalPlayWaitingPanel: seated " << seated);
+    _seatedNames = seated;
     if (auto* start = dynamic_cast<GXControl*>(startButton))
         start->setEnabled(last > 1 && !_finishing);
     for (std::size_t i = last; i < _seats.size(); ++i) {

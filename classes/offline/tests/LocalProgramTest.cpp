@@ -170,6 +170,11 @@ TEST(LocalProgram, HostCreatesClientJoinsAndStartTurnsBothIntoTheSameGame)
     EXPECT_NE(browsed.find("FOUND"), std::string::npos) << browsed;
     for (const char* key : {"uuid=", "version=", "gameStatus=1", "_d="})
         EXPECT_NE(browsed.find(key), std::string::npos) << key << " in " << browsed;
+    // And lists the game's type by the service-type enumeration.
+    std::string types;
+    testsupport::runCommand(
+        "timeout 120 ip netns exec " + net.b() + " " + python() + " " + kDiscovery + "zc_types.py 60", &types);
+    EXPECT_NE(types.find("FOUND _kv2vornhale._tcp.local."), std::string::npos) << types;
 
     ASSERT_TRUE(client.waitForLog("JoinableGameCell::setPeer: ")) << client.log();
     ASSERT_TRUE(client.waitForNode("joinButton")) << client.uiMap();
@@ -712,6 +717,101 @@ TEST(LocalProgram, AJoinerKilledInTheGameResumesUnderItsNameAndBothGoOn)
     ASSERT_TRUE(host.waitForLog("LocalInGameController: every person is back", 180s)) << host.log();
     EXPECT_FALSE(client.logHas("LocalGameSetupScreen::_onError")) << client.log();
     EXPECT_TRUE(playOnTogether(host, client, hostFrom, clientFrom));
+    host.stop();
+    client.stop();
+}
+
+// Starts python3-zeroconf publishing a game of the service's type in a
+// namespace until the stop file appears.
+std::unique_ptr<apptest::ChildProcess> publishOutsideGame(const std::string& netns, const std::string& address,
+                                                          const std::string& stop, const std::string& advert,
+                                                          const std::string& out)
+{
+    return std::make_unique<apptest::ChildProcess>(std::vector<std::string>{
+        "sh", "-c",
+        "exec timeout 150 ip netns exec " + netns + " " + python() + " " + kDiscovery + "zc_publish.py " + stop + " " +
+            advert.substr(0, advert.find(' ')) + " " + address + " " + advert.substr(advert.find(' ') + 1) +
+            " version=3.0.6 gameStatus=1 platform=generic >> " + out + " 2>&1"});
+}
+
+// The host withdraws a game and opens another: a player who opens the list
+// again finds the withdrawn one no more (another game on the network, made
+// by python3-zeroconf, shows the list was read), his first Join into the
+// new game seats him, and the host shows him under the name last typed.
+TEST(LocalProgram, AWithdrawnGameIsGoneAndTheFirstJoinIntoTheNextSeatsTheNameLastTyped)
+{
+    testsupport::NetnsPair net;
+    REQUIRE_NETNS(net);
+    if (!haveZeroconf())
+        GTEST_SKIP() << "python3-zeroconf is not installed";
+    Machine host(net.a()), client(net.b());
+    ASSERT_TRUE(startBoth(host, client));
+    ASSERT_TRUE(host.toLocalScreen() && client.toLocalScreen()) << host.uiMap() << client.uiMap();
+    ASSERT_TRUE(typeName(host, "Hosty"));
+    ASSERT_TRUE(typeName(client, "First"));
+
+    // The first game is listed, then withdrawn by its host.
+    ASSERT_TRUE(host.clickUntil("createButton", [&] { return host.waitForNode("startButton", nullptr, 5s); }))
+        << host.uiMap();
+    ASSERT_TRUE(client.waitForLog("JoinableGameCell::setPeer: Hosty")) << client.log();
+    std::size_t mark = client.log().size();
+    ASSERT_TRUE(host.clickUntil("cancelButton", [&] { return !nodesNamed(host.uiMap(), "createButton").empty(); }))
+        << host.uiMap();
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return client.log().find("_onAvailableGamesChanged: 0", mark) != std::string::npos; }, 60s))
+        << "the goodbye was not heard\n"
+        << client.log().substr(mark);
+
+    // The list is opened again while another game is on the network.
+    testsupport::TempDir tools;
+    const std::string stop = tools.file("stop");
+    auto outside = publishOutsideGame(net.a(), net.addrA(), stop, "0zedzedzedzed 4412 uuid=zed-1 opaque=0AFF _d=Zed",
+                                      tools.file("publish.txt"));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return testsupport::readFile(tools.file("publish.txt")).find("REGISTERED") != std::string::npos; }, 60s));
+    ASSERT_TRUE(client.navigate("backButton", "localNetworkButton")) << client.uiMap();
+    mark = client.log().size();
+    ASSERT_TRUE(client.navigate("localNetworkButton", "createButton")) << client.uiMap();
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return client.log().find("JoinableGameCell::setPeer: Zed", mark) != std::string::npos; }, 60s))
+        << client.log().substr(mark);
+    EXPECT_EQ(client.log().find("JoinableGameCell::setPeer: Hosty", mark), std::string::npos)
+        << "the withdrawn game is listed\n"
+        << client.log().substr(mark);
+    // The outside game leaves the list before the next game is made.
+    testsupport::writeFile(stop, "");
+    outside->wait(60s);
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string log = client.log();
+            const std::size_t last = log.rfind("_onAvailableGamesChanged: ");
+            return last != std::string::npos && last > mark &&
+                   log.compare(last, 28, "_onAvailableGamesChanged: 0\n") == 0;
+        },
+        60s))
+        << client.log().substr(mark);
+
+    // The next game: one Join seats the player under the name in his field,
+    // typed while the list was open.
+    ASSERT_TRUE(typeName(client, "Second"));
+    mark = client.log().size();
+    const std::size_t hostMark = host.log().size();
+    ASSERT_TRUE(host.clickUntil("createButton", [&] { return host.waitForNode("startButton", nullptr, 5s); }))
+        << host.uiMap();
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return client.log().find("JoinableGameCell::setPeer: Hosty", mark) != std::string::npos; }, 60s))
+        << client.log().substr(mark);
+    ASSERT_TRUE(client.navigate("joinButton", "avatarControllerHost_1")) << client.uiMap();
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] { return host.log().find("LocalPlayWaitingPanel: seated Hosty, Second\n", hostMark) != std::string::npos; },
+        60s))
+        << "host:\n"
+        << host.log().substr(hostMark) << "client:\n"
+        << client.log().substr(mark);
+    EXPECT_EQ(client.log().find("_onError", mark), std::string::npos) << client.log().substr(mark);
+    EXPECT_GT(host.screenshot("local-second-game-joined"), 50);
+    EXPECT_TRUE(host.clickUntil("startButton", [&] { return host.logHas("_onReadyToStart: 2"); })) << host.log();
+    EXPECT_TRUE(client.waitForNode("mapBoard")) << client.log();
     host.stop();
     client.stop();
 }

@@ -7,7 +7,9 @@
 // to that host, so that the seat can be taken back after a disconnection.
 // A host that accepts the connection but sends no welcome within
 // welcomeTimeout() is left: the disconnection listener hears "Timed Out"
-// once, and nothing more of that attempt.
+// once, and nothing more of that attempt. A connect to a host not yet
+// listed is tried again each second, and at once when the host was listed
+// meanwhile (the host's own player sits down before any joiner).
 #include "vrnlocal/LocalClient.h"
 #include "vrnlocal/LocalGameTypes.h"
 
@@ -177,6 +179,7 @@ private:
     void _sendGameEvent(const Bytes& data);
     void _sendOutgameMessages(const OutgameMessages& messages);
     void _serversUpdated(const std::vector<LocalClient::ServerInfo>& servers, const std::error_code& ec);
+    bool _listed(const std::string& uuid) const;
     void _send(const std::string& bytes);
 
     asio::io_context& fIo;

@@ -8,6 +8,8 @@
 #include <boost/algorithm/hex.hpp>
 #include <boost/log/trivial.hpp>
 
+#include <algorithm>
+
 namespace VRN {
 
 namespace pbl = com::vornhale::local;
@@ -251,6 +253,12 @@ void LocalVRNClientImpl::connect(const std::string& serverUuid, const ErrorCallb
                 return;
             auto& me = static_cast<LocalVRNClientImpl&>(*base);
             if (ec == make_local_error_code(kLocalNoMatchingServerUuid)) {
+                // Listed since it was asked (the host's own player: its list comes
+                // a moment after the browse): at once, before any quick joiner.
+                if (me.fTransport && me._listed(serverUuid)) {
+                    me.connect(serverUuid, completion);
+                    return;
+                }
                 me.fRetryTimer.expires_after(std::chrono::seconds(1));
                 me.fRetryTimer.async_wait([weak, serverUuid, completion](const std::error_code& wait) {
                     if (wait == asio::error::operation_aborted) {
@@ -269,6 +277,14 @@ void LocalVRNClientImpl::connect(const std::string& serverUuid, const ErrorCallb
                     completion(ec);
             }
         });
+    });
+}
+
+bool LocalVRNClientImpl::_listed(const std::string& uuid) const
+{
+    return std::any_of(fServers.begin(), fServers.end(), [&](const LocalClient::ServerInfo& s) {
+        auto it = s.discoveryInfo.find("uuid");
+        return it != s.discoveryInfo.end() && it->second == uuid;
     });
 }
 
