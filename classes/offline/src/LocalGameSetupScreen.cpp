@@ -603,7 +603,8 @@ void LocalGameSetupScreen::_switchToInGame()
         if (auto* engine = dynamic_cast<kvdm::LocalGameEngine*>(_game ? _game->getEngine() : nullptr)) {
             const auto at = engine->snapshot();
             logInfo(textOf() << "LocalGameSetupScreen: the game goes on at turn " << at.turn << ", seat "
-                             << at.actingSeat << " to play, after " << at.replayActions << " actions");
+                             << at.actingSeat << " to play, after " << at.replayActions << " actions ("
+                             << at.commitActions << " committed)");
         }
     std::shared_ptr<kvdm::Game> game = std::move(_game);
     auto screen = GameScreenFlow::createForGame(game, std::make_shared<GameModeData>(3));

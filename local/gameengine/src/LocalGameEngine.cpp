@@ -198,8 +198,10 @@ LocalGameEngine::Snapshot LocalGameEngine::snapshot()
         out.replayActions = _replay->action_size();
         pb::KV2Commit commit;
         if (!_committedBytes.empty() &&
-            commit.ParseFromArray(_committedBytes.data(), static_cast<int>(_committedBytes.size())))
+            commit.ParseFromArray(_committedBytes.data(), static_cast<int>(_committedBytes.size()))) {
             out.turn = static_cast<int>(commit.current_turn());
+            out.commitActions = commit.client_replay().action_size();
+        }
         out.committedBytes = _committedBytes;
     });
     return out;

@@ -393,11 +393,12 @@ void LocalServiceImpl::_startServer(const Bytes& opaqueState)
         fServerUUID = uuid;
     }
     fLocalVRNClient->startBrowsing();
-    _connect(uuid);
+    // Listening first: the host's own player, seated at once, is announced to a session.
     fLocalVRNServer->startServer([this](const std::error_code& ec) {
         BOOST_LOG_TRIVIAL(debug) << "LocalGame LocalAdvertizerGeneric::fDidNotStartListner";
         _onDisconnectedFromServer(ec);
     });
+    _connect(uuid);
 }
 
 void LocalServiceImpl::startBrowsing()

@@ -261,8 +261,9 @@ void LocalInGameController::_onResynced()
 {
     if (kvdm::LocalGameEngine* engine = localEngine(getGame())) {
         const auto at = engine->snapshot();
-        gx::GXLog("LocalInGameController: the game goes on at turn %d, seat %d to play, after %d actions", at.turn,
-                  at.actingSeat, at.replayActions);
+        gx::GXLog(
+            "LocalInGameController: the game goes on at turn %d, seat %d to play, after %d actions (%d committed)",
+            at.turn, at.actingSeat, at.replayActions, at.commitActions);
     }
     saveLocalGame();
 }

@@ -41,7 +41,8 @@ public:
         int actingSeat = -1;
         uint32_t packetIndex = 0;
         int replayActions = 0;
-        int turn = -1; // of the last commit, -1 before the first
+        int turn = -1;          // of the last commit, -1 before the first
+        int commitActions = -1; // in the replay of the last commit
         Bytes committedBytes;
     };
 
