@@ -22,10 +22,7 @@ constexpr uint32_t kTtlShort = 120;
 
 } // namespace
 
-Name makeServiceType(const std::string& serviceName)
-{
-    return makeName({"_" + serviceName, "_tcp", "local"});
-}
+Name makeServiceType(const std::string& serviceName) { return makeName({"_" + serviceName, "_tcp", "local"}); }
 
 Message makeAnnouncement(const std::string& serviceName, const MdnsPublishInfo& publication,
                          const std::vector<asio::ip::address_v4>& addresses)
@@ -40,7 +37,7 @@ Message makeAnnouncement(const std::string& serviceName, const MdnsPublishInfo& 
         txt.strings.push_back(kv.first + "=" + kv.second);
     txt.strings.push_back("_d=" + publication.displayName);
 
-    ResourceRecord services(makeName({"_services", "_dns-sd", "_udp", "local"}), kTypePTR, false, kTtlLong);
+    ResourceRecord services(makeServiceEnumerationName(), kTypePTR, false, kTtlLong);
     services.ptrTarget = serviceType;
     ResourceRecord ptr(serviceType, kTypePTR, false, kTtlLong);
     ptr.ptrTarget = instance;
@@ -63,6 +60,17 @@ Message makeAnnouncement(const std::string& serviceName, const MdnsPublishInfo& 
     return m;
 }
 
+Name makeServiceEnumerationName() { return makeName({"_services", "_dns-sd", "_udp", "local"}); }
+
+Message makeServiceTypeAnswer(const std::string& serviceName)
+{
+    Message m({HeaderFlag::QR, HeaderFlag::AA});
+    ResourceRecord services(makeServiceEnumerationName(), kTypePTR, false, kTtlLong);
+    services.ptrTarget = makeServiceType(serviceName);
+    m.addAnswers({services});
+    return m;
+}
+
 Message makeGoodbye(const std::string& serviceName, const MdnsPublishInfo& publication)
 {
     Message m({HeaderFlag::QR, HeaderFlag::AA});
@@ -74,10 +82,8 @@ Message makeGoodbye(const std::string& serviceName, const MdnsPublishInfo& publi
 
 // ---------------------------------------------------------------- Impl
 
-MdnsManagerImpl::MdnsManagerImpl(asio::io_context& io, std::string serviceName)
-    : fIo(io), fName(std::move(serviceName))
-{
-}
+MdnsManagerImpl::MdnsManagerImpl(asio::io_context& io, std::string serviceName) : fIo(io), fName(std::move(serviceName))
+{}
 
 void MdnsManagerImpl::setMode(int mode)
 {
@@ -133,17 +139,15 @@ void MdnsManagerImpl::setBrowseHandlers(MdnsAddedHandler onAdded, MdnsRemovedHan
 // ---------------------------------------------------------------- Generic
 
 MdnsManagerGeneric::MdnsManagerGeneric(asio::io_context& io, const std::string& serviceName)
-    : MdnsManagerImpl(io, serviceName),
-      fResponseTimer(io),
-      fServiceType(makeServiceType(serviceName)),
+    : MdnsManagerImpl(io, serviceName), fResponseTimer(io), fServiceType(makeServiceType(serviceName)),
+      fServiceEnumeration(makeServiceEnumerationName()), fServiceTypeAnswer(makeServiceTypeAnswer(serviceName)),
       fExpiryTimer(io)
 {
     fQuery = Message(std::vector<HeaderFlag>{});
     fQuery.addQuestions({Question(fServiceType, kTypePTR, false)});
 }
 
-std::shared_ptr<MdnsManagerGeneric> MdnsManagerGeneric::create(asio::io_context& io,
-                                                               const std::string& serviceName)
+std::shared_ptr<MdnsManagerGeneric> MdnsManagerGeneric::create(asio::io_context& io, const std::string& serviceName)
 {
     return std::shared_ptr<MdnsManagerGeneric>(new MdnsManagerGeneric(io, serviceName));
 }
@@ -153,38 +157,32 @@ void MdnsManagerGeneric::setInterfaceProviderForTesting(std::function<std::vecto
     fInterfaceProvider = std::move(provider);
 }
 
-void MdnsManagerGeneric::setTimeUnitForTesting(std::chrono::milliseconds unit)
-{
-    fUnit = unit;
-}
+void MdnsManagerGeneric::setTimeUnitForTesting(std::chrono::milliseconds unit) { fUnit = unit; }
 
 std::vector<LocalNetwork> MdnsManagerGeneric::_localNetworks()
 {
     return fInterfaceProvider ? fInterfaceProvider() : getLocalInterfaces();
 }
 
-Message MdnsManagerGeneric::buildAnnouncement() const
-{
-    return makeAnnouncement(fName, fPublication, fLocalAddresses);
-}
+Message MdnsManagerGeneric::buildAnnouncement() const { return makeAnnouncement(fName, fPublication, fLocalAddresses); }
 
-Message MdnsManagerGeneric::buildGoodbye() const
-{
-    return makeGoodbye(fName, fPublication);
-}
+Message MdnsManagerGeneric::buildGoodbye() const { return makeGoodbye(fName, fPublication); }
 
 void MdnsManagerGeneric::makeSockets()
 {
     std::error_code ec;
     fSend = MdnsSend::create(fIo, ec);
     fReceive = MdnsReceive::create(fIo, ec);
-    if (fReceive) {
-        std::weak_ptr<MdnsManager> weak = shared_from_this();
-        fReceive->listen([weak](Message&& message, std::string&& address, uint16_t port) {
-            if (auto base = weak.lock())
-                static_cast<MdnsManagerGeneric*>(base.get())->handleMessage(std::move(message), address, port);
-        });
-    }
+    std::weak_ptr<MdnsManager> weak = shared_from_this();
+    auto handler = [weak](Message&& message, std::string&& address, uint16_t port) {
+        if (auto base = weak.lock())
+            static_cast<MdnsManagerGeneric*>(base.get())->handleMessage(std::move(message), address, port);
+    };
+    if (fReceive)
+        fReceive->listen(handler);
+    // Peers may answer this machine alone, at the port it sends from.
+    if (fSend)
+        fSend->listen(handler);
 }
 
 void MdnsManagerGeneric::resetSchedule()
@@ -276,8 +274,8 @@ void MdnsManagerGeneric::sendQuery(int n)
 
 void MdnsManagerGeneric::sendResponse()
 {
-    LOCAL_MDNS_LOG(info) << "MdnsManagerGeneric::sendResponse: " << (fMode == kModePublishing ? "up" : "down")
-                         << " : " << fSendCount;
+    LOCAL_MDNS_LOG(info) << "MdnsManagerGeneric::sendResponse: " << (fMode == kModePublishing ? "up" : "down") << " : "
+                         << fSendCount;
     const int k = fSendCount;
     ++fSendCount;
     if (fSendCount >= 2)
@@ -336,8 +334,28 @@ void MdnsManagerGeneric::onQuery(const Message& message)
                 resetSchedule();
                 sendResponse();
             }
+        } else if (q.type == kTypePTR && namesEqual(q.name, fServiceEnumeration)) {
+            LOCAL_MDNS_LOG(trace) << "MdnsManager::receivedServiceTypeQuery";
+            if (fMode == kModePublishing)
+                sendServiceType();
         }
     }
+}
+
+// DNS-SD service-type enumeration (RFC 6763, section 9): browsers that list
+// every type on the link learn ours while a game is published.
+void MdnsManagerGeneric::sendServiceType()
+{
+    if (!fSend) {
+        LOCAL_MDNS_LOG(error) << "MdnsManagerGeneric::sendServiceType - no sending socket";
+        return;
+    }
+    fSend->sendMessage(fServiceTypeAnswer, [](const std::error_code& ec) {
+        if (ec)
+            LOCAL_MDNS_LOG(error) << "MdnsManagerGeneric::sendServiceType " << ec.message();
+        else
+            LOCAL_MDNS_LOG(info) << "MdnsManagerGeneric::sendServiceType OK";
+    });
 }
 
 void MdnsManagerGeneric::onResponse(const Message& message)
@@ -454,10 +472,7 @@ void MdnsManagerGeneric::noteAlive(const std::string& label, uint32_t ttl)
     armExpiry();
 }
 
-void MdnsManagerGeneric::noteGone(const std::string& label)
-{
-    fAlive.erase(lower(label));
-}
+void MdnsManagerGeneric::noteGone(const std::string& label) { fAlive.erase(lower(label)); }
 
 void MdnsManagerGeneric::armExpiry()
 {

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include <netinet/in.h>
+
 namespace mdns {
 
 const asio::ip::address_v4& mdnsGroup()
@@ -20,10 +22,7 @@ bool LocalNetwork::contains(const asio::ip::address_v4& other) const
     return (address.to_uint() & mask) == (other.to_uint() & mask);
 }
 
-std::string LocalNetwork::toString() const
-{
-    return address.to_string() + "/" + std::to_string(prefixLength);
-}
+std::string LocalNetwork::toString() const { return address.to_string() + "/" + std::to_string(prefixLength); }
 
 std::vector<LocalNetwork> filterLocalNetworks(const std::vector<AdapterInfo>& adapters)
 {
@@ -54,12 +53,66 @@ std::vector<LocalNetwork> getLocalInterfaces()
     return result;
 }
 
+// ---------------------------------------------------------------- reading
+
+MdnsSocket::MdnsSocket(asio::io_context& io) : fIo(io), fSocket(io), fBuffer(kMaxDatagramSize + 1) {}
+
+void MdnsSocket::listen(Handler handler)
+{
+    std::weak_ptr<MdnsSocket> weak = shared_from_this();
+    asio::post(fIo, [weak, handler = std::move(handler)]() mutable {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->fHandler = std::move(handler);
+        if (self->fHandler)
+            self->_listenNow();
+    });
+}
+
+void MdnsSocket::_listenNow()
+{
+    LOCAL_MDNS_LOG(trace) << "MDNSSocket::_listenNow for message";
+    std::weak_ptr<MdnsSocket> weak = shared_from_this();
+    fSocket.async_receive_from(asio::buffer(fBuffer), fSender, [weak](const std::error_code& ec, std::size_t bytes) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        try {
+            self->_handleMessageReceived(ec, bytes);
+        } catch (const std::exception& e) {
+            LOCAL_MDNS_LOG(error) << "mdns::_listenNow" << e.what();
+        }
+    });
+}
+
+void MdnsSocket::_handleMessageReceived(const std::error_code& ec, std::size_t bytes)
+{
+    if (ec)
+        return;
+    if (bytes > kMaxDatagramSize) {
+        LOCAL_MDNS_LOG(trace) << "MDNSSocket::_handleMessageReceived bytes_recvd>" << kMaxDatagramSize;
+    } else if (bytes < 12) {
+        LOCAL_MDNS_LOG(error) << "MDNSSocket::_handleMessageReceived bytes_recvd<12";
+    } else {
+        LOCAL_MDNS_LOG(trace) << "MDNSSocket::_handleMessageReceived message " << bytes << " bytes";
+        Message message = Message::fromBinary(fBuffer.data(), bytes);
+        LOCAL_MDNS_LOG(trace) << "MDNSSocket::_handleMessageReceived: " << message.toString();
+        if (fHandler) {
+            std::string address = fSender.address().to_string();
+            uint16_t port = fSender.port();
+            // The handler may drop this socket; keep it alive until the loop re-arms.
+            auto keep = shared_from_this();
+            fHandler(std::move(message), std::move(address), port);
+        }
+    }
+    if (fSocket.is_open())
+        _listenNow();
+}
+
 // ---------------------------------------------------------------- receive
 
-MdnsReceive::MdnsReceive(asio::io_context& io)
-    : fIo(io), fSocket(io), fBuffer(kMaxDatagramSize + 1)
-{
-}
+MdnsReceive::MdnsReceive(asio::io_context& io) : MdnsSocket(io) {}
 
 std::shared_ptr<MdnsReceive> MdnsReceive::create(asio::io_context& io, std::error_code& ec)
 {
@@ -86,69 +139,11 @@ std::error_code MdnsReceive::bind()
     return ec;
 }
 
-void MdnsReceive::listen(Handler handler)
-{
-    std::weak_ptr<MdnsReceive> weak = shared_from_this();
-    asio::post(fIo, [weak, handler = std::move(handler)]() mutable {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        self->fHandler = std::move(handler);
-        if (self->fHandler)
-            self->_listenNow();
-    });
-}
-
-void MdnsReceive::_listenNow()
-{
-    LOCAL_MDNS_LOG(trace) << "MDNSSocket::_listenNow for message";
-    std::weak_ptr<MdnsReceive> weak = shared_from_this();
-    fSocket.async_receive_from(asio::buffer(fBuffer), fSender,
-        [weak](const std::error_code& ec, std::size_t bytes) {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            try {
-                self->_handleMessageReceived(ec, bytes);
-            } catch (const std::exception& e) {
-                LOCAL_MDNS_LOG(error) << "mdns::_listenNow" << e.what();
-            }
-        });
-}
-
-void MdnsReceive::_handleMessageReceived(const std::error_code& ec, std::size_t bytes)
-{
-    if (ec)
-        return;
-    if (bytes > kMaxDatagramSize) {
-        LOCAL_MDNS_LOG(trace) << "MDNSSocket::_handleMessageReceived bytes_recvd>" << kMaxDatagramSize;
-    } else if (bytes < 12) {
-        LOCAL_MDNS_LOG(error) << "MDNSSocket::_handleMessageReceived bytes_recvd<12";
-    } else {
-        LOCAL_MDNS_LOG(trace) << "MDNSSocket::_handleMessageReceived message " << bytes << " bytes";
-        Message message = Message::fromBinary(fBuffer.data(), bytes);
-        LOCAL_MDNS_LOG(trace) << "MDNSSocket::_handleMessageReceived: " << message.toString();
-        if (fHandler) {
-            std::string address = fSender.address().to_string();
-            uint16_t port = fSender.port();
-            // The handler may drop this socket; keep it alive until the loop re-arms.
-            auto keep = shared_from_this();
-            fHandler(std::move(message), std::move(address), port);
-        }
-    }
-    if (fSocket.is_open())
-        _listenNow();
-}
-
 // ---------------------------------------------------------------- send
 
 MdnsSend::MdnsSend(asio::io_context& io)
-    : fIo(io),
-      fDestination(mdnsGroup(), kMdnsPort),
-      fSocket(io),
-      fLocal(asio::ip::address_v4::any(), kMdnsPort)
-{
-}
+    : MdnsSocket(io), fDestination(mdnsGroup(), kMdnsPort), fLocal(asio::ip::address_v4::any(), kMdnsPort)
+{}
 
 std::shared_ptr<MdnsSend> MdnsSend::create(asio::io_context& io, std::error_code& ec)
 {
@@ -166,6 +161,12 @@ std::error_code MdnsSend::bind()
     if (ec)
         return ec;
     fSocket.set_option(asio::socket_base::reuse_address(true), ec);
+#ifdef IP_MULTICAST_ALL
+    // Linux hands a socket bound to the port every group any socket joined;
+    // the receiving socket already reads those.
+    if (!ec)
+        fSocket.set_option(asio::detail::socket_option::boolean<IPPROTO_IP, IP_MULTICAST_ALL>(false), ec);
+#endif
     if (!ec)
         fSocket.bind(fLocal, ec);
     if (ec)
@@ -177,24 +178,24 @@ void MdnsSend::sendMessage(const Message& message, Completion completion)
 {
     LOCAL_MDNS_LOG(trace) << "MDNSSocket::sendMessage: " << message.toString();
     auto bytes = message.toBinary();
-    std::weak_ptr<MdnsSend> weak = shared_from_this();
+    std::weak_ptr<MdnsSocket> weak = shared_from_this();
     asio::post(fIo, [weak, bytes, completion = std::move(completion)]() mutable {
         if (auto self = weak.lock())
-            self->_sendMessageNow(std::move(bytes), std::move(completion));
+            static_cast<MdnsSend&>(*self)._sendMessageNow(std::move(bytes), std::move(completion));
     });
 }
 
 void MdnsSend::_sendMessageNow(std::shared_ptr<const BinaryMessage> bytes, Completion completion)
 {
     LOCAL_MDNS_LOG(trace) << "MDNSSocket::_sendMessageNow: " << bytes->size() << " bytes";
-    std::weak_ptr<MdnsSend> weak = shared_from_this();
+    std::weak_ptr<MdnsSocket> weak = shared_from_this();
     fSocket.async_send_to(asio::buffer(*bytes), fDestination,
-        [weak, bytes, completion = std::move(completion)](const std::error_code& ec, std::size_t n) {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            self->_handleMessageSent(ec, n, completion);
-        });
+                          [weak, bytes, completion = std::move(completion)](const std::error_code& ec, std::size_t n) {
+                              auto self = weak.lock();
+                              if (!self)
+                                  return;
+                              static_cast<MdnsSend&>(*self)._handleMessageSent(ec, n, completion);
+                          });
 }
 
 void MdnsSend::_handleMessageSent(const std::error_code& ec, std::size_t bytes, const Completion& completion)

@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <future>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -395,4 +397,83 @@ TEST(MdnsDiscoveryTest, OurBrowserFindsAZeroconfService)
     EXPECT_NE(text.find("uuid=u9"), std::string::npos) << text;
     EXPECT_NE(text.find("platform=generic"), std::string::npos) << text;
     EXPECT_LT(text.find("ADDED zedhost"), text.find("REMOVED zedhost")) << text;
+}
+
+// Standard browsers list what a link offers by the DNS-SD service-type
+// enumeration; ours answers it while a game is published, also long after
+// its announcements (which name the type too) have stopped.
+TEST(MdnsDiscoveryTest, ZeroconfListsOurServiceTypeByTheEnumeration)
+{
+    NetnsPair net;
+    REQUIRE_NETNS(net);
+    if (!haveZeroconf())
+        GTEST_SKIP() << "python3-zeroconf is not installed";
+    Tools tools;
+    // A schedule "second" of 10 ms: the eight announcements are over within 1.3 s.
+    tools.start("timeout 120 ip netns exec " + net.a() + " " LOCAL_MDNS_PROBE " --verbose --unit-ms 10 --stop-file " +
+                tools.stopFile() + " publish 90 0abcdefghijkl 4242 Alice" + keysArgs() + " >" +
+                tools.file("probe.txt") + " 2>&1");
+    ASSERT_TRUE(waitForText(tools.file("probe.txt"), "MdnsManagerGeneric::sendResponse OK: 7"))
+        << readFile(tools.file("probe.txt"));
+    const std::string out = tools.file("zc-types.txt");
+    tools.start("timeout 120 ip netns exec " + net.b() + " " + python() +
+                " " KV_TEST_SOURCE_DIR "/tests/discovery/zc_types.py 60 > " + out + " 2>&1");
+    EXPECT_TRUE(waitFor([&] { return readFile(out).find("FOUND _kv2vornhale._tcp.local.") != std::string::npos; }, 90s))
+        << readFile(out);
+    tools.stop();
+    ASSERT_TRUE(tools.finished(120s));
+}
+
+namespace {
+
+// The receive queues of the UDP sockets on the multicast-DNS port of a
+// namespace, as ss(8) shows them.
+std::vector<long> mdnsReceiveQueues(const std::string& netns)
+{
+    std::string out;
+    runCommand("ip netns exec " + netns + " ss -uanH 'sport = :5353'", &out);
+    std::vector<long> queues;
+    std::istringstream lines(out);
+    std::string state;
+    long queue = 0;
+    std::string rest;
+    while (lines >> state >> queue && std::getline(lines, rest))
+        queues.push_back(queue);
+    return queues;
+}
+
+} // namespace
+
+// Both sockets on port 5353 are read: neither keeps what arrives for it
+// queued for good (the system hands every group message to each of them).
+TEST(MdnsDiscoveryTest, NoSocketOnTheMdnsPortKeepsAQueue)
+{
+    NetnsPair net;
+    REQUIRE_NETNS(net);
+    if (!haveCommand("ss"))
+        GTEST_SKIP() << "ss is not installed";
+    Tools tools;
+    tools.start("timeout 120 ip netns exec " + net.a() + " " LOCAL_MDNS_PROBE " --stop-file " + tools.stopFile() +
+                " publish 90 0abcdefghijkl 4242 Alice" + keysArgs() + " >" + tools.file("probe.txt") + " 2>&1");
+    ASSERT_TRUE(waitForText(tools.file("probe.txt"), "PUBLISHING")) << readFile(tools.file("probe.txt"));
+    // Queries from another machine, answered by announcements the publisher also hears itself.
+    const std::string browse = tools.file("browse.txt");
+    tools.start("timeout 120 ip netns exec " + net.b() + " " LOCAL_MDNS_PROBE " --stop-file " + tools.stopFile() +
+                " browse 90 > " + browse + " 2>&1");
+    ASSERT_TRUE(waitForText(browse, "ADDED 0abcdefghijkl")) << readFile(browse);
+    std::vector<long> queues;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            queues = mdnsReceiveQueues(net.a());
+            return queues.size() == 2 && std::all_of(queues.begin(), queues.end(), [](long q) { return q == 0; });
+        },
+        30s))
+        << [&] {
+               std::string text;
+               for (long q : queues)
+                   text += std::to_string(q) + " ";
+               return text;
+           }();
+    tools.stop();
+    ASSERT_TRUE(tools.finished(120s));
 }

@@ -47,6 +47,8 @@ using gx::extension::GXTableView;
 using Sentinel = gx::GXEnableSentinel<gx::GXNode>::WeakSentinel;
 
 constexpr float kCellHeight = 76;
+// Above the waiting panels (laid at 100).
+constexpr int kErrorBoxZOrder = 200;
 constexpr int kSeatsOffered = 5;
 constexpr float kMinSuperSampling = 0.25f;
 constexpr float kMaxSuperSampling = 4.0f;
@@ -552,7 +554,11 @@ void LocalGameSetupScreen::_startGame(const Players& players, bool resuming)
             game->setEngine(engine);
             game->setGameBox(box);
             game->setup(options);
-            if (restore) {
+            if (restore && !host) {
+                // The host holds the game's last commit and gives it in its welcome;
+                // this device's own save can be older (it left in the middle of a turn).
+                engine->requestInitialState(service->getSavedOpaqueState());
+            } else if (restore) {
                 const std::vector<uint8_t> state = service->getSavedOpaqueState();
                 if (state.empty()) {
                     if (screen)
@@ -588,6 +594,18 @@ void LocalGameSetupScreen::_switchToInGame()
     logInfo(textOf() << "_switchToInGame: ");
     _switched = true;
     unscheduleUpdate();
+    // The game screen takes the service over: the list of games is no business of a game.
+    if (_service) {
+        _service->setAvailableServersListener({});
+        _service->setConnectionEventListener({});
+    }
+    if (_state == JoiningResumedGame || resumeFlag)
+        if (auto* engine = dynamic_cast<kvdm::LocalGameEngine*>(_game ? _game->getEngine() : nullptr)) {
+            const auto at = engine->snapshot();
+            logInfo(textOf() << "LocalGameSetupScreen: the game goes on at turn " << at.turn << ", seat "
+                             << at.actingSeat << " to play, after " << at.replayActions << " actions ("
+                             << at.commitActions << " committed)");
+        }
     std::shared_ptr<kvdm::Game> game = std::move(_game);
     auto screen = GameScreenFlow::createForGame(game, std::make_shared<GameModeData>(3));
     if (screen)
@@ -599,7 +617,7 @@ void LocalGameSetupScreen::_switchToInGame()
 void LocalGameSetupScreen::_onError(const std::error_code& error, const std::string& detail)
 {
     const std::string message = detail.empty() ? error.message() : detail;
-    logInfo(textOf() << "LocalGameSetupScreen::_onError: " << error.value() << " : " << message);
+    logWarning(textOf() << "LocalGameSetupScreen::_onError: " << error.value() << " : " << message);
     std::string format = localized("LocalGameError_MessageFormat");
     if (format == "LocalGameError_MessageFormat")
         format = "Error %d: %s";
@@ -628,6 +646,9 @@ void LocalGameSetupScreen::_onError(const std::error_code& error, const std::str
             self->_listenToService();
         },
         false);
+    // Over the waiting panels, which would hide it until they are closed.
+    if (gx::GXNode* root = box->getRootNode())
+        reorderChild(root, kErrorBoxZOrder);
 }
 
 void LocalGameSetupScreen::_performBack(const std::error_code&)

@@ -14,6 +14,7 @@
 #include "gxext/controls/GXControlButton.h"
 
 #include <VRN/PlayerColor.h>
+#include <VRN/StringUtils.h>
 #include <vrnlocal/LocalService.h>
 
 #include <algorithm>
@@ -148,6 +149,7 @@ void LocalPlayWaitingPanel::setPlayers(const Players& players, bool showEmptySea
 void LocalPlayWaitingPanel::_refresh(bool showEmptySeats)
 {
     std::size_t last = 0;
+    std::string seated;
     for (std::size_t i = 0; i < _players.size() && i < _seats.size(); ++i) {
         AvatarController& seat = *_seats[i];
         if (seat.getRootNode())
@@ -158,8 +160,13 @@ void LocalPlayWaitingPanel::_refresh(bool showEmptySeats)
         seat.setState(Human);
         seat.setDisplayedName(_players[i]->getName());
         seat.setStateButtonEnabled(_host && i != 0);
+        seated += (seated.empty() ? "" : ", ") + _players[i]->getName();
         last = i + 1;
     }
+    // Who sits where, once per change: what a player reports seeing.
+    if (seated != _seatedNames)
+        logInfo(textOf() << "LocalPlayWaitingPanel: seated " << seated);
+    _seatedNames = seated;
     if (auto* start = dynamic_cast<GXControl*>(startButton))
         start->setEnabled(last > 1 && !_finishing);
     for (std::size_t i = last; i < _seats.size(); ++i) {
@@ -213,7 +220,24 @@ void LocalPlayWaitingPanel::_showWhoIsAway()
     if (!label)
         return;
     const std::string names = awayNames();
-    label->setString(names.empty() ? "" : (localized("LocalPlayWaitingPanel_Away") + " " + names).c_str());
+    std::string text;
+    if (!names.empty() && _inGame)
+        text = VRN::StringUtils::format(localized("LocalPlayWaitingPanel_Left").c_str(), names);
+    else if (!names.empty())
+        text = localized("LocalPlayWaitingPanel_Away") + " " + names;
+    if (text != _awayText && !text.empty())
+        logInfo(textOf() << "LocalPlayWaitingPanel: " << text);
+    _awayText = text;
+    label->setString(text.c_str());
+}
+
+void LocalPlayWaitingPanel::setInGame()
+{
+    _inGame = true;
+    if (auto* button = dynamic_cast<gx::extension::GXControlButton*>(cancelButton))
+        button->setTitleForState(gx::GXString::create(localized("LocalPlayWaitingPanel_Leave")),
+                                 gx::extension::GXControlState::Normal);
+    _showWhoIsAway();
 }
 
 void LocalPlayWaitingPanel::avatarControllerStateChanged(SetupAvatarController* controller, int state)
@@ -287,6 +311,7 @@ void installLocalWaitingRoom()
                     finished();
             },
             parent);
+        panel->setInGame();
         return gx::GXObjectPtr<gx::GXObject>(panel.get());
     });
 }

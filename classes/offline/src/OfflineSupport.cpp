@@ -67,4 +67,6 @@ bool openSecureLink(const std::string& address, std::function<void()> failed)
 
 void logInfo(const textOf& text) { gx::GXLog("%s", text.out.str().c_str()); }
 
+void logWarning(const textOf& text) { gx::log(gx::LogSeverity::warning, "", text.out.str()); }
+
 } // namespace kvapp

@@ -156,8 +156,11 @@ public:
         return clickUntil(button, [&] { return !nodesNamed(uiMap(), arrival).empty(); });
     }
 
+    // From the main screen; a machine on the local screen already stays there.
     bool toLocalScreen()
     {
+        if (!nodesNamed(uiMap(), "createButton").empty())
+            return true;
         return navigate("playButton", "soloButton") && navigate("localNetworkButton", "createButton");
     }
 

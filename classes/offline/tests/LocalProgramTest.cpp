@@ -170,6 +170,11 @@ TEST(LocalProgram, HostCreatesClientJoinsAndStartTurnsBothIntoTheSameGame)
     EXPECT_NE(browsed.find("FOUND"), std::string::npos) << browsed;
     for (const char* key : {"uuid=", "version=", "gameStatus=1", "_d="})
         EXPECT_NE(browsed.find(key), std::string::npos) << key << " in " << browsed;
+    // And lists the game's type by the service-type enumeration.
+    std::string types;
+    testsupport::runCommand(
+        "timeout 120 ip netns exec " + net.b() + " " + python() + " " + kDiscovery + "zc_types.py 60", &types);
+    EXPECT_NE(types.find("FOUND _kv2vornhale._tcp.local."), std::string::npos) << types;
 
     ASSERT_TRUE(client.waitForLog("JoinableGameCell::setPeer: ")) << client.log();
     ASSERT_TRUE(client.waitForNode("joinButton")) << client.uiMap();
@@ -539,6 +544,420 @@ TEST(LocalProgram, TheNameFieldSwitchesTheTextSuperSamplingWithinBounds)
         machine.clickUntil("centerButton", [&] { return nodesNamed(machine.uiMap(), "centerButton").empty(); });
     }
     machine.stop();
+}
+
+// Types a name into the local seat's field of the set-up screen (again
+// when a busy machine missed the click that gives the field the keys).
+::testing::AssertionResult typeName(Machine& machine, const std::string& name)
+{
+    std::string erase;
+    for (int i = 0; i < 40; ++i)
+        erase += " BackSpace";
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if (!machine.click("playerName_EditBoxRootNode"))
+            return ::testing::AssertionFailure() << "no name field\n" << machine.uiMap();
+        machine.x("xdotool key --delay 20 End" + erase);
+        machine.x("xdotool type --delay 30 " + quoted(name));
+        machine.x("xdotool key Return");
+        if (testsupport::waitFor([&] { return machine.setting("localPlayerName") == name; }, 20s))
+            return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "name not taken: " << machine.setting("localPlayerName");
+}
+
+// The program started again on the same home: Play, Local network, Resume.
+::testing::AssertionResult resumeLocalGame(Machine& machine)
+{
+    machine.start();
+    if (!machine.navigate("playButton", "localBadgeHost"))
+        return ::testing::AssertionFailure() << "no saved local game offered\n" << machine.uiMap();
+    if (!machine.navigate("localNetworkButton", "rightButton"))
+        return ::testing::AssertionFailure() << "no resume box\n" << machine.uiMap();
+    if (!machine.clickUntil("rightButton", [&] { return machine.waitForNode("mapBoard", nullptr, 20s); }))
+        return ::testing::AssertionFailure() << "the game did not come back\n" << machine.uiMap() << machine.log();
+    return ::testing::AssertionSuccess();
+}
+
+// The last line of a log, after a point, matching the pattern (its first group).
+std::string lastMatch(const std::string& log, const std::regex& pattern, std::size_t from = 0)
+{
+    std::string found;
+    const std::string tail = from < log.size() ? log.substr(from) : std::string();
+    for (std::sregex_iterator it(tail.begin(), tail.end(), pattern), end; it != end; ++it)
+        found = (*it)[1];
+    return found;
+}
+
+const std::regex kGoesOn("the game goes on at (turn [0-9]+, seat [0-9]+ to play, after [0-9]+ actions)");
+const std::regex kTurn("LocalInGameController: (turn [0-9]+, seat [0-9]+) plays");
+
+// Both machines show the same turn after the return, then play on until
+// the turn passes, each seeing the same next turn.
+::testing::AssertionResult playOnTogether(Machine& host, Machine& client, std::size_t hostFrom, std::size_t clientFrom)
+{
+    std::string hostAt, clientAt;
+    if (!testsupport::waitFor(
+            [&] {
+                hostAt = lastMatch(host.log(), kGoesOn, hostFrom);
+                clientAt = lastMatch(client.log(), kGoesOn, clientFrom);
+                return !hostAt.empty() && hostAt == clientAt;
+            },
+            120s))
+        return ::testing::AssertionFailure()
+               << "not at the same turn: host " << hostAt << ", client " << clientAt << "\n"
+               << host.log() << client.log();
+    // "turn T, seat S" where the game went on: the next one must be another.
+    const std::string resumedAt = hostAt.substr(0, hostAt.find(" to play"));
+    testsupport::ProgressWatch progress("the next turn on both machines", 4min);
+    std::string hostTurn, clientTurn;
+    while (hostTurn.empty() || hostTurn != clientTurn || hostTurn == resumedAt) {
+        if (!progress.moving(gameProgress(host, "host") + ", " + gameProgress(client, "client"))) {
+            host.screenshot("local-stalled-host");
+            client.screenshot("local-stalled-client");
+            return ::testing::AssertionFailure()
+                   << progress.report() << "\nhost " << hostTurn << ", client " << clientTurn << "\n"
+                   << host.log() << client.log() << "\nhost's screen: " << host.uiMap()
+                   << "\nclient's screen: " << client.uiMap();
+        }
+        for (Machine* machine : {&host, &client})
+            playAStep(*machine);
+        std::this_thread::sleep_for(500ms); // the pace of the clicks, not a wait for an event
+        hostTurn = lastMatch(host.log(), kTurn, hostFrom);
+        clientTurn = lastMatch(client.log(), kTurn, clientFrom);
+    }
+    for (Machine* machine : {&host, &client})
+        if (machine->logHas("LocalGameEngine - packet refused") || machine->logHas("committed state refused"))
+            return ::testing::AssertionFailure() << "refused data\n" << machine->log();
+    return ::testing::AssertionSuccess();
+}
+
+std::string extracted(const std::string& save, int field, const std::string& out)
+{
+    const std::string extract = python() + " " + std::string(KV_SOURCE_ROOT) +
+                                "/classes/offline/tests/extract_field.py " + save + " " + std::to_string(field) + " " +
+                                out;
+    return testsupport::runCommand(extract) == 0 ? testsupport::readFile(out) : std::string();
+}
+
+// The host quits (killed, so nothing is said) in the middle of the game.
+// The player who stays is told that the host left and may wait or leave;
+// the host starts again and resumes its save, which holds the game's
+// state; both machines go on from the same turn.
+TEST(LocalProgram, AHostThatQuitsComesBackAndBothGoOnFromTheSameTurn)
+{
+    testsupport::NetnsPair net;
+    REQUIRE_NETNS(net);
+    Machine host(net.a()), client(net.b());
+    ASSERT_TRUE(startBoth(host, client));
+    ASSERT_TRUE(host.toLocalScreen() && client.toLocalScreen());
+    ASSERT_TRUE(typeName(host, "Hosty"));
+    ASSERT_TRUE(typeName(client, "Guesty"));
+    ASSERT_TRUE(meetInAGame(host, client));
+    const std::string save = host.folder() + "/Local_SavedGame.pbbin";
+    ASSERT_TRUE(testsupport::waitFor([&] { return std::filesystem::exists(save); }, 120s));
+
+    // The save holds the game itself, the last commit of its rules.
+    testsupport::TempDir tools;
+    const std::string state = extracted(save, 5, tools.file("state.bin"));
+    ASSERT_FALSE(state.empty()) << "no game state in the save";
+    std::string decoded;
+    ASSERT_EQ(testsupport::runCommand(std::string(KV_PROTOC) + " -I" + KV_DM_PROTO_DIR +
+                                          " --decode=pb.KV2Commit gameEvent.proto < " + tools.file("state.bin"),
+                                      &decoded),
+              0)
+        << decoded;
+    EXPECT_NE(decoded.find("client_replay {"), std::string::npos) << decoded.substr(0, 2000);
+    ASSERT_TRUE(client.waitForLog("LocalInGameController: turn ")) << client.log();
+    // Into the game a little: the save follows.
+    for (int i = 0; i < 4; ++i)
+        playAStep(host), playAStep(client);
+
+    ASSERT_TRUE(host.signal(SIGKILL));
+    host.stop();
+    ASSERT_TRUE(client.waitForLog("left the game: wait for them to come back, or leave.", 120s)) << client.log();
+    EXPECT_TRUE(client.waitForNode("cancelButton")) << "the player may leave\n" << client.uiMap();
+    EXPECT_GT(client.screenshot("local-host-left"), 50);
+
+    const std::size_t hostFrom = host.log().size(), clientFrom = client.log().size();
+    ASSERT_TRUE(resumeLocalGame(host));
+    ASSERT_TRUE(client.waitForLog("LocalInGameController: every person is back", 180s)) << client.log();
+    EXPECT_TRUE(playOnTogether(host, client, hostFrom, clientFrom));
+    host.stop();
+    client.stop();
+}
+
+// The joiner is killed in the middle of the game and resumes its save: the
+// host's room names it while it is away and when it is back, and the
+// joiner comes back into the game without an error.
+TEST(LocalProgram, AJoinerKilledInTheGameResumesUnderItsName)
+{
+    testsupport::NetnsPair net;
+    REQUIRE_NETNS(net);
+    Machine host(net.a()), client(net.b());
+    ASSERT_TRUE(startBoth(host, client));
+    ASSERT_TRUE(client.toLocalScreen()) << client.uiMap();
+    ASSERT_TRUE(typeName(client, "Guesty"));
+    ASSERT_TRUE(meetInAGame(host, client));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return std::filesystem::exists(client.folder() + "/Local_SavedGame.pbbin"); }, 120s));
+    for (int i = 0; i < 3; ++i)
+        playAStep(host), playAStep(client);
+
+    ASSERT_TRUE(client.signal(SIGKILL));
+    client.stop();
+    ASSERT_TRUE(host.waitForLog("LocalPlayWaitingPanel: Guesty left the game", 120s)) << host.log();
+
+    const std::size_t hostFrom = host.log().size();
+    ASSERT_TRUE(resumeLocalGame(client));
+    const std::regex back("LocalInGameController: seat [0-9] \\(([^)]*)\\) is back");
+    std::string name;
+    ASSERT_TRUE(testsupport::waitFor([&] { return !(name = lastMatch(host.log(), back, hostFrom)).empty(); }, 180s))
+        << host.log();
+    EXPECT_EQ(name, "Guesty");
+    ASSERT_TRUE(host.waitForLog("LocalInGameController: every person is back", 180s)) << host.log();
+    EXPECT_FALSE(client.logHas("LocalGameSetupScreen::_onError")) << client.log();
+    EXPECT_TRUE(client.waitForLog("LocalGameSetupScreen: the game goes on at turn ")) << client.log();
+    EXPECT_TRUE(client.waitForNode("mapBoard")) << client.uiMap();
+    host.stop();
+    client.stop();
+}
+
+// Starts python3-zeroconf publishing a game of the service's type in a
+// namespace until the stop file appears.
+std::unique_ptr<apptest::ChildProcess> publishOutsideGame(const std::string& netns, const std::string& address,
+                                                          const std::string& stop, const std::string& advert,
+                                                          const std::string& out)
+{
+    return std::make_unique<apptest::ChildProcess>(std::vector<std::string>{
+        "sh", "-c",
+        "exec timeout 150 ip netns exec " + netns + " " + python() + " " + kDiscovery + "zc_publish.py " + stop + " " +
+            advert.substr(0, advert.find(' ')) + " " + address + " " + advert.substr(advert.find(' ') + 1) +
+            " version=3.0.6 gameStatus=1 platform=generic >> " + out + " 2>&1"});
+}
+
+// The host withdraws a game and opens another: a player who opens the list
+// again finds the withdrawn one no more (another game on the network, made
+// by python3-zeroconf, shows the list was read), his first Join into the
+// new game seats him, and the host shows him under the name last typed.
+TEST(LocalProgram, AWithdrawnGameIsGoneAndTheFirstJoinIntoTheNextSeatsTheNameLastTyped)
+{
+    testsupport::NetnsPair net;
+    REQUIRE_NETNS(net);
+    if (!haveZeroconf())
+        GTEST_SKIP() << "python3-zeroconf is not installed";
+    Machine host(net.a()), client(net.b());
+    ASSERT_TRUE(startBoth(host, client));
+    ASSERT_TRUE(host.toLocalScreen() && client.toLocalScreen()) << host.uiMap() << client.uiMap();
+    ASSERT_TRUE(typeName(host, "Hosty"));
+    ASSERT_TRUE(typeName(client, "First"));
+
+    // The first game is listed, then withdrawn by its host.
+    ASSERT_TRUE(host.clickUntil("createButton", [&] { return host.waitForNode("startButton", nullptr, 5s); }))
+        << host.uiMap();
+    ASSERT_TRUE(client.waitForLog("JoinableGameCell::setPeer: Hosty")) << client.log();
+    std::size_t mark = client.log().size();
+    ASSERT_TRUE(host.clickUntil("cancelButton", [&] { return !nodesNamed(host.uiMap(), "createButton").empty(); }))
+        << host.uiMap();
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return client.log().find("_onAvailableGamesChanged: 0", mark) != std::string::npos; }, 60s))
+        << "the goodbye was not heard\n"
+        << client.log().substr(mark);
+
+    // The list is opened again while another game is on the network.
+    testsupport::TempDir tools;
+    const std::string stop = tools.file("stop");
+    auto outside = publishOutsideGame(net.a(), net.addrA(), stop, "0zedzedzedzed 4412 uuid=zed-1 opaque=0AFF _d=Zed",
+                                      tools.file("publish.txt"));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return testsupport::readFile(tools.file("publish.txt")).find("REGISTERED") != std::string::npos; }, 60s));
+    ASSERT_TRUE(client.navigate("backButton", "localNetworkButton")) << client.uiMap();
+    mark = client.log().size();
+    ASSERT_TRUE(client.navigate("localNetworkButton", "createButton")) << client.uiMap();
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return client.log().find("JoinableGameCell::setPeer: Zed", mark) != std::string::npos; }, 60s))
+        << client.log().substr(mark);
+    EXPECT_EQ(client.log().find("JoinableGameCell::setPeer: Hosty", mark), std::string::npos)
+        << "the withdrawn game is listed\n"
+        << client.log().substr(mark);
+    // The outside game leaves the list before the next game is made.
+    testsupport::writeFile(stop, "");
+    outside->wait(60s);
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string log = client.log();
+            const std::size_t last = log.rfind("_onAvailableGamesChanged: ");
+            return last != std::string::npos && last > mark &&
+                   log.compare(last, 28, "_onAvailableGamesChanged: 0\n") == 0;
+        },
+        60s))
+        << client.log().substr(mark);
+
+    // The next game: one Join seats the player under the name in his field,
+    // typed while the list was open.
+    ASSERT_TRUE(typeName(client, "Second"));
+    mark = client.log().size();
+    const std::size_t hostMark = host.log().size();
+    ASSERT_TRUE(host.clickUntil("createButton", [&] { return host.waitForNode("startButton", nullptr, 5s); }))
+        << host.uiMap();
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return client.log().find("JoinableGameCell::setPeer: Hosty", mark) != std::string::npos; }, 60s))
+        << client.log().substr(mark);
+    ASSERT_TRUE(client.navigate("joinButton", "avatarControllerHost_1")) << client.uiMap();
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] { return host.log().find("LocalPlayWaitingPanel: seated Hosty, Second\n", hostMark) != std::string::npos; },
+        60s))
+        << "host:\n"
+        << host.log().substr(hostMark) << "client:\n"
+        << client.log().substr(mark);
+    EXPECT_EQ(client.log().find("_onError", mark), std::string::npos) << client.log().substr(mark);
+    EXPECT_GT(host.screenshot("local-second-game-joined"), 50);
+    EXPECT_TRUE(host.clickUntil("startButton", [&] { return host.logHas("_onReadyToStart: 2"); })) << host.log();
+    EXPECT_TRUE(client.waitForNode("mapBoard")) << client.log();
+    host.stop();
+    client.stop();
+}
+
+// A listener in a namespace that takes every connection and answers it
+// with junk, or a port nobody listens on; prints its port on the first line.
+const char* const kJunkListener = R"(import os, socket, sys, time
+stop, junk = sys.argv[1], sys.argv[2] == "junk"
+s = socket.socket()
+s.bind(("0.0.0.0", 0))
+if junk:
+    s.listen(8)
+print(s.getsockname()[1], flush=True)
+if junk:
+    s.settimeout(0.2)
+else:
+    s.close()
+end = time.monotonic() + 150
+kept = []
+while not os.path.exists(stop) and time.monotonic() < end:
+    if not junk:
+        time.sleep(0.2)
+        continue
+    try:
+        c, _ = s.accept()
+        c.sendall(b"HTTP/1.0 200 OK\r\n\r\nthis is not a game")
+        kept.append(c)
+    except socket.timeout:
+        pass
+)";
+
+// A listed game that does not answer as a host (it answers junk, or
+// nothing listens where it says): Join fails within seconds with the
+// error box over the waiting room, logged as a warning, and its button
+// brings the player back to the list.
+TEST(LocalProgram, JoiningAGameThatDoesNotAnswerFailsWithAMessageAndReturnsToTheList)
+{
+    testsupport::NetnsPair net;
+    REQUIRE_NETNS(net);
+    if (!haveZeroconf())
+        GTEST_SKIP() << "python3-zeroconf is not installed";
+    testsupport::TempDir tools;
+    const std::string stop = tools.file("stop");
+    testsupport::writeFile(tools.file("listener.py"), kJunkListener);
+    Machine client(net.b());
+    ASSERT_TRUE(client.startX());
+    client.start();
+    ASSERT_TRUE(client.toLocalScreen()) << client.uiMap() << client.log();
+    std::vector<std::unique_ptr<apptest::ChildProcess>> helpers;
+    const struct {
+        const char* what;
+        const char* mode;
+        const char* name;
+        const char* label;
+    } cases[] = {{"a host answering junk", "junk", "Junky", "0junkjunkjunk"},
+                 {"a host nobody listens for", "closed", "Ghost", "0ghostghostgh"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string portFile = tools.file(std::string(c.mode) + ".port");
+        helpers.push_back(std::make_unique<apptest::ChildProcess>(std::vector<std::string>{
+            "sh", "-c",
+            "exec timeout 150 ip netns exec " + net.a() + " " + python() + " " + tools.file("listener.py") + " " +
+                stop + " " + c.mode + " > " + portFile + " 2>&1"}));
+        std::string port;
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                port = testsupport::readFile(portFile);
+                return port.find('\n') != std::string::npos;
+            },
+            60s));
+        port = port.substr(0, port.find('\n'));
+        ASSERT_GT(std::atoi(port.c_str()), 0) << port;
+        helpers.push_back(std::make_unique<apptest::ChildProcess>(std::vector<std::string>{
+            "sh", "-c",
+            "exec timeout 150 ip netns exec " + net.a() + " " + python() + " " + kDiscovery + "zc_publish.py " + stop +
+                " " + c.label + " " + net.addrA() + " " + port + " uuid=" + c.label +
+                " version=3.0.6 gameStatus=1 opaque= platform=generic _d=" + c.name + " > " +
+                tools.file(std::string(c.mode) + ".txt") + " 2>&1"}));
+        ASSERT_TRUE(client.waitForLog(std::string("JoinableGameCell::setPeer: ") + c.name))
+            << client.log() << testsupport::readFile(tools.file(std::string(c.mode) + ".txt"));
+        // The game is listed first: select it, then Join.
+        const std::size_t before = client.log().size();
+        ASSERT_TRUE(client.clickUntil("joinButton", [&] {
+            return client.waitForNode("avatarControllerHost_1", nullptr, 5s) ||
+                   client.log().find("_onError", before) != std::string::npos;
+        })) << client.uiMap();
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                return client.log().find("[warning] LocalGameSetupScreen::_onError: ", before) != std::string::npos;
+            },
+            60s))
+            << client.log().substr(before);
+        EXPECT_GT(client.screenshot(std::string("local-join-failed-") + c.mode), 50);
+        // The box is over the waiting room: its button is the one clicked, and the list is back.
+        ASSERT_TRUE(client.clickUntil("centerButton", [&] {
+            const std::string map = client.uiMap();
+            return nodesNamed(map, "centerButton").empty() && nodesNamed(map, "avatarControllerHost_1").empty() &&
+                   !nodesNamed(map, "createButton").empty();
+        })) << client.uiMap();
+    }
+    testsupport::writeFile(stop, "");
+    for (auto& helper : helpers)
+        helper->wait(60s);
+    client.stop();
+}
+
+// Outside adverts of the game's type, made by python3-zeroconf: a well-formed
+// one is listed, one whose summary is not hexadecimal is not.
+TEST(LocalProgram, AWellFormedOutsideAdvertIsListedAndAMalformedOneIsNot)
+{
+    testsupport::NetnsPair net;
+    REQUIRE_NETNS(net);
+    if (!haveZeroconf())
+        GTEST_SKIP() << "python3-zeroconf is not installed";
+    testsupport::TempDir tools;
+    const std::string stop = tools.file("stop");
+    std::vector<std::unique_ptr<apptest::ChildProcess>> publishers;
+    for (const std::string& advert : {std::string("0badbadbadbad 4411 uuid=bad-1 opaque=XYZ _d=Broken"),
+                                      std::string("0zedzedzedzed 4412 uuid=zed-1 opaque=0AFF _d=Zed")})
+        publishers.push_back(std::make_unique<apptest::ChildProcess>(std::vector<std::string>{
+            "sh", "-c",
+            "exec timeout 150 ip netns exec " + net.a() + " " + python() + " " + kDiscovery + "zc_publish.py " + stop +
+                " " + advert.substr(0, advert.find(' ')) + " " + net.addrA() + " " +
+                advert.substr(advert.find(' ') + 1) + " version=3.0.6 gameStatus=1 platform=generic >> " +
+                tools.file("publish.txt") + " 2>&1"}));
+    // Both registered before the list opens: the queries of its browsing find both.
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string text = testsupport::readFile(tools.file("publish.txt"));
+            return text.find("REGISTERED") != text.rfind("REGISTERED");
+        },
+        60s))
+        << testsupport::readFile(tools.file("publish.txt"));
+    Machine client(net.b());
+    ASSERT_TRUE(client.startX());
+    client.start();
+    ASSERT_TRUE(client.toLocalScreen()) << client.uiMap() << client.log();
+    ASSERT_TRUE(client.waitForLog("JoinableGameCell::setPeer: Zed"))
+        << client.log() << testsupport::readFile(tools.file("publish.txt"));
+    EXPECT_FALSE(client.logHas("JoinableGameCell::setPeer: Broken")) << client.log();
+    EXPECT_GT(client.screenshot("local-outside-adverts"), 50);
+    testsupport::writeFile(stop, "");
+    for (auto& publisher : publishers)
+        publisher->wait(60s);
+    client.stop();
 }
 
 } // namespace

@@ -172,6 +172,17 @@ void LocalGameEngine::requestStatistics(StatisticsCallback callback)
 
 void LocalGameEngine::setLocalSeat(int seat) { _localSeat = seat; }
 
+void LocalGameEngine::setCommitListener(std::function<void()> listener)
+{
+    _runOnTask([this, &listener] { _commitListener = std::move(listener); });
+}
+
+void LocalGameEngine::_committed()
+{
+    if (_commitListener)
+        _commitListener();
+}
+
 void LocalGameEngine::setEventListener(EventListener listener)
 {
     _runOnTask([this, &listener] { _eventListener = std::move(listener); });
@@ -185,6 +196,12 @@ LocalGameEngine::Snapshot LocalGameEngine::snapshot()
         out.actingSeat = _actingSeat;
         out.packetIndex = _packetIndex;
         out.replayActions = _replay->action_size();
+        pb::KV2Commit commit;
+        if (!_committedBytes.empty() &&
+            commit.ParseFromArray(_committedBytes.data(), static_cast<int>(_committedBytes.size()))) {
+            out.turn = static_cast<int>(commit.current_turn());
+            out.commitActions = commit.client_replay().action_size();
+        }
         out.committedBytes = _committedBytes;
     });
     return out;
@@ -357,6 +374,7 @@ void LocalGameEngine::_sendCommit(const pb::KV2Commit& commit, bool turnPasses)
         _rules.reset();
         _hasRules = false;
     }
+    _committed();
 }
 
 // ---------------------------------------------------------------- received data
@@ -370,19 +388,20 @@ void LocalGameEngine::listenToService()
     });
 }
 
-void LocalGameEngine::requestInitialState()
+void LocalGameEngine::requestInitialState(const Bytes& fallback)
 {
     std::weak_ptr<LocalGameEngine> weak = shared_from_this();
-    _service->getOpaqueState([weak](const Bytes& bytes) {
+    _service->getOpaqueState([weak, fallback](const Bytes& bytes) {
         if (auto self = weak.lock())
-            self->_onInitialState(bytes);
+            self->_onInitialState(bytes, fallback);
     });
 }
 
-void LocalGameEngine::_onInitialState(const Bytes& bytes)
+void LocalGameEngine::_onInitialState(const Bytes& received, const Bytes& fallback)
 {
     // On the service thread: the work goes to the task thread, the service
     // thread never waits for it.
+    const Bytes& bytes = received.empty() ? fallback : received;
     if (!bytes.empty()) {
         _post([this, bytes] {
             try {
@@ -418,6 +437,45 @@ void LocalGameEngine::handlePacket(const Bytes& bytes)
 void LocalGameEngine::loadCommittedState(const Bytes& bytes)
 {
     _runOnTask([this, &bytes] { _loadCommittedState(bytes); });
+}
+
+LocalGameEngine::Bytes LocalGameEngine::committedState()
+{
+    Bytes out;
+    _runOnTask([this, &out] { out = _committedBytes; });
+    return out;
+}
+
+void LocalGameEngine::resync(const Bytes& bytes)
+{
+    _runOnTask([this, &bytes] { _loadCommittedState(bytes, true); });
+}
+
+void LocalGameEngine::resyncWithHost(std::function<void(bool)> done)
+{
+    std::weak_ptr<LocalGameEngine> weak = shared_from_this();
+    _service->getOpaqueState([weak, done](const Bytes& bytes) {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        // On the service thread: the task thread does the work.
+        LocalGameEngine* engine = self.get();
+        engine->_post([engine, bytes, done] {
+            bool taken = false;
+            try {
+                // The same commit as here: the game shown is that one already.
+                if (!bytes.empty() && bytes != engine->_committedBytes) {
+                    engine->_loadCommittedState(bytes, true);
+                    taken = true;
+                }
+            } catch (const std::system_error& e) {
+                BOOST_LOG_TRIVIAL(error) << "LocalGameEngine - the host's state refused: " << e.what();
+                engine->_reportError(e.code());
+            }
+            if (done)
+                done(taken);
+        });
+    });
 }
 
 void LocalGameEngine::_handlePacket(const Bytes& bytes)
@@ -495,6 +553,7 @@ void LocalGameEngine::_handleCommit(const pb::KV2Commit& commit)
         _actingSeat = localSeat;
         for (auto& e : shown)
             _deliver(std::move(e));
+        _committed();
         return;
     }
     // Kept so that the next commit can be checked against it.
@@ -502,9 +561,10 @@ void LocalGameEngine::_handleCommit(const pb::KV2Commit& commit)
     _committedBytes = std::move(bytes);
     _service->setOpaqueState(_committedBytes);
     _actingSeat = next;
+    _committed();
 }
 
-void LocalGameEngine::_loadCommittedState(const Bytes& bytes)
+void LocalGameEngine::_loadCommittedState(const Bytes& bytes, bool stateOnly)
 {
     pb::KV2Commit commit;
     if (!commit.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())))
@@ -517,7 +577,9 @@ void LocalGameEngine::_loadCommittedState(const Bytes& bytes)
     if (commit.has_game_statistics())
         statistics = GameStatistics::fromMessage(commit.game_statistics(),
                                                  [localSeat](const Player& p) { return p.seat() == localSeat; });
-    auto shown = replayGame(*rules, commit.client_replay(), _addPlayersToRules(), localSeat, true, statistics);
+    // Shown whole at the commit (no split point), or with the moves since this seat last acted.
+    auto shown =
+        replayGame(*rules, commit.client_replay(), _addPlayersToRules(), stateOnly ? -1 : localSeat, true, statistics);
     _committedBytes = bytes;
     _packetIndex = commit.next_reaction_index();
     *_replay = commit.client_replay();
@@ -525,6 +587,8 @@ void LocalGameEngine::_loadCommittedState(const Bytes& bytes)
     _hasRules = true;
     _actingSeat = commit.has_current_player_id() ? static_cast<int>(commit.current_player_id())
                                                  : static_cast<int>(commit.next_player());
+    BOOST_LOG_TRIVIAL(info) << "LocalGameEngine - the game goes on at turn " << commit.current_turn() << ", seat "
+                            << _actingSeat << " to play, after " << _replay->action_size() << " actions";
     for (auto& e : shown)
         _deliver(std::move(e));
 }

@@ -262,6 +262,52 @@ TEST(LocalGameEngineTest, ResumedDeviceRebuildsTheGameFromTheLastCommit)
     EXPECT_EQ(broken.game->queuedEventCount(), 0u);
 }
 
+// The host quit and came back from its save, older than the game its
+// player went on to see: the player puts its game back at the host's
+// commit, and both play on to the same end (the moves made since the save
+// are made again).
+TEST(LocalGameEngineTest, APlayerResyncedToTheHostsOlderCommitPlaysOnToTheSameEnd)
+{
+    FakeTable table(2, 5);
+    table.devices[1]->engine->requestInitialState();
+    table.devices[0]->game->start();
+    EXPECT_EQ(playToEnd(
+                  table.all(), [&] { table.pump(); }, 60000ms, 12),
+              "no outcome after 12 actions");
+    const Bytes saved = table.services[0]->state();
+    EXPECT_EQ(playToEnd(
+                  table.all(), [&] { table.pump(); }, 60000ms, 12),
+              "no outcome after 12 actions");
+    // Every packet delivered and every event shown (the snapshot waits for queued work).
+    for (int round = 0; round < 20; ++round) {
+        table.pump();
+        for (Device* d : table.all()) {
+            d->engine->snapshot();
+            while (d->game->processNextEvent()) {}
+        }
+    }
+    ASSERT_GT(table.devices[1]->engine->snapshot().replayActions, 0);
+    ASSERT_NE(table.devices[1]->engine->committedState(), saved) << "the player saw more than the save holds";
+
+    // The host's program starts again and loads its save.
+    table.devices[0] = std::make_unique<Device>();
+    table.devices[0]->setUp(table.services[0].get(), 0, makeLocalGameOptions(2, 5), 4242);
+    table.inbox[0].clear();
+    table.devices[0]->engine->loadCommittedState(saved);
+    table.devices[0]->engine->listenToService();
+    table.devices[1]->myTurn = false; // a turn it may have been told of belongs to the game dropped
+    table.devices[1]->engine->resync(saved);
+    const auto host = table.devices[0]->engine->snapshot(), player = table.devices[1]->engine->snapshot();
+    EXPECT_EQ(player.committedBytes, saved);
+    EXPECT_EQ(player.packetIndex, host.packetIndex);
+    EXPECT_EQ(player.actingSeat, host.actingSeat);
+    EXPECT_EQ(player.replayActions, host.replayActions);
+    const std::string problem = playToEnd(
+        table.all(), [&] { table.pump(); }, 60000ms);
+    ASSERT_EQ(problem, "");
+    expectSameEnd(table.all());
+}
+
 TEST(LocalGameEngineTest, CommitsThatRewriteTheGamesHistoryAreRefused)
 {
     FakeTable table(3, 8);

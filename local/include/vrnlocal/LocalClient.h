@@ -1,6 +1,9 @@
 #pragma once
 // Byte-level client of a local game: finds hosts, connects to one, and
-// exchanges framed messages with it.
+// exchanges framed messages with it. A game's "uuid" names one host: a new
+// advert under a uuid already listed (its host restarted, with a new peer)
+// replaces the old one, and a listed host that refuses or fails the
+// connection leaves the list until it is advertised again.
 #include "vrnlocal/LocalBrowser.h"
 #include "vrnlocal/LocalFactory.h"
 #include "vrnlocal/LocalPeerID.h"
@@ -68,6 +71,7 @@ public:
 private:
     explicit LocalClientImpl(asio::io_context& io);
     void _deliver(std::vector<uint8_t> message);
+    void _forget(const std::shared_ptr<LocalPeerID>& host);
 
     asio::io_context& fIo;
     int32_t fPlatform = LocalFactory::kPlatformGeneric;

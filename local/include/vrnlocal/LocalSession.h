@@ -1,5 +1,8 @@
 #pragma once
-// One peer's set of live connections to other peers.
+// One peer's set of live connections to other peers. A connection this
+// peer dials counts as made only once the other side's connect record has
+// arrived: a peer that answers with anything else, or nothing within the
+// attempt's time-out, is reported notConnected like one that refused.
 #include "vrnlocal/LocalConnection.h"
 #include "vrnlocal/LocalPeerID.h"
 
@@ -37,8 +40,8 @@ class LocalSessionGeneric : public LocalSession {
 public:
     LocalSessionGeneric(asio::io_context& io, std::shared_ptr<LocalPeerID> localPeer);
 
-    void connectToPeer(std::shared_ptr<LocalPeerID> peer, const LocalPeerAddress& address,
-                       const std::string& context, int64_t timeoutMs);
+    void connectToPeer(std::shared_ptr<LocalPeerID> peer, const LocalPeerAddress& address, const std::string& context,
+                       int64_t timeoutMs);
     void adoptConnection(std::shared_ptr<LocalPeerID> peer, std::shared_ptr<LocalConnection> connection);
 
     std::error_code sendDataToPeers(const std::vector<uint8_t>& message,
@@ -50,12 +53,15 @@ public:
     std::size_t connectionCount() const { return fConnections.size(); }
 
 private:
-    void _addConnection(const std::shared_ptr<LocalConnection>& connection);
+    void _addConnection(const std::shared_ptr<LocalConnection>& connection,
+                        std::shared_ptr<LocalPeerID> dialled = nullptr);
     void _removeConnection(const LocalConnection* connection);
 
     asio::io_context& fIo;
     std::shared_ptr<asio::ip::tcp::socket> fConnectSocket;
     asio::steady_timer fTimer;
+    // The connection of the last attempt, until its peer's record arrives.
+    std::weak_ptr<LocalConnection> fDialled;
     std::vector<std::shared_ptr<LocalConnection>> fConnections;
     ReceiveListener fReceiveListener;
     StateListener fStateListener;

@@ -5,12 +5,18 @@
 // sanitised (VRN/PeerName.h) before any listener sees them. The key the
 // host gives this player for its seat is kept and sent back in every hello
 // to that host, so that the seat can be taken back after a disconnection.
+// A host that accepts the connection but sends no welcome within
+// welcomeTimeout() is left: the disconnection listener hears "Timed Out"
+// once, and nothing more of that attempt. A connect to a host not yet
+// listed is tried again each second, and at once when the host was listed
+// meanwhile (the host's own player sits down before any joiner).
 #include "vrnlocal/LocalClient.h"
 #include "vrnlocal/LocalGameTypes.h"
 
 #include <asio.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -141,6 +147,14 @@ public:
     // The advertised game status: 1 to 3, 0 for anything else.
     static int32_t getGameStatus(const std::map<std::string, std::string>& records);
 
+    // Drops what the last game left: reactions not yet taken and the
+    // receiver that took them, which belonged to that game's engine (posted).
+    void forgetGame();
+
+    // How long a connected host may take to welcome (5 s; tests shorten it).
+    static std::chrono::milliseconds welcomeTimeout();
+    static void setWelcomeTimeoutForTesting(std::chrono::milliseconds timeout);
+
 private:
     explicit LocalVRNClientImpl(asio::io_context& io);
     template <typename F>
@@ -150,6 +164,8 @@ private:
 
     void _connect(const std::string& uuid, const ErrorCallback& completion);
     void _onConnect(const ErrorCallback& completion);
+    void _armWelcomeTimer();
+    void _onWelcomeTimeout();
     void _sendHello();
     void _receiveNext();
     void _onReceive(const Bytes& bytes);
@@ -163,10 +179,12 @@ private:
     void _sendGameEvent(const Bytes& data);
     void _sendOutgameMessages(const OutgameMessages& messages);
     void _serversUpdated(const std::vector<LocalClient::ServerInfo>& servers, const std::error_code& ec);
+    bool _listed(const std::string& uuid) const;
     void _send(const std::string& bytes);
 
     asio::io_context& fIo;
     asio::steady_timer fRetryTimer;
+    asio::steady_timer fWelcomeTimer;
     std::shared_ptr<LocalClient> fTransport;
     std::string fServiceName;
     std::string fMyName;

@@ -15,8 +15,7 @@ LocalClientImpl::LocalClientImpl(asio::io_context& io) : fIo(io) {}
 
 std::shared_ptr<LocalClientImpl> LocalClientImpl::create(asio::io_context& io,
                                                          const std::shared_ptr<LocalFactory>& factory,
-                                                         const std::string& serviceName,
-                                                         const std::string& playerName)
+                                                         const std::string& serviceName, const std::string& playerName)
 {
     std::shared_ptr<LocalClientImpl> client(new LocalClientImpl(io));
     client->fPeerID = factory->createPeerID(playerName);
@@ -48,6 +47,12 @@ void LocalClientImpl::onPeerAdded(std::shared_ptr<LocalPeerID> peer, const std::
         compatible = platform->second == "generic";
     auto it = std::find_if(fServers.begin(), fServers.end(),
                            [&](const ServerInfo& s) { return s.peerID && s.peerID->isEqual(peer); });
+    auto uuid = records.find("uuid");
+    if (it == fServers.end() && uuid != records.end() && !uuid->second.empty())
+        it = std::find_if(fServers.begin(), fServers.end(), [&](const ServerInfo& s) {
+            auto other = s.discoveryInfo.find("uuid");
+            return other != s.discoveryInfo.end() && other->second == uuid->second;
+        });
     if (it != fServers.end()) {
         it->peerID = peer;
         it->discoveryInfo = records;
@@ -68,6 +73,15 @@ void LocalClientImpl::onPeerRemoved(std::shared_ptr<LocalPeerID> peer)
         fAvailableChangeListener(fServers, std::error_code());
 }
 
+// Its advert outlived it (no goodbye): a later one brings it back.
+void LocalClientImpl::_forget(const std::shared_ptr<LocalPeerID>& host)
+{
+    BOOST_LOG_TRIVIAL(warning) << "LocalGame LocalClientImpl::connectToServer: "
+                               << (host ? host->getDisplayName() : std::string())
+                               << " did not take the connection, dropped from the list";
+    onPeerRemoved(host);
+}
+
 void LocalClientImpl::startBrowsing()
 {
     std::weak_ptr<LocalClient> weak = shared_from_this();
@@ -82,10 +96,7 @@ void LocalClientImpl::startBrowsing()
     fBrowser->start();
 }
 
-void LocalClientImpl::stopBrowsing()
-{
-    fBrowser->stop();
-}
+void LocalClientImpl::stopBrowsing() { fBrowser->stop(); }
 
 void LocalClientImpl::setAvailableChangeListener(const AvailableChangeListener& listener)
 {
@@ -102,28 +113,29 @@ void LocalClientImpl::connectToServer(std::shared_ptr<LocalPeerID> host, const C
     fServerPeerID = host;
     fConnecting = true;
     std::weak_ptr<LocalClient> weak = shared_from_this();
-    fSession->setStateListener([weak, completion, host](std::shared_ptr<LocalPeerID> peer,
-                                                        LocalSession::SessionState state) {
-        auto base = weak.lock();
-        if (!base || !peer || !host || !peer->isEqual(host))
-            return;
-        auto* self = static_cast<LocalClientImpl*>(base.get());
-        if (state == LocalSession::connected) {
-            if (self->fConnecting) {
-                self->fConnecting = false;
-                if (completion)
-                    completion(std::error_code());
+    fSession->setStateListener(
+        [weak, completion, host](std::shared_ptr<LocalPeerID> peer, LocalSession::SessionState state) {
+            auto base = weak.lock();
+            if (!base || !peer || !host || !peer->isEqual(host))
+                return;
+            auto* self = static_cast<LocalClientImpl*>(base.get());
+            if (state == LocalSession::connected) {
+                if (self->fConnecting) {
+                    self->fConnecting = false;
+                    if (completion)
+                        completion(std::error_code());
+                }
+            } else if (state == LocalSession::notConnected) {
+                if (self->fConnecting) {
+                    self->fConnecting = false;
+                    self->_forget(host);
+                    if (completion)
+                        completion(make_local_error_code(kLocalNotConnected));
+                } else if (self->fDisconnectedListener) {
+                    self->fDisconnectedListener();
+                }
             }
-        } else if (state == LocalSession::notConnected) {
-            if (self->fConnecting) {
-                self->fConnecting = false;
-                if (completion)
-                    completion(make_local_error_code(kLocalNotConnected));
-            } else if (self->fDisconnectedListener) {
-                self->fDisconnectedListener();
-            }
-        }
-    });
+        });
     fSession->setReceiveListener([weak](const std::vector<uint8_t>& message, std::shared_ptr<LocalPeerID>) {
         auto base = weak.lock();
         if (!base)
@@ -174,17 +186,13 @@ std::error_code LocalClientImpl::sendDataToServer(const std::vector<uint8_t>& me
     return fSession->sendDataToPeers(message, {fServerPeerID});
 }
 
-void LocalClientImpl::disconnect()
-{
-    fSession->disconnect();
-}
+void LocalClientImpl::disconnect() { fSession->disconnect(); }
 
 // ---------------------------------------------------------------- loopback client
 
 LocalClientLoopback::LocalClientLoopback(asio::io_context& io, std::weak_ptr<LocalServerImpl> host)
     : fIo(io), fHost(std::move(host))
-{
-}
+{}
 
 void LocalClientLoopback::setAvailableChangeListener(const AvailableChangeListener& listener)
 {

@@ -14,6 +14,7 @@
 
 #include <boost/log/trivial.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -305,6 +306,7 @@ void LocalServiceImpl::startServer(const Bytes& options, const Bytes& summary, c
     }
     fSetupCommited = false;
     setSeats({});
+    fLocalVRNClient->forgetGame();
     _startServer({});
 }
 
@@ -391,11 +393,12 @@ void LocalServiceImpl::_startServer(const Bytes& opaqueState)
         fServerUUID = uuid;
     }
     fLocalVRNClient->startBrowsing();
-    _connect(uuid);
+    // Listening first: the host's own player, seated at once, is announced to a session.
     fLocalVRNServer->startServer([this](const std::error_code& ec) {
         BOOST_LOG_TRIVIAL(debug) << "LocalGame LocalAdvertizerGeneric::fDidNotStartListner";
         _onDisconnectedFromServer(ec);
     });
+    _connect(uuid);
 }
 
 void LocalServiceImpl::startBrowsing()
@@ -411,6 +414,7 @@ void LocalServiceImpl::startBrowsing()
         fServerUUID.clear();
         fServerName.clear();
     }
+    fLocalVRNClient->forgetGame();
     _startBrowsing();
 }
 
@@ -469,6 +473,8 @@ void LocalServiceImpl::connectToServer(const std::shared_ptr<const LocalServerIn
     }
     LOCALSERVICE_LOG(debug) << "connectToServer fServerUUID = " << server->getUuid()
                             << ", fServerName = " << server->getName();
+    // The hello carries the name the player has now, not the one browsing began with.
+    fLocalVRNClient->setMyName(myName());
     _connect(server->getUuid());
     std::lock_guard<std::recursive_mutex> lock(fMutex);
     fOpaqueSummary = server->getOpaqueData();
@@ -581,6 +587,8 @@ void LocalServiceImpl::resetService()
         fLocalVRNClient->setOutgameMessagesListener({});
         fLocalVRNClient->disconnect();
         fLocalVRNClient->setLocalClient(nullptr);
+        // The next game's first data must wait for its own engine.
+        fLocalVRNClient->forgetGame();
     } else {
         LOCALSERVICE_LOG(error) << "resetService fLocalVRNClient is nullptr";
     }
@@ -932,6 +940,7 @@ void LocalServiceImpl::loadService(const Bytes& saved, const Bytes& opaqueState)
     LocalSeatList list;
     std::vector<std::string> keys;
     const std::string uuid = myUuid();
+    std::string savedName;
     for (const auto& seat : record.seat()) {
         keys.push_back(fIsServer ? seat.seat_key() : std::string());
         if (!seat.has_name()) {
@@ -943,9 +952,23 @@ void LocalServiceImpl::loadService(const Bytes& saved, const Bytes& opaqueState)
         info.name = sanitizePeerName(seat.name());
         info.botType = seat.bot_type();
         info.taken = true;
+        if (info.uuid == uuid && savedName.empty())
+            savedName = info.name;
         list.push_back(std::make_shared<const LocalGamePlayerImpl>(info, info.uuid == uuid));
     }
+    const bool seated = std::any_of(list.begin(), list.end(), [](const auto& p) { return p != nullptr; });
     setSeats(std::move(list));
+    {
+        // A program started to resume has been told no name yet: the others
+        // would see a nameless player come back.
+        std::lock_guard<std::recursive_mutex> lock(fMutex);
+        if (fMyName.empty())
+            fMyName = savedName;
+    }
+    // A resumed host takes its saved players back in their seats, as a
+    // started game: they return by their uuids, nobody new sits down.
+    if (fIsServer && seated)
+        fSetupCommited = true;
     {
         std::lock_guard<std::recursive_mutex> lock(fMutex);
         fServerUUID = record.server_uuid();

@@ -8,8 +8,7 @@ namespace VRN {
 
 LocalSessionGeneric::LocalSessionGeneric(asio::io_context& io, std::shared_ptr<LocalPeerID> localPeer)
     : fIo(io), fTimer(io), fLocalPeer(std::move(localPeer))
-{
-}
+{}
 
 void LocalSessionGeneric::connectToPeer(std::shared_ptr<LocalPeerID> peer, const LocalPeerAddress& address,
                                         const std::string& context, int64_t timeoutMs)
@@ -31,6 +30,11 @@ void LocalSessionGeneric::connectToPeer(std::shared_ptr<LocalPeerID> peer, const
             if (closeError)
                 throw std::system_error(closeError, "close");
         }
+        // Connected, but the other side never said who it is.
+        if (auto dialled = self->fDialled.lock(); dialled && !dialled->getRemotePeer()) {
+            LOCAL_PEER_LOG(warning) << "LocalSessionGeneric::connectToPeer: no connect record from the peer in time";
+            dialled->close();
+        }
     });
 
     LOCAL_PEER_LOG(info) << "LocalSessionGeneric::connectToPeer: " << address.fAddress.to_string();
@@ -49,11 +53,13 @@ void LocalSessionGeneric::connectToPeer(std::shared_ptr<LocalPeerID> peer, const
         }
         auto connection = LocalConnection::create(std::move(*socket));
         connection->sendConnectRecord(self->fLocalPeer, context);
-        self->_addConnection(connection);
+        self->fDialled = connection;
+        self->_addConnection(connection, peer);
     });
 }
 
-void LocalSessionGeneric::_addConnection(const std::shared_ptr<LocalConnection>& connection)
+void LocalSessionGeneric::_addConnection(const std::shared_ptr<LocalConnection>& connection,
+                                         std::shared_ptr<LocalPeerID> dialled)
 {
     fConnections.push_back(connection);
     std::weak_ptr<LocalSession> weakSession = shared_from_this();
@@ -67,26 +73,48 @@ void LocalSessionGeneric::_addConnection(const std::shared_ptr<LocalConnection>&
         if (self->fReceiveListener)
             self->fReceiveListener(message, conn->getRemotePeer());
     });
-    connection->setConnectListener([weakSession](std::shared_ptr<LocalPeerID> peer, const std::string&) {
-        auto base = weakSession.lock();
-        if (!base)
-            return;
-        auto* self = static_cast<LocalSessionGeneric*>(base.get());
-        if (self->fStateListener)
-            self->fStateListener(peer, connected);
-    });
+    connection->setConnectListener(
+        [weakSession, weakConnection, dialled](std::shared_ptr<LocalPeerID> peer, const std::string&) {
+            auto base = weakSession.lock();
+            if (!base)
+                return;
+            auto* self = static_cast<LocalSessionGeneric*>(base.get());
+            if (dialled && (!peer || !peer->isEqual(dialled))) {
+                // Another peer answers at the address advertised: not the one dialled.
+                LOCAL_PEER_LOG(warning) << "LocalSessionGeneric::connectToPeer: "
+                                        << (peer ? peer->getDisplayName() : std::string()) << " answered for "
+                                        << dialled->getDisplayName();
+                if (auto conn = weakConnection.lock())
+                    conn->close();
+                return;
+            }
+            if (self->fStateListener)
+                self->fStateListener(peer, connected);
+        });
     const LocalConnection* raw = connection.get();
-    connection->setErrorListener([weakSession, weakConnection, raw](const std::error_code&) {
-        auto base = weakSession.lock();
-        if (!base)
-            return;
-        auto* self = static_cast<LocalSessionGeneric*>(base.get());
-        auto conn = weakConnection.lock();
-        auto peer = conn ? conn->getRemotePeer() : nullptr;
-        if (peer && self->fStateListener)
-            self->fStateListener(peer, notConnected);
-        self->_removeConnection(raw);
-    });
+    auto handshakeFailed = std::make_shared<bool>(false);
+    connection->setErrorListener(
+        [weakSession, weakConnection, raw, dialled, handshakeFailed](const std::error_code& ec) {
+            auto base = weakSession.lock();
+            if (!base)
+                return;
+            auto* self = static_cast<LocalSessionGeneric*>(base.get());
+            auto conn = weakConnection.lock();
+            auto peer = conn ? conn->getRemotePeer() : nullptr;
+            if (dialled && (!peer || !peer->isEqual(dialled))) {
+                // The peer dialled failed the handshake: its caller hears of it once.
+                if (*handshakeFailed) {
+                    peer = nullptr;
+                } else {
+                    LOCAL_PEER_LOG(error) << "cannot connect to peer: the handshake failed: " << ec.message();
+                    *handshakeFailed = true;
+                    peer = dialled;
+                }
+            }
+            if (peer && self->fStateListener)
+                self->fStateListener(peer, notConnected);
+            self->_removeConnection(raw);
+        });
 }
 
 void LocalSessionGeneric::_removeConnection(const LocalConnection* connection)

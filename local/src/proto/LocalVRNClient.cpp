@@ -8,6 +8,8 @@
 #include <boost/algorithm/hex.hpp>
 #include <boost/log/trivial.hpp>
 
+#include <algorithm>
+
 namespace VRN {
 
 namespace pbl = com::vornhale::local;
@@ -16,9 +18,31 @@ namespace pbl = com::vornhale::local;
 
 namespace {
 LocalVRNClient::Bytes toBytes(const std::string& s) { return LocalVRNClient::Bytes(s.begin(), s.end()); }
+
+constexpr std::chrono::milliseconds kWelcomeTimeout{5000};
+std::atomic<std::chrono::milliseconds::rep> welcomeTimeoutMs{kWelcomeTimeout.count()};
 } // namespace
 
-LocalVRNClientImpl::LocalVRNClientImpl(asio::io_context& io) : fIo(io), fRetryTimer(io) {}
+LocalVRNClientImpl::LocalVRNClientImpl(asio::io_context& io) : fIo(io), fRetryTimer(io), fWelcomeTimer(io) {}
+
+std::chrono::milliseconds LocalVRNClientImpl::welcomeTimeout()
+{
+    return std::chrono::milliseconds(welcomeTimeoutMs.load());
+}
+
+void LocalVRNClientImpl::setWelcomeTimeoutForTesting(std::chrono::milliseconds timeout)
+{
+    welcomeTimeoutMs = timeout.count();
+}
+
+void LocalVRNClientImpl::forgetGame()
+{
+    _post([](LocalVRNClientImpl& self) {
+        self.fPendingReactions.clear();
+        self.fReactionCallback = nullptr;
+        self.fPendingStateCallback = nullptr;
+    });
+}
 
 std::shared_ptr<LocalVRNClientImpl> LocalVRNClientImpl::create(asio::io_context& io)
 {
@@ -229,6 +253,12 @@ void LocalVRNClientImpl::connect(const std::string& serverUuid, const ErrorCallb
                 return;
             auto& me = static_cast<LocalVRNClientImpl&>(*base);
             if (ec == make_local_error_code(kLocalNoMatchingServerUuid)) {
+                // Listed since it was asked (the host's own player: its list comes
+                // a moment after the browse): at once, before any quick joiner.
+                if (me.fTransport && me._listed(serverUuid)) {
+                    me.connect(serverUuid, completion);
+                    return;
+                }
                 me.fRetryTimer.expires_after(std::chrono::seconds(1));
                 me.fRetryTimer.async_wait([weak, serverUuid, completion](const std::error_code& wait) {
                     if (wait == asio::error::operation_aborted) {
@@ -247,6 +277,14 @@ void LocalVRNClientImpl::connect(const std::string& serverUuid, const ErrorCallb
                     completion(ec);
             }
         });
+    });
+}
+
+bool LocalVRNClientImpl::_listed(const std::string& uuid) const
+{
+    return std::any_of(fServers.begin(), fServers.end(), [&](const LocalClient::ServerInfo& s) {
+        auto it = s.discoveryInfo.find("uuid");
+        return it != s.discoveryInfo.end() && it->second == uuid;
     });
 }
 
@@ -298,7 +336,38 @@ void LocalVRNClientImpl::_onConnect(const ErrorCallback& completion)
     fTransport->stopBrowsing();
     _sendHello();
     _receiveNext();
+    _armWelcomeTimer();
     completion(std::error_code());
+}
+
+// A peer that takes the connection but never answers the hello would
+// otherwise keep the player waiting for good.
+void LocalVRNClientImpl::_armWelcomeTimer()
+{
+    fWelcomeTimer.expires_after(welcomeTimeout());
+    std::weak_ptr<LocalVRNClient> weak = shared_from_this();
+    fWelcomeTimer.async_wait([weak](const std::error_code& ec) {
+        auto base = weak.lock();
+        if (ec || !base)
+            return;
+        static_cast<LocalVRNClientImpl&>(*base)._onWelcomeTimeout();
+    });
+}
+
+void LocalVRNClientImpl::_onWelcomeTimeout()
+{
+    if (fWelcomed)
+        return;
+    LOCALCLIENT_LOG(warning) << "_onWelcomeTimeout: no welcome from the host " << fServerUuid << " within "
+                             << welcomeTimeout().count() << " ms, leaving it";
+    // Reported once: the disconnection that follows is this same failure.
+    auto listener = std::move(fDisconnectionListener);
+    fDisconnectionListener = nullptr;
+    fPlayers.clear();
+    if (fTransport)
+        fTransport->disconnect();
+    if (listener)
+        listener(make_local_error_code(kLocalTimedOut));
 }
 
 void LocalVRNClientImpl::_send(const std::string& bytes)
@@ -328,6 +397,7 @@ void LocalVRNClientImpl::disconnect()
     LOCALCLIENT_LOG(debug) << "disconnect";
     _dispatch([](LocalVRNClientImpl& self) {
         self.fRetryTimer.cancel();
+        self.fWelcomeTimer.cancel();
         if (self.fTransport)
             self.fTransport->disconnect();
         self.fPlayers.clear();
@@ -381,6 +451,7 @@ void LocalVRNClientImpl::_onReceive(const Bytes& bytes)
 void LocalVRNClientImpl::_onWelcome(const pbl::WelcomeEvent& welcome)
 {
     LOCALCLIENT_LOG(debug) << "_onWelcome";
+    fWelcomeTimer.cancel();
     fOpaqueOptions = welcome.has_options() ? toBytes(welcome.options()) : Bytes();
     fOpaqueSummary = welcome.has_summary() ? toBytes(welcome.summary()) : Bytes();
     fServerColorIndex = welcome.server_color_index();
@@ -392,6 +463,8 @@ void LocalVRNClientImpl::_onWelcome(const pbl::WelcomeEvent& welcome)
         if (welcome.vrn_proto_version() > 1 && fNewerProtocolCallback)
             fNewerProtocolCallback();
         if (welcome.vrn_proto_version() != 1) {
+            LOCALCLIENT_LOG(warning) << "_onWelcome: the host speaks protocol version " << welcome.vrn_proto_version()
+                                     << ", leaving it";
             fPlayers.clear();
             fDisconnectionListener = nullptr;
             if (fTransport)
@@ -399,6 +472,8 @@ void LocalVRNClientImpl::_onWelcome(const pbl::WelcomeEvent& welcome)
         }
     }
     if (welcome.has_error()) {
+        LOCALCLIENT_LOG(warning) << "_onWelcome: refused by the host " << fServerUuid << " ("
+                                 << pbl::WelcomeEvent::Error_Name(welcome.error()) << ")";
         if (welcome.error() == pbl::WelcomeEvent::UNKNOW) {
             if (fDisconnectionListener) {
                 fPlayers.clear();
@@ -429,7 +504,7 @@ void LocalVRNClientImpl::_onWelcome(const pbl::WelcomeEvent& welcome)
 
 void LocalVRNClientImpl::_onKickOut()
 {
-    LOCALCLIENT_LOG(debug) << "_onKickOut";
+    LOCALCLIENT_LOG(warning) << "_onKickOut: the host " << fServerUuid << " took this player's seat away";
     if (fDisconnectionListener) {
         fPlayers.clear();
         fDisconnectionListener(make_local_error_code(kLocalKickedOut));

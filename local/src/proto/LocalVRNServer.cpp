@@ -243,6 +243,11 @@ void LocalVRNServerImpl::setCommitedPlayers(const std::vector<CommitedPlayer>& p
             s.colorIndex = p.colorIndex;
             s.picture = p.picture;
             s.variantVersions = p.variantVersions;
+            // Everybody but the host's own player has to come back: browsers see them expected.
+            const bool awaited = p.botType.empty() && !p.uuid.empty() && p.uuid != self.fServerUuid;
+            if (awaited && std::find(self.fExpectedPlayers.begin(), self.fExpectedPlayers.end(), p.uuid) ==
+                               self.fExpectedPlayers.end())
+                self.fExpectedPlayers.push_back(p.uuid);
         }
         self._publishSeatKeys();
     });
@@ -328,9 +333,12 @@ void LocalVRNServerImpl::_startServer(const StartCallback& callback)
 void LocalVRNServerImpl::stopServer()
 {
     LOCALGAME_LOG(debug) << "stopServer";
-    _dispatch([](LocalVRNServerImpl& self) { self._stopServer(); });
+    _stopServer();
 }
 
+// One post, queued in the order of the calls: a stop must reach the
+// transport it was meant for, before a restart hands a new one (a stop
+// behind it would silence the game just started).
 void LocalVRNServerImpl::_stopServer()
 {
     LOCALGAME_LOG(debug) << "_stopServer";
@@ -372,6 +380,8 @@ void LocalVRNServerImpl::_processHello(const pbl::HelloEvent& hello, const std::
         if (hello.vrn_proto_version() > 1 && fNewerProtocolListener)
             fNewerProtocolListener();
         if (hello.vrn_proto_version() != 1) {
+            LOCALGAME_LOG(warning) << "_processHello: a player speaks protocol version " << hello.vrn_proto_version()
+                                   << ", no seat for it";
             _sendWelcome(sender, std::error_code(), false);
             return;
         }
@@ -391,12 +401,14 @@ void LocalVRNServerImpl::_processHello(const pbl::HelloEvent& hello, const std::
             _sendWelcome(sender, make_local_error_code(kLocalUnknown), false);
             return;
         }
-        _seatPlayer(static_cast<uint16_t>(i), hello, name, sender, true);
+        // A player back without a name keeps the one the seat knew.
+        _seatPlayer(static_cast<uint16_t>(i), hello, name.empty() ? s.name : name, sender, true);
         if (fPlayerReturnedListener)
             fPlayerReturnedListener(static_cast<uint16_t>(i));
         return;
     }
     if (fGameStatus != 1) {
+        LOCALGAME_LOG(warning) << "_processHello refused " << name << ": the game has already started";
         _sendWelcome(sender, make_local_error_code(kLocalGameAlreadyStarted), false);
         return;
     }
@@ -444,6 +456,7 @@ void LocalVRNServerImpl::_refuse(const std::string& name, const std::shared_ptr<
     for (const auto& p : fRefusedPeers)
         if (p->isEqual(sender))
             return;
+    LOCALGAME_LOG(warning) << "_processHello refused " << name << ": no seat is free";
     fRefusedPeers.push_back(sender);
     if (fRefusedPeers.size() > kMaxRefusedPeers)
         fRefusedPeers.pop_front();
@@ -574,12 +587,13 @@ void LocalVRNServerImpl::_setHumanSeat(uint16_t index, const std::string& name, 
             else
                 _takeFirstFreeColor(seat);
         }
-        auto it = std::find(fExpectedPlayers.begin(), fExpectedPlayers.end(), uuid);
-        if (it != fExpectedPlayers.end()) {
-            *it = fExpectedPlayers.back();
-            fExpectedPlayers.pop_back();
-            _updateExpectedPlayersInfo();
-        }
+    }
+    // Back in the game, whatever colour it asked for: no longer expected.
+    auto it = std::find(fExpectedPlayers.begin(), fExpectedPlayers.end(), uuid);
+    if (it != fExpectedPlayers.end()) {
+        *it = fExpectedPlayers.back();
+        fExpectedPlayers.pop_back();
+        _updateExpectedPlayersInfo();
     }
     _sendConnectedPlayers(index, 14);
 }

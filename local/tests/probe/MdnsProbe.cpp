@@ -1,10 +1,13 @@
 // Publishes or browses with the multicast-DNS manager; the discovery tests
 // run it inside network namespaces.
-//   local_mdns_probe [--stop-file PATH] publish <seconds> <name> <port> <displayName> [key=value ...]
-//   local_mdns_probe [--stop-file PATH] browse <seconds>
+//   local_mdns_probe [options] publish <seconds> <name> <port> <displayName> [key=value ...]
+//   local_mdns_probe [options] browse <seconds>
 // Publishing lasts until PATH exists (at most <seconds>), then withdraws and
 // prints WITHDRAWN. Browsing prints BROWSING once it listens and lasts until
 // the first host is removed (at most <seconds>, or until PATH exists).
+// Options: --stop-file PATH; --unit-ms N, the length in milliseconds of one
+// "second" of the announcement and query schedules; --verbose, the
+// manager's log from info level on (on standard error).
 #include "vrnlocal/mdns/MdnsManager.h"
 
 #include <boost/log/core.hpp>
@@ -44,21 +47,38 @@ void watchStopFile(asio::io_context& io, const std::shared_ptr<asio::steady_time
 
 int main(int argc, char** argv)
 {
-    boost::log::core::get()->set_filter(boost::log::trivial::severity >= boost::log::trivial::error);
     std::string stopFile;
-    if (argc >= 3 && std::string(argv[1]) == "--stop-file") {
-        stopFile = argv[2];
+    int unitMs = 0;
+    bool verbose = false;
+    while (argc >= 2 && std::string(argv[1]).rfind("--", 0) == 0) {
+        const std::string option = argv[1];
+        if (option == "--verbose") {
+            verbose = true;
+            argc -= 1;
+            argv += 1;
+            continue;
+        }
+        if (argc < 3 || (option != "--stop-file" && option != "--unit-ms"))
+            break;
+        if (option == "--stop-file")
+            stopFile = argv[2];
+        else
+            unitMs = std::atoi(argv[2]);
         argc -= 2;
         argv += 2;
     }
+    boost::log::core::get()->set_filter(boost::log::trivial::severity >=
+                                        (verbose ? boost::log::trivial::info : boost::log::trivial::error));
     if (argc < 3) {
-        std::cerr << "usage: local_mdns_probe [--stop-file PATH] publish|browse <seconds> ...\n";
+        std::cerr << "usage: local_mdns_probe [options] publish|browse <seconds> ...\n";
         return 2;
     }
     const std::string mode = argv[1];
     const int seconds = std::atoi(argv[2]);
     asio::io_context io;
     auto manager = mdns::MdnsManagerGeneric::create(io, "kv2vornhale");
+    if (unitMs > 0)
+        manager->setTimeUnitForTesting(std::chrono::milliseconds(unitMs));
 
     if (mode == "publish" && argc >= 6) {
         mdns::MdnsPublishInfo info;

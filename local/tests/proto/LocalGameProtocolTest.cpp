@@ -213,6 +213,26 @@ TEST(LocalGameProtocolTest, PlayersJoinStartAndRelay)
         EXPECT_EQ(p->failures.size(), 0u);
 }
 
+// The host's own player asks for its seat the moment its game starts, as the
+// service does, before its list of one game has come: it is seated first,
+// not a second later behind a joiner who was quick to see the game.
+TEST(LocalGameProtocolTest, TheHostsOwnPlayerSitsFirstWhateverTheSpeedOfAJoiner)
+{
+    LocalGame g;
+    g.p1.client->startBrowsing();
+    g.me.client->startBrowsing();
+    g.me.client->connect("game-1", [&](const std::error_code& ec) { g.me.failures.push(ec); });
+    g.advertise();
+    ASSERT_TRUE(g.p1.servers.waitSize(1));
+    g.p1.client->connect("game-1", [&](const std::error_code& ec) { g.p1.failures.push(ec); });
+    ASSERT_TRUE(g.everybodySeated(g.p1, 2));
+    const auto table = g.p1.tables.items().back();
+    ASSERT_GE(table.size(), 2u);
+    EXPECT_EQ(table[0].name, "Hosty");
+    EXPECT_EQ(table[1].name, "Pat");
+    EXPECT_EQ(g.me.failures.size(), 0u);
+}
+
 TEST(LocalGameProtocolTest, UnknownHostIsRetriedUntilCancelled)
 {
     LogCapture log;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 using namespace VRN;
 using namespace std::chrono_literals;
 using namespace testsupport;
@@ -589,4 +591,49 @@ TEST(LocalVRNServerTest, AHelloWithoutAUuidTakesNoSeat)
     auto seats = h.seats();
     EXPECT_EQ(seats[0].botType, "bot-simple");
     EXPECT_FALSE(seats[1].taken);
+}
+
+// A stop asked before a restart reaches the transport of the game that
+// stops, never the new one, however the service thread is busy when they
+// are asked (a late stop silenced the next game: nobody could join it).
+TEST(LocalVRNServerTest, AStopBeforeARestartStopsTheOldTransportOnly)
+{
+    HostFixture h;
+    auto next = std::make_shared<FakeLocalServer>();
+    std::promise<void> release;
+    auto busy = release.get_future().share();
+    asio::post(h.io.io(), [busy] { busy.wait(); });
+    // What resetService and then startServer ask, while the thread is busy.
+    h.host->stopServer();
+    h.host->setLocalServer(nullptr);
+    h.host->setLocalServer(next);
+    h.host->startLoopback();
+    h.host->startServer([](const std::error_code&) {});
+    release.set_value();
+    h.sync();
+    EXPECT_TRUE(h.transport->stopped);
+    EXPECT_TRUE(h.transport->disconnected);
+    EXPECT_FALSE(next->stopped) << "the new game stopped advertising";
+    EXPECT_FALSE(next->disconnected);
+    EXPECT_TRUE(next->receive) << "the new game hears its players";
+    EXPECT_TRUE(next->startHandler);
+}
+
+// A player refused a seat is a warning in the log, with its name and why.
+TEST(LocalVRNServerTest, RefusedPlayersAreLoggedAsWarnings)
+{
+    LogCapture log;
+    HostFixture h(1);
+    h.hello(peer("A", 1), "Ann", "ua");
+    h.hello(peer("B", 2), "Bob", "ub");
+    h.host->commitSetup();
+    h.sync();
+    h.hello(peer("C", 3), "Cy", "uc");
+    std::vector<std::string> warnings;
+    for (const auto& line : log.lines())
+        if (line.hasSeverity && line.severity == boost::log::trivial::warning)
+            warnings.push_back(line.text);
+    EXPECT_EQ(warnings, (std::vector<std::string>{
+                            "LocalGame LocalVRNServerImpl::_processHello refused Bob: no seat is free",
+                            "LocalGame LocalVRNServerImpl::_processHello refused Cy: the game has already started"}));
 }

@@ -34,12 +34,29 @@ bool isPerson(const std::shared_ptr<const VRN::LocalGamePlayer>& player)
     return player && player->getBotType().empty();
 }
 
+kvdm::LocalGameEngine* localEngine(kvdm::Game* game)
+{
+    return dynamic_cast<kvdm::LocalGameEngine*>(game ? game->getEngine() : nullptr);
+}
+
 } // namespace
 
 LocalInGameController::LocalInGameController(GameScreen* screen, VRN::LocalService* service)
     : InGameController(screen), _service(service)
 {
     _listen();
+    // The save follows every commit: a program that quits or is killed
+    // comes back where the others are.
+    if (kvdm::LocalGameEngine* engine = localEngine(getGame())) {
+        gx::GXEnableSentinel<InGameController>::WeakSentinel sentinel = sharedSentinel();
+        engine->setCommitListener([sentinel] {
+            if (auto pool = gx::GXOperationPool::instance())
+                pool->executeInMainThread([sentinel] {
+                    if (auto* self = dynamic_cast<LocalInGameController*>(sentinel ? sentinel->object : nullptr))
+                        self->saveLocalGame();
+                });
+        });
+    }
 }
 
 LocalInGameController::~LocalInGameController()
@@ -74,13 +91,20 @@ bool LocalInGameController::saveLocalGame()
     kvdm::Game* game = getGame();
     if (!game || !_service)
         return false;
+    // A finished game is not offered again (a commit of its last move may come after the end).
+    if (_gameOver || game->getGameState().playerState() == kvdm::EPlayerState::AfterEnd)
+        return false;
     pb::Game record;
     game->saveState(&record);
     record.set_file_version(1);
     const std::vector<uint8_t> local = _service->saveService();
     record.set_opaque_local(std::string(local.begin(), local.end()));
-    const std::vector<uint8_t> state = _service->getSavedOpaqueState();
+    // The game as it is now: the engine's last commit, which a resume starts from.
+    kvdm::LocalGameEngine* engine = localEngine(game);
+    const std::vector<uint8_t> state = engine ? engine->committedState() : _service->getSavedOpaqueState();
     record.set_opaque_state(std::string(state.begin(), state.end()));
+    if (engine && !engine->getLocalSeats().empty())
+        record.set_player_id(engine->getLocalSeats().front());
     std::string bytes;
     const std::string path = SavedGamesManager::getInstance().getSavedGamePath(SavedGamesManager::Local);
     std::string error;
@@ -91,7 +115,13 @@ bool LocalInGameController::saveLocalGame()
     return true;
 }
 
-void LocalInGameController::onCurrentPlayerChanged() { saveLocalGame(); }
+void LocalInGameController::onCurrentPlayerChanged()
+{
+    if (kvdm::Game* game = getGame())
+        if (const kvdm::Player* player = game->getGameState().currentPlayer())
+            gx::GXLog("LocalInGameController: turn %d, seat %d plays", game->getGameState().turn(), player->seat());
+    saveLocalGame();
+}
 
 void LocalInGameController::onApplicationDidEnterBackground()
 {
@@ -108,6 +138,7 @@ void LocalInGameController::onApplicationWillEnterForeground()
 
 void LocalInGameController::onGameOver()
 {
+    _gameOver = true;
     if (kvdm::Game* game = getGame()) {
         const auto& players = game->getGameState().players();
         if (!players.empty() && players.front())
@@ -140,22 +171,32 @@ void LocalInGameController::onSeatsChanged(const Seats& seats, int seat, const s
         return;
     if (error) {
         const bool away = error == VRN::make_local_error_code(VRN::kLocalClientDisconnected) ||
-                          error == VRN::make_local_error_code(VRN::kLocalNotConnected);
+                          error == VRN::make_local_error_code(VRN::kLocalNotConnected) ||
+                          error == VRN::make_local_error_code(VRN::kLocalTimedOut);
         if (!away) {
+            gx::log(gx::LogSeverity::error, "", "LocalInGameController: the local game failed: " + error.message());
             _screen->backWithError(std::error_code());
             return;
         }
+        gx::log(gx::LogSeverity::warning, "",
+                "LocalInGameController: the host is out of reach (" + error.message() + "), joining it again");
+        _rejoined = true;
         _service->pauseNetwork();
         _service->resumeNetwork();
-        _showWaitingPanel(0);
+        _showWaitingPanel(_hostSeat());
         return;
     }
     const bool someoneAway =
         std::any_of(seats.begin(), seats.end(), [](const auto& p) { return isPerson(p) && !p->isConnected(); });
+    if (_waitingPanel && seat >= 0 && static_cast<std::size_t>(seat) < seats.size() &&
+        isPerson(seats[static_cast<std::size_t>(seat)]) && seats[static_cast<std::size_t>(seat)]->isConnected())
+        gx::GXLog("LocalInGameController: seat %d (%s) is back", seat,
+                  seats[static_cast<std::size_t>(seat)]->getName().c_str());
     if (!someoneAway) {
         if (_waitingPanel) {
             gx::GXLog("LocalInGameController: every person is back");
             _closeWaitingPanel();
+            _resync();
             if (gx::AnimationQueue* queue = _screen->getAnimationQueue())
                 queue->resume();
         }
@@ -178,12 +219,64 @@ void LocalInGameController::onSeatsChanged(const Seats& seats, int seat, const s
             } catch (const std::exception& e) {
                 BOOST_LOG_TRIVIAL(error) << "LocalInGameController - cannot listen again: " << e.what();
             }
-    if (LocalWaitingRoom* room = _room()) {
-        gx::GXLog("LocalInGameController: seat %d is back", seat);
+    if (LocalWaitingRoom* room = _room())
         room->setPresence(static_cast<unsigned>(seat), true);
-    }
     // A light switched on while its seat was reported away must not stay on.
     _showPresences(seats, -1);
+}
+
+// Whatever was done while someone was away, or by a device that went away
+// in the middle of its turn, the devices go on from one commit: the host's.
+// The host has it; a device that stayed joined has the same one; one that
+// had to join again has the host's from its welcome.
+void LocalInGameController::_resync()
+{
+    kvdm::LocalGameEngine* engine = localEngine(getGame());
+    if (!engine || !_service)
+        return;
+    const bool fromHost = _rejoined && !_service->isServer();
+    _rejoined = false;
+    try {
+        if (fromHost) {
+            gx::GXEnableSentinel<InGameController>::WeakSentinel sentinel = sharedSentinel();
+            engine->resyncWithHost([sentinel](bool) {
+                if (auto pool = gx::GXOperationPool::instance())
+                    pool->executeInMainThread([sentinel] {
+                        if (auto* self = dynamic_cast<LocalInGameController*>(sentinel ? sentinel->object : nullptr))
+                            self->_onResynced();
+                    });
+            });
+            return;
+        }
+        // A device that stayed holds the host's last commit; the game it
+        // shows is that commit's already.
+        _onResynced();
+    } catch (const std::exception& e) {
+        BOOST_LOG_TRIVIAL(error) << "LocalInGameController - cannot put the game back at its commit: " << e.what();
+    }
+}
+
+// What every device now plays from, kept at once.
+void LocalInGameController::_onResynced()
+{
+    if (kvdm::LocalGameEngine* engine = localEngine(getGame())) {
+        const auto at = engine->snapshot();
+        gx::GXLog(
+            "LocalInGameController: the game goes on at turn %d, seat %d to play, after %d actions (%d committed)",
+            at.turn, at.actingSeat, at.replayActions, at.commitActions);
+    }
+    saveLocalGame();
+}
+
+// The seat of the host's player: the players' seats follow the order of play.
+unsigned int LocalInGameController::_hostSeat() const
+{
+    const VRN::LocalSeatList seats = _service ? _service->getSeatPlayers() : VRN::LocalSeatList();
+    const std::string& host = _service ? _service->getServerUuid() : std::string();
+    for (std::size_t i = 0; i < seats.size() && i < kMaxSeats; ++i)
+        if (seats[i] && !host.empty() && seats[i]->getUuid() == host)
+            return static_cast<unsigned>(i);
+    return 0;
 }
 
 void LocalInGameController::_showPresences(const Seats& seats, int awaySeat)

@@ -18,7 +18,11 @@
 //   stays usable; a joining player needs a rules version at least as new
 //   as the host's ("Bad version" otherwise).
 // - The resume flag is written by the play screen before the screen shows;
-//   Resume without a saved state reports and returns to Idle.
+//   a resumed host starts from its saved state (Resume without one reports
+//   and returns to Idle), a resumed player from the state the host gives
+//   in its welcome (its own save only when the host has none).
+// - The error box is laid over the waiting panels; the failure is logged
+//   as a warning.
 // - Typing "aa=…", "dwrite=…" or "supersampling=<ratio>" as the name
 //   switches the display settings; the ratio is kept within 0.25 to 4.
 #include "kvoffline/ExpansionsPanelController.h"

@@ -17,6 +17,10 @@
 //   callback once; further clicks after the first do nothing.
 // - Only the host's panel has a Start button and reacts to seat clicks;
 //   its own seat (index 0) never does.
+// - Each change of who is seated is logged once ("seated <names>").
+// - In a running game (setInGame) the panel is the room of a game someone
+//   left: the label tells who left and that the player may wait or leave,
+//   and Cancel reads "Leave".
 #include "kvoffline/SetupAvatarController.h"
 
 #include "kvingame/controllers/LocalWaitingRoom.h"
@@ -70,6 +74,7 @@ public:
 
     void setSeats(const Seats& seats, bool showEmptySeats) override { setPlayers(seats, showEmptySeats); }
     void close() override;
+    void setInGame();
 
     SeatRemovalCallback seatRemovalCallback;
 
@@ -108,6 +113,9 @@ private:
     gx::GXNode* awayLabel = nullptr;
     std::vector<bool> _away;
     bool _finishing = false;
+    bool _inGame = false;
+    std::string _awayText;
+    std::string _seatedNames;
 };
 
 // Installs the panel as the waiting room of local-network game screens.

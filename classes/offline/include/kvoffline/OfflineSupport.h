@@ -49,5 +49,7 @@ struct textOf {
     }
 };
 void logInfo(const textOf& text);
+// The same at warning level: a failure the player is told of.
+void logWarning(const textOf& text);
 
 } // namespace kvapp

@@ -41,6 +41,8 @@ public:
         int actingSeat = -1;
         uint32_t packetIndex = 0;
         int replayActions = 0;
+        int turn = -1;          // of the last commit, -1 before the first
+        int commitActions = -1; // in the replay of the last commit
         Bytes committedBytes;
     };
 
@@ -69,16 +71,33 @@ public:
     // Index, in the service's seat list, of this device's player.
     void setLocalSeat(int seat);
     void setEventListener(EventListener listener);
+    // Called after each commit made or taken here, on the engine's or the
+    // service's thread (a saved game is kept at the last commit this way).
+    void setCommitListener(std::function<void()> listener);
     // Takes the next packet relayed from the other devices (one registration
     // per packet). Throws std::bad_weak_ptr when no shared pointer owns the engine.
     void listenToService();
-    // Asks the service for the game's last commit, loads it when there is one,
-    // then listens. Throws std::bad_weak_ptr when unowned.
-    void requestInitialState();
+    // Asks the service for the game's last commit, loads it when there is one
+    // (else the fallback, when not empty), then listens. Throws
+    // std::bad_weak_ptr when unowned.
+    void requestInitialState(const Bytes& fallback = {});
     // Rebuilds the rules from a commit and shows the replay. A commit that
     // does not parse or does not fit the game is refused with std::system_error
     // and changes nothing.
     void loadCommittedState(const Bytes& bytes);
+    // The last commit made or received here (empty before the first).
+    Bytes committedState();
+    // Puts the game back at a commit every device agrees on after someone
+    // returned: the state is shown whole, the moves made since the commit
+    // (by a device that then left, or while it was away) are dropped on
+    // every device alike. Refused as loadCommittedState refuses.
+    void resync(const Bytes& bytes);
+    // The same with the host's state as the service has it from its last
+    // welcome (this device rejoined): nothing happens when it has none or
+    // when it is the commit this device holds.
+    // done, when given, is called on the engine's thread once it is over,
+    // with whether a state was taken.
+    void resyncWithHost(std::function<void(bool)> done = {});
     // Handles one packet from another device, as the service delivers it,
     // and waits for the outcome. Refusals: std::system_error with "Game data
     // is corrupted" for unreadable or ill-fitting data, "Message received out
@@ -109,12 +128,12 @@ private:
     void _fillCommit(pb::KV2Commit& commit);
     void _sendCommit(const pb::KV2Commit& commit, bool turnPasses);
     void _onOpaqueData(const Bytes& bytes);
-    void _onInitialState(const Bytes& bytes);
+    void _onInitialState(const Bytes& bytes, const Bytes& fallback);
     void _handlePacket(const Bytes& bytes);
     void _handleMulticast(const pb::KV2Multicast& multicast);
     void _handleCommit(const pb::KV2Commit& commit);
     void _validateCommit(const pb::KV2Commit& commit);
-    void _loadCommittedState(const Bytes& bytes);
+    void _loadCommittedState(const Bytes& bytes, bool stateOnly = false);
 
     VRN::LocalService* _service;
     std::unique_ptr<ServerRulesEngine> _rules;
@@ -125,6 +144,8 @@ private:
     uint32_t _packetIndex = 0;
     std::function<void(std::error_code)> _errorListener;
     EventListener _eventListener;
+    std::function<void()> _commitListener;
+    void _committed();
     std::shared_ptr<ThreadManager> _taskThread; // "LocalGameEngine"; runs what is queued at stop
     Bytes _committedBytes;
     // Mirrors of what only the task thread changes, for queries from other threads.

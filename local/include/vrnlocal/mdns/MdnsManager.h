@@ -19,9 +19,9 @@ namespace mdns {
 using TxtPairs = std::vector<std::pair<std::string, std::string>>;
 
 struct MdnsPublishInfo {
-    std::string name;          // instance label
-    uint16_t port = 0;         // TCP port of the game
-    std::string displayName;   // published under the TXT key "_d"
+    std::string name;        // instance label
+    uint16_t port = 0;       // TCP port of the game
+    std::string displayName; // published under the TXT key "_d"
     TxtPairs txt;
 };
 
@@ -47,6 +47,9 @@ Message makeAnnouncement(const std::string& serviceName, const MdnsPublishInfo& 
                          const std::vector<asio::ip::address_v4>& addresses);
 Message makeGoodbye(const std::string& serviceName, const MdnsPublishInfo& publication);
 Name makeServiceType(const std::string& serviceName);
+// "_services._dns-sd._udp.local", and the answer naming the service type under it.
+Name makeServiceEnumerationName();
+Message makeServiceTypeAnswer(const std::string& serviceName);
 
 enum MdnsMode { kModeNone = 0, kModePublishing = 1, kModeBrowsing = 2 };
 
@@ -64,8 +67,7 @@ class MdnsManagerImpl : public MdnsManager {
 public:
     void setMode(int mode) override;
     void setPublication(const MdnsPublishInfo& publication, MdnsErrorHandler onError) override;
-    void setBrowseHandlers(MdnsAddedHandler onAdded, MdnsRemovedHandler onRemoved,
-                           MdnsErrorHandler onError) override;
+    void setBrowseHandlers(MdnsAddedHandler onAdded, MdnsRemovedHandler onRemoved, MdnsErrorHandler onError) override;
 
 protected:
     MdnsManagerImpl(asio::io_context& io, std::string serviceName);
@@ -116,6 +118,7 @@ protected:
 private:
     void sendQuery(int n);
     void sendResponse();
+    void sendServiceType();
     void resetSchedule();
     void makeSockets();
     void onQuery(const Message& message);
@@ -135,6 +138,8 @@ private:
     int fInterval = 1;
     int fMaxSends = 8;
     Name fServiceType;
+    Name fServiceEnumeration;
+    Message fServiceTypeAnswer;
     Message fQuery;
     Message fGoodbye;
     Message fAnnouncement;

@@ -20,7 +20,7 @@ constexpr std::size_t kMaxDatagramSize = 9000;
 const asio::ip::address_v4& mdnsGroup();
 
 struct LocalNetwork {
-    asio::ip::address_v4 address;   // the adapter's own address
+    asio::ip::address_v4 address; // the adapter's own address
     unsigned prefixLength = 0;
     bool contains(const asio::ip::address_v4& other) const;
     std::string toString() const;
@@ -56,28 +56,47 @@ std::vector<AdapterInfo> readAdapters();
 std::vector<LocalNetwork> filterLocalNetworks(const std::vector<AdapterInfo>& adapters);
 std::vector<LocalNetwork> getLocalInterfaces();
 
-class MdnsReceive : public std::enable_shared_from_this<MdnsReceive> {
+// A UDP socket on port 5353 whose datagrams are read as messages, one
+// receive outstanding at a time. Every socket bound to the port is read:
+// one left unread would keep what the system queues for it for good.
+class MdnsSocket : public std::enable_shared_from_this<MdnsSocket> {
 public:
     using Handler = std::function<void(Message&&, std::string&&, uint16_t)>;
 
-    static std::shared_ptr<MdnsReceive> create(asio::io_context& io, std::error_code& ec);
+    virtual ~MdnsSocket() = default;
+    // Posted; an empty handler leaves the socket unread.
     void listen(Handler handler);
 
-private:
-    explicit MdnsReceive(asio::io_context& io);
-    std::error_code bind();
-    void _listenNow();
-    void _handleMessageReceived(const std::error_code& ec, std::size_t bytes);
+protected:
+    explicit MdnsSocket(asio::io_context& io);
 
     asio::io_context& fIo;
     asio::ip::udp::socket fSocket;
+
+private:
+    void _listenNow();
+    void _handleMessageReceived(const std::error_code& ec, std::size_t bytes);
+
     // One byte more than the largest message, so an oversized datagram shows.
     std::vector<uint8_t> fBuffer;
     asio::ip::udp::endpoint fSender;
     Handler fHandler;
 };
 
-class MdnsSend : public std::enable_shared_from_this<MdnsSend> {
+// Member of the group: every multicast-DNS message on the link.
+class MdnsReceive : public MdnsSocket {
+public:
+    static std::shared_ptr<MdnsReceive> create(asio::io_context& io, std::error_code& ec);
+
+private:
+    explicit MdnsReceive(asio::io_context& io);
+    std::error_code bind();
+};
+
+// Sends to the group from port 5353 (where peers expect answers to come
+// from). It takes no multicast of groups other sockets joined, so what it
+// reads is only what a peer sent to this machine alone.
+class MdnsSend : public MdnsSocket {
 public:
     using Completion = std::function<void(const std::error_code&)>;
 
@@ -91,9 +110,7 @@ private:
     void _sendMessageNow(std::shared_ptr<const BinaryMessage> bytes, Completion completion);
     void _handleMessageSent(const std::error_code& ec, std::size_t bytes, const Completion& completion);
 
-    asio::io_context& fIo;
     asio::ip::udp::endpoint fDestination;
-    asio::ip::udp::socket fSocket;
     asio::ip::udp::endpoint fLocal;
 };
 

@@ -13,7 +13,12 @@
 //   is gone.
 // - Seat lists are cut to 5 entries; a changed seat outside them is ignored.
 // - The animation queue is paused once when the waiting room opens and
-//   resumed once when it closes because every person is back.
+//   resumed once when it closes because every person is back. A device
+//   that had to join its host again then takes the game up from the
+//   host's commit when it differs from its own (the host came back from an
+//   older save), so that all are at the same turn.
+// - The save is written again after every commit of the engine, so that a
+//   program that quits or is killed resumes where the others are.
 // - A save that cannot be written is logged; the game goes on.
 #include "kvingame/core/InGameController.h"
 
@@ -58,10 +63,16 @@ private:
     void _showPresences(const Seats& seats, int awaySeat);
     void _closeWaitingPanel();
     void _onWaitingPanelFinished();
+    void _resync();
+    void _onResynced();
+    unsigned int _hostSeat() const;
     LocalWaitingRoom* _room() const;
 
     VRN::LocalService* _service;
     gx::GXObjectPtr<gx::GXObject> _waitingPanel;
+    // This device lost the host and joined it again since every person was last here.
+    bool _rejoined = false;
+    bool _gameOver = false;
 };
 
 } // namespace kvapp
