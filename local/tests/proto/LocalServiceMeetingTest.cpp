@@ -34,8 +34,8 @@ using namespace testsupport;
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-Bytes asBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
-std::string asText(const Bytes& b) { return std::string(b.begin(), b.end()); }
+Bytes bytesOf(const std::string& s) { return Bytes(s.begin(), s.end()); }
+std::string textOf(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 std::function<void()> enterNamespace(const std::string& netns)
 {
@@ -48,7 +48,7 @@ std::function<void()> enterNamespace(const std::string& netns)
     };
 }
 
-struct SeatEvent {
+struct SeatsHeard {
     LocalSeatList seats;
     std::error_code error;
 };
@@ -111,7 +111,7 @@ struct Machine {
     }
 
     std::unique_ptr<LocalService> service;
-    Events<SeatEvent> seats;
+    Events<SeatsHeard> seats;
     Events<LocalServerList> games;
 };
 
@@ -266,7 +266,7 @@ TEST(LocalServiceMeetingTest, ANewGamesFirstDataWaitsForItsOwnEngine)
 
     for (int game = 1; game <= 2; ++game) {
         SCOPED_TRACE("game " + std::to_string(game));
-        host.service->startServer(asBytes("options"), {}, nullptr, 5);
+        host.service->startServer(bytesOf("options"), {}, nullptr, 5);
         guest.service->startBrowsing();
         auto found = guest.waitListed("host-uuid");
         ASSERT_NE(found, nullptr);
@@ -281,8 +281,8 @@ TEST(LocalServiceMeetingTest, ANewGamesFirstDataWaitsForItsOwnEngine)
         ASSERT_TRUE(guest.waitConnected("guest-uuid")) << seatNames(*guest.service);
         if (game == 1) {
             guest.service->receiveOpaqueData(
-                [&](const Bytes& d, uint32_t) { earlier.push(std::to_string(game) + ":" + asText(d)); });
-            host.service->sendOpaqueData(asBytes("first game"), 0);
+                [&](const Bytes& d, uint32_t) { earlier.push(std::to_string(game) + ":" + textOf(d)); });
+            host.service->sendOpaqueData(bytesOf("first game"), 0);
             ASSERT_TRUE(earlier.waitSize(1));
             // The game ends; both players go back to the list.
             host.service->resetService();
@@ -290,9 +290,9 @@ TEST(LocalServiceMeetingTest, ANewGamesFirstDataWaitsForItsOwnEngine)
             continue;
         }
         const int reactions = log.count("LocalGame LocalVRNClientImpl::_onGameReaction");
-        host.service->sendOpaqueData(asBytes("second game"), 0);
+        host.service->sendOpaqueData(bytesOf("second game"), 0);
         ASSERT_TRUE(waitFor([&] { return log.count("LocalGame LocalVRNClientImpl::_onGameReaction") > reactions; }));
-        guest.service->receiveOpaqueData([&](const Bytes& d, uint32_t) { next.push(asText(d)); });
+        guest.service->receiveOpaqueData([&](const Bytes& d, uint32_t) { next.push(textOf(d)); });
         EXPECT_TRUE(next.waitSize(1));
     }
     EXPECT_EQ(next.items(), std::vector<std::string>{"second game"});
@@ -307,7 +307,7 @@ TEST(LocalServiceMeetingTest, TheJoinersNameIsTheOneHeHasWhenHeJoins)
     REQUIRE_NETNS(net);
     Machine host(net.a(), "host-uuid"), guest(net.b(), "guest-uuid");
     host.service->setPlayerName("Hosty");
-    host.service->startServer(asBytes("options"), {}, nullptr, 5);
+    host.service->startServer(bytesOf("options"), {}, nullptr, 5);
     guest.service->setPlayerName("Local Player Name");
     guest.service->startBrowsing();
     auto found = guest.waitListed("host-uuid");
@@ -378,8 +378,8 @@ TEST(LocalServiceMeetingTest, AResumedHostAndItsResumedPlayerMeetInTheirSeats)
     LogCapture log;
     // The programs were started afresh: no name was given to either service.
     Machine host(net.a(), "another-device"), guest(net.b(), "yet-another-device");
-    host.service->loadService(savedService(true), asBytes("host's state"));
-    guest.service->loadService(savedService(false), asBytes("guest's older state"));
+    host.service->loadService(savedService(true), bytesOf("host's state"));
+    guest.service->loadService(savedService(false), bytesOf("guest's older state"));
     ASSERT_TRUE(host.waitConnected("guest-uuid")) << seatNames(*host.service);
     ASSERT_TRUE(guest.waitConnected("guest-uuid")) << seatNames(*guest.service);
     EXPECT_EQ(seatNames(*host.service), "Hosty+ Guesty+ _ _ _ ");
@@ -390,7 +390,7 @@ TEST(LocalServiceMeetingTest, AResumedHostAndItsResumedPlayerMeetInTheirSeats)
     guest.service->getOpaqueState([&](const Bytes& b) { state.set_value(b); });
     auto got = state.get_future();
     ASSERT_EQ(got.wait_for(10s), std::future_status::ready);
-    EXPECT_EQ(asText(got.get()), "host's state");
+    EXPECT_EQ(textOf(got.get()), "host's state");
     // Nobody new sits down in a resumed game.
     EXPECT_EQ(log.count("LocalGame LocalVRNServerImpl::_processHello refused"), 0);
     EXPECT_FALSE(guest.firstError()) << guest.firstError().message();
@@ -408,11 +408,11 @@ TEST(LocalServiceMeetingTest, APlayerLeftInTheGameFindsItsRestartedHost)
     StaleAdvert advert(net.a(), dead.port(), {"uuid=host-uuid", "gameStatus=2", "expectedPlayers=guest-uuid;"});
     ASSERT_TRUE(advert.ready());
     Machine guest(net.b(), "guest-uuid");
-    guest.service->loadService(savedService(false), asBytes("guest's state"));
+    guest.service->loadService(savedService(false), bytesOf("guest's state"));
     // The dead advert is tried first, and refused.
     ASSERT_TRUE(waitFor([&] { return bool(guest.firstError()); }, 30s));
     Machine host(net.a(), "host-uuid");
-    host.service->loadService(savedService(true), asBytes("host's state"));
+    host.service->loadService(savedService(true), bytesOf("host's state"));
     // What the in-game controller does each time its host is out of reach: join again.
     std::size_t handled = 0;
     const bool met = waitFor(
@@ -441,7 +441,7 @@ TEST(LocalServiceMeetingTest, AGameItsHostLeftIsNotListedWhenTheListIsOpenedAgai
     FakeHost other(net.a(), FakeHost::kSilent);
     Machine host(net.a(), "host-uuid"), guest(net.b(), "guest-uuid");
     host.service->setPlayerName("Hosty");
-    host.service->startServer(asBytes("options"), {}, nullptr, 5);
+    host.service->startServer(bytesOf("options"), {}, nullptr, 5);
     guest.service->setPlayerName("Guesty");
     guest.service->startBrowsing();
     ASSERT_NE(guest.waitListed("host-uuid"), nullptr);
