@@ -1,5 +1,7 @@
 #include "groundfloor/PanelFocus.h"
 
+#include "FocusTrap.h"
+
 #include "groundfloor/GXSmartLayer.h"
 
 #include "gxext/focus/FocusEngine.h"
@@ -102,13 +104,7 @@ void PanelFocusManager::enterFocus(const Direction&, GXNode* from)
 
 bool PanelFocusManager::moveFocus(const Direction& input, GXNode* from)
 {
-    if (!trapsFocus())
-        return false;
-    FocusSearch search(getOwner());
-    search.setRoot(getContainer());
-    if (GXNode* next = search.findNext(getFocused(), input.getDirectionCode()))
-        setFocus(next, from, true, Direction::none());
-    return true; // the focus never leaves an open panel
+    return moveFocusWithin(*this, input, from); // the focus never leaves an open panel
 }
 
 bool PanelFocusManager::handleButtonEvent(const FocusButtonEvent& event)

@@ -1,5 +1,7 @@
 #include "groundfloor/ScreenFocusController.h"
 
+#include "FocusTrap.h"
+
 #include "groundfloor/GXNativeSmartLayer.h"
 #include "groundfloor/GXScreen.h"
 #include "groundfloor/MessageBoxController.h"
@@ -103,13 +105,7 @@ void MessageBoxFocusManager::enterFocus(const Direction&, GXNode* from)
 
 bool MessageBoxFocusManager::moveFocus(const Direction& input, GXNode* from)
 {
-    if (!trapsFocus())
-        return false;
-    FocusSearch search(getOwner());
-    search.setRoot(getContainer());
-    if (GXNode* next = search.findNext(getFocused(), input.getDirectionCode()))
-        setFocus(next, from, true, Direction::none());
-    return true; // the focus never leaves a shown dialog
+    return moveFocusWithin(*this, input, from); // the focus never leaves a shown dialog
 }
 
 bool MessageBoxFocusManager::handleButtonEvent(const FocusButtonEvent& event)
