@@ -45,5 +45,28 @@ float Direction::angleDistance(float otherAngle) const
     return d > kPi ? kPi : d;
 }
 
+bool Direction::splitOffset(Code code, float dx, float dy, float& along, float& across)
+{
+    along = across = 0;
+    switch (code) {
+    case Left:
+        along = -dx, across = dy;
+        break;
+    case Right:
+        along = dx, across = dy;
+        break;
+    case Up:
+        along = dy, across = dx;
+        break;
+    case Down:
+        along = -dy, across = dx;
+        break;
+    default:
+        return false;
+    }
+    across = std::fabs(across);
+    return true;
+}
+
 } // namespace extension
 } // namespace gx

@@ -40,25 +40,11 @@ GXNode* runningScene()
 float directionalScore(const GXPoint& d, Direction::Code code)
 {
     float along = 0, across = 0;
-    switch (code) {
-    case Direction::Left:
-        along = -d.x, across = d.y;
-        break;
-    case Direction::Right:
-        along = d.x, across = d.y;
-        break;
-    case Direction::Up:
-        along = d.y, across = d.x;
-        break;
-    case Direction::Down:
-        along = -d.y, across = d.x;
-        break;
-    default:
+    if (!Direction::splitOffset(code, d.x, d.y, along, across))
         return std::numeric_limits<float>::infinity();
-    }
-    if (along <= 0.5f || std::fabs(across) > along)
+    if (along <= 0.5f || across > along)
         return std::numeric_limits<float>::infinity();
-    return along + 2 * std::fabs(across);
+    return along + 2 * across;
 }
 
 } // namespace

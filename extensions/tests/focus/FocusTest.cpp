@@ -81,6 +81,24 @@ TEST(DirectionTest, AngleDistanceFoldsIntoZeroToPi)
     EXPECT_NEAR(small.angleDistance(0.1f), 0, 1e-6);
 }
 
+TEST(DirectionTest, AnOffsetSplitsAlongTheArrowAndUnsignedAcrossIt)
+{
+    struct Case {
+        Direction::Code code;
+        float along, across;
+    } cases[] = {{Direction::Right, 3, 4}, {Direction::Left, -3, 4}, {Direction::Up, -4, 3}, {Direction::Down, 4, 3}};
+    for (const Case& c : cases) {
+        float along = 9, across = 9;
+        EXPECT_TRUE(Direction::splitOffset(c.code, 3, -4, along, across));
+        EXPECT_FLOAT_EQ(along, c.along) << c.code;
+        EXPECT_FLOAT_EQ(across, c.across) << c.code;
+    }
+    float along = 9, across = 9;
+    EXPECT_FALSE(Direction::splitOffset(Direction::None, 3, -4, along, across));
+    EXPECT_EQ(along, 0);
+    EXPECT_EQ(across, 0);
+}
+
 TEST(FocusableObjectTest, HandlerFlagNamesAndDefaults)
 {
     EXPECT_EQ(FocusableObject::focusHandlerFlagsToString(31), "All");

@@ -52,26 +52,6 @@ GXPoint centreOnScreen(GXNode* node)
     const GXSize& s = node->getContentSize();
     return node->convertToWorldSpace(GXPoint(s.width / 2, s.height / 2));
 }
-
-// Distance along the arrow and across it.
-void split(const GXPoint& d, Direction::Code arrow, float& along, float& across)
-{
-    switch (arrow) {
-    case Direction::Left:
-        along = -d.x, across = d.y;
-        break;
-    case Direction::Right:
-        along = d.x, across = d.y;
-        break;
-    case Direction::Up:
-        along = d.y, across = d.x;
-        break;
-    default:
-        along = -d.y, across = d.x;
-        break;
-    }
-    across = std::fabs(across);
-}
 } // namespace
 
 int MapFocusManager::pickAhead(const std::vector<Candidate>& candidates, Direction::Code arrow)
@@ -86,7 +66,7 @@ int MapFocusManager::pickAhead(const std::vector<Candidate>& candidates, Directi
             if (neighboursOnly && !candidates[i].neighbour)
                 continue;
             float along = 0, across = 0;
-            split(candidates[i].offset, arrow, along, across);
+            Direction::splitOffset(arrow, candidates[i].offset.x, candidates[i].offset.y, along, across);
             const float distance = std::hypot(along, across);
             if (along <= 0.5f || along / distance < minCos)
                 continue;

@@ -8,6 +8,8 @@
 // - getDirectionCode: None below length 0.5; otherwise the dominant axis,
 //   ties going to the horizontal one.
 // - Two directions are equal when their x and y are equal.
+// - splitOffset: an offset (y up) measured along a four-way code and across
+//   it (across is unsigned); false, and both 0, for None.
 namespace gx {
 namespace extension {
 
@@ -29,6 +31,7 @@ public:
     bool operator!=(const Direction& o) const { return !(*this == o); }
 
     static const Direction& none();
+    static bool splitOffset(Code code, float dx, float dy, float& along, float& across);
 
     float x = 0;
     float y = 0;
