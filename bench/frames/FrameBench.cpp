@@ -4,7 +4,8 @@
 // peers in the same run drawing the program's own frame (its snapshot) with
 // SDL2's renderer at 60 Hz: redrawn whole as sprites, as many as the
 // program's draw calls, and one full-window blit. Printed per subject: frame
-// median, p99, the share over 16.7 ms and frames per second; then the
+// median, p99, the share over 16.7 ms and frames per second, overall and
+// while the screen moves (gaps of still screens left out); then the
 // program's ratios to each peer. Each subject runs for the seconds of the
 // second argument after a settling time. Run it also pinned, as the game is
 // measured: taskset -c 0,1 bench/frames_bench
@@ -30,9 +31,13 @@ using namespace std::chrono_literals;
 
 constexpr auto kSettle = 4s; // start-up, the first loads and the entrance
 constexpr double kFrameBudgetMs = 1000.0 / 60;
+// A gap longer than this between two frames is a still screen (nothing to
+// draw, as between a computer player's moves), not a slow frame.
+constexpr long long kStillGapNs = 100'000'000;
 
 struct Figures {
-    double medianMs = 0, p99Ms = 0, overBudgetPercent = 0, framesPerSecond = 0, medianDraws = 0;
+    double medianMs = 0, p99Ms = 0, overBudgetPercent = 0, framesPerSecond = 0, movingFramesPerSecond = 0,
+           medianDraws = 0;
     int width = 0, height = 0;
     size_t frames = 0;
 };
@@ -84,6 +89,14 @@ Figures figuresOf(const std::vector<Frame>& all)
         100.0 * double(std::count_if(ms.begin(), ms.end(), [](double v) { return v > kFrameBudgetMs; })) /
         double(ms.size());
     figures.framesPerSecond = double(frames.size() - 1) / (double(frames.back().endNs - frames.front().endNs) / 1e9);
+    long long movingNs = 0;
+    size_t moving = 0;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        const long long gap = frames[i].endNs - frames[i - 1].endNs;
+        if (gap < kStillGapNs)
+            movingNs += gap, ++moving;
+    }
+    figures.movingFramesPerSecond = movingNs ? double(moving) / (double(movingNs) / 1e9) : 0;
     figures.medianDraws = at(draws, 0.5);
     figures.width = frames.back().width;
     figures.height = frames.back().height;
@@ -119,6 +132,7 @@ void keep(benchmark::State& state, const std::string& key, const Figures& figure
     state.counters[key + " median_ms"] = figures.medianMs;
     state.counters[key + " p99_ms"] = figures.p99Ms;
     state.counters[key + " fps"] = figures.framesPerSecond;
+    state.counters[key + " moving_fps"] = figures.movingFramesPerSecond;
 }
 
 // range(0): the window's height (1280x720 or 1920x1080); range(1): seconds.
@@ -160,12 +174,12 @@ BENCHMARK(BM_FiveBotGameFrames)
 
 void print()
 {
-    std::printf("\n%-32s %9s %9s %9s %7s %7s\n", "frames (wait to swap)", "median ms", "p99 ms", "> 16.7 ms", "fps",
-                "draws");
+    std::printf("\n%-32s %9s %9s %9s %7s %10s %7s\n", "frames (wait to swap)", "median ms", "p99 ms", "> 16.7 ms",
+                "fps", "moving fps", "draws");
     for (const std::string& key : g_order) {
         const Figures& f = g_figures[key];
-        std::printf("%-32s %9.2f %9.2f %8.1f%% %7.1f %7.0f\n", key.c_str(), f.medianMs, f.p99Ms, f.overBudgetPercent,
-                    f.framesPerSecond, f.medianDraws);
+        std::printf("%-32s %9.2f %9.2f %8.1f%% %7.1f %10.1f %7.0f\n", key.c_str(), f.medianMs, f.p99Ms,
+                    f.overBudgetPercent, f.framesPerSecond, f.movingFramesPerSecond, f.medianDraws);
     }
     for (const std::string& key : g_order) {
         const size_t cut = key.find(" program");
