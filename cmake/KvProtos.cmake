@@ -1,7 +1,8 @@
 # kv_add_proto_library(<target> PROTOS a.proto b.proto ... [IMPORT_DIRS dir ...] [DEPS target ...])
 # Generates C++ from proto2 schemas at build time (never committed) into the
-# build tree and wraps it in a static library. IMPORT_DIRS lets schemas import
-# schemas of other proto libraries; the target's own folder is always one.
+# build tree and wraps it in a static library linked whole. IMPORT_DIRS lets
+# schemas import schemas of other proto libraries; the target's own folder is
+# always one.
 kv_require_package(Protobuf DEB libprotobuf-dev protobuf-compiler)
 
 function(kv_add_proto_library target)
@@ -27,12 +28,18 @@ function(kv_add_proto_library target)
       COMMENT "protoc ${rel}"
       VERBATIM)
   endforeach()
-  # Shared, so that every message of a schema registers at start-up even
-  # when the program names none of its types in code.
-  add_library(${target} SHARED ${srcs} ${hdrs})
-  target_include_directories(${target} SYSTEM PUBLIC ${out_dir})
-  target_link_libraries(${target} PUBLIC protobuf::libprotobuf ${ARG_DEPS})
-  # Generated code is not ours to keep warning-free.
-  target_compile_options(${target} PRIVATE -w)
+  # A static archive linked whole: every message of a schema registers at
+  # start-up even when the program names none of its types in code, and the
+  # program loads no library of ours at run time. Consumers link <target>,
+  # which carries the archive with that link feature.
+  set(archive ${target}_objects)
+  add_library(${archive} STATIC ${srcs} ${hdrs})
+  target_include_directories(${archive} SYSTEM PUBLIC ${out_dir})
+  target_link_libraries(${archive} PUBLIC protobuf::libprotobuf ${ARG_DEPS})
+  # Generated code is not ours to keep warning-free, nor to compile to units.
+  target_compile_options(${archive} PRIVATE -w)
+  set_target_properties(${archive} PROPERTIES KV_NO_UNITY ON)
+  add_library(${target} INTERFACE)
+  target_link_libraries(${target} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${archive}>")
   set_property(TARGET ${target} PROPERTY KV_PROTO_DIR ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()

@@ -1,7 +1,10 @@
 // Cold start to the first drawn frame ("kestrevale --window --frames 1",
 // which ends after that frame; the figure includes the short shut-down) under
-// a private Xvfb, median of 10; and a 1,000-item RSS feed read by the news
-// manager against tinyxml2 building a document of the same bytes.
+// a private Xvfb, median of 10, against a bare SDL2 window of the program's
+// size that makes its GL context, draws one frame and ends (this program
+// started again with --bare-window), the ratio printed; and a 1,000-item RSS
+// feed read by the news manager against tinyxml2 building a document of the
+// same bytes.
 #include "gxmanagers/RssFeedManager.h"
 
 #include "testsupport/Files.h"
@@ -9,22 +12,49 @@
 #include "testsupport/ProgramUnderTest.h"
 
 #include <benchmark/benchmark.h>
+#include <GL/gl.h>
+#include <SDL.h>
 #include <tinyxml2.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
-int runProgram()
+std::string g_self;
+
+// The peer: what any SDL2 + GL program costs to show its first frame.
+int bareWindow()
 {
-    testsupport::ProgramUnderTest program({KV_PROGRAM, "--window", "--frames", "1"});
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return 1;
+    // The program's window on a 1920x1080 screen.
+    SDL_Window* window = SDL_CreateWindow("bare", 0, 0, 1632, 918, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!context)
+        return 1;
+    glClearColor(0.2f, 0.2f, 0.2f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(window);
+    glFinish();
+    SDL_GL_DeleteContext(context);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 0;
+}
+
+int run(const std::vector<std::string>& argv)
+{
+    testsupport::ProgramUnderTest program(argv);
     return program.started() ? program.wait(std::chrono::seconds(600)) : -1;
 }
 
-void BM_ColdStartToFirstFrame(benchmark::State& state)
+void coldStarts(benchmark::State& state, const std::vector<std::string>& argv)
 {
     unsetenv("DISPLAY");
     testsupport::PrivateXServer x("1920x1080x24");
@@ -34,14 +64,24 @@ void BM_ColdStartToFirstFrame(benchmark::State& state)
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        if (runProgram() != 0) {
-            state.SkipWithError("the program did not draw a frame");
+        if (run(argv) != 0) {
+            state.SkipWithError("no frame drawn");
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
+
+void BM_ColdStartToFirstFrame(benchmark::State& state) { coldStarts(state, {KV_PROGRAM, "--window", "--frames", "1"}); }
 BENCHMARK(BM_ColdStartToFirstFrame)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(10)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_BareSDLWindowToFirstFrame(benchmark::State& state) { coldStarts(state, {g_self, "--bare-window"}); }
+BENCHMARK(BM_BareSDLWindowToFirstFrame)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(10)
@@ -67,7 +107,7 @@ const std::string& feed()
     return doc;
 }
 
-double g_manager = 0, g_tinyxml = 0;
+double g_manager = 0, g_tinyxml = 0, g_programStart = 0, g_bareStart = 0;
 
 void BM_FeedNewsManager(benchmark::State& state)
 {
@@ -103,6 +143,12 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                if (run.run_name.function_name == "BM_ColdStartToFirstFrame")
+                    g_programStart = run.GetAdjustedRealTime();
+                if (run.run_name.function_name == "BM_BareSDLWindowToFirstFrame")
+                    g_bareStart = run.GetAdjustedRealTime();
+            }
             if (run.run_type != Run::RT_Iteration || run.iterations == 0)
                 continue;
             const double perIteration = run.GetAdjustedRealTime();
@@ -119,9 +165,15 @@ public:
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0)
+        return bareWindow();
+    g_self = std::filesystem::canonical("/proc/self/exe").string();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (g_programStart > 0 && g_bareStart > 0)
+        std::printf("start-up to the first drawn main screen: %.0f ms, a bare SDL2 window %.0f ms: %.2fx\n",
+                    g_programStart, g_bareStart, g_programStart / g_bareStart);
     if (g_manager > 0 && g_tinyxml > 0)
         std::printf("1,000-item feed: news manager / tinyxml2 document = %.2f\n", g_manager / g_tinyxml);
     benchmark::Shutdown();

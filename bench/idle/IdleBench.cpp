@@ -1,6 +1,8 @@
-// CPU of the program while nobody touches it, in % of one core, against a
-// bare SDL2 + OpenGL window that clears and swaps at the program's 60 Hz in
-// the same run (this program started again with --bare-window): the main
+// CPU of the program while nobody touches it, in % of one core, against two
+// peers in the same run (this program started again): a bare SDL2 + OpenGL
+// window that clears and swaps at the program's 60 Hz (--bare-window), and
+// an event-only window that draws once and then only waits for events, the
+// floor of a still screen (--event-only-window): the main
 // screen, a game screen waiting for the person's pick, and the screen after a
 // game. Each runs under a private Xvfb, is left to settle, then its user and
 // system time are read from /proc over the measured seconds. Run it pinned,
@@ -56,6 +58,25 @@ int bareWindow()
         SDL_GL_SwapWindow(window);
         SDL_Delay(15);
     }
+}
+
+// The event-only window: drawn once, then asleep until an event comes.
+int eventOnlyWindow()
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return 1;
+    SDL_Window* window = SDL_CreateWindow("event-only", 0, 0, 1280, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!context)
+        return 1;
+    glClearColor(0.2f, 0.2f, 0.2f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(window);
+    SDL_Event event;
+    while (SDL_WaitEvent(&event))
+        if (event.type == SDL_QUIT)
+            return 0;
+    return 1;
 }
 
 // User plus system time of a process and its threads, in seconds.
@@ -134,6 +155,13 @@ void BM_BareSDLGLWindow(benchmark::State& state)
     measure(state, "bare", {g_self, "--bare-window"});
 }
 
+void BM_EventOnlyWindow(benchmark::State& state)
+{
+    testsupport::TempDir home;
+    setUp(home);
+    measure(state, "event-only", {g_self, "--event-only-window"});
+}
+
 void BM_MainScreen(benchmark::State& state)
 {
     testsupport::TempDir home;
@@ -161,6 +189,7 @@ void BM_ScreenAfterTheGame(benchmark::State& state)
 }
 
 BENCHMARK(BM_BareSDLGLWindow)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_EventOnlyWindow)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_MainScreen)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_GameScreenWaitingForThePick)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_ScreenAfterTheGame)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -171,15 +200,19 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0)
         return bareWindow();
+    if (argc > 1 && std::strcmp(argv[1], "--event-only-window") == 0)
+        return eventOnlyWindow();
     g_self = std::filesystem::canonical("/proc/self/exe").string();
     unsetenv("DISPLAY");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    const double bare = g_percent["bare"];
-    std::printf("idle CPU in %% of one core (a bare SDL2 + GL window at 60 Hz: %.1f %%):\n", bare);
+    const double bare = g_percent["bare"], still = g_percent["event-only"];
+    std::printf(
+        "idle CPU in %% of one core (a bare SDL2 + GL window at 60 Hz: %.1f %%; an event-only window: %.1f %%):\n",
+        bare, still);
     for (const char* name : {"main screen", "game screen waiting", "after the game"})
         if (g_percent.count(name))
-            std::printf("  %-20s %5.1f %%, %.2fx the bare window\n", name, g_percent[name],
-                        bare > 0 ? g_percent[name] / bare : 0.0);
+            std::printf("  %-20s %5.1f %%, %.2fx the bare window, %+.1f points over the event-only window\n", name,
+                        g_percent[name], bare > 0 ? g_percent[name] / bare : 0.0, g_percent[name] - still);
     return 0;
 }

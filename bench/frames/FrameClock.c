@@ -1,0 +1,165 @@
+// Preloaded into a program (LD_PRELOAD) to time its frames from outside: a
+// frame starts when the loop's last wait returns (SDL_WaitEventTimeout,
+// SDL_WaitEvent, SDL_Delay) and ends when its swap returns
+// (SDL_GL_SwapWindow, SDL_RenderPresent). Each frame appends one line to
+// the file KV_FRAME_LOG names: "start_ns end_ns draw_calls width height",
+// on the steady clock. With KV_FRAME_SNAPSHOT set, the pixels of frame
+// KV_FRAME_SNAPSHOT_AT (default 120) are written there as "W H\n" and
+// bottom-up RGBA rows, read back before its swap. Waits of other threads
+// than the main one are not the loop's.
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
+
+typedef struct SDL_Window SDL_Window;
+typedef struct SDL_Renderer SDL_Renderer;
+typedef union SDL_Event SDL_Event;
+typedef unsigned int GLenum;
+typedef int GLint;
+typedef int GLsizei;
+
+static int64_t g_start;
+static long g_draws, g_frames;
+static FILE* g_log;
+
+static int64_t now(void)
+{
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (int64_t)t.tv_sec * 1000000000 + t.tv_nsec;
+}
+
+// Only the main thread's waits start a frame: the loop and its swap run there.
+static void waited(void)
+{
+    if (syscall(SYS_gettid) == getpid())
+        g_start = now();
+}
+
+static void* next(const char* name)
+{
+    void* f = dlsym(RTLD_NEXT, name);
+    if (!f) {
+        fprintf(stderr, "frame clock: no %s\n", name);
+        abort();
+    }
+    return f;
+}
+
+static void snapshot(int w, int h)
+{
+    const char* path = getenv("KV_FRAME_SNAPSHOT");
+    const char* at = getenv("KV_FRAME_SNAPSHOT_AT");
+    if (!path || g_frames != (at ? atol(at) : 120) || w <= 0 || h <= 0)
+        return;
+    void (*readPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) =
+        (void (*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))dlsym(RTLD_DEFAULT, "glReadPixels");
+    unsigned char* px = malloc((size_t)w * (size_t)h * 4);
+    FILE* out = fopen(path, "wb");
+    if (readPixels && px && out) {
+        readPixels(0, 0, w, h, 0x1908 /* GL_RGBA */, 0x1401 /* GL_UNSIGNED_BYTE */, px);
+        fprintf(out, "%d %d\n", w, h);
+        fwrite(px, 4, (size_t)w * (size_t)h, out);
+    }
+    if (out)
+        fclose(out);
+    free(px);
+}
+
+static void frameEnded(int w, int h)
+{
+    if (!g_log) {
+        const char* path = getenv("KV_FRAME_LOG");
+        g_log = path ? fopen(path, "w") : NULL;
+        if (!g_log)
+            return;
+    }
+    fprintf(g_log, "%lld %lld %ld %d %d\n", (long long)g_start, (long long)now(), g_draws, w, h);
+    fflush(g_log);
+    g_draws = 0;
+    ++g_frames;
+    g_start = now();
+}
+
+int SDL_WaitEventTimeout(SDL_Event* event, int timeout)
+{
+    static int (*real)(SDL_Event*, int);
+    if (!real)
+        real = (int (*)(SDL_Event*, int))next("SDL_WaitEventTimeout");
+    const int got = real(event, timeout);
+    waited();
+    return got;
+}
+
+int SDL_WaitEvent(SDL_Event* event)
+{
+    static int (*real)(SDL_Event*);
+    if (!real)
+        real = (int (*)(SDL_Event*))next("SDL_WaitEvent");
+    const int got = real(event);
+    waited();
+    return got;
+}
+
+void SDL_Delay(uint32_t ms)
+{
+    static void (*real)(uint32_t);
+    if (!real)
+        real = (void (*)(uint32_t))next("SDL_Delay");
+    real(ms);
+    waited();
+}
+
+void SDL_GL_SwapWindow(SDL_Window* window)
+{
+    static void (*real)(SDL_Window*);
+    static void (*drawableSize)(SDL_Window*, int*, int*);
+    if (!real) {
+        real = (void (*)(SDL_Window*))next("SDL_GL_SwapWindow");
+        drawableSize = (void (*)(SDL_Window*, int*, int*))next("SDL_GL_GetDrawableSize");
+    }
+    int w = 0, h = 0;
+    drawableSize(window, &w, &h);
+    snapshot(w, h);
+    real(window);
+    frameEnded(w, h);
+}
+
+void SDL_RenderPresent(SDL_Renderer* renderer)
+{
+    static void (*real)(SDL_Renderer*);
+    static int (*outputSize)(SDL_Renderer*, int*, int*);
+    if (!real) {
+        real = (void (*)(SDL_Renderer*))next("SDL_RenderPresent");
+        outputSize = (int (*)(SDL_Renderer*, int*, int*))next("SDL_GetRendererOutputSize");
+    }
+    int w = 0, h = 0;
+    outputSize(renderer, &w, &h);
+    real(renderer);
+    frameEnded(w, h);
+}
+
+// The draw calls of a frame: both entry points are GL 1.1, called straight
+// from the program rather than through an extension loader.
+void glDrawArrays(GLenum mode, GLint first, GLsizei count)
+{
+    static void (*real)(GLenum, GLint, GLsizei);
+    if (!real)
+        real = (void (*)(GLenum, GLint, GLsizei))next("glDrawArrays");
+    ++g_draws;
+    real(mode, first, count);
+}
+
+void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
+{
+    static void (*real)(GLenum, GLsizei, GLenum, const void*);
+    if (!real)
+        real = (void (*)(GLenum, GLsizei, GLenum, const void*))next("glDrawElements");
+    ++g_draws;
+    real(mode, count, type, indices);
+}
