@@ -4,6 +4,7 @@
 #include "gx/GXLog.h"
 
 #include "gx/GXDirector.h"
+#include "gx/GXOperationPool.h"
 #include "gx/GXScene.h"
 #include "gx/GXStringPool.h"
 #include "gx/GXTransitionFade.h"
@@ -22,6 +23,14 @@ void presentScene(gx::GXScene* scene, SceneTransition transition)
     if (!scene || !gx::GXDirector::hasSharedInstance())
         return;
     gx::GXDirector* director = gx::GXDirector::sharedDirector();
+    // A transition that is still running puts its own scene in when it ends,
+    // over whatever was presented meanwhile: the scene waits for its turn.
+    if (director->isSwitchingScenes() || dynamic_cast<gx::GXTransitionScene*>(director->getRunningScene()))
+        if (auto pool = gx::GXOperationPool::instance()) {
+            gx::GXObjectPtr<gx::GXScene> held(scene);
+            pool->executeInMainThreadLater([held, transition] { presentScene(held.get(), transition); });
+            return;
+        }
     scene->setContentSize(director->getWinSize());
     gx::GXScene* shown = nullptr;
     switch (transition) {

@@ -7,7 +7,6 @@
 #include "LocalMachine.h"
 
 #include "testsupport/Files.h"
-#include "testsupport/LongRuns.h"
 #include "testsupport/NetNamespace.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
@@ -16,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -574,7 +574,16 @@ TEST(LocalProgram, TheNameFieldSwitchesTheTextSuperSamplingWithinBounds)
         return ::testing::AssertionFailure() << "no saved local game offered\n" << machine.uiMap();
     if (!machine.navigate("localNetworkButton", "rightButton"))
         return ::testing::AssertionFailure() << "no resume box\n" << machine.uiMap();
-    if (!machine.clickUntil("rightButton", [&] { return machine.waitForNode("mapBoard", nullptr, 20s); }))
+    // Resume is clicked again only while its box still shows (a click in its fade is lost); a game that
+    // never comes back fails within the bound, not at the test's limit.
+    const auto gameShown = [&] { return !nodesNamed(machine.uiMap(), "mapBoard").empty(); };
+    const auto deadline = std::chrono::steady_clock::now() + 180s;
+    while (!gameShown() && std::chrono::steady_clock::now() < deadline) {
+        if (!nodesNamed(machine.uiMap(), "rightButton").empty())
+            machine.click("rightButton");
+        testsupport::waitFor(gameShown, 20s);
+    }
+    if (!gameShown())
         return ::testing::AssertionFailure() << "the game did not come back\n" << machine.uiMap() << machine.log();
     return ::testing::AssertionSuccess();
 }
@@ -646,10 +655,6 @@ std::string extracted(const std::string& save, int field, const std::string& out
 // state; both machines go on from the same turn.
 TEST(LocalProgram, AHostThatQuitsComesBackAndBothGoOnFromTheSameTurn)
 {
-    // The host's resume now and then never brings both machines back together (an open fault):
-    // until it is found this runs on demand, under the label "long".
-    if (!testsupport::fullLength())
-        GTEST_SKIP() << "runs with ctest -L long";
     testsupport::NetnsPair net;
     REQUIRE_NETNS(net);
     Machine host(net.a()), client(net.b());

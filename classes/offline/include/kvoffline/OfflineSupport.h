@@ -6,7 +6,9 @@
 // Contract:
 // - Main thread only.
 // - presentScene replaces the running scene (statistics strategy 1); the
-//   director keeps the scene, the caller's reference may go at once.
+//   director keeps the scene, the caller's reference may go at once. While
+//   a transition runs (or another scene waits to be shown) the scene is
+//   presented in a later frame, once that one is in: never dropped.
 // - openSecureLink opens https addresses with a host only, through the
 //   system opener with the address as its one argument; anything else is
 //   refused (false). When the opener then fails (no browser behind it),
