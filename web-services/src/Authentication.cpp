@@ -415,9 +415,18 @@ void AuthManagerPImpl::_resolvePrivateToken(OAuthGate::TokenCompletion block, OA
 void AuthManagerPImpl::_setSession(const std::shared_ptr<OnlineSession>& session)
 {
     std::weak_ptr<int> alive = _lifetime;
-    session->setNetworkErrorHandler([this, alive](const std::error_code& error) {
+    std::weak_ptr<OnlineSession> reporter = session;
+    session->setNetworkErrorHandler([this, alive, reporter](const std::error_code& error) {
         if (!alive.expired())
-            _onNetworkError(error);
+            _onNetworkError(reporter, error);
+    });
+    // A server that stopped answering closes nothing: without its pongs the connection is as good as lost.
+    // One late check alone may be a program that was frozen and runs again; two in a row are not.
+    auto lateChecks = std::make_shared<int>(0);
+    session->setHeartbeatHandler([this, alive, reporter, lateChecks](bool late) {
+        *lateChecks = late ? *lateChecks + 1 : 0;
+        if (*lateChecks >= 2 && !alive.expired())
+            _onNetworkError(reporter, std::make_error_code(std::errc::timed_out));
     });
     _services->installSessionHandlers(session);
     _closeProgressBox();
@@ -528,9 +537,14 @@ void AuthManagerPImpl::disconnectBeforeQuit(std::chrono::milliseconds limit)
     _session.reset();
 }
 
-void AuthManagerPImpl::_onNetworkError(const std::error_code& error)
+void AuthManagerPImpl::_onNetworkError(const std::weak_ptr<OnlineSession>& reporter, const std::error_code& error)
 {
     auto session = _session.lock();
+    // A report that was on its way when its session was replaced says nothing of the session now attached.
+    if (session && session != reporter.lock()) {
+        AUTH_LOG(debug) << "Ignore Network error of an earlier session: " << error.message();
+        return;
+    }
     if (session && session->isAuthenticated()) {
         AUTH_LOG(debug) << "Network error: " << error.message();
         _resetAuthentication();

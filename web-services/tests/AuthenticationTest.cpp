@@ -514,6 +514,66 @@ TEST_F(AuthenticationTest, NetworkErrorWhileSignedOutIsOnlyLogged)
     EXPECT_TRUE(notResponding.empty());
 }
 
+TEST_F(AuthenticationTest, LatePongsResetTheSessionAsAServerThatStoppedAnswering)
+{
+    Answer first;
+    ask(true, first);
+    ASSERT_TRUE(wait(first));
+    auto session = services->lastSession;
+    ASSERT_TRUE(session->heartbeatHandler);
+    // One late check followed by pongs back on time is a program that was frozen for a while: nothing changes.
+    session->heartbeatHandler(true);
+    session->heartbeatHandler(false);
+    session->heartbeatHandler(true);
+    EXPECT_EQ(0, session->disconnects);
+    EXPECT_TRUE(notResponding.empty());
+    // Late again at the next check: the server stopped answering.
+    session->heartbeatHandler(true);
+    EXPECT_EQ(1, session->disconnects);
+    ASSERT_EQ(1u, notResponding.size());
+    EXPECT_EQ(std::make_error_code(std::errc::timed_out), notResponding.front());
+    EXPECT_FALSE(session->heartbeatHandler);
+    EXPECT_FALSE(AuthenticationManager::getImplementation()->getSession());
+    // The next request signs in again.
+    Answer second;
+    ask(true, second);
+    ASSERT_TRUE(wait(second));
+    ASSERT_TRUE(second.session);
+    EXPECT_NE(second.session, first.session);
+}
+
+TEST_F(AuthenticationTest, ALateReportOfAnEarlierSessionLeavesTheNewOneAttached)
+{
+    testsupport::LogCapture log;
+    Answer first;
+    ask(true, first);
+    ASSERT_TRUE(wait(first));
+    auto lost = services->lastSession;
+    // Reports already on their way to the main thread when the session was detached.
+    auto lateError = lost->networkErrorHandler;
+    auto latePong = lost->heartbeatHandler;
+    ASSERT_TRUE(lateError && latePong);
+    lateError(std::make_error_code(std::errc::connection_reset));
+    ASSERT_EQ(1u, notResponding.size());
+    Answer second;
+    ask(true, second);
+    ASSERT_TRUE(wait(second));
+    auto current = services->lastSession;
+    ASSERT_TRUE(current && current != lost);
+    lateError(std::make_error_code(std::errc::connection_reset));
+    latePong(true);
+    latePong(true);
+    EXPECT_EQ(0, current->disconnects);
+    EXPECT_TRUE(current->isAuthenticated());
+    EXPECT_EQ(1u, notResponding.size()) << "a stale box for the session before";
+    EXPECT_EQ(current, AuthenticationManager::getImplementation()->getSession());
+    EXPECT_TRUE(log.has("Ignore Network error of an earlier session"));
+    // The attached session's own report still counts.
+    current->networkErrorHandler(std::make_error_code(std::errc::connection_reset));
+    EXPECT_EQ(2u, notResponding.size());
+    EXPECT_EQ(1, current->disconnects);
+}
+
 TEST_F(AuthenticationTest, DanglingSignInFlowAnswersThroughItsTokenWithOneSession)
 {
     testsupport::LogCapture log;

@@ -25,7 +25,10 @@
 //   session is attached (sender: the session) or an authenticated session
 //   is reset (no sender); "OnlineServerNotResponding"
 //   (OnlineServerNotRespondingNotification) when the attached session
-//   reports a network error.
+//   reports a network error, or its pongs are late at two heartbeat
+//   checks in a row (the server went silent: timed out); the session is
+//   then reset. What a session reports
+//   once it is no longer the attached one is ignored.
 // - DeviceHelper::unlinkDevice without a device record answers at once with
 //   no error and sends nothing.
 #include "webservices/OAuthGate.h"
@@ -286,7 +289,7 @@ private:
     void _handleAuthenticationFailure(bool silent);
     void _detachSession();
     void _resetAuthentication();
-    void _onNetworkError(const std::error_code& error);
+    void _onNetworkError(const std::weak_ptr<OnlineSession>& reporter, const std::error_code& error);
     void _onTokensDidChange(const VRN::Notification& notification);
     void _onPrivateTokenRefused(const VRN::Notification& notification);
     void _onSecureConnectionFailed(const VRN::Notification& notification);

@@ -133,6 +133,55 @@ TEST_F(OnlineFaultsProgramTest, AGameServerKilledMidGameIsToldAndTheGameOpensAga
     EXPECT_EQ(bob.stop(), 0) << bob.log();
 }
 
+TEST_F(OnlineFaultsProgramTest, AGameServerThatStopsAnsweringIsToldOnceAndTheFirstClickAfterItIsBackWorks)
+{
+    const cva::StatusReport game = friendsGame(42, optionsBytes(dir.path()));
+    startGameServer({game});
+    Machine alice, bob;
+    ASSERT_TRUE(launchBoth(alice, bob));
+    ASSERT_TRUE(resume(alice));
+    ASSERT_TRUE(toOwnGames(bob));
+    ASSERT_TRUE(bob.waitForNode("idlePanel")) << bob.uiMap();
+    ASSERT_TRUE(alice.waitForNode("confirmSelectionButton")) << "Alice's turn did not start\n" << alice.uiMap();
+    // The server hangs: its connections stay open, but no pong and no sign-in is answered any more.
+    server->tls().setWithheld(777, true);
+    server->tls().setWithheld(cva::AsyncAuthRequest::async_auth_request.number(), true);
+    const std::string gone = "The game server is gone";
+    const std::string noAnswer = "No answer from the server";
+    EXPECT_TRUE(testsupport::waitFor([&] { return showsText(alice, gone); }, 90s)) << alice.uiMap() << alice.log();
+    ASSERT_TRUE(testsupport::waitFor([&] { return showsText(bob, noAnswer); }, 90s)) << bob.uiMap() << bob.log();
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(bob.uiMap()); }, 20s);
+    bob.screenshot("server-silent-bob");
+    EXPECT_EQ(countText(bob, noAnswer), 1);
+    EXPECT_EQ(countText(alice, gone), 1);
+    ASSERT_TRUE(bob.clickUntil("centerButton", [&] { return !showsText(bob, noAnswer); })) << bob.uiMap();
+    ASSERT_TRUE(bob.waitForNode("gamesInProgressButton")) << bob.uiMap();
+    // The server is started anew where it was.
+    const unsigned short port = server->port();
+    server.reset();
+    startGameServer({game}, 0, port);
+    EXPECT_TRUE(
+        testsupport::waitFor([&] { return !showsText(alice, gone) && shows(alice, "confirmSelectionButton"); }, 120s))
+        << alice.uiMap() << alice.log();
+    // Bob's first click on his games opens them: no box left over from the server before.
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(bob.uiMap()); }, 20s);
+    ASSERT_TRUE(bob.clickUntil("gamesInProgressButton", [&] {
+        return showsText(bob, noAnswer) || shows(bob, "resumableGamesTableView") || shows(bob, "noOpenGamesMessage");
+    })) << bob.uiMap();
+    EXPECT_TRUE(bob.waitForNode("idlePanel", nullptr, 60s)) << bob.uiMap() << bob.log();
+    EXPECT_FALSE(testsupport::waitFor([&] { return showsText(bob, noAnswer); }, 10s)) << "a stale box\n"
+                                                                                      << bob.uiMap() << bob.log();
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(bob.uiMap()); }, 20s);
+    bob.screenshot("server-back-bob");
+    // Alice's first move after it is back goes through.
+    ASSERT_TRUE(alice.clickUntil("confirmSelectionButton", [&] {
+        return nodesNamed(alice.uiMap(), "comboInspectionPanel").empty();
+    })) << alice.uiMap();
+    EXPECT_FALSE(showsText(alice, noAnswer)) << alice.uiMap();
+    EXPECT_EQ(alice.stop(), 0) << alice.log();
+    EXPECT_EQ(bob.stop(), 0) << bob.log();
+}
+
 TEST_F(OnlineFaultsProgramTest, AGameServerThatIsDownIsToldInOneBoxThatSaysSo)
 {
     startGameServer({});
