@@ -5,6 +5,8 @@
 
 #include <thread>
 
+#include <sys/stat.h>
+
 using namespace gx;
 
 namespace {
@@ -223,4 +225,43 @@ TEST_F(VirtualFilesTest, TableIsSafeAcrossThreads)
         th.join();
     EXPECT_TRUE(fileUtils()->flushVFS());
     EXPECT_EQ(gxtest::readFile(saveFolder() + "t3_49"), "t3_49");
+}
+
+// What a flush would write again unchanged (a save at exit of what was read
+// at start, a file saved twice, a file written into a table made afresh) is
+// not written: the disk copy keeps its inode. A disk copy that differs is
+// replaced as before.
+TEST_F(VirtualFilesTest, FlushLeavesAloneWhatTheDiskAlreadyHolds)
+{
+    auto inode = [&](const std::string& name) {
+        struct stat st {};
+        return ::stat((saveFolder() + name).c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    gx::ofstream("same.json") << "{\"a\":1}";
+    gx::ofstream("again.json") << "{\"b\":2}";
+    ASSERT_TRUE(fileUtils()->flushVFS());
+    const ino_t sameInode = inode("same.json");
+    gx::ofstream("same.json") << "{\"a\":1}";
+    ASSERT_TRUE(fileUtils()->flushVFS());
+    EXPECT_EQ(inode("same.json"), sameInode) << "rewritten with the same content";
+
+    restartEngine(); // read back, as at the program's start
+    const ino_t againInode = inode("again.json");
+    gx::ofstream("again.json") << "{\"b\":2}";
+    gx::ofstream("same.json") << "{\"a\":3}";
+    ASSERT_TRUE(fileUtils()->flushVFS());
+    EXPECT_EQ(inode("again.json"), againInode) << "what was read back was rewritten unchanged";
+    EXPECT_EQ(gxtest::readFile(saveFolder() + "same.json"), "{\"a\":3}");
+
+    vfs().clear(); // what the program knew of the disk is gone, as after the engine's end
+    const ino_t freshInode = inode("again.json");
+    gx::ofstream("again.json") << "{\"b\":2}";
+    ASSERT_TRUE(fileUtils()->flushVFS());
+    EXPECT_EQ(inode("again.json"), freshInode) << "rewritten unchanged into a fresh table";
+
+    // Changed on disk behind the program's back: the program's content wins, as before.
+    gxtest::writeFile(saveFolder() + "again.json", "{\"b\":9}");
+    gx::ofstream("again.json") << "{\"b\":2}";
+    ASSERT_TRUE(fileUtils()->flushVFS());
+    EXPECT_EQ(gxtest::readFile(saveFolder() + "again.json"), "{\"b\":2}");
 }

@@ -18,31 +18,39 @@ namespace {
 
 class GXTextureCacheTest : public gxtest::GLTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         GLTest::SetUp();
         setMainThreadId();
         GXOperationPool::createInstance();
         png("sheet.png", 64, 32);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         GXTextureCache::purgeSharedTextureCache();
         GXOperationPool::destroyInstance();
         GLTest::TearDown();
     }
-    void png(const std::string& name, int w, int h) {
+    void png(const std::string& name, int w, int h)
+    {
         std::string out;
         std::string file = m_resources + name;
         std::filesystem::create_directories(std::filesystem::path(file).parent_path());
         ASSERT_EQ(gxtest::run("convert -size " + std::to_string(w) + "x" + std::to_string(h) +
-                              " plasma:fractal PNG32:" + file, &out), 0) << out;
+                                  " plasma:fractal PNG32:" + file,
+                              &out),
+                  0)
+            << out;
     }
     // Drains the main-thread queue until done() or a time limit.
     template <class F>
-    bool pumpUntil(F done, int ms = 5000) {
+    bool pumpUntil(F done, int ms = 5000)
+    {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {
             GXOperationPool::instance()->drain();
-            if (done()) return true;
+            if (done())
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return false;
@@ -50,7 +58,8 @@ protected:
     GXTextureCache* cache() { return GXTextureCache::sharedTextureCache(); }
 };
 
-TEST_F(GXTextureCacheTest, AddImageLoadsOnceByFullPath) {
+TEST_F(GXTextureCacheTest, AddImageLoadsOnceByFullPath)
+{
     GXTexture2D* t = cache()->addImage("sheet.png");
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->retainCount(), 1u);
@@ -71,7 +80,8 @@ TEST_F(GXTextureCacheTest, AddImageLoadsOnceByFullPath) {
     EXPECT_EQ(cache()->addImage("x.pkm"), nullptr);
 }
 
-TEST_F(GXTextureCacheTest, FullHDAssetsGetDensityTwo) {
+TEST_F(GXTextureCacheTest, FullHDAssetsGetDensityTwo)
+{
     png("ui-hd/big.png", 512, 256);
     GXTexture2D* t = cache()->addImage("ui-hd/big.png");
     ASSERT_NE(t, nullptr);
@@ -81,7 +91,8 @@ TEST_F(GXTextureCacheTest, FullHDAssetsGetDensityTwo) {
     GXDirector::sharedDirector()->setContentScaleFactor(1.0f);
 }
 
-TEST_F(GXTextureCacheTest, RemovalAndUnusedTextures) {
+TEST_F(GXTextureCacheTest, RemovalAndUnusedTextures)
+{
     GXTexture2D* a = cache()->addImage("sheet.png");
     png("b.png", 4, 4);
     GXTexture2D* b = cache()->addImage("b.png");
@@ -113,16 +124,16 @@ TEST_F(GXTextureCacheTest, RemovalAndUnusedTextures) {
     EXPECT_EQ(cache()->textureForKey("sheet.png"), nullptr);
 }
 
-TEST_F(GXTextureCacheTest, AsyncLoadsDecodeOnceAndCompleteInOrder) {
+TEST_F(GXTextureCacheTest, AsyncLoadsDecodeOnceAndCompleteInOrder)
+{
     std::vector<std::string> calls;
     GXTexture2D* first = nullptr;
     cache()->addImageAsync("sheet.png", [&](GXTexture2D* t) {
         calls.push_back("one");
         first = t;
     });
-    cache()->addImageAsync("sheet.png", [&](GXTexture2D* t) {
-        calls.push_back(t == first ? "two-same" : "two-other");
-    });
+    cache()->addImageAsync("sheet.png",
+                           [&](GXTexture2D* t) { calls.push_back(t == first ? "two-same" : "two-other"); });
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(cache()->isLoading(m_resources + "sheet.png"));
     ASSERT_TRUE(pumpUntil([&] { return calls.size() == 2; }));
@@ -136,7 +147,8 @@ TEST_F(GXTextureCacheTest, AsyncLoadsDecodeOnceAndCompleteInOrder) {
     EXPECT_TRUE(now);
 }
 
-TEST_F(GXTextureCacheTest, AsyncFailuresCompleteWithNoTexture) {
+TEST_F(GXTextureCacheTest, AsyncFailuresCompleteWithNoTexture)
+{
     std::filesystem::copy_file(m_resources + "sheet.png", m_resources + "photo.bmp");
     png("Sprites.Png", 4, 4);
     int done = 0, nulls = 0;
@@ -149,7 +161,8 @@ TEST_F(GXTextureCacheTest, AsyncFailuresCompleteWithNoTexture) {
     EXPECT_EQ(nulls, 3);
 }
 
-TEST_F(GXTextureCacheTest, LatencyDelaysTheBackgroundLoad) {
+TEST_F(GXTextureCacheTest, LatencyDelaysTheBackgroundLoad)
+{
     cache()->setAsyncTextureLoadingLatency(300);
     auto start = std::chrono::steady_clock::now();
     bool done = false;
@@ -158,7 +171,8 @@ TEST_F(GXTextureCacheTest, LatencyDelaysTheBackgroundLoad) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
 }
 
-TEST_F(GXTextureCacheTest, FileNameIsTriedFirst) {
+TEST_F(GXTextureCacheTest, FileNameIsTriedFirst)
+{
     png("art/icons/star.png", 4, 4);
     png("star.png", 8, 8);
     GXTexture2D* t = loadTextureTryingFileNameFirst("art/icons/star.png", cache(), fileUtils());
@@ -173,3 +187,65 @@ TEST_F(GXTextureCacheTest, FileNameIsTriedFirst) {
 }
 
 } // namespace
+
+// Preloaded pictures are decoded off the calling thread: addImage then finds
+// them without decoding, with the same pixels as a picture it decodes itself.
+TEST_F(GXTextureCacheTest, PreloadedPicturesNeedNoDecodeAndKeepTheirPixels)
+{
+    png("board.png", 48, 40);
+    png("token.png", 16, 16);
+    gxtest::writeFile(m_resources + "junk.png", "not a picture");
+    cache()->preloadImages({"sheet.png", "board.png", "token.png", "missing.png", "junk.png", "board.png"});
+    cache()->finishPreloads();
+    EXPECT_FALSE(cache()->isPreloading());
+    const unsigned long before = cache()->mainThreadDecodeCount();
+    GXTexture2D* sheet = cache()->addImage("sheet.png");
+    GXTexture2D* board = cache()->addImage("board.png");
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(board, nullptr);
+    EXPECT_NE(cache()->addImage("token.png"), nullptr);
+    EXPECT_EQ(cache()->mainThreadDecodeCount(), before);
+    EXPECT_EQ(board->getContentSize(), GXSize(48, 40));
+    // What could not be read is asked for again, and fails as before.
+    EXPECT_EQ(cache()->addImage("junk.png"), nullptr);
+    EXPECT_EQ(cache()->mainThreadDecodeCount(), before + 1);
+
+    const std::string preloaded = texturePixels(board->getName(), 48, 40);
+    cache()->removeAllTextures();
+    GXTexture2D* decoded = cache()->addImage("board.png");
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(cache()->mainThreadDecodeCount(), before + 2);
+    EXPECT_EQ(texturePixels(decoded->getName(), 48, 40), preloaded);
+}
+
+// Without a wait, the textures are made on the main thread's next turns.
+TEST_F(GXTextureCacheTest, PreloadsArriveThroughTheMainThreadQueue)
+{
+    png("board.png", 24, 24);
+    cache()->preloadImages({"board.png", "sheet.png"});
+    EXPECT_TRUE(cache()->isPreloading());
+    ASSERT_TRUE(pumpUntil([&] { return !cache()->isPreloading(); }));
+    const unsigned long before = cache()->mainThreadDecodeCount();
+    EXPECT_NE(cache()->addImage("board.png"), nullptr);
+    EXPECT_NE(cache()->addImage("sheet.png"), nullptr);
+    EXPECT_EQ(cache()->mainThreadDecodeCount(), before);
+    // Already cached: nothing more is queued.
+    cache()->preloadImages({"board.png"});
+    EXPECT_FALSE(cache()->isPreloading());
+}
+
+// A cache that goes away with preloads under way neither crashes nor leaks
+// into the next one.
+TEST_F(GXTextureCacheTest, PurgingTheCacheDropsPreloadsUnderWay)
+{
+    for (int i = 0; i < 8; ++i)
+        png("p" + std::to_string(i) + ".png", 64, 64);
+    std::vector<std::string> names;
+    for (int i = 0; i < 8; ++i)
+        names.push_back("p" + std::to_string(i) + ".png");
+    cache()->preloadImages(names);
+    GXTextureCache::purgeSharedTextureCache();
+    GXOperationPool::instance()->drain();
+    EXPECT_FALSE(cache()->isPreloading());
+    EXPECT_EQ(cache()->textureForKey("p0.png"), nullptr);
+}

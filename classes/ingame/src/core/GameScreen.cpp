@@ -17,6 +17,7 @@
 #include "kvdm/GameState.h"
 
 #include "gx/GXDirector.h"
+#include "gx/GXTextureCache.h"
 #include "gx/GXScheduler.h"
 #include "gx/GXThread.h"
 #include "gx/GXTransitionGrid.h"
@@ -529,12 +530,22 @@ void GameScreen::onEnter()
     gx::runInMainThread([] { Tracking::Tracker::getInstance().sendMatchStart(); });
 }
 
+void GameScreen::_preloadPicturesShownLater()
+{
+    gx::GXTextureCache* cache = gx::GXTextureCache::sharedTextureCache();
+    cache->preloadImages(picturesShownLater());
+    if (_appeared)
+        cache->finishPreloads();
+}
+
 void GameScreen::onEnterTransitionDidFinish()
 {
     gx::extension::Screen::onEnterTransitionDidFinish();
     if (_appeared || !_game)
         return;
     _appeared = true;
+    // The pictures preloaded while the screen came in are all textures before its first own frame.
+    gx::GXTextureCache::sharedTextureCache()->finishPreloads();
     if (_fastForwardOnAppear)
         fastForward();
     else

@@ -52,6 +52,8 @@ namespace kvapp {
 namespace {
 
 constexpr unsigned kHighlightKinds = 12;
+
+std::string bonusIndicatorPicture(int dieValue) { return gx::format("bonusIndicator%d.png", dieValue); }
 constexpr unsigned char kHighlightAlpha = 150;
 constexpr float kCoinRevealSeconds = 0.25f;
 constexpr float kCoinRevealHold = 1.25f;
@@ -192,6 +194,14 @@ void PlayerDockController::setPlayer(kvdm::Game* game, GameScreen* screen, kvdm:
 }
 
 void PlayerDockController::reload() { setPlayer(_game, _screen, _player); }
+
+std::vector<std::string> PlayerDockController::picturesShownLater() const
+{
+    std::vector<std::string> names;
+    for (int die = 0; die <= 3; ++die)
+        names.push_back(bonusIndicatorPicture(die));
+    return names;
+}
 
 std::string PlayerDockController::getPlayerColorName() const
 {
@@ -665,7 +675,7 @@ void PlayerDockController::updateBonusIndicator(TokenGroupLayer* layer)
     if (state.activePlayer() != _player || state.dieValue() == kNoDieValue || !active || !active->race())
         return;
     GXNode* target = layer ? static_cast<GXNode*>(layer) : _handLayers.find(active->raceTokenType());
-    GXSprite* sprite = target ? dockart::spriteNamed(gx::format("bonusIndicator%d.png", state.dieValue())) : nullptr;
+    GXSprite* sprite = target ? dockart::spriteNamed(bonusIndicatorPicture(state.dieValue())) : nullptr;
     if (!sprite)
         return;
     sprite->setAnchorPoint(GXPoint(0.5f, 0.5f));

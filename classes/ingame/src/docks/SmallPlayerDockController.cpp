@@ -27,6 +27,9 @@ namespace kvapp {
 
 namespace {
 constexpr float kDrawerSeconds = 0.25f;
+const char* const kOpponentHighlightFormat = "2-3players-opponentHighlight-%s.png";
+// The banner's picture while the drawer is open (it closes it), and while closed.
+const char* const kDockBannerFormats[] = {"avatar-banner%s-close.png", "avatar-banner%s-open.png"};
 constexpr float kPowerFirstStep = 80.0f;
 constexpr float kRaceFirstStep = 150.0f;
 constexpr float kDeclineScale = 0.8f;
@@ -83,12 +86,22 @@ void SmallPlayerDockController::_didLoad()
 
 void SmallPlayerDockController::onExpandButton(GXObject*, unsigned int) { toggleDrawer(); }
 
+std::vector<std::string> SmallPlayerDockController::picturesShownLater() const
+{
+    std::vector<std::string> names = PlayerDockController::picturesShownLater();
+    const std::string color = getPlayerColorName();
+    names.push_back(gx::format(kOpponentHighlightFormat, color.c_str()));
+    names.push_back(gx::format(kDockBannerFormats[0], color.c_str()));
+    names.push_back(gx::format(kDockBannerFormats[1], color.c_str()));
+    return names;
+}
+
 void SmallPlayerDockController::setPlayer(kvdm::Game* game, GameScreen* screen, kvdm::Player* player)
 {
     PlayerDockController::setPlayer(game, screen, player);
     if (auto* sprite = dynamic_cast<GXSprite*>(_coloredHighlights))
         if (GXSpriteFrame* frame =
-                dockart::frameNamed(gx::format("2-3players-opponentHighlight-%s.png", getPlayerColorName().c_str())))
+                dockart::frameNamed(gx::format(kOpponentHighlightFormat, getPlayerColorName().c_str())))
             sprite->setDisplayFrame(frame);
     _expanded = true;
     collapse(false, nullptr);
@@ -268,8 +281,7 @@ void SmallPlayerDockController::_updateExpandButtonImages()
     auto* button = dynamic_cast<GXControlButton*>(_expandButton);
     if (!button || !button->isVisible() || !_player)
         return;
-    const std::string name =
-        gx::format(_expanded ? "avatar-banner%s-close.png" : "avatar-banner%s-open.png", getPlayerColorName().c_str());
+    const std::string name = gx::format(kDockBannerFormats[_expanded ? 0 : 1], getPlayerColorName().c_str());
     if (GXSpriteFrame* frame = dockart::frameNamed(name))
         for (GXControlState state : {GXControlState::Normal, GXControlState::Highlighted, GXControlState::Disabled})
             button->setBackgroundSpriteFrameForState(frame, state);

@@ -6,12 +6,15 @@
 #include "kvingame/map/RegionHighlights.h"
 #include "kvingame/pieces/TokenGroupLayer.h"
 #include "kvingame/map/TokenGroupLayerManager.h"
+#include "kvingame/pieces/CoinLayer.h"
+#include "kvingame/pieces/RacePowerComboLayer.h"
 
 #include "kvdm/Board.h"
 #include "kvdm/Game.h"
 #include "kvdm/GameBox.h"
 #include "kvdm/GameState.h"
 #include "kvdm/Location.h"
+#include "kvdm/RacePowerCombo.h"
 #include "kvdm/Player.h"
 #include "kvdm/Token.h"
 
@@ -92,6 +95,37 @@ const std::string& MapGameScreen::lastError() { return lastErrorText(); }
 
 void MapGameScreen::setLastError(const std::string& reason) { lastErrorText() = reason; }
 
+namespace {
+// The board's pictures, every combo's race and power, in the field or still
+// to be drawn, and the coins.
+std::vector<std::string> picturesOf(kvdm::Game& game, const GameUIConfig& config)
+{
+    const kvdm::GameState& state = game.getGameState();
+    std::vector<std::string> names = config.pictureNames(state.board());
+    auto addComponent = [&names](const kvdm::ComboComponent* component) {
+        if (!component)
+            return;
+        for (bool inDecline : {false, true})
+            names.push_back(RacePowerComboLayer::getComponentImagePath(*component, inDecline));
+    };
+    auto addCombo = [&addComponent](const kvdm::RacePowerCombo& combo) {
+        addComponent(combo.race());
+        addComponent(combo.power());
+    };
+    for (const auto& combo : state.pile())
+        if (combo)
+            addCombo(*combo);
+    state.forEachCombo(addCombo);
+    for (const kvdm::Race* race : state.racePile())
+        addComponent(race);
+    for (const kvdm::Power* power : state.powerPile())
+        addComponent(power);
+    const std::vector<std::string> coins = CoinLayer::pictureNames();
+    names.insert(names.end(), coins.begin(), coins.end());
+    return names;
+}
+} // namespace
+
 void MapGameScreen::_placeMap(bool displayModeZero)
 {
     if (!_mapContainer || !_game)
@@ -115,6 +149,11 @@ void MapGameScreen::_placeMap(bool displayModeZero)
     _mapContainer->addChild(_map);
     _fitMap();
     _installMapFocus();
+}
+
+std::vector<std::string> MapGameScreen::picturesShownLater()
+{
+    return _map && _game ? picturesOf(*_game, _map->getUIConfig()) : std::vector<std::string>{};
 }
 
 void MapGameScreen::_fitMap()

@@ -16,10 +16,13 @@ namespace kvapp {
 namespace {
 
 constexpr float kShadowReferenceWidth = 75.0f;
+const char* const kShadow = "coin-bronze-shadow.png";
+const char* const kBronze = "coin-bronze.png";
+const char* const kGold = "coin-gold.png";
 
 void addShadow(GXNode* face)
 {
-    GXSprite* shadow = dockart::spriteNamed("coin-bronze-shadow.png");
+    GXSprite* shadow = dockart::spriteNamed(kShadow);
     if (!shadow)
         return;
     const GXSize size = face->getContentSize();
@@ -53,12 +56,15 @@ GXObjectPtr<CoinLayer> CoinLayer::create(int value, int kind)
     return coin;
 }
 
+// With the atlas of the digits on their faces.
+std::vector<std::string> CoinLayer::pictureNames() { return {kShadow, kBronze, kGold, "coinsAtlas.png"}; }
+
 bool CoinLayer::_initCoin(int value, int kind)
 {
     if (!init())
         return false;
     _value = value;
-    const std::string image = kind == 1 ? "coin-bronze.png" : "coin-gold.png";
+    const std::string image = kind == 1 ? kBronze : kGold;
     GXSprite* frontSprite = dockart::spriteNamed(image);
     GXSprite* back = dockart::spriteNamed(image);
     if (!frontSprite || !back) {

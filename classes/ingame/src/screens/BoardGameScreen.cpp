@@ -163,6 +163,7 @@ void BoardGameScreen::setUpForGame()
     _attachPicker();
     _observePlayerStates();
     refreshRegion(-1);
+    _preloadPicturesShownLater();
 }
 
 void BoardGameScreen::_setUpWhenSeated(float)
@@ -442,6 +443,18 @@ void BoardGameScreen::_onPlayerStateChanged(bool picking, int seat)
         picker->openFor(true, seat >= 0 && size_t(seat) < state.playerCount() ? state.player(seat) : nullptr);
     else if (picker->isPickMode())
         picker->queueClose();
+}
+
+std::vector<std::string> BoardGameScreen::picturesShownLater()
+{
+    std::vector<std::string> names = MapGameScreen::picturesShownLater();
+    if (_game)
+        for (const auto& player : _game->getGameState().players())
+            if (PlayerDockController* dock = player ? getPlayerDockController(*player) : nullptr) {
+                const std::vector<std::string> more = dock->picturesShownLater();
+                names.insert(names.end(), more.begin(), more.end());
+            }
+    return names;
 }
 
 void BoardGameScreen::onEnterTransitionDidFinish()

@@ -81,6 +81,19 @@ std::string SaveComponentLinux::getSaveFolder()
     return folder;
 }
 
+namespace {
+// The file at path holds exactly these bytes.
+bool diskCopyHolds(const std::string& path, const std::vector<char>& data)
+{
+    std::error_code ec;
+    if (fs::file_size(path, ec) != data.size() || ec)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> disk(data.size());
+    return in.read(disk.data(), static_cast<std::streamsize>(disk.size())) && disk == data;
+}
+} // namespace
+
 VirtualFile* SaveComponentLinux::restoreFile(VirtualFileTable& files, const std::string& path)
 {
     std::string full = getFullPath(path);
@@ -171,6 +184,12 @@ bool SaveComponentLinux::saveAll(VirtualFileTable& files, const std::string& fol
         }
         // A file still open for writing holds unwritten space: keep what is on disk.
         if (file.open && (file.mode & VirtualFilesManager::kWrite)) {
+            ++it;
+            continue;
+        }
+        // Saves at exit often write again what was read at start: no write, no disk flush.
+        if (diskCopyHolds(full, file.data)) {
+            file.changed = false;
             ++it;
             continue;
         }

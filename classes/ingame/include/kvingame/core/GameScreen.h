@@ -18,6 +18,10 @@
 // - setUpForGame runs once after the layout is loaded: addPlayer for every
 //   player, the combo picker, updateForAspectRatio, the plain chooser, then
 //   the controller's startObserving.
+// - The pictures the screen may show once it runs (picturesShownLater) are
+//   decoded on the texture cache's worker from the end of the set-up, and
+//   are all textures by the end of the transition that brings the screen in
+//   (a set-up after it waits for them at once): its frames decode none.
 // - No observer changes the screen when a notification arrives: reactions
 //   go on the animation queue, after what is already queued.
 // - Posts, with the screen as sender: "GameScreenUserInteractionChanged",
@@ -154,6 +158,9 @@ public:
     virtual bool usesModalMessagePanel() { return false; }
     // Refreshes what the map shows of a region (its token stack); -1 refreshes all.
     virtual void refreshRegion(int) {}
+    // What the screen may show once it runs, beyond what it was built with:
+    // decoded while it comes in, not in its frames.
+    virtual std::vector<std::string> picturesShownLater() { return {}; }
 
     // Shows the text for 3 s over the map, turned toward the player.
     void showPopupMessage(const std::string& text, const kvdm::Player* player);
@@ -218,6 +225,8 @@ protected:
     void _stopHurry();
     void _onGameNotification(std::unique_ptr<VRN::Notification> notification);
     void _handOverToEndOfGame();
+    // Starts decoding picturesShownLater; once the screen has appeared, waits for them.
+    void _preloadPicturesShownLater();
     // Where the turn counter stands for the player whose turn it is; none
     // leaves it where it is (the variants give their docks' places).
     virtual gx::GXNode* _turnCounterPlace(const kvdm::Player&) { return nullptr; }

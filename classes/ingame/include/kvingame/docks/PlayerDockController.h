@@ -78,6 +78,8 @@ public:
 
     void setPlayer(kvdm::Game* game, GameScreen* screen, kvdm::Player* player) override;
     virtual void reload();
+    // The pictures the dock may show later in the game (its player's colour's).
+    virtual std::vector<std::string> picturesShownLater() const;
     virtual void setActive(bool on);
     // The place of the game screen's turn counter while it is this player's turn.
     gx::GXNode* getTurnCounterContainer() const { return _turnCounterContainer; }

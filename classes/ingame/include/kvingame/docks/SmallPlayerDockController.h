@@ -27,6 +27,7 @@ public:
 
     void setPlayer(kvdm::Game* game, GameScreen* screen, kvdm::Player* player) override;
     void reload() override;
+    std::vector<std::string> picturesShownLater() const override;
     void layoutComboLayers() override;
     gx::AnimationPtr makeExpandAnimation() override;
     gx::AnimationPtr makeCollapseAnimation() override;

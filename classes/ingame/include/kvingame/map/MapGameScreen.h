@@ -44,6 +44,7 @@ public:
     void lightRegionForChoice(const kvdm::Region* region, bool on) override;
     void refreshRegion(int regionIndex) override;
     void resetMapZoom() override;
+    std::vector<std::string> picturesShownLater() override;
     // The tokens the map shows on a region; -1 for a region it does not know.
     int shownTokenCount(int regionIndex) const;
     // Keyboard focus over the map: the regions the local player can act on

@@ -16,6 +16,9 @@
 #include "gx/GXObject.h"
 #include "gx/GXTypes.h"
 
+#include <string>
+#include <vector>
+
 namespace kvapp {
 
 constexpr int kCoinShadowTag = 10;
@@ -23,6 +26,8 @@ constexpr int kCoinShadowTag = 10;
 class CoinLayer : public gx::GXDoubleSidedLayer {
 public:
     static gx::GXObjectPtr<CoinLayer> create(int value, int kind);
+    // The pictures coins are drawn with.
+    static std::vector<std::string> pictureNames();
     std::string getType() const override { return "CoinLayer"; }
 
     void setCoinColor(const gx::gxColor3B& color);

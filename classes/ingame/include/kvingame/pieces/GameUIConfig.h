@@ -72,6 +72,11 @@ public:
     // Found once per type, then remembered (main thread).
     const std::string& tokenShadowName(const std::string& tokenType, bool raceToken) const;
 
+    // Every picture the board and its tokens may show: the board, each
+    // region's highlights, each token type's pictures and shadows (names of
+    // files that may not exist among them).
+    std::vector<std::string> pictureNames(const kvdm::Board& board) const;
+
 private:
     GameUIConfig() = default;
 

@@ -47,6 +47,7 @@ public:
     void setUpForGame() override;
     gx::GXObjectPtr<gx::extension::NodeController> createPickComboController() override;
     void onEnterTransitionDidFinish() override;
+    std::vector<std::string> picturesShownLater() override;
     // Escape first closes the combos opened for looking.
     bool onBack() override;
 

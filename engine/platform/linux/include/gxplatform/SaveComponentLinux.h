@@ -2,7 +2,8 @@
 // Save component writing the virtual files under the user's data folder: what
 // the core's createPlatformSaveComponent() returns. Files are written to a
 // temporary name and renamed into place; paths that climb out of the save
-// folder ("..") are refused.
+// folder ("..") are refused. A file whose disk copy already holds exactly
+// its content is not written again (no temporary, no flush to disk).
 
 #include "gx/GXFileUtils.h"
 #include "gx/VirtualFilesManager.h"
