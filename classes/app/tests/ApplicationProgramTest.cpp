@@ -231,6 +231,62 @@ TEST_F(ApplicationProgram, TheMainScreenFillsTheWindowEdgeToEdge)
     }
 }
 
+// The share of a window's pixels that are pure magenta; -1 when it cannot be read.
+double magentaShare(const std::string& window)
+{
+    std::string rgb;
+    testsupport::runCommand("timeout 30 import -window " + window + " -depth 8 rgb:- 2>/dev/null", &rgb);
+    if (rgb.size() < 3 || rgb.size() % 3 != 0)
+        return -1;
+    std::size_t magenta = 0;
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+        magenta += (unsigned char)rgb[i] == 255 && rgb[i + 1] == 0 && (unsigned char)rgb[i + 2] == 255;
+    return double(magenta) / double(rgb.size() / 3);
+}
+
+// While only the main screen's glows change, each frame reaches the window as
+// the glows' box alone: painted over from outside, the window gets back that
+// box while the rest keeps the paint, until an input draws it whole again.
+TEST_F(ApplicationProgram, BetweenInputsOnlyTheBoxOfWhatChangedIsShownAgain)
+{
+    for (const char* tool : {"xdotool", "import", "display", "convert"})
+        ASSERT_TRUE(testsupport::haveCommand(tool)) << tool << " is missing (scripts/install-deps)";
+    testsupport::PrivateXServer x("1280x720x24");
+    ASSERT_FALSE(x.display().empty()) << x.error();
+    Program program({});
+    ASSERT_TRUE(program.started());
+    ASSERT_GT(windowGeometry().width, 0) << "no window appeared";
+    std::string id;
+    testsupport::runCommand("xdotool search --onlyvisible --name '^Kestrevale$' 2>/dev/null", &id);
+    id = id.substr(0, id.find('\n'));
+    const std::string shot = _home.path() + "/window.png", paint = _home.path() + "/paint.png";
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            testsupport::runCommand("import -window " + id + " '" + shot + "'");
+            return stripBrightness(shot, 400) > 0.05;
+        },
+        120s))
+        << "the main screen was never drawn";
+    ASSERT_EQ(testsupport::runCommand("convert -size 1280x720 xc:'#ff00ff' '" + paint + "'"), 0);
+    // A frame drawn in full now and then (a glow's box not known) takes the paint away: painted again.
+    double kept = -1;
+    for (int attempt = 0; attempt < 5 && !(kept > 0.5 && kept < 1); ++attempt) {
+        testsupport::runCommand("timeout 30 display -window " + id + " '" + paint + "' 2>/dev/null");
+        double share = -1;
+        testsupport::waitFor([&] { return (share = magentaShare(id)) > 0.99; }, 30s);
+        if (share > 0.99)
+            testsupport::waitFor([&] { return (kept = magentaShare(id)) < 0.99; }, 60s);
+    }
+    EXPECT_GT(kept, 0.5) << "the window was shown whole again while only a glow changed";
+    EXPECT_LT(kept, 0.99) << "nothing was shown again";
+    // An input draws and shows the whole window.
+    testsupport::runCommand("xdotool mousemove --window " + id + " 3 3");
+    double left = -1;
+    EXPECT_TRUE(testsupport::waitFor([&] { return (left = magentaShare(id)) == 0; }, 60s))
+        << "after an input " << left << " of the window still shows the paint";
+    EXPECT_EQ(program.stop(), 0);
+}
+
 TEST_F(ApplicationProgram, DeviceIdentifierIsWrittenOnceAndKept)
 {
     testsupport::PrivateXServer x("1280x800x24");

@@ -1,6 +1,11 @@
 #pragma once
 // What the director needs of the platform's GL view: frame and design
 // resolution, viewport, buffer swap and shutdown.
+//
+// Presenting: a frame is told its damage (window pixels, y up: the only part
+// that differs from the frame presented before; null: all of it). Where the
+// view presents that damage as its box alone, only the box of the back
+// buffer need hold the frame; otherwise all of it must.
 
 #include "gx/GXGeometry.h"
 
@@ -27,6 +32,10 @@ public:
     virtual void end() = 0;
     virtual bool isOpenGLReady() = 0;
     virtual void swapBuffers() = 0;
+    // Presents the frame; null damage: the whole window changed.
+    virtual void presentFrame(const GXRect* /*damage*/) { swapBuffers(); }
+    // Whether a frame with this damage would be presented as its box alone.
+    virtual bool presentsInPart(const GXRect& /*damage*/) const { return false; }
     virtual void setIMEKeyboardState(bool) {}
 
     virtual const GXSize& getFrameSize() const { return m_obScreenSize; }

@@ -465,8 +465,8 @@ void GXDirector::renderFrame()
     drawLayers(plan);
     // Something drew into a texture under the cut scissor, or the frame over the
     // kept window never met its layer: that frame is not to be trusted.
-    const bool redrawn = (plan.limit || plan.overPicture) &&
-                         (GXDamage::tainted() || (plan.overPicture && !GXDamage::reachedLayer()));
+    const bool redrawn =
+        (plan.limit || plan.overPicture) && (GXDamage::tainted() || (plan.overPicture && !GXDamage::reachedLayer()));
     if (redrawn) {
         plan.takePicture = pictureWorthTaking();
         drawLayers(FramePlan{nullptr, plan.noteBoxes, false, plan.takePicture, GXRect()});
@@ -482,10 +482,11 @@ void GXDirector::renderFrame()
     s_lastFrameTime = std::chrono::steady_clock::now();
     if (m_pobOpenGLView && (glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST)))
         m_bDepthStencilDirty = true;
-    keepCanvas(plan.limit && !redrawn ? plan.limit : nullptr, keep);
+    const GXRect* cut = plan.limit && !redrawn ? plan.limit : nullptr;
+    keepCanvas(cut, keep);
     m_ullFrameEpoch = GXDamage::epoch();
     if (m_pobOpenGLView)
-        m_pobOpenGLView->swapBuffers();
+        m_pobOpenGLView->presentFrame(cut);
     if (m_bDisplayStats)
         calculateMPF();
 }
@@ -497,7 +498,6 @@ void framePixels(GXEGLViewProtocol* view, int& width, int& height)
     width = static_cast<int>(std::lround(frame.width * view->frameBufferScale()));
     height = static_cast<int>(std::lround(frame.height * view->frameBufferScale()));
 }
-
 
 // Whole pixels inside the window.
 GXRect wholePixels(const GXRect& box, int width, int height)
@@ -634,7 +634,9 @@ void GXDirector::keepCanvas(const GXRect* limit, bool keep)
     if (limit) {
         m_uUnusedCanvases = 0;
         m_pCanvas->keepRect(*limit, GXDamage::epoch());
-        m_pCanvas->show();
+        // A present of the box alone shows none of the rest of the back buffer.
+        if (!m_pobOpenGLView->presentsInPart(*limit))
+            m_pCanvas->show();
         return;
     }
     if (m_bCanvasKept)

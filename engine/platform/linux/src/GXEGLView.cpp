@@ -1,4 +1,5 @@
 #include "gxplatform/GXEGLView.h"
+#include "GXSubBufferCopy.h"
 #include "gx/FullscreenNotification.h"
 #include "gx/GXAccelerometer.h"
 #include "gx/GXDirector.h"
@@ -207,6 +208,8 @@ bool GXEGLView::init(const std::string& title, int width, int height)
     if (GXShaderCache::hasSharedShaderCache())
         GXShaderCache::sharedShaderCache()->reloadDefaultShaders();
     SDL_GL_SetSwapInterval(0);
+    _present.setPartialOffered(subbuffer::offered());
+    GXLog("%s", _present.partialOffered() ? "Frames may be presented in part" : "Frames are presented whole");
     setFrameSize(static_cast<float>(width), static_cast<float>(height));
     m_obViewPortRect = GXRect(0, 0, static_cast<float>(width), static_cast<float>(height));
     return true;
@@ -240,10 +243,41 @@ void GXEGLView::show()
 
 unsigned int GXEGLView::getWindowID() const { return _window ? SDL_GetWindowID(_window) : 0; }
 
-void GXEGLView::swapBuffers()
+void GXEGLView::swapBuffers() { presentFrame(nullptr); }
+
+bool GXEGLView::presentsInPart(const GXRect& damage) const
 {
-    if (_window && _glContext)
-        SDL_GL_SwapWindow(_window);
+    if (!_window || !_glContext)
+        return false;
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(_window, &width, &height);
+    return _present.choose(&damage, width, height) == GXPresentChoice::Present::Partial;
+}
+
+void GXEGLView::presentFrame(const GXRect* damage)
+{
+    if (!_window || !_glContext)
+        return;
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(_window, &width, &height);
+    GXRect box;
+    if (_present.choose(damage, width, height, &box) == GXPresentChoice::Present::Partial) {
+        if (box.size.width <= 0 || box.size.height <= 0 ||
+            subbuffer::copy(int(box.getMinX()), int(box.getMinY()), int(box.size.width), int(box.size.height))) {
+            ++_partialPresents;
+            _present.presented(width, height);
+            return;
+        }
+        // The context cannot copy after all: frames go whole from now on. This
+        // one may hold only its box: the window keeps the last frame until the
+        // next, drawn in full.
+        _present.setPartialOffered(false);
+        if (GXDirector::hasSharedInstance())
+            GXDirector::sharedDirector()->setNeedsRedraw();
+        return;
+    }
+    SDL_GL_SwapWindow(_window);
+    _present.presented(width, height);
 }
 
 void GXEGLView::setFrameSize(float width, float height)
@@ -558,10 +592,16 @@ void GXEGLView::handleEvent(const SDL_Event& e)
                 director->end();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            _present.windowChanged();
             onWindowResized(e.window.data1, e.window.data2);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            _present.windowChanged();
             break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
+            _present.windowChanged();
             if (app)
                 app->applicationWillEnterForeground();
             break;

@@ -5,6 +5,7 @@
 // nothing, when no window or context can be made. All calls on the main thread.
 
 #include "gx/GXEGLViewProtocol.h"
+#include "gxplatform/GXPresentChoice.h"
 
 #include <functional>
 #include <string>
@@ -25,7 +26,15 @@ public:
 
     void end() override;
     bool isOpenGLReady() override { return _glContext != nullptr; }
+    // A whole present (null damage).
     void swapBuffers() override;
+    // A frame with damage reaches the window as that box alone where the driver
+    // copies part of the back buffer (see GXPresentChoice), otherwise swapped whole.
+    void presentFrame(const GXRect* damage) override;
+    bool presentsInPart(const GXRect& damage) const override;
+    // Frames presented as a part of the window, for tests.
+    unsigned int partialPresents() const { return _partialPresents; }
+    bool partialPresentOffered() const { return _present.partialOffered(); }
     void setFrameSize(float width, float height) override;
     void updateInputs() override;
 
@@ -103,6 +112,8 @@ private:
     bool _wasMaximised = false;
     int _savedX = 0, _savedY = 0, _savedW = 0, _savedH = 0;
     GXSize _designBox;
+    GXPresentChoice _present;
+    unsigned int _partialPresents = 0;
     void notifyFullscreen();
     void applyDesign(int width, int height);
     void centerWindow();

@@ -1,0 +1,40 @@
+#pragma once
+// How the window shows each frame: the whole back buffer swapped in, or only
+// the frame's damaged box copied to the window when the driver can copy part
+// of the back buffer. The window keeps every other pixel as it was, so only
+// the box needs to hold the new frame.
+//
+// Contract:
+// - choose() tells, for a frame's damage in window pixels (y up; null: the
+//   whole window changed) and the window's size, how it is to be presented;
+//   presented() records what was done, and the next frame is judged on it.
+// - A frame is presented whole when the driver cannot copy a part, when no
+//   frame reached the window yet or the window lost what it showed since
+//   (resized, exposed, shown again: windowChanged(), or a size other than
+//   the last frame's), or when the damage covers the window. Otherwise the
+//   damage, cut to the window and widened to whole pixels, is the part to
+//   copy (box(); possibly empty: nothing to show).
+// - After a whole present the back buffer is undefined; that is no matter
+//   to a partial one, which shows only its box.
+#include "gx/GXGeometry.h"
+
+namespace gx {
+
+class GXPresentChoice {
+public:
+    enum class Present { Full, Partial };
+
+    explicit GXPresentChoice(bool partialOffered = false) : _partialOffered(partialOffered) {}
+    void setPartialOffered(bool offered) { _partialOffered = offered; }
+    bool partialOffered() const { return _partialOffered; }
+    void windowChanged() { _windowCurrent = false; }
+    Present choose(const GXRect* damage, int width, int height, GXRect* box = nullptr) const;
+    void presented(int width, int height);
+
+private:
+    bool _partialOffered;
+    bool _windowCurrent = false;
+    int _width = 0, _height = 0;
+};
+
+} // namespace gx

@@ -1,0 +1,33 @@
+#include "gxplatform/GXPresentChoice.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace gx {
+
+GXPresentChoice::Present GXPresentChoice::choose(const GXRect* damage, int width, int height, GXRect* box) const
+{
+    if (!_partialOffered || !_windowCurrent || !damage || width != _width || height != _height || width <= 0 ||
+        height <= 0)
+        return Present::Full;
+    GXRect part;
+    const float left = std::max(0.0f, std::floor(damage->getMinX()));
+    const float bottom = std::max(0.0f, std::floor(damage->getMinY()));
+    const float right = std::min(float(width), std::ceil(damage->getMaxX()));
+    const float top = std::min(float(height), std::ceil(damage->getMaxY()));
+    if (right > left && top > bottom)
+        part = GXRect(left, bottom, right - left, top - bottom);
+    if (part.size.width * part.size.height >= float(width) * float(height))
+        return Present::Full;
+    if (box)
+        *box = part;
+    return Present::Partial;
+}
+
+void GXPresentChoice::presented(int width, int height)
+{
+    _windowCurrent = true;
+    _width = width, _height = height;
+}
+
+} // namespace gx

@@ -1,0 +1,205 @@
+// Frames that change only a small box reach the window as that box alone (a
+// copy of part of the back buffer), and the window then shows exactly what a
+// whole present of a full redraw shows. The window is read from the X server
+// with ImageMagick's import: what a player sees, not what GL holds.
+#include <GL/glew.h>
+// After GLEW, which must come before gl.h.
+#include "GXTextureTestSupport.h"
+#include "testsupport/Processes.h"
+#include "testsupport/Waiting.h"
+
+#include "gx/GXDamage.h"
+#include "gx/GXDirector.h"
+#include "gx/GXLayerColor.h"
+#include "gx/GXScene.h"
+#include "gxplatform/GXEGLView.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <string>
+
+using namespace gx;
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+const char* const kTitle = "gx partial present test";
+
+using Rgb = std::array<int, 3>;
+
+class PartialPresentTest : public gxtest::EngineTest {
+protected:
+    void SetUp() override
+    {
+        gxtest::textureXServer();
+        EngineTest::SetUp();
+        for (const char* tool : {"import", "xdotool"})
+            ASSERT_TRUE(testsupport::haveCommand(tool)) << tool << " is missing (scripts/install-deps)";
+        view = GXEGLView::create(kTitle, kWidth, kHeight);
+        ASSERT_NE(view, nullptr) << "no GL window: " << gxtest::textureXServer().error();
+        ASSERT_TRUE(gxtest::textureXServer().isOwnDisplay(testsupport::windowDisplay(view)));
+        director = GXDirector::sharedDirector();
+        director->setOpenGLView(view);
+        view->setDesignResolutionSize(kWidth, kHeight, kResolutionShowAll);
+        director->setProjection(kGXDirectorProjection2D);
+        GXScene* scene = GXScene::create();
+        scene->addChild(GXLayerColor::create(gxColor4B{30, 60, 90, 255}, kWidth, kHeight));
+        // Tokens all over the window, so that a box shown in the wrong place shows.
+        for (int i = 0; i < 6; ++i) {
+            auto* token = GXLayerColor::create(gxColor4B{GLubyte(40 * i), 200, 80, 255}, 24, 24);
+            token->setPosition(GXPoint(float(15 + 50 * i), float(20 + 30 * i)));
+            scene->addChild(token);
+        }
+        // The changing light, well above the window's middle: a box mirrored in y misses it.
+        light = GXLayerColor::create(gxColor4B{250, 230, 10, 255}, 40, 30);
+        light->setPosition(GXPoint(230, 170));
+        scene->addChild(light);
+        director->runWithScene(scene);
+        view->show();
+    }
+    void TearDown() override
+    {
+        if (GXDirector::hasSharedInstance()) {
+            GXDirector::sharedDirector()->end();
+            GXDirector::sharedDirector()->mainLoop();
+        }
+        EngineTest::TearDown();
+    }
+    // One frame, after the window's events.
+    void frame()
+    {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            view->handleEvent(e);
+        director->mainLoop();
+    }
+    // The window as the X server shows it: rows from the top, RGB.
+    std::string grab() const
+    {
+        std::string rgb;
+        testsupport::runCommand("DISPLAY=" + gxtest::textureXServer().display() +
+                                    " timeout 30 import -window \"$(xdotool search --name '" + kTitle +
+                                    "' | head -1)\" -depth 8 rgb:- 2>/dev/null",
+                                &rgb);
+        return rgb;
+    }
+    // A pixel of a grab, y up as GL has it.
+    static Rgb at(const std::string& shot, int x, int y)
+    {
+        const std::size_t i = (std::size_t(kHeight - 1 - y) * kWidth + x) * 3;
+        if (shot.size() != std::size_t(kWidth) * kHeight * 3)
+            return Rgb{-1, -1, -1};
+        return Rgb{(unsigned char)shot[i], (unsigned char)shot[i + 1], (unsigned char)shot[i + 2]};
+    }
+    // Waits until the window shows the light in this colour; the grab then.
+    std::string showingLight(const Rgb& colour)
+    {
+        std::string shot;
+        testsupport::waitFor(
+            [&] {
+                shot = grab();
+                return at(shot, 250, 185) == colour;
+            },
+            std::chrono::seconds(30));
+        return shot;
+    }
+    // Drawn in full until the mapped window shows the light in this colour; its events taken in.
+    std::string settled(const Rgb& colour)
+    {
+        setLight(colour);
+        std::string shot;
+        testsupport::waitFor(
+            [&] {
+                director->setNeedsRedraw();
+                frame();
+                return at(shot = grab(), 250, 185) == colour;
+            },
+            std::chrono::seconds(30));
+        director->setNeedsRedraw();
+        frame();
+        return shot;
+    }
+    // What the back buffer holds after a swap is undefined: here, magenta.
+    static void spoilBackBuffer()
+    {
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(1, 0, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glClearColor(0, 0, 0, 0);
+    }
+    void setLight(const Rgb& c) { light->setColor(gxColor3B{GLubyte(c[0]), GLubyte(c[1]), GLubyte(c[2])}); }
+    static std::size_t differing(const std::string& a, const std::string& b)
+    {
+        if (a.size() != b.size())
+            return std::max(a.size(), b.size());
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            n += a[i] != b[i];
+        return n;
+    }
+
+    GXEGLView* view = nullptr;
+    GXDirector* director = nullptr;
+    GXLayerColor* light = nullptr;
+};
+
+} // namespace
+
+TEST_F(PartialPresentTest, ALimitedFrameShowsOnlyItsBoxAndTheWindowMatchesAWholePresentOfAFullRedraw)
+{
+    ASSERT_TRUE(view->partialPresentOffered()) << "the driver offers no copy of part of the back buffer";
+    const Rgb finalColour{250, 40, 200};
+    // The reference: the final colour drawn in full and presented whole.
+    const std::string whole = settled(finalColour);
+    ASSERT_EQ(at(whole, 250, 185), finalColour) << "the window never showed the light";
+    spoilBackBuffer();
+
+    // Another colour and back, each frame drawing and showing only the light's box.
+    const unsigned int limited = GXDamage::limitedFrames(), partial = view->partialPresents();
+    setLight(Rgb{20, 20, 240});
+    frame();
+    EXPECT_EQ(at(showingLight(Rgb{20, 20, 240}), 250, 185), (Rgb{20, 20, 240}));
+    setLight(finalColour);
+    frame();
+    EXPECT_EQ(GXDamage::limitedFrames(), limited + 2) << "the changes were drawn in full";
+    EXPECT_EQ(view->partialPresents(), partial + 2) << "the window was presented whole";
+    // The window between: the last box reached it, and nothing else differs.
+    std::string shown;
+    testsupport::waitFor([&] { return at(shown = grab(), 250, 185) == finalColour; }, std::chrono::seconds(30));
+    EXPECT_EQ(differing(shown, whole), 0u) << "bytes of the window that differ from a whole present";
+}
+
+TEST_F(PartialPresentTest, AfterTheWindowIsExposedOrShownAgainTheNextFrameIsPresentedWhole)
+{
+    ASSERT_TRUE(view->partialPresentOffered());
+    ASSERT_EQ(at(settled(Rgb{10, 250, 10}), 250, 185), (Rgb{10, 250, 10})) << "the window never showed the light";
+    setLight(Rgb{200, 0, 0});
+    frame();
+    showingLight(Rgb{200, 0, 0});
+    ASSERT_EQ(view->partialPresents(), 1u);
+    for (const Uint8 event : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_SHOWN}) {
+        SCOPED_TRACE(event == SDL_WINDOWEVENT_EXPOSED ? "exposed" : "shown");
+        const unsigned int partial = view->partialPresents(), limited = GXDamage::limitedFrames();
+        spoilBackBuffer();
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        e.window.windowID = view->getWindowID();
+        SDL_PushEvent(&e);
+        const Rgb colour{Uint8(event * 20), 100, 30};
+        setLight(colour);
+        frame();
+        EXPECT_EQ(GXDamage::limitedFrames(), limited + 1) << "the director still redrew the box alone";
+        EXPECT_EQ(view->partialPresents(), partial) << "presented in part after the window lost what it showed";
+        // The whole window went, the put-back frame around the new light.
+        const std::string shown = showingLight(colour);
+        EXPECT_EQ(at(shown, 250, 185), colour);
+        EXPECT_EQ(at(shown, 5, 5), (Rgb{30, 60, 90}));
+        EXPECT_EQ(at(shown, 27, 32), (Rgb{0, 200, 80}));
+        // Then boxes again.
+        setLight(Rgb{0, 0, 0});
+        frame();
+        EXPECT_EQ(view->partialPresents(), partial + 1);
+    }
+}
