@@ -190,8 +190,9 @@ TEST_F(KvScreenSoloTurns, TheCombosDrawerOpensAndClosesByItsHandleEscapeAndAClic
             EXPECT_FALSE(app.find("rightButton", box)) << "a box opened instead";
             EXPECT_TRUE(app.showsLabel(phase)) << "the phase changed";
         }
-        if (std::string(phase) == "End conquests")
+        if (std::string(phase) == "End conquests") {
             ASSERT_TRUE(finishTo(app, "End turn")) << "the finish button does not take the turn on";
+        }
     }
     // The turn goes on where it was: it ends, and the computer player's turn shows.
     Rect dock, counter;

@@ -69,11 +69,11 @@ void fillOfferedMatchRecord(int type, const pb::Game* record)
     std::shared_ptr<kvdm::GameOptions> options;
     try {
         options = kvdm::GameOptions::createFromMessage(record->game_options());
-    } catch (const std::exception& e) {
-        BOOST_LOG_TRIVIAL(warning) << "SavedGamesManager - the saved options do not read: " << e.what();
-        return;
     } catch (const VRN::Exception& e) {
         BOOST_LOG_TRIVIAL(warning) << "SavedGamesManager - the saved options do not read: " << e.message();
+        return;
+    } catch (const std::exception& e) {
+        BOOST_LOG_TRIVIAL(warning) << "SavedGamesManager - the saved options do not read: " << e.what();
         return;
     }
     std::vector<std::string> packs;
