@@ -239,5 +239,70 @@ TEST_F(OnlineFaultsProgramTest, ARefusedTokenRefreshTellsThePlayerHeWasSignedOut
     EXPECT_EQ(alice.stop(), 0) << alice.log();
 }
 
+TEST_F(OnlineFaultsProgramTest, TheRankingOpenedAfterARefusedTokenRefreshShowsThatItWaitsThenTheRanks)
+{
+    writeAccountState(", \"ranks\": [{\"id\": 102, \"name\": \"bob\", \"rank\": 1, \"score\": 1510}, "
+                      "{\"id\": 103, \"name\": \"carol\", \"rank\": 2, \"score\": 1490}]");
+    startGameServer({});
+    Machine alice;
+    ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return showsText(alice, "alice") || showsText(alice, "Alice"); }, 120s))
+        << alice.uiMap();
+    // Signed out by the service, as the account settings learn it.
+    testsupport::writeFile(accounts->recordFile() + ".revoked", "tok-alice\n");
+    testsupport::writeFile(accounts->recordFile() + ".refuse-refresh", "");
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string map = alice.uiMap();
+            const auto banner = nodesNamed(map, "loginButton");
+            return testsupport::uiMapSettled(map) && !banner.empty() && banner.front().x >= 0;
+        },
+        60s))
+        << alice.uiMap();
+    ASSERT_TRUE(alice.clickUntil("loginButton", [&] {
+        return showsText(alice, "Account settings") || showsText(alice, "You were signed out");
+    })) << alice.uiMap();
+    ASSERT_TRUE(testsupport::waitFor([&] { return showsText(alice, "You were signed out"); }, 60s)) << alice.log();
+    ASSERT_TRUE(alice.clickUntil("centerButton", [&] { return !showsText(alice, "You were signed out"); }));
+    ASSERT_TRUE(clickLabelUntil(alice, "Cancel", [&] { return !showsText(alice, "Account settings"); }))
+        << alice.uiMap();
+    // The service is slow to give the ranking: the panel shows its wheel meanwhile.
+    const std::string hold = accounts->recordFile() + ".hold-ranks";
+    testsupport::writeFile(hold, "");
+    ASSERT_TRUE(alice.navigate("leaderboardsButton", "onlineButton")) << alice.uiMap();
+    ASSERT_TRUE(alice.navigate("onlineButton", "filterGroup")) << alice.uiMap() << alice.log();
+    Rect wheel;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            // The wheel turns for ever: the screen never settles, but the panel stops sliding.
+            const auto spinners = nodesNamed(alice.uiMap(), "spinner");
+            const bool still = !spinners.empty() && spinners.front().x == wheel.x && spinners.front().y == wheel.y &&
+                               spinners.front().w > 0 && wheel.x >= 0 && wheel.y >= 0;
+            if (!spinners.empty())
+                wheel = spinners.front();
+            return still;
+        },
+        60s))
+        << "no waiting wheel\n"
+        << alice.uiMap();
+    EXPECT_FALSE(showsText(alice, "Previous") || showsText(alice, "Next")) << "no pages to turn yet";
+    const std::string shot = dir.file("ranking-waits.png");
+    ASSERT_EQ(alice.x("import -window " + alice.window() + " " + shot), 0);
+    alice.screenshot("ranking-waits-alice");
+    std::string colours;
+    testsupport::runCommand("convert " + shot + " -crop " + std::to_string(int(wheel.w)) + "x" +
+                                std::to_string(int(wheel.h)) + "+" + std::to_string(int(wheel.x)) + "+" +
+                                std::to_string(int(wheel.y)) + " +repage -format %k info:",
+                            &colours);
+    EXPECT_GT(std::atoi(colours.c_str()), 8)
+        << "the wheel's place is blank: " << wheel.x << "," << wheel.y << " " << wheel.w << "x" << wheel.h;
+    // The answer comes: the ranks, and the wheel goes.
+    std::filesystem::remove(hold);
+    EXPECT_TRUE(testsupport::waitFor([&] { return showsText(alice, "bob") && showsText(alice, "carol"); }, 60s))
+        << alice.uiMap();
+    EXPECT_TRUE(testsupport::waitFor([&] { return gone(alice, "spinner"); }, 20s)) << alice.uiMap();
+    EXPECT_EQ(alice.stop(), 0) << alice.log();
+}
+
 } // namespace
 } // namespace onlineprogram
