@@ -79,6 +79,44 @@ TEST_F(OnlineFaultsProgramTest, AnInvitationAcceptedFromThePopUpAfterACancelledO
     EXPECT_EQ(bob.stop(), 0) << bob.log();
 }
 
+// Each Accept of a pop-up replaces Bob's games screen by a new one; his lists are held, so the second Accept
+// comes while the screen before still waits for its list, and every list then answers at once.
+TEST_F(OnlineFaultsProgramTest, InvitationsAcceptedWhileTheGamesScreenIsReplacedByItselfOpenTheGames)
+{
+    buddiesOf[kAlice] = {kBob};
+    startGameServer({});
+    Machine alice, bob;
+    ASSERT_TRUE(launchBoth(alice, bob));
+    ASSERT_TRUE(toOwnGames(bob));
+    ASSERT_TRUE(inviteBobAndAComputer(alice));
+    const std::int64_t first = newestGame();
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(bob.waitForNode("acceptInviteButton")) << "no invitation\n" << bob.uiMap() << bob.log();
+    asyncclient::test::Behaviour lists;
+    lists.set_request_number(cva::WhatsNewRovuvuveRequest::whats_new_rovuvuve_request.number());
+    lists.set_hold(true);
+    server->setBehaviour(lists);
+    ASSERT_TRUE(bob.clickUntil("acceptInviteButton", [&] { return gone(bob, "acceptInviteButton"); })) << bob.uiMap();
+    ASSERT_TRUE(testsupport::waitFor([&] { return server->invitationAnswers().size() >= 1; }, 60s));
+    // The second invitation, accepted while the games screen the first opened still waits.
+    ASSERT_TRUE(alice.navigate("backButton", "inviteBuddiesButton")) << alice.uiMap();
+    ASSERT_TRUE(inviteBobAndAComputer(alice));
+    const std::int64_t second = newestGame(first);
+    ASSERT_GT(second, first);
+    ASSERT_TRUE(bob.waitForNode("acceptInviteButton")) << "no second invitation\n" << bob.uiMap() << bob.log();
+    ASSERT_TRUE(bob.clickUntil("acceptInviteButton", [&] { return gone(bob, "acceptInviteButton"); })) << bob.uiMap();
+    ASSERT_TRUE(testsupport::waitFor([&] { return server->invitationAnswers().size() >= 2; }, 60s));
+    EXPECT_EQ(server->invitationAnswers().back().game_id(), second);
+    lists.set_hold(false);
+    server->setBehaviour(lists);
+    server->releaseHeld();
+    EXPECT_TRUE(testsupport::waitFor([&] { return shows(bob, "resumableGamesTable"); }, 60s))
+        << bob.uiMap() << bob.log();
+    EXPECT_TRUE(bob.waitForNode("backButton")) << bob.uiMap();
+    EXPECT_EQ(bob.stop(), 0) << bob.log();
+    EXPECT_EQ(alice.stop(), 0) << alice.log();
+}
+
 TEST_F(OnlineFaultsProgramTest, APlayerWhoQuitsTellsTheServerHeLeaves)
 {
     startGameServer({});
