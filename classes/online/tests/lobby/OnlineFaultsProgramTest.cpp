@@ -309,31 +309,33 @@ TEST_F(OnlineFaultsProgramTest, TheRankingOpenedAfterARefusedTokenRefreshShowsTh
     testsupport::writeFile(hold, "");
     ASSERT_TRUE(alice.navigate("leaderboardsButton", "onlineButton")) << alice.uiMap();
     ASSERT_TRUE(alice.navigate("onlineButton", "filterGroup")) << alice.uiMap() << alice.log();
-    Rect wheel;
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            // The wheel turns for ever: the screen never settles, but the panel stops sliding.
-            const auto spinners = nodesNamed(alice.uiMap(), "spinner");
-            const bool still = !spinners.empty() && spinners.front().x == wheel.x && spinners.front().y == wheel.y &&
-                               spinners.front().w > 0 && wheel.x >= 0 && wheel.y >= 0;
-            if (!spinners.empty())
-                wheel = spinners.front();
-            return still;
-        },
-        60s))
-        << "no waiting wheel\n"
-        << alice.uiMap();
+    ASSERT_TRUE(alice.waitForNode("spinner")) << "no waiting wheel\n" << alice.uiMap();
     EXPECT_FALSE(showsText(alice, "Previous") || showsText(alice, "Next")) << "no pages to turn yet";
+    // The wheel turns for ever (the screen never settles) while the panel slides in: photographs until one
+    // taken with the wheel in the same place before and after shows it drawn there.
     const std::string shot = dir.file("ranking-waits.png");
-    ASSERT_EQ(alice.x("import -window " + alice.window() + " " + shot), 0);
+    Rect wheel;
+    int colours = 0;
+    const bool drawn = testsupport::waitFor(
+        [&] {
+            const auto before = nodesNamed(alice.uiMap(), "spinner");
+            if (before.empty() || before.front().y < 0 || alice.x("import -window " + alice.window() + " " + shot))
+                return false;
+            const auto after = nodesNamed(alice.uiMap(), "spinner");
+            if (after.empty() || after.front().x != before.front().x || after.front().y != before.front().y)
+                return false;
+            wheel = after.front();
+            std::string out;
+            testsupport::runCommand("convert " + shot + " -crop " + std::to_string(int(wheel.w)) + "x" +
+                                        std::to_string(int(wheel.h)) + "+" + std::to_string(int(wheel.x)) + "+" +
+                                        std::to_string(int(wheel.y)) + " +repage -format %k info:",
+                                    &out);
+            colours = std::atoi(out.c_str());
+            return colours > 8;
+        },
+        60s);
+    EXPECT_TRUE(drawn) << "the wheel's place is blank: " << colours << " colours at " << wheel.x << "," << wheel.y;
     alice.screenshot("ranking-waits-alice");
-    std::string colours;
-    testsupport::runCommand("convert " + shot + " -crop " + std::to_string(int(wheel.w)) + "x" +
-                                std::to_string(int(wheel.h)) + "+" + std::to_string(int(wheel.x)) + "+" +
-                                std::to_string(int(wheel.y)) + " +repage -format %k info:",
-                            &colours);
-    EXPECT_GT(std::atoi(colours.c_str()), 8)
-        << "the wheel's place is blank: " << wheel.x << "," << wheel.y << " " << wheel.w << "x" << wheel.h;
     // The answer comes: the ranks, and the wheel goes.
     std::filesystem::remove(hold);
     EXPECT_TRUE(testsupport::waitFor([&] { return showsText(alice, "bob") && showsText(alice, "carol"); }, 60s))
