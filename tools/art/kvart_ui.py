@@ -752,6 +752,23 @@ def paint_dots(size, entry, values):
     return _finish(img, size, shadow=False)
 
 
+def paint_spinner(size, entry, values):
+    """The waiting wheel: twelve gold dots round a circle, fading from the
+    leading one (the wheel turns as a whole)."""
+    img, px = _canvas(size), SCALE
+    w, h = img.size
+    draw = ImageDraw.Draw(img)
+    count = 12
+    r = min(w, h) * 0.07
+    ring = min(w, h) / 2 - r - 3 * px
+    for i in range(count):
+        angle = 2 * math.pi * i / count
+        cx, cy = w / 2 + ring * math.sin(angle), h / 2 - ring * math.cos(angle)
+        alpha = int(255 * (0.2 + 0.8 * (count - i) / count))
+        _disc(draw, cx, cy, r, fill=rgb(GOLD_BOTTOM, alpha), outline=rgb(darker(GOLD_BOTTOM), alpha), width=px)
+    return _finish(img, size, shadow=False)
+
+
 FLAGS = {"FR": ("vertical", ["#2F4FA3", "#FFF7E6", "#C0392B"]),
          "DE": ("horizontal", ["#2A2118", "#C0392B", "#F2C230"]),
          "US": ("horizontal", ["#C0392B", "#FFF7E6", "#C0392B", "#FFF7E6", "#C0392B"])}

@@ -303,7 +303,8 @@ void LeaderboardRanksPanelOnline::_startLoading()
 {
     _leaderboard.reset();
     _serviceUnreachable = false;
-    for (gx::GXNode* node : {spinner, tableView, emptyLeaderboardPanel})
+    // Until the page answers there is nothing to show or turn: only the wheel.
+    for (gx::GXNode* node : {spinner, tableView, emptyLeaderboardPanel, previousButton, nextButton})
         setRanksShown(node, false);
     if (_listRequest)
         _listRequest->cancel();

@@ -23,7 +23,10 @@ the e-mail is taken); GET "main/v1/user/me"; PUT "main/v1/user/me/email";
 DELETE "main/v1/user/<id>/password"; PUT "main/v1/user/me/link" ("add",
 "remove"; API012 when the partner user belongs to another account); GET
 "passwords/strength" (header "x-api-key": score 0 under 6 characters, 1
-under 8, 2 under 12, else 3). Account paths need a bearer token it issued
+under 8, 2 under 12, else 3); GET "main/v1/game/<game>/rank/<list>" (a page,
+offset and limit, of the state's "ranks": [{"id", "name", "rank", "score"}])
+and "main/v1/user/<id>/rank/<game>" (that user's entry, if ranked), held while a
+file "<record>.hold-ranks" exists. Account paths need a bearer token it issued
 and did not revoke (a file "<record>.revoked" lists revoked tokens).
 """
 import argparse
@@ -32,6 +35,7 @@ import json
 import os
 import ssl
 import threading
+import time
 import urllib.parse
 
 lock = threading.Lock()
@@ -131,6 +135,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 state["loaded"] = True
         parts = self.path.split("?", 1)
         path = parts[0]
+        # A file "<record>.hold-ranks": ranking answers wait until it goes (a slow service), two minutes at most.
+        waited = 0
+        while "/rank/" in path and os.path.exists(self.server.record_file + ".hold-ranks") and waited < 2400:
+            time.sleep(0.05)
+            waited += 1
         query = {k: v[0] for k, v in urllib.parse.parse_qs(parts[1] if len(parts) > 1 else "",
                                                           keep_blank_values=True).items()}
         with lock:
@@ -169,6 +178,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return 201, {"status": 201, "data": {"user_id": user["id"], "login_name": user["login"]}}
         if path.startswith("/main/v1/user/") and path.endswith("/password") and self.command == "DELETE":
             return 204, None
+        if path.startswith("/main/v1/game/") and "/rank/" in path and self.command == "GET":
+            ranks = state.get("ranks", [])
+            offset, limit = int(query.get("offset", "0")), int(query.get("limit", "50"))
+            return 200, {"status": 200, "data": {"ranks": ranks[offset:offset + limit]}}
+        if path.startswith("/main/v1/user/") and "/rank/" in path and self.command == "GET":
+            wanted = path.split("/")[4]
+            entry = next((r for r in state.get("ranks", []) if str(r["id"]) == wanted), None)
+            return 200, {"status": 200, "data": {"user": entry} if entry else {}}
         if me is None:
             return 403, {"status": 403, "error": "no user"}
         if path.startswith("/main/v1/user/me/lastopponents") and self.command == "GET":

@@ -11,6 +11,8 @@
 //
 // Contract:
 // - Rows per page: the table's height over the row height (at least 1).
+// - While a page is asked for only the spinner shows (no table, empty
+//   text or paging buttons).
 // - Each load cancels the pending page request; a page answer sets the
 //   offset to its first rank - 1. A new own-entry request cancels the
 //   previous one. Destroying the panel cancels every pending request.

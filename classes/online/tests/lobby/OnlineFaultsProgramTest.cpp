@@ -79,6 +79,44 @@ TEST_F(OnlineFaultsProgramTest, AnInvitationAcceptedFromThePopUpAfterACancelledO
     EXPECT_EQ(bob.stop(), 0) << bob.log();
 }
 
+// Each Accept of a pop-up replaces Bob's games screen by a new one; his lists are held, so the second Accept
+// comes while the screen before still waits for its list, and every list then answers at once.
+TEST_F(OnlineFaultsProgramTest, InvitationsAcceptedWhileTheGamesScreenIsReplacedByItselfOpenTheGames)
+{
+    buddiesOf[kAlice] = {kBob};
+    startGameServer({});
+    Machine alice, bob;
+    ASSERT_TRUE(launchBoth(alice, bob));
+    ASSERT_TRUE(toOwnGames(bob));
+    ASSERT_TRUE(inviteBobAndAComputer(alice));
+    const std::int64_t first = newestGame();
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(bob.waitForNode("acceptInviteButton")) << "no invitation\n" << bob.uiMap() << bob.log();
+    asyncclient::test::Behaviour lists;
+    lists.set_request_number(cva::WhatsNewRovuvuveRequest::whats_new_rovuvuve_request.number());
+    lists.set_hold(true);
+    server->setBehaviour(lists);
+    ASSERT_TRUE(bob.clickUntil("acceptInviteButton", [&] { return gone(bob, "acceptInviteButton"); })) << bob.uiMap();
+    ASSERT_TRUE(testsupport::waitFor([&] { return server->invitationAnswers().size() >= 1; }, 60s));
+    // The second invitation, accepted while the games screen the first opened still waits.
+    ASSERT_TRUE(alice.navigate("backButton", "inviteBuddiesButton")) << alice.uiMap();
+    ASSERT_TRUE(inviteBobAndAComputer(alice));
+    const std::int64_t second = newestGame(first);
+    ASSERT_GT(second, first);
+    ASSERT_TRUE(bob.waitForNode("acceptInviteButton")) << "no second invitation\n" << bob.uiMap() << bob.log();
+    ASSERT_TRUE(bob.clickUntil("acceptInviteButton", [&] { return gone(bob, "acceptInviteButton"); })) << bob.uiMap();
+    ASSERT_TRUE(testsupport::waitFor([&] { return server->invitationAnswers().size() >= 2; }, 60s));
+    EXPECT_EQ(server->invitationAnswers().back().game_id(), second);
+    lists.set_hold(false);
+    server->setBehaviour(lists);
+    server->releaseHeld();
+    EXPECT_TRUE(testsupport::waitFor([&] { return shows(bob, "resumableGamesTable"); }, 60s))
+        << bob.uiMap() << bob.log();
+    EXPECT_TRUE(bob.waitForNode("backButton")) << bob.uiMap();
+    EXPECT_EQ(bob.stop(), 0) << bob.log();
+    EXPECT_EQ(alice.stop(), 0) << alice.log();
+}
+
 TEST_F(OnlineFaultsProgramTest, APlayerWhoQuitsTellsTheServerHeLeaves)
 {
     startGameServer({});
@@ -285,6 +323,73 @@ TEST_F(OnlineFaultsProgramTest, ARefusedTokenRefreshTellsThePlayerHeWasSignedOut
     alice.screenshot("signed-out-alice");
     EXPECT_EQ(countText(alice, "You were signed out"), 1);
     EXPECT_TRUE(testsupport::waitFor([&] { return alice.setting("VRNlogin").empty(); }, 30s));
+    EXPECT_EQ(alice.stop(), 0) << alice.log();
+}
+
+TEST_F(OnlineFaultsProgramTest, TheRankingOpenedAfterARefusedTokenRefreshShowsThatItWaitsThenTheRanks)
+{
+    writeAccountState(", \"ranks\": [{\"id\": 102, \"name\": \"bob\", \"rank\": 1, \"score\": 1510}, "
+                      "{\"id\": 103, \"name\": \"carol\", \"rank\": 2, \"score\": 1490}]");
+    startGameServer({});
+    Machine alice;
+    ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return showsText(alice, "alice") || showsText(alice, "Alice"); }, 120s))
+        << alice.uiMap();
+    // Signed out by the service, as the account settings learn it.
+    testsupport::writeFile(accounts->recordFile() + ".revoked", "tok-alice\n");
+    testsupport::writeFile(accounts->recordFile() + ".refuse-refresh", "");
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string map = alice.uiMap();
+            const auto banner = nodesNamed(map, "loginButton");
+            return testsupport::uiMapSettled(map) && !banner.empty() && banner.front().x >= 0;
+        },
+        60s))
+        << alice.uiMap();
+    ASSERT_TRUE(alice.clickUntil("loginButton", [&] {
+        return showsText(alice, "Account settings") || showsText(alice, "You were signed out");
+    })) << alice.uiMap();
+    ASSERT_TRUE(testsupport::waitFor([&] { return showsText(alice, "You were signed out"); }, 60s)) << alice.log();
+    ASSERT_TRUE(alice.clickUntil("centerButton", [&] { return !showsText(alice, "You were signed out"); }));
+    ASSERT_TRUE(clickLabelUntil(alice, "Cancel", [&] { return !showsText(alice, "Account settings"); }))
+        << alice.uiMap();
+    // The service is slow to give the ranking: the panel shows its wheel meanwhile.
+    const std::string hold = accounts->recordFile() + ".hold-ranks";
+    testsupport::writeFile(hold, "");
+    ASSERT_TRUE(alice.navigate("leaderboardsButton", "onlineButton")) << alice.uiMap();
+    ASSERT_TRUE(alice.navigate("onlineButton", "filterGroup")) << alice.uiMap() << alice.log();
+    ASSERT_TRUE(alice.waitForNode("spinner")) << "no waiting wheel\n" << alice.uiMap();
+    EXPECT_FALSE(showsText(alice, "Previous") || showsText(alice, "Next")) << "no pages to turn yet";
+    // The wheel turns for ever (the screen never settles) while the panel slides in: photographs until one
+    // taken with the wheel in the same place before and after shows it drawn there.
+    const std::string shot = dir.file("ranking-waits.png");
+    Rect wheel;
+    int colours = 0;
+    const bool drawn = testsupport::waitFor(
+        [&] {
+            const auto before = nodesNamed(alice.uiMap(), "spinner");
+            if (before.empty() || before.front().y < 0 || alice.x("import -window " + alice.window() + " " + shot))
+                return false;
+            const auto after = nodesNamed(alice.uiMap(), "spinner");
+            if (after.empty() || after.front().x != before.front().x || after.front().y != before.front().y)
+                return false;
+            wheel = after.front();
+            std::string out;
+            testsupport::runCommand("convert " + shot + " -crop " + std::to_string(int(wheel.w)) + "x" +
+                                        std::to_string(int(wheel.h)) + "+" + std::to_string(int(wheel.x)) + "+" +
+                                        std::to_string(int(wheel.y)) + " +repage -format %k info:",
+                                    &out);
+            colours = std::atoi(out.c_str());
+            return colours > 8;
+        },
+        60s);
+    EXPECT_TRUE(drawn) << "the wheel's place is blank: " << colours << " colours at " << wheel.x << "," << wheel.y;
+    alice.screenshot("ranking-waits-alice");
+    // The answer comes: the ranks, and the wheel goes.
+    std::filesystem::remove(hold);
+    EXPECT_TRUE(testsupport::waitFor([&] { return showsText(alice, "bob") && showsText(alice, "carol"); }, 60s))
+        << alice.uiMap();
+    EXPECT_TRUE(testsupport::waitFor([&] { return gone(alice, "spinner"); }, 20s)) << alice.uiMap();
     EXPECT_EQ(alice.stop(), 0) << alice.log();
 }
 

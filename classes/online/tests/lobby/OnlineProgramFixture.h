@@ -131,6 +131,12 @@ protected:
     void SetUp() override
     {
         accounts = std::make_unique<wstest::TestServer>();
+        writeAccountState();
+    }
+    // The account service's users and tickets, and more of its state (JSON members after a comma), read
+    // at its first request.
+    void writeAccountState(const std::string& more = "")
+    {
         accounts->addFile("state.json",
                           std::string("{\"users\": [") +
                               "{\"id\": 101, \"login\": \"alice\", \"email\": \"a@example.test\", \"password\": \"x\", "
@@ -139,7 +145,7 @@ protected:
                               "{\"id\": 102, \"login\": \"bob\", \"email\": \"b@example.test\", \"password\": \"x\", "
                               "\"email_valid\": true, \"partners\": [[\"12\", \"" +
                               kBobSteam + "\"]], \"access_token\": \"tok-bob\"}], " + "\"tickets\": {\"a1a1\": \"" +
-                              kAliceSteam + "\", \"b2b2\": \"" + kBobSteam + "\"}}");
+                              kAliceSteam + "\", \"b2b2\": \"" + kBobSteam + "\"}" + more + "}");
     }
     // port 0: one the system picks; another: a server started anew where the programs expect it.
     void startGameServer(const std::vector<cva::StatusReport>& games, int turnTimeoutMs = 0, unsigned short port = 0)
