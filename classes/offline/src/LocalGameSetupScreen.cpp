@@ -20,6 +20,7 @@
 #include "kvingame/screens/GameScreenFlow.h"
 #include "kvlocalengine/LocalGameEngine.h"
 
+#include "gx/GXDirector.h"
 #include "gx/GXOperationPool.h"
 #include "gx/GXThread.h"
 #include "gxext/controls/GXControlButton.h"
@@ -585,7 +586,11 @@ void LocalGameSetupScreen::update(float)
     if (!_game || _switched)
         return;
     _game->processNextEvent();
-    if (_game->hasEngine() && _game->getGameState().hasActivePlayer())
+    // Not while the way into this screen still plays: the end of that
+    // transition would put this screen back over the game's.
+    const bool shown =
+        !gx::GXDirector::hasSharedInstance() || gx::GXDirector::sharedDirector()->getRunningScene() == this;
+    if (shown && _game->hasEngine() && _game->getGameState().hasActivePlayer())
         _switchToInGame();
 }
 

@@ -110,6 +110,8 @@ public:
     std::string folder() const { return _home.path() + "/Vornhale/kestrevale"; }
     std::string logFile() const { return _home.file("program.log"); }
     std::string log() const { return readIfThere(logFile()); }
+    // The program's own log file, which also holds what its libraries log.
+    std::string infoLog() const { return readIfThere(_home.file("state") + "/Vornhale/kestrevale/info.log"); }
     std::string uiMap() const { return readIfThere(_home.file("ui.json")); }
     bool logHas(const std::string& text) const { return log().find(text) != std::string::npos; }
     bool waitForLog(const std::string& text, std::chrono::seconds limit = 120s) const

@@ -601,23 +601,11 @@ std::string lastMatch(const std::string& log, const std::regex& pattern, std::si
 const std::regex kGoesOn("the game goes on at (turn [0-9]+, seat [0-9]+ to play, after [0-9]+ actions)");
 const std::regex kTurn("LocalInGameController: (turn [0-9]+, seat [0-9]+) plays");
 
-// Both machines show the same turn after the return, then play on until
-// the turn passes, each seeing the same next turn.
-::testing::AssertionResult playOnTogether(Machine& host, Machine& client, std::size_t hostFrom, std::size_t clientFrom)
+// Both machines play on until the turn passes, each seeing the same next
+// turn, other than resumedAt ("turn T, seat S").
+::testing::AssertionResult playOnToAnotherTurn(Machine& host, Machine& client, std::size_t hostFrom,
+                                               std::size_t clientFrom, const std::string& resumedAt)
 {
-    std::string hostAt, clientAt;
-    if (!testsupport::waitFor(
-            [&] {
-                hostAt = lastMatch(host.log(), kGoesOn, hostFrom);
-                clientAt = lastMatch(client.log(), kGoesOn, clientFrom);
-                return !hostAt.empty() && hostAt == clientAt;
-            },
-            120s))
-        return ::testing::AssertionFailure()
-               << "not at the same turn: host " << hostAt << ", client " << clientAt << "\n"
-               << host.log() << client.log();
-    // "turn T, seat S" where the game went on: the next one must be another.
-    const std::string resumedAt = hostAt.substr(0, hostAt.find(" to play"));
     testsupport::ProgressWatch progress("the next turn on both machines", 4min);
     std::string hostTurn, clientTurn;
     while (hostTurn.empty() || hostTurn != clientTurn || hostTurn == resumedAt) {
@@ -635,10 +623,31 @@ const std::regex kTurn("LocalInGameController: (turn [0-9]+, seat [0-9]+) plays"
         hostTurn = lastMatch(host.log(), kTurn, hostFrom);
         clientTurn = lastMatch(client.log(), kTurn, clientFrom);
     }
+    // The engine's refusals go to the program's own log, not to its output.
     for (Machine* machine : {&host, &client})
-        if (machine->logHas("LocalGameEngine - packet refused") || machine->logHas("committed state refused"))
-            return ::testing::AssertionFailure() << "refused data\n" << machine->log();
+        for (const char* refused : {"LocalGameEngine - packet refused", "committed state refused"})
+            if (machine->infoLog().find(refused) != std::string::npos)
+                return ::testing::AssertionFailure() << "refused data\n" << machine->infoLog();
     return ::testing::AssertionSuccess();
+}
+
+// Both machines show the same turn after the return, then play on until
+// the turn passes, each seeing the same next turn.
+::testing::AssertionResult playOnTogether(Machine& host, Machine& client, std::size_t hostFrom, std::size_t clientFrom)
+{
+    std::string hostAt, clientAt;
+    if (!testsupport::waitFor(
+            [&] {
+                hostAt = lastMatch(host.log(), kGoesOn, hostFrom);
+                clientAt = lastMatch(client.log(), kGoesOn, clientFrom);
+                return !hostAt.empty() && hostAt == clientAt;
+            },
+            120s))
+        return ::testing::AssertionFailure()
+               << "not at the same turn: host " << hostAt << ", client " << clientAt << "\n"
+               << host.log() << client.log();
+    // "turn T, seat S" where the game went on: the next one must be another.
+    return playOnToAnotherTurn(host, client, hostFrom, clientFrom, hostAt.substr(0, hostAt.find(" to play")));
 }
 
 std::string extracted(const std::string& save, int field, const std::string& out)
@@ -647,6 +656,44 @@ std::string extracted(const std::string& save, int field, const std::string& out
                                 "/classes/offline/tests/extract_field.py " + save + " " + std::to_string(field) + " " +
                                 out;
     return testsupport::runCommand(extract) == 0 ? testsupport::readFile(out) : std::string();
+}
+
+// Both machines' saves come to hold the same commit of the game (each save
+// follows its machine's commits).
+::testing::AssertionResult saveTheSameCommit(Machine& host, Machine& client)
+{
+    testsupport::TempDir tools;
+    std::string hostState, clientState;
+    if (testsupport::waitFor(
+            [&] {
+                hostState = extracted(host.folder() + "/Local_SavedGame.pbbin", 5, tools.file("host.bin"));
+                clientState = extracted(client.folder() + "/Local_SavedGame.pbbin", 5, tools.file("client.bin"));
+                return !hostState.empty() && hostState == clientState;
+            },
+            120s))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the saves hold other commits (" << hostState.size() << " and "
+                                         << clientState.size() << " bytes)\n"
+                                         << host.log() << client.log();
+}
+
+// Both machines hold the same commit after a return, play on from it to
+// another turn without refusing anything the other sent, and hold the same
+// commit again.
+::testing::AssertionResult goOnFromTheSameCommit(Machine& host, Machine& client, std::size_t hostFrom,
+                                                 std::size_t clientFrom)
+{
+    auto same = saveTheSameCommit(host, client);
+    if (!same)
+        return same << " after the return";
+    std::string resumedAt;
+    if (!testsupport::waitFor([&] { return !(resumedAt = lastMatch(client.log(), kTurn, clientFrom)).empty(); }, 60s))
+        return ::testing::AssertionFailure() << "no turn shown after the return\n" << client.log();
+    auto played = playOnToAnotherTurn(host, client, hostFrom, clientFrom, resumedAt);
+    if (!played)
+        return played;
+    same = saveTheSameCommit(host, client);
+    return same ? same : same << " after the next turn";
 }
 
 // The host quits (killed, so nothing is said) in the middle of the game.
@@ -697,8 +744,9 @@ TEST(LocalProgram, AHostThatQuitsComesBackAndBothGoOnFromTheSameTurn)
 }
 
 // The joiner is killed in the middle of the game and resumes its save: the
-// host's room names it while it is away and when it is back, and the
-// joiner comes back into the game without an error.
+// host's room names it while it is away and when it is back, the joiner
+// comes back into the game without an error, and both machines go on from
+// the same turn and play on together.
 TEST(LocalProgram, AJoinerKilledInTheGameResumesUnderItsName)
 {
     testsupport::NetnsPair net;
@@ -717,7 +765,7 @@ TEST(LocalProgram, AJoinerKilledInTheGameResumesUnderItsName)
     client.stop();
     ASSERT_TRUE(host.waitForLog("LocalPlayWaitingPanel: Guesty left the game", 120s)) << host.log();
 
-    const std::size_t hostFrom = host.log().size();
+    const std::size_t hostFrom = host.log().size(), clientFrom = client.log().size();
     ASSERT_TRUE(resumeLocalGame(client));
     const std::regex back("LocalInGameController: seat [0-9] \\(([^)]*)\\) is back");
     std::string name;
@@ -728,6 +776,7 @@ TEST(LocalProgram, AJoinerKilledInTheGameResumesUnderItsName)
     EXPECT_FALSE(client.logHas("LocalGameSetupScreen::_onError")) << client.log();
     EXPECT_TRUE(client.waitForLog("LocalGameSetupScreen: the game goes on at turn ")) << client.log();
     EXPECT_TRUE(client.waitForNode("mapBoard")) << client.uiMap();
+    EXPECT_TRUE(goOnFromTheSameCommit(host, client, hostFrom, clientFrom));
     host.stop();
     client.stop();
 }

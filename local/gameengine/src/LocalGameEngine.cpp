@@ -382,9 +382,9 @@ void LocalGameEngine::_sendCommit(const pb::KV2Commit& commit, bool turnPasses)
 void LocalGameEngine::listenToService()
 {
     std::weak_ptr<LocalGameEngine> weak = shared_from_this();
-    _service->receiveOpaqueData([weak](const Bytes& bytes, uint32_t) {
+    _service->receiveOpaqueData([weak](const Bytes& bytes, uint32_t index) {
         if (auto self = weak.lock())
-            self->_onOpaqueData(bytes);
+            self->_onOpaqueData(bytes, index);
     });
 }
 
@@ -415,12 +415,12 @@ void LocalGameEngine::_onInitialState(const Bytes& received, const Bytes& fallba
     listenToService();
 }
 
-void LocalGameEngine::_onOpaqueData(const Bytes& bytes)
+void LocalGameEngine::_onOpaqueData(const Bytes& bytes, uint32_t index)
 {
     BOOST_LOG_TRIVIAL(debug) << "local receive opaque action: " << bytes.size();
-    _post([this, bytes] {
+    _post([this, bytes, index] {
         try {
-            _handlePacket(bytes);
+            _handlePacket(bytes, index);
         } catch (const std::system_error& e) {
             BOOST_LOG_TRIVIAL(error) << "LocalGameEngine - packet refused: " << e.what();
             _reportError(e.code());
@@ -432,6 +432,11 @@ void LocalGameEngine::_onOpaqueData(const Bytes& bytes)
 void LocalGameEngine::handlePacket(const Bytes& bytes)
 {
     _runOnTask([this, &bytes] { _handlePacket(bytes); });
+}
+
+void LocalGameEngine::handlePacket(const Bytes& bytes, uint32_t index)
+{
+    _runOnTask([this, &bytes, index] { _handlePacket(bytes, index); });
 }
 
 void LocalGameEngine::loadCommittedState(const Bytes& bytes)
@@ -478,13 +483,24 @@ void LocalGameEngine::resyncWithHost(std::function<void(bool)> done)
     });
 }
 
-void LocalGameEngine::_handlePacket(const Bytes& bytes)
+void LocalGameEngine::_handlePacket(const Bytes& bytes, std::optional<uint32_t> index)
 {
     pb::KV2LocalPacket packet;
     if (!packet.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())))
         fail(kGameDataCorrupted, "packet does not parse");
     if (!_gameBox)
         fail(kMessageOutOfBand, "packet before the game is set up");
+    const Step step = index ? _stepOf(packet, *index) : Step::Apply;
+    if (step == Step::PassOver) {
+        BOOST_LOG_TRIVIAL(info) << "LocalGameEngine - packet " << *index << " is in the state held here already ("
+                                << _packetIndex << " batches): passed over";
+        return;
+    }
+    if (step == Step::BackToCommit) {
+        BOOST_LOG_TRIVIAL(warning) << "LocalGameEngine - batch " << *index << " follows the last commit, "
+                                   << _packetIndex << " were counted here: the game goes back to that commit";
+        _loadCommittedState(_committedBytes, true);
+    }
     // While this device acts nobody else may speak for the game.
     if (_isActing())
         fail(kMessageOutOfBand, "packet from another device while seat " + std::to_string(_actingSeat) + " acts here");
@@ -492,6 +508,42 @@ void LocalGameEngine::_handlePacket(const Bytes& bytes)
         _handleMulticast(packet.multicast());
     else if (packet.has_commit())
         _handleCommit(packet.commit());
+}
+
+std::optional<uint32_t> LocalGameEngine::_committedIndex() const
+{
+    pb::KV2Commit held;
+    if (_committedBytes.empty() ||
+        !held.ParseFromArray(_committedBytes.data(), static_cast<int>(_committedBytes.size())))
+        return std::nullopt;
+    return held.next_reaction_index();
+}
+
+// Two ways a device and the others can count the game's batches apart
+// after someone left and came back. A device that took the host's state on
+// rejoining can then be handed the batches and the commit that made that
+// state: counting or showing them again would put it ahead of the others.
+// And a device that counted the batch of a player who left before its
+// commit went out sees that player go on from the last commit: what it
+// counted since that commit never happened for the others.
+LocalGameEngine::Step LocalGameEngine::_stepOf(const pb::KV2LocalPacket& packet, uint32_t index) const
+{
+    const std::optional<uint32_t> held = _committedIndex();
+    if (!held)
+        return Step::Apply;
+    if (packet.has_multicast()) {
+        if (index >= _packetIndex)
+            return Step::Apply;
+        if (index < *held)
+            return Step::PassOver;
+        return index == *held && !_isActing() ? Step::BackToCommit : Step::Apply;
+    }
+    if (!packet.has_commit())
+        return Step::Apply;
+    const pb::KV2Commit& commit = packet.commit();
+    if (commit.has_next_reaction_index() && commit.next_reaction_index() < *held)
+        return Step::PassOver;
+    return serialise(commit) == _committedBytes ? Step::PassOver : Step::Apply;
 }
 
 void LocalGameEngine::_handleMulticast(const pb::KV2Multicast& multicast)

@@ -48,6 +48,12 @@ public:
         std::lock_guard<std::mutex> lock(_mutex);
         return _sent;
     }
+    // The index each packet of sent() went with.
+    std::vector<uint32_t> sentIndexes()
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _sentIndexes;
+    }
     Bytes state()
     {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -63,8 +69,9 @@ public:
         std::lock_guard<std::mutex> lock(_mutex);
         _state = bytes;
     }
-    // Hands one packet to the receiver registered last, as the service thread would.
-    bool deliver(const Bytes& bytes)
+    // Hands one packet, with the index it was sent with, to the receiver
+    // registered last, as the service thread would.
+    bool deliver(const Bytes& bytes, uint32_t index = 0)
     {
         VRN::LocalVRNClient::ReactionCallback receiver;
         {
@@ -74,14 +81,15 @@ public:
         }
         if (!receiver)
             return false;
-        receiver(bytes, 0);
+        receiver(bytes, index);
         return true;
     }
 
-    void sendOpaqueData(const Bytes& data, int32_t) override
+    void sendOpaqueData(const Bytes& data, int32_t index) override
     {
         std::lock_guard<std::mutex> lock(_mutex);
         _sent.push_back(data);
+        _sentIndexes.push_back(static_cast<uint32_t>(index));
     }
     void receiveOpaqueData(const VRN::LocalVRNClient::ReactionCallback& callback) override
     {
@@ -165,6 +173,7 @@ private:
     VRN::LocalSeatList _seats;
     std::mutex _mutex;
     std::vector<Bytes> _sent;
+    std::vector<uint32_t> _sentIndexes;
     Bytes _state;
     int _gameOver = 0;
     VRN::LocalVRNClient::ReactionCallback _receiver;

@@ -51,7 +51,7 @@ struct FakeTable {
     std::vector<std::unique_ptr<FakeLocalService>> services;
     std::vector<std::unique_ptr<Device>> devices;
     std::vector<size_t> taken;
-    std::vector<std::deque<Bytes>> inbox;
+    std::vector<std::deque<std::pair<Bytes, uint32_t>>> inbox;
 
     explicit FakeTable(int players, int32_t seed = 7, std::vector<int> present = {})
     {
@@ -82,19 +82,21 @@ struct FakeTable {
     void pump()
     {
         for (size_t i = 0; i < services.size(); ++i) {
+            // Indexes first: every packet they count is in the later list of packets.
+            const auto indexes = services[i]->sentIndexes();
             auto sent = services[i]->sent();
-            for (; taken[i] < sent.size(); ++taken[i]) {
+            for (; taken[i] < indexes.size(); ++taken[i]) {
                 if (parsePacket(sent[taken[i]]).has_commit()) {
                     lastCommit = sent[taken[i]];
                     lastCommitSender = i;
                 }
                 for (size_t j = 0; j < services.size(); ++j)
                     if (j != i && devices[j]->engine)
-                        inbox[j].push_back(sent[taken[i]]);
+                        inbox[j].emplace_back(sent[taken[i]], indexes[taken[i]]);
             }
         }
         for (size_t j = 0; j < services.size(); ++j)
-            while (!inbox[j].empty() && services[j]->deliver(inbox[j].front()))
+            while (!inbox[j].empty() && services[j]->deliver(inbox[j].front().first, inbox[j].front().second))
                 inbox[j].pop_front();
     }
 
@@ -302,6 +304,120 @@ TEST(LocalGameEngineTest, APlayerResyncedToTheHostsOlderCommitPlaysOnToTheSameEn
     EXPECT_EQ(player.packetIndex, host.packetIndex);
     EXPECT_EQ(player.actingSeat, host.actingSeat);
     EXPECT_EQ(player.replayActions, host.replayActions);
+    const std::string problem = playToEnd(
+        table.all(), [&] { table.pump(); }, 60000ms);
+    ASSERT_EQ(problem, "");
+    expectSameEnd(table.all());
+}
+
+namespace {
+
+// Every packet delivered and every event shown (the snapshot waits for queued work).
+void settle(FakeTable& table)
+{
+    for (int round = 0; round < 20; ++round) {
+        table.pump();
+        for (Device* d : table.all()) {
+            d->engine->snapshot();
+            while (d->game->processNextEvent()) {}
+        }
+    }
+}
+
+// Plays, both seats, until the seat is told to act.
+::testing::AssertionResult playUntilTheTurnOf(FakeTable& table, Device& seat)
+{
+    for (int step = 0; step < 400; ++step) {
+        settle(table);
+        if (seat.myTurn)
+            return ::testing::AssertionSuccess();
+        for (Device* d : table.all())
+            if (d->myTurn) {
+                d->myTurn = false;
+                if (!RandomPlayDriver::playOneAction(*d->game, *d->random))
+                    return ::testing::AssertionFailure() << "seat " << d->seat << " has no legal action";
+            }
+    }
+    return ::testing::AssertionFailure() << "seat " << seat.seat << " never got the turn";
+}
+
+// One action of the device, and the number of packets its service had sent before it.
+size_t actOnce(FakeTable& table, size_t device)
+{
+    Device& d = *table.devices[device];
+    const size_t before = table.services[device]->sent().size();
+    d.myTurn = false;
+    EXPECT_TRUE(RandomPlayDriver::playOneAction(*d.game, *d.random));
+    // A batch and its commit.
+    EXPECT_TRUE(waitFor([&] { return table.services[device]->sentIndexes().size() >= before + 2; }));
+    return before;
+}
+
+// The program of seat 1 is killed and started again: a fresh device whose
+// service hands it the state the host keeps, as the host's welcome does.
+void rejoinSeat1(FakeTable& table, uint32_t seed)
+{
+    table.devices[1] = std::make_unique<Device>();
+    table.inbox[1].clear();
+    table.services[1]->setStoredState(table.services[0]->state());
+    table.devices[1]->setUp(table.services[1].get(), 1, makeLocalGameOptions(2, 5), seed);
+    table.devices[1]->engine->requestInitialState();
+}
+
+} // namespace
+
+// The host moves while its player's program is being started again; the
+// state the host hands the returning device already holds that move, and
+// the move's batch and commit still reach the device afterwards. The
+// device passes them over: it counts and shows the move once, and both
+// play on to the same end.
+TEST(LocalGameEngineTest, ARejoiningDevicePassesOverThePacketsItsStateAlreadyHolds)
+{
+    FakeTable table(2, 5);
+    table.devices[1]->engine->requestInitialState();
+    table.devices[0]->game->start();
+    ASSERT_TRUE(playUntilTheTurnOf(table, *table.devices[0]));
+    table.devices[1] = std::make_unique<Device>();
+    table.inbox[1].clear();
+
+    const size_t inFlight = actOnce(table, 0);
+    rejoinSeat1(table, 77);
+    // The move's packets, sent before the device took the state, arrive after it.
+    table.taken[0] = inFlight;
+    settle(table);
+    const auto host = table.devices[0]->engine->snapshot(), player = table.devices[1]->engine->snapshot();
+    EXPECT_TRUE(table.devices[1]->errorList().empty()) << table.devices[1]->errorList().front().message();
+    EXPECT_EQ(player.packetIndex, host.packetIndex);
+    EXPECT_EQ(player.committedBytes, host.committedBytes);
+    EXPECT_EQ(stateOf(*table.devices[1]->game), stateOf(*table.devices[0]->game));
+    const std::string problem = playToEnd(
+        table.all(), [&] { table.pump(); }, 60000ms);
+    ASSERT_EQ(problem, "");
+    expectSameEnd(table.all());
+}
+
+// The guest's program is killed in the middle of its turn: its batch reached
+// the host, the commit that followed never did. It comes back, takes the
+// host's last commit and plays its turn again from there; the host, which
+// had counted and shown the lost batch, goes back to that commit too, and
+// both play on to the same end.
+TEST(LocalGameEngineTest, AHostThatCountedALostBatchGoesBackToItsCommitWhenThePlayerPlaysOnFromIt)
+{
+    FakeTable table(2, 5);
+    table.devices[1]->engine->requestInitialState();
+    table.devices[0]->game->start();
+    ASSERT_TRUE(playUntilTheTurnOf(table, *table.devices[1]));
+
+    const size_t lost = actOnce(table, 1);
+    const auto indexes = table.services[1]->sentIndexes();
+    ASSERT_TRUE(table.services[0]->deliver(table.services[1]->sent()[lost], indexes[lost]));
+    const uint32_t counted = table.devices[0]->engine->snapshot().packetIndex;
+    ASSERT_EQ(counted, indexes[lost] + 1) << "the host counted the batch";
+    table.taken[1] = indexes.size(); // the commit never leaves
+    rejoinSeat1(table, 78);
+    settle(table);
+    ASSERT_EQ(table.devices[1]->engine->snapshot().packetIndex, indexes[lost]);
+
     const std::string problem = playToEnd(
         table.all(), [&] { table.pump(); }, 60000ms);
     ASSERT_EQ(problem, "");

@@ -139,7 +139,8 @@ public:
     virtual void setSetupCommitedListener(const SetupCommitedListener& listener) = 0;
     virtual bool commitGameUpdate() = 0;
     virtual void setGameUpdatedListener(const GameUpdatedListener& listener) = 0;
-    virtual void sendOpaqueData(const Bytes& data, int32_t unused) = 0;
+    // index: the engine's count of the game's batches, handed to the receivers with the data.
+    virtual void sendOpaqueData(const Bytes& data, int32_t index) = 0;
     virtual void receiveOpaqueData(const LocalVRNClient::ReactionCallback& callback) = 0;
     virtual void sendOutgameMessagesToServer(const OutgameMessages& messages) = 0;
     virtual void sendOutgameMessagesToAllClients(const OutgameMessages& messages) = 0;

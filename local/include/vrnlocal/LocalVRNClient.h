@@ -89,7 +89,9 @@ public:
     virtual void connect(const std::string& serverUuid, const ErrorCallback& completion) = 0;
     virtual void disconnect() = 0;
     virtual void setDisconnectionListener(const ErrorCallback& listener) = 0;
-    virtual void sendOpaqueData(const Bytes& data) = 0;
+    // The index (the sender's count of the game's batches) travels with the
+    // data to every receiver's ReactionCallback.
+    virtual void sendOpaqueData(const Bytes& data, uint32_t index = 0) = 0;
     virtual void receiveOpaqueData(const ReactionCallback& callback) = 0;
     virtual void setOutgameMessagesListener(const OutgameMessagesListener& listener) = 0;
     virtual void sendOutgameMessages(const OutgameMessages& messages) = 0;
@@ -124,7 +126,7 @@ public:
     void connect(const std::string& serverUuid, const ErrorCallback& completion) override;
     void disconnect() override;
     void setDisconnectionListener(const ErrorCallback& listener) override;
-    void sendOpaqueData(const Bytes& data) override;
+    void sendOpaqueData(const Bytes& data, uint32_t index = 0) override;
     void receiveOpaqueData(const ReactionCallback& callback) override;
     void setOutgameMessagesListener(const OutgameMessagesListener& listener) override;
     void sendOutgameMessages(const OutgameMessages& messages) override;
@@ -176,7 +178,7 @@ private:
     void _onGameUpdated(const com::vornhale::local::GameUpdatedEvent& event);
     void _onGameReaction(const com::vornhale::local::FromServerAction& action);
     void _onOutgameMessagesReceived(const com::vornhale::local::OutgameMessagesEvent& event);
-    void _sendGameEvent(const Bytes& data);
+    void _sendGameEvent(const Bytes& data, uint32_t index);
     void _sendOutgameMessages(const OutgameMessages& messages);
     void _serversUpdated(const std::vector<LocalClient::ServerInfo>& servers, const std::error_code& ec);
     bool _listed(const std::string& uuid) const;

@@ -763,10 +763,10 @@ void LocalServiceImpl::getOpaqueState(const LocalVRNClient::BytesCallback& callb
     fLocalVRNClient->getOpaqueState(callback);
 }
 
-void LocalServiceImpl::sendOpaqueData(const Bytes& data, int32_t)
+void LocalServiceImpl::sendOpaqueData(const Bytes& data, int32_t index)
 {
     LOCALSERVICE_LOG(debug) << "sendOpaqueData";
-    fLocalVRNClient->sendOpaqueData(data);
+    fLocalVRNClient->sendOpaqueData(data, static_cast<uint32_t>(index));
 }
 
 void LocalServiceImpl::receiveOpaqueData(const LocalVRNClient::ReactionCallback& callback)

@@ -605,17 +605,18 @@ void LocalVRNClientImpl::_onOutgameMessagesReceived(const pbl::OutgameMessagesEv
 
 // ---------------------------------------------------------------- sending
 
-void LocalVRNClientImpl::sendOpaqueData(const Bytes& data)
+void LocalVRNClientImpl::sendOpaqueData(const Bytes& data, uint32_t index)
 {
     LOCALCLIENT_LOG(debug) << "sendOpaqueData";
-    _dispatch([data](LocalVRNClientImpl& self) { self._sendGameEvent(data); });
+    _dispatch([data, index](LocalVRNClientImpl& self) { self._sendGameEvent(data, index); });
 }
 
-void LocalVRNClientImpl::_sendGameEvent(const Bytes& data)
+void LocalVRNClientImpl::_sendGameEvent(const Bytes& data, uint32_t index)
 {
     LOCALCLIENT_LOG(debug) << "_sendGameEvent";
     pbl::LocalQuery query;
     query.mutable_action()->set_data(std::string(data.begin(), data.end()));
+    query.mutable_action()->set_action_index(index);
     _send(query.SerializeAsString());
 }
 

@@ -208,15 +208,20 @@ TEST(LocalServiceTest, HostAndJoinAcrossNamespaces)
     EXPECT_EQ(keyed, 1);
     EXPECT_FALSE(guestRecord.seat(0).has_seat_key() || guestRecord.seat(1).has_seat_key());
 
+    // The data reaches the other side with the index it was sent with.
     Events<std::string> hostGot, guestGot;
-    host->receiveOpaqueData([&](const Bytes& d, uint32_t) { hostGot.push(std::string(d.begin(), d.end())); });
-    guest->receiveOpaqueData([&](const Bytes& d, uint32_t) { guestGot.push(std::string(d.begin(), d.end())); });
-    host->sendOpaqueData(asBytes("from host"), 0);
-    guest->sendOpaqueData(asBytes("from guest"), 0);
+    host->receiveOpaqueData([&](const Bytes& d, uint32_t index) {
+        hostGot.push(std::string(d.begin(), d.end()) + " #" + std::to_string(index));
+    });
+    guest->receiveOpaqueData([&](const Bytes& d, uint32_t index) {
+        guestGot.push(std::string(d.begin(), d.end()) + " #" + std::to_string(index));
+    });
+    host->sendOpaqueData(asBytes("from host"), 7);
+    guest->sendOpaqueData(asBytes("from guest"), 12);
     ASSERT_TRUE(hostGot.waitSize(1));
     ASSERT_TRUE(guestGot.waitSize(1));
-    EXPECT_EQ(hostGot.items()[0], "from guest");
-    EXPECT_EQ(guestGot.items()[0], "from host");
+    EXPECT_EQ(hostGot.items()[0], "from guest #12");
+    EXPECT_EQ(guestGot.items()[0], "from host #7");
 
     // The guest falls silent: the host marks its seat not connected once the
     // time-out has passed, and keeps it for the guest's return.

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -25,6 +26,7 @@ namespace pb {
 class BatchEvents;
 class ClientReplay;
 class KV2Commit;
+class KV2LocalPacket;
 class KV2Multicast;
 } // namespace pb
 
@@ -102,8 +104,15 @@ public:
     // and waits for the outcome. Refusals: std::system_error with "Game data
     // is corrupted" for unreadable or ill-fitting data, "Message received out
     // of band" for a packet out of step or sent while this device acts; a
-    // refused packet changes nothing.
+    // refused packet changes nothing. With the sender's batch count (the
+    // index the service delivers), packets are put in step with the commit
+    // held here: one it already contains (a state taken on rejoining can
+    // hold batches still on their way) is passed over, and a batch that
+    // follows the held commit while more were counted here since (their
+    // commit never came: its sender left) first puts the game back at
+    // that commit.
     void handlePacket(const Bytes& bytes);
+    void handlePacket(const Bytes& bytes, uint32_t index);
     Snapshot snapshot();
 
 private:
@@ -127,9 +136,12 @@ private:
     void _multicastEvents(const pb::BatchEvents& batch);
     void _fillCommit(pb::KV2Commit& commit);
     void _sendCommit(const pb::KV2Commit& commit, bool turnPasses);
-    void _onOpaqueData(const Bytes& bytes);
+    void _onOpaqueData(const Bytes& bytes, uint32_t index);
     void _onInitialState(const Bytes& bytes, const Bytes& fallback);
-    void _handlePacket(const Bytes& bytes);
+    void _handlePacket(const Bytes& bytes, std::optional<uint32_t> index = std::nullopt);
+    enum class Step { Apply, PassOver, BackToCommit };
+    Step _stepOf(const pb::KV2LocalPacket& packet, uint32_t index) const;
+    std::optional<uint32_t> _committedIndex() const;
     void _handleMulticast(const pb::KV2Multicast& multicast);
     void _handleCommit(const pb::KV2Commit& commit);
     void _validateCommit(const pb::KV2Commit& commit);
