@@ -2,7 +2,9 @@
 // which ends after that frame; the figure includes the short shut-down) under
 // a private Xvfb, median of 10, against a bare SDL2 window of the program's
 // size that makes its GL context, draws one frame and ends (this program
-// started again with --bare-window), the ratio printed; and a 1,000-item RSS
+// started again with --bare-window), the ratio printed; beside it the time
+// from the start to the first swap alone, read by the preloaded frame clock,
+// with its ratio; and a 1,000-item RSS
 // feed read by the news manager against tinyxml2 building a document of the
 // same bytes.
 #include "gxmanagers/RssFeedManager.h"
@@ -16,11 +18,13 @@
 #include <SDL.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -48,13 +52,36 @@ int bareWindow()
     return 0;
 }
 
-int run(const std::vector<std::string>& argv)
+// Milliseconds from each start to its first swap, by subject.
+std::vector<double> g_programSwaps, g_bareSwaps;
+
+double median(std::vector<double> values)
 {
-    testsupport::ProgramUnderTest program(argv);
-    return program.started() ? program.wait(std::chrono::seconds(600)) : -1;
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
-void coldStarts(benchmark::State& state, const std::vector<std::string>& argv)
+// Runs argv to its end; firstSwapMs gets the time from `start` to its first
+// swap's end as the frame clock logged it (steady clock, as the log's).
+int run(const std::vector<std::string>& argv, const testsupport::TempDir& home,
+        std::chrono::steady_clock::time_point start, double& firstSwapMs)
+{
+    const std::string log = home.file("first.frames");
+    std::filesystem::remove(log);
+    testsupport::ProgramOptions options;
+    options.environment = {"LD_PRELOAD=" KV_FRAME_CLOCK, "KV_FRAME_LOG=" + log};
+    testsupport::ProgramUnderTest program(argv, options);
+    const int code = program.started() ? program.wait(std::chrono::seconds(600)) : -1;
+    long long startNs = 0, endNs = 0;
+    std::ifstream in(log);
+    firstSwapMs =
+        in >> startNs >> endNs ? double(endNs - start.time_since_epoch() / std::chrono::nanoseconds(1)) / 1e6 : 0;
+    return code;
+}
+
+void coldStarts(benchmark::State& state, const std::vector<std::string>& argv, std::vector<double>& swaps)
 {
     unsetenv("DISPLAY");
     testsupport::PrivateXServer x("1920x1080x24");
@@ -64,15 +91,20 @@ void coldStarts(benchmark::State& state, const std::vector<std::string>& argv)
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        if (run(argv) != 0) {
+        double firstSwapMs = 0;
+        if (run(argv, home, start, firstSwapMs) != 0 || firstSwapMs <= 0) {
             state.SkipWithError("no frame drawn");
             break;
         }
+        swaps.push_back(firstSwapMs);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
 
-void BM_ColdStartToFirstFrame(benchmark::State& state) { coldStarts(state, {KV_PROGRAM, "--window", "--frames", "1"}); }
+void BM_ColdStartToFirstFrame(benchmark::State& state)
+{
+    coldStarts(state, {KV_PROGRAM, "--window", "--frames", "1"}, g_programSwaps);
+}
 BENCHMARK(BM_ColdStartToFirstFrame)
     ->UseManualTime()
     ->Iterations(1)
@@ -80,7 +112,10 @@ BENCHMARK(BM_ColdStartToFirstFrame)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 
-void BM_BareSDLWindowToFirstFrame(benchmark::State& state) { coldStarts(state, {g_self, "--bare-window"}); }
+void BM_BareSDLWindowToFirstFrame(benchmark::State& state)
+{
+    coldStarts(state, {g_self, "--bare-window"}, g_bareSwaps);
+}
 BENCHMARK(BM_BareSDLWindowToFirstFrame)
     ->UseManualTime()
     ->Iterations(1)
@@ -174,6 +209,10 @@ int main(int argc, char** argv)
     if (g_programStart > 0 && g_bareStart > 0)
         std::printf("start-up to the first drawn main screen: %.0f ms, a bare SDL2 window %.0f ms: %.2fx\n",
                     g_programStart, g_bareStart, g_programStart / g_bareStart);
+    const double programSwap = median(g_programSwaps), bareSwap = median(g_bareSwaps);
+    if (programSwap > 0 && bareSwap > 0)
+        std::printf("start to the first swap alone: %.0f ms, a bare SDL2 window %.0f ms: %.2fx\n", programSwap,
+                    bareSwap, programSwap / bareSwap);
     if (g_manager > 0 && g_tinyxml > 0)
         std::printf("1,000-item feed: news manager / tinyxml2 document = %.2f\n", g_manager / g_tinyxml);
     benchmark::Shutdown();
