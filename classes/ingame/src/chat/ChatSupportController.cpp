@@ -128,7 +128,10 @@ GXSize ChatHistoryViewCell::_blockFor(const std::string& text, const GXSize& pic
         return GXSize(1, picture.width > 0 ? picture.height : 1);
     GXSize measured;
     int fontSize = static_cast<int>(nameLabel->getFontSize());
-    GXImage::calculateStringSize(text.c_str(), nameLabel->getFontName().c_str(), fontSize, measured, fontSize, fontSize,
+    // In the message's own font (the name's is bold: wider, it would count lines the message does not take).
+    auto* message = dynamic_cast<GXLabelTTF*>(messageLabel);
+    const std::string font = message ? message->getFontName() : nameLabel->getFontName();
+    GXImage::calculateStringSize(text.c_str(), font.c_str(), fontSize, measured, fontSize, fontSize,
                                  static_cast<int>(std::max(1.0f, textWidth)), 0);
     return GXSize(textWidth, std::max({measured.height, picture.height, nameHeight}));
 }

@@ -104,6 +104,27 @@ std::string textsOverlapping(const std::string& map, const std::string& containe
     return faults;
 }
 
+// The card's captions that stand over no value (a number the card does not know is shown with no caption).
+std::string captionsWithoutValues(const std::string& map, const std::string& card)
+{
+    std::string faults;
+    const auto labels = placedLabels(map);
+    for (const Rect& box : nodesNamed(map, card))
+        for (const PlacedLabel& caption : labels) {
+            if (!within(caption.box, box) ||
+                (caption.text != "Rank" && caption.text != "Rating" && caption.text != "Games"))
+                continue;
+            bool valued = false;
+            for (const PlacedLabel& value : labels) {
+                const double gap = value.box.y - (caption.box.y + caption.box.h);
+                valued = valued || (std::abs(value.box.x - caption.box.x) < 3 && gap > -2 && gap < 24);
+            }
+            if (!valued)
+                faults += " \"" + caption.text + "\" over nothing;";
+        }
+    return faults;
+}
+
 class OnlineScreensLook : public OnlineProgramTest {
 protected:
     // At both sizes: a settled screen, a picture, and no text smaller than 12 px at the design size
@@ -216,6 +237,9 @@ TEST_F(OnlineScreensLook, TheArenaAndTheAccountSettingsReadAtBothSizes)
     }
     look(alice, "arena-pending-chat");
     dump(alice, "arena-pending-chat");
+    // Her history's rows, one of two lines, stand apart at both sizes.
+    for (const auto& [width, height] : {std::pair<int, int>{1024, 768}, {1280, 720}})
+        EXPECT_EQ(textsOverlapping(alice.resize(width, height), "historyTable"), "") << "at " << width << "x" << height;
     // Bob: her game in the join panel, her lines in his history, her card.
     ASSERT_TRUE(bob.navigate("playButton", "onlineArenaButton")) << bob.uiMap();
     ASSERT_TRUE(bob.navigate("onlineArenaButton", "idlePanel")) << "no open game listed\n" << bob.uiMap();
@@ -224,6 +248,7 @@ TEST_F(OnlineScreensLook, TheArenaAndTheAccountSettingsReadAtBothSizes)
         << bob.uiMap();
     look(bob, "arena-join");
     dump(bob, "arena-join");
+    EXPECT_EQ(textsOverlapping(bob.uiMap(), "historyTable"), "");
     EXPECT_EQ(titlesFillingTheirButtons(bob.uiMap(), 6.0), "");
     Rect alicesRow;
     ASSERT_TRUE(nearestNode(bob.uiMap(), "playerNameLabel", "playersInLobbyTableView", 0, 0, alicesRow)) << bob.uiMap();
@@ -231,7 +256,16 @@ TEST_F(OnlineScreensLook, TheArenaAndTheAccountSettingsReadAtBothSizes)
     ASSERT_TRUE(testsupport::waitFor([&] { return shows(bob, "manageBuddyButton"); }, 30s)) << bob.uiMap();
     look(bob, "arena-player-card");
     dump(bob, "arena-player-card");
-    EXPECT_EQ(textsOverlapping(bob.uiMap(), "playerInLobbyInfoControllerRoot"), "");
+    const std::string card = bob.uiMap();
+    EXPECT_EQ(textsOverlapping(card, "playerInLobbyInfoControllerRoot"), "");
+    EXPECT_EQ(captionsWithoutValues(card, "playerInLobbyInfoControllerRoot"), "");
+    Rect karma;
+    EXPECT_TRUE(
+        labelRect(card, "Karma", karma) && !nodesNamed(card, "karmaIndicator").empty() &&
+        std::abs(karma.y + karma.h / 2 -
+                 (nodesNamed(card, "karmaIndicator").front().y + nodesNamed(card, "karmaIndicator").front().h / 2)) < 6)
+        << "the karma dots have their caption beside them\n"
+        << card;
     EXPECT_EQ(alice.stop(), 0) << alice.log();
     EXPECT_EQ(bob.stop(), 0) << bob.log();
 }
