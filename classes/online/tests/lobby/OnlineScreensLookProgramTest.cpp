@@ -201,18 +201,27 @@ TEST_F(OnlineScreensLook, TheArenaAndTheAccountSettingsReadAtBothSizes)
     startGameServer({});
     Machine alice, bob;
     ASSERT_TRUE(launchBoth(alice, bob));
-    // The banner with his name slides in before it takes a click.
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            const std::string map = bob.uiMap();
-            const auto banner = nodesNamed(map, "loginButton");
-            return testsupport::uiMapSettled(map) && !banner.empty() && banner.front().x >= 0;
-        },
-        120s))
-        << bob.uiMap();
-    ASSERT_TRUE(bob.clickUntil("loginButton", [&] {
+    // The banner with his name slides in before it takes a click (and may slide out and in again while
+    // the sign-in settles): each click waits for it in place.
+    auto settingsShown = [&] {
         return hasLabel(bob.uiMap(), [](const std::string& t) { return t == "Account settings"; });
-    })) << bob.uiMap();
+    };
+    for (int attempt = 0; attempt < 6 && !settingsShown(); ++attempt) {
+        Rect banner;
+        if (testsupport::waitFor(
+                [&] {
+                    const std::string map = bob.uiMap();
+                    const auto found = nodesNamed(map, "loginButton");
+                    if (!testsupport::uiMapSettled(map) || found.empty() || found.front().x < 0)
+                        return false;
+                    banner = found.front();
+                    return true;
+                },
+                60s))
+            pointAt(bob, banner, "click 1");
+        testsupport::waitFor(settingsShown, 20s);
+    }
+    ASSERT_TRUE(settingsShown()) << bob.uiMap();
     look(bob, "account-settings");
     dump(bob, "account-settings");
     for (const auto& [width, height] : {std::pair<int, int>{1280, 720}, {1024, 768}}) {
