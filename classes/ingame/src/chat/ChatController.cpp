@@ -111,7 +111,7 @@ void ChatController::_placeTextBox()
     _chatTextBox->ignoreAnchorPointForPosition(_chatTextBoxNode->isIgnoreAnchorPointForPosition());
     _chatTextBox->setPosition(_chatTextBoxNode->getPosition());
     _chatTextBox->setContentSize(_chatTextBoxNode->getContentSize());
-    _chatTextBox->setFont("DejaVuSans.ttf,16");
+    _chatTextBox->setFont("DejaVuSans.ttf,20");
     if (GXNode* parent = _chatTextBoxNode->getParent()) {
         parent->addChild(_chatTextBox, _chatTextBoxNode->getZOrder());
         _chatTextBoxNode->setVisible(false);

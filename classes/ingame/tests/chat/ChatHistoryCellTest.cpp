@@ -50,4 +50,26 @@ TEST_F(ChatHistoryCellTest, AMeasuredRowIsAsLargeAsTheFilledRow)
     }
 }
 
+// Rows stand one on another in the table: each leaves a gap under its
+// message, so the last line of one does not touch the next sender's name.
+TEST_F(ChatHistoryCellTest, ARowLeavesAGapUnderItsMessage)
+{
+    std::string longText;
+    for (int i = 0; i < 12; ++i)
+        longText += "attack ";
+    GXObjectPtr<ChatHistoryViewCell> shown(ChatHistoryViewCell::create());
+    ASSERT_NE(shown->getRoot(), nullptr);
+    for (const std::string& text :
+         {std::string("hello"), std::string("we could meet here again tomorrow evening for a longer game of five"),
+          longText}) {
+        SCOPED_TRACE(text);
+        shown->setup("Bob", text, gxColor3B{58, 111, 216}, false, 1700000000000, 0);
+        const GXRect message = shown->getMessageLabel()->boundingBox();
+        const GXRect name = shown->getNameLabel()->boundingBox();
+        EXPECT_GE(message.getMinY(), 4.0f) << "the message's foot touches the row under it";
+        EXPECT_GE(name.getMinY(), message.getMaxY() - 0.5f) << "the name stands over the message";
+        EXPECT_LE(name.getMaxY(), shown->getRoot()->getContentSize().height + 0.5f) << "the name within its row";
+    }
+}
+
 } // namespace

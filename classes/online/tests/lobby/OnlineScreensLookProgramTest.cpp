@@ -1,9 +1,11 @@
 // The online screens as a player sees them, at 1280 x 720 and 1024 x 768:
 // the games list with a game and an invitation, the games with buddies and
 // their settings, the buddy management, the arena's create panel and its
-// lobby. On the games list and the buddies' screens every text is at least
-// 12 px high (the smallest size of the art direction); the pictures are kept
-// in KV_KEEP_SCREENSHOTS for a look.
+// lobby; then the account settings, the arena's open games, its chat and a
+// player's card. Every text measured is at least 12 px high (the smallest
+// size of the art direction), button titles leave a margin, and the texts of
+// a box do not overlap; the pictures (and UI maps) are kept in
+// KV_KEEP_SCREENSHOTS for a look.
 #include "OnlineProgramFixture.h"
 
 #include <set>
@@ -24,6 +26,103 @@ std::vector<ShownLabel> labelSizes(const std::string& map)
     for (std::sregex_iterator it(map.begin(), map.end(), entry), end; it != end; ++it)
         out.push_back({(*it)[1], std::stod((*it)[2])});
     return out;
+}
+
+struct PlacedLabel {
+    std::string text;
+    Rect box;
+};
+
+std::vector<PlacedLabel> placedLabels(const std::string& map)
+{
+    std::vector<PlacedLabel> out;
+    const std::regex entry(
+        "\\{\"text\":\"((?:[^\"\\\\]|\\\\.)*)\",\"px\":[-0-9.e]+,\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
+        "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)\\}");
+    for (std::sregex_iterator it(map.begin(), map.end(), entry), end; it != end; ++it)
+        if ((*it)[1] != " ")
+            out.push_back(
+                {(*it)[1], {std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), std::stod((*it)[5])}});
+    return out;
+}
+
+bool centredIn(const Rect& inner, const Rect& outer)
+{
+    const double cx = inner.x + inner.w / 2, cy = inner.y + inner.h / 2;
+    return cx >= outer.x && cx <= outer.x + outer.w && cy >= outer.y && cy <= outer.y + outer.h;
+}
+
+// The buttons of a UI map.
+std::vector<Rect> buttonsOf(const std::string& map)
+{
+    std::vector<Rect> out;
+    const std::regex entry("\\{\"name\":\"[^\"]*\",\"class\":\"GXControlButton\",\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
+                           "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)\\}");
+    for (std::sregex_iterator it(map.begin(), map.end(), entry), end; it != end; ++it)
+        out.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+    return out;
+}
+
+// A button's title leaves a margin on both sides: a title that fills its button reads as clipped.
+std::string titlesFillingTheirButtons(const std::string& map, double margin)
+{
+    std::string faults;
+    const auto buttons = buttonsOf(map);
+    for (const PlacedLabel& label : placedLabels(map))
+        for (const Rect& button : buttons)
+            if (button.w > 0 && centredIn(label.box, button) && label.box.w > button.w - 2 * margin)
+                faults += " \"" + label.text + "\" fills its button;";
+    return faults;
+}
+
+bool within(const Rect& inner, const Rect& outer)
+{
+    return inner.x >= outer.x - 1 && inner.y >= outer.y - 1 && inner.x + inner.w <= outer.x + outer.w + 1 &&
+           inner.y + inner.h <= outer.y + outer.h + 1;
+}
+
+// Texts inside the container that overlap one another; with `first`, only that text and the ones drawn
+// after it count (a box's own, not the screen's under it).
+std::string textsOverlapping(const std::string& map, const std::string& container, const std::string& first = "")
+{
+    std::string faults;
+    std::vector<PlacedLabel> inside;
+    for (const Rect& box : nodesNamed(map, container)) {
+        bool counted = first.empty();
+        for (const PlacedLabel& label : placedLabels(map)) {
+            counted = counted || label.text == first;
+            if (counted && within(label.box, box))
+                inside.push_back(label);
+        }
+    }
+    for (std::size_t i = 0; i < inside.size(); ++i)
+        for (std::size_t j = i + 1; j < inside.size(); ++j) {
+            const Rect &a = inside[i].box, &b = inside[j].box;
+            if (a.x + 1 < b.x + b.w && b.x + 1 < a.x + a.w && a.y + 1 < b.y + b.h && b.y + 1 < a.y + a.h)
+                faults += " \"" + inside[i].text + "\" overlaps \"" + inside[j].text + "\";";
+        }
+    return faults;
+}
+
+// The card's captions that stand over no value (a number the card does not know is shown with no caption).
+std::string captionsWithoutValues(const std::string& map, const std::string& card)
+{
+    std::string faults;
+    const auto labels = placedLabels(map);
+    for (const Rect& box : nodesNamed(map, card))
+        for (const PlacedLabel& caption : labels) {
+            if (!within(caption.box, box) ||
+                (caption.text != "Rank" && caption.text != "Rating" && caption.text != "Games"))
+                continue;
+            bool valued = false;
+            for (const PlacedLabel& value : labels) {
+                const double gap = value.box.y - (caption.box.y + caption.box.h);
+                valued = valued || (std::abs(value.box.x - caption.box.x) < 3 && gap > -2 && gap < 24);
+            }
+            if (!valued)
+                faults += " \"" + caption.text + "\" over nothing;";
+        }
+    return faults;
 }
 
 class OnlineScreensLook : public OnlineProgramTest {
@@ -47,6 +146,11 @@ protected:
             }
         }
         machine.resize(1280, 720);
+    }
+    void dump(Machine& machine, const std::string& name)
+    {
+        if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))
+            testsupport::writeFile(std::string(keep) + "/" + name + ".json", machine.uiMap());
     }
 };
 
@@ -86,6 +190,93 @@ TEST_F(OnlineScreensLook, TheOnlineScreensReadAtBothSizes)
         << alice.uiMap();
     look(alice, "arena-pending", false);
     EXPECT_EQ(alice.stop(), 0) << alice.log();
+}
+
+// Bob's account settings; then the arena: Alice waits in her pending game and says two lines in the
+// lobby, one long enough for two lines; Bob sees her game in the join panel, her lines in his history
+// and her card once he picks her among the lobby's players.
+TEST_F(OnlineScreensLook, TheArenaAndTheAccountSettingsReadAtBothSizes)
+{
+    screen = "1920x1080x24";
+    startGameServer({});
+    Machine alice, bob;
+    ASSERT_TRUE(launchBoth(alice, bob));
+    // The banner with his name slides in before it takes a click (and may slide out and in again while
+    // the sign-in settles): each click waits for it in place.
+    auto settingsShown = [&] {
+        return hasLabel(bob.uiMap(), [](const std::string& t) { return t == "Account settings"; });
+    };
+    for (int attempt = 0; attempt < 6 && !settingsShown(); ++attempt) {
+        Rect banner;
+        if (testsupport::waitFor(
+                [&] {
+                    const std::string map = bob.uiMap();
+                    const auto found = nodesNamed(map, "loginButton");
+                    if (!testsupport::uiMapSettled(map) || found.empty() || found.front().x < 0)
+                        return false;
+                    banner = found.front();
+                    return true;
+                },
+                60s))
+            pointAt(bob, banner, "click 1");
+        testsupport::waitFor(settingsShown, 20s);
+    }
+    ASSERT_TRUE(settingsShown()) << bob.uiMap();
+    look(bob, "account-settings");
+    dump(bob, "account-settings");
+    for (const auto& [width, height] : {std::pair<int, int>{1280, 720}, {1024, 768}}) {
+        const std::string map = bob.resize(width, height);
+        EXPECT_EQ(textsOverlapping(map, "panelHost", "Account settings"), "") << "at " << width << "x" << height;
+        EXPECT_EQ(titlesFillingTheirButtons(map, 6.0 * std::min(width / 1280.0, height / 720.0)), "")
+            << "at " << width << "x" << height;
+    }
+    bob.resize(1280, 720);
+    ASSERT_TRUE(bob.clickUntil("cancelButton", [&] { return gone(bob, "panelHost"); })) << bob.uiMap();
+    ASSERT_TRUE(alice.navigate("playButton", "onlineArenaButton")) << alice.uiMap();
+    ASSERT_TRUE(alice.navigate("onlineArenaButton", "createButton")) << alice.uiMap() << alice.log();
+    ASSERT_TRUE(alice.navigate("createButton", "leaveGameButton")) << alice.uiMap() << alice.log();
+    const std::string longLine = "we could meet here again tomorrow evening for a longer game of five";
+    for (const std::string& line : {longLine, std::string("good luck")}) {
+        ASSERT_TRUE(alice.click("chatTextBoxContainer")) << alice.uiMap();
+        type(alice, line);
+        key(alice, "Return");
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return hasLabel(alice.uiMap(), [&](const std::string& t) { return t == line; }); }, 60s))
+            << alice.uiMap();
+    }
+    look(alice, "arena-pending-chat");
+    dump(alice, "arena-pending-chat");
+    // Her history's rows, one of two lines, stand apart at both sizes.
+    for (const auto& [width, height] : {std::pair<int, int>{1024, 768}, {1280, 720}})
+        EXPECT_EQ(textsOverlapping(alice.resize(width, height), "historyTable"), "") << "at " << width << "x" << height;
+    // Bob: her game in the join panel, her lines in his history, her card.
+    ASSERT_TRUE(bob.navigate("playButton", "onlineArenaButton")) << bob.uiMap();
+    ASSERT_TRUE(bob.navigate("onlineArenaButton", "idlePanel")) << "no open game listed\n" << bob.uiMap();
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return hasLabel(bob.uiMap(), [&](const std::string& t) { return t == "good luck"; }); }, 60s))
+        << bob.uiMap();
+    look(bob, "arena-join");
+    dump(bob, "arena-join");
+    EXPECT_EQ(textsOverlapping(bob.uiMap(), "historyTable"), "");
+    EXPECT_EQ(titlesFillingTheirButtons(bob.uiMap(), 6.0), "");
+    Rect alicesRow;
+    ASSERT_TRUE(nearestNode(bob.uiMap(), "playerNameLabel", "playersInLobbyTableView", 0, 0, alicesRow)) << bob.uiMap();
+    pointAt(bob, alicesRow, "click 1");
+    ASSERT_TRUE(testsupport::waitFor([&] { return shows(bob, "manageBuddyButton"); }, 30s)) << bob.uiMap();
+    look(bob, "arena-player-card");
+    dump(bob, "arena-player-card");
+    const std::string card = bob.uiMap();
+    EXPECT_EQ(textsOverlapping(card, "playerInLobbyInfoControllerRoot"), "");
+    EXPECT_EQ(captionsWithoutValues(card, "playerInLobbyInfoControllerRoot"), "");
+    Rect karma;
+    EXPECT_TRUE(
+        labelRect(card, "Karma", karma) && !nodesNamed(card, "karmaIndicator").empty() &&
+        std::abs(karma.y + karma.h / 2 -
+                 (nodesNamed(card, "karmaIndicator").front().y + nodesNamed(card, "karmaIndicator").front().h / 2)) < 6)
+        << "the karma dots have their caption beside them\n"
+        << card;
+    EXPECT_EQ(alice.stop(), 0) << alice.log();
+    EXPECT_EQ(bob.stop(), 0) << bob.log();
 }
 
 } // namespace
