@@ -40,9 +40,10 @@ std::vector<PlacedLabel> placedLabels(const std::string& map)
         "\\{\"text\":\"((?:[^\"\\\\]|\\\\.)*)\",\"px\":[-0-9.e]+,\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
         "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)\\}");
     for (std::sregex_iterator it(map.begin(), map.end(), entry), end; it != end; ++it)
-        if ((*it)[1] != " ")
+        if ((*it)[1] != " ") {
             out.push_back(
                 {(*it)[1], {std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), std::stod((*it)[5])}});
+        }
     return out;
 }
 
@@ -140,9 +141,10 @@ protected:
             const std::set<std::string> expansions = {"Ashgrove", "Tamsvel", "Dunmarrow", "Quillspire", "Fenwhisk"};
             for (const ShownLabel& label : measured ? labelSizes(machine.uiMap()) : std::vector<ShownLabel>()) {
                 const double floor = (expansions.count(label.text) ? 11.0 : 12.0) * scale - 0.5;
-                if (!label.text.empty() && label.text != " ")
+                if (!label.text.empty() && label.text != " ") {
                     EXPECT_GE(label.px, floor)
                         << "\"" << label.text << "\" on " << name << " at " << width << "x" << height;
+                }
             }
         }
         machine.resize(1280, 720);
