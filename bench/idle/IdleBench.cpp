@@ -38,14 +38,27 @@ using namespace std::chrono_literals;
 std::string g_self;
 std::map<std::string, double> g_percent;
 
+// A 1280x720 SDL2 window with its GL context; null when either fails.
+SDL_Window* openGLWindow(const char* title)
+{
+    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        return nullptr;
+    SDL_Window* window = SDL_CreateWindow(title, 0, 0, 1280, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    return window && SDL_GL_CreateContext(window) ? window : nullptr;
+}
+
+void drawPlainFrame(SDL_Window* window)
+{
+    glClearColor(0.2f, 0.2f, 0.2f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(window);
+}
+
 // The bare window: what any SDL2 + GL program costs at 60 Hz.
 int bareWindow()
 {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        return 1;
-    SDL_Window* window = SDL_CreateWindow("bare", 0, 0, 1280, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context)
+    SDL_Window* window = openGLWindow("bare");
+    if (!window)
         return 1;
     SDL_GL_SetSwapInterval(0);
     for (;;) {
@@ -53,9 +66,7 @@ int bareWindow()
         while (SDL_PollEvent(&event))
             if (event.type == SDL_QUIT)
                 return 0;
-        glClearColor(0.2f, 0.2f, 0.2f, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        SDL_GL_SwapWindow(window);
+        drawPlainFrame(window);
         SDL_Delay(15);
     }
 }
@@ -63,15 +74,10 @@ int bareWindow()
 // The event-only window: drawn once, then asleep until an event comes.
 int eventOnlyWindow()
 {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
+    SDL_Window* window = openGLWindow("event-only");
+    if (!window)
         return 1;
-    SDL_Window* window = SDL_CreateWindow("event-only", 0, 0, 1280, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context)
-        return 1;
-    glClearColor(0.2f, 0.2f, 0.2f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    SDL_GL_SwapWindow(window);
+    drawPlainFrame(window);
     SDL_Event event;
     while (SDL_WaitEvent(&event))
         if (event.type == SDL_QUIT)

@@ -69,20 +69,20 @@ struct Geometry {
     int width = 0, height = 0;
 };
 
+// The program's visible window as xdotool names it; empty when none shows yet.
+std::string windowId()
+{
+    std::string out, id;
+    testsupport::runCommand("xdotool search --onlyvisible --name '^Kestrevale$' 2>/dev/null", &out);
+    std::istringstream(out) >> id;
+    return id;
+}
+
 // The size of the program's window as xdotool reports it; 0 × 0 when none appeared.
 Geometry windowGeometry()
 {
     std::string id;
-    const bool found = testsupport::waitFor(
-        [&] {
-            std::string out;
-            testsupport::runCommand("xdotool search --onlyvisible --name '^Kestrevale$' 2>/dev/null", &out);
-            std::istringstream in(out);
-            in >> id;
-            return !id.empty();
-        },
-        120s);
-    if (!found)
+    if (!testsupport::waitFor([&] { return !(id = windowId()).empty(); }, 120s))
         return {};
     std::string text;
     testsupport::runCommand("xdotool getwindowgeometry " + id, &text);
@@ -211,9 +211,7 @@ TEST_F(ApplicationProgram, TheMainScreenFillsTheWindowEdgeToEdge)
         Program program({});
         ASSERT_TRUE(program.started());
         ASSERT_GT(windowGeometry().width, 0) << "no window appeared";
-        std::string id;
-        testsupport::runCommand("xdotool search --onlyvisible --name '^Kestrevale$' 2>/dev/null", &id);
-        id = id.substr(0, id.find('\n'));
+        const std::string id = windowId();
         const std::string shot = _home.path() + "/window.png";
         double middle = -1;
         const bool drawn = testsupport::waitFor(
@@ -256,9 +254,7 @@ TEST_F(ApplicationProgram, BetweenInputsOnlyTheBoxOfWhatChangedIsShownAgain)
     Program program({});
     ASSERT_TRUE(program.started());
     ASSERT_GT(windowGeometry().width, 0) << "no window appeared";
-    std::string id;
-    testsupport::runCommand("xdotool search --onlyvisible --name '^Kestrevale$' 2>/dev/null", &id);
-    id = id.substr(0, id.find('\n'));
+    const std::string id = windowId();
     const std::string shot = _home.path() + "/window.png", paint = _home.path() + "/paint.png";
     ASSERT_TRUE(testsupport::waitFor(
         [&] {

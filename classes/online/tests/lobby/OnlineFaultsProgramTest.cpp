@@ -36,6 +36,33 @@ protected:
             n += label == text;
         return n;
     }
+    // Alice signs in; the service then revokes her token and refuses its
+    // refresh, and the account settings opened from her banner learn it.
+    ::testing::AssertionResult signAliceInThenOutByARefusedRefresh(Machine& alice)
+    {
+        if (!launch(alice, kAliceSteam, "a1a1") ||
+            !testsupport::waitFor([&] { return showsText(alice, "alice") || showsText(alice, "Alice"); }, 120s))
+            return ::testing::AssertionFailure() << "not signed in\n" << alice.uiMap();
+        testsupport::writeFile(accounts->recordFile() + ".revoked", "tok-alice\n");
+        testsupport::writeFile(accounts->recordFile() + ".refuse-refresh", "");
+        // The banner has slid in before it is clicked.
+        if (!testsupport::waitFor(
+                [&] {
+                    const std::string map = alice.uiMap();
+                    const auto banner = nodesNamed(map, "loginButton");
+                    return testsupport::uiMapSettled(map) && !banner.empty() && banner.front().x >= 0;
+                },
+                60s))
+            return ::testing::AssertionFailure() << "no banner\n" << alice.uiMap();
+        // A click while the main screen still settles is not taken: again until the settings open.
+        if (!alice.clickUntil("loginButton", [&] {
+                return showsText(alice, "Account settings") || showsText(alice, "You were signed out");
+            }))
+            return ::testing::AssertionFailure() << "the settings did not open\n" << alice.uiMap();
+        if (!testsupport::waitFor([&] { return showsText(alice, "You were signed out"); }, 60s))
+            return ::testing::AssertionFailure() << "not told\n" << alice.uiMap() << alice.log();
+        return ::testing::AssertionSuccess();
+    }
 };
 
 TEST_F(OnlineFaultsProgramTest, AnInvitationAcceptedFromThePopUpAfterACancelledOneOpensTheGames)
@@ -298,27 +325,8 @@ TEST_F(OnlineFaultsProgramTest, ARefusedTokenRefreshTellsThePlayerHeWasSignedOut
 {
     startGameServer({});
     Machine alice;
-    ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
-    ASSERT_TRUE(testsupport::waitFor([&] { return showsText(alice, "alice") || showsText(alice, "Alice"); }, 120s))
-        << alice.uiMap();
     // The service ends the sign-in: her token is revoked and its refresh refused.
-    testsupport::writeFile(accounts->recordFile() + ".revoked", "tok-alice\n");
-    testsupport::writeFile(accounts->recordFile() + ".refuse-refresh", "");
-    // The account settings ask the service about her (the banner has slid in).
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            const std::string map = alice.uiMap();
-            const auto banner = nodesNamed(map, "loginButton");
-            return testsupport::uiMapSettled(map) && !banner.empty() && banner.front().x >= 0;
-        },
-        60s))
-        << alice.uiMap();
-    // A click while the main screen still settles is not taken: again until the settings open.
-    ASSERT_TRUE(alice.clickUntil("loginButton", [&] {
-        return showsText(alice, "Account settings") || showsText(alice, "You were signed out");
-    })) << alice.uiMap();
-    EXPECT_TRUE(testsupport::waitFor([&] { return showsText(alice, "You were signed out"); }, 60s))
-        << alice.uiMap() << alice.log();
+    ASSERT_TRUE(signAliceInThenOutByARefusedRefresh(alice));
     testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
     alice.screenshot("signed-out-alice");
     EXPECT_EQ(countText(alice, "You were signed out"), 1);
@@ -332,24 +340,8 @@ TEST_F(OnlineFaultsProgramTest, TheRankingOpenedAfterARefusedTokenRefreshShowsTh
                       "{\"id\": 103, \"name\": \"carol\", \"rank\": 2, \"score\": 1490}]");
     startGameServer({});
     Machine alice;
-    ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
-    ASSERT_TRUE(testsupport::waitFor([&] { return showsText(alice, "alice") || showsText(alice, "Alice"); }, 120s))
-        << alice.uiMap();
     // Signed out by the service, as the account settings learn it.
-    testsupport::writeFile(accounts->recordFile() + ".revoked", "tok-alice\n");
-    testsupport::writeFile(accounts->recordFile() + ".refuse-refresh", "");
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            const std::string map = alice.uiMap();
-            const auto banner = nodesNamed(map, "loginButton");
-            return testsupport::uiMapSettled(map) && !banner.empty() && banner.front().x >= 0;
-        },
-        60s))
-        << alice.uiMap();
-    ASSERT_TRUE(alice.clickUntil("loginButton", [&] {
-        return showsText(alice, "Account settings") || showsText(alice, "You were signed out");
-    })) << alice.uiMap();
-    ASSERT_TRUE(testsupport::waitFor([&] { return showsText(alice, "You were signed out"); }, 60s)) << alice.log();
+    ASSERT_TRUE(signAliceInThenOutByARefusedRefresh(alice));
     ASSERT_TRUE(alice.clickUntil("centerButton", [&] { return !showsText(alice, "You were signed out"); }));
     ASSERT_TRUE(clickLabelUntil(alice, "Cancel", [&] { return !showsText(alice, "Account settings"); }))
         << alice.uiMap();
