@@ -72,12 +72,13 @@ int main(int argc, char** argv)
         return kvapp::runTerminalGame({arguments.begin() + 1, arguments.end()}, std::cout, std::cerr);
     if (first == "--window")
         return kvapp::runApplication({arguments.begin() + 1, arguments.end()}, makeMainScreen,
-                                     CucumberSteps::automation(), kvapp::makeSignInFlow, kvapp::makeOnlineGamesManager);
+                                     CucumberSteps::automation(), kvapp::makeSignInFlow, kvapp::makeOnlineGamesManager,
+                                     kvapp::MainScreen::picturesShownFirst);
     if (first == "--help" || !kvapp::canOpenVideoDevice()) {
         if (first != "--help")
             std::cerr << "kestrevale: no display here, so the game is played on the terminal\n";
         return kvapp::runTerminalGame(arguments, std::cout, std::cerr);
     }
     return kvapp::runApplication(arguments, makeMainScreen, CucumberSteps::automation(), kvapp::makeSignInFlow,
-                                 kvapp::makeOnlineGamesManager);
+                                 kvapp::makeOnlineGamesManager, kvapp::MainScreen::picturesShownFirst);
 }

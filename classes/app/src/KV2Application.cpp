@@ -16,6 +16,7 @@
 #include "kvbots/BotManager.h"
 #include "analytics/StatsTracker.h"
 #include "analytics/Tracker.h"
+#include "gx/GXTextureCache.h"
 #include "gx/GXThread.h"
 
 #include "VRN/Library.h"
@@ -304,8 +305,11 @@ void KV2Application::_installFrameHooks()
     director->addFrameHook([] { VRN::SoundManager::getInstance()->update(); });
     director->addFrameHook([this] {
         ++_frames;
-        if (_frames == 1)
+        if (_frames == 1) {
             BOOST_LOG_TRIVIAL(info) << "KV2Application - first frame drawn";
+            BOOST_LOG_TRIVIAL(info) << "KV2Application - pictures decoded on the main thread before it: "
+                                    << gx::GXTextureCache::sharedTextureCache()->mainThreadDecodeCount();
+        }
         if (_options.frames > 0 && _frames == static_cast<unsigned>(_options.frames))
             gx::GXDirector::sharedDirector()->end();
     });
@@ -422,6 +426,8 @@ bool KV2Application::applicationDidFinishLaunching()
                           _options.signInFlow);
     _authorizationWatcher = std::make_unique<OnlineAuthorizationWatcher>();
     installStorePartner(*settings);
+    if (_options.window && _options.firstScenePictures)
+        gx::GXTextureCache::sharedTextureCache()->preloadImages(_options.firstScenePictures());
     if (_options.window && !_openWindow())
         return false;
     settings->applySoundVolumes();
@@ -432,6 +438,7 @@ bool KV2Application::applicationDidFinishLaunching()
     if (isConsoleRequested())
         activateConsole();
     if (_options.window) {
+        gx::GXTextureCache::sharedTextureCache()->finishPreloads();
         gx::GXDirector::sharedDirector()->runWithScene(createFirstScene());
         _openGameOfLaunchParameter();
     }
@@ -507,9 +514,11 @@ bool canOpenVideoDevice()
 
 int runApplication(const std::vector<std::string>& arguments, std::function<gx::GXScene*()> firstScene,
                    cucumber::CucumberAutomation automation, SignInFlowFactory signInFlow,
-                   std::function<gx::GXObjectPtr<gx::extension::OnlineGamesManager>()> onlineGamesManager)
+                   std::function<gx::GXObjectPtr<gx::extension::OnlineGamesManager>()> onlineGamesManager,
+                   std::function<std::vector<std::string>()> firstScenePictures)
 {
     KV2Application::LaunchOptions options;
+    options.firstScenePictures = std::move(firstScenePictures);
     options.onlineGamesManager = std::move(onlineGamesManager);
     options.firstScene = std::move(firstScene);
     options.automation = std::move(automation);

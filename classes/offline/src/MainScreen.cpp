@@ -20,7 +20,10 @@
 #include "gx/GXScheduler.h"
 #include "gx/GXThread.h"
 #include "gxext/controls/GXControl.h"
+#include "gxext/layout/GXBReader.h"
+#include "groundfloor/FrameworkConstants.h"
 #include "groundfloor/MessageBoxController.h"
+#include "groundfloor/NodeLoadingFacilities.h"
 #include "sound/SoundManager.h"
 
 #include <VRN/NotificationCenter.h>
@@ -52,6 +55,20 @@ gx::GXObjectPtr<MainScreen> MainScreen::create()
     auto screen = gx::GXObjectPtr<MainScreen>::adopt(new MainScreen());
     screen->load("MainScreen", false);
     return screen;
+}
+
+// The screen's layout, and the login banner and its restriction badge that its first frame loads into it.
+std::vector<std::string> MainScreen::picturesShownFirst()
+{
+    using gx::extension::NodeLoadingFacilities;
+    std::vector<std::string> names;
+    for (const std::string& layout : {std::string("MainScreen"), std::string("LoginBannerController"),
+                                      gx::extension::constants::OnlineFeatureRestrictionBadgeLayout}) {
+        const std::vector<std::string> more =
+            gx::extension::GXBReader::picturesNamedBy(NodeLoadingFacilities::chooseLayoutFile(layout));
+        names.insert(names.end(), more.begin(), more.end());
+    }
+    return names;
 }
 
 std::string MainScreen::tutorialVideoAddress(const std::string& host, const std::string& videoId)

@@ -294,6 +294,20 @@ protected:
     std::unique_ptr<wstest::TestServer> _accounts;
 };
 
+// The main screen's pictures are decoded on a worker while the window opens:
+// its first frame is drawn without a picture decoded on the main thread.
+TEST_F(OfflineProgram, TheMainScreenShowsItsFirstFrameWithoutAPictureDecodedOnTheMainThread)
+{
+    startX();
+    auto program = start("--window --frames 1");
+    ASSERT_EQ(program->wait(300s), 0) << testsupport::readFile(logFile());
+    const std::string log = testsupport::programLog(_home.file("state"));
+    const std::string line = "pictures decoded on the main thread before it: ";
+    const std::size_t at = log.find(line);
+    ASSERT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(std::atol(log.c_str() + at + line.size()), 0) << log.substr(at, 80);
+}
+
 TEST_F(OfflineProgram, WithADisplayTheProgramOpensOnTheMainScreenAndEscapeAsksBeforeQuitting)
 {
     startX();

@@ -5,6 +5,7 @@
 #include "gx/GXLog.h"
 #include "gx/GXString.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace gx {
@@ -96,10 +97,7 @@ void GXBReader::addDocumentCallbackName(const std::string& name)
     _animationManager->getDocumentCallbackNames()->addObject(GXString::create(name));
 }
 
-void GXBReader::addDocumentCallbackNode(GXNode* node)
-{
-    _animationManager->addDocumentCallbackNode(node);
-}
+void GXBReader::addDocumentCallbackNode(GXNode* node) { _animationManager->addDocumentCallbackNode(node); }
 
 bool GXBReader::endsWith(const std::string& text, const std::string& ending)
 {
@@ -116,6 +114,67 @@ std::string GXBReader::deletePathExtension(const std::string& path)
 {
     auto dot = path.rfind('.');
     return dot == std::string::npos ? path : path.substr(0, dot);
+}
+
+namespace {
+bool namesPicture(const std::string& text)
+{
+    std::string lower = text;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* ending : {".png", ".jpg", ".jpeg", ".webp"})
+        if (GXBReader::endsWith(lower, ending))
+            return true;
+    return false;
+}
+} // namespace
+
+std::vector<std::string> GXBReader::_stringTableOf(const std::string& path)
+{
+    FileBytes file;
+    file.bytes = GXFileUtils::sharedFileUtils()->getFileData(path.c_str(), "rb", &file.size);
+    if (!file.bytes)
+        return {};
+    GXObjectPtr<GXData> data = GXObjectPtr<GXData>::adopt(new GXData(file.bytes, file.size));
+    GXObjectPtr<GXBReader> reader =
+        GXObjectPtr<GXBReader>::adopt(new GXBReader(static_cast<GXNodeLoaderLookup*>(nullptr)));
+    reader->initWithData(data.get(), nullptr);
+    try {
+        reader->_readHeader();
+        reader->_readStringCache();
+    } catch (const GXBReadError&) {
+        return {};
+    }
+    return std::move(reader->_stringCache);
+}
+
+std::vector<std::string> GXBReader::picturesNamedBy(const std::string& fileName)
+{
+    std::vector<std::string> pictures;
+    std::set<std::string> seen, layouts;
+    std::vector<std::string> toRead{fileName};
+    auto* files = GXFileUtils::sharedFileUtils();
+    while (!toRead.empty() && layouts.size() < static_cast<std::size_t>(kMaxSubLayoutDepth) * 8) {
+        std::string name = toRead.back();
+        toRead.pop_back();
+        if (!endsWith(name, ".gxbi"))
+            name += ".gxbi";
+        const std::string path = files->fullPathForFilename(name.c_str());
+        if (!layouts.insert(path).second || !files->isFileExist(path))
+            continue;
+        for (const std::string& text : _stringTableOf(path)) {
+            if (namesPicture(text)) {
+                if (seen.insert(text).second)
+                    pictures.push_back(text);
+            } else if (!text.empty() && text.find_first_of("/ ") == std::string::npos) {
+                // A sub-layout is named by its stem; other texts find no such file.
+                const std::string sub = deletePathExtension(text) + ".gxbi";
+                if (files->isFileExist(files->fullPathForFilename(sub.c_str())))
+                    toRead.push_back(sub);
+            }
+        }
+    }
+    return pictures;
 }
 
 // --- reading a file ---

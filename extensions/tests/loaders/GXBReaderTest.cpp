@@ -4,6 +4,7 @@
 
 #include "gx/GXString.h"
 
+#include <algorithm>
 #include <map>
 
 using namespace gx;
@@ -455,6 +456,43 @@ TEST_F(GXBReaderTest, AMissingSubLayoutKeepsThePlaceholder)
     GXNode* root = load(outerLayout("Nowhere", false));
     ASSERT_NE(root, nullptr);
     EXPECT_NE(dynamic_cast<GXBFile*>(root->getChildren()->objectAtIndex(0)), nullptr);
+}
+
+namespace {
+// A layout showing these pictures (sprite frames, no sheet) over placeholders of these sub-layouts.
+Bytes picturesLayout(const std::vector<std::string>& pictures, const std::vector<std::string>& subLayouts)
+{
+    Layout layout;
+    NodeWriter n(layout);
+    n.head("GXNode").noAnimations().props(0, 0).children(static_cast<int>(pictures.size() + subLayouts.size()));
+    for (const std::string& picture : pictures) {
+        n.head("GXSprite").noAnimations().props(1, 0);
+        n.prop(kGXBPropTypeSpriteFrame, "displayFrame").w.u(layout.ref("")).u(layout.ref(picture));
+        n.children(0);
+    }
+    for (const std::string& file : subLayouts) {
+        n.head("GXBFile").noAnimations().props(1, 0);
+        n.prop(kGXBPropTypeGXBFile, "gxbFile").w.u(layout.ref(file));
+        n.children(0);
+    }
+    return layout.file(n.w.bytes);
+}
+} // namespace
+
+TEST_F(GXBReaderTest, ALayoutNamesThePicturesOfItsOwnAndItsSubLayoutsOnce)
+{
+    writeFile("Outer.gxbi", picturesLayout({"cover.png", "board.png", "board.png"}, {"Inner.ccb", "Nowhere"}));
+    writeFile("Inner.gxbi", picturesLayout({"Token.JPG", "board.png", "sheet/ring.webp"}, {"Outer", "Leaf"}));
+    writeFile("Leaf.gxbi", picturesLayout({"leaf.png"}, {"Inner"}));
+    writeFile("Junk.gxbi", hex("69 62 67 78 0c"));
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(GXBReader::picturesNamedBy("Outer.gxbi"),
+              (Names{"cover.png", "board.png", "Token.JPG", "sheet/ring.webp", "leaf.png"}));
+    Names fromLeaf = GXBReader::picturesNamedBy("Leaf");
+    std::sort(fromLeaf.begin(), fromLeaf.end());
+    EXPECT_EQ(fromLeaf, (Names{"Token.JPG", "board.png", "cover.png", "leaf.png", "sheet/ring.webp"}));
+    EXPECT_TRUE(GXBReader::picturesNamedBy("Junk").empty());
+    EXPECT_TRUE(GXBReader::picturesNamedBy("Missing").empty());
 }
 
 TEST_F(GXBReaderTest, TheLibraryKeepsTheFirstLoaderAndRunsRegistrationCallbacks)

@@ -72,6 +72,9 @@ public:
         // Makes the first scene (the main screen, which lives in a later
         // library); an empty scene when unset.
         std::function<gx::GXScene*()> firstScene;
+        // Names the pictures the first scene shows at once: decoded on a
+        // worker while the window opens, so that its first frame decodes none.
+        std::function<std::vector<std::string>()> firstScenePictures;
         // The automation server the debug tools start (it lives in a later library); none when unset.
         cucumber::CucumberAutomation automation;
         // Makes the sign-in flow (the sign-in panels, a later library); without
@@ -148,7 +151,8 @@ private:
 // exit code.
 int runApplication(const std::vector<std::string>& arguments, std::function<gx::GXScene*()> firstScene = nullptr,
                    cucumber::CucumberAutomation automation = {}, SignInFlowFactory signInFlow = nullptr,
-                   std::function<gx::GXObjectPtr<gx::extension::OnlineGamesManager>()> onlineGamesManager = nullptr);
+                   std::function<gx::GXObjectPtr<gx::extension::OnlineGamesManager>()> onlineGamesManager = nullptr,
+                   std::function<std::vector<std::string>()> firstScenePictures = nullptr);
 
 // Whether SDL can open a video device here (a display is reachable).
 bool canOpenVideoDevice();

@@ -6,6 +6,8 @@
 // Contract:
 // - create() loads the layout "MainScreen"; "versionLabel" is required,
 //   the other nodes are optional.
+// - picturesShownFirst names the pictures its first frame may show, known
+//   before any window (for decoding them while the window opens).
 // - Every glow overlay glows once per shuffled cycle, one every 2 s after a
 //   1.5 s delay; touching a menu button stops the glow for good.
 // - The tutorial video opens only with a connection, over https; without
@@ -25,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kvapp {
@@ -34,6 +37,7 @@ class NewsController;
 class MainScreen : public OfflineScreenBase {
 public:
     static gx::GXObjectPtr<MainScreen> create();
+    static std::vector<std::string> picturesShownFirst();
     ~MainScreen() override;
 
     void onEnterTransitionDidFinish() override;

@@ -113,11 +113,18 @@ public:
     // Reads the sub-layout a placeholder names (called by the GXBFile decoder).
     GXNode* readSubLayout(const std::string& fileName, GXNode* parent);
 
+    // The pictures a layout file and the sub-layouts it names may show, in
+    // file order without repeats, read from the string tables alone (no node
+    // is made, no picture loaded); empty when the file cannot be read.
+    static std::vector<std::string> picturesNamedBy(const std::string& fileName);
+
     static bool endsWith(const std::string& text, const std::string& ending);
     static std::string lastPathComponent(const std::string& path);
     static std::string deletePathExtension(const std::string& path);
 
 private:
+    // The string table of a layout file; empty when it cannot be read.
+    static std::vector<std::string> _stringTableOf(const std::string& path);
     GXNode* _readFileWithCleanUp(bool cleanUp, std::shared_ptr<ManagerList> animationManagers);
     void _readHeader();
     void _readStringCache();
