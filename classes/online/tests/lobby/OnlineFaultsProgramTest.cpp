@@ -36,6 +36,24 @@ protected:
             n += label == text;
         return n;
     }
+    // Alice and her buddy Bob signed in, Bob on his games; Alice invites him
+    // and a computer player, and his pop-up shows. `game` gets the game's id.
+    ::testing::AssertionResult bobInvitedOnHisGames(Machine& alice, Machine& bob, std::int64_t& game)
+    {
+        buddiesOf[kAlice] = {kBob};
+        startGameServer({});
+        if (::testing::AssertionResult step = launchBoth(alice, bob); !step)
+            return step;
+        if (::testing::AssertionResult step = toOwnGames(bob); !step)
+            return step;
+        if (::testing::AssertionResult step = inviteBobAndAComputer(alice); !step)
+            return step;
+        if ((game = newestGame()) <= 0)
+            return ::testing::AssertionFailure() << "no game invited\n" << alice.uiMap();
+        if (!bob.waitForNode("acceptInviteButton"))
+            return ::testing::AssertionFailure() << "no invitation\n" << bob.uiMap() << bob.log();
+        return ::testing::AssertionSuccess();
+    }
     // Alice signs in; the service then revokes her token and refuses its
     // refresh, and the account settings opened from her banner learn it.
     ::testing::AssertionResult signAliceInThenOutByARefusedRefresh(Machine& alice)
@@ -67,16 +85,10 @@ protected:
 
 TEST_F(OnlineFaultsProgramTest, AnInvitationAcceptedFromThePopUpAfterACancelledOneOpensTheGames)
 {
-    buddiesOf[kAlice] = {kBob};
-    startGameServer({});
     Machine alice, bob;
-    ASSERT_TRUE(launchBoth(alice, bob));
-    ASSERT_TRUE(toOwnGames(bob));
     // Alice invites Bob and a computer player, then cancels the game from her games.
-    ASSERT_TRUE(inviteBobAndAComputer(alice));
-    const std::int64_t first = newestGame();
-    ASSERT_GT(first, 0);
-    ASSERT_TRUE(bob.waitForNode("acceptInviteButton")) << "no invitation\n" << bob.uiMap() << bob.log();
+    std::int64_t first = 0;
+    ASSERT_TRUE(bobInvitedOnHisGames(alice, bob, first));
     ASSERT_TRUE(alice.clickUntil("cancelInvitationButton", [&] {
         cva::StatusReport game;
         return server->game(first, game) && game.status() == cva::ABORTED;
@@ -110,15 +122,9 @@ TEST_F(OnlineFaultsProgramTest, AnInvitationAcceptedFromThePopUpAfterACancelledO
 // comes while the screen before still waits for its list, and every list then answers at once.
 TEST_F(OnlineFaultsProgramTest, InvitationsAcceptedWhileTheGamesScreenIsReplacedByItselfOpenTheGames)
 {
-    buddiesOf[kAlice] = {kBob};
-    startGameServer({});
     Machine alice, bob;
-    ASSERT_TRUE(launchBoth(alice, bob));
-    ASSERT_TRUE(toOwnGames(bob));
-    ASSERT_TRUE(inviteBobAndAComputer(alice));
-    const std::int64_t first = newestGame();
-    ASSERT_GT(first, 0);
-    ASSERT_TRUE(bob.waitForNode("acceptInviteButton")) << "no invitation\n" << bob.uiMap() << bob.log();
+    std::int64_t first = 0;
+    ASSERT_TRUE(bobInvitedOnHisGames(alice, bob, first));
     asyncclient::test::Behaviour lists;
     lists.set_request_number(cva::WhatsNewRovuvuveRequest::whats_new_rovuvuve_request.number());
     lists.set_hold(true);
