@@ -782,14 +782,16 @@ TEST(LocalProgram, AJoinerKilledInTheGameResumesUnderItsName)
 }
 
 // Starts python3-zeroconf publishing a game of the service's type in a
-// namespace until the stop file appears.
+// namespace until the stop file appears. Its records live 5 s: an answer it
+// had queued for a query just before its goodbye can list the game again,
+// and then only for that long.
 std::unique_ptr<apptest::ChildProcess> publishOutsideGame(const std::string& netns, const std::string& address,
                                                           const std::string& stop, const std::string& advert,
                                                           const std::string& out)
 {
     return std::make_unique<apptest::ChildProcess>(std::vector<std::string>{
         "sh", "-c",
-        "exec timeout 150 ip netns exec " + netns + " " + python() + " " + kDiscovery + "zc_publish.py " + stop + " " +
+        "exec timeout 150 ip netns exec " + netns + " " + python() + " " + kDiscovery + "zc_publish.py --ttl=5 " + stop + " " +
             advert.substr(0, advert.find(' ')) + " " + address + " " + advert.substr(advert.find(' ') + 1) +
             " version=3.0.6 gameStatus=1 platform=generic >> " + out + " 2>&1"});
 }

@@ -1,6 +1,8 @@
 """Publishes one instance of the game's service type with python-zeroconf
 until a file appears, then unregisters it (which sends the goodbye):
-zc_publish.py <stop-file> <label> <address> <port> k=v...
+zc_publish.py [--ttl=SECONDS] <stop-file> <label> <address> <port> k=v...
+A short TTL lets a browser drop the game by expiry too: an answer queued for
+a query just before the goodbye may still go out after it.
 It prints REGISTERED once registered and UNREGISTERED at the end; without
 the file it gives up after LIMIT seconds."""
 import os
@@ -12,10 +14,15 @@ from zeroconf import ServiceInfo, Zeroconf
 
 SERVICE = "_kv2vornhale._tcp.local."
 LIMIT = 120.0
-stop_file, label, address, port = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
-properties = dict(kv.split("=", 1) for kv in sys.argv[5:])
+args = sys.argv[1:]
+ttls = {}
+if args and args[0].startswith("--ttl="):
+    ttl = int(args.pop(0).split("=", 1)[1])
+    ttls = {"host_ttl": ttl, "other_ttl": ttl}
+stop_file, label, address, port = args[0], args[1], args[2], int(args[3])
+properties = dict(kv.split("=", 1) for kv in args[4:])
 info = ServiceInfo(SERVICE, "%s.%s" % (label, SERVICE), addresses=[socket.inet_aton(address)],
-                   port=port, properties=properties, server="%s.local." % label)
+                   port=port, properties=properties, server="%s.local." % label, **ttls)
 zc = Zeroconf()
 zc.register_service(info)
 print("REGISTERED", flush=True)
