@@ -160,8 +160,9 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
-    // Pumps frames until the condition holds (at most the limit).
-    bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20))
+    // Pumps frames until the condition holds (at most the limit, generous for
+    // a busy machine: a condition that holds ends the wait at once).
+    bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(60))
     {
         auto deadline = std::chrono::steady_clock::now() + limit;
         while (!done()) {

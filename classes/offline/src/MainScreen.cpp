@@ -235,6 +235,8 @@ void MainScreen::_glowTick(float)
 {
     if (glowButtons.empty())
         return;
+    // The glow is a decoration from its first change: a still screen with it stays still.
+    gx::AmbientChanges ambient;
     for (auto& node : glowButtons)
         node->setVisible(false);
     if (!_random)

@@ -308,6 +308,40 @@ TEST_F(OfflineProgram, TheMainScreenShowsItsFirstFrameWithoutAPictureDecodedOnTh
     EXPECT_EQ(std::atol(log.c_str() + at + line.size()), 0) << log.substr(at, 80);
 }
 
+// The glow passing from button to button is a decoration: the still main
+// screen reads as settled while it moves, whatever the machine's speed.
+TEST_F(OfflineProgram, TheStillMainScreenStaysSettledWhileItsGlowMovesFromButtonToButton)
+{
+    startX();
+    auto program = start("--window");
+    ASSERT_TRUE(testsupport::waitFor([&] { return testsupport::uiMapSettled(uiMap()); }, 120s)) << uiMap();
+    // Each map the glow's moves write (the glow is named) is still a settled one.
+    const auto glowAt = [](const std::string& map) {
+        const std::vector<Rect> glows = nodesNamed(map, "glowButtons");
+        return glows.empty() ? -1.0f : glows.front().y;
+    };
+    float last = glowAt(uiMap());
+    int moves = 0;
+    std::string unsettled;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string map = uiMap();
+            const float at = glowAt(map);
+            if (at == last)
+                return false;
+            last = at;
+            ++moves;
+            if (!testsupport::uiMapSettled(map))
+                unsettled = map;
+            return moves >= 3;
+        },
+        120s))
+        << moves << " moves seen\n"
+        << uiMap();
+    EXPECT_EQ(unsettled, "") << "a map written as the glow moved is not settled";
+    program->stop();
+}
+
 TEST_F(OfflineProgram, WithADisplayTheProgramOpensOnTheMainScreenAndEscapeAsksBeforeQuitting)
 {
     startX();

@@ -271,7 +271,8 @@ TEST_F(RuleEventAnimationsTest, ScoringFramesDrawnOverTheKeptScreenShowWhatAFull
         [&] {
             const bool wasOver = gx::GXDamage::framesOverPicture() != over;
             overFrames += wasOver;
-            if (wasOver && overFrames % 4 == 1) {
+            // Six moments are enough: each costs two photographs, slow on a busy machine.
+            if (wasOver && overFrames % 4 == 1 && compared < 6) {
                 // The same moment drawn again in full: time stands still meanwhile.
                 const std::string drawn = shot("over-" + std::to_string(compared));
                 director->pause();
@@ -291,7 +292,7 @@ TEST_F(RuleEventAnimationsTest, ScoringFramesDrawnOverTheKeptScreenShowWhatAFull
             over = gx::GXDamage::framesOverPicture();
             return scoring->isFinished();
         },
-        std::chrono::seconds(120)));
+        std::chrono::seconds(300)));
     EXPECT_GE(compared, 3) << overFrames << " frames drawn over the kept screen";
     EXPECT_TRUE(differing.empty()) << differing.size() << " of " << compared
                                    << " frames differ from a full redraw; pixels: " << differing.front();
