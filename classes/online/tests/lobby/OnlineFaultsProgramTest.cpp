@@ -63,18 +63,10 @@ protected:
             return ::testing::AssertionFailure() << "not signed in\n" << alice.uiMap();
         testsupport::writeFile(accounts->recordFile() + ".revoked", "tok-alice\n");
         testsupport::writeFile(accounts->recordFile() + ".refuse-refresh", "");
-        // The banner folds to its avatar 4 s after it slid in (on a busy machine, before the
-        // screen settles): a click on the avatar unfolds it, one on its button opens the settings.
         const auto opened = [&] {
             return showsText(alice, "Account settings") || showsText(alice, "You were signed out");
         };
-        for (int attempt = 0; attempt < 8 && !opened(); ++attempt) {
-            std::string map;
-            testsupport::waitFor([&] { return testsupport::uiMapSettled(map = alice.uiMap()); }, 20s);
-            const auto banner = nodesNamed(map, "loginButton");
-            alice.click(!banner.empty() && banner.front().x >= 0 ? "loginButton" : "avatarPortrait");
-            testsupport::waitFor(opened, 10s);
-        }
+        clickTheBannerUntil(alice, opened);
         if (!opened())
             return ::testing::AssertionFailure() << "the settings did not open\n" << alice.uiMap() << alice.log();
         if (!testsupport::waitFor([&] { return showsText(alice, "You were signed out"); }, 60s))

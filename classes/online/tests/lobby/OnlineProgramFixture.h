@@ -51,6 +51,21 @@ inline std::vector<std::string> labelsOf(const std::string& map)
     return out;
 }
 
+// Clicks the machine's login banner until `opened` holds. The banner folds to
+// its avatar 4 s after it slid in (on a busy machine, before the screen
+// settles): a click on the avatar unfolds it, one on its button opens it.
+inline bool clickTheBannerUntil(Machine& machine, const std::function<bool()>& opened)
+{
+    for (int attempt = 0; attempt < 8 && !opened(); ++attempt) {
+        std::string map;
+        testsupport::waitFor([&] { return testsupport::uiMapSettled(map = machine.uiMap()); }, 20s);
+        const auto banner = nodesNamed(map, "loginButton");
+        machine.click(!banner.empty() && banner.front().x >= 0 ? "loginButton" : "avatarPortrait");
+        testsupport::waitFor(opened, 10s);
+    }
+    return opened();
+}
+
 // Where a label with this text stands (false: none).
 inline bool labelRect(const std::string& map, const std::string& text, Rect& out)
 {

@@ -203,26 +203,10 @@ TEST_F(OnlineScreensLook, TheArenaAndTheAccountSettingsReadAtBothSizes)
     startGameServer({});
     Machine alice, bob;
     ASSERT_TRUE(launchBoth(alice, bob));
-    // The banner with his name slides in before it takes a click (and may slide out and in again while
-    // the sign-in settles): each click waits for it in place.
     auto settingsShown = [&] {
         return hasLabel(bob.uiMap(), [](const std::string& t) { return t == "Account settings"; });
     };
-    for (int attempt = 0; attempt < 6 && !settingsShown(); ++attempt) {
-        Rect banner;
-        if (testsupport::waitFor(
-                [&] {
-                    const std::string map = bob.uiMap();
-                    const auto found = nodesNamed(map, "loginButton");
-                    if (!testsupport::uiMapSettled(map) || found.empty() || found.front().x < 0)
-                        return false;
-                    banner = found.front();
-                    return true;
-                },
-                60s))
-            pointAt(bob, banner, "click 1");
-        testsupport::waitFor(settingsShown, 20s);
-    }
+    clickTheBannerUntil(bob, settingsShown);
     ASSERT_TRUE(settingsShown()) << bob.uiMap();
     look(bob, "account-settings");
     dump(bob, "account-settings");
