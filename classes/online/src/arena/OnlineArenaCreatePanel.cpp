@@ -216,7 +216,7 @@ void OnlineArenaCreatePanel::_didLoad()
 {
     OnlineArenaPanel::_didLoad();
     _expansions = ExpansionsPanelController::create("NakedExpansionsPanelController", 5);
-    // The panel is drawn for a whole screen: it is shrunk into its place, in one row.
+    // The boxes stand in one row over the whole place.
     if (_expansions)
         _expansions->fitInto(expansionsControllerHost);
     _autoRedeploySwitch->completeEmbeddedLoading();
