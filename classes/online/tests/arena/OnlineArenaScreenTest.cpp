@@ -355,5 +355,58 @@ TEST_F(OnlineArenaScreenTest, TheCreatePanelsExpansionsStandApartInTheirPlaceAnd
     }
 }
 
+// The pending game's card names the game on a line of its own: no other text of the card crosses it.
+TEST_F(OnlineArenaScreenTest, ThePendingCardNamesItsGameApartFromItsOtherTexts)
+{
+    startServer(world({}));
+    OnlineArenaScreen* arena = openArena();
+    ASSERT_NE(arena, nullptr);
+    auto* create = dynamic_cast<kvapp::OnlineArenaCreatePanel*>(arena->getCurrentPanel());
+    ASSERT_NE(create, nullptr);
+    const std::string name = create->getGameName();
+    ASSERT_FALSE(name.empty());
+    ASSERT_NE(createPendingGame(*arena), 0);
+    gx::GXNode* card = arena->getNode("pendingGameControllerRoot");
+    ASSERT_TRUE(pumpUntil([&] { return arena->getNode("backFace")->isVisible() && card->isVisible(); }));
+    pump(3);
+    gx::GXNode* shownName = findNamed("gameNameLabel", card);
+    ASSERT_NE(shownName, nullptr);
+    EXPECT_EQ(textOf(shownName), name);
+    const gx::GXRect line = gx::GXUITestMap::windowRect(shownName);
+    std::function<void(gx::GXNode*)> visit = [&](gx::GXNode* node) {
+        if (!node->isVisible())
+            return;
+        const std::string text = textOf(node);
+        if (node != shownName && dynamic_cast<gx::GXLabelTTF*>(node) && !text.empty() && text != " ") {
+            const gx::GXRect other = gx::GXUITestMap::windowRect(node);
+            EXPECT_FALSE(line.intersectsRect(other)) << "\"" << text << "\" crosses the game's name";
+        }
+        if (gx::GXArray* children = node->getChildren())
+            for (gx::GXObject* child : *children)
+                visit(static_cast<gx::GXNode*>(child));
+    };
+    visit(card);
+}
+
+// A game created before the lobby's list names the local player still goes by its creator's name, on the
+// server and on the pending card.
+TEST_F(OnlineArenaScreenTest, AGameCreatedBeforeTheLobbyNamesThePlayerStillCarriesHisName)
+{
+    startServer(world({}));
+    OnlineArenaScreen* arena = openArena();
+    ASSERT_NE(arena, nullptr);
+    arena->_onPlayerListReceived({lobbyPlayer(kBob, "Bob")});
+    auto* create = dynamic_cast<kvapp::OnlineArenaCreatePanel*>(arena->getCurrentPanel());
+    ASSERT_NE(create, nullptr);
+    ASSERT_EQ(create->getGameName(), "") << "no local player listed: no default name yet";
+    const std::int64_t gameId = createPendingGame(*arena);
+    ASSERT_NE(gameId, 0);
+    cva::StatusReport created;
+    ASSERT_TRUE(server->game(gameId, created));
+    EXPECT_EQ(created.configuration().name(), "Me's game");
+    ASSERT_TRUE(pumpUntil([&] { return findNamed("gameNameLabel", arena->getNode("pendingGameControllerRoot")); }));
+    EXPECT_EQ(textOf(findNamed("gameNameLabel", arena->getNode("pendingGameControllerRoot"))), "Me's game");
+}
+
 } // namespace
 } // namespace onlinescreens
