@@ -198,8 +198,8 @@ TEST_F(OnlineScreensLook, TheOnlineScreensReadAtBothSizes)
 }
 
 // Bob's account settings; then the arena: Alice waits in her pending game and says two lines in the
-// lobby, one long enough for two lines; Bob sees her game in the join panel, her lines in his history
-// and her card once he picks her among the lobby's players.
+// lobby, one long enough for two lines; Bob sees her game by its name in the join panel, her lines in his
+// history and her card once he picks her among the lobby's players.
 TEST_F(OnlineScreensLook, TheArenaAndTheAccountSettingsReadAtBothSizes)
 {
     screen = "1920x1080x24";
@@ -262,6 +262,9 @@ TEST_F(OnlineScreensLook, TheArenaAndTheAccountSettingsReadAtBothSizes)
         << bob.uiMap();
     look(bob, "arena-join");
     dump(bob, "arena-join");
+    EXPECT_TRUE(hasLabel(bob.uiMap(), [](const std::string& t) { return t == "Alice's game"; }))
+        << "her open game goes by her name\n"
+        << bob.uiMap();
     EXPECT_EQ(textsOverlapping(bob.uiMap(), "historyTable"), "");
     EXPECT_EQ(titlesFillingTheirButtons(bob.uiMap(), 6.0), "");
     Rect alicesRow;
