@@ -8,6 +8,7 @@
 #include "kvdm/DataModelLib.h"
 #include "kvdm/GameOptions.h"
 
+#include "groundfloor/GXLayout.h"
 #include "gx/GXDirector.h"
 #include "gx/GXLabelTTF.h"
 #include "gx/GXScene.h"
@@ -30,6 +31,25 @@ using gx::extension::GXControl;
 using gx::extension::GXControlButton;
 using gx::extension::GXControlEvent;
 using gx::extension::GXControlState;
+
+// A layout keeps the sizes its file gave itself and its children and gives them back at its next pass: a
+// size set here replaces the kept one.
+void keepSize(gx::GXNode* node, const gx::GXSize& size)
+{
+    if (auto* layout = dynamic_cast<gx::GXLayout*>(node->getParent()))
+        layout->setChildRelativeSize(node, size, 0, false);
+}
+
+void placeLayout(gx::GXNode* node, const gx::GXSize& size)
+{
+    if (auto* layout = dynamic_cast<gx::GXLayout*>(node)) {
+        layout->setChildRelativeSize(layout, size, 0, false);
+        layout->setChildRelativePosition(layout, gx::GXPoint(0, 0), 0, false);
+    }
+    node->ignoreAnchorPointForPosition(true);
+    node->setContentSize(size);
+    node->setPosition(gx::GXPoint(0, 0));
+}
 
 void releaseAll(std::initializer_list<gx::GXNode*> nodes)
 {
@@ -223,7 +243,8 @@ void ExpansionsPanelController::layoutBoxes()
     const unsigned perRow = (n + rows - 1) / rows;
     const gx::GXSize area = expansionsContainer->getContentSize();
     const gx::GXSize box = _boxes.front()->getRootNode()->getContentSize();
-    const float gap = rows > 1 ? 16.0f : -18.0f;
+    // The pictures fill their boxes: a gap below zero would lay one picture over the next.
+    const float gap = rows > 1 ? 16.0f : 8.0f;
     const float rowGap = 8.0f;
     float scale = 1.2f;
     if (box.height > 0)
@@ -237,7 +258,9 @@ void ExpansionsPanelController::layoutBoxes()
         float x = (area.width - (k * w + (k - 1) * g)) * 0.5f;
         for (unsigned i = first; i < first + k; ++i) {
             gx::GXNode* root = _boxes[i]->getRootNode();
-            root->ignoreAnchorPointForPosition(true);
+            // Scaled about its corner: a box scaled about its centre would stand off its place.
+            root->ignoreAnchorPointForPosition(false);
+            root->setAnchorPoint(gx::GXPoint(0, 0));
             root->setScale(scale);
             root->setPosition(gx::GXPoint(x, y));
             x += w + g;
@@ -251,11 +274,14 @@ void ExpansionBoxController::setReadableTitle(float shownScale)
     auto* label = dynamic_cast<gx::GXLabelTTF*>(title);
     if (!label || shownScale <= 0)
         return;
-    // 14 px on screen where the box is drawn, so that the smallest text stays 12 (art direction) after the
-    // screen's own fitting; no wider than the box's name band takes.
-    const float size = std::min(34.0f, std::max(18.0f, 14.0f / shownScale));
+    // 13 px where the box is drawn, before the screen's own fitting: above the smallest text of the art
+    // direction (12), and small enough that the names of a row stand apart.
+    const float size = std::min(34.0f, std::max(18.0f, 13.0f / shownScale));
     label->setFontSize(size);
-    label->setDimensions(gx::GXSize(220, size * 1.3f));
+    // As wide as the box and its gap: the names of neighbours never meet.
+    const gx::GXSize band(208, size * 1.3f);
+    keepSize(label, band);
+    label->setDimensions(band);
     label->setColor(gx::gxColor3B{42, 33, 24});
 }
 
@@ -264,14 +290,15 @@ void ExpansionsPanelController::fitInto(gx::GXNode* host)
     gx::GXNode* root = getRootNode();
     if (!root || !host)
         return;
+    // The boxes are laid out over the host's own place: the panel shrunk whole into a place of another
+    // shape left its pictures and names far smaller than the place allows.
     const gx::GXSize place = host->getContentSize();
-    const gx::GXSize size = root->getContentSize();
-    if (size.width > 0 && size.height > 0)
-        root->setScale(std::min(1.0f, std::min(place.width / size.width, place.height / size.height)));
-    root->ignoreAnchorPointForPosition(false);
-    root->setAnchorPoint(gx::GXPoint(0.5f, 0.5f));
-    root->setPosition(gx::GXPoint(place.width / 2, place.height / 2));
+    root->setScale(1.0f);
+    placeLayout(root, place);
+    if (expansionsContainer)
+        placeLayout(expansionsContainer, place);
     host->addChild(root);
+    layoutBoxes();
     // The names are measured against every scale of the layout above the panel too.
     float shown = root->getScale();
     for (gx::GXNode* node = host; node && !dynamic_cast<gx::GXScene*>(node); node = node->getParent())

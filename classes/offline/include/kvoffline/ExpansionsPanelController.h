@@ -8,8 +8,10 @@
 //   layout); boxes follow the game's pack order: Ashgrove, Tamsvel,
 //   Dunmarrow, Quillspire, Fenwhisk; the base game gets no box.
 // - layoutBoxes: rows = ceil(n / columns), boxes per row = ceil(n / rows),
-//   scale at most 1.2, gap 16 (-18 in a single row), rows 8 apart, every
-//   row centred and the grid centred vertically.
+//   scale at most 1.2, boxes 16 apart (8 in a single row, never over one
+//   another), rows 8 apart, every row centred and the grid centred
+//   vertically.
+// - fitInto(host) lays the boxes out over the host's whole place.
 // - A box reads its state once, when it loads, and writes it on every
 //   switch; absent keys mean off.
 // - getSelectedExpansionNames and applySelection follow panel order.
@@ -80,7 +82,7 @@ public:
     void applySelection(kvdm::GameOptions& options) const;
     void setTitleImage(const std::string& frameName);
     const std::vector<gx::GXObjectPtr<ExpansionBoxController>>& getBoxes() const { return _boxes; }
-    // Shrinks the panel into the host's place, centred, its names still readable on the light panels.
+    // Lays the boxes out over the host's place, their names readable on the light panels.
     void fitInto(gx::GXNode* host);
     void reloadBoxes();
     void layoutBoxes();

@@ -216,7 +216,7 @@ void OnlineArenaCreatePanel::_didLoad()
 {
     OnlineArenaPanel::_didLoad();
     _expansions = ExpansionsPanelController::create("NakedExpansionsPanelController", 5);
-    // The panel is drawn for a whole screen: it is shrunk into its place, in one row.
+    // The boxes stand in one row over the whole place.
     if (_expansions)
         _expansions->fitInto(expansionsControllerHost);
     _autoRedeploySwitch->completeEmbeddedLoading();
@@ -616,7 +616,11 @@ void OnlineArenaCreatePanel::_installGameCreatedListener()
 
 void OnlineArenaCreatePanel::_createGame(const std::shared_ptr<gx::extension::UISession>& session)
 {
-    const async::AsyncGameConfig config = buildConfiguration();
+    async::AsyncGameConfig config = buildConfiguration();
+    // Created before the lobby's list named the local player: the game still goes by its creator's name.
+    if (config.name.empty() && !session->getLocalPlayerName().empty())
+        config.name = VRN::StringUtils::format(createPanelText("DefaultGameNameFormat").c_str(),
+                                               session->getLocalPlayerName().c_str());
     _installGameCreatedListener();
     gx::GXObjectPtr<OnlineArenaCreatePanel> self(this);
     session->lobbyCreateGame(

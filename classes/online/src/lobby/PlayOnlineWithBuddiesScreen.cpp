@@ -176,7 +176,7 @@ void PlayOnlineWithBuddiesScreen::_didLoad()
         modes->removeButtonByTag(2);
     }
     expansionsPanel = ExpansionsPanelController::create("NakedExpansionsPanelController", 5);
-    // The panel is drawn for a whole screen: it is shrunk into its place, in one row.
+    // The boxes stand in one row over the whole place.
     if (expansionsPanel)
         expansionsPanel->fitInto(expansionsPanelControllerHost);
     _loadTables();

@@ -11,11 +11,14 @@
 #include "kvonline/arena/OnlineArenaScreen.h"
 #include "kvonline/setup/GameDetailsController.h"
 
+#include "kvoffline/ExpansionsPanelController.h"
+
 #include "kvingame/chat/ChatSupportController.h"
 
 #include "onlineui/players/PlayerInLobbyInfoController.h"
 #include "onlineui/session/UISession.h"
 
+#include "groundfloor/GXUITestMap.h"
 #include "groundfloor/MessageBoxController.h"
 #include "gxext/controls/GXControlButton.h"
 #include "gxext/controls/GXEditBox.h"
@@ -23,6 +26,9 @@
 #include "asyncclient/Error.h"
 
 #include <utf8.h>
+
+#include <algorithm>
+#include <regex>
 
 namespace onlinescreens {
 namespace {
@@ -36,6 +42,20 @@ async::SmallPlayer lobbyPlayer(int id, const std::string& name)
     message.set_w_w_w_id(id);
     message.set_name(name);
     return async::SmallPlayer(message);
+}
+
+// The drawn size of the text's label in a UI map (-1: not shown).
+double drawnPx(const std::string& map, const std::string& text)
+{
+    std::smatch found;
+    const std::regex entry("\\{\"text\":\"" + text + "\",\"px\":([-0-9.e]+),");
+    return std::regex_search(map, found, entry) ? std::stod(found[1]) : -1;
+}
+
+bool inside(const gx::GXRect& inner, const gx::GXRect& outer)
+{
+    return inner.origin.x >= outer.origin.x - 0.5f && inner.origin.y >= outer.origin.y - 0.5f &&
+           inner.getMaxX() <= outer.getMaxX() + 0.5f && inner.getMaxY() <= outer.getMaxY() + 0.5f;
 }
 
 std::vector<int> idsOf(const OnlineArenaScreen& arena)
@@ -299,6 +319,93 @@ TEST_F(OnlineArenaScreenTest, LeavingThePendingGameTurnsTheCardBackAndClosesTheG
     cva::StatusReport left;
     EXPECT_TRUE(pumpUntil([&] { return !server->game(gameId, left); })) << "the server heard the player leave";
     EXPECT_TRUE(pumpUntil([&] { return arena->getOpenGames().empty(); }));
+}
+
+// The create panel gives its expansions a short, wide place: the pictures stand side by side inside it,
+// none over the next, and their names read at 12 px or more (scaled as the screen is drawn).
+TEST_F(OnlineArenaScreenTest, TheCreatePanelsExpansionsStandApartInTheirPlaceAndTheirNamesRead)
+{
+    startServer(world({}));
+    OnlineArenaScreen* arena = openArena();
+    ASSERT_NE(arena, nullptr);
+    auto* create = dynamic_cast<kvapp::OnlineArenaCreatePanel*>(arena->getCurrentPanel());
+    ASSERT_NE(create, nullptr);
+    kvapp::ExpansionsPanelController* expansions = create->getExpansions();
+    ASSERT_TRUE(expansions && expansions->getRootNode() && expansions->getRootNode()->getParent());
+    ASSERT_EQ(expansions->getBoxes().size(), 5u);
+    pump(3);
+    // 12 px at the design size, as the screen draws its content.
+    gx::GXNode* content = findNamed("content");
+    ASSERT_TRUE(content && content->getContentSize().width > 0);
+    const double floor = 12.0 * gx::GXUITestMap::windowRect(content).size.width / content->getContentSize().width - 0.5;
+    const gx::GXRect place = gx::GXUITestMap::windowRect(expansions->getRootNode()->getParent());
+    const std::string map = gx::GXUITestMap::describeRunningScene();
+    float previousRight = place.origin.x;
+    for (const auto& box : expansions->getBoxes()) {
+        const std::string& name = box->getIdentifier();
+        gx::GXNode* picture =
+            findNamed((box->isSelected() ? "enabledButton_" : "disabledButton_") + name, box->getRootNode());
+        ASSERT_NE(picture, nullptr) << name;
+        const gx::GXRect shown = gx::GXUITestMap::windowRect(picture);
+        EXPECT_TRUE(inside(shown, place)) << name << " lies outside the expansions' place";
+        EXPECT_GE(shown.origin.x, previousRight - 0.5f) << name << " lies over the picture before it";
+        previousRight = shown.getMaxX();
+        const std::string title = gx::GXStringPool::sharedInstance()->stdStringForKey("ExpansionTitle_" + name);
+        EXPECT_GE(drawnPx(map, title), floor) << title << "\n" << map;
+    }
+}
+
+// The pending game's card names the game on a line of its own: no other text of the card crosses it.
+TEST_F(OnlineArenaScreenTest, ThePendingCardNamesItsGameApartFromItsOtherTexts)
+{
+    startServer(world({}));
+    OnlineArenaScreen* arena = openArena();
+    ASSERT_NE(arena, nullptr);
+    auto* create = dynamic_cast<kvapp::OnlineArenaCreatePanel*>(arena->getCurrentPanel());
+    ASSERT_NE(create, nullptr);
+    const std::string name = create->getGameName();
+    ASSERT_FALSE(name.empty());
+    ASSERT_NE(createPendingGame(*arena), 0);
+    gx::GXNode* card = arena->getNode("pendingGameControllerRoot");
+    ASSERT_TRUE(pumpUntil([&] { return arena->getNode("backFace")->isVisible() && card->isVisible(); }));
+    pump(3);
+    gx::GXNode* shownName = findNamed("gameNameLabel", card);
+    ASSERT_NE(shownName, nullptr);
+    EXPECT_EQ(textOf(shownName), name);
+    const gx::GXRect line = gx::GXUITestMap::windowRect(shownName);
+    std::function<void(gx::GXNode*)> visit = [&](gx::GXNode* node) {
+        if (!node->isVisible())
+            return;
+        const std::string text = textOf(node);
+        if (node != shownName && dynamic_cast<gx::GXLabelTTF*>(node) && !text.empty() && text != " ") {
+            const gx::GXRect other = gx::GXUITestMap::windowRect(node);
+            EXPECT_FALSE(line.intersectsRect(other)) << "\"" << text << "\" crosses the game's name";
+        }
+        if (gx::GXArray* children = node->getChildren())
+            for (gx::GXObject* child : *children)
+                visit(static_cast<gx::GXNode*>(child));
+    };
+    visit(card);
+}
+
+// A game created before the lobby's list names the local player still goes by its creator's name, on the
+// server and on the pending card.
+TEST_F(OnlineArenaScreenTest, AGameCreatedBeforeTheLobbyNamesThePlayerStillCarriesHisName)
+{
+    startServer(world({}));
+    OnlineArenaScreen* arena = openArena();
+    ASSERT_NE(arena, nullptr);
+    arena->_onPlayerListReceived({lobbyPlayer(kBob, "Bob")});
+    auto* create = dynamic_cast<kvapp::OnlineArenaCreatePanel*>(arena->getCurrentPanel());
+    ASSERT_NE(create, nullptr);
+    ASSERT_EQ(create->getGameName(), "") << "no local player listed: no default name yet";
+    const std::int64_t gameId = createPendingGame(*arena);
+    ASSERT_NE(gameId, 0);
+    cva::StatusReport created;
+    ASSERT_TRUE(server->game(gameId, created));
+    EXPECT_EQ(created.configuration().name(), "Me's game");
+    ASSERT_TRUE(pumpUntil([&] { return findNamed("gameNameLabel", arena->getNode("pendingGameControllerRoot")); }));
+    EXPECT_EQ(textOf(findNamed("gameNameLabel", arena->getNode("pendingGameControllerRoot"))), "Me's game");
 }
 
 } // namespace

@@ -28,7 +28,7 @@ TEST_F(OnlineProgramTest, TwoPlayersResumeChatAndFinishTheGameWithTheSameRanking
             [&] {
                 const std::string map = m->uiMap();
                 return hasLabel(map, [](const std::string& t) { return t == "1h 23min"; }) &&
-                       hasLabel(map, [](const std::string& t) { return t == "2 hour(s)"; });
+                       hasLabel(map, [](const std::string& t) { return t == "2 hours"; });
             },
             60s))
             << m->uiMap();

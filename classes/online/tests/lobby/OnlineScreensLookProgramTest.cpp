@@ -130,18 +130,21 @@ class OnlineScreensLook : public OnlineProgramTest {
 protected:
     // At both sizes: a settled screen, a picture, and no text smaller than 12 px at the design size
     // (the 1024 x 768 window draws the design smaller: its floor scales with it).
-    void look(Machine& machine, const std::string& name, bool measured = true)
+    // Measured: every text, only the expansions' names under their pictures, or none.
+    enum class Measure { All, Expansions, None };
+    void look(Machine& machine, const std::string& name, Measure measure = Measure::All)
     {
         for (const auto& [width, height] : {std::pair<int, int>{1280, 720}, {1024, 768}}) {
             const std::string map = machine.resize(width, height);
             testsupport::waitFor([&] { return testsupport::uiMapSettled(machine.uiMap()); }, 30s);
             machine.keepWindowShot(name + "-" + std::to_string(width) + "x" + std::to_string(height));
             const double scale = std::min(width / 1280.0, height / 720.0);
-            // The expansions' names under their pictures come within a pixel of it: they shrink with the panel.
             const std::set<std::string> expansions = {"Ashgrove", "Tamsvel", "Dunmarrow", "Quillspire", "Fenwhisk"};
-            for (const ShownLabel& label : measured ? labelSizes(machine.uiMap()) : std::vector<ShownLabel>()) {
-                const double floor = (expansions.count(label.text) ? 11.0 : 12.0) * scale - 0.5;
-                if (!label.text.empty() && label.text != " ") {
+            for (const ShownLabel& label :
+                 measure != Measure::None ? labelSizes(machine.uiMap()) : std::vector<ShownLabel>()) {
+                const double floor = 12.0 * scale - 0.5;
+                const bool counted = measure == Measure::All || expansions.count(label.text) > 0;
+                if (!label.text.empty() && label.text != " " && counted) {
                     EXPECT_GE(label.px, floor)
                         << "\"" << label.text << "\" on " << name << " at " << width << "x" << height;
                 }
@@ -184,19 +187,19 @@ TEST_F(OnlineScreensLook, TheOnlineScreensReadAtBothSizes)
     ASSERT_TRUE(alice.navigate("backButton", "onlineArenaButton")) << alice.uiMap();
     // The arena: the create panel, the lobby's players and chat.
     ASSERT_TRUE(alice.navigate("onlineArenaButton", "createButton")) << alice.uiMap() << alice.log();
-    look(alice, "arena-create", false);
+    look(alice, "arena-create", Measure::Expansions);
     ASSERT_TRUE(alice.navigate("createButton", "leaveGameButton")) << alice.uiMap() << alice.log();
     // The card of her pending game names it.
     EXPECT_TRUE(testsupport::waitFor(
         [&] { return hasLabel(alice.uiMap(), [](const std::string& t) { return t == "Alice's game"; }); }, 30s))
         << alice.uiMap();
-    look(alice, "arena-pending", false);
+    look(alice, "arena-pending", Measure::None);
     EXPECT_EQ(alice.stop(), 0) << alice.log();
 }
 
 // Bob's account settings; then the arena: Alice waits in her pending game and says two lines in the
-// lobby, one long enough for two lines; Bob sees her game in the join panel, her lines in his history
-// and her card once he picks her among the lobby's players.
+// lobby, one long enough for two lines; Bob sees her game by its name in the join panel, her lines in his
+// history and her card once he picks her among the lobby's players.
 TEST_F(OnlineScreensLook, TheArenaAndTheAccountSettingsReadAtBothSizes)
 {
     screen = "1920x1080x24";
@@ -243,6 +246,9 @@ TEST_F(OnlineScreensLook, TheArenaAndTheAccountSettingsReadAtBothSizes)
         << bob.uiMap();
     look(bob, "arena-join");
     dump(bob, "arena-join");
+    EXPECT_TRUE(hasLabel(bob.uiMap(), [](const std::string& t) { return t == "Alice's game"; }))
+        << "her open game goes by her name\n"
+        << bob.uiMap();
     EXPECT_EQ(textsOverlapping(bob.uiMap(), "historyTable"), "");
     EXPECT_EQ(titlesFillingTheirButtons(bob.uiMap(), 6.0), "");
     Rect alicesRow;

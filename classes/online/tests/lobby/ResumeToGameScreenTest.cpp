@@ -70,7 +70,7 @@ TEST_F(ResumeToGameScreenTest, ResumeOpensTheGameScreenWhoseDocksShowTheServersC
     EXPECT_TRUE(std::regex_match(mine->getShownText(), std::regex("1h 2[0-3]min"))) << mine->getShownText();
     EXPECT_EQ(bobs->getRemainingTime(), 7200);
     EXPECT_FALSE(bobs->isCounting());
-    EXPECT_EQ(bobs->getShownText(), "2 hour(s)") << "one unit in its long text";
+    EXPECT_EQ(bobs->getShownText(), "2 hours") << "one unit in its long text";
 
     // The new game's start is committed, so that the other client resumes from it.
     cva::StatusReport held;

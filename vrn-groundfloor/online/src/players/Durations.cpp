@@ -12,6 +12,8 @@ namespace extension {
 namespace {
 const std::int64_t kUnitSeconds[] = {1, 60, 3600, 86400};
 const char* const kLongKeys[] = {"NbSeconds_Format", "NbMinutes_Format", "NbHours_Format", "NbDays_Format"};
+// Said of one: "1 minute", where the plain text says "10 minutes".
+const char* const kSingularKeys[] = {"NbSecond_Format", "NbMinute_Format", "NbHour_Format", "NbDay_Format"};
 const char* const kShortKeys[] = {"NbSeconds_ShortFormat", "NbMinutes_ShortFormat", "NbHours_ShortFormat",
                                   "NbDays_ShortFormat"};
 
@@ -42,8 +44,14 @@ std::int64_t truncateDurationToLargestUnit(std::int64_t seconds)
 std::string formatDurationUnit(DurationUnit unit, std::int64_t value, bool shortForm)
 {
     const int index = std::clamp(static_cast<int>(unit), 0, 3);
-    std::string format = onlineText(shortForm ? kShortKeys[index] : kLongKeys[index]);
-    if (format.empty() || format == (shortForm ? kShortKeys[index] : kLongKeys[index]))
+    auto text = [](const char* key) {
+        const std::string found = onlineText(key);
+        return found == key ? std::string() : found;
+    };
+    std::string format = !shortForm && value == 1 ? text(kSingularKeys[index]) : std::string();
+    if (format.empty())
+        format = text(shortForm ? kShortKeys[index] : kLongKeys[index]);
+    if (format.empty())
         format = "%d";
     return StringUtils::format(format.c_str(), value);
 }

@@ -80,7 +80,7 @@ TEST_F(BoxesUITest, OkAndCancelReportTheChoiceOnce)
     pump(20);
     EXPECT_EQ(labelText(box->getTitleLabel()), text("CustomTimeout_Title"));
     EXPECT_EQ(labelText(box->getMessageLabel()), text("CustomTimeout_MessageSingle"));
-    EXPECT_EQ(labelText(box->getTimeLabel()), "1\nday(s)") << "the long form, on two lines";
+    EXPECT_EQ(labelText(box->getTimeLabel()), "1\nday") << "the long form, on two lines";
     int shownCaptions = 0;
     for (const auto& caption : box->getCaptions())
         shownCaptions += caption->isVisible() && !labelText(caption.get()).empty() ? 1 : 0;

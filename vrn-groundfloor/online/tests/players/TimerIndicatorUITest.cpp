@@ -105,8 +105,8 @@ TEST_F(TimerIndicatorUITest, TheTimeShowsAsADurationOfAtMostTwoUnits)
         int seconds;
         const char* shown; // null: hidden
     } cases[] = {
-        {45, "45 second(s)"}, {60, "1 minute(s)"}, {3600, "1 hour(s)"}, {3661, "1h 1min"}, {5025, "1h 23min"},
-        {86400, "1 day(s)"},  {90061, "1d 1h"},    {7205, "2h 5s"},     {0, nullptr},      {-1, nullptr},
+        {45, "45 seconds"}, {60, "1 minute"}, {3600, "1 hour"}, {3661, "1h 1min"}, {5025, "1h 23min"},
+        {86400, "1 day"},   {90061, "1d 1h"}, {7205, "2h 5s"},  {0, nullptr},      {-1, nullptr},
     };
     for (const auto& c : cases) {
         timer->setRemainingTime(c.seconds, false);

@@ -85,6 +85,7 @@ public:
     gx::extension::GXControlButton* getCreateButton() const;
     gx::GXNode* getPasswordLabel() const { return gamePasswordLabel; }
     gx::extension::GXEditBox* getGameNameEditBox() const;
+    ExpansionsPanelController* getExpansions() const { return _expansions.get(); }
 
     // Handlers (the layout's controls call them).
     void _onCreateClicked(gx::GXObject* sender = nullptr, unsigned int event = 0);

@@ -2,7 +2,10 @@
 // Texts of durations (turn clocks, time-out choices) from the localised
 // formats "NbDays_Format", "NbHours_Format", "NbMinutes_Format",
 // "NbSeconds_Format" and their "_ShortFormat" variants, each taking the
-// number; a format missing from the string pool falls back to "%d".
+// number; a long text of one takes "NbDay_Format", "NbHour_Format",
+// "NbMinute_Format" or "NbSecond_Format" where the string pool has it ("1
+// minute", "10 minutes"); a format missing from the string pool falls back
+// to "%d".
 //
 // Contract:
 // - Units: 3 days, 2 hours, 1 minutes, 0 seconds. Nothing is rounded.
