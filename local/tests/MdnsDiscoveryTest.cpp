@@ -399,6 +399,33 @@ TEST(MdnsDiscoveryTest, OurBrowserFindsAZeroconfService)
     EXPECT_LT(text.find("ADDED zedhost"), text.find("REMOVED zedhost")) << text;
 }
 
+// A publisher that dies says no goodbye: its game goes once its records
+// outlive their TTL without a refresh.
+TEST(MdnsDiscoveryTest, OurBrowserDropsAServiceWhoseRecordsOutliveTheirTtl)
+{
+    NetnsPair net;
+    REQUIRE_NETNS(net);
+    if (!haveZeroconf())
+        GTEST_SKIP() << "python3-zeroconf is not installed";
+    Tools tools;
+    const std::string out = tools.file("probe-browse.txt");
+    const std::string publishLog = tools.file("zc-publish.txt");
+    const std::string pidFile = tools.file("publisher.pid");
+    tools.start("timeout 120 ip netns exec " + net.b() + " " LOCAL_MDNS_PROBE " browse 90 > " + out + " 2>&1");
+    ASSERT_TRUE(waitForText(out, "BROWSING")) << readFile(out);
+    // Exec'd all the way down, so the pid is python's (its own limit ends it at the latest).
+    tools.start("echo $$ > " + pidFile + "; exec ip netns exec " + net.a() + " " + python() +
+                " " KV_TEST_SOURCE_DIR "/tests/discovery/zc_publish.py --ttl=3 " + tools.stopFile() + " zedhost " +
+                net.addrA() + " 4343 uuid=u9 _d=Zed >" + publishLog + " 2>&1");
+    ASSERT_TRUE(waitForText(out, "ADDED zedhost")) << readFile(out) << readFile(publishLog);
+    const int pid = std::atoi(readFile(pidFile).c_str());
+    ASSERT_GT(pid, 1);
+    ASSERT_EQ(::kill(pid, SIGKILL), 0);
+    EXPECT_TRUE(waitForText(out, "REMOVED zedhost")) << readFile(out) << readFile(publishLog);
+    EXPECT_EQ(readFile(publishLog).find("UNREGISTERED"), std::string::npos) << "it said goodbye";
+    ASSERT_TRUE(tools.finished(120s));
+}
+
 // Standard browsers list what a link offers by the DNS-SD service-type
 // enumeration; ours answers it while a game is published, also long after
 // its announcements (which name the type too) have stopped.
