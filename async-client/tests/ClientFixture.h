@@ -2,7 +2,7 @@
 // A client on an IO thread of its own, connected to the test TLS server.
 #include "asyncclient/AsyncClient.h"
 
-#include <testsupport/TestCertificates.h>
+#include "ClientTestSupport.h"
 #include "TestTlsServer.h"
 
 #include <gtest/gtest.h>
@@ -13,33 +13,10 @@
 #include <thread>
 
 namespace asyncclient::test {
-using testsupport::TestCertificates;
 
-inline const TestCertificates& sharedCertificates()
-{
-    static TestCertificates made;
-    return made;
-}
-
-// Records completions from the IO thread; waits have time limits.
-class Recorder {
+// Records completions from the IO thread.
+class Recorder : public Log {
 public:
-    void add(const std::string& entry)
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _entries.push_back(entry);
-        _changed.notify_all();
-    }
-    bool waitFor(std::size_t n, std::chrono::milliseconds limit = std::chrono::seconds(20))
-    {
-        std::unique_lock<std::mutex> lock(_mutex);
-        return _changed.wait_for(lock, limit, [&]() { return _entries.size() >= n; });
-    }
-    std::vector<std::string> entries()
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        return _entries;
-    }
     // A completion that records "label:code".
     template <typename A>
     std::function<void(const std::error_code&, std::shared_ptr<const A>)> completion(const std::string& label)
@@ -48,26 +25,21 @@ public:
             add(label + ":" + std::to_string(error.value()) + (answer ? "" : ":empty"));
         };
     }
-
-private:
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    std::vector<std::string> _entries;
 };
 
 class ClientFixture : public ::testing::Test {
 protected:
     void start(const std::string& rules, std::chrono::milliseconds answerTimeout = std::chrono::milliseconds(2000))
     {
-        ASSERT_TRUE(sharedCertificates().ok());
-        server =
-            std::make_unique<TestTlsServer>(sharedCertificates().serverCert(), sharedCertificates().serverKey(), rules);
+        ASSERT_TRUE(sessionCertificates().ok());
+        server = std::make_unique<TestTlsServer>(sessionCertificates().serverCert(), sessionCertificates().serverKey(),
+                                                 rules);
         io = std::make_shared<asio::io_context>();
         guard = std::make_unique<asio::executor_work_guard<asio::io_context::executor_type>>(io->get_executor());
         thread = std::thread([this]() { io->run(); });
         async::impl::AsyncClientImpl::Settings settings;
         settings.answerTimeout = answerTimeout;
-        settings.tls.caFile = sharedCertificates().caFile();
+        settings.tls.caFile = sessionCertificates().caFile();
         client = async::impl::AsyncClientImpl::create(io, settings);
         ASSERT_FALSE(connect());
     }

@@ -2,7 +2,7 @@
 #include "asyncclient/AsyncConnector.h"
 #include "asyncclient/IOService.h"
 
-#include <testsupport/TestCertificates.h>
+#include "ClientTestSupport.h"
 #include "TestTlsServer.h"
 
 #include <testsupport/Processes.h>
@@ -20,17 +20,11 @@
 #include <future>
 #include <thread>
 
+using asyncclient::test::sessionCertificates;
 using asyncclient::test::TestTlsServer;
-using testsupport::TestCertificates;
 using Packet = com::vornhale::async::Packet;
 
 namespace {
-
-const TestCertificates& certificates()
-{
-    static TestCertificates made;
-    return made;
-}
 
 async::PublicKeyDigest digestOf(const std::string& certFile)
 {
@@ -135,7 +129,7 @@ class ConnectorFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(certificates().ok()) << "openssl could not make the test certificates";
+        ASSERT_TRUE(sessionCertificates().ok()) << "openssl could not make the test certificates";
         _io = std::make_shared<asio::io_context>();
         _guard = std::make_unique<asio::executor_work_guard<asio::io_context::executor_type>>(_io->get_executor());
         _thread = std::thread([this]() { _io->run(); });
@@ -166,7 +160,7 @@ protected:
                                               async::TlsSettings settings)
     {
         if (settings.caFile.empty())
-            settings.caFile = certificates().caFile();
+            settings.caFile = sessionCertificates().caFile();
         auto result = std::make_shared<std::promise<std::error_code>>();
         _connector = async::AsyncConnector::create(
             _io, host, port, pin,
@@ -212,7 +206,7 @@ protected:
 
 TEST_F(ConnectorFixture, VerificationDecidesTheConnect)
 {
-    const auto& certs = certificates();
+    const auto& certs = sessionCertificates();
     const auto rightPin = digestOf(certs.serverCert());
     const auto otherPin = digestOf(certs.secondCert());
     ASSERT_NE(rightPin, otherPin);
@@ -268,15 +262,15 @@ TEST_F(ConnectorFixture, VerificationDecidesTheConnect)
 TEST_F(ConnectorFixture, UntrustedChainFails)
 {
     // The system store does not know our test CA.
-    TestTlsServer server(certificates().serverCert(), certificates().serverKey());
+    TestTlsServer server(sessionCertificates().serverCert(), sessionCertificates().serverKey());
     async::TlsSettings settings;
-    settings.caFile = certificates().secondCert(); // a leaf that signed nothing
+    settings.caFile = sessionCertificates().secondCert(); // a leaf that signed nothing
     EXPECT_TRUE(connect(server.port(), "localhost", false, settings));
 }
 
 TEST_F(ConnectorFixture, PacketsGoBothWaysFramed)
 {
-    TestTlsServer server(certificates().serverCert(), certificates().serverKey(), R"(
+    TestTlsServer server(sessionCertificates().serverCert(), sessionCertificates().serverKey(), R"(
         rule { request_number: 600 answer { request_number: 601
                [com.vornhale.async.LobbyEnteredRequest.lobby_entered_request] {} } })");
     ASSERT_FALSE(connect(server.port(), "localhost", false, {}));
@@ -293,7 +287,7 @@ TEST_F(ConnectorFixture, PacketsGoBothWaysFramed)
 
 TEST_F(ConnectorFixture, OversizedFrameBreaksTheConnection)
 {
-    TestTlsServer server(certificates().serverCert(), certificates().serverKey());
+    TestTlsServer server(sessionCertificates().serverCert(), sessionCertificates().serverKey());
     async::TlsSettings settings;
     settings.maxFrameLength = 1024;
     ASSERT_FALSE(connect(server.port(), "localhost", false, settings));
@@ -318,7 +312,7 @@ TEST_F(ConnectorFixture, ConnectTimesOutOnASilentServer)
 TEST_F(ConnectorFixture, OpensslServerReceivesTheFourteenBytes)
 {
     ASSERT_TRUE(testsupport::haveCommand("openssl"));
-    const auto& certs = certificates();
+    const auto& certs = sessionCertificates();
     // Pick a free port, then let s_server listen on it and write what it reads.
     asio::io_context io;
     asio::ip::tcp::acceptor probe(io, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0));
@@ -361,7 +355,7 @@ TEST_F(ConnectorFixture, OpensslServerReceivesTheFourteenBytes)
 // in five, hence the rounds.
 TEST_F(ConnectorFixture, SendsDuringTheHandshakeWaitForIt)
 {
-    const auto& certs = certificates();
+    const auto& certs = sessionCertificates();
     for (int round = 0; round < 21; ++round) {
         const bool trusted = round < 20;
         SCOPED_TRACE((trusted ? "trusted server, round " : "server for another host, round ") + std::to_string(round));
@@ -423,9 +417,9 @@ TEST_F(ConnectorFixture, AFailedHandshakeClosesTheSocketAtOnce)
 // with an error, long before its time limit.
 TEST_F(ConnectorFixture, AMissingTrustAnchorFileFailsTheConnectAtOnce)
 {
-    TestTlsServer server(certificates().serverCert(), certificates().serverKey());
+    TestTlsServer server(sessionCertificates().serverCert(), sessionCertificates().serverKey());
     async::TlsSettings settings;
-    settings.caFile = certificates().dir() + "/no-such-ca.pem";
+    settings.caFile = sessionCertificates().dir() + "/no-such-ca.pem";
     settings.connectTimeout = std::chrono::minutes(10);
     const std::error_code error = connect(server.port(), "localhost", false, settings);
     EXPECT_TRUE(error);
@@ -438,7 +432,7 @@ TEST_F(ConnectorFixture, AMissingTrustAnchorFileFailsTheConnectAtOnce)
 TEST(ClientTrustAnchors, AMissingFileFailsTheClientsConnect)
 {
     async::impl::AsyncClientImpl::Settings settings;
-    settings.tls.caFile = certificates().dir() + "/no-such-ca.pem";
+    settings.tls.caFile = sessionCertificates().dir() + "/no-such-ca.pem";
     settings.tls.connectTimeout = std::chrono::minutes(10);
     auto client = async::impl::AsyncClientImpl::create(VRN::IOService::instance().context(), settings);
     auto result = std::make_shared<std::promise<std::error_code>>();

@@ -3,6 +3,8 @@
 // same bytes. Prints the ratio before the Google Benchmark table.
 #include "gameObjects.pb.h"
 
+#include "../PerSecond.h"
+
 #include <benchmark/benchmark.h>
 #include <google/protobuf/dynamic_message.h>
 
@@ -48,7 +50,7 @@ pb::GameState lateGameState()
         else
             region->mutable_tokens();
         if (r % 7 == 0)
-            addTokens(region->mutable_tokens(), 51, r / 7, 1);  // mountain
+            addTokens(region->mutable_tokens(), 51, r / 7, 1); // mountain
     }
     gs.set_active_player_id(3);
     for (int p = 0; p < players; ++p) {
@@ -146,33 +148,19 @@ void BM_DynamicParseFromString(benchmark::State& state)
 }
 BENCHMARK(BM_DynamicParseFromString);
 
-template <class F>
-double perSecond(F&& f)
-{
-    using Clock = std::chrono::steady_clock;
-    long n = 0;
-    const auto start = Clock::now();
-    auto elapsed = Clock::now() - start;
-    while (elapsed < std::chrono::milliseconds(300)) {
-        for (int i = 0; i < 100; ++i)
-            f();
-        n += 100;
-        elapsed = Clock::now() - start;
-    }
-    return static_cast<double>(n) / std::chrono::duration<double>(elapsed).count();
-}
-
 void printRatio()
 {
     const pb::GameState source = lateGameState();
     const std::string& bytes = stateBytes();
     pb::GameState parsed;
     std::string out;
-    const double roundTrips = perSecond([&] {
-        source.SerializeToString(&out);
-        parsed.ParseFromString(out);
-    });
-    const double parses = perSecond([&] { parsed.ParseFromString(bytes); });
+    const double roundTrips = benchrates::perSecond(
+        [&] {
+            source.SerializeToString(&out);
+            parsed.ParseFromString(out);
+        },
+        100);
+    const double parses = benchrates::perSecond([&] { parsed.ParseFromString(bytes); }, 100);
     std::printf("late-game 5-player GameState: %zu bytes\n", bytes.size());
     std::printf("round trips (serialise+parse): %.0f/s\n", roundTrips);
     std::printf("protobuf ParseFromString alone: %.0f/s\n", parses);

@@ -4,7 +4,7 @@
 // display is set); the ratio of the two is printed. Then debug-console commands answered per
 // second by a console on a loopback port the system picked.
 
-#include "testsupport/PrivateXServer.h"
+#include "../WindowBenchMain.h"
 #include "gx/GXClippingNode.h"
 #include "gx/GXConsole.h"
 #include "gx/GXDirector.h"
@@ -179,15 +179,8 @@ BENCHMARK(BM_ConsoleCommands)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    testsupport::PrivateXServer xserver("1024x768x24");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (g_frameSeconds.count(false) && g_frameSeconds.count(true) && g_frameSeconds[false] > 0)
-        std::printf("clipped / plain frame time: %.2f\n", g_frameSeconds[true] / g_frameSeconds[false]);
-    benchmark::Shutdown();
-    if (gx::GXDirector::hasSharedInstance()) {
-        gx::GXDirector::sharedDirector()->end();
-        gx::GXDirector::sharedDirector()->mainLoop();
-    }
-    return 0;
+    return windowbench::runOnPrivateDisplay(argc, argv, "1024x768x24", [] {
+        if (g_frameSeconds.count(false) && g_frameSeconds.count(true) && g_frameSeconds[false] > 0)
+            std::printf("clipped / plain frame time: %.2f\n", g_frameSeconds[true] / g_frameSeconds[false]);
+    });
 }

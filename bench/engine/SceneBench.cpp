@@ -2,7 +2,7 @@
 // a real GL window; a private Xvfb when no display is set), and mouse moves
 // dispatched through the scene graph.
 
-#include "testsupport/PrivateXServer.h"
+#include "../WindowBenchMain.h"
 #include "gx/GXDirector.h"
 #include "gxplatform/GXEGLView.h"
 #include "gx/GXLayer.h"
@@ -98,15 +98,4 @@ BENCHMARK(BM_MouseMoves)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    testsupport::PrivateXServer xserver("1024x768x24");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (gx::GXDirector::hasSharedInstance()) {
-        gx::GXDirector::sharedDirector()->end();
-        gx::GXDirector::sharedDirector()->mainLoop();
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return windowbench::runOnPrivateDisplay(argc, argv, "1024x768x24"); }

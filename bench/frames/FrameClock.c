@@ -51,6 +51,16 @@ static void* next(const char* name)
     return f;
 }
 
+// A function of the libraries, looked up on the first call of the function that uses it.
+#define NEXT(type, var, name)                                                                                          \
+    static type var;                                                                                                   \
+    var = var ? var : (type)next(name)
+// In a wrapper: `real`, the function it wraps (of the wrapper's own type).
+#define REAL(name) NEXT(__typeof__(&name), real, #name)
+
+typedef void (*DrawableSize)(SDL_Window*, int*, int*);
+typedef int (*OutputSize)(SDL_Renderer*, int*, int*);
+
 static void snapshot(int w, int h)
 {
     const char* path = getenv("KV_FRAME_SNAPSHOT");
@@ -88,9 +98,7 @@ static void frameEnded(int w, int h)
 
 int SDL_WaitEventTimeout(SDL_Event* event, int timeout)
 {
-    static int (*real)(SDL_Event*, int);
-    if (!real)
-        real = (int (*)(SDL_Event*, int))next("SDL_WaitEventTimeout");
+    REAL(SDL_WaitEventTimeout);
     const int got = real(event, timeout);
     waited();
     return got;
@@ -98,9 +106,7 @@ int SDL_WaitEventTimeout(SDL_Event* event, int timeout)
 
 int SDL_WaitEvent(SDL_Event* event)
 {
-    static int (*real)(SDL_Event*);
-    if (!real)
-        real = (int (*)(SDL_Event*))next("SDL_WaitEvent");
+    REAL(SDL_WaitEvent);
     const int got = real(event);
     waited();
     return got;
@@ -108,21 +114,15 @@ int SDL_WaitEvent(SDL_Event* event)
 
 void SDL_Delay(uint32_t ms)
 {
-    static void (*real)(uint32_t);
-    if (!real)
-        real = (void (*)(uint32_t))next("SDL_Delay");
+    REAL(SDL_Delay);
     real(ms);
     waited();
 }
 
 void SDL_GL_SwapWindow(SDL_Window* window)
 {
-    static void (*real)(SDL_Window*);
-    static void (*drawableSize)(SDL_Window*, int*, int*);
-    if (!real) {
-        real = (void (*)(SDL_Window*))next("SDL_GL_SwapWindow");
-        drawableSize = (void (*)(SDL_Window*, int*, int*))next("SDL_GL_GetDrawableSize");
-    }
+    REAL(SDL_GL_SwapWindow);
+    NEXT(DrawableSize, drawableSize, "SDL_GL_GetDrawableSize");
     int w = 0, h = 0;
     drawableSize(window, &w, &h);
     snapshot(w, h);
@@ -132,12 +132,8 @@ void SDL_GL_SwapWindow(SDL_Window* window)
 
 void SDL_RenderPresent(SDL_Renderer* renderer)
 {
-    static void (*real)(SDL_Renderer*);
-    static int (*outputSize)(SDL_Renderer*, int*, int*);
-    if (!real) {
-        real = (void (*)(SDL_Renderer*))next("SDL_RenderPresent");
-        outputSize = (int (*)(SDL_Renderer*, int*, int*))next("SDL_GetRendererOutputSize");
-    }
+    REAL(SDL_RenderPresent);
+    NEXT(OutputSize, outputSize, "SDL_GetRendererOutputSize");
     int w = 0, h = 0;
     outputSize(renderer, &w, &h);
     real(renderer);
@@ -148,18 +144,14 @@ void SDL_RenderPresent(SDL_Renderer* renderer)
 // from the program rather than through an extension loader.
 void glDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
-    static void (*real)(GLenum, GLint, GLsizei);
-    if (!real)
-        real = (void (*)(GLenum, GLint, GLsizei))next("glDrawArrays");
+    REAL(glDrawArrays);
     ++g_draws;
     real(mode, first, count);
 }
 
 void glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
 {
-    static void (*real)(GLenum, GLsizei, GLenum, const void*);
-    if (!real)
-        real = (void (*)(GLenum, GLsizei, GLenum, const void*))next("glDrawElements");
+    REAL(glDrawElements);
     ++g_draws;
     real(mode, count, type, indices);
 }

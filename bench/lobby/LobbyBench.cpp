@@ -9,7 +9,7 @@
 
 #include "kvapp/ProgramNodeLoaders.h"
 
-#include "testsupport/PrivateXServer.h"
+#include "../WindowBenchMain.h"
 
 #include "gx/GXConfiguration.h"
 #include "gx/GXDirector.h"
@@ -190,15 +190,4 @@ BENCHMARK(BM_LobbyFilterPerKeystroke)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    testsupport::PrivateXServer xserver("1280x720x24");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (gx::GXDirector::hasSharedInstance()) {
-        gx::GXDirector::sharedDirector()->end();
-        gx::GXDirector::sharedDirector()->mainLoop();
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return windowbench::runOnPrivateDisplay(argc, argv, "1280x720x24"); }

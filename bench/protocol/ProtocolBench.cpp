@@ -3,6 +3,8 @@
 // built from the same descriptors. Prints the ratio before the table.
 #include <async.pb.h>
 
+#include "../PerSecond.h"
+
 #include <benchmark/benchmark.h>
 #include <google/protobuf/dynamic_message.h>
 
@@ -92,8 +94,9 @@ void BM_GeneratedBuildAndSerialise(benchmark::State& state)
         Packet packet;
         packet.set_id(17);
         packet.mutable_payload()->set_request_number(512);
-        packet.mutable_payload()->MutableExtension(GameStatusReportRequest::game_status_report_request)->CopyFrom(
-            request);
+        packet.mutable_payload()
+            ->MutableExtension(GameStatusReportRequest::game_status_report_request)
+            ->CopyFrom(request);
         packet.SerializeToString(&out);
         benchmark::DoNotOptimize(out.data());
     }
@@ -101,30 +104,14 @@ void BM_GeneratedBuildAndSerialise(benchmark::State& state)
 }
 BENCHMARK(BM_GeneratedBuildAndSerialise);
 
-template <class F>
-double perSecond(F&& f)
-{
-    using Clock = std::chrono::steady_clock;
-    long n = 0;
-    const auto start = Clock::now();
-    auto elapsed = Clock::now() - start;
-    while (elapsed < std::chrono::milliseconds(300)) {
-        for (int i = 0; i < 20; ++i)
-            f();
-        n += 20;
-        elapsed = Clock::now() - start;
-    }
-    return static_cast<double>(n) / std::chrono::duration<double>(elapsed).count();
-}
-
 void printRatio()
 {
     const std::string& bytes = packetBytes();
     Packet generated;
     google::protobuf::DynamicMessageFactory factory;
     std::unique_ptr<google::protobuf::Message> dynamic(factory.GetPrototype(Packet::descriptor())->New());
-    const double fast = perSecond([&] { generated.ParseFromString(bytes); });
-    const double slow = perSecond([&] { dynamic->ParseFromString(bytes); });
+    const double fast = benchrates::perSecond([&] { generated.ParseFromString(bytes); }, 20);
+    const double slow = benchrates::perSecond([&] { dynamic->ParseFromString(bytes); }, 20);
     std::printf("status report packet of 10 games: %zu bytes\n", bytes.size());
     std::printf("generated parse: %.0f/s\n", fast);
     std::printf("dynamic (reflection) parse: %.0f/s\n", slow);

@@ -6,7 +6,7 @@
 
 #include "groundfloor/GXSmartLayer.h"
 
-#include "testsupport/PrivateXServer.h"
+#include "../WindowBenchMain.h"
 
 #include "gx/GXConfiguration.h"
 #include "gx/GXDirector.h"
@@ -113,17 +113,10 @@ BENCHMARK(BM_CachedAgainstDirectFrames)->Iterations(kFrames)->Unit(benchmark::kM
 
 int main(int argc, char** argv)
 {
-    testsupport::PrivateXServer xserver("1024x768x24");
     // The blur shaders are resources.
     gx::GXFileUtils::sharedFileUtils()->setSearchPaths({std::string(KV_RESOURCES_DIR) + "/"});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    if (g_frameSeconds.count(false) && g_frameSeconds.count(true) && g_frameSeconds[false] > 0)
-        std::printf("cached / direct frame time: %.2f\n", g_frameSeconds[true] / g_frameSeconds[false]);
-    benchmark::Shutdown();
-    if (gx::GXDirector::hasSharedInstance()) {
-        gx::GXDirector::sharedDirector()->end();
-        gx::GXDirector::sharedDirector()->mainLoop();
-    }
-    return 0;
+    return windowbench::runOnPrivateDisplay(argc, argv, "1024x768x24", [] {
+        if (g_frameSeconds.count(false) && g_frameSeconds.count(true) && g_frameSeconds[false] > 0)
+            std::printf("cached / direct frame time: %.2f\n", g_frameSeconds[true] / g_frameSeconds[false]);
+    });
 }

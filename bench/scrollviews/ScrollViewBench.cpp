@@ -4,7 +4,7 @@
 // calls per frame. The peer is a plain scroll view holding all 1,000 labels
 // as nodes; "vs_all_rows" is the table's median over the peer's.
 
-#include "testsupport/PrivateXServer.h"
+#include "../WindowBenchMain.h"
 
 #include "gxext/scroll/GXTableView.h"
 
@@ -174,15 +174,4 @@ BENCHMARK(BM_TableViewWheel)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    testsupport::PrivateXServer xserver("1280x720x24");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (GXDirector::hasSharedInstance()) {
-        GXDirector::sharedDirector()->end();
-        GXDirector::sharedDirector()->mainLoop();
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return windowbench::runOnPrivateDisplay(argc, argv, "1280x720x24"); }

@@ -4,7 +4,7 @@
 // also given as a ratio to the frame time of the plain scene the transition
 // leaves ("vs_plain").
 
-#include "testsupport/PrivateXServer.h"
+#include "../WindowBenchMain.h"
 #include "gx/GXDirector.h"
 #include "gx/GXEffects3D.h"
 #include "gx/GXScene.h"
@@ -187,15 +187,4 @@ TRANSITION_BENCH(ProgressInOut, gx::GXTransitionProgressInOut::create(1, in))
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    testsupport::PrivateXServer xserver("1280x720x24");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (gx::GXDirector::hasSharedInstance()) {
-        gx::GXDirector::sharedDirector()->end();
-        gx::GXDirector::sharedDirector()->mainLoop();
-    }
-    return 0;
-}
+int main(int argc, char** argv) { return windowbench::runOnPrivateDisplay(argc, argv, "1280x720x24"); }

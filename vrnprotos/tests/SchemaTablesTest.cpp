@@ -45,6 +45,29 @@ const pb::FileDescriptor* file(const std::string& name)
     return pool()->FindFileByName(name);
 }
 
+// The schema's files, each found in the pool, and every message they
+// declare, each before the ones nested in it.
+void schema(std::vector<const pb::Descriptor*>* messages, std::vector<const pb::FileDescriptor*>* files = nullptr)
+{
+    std::vector<const pb::Descriptor*> todo;
+    for (const char* name : {"game.proto", "request.proto", "push.proto", "steam.proto", "common.proto", "VRNML.proto",
+                             "localGame.proto", "leaderboard.proto", "achievement.proto"}) {
+        const auto* f = file(name);
+        ASSERT_NE(f, nullptr) << name;
+        if (files)
+            files->push_back(f);
+        for (int i = 0; i < f->message_type_count(); ++i)
+            todo.push_back(f->message_type(i));
+    }
+    while (!todo.empty()) {
+        const auto* m = todo.back();
+        todo.pop_back();
+        messages->push_back(m);
+        for (int i = 0; i < m->nested_type_count(); ++i)
+            todo.push_back(m->nested_type(i));
+    }
+}
+
 std::vector<std::string> imports(const pb::FileDescriptor* f)
 {
     std::vector<std::string> out;
@@ -224,19 +247,9 @@ TEST(SchemaTables, RequiredFields)
     };
     // Every required field of these files is in the table above.
     std::map<std::string, std::set<std::string>> found;
-    std::vector<const pb::Descriptor*> todo;
-    for (const char* name : {"game.proto", "request.proto", "push.proto", "steam.proto", "common.proto",
-                             "VRNML.proto", "localGame.proto", "leaderboard.proto", "achievement.proto"}) {
-        const auto* f = file(name);
-        ASSERT_NE(f, nullptr) << name;
-        for (int i = 0; i < f->message_type_count(); ++i)
-            todo.push_back(f->message_type(i));
-    }
-    while (!todo.empty()) {
-        const auto* m = todo.back();
-        todo.pop_back();
-        for (int i = 0; i < m->nested_type_count(); ++i)
-            todo.push_back(m->nested_type(i));
+    std::vector<const pb::Descriptor*> messages;
+    ASSERT_NO_FATAL_FAILURE(schema(&messages));
+    for (const auto* m : messages) {
         for (int i = 0; i < m->field_count(); ++i)
             if (m->field(i)->is_required())
                 found[m->full_name()].insert(m->field(i)->name());
@@ -294,19 +307,9 @@ TEST(SchemaTables, DeclaredDefaults)
         {"com.vornhale.Leaderboard.nb_max_entries", "100"},
     };
     std::map<std::string, std::string> found;
-    std::vector<const pb::Descriptor*> todo;
-    for (const char* name : {"game.proto", "request.proto", "push.proto", "steam.proto", "common.proto",
-                             "VRNML.proto", "localGame.proto", "leaderboard.proto", "achievement.proto"}) {
-        const auto* f = file(name);
-        ASSERT_NE(f, nullptr) << name;
-        for (int i = 0; i < f->message_type_count(); ++i)
-            todo.push_back(f->message_type(i));
-    }
-    while (!todo.empty()) {
-        const auto* m = todo.back();
-        todo.pop_back();
-        for (int i = 0; i < m->nested_type_count(); ++i)
-            todo.push_back(m->nested_type(i));
+    std::vector<const pb::Descriptor*> messages;
+    ASSERT_NO_FATAL_FAILURE(schema(&messages));
+    for (const auto* m : messages) {
         for (int i = 0; i < m->field_count(); ++i) {
             const auto* fd = m->field(i);
             if (!fd->has_default_value())
@@ -344,23 +347,15 @@ TEST(SchemaTables, EnumsWithTheirNumbers)
         {"com.vornhale.local.WelcomeEvent.Error", {{"OK", 0}, {"UNKNOW", 1}, {"NO_MORE_SEAT", 2}}},
     };
     std::map<std::string, std::map<std::string, int>> found;
-    std::vector<const pb::Descriptor*> todo;
-    for (const char* name : {"game.proto", "request.proto", "push.proto", "steam.proto", "common.proto",
-                             "VRNML.proto", "localGame.proto", "leaderboard.proto", "achievement.proto"}) {
-        const auto* f = file(name);
-        ASSERT_NE(f, nullptr) << name;
+    std::vector<const pb::Descriptor*> messages;
+    std::vector<const pb::FileDescriptor*> files;
+    ASSERT_NO_FATAL_FAILURE(schema(&messages, &files));
+    for (const auto* f : files)
         for (int i = 0; i < f->enum_type_count(); ++i)
             for (int v = 0; v < f->enum_type(i)->value_count(); ++v)
                 found[f->enum_type(i)->full_name()][f->enum_type(i)->value(v)->name()] =
                     f->enum_type(i)->value(v)->number();
-        for (int i = 0; i < f->message_type_count(); ++i)
-            todo.push_back(f->message_type(i));
-    }
-    while (!todo.empty()) {
-        const auto* m = todo.back();
-        todo.pop_back();
-        for (int i = 0; i < m->nested_type_count(); ++i)
-            todo.push_back(m->nested_type(i));
+    for (const auto* m : messages) {
         for (int i = 0; i < m->enum_type_count(); ++i)
             for (int v = 0; v < m->enum_type(i)->value_count(); ++v)
                 found[m->enum_type(i)->full_name()][m->enum_type(i)->value(v)->name()] =
@@ -386,19 +381,9 @@ TEST(SchemaTables, ExtensionRangesOfExtendableMessages)
         {"com.vornhale.game.push.TokenMessage", {100, 536870911}},
     };
     std::map<std::string, std::pair<int, int>> found;
-    std::vector<const pb::Descriptor*> todo;
-    for (const char* name : {"game.proto", "request.proto", "push.proto", "steam.proto", "common.proto",
-                             "VRNML.proto", "localGame.proto", "leaderboard.proto", "achievement.proto"}) {
-        const auto* f = file(name);
-        ASSERT_NE(f, nullptr) << name;
-        for (int i = 0; i < f->message_type_count(); ++i)
-            todo.push_back(f->message_type(i));
-    }
-    while (!todo.empty()) {
-        const auto* m = todo.back();
-        todo.pop_back();
-        for (int i = 0; i < m->nested_type_count(); ++i)
-            todo.push_back(m->nested_type(i));
+    std::vector<const pb::Descriptor*> messages;
+    ASSERT_NO_FATAL_FAILURE(schema(&messages));
+    for (const auto* m : messages) {
         ASSERT_LE(m->extension_range_count(), 1) << m->full_name();
         if (m->extension_range_count() == 1)
             found[m->full_name()] = {m->extension_range(0)->start, m->extension_range(0)->end - 1};

@@ -178,6 +178,57 @@ void onIoThread(const std::shared_ptr<async::AsyncSession>& session, std::functi
     done.get_future().wait();
 }
 
+// The service's answer to a commit: refused (the game is in the wrong state) or committed.
+cva::Packet commitAnswer(const cva::Packet& request, bool refused)
+{
+    cva::Packet answer;
+    answer.set_id(request.id());
+    if (refused) {
+        answer.mutable_payload()->set_request_number(505);
+        answer.mutable_payload()->MutableExtension(cva::ErrorRequest::error_request)->set_code(cva::WRONG_STATE);
+    } else {
+        answer.mutable_payload()->set_request_number(523);
+        answer.mutable_payload()->MutableExtension(cva::ActionCommitedRequest::action_commited_request);
+    }
+    return answer;
+}
+
+// The next states of the commits the service received, in order.
+std::vector<std::string> committedStates(OnlineGameServer& server)
+{
+    std::vector<std::string> states;
+    for (const auto& packet : server.tls().received())
+        if (packet.payload().request_number() == 501)
+            states.push_back(
+                packet.payload().GetExtension(cva::CommitActionRequest::commit_action_request).next_state());
+    return states;
+}
+
+// What the engine tells its ready and error listeners, in order: "busy",
+// "ready", "error N".
+class EngineSignals {
+public:
+    explicit EngineSignals(kvdm::AsyncGameEngine& engine)
+    {
+        engine.setReadyListener([this](bool r) { add(r ? "ready" : "busy"); });
+        engine.addErrorListener([this](std::error_code e) { add("error " + std::to_string(e.value())); });
+    }
+    std::vector<std::string> soFar()
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _seen;
+    }
+
+private:
+    void add(const std::string& signal)
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _seen.push_back(signal);
+    }
+    std::mutex _mutex;
+    std::vector<std::string> _seen;
+};
+
 } // namespace
 
 TEST_F(AsyncGameEngineTest, ThreeClientsPlayAWholeGameWithADroppedSeatHandedToAComputerPlayer)
@@ -321,51 +372,17 @@ TEST_F(AsyncGameEngineTest, AFailedCommitKeepsTheRulesAndTheTurnAndIsRetried)
         auto client = makeClient(server, 0, 2);
         auto refusals = std::make_shared<std::atomic<int>>(c.refusals);
         server.tls().setHandler([refusals](const cva::Packet& request, std::size_t, const TestTlsServer::Reply& reply) {
-            if (request.payload().request_number() != 501)
-                return;
-            cva::Packet answer;
-            answer.set_id(request.id());
-            if ((*refusals)-- > 0) {
-                answer.mutable_payload()->set_request_number(505);
-                answer.mutable_payload()
-                    ->MutableExtension(cva::ErrorRequest::error_request)
-                    ->set_code(cva::WRONG_STATE);
-            } else {
-                answer.mutable_payload()->set_request_number(523);
-                answer.mutable_payload()->MutableExtension(cva::ActionCommitedRequest::action_commited_request);
-            }
-            reply(answer);
+            if (request.payload().request_number() == 501)
+                reply(commitAnswer(request, (*refusals)-- > 0));
         });
-        std::mutex mutex;
-        std::vector<std::string> seen;
-        client->engine->setReadyListener([&](bool r) {
-            std::lock_guard<std::mutex> lock(mutex);
-            seen.push_back(r ? "ready" : "busy");
-        });
-        client->engine->addErrorListener([&](std::error_code e) {
-            std::lock_guard<std::mutex> lock(mutex);
-            seen.push_back("error " + std::to_string(e.value()));
-        });
+        EngineSignals signals(*client->engine);
         server.tls().sendTo(0, server.actionRequired(""));
-        ASSERT_TRUE(testsupport::waitFor(
-            [&]() {
-                std::lock_guard<std::mutex> lock(mutex);
-                return seen.size() >= 2;
-            },
-            30s));
-        std::size_t commits = 0;
-        std::string firstState;
-        for (const auto& packet : server.tls().received()) {
-            if (packet.payload().request_number() != 501)
-                continue;
-            const auto& commit = packet.payload().GetExtension(cva::CommitActionRequest::commit_action_request);
-            if (commits++ == 0)
-                firstState = commit.next_state();
-            EXPECT_EQ(commit.next_state(), firstState); // the same commit each time
-        }
-        EXPECT_EQ(commits, c.expectedCommits);
-        std::lock_guard<std::mutex> lock(mutex);
-        EXPECT_EQ(seen, (std::vector<std::string>{"busy", c.stored ? "ready" : "error 24"}));
+        ASSERT_TRUE(testsupport::waitFor([&] { return signals.soFar().size() >= 2; }, 30s));
+        const auto states = committedStates(server);
+        EXPECT_EQ(states.size(), c.expectedCommits);
+        for (const std::string& state : states)
+            EXPECT_EQ(state, states.front()); // the same commit each time
+        EXPECT_EQ(signals.soFar(), (std::vector<std::string>{"busy", c.stored ? "ready" : "error 24"}));
         if (!c.stored) {
             onIoThread(client->session, [&]() {
                 EXPECT_TRUE(client->engine->hasRules());
@@ -384,52 +401,21 @@ TEST_F(AsyncGameEngineTest, RetryingSendsTheRefusedCommitAgain)
     auto client = makeClient(server, 0, 2);
     auto refusing = std::make_shared<std::atomic<bool>>(true);
     server.tls().setHandler([refusing](const cva::Packet& request, std::size_t, const TestTlsServer::Reply& reply) {
-        if (request.payload().request_number() != 501)
-            return;
-        cva::Packet answer;
-        answer.set_id(request.id());
-        if (*refusing) {
-            answer.mutable_payload()->set_request_number(505);
-            answer.mutable_payload()->MutableExtension(cva::ErrorRequest::error_request)->set_code(cva::WRONG_STATE);
-        } else {
-            answer.mutable_payload()->set_request_number(523);
-            answer.mutable_payload()->MutableExtension(cva::ActionCommitedRequest::action_commited_request);
-        }
-        reply(answer);
+        if (request.payload().request_number() == 501)
+            reply(commitAnswer(request, *refusing));
     });
-    std::mutex mutex;
-    std::vector<std::string> seen;
-    client->engine->setReadyListener([&](bool r) {
-        std::lock_guard<std::mutex> lock(mutex);
-        seen.push_back(r ? "ready" : "busy");
-    });
-    client->engine->addErrorListener([&](std::error_code e) {
-        std::lock_guard<std::mutex> lock(mutex);
-        seen.push_back("error " + std::to_string(e.value()));
-    });
-    auto seenSoFar = [&] {
-        std::lock_guard<std::mutex> lock(mutex);
-        return seen;
-    };
-    auto commits = [&] {
-        std::vector<std::string> states;
-        for (const auto& packet : server.tls().received())
-            if (packet.payload().request_number() == 501)
-                states.push_back(
-                    packet.payload().GetExtension(cva::CommitActionRequest::commit_action_request).next_state());
-        return states;
-    };
+    EngineSignals signals(*client->engine);
     client->game->retry(); // nothing refused yet: nothing is sent
     server.tls().sendTo(0, server.actionRequired(""));
-    ASSERT_TRUE(testsupport::waitFor([&] { return seenSoFar().size() >= 2; }, 30s));
-    ASSERT_EQ(seenSoFar(), (std::vector<std::string>{"busy", "error 24"}));
-    ASSERT_EQ(commits().size(), 5u);
+    ASSERT_TRUE(testsupport::waitFor([&] { return signals.soFar().size() >= 2; }, 30s));
+    ASSERT_EQ(signals.soFar(), (std::vector<std::string>{"busy", "error 24"}));
+    ASSERT_EQ(committedStates(server).size(), 5u);
 
     *refusing = false;
     client->game->retry();
-    ASSERT_TRUE(testsupport::waitFor([&] { return seenSoFar().size() >= 3; }, 30s));
-    EXPECT_EQ(seenSoFar(), (std::vector<std::string>{"busy", "error 24", "ready"}));
-    const auto states = commits();
+    ASSERT_TRUE(testsupport::waitFor([&] { return signals.soFar().size() >= 3; }, 30s));
+    EXPECT_EQ(signals.soFar(), (std::vector<std::string>{"busy", "error 24", "ready"}));
+    const auto states = committedStates(server);
     ASSERT_EQ(states.size(), 6u);
     EXPECT_EQ(states.back(), states.front()) << "the refused commit, unchanged";
     EXPECT_TRUE(client->engine->isReadyForAction());

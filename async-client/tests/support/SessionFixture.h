@@ -5,8 +5,8 @@
 // Helpers build pushed packets and wait for what the server received.
 #include "asyncclient/Interfaces.h"
 
+#include "ClientTestSupport.h"
 #include "TestTlsServer.h"
-#include <testsupport/TestCertificates.h>
 
 #include <gtest/gtest.h>
 
@@ -15,38 +15,6 @@
 #include <mutex>
 
 namespace asyncclient::test {
-
-inline const testsupport::TestCertificates& sessionCertificates()
-{
-    static testsupport::TestCertificates made;
-    return made;
-}
-
-// Records entries from the IO thread; waits have time limits.
-class Log {
-public:
-    void add(const std::string& entry)
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        _entries.push_back(entry);
-        _changed.notify_all();
-    }
-    bool waitFor(std::size_t n, std::chrono::milliseconds limit = std::chrono::seconds(20))
-    {
-        std::unique_lock<std::mutex> lock(_mutex);
-        return _changed.wait_for(lock, limit, [&]() { return _entries.size() >= n; });
-    }
-    std::vector<std::string> entries()
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        return _entries;
-    }
-
-private:
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    std::vector<std::string> _entries;
-};
 
 inline const char* kSignInRule = R"(
 rule { request_number: 400 answer { request_number: 406 [com.vornhale.async.AsyncConnectedRequest.async_connected_request] { session { id: 777 } player { name: "me" id: 1 w_w_w_id: 42 } } } }

@@ -88,14 +88,78 @@ std::string describe(const Colour& c)
     return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
 }
 
-// Both machines' displays and programs.
-::testing::AssertionResult startBoth(Machine& host, Machine& client)
+// Both machines' displays (of that geometry when one is given) and programs.
+::testing::AssertionResult startBoth(Machine& host, Machine& client, const std::string& screen = "")
 {
-    if (!host.startX() || !client.startX())
+    if (!host.startX(screen) || !client.startX(screen))
         return ::testing::AssertionFailure() << "no private X server";
     host.start();
     client.start();
     return ::testing::AssertionSuccess();
+}
+
+// The machine led to the local screen; what it shows and logs when it never gets there.
+::testing::AssertionResult onLocalScreen(Machine& machine)
+{
+    if (!machine.toLocalScreen())
+        return ::testing::AssertionFailure() << machine.uiMap() << machine.log();
+    return ::testing::AssertionSuccess();
+}
+
+// Both machines started and led to the local screen.
+::testing::AssertionResult startBothOnLocalScreen(Machine& host, Machine& client, const std::string& screen = "")
+{
+    if (auto started = startBoth(host, client, screen); !started)
+        return started;
+    if (auto there = onLocalScreen(host); !there)
+        return there << "\n(the host)";
+    return onLocalScreen(client);
+}
+
+// One machine's display and program, on the local screen.
+::testing::AssertionResult startOnLocalScreen(Machine& machine)
+{
+    if (!machine.startX())
+        return ::testing::AssertionFailure() << "no private X server";
+    machine.start();
+    return onLocalScreen(machine);
+}
+
+// Runs a python script in the namespace for at most 150 s, its output added to the file.
+std::unique_ptr<apptest::ChildProcess> pythonIn(const std::string& netns, const std::string& scriptAndArguments,
+                                                const std::string& out)
+{
+    return std::make_unique<apptest::ChildProcess>(
+        std::vector<std::string>{"sh", "-c",
+                                 "exec timeout 150 ip netns exec " + netns + " " + python() + " " + scriptAndArguments +
+                                     " >> " + out + " 2>&1"});
+}
+
+// An advert's TXT entries, with those of a game this version joins for the keys it leaves out.
+std::string joinableUnlessSaid(const std::string& entries)
+{
+    std::string all = entries;
+    for (const std::string entry : {"version=3.0.6", "gameStatus=1", "platform=generic"})
+        if ((" " + entries).find(" " + entry.substr(0, entry.find('=') + 1)) == std::string::npos)
+            all += " " + entry;
+    return all;
+}
+
+// Starts python3-zeroconf publishing a game of the service's type at the
+// pair's first address until the stop file appears: the advert is the
+// game's label, its port and its TXT entries. Options go first: "--ttl=5"
+// lets its records live 5 s, where an answer it queued for a query just
+// before its goodbye could list the game again.
+std::unique_ptr<apptest::ChildProcess> publishOutsideGame(const testsupport::NetnsPair& net, const std::string& stop,
+                                                          const std::string& advert, const std::string& out,
+                                                          const std::string& options = "")
+{
+    const std::size_t label = advert.find(' '), port = advert.find(' ', label + 1);
+    return pythonIn(net.a(),
+                    kDiscovery + "zc_publish.py " + (options.empty() ? "" : options + " ") + stop + " " +
+                        advert.substr(0, label) + " " + net.addrA() + " " + advert.substr(label + 1, port - label - 1) +
+                        " " + joinableUnlessSaid(advert.substr(port + 1)),
+                    out);
 }
 
 // Host creates, client joins, host starts: both machines end on a game screen.
@@ -108,6 +172,24 @@ std::string describe(const Colour& c)
         return ::testing::AssertionFailure() << "not started\n" << host.log();
     if (!host.waitForNode("mapBoard") || !client.waitForNode("mapBoard"))
         return ::testing::AssertionFailure() << "no game screens\n" << host.log() << client.log();
+    return ::testing::AssertionSuccess();
+}
+
+// The seat (0 or 1: the two people hold those, in the order of play) the
+// machine's log says is away, once it says so.
+::testing::AssertionResult seatAwayOn(Machine& machine, std::size_t* seat)
+{
+    const std::regex away("LocalInGameController: seat ([01]) is away");
+    std::smatch found;
+    std::string log;
+    if (!testsupport::waitFor(
+            [&] {
+                log = machine.log();
+                return std::regex_search(log, found, away);
+            },
+            180s))
+        return ::testing::AssertionFailure() << log;
+    *seat = found[1] == "1" ? 1 : 0;
     return ::testing::AssertionSuccess();
 }
 
@@ -146,16 +228,17 @@ void expectLights(Machine& machine, const std::string& shot, std::size_t awaySea
     if (!(pair).ready())                                                                                               \
         GTEST_SKIP() << "needs root and ip netns to make private networks";
 
+#define REQUIRE_NETNS_AND_ZEROCONF(pair)                                                                               \
+    REQUIRE_NETNS(pair)                                                                                                \
+    if (!haveZeroconf())                                                                                               \
+        GTEST_SKIP() << "python3-zeroconf is not installed";
+
 TEST(LocalProgram, HostCreatesClientJoinsAndStartTurnsBothIntoTheSameGame)
 {
     testsupport::NetnsPair net;
-    REQUIRE_NETNS(net);
-    if (!haveZeroconf())
-        GTEST_SKIP() << "python3-zeroconf is not installed";
+    REQUIRE_NETNS_AND_ZEROCONF(net);
     Machine host(net.a()), client(net.b());
-    ASSERT_TRUE(startBoth(host, client));
-    ASSERT_TRUE(host.toLocalScreen()) << host.uiMap() << host.log();
-    ASSERT_TRUE(client.toLocalScreen()) << client.uiMap() << client.log();
+    ASSERT_TRUE(startBothOnLocalScreen(host, client));
     EXPECT_TRUE(client.waitForNode("noOpenGamesMessage")) << client.uiMap();
     EXPECT_GT(client.screenshot("local-setup-empty"), 50);
 
@@ -332,23 +415,13 @@ TEST(LocalProgram, ADamagedSaveIsReportedKeptAsideAndTheSetUpOpens)
 TEST(LocalProgram, AHostWithANewerVersionIsListedAndJoiningItSaysBadVersion)
 {
     testsupport::NetnsPair net;
-    REQUIRE_NETNS(net);
-    if (!haveZeroconf())
-        GTEST_SKIP() << "python3-zeroconf is not installed";
+    REQUIRE_NETNS_AND_ZEROCONF(net);
     testsupport::TempDir tools;
     const std::string stop = tools.file("stop");
-    // Stays registered until the stop file appears.
-    std::string published;
-    auto publisher = std::make_unique<apptest::ChildProcess>(
-        std::vector<std::string>{"sh", "-c",
-                                 "exec timeout 150 ip netns exec " + net.a() + " " + python() + " " + kDiscovery +
-                                     "zc_publish.py " + stop + " 0abcdefghijkl " + net.addrA() +
-                                     " 4343 uuid=zed-1 version=9.0.0 gameStatus=1 opaque= platform=generic _d=Zed > " +
-                                     tools.file("publish.txt") + " 2>&1"});
+    auto publisher = publishOutsideGame(net, stop, "0abcdefghijkl 4343 uuid=zed-1 version=9.0.0 opaque= _d=Zed",
+                                        tools.file("publish.txt"));
     Machine client(net.b());
-    ASSERT_TRUE(client.startX());
-    client.start();
-    ASSERT_TRUE(client.toLocalScreen()) << client.uiMap() << client.log();
+    ASSERT_TRUE(startOnLocalScreen(client));
     ASSERT_TRUE(client.waitForLog("JoinableGameCell::setPeer: Zed"))
         << client.log() << testsupport::readFile(tools.file("publish.txt"));
     ASSERT_TRUE(client.clickUntil("joinButton", [&] { return client.logHas("Bad version"); })) << client.log();
@@ -377,18 +450,8 @@ TEST(LocalProgram, AFrozenClientIsAwayOnTheHostUntilItRunsAgain)
 
     ASSERT_TRUE(client.signal(SIGSTOP));
     // The connection's time-out is 20 s: the host notices well within the limit.
-    // The two people hold seats 0 and 1, in the order of play.
-    const std::regex away("LocalInGameController: seat ([01]) is away");
-    std::smatch found;
-    std::string log;
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            log = host.log();
-            return std::regex_search(log, found, away);
-        },
-        180s))
-        << log;
-    const std::size_t clientSeat = found[1] == "1" ? 1 : 0;
+    std::size_t clientSeat = 0;
+    ASSERT_TRUE(seatAwayOn(host, &clientSeat));
     EXPECT_FALSE(host.logHas("seat " + std::to_string(1 - clientSeat) + " is away")) << "the host is never away here";
     expectLights(host, "local-host-away", clientSeat);
 
@@ -413,17 +476,8 @@ TEST(LocalProgram, AFrozenHostIsAwayOnTheClientWhoseOwnSeatStaysLit)
 
     ASSERT_TRUE(host.signal(SIGSTOP));
     // The seats follow the order of play: the host holds either.
-    const std::regex away("LocalInGameController: seat ([01]) is away");
-    std::smatch found;
-    std::string log;
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            log = client.log();
-            return std::regex_search(log, found, away);
-        },
-        180s))
-        << log;
-    const std::size_t hostSeat = found[1] == "1" ? 1 : 0;
+    std::size_t hostSeat = 0;
+    ASSERT_TRUE(seatAwayOn(client, &hostSeat));
     expectLights(client, "local-client-away", hostSeat);
     EXPECT_FALSE(client.logHas("seat " + std::to_string(1 - hostSeat) + " is away"))
         << "the client is never away for itself\n"
@@ -475,11 +529,7 @@ TEST(LocalProgram, EveryLocalScreenKeepsItsPanelsInsideTheWindowAtEverySize)
     testsupport::NetnsPair net;
     REQUIRE_NETNS(net);
     Machine host(net.a()), client(net.b());
-    ASSERT_TRUE(host.startX("1920x1080x24") && client.startX("1920x1080x24"));
-    host.start();
-    client.start();
-    ASSERT_TRUE(host.toLocalScreen()) << host.uiMap() << host.log();
-    ASSERT_TRUE(client.toLocalScreen()) << client.uiMap() << client.log();
+    ASSERT_TRUE(startBothOnLocalScreen(host, client, "1920x1080x24"));
     const std::vector<std::string> setUp = {"localPlayerAvatarControllerHost", "openGamesPanel",
                                             "expansionsPanelControllerContainer", "createButton", "backButton"};
     const std::vector<std::string> seats = {"avatarControllerHost_1", "avatarControllerHost_2",
@@ -521,9 +571,7 @@ TEST(LocalProgram, EveryLocalScreenKeepsItsPanelsInsideTheWindowAtEverySize)
 TEST(LocalProgram, TheNameFieldSwitchesTheTextSuperSamplingWithinBounds)
 {
     Machine machine;
-    ASSERT_TRUE(machine.startX());
-    machine.start();
-    ASSERT_TRUE(machine.toLocalScreen()) << machine.uiMap();
+    ASSERT_TRUE(startOnLocalScreen(machine));
     EXPECT_TRUE(machine.waitForLog("LocalGameSetupScreen: browsing", 60s)) << machine.log();
     const struct {
         const char* typed;
@@ -705,8 +753,7 @@ TEST(LocalProgram, AHostThatQuitsComesBackAndBothGoOnFromTheSameTurn)
     testsupport::NetnsPair net;
     REQUIRE_NETNS(net);
     Machine host(net.a()), client(net.b());
-    ASSERT_TRUE(startBoth(host, client));
-    ASSERT_TRUE(host.toLocalScreen() && client.toLocalScreen());
+    ASSERT_TRUE(startBothOnLocalScreen(host, client));
     ASSERT_TRUE(typeName(host, "Hosty"));
     ASSERT_TRUE(typeName(client, "Guesty"));
     ASSERT_TRUE(meetInAGame(host, client));
@@ -753,7 +800,7 @@ TEST(LocalProgram, AJoinerKilledInTheGameResumesUnderItsName)
     REQUIRE_NETNS(net);
     Machine host(net.a()), client(net.b());
     ASSERT_TRUE(startBoth(host, client));
-    ASSERT_TRUE(client.toLocalScreen()) << client.uiMap();
+    ASSERT_TRUE(onLocalScreen(client));
     ASSERT_TRUE(typeName(client, "Guesty"));
     ASSERT_TRUE(meetInAGame(host, client));
     ASSERT_TRUE(testsupport::waitFor(
@@ -781,21 +828,6 @@ TEST(LocalProgram, AJoinerKilledInTheGameResumesUnderItsName)
     client.stop();
 }
 
-// Starts python3-zeroconf publishing a game of the service's type in a
-// namespace until the stop file appears. Its records live 5 s: an answer it
-// had queued for a query just before its goodbye can list the game again,
-// and then only for that long.
-std::unique_ptr<apptest::ChildProcess> publishOutsideGame(const std::string& netns, const std::string& address,
-                                                          const std::string& stop, const std::string& advert,
-                                                          const std::string& out)
-{
-    return std::make_unique<apptest::ChildProcess>(std::vector<std::string>{
-        "sh", "-c",
-        "exec timeout 150 ip netns exec " + netns + " " + python() + " " + kDiscovery + "zc_publish.py --ttl=5 " + stop + " " +
-            advert.substr(0, advert.find(' ')) + " " + address + " " + advert.substr(advert.find(' ') + 1) +
-            " version=3.0.6 gameStatus=1 platform=generic >> " + out + " 2>&1"});
-}
-
 // The host withdraws a game and opens another: a player who opens the list
 // again finds the withdrawn one no more (another game on the network, made
 // by python3-zeroconf, shows the list was read), his first Join into the
@@ -803,12 +835,9 @@ std::unique_ptr<apptest::ChildProcess> publishOutsideGame(const std::string& net
 TEST(LocalProgram, AWithdrawnGameIsGoneAndTheFirstJoinIntoTheNextSeatsTheNameLastTyped)
 {
     testsupport::NetnsPair net;
-    REQUIRE_NETNS(net);
-    if (!haveZeroconf())
-        GTEST_SKIP() << "python3-zeroconf is not installed";
+    REQUIRE_NETNS_AND_ZEROCONF(net);
     Machine host(net.a()), client(net.b());
-    ASSERT_TRUE(startBoth(host, client));
-    ASSERT_TRUE(host.toLocalScreen() && client.toLocalScreen()) << host.uiMap() << client.uiMap();
+    ASSERT_TRUE(startBothOnLocalScreen(host, client));
     ASSERT_TRUE(typeName(host, "Hosty"));
     ASSERT_TRUE(typeName(client, "First"));
 
@@ -827,8 +856,9 @@ TEST(LocalProgram, AWithdrawnGameIsGoneAndTheFirstJoinIntoTheNextSeatsTheNameLas
     // The list is opened again while another game is on the network.
     testsupport::TempDir tools;
     const std::string stop = tools.file("stop");
-    auto outside = publishOutsideGame(net.a(), net.addrA(), stop, "0zedzedzedzed 4412 uuid=zed-1 opaque=0AFF _d=Zed",
-                                      tools.file("publish.txt"));
+    // Its records live 5 s: the goodbye, or their expiry, takes it off the list.
+    auto outside = publishOutsideGame(net, stop, "0zedzedzedzed 4412 uuid=zed-1 opaque=0AFF _d=Zed",
+                                      tools.file("publish.txt"), "--ttl=5");
     ASSERT_TRUE(testsupport::waitFor(
         [&] { return testsupport::readFile(tools.file("publish.txt")).find("REGISTERED") != std::string::npos; }, 60s));
     ASSERT_TRUE(client.navigate("backButton", "localNetworkButton")) << client.uiMap();
@@ -912,16 +942,12 @@ while not os.path.exists(stop) and time.monotonic() < end:
 TEST(LocalProgram, JoiningAGameThatDoesNotAnswerFailsWithAMessageAndReturnsToTheList)
 {
     testsupport::NetnsPair net;
-    REQUIRE_NETNS(net);
-    if (!haveZeroconf())
-        GTEST_SKIP() << "python3-zeroconf is not installed";
+    REQUIRE_NETNS_AND_ZEROCONF(net);
     testsupport::TempDir tools;
     const std::string stop = tools.file("stop");
     testsupport::writeFile(tools.file("listener.py"), kJunkListener);
     Machine client(net.b());
-    ASSERT_TRUE(client.startX());
-    client.start();
-    ASSERT_TRUE(client.toLocalScreen()) << client.uiMap() << client.log();
+    ASSERT_TRUE(startOnLocalScreen(client));
     std::vector<std::unique_ptr<apptest::ChildProcess>> helpers;
     const struct {
         const char* what;
@@ -933,10 +959,7 @@ TEST(LocalProgram, JoiningAGameThatDoesNotAnswerFailsWithAMessageAndReturnsToThe
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string portFile = tools.file(std::string(c.mode) + ".port");
-        helpers.push_back(std::make_unique<apptest::ChildProcess>(std::vector<std::string>{
-            "sh", "-c",
-            "exec timeout 150 ip netns exec " + net.a() + " " + python() + " " + tools.file("listener.py") + " " +
-                stop + " " + c.mode + " > " + portFile + " 2>&1"}));
+        helpers.push_back(pythonIn(net.a(), tools.file("listener.py") + " " + stop + " " + c.mode, portFile));
         std::string port;
         ASSERT_TRUE(testsupport::waitFor(
             [&] {
@@ -946,12 +969,9 @@ TEST(LocalProgram, JoiningAGameThatDoesNotAnswerFailsWithAMessageAndReturnsToThe
             60s));
         port = port.substr(0, port.find('\n'));
         ASSERT_GT(std::atoi(port.c_str()), 0) << port;
-        helpers.push_back(std::make_unique<apptest::ChildProcess>(std::vector<std::string>{
-            "sh", "-c",
-            "exec timeout 150 ip netns exec " + net.a() + " " + python() + " " + kDiscovery + "zc_publish.py " + stop +
-                " " + c.label + " " + net.addrA() + " " + port + " uuid=" + c.label +
-                " version=3.0.6 gameStatus=1 opaque= platform=generic _d=" + c.name + " > " +
-                tools.file(std::string(c.mode) + ".txt") + " 2>&1"}));
+        helpers.push_back(publishOutsideGame(
+            net, stop, std::string(c.label) + " " + port + " uuid=" + c.label + " opaque= _d=" + c.name,
+            tools.file(std::string(c.mode) + ".txt")));
         ASSERT_TRUE(client.waitForLog(std::string("JoinableGameCell::setPeer: ") + c.name))
             << client.log() << testsupport::readFile(tools.file(std::string(c.mode) + ".txt"));
         // The game is listed first: select it, then Join.
@@ -985,20 +1005,13 @@ TEST(LocalProgram, JoiningAGameThatDoesNotAnswerFailsWithAMessageAndReturnsToThe
 TEST(LocalProgram, AWellFormedOutsideAdvertIsListedAndAMalformedOneIsNot)
 {
     testsupport::NetnsPair net;
-    REQUIRE_NETNS(net);
-    if (!haveZeroconf())
-        GTEST_SKIP() << "python3-zeroconf is not installed";
+    REQUIRE_NETNS_AND_ZEROCONF(net);
     testsupport::TempDir tools;
     const std::string stop = tools.file("stop");
     std::vector<std::unique_ptr<apptest::ChildProcess>> publishers;
     for (const std::string& advert : {std::string("0badbadbadbad 4411 uuid=bad-1 opaque=XYZ _d=Broken"),
                                       std::string("0zedzedzedzed 4412 uuid=zed-1 opaque=0AFF _d=Zed")})
-        publishers.push_back(std::make_unique<apptest::ChildProcess>(std::vector<std::string>{
-            "sh", "-c",
-            "exec timeout 150 ip netns exec " + net.a() + " " + python() + " " + kDiscovery + "zc_publish.py " + stop +
-                " " + advert.substr(0, advert.find(' ')) + " " + net.addrA() + " " +
-                advert.substr(advert.find(' ') + 1) + " version=3.0.6 gameStatus=1 platform=generic >> " +
-                tools.file("publish.txt") + " 2>&1"}));
+        publishers.push_back(publishOutsideGame(net, stop, advert, tools.file("publish.txt")));
     // Both registered before the list opens: the queries of its browsing find both.
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
@@ -1008,9 +1021,7 @@ TEST(LocalProgram, AWellFormedOutsideAdvertIsListedAndAMalformedOneIsNot)
         60s))
         << testsupport::readFile(tools.file("publish.txt"));
     Machine client(net.b());
-    ASSERT_TRUE(client.startX());
-    client.start();
-    ASSERT_TRUE(client.toLocalScreen()) << client.uiMap() << client.log();
+    ASSERT_TRUE(startOnLocalScreen(client));
     ASSERT_TRUE(client.waitForLog("JoinableGameCell::setPeer: Zed"))
         << client.log() << testsupport::readFile(tools.file("publish.txt"));
     EXPECT_FALSE(client.logHas("JoinableGameCell::setPeer: Broken")) << client.log();

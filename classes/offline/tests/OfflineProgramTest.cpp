@@ -1305,15 +1305,6 @@ SavedTurn readSave(const std::string& file)
     return saved;
 }
 
-int freeLoopbackPort()
-{
-    std::string out;
-    testsupport::runCommand("python3 -c 'import socket; s=socket.socket(); s.bind((\"127.0.0.1\", 0)); "
-                            "print(s.getsockname()[1])'",
-                            &out);
-    return std::atoi(out.c_str());
-}
-
 } // namespace
 
 class SoloGameByClicks : public OfflineProgram {
@@ -1334,6 +1325,33 @@ protected:
                 return testsupport::uiMapSettled(map) && testsupport::uiMapInputs(map) > inputsBefore;
             },
             60s);
+    }
+
+    // The program on its main screen with its console on a free loopback port.
+    void startWithConsole(std::unique_ptr<testsupport::ProgramUnderTest>& program)
+    {
+        ASSERT_TRUE(testsupport::haveCommand("socat"));
+        _consolePort = testsupport::freeLoopbackPort();
+        ASSERT_GT(_consolePort, 0);
+        std::filesystem::create_directories(folder());
+        testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <consolePort>" +
+                                                   std::to_string(_consolePort) +
+                                                   "</consolePort>\n</userDefaultRoot>\n");
+        startX();
+        program = start("console");
+        ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+    }
+
+    // Through the console: the next game ends after maxTurn turns and deals from the seed.
+    void setEngine(int maxTurn, int seed)
+    {
+        const std::string turns = std::to_string(maxTurn), dealt = std::to_string(seed);
+        std::string engine;
+        testsupport::runCommand("printf 'engine maxTurn " + turns + "\\nengine seed " + dealt +
+                                    "\\nengine\\n' | socat -t 2 - TCP:127.0.0.1:" + std::to_string(_consolePort) +
+                                    " | tr -d '\\000'",
+                                &engine);
+        ASSERT_NE(engine.find("maxTurn: " + turns + ", seed: " + dealt), std::string::npos) << engine;
     }
 
     // A board point in the window, through the map's picture as the UI map shows it.
@@ -1428,34 +1446,23 @@ protected:
             if (!nodesNamed(map, landmark).empty() && std::find(order.begin(), order.end(), landmark) == order.end())
                 order.push_back(landmark);
     }
+
+    int _consolePort = 0;
 };
 
 TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscapeQuits)
 {
-    for (const char* tool : {"socat", "identify"})
-        ASSERT_TRUE(testsupport::haveCommand(tool)) << tool;
-    const int port = freeLoopbackPort();
-    ASSERT_GT(port, 0);
-    std::filesystem::create_directories(folder());
-    testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <consolePort>" +
-                                               std::to_string(port) + "</consolePort>\n</userDefaultRoot>\n");
+    ASSERT_TRUE(testsupport::haveCommand("identify"));
     const BoardMap board = readBoard();
     ASSERT_GE(board.regions.size(), 20u);
-    startX();
-    auto program = start("console");
+    std::unique_ptr<testsupport::ProgramUnderTest> program;
+    ASSERT_NO_FATAL_FAILURE(startWithConsole(program));
     std::vector<std::string> screens;
-    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
     noteScreens(screens);
-    std::string engine;
-    const std::string seed = "5";
     // Two of the person's turns prove the game carries a conquest into the next turn.
     const int turns = 2;
     const std::string maxTurn = std::to_string(turns);
-    testsupport::runCommand("printf 'engine maxTurn " + maxTurn + "\\nengine seed " + seed +
-                                "\\nengine\\n' | socat -t 2 - TCP:127.0.0.1:" + std::to_string(port) +
-                                " | tr -d '\\000'",
-                            &engine);
-    ASSERT_NE(engine.find("maxTurn: " + maxTurn + ", seed: " + seed), std::string::npos) << engine;
+    ASSERT_NO_FATAL_FAILURE(setEngine(turns, 5));
 
     ASSERT_TRUE(navigate("playButton", "soloButton")) << uiMap();
     noteScreens(screens);
@@ -1598,20 +1605,9 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
 // leads to the main screen.
 TEST_F(SoloGameByClicks, ALostGameLeavesItsTableEmptyWithWordsThatSayWhyAndTheMainMenuIsOneClickAway)
 {
-    ASSERT_TRUE(testsupport::haveCommand("socat"));
-    const int port = freeLoopbackPort();
-    ASSERT_GT(port, 0);
-    std::filesystem::create_directories(folder());
-    testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <consolePort>" +
-                                               std::to_string(port) + "</consolePort>\n</userDefaultRoot>\n");
-    startX();
-    auto program = start("console");
-    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
-    std::string engine;
-    testsupport::runCommand("printf 'engine maxTurn 1\\nengine seed 5\\nengine\\n' | socat -t 2 - TCP:127.0.0.1:" +
-                                std::to_string(port) + " | tr -d '\\000'",
-                            &engine);
-    ASSERT_NE(engine.find("maxTurn: 1, seed: 5"), std::string::npos) << engine;
+    std::unique_ptr<testsupport::ProgramUnderTest> program;
+    ASSERT_NO_FATAL_FAILURE(startWithConsole(program));
+    ASSERT_NO_FATAL_FAILURE(setEngine(1, 5));
     ASSERT_TRUE(navigate("playButton", "soloButton")) << uiMap();
     ASSERT_TRUE(navigate("soloButton", "disabledBanner_Blue")) << uiMap();
     ASSERT_TRUE(clickUntil("disabledBanner_Yellow", 0, [&] {
@@ -1688,6 +1684,14 @@ int attacksOnSeat(const std::string& decoded, int defender)
                 total += std::stoi((*it)[1]);
     }
     return total;
+}
+
+int playersIn(const std::string& save)
+{
+    int players = 0;
+    for (size_t at = save.find("\n  players {\n"); at != std::string::npos; at = save.find("\n  players {\n", at + 1))
+        ++players;
+    return players;
 }
 
 class SoloTurnByKeys : public SoloGameByClicks {
@@ -1803,6 +1807,36 @@ protected:
             },
             60s);
     }
+
+    // The program started on the main menu and led by keys to the solo set-up.
+    void openSoloSetUpByKeys(std::unique_ptr<testsupport::ProgramUnderTest>& program)
+    {
+        startX();
+        program = start("");
+        ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+        ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "soloButton").empty(); })) << uiMap();
+        ASSERT_TRUE(activate("soloButton", [&] { return !nodesNamed(uiMap(), "disabledBanner_Blue").empty(); }))
+            << uiMap();
+    }
+
+    // From there by keys into the game, to the person's first turn; `start`
+    // is the save written as the turn came to the person.
+    void startSoloTurnByKeys(std::unique_ptr<testsupport::ProgramUnderTest>& program, SavedTurn& start)
+    {
+        ASSERT_NO_FATAL_FAILURE(openSoloSetUpByKeys(program));
+        ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "mapBoard").empty(); })) << uiMap();
+        // The person's turn opens on the picker: its button takes the combo.
+        ASSERT_TRUE(waitForNode("confirmSelectionButton", nullptr, 0, 300s)) << uiMap();
+        ASSERT_TRUE(waitSteady());
+        // The save shows the board as it stands.
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                start = readSave(saveFile());
+                return start.humanActive && playersIn(start.text) >= 2;
+            },
+            60s))
+            << start.text;
+    }
 };
 
 // A region's stand-in on the map, as the focus names it.
@@ -1827,35 +1861,11 @@ std::set<std::string> bareLand(const std::string& save, const BoardMap& board)
     return bare;
 }
 
-int playersIn(const std::string& save)
-{
-    int players = 0;
-    for (size_t at = save.find("\n  players {\n"); at != std::string::npos; at = save.find("\n  players {\n", at + 1))
-        ++players;
-    return players;
-}
-
 TEST_F(SoloTurnByKeys, FromTheMainMenuASoloTurnConquersTwoRegionsAndIsSavedByKeysAlone)
 {
-    startX();
-    auto program = start("");
-    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
-    ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "soloButton").empty(); })) << uiMap();
-    ASSERT_TRUE(activate("soloButton", [&] { return !nodesNamed(uiMap(), "disabledBanner_Blue").empty(); })) << uiMap();
-    ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "mapBoard").empty(); })) << uiMap();
-
-    // The person's turn opens on the picker: its button takes the combo.
-    ASSERT_TRUE(waitForNode("confirmSelectionButton", nullptr, 0, 300s)) << uiMap();
-    ASSERT_TRUE(waitSteady());
-    // The save written as the turn came to the person shows the board as it stands.
+    std::unique_ptr<testsupport::ProgramUnderTest> program;
     SavedTurn start;
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            start = readSave(saveFile());
-            return start.humanActive && playersIn(start.text) >= 2;
-        },
-        60s))
-        << start.text;
+    ASSERT_NO_FATAL_FAILURE(startSoloTurnByKeys(program, start));
     const int firstTurn = std::max(1, start.turn);
     const BoardMap startBoard = readBoard(playersIn(start.text));
     const std::set<std::string> bare = bareLand(start.text, startBoard);
@@ -2083,19 +2093,9 @@ protected:
 
 TEST_F(SoloGameByKeys, ASoloGameOfThreeTurnsWithADeclineIsPlayedByKeysAloneToItsEnd)
 {
-    const int port = freeLoopbackPort();
-    ASSERT_GT(port, 0);
-    std::filesystem::create_directories(folder());
-    testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <consolePort>" +
-                                               std::to_string(port) + "</consolePort>\n</userDefaultRoot>\n");
-    startX();
-    auto program = start("console");
-    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
-    std::string engine;
-    testsupport::runCommand("printf 'engine maxTurn 3\\nengine seed 7\\nengine\\n' | socat -t 2 - TCP:127.0.0.1:" +
-                                std::to_string(port) + " | tr -d '\\000'",
-                            &engine);
-    ASSERT_NE(engine.find("maxTurn: 3, seed: 7"), std::string::npos) << engine;
+    std::unique_ptr<testsupport::ProgramUnderTest> program;
+    ASSERT_NO_FATAL_FAILURE(startWithConsole(program));
+    ASSERT_NO_FATAL_FAILURE(setEngine(3, 7));
 
     ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "soloButton").empty(); })) << uiMap();
     ASSERT_TRUE(activate("soloButton", [&] { return !nodesNamed(uiMap(), "disabledBanner_Yellow").empty(); }))
@@ -2364,11 +2364,8 @@ TEST_F(KeysOnTheMenus, ScreensEnteredByKeysShowTheGoldRingAtOnceAndHiddenThingsA
 // typing too, and a name stops growing at 64 characters.
 TEST_F(SoloTurnByKeys, ASeatsNameIsEditedByKeysAsInADesktopField)
 {
-    startX();
-    auto program = start("");
-    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
-    ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "soloButton").empty(); })) << uiMap();
-    ASSERT_TRUE(activate("soloButton", [&] { return !nodesNamed(uiMap(), "disabledBanner_Blue").empty(); })) << uiMap();
+    std::unique_ptr<testsupport::ProgramUnderTest> program;
+    ASSERT_NO_FATAL_FAILURE(openSoloSetUpByKeys(program));
     const std::string key = "SoloGameSetupScreen_PlayerName_1";
     auto typeText = [&](const std::string& text) {
         const long before = inputs();
@@ -2522,21 +2519,9 @@ TEST_F(SoloTurnByKeys, ALongRulesListScrollsWithHomeEndAndThePageKeys)
 // ahead; with a region ahead an arrow always leads somewhere.
 TEST_F(SoloTurnByKeys, TheArrowsOnTheMapLeadToTheNeighbourNearestTheirDirection)
 {
-    startX();
-    auto program = start("");
-    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
-    ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "soloButton").empty(); })) << uiMap();
-    ASSERT_TRUE(activate("soloButton", [&] { return !nodesNamed(uiMap(), "disabledBanner_Blue").empty(); })) << uiMap();
-    ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "mapBoard").empty(); })) << uiMap();
-    ASSERT_TRUE(waitForNode("confirmSelectionButton", nullptr, 0, 300s)) << uiMap();
-    ASSERT_TRUE(waitSteady());
+    std::unique_ptr<testsupport::ProgramUnderTest> program;
     SavedTurn start;
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            start = readSave(saveFile());
-            return start.humanActive && playersIn(start.text) >= 2;
-        },
-        60s));
+    ASSERT_NO_FATAL_FAILURE(startSoloTurnByKeys(program, start));
     const BoardMap board = readBoard(playersIn(start.text));
     ASSERT_TRUE(activate("confirmSelectionButton", [&] { return comboTaken(); })) << uiMap();
     ASSERT_TRUE(waitSteady());
@@ -2622,11 +2607,8 @@ TEST_F(SoloTurnByKeys, ANameInChineseShowsItsTwoCharactersInTheSeat)
     testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n"
                                            "    <SoloGameSetupScreen_PlayerName_1>" +
                                                name + "</SoloGameSetupScreen_PlayerName_1>\n</userDefaultRoot>\n");
-    startX();
-    auto program = start("");
-    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
-    ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "soloButton").empty(); })) << uiMap();
-    ASSERT_TRUE(activate("soloButton", [&] { return !nodesNamed(uiMap(), "disabledBanner_Blue").empty(); })) << uiMap();
+    std::unique_ptr<testsupport::ProgramUnderTest> program;
+    ASSERT_NO_FATAL_FAILURE(openSoloSetUpByKeys(program));
     Rect label;
     const std::regex entry("\\{\"text\":\"" + name +
                            "\",\"px\":[-0-9.e]+,\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"

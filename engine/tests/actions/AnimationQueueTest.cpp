@@ -68,15 +68,20 @@ class AnimationQueueTest : public ::testing::Test {
 protected:
     void SetUp() override { GXPoolManager::sharedPoolManager()->push(); }
     void TearDown() override { GXPoolManager::purgePoolManager(); }
+    // A queue that reports to `delegate`.
+    auto reportingQueue() {
+        auto queue = AnimationQueue::create();
+        queue->setDelegate(&delegate);
+        return queue;
+    }
     Trace trace;
+    RecordingDelegate delegate{&trace};
 };
 
 } // namespace
 
 TEST_F(AnimationQueueTest, SecondSkippedThirdCancelledReportsInQueueOrder) {
-    RecordingDelegate delegate(&trace);
-    auto queue = AnimationQueue::create();
-    queue->setDelegate(&delegate);
+    auto queue = reportingQueue();
     auto a = probe(&trace, "A");
     auto b = probe(&trace, "B");
     auto c = probe(&trace, "C");
@@ -111,9 +116,7 @@ TEST_F(AnimationQueueTest, SecondSkippedThirdCancelledReportsInQueueOrder) {
 }
 
 TEST_F(AnimationQueueTest, SkippedAnimationDropsPendingOnesUnplayedWhenItEnds) {
-    RecordingDelegate delegate(&trace);
-    auto queue = AnimationQueue::create();
-    queue->setDelegate(&delegate);
+    auto queue = reportingQueue();
     auto a = probe(&trace, "A");
     auto b = probe(&trace, "B");
     queue->queueAnimation(as(a), true);
@@ -128,10 +131,8 @@ TEST_F(AnimationQueueTest, SkippedAnimationDropsPendingOnesUnplayedWhenItEnds) {
 }
 
 TEST_F(AnimationQueueTest, SkipIsRefusedWithoutPermissionAndCallsNothing) {
-    RecordingDelegate delegate(&trace);
     delegate.allowSkip = false;
-    auto queue = AnimationQueue::create();
-    queue->setDelegate(&delegate);
+    auto queue = reportingQueue();
     auto a = probe(&trace, "A");
     queue->queueAnimation(as(a), true);
     trace.clear();
@@ -141,9 +142,7 @@ TEST_F(AnimationQueueTest, SkipIsRefusedWithoutPermissionAndCallsNothing) {
 }
 
 TEST_F(AnimationQueueTest, SkipWithReplacementStopsTheOldOneAndStartsTheReplacement) {
-    RecordingDelegate delegate(&trace);
-    auto queue = AnimationQueue::create();
-    queue->setDelegate(&delegate);
+    auto queue = reportingQueue();
     auto a = probe(&trace, "A");
     auto r = probe(&trace, "R");
     auto b = probe(&trace, "B");
@@ -170,9 +169,7 @@ TEST_F(AnimationQueueTest, InstantAnimationsRunNestedOnlyWhenStarted) {
 }
 
 TEST_F(AnimationQueueTest, NestedPauseStartsNothingUntilTheLastResume) {
-    RecordingDelegate delegate(&trace);
-    auto queue = AnimationQueue::create();
-    queue->setDelegate(&delegate);
+    auto queue = reportingQueue();
     auto a = probe(&trace, "A");
     auto b = probe(&trace, "B");
     queue->queueAnimation(as(a), true);
@@ -197,9 +194,7 @@ TEST_F(AnimationQueueTest, NestedPauseStartsNothingUntilTheLastResume) {
 }
 
 TEST_F(AnimationQueueTest, CancelDropsPendingAndStopAllowsNoFurtherStarts) {
-    RecordingDelegate delegate(&trace);
-    auto queue = AnimationQueue::create();
-    queue->setDelegate(&delegate);
+    auto queue = reportingQueue();
     auto a = probe(&trace, "A");
     auto b = probe(&trace, "B");
     queue->queueAnimation(as(a), true);
@@ -217,10 +212,7 @@ TEST_F(AnimationQueueTest, CancelDropsPendingAndStopAllowsNoFurtherStarts) {
 }
 
 TEST_F(AnimationQueueTest, EmptyCompositesFinishInsideTheirStart) {
-    auto queue = AnimationQueue::create();
-    Trace t;
-    RecordingDelegate delegate(&t);
-    queue->setDelegate(&delegate);
+    auto queue = reportingQueue();
     auto seq = SequenceAnimation::create();
     auto spawn = SpawnAnimation::create();
     seq->setName("seq");
@@ -229,14 +221,12 @@ TEST_F(AnimationQueueTest, EmptyCompositesFinishInsideTheirStart) {
     queue->queueAnimation(AnimationPtr(spawn.get()), true);
     EXPECT_TRUE(seq->isCompleted());
     EXPECT_TRUE(spawn->isCompleted());
-    EXPECT_EQ(std::count(t.begin(), t.end(), "didEnd seq completed"), 1);
-    EXPECT_EQ(std::count(t.begin(), t.end(), "didEnd spawn completed"), 1);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "didEnd seq completed"), 1);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "didEnd spawn completed"), 1);
 }
 
 TEST_F(AnimationQueueTest, SequenceReportsItsEndOnceAfterTheLastChild) {
-    RecordingDelegate delegate(&trace);
-    auto queue = AnimationQueue::create();
-    queue->setDelegate(&delegate);
+    auto queue = reportingQueue();
     auto seq = SequenceAnimation::create();
     seq->setName("seq");
     AnimationPtr first, second;
@@ -254,9 +244,7 @@ TEST_F(AnimationQueueTest, SequenceReportsItsEndOnceAfterTheLastChild) {
 }
 
 TEST_F(AnimationQueueTest, SkippedSequenceWithReplacedChildNoLongerClearsTheQueue) {
-    RecordingDelegate delegate(&trace);
-    auto queue = AnimationQueue::create();
-    queue->setDelegate(&delegate);
+    auto queue = reportingQueue();
     auto seq = SequenceAnimation::create();
     seq->setName("seq");
     auto child = probe(&trace, "child");
@@ -278,9 +266,7 @@ TEST_F(AnimationQueueTest, SkippedSequenceWithReplacedChildNoLongerClearsTheQueu
 }
 
 TEST_F(AnimationQueueTest, SpawnFinishesCompletedAfterItsLastChild) {
-    RecordingDelegate delegate(&trace);
-    auto queue = AnimationQueue::create();
-    queue->setDelegate(&delegate);
+    auto queue = reportingQueue();
     auto x = probe(&trace, "x");
     auto y = probe(&trace, "y");
     auto spawn = SpawnAnimation::create({AnimationPtr(x.get()), AnimationPtr(y.get())});

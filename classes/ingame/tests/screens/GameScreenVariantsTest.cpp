@@ -127,6 +127,18 @@ std::string labelText(gx::GXNode* node)
     return label && label->getString() ? label->getString() : "";
 }
 
+// A screen as the players, the display mode and the game mode make it.
+struct ScreenVariant {
+    int players, mode, gameMode;
+    const char* name;
+};
+
+const ScreenVariant kScreenVariants[] = {{3, 2, 0, "3 players"},
+                                         {5, 2, 0, "5 players"},
+                                         {2, 2, 1, "face to face"},
+                                         {2, 0, 1, "face to face, small"},
+                                         {3, 0, 0, "3 players, small"}};
+
 class GameScreenVariantsTest : public ingametest::SceneTest {
 protected:
     void SetUp() override
@@ -223,12 +235,12 @@ TEST_F(GameScreenVariantsTest, PlayersDisplayModeAndWindowShapeChooseTheScreenAn
 TEST_F(GameScreenVariantsTest, TheWholeBoardOpensInItsFrameAsTheLargestPart)
 {
     // The least share of the window the board takes, in a wide window and in a 4:3 one.
-    struct Variant {
+    struct BoardShare {
         int players, mode, gameMode;
         const char* name;
         float wide, narrow;
     };
-    const Variant variants[] = {
+    const BoardShare variants[] = {
         // The board as tall as the window, the docks in one column beside it.
         {2, 2, 0, "2 players solo", 0.7f, 0.51f},
         {3, 2, 0, "3 players solo", 0.7f, 0.51f},
@@ -248,7 +260,7 @@ TEST_F(GameScreenVariantsTest, TheWholeBoardOpensInItsFrameAsTheLargestPart)
                                         : std::vector<Size>{{1280, 720}, {1024, 768}};
     for (const Size& size : sizes) {
         resize(size.width, size.height);
-        for (const Variant& v : variants) {
+        for (const BoardShare& v : variants) {
             SCOPED_TRACE(std::string(v.name) + " at " + std::to_string(size.width) + "x" + std::to_string(size.height));
             auto screen = show(v.players, v.mode, v.gameMode);
             ASSERT_TRUE(screen);
@@ -295,17 +307,8 @@ TEST_F(GameScreenVariantsTest, TheWholeBoardOpensInItsFrameAsTheLargestPart)
 // follow the new size and stay in the window, clear of one another.
 TEST_F(GameScreenVariantsTest, DocksBoardAndDrawerFollowTheWindowWhenItIsResized)
 {
-    struct Variant {
-        int players, mode, gameMode;
-        const char* name;
-    };
-    const Variant variants[] = {{3, 2, 0, "3 players"},
-                                {5, 2, 0, "5 players"},
-                                {2, 2, 1, "face to face"},
-                                {2, 0, 1, "face to face, small"},
-                                {3, 0, 0, "3 players, small"}};
     const std::vector<std::pair<int, int>> sizes = {{1920, 1080}, {1024, 768}, {1280, 720}, {1920, 1080}};
-    for (const Variant& v : variants) {
+    for (const ScreenVariant& v : kScreenVariants) {
         SCOPED_TRACE(v.name);
         resize(sizes.front().first, sizes.front().second);
         auto screen = show(v.players, v.mode, v.gameMode);
@@ -354,14 +357,9 @@ TEST_F(GameScreenVariantsTest, DocksBoardAndDrawerFollowTheWindowWhenItIsResized
 // that dock's banner lit; it moves on with the turn.
 TEST_F(GameScreenVariantsTest, TheActingPlayersDockHoldsTheTurnCounterAndLightsItsBanner)
 {
-    struct Variant {
-        int players, mode, gameMode;
-        const char* name;
-    };
-    const Variant variants[] = {
-        {3, 2, 0, "3 players"}, {5, 2, 0, "5 players"}, {2, 2, 1, "face to face"}, {3, 0, 0, "3 players, small"}};
+    const ScreenVariant variants[] = {kScreenVariants[0], kScreenVariants[1], kScreenVariants[2], kScreenVariants[4]};
     resize(1280, 720);
-    for (const Variant& v : variants) {
+    for (const ScreenVariant& v : variants) {
         SCOPED_TRACE(v.name);
         auto screen = show(v.players, v.mode, v.gameMode);
         ASSERT_TRUE(screen);
@@ -398,18 +396,9 @@ TEST_F(GameScreenVariantsTest, TheActingPlayersDockHoldsTheTurnCounterAndLightsI
 // above everything else, on every screen.
 TEST_F(GameScreenVariantsTest, APopupShowsOverTheBoardAboveEverythingOnEveryVariant)
 {
-    struct Variant {
-        int players, mode, gameMode;
-        const char* name;
-    };
-    const Variant variants[] = {{3, 2, 0, "3 players"},
-                                {5, 2, 0, "5 players"},
-                                {2, 2, 1, "face to face"},
-                                {2, 0, 1, "face to face, small"},
-                                {3, 0, 0, "3 players, small"}};
     for (const auto& [width, height] : std::vector<std::pair<int, int>>{{1280, 720}, {1024, 768}}) {
         resize(width, height);
-        for (const Variant& v : variants) {
+        for (const ScreenVariant& v : kScreenVariants) {
             SCOPED_TRACE(std::string(v.name) + " at " + std::to_string(width) + "x" + std::to_string(height));
             auto screen = show(v.players, v.mode, v.gameMode);
             ASSERT_TRUE(screen);
