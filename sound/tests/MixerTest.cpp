@@ -308,10 +308,10 @@ TEST_F(MixerTest, CloseWithoutWaitingFallsSilentAtOnceAndTheNextOpenClosesTheDev
     output = dir.file("again.raw");
     setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
     ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 4096), 0) << SDL_GetError();
-    EXPECT_EQ(audioThreads(), 1); // the paused device is gone
     auto tone = loadChunk(makeTone("short", 0.3));
     ASSERT_EQ(Mix_PlayChannel(-1, tone.get(), 0), 0);
     ASSERT_TRUE(finished.waitSize(2, std::chrono::seconds(30)));
+    EXPECT_EQ(audioThreads(), 1); // the new device's, named by now; the paused device is gone
     Mix_CloseAudio();
     EXPECT_EQ(audioThreads(), 0);
     EXPECT_NEAR(audibleFrames(readSamples(output)), 0.3 * 44100, 44100 * 0.02);
