@@ -4,7 +4,8 @@
 // size that makes its GL context, draws one frame and ends (this program
 // started again with --bare-window), the ratio printed; beside it the time
 // from the start to the first swap alone, read by the preloaded frame clock,
-// with its ratio; and a 1,000-item RSS
+// with its ratio, and from that swap to the end (the shut-down after the
+// first frame) with its ratio; and a 1,000-item RSS
 // feed read by the news manager against tinyxml2 building a document of the
 // same bytes.
 #include "gxmanagers/RssFeedManager.h"
@@ -52,8 +53,9 @@ int bareWindow()
     return 0;
 }
 
-// Milliseconds from each start to its first swap, by subject.
-std::vector<double> g_programSwaps, g_bareSwaps;
+// Milliseconds from each start to its first swap, and from that swap to the
+// end, by subject.
+std::vector<double> g_programSwaps, g_bareSwaps, g_programExits, g_bareExits;
 
 double median(std::vector<double> values)
 {
@@ -64,9 +66,10 @@ double median(std::vector<double> values)
 }
 
 // Runs argv to its end; firstSwapMs gets the time from `start` to its first
-// swap's end as the frame clock logged it (steady clock, as the log's).
+// swap's end as the frame clock logged it (steady clock, as the log's), and
+// exitMs the time from that swap to the end.
 int run(const std::vector<std::string>& argv, const testsupport::TempDir& home,
-        std::chrono::steady_clock::time_point start, double& firstSwapMs)
+        std::chrono::steady_clock::time_point start, double& firstSwapMs, double& exitMs)
 {
     const std::string log = home.file("first.frames");
     std::filesystem::remove(log);
@@ -74,14 +77,17 @@ int run(const std::vector<std::string>& argv, const testsupport::TempDir& home,
     options.environment = {"LD_PRELOAD=" KV_FRAME_CLOCK, "KV_FRAME_LOG=" + log};
     testsupport::ProgramUnderTest program(argv, options);
     const int code = program.started() ? program.wait(std::chrono::seconds(600)) : -1;
+    const long long endedNs = std::chrono::steady_clock::now().time_since_epoch() / std::chrono::nanoseconds(1);
     long long startNs = 0, endNs = 0;
     std::ifstream in(log);
-    firstSwapMs =
-        in >> startNs >> endNs ? double(endNs - start.time_since_epoch() / std::chrono::nanoseconds(1)) / 1e6 : 0;
+    const bool swapped = bool(in >> startNs >> endNs);
+    firstSwapMs = swapped ? double(endNs - start.time_since_epoch() / std::chrono::nanoseconds(1)) / 1e6 : 0;
+    exitMs = swapped ? double(endedNs - endNs) / 1e6 : 0;
     return code;
 }
 
-void coldStarts(benchmark::State& state, const std::vector<std::string>& argv, std::vector<double>& swaps)
+void coldStarts(benchmark::State& state, const std::vector<std::string>& argv, std::vector<double>& swaps,
+                std::vector<double>& exits)
 {
     unsetenv("DISPLAY");
     testsupport::PrivateXServer x("1920x1080x24");
@@ -91,19 +97,20 @@ void coldStarts(benchmark::State& state, const std::vector<std::string>& argv, s
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        double firstSwapMs = 0;
-        if (run(argv, home, start, firstSwapMs) != 0 || firstSwapMs <= 0) {
+        double firstSwapMs = 0, exitMs = 0;
+        if (run(argv, home, start, firstSwapMs, exitMs) != 0 || firstSwapMs <= 0) {
             state.SkipWithError("no frame drawn");
             break;
         }
         swaps.push_back(firstSwapMs);
+        exits.push_back(exitMs);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
 
 void BM_ColdStartToFirstFrame(benchmark::State& state)
 {
-    coldStarts(state, {KV_PROGRAM, "--window", "--frames", "1"}, g_programSwaps);
+    coldStarts(state, {KV_PROGRAM, "--window", "--frames", "1"}, g_programSwaps, g_programExits);
 }
 BENCHMARK(BM_ColdStartToFirstFrame)
     ->UseManualTime()
@@ -114,7 +121,7 @@ BENCHMARK(BM_ColdStartToFirstFrame)
 
 void BM_BareSDLWindowToFirstFrame(benchmark::State& state)
 {
-    coldStarts(state, {g_self, "--bare-window"}, g_bareSwaps);
+    coldStarts(state, {g_self, "--bare-window"}, g_bareSwaps, g_bareExits);
 }
 BENCHMARK(BM_BareSDLWindowToFirstFrame)
     ->UseManualTime()
@@ -213,6 +220,10 @@ int main(int argc, char** argv)
     if (programSwap > 0 && bareSwap > 0)
         std::printf("start to the first swap alone: %.0f ms, a bare SDL2 window %.0f ms: %.2fx\n", programSwap,
                     bareSwap, programSwap / bareSwap);
+    const double programExit = median(g_programExits), bareExit = median(g_bareExits);
+    if (programExit > 0 && bareExit > 0)
+        std::printf("exit after the first frame: %.0f ms, a bare SDL2 window %.0f ms: %.2fx\n", programExit, bareExit,
+                    programExit / bareExit);
     if (g_manager > 0 && g_tinyxml > 0)
         std::printf("1,000-item feed: news manager / tinyxml2 document = %.2f\n", g_manager / g_tinyxml);
     benchmark::Shutdown();

@@ -313,9 +313,22 @@ void audioCallback(void*, Uint8* stream, int len)
 
 // --- open and close -------------------------------------------------------------
 
+// A device a close without waiting left paused is closed before the next
+// open, so that one process never holds two.
+static void closeDeviceLeftOpen()
+{
+    auto& m = mixer();
+    if (m.leftOpen == 0)
+        return;
+    SDL_CloseAudioDevice(m.leftOpen);
+    m.leftOpen = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
 int Mix_OpenAudio(int frequency, Uint16 format, int channels, int chunkFrames)
 {
     auto& m = mixer();
+    closeDeviceLeftOpen();
     if (m.openCount > 0) {
         if (m.device.format == format && m.device.channels == channels) {
             ++m.openCount;
@@ -373,28 +386,49 @@ void Mix_PauseAudio(bool pause)
         SDL_PauseAudioDevice(mixer().deviceId, pause ? 1 : 0);
 }
 
-void Mix_CloseAudio()
+// The last close: what plays is halted and reported, the events thread ends.
+static void closeLast(bool waitForDrain)
+{
+    auto& m = mixer();
+    Mix_HaltMusic();
+    m.msPerFadeStep = 0;
+    Mix_HaltChannel(-1);
+    // Not under the lock: closing and pausing wait for the audio thread, which takes it.
+    if (waitForDrain) {
+        SDL_CloseAudioDevice(m.deviceId);
+    } else {
+        // Paused, the device mixes nothing more; closing it would sleep out
+        // SDL's drain of two buffers. The mixer's hold on the audio subsystem
+        // keeps the device open, and its id valid, until it is closed.
+        SDL_PauseAudioDevice(m.deviceId, 1);
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+            m.leftOpen = m.deviceId;
+        else
+            SDL_CloseAudioDevice(m.deviceId);
+    }
+    std::unique_ptr<VRN::Worker> events;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m.lock);
+        m.deviceId = 0;
+        m.channels.clear();
+        events.swap(m.events);
+    }
+    events.reset(); // reports what the audio thread left, then ends
+    deliverEvents();
+}
+
+static void closeOnce(bool waitForDrain)
 {
     auto& m = mixer();
     if (m.openCount == 0)
         return;
-    if (m.openCount == 1) {
-        Mix_HaltMusic();
-        m.msPerFadeStep = 0;
-        Mix_HaltChannel(-1);
-        // Not under the lock: closing waits for the audio thread, which takes it.
-        SDL_CloseAudioDevice(m.deviceId);
-        std::unique_ptr<VRN::Worker> events;
-        {
-            std::lock_guard<std::recursive_mutex> lock(m.lock);
-            m.deviceId = 0;
-            m.channels.clear();
-            events.swap(m.events);
-        }
-        events.reset(); // reports what the audio thread left, then ends
-        deliverEvents();
-    }
+    if (m.openCount == 1)
+        closeLast(waitForDrain);
     --m.openCount;
 }
+
+void Mix_CloseAudio() { closeOnce(true); }
+
+void Mix_CloseAudioWithoutWaiting() { closeOnce(false); }
 
 } // namespace sound

@@ -66,6 +66,8 @@ struct MixerState {
     std::recursive_mutex lock;
     int openCount = 0;
     SDL_AudioDeviceID deviceId = 0;
+    // Paused by a close without waiting, open until the next open.
+    SDL_AudioDeviceID leftOpen = 0;
     SDL_AudioSpec device{};
     std::vector<MixChannel> channels;
     ChannelFinishedCallback channelFinished = nullptr;

@@ -572,13 +572,20 @@ void SoundManagerSDL::pauseAudio() { sound::Mix_PauseAudio(true); }
 
 void SoundManagerSDL::resumeAudio() { sound::Mix_PauseAudio(false); }
 
-void SoundManagerSDL::shutdown()
+void SoundManagerSDL::shutdown() { _close(true); }
+
+void SoundManagerSDL::shutdownAtExit() { _close(false); }
+
+void SoundManagerSDL::_close(bool wait)
 {
     if (!_open)
         return;
     _open = false;
     sound::Mix_HookMusicFinished(nullptr);
-    sound::Mix_CloseAudio();
+    if (wait)
+        sound::Mix_CloseAudio();
+    else
+        sound::Mix_CloseAudioWithoutWaiting();
     sound::Mix_ChannelFinished(nullptr, nullptr);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

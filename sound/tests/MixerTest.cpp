@@ -278,6 +278,45 @@ TEST_F(MixerTest, MusicWithoutLoopsEndsByItself)
     EXPECT_NEAR(audibleFrames(readSamples(output)), 0.3 * 44100, 44100 * 0.02);
 }
 
+// The audio threads SDL runs, one per open device.
+long audioThreads()
+{
+    const auto names = testsupport::threadNames();
+    return std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.rfind("SDLAudio", 0) == 0; });
+}
+
+// At the program's end the mixer falls silent without waiting on the audio
+// thread: the device stays open, paused, and the next open closes it first.
+TEST_F(MixerTest, CloseWithoutWaitingFallsSilentAtOnceAndTheNextOpenClosesTheDeviceLeftOpen)
+{
+    const size_t buffer = 4096 * 2; // samples of one device buffer
+    auto chunk = loadChunk(makeTone("t", 30.0));
+    ASSERT_EQ(Mix_PlayChannel(-1, chunk.get(), 0), 0);
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return audibleFrames(readSamples(output)) > 4096; }, std::chrono::seconds(30)));
+    Mix_CloseAudioWithoutWaiting();
+    EXPECT_EQ(Mix_QuerySpec(nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(finished.items(), std::vector<int>{0}); // the halt is reported
+    // Buffers mixed before the close may still be written; then only silence, while the device runs on.
+    const size_t closedAt = readSamples(output).size() + 3 * buffer;
+    EXPECT_EQ(audioThreads(), 1);
+    ASSERT_TRUE(testsupport::waitFor([&] { return readSamples(output).size() >= closedAt + 3 * buffer; },
+                                     std::chrono::seconds(60)));
+    const auto left = readSamples(output);
+    EXPECT_TRUE(std::all_of(left.begin() + closedAt, left.end(), [](int16_t s) { return s == 0; }));
+
+    output = dir.file("again.raw");
+    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    ASSERT_EQ(Mix_OpenAudio(44100, AUDIO_S16LSB, 2, 4096), 0) << SDL_GetError();
+    auto tone = loadChunk(makeTone("short", 0.3));
+    ASSERT_EQ(Mix_PlayChannel(-1, tone.get(), 0), 0);
+    ASSERT_TRUE(finished.waitSize(2, std::chrono::seconds(30)));
+    EXPECT_EQ(audioThreads(), 1); // the new device's, named by now; the paused device is gone
+    Mix_CloseAudio();
+    EXPECT_EQ(audioThreads(), 0);
+    EXPECT_NEAR(audibleFrames(readSamples(output)), 0.3 * 44100, 44100 * 0.02);
+}
+
 TEST_F(MixerTest, DecodingThreadsEndWithTheirChunks)
 {
     const std::string path = makeTone("long", 20.0);

@@ -135,8 +135,9 @@ KV2Application::~KV2Application()
     // Steps must not wait on services that are going away.
     shutdownCucumberServer();
     _stopServices();
+    // The application ends with the program: its audio thread is not waited on.
     if (_launched)
-        VRN::SoundManager::getInstance()->shutdown();
+        VRN::SoundManager::getInstance()->shutdownAtExit();
 }
 
 KV2Application* KV2Application::sharedApplication()

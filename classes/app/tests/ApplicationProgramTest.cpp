@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -320,6 +321,57 @@ TEST_F(ApplicationProgram, BrokenDeviceIdentifierIsReplaced)
     testsupport::runCommand("xmllint --xpath 'string(/userDefaultRoot/deviceUUID)' " + settingsFile(), &id);
     id = id.substr(0, id.find('\n'));
     EXPECT_TRUE(std::regex_match(id, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}"))) << id;
+}
+
+// The threads strace saw named with the prefix, and those of them that ended
+// by themselves (an exit call before the process's own end).
+struct NamedThreads {
+    std::vector<std::string> named, endedAlone;
+};
+
+NamedThreads namedThreads(const std::string& trace, const std::string& prefix)
+{
+    NamedThreads threads;
+    std::istringstream lines(testsupport::readFile(trace));
+    const std::regex naming("^([0-9]+) +prctl\\(PR_SET_NAME, \"" + prefix), ending("^([0-9]+) +exit\\(");
+    std::vector<std::string> ended;
+    std::smatch m;
+    for (std::string line; std::getline(lines, line);) {
+        if (std::regex_search(line, m, naming))
+            threads.named.push_back(m[1]);
+        else if (std::regex_search(line, m, ending))
+            ended.push_back(m[1]);
+    }
+    for (const std::string& tid : threads.named)
+        if (std::find(ended.begin(), ended.end(), tid) != ended.end())
+            threads.endedAlone.push_back(tid);
+    return threads;
+}
+
+// Ending after its frames, the program still writes what it writes at its
+// end, and the audio device's thread does not hold it up: nothing waits for
+// that thread to sleep out its buffers and end.
+TEST_F(ApplicationProgram, EndingAfterItsFramesItWritesItsFilesWithoutWaitingOnTheAudioThread)
+{
+    ASSERT_TRUE(testsupport::haveCommand("strace"));
+    testsupport::PrivateXServer x("1280x800x24");
+    ASSERT_FALSE(x.display().empty()) << x.error();
+    const std::string trace = _home.file("program.strace");
+    testsupport::ProgramOptions options;
+    options.wrapper = {"strace", "-f", "-qq", "-e", "trace=prctl,exit", "-o", trace};
+    testsupport::ProgramUnderTest program({kProgram, "--window", "--frames", "1"}, options);
+    ASSERT_TRUE(program.started()) << program.error();
+    ASSERT_EQ(program.wait(120s), 0);
+
+    const NamedThreads audio = namedThreads(trace, "SDLAudio");
+    ASSERT_EQ(audio.named.size(), 1u) << testsupport::readFile(trace);
+    EXPECT_TRUE(audio.endedAlone.empty()) << testsupport::readFile(trace);
+    // The last words of the log, and the trackers' file, complete and renamed into place.
+    EXPECT_NE(_state.log("kestrevale").find("StatsTracker - Shutdown"), std::string::npos) << _state.log("kestrevale");
+    EXPECT_EQ(testsupport::runCommand("python3 -m json.tool '" + saveFolder() + "TrackerCache.json' >/dev/null"), 0);
+    EXPECT_EQ(testsupport::runCommand("xmllint --noout '" + settingsFile() + "'"), 0);
+    for (const auto& entry : std::filesystem::directory_iterator(saveFolder()))
+        EXPECT_EQ(entry.path().filename().string().find("tmp"), std::string::npos) << entry.path();
 }
 
 // The names of the network devices a process sees, in /proc's order.

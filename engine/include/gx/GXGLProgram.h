@@ -108,6 +108,8 @@ private:
     bool m_bCompiled = true;
 };
 
+// The built-in programs by key: each is compiled the first time
+// programForKey asks for it (loadDefaultShaders compiles them all at once).
 class GXShaderCache : public GXObject {
 public:
     static GXShaderCache* sharedShaderCache();

@@ -274,10 +274,7 @@ GXShaderCache::GXShaderCache() : m_pPrograms(new GXDictionary()) {}
 GXShaderCache::~GXShaderCache() { m_pPrograms->release(); }
 
 GXShaderCache* GXShaderCache::sharedShaderCache() {
-    if (!s_pSharedShaderCache) {
-        s_pSharedShaderCache = new GXShaderCache();
-        s_pSharedShaderCache->loadDefaultShaders();
-    }
+    if (!s_pSharedShaderCache) s_pSharedShaderCache = new GXShaderCache();
     return s_pSharedShaderCache;
 }
 
@@ -298,8 +295,11 @@ const char* const kKeys[] = {kGXShader_PositionTextureColor,   kGXShader_Positio
 
 void GXShaderCache::loadDefaultShaders() {
     for (int type = 0; type < 10; ++type) {
+        // Building uses the new program: a draw may be asking, so the one in use is put back.
+        const long inUse = s_uCurrentProgram;
         auto* p = new GXGLProgram();
         loadDefaultShader(p, type);
+        if (inUse >= 0) gxGLUseProgram(static_cast<unsigned int>(inUse));
         m_pPrograms->setObject(p, kKeys[type]);
         p->release();
     }
@@ -385,8 +385,23 @@ void GXShaderCache::addProgram(GXGLProgram* program, const char* key) {
     if (program && key) m_pPrograms->setObject(program, key);
 }
 
+// A built-in program is compiled when first asked for: a screen draws with
+// few of them, and each costs a compile and a link.
 GXGLProgram* GXShaderCache::programForKey(const char* key) {
-    return key ? static_cast<GXGLProgram*>(m_pPrograms->objectForKey(key)) : nullptr;
+    if (!key) return nullptr;
+    if (auto* found = static_cast<GXGLProgram*>(m_pPrograms->objectForKey(key))) return found;
+    for (int type = 0; type < 10; ++type) {
+        if (std::strcmp(kKeys[type], key) != 0) continue;
+        // Building uses the new program: a draw may be asking, so the one in use is put back.
+        const long inUse = s_uCurrentProgram;
+        auto* p = new GXGLProgram();
+        loadDefaultShader(p, type);
+        if (inUse >= 0) gxGLUseProgram(static_cast<unsigned int>(inUse));
+        m_pPrograms->setObject(p, kKeys[type]);
+        p->release();
+        return p;
+    }
+    return nullptr;
 }
 
 void GXShaderCache::removeProgram(const char* key) {

@@ -8,7 +8,9 @@
 // Contract:
 // - One process-wide mixer, opened and closed as often as each other.
 //   Failures set SDL's error text (SDL_GetError) and return -1, 0 or null as
-//   each function says; nothing throws.
+//   each function says; nothing throws. A close without waiting holds an
+//   SDL audio subsystem reference of its own while its paused device stays
+//   open.
 // - Every change of channels, chunk data or music takes the mixer lock, the
 //   lock the audio callback runs under. The channel-finished callback and
 //   the music-finished hook are never called with that lock held: changes
@@ -103,6 +105,11 @@ int Mix_OpenAudio(int frequency, Uint16 format, int channels, int chunkFrames);
 int Mix_QuerySpec(int* frequency, Uint16* format, int* channels);
 int Mix_AllocateChannels(int numChannels);
 void Mix_CloseAudio();
+// Closes as Mix_CloseAudio does without waiting on the audio thread, which
+// would sleep out two more buffers: the device is paused at once (nothing
+// more is mixed) and left open, its thread asleep, until the next
+// Mix_OpenAudio closes it or the process ends. For the program's end.
+void Mix_CloseAudioWithoutWaiting();
 // Suspends or resumes the device's output.
 void Mix_PauseAudio(bool pause);
 

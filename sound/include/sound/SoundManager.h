@@ -41,6 +41,9 @@ public:
     virtual void openSound(const std::function<void(const std::string&)>& onPath, const std::function<void()>& onDone,
                            void* unused);
     virtual void shutdown() = 0;
+    // Shuts down for the program's end: silent at once, without waiting on
+    // the audio device's thread. Every other shutdown waits.
+    virtual void shutdownAtExit() { shutdown(); }
 };
 
 // Plays nothing; used when there is no audio device.

@@ -17,7 +17,8 @@
 //   working directory alone. A missing file plays nothing (0 returned,
 //   nothing registered) and is reported once per file, as a warning that
 //   names the file and the folders searched.
-// - shutdown() (or destruction) removes the mixer's callbacks and closes it.
+// - shutdown() (or destruction) removes the mixer's callbacks and closes it;
+//   shutdownAtExit() closes it without waiting (Mix_CloseAudioWithoutWaiting).
 #include "sound/SoundManager.h"
 
 #include <deque>
@@ -57,6 +58,7 @@ public:
     void pauseAudio() override;
     void resumeAudio() override;
     void shutdown() override;
+    void shutdownAtExit() override;
 
     // For the categories: the effective volume of a category.
     float effectiveVolume(const Category& category);
@@ -69,6 +71,7 @@ public:
 private:
     Category* _findCategory(const std::string& name);
     Category& _getCategory(const std::string& name);
+    void _close(bool wait);
     static void _channelFinished(int channel, void* user);
     void _onChannelFinished(int channel);
     void _onMusicFinished();

@@ -582,6 +582,26 @@ TEST_F(WindowTest, BuiltInProgramsLinkAndDrawThroughTheStateCache)
     untouched->release();
 }
 
+// A built-in program is built the first time it is asked for, which can be
+// in the middle of a draw: the program that draw uses stays in use.
+TEST_F(WindowTest, ABuiltInProgramBuiltOnItsFirstAskLeavesTheProgramInUse)
+{
+    GXShaderCache::purgeSharedShaderCache();
+    GXShaderCache* cache = GXShaderCache::sharedShaderCache();
+    GXGLProgram* colour = cache->programForKey(kGXShader_PositionColor);
+    ASSERT_NE(colour, nullptr);
+    gxGLUseProgram(colour->getProgram());
+    GXGLProgram* sphere = cache->programForKey(kGXShader_Sphere);
+    ASSERT_NE(sphere, nullptr);
+    GLint linked = 0, current = -1;
+    glGetProgramiv(sphere->getProgram(), GL_LINK_STATUS, &linked);
+    EXPECT_EQ(linked, GL_TRUE);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(static_cast<unsigned int>(current), colour->getProgram());
+    EXPECT_EQ(cache->programForKey(kGXShader_Sphere), sphere); // built once
+    EXPECT_EQ(cache->programForKey("NoSuchProgram"), nullptr);
+}
+
 namespace {
 struct MemorySettings : GXEnhancedApplicationSettings {
     bool flush() override { return true; }
