@@ -178,8 +178,15 @@ TEST_F(FakeGameServerTest, ChatRoomsKeepTheirHistory)
     bob.session->chatInterface->setClientChatHandler(90, [log](std::shared_ptr<const cva::ClientChatRequest> m) {
         log->add(m->sender().name() + ": " + m->text());
     });
+    const auto msNow = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    const std::int64_t before = msNow();
     alice.session->chatInterface->multicastChat(90, "good luck");
     ASSERT_TRUE(bob.log.waitFor(1));
+    const std::int64_t after = msNow();
     EXPECT_EQ(bob.log.entries()[0], "alice: good luck");
     auto history = std::make_shared<std::promise<int>>();
     bob.session->chatInterface->getChatHistory(
@@ -191,6 +198,9 @@ TEST_F(FakeGameServerTest, ChatRoomsKeepTheirHistory)
     EXPECT_EQ(got.get(), 1);
     ASSERT_EQ(server->chatHistory(90).size(), 1u);
     EXPECT_EQ(server->chatHistory(90)[0].player_id(), 1) << "seat 1 said it";
+    // The line keeps the time it was said: players read it beside the line.
+    EXPECT_GE(server->chatHistory(90)[0].timestamp(), before);
+    EXPECT_LE(server->chatHistory(90)[0].timestamp(), after);
 }
 
 TEST_F(FakeGameServerTest, PresenceFollowsRegisteredAccounts)

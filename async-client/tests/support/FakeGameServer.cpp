@@ -5,6 +5,7 @@
 #include <google/protobuf/text_format.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -508,7 +509,12 @@ void FakeGameServer::_handleChat(const Packet& request, int me, std::size_t conn
         entry.set_from(sender.name());
         entry.set_text(said.text());
         entry.set_player_id(room ? seat : me);
-        entry.set_timestamp(_clock += 1000);
+        // The time it was said, and later than the line before, so the history keeps its order.
+        const std::int64_t now =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count();
+        _clock = std::max(now, _clock + 1);
+        entry.set_timestamp(_clock);
         _chats[room].push_back(entry);
         cva::ClientChatRequest heard;
         if (room)

@@ -136,8 +136,8 @@ private:
     std::map<int, std::int64_t> _gameOnScreen; // account -> game it shows
     int _relayed = 0;
     std::int64_t _nextGameId = 1000;
-    std::int64_t _clock = 1700000000000;
-    TestTlsServer _tls; // last: its thread stops before the world goes
+    std::int64_t _clock = 0; // the last chat line's time stamp (ms since 1970)
+    TestTlsServer _tls;      // last: its thread stops before the world goes
 };
 
 } // namespace asyncclient::test
