@@ -391,5 +391,56 @@ TEST_F(OnlineFaultsProgramTest, TheRankingOpenedAfterARefusedTokenRefreshShowsTh
     EXPECT_EQ(alice.stop(), 0) << alice.log();
 }
 
+TEST_F(OnlineFaultsProgramTest, ARankingWhoseServiceNeverAnswersSaysItCouldNotBeLoaded)
+{
+    startGameServer({});
+    Machine alice;
+    ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return showsText(alice, "alice") || showsText(alice, "Alice"); }, 120s))
+        << alice.uiMap();
+    // The service takes the ranking's requests and never answers them.
+    testsupport::writeFile(accounts->recordFile() + ".hold-ranks", "");
+    ASSERT_TRUE(alice.navigate("leaderboardsButton", "onlineButton")) << alice.uiMap();
+    ASSERT_TRUE(alice.navigate("onlineButton", "filterGroup")) << alice.uiMap() << alice.log();
+    ASSERT_TRUE(alice.waitForNode("spinner")) << "no waiting wheel\n" << alice.uiMap();
+    EXPECT_TRUE(testsupport::waitFor([&] { return showsTextContaining(alice, "cannot be reached"); }, 150s))
+        << "still waiting\n"
+        << alice.uiMap() << alice.log();
+    EXPECT_TRUE(gone(alice, "spinner")) << alice.uiMap();
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
+    alice.screenshot("ranking-unanswered-alice");
+    EXPECT_EQ(alice.stop(), 0) << alice.log();
+}
+
+TEST_F(OnlineFaultsProgramTest, ARankingOpenWhenARefusedRefreshSignsThePlayerOutDropsHisBanner)
+{
+    writeAccountState(", \"ranks\": [{\"id\": 101, \"name\": \"alice\", \"rank\": 1, \"score\": 1510}, "
+                      "{\"id\": 102, \"name\": \"bob\", \"rank\": 2, \"score\": 1490}]");
+    startGameServer({});
+    Machine alice;
+    ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return showsText(alice, "alice") || showsText(alice, "Alice"); }, 120s))
+        << alice.uiMap();
+    ASSERT_TRUE(alice.navigate("leaderboardsButton", "onlineButton")) << alice.uiMap();
+    ASSERT_TRUE(alice.navigate("onlineButton", "filterGroup")) << alice.uiMap() << alice.log();
+    // Her banner: her name and score.
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return shows(alice, "bannerButton") && countText(alice, "1510") == 2; }, 60s))
+        << alice.uiMap();
+    // The service ends the sign-in; the other tab's requests learn it.
+    testsupport::writeFile(accounts->recordFile() + ".revoked", "tok-alice\n");
+    testsupport::writeFile(accounts->recordFile() + ".refuse-refresh", "");
+    ASSERT_TRUE(clickLabelUntil(alice, "Established", [&] { return showsText(alice, "You were signed out"); }))
+        << alice.uiMap() << alice.log();
+    ASSERT_TRUE(alice.clickUntil("centerButton", [&] { return !showsText(alice, "You were signed out"); }));
+    // Signed out, the panel shows no banner: no name, no score, nothing half-filled.
+    EXPECT_TRUE(testsupport::waitFor([&] { return gone(alice, "bannerButton"); }, 30s)) << alice.uiMap();
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
+    alice.screenshot("ranking-signed-out-alice");
+    EXPECT_FALSE(showsText(alice, "N/A")) << alice.uiMap();
+    EXPECT_FALSE(showsText(alice, "Alice")) << alice.uiMap();
+    EXPECT_EQ(alice.stop(), 0) << alice.log();
+}
+
 } // namespace
 } // namespace onlineprogram
