@@ -442,5 +442,31 @@ TEST_F(OnlineFaultsProgramTest, ARankingOpenWhenARefusedRefreshSignsThePlayerOut
     EXPECT_EQ(alice.stop(), 0) << alice.log();
 }
 
+// The play screen's other online buttons: one box each, closed by one click, and nothing asked again after it.
+TEST_F(OnlineFaultsProgramTest, TheOtherOnlineButtonsWithTheGameServerDownShowOneBoxThatOneClickCloses)
+{
+    startGameServer({});
+    server.reset();
+    Machine alice;
+    ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
+    ASSERT_TRUE(alice.navigate("playButton", "onlineArenaButton")) << alice.uiMap();
+    const std::string title = "No connection to the game server";
+    for (const char* button : {"inviteBuddiesButton", "gamesInProgressButton"}) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(alice.waitForNode(button)) << alice.uiMap();
+        ASSERT_TRUE(alice.clickUntil(button, [&] { return showsText(alice, title); })) << alice.uiMap() << alice.log();
+        testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
+        alice.screenshot(std::string("server-down-") + button);
+        EXPECT_EQ(countText(alice, title), 1);
+        ASSERT_TRUE(alice.clickUntil("centerButton", [&] { return !showsText(alice, title); })) << alice.uiMap();
+        EXPECT_FALSE(testsupport::waitFor([&] { return showsText(alice, title); }, 10s))
+            << "a second box\n"
+            << alice.uiMap() << alice.log();
+        if (gone(alice, "onlineArenaButton"))
+            ASSERT_TRUE(alice.navigate("backButton", "onlineArenaButton")) << alice.uiMap();
+    }
+    EXPECT_EQ(alice.stop(), 0) << alice.log();
+}
+
 } // namespace
 } // namespace onlineprogram
