@@ -468,5 +468,34 @@ TEST_F(OnlineFaultsProgramTest, TheOtherOnlineButtonsWithTheGameServerDownShowOn
     EXPECT_EQ(alice.stop(), 0) << alice.log();
 }
 
+TEST_F(OnlineFaultsProgramTest, AGameServerKilledWhileThePlayerIsOnHisGamesIsToldAsALostConnection)
+{
+    const cva::StatusReport game = friendsGame(42, optionsBytes(dir.path()));
+    startGameServer({game});
+    Machine bob;
+    ASSERT_TRUE(launch(bob, kBobSteam, "b2b2"));
+    ASSERT_TRUE(toOwnGames(bob));
+    ASSERT_TRUE(bob.waitForNode("idlePanel")) << bob.uiMap();
+    const unsigned short port = server->port();
+    server.reset();
+    const std::string lost = "Connection to the game server lost";
+    ASSERT_TRUE(testsupport::waitFor([&] { return showsText(bob, lost); }, 60s)) << bob.uiMap() << bob.log();
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(bob.uiMap()); }, 20s);
+    bob.screenshot("server-killed-games-bob");
+    EXPECT_EQ(countText(bob, lost), 1);
+    EXPECT_TRUE(showsTextContaining(bob, "closed the connection")) << bob.uiMap();
+    EXPECT_FALSE(showsText(bob, "No answer from the server")) << bob.uiMap();
+    // Back on the play screen; once the server is back his games open at the first click.
+    ASSERT_TRUE(bob.clickUntil("centerButton", [&] { return !showsText(bob, lost); })) << bob.uiMap();
+    ASSERT_TRUE(bob.waitForNode("gamesInProgressButton")) << bob.uiMap();
+    startGameServer({game}, 0, port);
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(bob.uiMap()); }, 20s);
+    ASSERT_TRUE(bob.clickUntil("gamesInProgressButton", [&] { return gone(bob, "gamesInProgressButton"); }))
+        << bob.uiMap();
+    EXPECT_TRUE(bob.waitForNode("idlePanel", nullptr, 60s)) << bob.uiMap() << bob.log();
+    EXPECT_FALSE(showsText(bob, lost)) << bob.uiMap();
+    EXPECT_EQ(bob.stop(), 0) << bob.log();
+}
+
 } // namespace
 } // namespace onlineprogram
