@@ -22,6 +22,15 @@ namespace {
 // Async errors the screens go back with.
 constexpr int kClientDisconnected = 1;
 constexpr int kUnknownAuthError = 5;
+// The server's side closed the connection, or the stream was closed or reset under it.
+constexpr int kServerDisconnected = 3;
+constexpr int kStreamClosed = 59;
+
+bool closedByTheServer(const std::error_code& error)
+{
+    return error.category() == async::async_category() &&
+           (error.value() == kServerDisconnected || error.value() == kStreamClosed);
+}
 
 std::string text(const std::string& key) { return GXStringPool::sharedInstance()->stdStringForKey(key); }
 
@@ -190,10 +199,14 @@ void Screen::_onOnlineServerDidNotRespond(const std::error_code& error)
 {
     if (getOnlineAuthenticationMode() != 5)
         return;
-    std::string message = text("OnlineServerDidNotRespond_Message");
-    if (error.value() != 0)
+    // A closed connection is not a server that did not answer: the player is told which it was.
+    const bool closed = closedByTheServer(error);
+    std::string message =
+        text(closed ? "OnlineError_" + std::to_string(error.value()) : "OnlineServerDidNotRespond_Message");
+    if (error.value() != 0 && !closed)
         message += "\n" + text("Error_Code") + error.message();
-    auto box = MessageBoxController::create(text("OnlineServerDidNotRespond_Title"), message, text("MessageBox_OK"));
+    auto box = MessageBoxController::create(
+        text(closed ? "OnlineServerClosed_Title" : "OnlineServerDidNotRespond_Title"), message, text("MessageBox_OK"));
     if (!box)
         return;
     auto alive = sharedSentinel();

@@ -8,6 +8,8 @@
 
 #include "asyncclient/Error.h"
 #include "groundfloor/FrameworkConstants.h"
+#include "gx/GXLabelTTF.h"
+#include "gx/GXStringPool.h"
 #include "webservices/Authentication.h"
 
 #include <VRN/NotificationCenter.h>
@@ -166,5 +168,43 @@ TEST_F(ScreenBaseTest, ServerSilenceShowsItsBoxOnlyInModeFiveAndGoesBackWithItsE
         MessageBoxController::shownMessageBoxes().back()->_onRightClicked();
         ASSERT_TRUE(pumpUntil([&] { return !screen->backs.empty(); }));
         EXPECT_EQ(screen->backs, std::vector<int>{3});
+    }
+}
+
+// The box says what happened: a connection the server closed is lost, a server that went quiet did not answer.
+TEST_F(ScreenBaseTest, TheServerBoxNamesTheCause)
+{
+    struct Case {
+        std::error_code error;
+        std::string title;
+        std::string message;
+    };
+    auto pool = [](const std::string& key) { return GXStringPool::sharedInstance()->stdStringForKey(key); };
+    const std::string silent = pool("OnlineServerDidNotRespond_Message");
+    const Case cases[] = {
+        {async::make_error_code(3), "OnlineServerClosed_Title", pool("OnlineError_3")},
+        {async::make_error_code(59), "OnlineServerClosed_Title", pool("OnlineError_59")},
+        {async::make_error_code(58), "OnlineServerDidNotRespond_Title",
+         silent + "\n" + pool("Error_Code") + async::make_error_code(58).message()},
+        {std::make_error_code(std::errc::timed_out), "OnlineServerDidNotRespond_Title",
+         silent + "\n" + pool("Error_Code") + std::make_error_code(std::errc::timed_out).message()},
+    };
+    auto screen = enter(5);
+    for (MessageBoxController* box : MessageBoxController::shownMessageBoxes())
+        box->_hide(MessageBoxController::CANCEL);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error.message());
+        ASSERT_TRUE(pumpUntil([] { return boxes() == 0; }));
+        VRN::NotificationCenter::getInstance().postNotification(VRN::OnlineServerNotRespondingNotification(c.error));
+        pump(3);
+        ASSERT_EQ(boxes(), 1u);
+        MessageBoxController* box = MessageBoxController::shownMessageBoxes().back();
+        auto* title = dynamic_cast<GXLabelProtocol*>(box->getTitleLabel());
+        auto* message = dynamic_cast<GXLabelProtocol*>(box->getMessageLabel());
+        ASSERT_TRUE(title && message);
+        EXPECT_EQ(pool(c.title), title->getString());
+        EXPECT_EQ(c.message, message->getString());
+        box->_hide(MessageBoxController::OK);
+        pumpUntil([] { return boxes() == 0; });
     }
 }

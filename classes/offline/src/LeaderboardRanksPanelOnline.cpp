@@ -15,7 +15,9 @@
 #include "gx/GXSprite.h"
 #include "gx/GXSpriteFrame.h"
 #include "gxext/controls/GXControlButton.h"
+#include "groundfloor/FrameworkConstants.h"
 
+#include <VRN/NotificationCenter.h>
 #include <webservices/Authentication.h>
 #include <webservices/LeaderboardEndpoints.h>
 
@@ -99,6 +101,7 @@ LeaderboardRanksPanelOnline::LeaderboardRanksPanelOnline(int32_t mode)
 
 LeaderboardRanksPanelOnline::~LeaderboardRanksPanelOnline()
 {
+    VRN::NotificationCenter::getInstance().removeObserver(this);
     _cancelRequests();
     if (_avatarRequest.isValid())
         gx::extension::AvatarManager::cancelSharedRequest(_avatarRequest);
@@ -179,6 +182,29 @@ void LeaderboardRanksPanelOnline::_didLoad()
         _karma->release();
         _karma = nullptr;
     }
+    auto sentinel = sharedSentinel();
+    VRN::NotificationCenter::getInstance().addObserver(
+        this, gx::extension::constants::ApplicationDidLoseOnlineAuthorization,
+        [sentinel](void*, const VRN::Notification&) {
+            if (auto* self = static_cast<LeaderboardRanksPanelOnline*>(sentinel->object))
+                self->_signedOut();
+        });
+}
+
+void LeaderboardRanksPanelOnline::_signedOut()
+{
+    _resetOwnEntry();
+    _userId = 0;
+    if (_avatarRequest.isValid())
+        gx::extension::AvatarManager::cancelSharedRequest(_avatarRequest);
+    if (_profileRequest.second != 0)
+        _profiles->cancelRequest(_profileRequest);
+    _profileRequest = {0, 0};
+    setLabel(playerNameLabel, std::string());
+    setRanksShown(onlinePlayerSupport, false);
+    // Her own row is no longer marked as hers.
+    if (GXTableView* table = getTableView())
+        table->reloadData();
 }
 
 GXRadioButtonGroup* LeaderboardRanksPanelOnline::getFilterGroup() const

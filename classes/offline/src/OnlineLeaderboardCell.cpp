@@ -6,10 +6,26 @@
 
 #include <webservices/Leaderboard.h>
 
+#include <algorithm>
+
 namespace kvapp {
 
 using gx::extension::AvatarManager;
 using gx::extension::AvatarProfile;
+
+namespace {
+
+// Portraits come in any size: the row's round place holds the whole of one.
+void fitInto(gx::GXSprite* portrait, gx::GXNode* place)
+{
+    const gx::GXSize picture = portrait->getContentSize();
+    if (!place || picture.width <= 0 || picture.height <= 0)
+        return;
+    const gx::GXSize room = place->getContentSize();
+    portrait->setScale(std::min(room.width / picture.width, room.height / picture.height));
+}
+
+} // namespace
 
 OnlineLeaderboardCell* OnlineLeaderboardCell::create()
 {
@@ -51,8 +67,10 @@ void OnlineLeaderboardCell::setEntry(int rank, const VRN::Highscore* entry, int3
                                                                  gx::GXSpriteFrame* frame, const std::string&) {
                                      if (!sentinel->object || !frame)
                                          return;
-                                     if (auto* sprite = dynamic_cast<gx::GXSprite*>(portrait))
+                                     if (auto* sprite = dynamic_cast<gx::GXSprite*>(portrait)) {
                                          sprite->setDisplayFrame(frame);
+                                         fitInto(sprite, container);
+                                     }
                                      if (container)
                                          container->setVisible(true);
                                  },

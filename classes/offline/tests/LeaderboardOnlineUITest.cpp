@@ -6,6 +6,7 @@
 #include "GroundfloorTestSupport.h"
 #include "LoopbackAccount.h"
 
+#include "kvapp/KV2AvatarManager.h"
 #include "kvapp/ProgramNodeLoaders.h"
 #include "kvoffline/LeaderboardRanksPanelOnline.h"
 #include "kvoffline/LeaderboardScreen.h"
@@ -111,6 +112,7 @@ protected:
     void TearDown() override
     {
         panel = nullptr;
+        gx::extension::AvatarManager::setInstance(nullptr);
         if (account)
             pumpUntil(accounttest::LoopbackAccount::transfersDone);
         account.reset();
@@ -318,4 +320,32 @@ TEST_F(LeaderboardOnlineUITest, AServiceThatCannotBeReachedIsSaidSo)
     ASSERT_TRUE(pumpUntil([&] { return panel->isShowingEmptyPanel() && panel->isServiceUnreachable(); }));
     EXPECT_EQ(kvapp::localized("LeaderboardScreen_ServiceUnreachable"), panel->getEmptyText());
     screenshot("leaderboard-unreachable");
+}
+
+// Portraits are bigger than a row: each is drawn whole inside its row's round place, not over the rows around.
+TEST_F(LeaderboardOnlineUITest, EveryRowsPortraitFitsItsPlace)
+{
+    gx::extension::AvatarManager::setInstance(new kvapp::KV2AvatarManager());
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    answer("main/v1/game/KV/rank/provisional",
+           R"({"ranks":[{"id":7,"name":"alice","rank":1,"score":1500},{"id":9,"name":"bob","rank":2,"score":1400}]})");
+    panel = kvapp::LeaderboardRanksPanelELO::create().get();
+    show(panel.get());
+    ASSERT_TRUE(pumpUntil([&] { return panel->getTableView() && panel->getTableView()->isVisible(); }));
+    for (unsigned idx : {0u, 1u}) {
+        SCOPED_TRACE(idx);
+        auto* row = dynamic_cast<kvapp::OnlineLeaderboardCell*>(panel->getTableView()->cellAtIndex(idx));
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return row->isAvatarShown(); }));
+        gx::GXNode* place = nodeNamed(row, "avatarContainer");
+        gx::GXNode* portrait = nodeNamed(row, "avatarPortrait");
+        ASSERT_TRUE(place && portrait);
+        const gx::GXRect drawn = portrait->boundingBox();
+        EXPECT_GT(drawn.size.width, 0.0f);
+        EXPECT_LE(drawn.size.width, place->getContentSize().width + 0.5f);
+        EXPECT_LE(drawn.size.height, place->getContentSize().height + 0.5f);
+        EXPECT_GE(drawn.origin.x, -0.5f);
+        EXPECT_GE(drawn.origin.y, -0.5f);
+    }
+    screenshot("leaderboard-rating-portraits");
 }

@@ -13,7 +13,9 @@
 //   5 interactive game server, each only with internet; 3 and 5 show the
 //   no-internet box without. Other values do nothing.
 // - Only mode 5 sends the player back when signing in fails (async error 5)
-//   and only mode 5 reacts to "OnlineServerNotResponding".
+//   and only mode 5 reacts to "OnlineServerNotResponding": a connection the
+//   server closed (async errors 3 and 59) is told as lost, in that error's
+//   words; any other error as a server that did not answer.
 // - One no-internet box per screen: "Try again" checks again, "Cancel" goes
 //   back with async error 1.
 // - A completion that arrives after the screen exited or was destroyed does

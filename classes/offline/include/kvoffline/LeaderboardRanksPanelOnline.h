@@ -19,6 +19,9 @@
 // - After creation the list is asked once, then again once the silent
 //   sign-in has answered; without a signed-in player the banner stays
 //   hidden and no own entry is asked for.
+// - The player signed out while the panel is shown
+//   ("ApplicationDidLoseOnlineAuthorizationNotifID"): the banner hides, the
+//   own entry is no longer asked for and no row is marked as his.
 // - A worldwide panel of a mode without an online leaderboard (not solo)
 //   sends no request and shows the empty panel.
 // - The banner's jump works only with an own rank of 1 or more.
@@ -79,6 +82,7 @@ protected:
     void _didLoad() override;
     void _postSetup();
     void _setupBanner(const std::shared_ptr<authentication::OnlineSession>& session);
+    void _signedOut();
     void _setOwnRank(int32_t rank);
     // Drops the own entry's pending request and what it showed; false when
     // there is no signed-in player to ask for.

@@ -376,6 +376,9 @@ void PlayOnlineWithBuddiesScreen::_showBuddyManagementMode(int tag)
 void PlayOnlineWithBuddiesScreen::_didAuthenticateOnline()
 {
     OnlineGameSetupScreenBase::_didAuthenticateOnline();
+    // Its sign-in failed and was told: the screen goes back without asking again.
+    if (!getGameInterface())
+        return;
     auto alive = sharedSentinel();
     buddiesSessionHolder.withSession(
         false, "PlayOnlineWithBuddiesScreen::_refreshBuddyList",

@@ -383,5 +383,111 @@ TEST_F(OnlineFaultsProgramTest, TheRankingOpenedAfterARefusedTokenRefreshShowsTh
     EXPECT_EQ(alice.stop(), 0) << alice.log();
 }
 
+TEST_F(OnlineFaultsProgramTest, ARankingWhoseServiceNeverAnswersSaysItCouldNotBeLoaded)
+{
+    startGameServer({});
+    Machine alice;
+    ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return showsText(alice, "alice") || showsText(alice, "Alice"); }, 120s))
+        << alice.uiMap();
+    // The service takes the ranking's requests and never answers them.
+    testsupport::writeFile(accounts->recordFile() + ".hold-ranks", "");
+    ASSERT_TRUE(alice.navigate("leaderboardsButton", "onlineButton")) << alice.uiMap();
+    ASSERT_TRUE(alice.navigate("onlineButton", "filterGroup")) << alice.uiMap() << alice.log();
+    ASSERT_TRUE(alice.waitForNode("spinner")) << "no waiting wheel\n" << alice.uiMap();
+    EXPECT_TRUE(testsupport::waitFor([&] { return showsTextContaining(alice, "cannot be reached"); }, 150s))
+        << "still waiting\n"
+        << alice.uiMap() << alice.log();
+    EXPECT_TRUE(gone(alice, "spinner")) << alice.uiMap();
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
+    alice.screenshot("ranking-unanswered-alice");
+    EXPECT_EQ(alice.stop(), 0) << alice.log();
+}
+
+TEST_F(OnlineFaultsProgramTest, ARankingOpenWhenARefusedRefreshSignsThePlayerOutDropsHisBanner)
+{
+    writeAccountState(", \"ranks\": [{\"id\": 101, \"name\": \"alice\", \"rank\": 1, \"score\": 1510}, "
+                      "{\"id\": 102, \"name\": \"bob\", \"rank\": 2, \"score\": 1490}]");
+    startGameServer({});
+    Machine alice;
+    ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
+    ASSERT_TRUE(testsupport::waitFor([&] { return showsText(alice, "alice") || showsText(alice, "Alice"); }, 120s))
+        << alice.uiMap();
+    ASSERT_TRUE(alice.navigate("leaderboardsButton", "onlineButton")) << alice.uiMap();
+    ASSERT_TRUE(alice.navigate("onlineButton", "filterGroup")) << alice.uiMap() << alice.log();
+    // Her banner: her name and score.
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return shows(alice, "bannerButton") && countText(alice, "1510") == 2; }, 60s))
+        << alice.uiMap();
+    // The service ends the sign-in; the other tab's requests learn it.
+    testsupport::writeFile(accounts->recordFile() + ".revoked", "tok-alice\n");
+    testsupport::writeFile(accounts->recordFile() + ".refuse-refresh", "");
+    ASSERT_TRUE(clickLabelUntil(alice, "Established", [&] { return showsText(alice, "You were signed out"); }))
+        << alice.uiMap() << alice.log();
+    ASSERT_TRUE(alice.clickUntil("centerButton", [&] { return !showsText(alice, "You were signed out"); }));
+    // Signed out, the panel shows no banner: no name, no score, nothing half-filled.
+    EXPECT_TRUE(testsupport::waitFor([&] { return gone(alice, "bannerButton"); }, 30s)) << alice.uiMap();
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
+    alice.screenshot("ranking-signed-out-alice");
+    EXPECT_FALSE(showsText(alice, "N/A")) << alice.uiMap();
+    EXPECT_FALSE(showsText(alice, "Alice")) << alice.uiMap();
+    EXPECT_EQ(alice.stop(), 0) << alice.log();
+}
+
+// The play screen's other online buttons: one box each, closed by one click, and nothing asked again after it.
+TEST_F(OnlineFaultsProgramTest, TheOtherOnlineButtonsWithTheGameServerDownShowOneBoxThatOneClickCloses)
+{
+    startGameServer({});
+    server.reset();
+    Machine alice;
+    ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
+    ASSERT_TRUE(alice.navigate("playButton", "onlineArenaButton")) << alice.uiMap();
+    const std::string title = "No connection to the game server";
+    for (const char* button : {"inviteBuddiesButton", "gamesInProgressButton"}) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(alice.waitForNode(button)) << alice.uiMap();
+        ASSERT_TRUE(alice.clickUntil(button, [&] { return showsText(alice, title); })) << alice.uiMap() << alice.log();
+        testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
+        alice.screenshot(std::string("server-down-") + button);
+        EXPECT_EQ(countText(alice, title), 1);
+        ASSERT_TRUE(alice.clickUntil("centerButton", [&] { return !showsText(alice, title); })) << alice.uiMap();
+        EXPECT_FALSE(testsupport::waitFor([&] { return showsText(alice, title); }, 10s))
+            << "a second box\n"
+            << alice.uiMap() << alice.log();
+        if (gone(alice, "onlineArenaButton"))
+            ASSERT_TRUE(alice.navigate("backButton", "onlineArenaButton")) << alice.uiMap();
+    }
+    EXPECT_EQ(alice.stop(), 0) << alice.log();
+}
+
+TEST_F(OnlineFaultsProgramTest, AGameServerKilledWhileThePlayerIsOnHisGamesIsToldAsALostConnection)
+{
+    const cva::StatusReport game = friendsGame(42, optionsBytes(dir.path()));
+    startGameServer({game});
+    Machine bob;
+    ASSERT_TRUE(launch(bob, kBobSteam, "b2b2"));
+    ASSERT_TRUE(toOwnGames(bob));
+    ASSERT_TRUE(bob.waitForNode("idlePanel")) << bob.uiMap();
+    const unsigned short port = server->port();
+    server.reset();
+    const std::string lost = "Connection to the game server lost";
+    ASSERT_TRUE(testsupport::waitFor([&] { return showsText(bob, lost); }, 60s)) << bob.uiMap() << bob.log();
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(bob.uiMap()); }, 20s);
+    bob.screenshot("server-killed-games-bob");
+    EXPECT_EQ(countText(bob, lost), 1);
+    EXPECT_TRUE(showsTextContaining(bob, "closed the connection")) << bob.uiMap();
+    EXPECT_FALSE(showsText(bob, "No answer from the server")) << bob.uiMap();
+    // Back on the play screen; once the server is back his games open at the first click.
+    ASSERT_TRUE(bob.clickUntil("centerButton", [&] { return !showsText(bob, lost); })) << bob.uiMap();
+    ASSERT_TRUE(bob.waitForNode("gamesInProgressButton")) << bob.uiMap();
+    startGameServer({game}, 0, port);
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(bob.uiMap()); }, 20s);
+    ASSERT_TRUE(bob.clickUntil("gamesInProgressButton", [&] { return gone(bob, "gamesInProgressButton"); }))
+        << bob.uiMap();
+    EXPECT_TRUE(bob.waitForNode("idlePanel", nullptr, 60s)) << bob.uiMap() << bob.log();
+    EXPECT_FALSE(showsText(bob, lost)) << bob.uiMap();
+    EXPECT_EQ(bob.stop(), 0) << bob.log();
+}
+
 } // namespace
 } // namespace onlineprogram
