@@ -290,6 +290,8 @@ public:
         // the box holds while nothing drawn before the layer moves.
         unsigned long long underEpoch = 0;
         bool subtreeKnown = false;
+        // Its own draw() issued no draw call when last visited (a mere container).
+        bool blank = false;
     };
     const DrawnBox& drawnBox() const { return m_drawnBox; }
     // Whether draw() stays inside the content rectangle. A node that draws
@@ -306,6 +308,8 @@ protected:
     bool outsideLimitedFrame();
     // After the subtree was drawn: its box, from its own and its children's.
     void noteDrawnSubtree();
+    // draw(), noting whether it drew anything.
+    void drawNotingBlank();
     // Sets the stamp here and on every ancestor, and tells GXDamage where the change was.
     void stampUp(unsigned long long stamp, bool geometry);
     void childrenAlloc();

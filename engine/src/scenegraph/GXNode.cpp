@@ -7,6 +7,7 @@
 #include "gx/GXDamage.h"
 #include "gx/GXGLProgram.h"
 #include "gx/GXGrid.h"
+#include "gx/GXTextureAtlas.h"
 #include "gx/GXDictionary.h"
 #include "gx/kazmath.h"
 
@@ -468,18 +469,24 @@ void GXNode::visit() {
             if (!child || child->m_nZOrder >= 0) break;
             child->visit();
         }
-        draw();
+        drawNotingBlank();
         for (; i < m_pChildren->count(); ++i) {
             auto* child = static_cast<GXNode*>(m_pChildren->objectAtIndex(i));
             if (child) child->visit();
         }
     } else {
-        draw();
+        drawNotingBlank();
     }
     m_uOrderOfArrival = 0;
     if (grid) grid->afterDraw(this);
     noteDrawnSubtree();
     kmGLPopMatrix();
+}
+
+void GXNode::drawNotingBlank() {
+    const unsigned int draws = g_uNumberOfDraws;
+    draw();
+    m_drawnBox.blank = g_uNumberOfDraws == draws;
 }
 
 bool GXNode::outsideLimitedFrame() {
@@ -695,6 +702,8 @@ void GXNode::transform() {
         m_drawnBox.subtree = m_drawnBox.own;
         m_drawnBox.subtreeKnown = false;
     }
+    // A visit of its own may draw without telling.
+    m_drawnBox.blank = false;
 }
 
 void GXNode::setGrid(GXGridBase* grid) {
