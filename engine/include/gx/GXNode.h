@@ -294,6 +294,9 @@ public:
         bool blank = false;
     };
     const DrawnBox& drawnBox() const { return m_drawnBox; }
+    // Adds the window box of what the visible subtree drew in this frame,
+    // noted in the current epoch; false when some of it is not known.
+    virtual bool addDrawnBox(GXRect& pixels) const;
     // Whether draw() stays inside the content rectangle. A node that draws
     // elsewhere (lines, particles, whole-window effects) answers false.
     virtual bool drawsInsideContentBox() const { return true; }

@@ -288,22 +288,7 @@ bool GXDamage::leftOutUnderLayer(GXNode* node)
     return true;
 }
 
-bool GXDamage::paintedBox(const GXNode* node, GXRect& pixels)
-{
-    if (!node->isVisible())
-        return true;
-    const GXNode::DrawnBox& drawn = node->m_drawnBox;
-    if (drawn.epoch != s_epoch || !node->drawsInsideContentBox())
-        return false;
-    // A container that draws nothing itself (a layer as large as the window) adds only its children.
-    if (!drawn.blank)
-        pixels = unite(pixels, drawn.own);
-    if (node->m_pChildren)
-        for (const GXObject* o : *node->m_pChildren)
-            if (!paintedBox(static_cast<const GXNode*>(o), pixels))
-                return false;
-    return true;
-}
+bool GXDamage::paintedBox(const GXNode* node, GXRect& pixels) { return node->addDrawnBox(pixels); }
 
 bool GXDamage::drawnFromLayer(GXRect& pixels)
 {

@@ -497,6 +497,17 @@ bool GXNode::outsideLimitedFrame() {
     return true;
 }
 
+bool GXNode::addDrawnBox(GXRect& pixels) const {
+    if (!m_bVisible) return true;
+    if (m_drawnBox.epoch != GXDamage::epoch() || !drawsInsideContentBox()) return false;
+    // A container that draws nothing itself (a layer as large as the window) adds only its children.
+    if (!m_drawnBox.blank) pixels = GXDamage::unite(pixels, m_drawnBox.own);
+    if (m_pChildren)
+        for (const GXObject* o : *m_pChildren)
+            if (!static_cast<const GXNode*>(o)->addDrawnBox(pixels)) return false;
+    return true;
+}
+
 // Hidden children count too: shown again, they draw where they were.
 void GXNode::noteDrawnSubtree() {
     const unsigned long long epoch = GXDamage::epoch();

@@ -8,6 +8,7 @@
 #include "GXTextureTestSupport.h"
 
 #include "gx/GXDamage.h"
+#include "gx/GXDrawNode.h"
 #include "gx/GXLayerColor.h"
 #include "gx/GXScene.h"
 #include "gx/GXSprite.h"
@@ -414,11 +415,20 @@ TEST_P(DirectorDamageTest, CoinsFlyingOverTheKeptWindowArePutBackAndShownOnlyWhe
         coins.push_back(GXLayerColor::create(gxColor4B{240, GLubyte(160 + 20 * i), 40, 200}, 24, 24));
         flying->addChild(coins.back());
     }
+    // And one drawn by a batch, which notes no box of its own.
+    GXTexture2D* texture = makeTexture(8, 8, [](int x, int y, unsigned char* p) {
+        p[0] = GLubyte(30 * x), p[1] = GLubyte(30 * y), p[2] = 200, p[3] = 255;
+    });
+    auto* batch = GXSpriteBatchNode::createWithTexture(texture, 2);
+    auto* batchCoin = GXSprite::createWithTexture(texture);
+    batch->addChild(batchCoin);
+    flying->addChild(batch);
     scene->addChild(flying);
     // Step k of the flight: a coin fades on the way, and later the glow under them.
     auto place = [&](int k) {
         for (int i = 0; i < 3; ++i)
             coins[i]->setPosition(GXPoint(float(30 + 40 * i + 6 * k), float(150 - 5 * k)));
+        batchCoin->setPosition(GXPoint(float(60 + 5 * k), float(120 - 4 * k)));
         // Set only when they change: setting a colour redraws it.
         if (coins[0]->getOpacity() != (k >= 3 ? 90 : 200))
             coins[0]->setOpacity(k >= 3 ? 90 : 200);
@@ -462,17 +472,12 @@ TEST_P(DirectorDamageTest, CoinsFlyingOverTheKeptWindowArePutBackAndShownOnlyWhe
     // What lies over the kept window covers much of it, or may draw anywhere: shown whole.
     const std::vector<std::pair<const char*, std::function<void()>>> wide = {
         {"a coin grown over half the window", [&] { coins[1]->setScale(9); }},
-        {"a batch of coins",
+        {"a trail drawn as lines",
          [&] {
              coins[1]->setScale(1);
-             GXTexture2D* texture = makeTexture(8, 8, [](int x, int y, unsigned char* p) {
-                 p[0] = GLubyte(30 * x), p[1] = GLubyte(30 * y), p[2] = 200, p[3] = 255;
-             });
-             auto* batch = GXSpriteBatchNode::createWithTexture(texture, 2);
-             auto* coin = GXSprite::createWithTexture(texture);
-             coin->setPosition(GXPoint(150, 60));
-             batch->addChild(coin);
-             flying->addChild(batch);
+             auto* trail = GXDrawNode::create();
+             trail->drawSegment(GXPoint(40, 60), GXPoint(150, 90), 3, gxColor4F{1, 1, 1, 1});
+             flying->addChild(trail);
          }},
     };
     for (const auto& [name, change] : wide) {
@@ -487,7 +492,6 @@ TEST_P(DirectorDamageTest, CoinsFlyingOverTheKeptWindowArePutBackAndShownOnlyWhe
         const std::vector<unsigned char> drawn = frame();
         place(4);
         const std::vector<unsigned char> next = frame();
-        // A new texture counts as a change under the layer: the first may be drawn in full.
         EXPECT_GT(GXDamage::framesOverPicture(), overBefore) << "not drawn over the kept window";
         EXPECT_EQ(window->partialPresents, before) << "shown as a box";
         director->setNeedsRedraw();
