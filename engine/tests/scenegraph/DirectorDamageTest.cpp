@@ -98,6 +98,12 @@ struct ClipNode : GXNode {
     }
 };
 
+// Draws a texture straight, as a node of the program's own may.
+struct TexturePainter : GXNode {
+    void draw() override { texture->drawInRect(GXRect(0, 0, 16, 16)); }
+    GXTexture2D* texture = nullptr;
+};
+
 GXTexture2D* makeTexture(int w, int h, const std::function<void(int, int, unsigned char*)>& texel)
 {
     std::vector<unsigned char> data(static_cast<std::size_t>(w) * h * 4);
@@ -423,12 +429,19 @@ TEST_P(DirectorDamageTest, CoinsFlyingOverTheKeptWindowArePutBackAndShownOnlyWhe
     auto* batchCoin = GXSprite::createWithTexture(texture);
     batch->addChild(batchCoin);
     flying->addChild(batch);
+    // And one drawn straight from its texture.
+    auto* painted = new TexturePainter();
+    painted->autorelease();
+    painted->texture = texture;
+    painted->setContentSize(GXSize(16, 16));
+    flying->addChild(painted);
     scene->addChild(flying);
     // Step k of the flight: a coin fades on the way, and later the glow under them.
     auto place = [&](int k) {
         for (int i = 0; i < 3; ++i)
             coins[i]->setPosition(GXPoint(float(30 + 40 * i + 6 * k), float(150 - 5 * k)));
         batchCoin->setPosition(GXPoint(float(60 + 5 * k), float(120 - 4 * k)));
+        painted->setPosition(GXPoint(float(140 - 4 * k), float(100 + 3 * k)));
         // Set only when they change: setting a colour redraws it.
         if (coins[0]->getOpacity() != (k >= 3 ? 90 : 200))
             coins[0]->setOpacity(k >= 3 ? 90 : 200);
@@ -460,7 +473,7 @@ TEST_P(DirectorDamageTest, CoinsFlyingOverTheKeptWindowArePutBackAndShownOnlyWhe
     EXPECT_EQ(window->partialPresents, presents + kSteps) << "frames shown as a box";
     // The first after the whole present puts back all of the copy: the back buffer was lost.
     EXPECT_EQ(GXDamage::framesPutBackInPart(), inPart + kSteps - 1) << "frames that put back part of the copy";
-    EXPECT_LT(largest, 320.0f * 240 / 8) << "a box shown holds more than the coins' way";
+    EXPECT_LT(largest, 320.0f * 240 / 6) << "a box shown holds more than the coins' way";
     // Each frame shown is what a full redraw of its step shows.
     for (int k = kSteps; k >= 1; --k) {
         SCOPED_TRACE(k);
