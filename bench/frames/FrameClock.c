@@ -1,17 +1,20 @@
 // Preloaded into a program (LD_PRELOAD) to time its frames from outside: a
 // frame starts when the loop's last wait returns (SDL_WaitEventTimeout,
 // SDL_WaitEvent, SDL_Delay) and ends when its swap returns
-// (SDL_GL_SwapWindow, SDL_RenderPresent). Each frame appends one line to
-// the file KV_FRAME_LOG names: "start_ns end_ns draw_calls width height",
-// on the steady clock. With KV_FRAME_SNAPSHOT set, the pixels of frame
-// KV_FRAME_SNAPSHOT_AT (default 120) are written there as "W H\n" and
-// bottom-up RGBA rows, read back before its swap. Waits of other threads
-// than the main one are not the loop's.
+// (SDL_GL_SwapWindow, SDL_RenderPresent, or glXCopySubBufferMESA for a
+// frame shown as a box of the window, found through glXGetProcAddress).
+// Each frame appends one line to the file KV_FRAME_LOG names: "start_ns
+// end_ns draw_calls width height", on the steady clock. With
+// KV_FRAME_SNAPSHOT set, the pixels of the first frame swapped whole from
+// frame KV_FRAME_SNAPSHOT_AT (default 120) on are written there as "W H\n"
+// and bottom-up RGBA rows, read back before its swap. Waits of other
+// threads than the main one are not the loop's.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -25,6 +28,7 @@ typedef int GLsizei;
 
 static int64_t g_start;
 static long g_draws, g_frames;
+static int g_width, g_height, g_snapped;
 static FILE* g_log;
 
 static int64_t now(void)
@@ -65,8 +69,9 @@ static void snapshot(int w, int h)
 {
     const char* path = getenv("KV_FRAME_SNAPSHOT");
     const char* at = getenv("KV_FRAME_SNAPSHOT_AT");
-    if (!path || g_frames != (at ? atol(at) : 120) || w <= 0 || h <= 0)
+    if (!path || g_snapped || g_frames < (at ? atol(at) : 120) || w <= 0 || h <= 0)
         return;
+    g_snapped = 1;
     void (*readPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) =
         (void (*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))dlsym(RTLD_DEFAULT, "glReadPixels");
     unsigned char* px = malloc((size_t)w * (size_t)h * 4);
@@ -89,6 +94,7 @@ static void frameEnded(int w, int h)
         if (!g_log)
             return;
     }
+    g_width = w, g_height = h;
     fprintf(g_log, "%lld %lld %ld %d %d\n", (long long)g_start, (long long)now(), g_draws, w, h);
     fflush(g_log);
     g_draws = 0;
@@ -139,6 +145,30 @@ void SDL_RenderPresent(SDL_Renderer* renderer)
     real(renderer);
     frameEnded(w, h);
 }
+
+// A box of the back buffer copied to the window ends a frame of the window's last size.
+typedef void (*CopySubBuffer)(void*, unsigned long, int, int, int, int);
+static CopySubBuffer g_copySubBuffer;
+
+static void copySubBuffer(void* display, unsigned long drawable, int x, int y, int w, int h)
+{
+    g_copySubBuffer(display, drawable, x, y, w, h);
+    frameEnded(g_width, g_height);
+}
+
+static void* procAddress(const char* via, const unsigned char* name)
+{
+    void* (*real)(const unsigned char*) = (void* (*)(const unsigned char*))next(via);
+    void* f = real(name);
+    if (f && strcmp((const char*)name, "glXCopySubBufferMESA") == 0) {
+        g_copySubBuffer = (CopySubBuffer)f;
+        return (void*)copySubBuffer;
+    }
+    return f;
+}
+
+void* glXGetProcAddressARB(const unsigned char* name) { return procAddress("glXGetProcAddressARB", name); }
+void* glXGetProcAddress(const unsigned char* name) { return procAddress("glXGetProcAddress", name); }
 
 // The draw calls of a frame: both entry points are GL 1.1, called straight
 // from the program rather than through an extension loader.

@@ -549,11 +549,11 @@ void GXSmartLayer::drawContent()
                 break;
             visitChild(child);
         }
-        draw();
+        drawNotingBlank();
         for (; i < m_pChildren->count(); ++i)
             visitChild(static_cast<GXNode*>(m_pChildren->objectAtIndex(i)));
     } else {
-        draw();
+        drawNotingBlank();
     }
     if (!(_smartFlags & RenderingToTexture))
         m_uOrderOfArrival = 0;

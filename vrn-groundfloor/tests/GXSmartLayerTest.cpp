@@ -14,6 +14,7 @@
 
 #include "gxext/controls/GXControl.h"
 
+#include "gx/GXDamage.h"
 #include "gx/GXLayerColor.h"
 #include "gx/GXScene.h"
 
@@ -119,6 +120,27 @@ TEST_F(SmartLayerTest, ClickThroughAndDisabledLayersClaimNoTouch)
     EXPECT_EQ(director->getTouchDispatcher()->findHandler(layer), nullptr);
     layer->setUserInteractionEnabled(true);
     EXPECT_NE(director->getTouchDispatcher()->findHandler(layer), nullptr);
+}
+
+TEST_F(SmartLayerTest, CoinsFlyingOnALayerAsLargeAsTheWindowThatDrawsNothingItselfAreShownAsTheirBoxes)
+{
+    ASSERT_TRUE(view->partialPresentOffered()) << "the driver offers no copy of part of the back buffer";
+    scene->addChild(GXLayerColor::create(gxColor4B{20, 40, 60, 255}, 1024, 768));
+    GXSmartLayer* overlay = GXSmartLayer::create();
+    overlay->setContentSize(GXSize(1024, 768));
+    overlay->setAnimationLayer(true);
+    GXLayerColor* coin = GXLayerColor::create(gxColor4B{250, 200, 30, 255}, 30, 30);
+    overlay->addChild(coin);
+    scene->addChild(overlay);
+    pump(3);
+    const unsigned int partial = view->partialPresents(), inPart = GXDamage::framesPutBackInPart();
+    for (int k = 1; k <= 4; ++k) {
+        coin->setPosition(GXPoint(float(100 + 10 * k), float(100 + 5 * k)));
+        pump(1);
+    }
+    // The first may follow a whole present; the others put back and show the coin's way alone.
+    EXPECT_GE(view->partialPresents(), partial + 3) << "frames shown as a box";
+    EXPECT_GE(GXDamage::framesPutBackInPart(), inPart + 3) << "frames that put back part of the kept window";
 }
 
 TEST_F(SmartLayerTest, OpacityReachesDescendantsScaledByTheirSavedOpacities)

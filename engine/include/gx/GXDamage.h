@@ -37,6 +37,12 @@
 //   What nodes before the layer leave in depth or stencil is not kept.
 //   A frame over the copy that does not reach the layer, or draws into a
 //   render target before it, is to be drawn again in full.
+// - What a frame drew from the layer on (drawnFromLayer()): the boxes of the
+//   visible nodes of the layer's subtree and of what its ancestors draw after
+//   it that drew something themselves, noted in the current epoch. A frame
+//   over the copy then needs to put back only the copy's pixels where that
+//   was last frame, and shows the window changed only there, where it is now
+//   and in the rectangle repaired.
 // - Main thread only.
 #include "gx/GXGeometry.h"
 
@@ -122,6 +128,14 @@ public:
     // Frames drawn over the copy, for tests.
     static unsigned int framesOverPicture() { return s_framesOverPicture; }
     static void noteFrameOverPicture() { ++s_framesOverPicture; }
+    // Of those, the frames that put back only part of the copy, for tests.
+    static unsigned int framesPutBackInPart() { return s_framesPutBackInPart; }
+    static void noteFramePutBackInPart() { ++s_framesPutBackInPart; }
+    // After a frame drew the kept layer: the window box of what it drew from
+    // the layer on (empty: nothing); false when some of it is not known.
+    static bool drawnFromLayer(GXRect& pixels);
+    // Adds the box of what a subtree drew in this frame; false when not known.
+    static bool paintedBox(const GXNode* node, GXRect& pixels);
 
 private:
     enum class Phase { Off, Watching, BeforeLayer };
@@ -145,7 +159,7 @@ private:
     static GXFrameCanvas* s_takeInto;
     static GXRect s_repair;
     static int s_takeWidth, s_takeHeight;
-    static unsigned int s_framesOverPicture;
+    static unsigned int s_framesOverPicture, s_framesPutBackInPart;
 };
 
 // The window's last frame kept in a texture of the window's size, so a frame
@@ -161,8 +175,9 @@ public:
     // Copies the back buffer (the whole of it, or a rectangle of it) into the canvas.
     bool keep(int width, int height, unsigned long long epoch);
     void keepRect(const GXRect& pixels, unsigned long long epoch);
-    // Puts the canvas back on the whole back buffer.
+    // Puts the canvas back on the whole back buffer, or on a rectangle of it.
     void show() const;
+    void showRect(const GXRect& pixels) const;
     void forget() { _valid = false; }
 
 private:

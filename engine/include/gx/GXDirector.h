@@ -172,12 +172,20 @@ protected:
         bool noteBoxes = false, overPicture = false, takePicture = false;
         // Over the kept window: the rectangle drawn again before the layer.
         GXRect repair;
+        // Over the kept window: put back only where the last frame drew from the layer on.
+        bool putBackPart = false;
     };
     void drawLayers(const FramePlan& plan);
     void beginWindowFrame(const FramePlan& plan);
     // Whether the window kept under the animation layer shows what a full frame would draw there.
     bool pictureUnderLayerHolds(GXRect& repair) const;
     bool pictureWorthTaking() const;
+    // Whether a frame over the kept window needs to put back only the last
+    // frame's box of what lies over it: the back buffer holds that frame.
+    bool putBackInPart(const GXRect& repair) const;
+    // After a frame: where it drew from the animation layer on, and the box
+    // to present (null: all of it).
+    const GXRect* noteOverlay(const FramePlan& plan, const GXRect* cut, GXRect& present);
     void keepCanvas(const GXRect* limit, bool keep);
     // Frames drawn while nothing runs at the full rate are kept for the next one.
     bool canvasWorthKeeping() const;
@@ -226,6 +234,11 @@ protected:
     bool m_bUnderLayerFresh = false;
     unsigned int m_uUnusedUnderLayer = 0;
     unsigned long long m_ullDrawnGeometryUnder = 0;
+    // Where the last frame drew from the animation layer on (window pixels).
+    GXRect m_obOverlayBox;
+    bool m_bOverlayBoxKnown = false;
+    // Whether the back buffer holds every pixel of the frame last presented.
+    bool m_bBackBufferWhole = false;
     gxDirectorProjection m_eProjection = kGXDirectorProjection3D;
     GXSize m_obWinSizeInPoints;
     float m_fContentScaleFactor = 1.0f;

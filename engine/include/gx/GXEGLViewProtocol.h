@@ -36,6 +36,9 @@ public:
     virtual void presentFrame(const GXRect* /*damage*/) { swapBuffers(); }
     // Whether a frame with this damage would be presented as its box alone.
     virtual bool presentsInPart(const GXRect& /*damage*/) const { return false; }
+    // Whether the last present left the back buffer as the frame drew it
+    // (a copy of part of it does; after a swap it is undefined).
+    virtual bool presentKeptBackBuffer() const { return false; }
     virtual void setIMEKeyboardState(bool) {}
 
     virtual const GXSize& getFrameSize() const { return m_obScreenSize; }

@@ -290,8 +290,13 @@ public:
         // the box holds while nothing drawn before the layer moves.
         unsigned long long underEpoch = 0;
         bool subtreeKnown = false;
+        // Its own draw() issued no draw call when last visited (a mere container).
+        bool blank = false;
     };
     const DrawnBox& drawnBox() const { return m_drawnBox; }
+    // Adds the window box of what the visible subtree drew in this frame,
+    // noted in the current epoch; false when some of it is not known.
+    virtual bool addDrawnBox(GXRect& pixels) const;
     // Whether draw() stays inside the content rectangle. A node that draws
     // elsewhere (lines, particles, whole-window effects) answers false.
     virtual bool drawsInsideContentBox() const { return true; }
@@ -306,6 +311,8 @@ protected:
     bool outsideLimitedFrame();
     // After the subtree was drawn: its box, from its own and its children's.
     void noteDrawnSubtree();
+    // draw(), noting whether it drew anything.
+    void drawNotingBlank();
     // Sets the stamp here and on every ancestor, and tells GXDamage where the change was.
     void stampUp(unsigned long long stamp, bool geometry);
     void childrenAlloc();

@@ -71,6 +71,8 @@ public:
     // Where one of the batch's sprites was last drawn on the window
     // (GXDamage); false when the batch moved or was not drawn since.
     bool drawnBoxOf(const GXSprite* sprite, GXRect& pixels) const;
+    // The quads of all its sprites, drawn by the batch itself.
+    bool addDrawnBox(GXRect& pixels) const override;
 
 private:
     void swap(int oldIndex, int newIndex);

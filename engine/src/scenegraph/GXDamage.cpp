@@ -1,6 +1,7 @@
 #include "gx/GXDamage.h"
 #include "textures/GXTextureGL.h"
 
+#include "gx/GXArray.h"
 #include "gx/GXDirector.h"
 #include "gx/GXEGLViewProtocol.h"
 #include "gx/GXNode.h"
@@ -34,7 +35,7 @@ bool GXDamage::s_pictureTaken = false, GXDamage::s_reached = false, GXDamage::s_
 GXFrameCanvas* GXDamage::s_takeInto = nullptr;
 GXRect GXDamage::s_repair;
 int GXDamage::s_takeWidth = 0, GXDamage::s_takeHeight = 0;
-unsigned int GXDamage::s_framesOverPicture = 0;
+unsigned int GXDamage::s_framesOverPicture = 0, GXDamage::s_framesPutBackInPart = 0;
 
 void GXDamage::notePainted(GXNode* node)
 {
@@ -287,6 +288,34 @@ bool GXDamage::leftOutUnderLayer(GXNode* node)
     return true;
 }
 
+bool GXDamage::paintedBox(const GXNode* node, GXRect& pixels) { return node->addDrawnBox(pixels); }
+
+bool GXDamage::drawnFromLayer(GXRect& pixels)
+{
+    if (!s_layer)
+        return false;
+    GXRect box;
+    if (!paintedBox(s_layer, box))
+        return false;
+    const GXNode* child = s_layer;
+    for (const GXNode* parent = child->getParent(); parent; child = parent, parent = parent->getParent()) {
+        // A parent draws itself after its children below zero.
+        if (child->getZOrder() < 0 && !parent->m_drawnBox.blank) {
+            if (parent->m_drawnBox.epoch != s_epoch)
+                return false;
+            box = unite(box, parent->m_drawnBox.own);
+        }
+        bool after = false;
+        for (const GXObject* o : *parent->m_pChildren) {
+            if (after && !paintedBox(static_cast<const GXNode*>(o), box))
+                return false;
+            after = after || o == child;
+        }
+    }
+    pixels = box;
+    return true;
+}
+
 GXDamage::Placement GXDamage::placementNow()
 {
     Placement placement;
@@ -408,6 +437,13 @@ void GXFrameCanvas::show() const
 {
     if (_valid)
         copy(_framebuffer, 0, 0, 0, _width, _height);
+}
+
+void GXFrameCanvas::showRect(const GXRect& pixels) const
+{
+    if (_valid && !pixels.isNull())
+        copy(_framebuffer, 0, static_cast<GLint>(pixels.getMinX()), static_cast<GLint>(pixels.getMinY()),
+             static_cast<GLint>(pixels.getMaxX()), static_cast<GLint>(pixels.getMaxY()));
 }
 
 } // namespace gx

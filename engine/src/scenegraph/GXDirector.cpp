@@ -459,6 +459,7 @@ void GXDirector::renderFrame()
     if (std::exchange(m_bUnderLayerFresh, false))
         m_uUnusedUnderLayer = plan.overPicture ? 0 : m_uUnusedUnderLayer + 1;
     plan.takePicture = !plan.limit && !plan.overPicture && pictureWorthTaking();
+    plan.putBackPart = plan.overPicture && putBackInPart(plan.repair);
     // The window kept under an animation layer is repaired where boxes are known.
     plan.noteBoxes = keep || GXDamage::layerKept();
     m_bRedrawRequested = false;
@@ -469,9 +470,12 @@ void GXDirector::renderFrame()
         (plan.limit || plan.overPicture) && (GXDamage::tainted() || (plan.overPicture && !GXDamage::reachedLayer()));
     if (redrawn) {
         plan.takePicture = pictureWorthTaking();
+        plan.overPicture = plan.putBackPart = false;
         drawLayers(FramePlan{nullptr, plan.noteBoxes, false, plan.takePicture, GXRect()});
     } else if (plan.overPicture) {
         GXDamage::noteFrameOverPicture();
+        if (plan.putBackPart)
+            GXDamage::noteFramePutBackInPart();
     }
     m_bUnderLayerFresh = plan.takePicture && GXDamage::pictureTaken();
     m_ullDrawnGeometryUnder = GXDamage::geometryUnder();
@@ -485,8 +489,13 @@ void GXDirector::renderFrame()
     const GXRect* cut = plan.limit && !redrawn ? plan.limit : nullptr;
     keepCanvas(cut, keep);
     m_ullFrameEpoch = GXDamage::epoch();
-    if (m_pobOpenGLView)
-        m_pobOpenGLView->presentFrame(cut);
+    GXRect box;
+    const GXRect* present = noteOverlay(plan, cut, box);
+    if (m_pobOpenGLView) {
+        m_pobOpenGLView->presentFrame(present);
+        // A cut frame left the rest of the back buffer as it was.
+        m_bBackBufferWhole = (!cut || m_bBackBufferWhole) && m_pobOpenGLView->presentKeptBackBuffer();
+    }
     if (m_bDisplayStats)
         calculateMPF();
 }
@@ -562,7 +571,11 @@ void GXDirector::beginWindowFrame(const FramePlan& plan)
     const bool depthStencil =
         m_bDepthStencilDirty || plan.limit || glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST);
     // The kept window covers every pixel; depth and stencil are cleared before the scissor.
-    if (plan.overPicture) {
+    if (plan.putBackPart) {
+        m_pUnderLayer->showRect(m_obOverlayBox);
+        if (depthStencil)
+            glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    } else if (plan.overPicture) {
         m_pUnderLayer->show();
         if (depthStencil)
             glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -606,6 +619,41 @@ bool GXDirector::pictureUnderLayerHolds(GXRect& repair) const
     while (root->getParent())
         root = root->getParent();
     return root == m_pRunningScene && m_pUnderLayer->holds(width, height);
+}
+
+bool GXDirector::putBackInPart(const GXRect& repair) const
+{
+    if (!m_bOverlayBoxKnown || !m_bBackBufferWhole)
+        return false;
+    int width = 0, height = 0;
+    framePixels(m_pobOpenGLView, width, height);
+    const GXRect changed = GXDamage::unite(m_obOverlayBox, repair);
+    return changed.size.width * changed.size.height <= 0.5f * width * height;
+}
+
+const GXRect* GXDirector::noteOverlay(const FramePlan& plan, const GXRect* cut, GXRect& present)
+{
+    if (!m_pobOpenGLView)
+        return nullptr;
+    // A cut frame drew what lies over the layer only inside its rectangle.
+    if (cut) {
+        m_obOverlayBox = GXDamage::unite(m_obOverlayBox, *cut);
+        return cut;
+    }
+    const bool before = m_bOverlayBoxKnown;
+    const GXRect last = m_obOverlayBox;
+    int width = 0, height = 0;
+    framePixels(m_pobOpenGLView, width, height);
+    GXRect drawn;
+    m_bOverlayBoxKnown = GXDamage::layerKept() && (plan.overPicture || GXDamage::pictureTaken()) &&
+                         GXDamage::drawnFromLayer(drawn) &&
+                         (!m_pNotificationNode || GXDamage::paintedBox(m_pNotificationNode, drawn));
+    m_obOverlayBox = m_bOverlayBoxKnown ? wholePixels(drawn, width, height) : GXRect();
+    if (!plan.overPicture || !before || !m_bOverlayBoxKnown)
+        return nullptr;
+    // The window changed where the things over the layer were and are, and where it was repaired.
+    present = GXDamage::unite(GXDamage::unite(last, m_obOverlayBox), plan.repair);
+    return present.size.width * present.size.height <= 0.5f * width * height ? &present : nullptr;
 }
 
 // A copy taken is used while only the layer changes; after two unused ones

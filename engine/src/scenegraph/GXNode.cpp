@@ -7,6 +7,7 @@
 #include "gx/GXDamage.h"
 #include "gx/GXGLProgram.h"
 #include "gx/GXGrid.h"
+#include "gx/GXTextureAtlas.h"
 #include "gx/GXDictionary.h"
 #include "gx/kazmath.h"
 
@@ -468,13 +469,13 @@ void GXNode::visit() {
             if (!child || child->m_nZOrder >= 0) break;
             child->visit();
         }
-        draw();
+        drawNotingBlank();
         for (; i < m_pChildren->count(); ++i) {
             auto* child = static_cast<GXNode*>(m_pChildren->objectAtIndex(i));
             if (child) child->visit();
         }
     } else {
-        draw();
+        drawNotingBlank();
     }
     m_uOrderOfArrival = 0;
     if (grid) grid->afterDraw(this);
@@ -482,11 +483,28 @@ void GXNode::visit() {
     kmGLPopMatrix();
 }
 
+void GXNode::drawNotingBlank() {
+    const unsigned int draws = g_uNumberOfDraws;
+    draw();
+    m_drawnBox.blank = g_uNumberOfDraws == draws;
+}
+
 bool GXNode::outsideLimitedFrame() {
     if (GXDamage::watchingLayers()) return GXDamage::leftOutUnderLayer(this);
     if (!GXDamage::limited() || m_drawnBox.epoch != GXDamage::epoch() || !m_drawnBox.subtreeKnown) return false;
     if (m_drawnBox.subtree.intersectsRect(GXDamage::clip())) return false;
     GXDamage::noteSkipped();
+    return true;
+}
+
+bool GXNode::addDrawnBox(GXRect& pixels) const {
+    if (!m_bVisible) return true;
+    if (m_drawnBox.epoch != GXDamage::epoch() || !drawsInsideContentBox()) return false;
+    // A container that draws nothing itself (a layer as large as the window) adds only its children.
+    if (!m_drawnBox.blank) pixels = GXDamage::unite(pixels, m_drawnBox.own);
+    if (m_pChildren)
+        for (const GXObject* o : *m_pChildren)
+            if (!static_cast<const GXNode*>(o)->addDrawnBox(pixels)) return false;
     return true;
 }
 
@@ -695,6 +713,8 @@ void GXNode::transform() {
         m_drawnBox.subtree = m_drawnBox.own;
         m_drawnBox.subtreeKnown = false;
     }
+    // A visit of its own may draw without telling.
+    m_drawnBox.blank = false;
 }
 
 void GXNode::setGrid(GXGridBase* grid) {

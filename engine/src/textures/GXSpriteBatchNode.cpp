@@ -356,6 +356,17 @@ bool GXSpriteBatchNode::drawnBoxOf(const GXSprite* sprite, GXRect& pixels) const
     return GXDamage::windowBox(m_drawnPlacement, GXRect(left, bottom, right - left, top - bottom), pixels);
 }
 
+bool GXSpriteBatchNode::addDrawnBox(GXRect& pixels) const {
+    if (!m_bVisible) return true;
+    if (m_drawnPlacement.epoch != GXDamage::epoch()) return false;
+    for (const GXObject* o : *m_pobDescendants) {
+        GXRect box;
+        if (!drawnBoxOf(static_cast<const GXSprite*>(o), box)) return false;
+        pixels = GXDamage::unite(pixels, box);
+    }
+    return true;
+}
+
 namespace {
 // An opaque texture whose every quad is at full opacity, through the standard
 // program with "over" blending: the same pixels without blending, which a

@@ -7,6 +7,7 @@
 #include "gx/GXGLProgram.h"
 #include "gx/GXImage.h"
 #include "gx/GXLog.h"
+#include "gx/GXTextureAtlas.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -122,6 +123,7 @@ void GXTexture2D::drawInRect(const GXRect& r) {
     glVertexAttribPointer(kGXVertexAttrib_Position, 2, GL_FLOAT, GL_FALSE, 0, vertices);
     glVertexAttribPointer(kGXVertexAttrib_TexCoords, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ++g_uNumberOfDraws;
 }
 
 std::string GXTexture2D::getExtraDescription() const {

@@ -8,6 +8,7 @@
 #include "GXTextureTestSupport.h"
 
 #include "gx/GXDamage.h"
+#include "gx/GXDrawNode.h"
 #include "gx/GXLayerColor.h"
 #include "gx/GXScene.h"
 #include "gx/GXSprite.h"
@@ -15,6 +16,8 @@
 #include "gx/GXTexture2D.h"
 #include "gx/GXTextureAtlas.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -23,6 +26,9 @@ using namespace gx;
 namespace {
 
 // The test window's view, reading back every frame just before it is shown.
+// With `partial` on it acts as a window that can be shown a box of the back
+// buffer alone: such a present reads back only the box into what is shown,
+// and leaves the back buffer; after a whole one the back buffer is spoilt.
 struct CapturingView : GXEGLViewProtocol {
     explicit CapturingView(GXEGLViewProtocol* window) : inner(window)
     {
@@ -41,8 +47,45 @@ struct CapturingView : GXEGLViewProtocol {
         glReadPixels(0, 0, GLsizei(size.width), GLsizei(size.height), GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
         inner->swapBuffers();
     }
+    bool presentsInPart(const GXRect& damage) const override
+    {
+        const GXSize size = getFrameSize();
+        return partial && !shown.empty() && damage.size.width * damage.size.height < size.width * size.height;
+    }
+    void presentFrame(const GXRect* damage) override
+    {
+        kept = false;
+        if (!damage || !presentsInPart(*damage)) {
+            swapBuffers();
+            if (partial) {
+                glClearColor(1, 0, 1, 1);
+                glClear(GL_COLOR_BUFFER_BIT);
+                glClearColor(0, 0, 0, 1);
+            }
+            return;
+        }
+        const int width = int(getFrameSize().width), height = int(getFrameSize().height);
+        const int left = std::max(0, int(std::floor(damage->getMinX())));
+        const int bottom = std::max(0, int(std::floor(damage->getMinY())));
+        const int right = std::min(width, int(std::ceil(damage->getMaxX())));
+        const int top = std::min(height, int(std::ceil(damage->getMaxY())));
+        std::vector<unsigned char> rows(std::size_t(std::max(0, right - left)) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_BACK);
+        for (int y = bottom; y < top && right > left; ++y) {
+            glReadPixels(left, y, right - left, 1, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+            std::copy(rows.begin(), rows.end(), shown.begin() + (std::ptrdiff_t(y) * width + left) * 4);
+        }
+        kept = true;
+        ++partialPresents;
+        shownBox = GXRect(float(left), float(bottom), float(right - left), float(top - bottom));
+    }
+    bool presentKeptBackBuffer() const override { return kept; }
     GXEGLViewProtocol* inner;
     std::vector<unsigned char> shown;
+    bool partial = false, kept = false;
+    unsigned int partialPresents = 0;
+    GXRect shownBox;
 };
 
 // Keeps its children inside its rectangle with a scissor, as a scroll view does.
@@ -53,6 +96,12 @@ struct ClipNode : GXNode {
         GXNode::visit();
         GXDirector::sharedDirector()->getOpenGLView()->popScissorInPoints();
     }
+};
+
+// Draws a texture straight, as a node of the program's own may.
+struct TexturePainter : GXNode {
+    void draw() override { texture->drawInRect(GXRect(0, 0, 16, 16)); }
+    GXTexture2D* texture = nullptr;
 };
 
 GXTexture2D* makeTexture(int w, int h, const std::function<void(int, int, unsigned char*)>& texel)
@@ -359,6 +408,111 @@ TEST_P(DirectorDamageTest, WhileOnlyAnAnimationLayerChangesTheWindowUnderItIsPut
     frame(&draws);
     EXPECT_EQ(draws, 13u);
     EXPECT_EQ(GXDamage::layerKept(), nullptr) << "the director still points at a layer that has gone";
+}
+
+TEST_P(DirectorDamageTest, CoinsFlyingOverTheKeptWindowArePutBackAndShownOnlyWhereTheyWereAndAre)
+{
+    window->partial = true;
+    auto* flying = GXNode::create();
+    flying->setContentSize(GXSize(320, 240)); // as large as the window, drawing nothing itself
+    flying->setAnimationLayer(true);
+    std::vector<GXLayerColor*> coins;
+    for (int i = 0; i < 3; ++i) {
+        coins.push_back(GXLayerColor::create(gxColor4B{240, GLubyte(160 + 20 * i), 40, 200}, 24, 24));
+        flying->addChild(coins.back());
+    }
+    // And one drawn by a batch, which notes no box of its own.
+    GXTexture2D* texture = makeTexture(8, 8, [](int x, int y, unsigned char* p) {
+        p[0] = GLubyte(30 * x), p[1] = GLubyte(30 * y), p[2] = 200, p[3] = 255;
+    });
+    auto* batch = GXSpriteBatchNode::createWithTexture(texture, 2);
+    auto* batchCoin = GXSprite::createWithTexture(texture);
+    batch->addChild(batchCoin);
+    flying->addChild(batch);
+    // And one drawn straight from its texture.
+    auto* painted = new TexturePainter();
+    painted->autorelease();
+    painted->texture = texture;
+    painted->setContentSize(GXSize(16, 16));
+    flying->addChild(painted);
+    scene->addChild(flying);
+    // Step k of the flight: a coin fades on the way, and later the glow under them.
+    auto place = [&](int k) {
+        for (int i = 0; i < 3; ++i)
+            coins[i]->setPosition(GXPoint(float(30 + 40 * i + 6 * k), float(150 - 5 * k)));
+        batchCoin->setPosition(GXPoint(float(60 + 5 * k), float(120 - 4 * k)));
+        painted->setPosition(GXPoint(float(140 - 4 * k), float(100 + 3 * k)));
+        // Set only when they change: setting a colour redraws it.
+        if (coins[0]->getOpacity() != (k >= 3 ? 90 : 200))
+            coins[0]->setOpacity(k >= 3 ? 90 : 200);
+        if (glow->getOpacity() != (k >= 5 ? 220 : 120))
+            glow->setOpacity(k >= 5 ? 220 : 120);
+    };
+    auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        std::size_t n = a.size() == b.size() ? 0 : std::max(a.size(), b.size());
+        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            n += a[i] != b[i];
+        return n;
+    };
+    place(0);
+    frame();
+    frame();
+    constexpr int kSteps = 8;
+    std::vector<std::vector<unsigned char>> shown(kSteps + 1);
+    const unsigned int over = GXDamage::framesOverPicture(), inPart = GXDamage::framesPutBackInPart(),
+                       presents = window->partialPresents;
+    float largest = 0;
+    for (int k = 1; k <= kSteps; ++k) {
+        place(k);
+        shown[k] = frame();
+        // Before the glow changes, what changed lies on the coins' way alone.
+        if (k < 5)
+            largest = std::max(largest, window->shownBox.size.width * window->shownBox.size.height);
+    }
+    EXPECT_EQ(GXDamage::framesOverPicture(), over + kSteps) << "frames drawn over the kept window";
+    EXPECT_EQ(window->partialPresents, presents + kSteps) << "frames shown as a box";
+    // The first after the whole present puts back all of the copy: the back buffer was lost.
+    EXPECT_EQ(GXDamage::framesPutBackInPart(), inPart + kSteps - 1) << "frames that put back part of the copy";
+    EXPECT_LT(largest, 320.0f * 240 / 6) << "a box shown holds more than the coins' way";
+    // Each frame shown is what a full redraw of its step shows.
+    for (int k = kSteps; k >= 1; --k) {
+        SCOPED_TRACE(k);
+        place(k);
+        director->setNeedsRedraw();
+        EXPECT_EQ(differing(frame(), shown[k]), 0u) << "bytes that differ from a full redraw";
+    }
+
+    // What lies over the kept window covers much of it, or may draw anywhere: shown whole.
+    const std::vector<std::pair<const char*, std::function<void()>>> wide = {
+        {"a coin grown over half the window", [&] { coins[1]->setScale(9); }},
+        {"a trail drawn as lines",
+         [&] {
+             coins[1]->setScale(1);
+             auto* trail = GXDrawNode::create();
+             trail->drawSegment(GXPoint(40, 60), GXPoint(150, 90), 3, gxColor4F{1, 1, 1, 1});
+             flying->addChild(trail);
+         }},
+    };
+    for (const auto& [name, change] : wide) {
+        SCOPED_TRACE(name);
+        place(1);
+        frame();
+        place(2);
+        frame();
+        const unsigned int before = window->partialPresents, overBefore = GXDamage::framesOverPicture();
+        change();
+        place(3);
+        const std::vector<unsigned char> drawn = frame();
+        place(4);
+        const std::vector<unsigned char> next = frame();
+        EXPECT_GT(GXDamage::framesOverPicture(), overBefore) << "not drawn over the kept window";
+        EXPECT_EQ(window->partialPresents, before) << "shown as a box";
+        director->setNeedsRedraw();
+        EXPECT_EQ(differing(frame(), next), 0u) << "bytes that differ from a full redraw";
+        place(3);
+        director->setNeedsRedraw();
+        EXPECT_EQ(differing(frame(), drawn), 0u) << "bytes that differ from a full redraw";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Projections, DirectorDamageTest,

@@ -5,6 +5,7 @@
 #include "gx/GXGLProgram.h"
 #include "gx/GXLabelTTF.h"
 #include "gx/GXRenderTexture.h"
+#include "gx/GXTextureAtlas.h"
 #include "gx/GXScene.h"
 #include "gx/GXTexture2D.h"
 
@@ -220,6 +221,7 @@ void GXControlSwitchSprite::draw()
     glVertexAttribPointer(kGXVertexAttrib_Color, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                           base + offsetof(gxV3F_C4B_T2F, colors));
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ++g_uNumberOfDraws;
     glActiveTexture(GL_TEXTURE0);
 }
 

@@ -261,11 +261,14 @@ void GXEGLView::presentFrame(const GXRect* damage)
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(_window, &width, &height);
     GXRect box;
+    _backBufferKept = false;
     if (_present.choose(damage, width, height, &box) == GXPresentChoice::Present::Partial) {
         if (box.size.width <= 0 || box.size.height <= 0 ||
             subbuffer::copy(int(box.getMinX()), int(box.getMinY()), int(box.size.width), int(box.size.height))) {
             ++_partialPresents;
             _present.presented(width, height);
+            // A copy of part of the back buffer leaves it as it was.
+            _backBufferKept = true;
             return;
         }
         // The context cannot copy after all: frames go whole from now on. This

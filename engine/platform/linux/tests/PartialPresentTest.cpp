@@ -17,6 +17,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <vector>
 #include <string>
 
 using namespace gx;
@@ -202,4 +203,51 @@ TEST_F(PartialPresentTest, AfterTheWindowIsExposedOrShownAgainTheNextFrameIsPres
         frame();
         EXPECT_EQ(view->partialPresents(), partial + 1);
     }
+}
+
+TEST_F(PartialPresentTest, CoinsFlyingOverTheKeptWindowReachItAsTheirBoxesAndTheWindowMatchesAWholePresentOfAFullRedraw)
+{
+    ASSERT_TRUE(view->partialPresentOffered()) << "the driver offers no copy of part of the back buffer";
+    // Coins over the scene, on a layer as large as the window that draws nothing itself.
+    auto* flying = GXNode::create();
+    flying->setContentSize(GXSize(kWidth, kHeight));
+    flying->setAnimationLayer(true);
+    std::vector<GXLayerColor*> coins;
+    for (int i = 0; i < 3; ++i) {
+        coins.push_back(GXLayerColor::create(gxColor4B{200, GLubyte(40 * i), 250, 255}, 20, 20));
+        flying->addChild(coins.back());
+    }
+    light->getParent()->addChild(flying);
+    auto place = [&](int k) {
+        for (int i = 0; i < 3; ++i)
+            coins[i]->setPosition(GXPoint(float(20 + 50 * i + 9 * k), float(60 + 6 * k)));
+    };
+    constexpr int kSteps = 6;
+    const Rgb finalColour{250, 40, 200}, coinColour{200, 0, 250};
+    // The reference: the last step drawn in full and presented whole.
+    place(kSteps);
+    const std::string whole = settled(finalColour);
+    ASSERT_EQ(at(whole, 84, 106), coinColour) << "the window never showed the coin";
+
+    // The flight from the start, the light under the coins changing on the first step.
+    place(0);
+    settled(Rgb{20, 20, 240});
+    spoilBackBuffer();
+    const unsigned int partial = view->partialPresents(), inPart = GXDamage::framesPutBackInPart();
+    setLight(finalColour);
+    for (int k = 1; k <= kSteps; ++k) {
+        place(k);
+        frame();
+    }
+    EXPECT_EQ(view->partialPresents(), partial + kSteps) << "steps presented whole";
+    // The first step puts back the whole kept window: the back buffer was lost with the whole present.
+    EXPECT_EQ(GXDamage::framesPutBackInPart(), inPart + kSteps - 1) << "steps that put back only part of it";
+    std::string shown;
+    testsupport::waitFor(
+        [&] {
+            shown = grab();
+            return at(shown, 84, 106) == coinColour && at(shown, 250, 185) == finalColour;
+        },
+        std::chrono::seconds(30));
+    EXPECT_EQ(differing(shown, whole), 0u) << "bytes of the window that differ from a whole present";
 }

@@ -32,6 +32,7 @@ public:
     // copies part of the back buffer (see GXPresentChoice), otherwise swapped whole.
     void presentFrame(const GXRect* damage) override;
     bool presentsInPart(const GXRect& damage) const override;
+    bool presentKeptBackBuffer() const override { return _backBufferKept; }
     // Frames presented as a part of the window, for tests.
     unsigned int partialPresents() const { return _partialPresents; }
     bool partialPresentOffered() const { return _present.partialOffered(); }
@@ -113,6 +114,7 @@ private:
     int _savedX = 0, _savedY = 0, _savedW = 0, _savedH = 0;
     GXSize _designBox;
     GXPresentChoice _present;
+    bool _backBufferKept = false;
     unsigned int _partialPresents = 0;
     void notifyFullscreen();
     void applyDesign(int width, int height);
