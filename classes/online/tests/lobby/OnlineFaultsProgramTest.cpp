@@ -454,8 +454,9 @@ TEST_F(OnlineFaultsProgramTest, TheOtherOnlineButtonsWithTheGameServerDownShowOn
         EXPECT_FALSE(testsupport::waitFor([&] { return showsText(alice, title); }, 10s))
             << "a second box\n"
             << alice.uiMap() << alice.log();
-        if (gone(alice, "onlineArenaButton"))
+        if (gone(alice, "onlineArenaButton")) {
             ASSERT_TRUE(alice.navigate("backButton", "onlineArenaButton")) << alice.uiMap();
+        }
     }
     EXPECT_EQ(alice.stop(), 0) << alice.log();
 }
