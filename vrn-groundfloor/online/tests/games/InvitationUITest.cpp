@@ -166,6 +166,23 @@ TEST_F(InvitationUITest, ThePanelFollowsTheSceneThatStays)
     }
 }
 
+// Shown in the frame a switch was asked in, the panel waits for the scene
+// switched to and shows over it.
+TEST_F(InvitationUITest, APanelShownDuringASwitchShowsOverTheSceneSwitchedTo)
+{
+    gx::GXObjectPtr<gx::GXScene> next(gx::GXScene::create());
+    director->replaceScene(next.get());
+    auto panel = OnlineGameInvitationController::create(0, nullptr);
+    int answers = 0;
+    panel->show([&](OnlineGameInvitationController*, OnlineGameInvitationController::InvitationAnswer) { ++answers; });
+    ASSERT_TRUE(pumpUntil([&] {
+        return director->getRunningScene() == next.get() && OnlineGameInvitationController::current() == panel.get() &&
+               panel->getRootNode()->isRunning() && next->isAncestor(panel->getRootNode());
+    })) << "the panel is not over the scene switched to";
+    panel->_onDeclineClicked();
+    EXPECT_TRUE(pumpUntil([&] { return answers == 1; }));
+}
+
 TEST_F(InvitationUITest, DecliningSendsARefusal)
 {
     signIn();
