@@ -26,6 +26,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -176,14 +177,14 @@ protected:
     std::string xdotool(const std::string& actions)
     {
         std::string out;
-        bool finished = false;
+        std::atomic<bool> finished{false};
         std::thread worker([&] {
             testsupport::runCommand("DISPLAY=" + xserver().display() + " timeout 20 xdotool search --sync --name '" +
                                         title + "' " + actions + " 2>&1",
                                     &out);
             finished = true;
         });
-        pumpUntil([&] { return finished; }, std::chrono::seconds(30));
+        pumpUntil([&] { return finished.load(); }, std::chrono::seconds(30));
         worker.join();
         pump(3);
         return out;

@@ -5,6 +5,11 @@
 #include "gx/GXSet.h"
 #include "gx/GXString.h"
 
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
 using namespace gx;
 
 namespace {
@@ -23,7 +28,8 @@ protected:
 };
 } // namespace
 
-TEST_F(PoolTest, AutoreleasedObjectDiesAtPopUnlessRetained) {
+TEST_F(PoolTest, AutoreleasedObjectDiesAtPopUnlessRetained)
+{
     int deaths = 0;
     GXPoolManager::sharedPoolManager()->push();
     auto* loose = new Tracked(&deaths);
@@ -40,7 +46,8 @@ TEST_F(PoolTest, AutoreleasedObjectDiesAtPopUnlessRetained) {
     EXPECT_EQ(deaths, 2);
 }
 
-TEST_F(PoolTest, AutoreleaseTwiceReleasesTwice) {
+TEST_F(PoolTest, AutoreleaseTwiceReleasesTwice)
+{
     int deaths = 0;
     auto* o = new Tracked(&deaths);
     o->retain();
@@ -52,7 +59,8 @@ TEST_F(PoolTest, AutoreleaseTwiceReleasesTwice) {
     EXPECT_EQ(deaths, 1);
 }
 
-TEST_F(PoolTest, PopKeepsBottomPoolAndDropsUpperOnes) {
+TEST_F(PoolTest, PopKeepsBottomPoolAndDropsUpperOnes)
+{
     GXPoolManager* pm = GXPoolManager::sharedPoolManager();
     pm->push();
     GXAutoreleasePool* bottom = pm->currentPool();
@@ -69,7 +77,8 @@ TEST_F(PoolTest, PopKeepsBottomPoolAndDropsUpperOnes) {
     EXPECT_EQ(pm->currentPool(), bottom);
 }
 
-TEST_F(PoolTest, AutoreleaseWithoutPushCreatesFirstPool) {
+TEST_F(PoolTest, AutoreleaseWithoutPushCreatesFirstPool)
+{
     GXPoolManager::purgePoolManager();
     EXPECT_FALSE(GXPoolManager::exists());
     GXString::create("x");
@@ -77,7 +86,8 @@ TEST_F(PoolTest, AutoreleaseWithoutPushCreatesFirstPool) {
     EXPECT_EQ(GXPoolManager::sharedPoolManager()->poolCount(), 1u);
 }
 
-TEST_F(PoolTest, DeletingAutoreleasedObjectLeavesNoDanglingEntry) {
+TEST_F(PoolTest, DeletingAutoreleasedObjectLeavesNoDanglingEntry)
+{
     int deaths = 0;
     auto* o = new Tracked(&deaths);
     o->autorelease();
@@ -89,7 +99,8 @@ TEST_F(PoolTest, DeletingAutoreleasedObjectLeavesNoDanglingEntry) {
     EXPECT_EQ(deaths, 1);
 }
 
-TEST_F(PoolTest, SentinelReadsNullAfterDestruction) {
+TEST_F(PoolTest, SentinelReadsNullAfterDestruction)
+{
     auto* node = new Node();
     Node::WeakSentinel weak = node->sharedSentinel();
     EXPECT_EQ(weak->object, node);
@@ -98,12 +109,39 @@ TEST_F(PoolTest, SentinelReadsNullAfterDestruction) {
     EXPECT_EQ(weak->object, nullptr);
 }
 
-TEST_F(PoolTest, ObjectPtrCountsReferences) {
+// Pictures are decoded into objects on worker threads while the main thread
+// makes its own: every object still gets an id of its own.
+TEST(ObjectIdTest, ObjectsMadeOnSeveralThreadsAtOnceHaveDistinctIds)
+{
+    constexpr int kThreads = 4;
+    constexpr int kObjects = 50000;
+    std::vector<std::vector<std::uint32_t>> ids(kThreads);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            ++ready;
+            while (ready.load() < kThreads) {}
+            for (int i = 0; i < kObjects; ++i) {
+                GXObject object;
+                ids[t].push_back(object.getObjectId());
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    std::set<std::uint32_t> distinct;
+    for (const auto& list : ids)
+        distinct.insert(list.begin(), list.end());
+    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kThreads) * kObjects);
+}
+
+TEST_F(PoolTest, ObjectPtrCountsReferences)
+{
     auto* s = new GXString("a");
     {
         GXObjectPtr<GXString> p(s);
         EXPECT_EQ(s->retainCount(), 2u);
-        p = s;  // same pointer: no change
+        p = s; // same pointer: no change
         EXPECT_EQ(s->retainCount(), 2u);
         GXObjectPtr<GXString> q = p;
         EXPECT_EQ(s->retainCount(), 3u);
@@ -115,7 +153,8 @@ TEST_F(PoolTest, ObjectPtrCountsReferences) {
     EXPECT_EQ(s->retainCount(), 1u);
 }
 
-TEST_F(PoolTest, ArrayCreationAndGrowth) {
+TEST_F(PoolTest, ArrayCreationAndGrowth)
+{
     EXPECT_EQ(GXArray::create(static_cast<GXObject*>(nullptr)), nullptr);
     auto* a = GXString::create("a");
     auto* b = GXString::create("b");
@@ -134,7 +173,8 @@ TEST_F(PoolTest, ArrayCreationAndGrowth) {
     EXPECT_EQ(grown->indexOfObject(GXString::create("zz")), GX_INVALID_INDEX);
 }
 
-TEST_F(PoolTest, ArrayReplaceReverseAndCompare) {
+TEST_F(PoolTest, ArrayReplaceReverseAndCompare)
+{
     int deaths = 0;
     auto* A = new Tracked(&deaths);
     auto* B = new Tracked(&deaths);
@@ -143,7 +183,7 @@ TEST_F(PoolTest, ArrayReplaceReverseAndCompare) {
     GXArray* arr = GXArray::create(A, B, C, nullptr);
     B->release();
     arr->replaceObjectAtIndex(1, X, false);
-    EXPECT_EQ(deaths, 1);  // B released although the flag was false
+    EXPECT_EQ(deaths, 1); // B released although the flag was false
     EXPECT_EQ(arr->objectAtIndex(1), X);
 
     GXArray* five = GXArray::create();
@@ -153,18 +193,20 @@ TEST_F(PoolTest, ArrayReplaceReverseAndCompare) {
         five->addObject(items.back());
     }
     five->reverseObjects();
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(five->objectAtIndex(i), items[4 - i]);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(five->objectAtIndex(i), items[4 - i]);
 
     GXArray* one = GXArray::createWithObject(A);
     GXArray* two = GXArray::create(A, C, nullptr);
     EXPECT_TRUE(one->isEqualToArray(two));
-    EXPECT_FALSE(two->isEqualToArray(one));  // shorter other array: no read past its end
+    EXPECT_FALSE(two->isEqualToArray(one)); // shorter other array: no read past its end
     A->release();
     C->release();
     X->release();
 }
 
-TEST_F(PoolTest, ValueArrayGrowsAndRemovesFirstOccurrence) {
+TEST_F(PoolTest, ValueArrayGrowsAndRemovesFirstOccurrence)
+{
     gxValueArray* v = gxValueArrayNew(0);
     EXPECT_EQ(v->max, 1u);
     int x = 0, y = 0;
@@ -179,7 +221,8 @@ TEST_F(PoolTest, ValueArrayGrowsAndRemovesFirstOccurrence) {
     gxValueArrayFree(v);
 }
 
-TEST_F(PoolTest, DictionaryStoresReplacesAndOrdersKeys) {
+TEST_F(PoolTest, DictionaryStoresReplacesAndOrdersKeys)
+{
     GXDictionary* d = GXDictionary::create();
     auto* one = GXString::create("1");
     d->setObject(one, "a");
@@ -206,17 +249,20 @@ TEST_F(PoolTest, DictionaryStoresReplacesAndOrdersKeys) {
     EXPECT_EQ(GXDictionary::create()->allKeys(), nullptr);
 }
 
-TEST_F(PoolTest, DictionaryLongKeysKeepTheirLast256Characters) {
+TEST_F(PoolTest, DictionaryLongKeysKeepTheirLast256Characters)
+{
     GXDictionary* d = GXDictionary::create();
     std::string key(44, 'p');
-    for (int i = 0; i < 256; ++i) key += static_cast<char>('a' + i % 26);
+    for (int i = 0; i < 256; ++i)
+        key += static_cast<char>('a' + i % 26);
     auto* v = GXString::create("v");
     d->setObject(v, key);
     EXPECT_EQ(d->objectForKey(key.substr(44)), v);
     EXPECT_EQ(d->objectForKey(key), nullptr);
 }
 
-TEST_F(PoolTest, DictionaryIntegerKeysAndDeepCopy) {
+TEST_F(PoolTest, DictionaryIntegerKeysAndDeepCopy)
+{
     GXDictionary* d = GXDictionary::create();
     d->setObject(GXString::create("one"), 1);
     d->setObject(GXArray::create(GXString::create("x"), nullptr), 2);
@@ -229,7 +275,8 @@ TEST_F(PoolTest, DictionaryIntegerKeysAndDeepCopy) {
     EXPECT_TRUE(copy->objectForKey(1)->isEqual(d->objectForKey(1)));
 }
 
-TEST_F(PoolTest, SetAddsOnceAndIteratesByAddress) {
+TEST_F(PoolTest, SetAddsOnceAndIteratesByAddress)
+{
     auto* o = new GXString("m");
     GXSet* set = GXSet::create();
     set->addObject(o);
@@ -240,7 +287,8 @@ TEST_F(PoolTest, SetAddsOnceAndIteratesByAddress) {
     EXPECT_EQ(o->retainCount(), 1u);
     o->release();
 
-    for (int i = 0; i < 5; ++i) set->addObject(GXString::create("s"));
+    for (int i = 0; i < 5; ++i)
+        set->addObject(GXString::create("s"));
     GXObject* prev = nullptr;
     for (GXObject* m : *set) {
         EXPECT_LT(prev, m);

@@ -7,8 +7,10 @@
 #include "gx/GXColorActions.h"
 #include "gx/GXDirector.h"
 #include "gx/GXLabelTTF.h"
+#include "gx/GXOperationPool.h"
 #include "gx/GXRGBAProtocol.h"
 #include "gx/GXScene.h"
+#include "gx/GXTransition.h"
 
 #include "VRN/StringUtils.h"
 
@@ -28,6 +30,25 @@ void dropCurrent()
     if (GXNode* root = current->getRootNode())
         root->removeFromParentAndCleanup(true);
     current->release();
+}
+
+// The panel of a scene that went away before it was answered went with it.
+void dropLeftPanel()
+{
+    if (!gCurrent)
+        return;
+    GXNode* root = gCurrent->getRootNode();
+    if (!root || !root->isRunning())
+        dropCurrent();
+}
+
+// The scene that stays on screen: a transition's incoming scene, else the running one.
+GXScene* stageScene()
+{
+    GXScene* scene = GXDirector::hasSharedInstance() ? GXDirector::sharedDirector()->getRunningScene() : nullptr;
+    if (auto* transition = dynamic_cast<GXTransitionScene*>(scene))
+        return transition->inScene();
+    return scene;
 }
 } // namespace
 
@@ -52,9 +73,17 @@ OnlineGameInvitationController::~OnlineGameInvitationController()
             node->release();
 }
 
-bool OnlineGameInvitationController::isShown() { return gCurrent != nullptr; }
+bool OnlineGameInvitationController::isShown()
+{
+    dropLeftPanel();
+    return gCurrent != nullptr;
+}
 
-OnlineGameInvitationController* OnlineGameInvitationController::current() { return gCurrent; }
+OnlineGameInvitationController* OnlineGameInvitationController::current()
+{
+    dropLeftPanel();
+    return gCurrent;
+}
 
 void OnlineGameInvitationController::_fillBindings(GXBBindings& bindings)
 {
@@ -90,8 +119,15 @@ void OnlineGameInvitationController::show(AnswerCallback callback)
     answerCallback = std::move(callback);
     if (gCurrent == this)
         return;
+    // The running scene is about to go: the panel waits for the one that replaces it.
+    if (GXDirector::hasSharedInstance() && GXDirector::sharedDirector()->isSwitchingScenes())
+        if (auto pool = GXOperationPool::instance()) {
+            GXObjectPtr<OnlineGameInvitationController> self(this);
+            pool->executeInMainThreadLater([self] { self->show(std::move(self->answerCallback)); });
+            return;
+        }
     dropCurrent();
-    GXScene* scene = GXDirector::hasSharedInstance() ? GXDirector::sharedDirector()->getRunningScene() : nullptr;
+    GXScene* scene = stageScene();
     if (!scene || !_rootNode)
         return;
     retain();

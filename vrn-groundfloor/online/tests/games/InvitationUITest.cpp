@@ -7,6 +7,7 @@
 #include "groundfloor/MessageBoxController.h"
 
 #include "gx/GXLabelTTF.h"
+#include "gx/GXTransitionFade.h"
 
 using namespace onlinetest;
 using gx::extension::OnlineGameInvitationController;
@@ -52,14 +53,14 @@ protected:
                                                             });
         ASSERT_TRUE(pumpUntil([&] { return done; })) << "signing in to the test server failed";
     }
-    // The server creates game 77 of alice's (seat 1) for the player (seat 2).
-    void pushInvitation()
+    // The server creates a game of alice's (seat 1) for the player (seat 2).
+    void pushInvitation(std::int64_t gameId = 77)
     {
         cva::GameCreatedRequest created;
         created.set_local_player_id(2);
         created.set_invited_by(1);
         auto* details = created.mutable_details();
-        details->set_game_id(77);
+        details->set_game_id(gameId);
         auto* alice = details->add_players();
         alice->set_name("alice");
         alice->set_id(1);
@@ -113,6 +114,73 @@ TEST_F(InvitationUITest, AcceptingSendsOneAnswer)
     ASSERT_EQ(manager->screens.size(), 1u);
     EXPECT_EQ(manager->screens[0].gameId, 77);
     EXPECT_FALSE(manager->screens[0].ask);
+}
+
+// An invitation shown while a transition runs stays over the scene that comes
+// in; one whose scene the player left unanswered lets the next invitation show
+// its own panel. Either way the panel over the running scene answers the server.
+TEST_F(InvitationUITest, ThePanelFollowsTheSceneThatStays)
+{
+    const struct {
+        const char* name;
+        bool transition;
+        int answered; // the invitation (1 or 2) whose panel shows over the new scene
+    } cases[] = {{"invitation during a transition", true, 1}, {"scene replaced unanswered", false, 2}};
+    signIn();
+    std::int64_t last = 80;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gx::GXObjectPtr<gx::GXScene> next(gx::GXScene::create());
+        if (c.transition) {
+            director->replaceScene(gx::GXTransitionFade::create(1.0f, next.get()));
+            pump(3);
+        }
+        const std::int64_t first = ++last;
+        pushInvitation(first);
+        ASSERT_TRUE(pumpUntil([&] {
+            auto* panel = OnlineGameInvitationController::current();
+            return panel && panel->getGame()->gameId == first;
+        })) << "no panel for the first invitation";
+        if (!c.transition)
+            director->replaceScene(next.get());
+        ASSERT_TRUE(pumpUntil([&] { return director->getRunningScene() == next.get(); }));
+        pump(3);
+        const std::int64_t second = ++last;
+        pushInvitation(second);
+        const std::int64_t expected = c.answered == 1 ? first : second;
+        ASSERT_TRUE(pumpUntil([&] {
+            auto* panel = OnlineGameInvitationController::current();
+            return panel && panel->getGame()->gameId == expected && panel->getRootNode()->isRunning() &&
+                   next->isAncestor(panel->getRootNode());
+        })) << "no panel over the running scene";
+        const std::size_t answers = requestsOf(*server, 540).size();
+        OnlineGameInvitationController::current()->_onDeclineClicked();
+        ASSERT_TRUE(pumpUntil([&] { return requestsOf(*server, 540).size() == answers + 1; }))
+            << "the panel's answer did not reach the server";
+        const auto answer = requestsOf(*server, 540)
+                                .back()
+                                .payload()
+                                .GetExtension(cva::AnswerInvitationRequest::answer_invitation_request);
+        EXPECT_EQ(answer.game_id(), expected);
+        ASSERT_TRUE(pumpUntil([] { return !OnlineGameInvitationController::isShown(); }));
+    }
+}
+
+// Shown in the frame a switch was asked in, the panel waits for the scene
+// switched to and shows over it.
+TEST_F(InvitationUITest, APanelShownDuringASwitchShowsOverTheSceneSwitchedTo)
+{
+    gx::GXObjectPtr<gx::GXScene> next(gx::GXScene::create());
+    director->replaceScene(next.get());
+    auto panel = OnlineGameInvitationController::create(0, nullptr);
+    int answers = 0;
+    panel->show([&](OnlineGameInvitationController*, OnlineGameInvitationController::InvitationAnswer) { ++answers; });
+    ASSERT_TRUE(pumpUntil([&] {
+        return director->getRunningScene() == next.get() && OnlineGameInvitationController::current() == panel.get() &&
+               panel->getRootNode()->isRunning() && next->isAncestor(panel->getRootNode());
+    })) << "the panel is not over the scene switched to";
+    panel->_onDeclineClicked();
+    EXPECT_TRUE(pumpUntil([&] { return answers == 1; }));
 }
 
 TEST_F(InvitationUITest, DecliningSendsARefusal)

@@ -7,7 +7,10 @@
 //
 // Contract:
 // - At most one panel is shown: showing a second removes the first without
-//   an answer. isShown tells whether one is shown.
+//   an answer. isShown tells whether one is shown. It shows over the scene
+//   that stays (a transition's incoming scene; during a switch, the scene
+//   switched to, once it runs); a panel whose scene went away unanswered is
+//   gone with it, so the next invitation shows its own.
 // - The message is "InvitationDialog_Message" with the inviter's name and
 //   the number of players; an inviter seat outside the player list gives
 //   "InvitationDialog_MessageNoInviter" with the number of players; an
