@@ -108,12 +108,14 @@ TEST_F(InvitationOnTheGamesScreenTest, PopUpsAcceptedAroundACancelledInvitationO
         const std::int64_t cancelled = bobInvites(c.friends);
         ASSERT_GT(cancelled, 0);
         ASSERT_NE(waitForPopUp(cancelled), nullptr) << "no pop-up";
-        if (c.acceptedBeforeTheCancel)
+        if (c.acceptedBeforeTheCancel) {
             ASSERT_TRUE(acceptOpens(cancelled, true)) << "the accepted game is not shown";
+        }
         bob->answerInvitation(cancelled, false);
         ASSERT_TRUE(pumpUntil([&] { return lists(shown, cancelled, false); })) << "the cancelled game stays listed";
-        if (!c.acceptedBeforeTheCancel)
+        if (!c.acceptedBeforeTheCancel) {
             ASSERT_TRUE(acceptOpens(cancelled, false)) << "the games screen did not open again";
+        }
         ASSERT_EQ(OnlineGameInvitationController::current(), nullptr);
         const std::int64_t second = bobInvites();
         ASSERT_GT(second, cancelled);
