@@ -127,6 +127,8 @@ public:
 
 private:
     GXShaderCache();
+    // Compiles built-in program `type` into the cache, leaving the program in use as it was.
+    GXGLProgram* buildDefault(int type);
     GXDictionary* m_pPrograms;
 };
 

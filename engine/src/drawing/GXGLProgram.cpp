@@ -293,16 +293,19 @@ const char* const kKeys[] = {kGXShader_PositionTextureColor,   kGXShader_Positio
                              kGXShader_TwoColorTint,           kGXShader_Sphere};
 } // namespace
 
+GXGLProgram* GXShaderCache::buildDefault(int type) {
+    // Building uses the new program: a draw may be asking, so the one in use is put back.
+    const long inUse = s_uCurrentProgram;
+    auto* p = new GXGLProgram();
+    loadDefaultShader(p, type);
+    if (inUse >= 0) gxGLUseProgram(static_cast<unsigned int>(inUse));
+    m_pPrograms->setObject(p, kKeys[type]);
+    p->release();
+    return p;
+}
+
 void GXShaderCache::loadDefaultShaders() {
-    for (int type = 0; type < 10; ++type) {
-        // Building uses the new program: a draw may be asking, so the one in use is put back.
-        const long inUse = s_uCurrentProgram;
-        auto* p = new GXGLProgram();
-        loadDefaultShader(p, type);
-        if (inUse >= 0) gxGLUseProgram(static_cast<unsigned int>(inUse));
-        m_pPrograms->setObject(p, kKeys[type]);
-        p->release();
-    }
+    for (int type = 0; type < 10; ++type) buildDefault(type);
 }
 
 void GXShaderCache::reloadDefaultShaders() {
@@ -391,15 +394,7 @@ GXGLProgram* GXShaderCache::programForKey(const char* key) {
     if (!key) return nullptr;
     if (auto* found = static_cast<GXGLProgram*>(m_pPrograms->objectForKey(key))) return found;
     for (int type = 0; type < 10; ++type) {
-        if (std::strcmp(kKeys[type], key) != 0) continue;
-        // Building uses the new program: a draw may be asking, so the one in use is put back.
-        const long inUse = s_uCurrentProgram;
-        auto* p = new GXGLProgram();
-        loadDefaultShader(p, type);
-        if (inUse >= 0) gxGLUseProgram(static_cast<unsigned int>(inUse));
-        m_pPrograms->setObject(p, kKeys[type]);
-        p->release();
-        return p;
+        if (std::strcmp(kKeys[type], key) == 0) return buildDefault(type);
     }
     return nullptr;
 }

@@ -54,6 +54,17 @@ protected:
             return ::testing::AssertionFailure() << "no invitation\n" << bob.uiMap() << bob.log();
         return ::testing::AssertionSuccess();
     }
+    // Alice signed in on the play screen, where nobody listens for the game server.
+    ::testing::AssertionResult aliceOnThePlayScreenWithTheGameServerDown(Machine& alice)
+    {
+        startGameServer({});
+        server.reset();
+        if (const auto started = launch(alice, kAliceSteam, "a1a1"); !started)
+            return started;
+        if (!alice.navigate("playButton", "onlineArenaButton"))
+            return ::testing::AssertionFailure() << "no play screen\n" << alice.uiMap();
+        return ::testing::AssertionSuccess();
+    }
     // Alice signs in; the service then revokes her token and refuses its
     // refresh, and the account settings opened from her banner learn it.
     ::testing::AssertionResult signAliceInThenOutByARefusedRefresh(Machine& alice)
@@ -247,12 +258,8 @@ TEST_F(OnlineFaultsProgramTest, AGameServerThatStopsAnsweringIsToldOnceAndTheFir
 
 TEST_F(OnlineFaultsProgramTest, AGameServerThatIsDownIsToldInOneBoxThatSaysSo)
 {
-    startGameServer({});
-    // Nobody listens where the program looks for the game server.
-    server.reset();
     Machine alice;
-    ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
-    ASSERT_TRUE(alice.navigate("playButton", "onlineArenaButton")) << alice.uiMap();
+    ASSERT_TRUE(aliceOnThePlayScreenWithTheGameServerDown(alice));
     const std::string title = "No connection to the game server";
     ASSERT_TRUE(alice.clickUntil("onlineArenaButton", [&] { return showsText(alice, title); }))
         << alice.uiMap() << alice.log();
@@ -437,11 +444,8 @@ TEST_F(OnlineFaultsProgramTest, ARankingOpenWhenARefusedRefreshSignsThePlayerOut
 // The play screen's other online buttons: one box each, closed by one click, and nothing asked again after it.
 TEST_F(OnlineFaultsProgramTest, TheOtherOnlineButtonsWithTheGameServerDownShowOneBoxThatOneClickCloses)
 {
-    startGameServer({});
-    server.reset();
     Machine alice;
-    ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
-    ASSERT_TRUE(alice.navigate("playButton", "onlineArenaButton")) << alice.uiMap();
+    ASSERT_TRUE(aliceOnThePlayScreenWithTheGameServerDown(alice));
     const std::string title = "No connection to the game server";
     for (const char* button : {"inviteBuddiesButton", "gamesInProgressButton"}) {
         SCOPED_TRACE(button);
