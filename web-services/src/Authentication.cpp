@@ -104,11 +104,18 @@ void SessionHolder::_run()
             AUTH_LOG(debug) << "SessionHolder wake up at " << now;
             if (now >= _deadline || _stopping) {
                 _running = false;
+                if (_stopping) {
+                    // stop() drops the session on its own thread once this one is joined.
+                    AUTH_LOG(debug) << "SessionHolder released";
+                    return;
+                }
                 auto released = std::move(_session);
                 _session.reset();
                 lock.unlock();
-                // The last owner's release may happen here, outside the lock.
-                released.reset();
+                // The holder may be the last owner: the session goes on the main thread, where the
+                // screens and handlers it holds live.
+                if (released)
+                    runInMainThread([released = std::move(released)]() mutable { released.reset(); });
                 AUTH_LOG(debug) << "SessionHolder released";
                 return;
             }

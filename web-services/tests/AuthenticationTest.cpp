@@ -8,7 +8,9 @@
 
 #include "gx/GXOperationPool.h"
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 using namespace VRN;
 using namespace authentication;
@@ -678,6 +680,35 @@ TEST(SessionHolderTest, RenewedHoldsKeepOneThreadAndReleaseAfterTheLast)
     holder.stop();
     EXPECT_EQ(1, next.use_count());
     EXPECT_TRUE(log.has("SessionHolder released"));
+}
+
+// The holder may be a session's last owner: the session is released on the
+// main thread (here the test's), where the screens and handlers it holds live.
+TEST(SessionHolderTest, ASessionTheHolderReleasesLastGoesOnTheMainThread)
+{
+    struct Recording : FakeSession {
+        std::shared_ptr<std::atomic<bool>> gone = std::make_shared<std::atomic<bool>>(false);
+        std::shared_ptr<std::thread::id> where = std::make_shared<std::thread::id>();
+        ~Recording() override
+        {
+            *where = std::this_thread::get_id();
+            *gone = true;
+        }
+    };
+    const bool ownPool = !gx::GXOperationPool::instance();
+    if (ownPool)
+        gx::GXOperationPool::createInstance();
+    SessionHolder holder(std::chrono::milliseconds(20));
+    auto session = std::make_shared<Recording>();
+    const auto gone = session->gone;
+    const auto where = session->where;
+    holder.hold(session);
+    session.reset();
+    ASSERT_TRUE(pump([&] { return gone->load(); }));
+    EXPECT_EQ(*where, std::this_thread::get_id()) << "released on the holder's thread";
+    holder.stop();
+    if (ownPool)
+        gx::GXOperationPool::destroyInstance();
 }
 
 // A program whose display goes away ends through exit(), not through the
