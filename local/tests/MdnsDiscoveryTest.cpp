@@ -371,6 +371,29 @@ TEST(MdnsDiscoveryTest, ZeroconfFindsOurAnnouncement)
     EXPECT_NE(text.find(expected), std::string::npos) << text;
 }
 
+namespace {
+
+// Our browser in b (it ends by itself once it has seen a host removed),
+// then python3-zeroconf publishing "zedhost" from a until the stop file
+// appears: `launch` runs the publisher's command line in a, `options` go
+// before its arguments. Succeeds once the browser has found it.
+::testing::AssertionResult browseAPublishedZed(Tools& tools, NetnsPair& net, const std::string& launch,
+                                               const std::string& options, const std::string& properties)
+{
+    const std::string out = tools.file("probe-browse.txt");
+    tools.start("timeout 120 ip netns exec " + net.b() + " " LOCAL_MDNS_PROBE " browse 90 > " + out + " 2>&1");
+    if (!waitForText(out, "BROWSING"))
+        return ::testing::AssertionFailure() << readFile(out);
+    tools.start(launch + " " + python() + " " KV_TEST_SOURCE_DIR "/tests/discovery/zc_publish.py " + options +
+                tools.stopFile() + " zedhost " + net.addrA() + " 4343 " + properties + " >" +
+                tools.file("zc-publish.txt") + " 2>&1");
+    if (!waitForText(out, "ADDED zedhost"))
+        return ::testing::AssertionFailure() << readFile(out) << readFile(tools.file("zc-publish.txt"));
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
 TEST(MdnsDiscoveryTest, OurBrowserFindsAZeroconfService)
 {
     NetnsPair net;
@@ -380,14 +403,8 @@ TEST(MdnsDiscoveryTest, OurBrowserFindsAZeroconfService)
     Tools tools;
     const std::string out = tools.file("probe-browse.txt");
     const std::string publishLog = tools.file("zc-publish.txt");
-    // Our browser ends by itself once it has seen a host removed.
-    tools.start("timeout 120 ip netns exec " + net.b() + " " LOCAL_MDNS_PROBE " browse 90 > " + out + " 2>&1");
-    ASSERT_TRUE(waitForText(out, "BROWSING")) << readFile(out);
-    // The publisher stays registered until the stop file appears.
-    tools.start("timeout 120 ip netns exec " + net.a() + " " + python() +
-                " " KV_TEST_SOURCE_DIR "/tests/discovery/zc_publish.py " + tools.stopFile() + " zedhost " +
-                net.addrA() + " 4343 uuid=u9 platform=generic _d=Zed >" + publishLog + " 2>&1");
-    ASSERT_TRUE(waitForText(out, "ADDED zedhost")) << readFile(out) << readFile(publishLog);
+    ASSERT_TRUE(
+        browseAPublishedZed(tools, net, "timeout 120 ip netns exec " + net.a(), "", "uuid=u9 platform=generic _d=Zed"));
     // Unregistering sends the goodbye.
     tools.stop();
     EXPECT_TRUE(waitForText(out, "REMOVED zedhost")) << readFile(out) << readFile(publishLog);
@@ -411,13 +428,9 @@ TEST(MdnsDiscoveryTest, OurBrowserDropsAServiceWhoseRecordsOutliveTheirTtl)
     const std::string out = tools.file("probe-browse.txt");
     const std::string publishLog = tools.file("zc-publish.txt");
     const std::string pidFile = tools.file("publisher.pid");
-    tools.start("timeout 120 ip netns exec " + net.b() + " " LOCAL_MDNS_PROBE " browse 90 > " + out + " 2>&1");
-    ASSERT_TRUE(waitForText(out, "BROWSING")) << readFile(out);
     // Exec'd all the way down, so the pid is python's (its own limit ends it at the latest).
-    tools.start("echo $$ > " + pidFile + "; exec ip netns exec " + net.a() + " " + python() +
-                " " KV_TEST_SOURCE_DIR "/tests/discovery/zc_publish.py --ttl=3 " + tools.stopFile() + " zedhost " +
-                net.addrA() + " 4343 uuid=u9 _d=Zed >" + publishLog + " 2>&1");
-    ASSERT_TRUE(waitForText(out, "ADDED zedhost")) << readFile(out) << readFile(publishLog);
+    ASSERT_TRUE(browseAPublishedZed(tools, net, "echo $$ > " + pidFile + "; exec ip netns exec " + net.a(), "--ttl=3 ",
+                                    "uuid=u9 _d=Zed"));
     const int pid = std::atoi(readFile(pidFile).c_str());
     ASSERT_GT(pid, 1);
     ASSERT_EQ(::kill(pid, SIGKILL), 0);
