@@ -198,12 +198,15 @@ public:
 };
 
 // Installs the authentication manager over sessions to the test server on
-// that port (its token file in the folder); answers its services.
-inline std::shared_ptr<TestAuthServices> installTestAuthentication(unsigned short port, const std::string& folder)
+// that port (its token file in the folder), keeping the last session for
+// holdTime after each request; answers its services.
+inline std::shared_ptr<TestAuthServices>
+installTestAuthentication(unsigned short port, const std::string& folder,
+                          std::chrono::milliseconds holdTime = std::chrono::seconds(15))
 {
     auto services = std::make_shared<TestAuthServices>(port);
     authentication::AuthenticationManager::install(services, std::make_shared<TestAccountSettings>(),
-                                                   std::make_shared<VRN::OAuthTokenFile>(folder + "/tokens"));
+                                                   std::make_shared<VRN::OAuthTokenFile>(folder + "/tokens"), holdTime);
     authentication::AuthenticationManager::getOAuthGate()->credentialsProvider = [](std::string& id,
                                                                                     std::string& secret) {
         id = "kv-test";
@@ -246,7 +249,10 @@ protected:
         session = connectSession(makeAsyncSession(server->port(), sessionSettings(answerTimeout)));
         ASSERT_TRUE(session) << "no session signed in to the test server";
     }
-    void installAuthentication() { services = installTestAuthentication(server->port(), dir); }
+    void installAuthentication(std::chrono::milliseconds holdTime = std::chrono::seconds(15))
+    {
+        services = installTestAuthentication(server->port(), dir, holdTime);
+    }
 
     std::string dir;
     std::unique_ptr<TestTlsServer> server;

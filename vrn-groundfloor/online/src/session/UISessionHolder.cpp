@@ -4,6 +4,8 @@
 
 #include "webservices/Authentication.h"
 
+#include "gx/GXOperationPool.h"
+
 #include "VRN/NotificationCenter.h"
 
 namespace gx {
@@ -24,7 +26,18 @@ void UISessionHolder::Impl::setSession(std::shared_ptr<UISession> session)
 
 UISessionHolder::UISessionHolder() : _impl(std::make_shared<Impl>()) {}
 
-UISessionHolder::~UISessionHolder() { VRN::NotificationCenter::getInstance().removeObserver(this); }
+UISessionHolder::~UISessionHolder()
+{
+    VRN::NotificationCenter::getInstance().removeObserver(this);
+    // A screen that replaces its own kind goes in the scene switch that enters the new one: the session
+    // outlives this holder by one turn of the main thread, so that the new screen finds it signed in
+    // instead of signing in again, and the server's pushes meanwhile still reach the connection.
+    auto session = _impl->getSession();
+    if (!session)
+        return;
+    if (auto pool = gx::GXOperationPool::instance())
+        pool->executeInMainThreadLater([session] {});
+}
 
 void UISessionHolder::withSession(bool silent, const std::string& reason, SessionCallback onSession,
                                   std::function<void()> onError)

@@ -144,4 +144,31 @@ TEST_F(UISessionHolderTest, ReleaseGivesALastUseThenForgets)
     EXPECT_FALSE(holder.hasSession());
 }
 
+// A screen that replaces itself goes in the same turn of the main thread in
+// which the new one asks for the session, long after the last sign-in: the
+// session is handed on, without signing in again; when nobody asks, it goes
+// at the next turn.
+TEST_F(UISessionHolderTest, AHolderThatGoesHandsItsSessionToOneAskingInTheSameTurn)
+{
+    installAuthentication(std::chrono::milliseconds(1)); // the manager's own hold of the session ends at once
+    auto going = std::make_unique<UISessionHolder>();
+    UISession* first = obtain(*going);
+    ASSERT_NE(first, nullptr);
+    std::weak_ptr<UISession> alive = first->shared_from_this();
+    ASSERT_TRUE(drainUntil([&] { return alive.use_count() == 1; })) << "the holder is not the session's last owner";
+    const int made = services->sessionsMade;
+    auto next = std::make_unique<UISessionHolder>();
+    testsupport::LogCapture log;
+    going.reset();
+    UISession* handed = nullptr;
+    next->withSession(
+        false, "Test::next", [&](UISession& s) { handed = &s; }, nullptr);
+    EXPECT_EQ(handed, first) << "the session went with its holder";
+    EXPECT_EQ(services->sessionsMade, made) << "signed in again";
+    EXPECT_EQ(log.count("Already authenticated"), 1);
+
+    next.reset();
+    EXPECT_TRUE(drainUntil([&] { return alive.expired(); })) << "a session nobody holds stays";
+}
+
 } // namespace

@@ -16,6 +16,10 @@
 //   authentication (reason "UISessionHolder::enableAutoReconnection"),
 //   later returns none.
 // - releaseSession gives the held session a last use, then forgets it.
+// - A holder destroyed with a session keeps it alive until the main
+//   thread's next turn (the operation pool's next run of main-thread work):
+//   a screen entering in the same scene switch that destroys the holder's
+//   screen is handed the same session, without signing in again.
 // - The holder observes notifications under its own address: it stays at
 //   one address while it lives. Main thread only; no lock.
 #include <functional>
