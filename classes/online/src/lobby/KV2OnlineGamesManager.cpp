@@ -237,12 +237,10 @@ void KV2OnlineGamesManager::_showResumeOnlineGamesScreen(std::int64_t gameId, bo
     runOnMainThread([self, gameId, ask, yourTurn] {
         if (!gx::GXDirector::hasSharedInstance())
             return;
-        gx::GXScene* running = gx::GXDirector::sharedDirector()->getRunningScene();
-        if (!isOnlineLobbyScreen(running))
+        if (!isOnlineLobbyScreen(gx::GXDirector::sharedDirector()->getRunningScene()))
             return;
-        const bool replace = dynamic_cast<ResumeOnlineGamesScreen*>(running) != nullptr;
         if (!ask) {
-            self->_openResumeScreen(gameId, replace);
+            self->_openResumeScreen(gameId, false);
             return;
         }
         auto box = gx::extension::MessageBoxController::createWithTwoButtons(
@@ -250,41 +248,53 @@ void KV2OnlineGamesManager::_showResumeOnlineGamesScreen(std::int64_t gameId, bo
             localized(yourTurn ? "AsyncGame_YourTurn_Message" : "InvitationFromNotification_Message"),
             localized(yourTurn ? "AsyncGame_YourTurn_PlayButton" : "InvitationDialog_See_Button"),
             localized("MessageBox_CancelButton"));
+        // The choice comes once the box has faded out, maybe over another scene or a switch under way: the
+        // scene running then decides how the games screen opens.
         box->showInRunningScene(
-            [self, gameId, replace](gx::extension::MessageBoxController*,
-                                    gx::extension::MessageBoxController::UserChoice choice) {
+            [self, gameId](gx::extension::MessageBoxController*,
+                           gx::extension::MessageBoxController::UserChoice choice) {
                 if (choice == gx::extension::MessageBoxController::OK)
-                    self->_openResumeScreen(gameId, replace);
+                    self->_openResumeScreen(gameId, true);
             },
             false);
     });
 }
 
-void KV2OnlineGamesManager::_openResumeScreen(std::int64_t gameId, bool replace)
+namespace {
+// A switch not shown yet, or a transition still running: a scene put in their place would be dropped, or
+// would never enter.
+bool sceneSwitchUnderWay(gx::GXDirector& director)
+{
+    return director.isSwitchingScenes() || dynamic_cast<gx::GXTransitionScene*>(director.getRunningScene());
+}
+} // namespace
+
+void KV2OnlineGamesManager::_openResumeScreen(std::int64_t gameId, bool asked)
 {
     if (!gx::GXDirector::hasSharedInstance())
         return;
+    gx::GXDirector& director = *gx::GXDirector::sharedDirector();
     // One switch at a time: replacing a scene the director has not shown yet drops it under its feet (an
     // invitation's Accept and another switch to the games list in the same frame). The next frame tries again.
-    if (gx::GXDirector::sharedDirector()->isSwitchingScenes()) {
+    if (sceneSwitchUnderWay(director)) {
         gx::GXObjectPtr<KV2OnlineGamesManager> self(this);
         if (auto pool = gx::GXOperationPool::instance())
-            pool->executeInMainThreadLater([self, gameId] {
-                gx::GXScene* running =
-                    gx::GXDirector::hasSharedInstance() ? gx::GXDirector::sharedDirector()->getRunningScene() : nullptr;
-                if (isOnlineLobbyScreen(running))
-                    self->_openResumeScreen(gameId, dynamic_cast<ResumeOnlineGamesScreen*>(running) != nullptr);
-            });
+            pool->executeInMainThreadLater([self, gameId, asked] { self->_openResumeScreen(gameId, asked); });
         return;
     }
+    gx::GXScene* running = director.getRunningScene();
+    // A push moves only a lobby on; the player who asked gets the games screen from wherever he is.
+    if (!asked && !isOnlineLobbyScreen(running))
+        return;
     auto screen = ResumeOnlineGamesScreen::create();
     if (!screen)
         return;
     screen->setInitialGameId(gameId);
-    if (replace)
-        gx::GXDirector::sharedDirector()->replaceScene(screen.get());
-    else
-        gx::GXDirector::sharedDirector()->replaceScene(gx::GXTransitionPageTurn::create(0.5f, screen.get(), false));
+    if (dynamic_cast<ResumeOnlineGamesScreen*>(running)) {
+        director.replaceScene(screen.get());
+        return;
+    }
+    director.replaceScene(gx::GXTransitionPageTurn::create(0.5f, screen.get(), false));
 }
 
 // --- analytics ---

@@ -12,6 +12,8 @@
 
 #include "gxext/controls/GXControl.h"
 
+#include "gx/GXTransitionGrid.h"
+
 namespace onlinescreens {
 namespace {
 
@@ -178,7 +180,20 @@ public:
         return gx::GXObjectPtr<SwitchingManager>::adopt(new SwitchingManager());
     }
     void switchTo(std::int64_t gameId) { _showResumeOnlineGamesScreen(gameId, false, false, false); }
+    // The box that asks the player first (an invitation from a notification).
+    void askToSee(std::int64_t gameId) { _showResumeOnlineGamesScreen(gameId, true, false, false); }
 };
+
+// The running games screen other than the one before (which may be gone), with its rows and that game shown.
+ResumeOnlineGamesScreen* newScreenShowing(gx::GXScene* runningScene, const gx::GXNode::WeakSentinel& before,
+                                          std::size_t rows, std::int64_t gameId)
+{
+    auto* shown = dynamic_cast<ResumeOnlineGamesScreen*>(runningScene);
+    if (!shown || (before->object && before->object == shown) || shown->getGames().size() != rows)
+        return nullptr;
+    auto details = shown->getGameDetailsController()->getGameDetails();
+    return details && details->gameId == gameId ? shown : nullptr;
+}
 
 // Two switches to the games screen while it shows (an invitation's Accept and a second switch before the
 // first has taken place): one after the other, the last one shows with its game selected.
@@ -202,6 +217,73 @@ TEST_F(ResumeOnlineGamesScreenTest, TwoSwitchesToTheGamesScreenInOneFrameShowThe
                shown->getGameDetailsController()->getGameDetails()->gameId == 72;
     }));
     pump(10);
+}
+
+// Long after the last sign-in (the sign-in's own hold of the session is over), the games screen replaced by a
+// new one, as a push or an invitation's See does it, hands its session on: no second sign-in, and the server's
+// pushes reach the new screen on the same connection.
+TEST_F(ResumeOnlineGamesScreenTest, TheGamesScreenReplacedByANewOneKeepsTheSession)
+{
+    startServer(world({worldGame(42, {kMe, kBob}, 1), invitation(51, {kMe, kBob}, 1, {{1, true}})}));
+    services = onlinetest::installTestAuthentication(server->port(), root, std::chrono::milliseconds(1));
+    ResumeOnlineGamesScreen* first = openResumeScreen(42, 2);
+    ASSERT_NE(first, nullptr);
+    std::weak_ptr<gx::extension::UISession> signedIn = first->getGameInterface();
+    ASSERT_FALSE(signedIn.expired());
+    auto* held = authentication::AuthenticationManager::getSessionHolder();
+    ASSERT_TRUE(pumpUntil([&] { return !held->isRunning(); })) << "the sign-in keeps holding the session";
+    const int made = services->sessionsMade;
+    const auto before = first->sharedSentinel();
+    auto switching = SwitchingManager::make();
+    switching->switchTo(42);
+    ResumeOnlineGamesScreen* second = nullptr;
+    ASSERT_TRUE(pumpUntil([&] { return (second = newScreenShowing(director->getRunningScene(), before, 2, 42)); }))
+        << "the new games screen does not show the game";
+    EXPECT_EQ(services->sessionsMade, made) << "signed in again";
+    EXPECT_FALSE(signedIn.expired()) << "the session went with the first screen";
+    EXPECT_EQ(second->getGameInterface(), signedIn.lock());
+
+    // Bob answers from his own client; the server tells the inviter on the connection kept.
+    auto bob = onlinetest::connectSession(onlinetest::makeAsyncSession(server->port(), onlinetest::sessionSettings()),
+                                          "tok-bob");
+    ASSERT_TRUE(bob);
+    bob->answerInvitation(51, true);
+    EXPECT_TRUE(pumpUntil([&] { return newScreenShowing(director->getRunningScene(), before, 2, 51) == second; }))
+        << "the new screen did not hear the answer";
+    EXPECT_EQ(services->sessionsMade, made);
+    onlinetest::closeSession(bob);
+}
+
+// The player chooses See in the invitation box just before another scene comes in through a page turn (his
+// game starting): the games screen opens once that scene shows, through a page turn of its own, with the
+// invited game selected.
+TEST_F(ResumeOnlineGamesScreenTest, SeeChosenAsAnotherSceneComesInOpensTheGamesScreenAfterIt)
+{
+    startServer(world({worldGame(42, {kMe, kBob}, 1), invitation(51, {kBob, kMe}, 1, {{1, true}})}));
+    ResumeOnlineGamesScreen* first = openResumeScreen(42, 2);
+    ASSERT_NE(first, nullptr);
+    const auto before = first->sharedSentinel();
+    auto switching = SwitchingManager::make();
+    switching->askToSee(51);
+    auto* see = dynamic_cast<gx::extension::GXControl*>(waitForNamed("rightButton"));
+    ASSERT_NE(see, nullptr) << "no box";
+    click(see);
+    ASSERT_TRUE(pumpUntil([&] { return !see->isEnabled(); })) << "See was not taken";
+    gx::GXObjectPtr<gx::GXScene> other(gx::GXScene::create());
+    other->setContentSize(director->getWinSize());
+    director->replaceScene(gx::GXTransitionPageTurn::create(0.5f, other.get(), false));
+
+    bool otherShown = false, pageTurnToGames = false;
+    EXPECT_TRUE(pumpUntil([&] {
+        gx::GXScene* runningScene = director->getRunningScene();
+        otherShown = otherShown || runningScene == other.get();
+        if (auto* transition = dynamic_cast<gx::GXTransitionScene*>(runningScene))
+            pageTurnToGames =
+                pageTurnToGames || dynamic_cast<ResumeOnlineGamesScreen*>(transition->inScene()) != nullptr;
+        return newScreenShowing(runningScene, before, 2, 51) != nullptr;
+    })) << "the games screen does not show the invited game";
+    EXPECT_TRUE(otherShown) << "the scene coming in was dropped";
+    EXPECT_TRUE(pageTurnToGames) << "the games screen replaced a scene without its page turn";
 }
 
 } // namespace

@@ -21,7 +21,10 @@
 //   until the game has an active player. The parent's resumeGame (as the
 //   resume screen calls it) only prepares getCurrentGame() and completes.
 // - The resume-screen switch and its box act only while a resume, arena or
-//   buddies screen runs.
+//   buddies screen runs. The box's OK opens the resume screen from whatever
+//   scene runs when the choice arrives: in place of a resume screen, else
+//   through a page turn. Every switch waits while another is under way (a
+//   scene not shown yet, or a running transition).
 // - Main thread only.
 #include "onlineui/games/OnlineGamesManager.h"
 
@@ -69,7 +72,7 @@ private:
     void _onGamePrepared(const std::shared_ptr<Resume>& resume, const std::shared_ptr<kvdm::Game>& game,
                          const std::error_code& error);
     void _openGameScreen(const std::shared_ptr<Resume>& resume);
-    void _openResumeScreen(std::int64_t gameId, bool replace);
+    void _openResumeScreen(std::int64_t gameId, bool asked);
 
     std::shared_ptr<kvdm::Game> currentGame;
     std::function<void()> pendingScreenSwitch;
