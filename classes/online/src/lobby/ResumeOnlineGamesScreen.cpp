@@ -76,6 +76,18 @@ ResumableGames orderResumableGames(const ResumableGames& list)
 
 // --- the screen ---
 
+namespace {
+// The screen a completion or a push was meant for, while it is in the scene: one that has gone, or that is
+// kept a while after leaving it (by a request still under way), neither asks the server again nor shows a
+// box over the screen that came after it.
+template <class Sentinel>
+ResumeOnlineGamesScreen* shownScreen(const Sentinel& alive)
+{
+    auto* screen = alive ? dynamic_cast<ResumeOnlineGamesScreen*>(alive->object) : nullptr;
+    return screen && screen->isRunning() ? screen : nullptr;
+}
+} // namespace
+
 gx::GXObjectPtr<ResumeOnlineGamesScreen> ResumeOnlineGamesScreen::create()
 {
     auto screen = gx::GXObjectPtr<ResumeOnlineGamesScreen>::adopt(new ResumeOnlineGamesScreen());
@@ -186,7 +198,7 @@ void ResumeOnlineGamesScreen::onEnter()
     resumeSessionHolder.withSession(
         false, "ResumeOnlineGamesScreen::onEnter",
         [alive](gx::extension::UISession&) {
-            auto* screen = alive ? dynamic_cast<ResumeOnlineGamesScreen*>(alive->object) : nullptr;
+            auto* screen = shownScreen(alive);
             if (!screen)
                 return;
             screen->_setWaitingForGameStart(false);
@@ -374,7 +386,7 @@ void ResumeOnlineGamesScreen::_launchGame(const std::shared_ptr<const async::Sta
             auto withState = std::dynamic_pointer_cast<async::StatusReportWithState>(report);
             if (auto pool = gx::GXOperationPool::instance())
                 pool->executeInMainThread([alive, row, error, withState] {
-                    if (auto* screen = alive ? dynamic_cast<ResumeOnlineGamesScreen*>(alive->object) : nullptr)
+                    if (auto* screen = shownScreen(alive))
                         screen->_onStateAnswer(row, error, withState);
                 });
         });
@@ -400,7 +412,7 @@ void ResumeOnlineGamesScreen::_onStateAnswer(const std::shared_ptr<const async::
         manager->OnlineGamesManager::resumeGame(
             row->gameId, getGameInterface(), false,
             [alive](const std::error_code& failure) {
-                auto* screen = alive ? dynamic_cast<ResumeOnlineGamesScreen*>(alive->object) : nullptr;
+                auto* screen = shownScreen(alive);
                 auto* kv2 = dynamic_cast<KV2OnlineGamesManager*>(gx::extension::OnlineGamesManager::getInstance());
                 if (!screen)
                     return;
@@ -423,7 +435,7 @@ void ResumeOnlineGamesScreen::_launchOwnEngine(const std::shared_ptr<async::Stat
     auto alive = sharedSentinel();
     prepareOnlineGame(getGameInterface(), report,
                       [alive, report](const std::error_code& error, const std::shared_ptr<kvdm::Game>& prepared) {
-                          auto* screen = alive ? dynamic_cast<ResumeOnlineGamesScreen*>(alive->object) : nullptr;
+                          auto* screen = shownScreen(alive);
                           if (!screen)
                               return;
                           if (error || !prepared) {
@@ -478,7 +490,7 @@ void ResumeOnlineGamesScreen::_startListeningToInvitationAnswered()
 {
     auto alive = sharedSentinel();
     auto onMain = [alive](std::function<void(ResumeOnlineGamesScreen&)> work) {
-        auto* screen = alive ? dynamic_cast<ResumeOnlineGamesScreen*>(alive->object) : nullptr;
+        auto* screen = shownScreen(alive);
         if (screen)
             work(*screen);
     };
@@ -549,12 +561,12 @@ void ResumeOnlineGamesScreen::_onWithdrawClicked(gx::GXObject*, unsigned int)
     box->showInNode(
         this,
         [alive, gameId](gx::extension::MessageBoxController*, gx::extension::MessageBoxController::UserChoice choice) {
-            auto* screen = alive ? dynamic_cast<ResumeOnlineGamesScreen*>(alive->object) : nullptr;
+            auto* screen = shownScreen(alive);
             auto session = screen ? screen->getGameInterface() : nullptr;
             if (choice != gx::extension::MessageBoxController::OK || !session)
                 return;
             session->forfeitGame(gameId, [alive, gameId](const std::error_code&) {
-                if (auto* s = alive ? dynamic_cast<ResumeOnlineGamesScreen*>(alive->object) : nullptr)
+                if (auto* s = shownScreen(alive))
                     s->_refreshGames();
                 gx::runInMainThread([gameId] {
                     auto& tracker = Tracking::Tracker::getInstance();

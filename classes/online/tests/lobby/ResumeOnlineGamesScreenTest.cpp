@@ -99,6 +99,37 @@ TEST_F(ResumeOnlineGamesScreenTest, WithdrawAsksFirstThenForfeitsAndListsTheGame
     EXPECT_TRUE(screen->getNode("noOpenGamesMessage")->isVisible());
 }
 
+// The player withdraws and leaves the games screen before the server answers the forfeit, the screen still
+// kept a while (as a request under way keeps it): the answer asks nothing more of the server for the screen
+// that left, and the match's stop is still sent.
+TEST_F(ResumeOnlineGamesScreenTest, AForfeitAnsweredAfterTheScreenLeftAsksNothingMore)
+{
+    startServer(world({worldGame(42, {kMe, kBob}, 2)}));
+    asyncclient::test::Behaviour forfeits;
+    forfeits.set_request_number(513);
+    forfeits.set_hold(true);
+    server->setBehaviour(forfeits);
+    gx::GXObjectPtr<ResumeOnlineGamesScreen> kept(openResumeScreen(42));
+    ASSERT_TRUE(kept);
+    std::shared_ptr<gx::extension::UISession> signedIn = kept->getGameInterface();
+    ASSERT_TRUE(signedIn);
+    click(kept->getNode("withdrawButton"));
+    click(waitForNamed("rightButton"));
+    ASSERT_TRUE(pumpUntil([&] { return requests(513).size() == 1; })) << "no forfeit sent";
+    show(gx::GXScene::create());
+    ASSERT_FALSE(kept->isRunning());
+    const std::size_t listed = requests(511).size();
+    auto& active = Tracking::Tracker::getInstance().events.get<Tracking::Match::time_active_sec_field>();
+    active = 12345.f;
+    server->releaseHeld();
+    ASSERT_TRUE(pumpUntil([&] { return active != 12345.f; })) << "the match's stop was not sent";
+    // An answer on the same connection: whatever the screen asked before has reached the server.
+    bool answered = false;
+    signedIn->getClocks(42, [&](const std::error_code&, const auto&) { answered = true; });
+    ASSERT_TRUE(pumpUntil([&] { return answered; }));
+    EXPECT_EQ(requests(511).size(), listed) << "the screen that left asked for the list";
+}
+
 TEST_F(ResumeOnlineGamesScreenTest, APushedInvitationAnswerSelectsItsGame)
 {
     startServer(world({worldGame(42, {kMe, kBob}, 1), invitation(51, {kMe, kBob}, 1, {{1, true}})}));

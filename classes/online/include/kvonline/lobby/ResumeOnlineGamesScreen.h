@@ -22,7 +22,8 @@
 //   and sends the match's stop (end reason resign, defeat), whatever the
 //   forfeit's answer; Cancel sends nothing.
 // - A pushed invitation answer selects its game at the refresh it causes.
-// - Handlers and answers that arrive once the screen is gone do nothing.
+// - Handlers and answers that arrive once the screen is gone, or has left
+//   the scene, do nothing.
 // - Main thread only.
 #include "kvonline/setup/OnlineGameSetupScreenBase.h"
 
