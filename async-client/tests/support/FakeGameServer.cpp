@@ -276,8 +276,12 @@ void FakeGameServer::_signOut(std::size_t connection)
 {
     const int me = _accountOf(connection);
     _accountByConnection.erase(connection);
-    if (_connectionByAccount.count(me) && _connectionByAccount[me] == connection)
-        _connectionByAccount.erase(me);
+    // The account signed in again since: the lobby, presence and game screen
+    // are the newer connection's now, and the account is still signed in.
+    auto current = _connectionByAccount.find(me);
+    if (current == _connectionByAccount.end() || current->second != connection)
+        return;
+    _connectionByAccount.erase(current);
     _lobby.erase(me);
     _subscribers.erase(me);
     _gameOnScreen.erase(me);

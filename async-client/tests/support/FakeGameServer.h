@@ -6,7 +6,8 @@
 // What it serves:
 // - sign-in: a connection signing in with an account's token (or login)
 //   becomes that account; unknown tokens are refused (ACCESS_DENIED);
-//   pings are echoed;
+//   an account signed in again is served on its newest connection, and an
+//   older one signing out leaves it signed in; pings are echoed;
 // - lobby: enter and leave, the player list and the open games to everyone
 //   in the lobby (again at each change),
 //   create, join until full (then "GameCreatedRequest" to every seat), leave
