@@ -90,6 +90,8 @@ private:
     const Account* _account(int accountId) const;
     com::vornhale::Player _player(int accountId, int seat) const;
     com::vornhale::Player _computerPlayer(int seat) const;
+    template <typename Ask>
+    com::vornhale::async::StatusReport _newGame(const Ask& ask, com::vornhale::async::GameStatus status, int me);
 
     void _signIn(const Packet& request, std::size_t connection);
     void _signOut(std::size_t connection);
