@@ -235,6 +235,12 @@ void FakeGameServer::_pushToPlayers(const cva::StatusReport& game, const Message
             _push(player.w_w_w_id(), message);
 }
 
+void FakeGameServer::_pushToLobby(const Message& message)
+{
+    for (int id : _lobby)
+        _push(id, message);
+}
+
 void FakeGameServer::_dispatch(const Packet& request, std::size_t connection)
 {
     const int number = request.payload().request_number();
@@ -397,8 +403,7 @@ void FakeGameServer::_sendPlayerList()
     request.set_player_list(compressed(list.SerializeAsString()));
     Message message;
     put(message, cva::LobbyPlayerListRequest::lobby_player_list_request, request);
-    for (int id : _lobby)
-        _push(id, message);
+    _pushToLobby(message);
 }
 
 void FakeGameServer::_sendGameList()
@@ -410,8 +415,7 @@ void FakeGameServer::_sendGameList()
     request.set_game_list(compressed(list.SerializeAsString()));
     Message message;
     put(message, cva::LobbyGameListRequest::lobby_game_list_request, request);
-    for (int id : _lobby)
-        _push(id, message);
+    _pushToLobby(message);
 }
 
 void FakeGameServer::_handleLobby(const Packet& request, int me, std::size_t connection)
@@ -542,8 +546,7 @@ void FakeGameServer::_handleChat(const Packet& request, int me, std::size_t conn
         if (room)
             _pushToPlayers(game->second, message);
         else
-            for (int id : _lobby)
-                _push(id, message);
+            _pushToLobby(message);
     } else if (number == cva::GetChatHistoryRequest::get_chat_history_request.number()) {
         const auto& ask = payload.GetExtension(cva::GetChatHistoryRequest::get_chat_history_request);
         Message message;

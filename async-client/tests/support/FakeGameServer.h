@@ -115,6 +115,7 @@ private:
     void _armTurnTimeout(std::int64_t gameId, int turn);
     void _turnTimedOut(std::int64_t gameId, int turn);
     void _pushToPlayers(const com::vornhale::async::StatusReport& game, const Message& message, int except = 0);
+    void _pushToLobby(const Message& message);
     int _seatOf(const com::vornhale::async::StatusReport& game, int accountId) const;
     Message _error(com::vornhale::async::ErrorCode code, std::int64_t gameId) const;
 
