@@ -221,6 +221,84 @@ TEST_F(FakeGameServerTest, PresenceFollowsRegisteredAccounts)
     EXPECT_EQ(server->registeredBy(7), (std::set<int>{9}));
 }
 
+// A player signed in again on a new connection stays signed in when his old one says goodbye: his lobby,
+// presence subscription, game screen and the others' view of him are the new connection's.
+TEST_F(FakeGameServerTest, AnOldConnectionSigningOutLeavesTheNewerOneOfItsAccountAlone)
+{
+    Client& old = signIn("tok-alice");
+    Client& alice = signIn("tok-alice");
+    Client& bob = signIn("tok-bob");
+    for (Client* c : {&alice, &bob}) {
+        auto* log = &c->log;
+        c->session->presenceInterface->setBuddyPresencePartialUpdateHandler([log](const std::map<int, bool>& update) {
+            for (const auto& [id, connected] : update)
+                log->add(std::to_string(id) + (connected ? " on" : " off"));
+        });
+        c->session->chatInterface->setClientChatHandler(0, [log](std::shared_ptr<const cva::ClientChatRequest> m) {
+            log->add(m->sender().name() + ": " + m->text());
+        });
+        c->session->lobbyInterface->enterLobby(
+            [log](const std::error_code& e) { log->add("entered " + std::to_string(e.value())); });
+    }
+    // Bob's session outlives this body: its handler keeps what it writes to.
+    auto bobSeesGame90 = std::make_shared<Log>(); // "in game" seats of each update, by index
+    bob.session->presenceInterface->setPlayerPresenceUpdateHandler(
+        90, [bobSeesGame90](const std::vector<unsigned int>&, const std::vector<unsigned int>&,
+                            const std::vector<unsigned int>& inGame) {
+            std::string seats = "in game";
+            for (unsigned int seat : inGame)
+                seats += " " + std::to_string(seat);
+            bobSeesGame90->add(seats);
+        });
+    alice.session->gameInterface->switchedToGame(90);
+    alice.session->presenceInterface->subscribePresenceService();
+    alice.session->presenceInterface->registerPresence({9});
+    bob.session->presenceInterface->subscribePresenceService();
+    bob.session->presenceInterface->registerPresence({7, 9});
+    // Each connection's requests are served in order: their last answers say the earlier ones are done.
+    const auto has = [](Client& c, const std::string& entry) {
+        return testsupport::waitFor(
+            [&] {
+                const auto e = c.log.entries();
+                return std::find(e.begin(), e.end(), entry) != e.end();
+            },
+            std::chrono::seconds(20));
+    };
+    ASSERT_TRUE(has(alice, "9 off"));
+    ASSERT_TRUE(has(bob, "9 off"));
+    ASSERT_TRUE(has(bob, "7 on"));
+
+    const auto goodbyes = [this] {
+        const auto received = server->tls().received();
+        return std::count_if(received.begin(), received.end(), [](const cva::Packet& p) {
+            return p.payload().request_number() == cva::AsyncDisconnectRequest::async_disconnect_request.number();
+        });
+    };
+    auto closed = std::make_shared<std::promise<void>>();
+    old.session->authInterface->disconnect([closed](const std::error_code&) { closed->set_value(); });
+    ASSERT_EQ(closed->get_future().wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_TRUE(testsupport::waitFor([&] { return goodbyes() == 1; }, std::chrono::seconds(20)));
+    // The server serves one request at a time: what follows comes after the goodbye.
+    signIn("tok-cleo");
+    bob.session->chatInterface->multicastChat(0, "hello");
+    bob.session->gameInterface->switchedToGame(90);
+
+    EXPECT_TRUE(has(alice, "9 on")) << "alice's presence subscription went with the old connection";
+    EXPECT_TRUE(has(alice, "bob: hello")) << "alice left the lobby with the old connection";
+    EXPECT_EQ(server->lobbyMembers(), (std::set<int>{7, 8}));
+    ASSERT_TRUE(has(bob, "9 on"));
+    const auto bobHeard = bob.log.entries();
+    EXPECT_EQ(std::find(bobHeard.begin(), bobHeard.end(), "7 off"), bobHeard.end()) << "bob was told alice left";
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const auto e = bobSeesGame90->entries();
+            return !e.empty() && e.back().find(" 1") != std::string::npos;
+        },
+        std::chrono::seconds(20)))
+        << "bob's own switch to the game was never told";
+    EXPECT_EQ(bobSeesGame90->entries().back(), "in game 0 1") << "alice's game screen went with the old connection";
+}
+
 TEST_F(FakeGameServerTest, InvitationsStartTheGameOnceEveryoneAccepts)
 {
     Client& alice = signIn("tok-alice");

@@ -46,6 +46,27 @@ std::string compressed(const std::string& bytes)
     return out;
 }
 
+// What the lobby's lists and a game's announcements carry of it.
+void describe(const cva::StatusReport& game, cva::GameDetails& details)
+{
+    details.set_game_id(game.game_id());
+    *details.mutable_players() = game.players();
+    *details.mutable_configuration() = game.configuration();
+}
+
+// Tells one seat that the game exists (invitedBy 0: a lobby game, no one invited).
+com::vornhale::mm::Message gameCreated(const cva::StatusReport& game, int seat, int invitedBy)
+{
+    cva::GameCreatedRequest created;
+    created.set_local_player_id(seat);
+    if (invitedBy)
+        created.set_invited_by(invitedBy);
+    describe(game, *created.mutable_details());
+    com::vornhale::mm::Message message;
+    put(message, cva::GameCreatedRequest::game_created_request, created);
+    return message;
+}
+
 } // namespace
 
 FakeGameServer::FakeGameServer(const std::string& certFile, const std::string& keyFile, const std::string& worldText,
@@ -214,6 +235,12 @@ void FakeGameServer::_pushToPlayers(const cva::StatusReport& game, const Message
             _push(player.w_w_w_id(), message);
 }
 
+void FakeGameServer::_pushToLobby(const Message& message)
+{
+    for (int id : _lobby)
+        _push(id, message);
+}
+
 void FakeGameServer::_dispatch(const Packet& request, std::size_t connection)
 {
     const int number = request.payload().request_number();
@@ -276,8 +303,12 @@ void FakeGameServer::_signOut(std::size_t connection)
 {
     const int me = _accountOf(connection);
     _accountByConnection.erase(connection);
-    if (_connectionByAccount.count(me) && _connectionByAccount[me] == connection)
-        _connectionByAccount.erase(me);
+    // The account signed in again since: the lobby, presence and game screen
+    // are the newer connection's now, and the account is still signed in.
+    auto current = _connectionByAccount.find(me);
+    if (current == _connectionByAccount.end() || current->second != connection)
+        return;
+    _connectionByAccount.erase(current);
     _lobby.erase(me);
     _subscribers.erase(me);
     _gameOnScreen.erase(me);
@@ -340,6 +371,20 @@ void FakeGameServer::_handleGames(const Packet& request, int me, std::size_t con
 
 // --- lobby ---
 
+// A game the asking player opens in seat 1, as he configured it.
+template <typename Ask>
+cva::StatusReport FakeGameServer::_newGame(const Ask& ask, cva::GameStatus status, int me)
+{
+    cva::StatusReport game;
+    game.set_game_id(_nextGameId++);
+    game.set_status(status);
+    *game.mutable_configuration() = ask.configuration();
+    if (ask.has_initial_state())
+        game.set_data(ask.initial_state());
+    *game.add_players() = _player(me, 1);
+    return game;
+}
+
 void FakeGameServer::_sendPlayerList()
 {
     cva::LobbyPlayerListRequest::PlayerList list;
@@ -358,26 +403,19 @@ void FakeGameServer::_sendPlayerList()
     request.set_player_list(compressed(list.SerializeAsString()));
     Message message;
     put(message, cva::LobbyPlayerListRequest::lobby_player_list_request, request);
-    for (int id : _lobby)
-        _push(id, message);
+    _pushToLobby(message);
 }
 
 void FakeGameServer::_sendGameList()
 {
     cva::GameList list;
-    for (std::int64_t id : _openLobbyGames) {
-        const cva::StatusReport& game = _games[id];
-        auto* details = list.add_games();
-        details->set_game_id(id);
-        *details->mutable_players() = game.players();
-        *details->mutable_configuration() = game.configuration();
-    }
+    for (std::int64_t id : _openLobbyGames)
+        describe(_games[id], *list.add_games());
     cva::LobbyGameListRequest request;
     request.set_game_list(compressed(list.SerializeAsString()));
     Message message;
     put(message, cva::LobbyGameListRequest::lobby_game_list_request, request);
-    for (int id : _lobby)
-        _push(id, message);
+    _pushToLobby(message);
 }
 
 void FakeGameServer::_handleLobby(const Packet& request, int me, std::size_t connection)
@@ -398,20 +436,12 @@ void FakeGameServer::_handleLobby(const Packet& request, int me, std::size_t con
         _sendPlayerList();
     } else if (number == cva::LobbyCreateGameRequest::lobby_create_game_request.number()) {
         const auto& ask = payload.GetExtension(cva::LobbyCreateGameRequest::lobby_create_game_request);
-        cva::StatusReport game;
-        game.set_game_id(_nextGameId++);
-        game.set_status(cva::NOT_STARTED);
-        *game.mutable_configuration() = ask.configuration();
-        if (ask.has_initial_state())
-            game.set_data(ask.initial_state());
-        *game.add_players() = _player(me, 1);
+        const cva::StatusReport game = _newGame(ask, cva::NOT_STARTED, me);
         _games[game.game_id()] = game;
         _passwords[game.game_id()] = ask.password();
         _openLobbyGames.insert(game.game_id());
         cva::LobbyGameCreatedRequest created;
-        created.mutable_game()->set_game_id(game.game_id());
-        *created.mutable_game()->mutable_players() = game.players();
-        *created.mutable_game()->mutable_configuration() = game.configuration();
+        describe(game, *created.mutable_game());
         put(message, cva::LobbyGameCreatedRequest::lobby_game_created_request, created);
         _answer(connection, request.id(), number, message);
         _sendGameList();
@@ -461,9 +491,7 @@ void FakeGameServer::_lobbyJoin(const Packet& request, int me, std::size_t conne
     const int seat = game.players_size() + 1;
     *game.add_players() = _player(me, seat);
     cva::LobbyNewPlayerRequest joined;
-    joined.mutable_game()->set_game_id(game.game_id());
-    *joined.mutable_game()->mutable_players() = game.players();
-    *joined.mutable_game()->mutable_configuration() = game.configuration();
+    describe(game, *joined.mutable_game());
     joined.set_joining_player(seat);
     put(message, cva::LobbyNewPlayerRequest::lobby_new_player_request, joined);
     _answer(connection, request.id(), request.payload().request_number(), message);
@@ -478,16 +506,8 @@ void FakeGameServer::_lobbyJoin(const Packet& request, int me, std::size_t conne
     game.set_status(cva::IN_PROGRESS);
     game.set_turn_id(1);
     game.set_active_player(1);
-    for (const auto& player : game.players()) {
-        cva::GameCreatedRequest created;
-        created.set_local_player_id(player.id());
-        created.mutable_details()->set_game_id(game.game_id());
-        *created.mutable_details()->mutable_players() = game.players();
-        *created.mutable_details()->mutable_configuration() = game.configuration();
-        Message news;
-        put(news, cva::GameCreatedRequest::game_created_request, created);
-        _push(player.w_w_w_id(), news);
-    }
+    for (const auto& player : game.players())
+        _push(player.w_w_w_id(), gameCreated(game, player.id(), 0));
     _startTurn(game.game_id());
 }
 
@@ -526,8 +546,7 @@ void FakeGameServer::_handleChat(const Packet& request, int me, std::size_t conn
         if (room)
             _pushToPlayers(game->second, message);
         else
-            for (int id : _lobby)
-                _push(id, message);
+            _pushToLobby(message);
     } else if (number == cva::GetChatHistoryRequest::get_chat_history_request.number()) {
         const auto& ask = payload.GetExtension(cva::GetChatHistoryRequest::get_chat_history_request);
         Message message;
@@ -636,13 +655,7 @@ void FakeGameServer::_handleInvitations(const Packet& request, int me, std::size
     const int number = payload.request_number();
     if (number == cva::EngageGameWithFriendsRequest::engage_game_with_friends_request.number()) {
         const auto& ask = payload.GetExtension(cva::EngageGameWithFriendsRequest::engage_game_with_friends_request);
-        cva::StatusReport game;
-        game.set_game_id(_nextGameId++);
-        game.set_status(cva::WAITING_INVITATION);
-        *game.mutable_configuration() = ask.configuration();
-        if (ask.has_initial_state())
-            game.set_data(ask.initial_state());
-        *game.add_players() = _player(me, 1);
+        cva::StatusReport game = _newGame(ask, cva::WAITING_INVITATION, me);
         for (int friendId : ask.friends())
             *game.add_players() =
                 friendId == 0 ? _computerPlayer(game.players_size() + 1) : _player(friendId, game.players_size() + 1);
@@ -658,14 +671,7 @@ void FakeGameServer::_handleInvitations(const Packet& request, int me, std::size
         }
         _games[game.game_id()] = game;
         for (const auto& player : game.players()) {
-            cva::GameCreatedRequest created;
-            created.set_local_player_id(player.id());
-            created.set_invited_by(1);
-            created.mutable_details()->set_game_id(game.game_id());
-            *created.mutable_details()->mutable_players() = game.players();
-            *created.mutable_details()->mutable_configuration() = game.configuration();
-            Message message;
-            put(message, cva::GameCreatedRequest::game_created_request, created);
+            const Message message = gameCreated(game, player.id(), 1);
             if (player.w_w_w_id() == me)
                 _answer(connection, request.id(), number, message);
             else

@@ -6,7 +6,8 @@
 // What it serves:
 // - sign-in: a connection signing in with an account's token (or login)
 //   becomes that account; unknown tokens are refused (ACCESS_DENIED);
-//   pings are echoed;
+//   an account signed in again is served on its newest connection, and an
+//   older one signing out leaves it signed in; pings are echoed;
 // - lobby: enter and leave, the player list and the open games to everyone
 //   in the lobby (again at each change),
 //   create, join until full (then "GameCreatedRequest" to every seat), leave
@@ -89,6 +90,8 @@ private:
     const Account* _account(int accountId) const;
     com::vornhale::Player _player(int accountId, int seat) const;
     com::vornhale::Player _computerPlayer(int seat) const;
+    template <typename Ask>
+    com::vornhale::async::StatusReport _newGame(const Ask& ask, com::vornhale::async::GameStatus status, int me);
 
     void _signIn(const Packet& request, std::size_t connection);
     void _signOut(std::size_t connection);
@@ -112,6 +115,7 @@ private:
     void _armTurnTimeout(std::int64_t gameId, int turn);
     void _turnTimedOut(std::int64_t gameId, int turn);
     void _pushToPlayers(const com::vornhale::async::StatusReport& game, const Message& message, int except = 0);
+    void _pushToLobby(const Message& message);
     int _seatOf(const com::vornhale::async::StatusReport& game, int accountId) const;
     Message _error(com::vornhale::async::ErrorCode code, std::int64_t gameId) const;
 

@@ -127,6 +127,25 @@ std::string labelText(gx::GXNode* node)
     return label && label->getString() ? label->getString() : "";
 }
 
+// Named parts of a screen: each lies in the window and none covers another. Stacked docks (all but the
+// person's "dock 0") may overlap by the layout's few points when space runs out.
+using NamedRects = std::vector<std::pair<std::string, gx::GXRect>>;
+void expectInWindowAndApart(const NamedRects& parts, const gx::GXRect& window)
+{
+    for (const auto& [name, rect] : parts)
+        EXPECT_TRUE(inside(rect, window)) << name << " " << text(rect) << " out of the window " << text(window);
+    for (size_t i = 0; i < parts.size(); ++i)
+        for (size_t j = i + 1; j < parts.size(); ++j) {
+            const bool stacked = parts[i].first != "dock 0" && parts[i].first.rfind("dock ", 0) == 0 &&
+                                 parts[j].first.rfind("dock ", 0) == 0;
+            if (!stacked) {
+                EXPECT_FALSE(covers(parts[i].second, parts[j].second))
+                    << parts[i].first << " " << text(parts[i].second) << " covers " << parts[j].first << " "
+                    << text(parts[j].second);
+            }
+        }
+}
+
 // A screen as the players, the display mode and the game mode make it.
 struct ScreenVariant {
     int players, mode, gameMode;
@@ -322,7 +341,7 @@ TEST_F(GameScreenVariantsTest, DocksBoardAndDrawerFollowTheWindowWhenItIsResized
             pump(10);
             const gx::GXSize points = director->getWinSize();
             const gx::GXRect window(0, 0, points.width, points.height);
-            std::vector<std::pair<std::string, gx::GXRect>> parts;
+            NamedRects parts;
             kvapp::GameMap* map = screen->getMap();
             ASSERT_NE(nullptr, map);
             // The map's view is the board's frame (the screen may widen it over an unused column).
@@ -331,18 +350,7 @@ TEST_F(GameScreenVariantsTest, DocksBoardAndDrawerFollowTheWindowWhenItIsResized
             parts.emplace_back("board", boardRect);
             for (size_t i = 0; i < screen->getDocks().size(); ++i)
                 parts.emplace_back("dock " + std::to_string(i), worldRect(screen->getDocks()[i]->getRootNode()));
-            for (const auto& [name, rect] : parts)
-                EXPECT_TRUE(inside(rect, window)) << name << " " << text(rect) << " out of the window " << text(window);
-            for (size_t i = 0; i < parts.size(); ++i)
-                for (size_t j = i + 1; j < parts.size(); ++j) {
-                    const bool stacked = parts[i].first != "dock 0" && parts[i].first.rfind("dock ", 0) == 0 &&
-                                         parts[j].first.rfind("dock ", 0) == 0;
-                    if (!stacked) {
-                        EXPECT_FALSE(covers(parts[i].second, parts[j].second))
-                            << parts[i].first << " " << text(parts[i].second) << " covers " << parts[j].first << " "
-                            << text(parts[j].second);
-                    }
-                }
+            expectInWindowAndApart(parts, window);
             kvapp::PickComboController* picker = board->getPickComboController();
             ASSERT_NE(nullptr, picker);
             if (gx::GXNode* handle = gftest::firstNamed(picker->getRootNode(), "handleContainer")) {
@@ -652,7 +660,7 @@ TEST_F(GameScreenVariantsTest, DocksBoardPickerColumnAndInspectionPanelNeverCove
         ASSERT_TRUE(pumpUntil([&] { return screen->getDocks().size() == size_t(c.players); }));
         pump(5);
         const gx::GXRect window(0, 0, float(c.width), float(c.height));
-        std::vector<std::pair<std::string, gx::GXRect>> parts;
+        NamedRects parts;
         parts.emplace_back("board", worldRect(screen->getMapContainer()));
         // The board is drawn inside its frame, the view it pans in, once the layout passes are done.
         if (gx::GXNode* drawn = gftest::firstNamed(screen->getMapContainer(), "mapBoard"))
@@ -724,19 +732,7 @@ TEST_F(GameScreenVariantsTest, DocksBoardPickerColumnAndInspectionPanelNeverCove
             EXPECT_FALSE(covers(rect, worldRect(drawnBoard)))
                 << "the drawer's handle " << text(rect) << " lies on the board " << text(worldRect(drawnBoard));
         }
-        for (const auto& [name, rect] : parts)
-            EXPECT_TRUE(inside(rect, window)) << name << " " << text(rect) << " leaves the window";
-        for (size_t i = 0; i < parts.size(); ++i)
-            for (size_t j = i + 1; j < parts.size(); ++j) {
-                // Stacked docks may overlap by the layout's few points when space runs out.
-                const bool stacked = parts[i].first != "dock 0" && parts[i].first.rfind("dock ", 0) == 0 &&
-                                     parts[j].first.rfind("dock ", 0) == 0;
-                if (!stacked) {
-                    EXPECT_FALSE(covers(parts[i].second, parts[j].second))
-                        << parts[i].first << " " << text(parts[i].second) << " covers " << parts[j].first << " "
-                        << text(parts[j].second);
-                }
-            }
+        expectInWindowAndApart(parts, window);
         // The person's dock keeps clear of the window's bottom edge.
         EXPECT_GE(parts[1].second.getMinY(), 4.0f) << "dock 0 " << text(parts[1].second) << " touches the bottom";
         if (!permanent) {

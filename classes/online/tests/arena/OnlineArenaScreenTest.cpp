@@ -58,6 +58,12 @@ bool inside(const gx::GXRect& inner, const gx::GXRect& outer)
            inner.getMaxX() <= outer.getMaxX() + 0.5f && inner.getMaxY() <= outer.getMaxY() + 0.5f;
 }
 
+// The create panel when the arena shows it, else nullptr.
+kvapp::OnlineArenaCreatePanel* createPanelOf(const OnlineArenaScreen& arena)
+{
+    return dynamic_cast<kvapp::OnlineArenaCreatePanel*>(arena.getCurrentPanel());
+}
+
 std::vector<int> idsOf(const OnlineArenaScreen& arena)
 {
     std::vector<int> ids;
@@ -86,10 +92,16 @@ protected:
             << "the lobby's lists did not arrive";
         return arena;
     }
+    // The arena of a server with no game: the lobby has no open game, so the create panel shows.
+    OnlineArenaScreen* openEmptyArena()
+    {
+        startServer(world({}));
+        return openArena();
+    }
     // Creates a game from the empty lobby's create panel: its id once the card shows it pending (0: it did not).
     std::int64_t createPendingGame(OnlineArenaScreen& arena)
     {
-        auto* create = dynamic_cast<kvapp::OnlineArenaCreatePanel*>(arena.getCurrentPanel());
+        auto* create = createPanelOf(arena);
         if (!create) {
             ADD_FAILURE() << "no open game: the create panel";
             return 0;
@@ -162,8 +174,7 @@ TEST_F(OnlineArenaScreenTest, TheLocalPlayerLeadsThenBuddiesThenOthersAndTheFilt
 
 TEST_F(OnlineArenaScreenTest, AnEmptyListChangesNothingAndAPlayerWhoLeavesTakesTheSelectionAlong)
 {
-    startServer(world({}));
-    OnlineArenaScreen* arena = openArena();
+    OnlineArenaScreen* arena = openEmptyArena();
     ASSERT_NE(arena, nullptr);
     arena->_onPlayerListReceived({lobbyPlayer(kMe, "Me"), lobbyPlayer(kBob, "Bob"), lobbyPlayer(kCarol, "Carol")});
     pump(2);
@@ -190,8 +201,7 @@ TEST_F(OnlineArenaScreenTest, AnEmptyListChangesNothingAndAPlayerWhoLeavesTakesT
 // its cap, and a name that is not UTF-8 is shown repaired.
 TEST_F(OnlineArenaScreenTest, AFloodOfPlayersIsCutAtTheTablesCapAndBadNamesAreRepaired)
 {
-    startServer(world({}));
-    OnlineArenaScreen* arena = openArena();
+    OnlineArenaScreen* arena = openEmptyArena();
     ASSERT_NE(arena, nullptr);
     std::vector<async::SmallPlayer> flood{lobbyPlayer(kMe, "Me"), lobbyPlayer(kBob, "B\xffob")};
     for (int i = 0; i < 10005; ++i)
@@ -228,15 +238,14 @@ TEST_F(OnlineArenaScreenTest, TheFirstGameListChoosesThePanelLaterListsOnlyRefre
     EXPECT_TRUE(join->getOpenGames().empty()) << "and refreshes its games";
 
     arena->switchPanel(join);
-    ASSERT_TRUE(pumpUntil([&] { return dynamic_cast<kvapp::OnlineArenaCreatePanel*>(arena->getCurrentPanel()); }));
+    ASSERT_TRUE(pumpUntil([&] { return createPanelOf(*arena); }));
     arena->_onGameListReceived(arena->getOpenGames());
-    EXPECT_NE(dynamic_cast<kvapp::OnlineArenaCreatePanel*>(arena->getCurrentPanel()), nullptr);
+    EXPECT_NE(createPanelOf(*arena), nullptr);
 }
 
 TEST_F(OnlineArenaScreenTest, ALobbyGameRefusedIsToldInABoxAndNothingElseChanges)
 {
-    startServer(world({}));
-    OnlineArenaScreen* arena = openArena();
+    OnlineArenaScreen* arena = openEmptyArena();
     ASSERT_NE(arena, nullptr);
     kvapp::OnlineArenaPanel* panel = arena->getCurrentPanel();
     arena->lobbyGameCreated(panel, async::make_error_code(2), nullptr);
@@ -250,8 +259,7 @@ TEST_F(OnlineArenaScreenTest, ALobbyGameRefusedIsToldInABoxAndNothingElseChanges
 
 TEST_F(OnlineArenaScreenTest, ALineSaidInTheLobbyReachesTheServerAndTheHistory)
 {
-    startServer(world({}));
-    OnlineArenaScreen* arena = openArena();
+    OnlineArenaScreen* arena = openEmptyArena();
     ASSERT_NE(arena, nullptr);
     auto* chat = arena->getChatSystem();
     ASSERT_TRUE(chat && chat->getChat() && chat->getChatSupport());
@@ -270,8 +278,7 @@ TEST_F(OnlineArenaScreenTest, ALineSaidInTheLobbyReachesTheServerAndTheHistory)
 
 TEST_F(OnlineArenaScreenTest, TwoPlayersMeetInTheGameTheLocalPlayerCreated)
 {
-    startServer(world({}));
-    OnlineArenaScreen* arena = openArena();
+    OnlineArenaScreen* arena = openEmptyArena();
     ASSERT_NE(arena, nullptr);
     const std::int64_t gameId = createPendingGame(*arena);
     ASSERT_NE(gameId, 0);
@@ -291,8 +298,7 @@ TEST_F(OnlineArenaScreenTest, TwoPlayersMeetInTheGameTheLocalPlayerCreated)
 // game it joined has started: the game screen still opens.
 TEST_F(OnlineArenaScreenTest, AJoinAnswerThatComesOnceTheGameStartsDoesNotKeepItsScreenShut)
 {
-    startServer(world({}));
-    OnlineArenaScreen* arena = openArena();
+    OnlineArenaScreen* arena = openEmptyArena();
     ASSERT_NE(arena, nullptr);
     const std::int64_t gameId = createPendingGame(*arena);
     ASSERT_NE(gameId, 0);
@@ -307,8 +313,7 @@ TEST_F(OnlineArenaScreenTest, AJoinAnswerThatComesOnceTheGameStartsDoesNotKeepIt
 
 TEST_F(OnlineArenaScreenTest, LeavingThePendingGameTurnsTheCardBackAndClosesTheGame)
 {
-    startServer(world({}));
-    OnlineArenaScreen* arena = openArena();
+    OnlineArenaScreen* arena = openEmptyArena();
     ASSERT_NE(arena, nullptr);
     const std::int64_t gameId = createPendingGame(*arena);
     ASSERT_NE(gameId, 0);
@@ -325,10 +330,9 @@ TEST_F(OnlineArenaScreenTest, LeavingThePendingGameTurnsTheCardBackAndClosesTheG
 // none over the next, and their names read at 12 px or more (scaled as the screen is drawn).
 TEST_F(OnlineArenaScreenTest, TheCreatePanelsExpansionsStandApartInTheirPlaceAndTheirNamesRead)
 {
-    startServer(world({}));
-    OnlineArenaScreen* arena = openArena();
+    OnlineArenaScreen* arena = openEmptyArena();
     ASSERT_NE(arena, nullptr);
-    auto* create = dynamic_cast<kvapp::OnlineArenaCreatePanel*>(arena->getCurrentPanel());
+    auto* create = createPanelOf(*arena);
     ASSERT_NE(create, nullptr);
     kvapp::ExpansionsPanelController* expansions = create->getExpansions();
     ASSERT_TRUE(expansions && expansions->getRootNode() && expansions->getRootNode()->getParent());
@@ -358,10 +362,9 @@ TEST_F(OnlineArenaScreenTest, TheCreatePanelsExpansionsStandApartInTheirPlaceAnd
 // The pending game's card names the game on a line of its own: no other text of the card crosses it.
 TEST_F(OnlineArenaScreenTest, ThePendingCardNamesItsGameApartFromItsOtherTexts)
 {
-    startServer(world({}));
-    OnlineArenaScreen* arena = openArena();
+    OnlineArenaScreen* arena = openEmptyArena();
     ASSERT_NE(arena, nullptr);
-    auto* create = dynamic_cast<kvapp::OnlineArenaCreatePanel*>(arena->getCurrentPanel());
+    auto* create = createPanelOf(*arena);
     ASSERT_NE(create, nullptr);
     const std::string name = create->getGameName();
     ASSERT_FALSE(name.empty());
@@ -392,11 +395,10 @@ TEST_F(OnlineArenaScreenTest, ThePendingCardNamesItsGameApartFromItsOtherTexts)
 // server and on the pending card.
 TEST_F(OnlineArenaScreenTest, AGameCreatedBeforeTheLobbyNamesThePlayerStillCarriesHisName)
 {
-    startServer(world({}));
-    OnlineArenaScreen* arena = openArena();
+    OnlineArenaScreen* arena = openEmptyArena();
     ASSERT_NE(arena, nullptr);
     arena->_onPlayerListReceived({lobbyPlayer(kBob, "Bob")});
-    auto* create = dynamic_cast<kvapp::OnlineArenaCreatePanel*>(arena->getCurrentPanel());
+    auto* create = createPanelOf(*arena);
     ASSERT_NE(create, nullptr);
     ASSERT_EQ(create->getGameName(), "") << "no local player listed: no default name yet";
     const std::int64_t gameId = createPendingGame(*arena);
