@@ -371,20 +371,23 @@ void GXDirector::setNextScene()
     if (m_pRunningScene)
         m_pRunningScene->retain();
     m_pNextScene = nullptr;
-    if (!runningIsTransition && m_pRunningScene) {
+    // A transition entered its own incoming scene; one replaced before its
+    // hand-over leaves the scenes it showed behind, and the scene that comes
+    // instead enters here.
+    auto* transition = runningIsTransition ? dynamic_cast<GXTransitionScene*>(outgoing.get()) : nullptr;
+    const bool enteredByTransition = runningIsTransition && (!transition || transition->inScene() == m_pRunningScene);
+    if (transition && !newIsTransition && !enteredByTransition) {
+        dropScene(transition->inScene());
+        dropScene(transition->outScene());
+    }
+    exitDroppedScenes();
+    if (!enteredByTransition && m_pRunningScene) {
         if (m_pobOpenGLView)
             m_pobOpenGLView->updateFrameProperties();
         log(LogSeverity::info, "", "GXDirector::setNextScene: transition starts");
         m_pRunningScene->onEnter();
         m_pRunningScene->onEnterTransitionDidFinish();
     }
-    // A transition replaced before its hand-over leaves the scenes it showed behind.
-    auto* transition = runningIsTransition ? dynamic_cast<GXTransitionScene*>(outgoing.get()) : nullptr;
-    if (transition && !newIsTransition && transition->inScene() != m_pRunningScene) {
-        dropScene(transition->inScene());
-        dropScene(transition->outScene());
-    }
-    exitDroppedScenes();
 }
 
 bool GXDirector::isSceneHeld(GXScene* scene) const

@@ -578,6 +578,7 @@ TEST_F(DroppedSceneTest, ASceneSupersededBeforeItShowsIsCleanedUpAndReleased)
         EXPECT_EQ(director->getRunningScene()->getName(), c.running);
         EXPECT_EQ(director->sceneStackSize(), c.stack);
         EXPECT_LE(count("A.willStart"), 1) << "the running scene is told once";
+        EXPECT_EQ(count(std::string(c.running) + ".onEnter"), 1) << "the scene that stays entered";
         EXPECT_GT(ticks[c.running], afterSwitch[c.running]);
         for (const std::string& name : c.dropped) {
             EXPECT_FALSE(isAlive(name)) << name << " is still held";
