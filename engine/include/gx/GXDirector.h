@@ -192,6 +192,12 @@ protected:
     void runFrameHooks();
     void calculateDeltaTime();
     void setNextScene();
+    // Whether the running or next scene, the stack, or a transition among them shows the scene.
+    bool isSceneHeld(GXScene* scene) const;
+    // A scene superseded before it showed (or a transition's scene left behind):
+    // cleaned up at once unless still held; one that entered exits after the switch.
+    void dropScene(GXScene* scene);
+    void exitDroppedScenes();
     void purgeDirector();
     void calculateMPF();
     void releaseStatsLabels();
@@ -215,6 +221,8 @@ protected:
     float m_fSecondsPerFrame = 0;
     GXScene* m_pRunningScene = nullptr;
     GXScene* m_pNextScene = nullptr;
+    // Dropped scenes that entered, held until they exit.
+    std::vector<GXObjectPtr<GXScene>> m_droppedScenes;
     bool m_bSendCleanupToScene = false;
     GXArray* m_pobScenesStack = nullptr;
     gx_timeval* m_pLastUpdate = nullptr;

@@ -22,6 +22,7 @@
 #include "gx/GXTextureCache.h"
 #include "gx/GXThread.h"
 #include "gx/GXTouchDispatcher.h"
+#include "gx/GXTransition.h"
 #include "gx/GXUserDefault.h"
 #include "gx/kazmath.h"
 
@@ -128,6 +129,7 @@ GXDirector::~GXDirector()
     releaseStatsLabels();
     if (m_pRunningScene)
         m_pRunningScene->release();
+    m_droppedScenes.clear();
     if (m_pNotificationNode)
         m_pNotificationNode->release();
     if (m_pobScenesStack)
@@ -246,11 +248,13 @@ void GXDirector::pushScene(GXScene* scene)
 {
     if (!scene)
         return;
+    GXObjectPtr<GXScene> pending(m_pNextScene);
     m_bSendCleanupToScene = false;
     m_pobScenesStack->addObject(scene);
     m_pNextScene = scene;
-    if (m_pRunningScene)
+    if (m_pRunningScene && !pending)
         m_pRunningScene->onExitWillStart();
+    dropScene(pending.get());
 }
 
 void GXDirector::replaceScene(GXScene* scene, StatsStrategy statsStrategy)
@@ -259,6 +263,7 @@ void GXDirector::replaceScene(GXScene* scene, StatsStrategy statsStrategy)
         return;
     log(LogSeverity::info, "",
         "GXDirector::replaceScene: '" + sceneName(scene) + "' -> '" + sceneName(m_pNextScene) + "'");
+    GXObjectPtr<GXScene> pending(m_pNextScene);
     m_bSendCleanupToScene = true;
     unsigned int n = m_pobScenesStack->count();
     if (n == 0)
@@ -266,8 +271,9 @@ void GXDirector::replaceScene(GXScene* scene, StatsStrategy statsStrategy)
     else
         m_pobScenesStack->replaceObjectAtIndex(n - 1, scene);
     m_pNextScene = scene;
-    if (m_pRunningScene)
+    if (m_pRunningScene && !pending)
         m_pRunningScene->onExitWillStart();
+    dropScene(pending.get());
 
     if (statsStrategy == kScreenDisplay && screenTracker()) {
         std::string name = scene->getName();
@@ -287,6 +293,7 @@ void GXDirector::popScene()
 {
     if (m_pobScenesStack->count() == 0)
         return;
+    GXObjectPtr<GXScene> pending(m_pNextScene);
     m_pobScenesStack->removeLastObject();
     unsigned int c = m_pobScenesStack->count();
     if (c == 0) {
@@ -296,8 +303,9 @@ void GXDirector::popScene()
         m_pNextScene = static_cast<GXScene*>(m_pobScenesStack->objectAtIndex(c - 1));
         m_pNextScene->setContentSize(m_obWinSizeInPoints);
     }
-    if (m_pRunningScene)
+    if (m_pRunningScene && !pending)
         m_pRunningScene->onExitWillStart();
+    dropScene(pending.get());
 }
 
 void GXDirector::popToRootScene() { popToSceneStackLevel(1); }
@@ -352,21 +360,78 @@ void GXDirector::setNextScene()
             m_pRunningScene->onExitTransitionDidStart();
             m_pRunningScene->onExit();
         }
-        if (m_bSendCleanupToScene && m_pRunningScene)
+        // A scene that comes back at once (pushed over and popped in one frame) re-enters whole.
+        if (m_bSendCleanupToScene && m_pRunningScene && m_pRunningScene != m_pNextScene)
             m_pRunningScene->cleanup();
     }
+    GXObjectPtr<GXScene> outgoing(m_pRunningScene);
     if (m_pRunningScene)
         m_pRunningScene->release();
     m_pRunningScene = m_pNextScene;
     if (m_pRunningScene)
         m_pRunningScene->retain();
     m_pNextScene = nullptr;
-    if (!runningIsTransition && m_pRunningScene) {
+    // A transition entered its own incoming scene; one replaced before its
+    // hand-over leaves the scenes it showed behind, and the scene that comes
+    // instead enters here.
+    auto* transition = runningIsTransition ? dynamic_cast<GXTransitionScene*>(outgoing.get()) : nullptr;
+    const bool enteredByTransition = runningIsTransition && (!transition || transition->inScene() == m_pRunningScene);
+    if (transition && !newIsTransition && !enteredByTransition) {
+        dropScene(transition->inScene());
+        dropScene(transition->outScene());
+    }
+    exitDroppedScenes();
+    if (!enteredByTransition && m_pRunningScene) {
         if (m_pobOpenGLView)
             m_pobOpenGLView->updateFrameProperties();
         log(LogSeverity::info, "", "GXDirector::setNextScene: transition starts");
         m_pRunningScene->onEnter();
         m_pRunningScene->onEnterTransitionDidFinish();
+    }
+}
+
+bool GXDirector::isSceneHeld(GXScene* scene) const
+{
+    auto shows = [scene](GXObject* root) {
+        if (root == scene)
+            return true;
+        auto* transition = dynamic_cast<GXTransitionScene*>(root);
+        return transition && (transition->inScene() == scene || transition->outScene() == scene);
+    };
+    if (shows(m_pRunningScene) || shows(m_pNextScene))
+        return true;
+    return std::any_of(m_pobScenesStack->begin(), m_pobScenesStack->end(), shows);
+}
+
+void GXDirector::dropScene(GXScene* scene)
+{
+    if (!scene || isSceneHeld(scene))
+        return;
+    GXObjectPtr<GXScene> keep(scene);
+    log(LogSeverity::info, "", "GXDirector::dropScene: '" + sceneName(scene) + "'");
+    // A scene that entered (through a transition) exits after the switch; the others stop now.
+    if (!scene->isRunning())
+        scene->cleanup();
+    else if (std::find(m_droppedScenes.begin(), m_droppedScenes.end(), scene) == m_droppedScenes.end())
+        m_droppedScenes.push_back(GXObjectPtr<GXScene>(scene));
+    if (auto* transition = dynamic_cast<GXTransitionScene*>(scene)) {
+        dropScene(transition->inScene());
+        dropScene(transition->outScene());
+    }
+}
+
+void GXDirector::exitDroppedScenes()
+{
+    std::vector<GXObjectPtr<GXScene>> dropped;
+    dropped.swap(m_droppedScenes);
+    for (const auto& scene : dropped) {
+        if (isSceneHeld(scene.get()))
+            continue;
+        if (scene->isRunning()) {
+            scene->onExitTransitionDidStart();
+            scene->onExit();
+        }
+        scene->cleanup();
     }
 }
 
@@ -876,6 +941,7 @@ void GXDirector::purgeDirector()
         m_pRunningScene->release();
     m_pRunningScene = nullptr;
     m_pNextScene = nullptr;
+    exitDroppedScenes();
     stopAnimation();
     releaseStatsLabels();
 

@@ -10,6 +10,7 @@
 #include "gx/GXScene.h"
 #include "gx/GXScheduler.h"
 #include "gx/GXTouchDispatcher.h"
+#include "gx/GXTransition.h"
 #include "gx/kazmath.h"
 
 #include <algorithm>
@@ -20,25 +21,52 @@ using namespace gx;
 
 namespace {
 std::vector<std::string>* g_events = nullptr;
-void record(const std::string& e) {
-    if (g_events) g_events->push_back(e);
+void record(const std::string& e)
+{
+    if (g_events)
+        g_events->push_back(e);
 }
 
 struct TracedScene : GXScene {
     explicit TracedScene(const std::string& name) : GXScene(name) {}
-    static TracedScene* make(const std::string& name) {
+    static TracedScene* make(const std::string& name)
+    {
         auto* s = new TracedScene(name);
         s->init();
         s->autorelease();
         return s;
     }
-    void onEnter() override { record(getName() + ".onEnter"); GXScene::onEnter(); }
-    void onEnterTransitionDidFinish() override { record(getName() + ".didFinish"); GXScene::onEnterTransitionDidFinish(); }
-    void onExitTransitionDidStart() override { record(getName() + ".didStart"); GXScene::onExitTransitionDidStart(); }
-    void onExit() override { record(getName() + ".onExit"); GXScene::onExit(); }
-    void cleanup() override { record(getName() + ".cleanup"); GXScene::cleanup(); }
+    void onEnter() override
+    {
+        record(getName() + ".onEnter");
+        GXScene::onEnter();
+    }
+    void onEnterTransitionDidFinish() override
+    {
+        record(getName() + ".didFinish");
+        GXScene::onEnterTransitionDidFinish();
+    }
+    void onExitTransitionDidStart() override
+    {
+        record(getName() + ".didStart");
+        GXScene::onExitTransitionDidStart();
+    }
+    void onExit() override
+    {
+        record(getName() + ".onExit");
+        GXScene::onExit();
+    }
+    void cleanup() override
+    {
+        record(getName() + ".cleanup");
+        GXScene::cleanup();
+    }
     void onExitWillStart() override { record(getName() + ".willStart"); }
-    void visit() override { record(getName() + ".visit"); GXScene::visit(); }
+    void visit() override
+    {
+        record(getName() + ".visit");
+        GXScene::visit();
+    }
 };
 
 struct Ticker : GXNode {
@@ -50,13 +78,15 @@ struct Ticker : GXNode {
 
 class DirectorTest : public gxtest::EngineTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EngineTest::SetUp();
         g_events = &events;
         director = GXDirector::sharedDirector();
         director->setWinSizeInPoints(GXSize(1024, 768));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         g_events = nullptr;
         if (GXDirector::hasSharedInstance()) {
             GXDirector::sharedDirector()->end();
@@ -71,7 +101,8 @@ protected:
 };
 } // namespace
 
-TEST_F(DirectorTest, RunWithSceneEntersItDuringTheNextFrame) {
+TEST_F(DirectorTest, RunWithSceneEntersItDuringTheNextFrame)
+{
     TracedScene* a = TracedScene::make("A");
     director->runWithScene(a);
     EXPECT_TRUE(director->isSwitchingScenes());
@@ -84,7 +115,8 @@ TEST_F(DirectorTest, RunWithSceneEntersItDuringTheNextFrame) {
     EXPECT_EQ(a->getContentSize(), GXSize(1024, 768));
 }
 
-TEST_F(DirectorTest, ReplacedSceneRunsInTheNextFrameAndIsTracked) {
+TEST_F(DirectorTest, ReplacedSceneRunsInTheNextFrameAndIsTracked)
+{
     std::vector<std::pair<std::string, std::string>> tracked;
     GXDirector::setScreenDisplayTracker([&](const std::string& name, const std::map<std::string, std::string>& props) {
         tracked.emplace_back(name, props.at("context"));
@@ -105,11 +137,12 @@ TEST_F(DirectorTest, ReplacedSceneRunsInTheNextFrameAndIsTracked) {
                                                 "screens/B.onEnter", "screens/B.didFinish", "screens/B.visit"}));
 }
 
-TEST_F(DirectorTest, PushAndPopKeepTheCoveredSceneWithoutCleanup) {
+TEST_F(DirectorTest, PushAndPopKeepTheCoveredSceneWithoutCleanup)
+{
     TracedScene* a = TracedScene::make("A");
     director->runWithScene(a);
     frame();
-    TracedScene* b = TracedScene::make("B");  // made after the frame: the frame drains unretained objects
+    TracedScene* b = TracedScene::make("B"); // made after the frame: the frame drains unretained objects
     director->pushScene(b);
     frame();
     EXPECT_EQ(std::count(events.begin(), events.end(), "A.cleanup"), 0);
@@ -124,7 +157,8 @@ TEST_F(DirectorTest, PushAndPopKeepTheCoveredSceneWithoutCleanup) {
     EXPECT_NE(std::find(events.begin(), events.end(), "A.onEnter"), events.end());
 }
 
-TEST_F(DirectorTest, TimerThroughTheFrameLoopFiresThreeTimes) {
+TEST_F(DirectorTest, TimerThroughTheFrameLoopFiresThreeTimes)
+{
     TracedScene* a = TracedScene::make("A");
     auto* ticker = new Ticker();
     a->addChild(ticker);
@@ -132,7 +166,7 @@ TEST_F(DirectorTest, TimerThroughTheFrameLoopFiresThreeTimes) {
     director->runWithScene(a);
     frame();
     ticker->schedule(gxschedule_selector(Ticker::tick), 1.0f, 2, 0.0f);
-    director->getScheduler()->setTimeScale(100.0f);  // 10 ms of wall time is one second of timer time
+    director->getScheduler()->setTimeScale(100.0f); // 10 ms of wall time is one second of timer time
     for (int i = 0; i < 80; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         frame();
@@ -141,7 +175,8 @@ TEST_F(DirectorTest, TimerThroughTheFrameLoopFiresThreeTimes) {
     EXPECT_EQ(director->getScheduler()->timerCount(ticker), 0u);
 }
 
-TEST_F(DirectorTest, EndPurgesOnTheNextFrame) {
+TEST_F(DirectorTest, EndPurgesOnTheNextFrame)
+{
     TracedScene* a = TracedScene::make("A");
     director->runWithScene(a);
     frame();
@@ -153,7 +188,8 @@ TEST_F(DirectorTest, EndPurgesOnTheNextFrame) {
     EXPECT_EQ(events, std::vector<std::string>({"A.didStart", "A.onExit", "A.cleanup"}));
 }
 
-TEST_F(DirectorTest, PoppingTheLastScenePurges) {
+TEST_F(DirectorTest, PoppingTheLastScenePurges)
+{
     director->runWithScene(TracedScene::make("A"));
     frame();
     director->popScene();
@@ -161,7 +197,8 @@ TEST_F(DirectorTest, PoppingTheLastScenePurges) {
     EXPECT_FALSE(GXDirector::hasSharedInstance());
 }
 
-TEST_F(DirectorTest, DeltaTimeZeroAfterRequestAndResume) {
+TEST_F(DirectorTest, DeltaTimeZeroAfterRequestAndResume)
+{
     director->runWithScene(TracedScene::make("A"));
     frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -178,12 +215,13 @@ TEST_F(DirectorTest, DeltaTimeZeroAfterRequestAndResume) {
     EXPECT_NEAR(director->getAnimationInterval(), 1.0 / 60, 1e-9);
 }
 
-TEST_F(DirectorTest, ProjectionsRoundTripCoordinates) {
+TEST_F(DirectorTest, ProjectionsRoundTripCoordinates)
+{
     director->setProjection(kGXDirectorProjection3D);
     EXPECT_NEAR(director->getZEye(), 664.015f, 1e-3);
     kmMat4 projection;
     kmGLGetMatrix(KM_GL_PROJECTION, &projection);
-    float farPlane = projection.mat[14] / (projection.mat[10] + 1.0f);  // far, recovered from the matrix
+    float farPlane = projection.mat[14] / (projection.mat[10] + 1.0f); // far, recovered from the matrix
     EXPECT_NEAR(farPlane, 1328.03f, 0.5f);
     for (auto p : {kGXDirectorProjection2D, kGXDirectorProjection3D}) {
         director->setProjection(p);
@@ -198,7 +236,7 @@ TEST_F(DirectorTest, ProjectionsRoundTripCoordinates) {
     }
     director->setProjection(kGXDirectorProjection2D);
     GXPoint gl = director->convertToGL(GXPoint(0, 0));
-    EXPECT_NEAR(gl.y, 768, 0.01f);  // top-left of the view is the top of the scene
+    EXPECT_NEAR(gl.y, 768, 0.01f); // top-left of the view is the top of the scene
 }
 
 namespace {
@@ -217,7 +255,8 @@ struct SlowScene : TracedScene {
 };
 } // namespace
 
-TEST_F(DirectorTest, FullSpeedLocksFollowTheRunningScene) {
+TEST_F(DirectorTest, FullSpeedLocksFollowTheRunningScene)
+{
     IntervalRecorder app;
     GXApplicationProtocol::setSharedApplication(&app);
     auto* slow = new SlowScene();
@@ -226,7 +265,7 @@ TEST_F(DirectorTest, FullSpeedLocksFollowTheRunningScene) {
     slow->release();
     frame();
     ASSERT_FALSE(app.intervals.empty());
-    EXPECT_DOUBLE_EQ(app.intervals.back(), 1.0 / 20);  // entering applies the preferred interval
+    EXPECT_DOUBLE_EQ(app.intervals.back(), 1.0 / 20); // entering applies the preferred interval
     {
         FullSpeedFPSLock lock;
         EXPECT_DOUBLE_EQ(app.intervals.back(), 1.0 / 60);
@@ -238,7 +277,7 @@ TEST_F(DirectorTest, FullSpeedLocksFollowTheRunningScene) {
     }
     EXPECT_DOUBLE_EQ(app.intervals.back(), 1.0 / 20);
     gxtest::LogCapture logs;
-    EXPECT_FALSE(slow->unlockFullSpeedFPS());  // unbalanced
+    EXPECT_FALSE(slow->unlockFullSpeedFPS()); // unbalanced
     EXPECT_EQ(logs.count("assert(fFullSpeedCounter > 0)"), 1);
     GXApplicationProtocol::setSharedApplication(nullptr);
 }
@@ -251,7 +290,8 @@ struct ModalScene : TracedScene {
 };
 } // namespace
 
-TEST_F(DirectorTest, ShowReplacesTheRunningSceneUnlessItWaitsForAModal) {
+TEST_F(DirectorTest, ShowReplacesTheRunningSceneUnlessItWaitsForAModal)
+{
     std::vector<std::string> tracked;
     GXDirector::setScreenDisplayTracker(
         [&](const std::string& name, const std::map<std::string, std::string>&) { tracked.push_back(name); });
@@ -275,12 +315,14 @@ TEST_F(DirectorTest, ShowReplacesTheRunningSceneUnlessItWaitsForAModal) {
 }
 
 namespace {
-int visits(const std::vector<std::string>& events, const std::string& scene) {
+int visits(const std::vector<std::string>& events, const std::string& scene)
+{
     return static_cast<int>(std::count(events.begin(), events.end(), scene + ".visit"));
 }
 } // namespace
 
-TEST_F(DirectorTest, AStillSceneDrawsNoFrameUntilSomethingChangesALockIsHeldOrInputArrives) {
+TEST_F(DirectorTest, AStillSceneDrawsNoFrameUntilSomethingChangesALockIsHeldOrInputArrives)
+{
     TracedScene* a = TracedScene::make("A");
     auto* ticker = new Ticker();
     a->addChild(ticker);
@@ -331,7 +373,8 @@ TEST_F(DirectorTest, AStillSceneDrawsNoFrameUntilSomethingChangesALockIsHeldOrIn
     EXPECT_EQ(visits(events, "A"), 10);
 }
 
-TEST_F(DirectorTest, ContentStampsRiseFromTheChangedNodeToTheRootAndPlacementStampsTheParent) {
+TEST_F(DirectorTest, ContentStampsRiseFromTheChangedNodeToTheRootAndPlacementStampsTheParent)
+{
     auto* root = GXNode::create();
     auto* middle = GXNode::create();
     auto* leaf = GXNode::create();
@@ -359,7 +402,8 @@ TEST_F(DirectorTest, ContentStampsRiseFromTheChangedNodeToTheRootAndPlacementSta
     EXPECT_GT(middle->contentStamp(), beforeRemoval) << "a child taken away changes the picture";
 }
 
-TEST_F(DirectorTest, ALoopThatNeverEndsChangesAtTheAmbientRateOnly) {
+TEST_F(DirectorTest, ALoopThatNeverEndsChangesAtTheAmbientRateOnly)
+{
     TracedScene* root = TracedScene::make("A");
     auto* glow = GXNode::create();
     root->addChild(glow);
@@ -388,15 +432,18 @@ struct TracedTouchDispatcher : GXTouchDispatcher {
     ~TracedTouchDispatcher() override { record("touch.gone"); }
 };
 struct KeyListener : GXObject, GXKeypadDelegate {
-    ~KeyListener() override {
+    ~KeyListener() override
+    {
         GXDirector* d = GXDirector::sharedDirector();
         record(std::string("listener.gone keypad=") + (d->getKeypadDispatcher() ? "set" : "cleared"));
-        if (GXKeypadDispatcher* keypad = d->getKeypadDispatcher()) keypad->removeDelegate(this);
+        if (GXKeypadDispatcher* keypad = d->getKeypadDispatcher())
+            keypad->removeDelegate(this);
     }
 };
 } // namespace
 
-TEST_F(DirectorTest, WhatTheKeypadHoldsGoesBeforeTheTouchDispatcherWhenTheDirectorIsPurged) {
+TEST_F(DirectorTest, WhatTheKeypadHoldsGoesBeforeTheTouchDispatcherWhenTheDirectorIsPurged)
+{
     auto* touch = new TracedTouchDispatcher();
     touch->init();
     director->setTouchDispatcher(touch);
@@ -410,6 +457,179 @@ TEST_F(DirectorTest, WhatTheKeypadHoldsGoesBeforeTheTouchDispatcherWhenTheDirect
     director->end();
     frame();
     ASSERT_FALSE(GXDirector::hasSharedInstance());
-    EXPECT_EQ(events, std::vector<std::string>({"A.didStart", "A.onExit", "A.cleanup", "listener.gone keypad=cleared",
-                                                "touch.gone"}));
+    EXPECT_EQ(events, std::vector<std::string>(
+                          {"A.didStart", "A.onExit", "A.cleanup", "listener.gone keypad=cleared", "touch.gone"}));
+}
+
+namespace {
+// A scene that works before it shows, as a screen loading its pictures does:
+// a callback scheduled unpaused from the moment it is made.
+struct BusyScene : TracedScene {
+    BusyScene(const std::string& name, std::map<std::string, int>& ticks) : TracedScene(name), ticks(ticks) {}
+    void tick(float) { ++ticks[getName()]; }
+    std::map<std::string, int>& ticks;
+};
+
+class DroppedSceneTest : public DirectorTest {
+public: // the cases' steps drive the fixture
+    using DirectorTest::director;
+    using DirectorTest::frame;
+    GXScene* busy(const std::string& name)
+    {
+        auto* s = new BusyScene(name, ticks);
+        s->init();
+        s->autorelease();
+        director->getScheduler()->scheduleSelector(gxschedule_selector(BusyScene::tick), s, 0, false);
+        alive[name] = s->sharedSentinel();
+        return s;
+    }
+    GXTransitionScene* transition(GXScene* in)
+    {
+        GXTransitionScene* t = GXTransitionScene::create(0.5f, in);
+        alive["T"] = t->sharedSentinel();
+        return t;
+    }
+    bool isAlive(const std::string& name) { return alive.count(name) && alive[name]->object != nullptr; }
+    int count(const std::string& event) { return static_cast<int>(std::count(events.begin(), events.end(), event)); }
+    std::map<std::string, int> ticks;
+    std::map<std::string, GXNode::WeakSentinel> alive;
+};
+} // namespace
+
+TEST_F(DroppedSceneTest, ASceneSupersededBeforeItShowsIsCleanedUpAndReleased)
+{
+    struct Case {
+        const char* name;
+        std::function<void(DroppedSceneTest&)> steps; // run once A has entered
+        std::vector<std::string> dropped;
+        const char* running;
+        unsigned int stack;
+    };
+    const std::vector<Case> cases = {
+        {"replace twice",
+         [](DroppedSceneTest& t) {
+             t.director->replaceScene(t.busy("B"));
+             t.director->replaceScene(t.busy("C"));
+         },
+         {"B"},
+         "C",
+         1},
+        {"push then replace",
+         [](DroppedSceneTest& t) {
+             t.director->pushScene(t.busy("B"));
+             t.director->replaceScene(t.busy("C"));
+         },
+         {"B"},
+         "C",
+         2},
+        {"a pending transition replaced",
+         [](DroppedSceneTest& t) {
+             t.director->replaceScene(t.transition(t.busy("B")));
+             t.director->replaceScene(t.busy("C"));
+         },
+         {"T", "B"},
+         "C",
+         1},
+        {"push then pop",
+         [](DroppedSceneTest& t) {
+             t.director->pushScene(t.busy("B"));
+             t.director->popScene();
+         },
+         {"B"},
+         "A",
+         1},
+        {"a running transition replaced before its hand-over",
+         [](DroppedSceneTest& t) {
+             t.director->replaceScene(t.transition(t.busy("B")));
+             t.frame();
+             t.director->replaceScene(t.busy("C"));
+         },
+         {"T", "B"},
+         "C",
+         1},
+        {"the scene a transition handed over replaced",
+         [](DroppedSceneTest& t) {
+             GXTransitionScene* slide = t.transition(t.busy("B"));
+             t.director->replaceScene(slide);
+             t.frame();
+             slide->finish();
+             // The hand-over runs on a later scheduler tick: B becomes the next scene.
+             for (int i = 0; i < 3 && !t.director->isSwitchingScenes(); ++i)
+                 t.director->getScheduler()->update(0);
+             ASSERT_TRUE(t.director->isSwitchingScenes());
+             t.director->replaceScene(t.busy("C"));
+         },
+         {"T", "B"},
+         "C",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        director->runWithScene(busy("A"));
+        frame();
+        events.clear();
+        c.steps(*this);
+        std::map<std::string, int> atDrop = ticks;
+        frame();
+        std::map<std::string, int> afterSwitch = ticks;
+        for (int i = 0; i < 5; ++i)
+            frame();
+        ASSERT_NE(director->getRunningScene(), nullptr);
+        EXPECT_EQ(director->getRunningScene()->getName(), c.running);
+        EXPECT_EQ(director->sceneStackSize(), c.stack);
+        EXPECT_LE(count("A.willStart"), 1) << "the running scene is told once";
+        EXPECT_EQ(count(std::string(c.running) + ".onEnter"), 1) << "the scene that stays entered";
+        EXPECT_GT(ticks[c.running], afterSwitch[c.running]);
+        for (const std::string& name : c.dropped) {
+            EXPECT_FALSE(isAlive(name)) << name << " is still held";
+            if (name == "T")
+                continue;
+            EXPECT_EQ(ticks[name], afterSwitch[name]) << name << "'s callback runs on";
+            EXPECT_EQ(count(name + ".cleanup"), 1) << name;
+            EXPECT_EQ(count(name + ".onExit"), count(name + ".onEnter")) << name << " entered and never exited";
+            if (count(name + ".onEnter") == 0)
+                EXPECT_EQ(ticks[name], atDrop[name]) << name << " never showed and still worked";
+        }
+        director->end();
+        frame();
+        director = GXDirector::sharedDirector();
+        director->setWinSizeInPoints(GXSize(1024, 768));
+        ticks.clear();
+        alive.clear();
+    }
+}
+
+TEST_F(DroppedSceneTest, ASceneReplacedWhilePendingByAPushIsKeptForThePop)
+{
+    director->runWithScene(busy("A"));
+    frame();
+    events.clear();
+    director->replaceScene(busy("B"));
+    director->pushScene(busy("C"));
+    EXPECT_EQ(count("A.willStart"), 1);
+    frame();
+    EXPECT_EQ(director->getRunningScene()->getName(), "C");
+    EXPECT_TRUE(isAlive("B"));
+    EXPECT_EQ(count("B.cleanup"), 0);
+    director->popScene();
+    frame();
+    EXPECT_EQ(director->getRunningScene()->getName(), "B");
+    EXPECT_EQ(count("B.onEnter"), 1);
+    EXPECT_FALSE(isAlive("C"));
+}
+
+TEST_F(DroppedSceneTest, TheSameSceneReplacedTwiceShowsOnce)
+{
+    director->runWithScene(busy("A"));
+    frame();
+    events.clear();
+    GXScene* b = busy("B");
+    director->replaceScene(b);
+    director->replaceScene(b);
+    frame();
+    EXPECT_EQ(director->getRunningScene(), b);
+    EXPECT_EQ(count("A.willStart"), 1);
+    EXPECT_EQ(count("B.cleanup"), 0);
+    EXPECT_EQ(count("B.onEnter"), 1);
+    EXPECT_FALSE(isAlive("A"));
 }
