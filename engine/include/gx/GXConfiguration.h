@@ -13,6 +13,7 @@ class GXDictionary;
 class GXConfiguration : public GXObject {
 public:
     // How the GPU facts are read; tests replace it, the default asks OpenGL.
+    // Queries with a function missing put the default back.
     struct GLQueries {
         std::function<const char*(unsigned int name)> getString;
         std::function<int(unsigned int pname)> getInteger;

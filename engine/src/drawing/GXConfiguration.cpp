@@ -18,15 +18,19 @@ constexpr unsigned int kGL_MAX_COMBINED_TEXTURE_IMAGE_UNITS = 0x8B4D;
 
 GXConfiguration* s_gSharedConfiguration = nullptr;
 
+GXConfiguration::GLQueries openGLQueries()
+{
+    return {[](unsigned int name) -> const char* { return reinterpret_cast<const char*>(glGetString(name)); },
+            [](unsigned int pname) -> int {
+                int v = 0;
+                glGetIntegerv(pname, &v);
+                return v;
+            }};
+}
+
 GXConfiguration::GLQueries& queries()
 {
-    static GXConfiguration::GLQueries q{
-        [](unsigned int name) -> const char* { return reinterpret_cast<const char*>(glGetString(name)); },
-        [](unsigned int pname) -> int {
-            int v = 0;
-            glGetIntegerv(pname, &v);
-            return v;
-        }};
+    static GXConfiguration::GLQueries q = openGLQueries();
     return q;
 }
 
@@ -39,7 +43,10 @@ std::function<void()>& configLoadedHook()
 GXString* newString(const char* s) { return GXString::create(s ? s : ""); }
 } // namespace
 
-void GXConfiguration::setGLQueries(GLQueries q) { queries() = std::move(q); }
+void GXConfiguration::setGLQueries(GLQueries q)
+{
+    queries() = q.getString && q.getInteger ? std::move(q) : openGLQueries();
+}
 void GXConfiguration::setConfigLoadedHook(std::function<void()> hook) { configLoadedHook() = std::move(hook); }
 
 GXConfiguration* GXConfiguration::sharedConfiguration()

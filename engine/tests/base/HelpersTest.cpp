@@ -355,4 +355,6 @@ TEST_F(ConfigurationTest, DefaultsFileValuesAndGpuFacts) {
     EXPECT_TRUE(c->supportsShareableVAO());
     EXPECT_FALSE(c->supportsPVRTC());
     EXPECT_NE(c->getInfo().find("gl.vendor: mesa"), std::string::npos);
+    // The queries above hold this test's locals: later tests ask OpenGL again.
+    GXConfiguration::setGLQueries({});
 }
