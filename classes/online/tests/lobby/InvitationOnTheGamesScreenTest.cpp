@@ -67,17 +67,18 @@ protected:
     std::shared_ptr<gx::extension::UISession> bob;
 };
 
-// Bob invites the player, then cancels; the player answers the pop-up of the
-// cancelled game (or had accepted it before the cancel) and later accepts a
-// new invitation from its pop-up: each Accept replaces the games screen by a
-// new one, which shows the accepted game, and the server has every answer.
+// Bob invites the player, then cancels; the pop-up of the cancelled game goes
+// with it (or the player had accepted it before the cancel), and the player
+// later accepts a new invitation from its pop-up: each Accept replaces the
+// games screen by a new one, which shows the accepted game, and the server has
+// every answer.
 TEST_F(InvitationOnTheGamesScreenTest, PopUpsAcceptedAroundACancelledInvitationOpenTheGames)
 {
     const struct {
         const char* name;
         std::vector<std::int32_t> friends;
         bool acceptedBeforeTheCancel;
-    } cases[] = {{"the pop-up of the cancelled game accepted after the cancel", {kMe, 0}, false},
+    } cases[] = {{"the pop-up of the cancelled game left up", {kMe, 0}, false},
                  {"accepted, then cancelled while another player is still invited", {kMe, kCarol}, true}};
     startWithBob();
     for (const auto& c : cases) {
@@ -114,7 +115,8 @@ TEST_F(InvitationOnTheGamesScreenTest, PopUpsAcceptedAroundACancelledInvitationO
         bob->answerInvitation(cancelled, false);
         ASSERT_TRUE(pumpUntil([&] { return lists(shown, cancelled, false); })) << "the cancelled game stays listed";
         if (!c.acceptedBeforeTheCancel) {
-            ASSERT_TRUE(acceptOpens(cancelled, false)) << "the games screen did not open again";
+            ASSERT_TRUE(pumpUntil([&] { return !OnlineGameInvitationController::isShown(); }))
+                << "the pop-up of the cancelled game stays";
         }
         ASSERT_EQ(OnlineGameInvitationController::current(), nullptr);
         const std::int64_t second = bobInvites();

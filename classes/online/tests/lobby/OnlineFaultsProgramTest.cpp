@@ -102,9 +102,11 @@ TEST_F(OnlineFaultsProgramTest, AnInvitationAcceptedFromThePopUpAfterACancelledO
         << alice.uiMap();
     testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
     alice.screenshot("cancel-alice-after");
-    // Bob answers the pop-up of the cancelled game: he lands on his games, which no longer list it.
-    ASSERT_TRUE(bob.clickUntil("acceptInviteButton", [&] { return gone(bob, "acceptInviteButton"); })) << bob.uiMap();
-    // A new invitation: its pop-up's Accept opens his games with the game selected.
+    // Bob left the pop-up up: it goes with the cancelled game, so no Accept answers a game that is gone.
+    EXPECT_TRUE(testsupport::waitFor([&] { return gone(bob, "acceptInviteButton"); }, 30s))
+        << "the pop-up of the cancelled game stays\n"
+        << bob.uiMap();
+    // A new invitation shows its own pop-up, whose Accept opens his games with the game selected.
     ASSERT_TRUE(alice.navigate("backButton", "inviteBuddiesButton")) << alice.uiMap();
     ASSERT_TRUE(inviteBobAndAComputer(alice));
     const std::int64_t second = newestGame(first);

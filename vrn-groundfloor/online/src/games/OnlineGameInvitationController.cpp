@@ -85,6 +85,12 @@ OnlineGameInvitationController* OnlineGameInvitationController::current()
     return gCurrent;
 }
 
+void OnlineGameInvitationController::withdraw(std::int64_t gameId)
+{
+    if (gCurrent && gCurrent->game && gCurrent->game->gameId == gameId)
+        dropCurrent();
+}
+
 void OnlineGameInvitationController::_fillBindings(GXBBindings& bindings)
 {
     SelectorResolver* selectors = bindings.getSelectorResolver();

@@ -166,6 +166,26 @@ TEST_F(InvitationUITest, ThePanelFollowsTheSceneThatStays)
     }
 }
 
+// An invitation that no longer stands takes its panel away without an answer; another game's leaves it, and
+// the next invitation shows its own panel.
+TEST_F(InvitationUITest, AWithdrawnInvitationTakesItsPanelAwayAndTheNextShowsItsOwn)
+{
+    signIn();
+    pushInvitation(77);
+    ASSERT_TRUE(pumpUntil([] { return OnlineGameInvitationController::isShown(); })) << "no invitation panel";
+    OnlineGameInvitationController::withdraw(78);
+    EXPECT_TRUE(OnlineGameInvitationController::isShown()) << "another game's invitation took it away";
+    OnlineGameInvitationController::withdraw(77);
+    EXPECT_FALSE(OnlineGameInvitationController::isShown());
+    pushInvitation(78);
+    ASSERT_TRUE(pumpUntil([] {
+        auto* panel = OnlineGameInvitationController::current();
+        return panel && panel->getGame()->gameId == 78 && panel->getRootNode()->isRunning();
+    })) << "the next invitation shows no panel";
+    pump(30);
+    EXPECT_TRUE(requestsOf(*server, 540).empty()) << "the withdrawn panel answered";
+}
+
 // Shown in the frame a switch was asked in, the panel waits for the scene
 // switched to and shows over it.
 TEST_F(InvitationUITest, APanelShownDuringASwitchShowsOverTheSceneSwitchedTo)

@@ -10,7 +10,9 @@
 //   an answer. isShown tells whether one is shown. It shows over the scene
 //   that stays (a transition's incoming scene; during a switch, the scene
 //   switched to, once it runs); a panel whose scene went away unanswered is
-//   gone with it, so the next invitation shows its own.
+//   gone with it, so the next invitation shows its own. withdraw removes
+//   the panel of a game whose invitation no longer stands (cancelled, or
+//   refused by a seat) without an answer, so the next invitation can show.
 // - The message is "InvitationDialog_Message" with the inviter's name and
 //   the number of players; an inviter seat outside the player list gives
 //   "InvitationDialog_MessageNoInviter" with the number of players; an
@@ -24,6 +26,7 @@
 
 #include "asyncclient/ValueTypes.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -42,6 +45,7 @@ public:
     void show(AnswerCallback callback);
     static bool isShown();
     static OnlineGameInvitationController* current();
+    static void withdraw(std::int64_t gameId);
 
     GXNode* getMessageLabel() const { return messageLabel; }
     GXNode* getSeeInviteButton() const { return seeInviteButton; }
