@@ -14,6 +14,9 @@
 
 #include "VRN/StringUtils.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace gx {
 namespace extension {
 
@@ -32,14 +35,38 @@ void dropCurrent()
     current->release();
 }
 
-// The panel of a scene that went away before it was answered went with it.
+// Answered panels fading out, each retained: the next invitation's panel may show meanwhile.
+std::vector<OnlineGameInvitationController*>& fadingPanels()
+{
+    static std::vector<OnlineGameInvitationController*> fading;
+    return fading;
+}
+
+void releaseFading(OnlineGameInvitationController* panel)
+{
+    auto& fading = fadingPanels();
+    auto found = std::find(fading.begin(), fading.end(), panel);
+    if (found == fading.end())
+        return;
+    fading.erase(found);
+    panel->release();
+}
+
+bool hasLeftItsScene(OnlineGameInvitationController* panel)
+{
+    GXNode* root = panel->getRootNode();
+    return !root || !root->isRunning();
+}
+
+// The panel of a scene that went away before it was answered, or before its fade ended, went with it.
 void dropLeftPanel()
 {
-    if (!gCurrent)
-        return;
-    GXNode* root = gCurrent->getRootNode();
-    if (!root || !root->isRunning())
+    if (gCurrent && hasLeftItsScene(gCurrent))
         dropCurrent();
+    const std::vector<OnlineGameInvitationController*> fading = fadingPanels();
+    for (OnlineGameInvitationController* panel : fading)
+        if (hasLeftItsScene(panel))
+            releaseFading(panel);
 }
 
 // The scene that stays on screen: a transition's incoming scene, else the running one.
@@ -151,8 +178,15 @@ void OnlineGameInvitationController::_onAcceptClicked(GXObject*, unsigned int) {
 
 void OnlineGameInvitationController::_close(InvitationAnswer answer)
 {
-    if (!_rootNode)
+    // The first answer is the one: a second click during the fade changes nothing.
+    if (!_rootNode || answered)
         return;
+    answered = true;
+    // Answered, the panel no longer holds the place: an invitation arriving during the fade shows its own.
+    if (gCurrent == this) {
+        gCurrent = nullptr;
+        fadingPanels().push_back(this);
+    }
     GXEnableSentinel<NodeController>::WeakSentinel self = sharedSentinel();
     auto done = GXCallLambda::create([self, answer] {
         if (!self || !self->object)
@@ -167,10 +201,7 @@ void OnlineGameInvitationController::_close(InvitationAnswer answer)
         panel->answerCallback = nullptr;
         if (callback)
             callback(panel, answer);
-        if (gCurrent == panel) {
-            gCurrent = nullptr;
-            panel->release();
-        }
+        releaseFading(panel);
     });
     _rootNode->runAction(GXSequence::createWithTwoActions(GXFadeOut::create(kFadeTime), done));
 }

@@ -147,6 +147,8 @@ TEST_F(InvitationUITest, ThePanelFollowsTheSceneThatStays)
         pump(3);
         const std::int64_t second = ++last;
         pushInvitation(second);
+        // Answered only once the second invitation has come: one arriving during the fade would show its own.
+        ASSERT_TRUE(pumpUntil([&] { return !manager->invitations.empty() && manager->invitations.back() == second; }));
         const std::int64_t expected = c.answered == 1 ? first : second;
         ASSERT_TRUE(pumpUntil([&] {
             auto* panel = OnlineGameInvitationController::current();
@@ -201,6 +203,34 @@ TEST_F(InvitationUITest, APanelShownDuringASwitchShowsOverTheSceneSwitchedTo)
     })) << "the panel is not over the scene switched to";
     panel->_onDeclineClicked();
     EXPECT_TRUE(pumpUntil([&] { return answers == 1; }));
+}
+
+// An invitation arriving while the last panel fades out after its answer shows its own panel; the answered one
+// still answers once.
+TEST_F(InvitationUITest, AnInvitationArrivingDuringTheLastPanelsFadeShowsItsOwn)
+{
+    signIn();
+    pushInvitation(77);
+    ASSERT_TRUE(pumpUntil([] { return OnlineGameInvitationController::isShown(); })) << "no invitation panel";
+    // The fade lasts as long as the next invitation takes to arrive, however busy the machine.
+    auto* scheduler = director->getScheduler();
+    scheduler->setTimeScale(0.0f);
+    OnlineGameInvitationController::current()->_onDeclineClicked();
+    pushInvitation(78);
+    const bool shown = pumpUntil([] {
+        auto* panel = OnlineGameInvitationController::current();
+        return panel && panel->getGame()->gameId == 78 && panel->getRootNode()->isRunning();
+    });
+    scheduler->setTimeScale(1.0f);
+    ASSERT_TRUE(shown) << "the invitation that came during the fade shows no panel";
+    ASSERT_TRUE(pumpUntil([&] { return !requestsOf(*server, 540).empty(); })) << "the answered panel never answered";
+    pump(30);
+    const auto answers = requestsOf(*server, 540);
+    ASSERT_EQ(answers.size(), 1u);
+    const auto& answer = answers[0].payload().GetExtension(cva::AnswerInvitationRequest::answer_invitation_request);
+    EXPECT_EQ(answer.game_id(), 77);
+    EXPECT_FALSE(answer.accept());
+    EXPECT_EQ(OnlineGameInvitationController::current()->getGame()->gameId, 78) << "the fade took the new panel away";
 }
 
 TEST_F(InvitationUITest, DecliningSendsARefusal)

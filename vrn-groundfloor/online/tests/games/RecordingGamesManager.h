@@ -47,6 +47,14 @@ public:
         screens.push_back({gameId, ask, yourTurn});
     }
 
+    // Invitations the server told of, recorded before the panel is asked for.
+    void _showOnlineGameInvitationController(int inviterSeatIndex,
+                                             std::shared_ptr<const async::GameDetails> game) override
+    {
+        invitations.push_back(game ? game->gameId : 0);
+        OnlineGamesManager::_showOnlineGameInvitationController(inviterSeatIndex, std::move(game));
+    }
+
     using OnlineGamesManager::_showCannotResumeMessage;
     using OnlineGamesManager::_showYourTurnPrompt;
 
@@ -54,6 +62,7 @@ public:
     std::vector<std::int64_t> resumes;
     std::vector<std::int64_t> gameSideResumes;
     std::vector<ScreenRequest> screens;
+    std::vector<std::int64_t> invitations;
 
 private:
     RecordingGamesManager() = default;

@@ -20,7 +20,8 @@
 //   with a game.
 // - A button fades the panel out (0.25 s) and then answers once: the panel
 //   leaves the scene first, so a second press during the fade gives no
-//   second answer.
+//   second answer. An answered panel is no longer the one shown: the next
+//   invitation shows its own during the fade.
 // - Main thread only.
 #include "groundfloor/NodeController.h"
 
@@ -66,6 +67,7 @@ private:
     int inviterSeatIndex;
     std::shared_ptr<const async::GameDetails> game;
     AnswerCallback answerCallback;
+    bool answered = false;
     GXNode* messageLabel = nullptr;
     GXNode* seeInviteButton = nullptr;
 };

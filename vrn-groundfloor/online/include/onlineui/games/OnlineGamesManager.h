@@ -133,7 +133,9 @@ protected:
     void _showCannotResumeMessage(const std::error_code& error, ErrorCallback onClosed);
     void _showYourTurnPrompt(std::int64_t gameId, bool invite);
     void _switchToResumeOnlineGamesScreen(std::int64_t gameId, bool ask);
-    void _showOnlineGameInvitationController(int inviterSeatIndex, std::shared_ptr<const async::GameDetails> game);
+    // Each invitation the server tells of comes here, shown or not (tests record them).
+    virtual void _showOnlineGameInvitationController(int inviterSeatIndex,
+                                                     std::shared_ptr<const async::GameDetails> game);
     void _answerInvitation(const std::shared_ptr<const async::GameDetails>& game, InvitationAnswer answer,
                            UISession& session);
     void _onGameCreated(const std::shared_ptr<const async::cva::GameCreatedRequest>& message);
