@@ -29,6 +29,10 @@ namespace {
 #define REQUIRE_NETNS(pair)                                                                                            \
     if (!(pair).ready())                                                                                               \
         GTEST_SKIP() << "needs root and ip netns to make private networks";
+#define REQUIRE_NETNS_AND_ZEROCONF(pair)                                                                               \
+    REQUIRE_NETNS(pair)                                                                                                \
+    if (!haveZeroconf())                                                                                               \
+        GTEST_SKIP() << "python3-zeroconf is not installed";
 
 // Outside tools of one test, each a shell command in the background. The
 // tools wait for events, not for fixed times: publishers stay until the stop
@@ -350,9 +354,7 @@ TEST(MdnsDiscoveryTest, AnnouncementDecodesCleanlyInTshark)
 TEST(MdnsDiscoveryTest, ZeroconfFindsOurAnnouncement)
 {
     NetnsPair net;
-    REQUIRE_NETNS(net);
-    if (!haveZeroconf())
-        GTEST_SKIP() << "python3-zeroconf is not installed";
+    REQUIRE_NETNS_AND_ZEROCONF(net);
     Tools tools;
     const std::string out = tools.file("zc-browse.txt");
     // The browser ends once it has found and resolved a host.
@@ -397,9 +399,7 @@ namespace {
 TEST(MdnsDiscoveryTest, OurBrowserFindsAZeroconfService)
 {
     NetnsPair net;
-    REQUIRE_NETNS(net);
-    if (!haveZeroconf())
-        GTEST_SKIP() << "python3-zeroconf is not installed";
+    REQUIRE_NETNS_AND_ZEROCONF(net);
     Tools tools;
     const std::string out = tools.file("probe-browse.txt");
     const std::string publishLog = tools.file("zc-publish.txt");
@@ -421,9 +421,7 @@ TEST(MdnsDiscoveryTest, OurBrowserFindsAZeroconfService)
 TEST(MdnsDiscoveryTest, OurBrowserDropsAServiceWhoseRecordsOutliveTheirTtl)
 {
     NetnsPair net;
-    REQUIRE_NETNS(net);
-    if (!haveZeroconf())
-        GTEST_SKIP() << "python3-zeroconf is not installed";
+    REQUIRE_NETNS_AND_ZEROCONF(net);
     Tools tools;
     const std::string out = tools.file("probe-browse.txt");
     const std::string publishLog = tools.file("zc-publish.txt");
@@ -445,9 +443,7 @@ TEST(MdnsDiscoveryTest, OurBrowserDropsAServiceWhoseRecordsOutliveTheirTtl)
 TEST(MdnsDiscoveryTest, ZeroconfListsOurServiceTypeByTheEnumeration)
 {
     NetnsPair net;
-    REQUIRE_NETNS(net);
-    if (!haveZeroconf())
-        GTEST_SKIP() << "python3-zeroconf is not installed";
+    REQUIRE_NETNS_AND_ZEROCONF(net);
     Tools tools;
     // A schedule "second" of 10 ms: the eight announcements are over within 1.3 s.
     tools.start("timeout 120 ip netns exec " + net.a() + " " LOCAL_MDNS_PROBE " --verbose --unit-ms 10 --stop-file " +
