@@ -177,8 +177,7 @@ TEST_F(SupersededGamesScreenTest, TheDroppedScreenGoesAndTheOneThatStaysHearsThe
         held.set_hold(false);
         server->setBehaviour(held);
         server->releaseHeld();
-        EXPECT_TRUE(pumpUntil([&] { return firstAlive->object == nullptr; }, std::chrono::seconds(20)))
-            << "the dropped screen is still held";
+        EXPECT_TRUE(pumpUntil([&] { return firstAlive->object == nullptr; })) << "the dropped screen is still held";
         EXPECT_EQ(firstLife->exits, firstLife->enters) << "the dropped screen entered and never exited";
         const int updatesAfterDrop = firstLife->updates;
         ASSERT_TRUE(pumpUntil([&] { return listed(second, invitedByMe) && listed(second, invitedByBob); }))
