@@ -170,9 +170,10 @@ SingleDeviceGameEngine::SingleDeviceGameEngine(std::weak_ptr<Game> game)
 
 SingleDeviceGameEngine::~SingleDeviceGameEngine()
 {
-    _botManager.reset();
-    // Waits for the action in hand; the queued ones are destroyed unapplied.
+    // Waits for the action in hand, which may still feed the bots; the queued
+    // ones are destroyed unapplied. Then the bots go: what they send now is refused.
     _worker->stop();
+    _botManager.reset();
 }
 
 GameOptions* SingleDeviceGameEngine::getGameOptions()

@@ -5,6 +5,8 @@
 #include "kvdm/ServerRulesEngine.h"
 #include "kvbots/SimpleBot.h"
 #include "kvbots/Kv1Bot.h"
+#include "testsupport/NewGame.h"
+#include "testsupport/Waiting.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -280,6 +282,24 @@ TEST(BotManagerTest, PersonalitiesMakeTheirBots)
     EXPECT_NE(dynamic_cast<Kv1Bot*>(BotManager::makeBot(3).get()), nullptr);
     EXPECT_EQ(BotManager::makeBot(0), nullptr);
     EXPECT_EQ(BotManager::makeBot(9), nullptr);
+}
+
+// Leaving a game between computer players while they play: the rules in hand
+// still feed the bots when the engine goes.
+TEST(BotManagerTest, AGameLeftWhileItsComputerPlayersPlayGoesCleanly)
+{
+    for (int round = 0; round < 6; ++round) {
+        auto game = testsupport::newGame({1, 2, 1}, 40 + round);
+        int events = 0;
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                while (game->processNextEvent())
+                    ++events;
+                return events >= 10 * (round % 3 + 1);
+            },
+            std::chrono::seconds(60)));
+        game.reset();
+    }
 }
 
 } // namespace
