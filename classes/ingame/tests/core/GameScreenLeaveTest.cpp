@@ -12,7 +12,9 @@
 #include "kvdm/Player.h"
 
 #include "gx/GXDirector.h"
+#include "gx/GXOperationPool.h"
 #include "gx/GXScene.h"
+#include "gx/GXThread.h"
 
 #include "gameEvent.pb.h"
 
@@ -26,6 +28,13 @@ using kvdm::GameEventToServer;
 
 class GameScreenLeaveTest : public ingametest::SceneTest {
 protected:
+    // The engine reports a damaged action on its worker: as in the program, a
+    // pool hands the leave to the frames' thread.
+    void SetUp() override
+    {
+        ingametest::SceneTest::SetUp();
+        gx::GXOperationPool::createInstance();
+    }
     void TearDown() override
     {
         kvapp::GameScreen::setLeaveSceneFactory(nullptr);
@@ -33,6 +42,8 @@ protected:
             screen->setGame(nullptr);
         screen = nullptr;
         ingametest::SceneTest::TearDown();
+        gx::GXOperationPool::destroyInstance();
+        gx::setMainThreadDispatcher(nullptr);
     }
     std::shared_ptr<kvdm::Game> game;
     kvapp::GameScreen::ScreenPtr screen;
