@@ -24,16 +24,22 @@ struct NoPost {
     {}
 };
 
-// Without a pool there is no main thread to hand the callback to: it goes at once.
+// Without a pool there is no main thread to hand the value to: it goes at once.
 template <typename F>
-std::shared_ptr<const F> heldOnMainThread(F callback)
+std::shared_ptr<F> ownedOnMainThread(F value)
 {
-    return std::shared_ptr<const F>(new F(std::move(callback)), [](const F* held) {
+    return std::shared_ptr<F>(new F(std::move(value)), [](F* held) {
         if (auto pool = GXOperationPool::instance())
             pool->executeInMainThread([held] { delete held; });
         else
             delete held;
     });
+}
+
+template <typename F>
+std::shared_ptr<const F> heldOnMainThread(F callback)
+{
+    return ownedOnMainThread(std::move(callback));
 }
 
 template <typename... Args, typename Post = NoPost>
