@@ -348,6 +348,10 @@ TEST_F(InvitationUITest, TakingUpAGameThatIsGoneSaysSo)
         }
         if (c.gone) {
             ASSERT_TRUE(pumpUntil([] { return saysTheGameIsGone(); })) << "the player is not told the game is gone";
+            if (&c == &cases[0]) {
+                pump(30); // faded in
+                EXPECT_GT(screenshot("online-invitation-game-gone"), 50);
+            }
         } else {
             ASSERT_TRUE(pumpUntil([&] { return requestsOf(*server, 511).size() > checksBefore; }));
             pump(40);
