@@ -25,6 +25,7 @@ void countPlayers(const async::GameDetails& game, std::int16_t& humans, std::int
     for (const auto& player : game.players)
         ++(player && player->bot ? bots : humans);
 }
+
 const int kUnknownGame = 13;
 const int kNotYourInvitation = 17;
 const int kInvitationDenied = 22;
@@ -52,8 +53,8 @@ void showInvitationGone()
     box->showInRunningScene(nullptr, false);
 }
 
-// The server answers no answer: asked after it on the same connection, the game's state tells whether the
-// invitation still stood.
+// An answer to an invitation gets no reply: asked after it on the same connection, the game's state tells
+// whether the invitation still stood.
 void checkTheGameStands(UISession& session, std::int64_t gameId)
 {
     session.getGameDetails(gameId,
