@@ -257,18 +257,18 @@ TEST_F(FocusNavigationTest, ADialogKeepsTheFocusAmongItsButtonsAndReturnPressesT
 }
 
 namespace {
-// A focusable square that counts its presses.
+// A focusable square that counts its presses where they outlive it (a
+// closed panel's squares are gone).
 struct Square : GXLayerColor, FocusableObject {
-    static Square* create(const GXPoint& at)
+    static Square* create(const GXPoint& at, int& presses)
     {
         auto* square = new Square();
         square->initWithColor(gxColor4B{90, 90, 160, 255}, 60, 40);
         square->autorelease();
         square->setPosition(at);
-        square->setClickCallback([square] { ++square->presses; });
+        square->setClickCallback([&presses] { ++presses; });
         return square;
     }
-    int presses = 0;
 };
 
 // A panel of two squares laid over the screen, closed by its own Escape.
@@ -279,7 +279,7 @@ struct ProbePanel {
         root->setContentSize(GXSize(200, 60));
         root->setPosition(at);
         for (int i = 0; i < 2; ++i)
-            root->addChild(items[i] = Square::create(GXPoint(10 + 100 * i, 10)));
+            root->addChild(items[i] = Square::create(GXPoint(10 + 100 * i, 10), presses[i]));
         parent->addChild(root, 10);
     }
     void open()
@@ -292,6 +292,7 @@ struct ProbePanel {
     }
     GXSmartLayer* root = nullptr;
     Square* items[2] = {};
+    int presses[2] = {};
     PanelFocus keys;
     int closes = 0;
 };
@@ -340,8 +341,8 @@ TEST_F(FocusNavigationTest, APanelKeepsTheFocusAndEscapeClosesTheInnermostPanelF
     key("Escape");
     EXPECT_TRUE(pumpUntil([&] { return screen->backs == 1; })) << "with no panel left Escape goes back";
     for (ProbePanel* panel : {&outer, &inner})
-        for (Square* item : panel->items)
-            EXPECT_EQ(item->presses, 0);
+        for (int presses : panel->presses)
+            EXPECT_EQ(presses, 0);
 }
 
 TEST_F(FocusNavigationTest, TheStandardScrollBarFollowsItsScrollView)

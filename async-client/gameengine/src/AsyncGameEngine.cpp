@@ -126,7 +126,11 @@ void AsyncGameEngine::assignSeats(OpaqueEngine* engine, const async::OnlinePlaye
     self->setSeats(std::move(seats));
 }
 
-void AsyncGameEngine::setSeats(std::vector<Seat> seats) { _seats = std::move(seats); }
+void AsyncGameEngine::setSeats(std::vector<Seat> seats)
+{
+    std::lock_guard<std::mutex> lock(_seatsMutex);
+    _seats = std::move(seats);
+}
 
 void AsyncGameEngine::setEventListener(EventListener listener)
 {
@@ -176,18 +180,20 @@ void AsyncGameEngine::setCommitRetry(std::chrono::milliseconds delay, int attemp
 bool AsyncGameEngine::hasPlayerLeft(const Player& player) const
 {
     const int seat = player.seat();
+    std::lock_guard<std::mutex> lock(_seatsMutex);
     return seat >= 0 && static_cast<std::size_t>(seat) < _seats.size() && _seats[seat].hasLeft;
 }
 
 void AsyncGameEngine::setPlayerLeft(int seat, bool left)
 {
+    std::lock_guard<std::mutex> lock(_seatsMutex);
     if (seat >= 0 && static_cast<std::size_t>(seat) < _seats.size())
         _seats[seat].hasLeft = left;
 }
 
 void AsyncGameEngine::setSeatRobot(int seat, bool robot)
 {
-    if (seat < 0 || seat >= std::max(_playerCount(), static_cast<int>(_seats.size())))
+    if (seat < 0 || seat >= std::max(_playerCount(), _seatCount()))
         return;
     std::lock_guard<std::mutex> lock(_mutex);
     auto at = std::find(_robotSeats.begin(), _robotSeats.end(), seat);
@@ -262,12 +268,20 @@ std::vector<int> AsyncGameEngine::getLocalSeats()
     return {};
 }
 
-const void* AsyncGameEngine::getSeatUser(int seat) { return &_seats.at(static_cast<std::size_t>(seat)).playerId; }
+// The seats change on the IO thread: a caller keeps the interned id, never a seat.
+const void* AsyncGameEngine::getSeatUser(int seat)
+{
+    std::lock_guard<std::mutex> lock(_seatsMutex);
+    return &*_seatUsers.insert(_seats.at(static_cast<std::size_t>(seat)).playerId).first;
+}
 
+// Answered from the seats' copy of the hosted bots: the bot manager lives and
+// goes on the IO thread.
 bool AsyncGameEngine::isBotSeat(int seat)
 {
-    if (_botManager)
-        return seat >= 0 && _botManager->isBot(static_cast<unsigned>(seat));
+    std::lock_guard<std::mutex> lock(_seatsMutex);
+    if (_hostsBots)
+        return std::find(_hostedBots.begin(), _hostedBots.end(), seat) != _hostedBots.end();
     return _seats.at(static_cast<std::size_t>(seat)).bot;
 }
 
@@ -276,6 +290,7 @@ int AsyncGameEngine::getSeatOfUser(const void* user)
     if (!user)
         return -1;
     const auto id = *static_cast<const std::int32_t*>(user);
+    std::lock_guard<std::mutex> lock(_seatsMutex);
     for (std::size_t i = 0; i < _seats.size(); ++i)
         if (_seats[i].playerId == id)
             return static_cast<int>(i);
@@ -315,9 +330,16 @@ std::string AsyncGameEngine::lastCommittedState() const
 
 int AsyncGameEngine::_playerCount() const { return _gameBox ? _gameBox->options().nbrPlayers : 0; }
 
+int AsyncGameEngine::_seatCount() const
+{
+    std::lock_guard<std::mutex> lock(_seatsMutex);
+    return static_cast<int>(_seats.size());
+}
+
 std::vector<PlayerInfo> AsyncGameEngine::_playersForRules() const
 {
     std::vector<PlayerInfo> players;
+    std::lock_guard<std::mutex> lock(_seatsMutex);
     const int count = std::max(_playerCount(), static_cast<int>(_seats.size()));
     for (int i = 0; i < count; ++i) {
         PlayerInfo info;
@@ -456,6 +478,10 @@ bool AsyncGameEngine::hostBot(int seat)
     }
     if (!_botManager->isBot(static_cast<unsigned>(seat)))
         _botManager->addBot(static_cast<unsigned>(seat), BotManager::makeBot(3));
+    std::lock_guard<std::mutex> lock(_seatsMutex);
+    _hostsBots = true;
+    if (std::find(_hostedBots.begin(), _hostedBots.end(), seat) == _hostedBots.end())
+        _hostedBots.push_back(seat);
     return true;
 }
 
@@ -646,6 +672,11 @@ void AsyncGameEngine::_onCommitted(const std::error_code& error, bool passes)
     }
     if (passes) {
         _actingSeat = -1;
+        {
+            std::lock_guard<std::mutex> lock(_seatsMutex);
+            _hostsBots = false;
+            _hostedBots.clear();
+        }
         _botManager.reset();
         _rules.reset();
     }

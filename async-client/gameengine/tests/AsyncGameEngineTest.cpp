@@ -444,6 +444,51 @@ TEST_F(AsyncGameEngineTest, HandOverFindsTheEngineAndSeatsOneBotPerSeat)
     EXPECT_EQ(kvdm::AsyncGameEngine::findByGameId(OnlineGameServer::kGameId), nullptr);
 }
 
+// The service names the seats again with every turn it hands over (on the IO
+// thread) while the game's screens ask who sits where (on the main thread).
+TEST_F(AsyncGameEngineTest, SeatQueriesStayValidWhileTheIoThreadNamesTheSeatsAgain)
+{
+    OnlineGameServer server(2);
+    auto client = makeClient(server, 0, 2);
+    auto& engine = *client->engine;
+    const auto* firstUser = static_cast<const std::int32_t*>(engine.getSeatUser(0));
+    ASSERT_EQ(*firstUser, 100);
+    const auto seatsNamed = [](std::int32_t firstId, bool secondIsBot) {
+        google::protobuf::RepeatedPtrField<com::vornhale::Player> players;
+        for (int seat = 0; seat < 2; ++seat) {
+            auto* p = players.Add();
+            p->set_name("player" + std::to_string(seat));
+            p->set_w_w_w_id(firstId + seat);
+            p->set_is_bot(seat == 1 && secondIsBot);
+        }
+        return async::OnlinePlayer::createList(players);
+    };
+    std::atomic<bool> naming{true};
+    client->session->post([&](const std::error_code&) {
+        for (int round = 0; round < 2000; ++round)
+            kvdm::AsyncGameEngine::assignSeats(&engine, seatsNamed(50 + round % 7, round % 2 == 1));
+        naming = false;
+    });
+    int asked = 0;
+    while (naming || asked == 0) {
+        const auto* user = static_cast<const std::int32_t*>(engine.getSeatUser(1));
+        const std::int32_t id = *user;
+        (void)engine.isBotSeat(1);
+        ++asked;
+        if (id != 101 && (id < 51 || id > 57)) {
+            ADD_FAILURE() << "seat 1 named by " << id;
+            break;
+        }
+    }
+    ASSERT_TRUE(testsupport::waitFor([&] { return !naming; }, 30s));
+    EXPECT_EQ(*firstUser, 100) << "a user handed out earlier still names the player it named";
+    EXPECT_EQ(engine.getSeatOfUser(engine.getSeatUser(1)), 1);
+    const std::int32_t gone = 100;
+    EXPECT_EQ(engine.getSeatOfUser(&gone), -1);
+    EXPECT_TRUE(engine.isBotSeat(1)) << "the last naming made seat 1 a computer player";
+    EXPECT_FALSE(engine.isBotSeat(0));
+}
+
 TEST_F(AsyncGameEngineTest, TheFactoryMakesOnlineEnginesOnceRegistered)
 {
     testsupport::KeepEngineProvider keep(kvdm::PlayMode::Online);

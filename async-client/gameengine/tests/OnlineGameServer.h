@@ -202,7 +202,6 @@ private:
     }
 
     int _seats;
-    TestTlsServer _server;
     std::mutex _mutex;
     std::string _state;
     std::vector<std::string> _gameOvers;
@@ -212,6 +211,8 @@ private:
     int _commits = 0;
     int _hotSwaps = 0;
     std::map<int, int> _relayed;
+    // Last, so that it is destroyed first: its thread runs _onRequest on the members above.
+    TestTlsServer _server;
 };
 
 } // namespace asyncengine_test

@@ -328,7 +328,12 @@ ApplicationBase::~ApplicationBase()
     // The focus engine goes with the application, not with the process's statics.
     gx::extension::uninstallFocusNavigation();
     gx::extension::GXNodeLoaderLibrary::purgeSharedGXNodeLoaderLibrary();
-    gx::setMainThreadDispatcher(nullptr);
+    // Run on their own thread, late work from the online or web threads would
+    // touch the main thread's objects while it takes them down.
+    gx::setMainThreadDispatcher([](std::function<void()> work) {
+        if (gx::isMainThread())
+            work();
+    });
     if (_ownsOperationPool)
         gx::GXOperationPool::destroyInstance();
 }

@@ -38,6 +38,7 @@
 #include <limits>
 #include <map>
 #include <regex>
+#include <thread>
 
 namespace {
 
@@ -112,6 +113,18 @@ TEST_F(AppTest, SetUpStepRunsOnceAndReadsTheConsoleFlag)
     EXPECT_EQ(a.getSettings()->getDeviceIdentifier(), id);
     EXPECT_NE(VRN::DynObjectClass::findByName("NodeController"), nullptr);
     EXPECT_NE(gx::GXOperationPool::instance(), nullptr);
+}
+
+TEST_F(AppTest, OnceTheApplicationIsGoneWorkForTheMainThreadNeverRunsOnAnotherThread)
+{
+    app();
+    _app.reset();
+    bool ranOnWorker = false;
+    std::thread([&] { gx::runInMainThread([&] { ranOnWorker = true; }); }).join();
+    EXPECT_FALSE(ranOnWorker) << "a late ping failure would post its notification on the IO thread";
+    bool ranOnMain = false;
+    gx::runInMainThread([&] { ranOnMain = true; });
+    EXPECT_TRUE(ranOnMain) << "the main thread's own work still runs at once";
 }
 
 TEST_F(AppTest, WithoutTheArgumentTheConsoleFlagStaysClear)

@@ -372,15 +372,15 @@ void GXScheduler::update(float dt) {
     m_bUpdateHashLocked = false;
     m_pCurrentTarget = nullptr;
 
-    if (!m_functionsToPerform.empty()) {
-        std::vector<std::function<void()>> functions;
-        {
-            std::lock_guard<std::mutex> lock(m_performMutex);
-            functions.swap(m_functionsToPerform);
-            m_functionsToPerform.reserve(30);
-        }
-        for (auto& f : functions) f();
+    // Other threads add to the list while the frame runs: even its size is read under the lock.
+    std::vector<std::function<void()>> functions;
+    {
+        std::lock_guard<std::mutex> lock(m_performMutex);
+        if (m_functionsToPerform.empty()) return;
+        functions.swap(m_functionsToPerform);
+        m_functionsToPerform.reserve(30);
     }
+    for (auto& f : functions) f();
 }
 
 } // namespace gx

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace gx;
@@ -168,6 +169,23 @@ TEST_F(SchedulerTest, TimeScaleRescheduleAndPause) {
     EXPECT_EQ(t.fired, 2);
     sched.unscheduleAll();
     GXPoolManager::purgePoolManager();  // the paused set retains t, which lives on this stack
+}
+
+TEST_F(SchedulerTest, FunctionsPostedWhileFramesRunAllRunOnceOnTheFramesThread) {
+    constexpr int kPosted = 2000;
+    int ran = 0;
+    std::atomic<bool> posting{true};
+    std::thread poster([&] {
+        for (int i = 0; i < kPosted; ++i) {
+            sched.performFunctionInGXThread([&] { ++ran; });
+            std::this_thread::yield();  // frames run between the posts
+        }
+        posting = false;
+    });
+    while (posting) sched.update(0.01f);
+    poster.join();
+    sched.update(0.01f);
+    EXPECT_EQ(ran, kPosted);
 }
 
 TEST_F(SchedulerTest, FunctionsFromOtherThreadsRunAfterUpdatesOnCaller) {

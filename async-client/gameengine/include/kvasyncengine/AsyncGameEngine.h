@@ -8,11 +8,14 @@
 // Contract: always owned by a std::shared_ptr; every action, received
 // message, commit and game-over report runs on the session's IO thread
 // (startFromReport/resumeFromReport run on the caller's thread right after
-// creation). Data from the service is checked before use: an unreadable or
-// ill-fitting commit or multicast, an event naming an unknown seat and an
-// action the rules refuse are refused with std::system_error ("Game data is
-// corrupted", "Message received out of band") and change nothing; on the IO
-// thread they reach the error listener, never escape. A failed commit keeps
+// creation); the seat queries (getSeatUser, getSeatOfUser, isBotSeat,
+// hasPlayerLeft) answer on any thread, and a user getSeatUser hands out
+// stays readable for the engine's life. Data from the service is checked
+// before use: an unreadable or ill-fitting commit or multicast, an event
+// naming an unknown seat and an action the rules refuse are refused with
+// std::system_error ("Game data is corrupted", "Message received out of
+// band") and change nothing; on the IO thread they reach the error
+// listener, never escape. A failed commit keeps
 // the rules and the turn and is retried with growing delays; one refused
 // every time is sent again by retry.
 #include <asyncclient/AsyncSession.h>
@@ -26,6 +29,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -132,6 +136,7 @@ private:
     explicit AsyncGameEngine(std::shared_ptr<async::AsyncSession> session);
 
     int _playerCount() const;
+    int _seatCount() const;
     std::vector<PlayerInfo> _playersForRules() const;
     std::unique_ptr<ServerRulesEngine> _makeRules() const;
     void _reportError(const std::error_code& code);
@@ -161,7 +166,13 @@ private:
 
     std::shared_ptr<async::AsyncSession> _session;
     std::shared_ptr<async::StatusReport> _gameRecord;
+    // The seats and the hosted bots' seats are read on the main thread (the
+    // game's screens) while the IO thread replaces them.
+    mutable std::mutex _seatsMutex;
     std::vector<Seat> _seats;
+    std::set<std::int32_t> _seatUsers; // every id handed out by getSeatUser, for the engine's life
+    bool _hostsBots = false;           // while the bot manager exists
+    std::vector<int> _hostedBots;
     EventListener _eventListener;
     int _localSeat = -3;
     std::int64_t _gameId = -1;

@@ -4,6 +4,8 @@
 //
 // Contract:
 // - One application per process; constructing it records the main thread.
+//   Once it is gone, work handed to the main thread from another thread is
+//   dropped (no frame runs it any more); the main thread's own runs at once.
 //   The settings object is made by createSettings on first use.
 // - Settings are read with a default when a key is missing and written at
 //   once (the user defaults write their file to a temporary and rename it).

@@ -5,6 +5,7 @@
 
 #include <asio.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -129,7 +130,7 @@ private:
     void noteGone(const std::string& label);
     void armExpiry();
     void onExpiry();
-    std::chrono::system_clock::duration units(int n) const { return fUnit * n; }
+    std::chrono::system_clock::duration units(int n) const { return fUnit.load() * n; }
 
     std::shared_ptr<MdnsReceive> fReceive;
     std::shared_ptr<MdnsSend> fSend;
@@ -145,7 +146,8 @@ private:
     Message fAnnouncement;
 
     std::function<std::vector<LocalNetwork>()> fInterfaceProvider;
-    std::chrono::milliseconds fUnit{1000};
+    // Set by tests from their own thread while the IO thread runs the schedules.
+    std::atomic<std::chrono::milliseconds> fUnit{std::chrono::milliseconds(1000)};
     // Hosts seen, by lower-case instance label, until their PTR record's TTL runs out.
     std::map<std::string, std::pair<std::string, std::chrono::steady_clock::time_point>> fAlive;
     asio::steady_timer fExpiryTimer;

@@ -7,12 +7,15 @@
 // whoever lets go of it last (its captures, such as engine objects, count
 // their owners without atomics).
 #include "gx/GXOperationPool.h"
+#include "gx/GXThread.h"
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace gx {
 namespace extension {
@@ -24,15 +27,29 @@ struct NoPost {
     {}
 };
 
-// Without a pool there is no main thread to hand the value to: it goes at once.
+// Callbacks let go of on another thread once no pool runs the main thread's
+// work (the program or a test taking itself down): kept for the process's
+// life, never destroyed, as their captures may be gone by its end.
+inline void keepForever(const void* held)
+{
+    static std::mutex mutex;
+    static auto* kept = new std::vector<const void*>();
+    std::lock_guard<std::mutex> lock(mutex);
+    kept->push_back(held);
+}
+
+// Without a pool there is no main thread to hand the value to: it goes at
+// once on the main thread, or where no main thread is known.
 template <typename F>
 std::shared_ptr<F> ownedOnMainThread(F value)
 {
     return std::shared_ptr<F>(new F(std::move(value)), [](F* held) {
         if (auto pool = GXOperationPool::instance())
             pool->executeInMainThread([held] { delete held; });
-        else
+        else if (!isMainThreadKnown() || isMainThread())
             delete held;
+        else
+            keepForever(held);
     });
 }
 

@@ -261,6 +261,23 @@ TEST_F(UISessionTest, WithoutAnOperationPoolResultsAreDropped)
     gx::GXOperationPool::createInstance();
 }
 
+TEST_F(UISessionTest, WithoutAnOperationPoolACallbackLetGoOfOnTheClientsThreadIsNotFreedThere)
+{
+    startServer();
+    connect();
+    auto chat = std::make_shared<FakeChat>();
+    session->getAsyncSession()->chatInterface = chat;
+    auto where = std::make_shared<Whereabouts>();
+    session->getBuddyList(1, [witness = Witness(where)](std::error_code, std::shared_ptr<async::Buddies>) {});
+    ASSERT_TRUE(drainUntil([&] { return where->liveCount() == 1; }));
+    gx::GXOperationPool::destroyInstance();
+    std::thread([&] { chat->buddiesCompletion = nullptr; }).join();
+    gx::GXOperationPool::createInstance();
+    EXPECT_EQ(where->liveCount(), 1) << "freed on the client's thread";
+    for (std::thread::id thread : where->seen())
+        EXPECT_EQ(thread, std::this_thread::get_id());
+}
+
 TEST_F(UISessionTest, AFailedConnectionGivesTheErrorAndNoSession)
 {
     auto refusing = std::make_unique<TestTlsServer>(
