@@ -24,15 +24,15 @@ struct NoPost {
     {}
 };
 
-// Without a pool there is no main thread to hand the callback to: it goes at once.
+// Without a pool there is no main thread to hand the callback to: it goes at once. The work handed to the
+// main thread owns it, so that it is freed also when that work never runs (the pool goes first at exit).
 template <typename F>
 std::shared_ptr<const F> heldOnMainThread(F callback)
 {
     return std::shared_ptr<const F>(new F(std::move(callback)), [](const F* held) {
+        std::shared_ptr<const F> last(held);
         if (auto pool = GXOperationPool::instance())
-            pool->executeInMainThread([held] { delete held; });
-        else
-            delete held;
+            pool->executeInMainThread([last = std::move(last)] {});
     });
 }
 
