@@ -308,6 +308,11 @@ TEST_F(FocusNavigationTest, APanelKeepsTheFocusAndEscapeClosesTheInnermostPanelF
     ASSERT_EQ(focusedButton(), 4);
     FocusEngine* engine = focusNavigationEngine();
     ProbePanel outer(screen.get(), GXPoint(20, 20)), inner(screen.get(), GXPoint(300, 20));
+    // The squares go with their closed panels: kept to be counted at the end.
+    std::vector<GXObjectPtr<Square>> squares;
+    for (ProbePanel* panel : {&outer, &inner})
+        for (Square* item : panel->items)
+            squares.emplace_back(item);
     outer.open();
     EXPECT_TRUE(pumpUntil([&] { return engine->getFocusedNode() == outer.items[0]; })) << "the panel took the focus";
     EXPECT_EQ(focusedButton(), -1);
@@ -339,9 +344,8 @@ TEST_F(FocusNavigationTest, APanelKeepsTheFocusAndEscapeClosesTheInnermostPanelF
     EXPECT_EQ(screen->backs, 0);
     key("Escape");
     EXPECT_TRUE(pumpUntil([&] { return screen->backs == 1; })) << "with no panel left Escape goes back";
-    for (ProbePanel* panel : {&outer, &inner})
-        for (Square* item : panel->items)
-            EXPECT_EQ(item->presses, 0);
+    for (const auto& item : squares)
+        EXPECT_EQ(item->presses, 0);
 }
 
 TEST_F(FocusNavigationTest, TheStandardScrollBarFollowsItsScrollView)
