@@ -234,6 +234,28 @@ TEST_F(UISessionTest, ACallbacksCapturesAreCopiedAndFreedOnTheMainThreadOnly)
     }
 }
 
+// At exit the operation pool goes before the main thread runs what the client handed it: a callback the
+// client let go of from its thread is freed all the same, on the main thread.
+TEST_F(UISessionTest, ACallbackTheClientDropsJustBeforeThePoolGoesIsFreedOnTheMainThread)
+{
+    startServer();
+    connect();
+    auto chat = std::make_shared<FakeChat>();
+    session->getAsyncSession()->chatInterface = chat;
+    auto where = std::make_shared<Whereabouts>();
+    {
+        Witness witness(where);
+        session->setClientChatHandler(0, [witness](std::shared_ptr<const cva::ClientChatRequest>) {});
+    }
+    std::thread([&] { chat->chatHandler = nullptr; }).join();
+    gx::GXOperationPool::destroyInstance();
+    EXPECT_EQ(where->liveCount(), 0) << "the handler's captures were never freed";
+    for (std::thread::id thread : where->seen())
+        EXPECT_EQ(thread, std::this_thread::get_id())
+            << "the handler's capture was copied or freed off the main thread";
+    gx::GXOperationPool::createInstance();
+}
+
 TEST_F(UISessionTest, AnAnswerOnTheMainThreadCompletesBeforeTheCallReturns)
 {
     startServer();
