@@ -79,7 +79,8 @@ TEST(Logging, RequestChannelsReachNetworkLogWithThreadIds)
                   BOOST_LOG_SEV(other, boost::log::trivial::debug) << "debug other";
                   BOOST_LOG_SEV(other, boost::log::trivial::info) << "info other";
                   BOOST_LOG_TRIVIAL(info) << "odd severity follows";
-                  BOOST_LOG_SEV(send, static_cast<boost::log::trivial::severity_level>(9)) << "severity nine";
+                  // Past the named levels, yet a value the enum holds (0..7): a larger one is undefined.
+                  BOOST_LOG_SEV(send, static_cast<boost::log::trivial::severity_level>(7)) << "severity seven";
                   VRN::VRNLog("%s", std::string(1500, 'x').c_str());
                   VRN_SOFT_ASSERT(1 + 1 == 3);
                   VRN::flushLog();
@@ -92,7 +93,7 @@ TEST(Logging, RequestChannelsReachNetworkLogWithThreadIds)
     EXPECT_TRUE(matchesLine(network, kStamp + " \\{SendRequest,debug\\}" + thread + " ---- debug request")) << network;
     EXPECT_TRUE(matchesLine(network, kStamp + " \\{SendRequest,warning\\}" + thread + " ---- warning request"))
         << network;
-    EXPECT_TRUE(matchesLine(network, kStamp + " \\{SendRequest,9\\}" + thread + " ---- severity nine")) << network;
+    EXPECT_TRUE(matchesLine(network, kStamp + " \\{SendRequest,7\\}" + thread + " ---- severity seven")) << network;
     EXPECT_EQ(network.find("other"), std::string::npos);
     EXPECT_EQ(info.find("debug request"), std::string::npos);
     EXPECT_TRUE(matchesLine(info, kStamp + " \\{SendRequest,warning\\} ---- warning request")) << info;

@@ -140,7 +140,8 @@ LoginBannerController::~LoginBannerController()
          {loginButton, avatarContainer, avatarPlaceholder, avatarPortrait, spinner, loginRestrictionBadge})
         if (node)
             node->release();
-    fSSOController = nullptr;
+    // Account settings opened from the banner go with it.
+    clearSSOSettings();
     fLoginAction = nullptr;
 }
 
@@ -277,12 +278,17 @@ void LoginBannerController::_onLoginBannerClicked(GXObject*, unsigned int)
     case LoginStatus::SignedIn: {
         if (fSSOController)
             break;
-        GXObjectPtr<LoginBannerController> keep(this);
+        // The open settings keep their callback until they end: it must not keep the banner, which closes
+        // them when it goes.
+        WeakSentinel self = sharedSentinel();
         auto finished = std::make_shared<bool>(false);
         kvapp::AccountSettingsEntry::Cancel cancel =
-            kvapp::AccountSettingsEntry::open([keep, finished](bool signedOut) {
+            kvapp::AccountSettingsEntry::open([self, finished](bool signedOut) {
                 *finished = true;
-                keep->_onAccountSettingsDone(signedOut);
+                if (auto* banner = static_cast<LoginBannerController*>(self->object)) {
+                    GXObjectPtr<LoginBannerController> keep(banner);
+                    banner->_onAccountSettingsDone(signedOut);
+                }
             });
         if (!*finished)
             fSSOController = cancel ? cancel : [] {};

@@ -208,6 +208,27 @@ TEST_F(LoginBannerUITest, SignedInAClickOpensTheAccountSettingsOnce)
     EXPECT_FALSE(banner->isSSOControllerRunning());
 }
 
+// The account settings keep their callback while they are open: a banner that goes meanwhile (its screen
+// left, or the program quit) is freed all the same, and closes them.
+TEST_F(LoginBannerUITest, ABannerThatGoesWhileItsAccountSettingsAreOpenClosesThemAndIsFreed)
+{
+    account->signIn("alice", 0);
+    makeBanner();
+    banner->refresh();
+    ASSERT_TRUE(settled());
+    banner->_onLoginBannerClicked(nullptr, 0);
+    ASSERT_EQ(opened, 1);
+    // Its fold ends its own timer, which holds it meanwhile.
+    ASSERT_TRUE(pumpUntil([&] { return banner->getState() == State::Partial; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(settled());
+    auto alive = banner->sharedSentinel();
+    banner->getRootNode()->removeFromParentAndCleanup(true);
+    banner = nullptr;
+    EXPECT_EQ(alive->object, nullptr) << "the open account settings keep the banner";
+    EXPECT_EQ(cancelled, 1) << "the account settings stay open without their banner";
+    finishAccountSettings(false);
+}
+
 TEST_F(LoginBannerUITest, SignedOutAClickRunsTheScreensSignInAsOrganic)
 {
     int signIns = 0;

@@ -942,6 +942,10 @@ void GXDirector::purgeDirector()
     m_pRunningScene = nullptr;
     m_pNextScene = nullptr;
     exitDroppedScenes();
+    // A node outside every scene may still move (a panel's animation started after its screen left): its
+    // actions hold it, and it holds the action manager, so that neither would ever go.
+    if (m_pActionManager)
+        m_pActionManager->removeAllActions();
     stopAnimation();
     releaseStatsLabels();
 

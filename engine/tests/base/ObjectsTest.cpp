@@ -176,6 +176,8 @@ TEST_F(PoolTest, ArrayCreationAndGrowth)
 TEST_F(PoolTest, ArrayReplaceReverseAndCompare)
 {
     int deaths = 0;
+    // The arrays go with this pool, while the count they write to lives.
+    GXPoolManager::sharedPoolManager()->push();
     auto* A = new Tracked(&deaths);
     auto* B = new Tracked(&deaths);
     auto* C = new Tracked(&deaths);
@@ -203,6 +205,7 @@ TEST_F(PoolTest, ArrayReplaceReverseAndCompare)
     A->release();
     C->release();
     X->release();
+    GXPoolManager::sharedPoolManager()->pop();
 }
 
 TEST_F(PoolTest, ValueArrayGrowsAndRemovesFirstOccurrence)

@@ -14,18 +14,22 @@ struct Pad : GXLayer {
     std::string name;
     std::vector<std::string> log;
     bool hover = false;
-    bool containsGL(const GXPoint& p) {
+    bool containsGL(const GXPoint& p)
+    {
         GXPoint local = __GXPointApplyAffineTransform(p, worldToNodeTransform());
         return GXRect(0, 0, getContentSize().width, getContentSize().height).containsPoint(local);
     }
-    bool gxTouchBegan(GXTouch* t, GXEvent*) override {
-        if (!containsGL(t->getLocation())) return false;
+    bool gxTouchBegan(GXTouch* t, GXEvent*) override
+    {
+        if (!containsGL(t->getLocation()))
+            return false;
         log.push_back("began");
         return true;
     }
     void gxTouchMoved(GXTouch*, GXEvent*) override { log.push_back("moved"); }
     void gxTouchEnded(GXTouch*, GXEvent*) override { log.push_back("ended"); }
-    bool keyPressed(GXKeyCode code) override {
+    bool keyPressed(GXKeyCode code) override
+    {
         log.push_back("key" + std::to_string(code));
         return true;
     }
@@ -33,7 +37,8 @@ struct Pad : GXLayer {
     bool isMouseOver(const GXPoint& p) override { return containsGL(p); }
     void onMouseEnter(const GXPoint&) override { log.push_back("enter"); }
     void onMouseExit(const GXPoint&) override { log.push_back("exit"); }
-    static Pad* make(const std::string& name, GXRect r) {
+    static Pad* make(const std::string& name, GXRect r)
+    {
         auto* p = new Pad(name);
         p->init();
         p->setContentSize(r.size);
@@ -48,7 +53,8 @@ struct Pad : GXLayer {
 
 class InputTest : public gxtest::EngineTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EngineTest::SetUp();
         director = GXDirector::sharedDirector();
         director->setWinSizeInPoints(GXSize(400, 300));
@@ -56,7 +62,8 @@ protected:
         director->setTouchDispatcher(GXSceneGraphTouchDispatcher::create());
         dispatcher = static_cast<GXSceneGraphTouchDispatcher*>(director->getTouchDispatcher());
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (GXDirector::hasSharedInstance()) {
             director->end();
             director->mainLoop();
@@ -64,14 +71,21 @@ protected:
         EngineTest::TearDown();
     }
     // A touch at a view point (y down) through the dispatcher.
-    void touch(int phase, GXTouch* t, float x, float y) {
+    void touch(int phase, GXTouch* t, float x, float y)
+    {
         t->setTouchInfo(0, x, y);
         GXSet* set = GXSet::create();
         set->addObject(t);
         switch (phase) {
-            case 0: dispatcher->touchesBegan(set, nullptr); break;
-            case 1: dispatcher->touchesMoved(set, nullptr); break;
-            default: dispatcher->touchesEnded(set, nullptr); break;
+        case 0:
+            dispatcher->touchesBegan(set, nullptr);
+            break;
+        case 1:
+            dispatcher->touchesMoved(set, nullptr);
+            break;
+        default:
+            dispatcher->touchesEnded(set, nullptr);
+            break;
         }
     }
     GXDirector* director = nullptr;
@@ -79,7 +93,8 @@ protected:
 };
 } // namespace
 
-TEST_F(InputTest, OverlapGoesToTheFrontLayerOnlyAndStaysCaptured) {
+TEST_F(InputTest, OverlapGoesToTheFrontLayerOnlyAndStaysCaptured)
+{
     GXScene* scene = GXScene::create();
     Pad* bottom = Pad::make("bottom", GXRect(0, 0, 200, 150));
     Pad* top = Pad::make("top", GXRect(150, 100, 100, 100));
@@ -89,8 +104,8 @@ TEST_F(InputTest, OverlapGoesToTheFrontLayerOnlyAndStaysCaptured) {
     director->mainLoop();
 
     auto* t = new GXTouch();
-    touch(0, t, 170, 170);  // scene (170, 130): both layers
-    touch(1, t, 10, 290);   // far outside: still the captured layer
+    touch(0, t, 170, 170); // scene (170, 130): both layers
+    touch(1, t, 10, 290);  // far outside: still the captured layer
     touch(2, t, 10, 290);
     EXPECT_EQ(top->log, std::vector<std::string>({"began", "moved", "ended"}));
     EXPECT_TRUE(bottom->log.empty());
@@ -98,17 +113,18 @@ TEST_F(InputTest, OverlapGoesToTheFrontLayerOnlyAndStaysCaptured) {
     t->release();
 
     auto* u = new GXTouch();
-    touch(0, u, 20, 280);  // scene (20, 20): bottom only
+    touch(0, u, 20, 280); // scene (20, 20): bottom only
     touch(2, u, 20, 280);
     EXPECT_EQ(bottom->log, std::vector<std::string>({"began", "ended"}));
     u->release();
 
     EXPECT_TRUE(director->getKeypadDispatcher()->dispatchKeypadMSG(6));
-    EXPECT_EQ(top->log.back(), "key6");  // the newest delegate answers first
+    EXPECT_EQ(top->log.back(), "key6"); // the newest delegate answers first
     EXPECT_EQ(bottom->log.back(), "ended");
 }
 
-TEST_F(InputTest, HiddenOrExitedLayersGetNothing) {
+TEST_F(InputTest, HiddenOrExitedLayersGetNothing)
+{
     GXScene* scene = GXScene::create();
     Pad* bottom = Pad::make("bottom", GXRect(0, 0, 200, 150));
     Pad* top = Pad::make("top", GXRect(0, 0, 200, 150));
@@ -122,12 +138,13 @@ TEST_F(InputTest, HiddenOrExitedLayersGetNothing) {
     touch(2, t, 50, 250);
     EXPECT_TRUE(top->log.empty());
     EXPECT_EQ(bottom->log.size(), 2u);
-    top->removeFromParent();  // unregisters from both dispatchers on exit
+    top->removeFromParent(); // unregisters from both dispatchers on exit
     EXPECT_EQ(dispatcher->findHandler(top), nullptr);
     t->release();
 }
 
-TEST_F(InputTest, HoverEntersAndExits) {
+TEST_F(InputTest, HoverEntersAndExits)
+{
     GXScene* scene = GXScene::create();
     Pad* pad = Pad::make("pad", GXRect(0, 0, 100, 100));
     pad->hover = true;
@@ -148,7 +165,8 @@ struct Tilt : GXLayer {
 };
 } // namespace
 
-TEST_F(InputTest, AccelerometerLayerAndKeySimulation) {
+TEST_F(InputTest, AccelerometerLayerAndKeySimulation)
+{
     GXScene* scene = GXScene::create();
     auto* tilt = new Tilt();
     tilt->init();
@@ -159,7 +177,7 @@ TEST_F(InputTest, AccelerometerLayerAndKeySimulation) {
     director->mainLoop();
     GXAccelerometer* acc = director->getAccelerometer();
     EXPECT_EQ(acc->getDelegate(), static_cast<GXAccelerometerDelegate*>(tilt));
-    EXPECT_TRUE(acc->simulateKey(0x4000004F, true));  // Right
+    EXPECT_TRUE(acc->simulateKey(0x4000004F, true)); // Right
     EXPECT_TRUE(acc->simulateKey(0x4000004F, true));
     ASSERT_EQ(tilt->readings.size(), 2u);
     EXPECT_DOUBLE_EQ(tilt->readings[1].x, 2 * static_cast<double>(0.2f));
@@ -181,7 +199,8 @@ struct ThroughPad : Pad, HitTestProtocol {
 };
 } // namespace
 
-TEST_F(InputTest, AClickThroughLayerPassesTouchesToItsChildrenAndClaimsNone) {
+TEST_F(InputTest, AClickThroughLayerPassesTouchesToItsChildrenAndClaimsNone)
+{
     GXScene* scene = GXScene::create();
     Pad* below = Pad::make("below", GXRect(0, 0, 400, 300));
     auto* overlay = new ThroughPad();
@@ -198,14 +217,36 @@ TEST_F(InputTest, AClickThroughLayerPassesTouchesToItsChildrenAndClaimsNone) {
     director->mainLoop();
 
     auto* t = new GXTouch();
-    touch(0, t, 150, 150);  // scene (150, 150): the panel in the overlay
+    touch(0, t, 150, 150); // scene (150, 150): the panel in the overlay
     touch(2, t, 150, 150);
     EXPECT_EQ(panel->log, std::vector<std::string>({"began", "ended"}));
     auto* u = new GXTouch();
-    touch(0, u, 20, 280);  // beside the panel: through the overlay to the layer below
+    touch(0, u, 20, 280); // beside the panel: through the overlay to the layer below
     touch(2, u, 20, 280);
     EXPECT_EQ(below->log, std::vector<std::string>({"began", "ended"}));
     EXPECT_TRUE(overlay->log.empty()) << "the click-through layer never claims a touch";
     t->release();
     u->release();
+}
+
+// The director's purge drops every handler while a touch may still be held; the layers that leave after it
+// then take themselves off without reading the captured handler that went (AddressSanitizer sees the read).
+TEST_F(InputTest, ALayerLeavingAfterAllHandlersWentWhileItHeldATouchIsTakenOff)
+{
+    GXScene* scene = GXScene::create();
+    Pad* pad = Pad::make("pad", GXRect(0, 0, 200, 150));
+    scene->addChild(pad);
+    director->runWithScene(scene);
+    director->mainLoop();
+    auto* t = new GXTouch();
+    touch(0, t, 20, 280);
+    ASSERT_NE(dispatcher->getCapturedHandler(), nullptr);
+    dispatcher->removeAllDelegates();
+    pad->retain();
+    pad->removeFromParentAndCleanup(true);
+    EXPECT_EQ(dispatcher->getCapturedHandler(), nullptr);
+    touch(2, t, 20, 280);
+    EXPECT_EQ(pad->log, std::vector<std::string>({"began"})) << "a touch went to a layer that had left";
+    t->release();
+    pad->release();
 }

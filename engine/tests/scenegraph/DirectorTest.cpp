@@ -188,6 +188,22 @@ TEST_F(DirectorTest, EndPurgesOnTheNextFrame)
     EXPECT_EQ(events, std::vector<std::string>({"A.didStart", "A.onExit", "A.cleanup"}));
 }
 
+// A node that left the scenes while it still moves is held by its action only; the purge lets it go.
+TEST_F(DirectorTest, ANodeOutsideTheScenesThatStillMovesGoesWithThePurge)
+{
+    director->runWithScene(TracedScene::make("A"));
+    frame();
+    GXNode* loose = GXNode::create();
+    auto alive = loose->sharedSentinel();
+    loose->runAction(GXDelayTime::create(1000.0f));
+    frame();
+    ASSERT_NE(alive->object, nullptr) << "its action holds it";
+    director->end();
+    frame();
+    ASSERT_FALSE(GXDirector::hasSharedInstance());
+    EXPECT_EQ(alive->object, nullptr) << "the node and the action manager hold each other for ever";
+}
+
 TEST_F(DirectorTest, PoppingTheLastScenePurges)
 {
     director->runWithScene(TracedScene::make("A"));

@@ -12,17 +12,21 @@ namespace {
 
 class GXTextureAtlasTest : public gxtest::GLTest {
 protected:
-    static gxV3F_C4B_T2F_Quad quad(float label) {
+    static gxV3F_C4B_T2F_Quad quad(float label)
+    {
         gxV3F_C4B_T2F_Quad q{};
         q.tl.vertices.x = label;
         return q;
     }
-    static std::vector<int> labels(GXTextureAtlas* atlas) {
+    static std::vector<int> labels(GXTextureAtlas* atlas)
+    {
         std::vector<int> out;
-        for (unsigned i = 0; i < atlas->getTotalQuads(); ++i) out.push_back(static_cast<int>(atlas->quads()[i].tl.vertices.x));
+        for (unsigned i = 0; i < atlas->getTotalQuads(); ++i)
+            out.push_back(static_cast<int>(atlas->quads()[i].tl.vertices.x));
         return out;
     }
-    GXTextureAtlas* filled(unsigned n, unsigned capacity) {
+    GXTextureAtlas* filled(unsigned n, unsigned capacity)
+    {
         GXTextureAtlas* atlas = GXTextureAtlas::createWithTexture(nullptr, capacity);
         for (unsigned i = 0; i < n; ++i) {
             auto q = quad(static_cast<float>(i));
@@ -32,7 +36,8 @@ protected:
     }
 };
 
-TEST_F(GXTextureAtlasTest, MovesAndInsertsKeepOrder) {
+TEST_F(GXTextureAtlasTest, MovesAndInsertsKeepOrder)
+{
     GXTextureAtlas* a = filled(8, 10);
     a->moveQuadsFromIndex(5, 2, 2);
     EXPECT_EQ(labels(a), (std::vector<int>{0, 1, 5, 6, 2, 3, 4, 7}));
@@ -61,7 +66,8 @@ TEST_F(GXTextureAtlasTest, MovesAndInsertsKeepOrder) {
     EXPECT_EQ(c->description(), "<GXTextureAtlas | totalQuads = 2>");
 }
 
-TEST_F(GXTextureAtlasTest, IndicesAndResizing) {
+TEST_F(GXTextureAtlasTest, IndicesAndResizing)
+{
     GXTextureAtlas* a = filled(4, 4);
     ASSERT_TRUE(a->resizeCapacity(40));
     EXPECT_EQ(a->getCapacity(), 40u);
@@ -73,11 +79,14 @@ TEST_F(GXTextureAtlasTest, IndicesAndResizing) {
     EXPECT_NE(GXTextureAtlas::createWithTexture(nullptr, 0), nullptr);
 }
 
-TEST_F(GXTextureAtlasTest, DrawUploadsOnlyWhenDirty) {
+TEST_F(GXTextureAtlasTest, DrawUploadsOnlyWhenDirty)
+{
     unsigned char white[16];
     std::fill(std::begin(white), std::end(white), 255);
     GXTexture2D texture;
     ASSERT_TRUE(texture.initWithData(white, kGXTexture2DPixelFormat_RGBA8888, 2, 2, GXSize(2, 2)));
+    // The atlas holds the texture of this frame: it goes first, with this pool.
+    GXPoolManager::sharedPoolManager()->push();
     GXTextureAtlas* a = GXTextureAtlas::createWithTexture(&texture, 4);
     auto q = quad(0);
     a->updateQuad(&q, 0);
@@ -101,6 +110,7 @@ TEST_F(GXTextureAtlasTest, DrawUploadsOnlyWhenDirty) {
     a->drawQuads();
     EXPECT_EQ(a->lastUploadedQuads(), 2u);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    GXPoolManager::sharedPoolManager()->pop();
 }
 
 } // namespace

@@ -9,7 +9,6 @@
 #include "kvoffline/ExpansionsPanelController.h"
 #include "kvingame/panels/InGamePanelHost.h"
 
-#include "onlineui/games/OnlineGameInvitationController.h"
 #include "onlineui/session/UISession.h"
 
 #include "groundfloor/MessageBoxController.h"
@@ -501,10 +500,6 @@ void ResumeOnlineGamesScreen::_startListeningToInvitationAnswered()
             session.setInvitationAnsweredHandler(
                 [onMain](std::shared_ptr<const async::cva::InvitationAnsweredRequest> message) {
                     const std::int64_t gameId = message ? message->game_id() : 0;
-                    // A refusal ends the invitation: its pop-up would answer a game that is gone, and hide
-                    // the next invitation's.
-                    if (message && !message->accept())
-                        gx::extension::OnlineGameInvitationController::withdraw(gameId);
                     onMain([gameId](ResumeOnlineGamesScreen& screen) {
                         screen.initialGameId = gameId;
                         screen._refreshGames();
@@ -513,9 +508,7 @@ void ResumeOnlineGamesScreen::_startListeningToInvitationAnswered()
             session.setGameForfeitedHandler([onMain](std::shared_ptr<const async::cva::GameForfeitedRequest>) {
                 onMain([](ResumeOnlineGamesScreen& screen) { screen._refreshGames(); });
             });
-            session.setGameAbortedHandler([onMain](std::shared_ptr<const async::cva::GameAbortedRequest> message) {
-                if (message)
-                    gx::extension::OnlineGameInvitationController::withdraw(message->game_id());
+            session.setGameAbortedHandler([onMain](std::shared_ptr<const async::cva::GameAbortedRequest>) {
                 onMain([](ResumeOnlineGamesScreen& screen) { screen._refreshGames(); });
             });
         },

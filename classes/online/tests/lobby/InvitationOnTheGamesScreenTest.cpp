@@ -83,7 +83,13 @@ TEST_F(InvitationOnTheGamesScreenTest, PopUpsAcceptedAroundACancelledInvitationO
     startWithBob();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        const std::size_t listsAsked = requests(511).size();
         ResumeOnlineGamesScreen* shown = openResumeScreen(0, 0);
+        // Its list came after the sign-in, which put the games manager's handlers on the session: the
+        // invitation that follows finds them.
+        ASSERT_TRUE(pumpUntil([&] {
+            return requests(511).size() > listsAsked && !shown->getNode("openGamesSpinner")->isVisible();
+        })) << "the games screen never had its list";
         // The screen has its list, and the game is in it or not.
         auto lists = [](ResumeOnlineGamesScreen* screen, std::int64_t gameId, bool listed) {
             if (screen->getNode("openGamesSpinner")->isVisible())

@@ -123,6 +123,52 @@ TEST_F(OnlineFaultsProgramTest, AnInvitationAcceptedFromThePopUpAfterACancelledO
     EXPECT_EQ(bob.stop(), 0) << bob.log();
 }
 
+// Bob waits in the arena, where no screen listens for invitations that end: Alice invites him and a computer
+// player, then cancels the game from her games. His pop-up goes with the game; a new invitation shows its own,
+// whose Accept reaches the server and opens his games.
+TEST_F(OnlineFaultsProgramTest, ThePopUpOfAnInvitationCancelledWhileBobIsInTheArenaGoesAndTheNextAcceptWorks)
+{
+    Machine alice, bob;
+    buddiesOf[kAlice] = {kBob};
+    startGameServer({});
+    ASSERT_TRUE(launchBoth(alice, bob));
+    ASSERT_TRUE(bob.navigate("playButton", "onlineArenaButton")) << bob.uiMap();
+    ASSERT_TRUE(bob.navigate("onlineArenaButton", "createButton")) << bob.uiMap() << bob.log();
+    ASSERT_TRUE(inviteBobAndAComputer(alice));
+    const std::int64_t first = newestGame();
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(bob.waitForNode("acceptInviteButton")) << "no invitation in the arena\n" << bob.uiMap() << bob.log();
+    ASSERT_TRUE(alice.clickUntil("cancelInvitationButton", [&] {
+        cva::StatusReport game;
+        return server->game(first, game) && game.status() == cva::ABORTED;
+    })) << alice.uiMap();
+    EXPECT_TRUE(testsupport::waitFor([&] { return gone(bob, "acceptInviteButton"); }, 30s))
+        << "the pop-up of the cancelled game stays in the arena\n"
+        << bob.uiMap();
+    EXPECT_TRUE(shows(bob, "createButton")) << "Bob left the arena\n" << bob.uiMap();
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(bob.uiMap()); }, 20s);
+    bob.screenshot("arena-bob-after-cancel");
+    ASSERT_TRUE(alice.navigate("backButton", "inviteBuddiesButton")) << alice.uiMap();
+    ASSERT_TRUE(inviteBobAndAComputer(alice));
+    const std::int64_t second = newestGame(first);
+    ASSERT_GT(second, first);
+    ASSERT_TRUE(bob.waitForNode("acceptInviteButton")) << "no second invitation\n" << bob.uiMap() << bob.log();
+    ASSERT_TRUE(bob.clickUntil("acceptInviteButton", [&] { return gone(bob, "acceptInviteButton"); })) << bob.uiMap();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !server->invitationAnswers().empty(); }, 60s));
+    // The first game has Alice's cancel alone; the second, Bob's one Accept.
+    std::vector<cva::AnswerInvitationRequest> toFirst, toSecond;
+    for (const auto& answer : server->invitationAnswers())
+        (answer.game_id() == first ? toFirst : toSecond).push_back(answer);
+    EXPECT_EQ(toFirst.size(), 1u) << "the pop-up of the cancelled game answered it";
+    ASSERT_EQ(toSecond.size(), 1u);
+    EXPECT_EQ(toSecond[0].game_id(), second);
+    EXPECT_TRUE(toSecond[0].accept());
+    EXPECT_TRUE(bob.waitForNode("resumableGamesTableView")) << bob.uiMap() << bob.log();
+    EXPECT_FALSE(showsTextContaining(bob, "no longer available")) << bob.uiMap();
+    EXPECT_EQ(bob.stop(), 0) << bob.log();
+    EXPECT_EQ(alice.stop(), 0) << alice.log();
+}
+
 // Each Accept of a pop-up replaces Bob's games screen by a new one; his lists are held, so the second Accept
 // comes while the screen before still waits for its list, and every list then answers at once.
 TEST_F(OnlineFaultsProgramTest, InvitationsAcceptedWhileTheGamesScreenIsReplacedByItselfOpenTheGames)

@@ -296,9 +296,10 @@ TEST_F(ResumeOnlineGamesScreenTest, SeeChosenAsAnotherSceneComesInOpensTheGamesS
     const auto before = first->sharedSentinel();
     auto switching = SwitchingManager::make();
     switching->askToSee(51);
-    auto* see = dynamic_cast<gx::extension::GXControl*>(waitForNamed("rightButton"));
-    ASSERT_NE(see, nullptr) << "no box";
-    click(see);
+    // Kept: on a busy machine one long frame can end the box's fade and free it before the check below.
+    gx::GXObjectPtr<gx::extension::GXControl> see(dynamic_cast<gx::extension::GXControl*>(waitForNamed("rightButton")));
+    ASSERT_NE(see.get(), nullptr) << "no box";
+    click(see.get());
     ASSERT_TRUE(pumpUntil([&] { return !see->isEnabled(); })) << "See was not taken";
     gx::GXObjectPtr<gx::GXScene> other(gx::GXScene::create());
     other->setContentSize(director->getWinSize());

@@ -15,6 +15,7 @@
 #include "VRN/StringUtils.h"
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 namespace gx {
@@ -69,6 +70,13 @@ void dropLeftPanel()
             releaseFading(panel);
 }
 
+// Games whose invitation no longer stands: an answer given during the panel's fade finds them here.
+std::set<std::int64_t>& withdrawnGames()
+{
+    static std::set<std::int64_t> withdrawn;
+    return withdrawn;
+}
+
 // The scene that stays on screen: a transition's incoming scene, else the running one.
 GXScene* stageScene()
 {
@@ -114,9 +122,12 @@ OnlineGameInvitationController* OnlineGameInvitationController::current()
 
 void OnlineGameInvitationController::withdraw(std::int64_t gameId)
 {
+    withdrawnGames().insert(gameId);
     if (gCurrent && gCurrent->game && gCurrent->game->gameId == gameId)
         dropCurrent();
 }
+
+bool OnlineGameInvitationController::isWithdrawn(std::int64_t gameId) { return withdrawnGames().count(gameId) != 0; }
 
 void OnlineGameInvitationController::_fillBindings(GXBBindings& bindings)
 {
@@ -150,6 +161,9 @@ void OnlineGameInvitationController::_didLoad()
 void OnlineGameInvitationController::show(AnswerCallback callback)
 {
     answerCallback = std::move(callback);
+    // Shown, the invitation stands again (the server told of it afresh).
+    if (game)
+        withdrawnGames().erase(game->gameId);
     if (gCurrent == this)
         return;
     // The running scene is about to go: the panel waits for the one that replaces it.

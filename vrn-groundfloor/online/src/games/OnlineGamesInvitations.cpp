@@ -3,11 +3,16 @@
 #include "onlineui/games/OnlineGameInvitationController.h"
 #include "onlineui/session/UISession.h"
 
+#include "common/Texts.h"
+
+#include "groundfloor/MessageBoxController.h"
+
 #include "webservices/Authentication.h"
 
 #include "analytics/StatsTracker.h"
 #include "analytics/Tracker.h"
 
+#include "gx/GXDirector.h"
 #include "gx/GXOperationPool.h"
 
 namespace gx {
@@ -19,6 +24,44 @@ void countPlayers(const async::GameDetails& game, std::int16_t& humans, std::int
     humans = bots = 0;
     for (const auto& player : game.players)
         ++(player && player->bot ? bots : humans);
+}
+
+const int kUnknownGame = 13;
+const int kNotYourInvitation = 17;
+const int kInvitationDenied = 22;
+
+bool isGone(const std::error_code& error, const std::shared_ptr<async::StatusReport>& report)
+{
+    if (error)
+        return isAsyncError(error, kUnknownGame) || isAsyncError(error, kNotYourInvitation) ||
+               isAsyncError(error, kInvitationDenied);
+    return report &&
+           (report->status == async::StatusReport::Aborting || report->status == async::StatusReport::Aborted);
+}
+
+// Shown in the scene switched to when a switch is under way: the box would go with the scene it leaves.
+void showInvitationGone()
+{
+    if (GXDirector::hasSharedInstance() && GXDirector::sharedDirector()->isSwitchingScenes())
+        if (auto pool = GXOperationPool::instance()) {
+            pool->executeInMainThreadLater([] { showInvitationGone(); });
+            return;
+        }
+    auto box =
+        MessageBoxController::create(onlineText("InvitationDialog_Title"),
+                                     onlineText("InvitationDialog_GameGone_Message"), onlineText("MessageBox_OK"));
+    box->showInRunningScene(nullptr, false);
+}
+
+// An answer to an invitation gets no reply: asked after it on the same connection, the game's state tells
+// whether the invitation still stood.
+void checkTheGameStands(UISession& session, std::int64_t gameId)
+{
+    session.getGameDetails(gameId,
+                           [](const std::error_code& error, const std::shared_ptr<async::StatusReport>& report) {
+                               if (isGone(error, report))
+                                   showInvitationGone();
+                           });
 }
 } // namespace
 
@@ -71,6 +114,12 @@ void OnlineGamesManager::_answerInvitation(const std::shared_ptr<const async::Ga
 {
     if (!game)
         return;
+    // Cancelled or refused while its panel faded out: nothing to answer, and the player who took it up is told.
+    if (OnlineGameInvitationController::isWithdrawn(game->gameId)) {
+        if (answer == SEE || answer == ACCEPT)
+            showInvitationGone();
+        return;
+    }
     auto send = [&](bool accept) {
         auto request = std::make_shared<async::cva::AnswerInvitationRequest>();
         request->set_game_id(game->gameId);
@@ -83,6 +132,7 @@ void OnlineGamesManager::_answerInvitation(const std::shared_ptr<const async::Ga
         return;
     case SEE:
         _switchToResumeOnlineGamesScreen(game->gameId, false);
+        checkTheGameStands(session, game->gameId);
         return;
     case ACCEPT:
         break;
@@ -91,6 +141,7 @@ void OnlineGamesManager::_answerInvitation(const std::shared_ptr<const async::Ga
     }
     send(true);
     _switchToResumeOnlineGamesScreen(game->gameId, false);
+    checkTheGameStands(session, game->gameId);
     std::int16_t humans = 0, bots = 0;
     countPlayers(*game, humans, bots);
     const auto* config = game->configuration.get();

@@ -1,5 +1,6 @@
 #include "onlineui/games/OnlineGamesManager.h"
 
+#include "onlineui/games/OnlineGameInvitationController.h"
 #include "onlineui/session/UISession.h"
 
 #include "webservices/Authentication.h"
@@ -213,6 +214,7 @@ void OnlineGamesManager::registerSessionHandlers(UISession& session)
     session.setGameCreatedHandler(
         [self](std::shared_ptr<const async::cva::GameCreatedRequest> m) { self->_onGameCreated(m); });
     session.setGameOutcomeHandler([] {});
+    session.setInvitationEndedHandler([](std::int64_t gameId) { OnlineGameInvitationController::withdraw(gameId); });
 }
 
 void OnlineGamesManager::unregisterSessionHandlers(UISession& session)
@@ -220,6 +222,7 @@ void OnlineGamesManager::unregisterSessionHandlers(UISession& session)
     session.setActionRequiredHandler(nullptr);
     session.setGameCreatedHandler(nullptr);
     session.setGameOutcomeHandler(nullptr);
+    session.setInvitationEndedHandler(nullptr);
 }
 
 void OnlineGamesManager::sessionDidChange(const std::shared_ptr<UISession>& session)

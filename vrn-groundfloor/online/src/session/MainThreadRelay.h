@@ -38,19 +38,29 @@ inline void keepForever(const void* held)
     kept->push_back(held);
 }
 
-// Without a pool there is no main thread to hand the callback to: it goes at
-// once on the main thread, or where no main thread is known.
+// The work handed to the main thread owns the value, so that it is freed also
+// when that work never runs (the pool goes first at exit). Without a pool
+// there is no main thread to hand it to: it goes at once on the main thread,
+// or where no main thread is known.
+template <typename F>
+std::shared_ptr<F> ownedOnMainThread(F value)
+{
+    return std::shared_ptr<F>(new F(std::move(value)), [](F* held) {
+        if (auto pool = GXOperationPool::instance()) {
+            std::shared_ptr<F> last(held);
+            pool->executeInMainThread([last = std::move(last)] {});
+        } else if (!isMainThreadKnown() || isMainThread()) {
+            delete held;
+        } else {
+            keepForever(held);
+        }
+    });
+}
+
 template <typename F>
 std::shared_ptr<const F> heldOnMainThread(F callback)
 {
-    return std::shared_ptr<const F>(new F(std::move(callback)), [](const F* held) {
-        if (auto pool = GXOperationPool::instance())
-            pool->executeInMainThread([held] { delete held; });
-        else if (!isMainThreadKnown() || isMainThread())
-            delete held;
-        else
-            keepForever(held);
-    });
+    return ownedOnMainThread(std::move(callback));
 }
 
 template <typename... Args, typename Post = NoPost>

@@ -69,9 +69,18 @@ void UISession::create(const std::shared_ptr<async::AsyncSession>& asyncSession,
     session->connect(login, token, std::string(), previousSessionId, device, onConnected, userAgent);
 }
 
+struct UISession::InvitationPushes {
+    InvitationEndedHandler ended;
+    async::PushHandler<async::cva::GameAbortedRequest> aborted;
+    async::PushHandler<async::cva::InvitationAnsweredRequest> answered;
+};
+
 UISession::UISession(std::shared_ptr<async::AsyncSession> asyncSession, VRN::PartnerSessionManager& partnerSessions)
-    : _asyncSession(std::move(asyncSession)), _partnerSessions(&partnerSessions)
-{}
+    : _asyncSession(std::move(asyncSession)), _invitationPushes(relay::ownedOnMainThread(InvitationPushes())),
+      _partnerSessions(&partnerSessions)
+{
+    _relayInvitationPushes();
+}
 
 UISession::~UISession() = default;
 
@@ -221,12 +230,45 @@ void UISession::confirmGameOutcome(std::int64_t gameId, std::int32_t seat)
 
 void UISession::setInvitationAnsweredHandler(async::PushHandler<async::cva::InvitationAnsweredRequest> handler)
 {
-    _asyncSession->gameInterface->setInvitationAnsweredHandler(relay::handler(std::move(handler)));
+    _invitationPushes->answered = std::move(handler);
 }
 
 void UISession::setGameAbortedHandler(async::PushHandler<async::cva::GameAbortedRequest> handler)
 {
-    _asyncSession->gameInterface->setGameAbortedHandler(relay::handler(std::move(handler)));
+    _invitationPushes->aborted = std::move(handler);
+}
+
+void UISession::setInvitationEndedHandler(InvitationEndedHandler handler)
+{
+    _invitationPushes->ended = std::move(handler);
+}
+
+// One slot per push in the client: the session keeps it, so that an invitation that no longer stands is heard
+// of on every screen, not only on the one that listens for these pushes.
+void UISession::_relayInvitationPushes()
+{
+    if (!_asyncSession || !_asyncSession->gameInterface)
+        return;
+    auto pushes = _invitationPushes;
+    // Copied before the call: a handler may replace itself.
+    auto tell = [pushes](std::int64_t gameId, bool ended, const auto& screenHandler, const auto& message) {
+        InvitationEndedHandler onEnded = ended ? pushes->ended : nullptr;
+        auto onScreen = screenHandler;
+        if (onEnded)
+            onEnded(gameId);
+        if (onScreen)
+            onScreen(message);
+    };
+    async::PushHandler<async::cva::GameAbortedRequest> aborted =
+        [pushes, tell](std::shared_ptr<const async::cva::GameAbortedRequest> message) {
+            tell(message ? message->game_id() : 0, message != nullptr, pushes->aborted, message);
+        };
+    async::PushHandler<async::cva::InvitationAnsweredRequest> answered =
+        [pushes, tell](std::shared_ptr<const async::cva::InvitationAnsweredRequest> message) {
+            tell(message ? message->game_id() : 0, message && !message->accept(), pushes->answered, message);
+        };
+    _asyncSession->gameInterface->setGameAbortedHandler(relay::toMainThread(std::move(aborted)));
+    _asyncSession->gameInterface->setInvitationAnsweredHandler(relay::toMainThread(std::move(answered)));
 }
 
 void UISession::setGameForfeitedHandler(async::PushHandler<async::cva::GameForfeitedRequest> handler)

@@ -74,6 +74,64 @@ protected:
         server->push(pushed(cva::GameCreatedRequest::game_created_request, created));
     }
 
+    // Another seat of the game answered its invitation.
+    void pushSeatAnswer(std::int64_t gameId, bool accept)
+    {
+        cva::InvitationAnsweredRequest answered;
+        answered.set_game_id(gameId);
+        answered.set_accept(accept);
+        auto* carol = answered.mutable_invitee();
+        carol->set_name("carol");
+        carol->set_id(3);
+        carol->set_w_w_w_id(9);
+        server->push(pushed(cva::InvitationAnsweredRequest::invitation_answered_request, answered));
+    }
+    void pushAborted(std::int64_t gameId)
+    {
+        cva::GameAbortedRequest aborted;
+        aborted.set_game_id(gameId);
+        server->push(pushed(cva::GameAbortedRequest::game_aborted_request, aborted));
+    }
+    // The state the server gives of any game asked for (the check after an answer).
+    void answerDetailsWith(cva::GameStatus status)
+    {
+        server->setHandler([status](const cva::Packet& request, std::size_t, const TestTlsServer::Reply& reply) {
+            if (request.payload().request_number() != 511)
+                return;
+            const auto& ask = request.payload().GetExtension(cva::WhatsNewRovuvuveRequest::whats_new_rovuvuve_request);
+            cva::Packet answer;
+            answer.set_id(request.id());
+            answer.mutable_payload()->set_request_number(512);
+            auto* report = answer.mutable_payload()
+                               ->MutableExtension(cva::GameStatusReportRequest::game_status_report_request)
+                               ->add_reports();
+            report->set_game_id(ask.game_id());
+            report->set_status(status);
+            for (int seat : {1, 2}) {
+                auto* player = report->add_players();
+                player->set_name(seat == 1 ? "alice" : "me");
+                player->set_id(seat);
+                player->set_w_w_w_id(seat == 1 ? 8 : 42);
+            }
+            reply(answer);
+        });
+    }
+    static std::vector<std::string> shownMessages()
+    {
+        std::vector<std::string> messages;
+        for (auto* box : gx::extension::MessageBoxController::shownMessageBoxes())
+            if (auto* label = dynamic_cast<gx::GXLabelProtocol*>(box->getMessageLabel()))
+                messages.push_back(label->getString());
+        return messages;
+    }
+    static bool saysTheGameIsGone()
+    {
+        for (const std::string& message : shownMessages())
+            if (message == text("InvitationDialog_GameGone_Message"))
+                return true;
+        return false;
+    }
+
     std::unique_ptr<TestTlsServer> server;
     std::shared_ptr<TestAuthServices> services;
     gx::GXObjectPtr<RecordingGamesManager> manager;
@@ -186,6 +244,130 @@ TEST_F(InvitationUITest, AWithdrawnInvitationTakesItsPanelAwayAndTheNextShowsIts
     })) << "the next invitation shows no panel";
     pump(30);
     EXPECT_TRUE(requestsOf(*server, 540).empty()) << "the withdrawn panel answered";
+}
+
+// With no screen listening for these pushes (as over the arena or a game), a cancelled game or a seat's
+// refusal takes the invitation's panel away; another seat's acceptance leaves it. The next invitation then
+// shows its own panel, and its Accept reaches the server.
+TEST_F(InvitationUITest, AnInvitationThatNoLongerStandsLosesItsPanelWhateverTheScreen)
+{
+    const struct {
+        const char* name;
+        bool cancelled; // else refused by a seat
+    } cases[] = {{"the game cancelled", true}, {"a seat refusing", false}};
+    signIn();
+    std::int64_t last = 90;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::int64_t gameId = ++last;
+        pushInvitation(gameId);
+        ASSERT_TRUE(pumpUntil([&] {
+            auto* panel = OnlineGameInvitationController::current();
+            return panel && panel->getGame()->gameId == gameId;
+        })) << "no invitation panel";
+        pushSeatAnswer(gameId, true);
+        pushAborted(gameId + 100);
+        pushSeatAnswer(gameId + 100, false);
+        pump(20);
+        // Answered or not, the pushes above have come once this marker invitation is told of.
+        pushInvitation(gameId + 200);
+        ASSERT_TRUE(
+            pumpUntil([&] { return !manager->invitations.empty() && manager->invitations.back() == gameId + 200; }));
+        ASSERT_TRUE(OnlineGameInvitationController::isShown())
+            << "an acceptance or another game's end took the panel away";
+        EXPECT_EQ(OnlineGameInvitationController::current()->getGame()->gameId, gameId);
+        if (c.cancelled)
+            pushAborted(gameId);
+        else
+            pushSeatAnswer(gameId, false);
+        EXPECT_TRUE(pumpUntil([] { return !OnlineGameInvitationController::isShown(); }))
+            << "the panel of a game that is gone stays";
+    }
+    EXPECT_TRUE(requestsOf(*server, 540).empty()) << "a panel that went answered the server";
+    pushInvitation(99);
+    ASSERT_TRUE(pumpUntil([] {
+        auto* panel = OnlineGameInvitationController::current();
+        return panel && panel->getGame()->gameId == 99 && panel->getRootNode()->isRunning();
+    })) << "the next invitation shows no panel";
+    pump(20);
+    OnlineGameInvitationController::current()->_onAcceptClicked();
+    ASSERT_TRUE(pumpUntil([&] { return !requestsOf(*server, 540).empty(); })) << "the next Accept sent nothing";
+    const auto answers = requestsOf(*server, 540);
+    ASSERT_EQ(answers.size(), 1u);
+    const auto& answer = answers[0].payload().GetExtension(cva::AnswerInvitationRequest::answer_invitation_request);
+    EXPECT_EQ(answer.game_id(), 99);
+    EXPECT_TRUE(answer.accept());
+}
+
+// Accept or See on a game that is gone: cancelled while the panel faded out after the click (nothing is
+// sent), or reported aborted by the server just after the answer. The player is told in a box; a game that
+// still stands says nothing.
+TEST_F(InvitationUITest, TakingUpAGameThatIsGoneSaysSo)
+{
+    const struct {
+        const char* name;
+        bool accept;
+        bool cancelledDuringTheFade;
+        cva::GameStatus afterwards;
+        bool gone;
+    } cases[] = {
+        {"accept, cancelled during the fade", true, true, cva::WAITING_INVITATION, true},
+        {"see, cancelled during the fade", false, true, cva::WAITING_INVITATION, true},
+        {"accept, aborted on the server", true, false, cva::ABORTED, true},
+        {"see, aborted on the server", false, false, cva::ABORTED, true},
+        {"accept, the game stands", true, false, cva::WAITING_INVITATION, false},
+    };
+    signIn();
+    std::int64_t gameId = 110;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++gameId;
+        answerDetailsWith(c.afterwards);
+        const std::size_t answersBefore = requestsOf(*server, 540).size();
+        const std::size_t checksBefore = requestsOf(*server, 511).size();
+        const std::size_t screensBefore = manager->screens.size();
+        pushInvitation(gameId);
+        ASSERT_TRUE(pumpUntil([&] {
+            auto* panel = OnlineGameInvitationController::current();
+            return panel && panel->getGame()->gameId == gameId && panel->getRootNode()->isRunning();
+        })) << "no invitation panel";
+        pump(20);
+        auto* scheduler = director->getScheduler();
+        if (c.cancelledDuringTheFade)
+            scheduler->setTimeScale(0.0f); // the fade lasts until the cancel has come
+        auto* panel = OnlineGameInvitationController::current();
+        if (c.accept)
+            panel->_onAcceptClicked();
+        else
+            panel->_onSeeClicked();
+        if (c.cancelledDuringTheFade) {
+            pushAborted(gameId);
+            const bool heard = pumpUntil([&] { return OnlineGameInvitationController::isWithdrawn(gameId); });
+            scheduler->setTimeScale(1.0f);
+            ASSERT_TRUE(heard) << "the cancel never came";
+        }
+        if (c.gone) {
+            ASSERT_TRUE(pumpUntil([] { return saysTheGameIsGone(); })) << "the player is not told the game is gone";
+            if (&c == &cases[0]) {
+                pump(30); // faded in
+                EXPECT_GT(screenshot("online-invitation-game-gone"), 50);
+            }
+        } else {
+            ASSERT_TRUE(pumpUntil([&] { return requestsOf(*server, 511).size() > checksBefore; }));
+            pump(40);
+            EXPECT_FALSE(saysTheGameIsGone()) << "a game that stands is said to be gone";
+        }
+        if (c.cancelledDuringTheFade) {
+            pump(20);
+            EXPECT_EQ(requestsOf(*server, 540).size(), answersBefore) << "an answer went to a cancelled game";
+            EXPECT_EQ(manager->screens.size(), screensBefore) << "the games screen opened for a cancelled game";
+        } else if (c.accept) {
+            EXPECT_EQ(requestsOf(*server, 540).size(), answersBefore + 1);
+        }
+        for (auto* box : gx::extension::MessageBoxController::shownMessageBoxes())
+            box->_hide(gx::extension::MessageBoxController::OK);
+        ASSERT_TRUE(pumpUntil([] { return gx::extension::MessageBoxController::shownMessageBoxes().empty(); }));
+    }
 }
 
 // Shown in the frame a switch was asked in, the panel waits for the scene

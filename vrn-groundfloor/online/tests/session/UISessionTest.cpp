@@ -234,6 +234,28 @@ TEST_F(UISessionTest, ACallbacksCapturesAreCopiedAndFreedOnTheMainThreadOnly)
     }
 }
 
+// At exit the operation pool goes before the main thread runs what the client handed it: a callback the
+// client let go of from its thread is freed all the same, on the main thread.
+TEST_F(UISessionTest, ACallbackTheClientDropsJustBeforeThePoolGoesIsFreedOnTheMainThread)
+{
+    startServer();
+    connect();
+    auto chat = std::make_shared<FakeChat>();
+    session->getAsyncSession()->chatInterface = chat;
+    auto where = std::make_shared<Whereabouts>();
+    {
+        Witness witness(where);
+        session->setClientChatHandler(0, [witness](std::shared_ptr<const cva::ClientChatRequest>) {});
+    }
+    std::thread([&] { chat->chatHandler = nullptr; }).join();
+    gx::GXOperationPool::destroyInstance();
+    EXPECT_EQ(where->liveCount(), 0) << "the handler's captures were never freed";
+    for (std::thread::id thread : where->seen())
+        EXPECT_EQ(thread, std::this_thread::get_id())
+            << "the handler's capture was copied or freed off the main thread";
+    gx::GXOperationPool::createInstance();
+}
+
 TEST_F(UISessionTest, AnAnswerOnTheMainThreadCompletesBeforeTheCallReturns)
 {
     startServer();
@@ -313,6 +335,71 @@ TEST_F(UISessionTest, ASessionHoldsThePlaceholderPartnerSessionManager)
     } partner;
     UISession given(nullptr, partner);
     EXPECT_EQ(&partner, &given.getPartnerSessionManager());
+}
+
+} // namespace
+
+namespace {
+
+cva::InvitationAnsweredRequest answered(std::int64_t gameId, bool accept)
+{
+    cva::InvitationAnsweredRequest message;
+    message.set_game_id(gameId);
+    message.set_accept(accept);
+    auto* invitee = message.mutable_invitee();
+    invitee->set_name("carol");
+    invitee->set_id(3);
+    invitee->set_w_w_w_id(9);
+    return message;
+}
+
+cva::GameAbortedRequest aborted(std::int64_t gameId)
+{
+    cva::GameAbortedRequest message;
+    message.set_game_id(gameId);
+    return message;
+}
+
+// The pushes that end an invitation reach the invitation-ended handler whatever screen handler is set or
+// cleared, and first; the screen's handler then gets the message. A seat's acceptance ends nothing. The
+// screen's handler is copied and freed on the main thread only.
+TEST_F(UISessionTest, TheInvitationPushesReachTheEndedHandlerFirstThenTheScreens)
+{
+    startServer();
+    connect();
+    std::vector<std::string> heard;
+    session->setInvitationEndedHandler(
+        [&](std::int64_t gameId) { heard.push_back("ended " + std::to_string(gameId)); });
+    auto where = std::make_shared<Whereabouts>();
+    {
+        Witness witness(where);
+        session->setGameAbortedHandler([witness, &heard](std::shared_ptr<const cva::GameAbortedRequest> m) {
+            heard.push_back("screen aborted " + std::to_string(m->game_id()));
+        });
+        session->setInvitationAnsweredHandler(
+            [witness, &heard](std::shared_ptr<const cva::InvitationAnsweredRequest> m) {
+                heard.push_back("screen answered " + std::to_string(m->game_id()));
+            });
+    }
+    server->push(pushed(cva::GameAbortedRequest::game_aborted_request, aborted(5)));
+    server->push(pushed(cva::InvitationAnsweredRequest::invitation_answered_request, answered(6, true)));
+    server->push(pushed(cva::InvitationAnsweredRequest::invitation_answered_request, answered(7, false)));
+    ASSERT_TRUE(drainUntil([&] { return heard.size() == 5; })) << heard.size() << " of 5 heard";
+    EXPECT_EQ(heard, (std::vector<std::string>{"ended 5", "screen aborted 5", "screen answered 6", "ended 7",
+                                               "screen answered 7"}));
+
+    // The screen leaves: the session still hears of ended invitations.
+    session->setGameAbortedHandler(nullptr);
+    session->setInvitationAnsweredHandler(nullptr);
+    EXPECT_TRUE(drainUntil([&] { return where->liveCount() == 0; })) << "the screen's handlers were never freed";
+    heard.clear();
+    server->push(pushed(cva::GameAbortedRequest::game_aborted_request, aborted(8)));
+    server->push(pushed(cva::InvitationAnsweredRequest::invitation_answered_request, answered(9, false)));
+    ASSERT_TRUE(drainUntil([&] { return heard.size() == 2; })) << heard.size() << " of 2 heard";
+    EXPECT_EQ(heard, (std::vector<std::string>{"ended 8", "ended 9"}));
+    for (std::thread::id thread : where->seen())
+        EXPECT_EQ(thread, std::this_thread::get_id())
+            << "a screen handler's capture was copied or freed off the main thread";
 }
 
 } // namespace

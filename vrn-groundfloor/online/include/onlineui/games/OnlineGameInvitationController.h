@@ -12,7 +12,9 @@
 //   switched to, once it runs); a panel whose scene went away unanswered is
 //   gone with it, so the next invitation shows its own. withdraw removes
 //   the panel of a game whose invitation no longer stands (cancelled, or
-//   refused by a seat) without an answer, so the next invitation can show.
+//   refused by a seat) without an answer, so the next invitation can show;
+//   isWithdrawn tells it afterwards, for a panel answered before it went,
+//   until a panel for that game is shown again.
 // - The message is "InvitationDialog_Message" with the inviter's name and
 //   the number of players; an inviter seat outside the player list gives
 //   "InvitationDialog_MessageNoInviter" with the number of players; an
@@ -47,6 +49,7 @@ public:
     static bool isShown();
     static OnlineGameInvitationController* current();
     static void withdraw(std::int64_t gameId);
+    static bool isWithdrawn(std::int64_t gameId);
 
     GXNode* getMessageLabel() const { return messageLabel; }
     GXNode* getSeeInviteButton() const { return seeInviteButton; }

@@ -24,6 +24,11 @@
 // - Values from the server are bounded: an inviter seat outside the game's
 //   players gives a message without a name; a game id of the program's
 //   launch parameter is read as decimal digits only.
+// - Invitations: the panel of a game that no longer stands (aborted, or
+//   refused by a seat) goes on every screen (the session's invitation-ended
+//   handler); accepting or seeing such a game sends nothing and says in a
+//   box that the game is no longer available, and so does an accept or see
+//   after which the server reports the game unknown or aborted.
 // - localPlayerRecord takes the signed-in account's id at each session
 //   change, so the server's action-required message can prompt the player.
 // - Notifications (sender: the manager): "OnlineGamesInfoDidChange" when a

@@ -17,6 +17,12 @@
 //   or lets go of the relay last.
 // - An empty completion is never called; an empty handler removes the
 //   registration.
+// - The two pushes that end an invitation (a game aborted, a seat refusing
+//   its invitation) keep the session's own relay, set when the session is
+//   made: whatever screen is shown, the invitation-ended handler (the games
+//   manager's, taking its pop-up away) hears of the game first, then the
+//   screen's handler, if one is set, gets the message. An empty screen
+//   handler removes only the screen's.
 // - enterLobby and exitLobby report the client's time-out (4) as success
 //   and log it; getResumableGames and getGameDetails log a time-out;
 //   getChatHistory (except "Player not in lobby", 26), getClocks,
@@ -25,7 +31,8 @@
 //   store, social platform); this program has none, so every session holds
 //   the placeholder VRN::SessionManagerFake unless given another.
 // - Destruction only drops the reference to the online session.
-// - Used from the main thread; it holds no mutable state and no lock.
+// - Used from the main thread; it holds no lock: the handlers of the two
+//   invitation pushes are read and changed on the main thread only.
 #include "asyncclient/Interfaces.h"
 
 #include "analytics/PartnerSessionManager.h"
@@ -51,6 +58,7 @@ class UISession : public async::ChatInterface,
 public:
     using CreateCompletion = std::function<void(const std::error_code&, const std::shared_ptr<UISession>&)>;
     using Device = com::vornhale::game::push::DeviceType;
+    using InvitationEndedHandler = std::function<void(std::int64_t gameId)>;
 
     // Connects a new UI session over the given online session; the
     // completion gets the session, or the error and an empty pointer.
@@ -102,6 +110,8 @@ public:
     void setInvitationAnsweredHandler(async::PushHandler<async::cva::InvitationAnsweredRequest> handler) override;
     void setGameAbortedHandler(async::PushHandler<async::cva::GameAbortedRequest> handler) override;
     void setGameForfeitedHandler(async::PushHandler<async::cva::GameForfeitedRequest> handler) override;
+    // Told of every game whose invitation no longer stands, before the screen's handler.
+    void setInvitationEndedHandler(InvitationEndedHandler handler);
     void forfeitGame(std::int64_t gameId, const async::StatusCompletion& completion) override;
     void lobbyLeaveGame(std::int64_t gameId, const async::StatusCompletion& completion) override;
     void answerInvitation(std::int64_t gameId, bool accept) override;
@@ -157,7 +167,11 @@ public:
     void unlinkDevice(const Device& device, std::function<void(const std::error_code&)> completion) override;
 
 private:
+    struct InvitationPushes;
+    void _relayInvitationPushes();
+
     std::shared_ptr<async::AsyncSession> _asyncSession;
+    std::shared_ptr<InvitationPushes> _invitationPushes;
     VRN::PartnerSessionManager* _partnerSessions;
 };
 
