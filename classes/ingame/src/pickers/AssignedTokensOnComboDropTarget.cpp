@@ -5,6 +5,7 @@
 #include "kvingame/pieces/TokenGroupLayer.h"
 
 #include "kvdm/Game.h"
+#include "kvdm/GameState.h"
 #include "kvdm/Location.h"
 #include "kvdm/RacePowerCombo.h"
 #include "kvdm/Token.h"
@@ -28,6 +29,16 @@ void glow(RacePowerComboLayer* combo, bool on)
     combo->setShadowColor(on ? kGlowColour : kComboShadowColor);
     combo->setShadowOffset(on ? GXPoint(0, 0) : kComboShadowOffset);
 }
+
+// A state replaced as a whole frees its combos before the picker's refresh, which waits in the animation
+// queue: a slot naming a combo no longer in the pile is not read.
+bool inPile(kvdm::Game& game, const kvdm::RacePowerCombo* combo)
+{
+    for (const auto& current : game.getGameState().pile())
+        if (current.get() == combo)
+            return true;
+    return false;
+}
 } // namespace
 
 bool AssignedTokensOnComboDropTarget::accepts(TokenGroupLayer* layer)
@@ -40,7 +51,7 @@ bool AssignedTokensOnComboDropTarget::accepts(TokenGroupLayer* layer)
     RacePowerComboLayer* found = nullptr;
     for (const auto& slot : slots) {
         RacePowerComboLayer* combo = slot ? slot->comboLayer.get() : nullptr;
-        if (!combo || !combo->getParent() || !combo->getCombo())
+        if (!combo || !combo->getParent() || !combo->getCombo() || !inPile(*game, combo->getCombo()))
             continue;
         const GXPoint local = combo->convertToNodeSpace(world);
         const GXSize size = combo->getContentSize();

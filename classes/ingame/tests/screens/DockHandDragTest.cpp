@@ -433,26 +433,47 @@ TEST_F(DockHandDragTest, TheComboTargetTakesOnlyStacksOverACombo)
     ASSERT_NE(picker, nullptr);
     AssignedTokensOnComboDropTarget* target = picker->getAssignedTokensTarget();
     ASSERT_NE(target, nullptr);
-    RacePowerComboLayer* first = nullptr;
-    for (const auto& slot : picker->getSlots())
-        if (slot && slot->comboLayer && slot->comboLayer->getParent()) {
-            first = slot->comboLayer.get();
-            break;
-        }
-    ASSERT_NE(first, nullptr);
+    const auto firstCombo = [&]() -> RacePowerComboLayer* {
+        for (const auto& slot : picker->getSlots())
+            if (slot && slot->comboLayer && slot->comboLayer->getParent())
+                return slot->comboLayer.get();
+        return nullptr;
+    };
+    const auto inPile = [&](const RacePowerComboLayer* layer) {
+        for (const auto& combo : game->getGameState().pile())
+            if (combo.get() == layer->getCombo())
+                return true;
+        return false;
+    };
     const kvdm::Token* raceToken = nullptr;
     player->handTokens().anyOf([&](const kvdm::Token* t) { return (raceToken = t)->isRaceToken(); });
     ASSERT_NE(raceToken, nullptr);
     GXObjectPtr<TokenGroupLayer> layer(TokenGroupLayer::create(game.get(), raceToken->typeName()));
     layer->setTokens({raceToken});
     screen->addChild(layer.get(), 5000);
+    const auto over = [&](RacePowerComboLayer* combo) {
+        const GXRect box = combo->boundingBox();
+        layer->setPosition(combo->getParent()->convertToWorldSpace(box.getCenter()));
+    };
+    // The resumed game's state came whole after the closed picker made its slots: they name freed combos,
+    // and the target reads none of them.
+    RacePowerComboLayer* stale = firstCombo();
+    ASSERT_NE(stale, nullptr);
+    ASSERT_FALSE(inPile(stale)) << "the slots already follow the resumed state";
+    over(stale);
+    EXPECT_FALSE(target->tokenGroupDidEnter(layer.get()));
+    EXPECT_EQ(target->getHoveredCombo(), nullptr) << "a slot of the replaced state was taken";
+    picker->refresh();
+    ASSERT_TRUE(settled());
+    RacePowerComboLayer* first = firstCombo();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(inPile(first));
     // Far from any combo: not taken, nothing hovered.
     layer->setPosition(GXPoint(-500, -500));
     EXPECT_FALSE(target->tokenGroupDidEnter(layer.get()));
     EXPECT_EQ(target->getHoveredCombo(), nullptr);
     // Over the first combo: found, but a race token never goes on a power.
-    const GXRect box = first->boundingBox();
-    layer->setPosition(first->getParent()->convertToWorldSpace(box.getCenter()));
+    over(first);
     EXPECT_FALSE(target->tokenGroupDidEnter(layer.get()));
     EXPECT_EQ(target->getHoveredCombo(), first);
     EXPECT_FALSE(target->tokenGroupDidDrop(layer.get()));
