@@ -202,12 +202,23 @@ FullSpeedFPSLock::FullSpeedFPSLock()
 
 FullSpeedFPSLock::FullSpeedFPSLock(const FullSpeedFPSLock& other) : m_scene(other.m_scene) { lock(); }
 
+namespace {
+// A scene already being destroyed (no reference left) is not held again: its
+// last release would delete it a second time. Asked of the node before the
+// cast, as the scene part of it may be gone already.
+GXScene* heldScene(const GXNode::WeakSentinel& sentinel)
+{
+    GXNode* node = sentinel ? sentinel->object : nullptr;
+    if (!node || node->retainCount() == 0)
+        return nullptr;
+    return static_cast<GXScene*>(node);
+}
+} // namespace
+
 void FullSpeedFPSLock::lock()
 {
-    auto* scene = m_scene ? static_cast<GXScene*>(m_scene->object) : nullptr;
-    // A scene already being destroyed (no reference left) is not held again:
-    // its last release would delete it a second time.
-    if (!scene || scene->retainCount() == 0)
+    GXScene* scene = heldScene(m_scene);
+    if (!scene)
         return;
     scene->retain();
     scene->lockFullSpeedFPS();
@@ -216,8 +227,8 @@ void FullSpeedFPSLock::lock()
 
 FullSpeedFPSLock::~FullSpeedFPSLock()
 {
-    auto* scene = m_scene ? static_cast<GXScene*>(m_scene->object) : nullptr;
-    if (!scene || scene->retainCount() == 0)
+    GXScene* scene = heldScene(m_scene);
+    if (!scene)
         return;
     scene->retain();
     scene->unlockFullSpeedFPS();

@@ -111,6 +111,7 @@ public:
     {
         _game = std::move(game);
         _type = type;
+        _resuming = true;
         _callback = std::move(callback);
         if (gx::GXDirector::hasSharedInstance())
             gx::GXDirector::sharedDirector()->getScheduler()->scheduleUpdateForTarget(this, 0, false);
@@ -118,7 +119,7 @@ public:
 
     void update(float) override
     {
-        if (!_game || _type < 0)
+        if (!_game || !_resuming)
             return;
         if (!_game->hasEngine()) {
             if (_type == Local)
@@ -141,7 +142,7 @@ public:
     {
         const EGameType type = _type;
         ResumeCallback callback = std::move(_callback);
-        _type = EGameType(-1);
+        _resuming = false;
         if (callback)
             callback(_owner, type, resumed, failed);
     }
@@ -153,7 +154,9 @@ public:
     }
 
     SavedGamesManager* _owner;
-    EGameType _type = EGameType(-1);
+    // Apart from the type: a value outside the enumeration's would be undefined.
+    EGameType _type = Solo;
+    bool _resuming = false;
     std::shared_ptr<kvdm::Game> _game;
     ResumeCallback _callback;
 };
