@@ -54,6 +54,33 @@ protected:
             return ::testing::AssertionFailure() << "no invitation\n" << bob.uiMap() << bob.log();
         return ::testing::AssertionSuccess();
     }
+    // Alice cancels the game from her games, until the server has it aborted.
+    ::testing::AssertionResult aliceCancelsFromHerGames(Machine& alice, std::int64_t game)
+    {
+        if (alice.clickUntil("cancelInvitationButton", [&] {
+                cva::StatusReport report;
+                return server->game(game, report) && report.status() == cva::ABORTED;
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the game was not cancelled\n" << alice.uiMap();
+    }
+    // Alice invites Bob and a computer player again from her games; Bob takes
+    // the new game's pop-up up with its Accept. `second` gets the new game's id.
+    ::testing::AssertionResult bobAcceptsTheNextInvitation(Machine& alice, Machine& bob, std::int64_t first,
+                                                           std::int64_t& second)
+    {
+        if (!alice.navigate("backButton", "inviteBuddiesButton"))
+            return ::testing::AssertionFailure() << "no invitation screen\n" << alice.uiMap();
+        if (::testing::AssertionResult step = inviteBobAndAComputer(alice); !step)
+            return step;
+        if ((second = newestGame(first)) <= first)
+            return ::testing::AssertionFailure() << "no new game invited\n" << alice.uiMap();
+        if (!bob.waitForNode("acceptInviteButton"))
+            return ::testing::AssertionFailure() << "no second invitation\n" << bob.uiMap() << bob.log();
+        if (!bob.clickUntil("acceptInviteButton", [&] { return gone(bob, "acceptInviteButton"); }))
+            return ::testing::AssertionFailure() << "the pop-up stays\n" << bob.uiMap();
+        return ::testing::AssertionSuccess();
+    }
     // Alice signed in on the play screen, where nobody listens for the game server.
     ::testing::AssertionResult aliceOnThePlayScreenWithTheGameServerDown(Machine& alice)
     {
@@ -92,10 +119,7 @@ TEST_F(OnlineFaultsProgramTest, AnInvitationAcceptedFromThePopUpAfterACancelledO
     // Alice invites Bob and a computer player, then cancels the game from her games.
     std::int64_t first = 0;
     ASSERT_TRUE(bobInvitedOnHisGames(alice, bob, first));
-    ASSERT_TRUE(alice.clickUntil("cancelInvitationButton", [&] {
-        cva::StatusReport game;
-        return server->game(first, game) && game.status() == cva::ABORTED;
-    })) << alice.uiMap();
+    ASSERT_TRUE(aliceCancelsFromHerGames(alice, first));
     // Her own screen shows the game gone.
     EXPECT_TRUE(testsupport::waitFor([&] { return shows(alice, "noOpenGamesMessage"); }, 30s))
         << "the cancelled game stays on Alice's screen\n"
@@ -107,12 +131,8 @@ TEST_F(OnlineFaultsProgramTest, AnInvitationAcceptedFromThePopUpAfterACancelledO
         << "the pop-up of the cancelled game stays\n"
         << bob.uiMap();
     // A new invitation shows its own pop-up, whose Accept opens his games with the game selected.
-    ASSERT_TRUE(alice.navigate("backButton", "inviteBuddiesButton")) << alice.uiMap();
-    ASSERT_TRUE(inviteBobAndAComputer(alice));
-    const std::int64_t second = newestGame(first);
-    ASSERT_GT(second, first);
-    ASSERT_TRUE(bob.waitForNode("acceptInviteButton")) << "no second invitation\n" << bob.uiMap() << bob.log();
-    ASSERT_TRUE(bob.clickUntil("acceptInviteButton", [&] { return gone(bob, "acceptInviteButton"); })) << bob.uiMap();
+    std::int64_t second = 0;
+    ASSERT_TRUE(bobAcceptsTheNextInvitation(alice, bob, first, second));
     ASSERT_TRUE(testsupport::waitFor([&] { return server->invitationAnswers().size() >= 2; }, 60s));
     EXPECT_TRUE(server->invitationAnswers().back().accept());
     EXPECT_EQ(server->invitationAnswers().back().game_id(), second);
@@ -138,22 +158,15 @@ TEST_F(OnlineFaultsProgramTest, ThePopUpOfAnInvitationCancelledWhileBobIsInTheAr
     const std::int64_t first = newestGame();
     ASSERT_GT(first, 0);
     ASSERT_TRUE(bob.waitForNode("acceptInviteButton")) << "no invitation in the arena\n" << bob.uiMap() << bob.log();
-    ASSERT_TRUE(alice.clickUntil("cancelInvitationButton", [&] {
-        cva::StatusReport game;
-        return server->game(first, game) && game.status() == cva::ABORTED;
-    })) << alice.uiMap();
+    ASSERT_TRUE(aliceCancelsFromHerGames(alice, first));
     EXPECT_TRUE(testsupport::waitFor([&] { return gone(bob, "acceptInviteButton"); }, 30s))
         << "the pop-up of the cancelled game stays in the arena\n"
         << bob.uiMap();
     EXPECT_TRUE(shows(bob, "createButton")) << "Bob left the arena\n" << bob.uiMap();
     testsupport::waitFor([&] { return testsupport::uiMapSettled(bob.uiMap()); }, 20s);
     bob.screenshot("arena-bob-after-cancel");
-    ASSERT_TRUE(alice.navigate("backButton", "inviteBuddiesButton")) << alice.uiMap();
-    ASSERT_TRUE(inviteBobAndAComputer(alice));
-    const std::int64_t second = newestGame(first);
-    ASSERT_GT(second, first);
-    ASSERT_TRUE(bob.waitForNode("acceptInviteButton")) << "no second invitation\n" << bob.uiMap() << bob.log();
-    ASSERT_TRUE(bob.clickUntil("acceptInviteButton", [&] { return gone(bob, "acceptInviteButton"); })) << bob.uiMap();
+    std::int64_t second = 0;
+    ASSERT_TRUE(bobAcceptsTheNextInvitation(alice, bob, first, second));
     ASSERT_TRUE(testsupport::waitFor([&] { return !server->invitationAnswers().empty(); }, 60s));
     // The first game has Alice's cancel alone; the second, Bob's one Accept.
     std::vector<cva::AnswerInvitationRequest> toFirst, toSecond;
@@ -183,12 +196,8 @@ TEST_F(OnlineFaultsProgramTest, InvitationsAcceptedWhileTheGamesScreenIsReplaced
     ASSERT_TRUE(bob.clickUntil("acceptInviteButton", [&] { return gone(bob, "acceptInviteButton"); })) << bob.uiMap();
     ASSERT_TRUE(testsupport::waitFor([&] { return server->invitationAnswers().size() >= 1; }, 60s));
     // The second invitation, accepted while the games screen the first opened still waits.
-    ASSERT_TRUE(alice.navigate("backButton", "inviteBuddiesButton")) << alice.uiMap();
-    ASSERT_TRUE(inviteBobAndAComputer(alice));
-    const std::int64_t second = newestGame(first);
-    ASSERT_GT(second, first);
-    ASSERT_TRUE(bob.waitForNode("acceptInviteButton")) << "no second invitation\n" << bob.uiMap() << bob.log();
-    ASSERT_TRUE(bob.clickUntil("acceptInviteButton", [&] { return gone(bob, "acceptInviteButton"); })) << bob.uiMap();
+    std::int64_t second = 0;
+    ASSERT_TRUE(bobAcceptsTheNextInvitation(alice, bob, first, second));
     ASSERT_TRUE(testsupport::waitFor([&] { return server->invitationAnswers().size() >= 2; }, 60s));
     EXPECT_EQ(server->invitationAnswers().back().game_id(), second);
     lists.set_hold(false);

@@ -40,7 +40,8 @@ namespace kvapp {
 
 class SavedGamesManager {
 public:
-    enum EGameType { Solo = 0, F2F = 1, PnP = 2, Local = 3 };
+    // A fixed type: a caller's number outside the four (told as no save) is a value of it.
+    enum EGameType : int { Solo = 0, F2F = 1, PnP = 2, Local = 3 };
     // (manager, type, resumed, failed)
     using ResumeCallback = std::function<void(SavedGamesManager*, EGameType, bool, bool)>;
     // Shows the screen of a rebuilt game; the default makes GameScreenFlow::createForGame under a page turn.
