@@ -49,6 +49,12 @@ endfunction()
 
 option(KV_UNITY_TESTS "Compile the sources of a test program several to a unit" ON)
 option(KV_UNITY_LIBS "Compile the sources of a library several to a unit" ON)
+# Every library built on standalone Asio. Asio picks its handler allocator
+# from whether a C++ library header came before it: a unit that includes Asio
+# first frees with operator delete what another allocated with aligned_alloc.
+# One allocator for every unit.
+set(KV_ASIO_DEFINITIONS ASIO_STANDALONE ASIO_NO_DEPRECATED ASIO_DISABLE_STD_ALIGNED_ALLOC)
+
 set(KV_UNITY_LIBS_BATCH 8 CACHE STRING "Sources per unit of a library (KV_UNITY_LIBS)")
 
 # kv_add_tests(<name> SOURCES ... LIBS ... [DEFINITIONS ...] [INCLUDES ...]

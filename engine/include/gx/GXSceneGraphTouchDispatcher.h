@@ -57,6 +57,8 @@ public:
 
 protected:
     void forceRemoveDelegate(GXTouchDelegate* delegate) override;
+    // The captured handler goes with the others: it must not be read once freed.
+    void forceRemoveAllDelegates() override;
 
 private:
     void dispatch(GXSet* touches, GXEvent* event, int phase);

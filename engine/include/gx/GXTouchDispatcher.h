@@ -138,7 +138,7 @@ public:
 protected:
     virtual void forceRemoveDelegate(GXTouchDelegate* delegate);
     void forceAddHandler(GXTouchHandler* handler, GXArray* array);
-    void forceRemoveAllDelegates();
+    virtual void forceRemoveAllDelegates();
     void applyDeferred();
 
     GXArray* m_pTargetedHandlers = nullptr;

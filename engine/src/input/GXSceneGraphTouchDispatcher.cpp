@@ -120,22 +120,14 @@ void GXSceneGraphTouchDispatcher::onFullscreenChanged()
     m_pHoveredDelegate = nullptr;
 }
 
-namespace {
-// Whether the handler is still one of the dispatcher's, by address only: one that all the handlers went with
-// (removeAllDelegates, as the director's purge does) is freed and must not be read.
-bool stillRegistered(GXArray* handlers, const GXTouchHandler* handler)
+void GXSceneGraphTouchDispatcher::forceRemoveAllDelegates()
 {
-    for (GXObject* o : *handlers)
-        if (o == handler)
-            return true;
-    return false;
+    m_pCapturedHandler = nullptr;
+    GXTouchDispatcher::forceRemoveAllDelegates();
 }
-} // namespace
 
 void GXSceneGraphTouchDispatcher::forceRemoveDelegate(GXTouchDelegate* delegate)
 {
-    if (m_pCapturedHandler && !stillRegistered(m_pTargetedHandlers, m_pCapturedHandler))
-        m_pCapturedHandler = nullptr;
     if (m_pCapturedHandler && m_pCapturedHandler->getDelegate() == delegate)
         m_pCapturedHandler = nullptr;
     if (m_pMouseTracker == delegate)
@@ -263,8 +255,6 @@ void GXSceneGraphTouchDispatcher::dispatch(GXSet* touches, GXEvent* event, int p
     GXSet* S = m_pCurrentSet;
     bool done = false;
 
-    if (m_pCapturedHandler && !stillRegistered(m_pTargetedHandlers, m_pCapturedHandler))
-        m_pCapturedHandler = nullptr;
     if (m_pCapturedHandler) {
         GXSet* snapshot = S->copy();
         bool lost = false;
