@@ -31,12 +31,17 @@ void useFixedClock()
 }
 
 // The player state by its printed name, with a combo of that race or power when one is named.
-bool isStateToSave(GameState& g, const std::string& state, const std::string& component)
+bool isStateToSave(GameState& g, const std::string& state, const std::string& component, const std::string& holding)
 {
     std::ostringstream name;
     name << g.playerState();
     if (name.str() != state)
         return false;
+    if (!holding.empty()) {
+        const Player* acting = g.currentPlayer();
+        if (!acting || !acting->handTokens().anyOf([&holding](const Token* t) { return t->typeName() == holding; }))
+            return false;
+    }
     if (component.empty())
         return true;
     const RacePowerCombo* combo = g.activeCombo();
@@ -613,7 +618,7 @@ RandomPlayResult RandomPlayDriver::drive(std::shared_ptr<Game> game, SingleDevic
             }
         }
         if (!_options.saveAtState.empty() && !_options.savePath.empty() && !result.saved &&
-            isStateToSave(g, _options.saveAtState, _options.saveWithComponent)) {
+            isStateToSave(g, _options.saveAtState, _options.saveWithComponent, _options.saveHoldingToken)) {
             game->saveToFile(_options.savePath);
             result.saved = true;
             log("Saved in state " + _options.saveAtState + " at turn " + std::to_string(g.turn()) + " to " +

@@ -23,12 +23,14 @@ void usage()
     std::cerr
         << "usage: kvplay [--players 2-5] [--seed N] [--packs Name,Name] [--no-fixes] [--manual-defeated] [--check]\n"
            "              [--events FILE] [--save FILE --save-at-turn N [--stop-after-save]]\n"
-           "              [--save FILE --save-at-state STATE [--save-with CLASS] [--stop-after-save]]\n"
+           "              [--save FILE --save-at-state STATE [--save-with CLASS] [--save-holding TYPE]\n"
+           "               [--stop-after-save]]\n"
            "              [--resume FILE [--seed N]] [--quiet]\n"
            "  --packs takes pack names (Ashgrove) or class names (kvdm::AshgroveComponentPack);\n"
            "  a resumed game keeps the saved set-up; --seed makes its dice and moves repeat;\n"
            "  --save-at-state saves at the first quiet point in that player state (MustAbandon...),\n"
-           "  with --save-with only when the acting combo's race or power is of that class.\n";
+           "  with --save-with only when the acting combo's race or power is of that class,\n"
+           "  with --save-holding only when the acting player holds a token of that type (FireballToken).\n";
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes)
@@ -114,6 +116,8 @@ int main(int argc, char** argv)
             options.saveAtState = value();
         } else if (a == "--save-with") {
             options.saveWithComponent = value();
+        } else if (a == "--save-holding") {
+            options.saveHoldingToken = value();
         } else if (a == "--stop-after-save") {
             options.stopAfterSave = true;
         } else if (a == "--resume") {

@@ -2,11 +2,15 @@
 // of the given seats or the saved game of the mode on offer. Leaving the
 // screen ends the program; so does the end of the game with --exit-at-end.
 // With --final-save the last position is written there at the end of the
-// game and each region's shown token count is printed ("region I N").
+// game and each region's shown token count is printed ("region I N"); the
+// counts are printed too when the player leaves the game. --pile puts races
+// and powers at places of the piles ("Amazon-0;Merchant-0": the first combo
+// offered is the Merchant Amazons).
 #include "kvingame/endofgame/EndOfGameScreen.h"
 #include "kvingame/core/GameScreen.h"
 #include "kvingame/screens/GameScreenFlow.h"
 #include "kvingame/controllers/SavedGamesManager.h"
+#include "kvingame/map/MapGameScreen.h"
 #include "kvingame/screens/StandardGameScreen.h"
 
 #include "kvapp/KV2Application.h"
@@ -39,6 +43,18 @@
 
 namespace {
 
+// Each region's token count as the running game screen shows it ("region I N").
+void printShownCounts()
+{
+    auto* screen = gx::GXDirector::hasSharedInstance()
+                       ? dynamic_cast<kvapp::MapGameScreen*>(gx::GXDirector::sharedDirector()->getRunningScene())
+                       : nullptr;
+    for (int i = 0; screen && i < 64; ++i)
+        if (screen->shownTokenCount(i) >= 0)
+            std::cout << "region " << i << " " << screen->shownTokenCount(i) << "\n";
+    std::cout.flush();
+}
+
 // Set by any failure that ends the program (exit code 1).
 bool& failed()
 {
@@ -52,6 +68,7 @@ struct Options {
     int humans = 0;
     uint32_t seed = 1;
     std::vector<std::string> packs;
+    std::string pile;
     int maxTurn = 0;
     bool resume = false;
     std::string saves;
@@ -62,8 +79,8 @@ struct Options {
 void usage()
 {
     std::cerr << "usage: kvscreen [--mode solo|f2f|pnp] [--players 2-5] [--humans N] [--seed N] [--packs A,B]\n"
-                 "                [--max-turn N] [--saves DIR] [--resume] [--final-save FILE] [--exit-at-end]\n"
-                 "                [--frames N] [--resources DIR]\n"
+                 "                [--pile Race-N;Power-N] [--max-turn N] [--saves DIR] [--resume]\n"
+                 "                [--final-save FILE] [--exit-at-end] [--frames N] [--resources DIR]\n"
                  "  --saves: the folder of the saved games (the program's writable folder by default);\n"
                  "  --resume offers the mode's saved game there instead of starting a new one.\n";
 }
@@ -115,6 +132,9 @@ bool parse(const std::vector<std::string>& args, Options& o, std::vector<std::st
             while (std::getline(list, item, ','))
                 if (!item.empty())
                     o.packs.push_back(item);
+        } else if (a == "--pile") {
+            if (!value(o.pile))
+                return false;
         } else if (a == "--max-turn") {
             if (!value(v) || !parseInt(v, 1, 30, n))
                 return false;
@@ -149,6 +169,9 @@ std::shared_ptr<kvdm::Game> newGame(const Options& o)
     options->seed = int32_t(o.seed);
     options->playMode = 1;
     options->matchId = "kvscreen-" + std::to_string(o.seed);
+    // The rules' own presets: a class named (with its place) goes to that place of its pile.
+    if (!o.pile.empty() && options->parsePlayerName(0, o.pile) == o.pile)
+        throw VRN::Exception("--pile %s names no race or power with its place", o.pile.c_str());
     if (o.maxTurn > 0)
         options->setMaxNbrTurns(o.maxTurn);
     for (const std::string& pack : o.packs) {
@@ -210,6 +233,8 @@ public:
             saves.setFolder(_o.saves + "/");
         // The play screen does not exist yet: leaving ends the program.
         auto leave = [] {
+            // Asked while the game screen still runs: what it shows as the player leaves.
+            printShownCounts();
             gx::GXObjectPtr<gx::GXScene> scene(gx::GXScene::create());
             gx::GXDirector::sharedDirector()->addFrameHook([] {
                 static bool ended = false;

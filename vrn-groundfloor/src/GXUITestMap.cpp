@@ -17,6 +17,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 namespace gx {
 
@@ -63,36 +64,47 @@ float windowScale(GXNode* node)
     return std::sqrt(t.c * t.c + t.d * t.d) * (view ? view->getScaleY() : 1.0f);
 }
 
-// The size a label is drawn at: a label with a box shrinks its font (down to its minimum) until the text fits.
-float drawnFontSize(GXLabelTTF* label)
+// How a label is drawn: a label with a box shrinks its font (down to its
+// minimum) until the text fits; what still does not fit the box is cut.
+struct DrawnText {
+    float fontSize;
+    bool cut;
+};
+
+DrawnText drawnText(GXLabelTTF* label)
 {
     const GXSize box = label->getDimensions();
-    if (box.width <= 0 || box.height <= 0 || label->minimumFontSize() <= 0)
-        return label->getFontSize();
+    if (box.width <= 0 || box.height <= 0)
+        return {label->getFontSize(), false};
+    const int size = static_cast<int>(label->getFontSize());
+    const int minimum = label->minimumFontSize() > 0 ? static_cast<int>(label->minimumFontSize()) : size;
     GXSize measured;
     int fitted = 0;
-    GXImage::calculateStringSize(label->getString(), label->getFontName().c_str(),
-                                 static_cast<int>(label->getFontSize()), measured, fitted,
-                                 static_cast<int>(label->minimumFontSize()), static_cast<int>(box.width),
-                                 static_cast<int>(box.height), label->isAllowingLineBreaks());
-    return fitted > 0 ? static_cast<float>(fitted) : label->getFontSize();
+    GXImage::calculateStringSize(label->getString(), label->getFontName().c_str(), size, measured, fitted, minimum,
+                                 static_cast<int>(box.width), static_cast<int>(box.height),
+                                 label->isAllowingLineBreaks());
+    const bool cut = measured.width > box.width + 0.5f || measured.height > box.height + 0.5f;
+    return {label->minimumFontSize() > 0 && fitted > 0 ? static_cast<float>(fitted) : label->getFontSize(), cut};
 }
 
-void describeLabels(GXNode* node, std::ostringstream& out, bool& first)
+void describeLabels(GXNode* node, std::ostringstream& out, bool& first, std::vector<std::string>& cut)
 {
     if (!node->isVisible())
         return;
     auto* label = dynamic_cast<GXLabelTTF*>(node);
     if (label && *label->getString()) {
         const GXRect r = GXUITestMap::windowRect(node);
+        const DrawnText drawn = drawnText(label);
         out << (first ? "" : ",") << "{\"text\":\"" << jsonEscape(label->getString())
-            << "\",\"px\":" << drawnFontSize(label) * windowScale(node) << ",\"x\":" << r.origin.x
-            << ",\"y\":" << r.origin.y << ",\"w\":" << r.size.width << ",\"h\":" << r.size.height << "}";
+            << "\",\"px\":" << drawn.fontSize * windowScale(node) << ",\"x\":" << r.origin.x << ",\"y\":" << r.origin.y
+            << ",\"w\":" << r.size.width << ",\"h\":" << r.size.height << "}";
         first = false;
+        if (drawn.cut)
+            cut.push_back(label->getString());
     }
     if (GXArray* children = node->getChildren())
         for (GXObject* o : *children)
-            describeLabels(static_cast<GXNode*>(o), out, first);
+            describeLabels(static_cast<GXNode*>(o), out, first, cut);
 }
 
 // The keyboard focus: the focused node's name, else its nearest named container's.
@@ -134,9 +146,13 @@ std::string GXUITestMap::describe(bool settled)
             describeNode(scene, out, first);
     out << "],\"labels\":[";
     first = true;
+    std::vector<std::string> cut;
     if (GXDirector::hasSharedInstance())
         if (GXScene* scene = GXDirector::sharedDirector()->getRunningScene())
-            describeLabels(scene, out, first);
+            describeLabels(scene, out, first, cut);
+    out << "],\"cut\":[";
+    for (size_t i = 0; i < cut.size(); ++i)
+        out << (i ? "," : "") << "\"" << jsonEscape(cut[i]) << "\"";
     out << "]}\n";
     return out.str();
 }

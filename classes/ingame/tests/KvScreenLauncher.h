@@ -22,6 +22,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -181,6 +182,62 @@ public:
     void key(const std::string& name) const
     {
         ASSERT_EQ(0, testsupport::runCommand("xdotool key --window " + window() + " " + name));
+    }
+    // Presses a key once the program has taken in the ones before, and waits until it has taken it in and settled.
+    bool press(const std::string& name) const
+    {
+        const long before = inputs();
+        key(name);
+        return waitSettled(before);
+    }
+    // What the UI map says has the keyboard focus ("" for nothing).
+    std::string focused() const
+    {
+        const std::string map = slurp(uiMap());
+        std::smatch m;
+        return std::regex_search(map, m, std::regex("\"focused\":\"([^\"]*)\"")) ? m[1].str() : std::string();
+    }
+    // Tab until the focus is on a node whose name is wanted (at most `tabs` presses).
+    bool tabTo(const std::function<bool(const std::string&)>& wanted, int tabs = 40) const
+    {
+        for (int i = 0; i <= tabs; ++i) {
+            if (wanted(focused()))
+                return true;
+            if (i < tabs && !press("Tab"))
+                return false;
+        }
+        return false;
+    }
+    bool tabTo(const std::regex& name, int tabs = 40) const
+    {
+        return tabTo([&name](const std::string& focus) { return std::regex_match(focus, name); }, tabs);
+    }
+    // Presses at the middle of one rectangle, moves to the other's in steps and lets go there.
+    void drag(const Rect& from, const Rect& to) const
+    {
+        const double ax = from.x + from.w / 2, ay = from.y + from.h / 2, bx = to.x + to.w / 2, by = to.y + to.h / 2;
+        std::string steps = "mousemove --window %1 " + std::to_string(int(ax)) + " " + std::to_string(int(ay)) +
+                            " sleep 0.2 mousedown 1 sleep 0.2";
+        for (int i = 1; i <= 8; ++i)
+            steps += " mousemove --window %1 " + std::to_string(int(ax + (bx - ax) * i / 8)) + " " +
+                     std::to_string(int(ay + (by - ay) * i / 8)) + " sleep 0.1";
+        ASSERT_EQ(0, testsupport::runCommand("xdotool search --name Kestrevale " + steps + " sleep 0.3 mouseup 1"));
+    }
+    // The texts the UI map lists as cut by their boxes.
+    std::vector<std::string> cutTexts() const
+    {
+        const std::string map = slurp(uiMap());
+        std::vector<std::string> texts;
+        const size_t at = map.find("\"cut\":[");
+        if (at == std::string::npos)
+            return texts;
+        // The list closes the map: its end is the map's last bracket.
+        const size_t close = map.rfind(']');
+        const std::string list = close > at + 7 ? map.substr(at + 7, close - at - 7) : std::string();
+        const std::regex text("\"((?:[^\"\\\\]|\\\\.)*)\"");
+        for (std::sregex_iterator it(list.begin(), list.end(), text), end; it != end; ++it)
+            texts.push_back((*it)[1]);
+        return texts;
     }
     // A screenshot of the whole screen cropped to a node of the window.
     std::string shoot(const std::string& file, const Rect& r) const

@@ -1,6 +1,7 @@
 // The game screen as a player meets it, through the developer launcher in a
 // private X server: bots moving on the map, the final stacks against the
-// saved record (decoded by protoc), the leave box, and the resume offer.
+// saved record (decoded by protoc), the leave box, the resume offer, and the
+// picker's combos picked by their pictures and their names.
 // Positions come from the program's UI map; clicks and keys from xdotool.
 #include "KvScreenLauncher.h"
 
@@ -148,24 +149,6 @@ TEST_F(KvScreenTest, EscapeAsksNoGoesOnYesLeavesWithADecodableSave)
     EXPECT_NE(std::string::npos, decoded.find("play_mode: 1"));
 }
 
-namespace {
-// What the UI map says has the keyboard focus ("" for nothing).
-std::string focusedIn(const Launcher& app)
-{
-    const std::string map = slurp(app.uiMap());
-    std::smatch m;
-    return std::regex_search(map, m, std::regex("\"focused\":\"([^\"]*)\"")) ? m[1].str() : std::string();
-}
-
-// Presses a key once the program has taken in the ones before, and waits until it has taken it in and settled.
-bool press(const Launcher& app, const std::string& key)
-{
-    const long before = app.inputs();
-    app.key(key);
-    return app.waitSettled(before);
-}
-} // namespace
-
 // A game started straight away takes its first key in the picker, whose ring
 // is the program's one ring; the in-game menu takes the focus while open and
 // Escape closes it before Escape offers to leave the game.
@@ -175,9 +158,9 @@ TEST_F(KvScreenTest, KeysStartInThePickerAndEscapeClosesTheMenuBeforeItOffersToL
     Rect confirm, combo, ring;
     ASSERT_TRUE(app.waitFor("confirmSelectionButton", confirm)) << app.errors();
     ASSERT_TRUE(app.waitSettled());
-    ASSERT_TRUE(testsupport::waitFor([&] { return press(app, "Tab") && !focusedIn(app).empty(); }, 60s))
+    ASSERT_TRUE(testsupport::waitFor([&] { return app.press("Tab") && !app.focused().empty(); }, 60s))
         << slurp(app.uiMap());
-    EXPECT_EQ(focusedIn(app), "comboLayer") << "the first key did not land in the picker";
+    EXPECT_EQ(app.focused(), "comboLayer") << "the first key did not land in the picker";
     ASSERT_TRUE(app.find("focusRing", ring)) << slurp(app.uiMap());
     ASSERT_TRUE(app.find("comboLayer", combo));
     // Around the combo, as wide as the buttons' ring (about 3 window pixels at 720p): not the 1 px of a scaled frame.
@@ -186,29 +169,29 @@ TEST_F(KvScreenTest, KeysStartInThePickerAndEscapeClosesTheMenuBeforeItOffersToL
 
     // The menu by keys: it takes the focus, keeps it, and Escape closes it.
     const std::set<std::string> entries = {"closeButton", "rulesButton", "settingsButton", "quitButton"};
-    for (int i = 0; i < 60 && focusedIn(app) != "menuButton"; ++i)
-        ASSERT_TRUE(press(app, "Tab"));
-    ASSERT_EQ(focusedIn(app), "menuButton") << slurp(app.uiMap());
-    ASSERT_TRUE(press(app, "Return"));
+    for (int i = 0; i < 60 && app.focused() != "menuButton"; ++i)
+        ASSERT_TRUE(app.press("Tab"));
+    ASSERT_EQ(app.focused(), "menuButton") << slurp(app.uiMap());
+    ASSERT_TRUE(app.press("Return"));
     Rect quit;
     ASSERT_TRUE(app.waitFor("quitButton", quit)) << "the menu did not open";
     ASSERT_TRUE(app.waitSettled());
-    EXPECT_EQ(entries.count(focusedIn(app)), 1u) << "the open menu has not the focus: " << focusedIn(app);
+    EXPECT_EQ(entries.count(app.focused()), 1u) << "the open menu has not the focus: " << app.focused();
     for (int i = 0; i < 5; ++i) {
-        ASSERT_TRUE(press(app, i % 2 ? "Down" : "Tab"));
-        EXPECT_EQ(entries.count(focusedIn(app)), 1u) << "the focus left the open menu: " << focusedIn(app);
+        ASSERT_TRUE(app.press(i % 2 ? "Down" : "Tab"));
+        EXPECT_EQ(entries.count(app.focused()), 1u) << "the focus left the open menu: " << app.focused();
     }
-    ASSERT_TRUE(press(app, "Escape"));
+    ASSERT_TRUE(app.press("Escape"));
     ASSERT_TRUE(app.waitGone("quitButton")) << "Escape did not close the menu";
     ASSERT_TRUE(app.waitSettled());
     Rect box;
     EXPECT_FALSE(app.find("rightButton", box)) << "Escape offered to leave instead of closing the menu";
-    EXPECT_EQ(focusedIn(app), "menuButton") << "the focus is not back on the menu's button";
+    EXPECT_EQ(app.focused(), "menuButton") << "the focus is not back on the menu's button";
 
     // With nothing open, Escape offers to leave; Escape on that question stays.
-    ASSERT_TRUE(press(app, "Escape"));
+    ASSERT_TRUE(app.press("Escape"));
     ASSERT_TRUE(app.waitFor("rightButton", box)) << "Escape did not offer to leave";
-    ASSERT_TRUE(press(app, "Escape"));
+    ASSERT_TRUE(app.press("Escape"));
     ASSERT_TRUE(app.waitGone("rightButton"));
     ASSERT_TRUE(app.waitSettled());
     EXPECT_TRUE(app.find("confirmSelectionButton", confirm)) << "the game stays";
@@ -257,6 +240,36 @@ TEST_F(KvScreenTest, NoRemovesTheSaveAndADamagedFileIsReportedWithoutAnOffer)
 
 } // namespace
 
+namespace {
+
+// The coins a pick would spend, one stack on each slot above the selected combo.
+size_t coinsToSpend(const Launcher& app)
+{
+    const std::string map = slurp(app.uiMap());
+    size_t n = 0;
+    for (size_t at = map.find("\"coinsToSpend\""); at != std::string::npos; at = map.find("\"coinsToSpend\"", at + 1))
+        ++n;
+    return n;
+}
+
+// A node of that name inside the picker's slot (the first after the slot's own entry in the UI map).
+bool inSlot(const Launcher& app, int slot, const std::string& name, Rect& r)
+{
+    const std::string map = slurp(app.uiMap());
+    const size_t at = map.find("\"name\":\"comboSlot" + std::to_string(slot) + "\"");
+    std::smatch m;
+    const std::string tail = at == std::string::npos ? std::string() : map.substr(at);
+    if (!std::regex_search(tail, m,
+                           std::regex("\"name\":\"" + name +
+                                      "\",\"class\":\"[^\"]*\",\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
+                                      "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)")))
+        return false;
+    r = Rect{std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
+    return true;
+}
+
+} // namespace
+
 // The decoded record's pile (race and power class ids with the coins on each) and seat 0.
 struct Decoded {
     std::vector<std::array<int, 3>> pile; // race, power, coins
@@ -294,31 +307,11 @@ TEST_F(KvScreenTest, OneHumanPicksTheFourthComboAndPaysForTheThreeAbove)
     ASSERT_GE(before.seat0Coins, 0);
 
     // The 4th slot's banner follows its slot in the UI map; the column settles after the preselection.
-    auto banner4 = [&](Rect& r) {
-        const std::string map = slurp(app.uiMap());
-        const size_t at = map.find("\"name\":\"comboSlot4\"");
-        std::smatch m;
-        const std::string tail = at == std::string::npos ? std::string() : map.substr(at);
-        if (!std::regex_search(
-                tail, m,
-                std::regex("\"name\":\"comboLayer\",\"class\":\"[^\"]*\",\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
-                           "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)")))
-            return false;
-        r = Rect{std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
-        return true;
-    };
     Rect banner;
     ASSERT_TRUE(app.waitSettled()) << "the picker never settled";
-    ASSERT_TRUE(banner4(banner)) << slurp(app.uiMap());
+    ASSERT_TRUE(inSlot(app, 4, "comboLayer", banner)) << slurp(app.uiMap());
     // The rules took the unconfirmed pick when the coins to spend lie on the three slots above.
-    auto threeCoins = [&] {
-        const std::string map = slurp(app.uiMap());
-        size_t n = 0;
-        for (size_t at = map.find("\"coinsToSpend\""); at != std::string::npos;
-             at = map.find("\"coinsToSpend\"", at + 1))
-            ++n;
-        return n == 3;
-    };
+    auto threeCoins = [&] { return coinsToSpend(app) == 3; };
     // The picker opens as the screen appears; a click before the screen takes input is tried again.
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
@@ -346,6 +339,30 @@ TEST_F(KvScreenTest, OneHumanPicksTheFourthComboAndPaysForTheThreeAbove)
     ASSERT_GE(now.pile.size(), 3u);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(before.pile[size_t(i)][2] + 1, now.pile[size_t(i)][2]) << "skipped entry " << i + 1;
+}
+
+// The name written beside a combo's picture picks the combo as the picture does.
+TEST_F(KvScreenTest, AClickOnAComboNameInThePickerSelectsThatCombo)
+{
+    Launcher app(dir.path(), "--players 2 --humans 1 --seed 1");
+    Rect confirm;
+    ASSERT_TRUE(app.waitFor("confirmSelectionButton", confirm)) << app.errors();
+    ASSERT_TRUE(app.waitSettled()) << "the picker never settled";
+    ASSERT_EQ(coinsToSpend(app), 0u) << "the first combo is not the one preselected";
+    for (int slot : {2, 3}) {
+        SCOPED_TRACE("slot " + std::to_string(slot));
+        Rect name;
+        ASSERT_TRUE(inSlot(app, slot, "comboNameLabel", name)) << slurp(app.uiMap());
+        // A click before the screen takes input is tried again.
+        EXPECT_TRUE(testsupport::waitFor(
+            [&] {
+                app.click(name);
+                return testsupport::waitFor([&] { return coinsToSpend(app) == size_t(slot - 1); }, 5s);
+            },
+            60s))
+            << "a click on the name did not pick the combo: " << coinsToSpend(app) << " coins to spend";
+        ASSERT_TRUE(app.waitSettled());
+    }
 }
 
 namespace {

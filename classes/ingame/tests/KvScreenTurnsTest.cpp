@@ -1,10 +1,13 @@
 // Solo games on the developer launcher as a person plays them, by clicks,
 // drags and keys at the positions the program reports: the combos drawer
-// opened for a look closes again in every phase, a game closed by SIGTERM
+// opened for a look closes again in every phase (a click on a dock's button
+// acting as well), a game closed by SIGTERM
 // comes back with its computer players (the saves decoded by protoc), Skip
 // hurries through the computer players' turns, the end of a turn keeps the
 // turn's hand and stacks until the turn has passed, a computer player's dock
-// counts the turn it plays, and a declined combo greys in its dock.
+// counts the turn it plays, a declined combo greys in its dock, a stack
+// lifted by keys goes back with its words as the turn ends, and the Amazons'
+// stacks follow the rules once their conquests are over.
 #include "KvScreenLauncher.h"
 
 #include "testsupport/DecodedSave.h"
@@ -14,11 +17,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,8 +34,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace kvscreentest;
-
-Rect centreOf(const Rect& r) { return Rect{r.x + r.w / 2, r.y + r.h / 2, 0, 0}; }
 
 bool inside(const Rect& inner, const Rect& outer)
 {
@@ -113,16 +118,6 @@ protected:
     {
         return clickUntil(app, "finishCurrentStateButton", [&] { return app.showsLabel(next); });
     }
-    static void drag(const Rect& from, const Rect& to)
-    {
-        const Rect a = centreOf(from), b = centreOf(to);
-        std::string steps = "mousemove --window %1 " + std::to_string(int(a.x)) + " " + std::to_string(int(a.y)) +
-                            " sleep 0.2 mousedown 1 sleep 0.2";
-        for (int i = 1; i <= 8; ++i)
-            steps += " mousemove --window %1 " + std::to_string(int(a.x + (b.x - a.x) * i / 8)) + " " +
-                     std::to_string(int(a.y + (b.y - a.y) * i / 8)) + " sleep 0.1";
-        ASSERT_EQ(0, testsupport::runCommand("xdotool search --name Kestrevale " + steps + " sleep 0.3 mouseup 1"));
-    }
     // The mean colour saturation (0 to 1) of a node as the screen draws it.
     static double saturation(const Launcher& app, const std::string& file, const Rect& r)
     {
@@ -173,7 +168,7 @@ TEST_F(KvScreenSoloTurns, TheCombosDrawerOpensAndClosesByItsHandleEscapeAndAClic
          [&] {
              Rect h;
              ASSERT_TRUE(app.find("handleContainer", h));
-             drag(h, Rect{h.x - 120, h.y, h.w, h.h});
+             app.drag(h, Rect{h.x - 120, h.y, h.w, h.h});
          }},
     };
     // The conquests, then the redeployment: in each the drawer opens and closes, and the phase stays.
@@ -191,6 +186,16 @@ TEST_F(KvScreenSoloTurns, TheCombosDrawerOpensAndClosesByItsHandleEscapeAndAClic
             EXPECT_TRUE(app.showsLabel(phase)) << "the phase changed";
         }
         if (std::string(phase) == "End conquests") {
+            // With the drawer open a click on the dock's button closes it, and the button acts too.
+            SCOPED_TRACE("a click on the finish button with the drawer open");
+            ASSERT_TRUE(clickUntil(app, "handleContainer", isOpen)) << "the handle did not open the drawer";
+            ASSERT_TRUE(app.waitSettled());
+            Rect finish;
+            ASSERT_TRUE(app.find("finishCurrentStateButton", finish));
+            app.click(finish);
+            EXPECT_TRUE(testsupport::waitFor(isClosed, 20s)) << "the drawer stayed open";
+            EXPECT_TRUE(testsupport::waitFor([&] { return app.showsLabel("End turn"); }, 30s))
+                << "the click only closed the drawer";
             ASSERT_TRUE(finishTo(app, "End turn")) << "the finish button does not take the turn on";
         }
     }
@@ -334,7 +339,7 @@ TEST_F(KvScreenSoloTurns, EndTurnWithTokensInHandKeepsTheHandAndTheTurnsStacksUn
             << "no region to enter";
         ASSERT_TRUE(app.find("handTokens_" + type, hand));
         const long before = app.inputs();
-        drag(hand, target);
+        app.drag(hand, target);
         ASSERT_TRUE(app.waitSettled(before)) << "the drop on " << id << " never settled";
     }
     ASSERT_TRUE(finishTo(app, "End turn"));
@@ -456,3 +461,122 @@ TEST_F(KvScreenSoloTurns, AComputerPlayersTurnCounterShowsTheTurnItPlaysUntilThe
 }
 
 } // namespace
+
+namespace {
+
+// Tokens per region of a decoded save's game state.
+std::map<int, int> savedRegionCounts(const std::string& decoded)
+{
+    std::map<int, int> counts;
+    for (const auto& [region, types] : testsupport::regionTokenTypes(decoded))
+        counts[region] = int(types.size());
+    return counts;
+}
+
+// The counts the program printed as the player left ("region I N").
+std::map<int, int> shownRegionCounts(const std::string& output)
+{
+    std::map<int, int> shown;
+    std::istringstream lines(output);
+    std::string line, word;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        int region = 0, count = 0;
+        if (fields >> word >> region >> count && word == "region")
+            shown[region] = count;
+    }
+    return shown;
+}
+
+const std::regex kRegionTarget("FocusableNode:mapTarget:[a-z]+[0-9]+");
+const std::regex kStackTarget("FocusableNode:mapTarget:[a-z]+[0-9]+:[A-Za-z]+");
+
+} // namespace
+
+// A stack lifted by keys and the words of its refusal stay only as long as the
+// step they were lifted in: the turn ends, they go, and nothing of them is
+// drawn through the computer player's turn.
+TEST_F(KvScreenSoloTurns, AStackLiftedByKeysGoesBackWithItsWordsWhenTheTurnEnds)
+{
+    Launcher app(dir.path(), "--players 2 --humans 1 --seed 1");
+    ASSERT_TRUE(pickTheOfferedCombo(app)) << app.errors();
+    ASSERT_TRUE(app.tabTo(kRegionTarget)) << "no region to conquer: " << app.focused();
+    ASSERT_TRUE(app.press("Return"));
+    ASSERT_TRUE(finishTo(app, "End turn"));
+    // Lifted where it stands, the stack says why it cannot be put down there.
+    ASSERT_TRUE(app.tabTo(kStackTarget)) << "no stack to lift: " << app.focused();
+    ASSERT_TRUE(app.press("Return"));
+    Rect lifted, words;
+    ASSERT_TRUE(app.waitFor("liftedTokens", lifted, 20s)) << "Return did not lift the stack";
+    ASSERT_TRUE(app.waitFor("dropRefusal", words, 20s)) << "the lifted stack says nothing";
+    // A look at the combos gives the dock's buttons back, as a player meets it; End turn then ends the turn.
+    Rect handle, dock, counter;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(app.waitFor("handleContainer", handle));
+        const long before = app.inputs();
+        app.click(handle);
+        ASSERT_TRUE(app.waitSettled(before));
+    }
+    ASSERT_FALSE(app.showsLabel("Available combos")) << "the drawer stayed open";
+    ASSERT_TRUE(app.find("largeDockContainer", dock));
+    ASSERT_TRUE(clickUntil(app, "finishCurrentStateButton", [&] {
+        return app.find("turnLabel", counter) && !inside(counter, dock);
+    })) << "End turn did not end the turn";
+    // From the computer player's turn to the person's next one: nothing lifted, no words left.
+    size_t looks = 0;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            ++looks;
+            Rect r;
+            EXPECT_FALSE(app.find("liftedTokens", r)) << "the lifted stack outlives the turn";
+            EXPECT_FALSE(app.find("dropRefusal", r)) << "the refusal's words outlive the turn";
+            return HasFailure() || (app.showsLabel("2/10") && app.showsLabel("End conquests"));
+        },
+        120s))
+        << "the person's second turn never came";
+    EXPECT_GT(looks, 1u);
+}
+
+// The Amazons give back what they borrowed as their conquests end: from that
+// step on every stack shows the tokens the rules hold there, and a drop from
+// the hand the rules refuse says why.
+TEST_F(KvScreenSoloTurns, TheAmazonsStacksFollowTheRulesAfterTheConquestsAndAKeptTokenSaysWhy)
+{
+    Launcher app(dir.path(), "--players 2 --humans 1 --seed 2 --pile Amazon-0;Merchant-0");
+    ASSERT_TRUE(pickTheOfferedCombo(app)) << app.errors();
+    ASSERT_TRUE(app.showsLabel("Merchant Amazons")) << "the person did not get the Amazons";
+    // Conquests from the hand by keys, a region each, until none is left to conquer.
+    std::set<std::string> taken;
+    const auto newRegion = [&taken](const std::string& focus) {
+        return std::regex_match(focus, kRegionTarget) && !taken.count(focus);
+    };
+    while (app.showsLabel("End conquests") && app.tabTo(newRegion)) {
+        taken.insert(app.focused());
+        ASSERT_TRUE(app.press("Return"));
+        ASSERT_LT(taken.size(), 12u) << "the conquests never end";
+    }
+    ASSERT_GE(taken.size(), 4u) << "too few conquests to empty the hand";
+    ASSERT_TRUE(finishTo(app, "End turn"));
+    ASSERT_TRUE(app.waitSettled());
+    // A token of the hand dropped on a region held: refused, with the Amazons' reason.
+    Rect hand, held, words;
+    ASSERT_TRUE(app.find("handTokens_AmazonToken", hand)) << "no Amazons in hand";
+    ASSERT_TRUE(app.tabTo(std::regex("FocusableNode:mapTarget:[a-z]+[0-9]+:AmazonToken"))) << app.focused();
+    ASSERT_TRUE(app.find(app.focused().substr(std::string("FocusableNode:").size()), held));
+    const long before = app.inputs();
+    app.drag(hand, held);
+    ASSERT_TRUE(app.waitFor("dropRefusal", words, 20s)) << "the refused drop says nothing";
+    const std::vector<std::string> shown = app.labels();
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& text) {
+        return text.find("Amazons keep 4 tokens") == 0;
+    })) << "the words do not say why";
+    ASSERT_TRUE(app.waitSettled(before));
+    // As the player leaves, the stacks shown are those of the rules' saved state.
+    Rect yes;
+    ASSERT_TRUE(app.openLeaveBox("rightButton", yes));
+    app.click(yes);
+    ASSERT_EQ(0, app.waitExit()) << app.errors();
+    const std::map<int, int> saved = savedRegionCounts(decode(dir.file("Solo_SavedGame.pbbin")));
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved, shownRegionCounts(app.output()));
+}

@@ -34,9 +34,11 @@ struct RandomPlayOptions {
     int saveAtTurn = 0; // 0: never
     // Saved instead at the first quiet point in this player state (its name,
     // "MustAbandon"), with a combo whose race or power is of that class when
-    // one is named ("kvdm::BerserkPower"); empty: never.
+    // one is named ("kvdm::BerserkPower"), and with a token of that type in
+    // the acting player's hand when one is named ("FireballToken"); empty: never.
     std::string saveAtState;
     std::string saveWithComponent;
+    std::string saveHoldingToken;
     std::string savePath;
     bool stopAfterSave = false;
     std::function<void(const std::string&)> log; // one line per printed step

@@ -13,6 +13,8 @@
 //   with its text, the font size it is drawn at in window pixels ("px":
 //   after a label with a box has shrunk its font to fit) and its rectangle:
 //   "labels":[{"text":"Play","px":18,"x":..,"y":..,"w":..,"h":..}]
+// - Then "cut" lists the texts of those labels that do not fit their box
+//   even at their least font size (the drawing cuts them): "cut":["..."].
 // - "inputs" counts the window's events the director has taken in; a check
 //   that sent some waits for it to move before it reads the screen.
 // - "focused" names the node with the keyboard focus (or its nearest named

@@ -2,6 +2,8 @@
 #include "kvingame/animations/RuleEventReactions.h"
 
 #include "kvingame/animations/CoinsTransferredAnimation.h"
+#include "kvingame/animations/ComponentWords.h"
+#include "kvingame/core/ComponentUIControllerManager.h"
 #include "kvingame/animations/EndOfTurnScoringAnimation.h"
 #include "kvingame/core/GameScreen.h"
 #include "kvingame/docks/PlayerController.h"
@@ -29,6 +31,7 @@ constexpr float kDeclineFlipSeconds = 0.6f;
 
 RuleEventReactions::RuleEventReactions(GameScreen& screen) : _screen(screen)
 {
+    _followComponents();
     _observeRegions();
     _observeAnimations();
     _observeTurns();
@@ -39,6 +42,21 @@ RuleEventReactions::~RuleEventReactions() { rulesCenter().removeObserver(this); 
 void RuleEventReactions::_observe(const std::string& name, std::function<void(const VRN::Notification&)> reaction)
 {
     rulesCenter().addObserver(this, name, [reaction](void*, const VRN::Notification& n) { reaction(n); });
+}
+
+// The races and powers in play speak through their UI controllers: each
+// combo that comes or goes, or a replaced game state, brings its own.
+void RuleEventReactions::_followComponents()
+{
+    registerComponentUIControllers();
+    ComponentUIControllerManager* controllers = _screen.getComponentUIControllerManager();
+    if (!controllers)
+        return;
+    controllers->followComponentsInPlay();
+    namespace N = kvdm::NotificationNames;
+    for (const std::string* name :
+         {&N::ComboAdded, &N::ComboRemoved, &N::PowerCopied, &N::PowerCopiedRemoved, &N::FullGameStateChanged})
+        _observe(*name, [controllers](const VRN::Notification&) { controllers->followComponentsInPlay(); });
 }
 
 void RuleEventReactions::_observeRegions()
@@ -111,6 +129,10 @@ void RuleEventReactions::_observeTurns()
                     counter->updateTurn(keep->getGame()->getGameState());
                     counter->setCurrentPlayer(keep.get(), keep->getGame()->getGameState().currentPlayer());
                 }
+                // The rules move tokens at a step's end without an event of
+                // their own (the Amazons give back what they borrowed): the
+                // stacks follow the state as the step ends.
+                keep->refreshRegion(-1);
             },
             true);
     });
@@ -158,11 +180,15 @@ void RuleEventReactions::_queueScoring(const kvdm::Awards& bonuses, bool atEndOf
 
 void RuleEventReactions::_queueDieRoll(int dieValue, const VRN::DynObjectClass* component)
 {
-    // The berserk die has no throw of its own: the regions show its effect.
+    // The berserk die rolled by itself before a conquest has no throw of its
+    // own: the regions show its effect (and the power says it).
     if (component && component->name() == "kvdm::BerserkPower") {
         _queueRegionRefresh(-1);
         return;
     }
+    // The roll a player asks for is thrown as the race's or power's die, never as a reinforcement.
+    if (kvdm::Game* game = _screen.getGame().get())
+        component = rollingComponent(game->getGameState(), component);
     // A value the die cannot show is refused by the die itself, which logs it and lets the queue go on.
     _screen.getAnimationQueue()->queueAnimation(
         RollDieAnimation::create(_screen.getGame().get(), &_screen, dieValue, component).get(), true);

@@ -11,6 +11,8 @@
 #include "kvdm/Token.h"
 
 #include <memory>
+#include <set>
+#include <vector>
 
 namespace kvapp {
 
@@ -82,6 +84,53 @@ ComponentUIController* ComponentUIControllerManager::controllerFor(const VRN::Dy
 {
     auto it = _controllers.find(componentClass);
     return it == _controllers.end() ? nullptr : it->second;
+}
+
+void ComponentUIControllerManager::followComponentsInPlay()
+{
+    if (!_game)
+        return;
+    std::vector<const kvdm::ComboComponent*> inPlay;
+    _game->getGameState().forEachCombo([&inPlay](const kvdm::RacePowerCombo& combo) {
+        for (const kvdm::ComboComponent* part : {static_cast<const kvdm::ComboComponent*>(combo.race()),
+                                                 static_cast<const kvdm::ComboComponent*>(combo.power()),
+                                                 static_cast<const kvdm::ComboComponent*>(combo.getCopiedPower())})
+            if (part)
+                inPlay.push_back(part);
+    });
+    std::set<const VRN::DynObjectClass*> kept;
+    for (const kvdm::ComboComponent* part : inPlay) {
+        const VRN::DynObjectClass* key = &part->getDynClass();
+        if (!kept.insert(key).second)
+            continue;
+        ComponentUIController* controller = controllerFor(key);
+        // A replaced game state brings components of its own: the controller follows them.
+        if (!controller || controller->getComponent() != part)
+            addControllerForComponent(part);
+    }
+    std::vector<const VRN::DynObjectClass*> gone;
+    for (const auto& item : _controllers)
+        if (!kept.count(item.first))
+            gone.push_back(item.first);
+    for (const VRN::DynObjectClass* key : gone)
+        dropController(key);
+}
+
+std::string ComponentUIControllerManager::refusalOf(const kvdm::Token* token, const kvdm::Region* region) const
+{
+    if (!token || !_game)
+        return {};
+    std::vector<const kvdm::ComboComponent*> asked = {token->owner()};
+    if (token->isRaceToken())
+        if (const kvdm::RacePowerCombo* combo = token->getCombo(_game->getGameState()))
+            asked.insert(asked.end(), {combo->race(), combo->power(), combo->getCopiedPower()});
+    for (const kvdm::ComboComponent* part : asked)
+        if (ComponentUIController* controller = part ? controllerFor(&part->getDynClass()) : nullptr) {
+            const std::string words = controller->refusalOf(token, region);
+            if (!words.empty())
+                return words;
+        }
+    return {};
 }
 
 TokenGroupLayerController* ComponentUIControllerManager::createTokenGroupLayerController(TokenGroupLayer* layer)

@@ -42,6 +42,8 @@ void showEnabled(GXControlButton* control, bool enabled)
     if (!control)
         return;
     control->setEnabled(enabled);
+    // The title fades with the face: a pale button on the dock's parchment would look enabled by its ink alone.
+    control->setCascadeOpacityEnabled(true);
     control->setOpacity(enabled ? 255 : kDisabledOpacity);
 }
 } // namespace
@@ -211,7 +213,14 @@ void ActionButtonsController::_update(const Animation* running)
         if (!next.empty())
             setNextAction(next);
     }
-    showEnabled(getDeclineButton(), _game->canGoInDecline());
+    showEnabled(getDeclineButton(), _canDecline());
+}
+
+// The rules answer for the active player's combo: a player placing defeated
+// troops in someone else's turn has no decline of their own.
+bool ActionButtonsController::_canDecline() const
+{
+    return _game && _player && _game->getGameState().activePlayer() == _player && _game->canGoInDecline();
 }
 
 void ActionButtonsController::setNextAction(const std::string& name)
@@ -278,6 +287,10 @@ void ActionButtonsController::onDecline(GXObject*, unsigned int)
     dockart::playSound("ButtonClick");
     if (!_game || !_player || !_screen || !_game->isReadyForAction() || _declineBox)
         return;
+    if (!_canDecline()) {
+        updateButtons();
+        return;
+    }
     _declineBox = MessageBoxController::createWithTwoButtons(
         dockart::localized("DeclineMessageBox_Title"), dockart::localized("DeclineMessageBox_Message"),
         dockart::localized("MessageBox_Yes"), dockart::localized("MessageBox_No"));
@@ -301,7 +314,7 @@ void ActionButtonsController::_onDeclineChoice(int choice)
     _act("goInDecline", [this] {
         // The box may have stayed open while the state changed.
         if (!_game->isReadyForAction() || !_game->isLocalPlayerTurn() ||
-            _game->getGameState().currentPlayer() != _player || !_game->canGoInDecline()) {
+            _game->getGameState().currentPlayer() != _player || !_canDecline()) {
             updateButtons();
             return;
         }

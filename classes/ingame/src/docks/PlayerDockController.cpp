@@ -568,6 +568,11 @@ void PlayerDockController::refreshTokenLayers(const kvdm::Tokens& hand)
             _tokensContainer->addChild(layer);
         }
         layer->setTokens(group);
+        // Made empty, a stack took no touch: it does once it holds tokens (a
+        // resumed game's hand, shown before anything refreshed it). Never
+        // switched off here: the stack may be under a press.
+        if (manager && !layer->isTouchEnabled() && layer->getDelegate() == manager)
+            manager->refreshTouchState(layer);
         return false;
     });
     std::vector<std::string> gone;

@@ -16,36 +16,26 @@
 
 #include "gx/GXActionInstant.h"
 #include "gx/GXActionInterval.h"
+#include "gx/GXImage.h"
 #include "gx/GXLabelTTF.h"
 #include "gxext/controls/GXScale9Sprite.h"
 
 #include <VRN/Exception.h>
 
-#include <boost/format.hpp>
-
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace kvapp {
 
 namespace {
 
-std::string said(const std::string& key, const char* fallback)
-{
-    const std::string text = dockart::localized(key);
-    return text.empty() ? fallback : text;
-}
+std::string said(const std::string& key, const char* fallback) { return dockart::localized(key, fallback); }
 
 template <class... Values>
 std::string said(const std::string& key, const char* fallback, const Values&... values)
 {
-    for (const std::string& format : {said(key, fallback), std::string(fallback)})
-        try {
-            boost::format f(format);
-            (f % ... % values);
-            return f.str();
-        } catch (const std::exception&) {}
-    return fallback;
+    return dockart::localizedFormat(key, fallback, values...);
 }
 
 std::string nameOf(const kvdm::ComboComponent* component)
@@ -118,6 +108,19 @@ std::string conquestRefusal(kvdm::Game& game, kvdm::GameState& g, const kvdm::To
 
 constexpr const char* kTipName = "dropRefusal";
 constexpr float kTipWidth = 300, kTipHeight = 60, kTipPadding = 10;
+constexpr int kTipFontSize = 16, kTipMinimumFontSize = 14;
+constexpr const char* kTipFont = "DejaVuSans.ttf";
+
+// As tall as the words need at the tip's font: a long reason is never cut.
+float tipHeightFor(const std::string& text)
+{
+    gx::GXSize measured;
+    int fitted = 0;
+    gx::GXImage::calculateStringSize(text.c_str(), kTipFont, kTipFontSize, measured, fitted, kTipFontSize,
+                                     int(kTipWidth - 2 * kTipPadding), 0);
+    // A line's worth of slack: the text is drawn at the window's scale, measured at the board's.
+    return std::max(kTipHeight, std::ceil(measured.height) + 2 * kTipPadding + 4);
+}
 
 gx::GXNode* tipOf(GameMap& map)
 {
@@ -132,9 +135,10 @@ gx::GXNode* tipOf(GameMap& map)
 
 gx::GXNode* makeTip(const std::string& text)
 {
+    const float height = tipHeightFor(text);
     gx::GXNode* tip = gx::GXNode::create();
     tip->setAssignedName(kTipName);
-    tip->setContentSize(gx::GXSize(kTipWidth, kTipHeight));
+    tip->setContentSize(gx::GXSize(kTipWidth, height));
     tip->setAnchorPoint(gx::GXPoint(0.5f, 1));
     tip->ignoreAnchorPointForPosition(false);
     if (auto* plate = gx::extension::GXScale9Sprite::createWithSpriteFrame(dockart::frameNamed("ui-panel.png"))) {
@@ -142,18 +146,18 @@ gx::GXNode* makeTip(const std::string& text)
         plate->setInsetTop(14);
         plate->setInsetRight(14);
         plate->setInsetBottom(16);
-        plate->setPreferredSize(gx::GXSize(kTipWidth, kTipHeight));
+        plate->setPreferredSize(gx::GXSize(kTipWidth, height));
         plate->setAnchorPoint(gx::GXPoint(0, 0));
         plate->setPosition(gx::GXPoint(0, 0));
         tip->addChild(plate);
     }
-    if (auto* label = gx::GXLabelTTF::create(text.c_str(), "DejaVuSans.ttf", 16,
-                                             gx::GXSize(kTipWidth - 2 * kTipPadding, kTipHeight - 2 * kTipPadding),
+    if (auto* label = gx::GXLabelTTF::create(text.c_str(), kTipFont, kTipFontSize,
+                                             gx::GXSize(kTipWidth - 2 * kTipPadding, height - 2 * kTipPadding),
                                              gx::kGXTextAlignmentCenter, gx::kGXVerticalTextAlignmentCenter)) {
-        label->setMinimumFontSize(14);
+        label->setMinimumFontSize(kTipMinimumFontSize);
         label->setColor(gx::gxColor3B{42, 33, 24});
         label->setAnchorPoint(gx::GXPoint(0.5f, 0.5f));
-        label->setPosition(gx::GXPoint(kTipWidth / 2, kTipHeight / 2));
+        label->setPosition(gx::GXPoint(kTipWidth / 2, height / 2));
         tip->addChild(label);
     }
     return tip;
@@ -172,20 +176,32 @@ void showRefusalTip(GameMap& map, const kvdm::Region* region, const std::string&
     hideRefusalTip(map);
     gx::GXNode* frame = map.getParent();
     gx::GXNode* board = map.getMapContainer();
-    if (text.empty() || !region || !frame || !board)
+    if (text.empty() || !frame || !board)
         return;
     gx::GXNode* tip = makeTip(text);
-    // Under the region (the dragged stack stands over it), kept inside the board's frame.
-    gx::GXPoint at = frame->convertToNodeSpace(board->convertToWorldSpace(map.getHighlightPosition(region)));
     const gx::GXSize room = frame->getContentSize();
+    // Under the region (the dragged stack stands over it), kept inside the
+    // board's frame; without one, at the foot of the board.
+    gx::GXPoint at = region ? frame->convertToNodeSpace(board->convertToWorldSpace(map.getHighlightPosition(region)))
+                            : gx::GXPoint(room.width / 2, 0);
     at.x = std::clamp(at.x, kTipWidth / 2, std::max(kTipWidth / 2, room.width - kTipWidth / 2));
-    at.y = std::clamp(at.y - 40, kTipHeight, std::max(kTipHeight, room.height));
+    const float height = tip->getContentSize().height;
+    at.y = std::clamp(at.y - 40, height, std::max(height, room.height));
     tip->setPosition(at);
     frame->addChild(tip, 1000);
     if (seconds > 0)
         tip->runAction(gx::GXSequence::createWithTwoActions(
             gx::GXDelayTime::create(seconds),
             gx::GXCallLambda::create([tip] { tip->removeFromParentAndCleanup(true); })));
+}
+
+std::string takingRefusalOf(kvdm::Game& game, const kvdm::Token* token)
+{
+    try {
+        if (!token || game.canUseToken(token))
+            return {};
+    } catch (const std::exception&) {}
+    return said("DropRefused_NotNow", "These tokens cannot move now.");
 }
 
 std::string refusalOf(kvdm::Game& game, const kvdm::Token* token, const kvdm::Region* region)

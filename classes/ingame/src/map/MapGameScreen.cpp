@@ -2,6 +2,7 @@
 // refreshes and the focusable map targets.
 #include "kvingame/map/MapGameScreen.h"
 
+#include "kvingame/map/DropRefusal.h"
 #include "kvingame/map/GameMap.h"
 #include "kvingame/map/RegionHighlights.h"
 #include "kvingame/pieces/TokenGroupLayer.h"
@@ -14,6 +15,7 @@
 #include "kvdm/GameBox.h"
 #include "kvdm/GameState.h"
 #include "kvdm/Location.h"
+#include "kvdm/Notifications.h"
 #include "kvdm/RacePowerCombo.h"
 #include "kvdm/Player.h"
 #include "kvdm/Token.h"
@@ -267,9 +269,55 @@ void MapGameScreen::_installMapFocus()
     VRN::NotificationCenter& center = VRN::NotificationCenter::getInstance();
     center.removeObserver(this, kCurrentPlayerChanged, this);
     center.addObserver(this, kCurrentPlayerChanged, &MapGameScreen::_onPlayerChanged, this);
+    _observeSteps();
 }
 
-MapGameScreen::~MapGameScreen() { VRN::NotificationCenter::getInstance().removeObserver(this); }
+void MapGameScreen::_observeSteps()
+{
+    VRN::NotificationCenter& center = VRN::NotificationCenter::getInstance();
+    center.removeObserver(&_stepObserver);
+    std::weak_ptr<MapGameScreen*> self = _self;
+    center.addObserver(&_stepObserver, kvdm::NotificationNames::PlayerStateChanged,
+                       [self](void*, const VRN::Notification&) {
+                           const auto screen = self.lock();
+                           gx::AnimationQueue* queue = screen ? (*screen)->getAnimationQueue() : nullptr;
+                           if (!queue)
+                               return;
+                           queue->queueInstant(
+                               [self](const gx::AnimationPtr&) {
+                                   if (const auto shown = self.lock())
+                                       (*shown)->putBackWhatCannotAct();
+                               },
+                               true);
+                       });
+    center.addObserver(
+        &_stepObserver, kCurrentPlayerChanged,
+        [self](void*, const VRN::Notification&) {
+            if (const auto screen = self.lock())
+                (*screen)->putBackWhatCannotAct();
+        },
+        this);
+}
+
+MapGameScreen::~MapGameScreen()
+{
+    VRN::NotificationCenter& center = VRN::NotificationCenter::getInstance();
+    center.removeObserver(this);
+    center.removeObserver(&_stepObserver);
+}
+
+void MapGameScreen::putBackWhatCannotAct()
+{
+    TokenGroupLayerManager* manager = getTokenGroupLayerManager();
+    if (!manager || !_map || !_game)
+        return;
+    const bool ours = !_gameOver && _game->isLocalPlayerTurn();
+    if (TokenGroupLayer* lifted = manager->getDraggedLayer())
+        if (!ours || !manager->mayTake(lifted))
+            manager->tokenGroupLayerDragCancelled(lifted);
+    if (!ours)
+        hideRefusalTip(*_map);
+}
 
 void MapGameScreen::activateMapTarget(const kvdm::Region* region, const std::string& typeName)
 {

@@ -32,6 +32,7 @@ constexpr float kRefusalSeconds = 4.0f;
 constexpr int kCodeAttack = 0;
 constexpr int kCodeMove = 1;
 constexpr int kDragNodeZ = 1000;
+constexpr const char* kLiftedName = "liftedTokens";
 
 void post(const VRN::Notification& notification)
 {
@@ -93,10 +94,10 @@ void TokenGroupLayerManager::refreshTouchState(TokenGroupLayer* layer)
     layer->setTouchEnabled(layer->count() > 0);
 }
 
-bool TokenGroupLayerManager::canDrag(TokenGroupLayer* layer)
+bool TokenGroupLayerManager::canDrag(TokenGroupLayer* layer) { return (!_inputGate || _inputGate()) && mayTake(layer); }
+
+bool TokenGroupLayerManager::mayTake(TokenGroupLayer* layer)
 {
-    if (_inputGate && !_inputGate())
-        return false;
     if (_dragFilter)
         return _dragFilter(layer);
     kvdm::Game* game = _map ? _map->getGame() : layer->getGame();
@@ -150,6 +151,9 @@ bool TokenGroupLayerManager::tokenGroupLayerDragBegan(TokenGroupLayer* layer, co
         _source->retain();
     _dragged = dragged;
     _dragged->retain();
+    // Named while it is lifted, so a look at the screen finds it; its own name comes back when it lands.
+    _draggedName = _dragged->getAssignedName();
+    _dragged->setAssignedName(kLiftedName);
     if (_dragged->getParent() != parent)
         parent->addChild(_dragged, z + 1);
     _dragged->setPosition(at);
@@ -262,7 +266,7 @@ void TokenGroupLayerManager::hoverRegion(const kvdm::Region* region)
         else
             highlights.highlightRegion(region, kinds, kHoverColour, true);
         if (kinds == kHighlightKO && game && token)
-            showRefusalTip(*_map, region, refusalOf(*game, token, region), 0);
+            showRefusalTip(*_map, region, whyRefused(token, region), 0);
         else
             hideRefusalTip(*_map);
     }
@@ -351,7 +355,7 @@ void TokenGroupLayerManager::releaseOverRegion(const kvdm::Region* region)
     if (_map) {
         kvdm::Game* game = _map->getGame();
         const std::string why =
-            _lastResult == DropResult::Returned && game && token ? refusalOf(*game, token, region) : std::string();
+            _lastResult == DropResult::Returned && game && token ? whyRefused(token, region) : std::string();
         if (why.empty())
             hideRefusalTip(*_map);
         else
@@ -434,12 +438,59 @@ void TokenGroupLayerManager::tokenGroupLayerDragCancelled(TokenGroupLayer*)
     dragged->release();
 }
 
+std::string TokenGroupLayerManager::whyRefused(const kvdm::Token* token, const kvdm::Region* region)
+{
+    kvdm::Game* game = _map ? _map->getGame() : nullptr;
+    if (!game || !token)
+        return {};
+    // The race or power whose rule refuses says it in its own words.
+    std::string why = _components ? _components->refusalOf(token, region) : std::string();
+    if (why.empty())
+        why = region ? refusalOf(*game, token, region) : takingRefusalOf(*game, token);
+    return why;
+}
+
+bool TokenGroupLayerManager::sayWhyNotTaken(TokenGroupLayer* layer, const kvdm::Region* region)
+{
+    kvdm::Game* game = _map ? _map->getGame() : nullptr;
+    const kvdm::Token* token = layer->getFirstToken();
+    // Only the acting player's own tokens, refused by the rules (not by an animation holding the screen).
+    if (!game || !token || _dragged || (_inputGate && !_inputGate()) || canDrag(layer))
+        return false;
+    std::string why;
+    tryAction([&] {
+        const kvdm::Player* acting = game->isLocalPlayerTurn() ? game->currentPlayer() : nullptr;
+        const TokenGroupLayerDropTarget* hand = handOf(layer);
+        const bool own = hand ? hand->getHandOwner() == acting
+                              : token->isRaceToken() && game->getGameState().ownerOfRaceToken(token) == acting;
+        if (acting && own)
+            why = whyRefused(token, nullptr);
+    });
+    if (why.empty())
+        return false;
+    showRefusalTip(*_map, region, why, kRefusalSeconds);
+    return true;
+}
+
 void TokenGroupLayerManager::tokenGroupLayerTapped(TokenGroupLayer* layer, const gx::GXPoint& point)
 {
     if (!_map)
         return;
     const kvdm::Region* region = _map->regionAtWorldPoint(point);
+    // A tap on the hand wants its tokens to move: when the rules keep them, it says why.
+    if (handOf(layer) && sayWhyNotTaken(layer, nullptr))
+        return;
     _map->onRegionTapped(region ? region : _map->regionOfLayer(layer));
+}
+
+void TokenGroupLayerManager::tokenGroupLayerDragRefused(TokenGroupLayer* layer, const gx::GXPoint& point)
+{
+    if (!_map)
+        return;
+    // Let go where the player meant to put the tokens: the words go there.
+    const kvdm::Region* region = _map->regionAtWorldPoint(point);
+    if (!sayWhyNotTaken(layer, region))
+        tokenGroupLayerTapped(layer, point);
 }
 
 void TokenGroupLayerManager::tokenGroupLayerHover(TokenGroupLayer* layer, const kvdm::Location& location, int code)
@@ -520,6 +571,8 @@ void TokenGroupLayerManager::finishDrag()
     _controller.reset();
     if (_dragged) {
         _dragged->setMoving(false);
+        if (_dragged->getAssignedName() == kLiftedName)
+            _dragged->setAssignedName(_draggedName);
         _dragged->release();
         _dragged = nullptr;
     }

@@ -44,6 +44,9 @@ gx::GXObjectPtr<Slot> Slot::create(const kvdm::RacePowerCombo* combo)
         slot->comboLayer->setAnchorPoint(gx::GXPoint(0.5f, 0.5f));
         slot->comboLayer->setPosition(gx::GXPoint(area.width / 2, area.height / 2));
         slot->comboLayerContainer->addChild(slot->comboLayer.get());
+        // The combo's name and count beside its picture pick it too.
+        slot->comboLayer->addTouchArea(slot->comboNameLabel);
+        slot->comboLayer->addTouchArea(slot->tokenCountLabel);
     }
     slot->_showNameAndTokens();
     return slot;

@@ -757,14 +757,17 @@ void PickComboController::_showOutsideCatcher(bool shown)
         layer->setAssignedName("pickerOutsideCatcher");
         layer->setTouchEnabled(true);
         auto self = sharedSentinel();
-        layer->setTouchCallback([self](gx::GXSmartLayer*, gx::GXSmartLayer::TouchSequence phase, gx::GXTouch* touch,
-                                       gx::GXEvent*) {
-            auto* picker = self && self->object ? static_cast<PickComboController*>(self->object) : nullptr;
-            if (picker && phase == gx::GXSmartLayer::TouchSequence::Began && !picker->_isOnPanel(touch->getLocation()))
+        layer->setTouchCallback(
+            [self](gx::GXSmartLayer*, gx::GXSmartLayer::TouchSequence phase, gx::GXTouch* touch, gx::GXEvent*) {
+                auto* picker = self && self->object ? static_cast<PickComboController*>(self->object) : nullptr;
+                if (!picker || phase != gx::GXSmartLayer::TouchSequence::Began)
+                    return picker != nullptr;
+                if (picker->_isOnPanel(touch->getLocation()))
+                    return true;
+                // A click beside the panel closes it and goes on to what it lands on (a dock's button acts).
                 picker->closeIfChecking();
-            // Taken either way: what lies under the panel is not touched while it is open.
-            return picker != nullptr;
-        });
+                return false;
+            });
         _outsideCatcher = layer;
     }
     if (_outsideCatcher->getParent() != parent) {

@@ -1,7 +1,7 @@
 #pragma once
 // Private helpers of the player panels: sprite frames by name (a frame of
 // the shared cache, else the picture file of that name made into a frame
-// and cached), localised texts, "Default" sounds, and the contrast of text
+// and cached), localised texts (plain or filled by Boost.Format), "Default" sounds, and the contrast of text
 // colours against the plates they sit on. Main thread only.
 #include "gx/GXSprite.h"
 #include "gx/GXSpriteFrame.h"
@@ -12,7 +12,10 @@
 
 #include "sound/SoundManager.h"
 
+#include <boost/format.hpp>
+
 #include <cmath>
+#include <exception>
 #include <string>
 
 namespace kvapp {
@@ -44,6 +47,27 @@ inline std::string localized(const std::string& key)
     gx::GXStringPool* pool = gx::GXStringPool::sharedInstance();
     const std::string* text = pool ? pool->findStringForKey(key) : nullptr;
     return text ? *text : std::string();
+}
+
+// The localised text of the key, else the fallback.
+inline std::string localized(const std::string& key, const char* fallback)
+{
+    const std::string text = localized(key);
+    return text.empty() ? fallback : text;
+}
+
+// The localised Boost.Format text of the key filled with the values; the
+// fallback, filled, when the text is missing or does not take them.
+template <class... Values>
+std::string localizedFormat(const std::string& key, const char* fallback, const Values&... values)
+{
+    for (const std::string& format : {localized(key, fallback), std::string(fallback)})
+        try {
+            boost::format f(format);
+            (f % ... % values);
+            return f.str();
+        } catch (const std::exception&) {}
+    return fallback;
 }
 
 inline void playSound(const std::string& name, bool multiple = false)

@@ -282,6 +282,24 @@ void RacePowerComboLayer::setColor(const gxColor3B& color)
         _powerSprite->setColor(color);
 }
 
+void RacePowerComboLayer::addTouchArea(GXNode* node)
+{
+    if (node)
+        _touchAreas.emplace_back(node);
+}
+
+bool RacePowerComboLayer::isTouchInside(GXTouch* touch)
+{
+    if (GXControl::isTouchInside(touch))
+        return true;
+    for (const auto& area : _touchAreas)
+        if (GXNode* parent = area->getParent();
+            parent && area->isVisible() &&
+            area->boundingBox().containsPoint(parent->convertToNodeSpace(touch->getLocation())))
+            return true;
+    return false;
+}
+
 bool RacePowerComboLayer::gxTouchBegan(GXTouch* touch, GXEvent*)
 {
     if (!isTouchInside(touch) || !isVisible() || !isEnabled())

@@ -356,6 +356,7 @@ bool TokenGroupLayer::gxTouchBegan(gx::GXTouch* touch, gx::GXEvent*)
     _touch->retain();
     _touchStart = touch->getLocation();
     _dragging = false;
+    _dragRefused = false;
     return true;
 }
 
@@ -371,8 +372,10 @@ void TokenGroupLayer::gxTouchMoved(gx::GXTouch* touch, gx::GXEvent*)
         retain(); // the delegate may take this layer out of the tree
         _dragging = _delegate->tokenGroupLayerDragBegan(this, _touchStart);
         release();
-        if (!_dragging)
+        if (!_dragging) {
+            _dragRefused = true;
             return;
+        }
     }
     _delegate->tokenGroupLayerDragMoved(this, p);
 }
@@ -391,8 +394,11 @@ void TokenGroupLayer::gxTouchEnded(gx::GXTouch* touch, gx::GXEvent*)
     retain();
     if (dragging)
         _delegate->tokenGroupLayerDragEnded(this, p);
+    else if (_dragRefused)
+        _delegate->tokenGroupLayerDragRefused(this, p);
     else
         _delegate->tokenGroupLayerTapped(this, p);
+    _dragRefused = false;
     release();
 }
 

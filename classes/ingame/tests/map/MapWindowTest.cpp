@@ -1,12 +1,14 @@
 // The map in a real window under the test's private X server: clicks at
 // every region's highlight position (from the UI map and "BoardUI-kv-2"),
 // drags with xdotool from a kvplay save compared with the rules' own action
-// through protoc, refused drops, and a drop the rules refuse after hovering.
+// through protoc, refused drops, a drop the rules refuse after hovering, and
+// every reason of a refused drop written whole in its tip.
 #include "GroundfloorTestSupport.h"
 #include "SettledGame.h"
 
 #include "kvingame/core/ComponentUIController.h"
 #include "kvingame/core/ComponentUIControllerManager.h"
+#include "kvingame/map/DropRefusal.h"
 #include "kvingame/map/GameMap.h"
 #include "kvingame/map/MapFocusManager.h"
 #include "gxext/focus/FocusEngine.h"
@@ -28,6 +30,8 @@
 #include "testsupport/Processes.h"
 #include "testsupport/RandomPlayDriver.h"
 
+#include "gx/GXImage.h"
+#include "gx/GXLabelTTF.h"
 #include "gx/GXScene.h"
 
 #include <VRN/Exception.h>
@@ -566,6 +570,56 @@ TEST_F(MapWindowTest, ArrowsLeadToTheNeighbouringRegionNearestTheirDirection)
         }
     }
     EXPECT_GT(moves, int(offered.size()));
+}
+
+// Every reason a refused drop gives, as the program's texts write it (names
+// and numbers filled in), fits whole in its tip: the label needs no more room
+// than it has, and the tip stays inside the board's frame.
+TEST_F(MapWindowTest, EveryRefusalReasonFitsWholeInItsTip)
+{
+    auto game = load(turnTwoSave());
+    show(game);
+    const std::string strings =
+        testsupport::readFile(std::string(KV_GENERATED_RESOURCES_DIR) + "/en.lproj/localizedStrings.xml");
+    const std::regex entry("<string key=\"DropRefused_[A-Za-z]+\">([^<]*)</string>");
+    std::vector<std::string> reasons;
+    for (std::sregex_iterator it(strings.begin(), strings.end(), entry), end; it != end; ++it)
+        reasons.push_back(std::regex_replace(
+            std::regex_replace(std::string((*it)[1]), std::regex("%1%"), "Dragon Master"), std::regex("%2%"), "12"));
+    ASSERT_GE(reasons.size(), 15u) << "the refusal texts were not found";
+    const auto& regions = game->getGameBox()->board().regions();
+    // Regions near every side of the board: the tip is kept inside its frame.
+    for (const kvdm::Region* region : {regions.front(), regions[regions.size() / 2], regions.back()})
+        for (const std::string& reason : reasons) {
+            SCOPED_TRACE(region->name() + ": " + reason);
+            kvapp::showRefusalTip(*map, region, reason, 0);
+            gx::GXNode* tip = nullptr;
+            for (gx::GXObject* child : *scene->getChildren())
+                if (static_cast<gx::GXNode*>(child)->getAssignedName() == "dropRefusal")
+                    tip = static_cast<gx::GXNode*>(child);
+            ASSERT_NE(tip, nullptr);
+            gx::GXLabelTTF* label = nullptr;
+            for (gx::GXObject* child : *tip->getChildren())
+                if (auto* l = dynamic_cast<gx::GXLabelTTF*>(child))
+                    label = l;
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(std::string(label->getString()), reason);
+            const gx::GXSize box = label->getDimensions();
+            gx::GXSize measured;
+            int fitted = 0;
+            gx::GXImage::calculateStringSize(reason.c_str(), label->getFontName().c_str(), int(label->getFontSize()),
+                                             measured, fitted, int(label->minimumFontSize()), int(box.width),
+                                             int(box.height));
+            EXPECT_LE(measured.height, box.height) << "the words need " << measured.height << " of " << box.height;
+            EXPECT_LE(measured.width, box.width);
+            const gx::GXRect area = tip->boundingBox();
+            const gx::GXSize frame = scene->getContentSize();
+            EXPECT_GE(area.origin.x, -0.5f);
+            EXPECT_GE(area.origin.y, -0.5f);
+            EXPECT_LE(area.origin.x + area.size.width, frame.width + 0.5f);
+            EXPECT_LE(area.origin.y + area.size.height, frame.height + 0.5f);
+        }
+    kvapp::hideRefusalTip(*map);
 }
 
 TEST_F(MapWindowTest, ABadBoardDefinitionMakesNoMap)

@@ -2,7 +2,9 @@
 // private X server, resumed from kvplay saves made in the state to look at:
 // the plain chooser's question, its names of regions and the region each
 // lights, the chips lying on the picker's combos, what a refused drop and
-// a die say, and what each step the player must take asks for.
+// a die say (whole, at every window size), what each step the player must
+// take asks for, what the Fireball and the Berserk say, and a Decline that
+// has nothing to do faded.
 #include "testsupport/Files.h"
 #include "testsupport/LayoutFaults.h"
 #include "testsupport/PrivateXServer.h"
@@ -12,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -190,6 +194,85 @@ protected:
                 return true;
         }
         return false;
+    }
+
+    // Presses at the box's middle, moves to the point in steps and lets go there.
+    bool drag(const layoutcheck::Box& from, double tx, double ty)
+    {
+        const double fx = from.x + from.w / 2, fy = from.y + from.h / 2;
+        std::string steps = "mousemove --window %1 " + std::to_string(int(fx)) + " " + std::to_string(int(fy)) +
+                            " sleep 0.2 mousedown 1 sleep 0.2";
+        for (int i = 1; i <= 8; ++i)
+            steps += " mousemove --window %1 " + std::to_string(int(fx + (tx - fx) * i / 8)) + " " +
+                     std::to_string(int(fy + (ty - fy) * i / 8)) + " sleep 0.1";
+        return x("xdotool search --name Kestrevale " + steps + " sleep 0.3 mouseup 1") == 0;
+    }
+    // A key, once taken in and settled.
+    bool press(const std::string& key)
+    {
+        const long before = testsupport::uiMapInputs(map());
+        if (x("xdotool key --window " + window() + " " + key) != 0)
+            return false;
+        return testsupport::waitFor(
+            [&] {
+                const std::string now = map();
+                return testsupport::uiMapInputs(now) > before && testsupport::uiMapSettled(now);
+            },
+            30s);
+    }
+    std::string focused() const
+    {
+        std::smatch m;
+        const std::string now = map();
+        return std::regex_search(now, m, std::regex("\"focused\":\"([^\"]*)\"")) ? m[1].str() : std::string();
+    }
+    bool tabTo(const std::regex& name)
+    {
+        for (int i = 0; i < 40; ++i) {
+            if (std::regex_match(focused(), name))
+                return true;
+            if (!press("Tab"))
+                return false;
+        }
+        return std::regex_match(focused(), name);
+    }
+    // The texts the UI map lists as cut by their boxes (its last list).
+    std::vector<std::string> cut() const
+    {
+        const std::string now = map();
+        const size_t at = now.find("\"cut\":["), close = now.rfind(']');
+        std::vector<std::string> texts;
+        if (at == std::string::npos || close < at + 7)
+            return texts;
+        const std::string list = now.substr(at + 7, close - at - 7);
+        const std::regex text("\"((?:[^\"\\\\]|\\\\.)*)\"");
+        for (std::sregex_iterator it(list.begin(), list.end(), text), end; it != end; ++it)
+            texts.push_back((*it)[1]);
+        return texts;
+    }
+    bool showsText(const std::regex& text) const
+    {
+        for (const Label& l : labels())
+            if (std::regex_search(l.text, text))
+                return true;
+        return false;
+    }
+    // kvplay's game of the set-up saved in the state, with the first seed of 1 to 40 that reaches it.
+    void saveInStateWithSomeSeed(const std::string& setUp, const std::string& state)
+    {
+        const std::string save = _home.file("PnP_SavedGame.pbbin");
+        std::filesystem::remove(save);
+        std::string out;
+        for (int seed = 1; seed <= 40; ++seed) {
+            out.clear();
+            testsupport::runCommand(std::string(KV_KVPLAY) + " " + setUp + " --seed " + std::to_string(seed) +
+                                        " --save " + quoted(save) + " --save-at-state " + state +
+                                        " --stop-after-save --quiet",
+                                    &out);
+            if (std::filesystem::exists(save))
+                return;
+        }
+        FAIL() << "no seed reaches " << state << " with " << setUp;
     }
 
     // A screenshot of the program's window (window pixels, as the UI map's).
@@ -369,13 +452,7 @@ TEST_F(ScreenWordsTest, ARefusedDropSaysWhyNextToTheRegion)
             break;
         }
     ASSERT_NE(target, nullptr);
-    std::string steps = "mousemove --window %1 " + std::to_string(int(from.x)) + " " + std::to_string(int(from.y)) +
-                        " sleep 0.2 mousedown 1 sleep 0.2";
-    for (int i = 1; i <= 8; ++i)
-        steps += " mousemove --window %1 " + std::to_string(int(from.x + (tx - from.x) * i / 8)) + " " +
-                 std::to_string(int(from.y + (ty - from.y) * i / 8)) + " sleep 0.1";
-    steps += " sleep 0.3 mouseup 1";
-    ASSERT_EQ(0, x("xdotool search --name Kestrevale " + steps));
+    ASSERT_TRUE(drag({from.x, from.y, 0, 0}, tx, ty));
     ASSERT_TRUE(testsupport::waitFor([&] { return shows("dropRefusal"); }, 10s))
         << "the refused drop of " << hand << " on " << target->id << " says nothing\n"
         << map();
@@ -567,6 +644,132 @@ TEST_F(ScreenWordsTest, At1024x768TheTopDocksDrawerOpensInsideTheWindowAndCounts
         },
         30s));
     EXPECT_EQ(layoutcheck::layoutFaults(map(), 1024, 768, {}), "") << map();
+}
+
+// The longest reason of a refused drop (a stack dropped in the conquests on
+// a region the race holds already) is written whole at every window size,
+// inside the board.
+TEST_F(ScreenWordsTest, ARefusedDropsWordsAreWrittenWholeAtEveryWindowSize)
+{
+    launch("--players 2 --humans 1 --seed 1", 1280, 720);
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return shows("confirmSelectionButton") && testsupport::uiMapSettled(map()); }, 120s))
+        << map();
+    ASSERT_TRUE(clickUntilGone("confirmSelectionButton")) << map();
+    ASSERT_TRUE(testsupport::waitFor([&] { return showsText(std::regex("^End conquests$")); }, 60s)) << map();
+    // A region conquered from the hand by keys.
+    ASSERT_TRUE(tabTo(std::regex("FocusableNode:mapTarget:[a-z]+[0-9]+"))) << "no region to conquer: " << focused();
+    const std::string region = focused().substr(std::string("FocusableNode:").size());
+    ASSERT_TRUE(press("Return"));
+    const std::string words = "You hold this region already: troops move between your regions once the conquests "
+                              "are over.";
+    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{800, 600}, {1024, 768}, {1280, 720}, {1920, 1080}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        ASSERT_FALSE(resize(w, h).empty()) << "the window never took its size";
+        ASSERT_TRUE(testsupport::waitFor([&] { return !shows("dropRefusal"); }, 30s)) << "the last words stay";
+        std::smatch m;
+        const std::string now = map();
+        ASSERT_TRUE(std::regex_search(now, m, std::regex("\"name\":\"(handTokens_[A-Za-z]+)\"")) && shows(region))
+            << now;
+        const layoutcheck::Box held = all(region).front();
+        ASSERT_TRUE(drag(all(m[1]).front(), held.x + held.w / 2, held.y + held.h / 2));
+        ASSERT_TRUE(testsupport::waitFor([&] { return shows("dropRefusal") && testsupport::uiMapSettled(map()); }, 30s))
+            << "the refused drop says nothing\n"
+            << map();
+        const layoutcheck::Box tip = all("dropRefusal").front();
+        EXPECT_EQ(textsIn(tip), std::vector<std::string>{words});
+        const std::vector<std::string> cutNow = cut();
+        EXPECT_EQ(std::find(cutNow.begin(), cutNow.end(), words), cutNow.end()) << "the words are cut";
+        EXPECT_TRUE(inside(tip, all("mapContainer").front())) << "the words leave the board";
+        if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))
+            x("import -window " + window() + " " +
+              quoted(std::string(keep) + "/refusal-" + std::to_string(w) + ".png"));
+    }
+}
+
+// The Fireball says why a fireball will not go after the conquests and what
+// it did in one; the Berserk's die says its value and what it does.
+TEST_F(ScreenWordsTest, FireballAndBerserkSayInWordsWhatTheyDoAndWhyTheyRefuse)
+{
+    struct Case {
+        std::string setUp, state, hand, words;
+    };
+    const std::string fireball = "--players 3 --packs Quillspire --save-with kvdm::FireballPower --save-holding "
+                                 "FireballToken";
+    const Case cases[] = {
+        {fireball, "Redeploy", "handTokens_FireballToken",
+         "^Fireball: fireballs are thrown during the conquests only; these wait for your next turn\\.$"},
+        {fireball, "Conquer", "handTokens_FireballToken",
+         "^Fireball: the fireball counted for 2 tokens in this conquest and burned out\\.$"},
+        {"--players 3 --save-with kvdm::BerserkPower", "RollOrDecline", "",
+         "^Berserk die: ([0-3])\\. (The next conquest costs|No help)"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state + " " + c.setUp);
+        TearDown();
+        std::filesystem::remove(mapFile());
+        saveInStateWithSomeSeed(c.setUp, c.state);
+        resumeSaved(1280, 720);
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return shows("finishCurrentStateButton") && testsupport::uiMapSettled(map()); }, 60s))
+            << map();
+        if (c.hand.empty()) {
+            // Roll die: the die thrown is the Berserk's, then its words.
+            ASSERT_TRUE(click("finishCurrentStateButton"));
+            std::string thrown;
+            ASSERT_TRUE(testsupport::waitFor(
+                [&] {
+                    for (const Label& l : labels())
+                        if (std::regex_match(l.text, std::regex("Berserk die: [0-3]")))
+                            thrown = l.text;
+                    return !thrown.empty();
+                },
+                30s))
+                << "the die thrown is not the Berserk's\n"
+                << map();
+            EXPECT_FALSE(showsText(std::regex("^Reinforcement die")));
+        } else {
+            // The fireball dropped on a region the race may conquer (the keys list them), or held.
+            ASSERT_TRUE(tabTo(std::regex("FocusableNode:mapTarget:[a-z]+[0-9]+(:[A-Za-z]+)?"))) << focused();
+            std::smatch m;
+            const std::string target = focused().substr(std::string("FocusableNode:").size());
+            ASSERT_TRUE(std::regex_match(target, m, std::regex("(mapTarget:[a-z]+[0-9]+).*")));
+            const layoutcheck::Box to = all(target).front();
+            ASSERT_TRUE(shows(c.hand)) << map();
+            ASSERT_TRUE(drag(all(c.hand).front(), to.x + to.w / 2, to.y + to.h / 2));
+        }
+        EXPECT_TRUE(testsupport::waitFor([&] { return showsText(std::regex(c.words)); }, 30s))
+            << "nothing says " << c.words << "\n"
+            << map();
+        const std::vector<std::string> cutNow = cut();
+        for (const Label& l : labels())
+            if (std::regex_search(l.text, std::regex(c.words))) {
+                EXPECT_EQ(std::find(cutNow.begin(), cutNow.end(), l.text), cutNow.end()) << "cut: " << l.text;
+            }
+    }
+}
+
+// A player placing defeated troops in another's turn has no decline: the
+// button is drawn faded and asks nothing.
+TEST_F(ScreenWordsTest, DeclineIsFadedAndAsksNothingWhilePlacingDefeatedTroops)
+{
+    // The attacker's Stout power may decline after its conquests: the rules' answer is the attacker's.
+    saveInStateWithSomeSeed("--players 3 --manual-defeated --save-with kvdm::StoutPower", "DefeatedRedeploy");
+    resumeSaved(1280, 720);
+    ASSERT_TRUE(testsupport::waitFor([&] { return shows("stepPrompt") && testsupport::uiMapSettled(map()); }, 60s))
+        << map();
+    ASSERT_EQ(textsIn(all("finishCurrentStateButton").front()), std::vector<std::string>{"Done"});
+    const layoutcheck::Box decline = all("declineButton").front();
+    const auto [left, right] = inkHalves(shot("defeated-redeploy"), decline);
+    EXPECT_EQ(left + right, 0) << "Decline is drawn in full ink";
+    const long before = testsupport::uiMapInputs(map());
+    ASSERT_TRUE(click("declineButton"));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string now = map();
+            return testsupport::uiMapInputs(now) > before && testsupport::uiMapSettled(now);
+        },
+        30s));
+    EXPECT_FALSE(shows("rightButton")) << "Decline asks to go into decline";
 }
 
 } // namespace

@@ -16,12 +16,18 @@
 // - Scoring bonuses play an EndOfTurnScoringAnimation made when its turn
 //   comes (it reads the docks as they are then); coins paid between players
 //   a CoinsTransferredAnimation; a die a RollDieAnimation (the berserk die
-//   only refreshes the regions), and the result of the attack the
-//   reinforcement die served is handed to that die while it waits.
+//   the rules roll before a conquest only refreshes the regions; the roll a
+//   player asks for is thrown as the die of the race or power that offers
+//   it), and the result of the attack the reinforcement die served is
+//   handed to that die while it waits.
 // - A new turn and a player redeploying defeated troops show the current
-//   player; a player state change updates the turn counter; waiting for a
+//   player; a player state change updates the turn counter and refreshes
+//   every region (the rules may have moved tokens as the step ended, with
+//   no event of their own); waiting for a
 //   player is passed to the screen's onWaitingForPlayer; the end of the game
 //   queues the screen's endGame.
+// - The races and powers in play get their UI controllers (which say in
+//   words what their rules do) as the combos come and go.
 // - Queued steps keep the screen, never these reactions. Main thread only.
 #include "kvingame/core/GameScreenParts.h"
 
@@ -50,6 +56,7 @@ public:
 
 private:
     void _observe(const std::string& name, std::function<void(const VRN::Notification&)> reaction);
+    void _followComponents();
     void _observeRegions();
     void _observeAnimations();
     void _observeTurns();

@@ -8,6 +8,11 @@
 //   detached before it is deleted, exactly once.
 // - A class that is not registered, or not of the expected base, gives no
 //   controller and no message.
+// - followComponentsInPlay gives every race and power of a live combo (and
+//   each copied power) its controller, attached to that very component,
+//   and drops the controllers of those no longer in play.
+// - refusalOf asks the controllers of the token's own component, then those
+//   of its combo's race, power and copied power: the first words win.
 // - Main thread only.
 #include <map>
 #include <string>
@@ -18,6 +23,8 @@ class DynObjectClass;
 namespace kvdm {
 class ComboComponent;
 class Game;
+class Region;
+class Token;
 } // namespace kvdm
 
 namespace kvapp {
@@ -40,6 +47,8 @@ public:
     TokenGroupLayerController* createTokenGroupLayerController(TokenGroupLayer* layer);
 
     ComponentUIController* controllerFor(const VRN::DynObjectClass* componentClass) const;
+    void followComponentsInPlay();
+    std::string refusalOf(const kvdm::Token* token, const kvdm::Region* region) const;
     size_t size() const { return _controllers.size(); }
 
     // The part of a class name after its last "::".

@@ -12,8 +12,10 @@
 //   shows (the screen says which are, GameScreen::canSkipAnimation); it
 //   hurries the screen through what is queued (GameScreen::skipAnimations).
 //   Otherwise finish and decline show, enabled only on this player's
-//   local turn, with user interaction allowed, when the rules allow them; a
-//   disabled one is drawn whole at 40 % opacity, its title in its own ink.
+//   local turn, with user interaction allowed, when the rules allow them
+//   (decline only for the player whose turn it is: not while placing
+//   defeated troops in another's turn); a disabled one is drawn whole at
+//   40 % opacity, its title in its own ink.
 // - The finish button's title, enabled or disabled, is the text of
 //   "NextActionLabel_<name>" (the next action the rules name; "FinishTurn"
 //   until they name one), never blank; its image "button-action-redeployed.png"
@@ -82,6 +84,8 @@ private:
     void _update(const gx::Animation* running);
 
     void _setActionButtonsEnabled(bool enabled);
+    // Whether this player may go into decline now.
+    bool _canDecline() const;
     void _onDeclineChoice(int choice);
     // The finish button's title, disabled or not.
     void _setFinishTitle(const std::string& title);

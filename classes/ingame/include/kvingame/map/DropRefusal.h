@@ -10,12 +10,14 @@
 //   from the game screen's texts, with the race, power or token that forbids
 //   the drop named where the rules name one.
 // - It asks the rules only (no change to the game); an exception of the
-//   rules gives the plain sentence.
-// - showRefusalTip puts the words on a parchment tip under the region, in
-//   the board's frame (so they keep their size at any zoom) and inside it,
-//   named "dropRefusal" in the UI map; seconds > 0 fade it out after that
-//   long, else it stays until hideRefusalTip or the next tip. An empty text
-//   hides the tip.
+//   rules gives the plain sentence. takingRefusalOf likewise, for a token
+//   that may not leave where it lies.
+// - showRefusalTip puts the words on a parchment tip under the region (at
+//   the foot of the board without one), in the board's frame (so they keep
+//   their size at any zoom) and inside it, named "dropRefusal" in the UI
+//   map, as tall as the words need: a reason is always shown whole. seconds
+//   > 0 fade it out after that long, else it stays until hideRefusalTip or
+//   the next tip. An empty text hides the tip.
 // - Main thread only.
 #include <string>
 
@@ -30,6 +32,8 @@ namespace kvapp {
 class GameMap;
 
 std::string refusalOf(kvdm::Game& game, const kvdm::Token* token, const kvdm::Region* region);
+// Why the token cannot be taken from where it lies now; empty when it can.
+std::string takingRefusalOf(kvdm::Game& game, const kvdm::Token* token);
 void showRefusalTip(GameMap& map, const kvdm::Region* region, const std::string& text, float seconds);
 void hideRefusalTip(GameMap& map);
 

@@ -14,6 +14,11 @@
 //   container; the map then gets its focus manager and this screen's targets.
 // - While it is not the local player's turn the keyboard focus is not left
 //   on the map (its ring and highlight go with it).
+// - A stack lifted (by keys or by the pointer) goes back where it came from
+//   once the step it was lifted in has ended (as the screen's queue reaches
+//   the rules' state change) and its tokens can no longer be taken, or the
+//   turn is no longer the local player's; the words of a refused drop go
+//   with the turn.
 // - Without a map (no container, no game) every operation does nothing.
 // - Main thread only.
 #include "kvingame/core/GameScreen.h"
@@ -57,6 +62,9 @@ public:
     // it (or, lifted, puts it back); on a region it drops the lifted stack,
     // else the hand's first stack the rules let act there, as a drag would.
     void activateMapTarget(const kvdm::Region* region, const std::string& typeName);
+    // Puts back a lifted stack the rules no longer let act, and, outside the
+    // local player's turn, the words of a refused drop.
+    void putBackWhatCannotAct();
     ~MapGameScreen() override;
 
 protected:
@@ -75,6 +83,12 @@ private:
     // Another player's turn, or the end: the keyboard focus leaves the map.
     void _onPlayerChanged(const VRN::Notification& notification);
 
+    // Follows the steps of the game shown: what is lifted waits for the queue to reach each change.
+    void _observeSteps();
+
+    // The key of the step observations: the screen framework drops the
+    // screen's own ones when it appears.
+    char _stepObserver = 0;
     // The map's target provider may outlive the screen: it checks this first.
     std::shared_ptr<MapGameScreen*> _self = std::make_shared<MapGameScreen*>(this);
 };

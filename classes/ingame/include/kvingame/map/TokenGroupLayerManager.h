@@ -20,6 +20,11 @@
 // - The drop asks the rules again: an action that turned illegal since the
 //   hover returns the stack; an exception of the rules (VRN::Exception or
 //   std::exception) is logged and returns the stack, and nothing changes.
+// - A refused drop, a region refused while hovered, and a press on the
+//   acting player's own tokens the rules keep where they are (a tap on the
+//   hand, or a drag that could not begin, let go over a region) say why
+//   next to the region: in the words of the race or power whose rule it is
+//   (the screen's component controllers), else the rules' own reasons.
 // - "TokenGroupLayerDidStartDrag", "TokenGroupLayerDidDrop" (with whether a
 //   drop target took the layer) and "TokenGroupLayerDidCancelDrag" are
 //   posted with the dragged layer as sender.
@@ -27,12 +32,15 @@
 //   "corner-tokenLeft_<colour>.png" or "corner-tokenRight_<colour>.png" in
 //   the colour of the player who owns it (the colour name of the first drop
 //   target that is that player's hand); no hand, no marker.
+// - A lifted stack is named "liftedTokens" (UI map) until it lands, then
+//   has its own name again.
 // - Drop targets are not retained; remove them before they die.
 // - Main thread only.
 #include "kvingame/pieces/TokenGroupLayer.h"
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace kvdm {
@@ -84,6 +92,8 @@ public:
     const kvdm::Region* getHoveredRegion() const { return _hoveredRegion; }
     DropResult getLastDropResult() const { return _lastResult; }
     bool canDrag(TokenGroupLayer* layer);
+    // The same without the input gate: whether the rules (or the filter) let the layer's tokens be taken at all.
+    bool mayTake(TokenGroupLayer* layer);
     // How many tokens a drag of the layer lifts: all of a whole-stack layer
     // in a conquest phase or while tokens may move, else one.
     size_t liftCount(TokenGroupLayer* layer);
@@ -96,6 +106,7 @@ public:
     void tokenGroupLayerDragEnded(TokenGroupLayer* layer, const gx::GXPoint& point) override;
     void tokenGroupLayerDragCancelled(TokenGroupLayer* layer) override;
     void tokenGroupLayerTapped(TokenGroupLayer* layer, const gx::GXPoint& point) override;
+    void tokenGroupLayerDragRefused(TokenGroupLayer* layer, const gx::GXPoint& point) override;
     void tokenGroupLayerHover(TokenGroupLayer* layer, const kvdm::Location& location, int code) override;
     void tokenGroupLayerDrop(TokenGroupLayer* layer, const kvdm::Location& location, int code) override;
 
@@ -118,6 +129,11 @@ private:
     void releaseOverRegion(const kvdm::Region* region);
     bool canActOn(const kvdm::Token* token, const kvdm::Region* region);
     bool tryAction(const std::function<void()>& action);
+    // The words of a refusal: the race's or power's own, else the rules' (none: the token may not be taken).
+    std::string whyRefused(const kvdm::Token* token, const kvdm::Region* region);
+    // Says why the acting player's tokens of the layer may not be taken, at
+    // the region (none: the foot of the board); false when there is nothing to say.
+    bool sayWhyNotTaken(TokenGroupLayer* layer, const kvdm::Region* region);
     void returnToSource();
     void returnToHand();
     void finishDrag();
@@ -140,6 +156,7 @@ private:
     TokenGroupLayer* _source = nullptr;         // retained: the stack it came from (none: a whole hand stack)
     TokenGroupLayerDropTarget* _hand = nullptr; // the hand it left
     TokenGroupLayer* _dragged = nullptr;        // retained
+    std::string _draggedName;                   // its name before it was lifted ("liftedTokens" meanwhile)
     std::unique_ptr<TokenGroupLayerController> _controller;
     const kvdm::Region* _hoveredRegion = nullptr;
     unsigned _hoverKinds = 0;

@@ -196,7 +196,8 @@ protected:
     bool _isLocalPick() const;
     bool _isPanelVisible() const;
     // While open for looking, a layer under the panel that covers the whole
-    // screen: a click beside the panel closes it and reaches nothing else.
+    // screen: a click beside the panel closes it and goes on to what it lands
+    // on, as it would with the panel closed.
     void _showOutsideCatcher(bool shown);
     // Whether a point of the window falls on what the panel shows.
     bool _isOnPanel(const gx::GXPoint& world);

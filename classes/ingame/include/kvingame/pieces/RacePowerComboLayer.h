@@ -12,7 +12,8 @@
 // - Taps reach the owner through one callback: (held, stillPressed) is
 //   (true, true) after 0.15 s of pressing, (true, false) at the release of
 //   such a press, (false, false) for a plain tap; a release outside calls
-//   nothing.
+//   nothing. Nodes added with addTouchArea (a name written beside the
+//   picture) take touches and the pointer as the picture does.
 // - The combo is not owned: the rules keep it alive as long as the game.
 // - Main thread only.
 #include "gxext/controls/GXControl.h"
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace gx {
 class GXSprite;
@@ -61,6 +63,9 @@ public:
     std::string getName() const;
     bool isInDecline() const { return _inDecline; }
     void setTapCallback(TapCallback callback) { _tapCallback = std::move(callback); }
+    // The node's box counts as the layer's own for touches (the node is retained).
+    void addTouchArea(gx::GXNode* node);
+    bool isTouchInside(gx::GXTouch* touch) override;
     void zoomOnTouch() { _touchFlags |= kZoomOnTouch; }
     void refreshDeclineLook();
     void setShadowColor(const gx::gxColor4B& color);
@@ -93,6 +98,7 @@ private:
     gx::GXSprite* _raceSprite = nullptr;
     gx::GXSprite* _powerSprite = nullptr;
     TapCallback _tapCallback;
+    std::vector<gx::GXObjectPtr<gx::GXNode>> _touchAreas;
     uint32_t _touchFlags = 0;
     float _savedScale = 1.0f;
 };

@@ -10,7 +10,8 @@
 //   keeps the game by plain pointer: its owner keeps the game alive.
 // - Touches are taken only over the token picture and only while touch is
 //   enabled (the delegate refreshes that); a press that does not move past
-//   the drag threshold is reported as a tap.
+//   the drag threshold is reported as a tap, one that moved past it while
+//   the delegate would not begin its drag as a refused drag.
 // - split keeps the first n tokens; copy has the same tokens and looks.
 // - The count label's node carries the assigned name "tokenCount".
 // - Drag notifications are posted through VRN::NotificationCenter, any sender.
@@ -78,6 +79,11 @@ public:
     virtual void tokenGroupLayerDragEnded(TokenGroupLayer* layer, const gx::GXPoint& point) = 0;
     virtual void tokenGroupLayerDragCancelled(TokenGroupLayer* layer) = 0;
     virtual void tokenGroupLayerTapped(TokenGroupLayer* layer, const gx::GXPoint& point) = 0;
+    // A press that moved as a drag the delegate did not begin, let go at the point; a tap unless overridden.
+    virtual void tokenGroupLayerDragRefused(TokenGroupLayer* layer, const gx::GXPoint& point)
+    {
+        tokenGroupLayerTapped(layer, point);
+    }
     // Notices from drop targets; code 2: a target outside the map.
     virtual void tokenGroupLayerHover(TokenGroupLayer* layer, const kvdm::Location& location, int code) = 0;
     virtual void tokenGroupLayerDrop(TokenGroupLayer* layer, const kvdm::Location& location, int code) = 0;
@@ -189,6 +195,7 @@ private:
     gx::GXTouch* _touch = nullptr;
     gx::GXPoint _touchStart;
     bool _dragging = false;
+    bool _dragRefused = false; // this press asked for a drag the delegate did not begin
 };
 
 } // namespace kvapp
