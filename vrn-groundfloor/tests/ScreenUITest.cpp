@@ -1,8 +1,8 @@
 // The screen framework under a private X server, driven with xdotool at the
 // rectangles the program reports in its UI map: dialogs closed from the
 // keyboard, back navigation with its slide, layouts following a resized
-// window, the waiting screen's one-second rule, and the render cache seen in
-// a screenshot.
+// window, the waiting screen's one-second rule, the texts the UI map lists as
+// cut by their boxes, and the render cache seen in a screenshot.
 #include "GroundfloorTestSupport.h"
 
 #include "groundfloor/FrameworkConstants.h"
@@ -11,6 +11,7 @@
 #include "groundfloor/GXSpinner.h"
 #include "groundfloor/MessageBoxController.h"
 
+#include "gx/GXLabelTTF.h"
 #include "gx/GXLayerColor.h"
 #include "gx/GXScene.h"
 #include "gx/GXScheduler.h"
@@ -241,6 +242,33 @@ TEST_F(ScreenUITest, PercentLayoutsFollowTheResizedWindow)
     ASSERT_TRUE(waitForRect("content", &content));
     EXPECT_NEAR(content.w, 1280, 1);
     EXPECT_NEAR(content.h, 720, 1);
+}
+
+// The UI map lists, after the labels, the texts their boxes cut even at their
+// least font size, and only those.
+TEST_F(ScreenUITest, TheUIMapListsTheTextsTheirBoxesCut)
+{
+    GXScene* scene = GXScene::create();
+    const auto addLabel = [scene](const char* text, GXSize box, float minimum, float y) {
+        GXLabelTTF* label =
+            GXLabelTTF::create(text, "DejaVuSans.ttf", 16, box, kGXTextAlignmentCenter, kGXVerticalTextAlignmentCenter);
+        label->setMinimumFontSize(minimum);
+        label->setPosition(GXPoint(512, y));
+        scene->addChild(label);
+    };
+    addLabel("Fits", GXSize(200, 40), 14, 600);
+    addLabel("Shrinks to fit its box", GXSize(150, 20), 8, 500);
+    addLabel("Three lines of words do not fit a box of two lines", GXSize(150, 40), 14, 400);
+    addLabel("Too long to fit its box without a smaller size", GXSize(120, 20), 0, 300);
+    director->runWithScene(scene);
+    view->show();
+    pump(3);
+    const std::string map = GXUITestMap::describeRunningScene();
+    const size_t at = map.find("\"cut\":[");
+    ASSERT_NE(at, std::string::npos) << map;
+    EXPECT_EQ(map.substr(at), "\"cut\":[\"Three lines of words do not fit a box of two lines\","
+                              "\"Too long to fit its box without a smaller size\"]}\n");
+    EXPECT_NE(map.find("{\"text\":\"Fits\",\"px\":"), std::string::npos) << "the labels are listed as before";
 }
 
 TEST_F(ScreenUITest, AWaitUnderOneSecondShowsABlankOverlayThenTheSpinner)

@@ -507,8 +507,8 @@ TEST_F(KvScreenSoloTurns, AStackLiftedByKeysGoesBackWithItsWordsWhenTheTurnEnds)
     ASSERT_TRUE(app.tabTo(kStackTarget)) << "no stack to lift: " << app.focused();
     ASSERT_TRUE(app.press("Return"));
     Rect lifted, words;
-    ASSERT_TRUE(app.waitFor("liftedTokens", lifted, 20s)) << "Return did not lift the stack";
     ASSERT_TRUE(app.waitFor("dropRefusal", words, 20s)) << "the lifted stack says nothing";
+    EXPECT_TRUE(app.find("liftedTokens", lifted)) << "the lifted stack is not named as such";
     // A look at the combos gives the dock's buttons back, as a player meets it; End turn then ends the turn.
     Rect handle, dock, counter;
     for (int i = 0; i < 2; ++i) {
@@ -565,7 +565,7 @@ TEST_F(KvScreenSoloTurns, TheAmazonsStacksFollowTheRulesAfterTheConquestsAndAKep
     ASSERT_TRUE(app.find(app.focused().substr(std::string("FocusableNode:").size()), held));
     const long before = app.inputs();
     app.drag(hand, held);
-    ASSERT_TRUE(app.waitFor("dropRefusal", words, 20s)) << "the refused drop says nothing";
+    EXPECT_TRUE(app.waitFor("dropRefusal", words, 20s)) << "the refused drop says nothing";
     const std::vector<std::string> shown = app.labels();
     EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const std::string& text) {
         return text.find("Amazons keep 4 tokens") == 0;

@@ -455,7 +455,7 @@ bool TokenGroupLayerManager::sayWhyNotTaken(TokenGroupLayer* layer, const kvdm::
     kvdm::Game* game = _map ? _map->getGame() : nullptr;
     const kvdm::Token* token = layer->getFirstToken();
     // Only the acting player's own tokens, refused by the rules (not by an animation holding the screen).
-    if (!game || !token || _dragged || (_inputGate && !_inputGate()) || canDrag(layer))
+    if (!game || !token || _dragged || (_inputGate && !_inputGate()) || mayTake(layer))
         return false;
     std::string why;
     tryAction([&] {

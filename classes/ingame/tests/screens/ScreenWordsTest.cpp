@@ -207,18 +207,33 @@ protected:
                      std::to_string(int(fy + (ty - fy) * i / 8)) + " sleep 0.1";
         return x("xdotool search --name Kestrevale " + steps + " sleep 0.3 mouseup 1") == 0;
     }
-    // A key, once taken in and settled.
-    bool press(const std::string& key)
+    // Once the program has taken in input past `before` and settled since.
+    bool settledAfter(long before)
     {
-        const long before = testsupport::uiMapInputs(map());
-        if (x("xdotool key --window " + window() + " " + key) != 0)
-            return false;
         return testsupport::waitFor(
             [&] {
                 const std::string now = map();
                 return testsupport::uiMapInputs(now) > before && testsupport::uiMapSettled(now);
             },
             30s);
+    }
+    // A key, once taken in and settled.
+    bool press(const std::string& key)
+    {
+        const long before = testsupport::uiMapInputs(map());
+        return x("xdotool key --window " + window() + " " + key) == 0 && settledAfter(before);
+    }
+    // The person's pick: the combo the picker offers, confirmed once it has settled.
+    bool pickTheOfferedCombo()
+    {
+        return testsupport::waitFor([&] { return shows("confirmSelectionButton") && testsupport::uiMapSettled(map()); },
+                                    120s) &&
+               clickUntilGone("confirmSelectionButton");
+    }
+    bool clickAndSettle(const std::string& name)
+    {
+        const long before = testsupport::uiMapInputs(map());
+        return click(name) && settledAfter(before);
     }
     std::string focused() const
     {
@@ -581,10 +596,7 @@ TEST_F(ScreenWordsTest, At1024x768ThePickReadsTheDisabledButtonFadesAndTheBoxDim
 TEST_F(ScreenWordsTest, At1024x768FaceToFaceMenuFacesThePlayerToActAndTitlesStayInTheirButtons)
 {
     launch("--mode f2f --players 2 --humans 2 --seed 2", 1024, 768);
-    ASSERT_TRUE(
-        testsupport::waitFor([&] { return shows("confirmSelectionButton") && testsupport::uiMapSettled(map()); }, 120s))
-        << map();
-    ASSERT_TRUE(clickUntilGone("confirmSelectionButton")) << map();
+    ASSERT_TRUE(pickTheOfferedCombo()) << map();
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
             const std::string now = map();
@@ -635,14 +647,7 @@ TEST_F(ScreenWordsTest, At1024x768TheTopDocksDrawerOpensInsideTheWindowAndCounts
                 for (const layoutcheck::Box& count : counts)
                     EXPECT_FALSE(layoutcheck::overlap(name, count)) << "a hand count covers the combo name in " << dock;
         }
-    const long before = testsupport::uiMapInputs(map());
-    ASSERT_TRUE(click("expandButton"));
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            const std::string now = map();
-            return testsupport::uiMapInputs(now) > before && testsupport::uiMapSettled(now);
-        },
-        30s));
+    ASSERT_TRUE(clickAndSettle("expandButton"));
     EXPECT_EQ(layoutcheck::layoutFaults(map(), 1024, 768, {}), "") << map();
 }
 
@@ -652,10 +657,7 @@ TEST_F(ScreenWordsTest, At1024x768TheTopDocksDrawerOpensInsideTheWindowAndCounts
 TEST_F(ScreenWordsTest, ARefusedDropsWordsAreWrittenWholeAtEveryWindowSize)
 {
     launch("--players 2 --humans 1 --seed 1", 1280, 720);
-    ASSERT_TRUE(
-        testsupport::waitFor([&] { return shows("confirmSelectionButton") && testsupport::uiMapSettled(map()); }, 120s))
-        << map();
-    ASSERT_TRUE(clickUntilGone("confirmSelectionButton")) << map();
+    ASSERT_TRUE(pickTheOfferedCombo()) << map();
     ASSERT_TRUE(testsupport::waitFor([&] { return showsText(std::regex("^End conquests$")); }, 60s)) << map();
     // A region conquered from the hand by keys.
     ASSERT_TRUE(tabTo(std::regex("FocusableNode:mapTarget:[a-z]+[0-9]+"))) << "no region to conquer: " << focused();
@@ -679,7 +681,7 @@ TEST_F(ScreenWordsTest, ARefusedDropsWordsAreWrittenWholeAtEveryWindowSize)
         const layoutcheck::Box tip = all("dropRefusal").front();
         EXPECT_EQ(textsIn(tip), std::vector<std::string>{words});
         const std::vector<std::string> cutNow = cut();
-        EXPECT_EQ(std::find(cutNow.begin(), cutNow.end(), words), cutNow.end()) << "the words are cut";
+        EXPECT_TRUE(std::find(cutNow.begin(), cutNow.end(), words) == cutNow.end()) << "the words are cut";
         EXPECT_TRUE(inside(tip, all("mapContainer").front())) << "the words leave the board";
         if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))
             x("import -window " + window() + " " +
@@ -743,7 +745,7 @@ TEST_F(ScreenWordsTest, FireballAndBerserkSayInWordsWhatTheyDoAndWhyTheyRefuse)
         const std::vector<std::string> cutNow = cut();
         for (const Label& l : labels())
             if (std::regex_search(l.text, std::regex(c.words))) {
-                EXPECT_EQ(std::find(cutNow.begin(), cutNow.end(), l.text), cutNow.end()) << "cut: " << l.text;
+                EXPECT_TRUE(std::find(cutNow.begin(), cutNow.end(), l.text) == cutNow.end()) << "cut: " << l.text;
             }
     }
 }
@@ -761,14 +763,7 @@ TEST_F(ScreenWordsTest, DeclineIsFadedAndAsksNothingWhilePlacingDefeatedTroops)
     const layoutcheck::Box decline = all("declineButton").front();
     const auto [left, right] = inkHalves(shot("defeated-redeploy"), decline);
     EXPECT_EQ(left + right, 0) << "Decline is drawn in full ink";
-    const long before = testsupport::uiMapInputs(map());
-    ASSERT_TRUE(click("declineButton"));
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            const std::string now = map();
-            return testsupport::uiMapInputs(now) > before && testsupport::uiMapSettled(now);
-        },
-        30s));
+    ASSERT_TRUE(clickAndSettle("declineButton"));
     EXPECT_FALSE(shows("rightButton")) << "Decline asks to go into decline";
 }
 
