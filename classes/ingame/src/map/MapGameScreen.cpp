@@ -312,9 +312,12 @@ void MapGameScreen::putBackWhatCannotAct()
     if (!manager || !_map || !_game)
         return;
     const bool ours = !_gameOver && _game->isLocalPlayerTurn();
-    if (TokenGroupLayer* lifted = manager->getDraggedLayer())
+    if (TokenGroupLayer* lifted = manager->getDraggedLayer()) {
         if (!ours || !manager->mayTake(lifted))
             manager->tokenGroupLayerDragCancelled(lifted);
+        else
+            manager->askAgain();
+    }
     if (!ours)
         hideRefusalTip(*_map);
 }

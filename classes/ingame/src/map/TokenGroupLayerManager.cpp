@@ -278,6 +278,15 @@ void TokenGroupLayerManager::hoverRegion(const kvdm::Region* region)
         _preview(_dragged, region, planned);
 }
 
+void TokenGroupLayerManager::askAgain()
+{
+    if (!_dragged || _hoveredTarget)
+        return;
+    // A verdict never seen forces the highlight and the words to be made anew.
+    _hoverKinds = ~0u;
+    hoverRegion(_hoveredRegion);
+}
+
 bool TokenGroupLayerManager::tryAction(const std::function<void()>& action)
 {
     try {

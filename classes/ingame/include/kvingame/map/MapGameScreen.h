@@ -17,8 +17,8 @@
 // - A stack lifted (by keys or by the pointer) goes back where it came from
 //   once the step it was lifted in has ended (as the screen's queue reaches
 //   the rules' state change) and its tokens can no longer be taken, or the
-//   turn is no longer the local player's; the words of a refused drop go
-//   with the turn.
+//   turn is no longer the local player's (a stack that stays is judged
+//   again where it hovers); the words of a refused drop go with the turn.
 // - Without a map (no container, no game) every operation does nothing.
 // - Main thread only.
 #include "kvingame/core/GameScreen.h"

@@ -117,6 +117,9 @@ public:
     // The first stack of the acting player's hand that could act on the region, or null.
     TokenGroupLayer* handStackFor(const kvdm::Region* region);
 
+    // The rules have moved on: the lifted stack's region is judged again
+    // (highlight and words) where it hovers.
+    void askAgain();
     // The hover step alone (hit test, attack plan, highlight); also the
     // benchmark's unit. Returns the region under the point.
     const kvdm::Region* hoverAt(const gx::GXPoint& point);
