@@ -412,6 +412,30 @@ TEST(LocalProgram, ADamagedSaveIsReportedKeptAsideAndTheSetUpOpens)
     EXPECT_FALSE(std::filesystem::exists(save)) << "no copy written back at exit";
 }
 
+// A local-network save without a version is offered as any save that
+// reads; "No" removes it, and the play screen's badge for it goes.
+TEST(LocalProgram, ASaveWithoutVersionIsOfferedAndNoTakesItAndItsBadgeAway)
+{
+    testsupport::NetnsPair net;
+    REQUIRE_NETNS(net);
+    Machine machine(net.a());
+    const std::string save = machine.folder() + "/Local_SavedGame.pbbin";
+    // game_options { play_mode: 3 }, and no file_version.
+    std::filesystem::create_directories(machine.folder());
+    testsupport::writeFile(save, std::string("\x12\x02\x60\x03", 4));
+    ASSERT_TRUE(machine.startX());
+    machine.start();
+    ASSERT_TRUE(machine.navigate("playButton", "localBadgeHost")) << machine.uiMap();
+    ASSERT_TRUE(machine.navigate("localNetworkButton", "rightButton")) << "not offered\n" << machine.uiMap();
+    EXPECT_GT(machine.screenshot("local-unversioned-offer"), 50);
+    ASSERT_TRUE(machine.navigate("leftButton", "createButton")) << "No opens the local set-up\n" << machine.uiMap();
+    EXPECT_FALSE(std::filesystem::exists(save)) << "No removes the save";
+    EXPECT_FALSE(std::filesystem::exists(save + ".unreadable")) << "it is no damaged save";
+    ASSERT_TRUE(machine.navigate("backButton", "localNetworkButton")) << machine.uiMap();
+    EXPECT_TRUE(nodesNamed(machine.uiMap(), "localBadgeHost").empty()) << "the badge stays\n" << machine.uiMap();
+    EXPECT_EQ(machine.stop(), 0);
+}
+
 TEST(LocalProgram, AHostWithANewerVersionIsListedAndJoiningItSaysBadVersion)
 {
     testsupport::NetnsPair net;
