@@ -8,6 +8,8 @@
 
 #include "gx/GXSprite.h"
 
+#include <map>
+
 using namespace gx;
 using namespace gx::extension;
 using gxctest::EventRecorder;
@@ -264,7 +266,10 @@ TEST_F(SliderTest, ConfirmStartsAdjustingAndOnlyThenStepsOnTheAxisAccelerate)
           {Let, true, 2 * step, true},
           {Right, true, 3 * step, true}}},
     };
-    const Direction right(1, 0, 0.2f), left(-1, 0, 0.2f), up(0, 1, 0.2f), let(0.05f, 0, 0.2f);
+    const std::map<Input, Direction> directions = {{Right, Direction(1, 0, 0.2f)},
+                                                   {Left, Direction(-1, 0, 0.2f)},
+                                                   {Up, Direction(0, 1, 0.2f)},
+                                                   {Let, Direction(0.05f, 0, 0.2f)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CountingEngine engine;
@@ -275,27 +280,9 @@ TEST_F(SliderTest, ConfirmStartsAdjustingAndOnlyThenStepsOnTheAxisAccelerate)
         ASSERT_EQ(manager->getFocused(), s);
         for (std::size_t i = 0; i < c.steps.size(); ++i) {
             const Step& st = c.steps[i];
-            bool handled = false;
-            switch (st.input) {
-            case Confirm:
-                handled = manager->handleButtonEvent({0});
-                break;
-            case Back:
-                handled = manager->handleButtonEvent({1});
-                break;
-            case Right:
-                handled = manager->moveFocus(right, s);
-                break;
-            case Left:
-                handled = manager->moveFocus(left, s);
-                break;
-            case Up:
-                handled = manager->moveFocus(up, s);
-                break;
-            case Let:
-                handled = manager->moveFocus(let, s);
-                break;
-            }
+            const bool handled = st.input == Confirm || st.input == Back
+                                     ? manager->handleButtonEvent({std::uint16_t(st.input == Confirm ? 0 : 1)})
+                                     : manager->moveFocus(directions.at(st.input), s);
             EXPECT_EQ(handled, st.handled) << "step " << i;
             EXPECT_NEAR(s->getValue(), st.value, 1e-5) << "step " << i;
             EXPECT_EQ(manager->isAdjusting(), st.adjusting) << "step " << i;
