@@ -4,6 +4,7 @@
 #include "kvdm/Game.h"
 #include "kvdm/GameEngineFactory.h"
 #include "kvdm/GameBox.h"
+#include "kvdm/GameDataReading.h"
 #include "kvdm/GameOptions.h"
 #include "kvlocalengine/GameReplay.h"
 #include "kvdm/GameState.h"
@@ -485,6 +486,11 @@ void LocalGameEngine::resyncWithHost(std::function<void(bool)> done)
 
 void LocalGameEngine::_handlePacket(const Bytes& bytes, std::optional<uint32_t> index)
 {
+    readingGameData([&] { _readPacket(bytes, index); });
+}
+
+void LocalGameEngine::_readPacket(const Bytes& bytes, std::optional<uint32_t> index)
+{
     pb::KV2LocalPacket packet;
     if (!packet.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())))
         fail(kGameDataCorrupted, "packet does not parse");
@@ -617,6 +623,11 @@ void LocalGameEngine::_handleCommit(const pb::KV2Commit& commit)
 }
 
 void LocalGameEngine::_loadCommittedState(const Bytes& bytes, bool stateOnly)
+{
+    readingGameData([&] { _readCommittedState(bytes, stateOnly); });
+}
+
+void LocalGameEngine::_readCommittedState(const Bytes& bytes, bool stateOnly)
 {
     pb::KV2Commit commit;
     if (!commit.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())))

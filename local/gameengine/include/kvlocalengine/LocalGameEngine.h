@@ -139,6 +139,7 @@ private:
     void _onOpaqueData(const Bytes& bytes, uint32_t index);
     void _onInitialState(const Bytes& bytes, const Bytes& fallback);
     void _handlePacket(const Bytes& bytes, std::optional<uint32_t> index = std::nullopt);
+    void _readPacket(const Bytes& bytes, std::optional<uint32_t> index);
     enum class Step { Apply, PassOver, BackToCommit };
     Step _stepOf(const pb::KV2LocalPacket& packet, uint32_t index) const;
     std::optional<uint32_t> _committedIndex() const;
@@ -146,6 +147,7 @@ private:
     void _handleCommit(const pb::KV2Commit& commit);
     void _validateCommit(const pb::KV2Commit& commit);
     void _loadCommittedState(const Bytes& bytes, bool stateOnly = false);
+    void _readCommittedState(const Bytes& bytes, bool stateOnly);
 
     VRN::LocalService* _service;
     std::unique_ptr<ServerRulesEngine> _rules;
