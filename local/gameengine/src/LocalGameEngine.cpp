@@ -532,13 +532,16 @@ std::optional<uint32_t> LocalGameEngine::_committedIndex() const
 // And a device that counted the batch of a player who left before its
 // commit went out sees that player go on from the last commit: what it
 // counted since that commit never happened for the others.
+// A batch's index only serves these two cases. A peer's client may send
+// none, and the host then relays 0 (also the count of a game's first
+// batch, which no commit precedes): such a batch is taken as it comes.
 LocalGameEngine::Step LocalGameEngine::_stepOf(const pb::KV2LocalPacket& packet, uint32_t index) const
 {
     const std::optional<uint32_t> held = _committedIndex();
     if (!held)
         return Step::Apply;
     if (packet.has_multicast()) {
-        if (index >= _packetIndex)
+        if (index == 0 || index >= _packetIndex)
             return Step::Apply;
         if (index < *held)
             return Step::PassOver;

@@ -110,7 +110,9 @@ public:
     // hold batches still on their way) is passed over, and a batch that
     // follows the held commit while more were counted here since (their
     // commit never came: its sender left) first puts the game back at
-    // that commit.
+    // that commit. A batch with index 0 (what the host relays for a peer
+    // that sends none) is taken as it comes; a commit is put in step by
+    // its own next_reaction_index, whatever index it came with.
     void handlePacket(const Bytes& bytes);
     void handlePacket(const Bytes& bytes, uint32_t index);
     Snapshot snapshot();
