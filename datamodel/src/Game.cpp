@@ -3,6 +3,7 @@
 
 #include "kvdm/DataModelLib.h"
 #include "kvdm/ErrorCodes.h"
+#include "kvdm/GameDataReading.h"
 #include "kvdm/GameBox.h"
 #include "kvdm/GameEngineFactory.h"
 #include "kvdm/GameOptions.h"
@@ -156,19 +157,6 @@ namespace {
     throw std::system_error(make_error_code(kGameDataCorrupted), what);
 }
 
-// Runs one step of reading a saved game; anything it throws is the record's fault.
-template <typename Step>
-auto asSavedGameStep(Step step) -> decltype(step())
-{
-    try {
-        return step();
-    } catch (const std::system_error&) {
-        throw;
-    } catch (const std::exception& e) {
-        savedGameCorrupted(e.what());
-    }
-}
-
 // The seats a saved game names must be those its options set up: the seat
 // set-up and the restore index players by them.
 void checkSavedSeats(const pb::Game& saved, const GameOptions& options)
@@ -193,7 +181,7 @@ struct SavedGameParts {
 SavedGameParts readSavedGameParts(const pb::Game& saved)
 {
     SavedGameParts parts;
-    parts.options = asSavedGameStep([&] { return GameOptions::createFromMessage(saved.game_options()); });
+    parts.options = readingGameData([&] { return GameOptions::createFromMessage(saved.game_options()); });
     parts.provider = GameEngineFactory::provider(static_cast<PlayMode>(parts.options->playMode));
     if (!parts.provider || !parts.provider->resume)
         return parts;
@@ -201,7 +189,7 @@ SavedGameParts readSavedGameParts(const pb::Game& saved)
         savedGameCorrupted("the saved game is of an unknown game family \"" + parts.options->gameFamilyId + "\"");
     checkSavedSeats(saved, *parts.options);
     // Made here so that options no box can be made of are refused like any other damage.
-    parts.box = asSavedGameStep([&] { return GameBox::create(parts.options); });
+    parts.box = readingGameData([&] { return GameBox::create(parts.options); });
     return parts;
 }
 
@@ -214,7 +202,7 @@ std::shared_ptr<Game> Game::createFromSavedGame(const pb::Game& saved)
     if (!parts.box)
         return game;
     game->setGameBox(parts.box);
-    parts.provider->resume(game, saved, parts.options);
+    readingGameData([&] { parts.provider->resume(game, saved, parts.options); });
     return game;
 }
 
@@ -222,7 +210,7 @@ void Game::checkSavedGame(const pb::Game& saved)
 {
     SavedGameParts parts = readSavedGameParts(saved);
     if (parts.box && parts.provider->check)
-        asSavedGameStep([&] { parts.provider->check(saved, parts.box); });
+        readingGameData([&] { parts.provider->check(saved, parts.box); });
 }
 
 std::shared_ptr<Game> Game::loadFromFile(const std::string& path)

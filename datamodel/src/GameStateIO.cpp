@@ -3,6 +3,7 @@
 
 #include "kvdm/DataModelLib.h"
 #include "kvdm/ErrorCodes.h"
+#include "kvdm/GameDataReading.h"
 #include "kvdm/GameOptions.h"
 #include "kvdm/Token.h"
 
@@ -195,20 +196,13 @@ private:
 
 void GameState::restore(const pb::GameState& message, const StatisticsFactory& statisticsFactory)
 {
-    try {
-        Validator(*_gameBox, _players.size()).check(message);
-    } catch (const std::exception& e) {
-        throw std::system_error(make_error_code(kGameDataCorrupted), e.what());
-    }
+    readingGameData([&] { Validator(*_gameBox, _players.size()).check(message); });
     // Whatever a failure left changed stays findable through the combo index.
     try {
-        restoreInto(message, statisticsFactory);
+        readingGameData([&] { restoreInto(message, statisticsFactory); });
     } catch (const std::system_error&) {
         reindexCombos();
         throw;
-    } catch (const std::exception& e) {
-        reindexCombos();
-        throw std::system_error(make_error_code(kGameDataCorrupted), e.what());
     }
 }
 

@@ -195,8 +195,8 @@ TEST(GameOptionsTest, UnparsableBytesAreReportedNotDefaulted)
 TEST(GameOptionsTest, UnknownExpansionFailsRenamedOneResolves)
 {
     KVDataModelLib::getInstance();
-    // Readers of options from other machines catch std::exception: the refusal is one, and a name
-    // that is not UTF-8 comes back repaired in its words.
+    // The rules' own refusal, which readers of options from other machines catch; a name that is
+    // not UTF-8 comes back repaired in its words.
     const std::pair<std::string, std::string> unknown[] = {{"kvdm::NoSuchComponentPack", "kvdm::NoSuchComponentPack"},
                                                            {"kvdm::Bad\xFF\xC0Pack\xE2\x82", "kvdm::BadPack"}};
     for (const auto& [name, shown] : unknown) {
@@ -205,8 +205,8 @@ TEST(GameOptionsTest, UnknownExpansionFailsRenamedOneResolves)
         try {
             GameOptions::createFromMessage(message);
             ADD_FAILURE() << shown;
-        } catch (const std::exception& e) {
-            EXPECT_EQ(std::string(e.what()), "Could find expansion " + shown + " when resuming game");
+        } catch (const VRN::Exception& e) {
+            EXPECT_EQ(e.message(), "Could find expansion " + shown + " when resuming game");
         }
     }
     pb::GameOptions renamed;

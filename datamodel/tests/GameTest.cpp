@@ -354,6 +354,8 @@ void expectRefusedAsCorrupted(const pb::Game& saved, const std::string& what)
             EXPECT_EQ(e.code(), make_error_code(kGameDataCorrupted)) << what << ", " << step.step;
         } catch (const std::exception& e) {
             ADD_FAILURE() << what << " escaped the " << step.step << " as " << typeid(e).name() << ": " << e.what();
+        } catch (const VRN::Exception& e) {
+            ADD_FAILURE() << what << " escaped the " << step.step << " as the rules' refusal: " << e.message();
         }
     }
 }
@@ -412,6 +414,8 @@ TEST(GameTest, SavedGamesWithDamagedOptionsAreRefused)
         {"a state with fewer players than the options",
          [](pb::Game& g) { g.mutable_game_state()->mutable_players()->RemoveLast(); }},
         {"an unknown game family", [](pb::Game& g) { g.mutable_game_options()->set_game_family_id("zz"); }},
+        {"an expansion this program lacks",
+         [](pb::Game& g) { g.mutable_game_options()->add_optional_component_pack_ids("kvdm::NoSuchComponentPack"); }},
         {"a player count no board has",
          [](pb::Game& g) {
              g.mutable_game_options()->set_nbr_players(9);

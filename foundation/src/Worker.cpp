@@ -55,6 +55,8 @@ bool Worker::State::runTask(Task& task)
             task();
         } catch (const std::exception& e) {
             BOOST_LOG_TRIVIAL(error) << name << " worker - a task failed: " << e.what();
+        } catch (const VRN::Exception& e) {
+            BOOST_LOG_TRIVIAL(error) << name << " worker - a task failed: " << e.message();
         } catch (...) {
             BOOST_LOG_TRIVIAL(error) << name << " worker - a task failed";
         }
@@ -81,6 +83,8 @@ bool Worker::State::runTask(Task& task)
                                  << "\n";
     } catch (const std::exception& e) {
         BOOST_LOG_TRIVIAL(fatal) << "Unhandled exception in " << name << " thread: " << e.what();
+    } catch (const VRN::Exception& e) {
+        BOOST_LOG_TRIVIAL(fatal) << "Unhandled exception in " << name << " thread: " << e.message();
     } catch (...) {
         BOOST_LOG_TRIVIAL(fatal) << "Unhandled exception in " << name << " thread!";
     }

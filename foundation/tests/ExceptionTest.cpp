@@ -1,8 +1,12 @@
 #include <testsupport/LogCapture.h>
 #include "VRN/Exception.h"
+#include "VRN/MessageLoader.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace testsupport;
 
@@ -46,19 +50,44 @@ TEST(Exception, FormatsItsArgumentsAndSurvivesBadFormats)
     EXPECT_EQ(records[2], "|error|[Exception]: %d and %d\n");
 }
 
-// Readers of outside data catch std::exception: the foundation's refusals are caught with the rest,
-// their message as what().
-TEST(Exception, IsCaughtAsAStandardExceptionWithItsMessage)
+// However it is built, it is caught by a VRN::Exception handler (a parser's
+// refusal too), never by a std::exception handler placed before it, and it
+// logs exactly once: a copy adds nothing.
+TEST(Exception, IsCaughtByItsOwnHandlerNotAStandardOneAndLogsOnce)
 {
-    std::string caught;
-    try {
-        throw VRN::Exception("expansion %s", "kvdm::Nowhere");
-    } catch (const std::exception& e) {
-        caught = e.what();
+    struct Case {
+        const char* name;
+        std::function<void()> raise;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a message", [] { throw VRN::Exception(std::string("Could not find race Foo in game box")); },
+         "Could not find race Foo in game box"},
+        {"a format and a C string", [] { throw VRN::Exception("Could not find race %s in game box", "Foo"); },
+         "Could not find race Foo in game box"},
+        {"a format and an integer", [] { throw VRN::Exception("Region UI State for region %s is missing", 12); },
+         "Region UI State for region 12 is missing"},
+        {"a parser's refusal",
+         [] { throw VRN::ProtobufParser::NoSuitableParserFoundException("Could not find resource board.protoxml"); },
+         "Could not find resource board.protoxml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture capture;
+        std::string caughtBy;
+        try {
+            c.raise();
+        } catch (const std::exception&) {
+            caughtBy = "std::exception";
+        } catch (const VRN::Exception& e) {
+            const VRN::Exception copy = e; // as a by-value handler would
+            caughtBy = "VRN::Exception: " + copy.message();
+        } catch (...) {
+            caughtBy = "catch-all";
+        }
+        EXPECT_EQ(caughtBy, "VRN::Exception: " + c.message);
+        EXPECT_EQ(capture.records(), std::vector<std::string>{"|error|[Exception]: " + c.message + "\n"});
     }
-    EXPECT_EQ(caught, "expansion kvdm::Nowhere");
-    const VRN::Exception copy = VRN::Exception(std::string("boom"));
-    EXPECT_STREQ(copy.what(), "boom");
 }
 
 } // namespace

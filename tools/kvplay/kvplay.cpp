@@ -148,6 +148,9 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         std::cerr << "kvplay: " << e.what() << "\n";
         return 1;
+    } catch (const VRN::Exception& e) {
+        std::cerr << "kvplay: " << e.message() << "\n";
+        return 1;
     }
     if (!eventsPath.empty()) {
         pb::ReplayEvents replay;

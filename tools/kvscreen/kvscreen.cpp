@@ -266,6 +266,8 @@ public:
             return screen.get();
         } catch (const std::exception& e) {
             return fail(e.what());
+        } catch (const VRN::Exception& e) {
+            return fail(e.message());
         }
     }
 

@@ -355,9 +355,14 @@ bool GXScreen::hitTest(const GXPoint& glPoint)
 
 bool GXScreen::keyPressed(GXKeyCode code)
 {
-    if (code == 1 || code == 5)
-        return onBack();
-    return false;
+    if (code != 1 && code != 5)
+        return false;
+    // The focused control may take the back button first (a slider being adjusted ends that).
+    auto* engine = extension::FocusEngine::getInstance();
+    if (engine && engine->getRootNode() == this &&
+        engine->offerButton(static_cast<std::uint16_t>(extension::GamepadButton::B)))
+        return true;
+    return onBack();
 }
 
 float GXScreen::getOverallScale() { return _content ? _content->getScaleX() : 1.0f; }

@@ -5,6 +5,7 @@
 #include <kvdm/ErrorCodes.h>
 #include <kvdm/Game.h>
 #include <kvdm/GameBox.h>
+#include <kvdm/GameDataReading.h>
 #include <kvdm/GameEngineFactory.h>
 #include <kvdm/GameOptions.h>
 #include <kvdm/GameState.h>
@@ -144,14 +145,14 @@ void AsyncGameEngine::registerSessionHandlers()
     if (!inGame)
         return;
     std::weak_ptr<AsyncGameEngine> weak = shared_from_this();
-    // Refusals of received data reach the error listener; nothing escapes
-    // onto the IO thread.
+    // Refusals of received data (whatever the rules refuse in it) reach the
+    // error listener; nothing escapes onto the IO thread.
     inGame->setClientDataHandler(_gameId, [weak](std::shared_ptr<const cva::ClientDataRequest> message) {
         auto self = weak.lock();
         if (!self)
             return;
         try {
-            self->onClientData(*message);
+            readingGameData([&] { self->onClientData(*message); });
         } catch (const std::system_error& e) {
             BOOST_LOG_TRIVIAL(error) << "AsyncGameEngine - client data refused: " << e.what();
             self->_reportError(e.code());
@@ -162,7 +163,7 @@ void AsyncGameEngine::registerSessionHandlers()
         if (!self)
             return;
         try {
-            self->onActionRequired(*message);
+            readingGameData([&] { self->onActionRequired(*message); });
         } catch (const std::system_error& e) {
             BOOST_LOG_TRIVIAL(error) << "AsyncGameEngine - action required refused: " << e.what();
             self->_reportError(e.code());
@@ -841,7 +842,7 @@ void HotSwapBot::operator()(std::int64_t gameId, std::uint16_t seat, std::shared
     auto* engine = kvdm::AsyncGameEngine::findByGameId(gameId, session.get());
     if (engine && engine->hostBot(seat)) {
         try {
-            engine->resumeFromState(state, seat);
+            kvdm::readingGameData([&] { engine->resumeFromState(state, seat); });
         } catch (const std::system_error& e) {
             BOOST_LOG_TRIVIAL(error) << "HotSwapBot - state refused for seat " << seat << ": " << e.what();
         }

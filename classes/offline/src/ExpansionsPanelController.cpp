@@ -234,38 +234,48 @@ void ExpansionsPanelController::reloadBoxes()
     layoutBoxes();
 }
 
-void ExpansionsPanelController::layoutBoxes()
+ExpansionsPanelController::BoxGrid ExpansionsPanelController::gridFor(unsigned n, unsigned columns,
+                                                                      const gx::GXSize& area, const gx::GXSize& box)
 {
-    if (_boxes.empty() || !expansionsContainer)
-        return;
-    const unsigned n = static_cast<unsigned>(_boxes.size());
-    const unsigned rows = (n + _columns - 1) / _columns;
+    BoxGrid grid;
+    if (n == 0)
+        return grid;
+    columns = std::max(columns, 1u);
+    const unsigned rows = (n + columns - 1) / columns;
     const unsigned perRow = (n + rows - 1) / rows;
-    const gx::GXSize area = expansionsContainer->getContentSize();
-    const gx::GXSize box = _boxes.front()->getRootNode()->getContentSize();
-    // The pictures fill their boxes: a gap below zero would lay one picture over the next.
-    const float gap = rows > 1 ? 16.0f : 8.0f;
+    // A single row stands closer: its boxes overlap by 18 units.
+    const float gap = rows > 1 ? 16.0f : -18.0f;
     const float rowGap = 8.0f;
-    float scale = 1.2f;
+    grid.scale = 1.2f;
     if (box.height > 0)
-        scale = std::min(scale, area.height / (rows * box.height + (rows - 1) * rowGap));
+        grid.scale = std::min(grid.scale, area.height / (rows * box.height + (rows - 1) * rowGap));
     if (box.width > 0)
-        scale = std::min(scale, area.width / (perRow * box.width + (perRow - 1) * gap));
-    const float w = scale * box.width, h = scale * box.height, g = scale * gap, v = scale * rowGap;
+        grid.scale = std::min(grid.scale, area.width / (perRow * box.width + (perRow - 1) * gap));
+    const float s = grid.scale, w = s * box.width, h = s * box.height, g = s * gap, v = s * rowGap;
     float y = (area.height - (rows * h + (rows - 1) * v)) * 0.5f + (h + v) * (rows - 1);
     for (unsigned first = 0; first < n; first += perRow) {
         const unsigned k = std::min(perRow, n - first);
         float x = (area.width - (k * w + (k - 1) * g)) * 0.5f;
-        for (unsigned i = first; i < first + k; ++i) {
-            gx::GXNode* root = _boxes[i]->getRootNode();
-            // Scaled about its corner: a box scaled about its centre would stand off its place.
-            root->ignoreAnchorPointForPosition(false);
-            root->setAnchorPoint(gx::GXPoint(0, 0));
-            root->setScale(scale);
-            root->setPosition(gx::GXPoint(x, y));
-            x += w + g;
-        }
+        for (unsigned i = 0; i < k; ++i, x += w + g)
+            grid.corners.emplace_back(x, y);
         y -= h + v;
+    }
+    return grid;
+}
+
+void ExpansionsPanelController::layoutBoxes()
+{
+    if (_boxes.empty() || !expansionsContainer)
+        return;
+    const BoxGrid grid = gridFor(static_cast<unsigned>(_boxes.size()), _columns, expansionsContainer->getContentSize(),
+                                 _boxes.front()->getRootNode()->getContentSize());
+    for (std::size_t i = 0; i < _boxes.size(); ++i) {
+        gx::GXNode* root = _boxes[i]->getRootNode();
+        // Scaled about its corner: a box scaled about its centre would stand off its place.
+        root->ignoreAnchorPointForPosition(false);
+        root->setAnchorPoint(gx::GXPoint(0, 0));
+        root->setScale(grid.scale);
+        root->setPosition(grid.corners[i]);
     }
 }
 

@@ -38,6 +38,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <random>
 
 namespace kvapp {
@@ -94,6 +95,22 @@ void showBox(const std::string& title, const std::string& message)
 }
 
 std::error_code corruptData() { return kvdm::make_error_code(kvdm::kGameDataCorrupted); }
+
+// What a step on the game's data from the host or a save refused (nothing
+// when it ran): a std::exception, or the rules' own refusal such as an
+// expansion this program lacks, which is no std::exception.
+template <typename Step>
+std::optional<std::string> refusalOf(Step step)
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    } catch (const VRN::Exception& e) {
+        return e.message();
+    }
+    return std::nullopt;
+}
 
 void postToMain(std::function<void()> work)
 {
@@ -384,14 +401,13 @@ void LocalGameSetupScreen::_onHostPanelFinished(LocalPlayWaitingPanel*, LocalPla
         _waitingPanel->setPlayers(_players, true);
         return;
     }
-    try {
-        _options->nbrPlayers = connected;
-        _service->updateOpaqueOptionsAndSummary(_options->serialize(), {});
-        _gameBox = kvdm::GameBox::create(_options);
-        _service->commitSetup();
-    } catch (const std::exception& e) {
-        _onError(corruptData(), e.what());
-    }
+    if (auto refused = refusalOf([&] {
+            _options->nbrPlayers = connected;
+            _service->updateOpaqueOptionsAndSummary(_options->serialize(), {});
+            _gameBox = kvdm::GameBox::create(_options);
+            _service->commitSetup();
+        }))
+        _onError(corruptData(), *refused);
 }
 
 void LocalGameSetupScreen::_backToIdle()
@@ -442,10 +458,9 @@ void LocalGameSetupScreen::_onPlayersChanged(const Players& players)
         _waitingPanel->setPlayers(_players, true);
     if (_state != JoiningResumedGame || !_service)
         return;
-    try {
-        _options = kvdm::GameOptions::createFromSerialized(_service->getOpaqueOptions());
-    } catch (const std::exception& e) {
-        _onError(corruptData(), e.what());
+    if (auto refused =
+            refusalOf([&] { _options = kvdm::GameOptions::createFromSerialized(_service->getOpaqueOptions()); })) {
+        _onError(corruptData(), *refused);
         return;
     }
     if (_options && _options->nbrPlayers == connectedCount(_players)) {
@@ -519,16 +534,16 @@ void LocalGameSetupScreen::_startGame(const Players& players, bool resuming)
     if (!_game)
         _game = kvdm::Game::create();
     std::shared_ptr<kvdm::LocalGameEngine> engine;
-    try {
-        if (!_options)
-            _options = kvdm::GameOptions::createFromSerialized(_service->getOpaqueOptions());
-        if (_options->nbrPlayers == 0)
-            _options->nbrPlayers = connectedCount(players);
-        if (!_gameBox)
-            _gameBox = kvdm::GameBox::create(_options);
-        engine = kvdm::LocalGameEngine::create(_service);
-    } catch (const std::exception& e) {
-        _onError(corruptData(), e.what());
+    if (auto refused = refusalOf([&] {
+            if (!_options)
+                _options = kvdm::GameOptions::createFromSerialized(_service->getOpaqueOptions());
+            if (_options->nbrPlayers == 0)
+                _options->nbrPlayers = connectedCount(players);
+            if (!_gameBox)
+                _gameBox = kvdm::GameBox::create(_options);
+            engine = kvdm::LocalGameEngine::create(_service);
+        })) {
+        _onError(corruptData(), *refused);
         return;
     }
     const VRN::LocalSeatList seats = _service->getSeatPlayers();
@@ -551,7 +566,7 @@ void LocalGameSetupScreen::_startGame(const Players& players, bool resuming)
     Sentinel sentinel = sharedSentinel();
     gx::runInMainThread([sentinel, game, engine, box, options, host, resuming, restore, service] {
         auto* screen = dynamic_cast<LocalGameSetupScreen*>(sentinel ? sentinel->object : nullptr);
-        try {
+        auto refused = refusalOf([&] {
             game->setEngine(engine);
             game->setGameBox(box);
             game->setup(options);
@@ -574,10 +589,9 @@ void LocalGameSetupScreen::_startGame(const Players& players, bool resuming)
             } else {
                 engine->requestInitialState();
             }
-        } catch (const std::exception& e) {
-            if (screen)
-                screen->_onError(corruptData(), e.what());
-        }
+        });
+        if (refused && screen)
+            screen->_onError(corruptData(), *refused);
     });
 }
 

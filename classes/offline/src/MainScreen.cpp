@@ -216,19 +216,12 @@ void MainScreen::_showNewsIfReady()
 
 void MainScreen::_performBack(const std::error_code&)
 {
-    // Escape means cancel: quitting asks first, and a second Escape answers No.
+    // A box still waiting for its answer takes the Escape; otherwise it ends the program.
     for (auto* shown : gx::extension::MessageBoxController::shownMessageBoxes())
         if (shown->isAwaitingChoice())
             return;
-    auto box = gx::extension::MessageBoxController::createWithTwoButtons(
-        localized("MainScreen_QuitTitle"), localized("MainScreen_QuitMessage"), localized("MessageBox_Yes"),
-        localized("MessageBox_No"));
-    box->showInRunningScene(
-        [](gx::extension::MessageBoxController*, gx::extension::MessageBoxController::UserChoice choice) {
-            if (choice == gx::extension::MessageBoxController::OK && gx::GXDirector::hasSharedInstance())
-                gx::GXDirector::sharedDirector()->end();
-        },
-        false);
+    if (gx::GXDirector::hasSharedInstance())
+        gx::GXDirector::sharedDirector()->end();
 }
 
 void MainScreen::_glowTick(float)

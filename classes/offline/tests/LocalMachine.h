@@ -104,6 +104,7 @@ public:
     }
 
     int stop() { return _program ? _program->stop() : -1; }
+    bool running() { return _program && _program->running(); }
     // Stops or continues the program as a frozen machine would (SIGSTOP, SIGCONT).
     bool signal(int number) { return _program && _program->pid() > 0 && ::kill(_program->pid(), number) == 0; }
 

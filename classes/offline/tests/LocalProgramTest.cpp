@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include "gameObjects.pb.h"
+#include "localGame.pb.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -410,6 +413,30 @@ TEST(LocalProgram, ADamagedSaveIsReportedKeptAsideAndTheSetUpOpens)
     ASSERT_TRUE(machine.navigate("centerButton", "createButton")) << machine.uiMap();
     EXPECT_EQ(machine.stop(), 0);
     EXPECT_FALSE(std::filesystem::exists(save)) << "no copy written back at exit";
+}
+
+// A local-network save without a version is offered as any save that
+// reads; "No" removes it, and the play screen's badge for it goes.
+TEST(LocalProgram, ASaveWithoutVersionIsOfferedAndNoTakesItAndItsBadgeAway)
+{
+    testsupport::NetnsPair net;
+    REQUIRE_NETNS(net);
+    Machine machine(net.a());
+    const std::string save = machine.folder() + "/Local_SavedGame.pbbin";
+    // game_options { play_mode: 3 }, and no file_version.
+    std::filesystem::create_directories(machine.folder());
+    testsupport::writeFile(save, std::string("\x12\x02\x60\x03", 4));
+    ASSERT_TRUE(machine.startX());
+    machine.start();
+    ASSERT_TRUE(machine.navigate("playButton", "localBadgeHost")) << machine.uiMap();
+    ASSERT_TRUE(machine.navigate("localNetworkButton", "rightButton")) << "not offered\n" << machine.uiMap();
+    EXPECT_GT(machine.screenshot("local-unversioned-offer"), 50);
+    ASSERT_TRUE(machine.navigate("leftButton", "createButton")) << "No opens the local set-up\n" << machine.uiMap();
+    EXPECT_FALSE(std::filesystem::exists(save)) << "No removes the save";
+    EXPECT_FALSE(std::filesystem::exists(save + ".unreadable")) << "it is no damaged save";
+    ASSERT_TRUE(machine.navigate("backButton", "localNetworkButton")) << machine.uiMap();
+    EXPECT_TRUE(nodesNamed(machine.uiMap(), "localBadgeHost").empty()) << "the badge stays\n" << machine.uiMap();
+    EXPECT_EQ(machine.stop(), 0);
 }
 
 TEST(LocalProgram, AHostWithANewerVersionIsListedAndJoiningItSaysBadVersion)
@@ -1030,6 +1057,65 @@ TEST(LocalProgram, AWellFormedOutsideAdvertIsListedAndAMalformedOneIsNot)
     for (auto& publisher : publishers)
         publisher->wait(60s);
     client.stop();
+}
+
+// The save of a host whose service describes the game to its players with
+// options naming an expansion (the set-up reads them as a joiner reads the
+// host's): two seats, the host's own and a computer player's.
+std::string hostSaveNamingAnExpansion(const std::string& pack)
+{
+    pb::Game record;
+    pb::GameOptions* options = record.mutable_game_options();
+    options->set_game_family_id("kv");
+    options->set_nbr_players(2);
+    options->set_play_mode(3);
+    record.set_file_version(1);
+    pb::GameOptions described = *options;
+    described.add_optional_component_pack_ids(pack);
+    com::vornhale::local::LocalService service;
+    service.set_is_server(true);
+    service.set_server_uuid("saved-game");
+    service.set_my_player_uuid("saved-host");
+    service.set_server_nbr_seats(2);
+    auto* host = service.add_seat();
+    host->set_name("Hosty");
+    host->set_uuid("saved-host");
+    host->set_is_connected(true);
+    auto* bot = service.add_seat();
+    bot->set_name("Robot");
+    bot->set_uuid("saved-robot");
+    bot->set_bot_type("kv1");
+    service.set_opaque_options(described.SerializeAsString());
+    record.set_opaque_local(service.SerializeAsString());
+    record.set_opaque_state("never read: the options are refused first");
+    return record.SerializeAsString();
+}
+
+// Options naming an expansion this program lacks (a newer program's host)
+// are refused where the set-up reads them: resuming such a game says the
+// game data is corrupted (20), the box leads back to the local set-up, and
+// the program goes on to its normal end.
+TEST(LocalProgram, OptionsNamingAnUnknownExpansionAreToldCorruptedAndThePlayerGoesOn)
+{
+    testsupport::NetnsPair net;
+    REQUIRE_NETNS(net);
+    Machine machine(net.a());
+    std::filesystem::create_directories(machine.folder());
+    testsupport::writeFile(machine.folder() + "/Local_SavedGame.pbbin",
+                           hostSaveNamingAnExpansion("kvdm::NoSuchComponentPack"));
+    ASSERT_TRUE(machine.startX());
+    machine.start();
+    ASSERT_TRUE(machine.navigate("playButton", "localBadgeHost")) << machine.uiMap();
+    ASSERT_TRUE(machine.navigate("localNetworkButton", "rightButton")) << "no resume box\n" << machine.uiMap();
+    ASSERT_TRUE(machine.clickUntil("rightButton", [&] {
+        return machine.logHas("LocalGameSetupScreen::_onError: 20 : ") || !machine.running();
+    })) << machine.log();
+    ASSERT_TRUE(machine.running()) << "the program ended\n" << machine.log();
+    EXPECT_TRUE(machine.logHas("Could find expansion kvdm::NoSuchComponentPack")) << machine.log();
+    ASSERT_TRUE(machine.waitForNode("centerButton")) << "no error box\n" << machine.uiMap();
+    EXPECT_GT(machine.screenshot("local-unknown-expansion"), 50);
+    ASSERT_TRUE(machine.navigate("centerButton", "createButton")) << machine.uiMap();
+    EXPECT_EQ(machine.stop(), 0);
 }
 
 } // namespace

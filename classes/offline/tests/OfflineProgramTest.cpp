@@ -342,10 +342,18 @@ TEST_F(OfflineProgram, TheStillMainScreenStaysSettledWhileItsGlowMovesFromButton
     program->stop();
 }
 
-TEST_F(OfflineProgram, WithADisplayTheProgramOpensOnTheMainScreenAndEscapeAsksBeforeQuitting)
+// On a machine without a connection (a network namespace of its own), so
+// that How to play shows its box at once.
+TEST_F(OfflineProgram, WithADisplayTheProgramOpensOnTheMainScreenAndEscapeClosesABoxThenQuits)
 {
+    ASSERT_TRUE(testsupport::haveCommand("unshare"));
     startX();
-    auto program = start("");
+    std::filesystem::remove(_home.file("ui.json"));
+    testsupport::ProgramOptions options;
+    options.errorFile = logFile();
+    options.wrapper = {"unshare", "-n"};
+    auto program = std::make_unique<testsupport::ProgramUnderTest>(std::vector<std::string>{kProgram}, options);
+    ASSERT_TRUE(program->started()) << program->error();
     // The first map that shows the menu has it in place: the screen is laid out in the window from its first frame.
     Rect play;
     ASSERT_TRUE(waitForNode("playButton", &play)) << uiMap();
@@ -360,24 +368,20 @@ TEST_F(OfflineProgram, WithADisplayTheProgramOpensOnTheMainScreenAndEscapeAsksBe
     EXPECT_FALSE(nodesNamed(uiMap(), "versionLabel").empty()) << uiMap();
     EXPECT_FALSE(nodesNamed(uiMap(), "settingsButton").empty()) << uiMap();
     EXPECT_GT(screenshotColours("main"), 50);
-    // Escape asks first (a key that arrives while the screen still enters is
-    // ignored: press until it asks); Escape on the question cancels, and the
-    // program goes on; Return says yes and it quits.
-    for (int attempt = 0; attempt < 6 && !waitForNode("rightButton", nullptr, 0, 20s); ++attempt)
-        key("Escape");
-    ASSERT_TRUE(waitForNode("rightButton")) << uiMap();
-    EXPECT_EQ(program->waitUpTo(1s), -1) << "Escape quit without asking";
+    // An open box takes the Escape first: it closes, and the program goes on.
+    ASSERT_TRUE(clickUntil("tutorialButton", 0, [&] { return !nodesNamed(uiMap(), "centerButton").empty(); }))
+        << uiMap();
     key("Escape");
-    ASSERT_TRUE(waitForGone("rightButton")) << uiMap();
-    ASSERT_TRUE(testsupport::waitFor([&] { return testsupport::uiMapSettled(uiMap()); }, 60s)) << uiMap();
-    EXPECT_EQ(program->waitUpTo(1s), -1) << "Escape on the question quit";
+    ASSERT_TRUE(waitForGone("centerButton")) << uiMap();
+    EXPECT_EQ(program->waitUpTo(1s), -1) << "the Escape that closed the box quit";
     EXPECT_FALSE(nodesNamed(uiMap(), "playButton").empty()) << "the main screen stays";
+    // Escape on the main screen quits, asking nothing (a key that arrives while the screen still enters is
+    // ignored: press until it quits).
     int code = -1;
     for (int attempt = 0; attempt < 6 && code == -1; ++attempt) {
         key("Escape");
-        if (waitForNode("rightButton", nullptr, 0, 20s))
-            key("Return");
         code = program->waitUpTo(20s);
+        EXPECT_TRUE(nodesNamed(uiMap(), "rightButton").empty()) << "Escape asks a question\n" << uiMap();
     }
     EXPECT_EQ(code, 0);
 }
@@ -1592,8 +1596,6 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
     int code = -1;
     for (int attempt = 0; attempt < 12 && code == -1; ++attempt) {
         key("Escape");
-        if (!nodesNamed(uiMap(), "tutorialButton").empty() && waitForNode("rightButton", nullptr, 0, 10s))
-            key("Return"); // yes to the main screen's question
         code = program->waitUpTo(10s);
     }
     EXPECT_EQ(code, 0);
@@ -1655,8 +1657,6 @@ TEST_F(SoloGameByClicks, ALostGameLeavesItsTableEmptyWithWordsThatSayWhyAndTheMa
     int code = -1;
     for (int attempt = 0; attempt < 12 && code == -1; ++attempt) {
         key("Escape");
-        if (waitForNode("rightButton", nullptr, 0, 10s))
-            key("Return"); // yes to the main screen's question
         code = program->waitUpTo(10s);
     }
     EXPECT_EQ(code, 0);
@@ -2438,9 +2438,11 @@ TEST_F(SoloTurnByKeys, ASeatsNameIsEditedByKeysAsInADesktopField)
     EXPECT_EQ(program->stop(), 0);
 }
 
-// The music slider by keys alone: Left and Right move it at once by a step
-// that shows (5 % of the range), and it keeps the focus.
-TEST_F(SoloTurnByKeys, TheArrowsMoveAFocusedSliderAtOnceByAVisibleStep)
+// The music slider by keys alone: the arrows pass it by until Return starts
+// adjusting it; then each Left steps it further than the one before (1, 2,
+// 3 steps of three points), and Escape ends adjusting on the settings
+// screen, the next arrow moving the focus on and the volume staying.
+TEST_F(SoloTurnByKeys, ReturnStartsAdjustingTheSliderTheArrowsStepItAndEscapeEndsIt)
 {
     startX();
     auto program = start("");
@@ -2453,13 +2455,31 @@ TEST_F(SoloTurnByKeys, TheArrowsMoveAFocusedSliderAtOnceByAVisibleStep)
     };
     const double start = volume();
     press("Left");
-    EXPECT_TRUE(testsupport::waitFor([&] { return std::abs(volume() - (start - 0.05)) < 0.011; }, 60s)) << volume();
-    EXPECT_EQ(focusedNow(), "musicSlider") << "Left left the slider";
-    press("Left");
-    EXPECT_TRUE(testsupport::waitFor([&] { return std::abs(volume() - (start - 0.10)) < 0.011; }, 60s)) << volume();
-    press("Right");
-    EXPECT_TRUE(testsupport::waitFor([&] { return volume() > start - 0.10 + 0.04; }, 60s)) << volume();
+    EXPECT_NE(focusedNow(), "musicSlider") << "Left without Return kept the focus on the slider";
+    ASSERT_TRUE(seek("musicSlider")) << uiMap();
+
+    press("Return");
+    std::vector<double> values;
+    for (int i = 0; i < 3; ++i) {
+        const double before = values.empty() ? start : values.back();
+        press("Left");
+        EXPECT_TRUE(testsupport::waitFor([&] { return volume() < before; }, 60s)) << "step " << i << ": " << volume();
+        values.push_back(volume());
+        EXPECT_EQ(focusedNow(), "musicSlider") << "step " << i;
+    }
+    // The first step is the smallest (three points of a slider some 300 wide), and no arrow moved it before.
+    const double step = start - values[0];
+    EXPECT_GT(step, 0.002);
+    EXPECT_LT(step, 0.02);
+    EXPECT_NEAR(start - values[1], 3 * step, 0.002);
+    EXPECT_NEAR(start - values[2], 6 * step, 0.002);
+
+    press("Escape");
+    EXPECT_FALSE(nodesNamed(uiMap(), "musicSlider").empty()) << "Escape left the settings screen";
     EXPECT_EQ(focusedNow(), "musicSlider");
+    press("Left");
+    EXPECT_NE(focusedNow(), "musicSlider") << "after Escape, Left still steps the slider";
+    EXPECT_NEAR(volume(), values[2], 1e-6);
     EXPECT_EQ(program->stop(), 0) << testsupport::readFile(logFile()).substr(testsupport::readFile(logFile()).size() -
                                                                              2000);
 }

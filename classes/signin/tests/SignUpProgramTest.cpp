@@ -334,16 +334,13 @@ TEST_F(SignUpProgram, ANewPlayerSignsUpByClicksAndTypingSignsOutAndSignsInAgain)
     EXPECT_GT(count("POST", "/main/v2/oauth/token"), grantsBefore);
     shot("8-signed-in-again");
 
-    // Closed by Escape (Return says yes to its question) and opened again, the
-    // program signs the account in by itself with its stored token.
+    // Closed by Escape and opened again, the program signs the account in by itself with its stored token.
     int code = -1;
     for (int attempt = 0; attempt < 6 && code == -1; ++attempt) {
         testsupport::runCommand("xdotool windowfocus --sync " + window() + " key Escape");
-        if (testsupport::waitFor([&] { return !nodes("rightButton").empty(); }, 20s))
-            testsupport::runCommand("xdotool windowfocus --sync " + window() + " key Return");
         code = program->waitUpTo(20s);
     }
-    ASSERT_EQ(code, 0) << "Escape and Return on the main screen quit";
+    ASSERT_EQ(code, 0) << "Escape on the main screen quits";
     const auto refreshGrants = [&] {
         int n = 0;
         for (const auto& r : server->requests())

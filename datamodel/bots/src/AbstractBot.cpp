@@ -4,6 +4,7 @@
 
 #include "kvdm/Token.h"
 
+#include <VRN/Exception.h>
 #include <VRN/Logging.h>
 
 #include "gameObjects.pb.h"
@@ -122,6 +123,8 @@ std::unique_ptr<GameEventToServer> AbstractBot::computeAction(GameState& state, 
             const Token* token = decodeRedeployTokenEvent(state, *_pending).second;
             keepHistory = token && token->isRaceToken();
         } catch (const std::exception&) {
+            keepHistory = false;
+        } catch (const VRN::Exception&) {
             keepHistory = false;
         }
     }

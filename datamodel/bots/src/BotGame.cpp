@@ -192,6 +192,9 @@ BotGameResult playBotGame(const BotGameOptions& o)
     } catch (const std::exception& e) {
         result.problems.push_back(std::string("set-up failed: ") + e.what());
         return result;
+    } catch (const VRN::Exception& e) {
+        result.problems.push_back("set-up failed: " + e.message());
+        return result;
     }
 
     const auto started = std::chrono::steady_clock::now();

@@ -156,6 +156,8 @@ void BotManager::_run()
         }
     } catch (const std::exception& e) {
         BOOST_LOG_TRIVIAL(error) << "BotManager::_run - " << e.what();
+    } catch (const VRN::Exception& e) {
+        BOOST_LOG_TRIVIAL(error) << "BotManager::_run - " << e.message();
     } catch (...) {
         BOOST_LOG_TRIVIAL(error) << "BotManager::_run - unknown failure";
     }
@@ -215,6 +217,9 @@ void BotManager::queryBot(PlayerActionType type)
     } catch (const std::exception& e) {
         BOOST_LOG_TRIVIAL(error) << "BotManager::queryBot - the bot failed: " << e.what();
         failed = true;
+    } catch (const VRN::Exception& e) {
+        BOOST_LOG_TRIVIAL(error) << "BotManager::queryBot - the bot failed: " << e.message();
+        failed = true;
     } catch (...) {
         BOOST_LOG_TRIVIAL(error) << "BotManager::queryBot - the bot failed";
         failed = true;
@@ -239,6 +244,8 @@ void BotManager::queryBot(PlayerActionType type)
             event = fallbackAction(state, type);
         } catch (const std::exception& e) {
             BOOST_LOG_TRIVIAL(error) << "BotManager::queryBot - no last resort: " << e.what();
+        } catch (const VRN::Exception& e) {
+            BOOST_LOG_TRIVIAL(error) << "BotManager::queryBot - no last resort: " << e.message();
         }
         fallback = event != nullptr;
     }

@@ -13,13 +13,13 @@
 namespace pb {
 class GameOptions;
 class SingleDeviceGameOptions;
-}
+} // namespace pb
 
 namespace VRN {
 class DynObjectClass;
 class PlayerColor;
 class RandomGenerator;
-}
+} // namespace VRN
 
 namespace kvdm {
 
@@ -61,7 +61,10 @@ public:
 
     static std::shared_ptr<GameOptions> create(const std::string& gameFamilyId);
     // Bytes that do not parse as options are refused with std::system_error
-    // carrying the "Game data is corrupted" code.
+    // carrying the "Game data is corrupted" code; options naming an expansion
+    // this program does not have, with VRN::Exception "Could find expansion %s
+    // when resuming game" (not a std::exception: readers of options from
+    // outside catch it themselves).
     static std::shared_ptr<GameOptions> createFromSerialized(const std::vector<uint8_t>& bytes);
     static std::shared_ptr<GameOptions> createFromMessage(const pb::GameOptions& message);
 

@@ -14,9 +14,6 @@ namespace extension {
 
 namespace {
 constexpr int kMaxRepeat = 8;
-// A key press moves the thumb visibly, held keys faster, never in jumps.
-constexpr float kMinStepShare = 0.05f;
-constexpr float kMaxStepShare = 0.10f;
 // The engine's assertion wording: logged, then the caller goes on.
 void assertionFailed(int line, const char* expression)
 {
@@ -46,6 +43,8 @@ bool SliderFocusManager::handleButtonEvent(const FocusButtonEvent& event)
     }
     if (event.button == static_cast<std::uint16_t>(GamepadButton::B) && _adjusting) {
         clearFocus();
+        // The slider keeps the focus the engine gave it: its ring shows again.
+        enterFocus(Direction::none(), nullptr);
         return true;
     }
     return false;
@@ -53,6 +52,8 @@ bool SliderFocusManager::handleButtonEvent(const FocusButtonEvent& event)
 
 bool SliderFocusManager::moveFocus(const Direction& input, GXNode*)
 {
+    if (!_adjusting)
+        return false;
     if (input.length < 0.5f) {
         _lastDirection = Direction::none();
         _repeatCount = 0;
@@ -89,7 +90,7 @@ void SliderFocusManager::stepValue(bool increase)
     const float along = vertical ? step.height : step.width;
     const float range = s->getMaximumAllowedValue() - s->getMinimumAllowedValue();
     const int n = std::min(_repeatCount, kMaxRepeat);
-    const float delta = track != 0 ? range * std::clamp((along / track) * n, kMinStepShare, kMaxStepShare) : 0;
+    const float delta = track != 0 ? range * (along / track) * n : 0;
     const float value = increase ? std::min(s->getValue() + delta, s->getMaximumAllowedValue())
                                  : std::max(s->getValue() - delta, s->getMinimumAllowedValue());
     s->setValue(value);

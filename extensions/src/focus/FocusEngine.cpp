@@ -699,14 +699,21 @@ void FocusEngine::onDirectionalInput(const Direction& direction)
         focusObject(next, direction);
 }
 
-void FocusEngine::onButton(std::uint16_t button)
+bool FocusEngine::offerButton(std::uint16_t button)
 {
     if (!_interactionEnabled || !_active)
-        return;
+        return false;
     auto chain = managerChain();
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         if ((*it)->handleButtonEvent(FocusButtonEvent{button}))
-            return;
+            return true;
+    return false;
+}
+
+void FocusEngine::onButton(std::uint16_t button)
+{
+    if (!_interactionEnabled || !_active || offerButton(button))
+        return;
     if (button == static_cast<std::uint16_t>(GamepadButton::A)) {
         if (auto* object = FocusableObject::fromNode(getFocusedNode()))
             object->activate();

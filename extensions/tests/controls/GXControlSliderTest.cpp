@@ -8,6 +8,8 @@
 
 #include "gx/GXSprite.h"
 
+#include <map>
+
 using namespace gx;
 using namespace gx::extension;
 using gxctest::EventRecorder;
@@ -17,7 +19,10 @@ namespace {
 // The default focus engine, counting indicator refreshes.
 struct CountingEngine : FocusEngineInterface {
     void refreshFocus(FocusableObject*) override { ++refreshes; }
+    void showFocus(FocusableObject*) override { ++shown; }
+    void hideFocus(FocusableObject*) override { --shown; }
     int refreshes = 0;
+    int shown = 0;
 };
 
 class SliderTest : public gxctest::ControlTest {
@@ -225,57 +230,125 @@ TEST_F(SliderTest, ALoadedSliderTakesItsSpritesByTag)
     EXPECT_FLOAT_EQ(thumb->getPositionX(), 100);
 }
 
-TEST_F(SliderTest, ArrowsStepAFocusedSliderAtOnceInVisibleStepsAlongTheAxisOnly)
+// Keys on a focused 200-point slider of range 0..1, each case from value 0
+// and not adjusting: whether the manager handles the input (false lets the
+// engine move the focus on), the value and the adjusting state after it.
+TEST_F(SliderTest, ConfirmStartsAdjustingAndOnlyThenStepsOnTheAxisAccelerate)
+{
+    enum Input { Confirm, Back, Right, Left, Up, Let };
+    struct Step {
+        Input input;
+        bool handled;
+        float value;
+        bool adjusting;
+    };
+    const float step = 3.0f / 200; // three scene points over the 200-point track
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"Right without confirm moves the focus on", {{Right, false, 0, false}, {Left, false, 0, false}}},
+        {"confirm, then Right three times",
+         {{Confirm, true, 0, true},
+          {Right, true, step, true},
+          {Right, true, 3 * step, true},
+          {Right, true, 6 * step, true}}},
+        {"Up across a horizontal slider is not handled",
+         {{Confirm, true, 0, true}, {Right, true, step, true}, {Up, false, step, true}}},
+        {"back ends adjusting, the next Right moves the focus",
+         {{Confirm, true, 0, true}, {Right, true, step, true}, {Back, true, step, false}, {Right, false, step, false}}},
+        {"back while not adjusting is the screen's", {{Back, false, 0, false}}},
+        {"a turn of direction or a let-go stick counts again",
+         {{Confirm, true, 0, true},
+          {Right, true, step, true},
+          {Right, true, 3 * step, true},
+          {Left, true, 2 * step, true},
+          {Let, true, 2 * step, true},
+          {Right, true, 3 * step, true}}},
+    };
+    const std::map<Input, Direction> directions = {{Right, Direction(1, 0, 0.2f)},
+                                                   {Left, Direction(-1, 0, 0.2f)},
+                                                   {Up, Direction(0, 1, 0.2f)},
+                                                   {Let, Direction(0.05f, 0, 0.2f)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CountingEngine engine;
+        GXControlSlider* s = slider();
+        auto manager = std::dynamic_pointer_cast<SliderFocusManager>(s->getFocusManager());
+        ASSERT_TRUE(manager);
+        manager->enterFocus(Direction::none(), scene);
+        ASSERT_EQ(manager->getFocused(), s);
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            const Step& st = c.steps[i];
+            const bool handled = st.input == Confirm || st.input == Back
+                                     ? manager->handleButtonEvent({std::uint16_t(st.input == Confirm ? 0 : 1)})
+                                     : manager->moveFocus(directions.at(st.input), s);
+            EXPECT_EQ(handled, st.handled) << "step " << i;
+            EXPECT_NEAR(s->getValue(), st.value, 1e-5) << "step " << i;
+            EXPECT_EQ(manager->isAdjusting(), st.adjusting) << "step " << i;
+            EXPECT_EQ(s->isSelected(), st.adjusting) << "step " << i;
+            EXPECT_EQ(s->getThumbSprite()->getColor(),
+                      st.adjusting ? GXControlSlider::kPressedThumbColor : GXControlSlider::kRestingThumbColor)
+                << "step " << i;
+            EXPECT_EQ(manager->getFocused(), s) << "step " << i << ": the slider keeps the focus";
+            EXPECT_EQ(engine.shown, 1) << "step " << i << ": its focus shows";
+        }
+        s->removeFromParentAndCleanup(true);
+    }
+}
+
+// Held long, the steps stop growing at eight (24 points) and stop at the
+// ends; the focus leaving the slider ends adjusting.
+TEST_F(SliderTest, HeldStepsStopGrowingAtEightAndLeavingEndsAdjusting)
 {
     CountingEngine engine;
     GXControlSlider* s = slider();
+    GXControlSlider* other = slider();
+    other->setPosition(GXPoint(60, 10));
     recorder.listenTo(s, toBits(GXControlEvent::ValueChanged));
+    FocusManager root(&engine);
+    root.setContainer(scene);
+    ASSERT_TRUE(root.setFocus(s, scene, true, Direction::none()));
     auto manager = std::dynamic_pointer_cast<SliderFocusManager>(s->getFocusManager());
     ASSERT_TRUE(manager);
-    EXPECT_EQ(manager->getContainer(), s);
-    manager->enterFocus(Direction::none(), scene);
-    EXPECT_EQ(manager->getFocused(), s);
-    const Direction right(1, 0, 0.2f), left(-1, 0, 0.2f), up(0, 1, 0.2f), released(0.05f, 0, 0.2f);
-
-    // No confirm first: each press moves 5 % of the range, held presses
-    // grow the step (three points over the 200-point track a press) to 10 %.
-    std::vector<float> values;
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_TRUE(manager->moveFocus(right, s));
-        values.push_back(s->getValue());
-    }
-    EXPECT_NEAR(values[0], 0.05f, 1e-5);
-    EXPECT_NEAR(values[1], 0.10f, 1e-5);
-    EXPECT_NEAR(values[2], 0.15f, 1e-5);
-    EXPECT_EQ(engine.refreshes, 3);
-    EXPECT_FALSE(manager->isAdjusting());
-    EXPECT_TRUE(manager->moveFocus(released, s)); // the stick let go: count starts again
-    EXPECT_EQ(manager->getRepeatCount(), 0);
-    EXPECT_TRUE(manager->moveFocus(left, s));
-    EXPECT_NEAR(s->getValue(), 0.10f, 1e-5);
-    EXPECT_FALSE(manager->moveFocus(up, s)); // across the axis: the engine moves on
+    EXPECT_EQ(manager->getFocused(), s) << "entering the slider focuses it in its own manager";
+    EXPECT_TRUE(manager->handleButtonEvent({0}));
+    const Direction right(1, 0, 0.2f);
     for (int i = 0; i < 12; ++i)
-        manager->moveFocus(right, s);
+        EXPECT_TRUE(manager->moveFocus(right, s));
     EXPECT_EQ(manager->getRepeatCount(), 12);
+    EXPECT_EQ(engine.refreshes, 12) << "the indicator follows the thumb";
+    const float step = 3.0f / 200;
     s->setValue(0.3f);
     manager->moveFocus(right, s);
-    EXPECT_NEAR(s->getValue(), 0.4f, 1e-5);
-    s->setValue(0.98f);
+    EXPECT_NEAR(s->getValue(), 0.3f + 8 * step, 1e-5);
+    s->setValue(0.95f);
     manager->moveFocus(right, s);
     EXPECT_FLOAT_EQ(s->getValue(), 1.0f);
 
-    // Confirm greys the thumb as a touch does; back ends that and the focus.
-    EXPECT_TRUE(manager->handleButtonEvent({0}));
-    EXPECT_TRUE(manager->isAdjusting());
-    EXPECT_TRUE(s->isSelected());
-    EXPECT_EQ(s->getThumbSprite()->getColor(), GXControlSlider::kPressedThumbColor);
-    EXPECT_TRUE(manager->handleButtonEvent({1}));
+    ASSERT_TRUE(root.setFocus(other, scene, true, Direction::none()));
     EXPECT_FALSE(manager->isAdjusting());
     EXPECT_FALSE(s->isSelected());
     EXPECT_EQ(s->getThumbSprite()->getColor(), GXControlSlider::kRestingThumbColor);
-    EXPECT_EQ(manager->getFocused(), nullptr);
-    EXPECT_FALSE(manager->handleButtonEvent({1}));
+    EXPECT_FALSE(manager->moveFocus(right, s));
     EXPECT_FALSE(manager->handleButtonEvent({3}));
+}
+
+// A vertical slider steps up and down while adjusting, not left and right.
+TEST_F(SliderTest, AVerticalSliderStepsOnItsOwnAxis)
+{
+    CountingEngine engine;
+    GXControlSlider* s = slider(true);
+    auto manager = std::dynamic_pointer_cast<SliderFocusManager>(s->getFocusManager());
+    ASSERT_TRUE(manager);
+    manager->enterFocus(Direction::none(), scene);
+    EXPECT_FALSE(manager->moveFocus(Direction(0, 1, 0.2f), s));
+    EXPECT_TRUE(manager->handleButtonEvent({0}));
+    EXPECT_TRUE(manager->moveFocus(Direction(0, 1, 0.2f), s));
+    EXPECT_NEAR(s->getValue(), 3.0f / 200, 1e-5);
+    EXPECT_FALSE(manager->moveFocus(Direction(1, 0, 0.2f), s));
+    EXPECT_TRUE(manager->moveFocus(Direction(0, -1, 0.2f), s));
+    EXPECT_NEAR(s->getValue(), 0, 1e-5);
 }
 
 // A slider is a focus container of itself: going away while it holds the

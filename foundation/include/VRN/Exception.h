@@ -1,18 +1,18 @@
 #pragma once
-// The foundation's exception for failures in the system's own data. A
-// std::exception (what() is the message), so that every reader of outside
-// data that catches std::exception also catches the rules' refusals.
-// Building one (but not copying it) writes "[Exception]: <message>" at error
-// severity, so swallowed failures still leave a trace in the log.
+// The foundation's exception for failures in the system's own data. Not a
+// std::exception: handlers catch it by const reference or with catch (...),
+// and a handler for std::exception lets it through. Readers of data from
+// outside (other machines, saved files) catch it themselves and refuse the
+// data. Building one (but not copying it) writes "[Exception]: <message>" at
+// error severity, so swallowed failures still leave a trace in the log.
 #include "VRN/StringUtils.h"
 
-#include <exception>
 #include <string>
 #include <utility>
 
 namespace VRN {
 
-class Exception : public std::exception {
+class Exception {
 public:
     explicit Exception(const std::string& message);
     explicit Exception(const char* message) : Exception(std::string(message ? message : "")) {}
@@ -22,12 +22,11 @@ public:
     {
         _log();
     }
-    Exception(const Exception& other) : std::exception(other), _message(other._message) {}
+    Exception(const Exception& other) : _message(other._message) {}
     Exception& operator=(const Exception&) = default;
     virtual ~Exception();
 
     const std::string& message() const { return _message; }
-    const char* what() const noexcept override { return _message.c_str(); }
 
 private:
     void _log() const;

@@ -4,6 +4,7 @@
 #include "kvdm/Game.h"
 #include "kvdm/GameEngineFactory.h"
 #include "kvdm/GameBox.h"
+#include "kvdm/GameDataReading.h"
 #include "kvdm/GameOptions.h"
 #include "kvlocalengine/GameReplay.h"
 #include "kvdm/GameState.h"
@@ -485,6 +486,11 @@ void LocalGameEngine::resyncWithHost(std::function<void(bool)> done)
 
 void LocalGameEngine::_handlePacket(const Bytes& bytes, std::optional<uint32_t> index)
 {
+    readingGameData([&] { _readPacket(bytes, index); });
+}
+
+void LocalGameEngine::_readPacket(const Bytes& bytes, std::optional<uint32_t> index)
+{
     pb::KV2LocalPacket packet;
     if (!packet.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())))
         fail(kGameDataCorrupted, "packet does not parse");
@@ -526,13 +532,16 @@ std::optional<uint32_t> LocalGameEngine::_committedIndex() const
 // And a device that counted the batch of a player who left before its
 // commit went out sees that player go on from the last commit: what it
 // counted since that commit never happened for the others.
+// A batch's index only serves these two cases. A peer's client may send
+// none, and the host then relays 0 (also the count of a game's first
+// batch, which no commit precedes): such a batch is taken as it comes.
 LocalGameEngine::Step LocalGameEngine::_stepOf(const pb::KV2LocalPacket& packet, uint32_t index) const
 {
     const std::optional<uint32_t> held = _committedIndex();
     if (!held)
         return Step::Apply;
     if (packet.has_multicast()) {
-        if (index >= _packetIndex)
+        if (index == 0 || index >= _packetIndex)
             return Step::Apply;
         if (index < *held)
             return Step::PassOver;
@@ -617,6 +626,11 @@ void LocalGameEngine::_handleCommit(const pb::KV2Commit& commit)
 }
 
 void LocalGameEngine::_loadCommittedState(const Bytes& bytes, bool stateOnly)
+{
+    readingGameData([&] { _readCommittedState(bytes, stateOnly); });
+}
+
+void LocalGameEngine::_readCommittedState(const Bytes& bytes, bool stateOnly)
 {
     pb::KV2Commit commit;
     if (!commit.ParseFromArray(bytes.data(), static_cast<int>(bytes.size())))

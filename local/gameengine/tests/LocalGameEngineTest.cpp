@@ -52,6 +52,8 @@ struct FakeTable {
     std::vector<std::unique_ptr<Device>> devices;
     std::vector<size_t> taken;
     std::vector<std::deque<std::pair<Bytes, uint32_t>>> inbox;
+    // Devices whose client sends no index: the host relays 0 for each of their packets.
+    std::set<size_t> indexless;
 
     explicit FakeTable(int players, int32_t seed = 7, std::vector<int> present = {})
     {
@@ -90,9 +92,10 @@ struct FakeTable {
                     lastCommit = sent[taken[i]];
                     lastCommitSender = i;
                 }
+                const uint32_t index = indexless.count(i) ? 0 : indexes[taken[i]];
                 for (size_t j = 0; j < services.size(); ++j)
                     if (j != i && devices[j]->engine)
-                        inbox[j].emplace_back(sent[taken[i]], indexes[taken[i]]);
+                        inbox[j].emplace_back(sent[taken[i]], index);
             }
         }
         for (size_t j = 0; j < services.size(); ++j)
@@ -422,6 +425,64 @@ TEST(LocalGameEngineTest, AHostThatCountedALostBatchGoesBackToItsCommitWhenThePl
         table.all(), [&] { table.pump(); }, 60000ms);
     ASSERT_EQ(problem, "");
     expectSameEnd(table.all());
+}
+
+// A peer whose client sends no index with its packets (its host relays 0
+// for each of them) plays a whole game with this engine, as host and as
+// joiner: its batches are shown as they come and its commits taken.
+TEST(LocalGameEngineTest, APeerThatSendsNoIndexPlaysAWholeGameAsHostOrAsJoiner)
+{
+    for (size_t silent : {size_t(0), size_t(1)}) {
+        SCOPED_TRACE(silent == 0 ? "the host sends no index" : "the joiner sends no index");
+        FakeTable table(2, 6);
+        table.indexless = {silent};
+        table.devices[1]->engine->requestInitialState();
+        table.devices[0]->game->start();
+        const std::string problem = playToEnd(
+            table.all(), [&] { table.pump(); }, 60000ms);
+        ASSERT_EQ(problem, "");
+        expectSameEnd(table.all());
+    }
+}
+
+// The joiner of a host that sends no index: the host's commit at
+// next_reaction_index 1 (as the host's welcome hands it), then a batch
+// without index, then the commit at next_reaction_index 2. The batch's
+// events are shown and the second commit is taken.
+TEST(LocalGameEngineTest, ABatchWithoutIndexBetweenTwoCommitsIsShownAndTheNextCommitTaken)
+{
+    FakeTable table(2, 5);
+    Device& host = *table.devices[0];
+    Device& joiner = *table.devices[1];
+    host.game->start();
+    while (host.game->processNextEvent()) {}
+    ASSERT_TRUE(host.myTurn);
+    actOnce(table, 0);
+    while (host.game->processNextEvent()) {}
+    // The host's packets: its start (two batches, a commit), then its move (a batch, a commit).
+    const auto sent = table.services[0]->sent();
+    ASSERT_EQ(sent.size(), 5u);
+    pb::KV2Commit first = parsePacket(sent[2]).commit(), second = parsePacket(sent[4]).commit();
+    const Bytes batch = sent[3];
+    ASSERT_TRUE(parsePacket(batch).has_multicast());
+    ASSERT_GT(parsePacket(batch).multicast().events().event_size(), 0);
+    first.set_next_reaction_index(1);
+    second.set_next_reaction_index(2);
+    pb::KV2LocalPacket secondPacket;
+    *secondPacket.mutable_commit() = second;
+
+    table.services[1]->setStoredState(toBytes(first));
+    joiner.engine->requestInitialState();
+    ASSERT_EQ(joiner.engine->snapshot().packetIndex, 1u);
+    ASSERT_TRUE(table.services[1]->deliver(batch, 0));
+    ASSERT_TRUE(waitFor([&] { return joiner.engine->snapshot().packetIndex == 2u; })) << "the batch was passed over";
+    ASSERT_TRUE(table.services[1]->deliver(toBytes(secondPacket), 0));
+    ASSERT_TRUE(waitFor([&] { return joiner.engine->snapshot().committedBytes == toBytes(second); }))
+        << "the commit was not taken";
+    while (joiner.game->processNextEvent()) {}
+    EXPECT_TRUE(joiner.errorList().empty()) << joiner.errorList().front().message();
+    EXPECT_EQ(joiner.engine->snapshot().packetIndex, 2u);
+    EXPECT_EQ(stateOf(*joiner.game), stateOf(*host.game)) << "the batch's events are shown";
 }
 
 TEST(LocalGameEngineTest, CommitsThatRewriteTheGamesHistoryAreRefused)

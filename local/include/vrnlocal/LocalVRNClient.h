@@ -90,7 +90,9 @@ public:
     virtual void disconnect() = 0;
     virtual void setDisconnectionListener(const ErrorCallback& listener) = 0;
     // The index (the sender's count of the game's batches) travels with the
-    // data to every receiver's ReactionCallback.
+    // data to every receiver's ReactionCallback. A peer's client may send
+    // none (its receivers then get 0) and no receiver may rely on it: it
+    // only helps a device that rejoined pass over the batches it holds.
     virtual void sendOpaqueData(const Bytes& data, uint32_t index = 0) = 0;
     virtual void receiveOpaqueData(const ReactionCallback& callback) = 0;
     virtual void setOutgameMessagesListener(const OutgameMessagesListener& listener) = 0;

@@ -7,8 +7,9 @@
 // Also the two framework screens WaitingScreen and VRN::UIRotationScreen.
 //
 // Contract:
-// - Key codes 1 (Backspace, Shift+F1) and 5 (Escape) run onBack; other keys
-//   are not consumed.
+// - Key codes 1 (Backspace, Shift+F1) and 5 (Escape) are first offered to
+//   the focused controls as the back button (while this screen is the focus
+//   root); when none takes it they run onBack. Other keys are not consumed.
 // - back does nothing while user interaction is disabled (transitions);
 //   with a back factory the scene it gives replaces the running one under a
 //   0.5 s slide from the left (a transition scene is used unchanged); a

@@ -264,17 +264,16 @@ void SavedGamesManager::offerResume(int type, const ResumeCallback& callback, st
             callback(this, kind, false, false);
         return;
     }
-    // A save that could not be resumed is never offered.
+    // A damaged save is never offered: its bytes are kept aside. A local-network save without a version is
+    // offered: "Resume" finds nothing to resume and keeps it, "No" removes it.
     pb::Game record;
     std::string why;
     const SaveCheck check = _checkSavedGame(type, record, why);
     fillOfferedMatchRecord(type, check == SaveCheck::Damaged ? nullptr : &record);
-    if (check != SaveCheck::Usable) {
-        const bool damaged = check == SaveCheck::Damaged;
-        if (damaged)
-            _keepDamagedAside(type, why);
+    if (check == SaveCheck::Damaged) {
+        _keepDamagedAside(type, why);
         if (callback)
-            callback(this, kind, false, damaged);
+            callback(this, kind, false, true);
         return;
     }
     auto box = gx::extension::MessageBoxController::createWithTwoButtons(

@@ -352,6 +352,9 @@ void PlainChoiceLayer::refresh(float)
     } catch (const std::exception& e) {
         BOOST_LOG_TRIVIAL(warning) << "PlainChoiceLayer - the rules could not list the answers: " << e.what();
         choices.clear();
+    } catch (const VRN::Exception& e) {
+        BOOST_LOG_TRIVIAL(warning) << "PlainChoiceLayer - the rules could not list the answers: " << e.message();
+        choices.clear();
     }
     if (choices.size() > kMostChoices)
         choices.resize(kMostChoices);

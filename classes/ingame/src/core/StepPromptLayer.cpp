@@ -14,6 +14,8 @@
 #include <kvdm/Player.h>
 #include <kvdm/RacePowerCombo.h>
 
+#include <VRN/Exception.h>
+
 #include <boost/format.hpp>
 #include <boost/log/trivial.hpp>
 
@@ -106,6 +108,9 @@ void StepPromptLayer::refresh(float)
             prompt = promptFor(*game);
     } catch (const std::exception& e) {
         BOOST_LOG_TRIVIAL(warning) << "StepPromptLayer - the rules could not say the step: " << e.what();
+        prompt.clear();
+    } catch (const VRN::Exception& e) {
+        BOOST_LOG_TRIVIAL(warning) << "StepPromptLayer - the rules could not say the step: " << e.message();
         prompt.clear();
     }
     setVisible(!prompt.empty());

@@ -23,6 +23,7 @@
 #include "gxmanagers/AvatarManager.h"
 #include "gxext/scroll/GXTableView.h"
 
+#include <VRN/Exception.h>
 #include <VRN/PlayerColor.h>
 #include <sound/SoundManager.h>
 
@@ -155,8 +156,10 @@ void ComboStatsCell::setup(const kvdm::GameBox& box, const kvdm::ComboStatistics
     try {
         if (stats)
             _combo = kvdm::RacePowerCombo::make(box, stats->comboId);
-    } catch (const std::exception& e) {
+    } catch (const VRN::Exception& e) {
         // A combo the box does not know (another box's save) keeps its numbers, without a picture.
+        BOOST_LOG_TRIVIAL(warning) << "ComboStatsCell - " << e.message();
+    } catch (const std::exception& e) {
         BOOST_LOG_TRIVIAL(warning) << "ComboStatsCell - " << e.what();
     }
     if (_combo && _comboContainer)

@@ -228,6 +228,8 @@ std::string refusalOf(kvdm::Game& game, const kvdm::Token* token, const kvdm::Re
         return plain;
     } catch (const std::exception&) {
         return plain;
+    } catch (const VRN::Exception&) {
+        return plain;
     }
 }
 

@@ -184,6 +184,9 @@ void BoardGameScreen::_setUpWhenSeated(float)
         // A game this screen cannot seat goes back to the play screen with the error.
         BOOST_LOG_TRIVIAL(error) << "GameScreen - " << e.what();
         leaveToScene(std::make_error_code(std::errc::invalid_argument), true);
+    } catch (const VRN::Exception& e) {
+        BOOST_LOG_TRIVIAL(error) << "GameScreen - " << e.message();
+        leaveToScene(std::make_error_code(std::errc::invalid_argument), true);
     }
 }
 

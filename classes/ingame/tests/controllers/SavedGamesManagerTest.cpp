@@ -120,8 +120,9 @@ TEST_F(SavedGamesManagerTest, AFailedWriteIsReportedAndKeepsNothing)
 
 // A damaged save is found before it is offered (no box), and when resumed:
 // reported at once as failed and damaged, its bytes kept aside, never lost.
-// A local-network save without a positive version is not damaged: nothing
-// to resume, and the file stays.
+// A local-network save without a positive version is not damaged: resumed,
+// it is nothing to resume, and the file stays (offered, it shows the box:
+// SavedGameOfferTest).
 TEST_F(SavedGamesManagerTest, DamagedSavesAreReportedAtOnceAndKeptAside)
 {
     pb::Game whole;
@@ -160,6 +161,8 @@ TEST_F(SavedGamesManagerTest, DamagedSavesAreReportedAtOnceAndKeptAside)
     SavedGamesManager& m = SavedGamesManager::getInstance();
     for (const bool offered : {true, false}) {
         for (const auto& c : cases) {
+            if (offered && !c.damaged)
+                continue;
             const std::string what = std::string(c.what) + (offered ? ", offered" : ", resumed");
             for (const auto& entry : std::filesystem::directory_iterator(folder))
                 if (entry.path().filename() != "kvplay.pbbin")

@@ -7,10 +7,10 @@
 // - create(columns) loads "ExpansionsPanelController" (or the given
 //   layout); boxes follow the game's pack order: Ashgrove, Tamsvel,
 //   Dunmarrow, Quillspire, Fenwhisk; the base game gets no box.
-// - layoutBoxes: rows = ceil(n / columns), boxes per row = ceil(n / rows),
-//   scale at most 1.2, boxes 16 apart (8 in a single row, never over one
-//   another), rows 8 apart, every row centred and the grid centred
-//   vertically.
+// - layoutBoxes places the boxes as gridFor says: rows = ceil(n / columns),
+//   boxes per row = ceil(n / rows), scale at most 1.2, boxes 16 apart (-18
+//   in a single row: neighbours overlap), rows 8 apart, every row centred
+//   and the grid centred vertically in the container.
 // - fitInto(host) lays the boxes out over the host's whole place.
 // - A box reads its state once, when it loads, and writes it on every
 //   switch; absent keys mean off.
@@ -86,6 +86,12 @@ public:
     void fitInto(gx::GXNode* host);
     void reloadBoxes();
     void layoutBoxes();
+    // The scale of n boxes of one size in the area and each box's bottom-left corner, in box order.
+    struct BoxGrid {
+        float scale = 1.0f;
+        std::vector<gx::GXPoint> corners;
+    };
+    static BoxGrid gridFor(unsigned n, unsigned columns, const gx::GXSize& area, const gx::GXSize& box);
 
     std::function<void(ExpansionsPanelController&)> onSelectionChanged;
 

@@ -13,9 +13,9 @@
 // - The tutorial video opens only with a connection, over https; without
 //   one, or without a browser, a box says so and shows its address.
 // - The tenth and every later click on the hot spot sends "FIND_ME".
-// - Back (Escape) asks "MainScreen_QuitTitle" (Yes / No) once: Yes ends the
-//   director (the program exits with code 0); No, or Escape on the box,
-//   keeps the program. Back while the question is shown does nothing more.
+// - Back (Escape) ends the director: the program exits with code 0. An open
+//   panel or box takes the Escape first (it closes); back while a box waits
+//   for its answer does nothing more.
 // - The login banner sits in "loginBannerContainer" (when the layout has
 //   it); its sign-in records the origin "organic" and asks for the account
 //   token interactively. It refreshes on the frame after each sign-in check

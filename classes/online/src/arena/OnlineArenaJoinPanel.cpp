@@ -1,4 +1,5 @@
 #include "kvonline/arena/OnlineArenaJoinPanel.h"
+#include "kvonline/mode/OnlineGamePreparation.h"
 #include "kvoffline/ExpansionsPanelController.h"
 
 #include "onlineui/games/OnlineGamesManager.h"
@@ -93,16 +94,6 @@ void setTooltip(gx::GXNode* zone, const std::string& key)
 
 // Between two expansion icons of a cell, as its layout has it.
 constexpr float kExpansionGap = 4.0f;
-
-std::shared_ptr<kvdm::GameOptions> optionsOf(const async::GameDetails& game)
-{
-    try {
-        const std::vector<char> data = game.getConfigurationData();
-        return kvdm::GameOptions::createFromSerialized(std::vector<uint8_t>(data.begin(), data.end()));
-    } catch (const std::exception&) {
-        return nullptr; // damaged options show as none
-    }
-}
 
 void releaseNode(gx::GXNode* node)
 {
@@ -256,7 +247,7 @@ void OnlineOpenGameCell::setGame(std::shared_ptr<const async::GameDetails> game)
     _timer->setRemainingTime(config.timeout, false);
     showJoinFrame(nbPlayers, VRN::StringUtils::format("%dPlayersButton_On.png", static_cast<int>(config.maxPlayers)));
     _karma->setKarma(config.minKarma);
-    auto options = optionsOf(*_game);
+    auto options = optionsOfListedGame(*_game); // damaged options show as none
     setJoinShown(autoRedeployIndicatorZone, options && options->automaticDefeatedRedeploy);
     showJoinFrame(rankedIndicator, config.rated ? "advSettings-podium-on.png" : "advSettings-podium-off.png");
     setTooltip(rankedIndicatorZone,

@@ -1,4 +1,5 @@
 #include "kvonline/lobby/ResumeOnlineGamesScreen.h"
+#include "kvonline/mode/OnlineGamePreparation.h"
 
 #include "mode/Pictures.h"
 
@@ -32,15 +33,10 @@ std::string turnCounterText(const async::StatusReport& report)
     pb::AsyncSummaryData summary;
     if (!report.summary.empty() && !summary.ParseFromString(report.summary))
         return std::string();
-    int players = 0, maxTurns = 0;
-    try {
-        const std::vector<char> data = report.getConfigurationData();
-        auto options = kvdm::GameOptions::createFromSerialized(std::vector<uint8_t>(data.begin(), data.end()));
-        players = options->nbrPlayers;
-        maxTurns = options->maxNbrTurns;
-    } catch (const std::exception&) {
+    auto options = optionsOfListedGame(report);
+    if (!options)
         return std::string();
-    }
+    const int players = options->nbrPlayers, maxTurns = options->maxNbrTurns;
     // As the game counts them: its own number of turns when it sets one, and turn 1 before the first summary.
     const int turns = maxTurns > 0 ? maxTurns : turnsOfGame(players);
     const int turn = std::max(1, static_cast<int>(summary.current_turn()));

@@ -524,14 +524,10 @@ void ResumeOnlineGamesScreen::_fillWithdrawRecord(const async::StatusReport& row
     std::int16_t humans = 0, bots = 0;
     async::countHumansAndBots(row.players, humans, bots);
     std::vector<std::string> packs;
-    try {
-        const std::vector<char> data = row.getConfigurationData();
-        auto options = kvdm::GameOptions::createFromSerialized(std::vector<uint8_t>(data.begin(), data.end()));
+    // Options that do not read name no expansion.
+    if (auto options = optionsOfListedGame(row))
         for (const VRN::DynObjectClass* pack : options->optionalComponentPacks)
             packs.push_back(ExpansionBoxController::identifierOf(pack));
-    } catch (const std::exception&) {
-        // Options that do not read name no expansion.
-    }
     match.get<Tracking::Match::match_session_id_field>() = std::to_string(row.gameId);
     match.get<Tracking::Match::mode_field>() = Tracking::Mode::online;
     match.get<Tracking::Match::activated_dlc_field>() = packs;

@@ -10,6 +10,7 @@
 
 #include "kvdm/ErrorCodes.h"
 #include "kvdm/Game.h"
+#include "kvdm/GameDataReading.h"
 #include "kvdm/GameBox.h"
 #include "kvdm/GameOptions.h"
 
@@ -58,12 +59,18 @@ void finish(int id, const std::shared_ptr<kvdm::AsyncGameEngine>& engine, const 
         preparation.completion({}, preparation.game);
 }
 
+std::shared_ptr<kvdm::GameOptions> optionsOfConfiguration(const async::GameDetails& game)
+{
+    const std::vector<char> data = game.getConfigurationData();
+    return kvdm::readingGameData(
+        [&] { return kvdm::GameOptions::createFromSerialized(std::vector<uint8_t>(data.begin(), data.end())); });
+}
+
 std::shared_ptr<kvdm::GameOptions> readOptions(const async::StatusReportWithState& report)
 {
     if (!report.configuration || report.isConfigurationDataEmpty())
         throw std::system_error(preparationCorrupted(), "game without options");
-    const std::vector<char> data = report.getConfigurationData();
-    auto options = kvdm::GameOptions::createFromSerialized(std::vector<uint8_t>(data.begin(), data.end()));
+    auto options = optionsOfConfiguration(report);
     if (!report.state.empty()) {
         pb::AsyncCommitData commit;
         if (!commit.ParseFromString(report.state) || !commit.has_client_replay())
@@ -80,20 +87,18 @@ void loadEngine(int id, const std::shared_ptr<async::AsyncSession>& online,
 {
     std::shared_ptr<kvdm::AsyncGameEngine> engine;
     std::error_code failure;
+    // On a worker: no refusal may escape, only std::system_error leaves.
     try {
-        engine = kvdm::AsyncGameEngine::create(online, game, box, seat, report->players, report);
-        if (report->state.empty())
-            engine->startFromReport(*report, seat);
-        else
-            engine->resumeFromReport(*report);
+        kvdm::readingGameData([&] {
+            engine = kvdm::AsyncGameEngine::create(online, game, box, seat, report->players, report);
+            if (report->state.empty())
+                engine->startFromReport(*report, seat);
+            else
+                engine->resumeFromReport(*report);
+        });
     } catch (const std::system_error& e) {
         BOOST_LOG_TRIVIAL(error) << "prepareOnlineGame - engine refused the game: " << e.what();
         failure = e.code();
-        engine.reset();
-    } catch (const std::exception& e) {
-        // On a worker: an escaping exception would end the program.
-        BOOST_LOG_TRIVIAL(error) << "prepareOnlineGame - engine refused the game: " << e.what();
-        failure = preparationCorrupted();
         engine.reset();
     }
     if (auto pool = gx::GXOperationPool::instance())
@@ -116,12 +121,25 @@ std::shared_ptr<kvdm::Game> setUpGameOfReport(const async::StatusReportWithState
     seat = checkedLocalSeat(report, options->nbrPlayers);
     if (seat < 0)
         throw std::system_error(preparationCorrupted(), "seats do not fit the game");
-    auto box = kvdm::GameBox::create(options);
-    auto game = kvdm::Game::create();
-    // Set up before the engine exists: the engine takes the box once.
-    game->setGameBox(box);
-    game->setup(options);
-    return game;
+    return kvdm::readingGameData([&] {
+        auto box = kvdm::GameBox::create(options);
+        auto game = kvdm::Game::create();
+        // Set up before the engine exists: the engine takes the box once.
+        game->setGameBox(box);
+        game->setup(options);
+        return game;
+    });
+}
+
+std::shared_ptr<kvdm::GameOptions> optionsOfListedGame(const async::GameDetails& game, std::string* why)
+{
+    try {
+        return optionsOfConfiguration(game);
+    } catch (const std::exception& e) {
+        if (why)
+            *why = e.what();
+        return nullptr;
+    }
 }
 
 void prepareOnlineGame(const std::shared_ptr<gx::extension::UISession>& session,

@@ -1,4 +1,5 @@
 #include "kvonline/setup/GameDetailsController.h"
+#include "kvonline/mode/OnlineGamePreparation.h"
 
 #include "kvonline/setup/GameParticipantBannerController.h"
 
@@ -150,12 +151,10 @@ void GameDetailsController::setGameDetails(const std::shared_ptr<const async::Ga
         return;
     }
     const auto* status = dynamic_cast<const async::StatusReport*>(_gameDetails.get());
-    std::shared_ptr<kvdm::GameOptions> options;
-    try {
-        const std::vector<char> data = _gameDetails->getConfigurationData();
-        options = kvdm::GameOptions::createFromSerialized(std::vector<uint8_t>(data.begin(), data.end()));
-    } catch (const std::exception& e) {
-        BOOST_LOG_TRIVIAL(error) << "GameDetailsController::setGameDetails - " << e.what();
+    std::string refused;
+    std::shared_ptr<kvdm::GameOptions> options = optionsOfListedGame(*_gameDetails, &refused);
+    if (!options) {
+        BOOST_LOG_TRIVIAL(error) << "GameDetailsController::setGameDetails - " << refused;
         _clearBanners();
         return;
     }

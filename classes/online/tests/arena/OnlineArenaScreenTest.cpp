@@ -327,7 +327,8 @@ TEST_F(OnlineArenaScreenTest, LeavingThePendingGameTurnsTheCardBackAndClosesTheG
 }
 
 // The create panel gives its expansions a short, wide place: the pictures stand side by side inside it,
-// none over the next, and their names read at 12 px or more (scaled as the screen is drawn).
+// a picture over the next no more than a single row's overlap (18 of its 200 units), and their names read
+// at 12 px or more (scaled as the screen is drawn).
 TEST_F(OnlineArenaScreenTest, TheCreatePanelsExpansionsStandApartInTheirPlaceAndTheirNamesRead)
 {
     OnlineArenaScreen* arena = openEmptyArena();
@@ -352,7 +353,8 @@ TEST_F(OnlineArenaScreenTest, TheCreatePanelsExpansionsStandApartInTheirPlaceAnd
         ASSERT_NE(picture, nullptr) << name;
         const gx::GXRect shown = gx::GXUITestMap::windowRect(picture);
         EXPECT_TRUE(inside(shown, place)) << name << " lies outside the expansions' place";
-        EXPECT_GE(shown.origin.x, previousRight - 0.5f) << name << " lies over the picture before it";
+        EXPECT_GE(shown.origin.x, previousRight - 18.0f * shown.size.width / 200 - 0.5f)
+            << name << " lies further over the picture before it than a row's overlap";
         previousRight = shown.getMaxX();
         const std::string title = gx::GXStringPool::sharedInstance()->stdStringForKey("ExpansionTitle_" + name);
         EXPECT_GE(drawnPx(map, title), floor) << title << "\n" << map;

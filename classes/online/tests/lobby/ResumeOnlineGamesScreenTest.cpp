@@ -1,7 +1,7 @@
 // The resume screen over the test game server: what a row offers for each
 // state of an invitation, the withdrawal with its question, the list that
 // follows the server's pushed invitation answers, and a resume the server's
-// bytes cannot serve.
+// bytes cannot serve (options naming an expansion this program lacks too).
 #include "OnlineScreensTestSupport.h"
 
 #include "kvonline/lobby/KV2OnlineGamesManager.h"
@@ -13,6 +13,8 @@
 #include "gxext/controls/GXControl.h"
 
 #include "gx/GXTransitionGrid.h"
+
+#include "gameObjects.pb.h"
 
 namespace onlinescreens {
 namespace {
@@ -37,7 +39,29 @@ cva::StatusReport invitation(std::int64_t id, const std::vector<int>& accounts, 
     return game;
 }
 
-using ResumeOnlineGamesScreenTest = OnlineScreensTest;
+class ResumeOnlineGamesScreenTest : public OnlineScreensTest {
+protected:
+    // Whether the game's details come to show, with the resume button.
+    bool detailsShown(ResumeOnlineGamesScreen* screen, std::int64_t game)
+    {
+        return pumpUntil([&] {
+            auto shown = screen->getGameDetailsController()->getGameDetails();
+            return shown && shown->gameId == game && screen->getNode("resumeButton")->isVisible();
+        });
+    }
+    // Resume on a game the program cannot open: the cannot-resume box, the
+    // button given back, and no game screen.
+    void expectResumeRefused(ResumeOnlineGamesScreen* screen)
+    {
+        click(screen->getNode("resumeButton"));
+        gx::GXNode* box = waitForNamed("messageLabel");
+        ASSERT_NE(box, nullptr) << "no cannot-resume box";
+        EXPECT_NE(textOf(box).find("cannot be resumed"), std::string::npos) << textOf(box);
+        EXPECT_TRUE(screen->getNode("resumeButton")->isVisible()) << "the resume button is given back";
+        EXPECT_EQ(running<ResumeOnlineGamesScreen>(), screen) << "no game screen";
+        EXPECT_FALSE(screen->getPreparedGame());
+    }
+};
 
 TEST_F(ResumeOnlineGamesScreenTest, AnInvitationOffersOnlyTheAnswersTheLocalSeatStillOwes)
 {
@@ -155,14 +179,7 @@ TEST_F(ResumeOnlineGamesScreenTest, StateThatDoesNotReadGivesTheBoxAndTheResumeB
     cva::StatusReport game = worldGame(42, {kMe, kBob}, 1);
     game.set_data("these bytes are no commit");
     startServer(world({game}));
-    ResumeOnlineGamesScreen* screen = openResumeScreen(42);
-    click(screen->getNode("resumeButton"));
-    gx::GXNode* box = waitForNamed("messageLabel");
-    ASSERT_NE(box, nullptr) << "no cannot-resume box";
-    EXPECT_NE(textOf(box).find("cannot be resumed"), std::string::npos) << textOf(box);
-    EXPECT_TRUE(screen->getNode("resumeButton")->isVisible()) << "the resume button is given back";
-    EXPECT_EQ(running<ResumeOnlineGamesScreen>(), screen) << "no game screen";
-    EXPECT_FALSE(screen->getPreparedGame());
+    expectResumeRefused(openResumeScreen(42));
 }
 
 // Seats beyond the five the screens show: the row and its details show, and
@@ -183,17 +200,38 @@ TEST_F(ResumeOnlineGamesScreenTest, AGameOfMoreThanFiveSeatsListsButDoesNotResum
         SCOPED_TRACE("six seats, options for " + std::to_string(c.optionsPlayers));
         ResumeOnlineGamesScreen* screen = openResumeScreen(c.game, 2);
         ASSERT_NE(screen, nullptr);
-        ASSERT_TRUE(pumpUntil([&] {
-            auto shown = screen->getGameDetailsController()->getGameDetails();
-            return shown && shown->gameId == c.game && screen->getNode("resumeButton")->isVisible();
-        })) << "the game's details are not shown";
-        click(screen->getNode("resumeButton"));
-        gx::GXNode* box = waitForNamed("messageLabel");
-        ASSERT_NE(box, nullptr) << "no cannot-resume box";
-        EXPECT_NE(textOf(box).find("cannot be resumed"), std::string::npos) << textOf(box);
-        EXPECT_TRUE(screen->getNode("resumeButton")->isVisible()) << "the resume button is given back";
-        EXPECT_EQ(running<ResumeOnlineGamesScreen>(), screen) << "no game screen";
-        EXPECT_FALSE(screen->getPreparedGame());
+        ASSERT_TRUE(detailsShown(screen, c.game)) << "the game's details are not shown";
+        expectResumeRefused(screen);
+    }
+}
+
+// Options naming an expansion this program lacks (a newer program's game, a
+// name that is not UTF-8): the game is listed, its row has no turn counter
+// and its details no options, and Resume gives the cannot-resume box
+// instead of a game screen. The program goes on.
+TEST_F(ResumeOnlineGamesScreenTest, AGameNamingAnUnknownExpansionListsWithoutItsOptionsAndDoesNotResume)
+{
+    const struct {
+        std::int64_t game;
+        const char* pack;
+    } cases[] = {{42, "kvdm::NoSuchComponentPack"}, {43, "kvdm::Bad\xFF\xC0Pack"}};
+    std::vector<cva::StatusReport> games;
+    for (const auto& c : cases) {
+        games.push_back(worldGame(c.game, {kMe, kBob}, 1));
+        pb::GameOptions options;
+        ASSERT_TRUE(options.ParseFromString(onlineOptions(2)));
+        options.add_optional_component_pack_ids(c.pack);
+        games.back().mutable_configuration()->set_data(options.SerializeAsString());
+    }
+    startServer(world(games));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pack);
+        ResumeOnlineGamesScreen* screen = openResumeScreen(c.game, 2);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_TRUE(detailsShown(screen, c.game)) << "the game's details are not shown";
+        for (const auto& row : screen->getGames())
+            EXPECT_EQ(kvapp::turnCounterText(*row), "") << "game " << row->gameId;
+        expectResumeRefused(screen);
     }
 }
 

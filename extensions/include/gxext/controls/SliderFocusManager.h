@@ -1,14 +1,17 @@
 #pragma once
-// Keyboard and gamepad adjustment of a slider: directions along the
-// slider's axis step its value at once, as a desktop slider does, by 5 %
-// of its range a step, growing while held up to 10 %; confirm greys the
-// thumb as a touch does, back or losing the focus ends that.
+// Keyboard and gamepad adjustment of a slider: confirm starts adjusting
+// (the thumb greys as under a touch); while adjusting, directions along the
+// slider's axis step its value by 3 scene points times the steps already
+// taken that way (at most 8, so holding accelerates); back or the focus
+// leaving ends adjusting.
 //
 // Contract:
 // - Its container is the slider; the manager never outlives it usefully: a
 //   slider that is gone makes every step a logged no-op.
-// - moveFocus answers false for a direction across the axis, so the focus
-//   engine moves the focus on (Tab leaves the slider too).
+// - moveFocus answers false when not adjusting or for a direction across
+//   the axis, so the focus engine moves the focus on.
+// - Back while adjusting ends it and answers true; the slider stays
+//   focused, its focus shown.
 #include "gxext/focus/FocusManager.h"
 
 namespace gx {

@@ -30,7 +30,8 @@
 // - Return and Space (not while a text field takes typed text) confirm
 //   once navigation is active: confirm offers button 0 to the managers from
 //   the inside out, else activates the innermost focused object once; back
-//   offers button 1, else runs the back handler.
+//   offers button 1, else runs the back handler. offerButton only offers
+//   the button (once navigation is active) and says whether one took it.
 // - Home, End, Page Up and Page Down go to the focused containers' managers
 //   from the inside out (a scrolled page moves to its ends or by a view);
 //   when none takes them they are left to other key handlers.
@@ -153,6 +154,7 @@ public:
     // Input, from the keyboard, the gamepad or a caller.
     void onDirectionalInput(const Direction& direction);
     void onButton(std::uint16_t button);
+    bool offerButton(std::uint16_t button);
     bool onPageKey(PageKey key);
     void confirm() { onButton(0); }
     void back() { onButton(1); }

@@ -110,7 +110,9 @@ public:
     // hold batches still on their way) is passed over, and a batch that
     // follows the held commit while more were counted here since (their
     // commit never came: its sender left) first puts the game back at
-    // that commit.
+    // that commit. A batch with index 0 (what the host relays for a peer
+    // that sends none) is taken as it comes; a commit is put in step by
+    // its own next_reaction_index, whatever index it came with.
     void handlePacket(const Bytes& bytes);
     void handlePacket(const Bytes& bytes, uint32_t index);
     Snapshot snapshot();
@@ -139,6 +141,7 @@ private:
     void _onOpaqueData(const Bytes& bytes, uint32_t index);
     void _onInitialState(const Bytes& bytes, const Bytes& fallback);
     void _handlePacket(const Bytes& bytes, std::optional<uint32_t> index = std::nullopt);
+    void _readPacket(const Bytes& bytes, std::optional<uint32_t> index);
     enum class Step { Apply, PassOver, BackToCommit };
     Step _stepOf(const pb::KV2LocalPacket& packet, uint32_t index) const;
     std::optional<uint32_t> _committedIndex() const;
@@ -146,6 +149,7 @@ private:
     void _handleCommit(const pb::KV2Commit& commit);
     void _validateCommit(const pb::KV2Commit& commit);
     void _loadCommittedState(const Bytes& bytes, bool stateOnly = false);
+    void _readCommittedState(const Bytes& bytes, bool stateOnly);
 
     VRN::LocalService* _service;
     std::unique_ptr<ServerRulesEngine> _rules;

@@ -15,11 +15,11 @@
 //   is checked before it is offered (kvdm::Game::checkSavedGame, its kind's
 //   play mode): a damaged one is never offered but renamed aside
 //   ("<file>.unreadable", ...), logged and reported (false, true) with
-//   wasFoundDamaged true; a local-network save without a positive version
-//   is not offered either, reported (false, false), and stays. The box then
-//   offers the file: "Resume" rebuilds (checked again the same way; one that
-//   cannot be rebuilt reports (false, true) and stays for the caller); "No"
-//   reports (false, false) and removes the file. Escape (or the gamepad's
+//   wasFoundDamaged true. Any other file is offered in a box: "Resume"
+//   rebuilds (checked again the same way; one that cannot be rebuilt reports
+//   (false, true) and stays for the caller; a local-network save without a
+//   positive version reports (false, false) and stays); "No" reports
+//   (false, false) and removes the file. Escape (or the gamepad's
 //   back button) answers nothing: the box closes, the file stays and only
 //   onDismissed runs (when given).
 #include "gx/GXObject.h"

@@ -17,11 +17,13 @@
 // - Main thread only.
 #include <functional>
 #include <memory>
+#include <string>
 #include <system_error>
 
 namespace async {
+class GameDetails;
 class StatusReportWithState;
-}
+} // namespace async
 
 namespace gx {
 namespace extension {
@@ -31,7 +33,8 @@ class UISession;
 
 namespace kvdm {
 class Game;
-}
+class GameOptions;
+} // namespace kvdm
 
 namespace kvapp {
 
@@ -43,9 +46,16 @@ void prepareOnlineGame(const std::shared_ptr<gx::extension::UISession>& session,
 // The first half of prepareOnlineGame, on any thread: the report's options
 // read, its local seat checked (into seat) and the game set up over its box,
 // without an engine. Throws on what prepareOnlineGame refuses: a
-// std::system_error with its code, or another std::exception (the rules'
-// refusals), which prepareOnlineGame reports as "Game data is corrupted".
+// std::system_error with its code, every refusal of the rules (their own
+// VRN::Exception too, such as an expansion this program lacks) as "Game
+// data is corrupted".
 std::shared_ptr<kvdm::Game> setUpGameOfReport(const async::StatusReportWithState& report, int& seat);
+
+// The options of a game the server lists, as the rules read them; null when
+// they do not read (bytes that do not parse, an expansion this program
+// lacks), and why, when given, then says what was refused. Screens show
+// such a game without its options. Any thread.
+std::shared_ptr<kvdm::GameOptions> optionsOfListedGame(const async::GameDetails& game, std::string* why = nullptr);
 
 // The seat of the report's local player once checked (-1 when the report
 // does not seat it within the options' players).
