@@ -200,7 +200,8 @@ std::string takingRefusalOf(kvdm::Game& game, const kvdm::Token* token)
     try {
         if (!token || game.canUseToken(token))
             return {};
-    } catch (const std::exception&) {}
+    } catch (const std::exception&) {
+    } catch (const VRN::Exception&) {}
     return said("DropRefused_NotNow", "These tokens cannot move now.");
 }
 

@@ -453,7 +453,9 @@ std::string TokenGroupLayerManager::whyRefused(const kvdm::Token* token, const k
     if (!game || !token)
         return {};
     // The race or power whose rule refuses says it in its own words.
-    std::string why = _components ? _components->refusalOf(token, region) : std::string();
+    std::string why;
+    if (_components)
+        tryAction([&] { why = _components->refusalOf(token, region); });
     if (why.empty())
         why = region ? refusalOf(*game, token, region) : takingRefusalOf(*game, token);
     return why;
