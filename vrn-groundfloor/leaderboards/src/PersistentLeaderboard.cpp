@@ -64,7 +64,12 @@ std::string PersistentLeaderboard::getFilePath() const
     // Never a path relative to wherever the program was started from.
     if (folder.empty() || folder[0] != '/')
         return std::string();
-    return folder + _id + ".leaderboard";
+    return folder + fileNameOf(_id);
+}
+
+std::string PersistentLeaderboard::fileNameOf(const std::string& id)
+{
+    return id.empty() ? std::string() : id + ".leaderboard";
 }
 
 int PersistentLeaderboard::addHighscore(const VRN::Highscore& entry)

@@ -19,6 +19,7 @@
 #include "gx/GXStringPool.h"
 #include "gx/GXThread.h"
 #include "gx/GXTransitionGrid.h"
+#include "gx/GXWrittenFiles.h"
 
 #include <VRN/DurableFiles.h>
 #include <VRN/Exception.h>
@@ -38,6 +39,8 @@ namespace {
 const char* const kPrefixes[] = {"Solo_", "F2F_", "PnP_", "Local_"};
 
 bool validType(int type) { return type >= 0 && type <= 3; }
+
+std::string fileNameOf(int type) { return std::string(kPrefixes[type]) + "SavedGame.pbbin"; }
 
 std::string savedGamesText(const std::string& key)
 {
@@ -173,12 +176,22 @@ SavedGamesManager::~SavedGamesManager() = default;
 
 const std::shared_ptr<kvdm::Game>& SavedGamesManager::getPendingGame() const { return _impl->_game; }
 
+std::vector<std::string> SavedGamesManager::fileNames()
+{
+    std::vector<std::string> names;
+    for (int type = Solo; type <= Local; ++type)
+        names.push_back(fileNameOf(type));
+    return names;
+}
+
+void SavedGamesManager::registerWrittenFiles() { gx::WrittenFiles::registerNames("SavedGamesManager", fileNames()); }
+
 std::string SavedGamesManager::getSavedGamePath(int type) const
 {
     std::string folder = _folder;
     if (folder.empty() && gx::GXFileUtils::sharedFileUtils())
         folder = gx::GXFileUtils::sharedFileUtils()->getWritablePath();
-    return folder + (validType(type) ? kPrefixes[type] : "") + "SavedGame.pbbin";
+    return folder + (validType(type) ? fileNameOf(type) : std::string("SavedGame.pbbin"));
 }
 
 bool SavedGamesManager::hasSavedGame(int type) const
