@@ -27,8 +27,6 @@
 #include <VRN/SystemUtils.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "gameObjects.pb.h"
 
@@ -49,14 +47,17 @@ std::string savedGamesText(const std::string& key)
 
 enum class ReadResult { Missing, Corrupt, Ok };
 
+// The most one parse takes.
+constexpr std::size_t kMaxSavedGameBytes = 64u * 1024 * 1024;
+
+// A FIFO, device, link or folder in the file's place is damage, never waited on or followed.
 ReadResult readRecord(const std::string& path, pb::Game& record)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string bytes;
+    const VRN::OwnFileRead read = VRN::readOwnFile(path, kMaxSavedGameBytes, false, bytes);
+    if (read == VRN::OwnFileRead::Missing)
         return ReadResult::Missing;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return record.ParseFromString(bytes.str()) ? ReadResult::Ok : ReadResult::Corrupt;
+    return read == VRN::OwnFileRead::Read && record.ParseFromString(bytes) ? ReadResult::Ok : ReadResult::Corrupt;
 }
 
 // The offered game's match: its kind, offline, and, from a record that reads,
