@@ -617,7 +617,7 @@ void DownloadCurl::_restartAt(const char* target, long status)
         curl_easy_setopt(_easy, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(_easy, CURLOPT_CUSTOMREQUEST, "GET");
     }
-    const std::string next = target; // owned by the handle until its URL changes
+    const std::string next = target; // the handle's own text, which a new URL may free
     curl_easy_setopt(_easy, CURLOPT_URL, next.c_str());
     std::memset(_errorBuffer, 0, sizeof _errorBuffer);
     _received = std::make_shared<std::vector<char>>();
