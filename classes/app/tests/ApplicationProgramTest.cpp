@@ -571,8 +571,8 @@ TEST_F(ApplicationProgram, ConsoleListensOnLoopbackWithTheApplicationCommands)
     }
     for (const std::string& name : kept)
         EXPECT_EQ(testsupport::readFile(saveFolder() + name), "kept " + name);
-    // A name the program does not write is uploaded.
-    const std::string other = consoleAnswer(port, "upload notes.txt cGxhbnRlZA==\n", "> ");
+    // A name the program does not write is uploaded (the prompt after the greeting's comes once it is).
+    const std::string other = consoleAnswer(port, "upload notes.txt cGxhbnRlZA==\n", std::string("> \0> \0", 6));
     EXPECT_EQ(testsupport::readFile(saveFolder() + "notes.txt"), "planted") << other;
 
     // A web request's body never runs (curl sees the connection closed with
