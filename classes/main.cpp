@@ -7,6 +7,7 @@
 #include "kvapp/TerminalGame.h"
 #include "kvingame/endofgame/EndOfGameScreen.h"
 #include "kvingame/core/GameScreen.h"
+#include "kvingame/controllers/SavedGamesManager.h"
 #include "kvoffline/LeaderboardScreen.h"
 #include "kvoffline/MainScreen.h"
 #include "kvoffline/PlayScreen.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
     kvapp::EndOfGameScreen::setMainSceneFactory(makeMainScreenPointer);
     kvapp::EndOfGameScreen::setLeaderboardSceneFactory(makeLeaderboardScreen);
     kvapp::installOnlineScreens();
+    kvapp::SavedGamesManager::registerWrittenFiles();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const std::string first = arguments.empty() ? std::string() : arguments.front();
     if (first == "--terminal")

@@ -8,6 +8,8 @@
 
 #include <boost/log/core.hpp>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
@@ -18,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const std::string& path = file.write(data, size);
     if (path.empty())
         return 0;
+    // Owner-only, as the program writes it: any other file is not read.
+    ::chmod(path.c_str(), 0600);
     auto gate = std::make_shared<VRN::OAuthGate>(std::make_shared<VRN::OAuthTokenFile>(path));
     for (const auto& token : gate->getTokens())
         (void)token->scopesText();

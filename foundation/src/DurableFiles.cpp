@@ -1,5 +1,7 @@
 #include "VRN/DurableFiles.h"
 
+#include <boost/log/trivial.hpp>
+
 #include <cerrno>
 #include <cstdio>
 #include <climits>
@@ -182,6 +184,102 @@ std::string keepUnreadableAside(const std::string& path, std::string* error)
     errno = EEXIST;
     fail(error, "cannot keep " + path + " aside: " + std::to_string(kMaxCopies) + " copies already");
     return std::string();
+}
+
+namespace {
+
+OwnFileRead found(std::string& why, const std::string& what, OwnFileRead result)
+{
+    why = what;
+    return result;
+}
+
+// What the open descriptor is, before a byte of it is read.
+OwnFileRead checkOpenFile(int fd, std::size_t maxBytes, bool ownerOnly, std::string& why)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return found(why, std::string("cannot look at it: ") + std::strerror(errno), OwnFileRead::Failed);
+    if (!S_ISREG(info.st_mode))
+        return found(why, S_ISDIR(info.st_mode) ? "a folder" : "not a regular file", OwnFileRead::NotRegular);
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes)
+        return found(why, std::to_string(info.st_size) + " bytes, over " + std::to_string(maxBytes),
+                     OwnFileRead::TooLarge);
+    if (ownerOnly && info.st_uid != ::geteuid())
+        return found(why, "not this user's", OwnFileRead::NotOwnerOnly);
+    if (ownerOnly && (info.st_mode & 077) != 0) {
+        ::fchmod(fd, 0600);
+        return found(why, "open to other users", OwnFileRead::NotOwnerOnly);
+    }
+    return OwnFileRead::Read;
+}
+
+// At most maxBytes + 1 bytes: a file that grew since it was looked at is too large all the same.
+OwnFileRead readOpenFile(int fd, std::size_t maxBytes, std::string& bytes, std::string& why)
+{
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0)
+            return OwnFileRead::Read;
+        if (n < 0 || bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
+            const std::string what = n < 0 ? std::string("cannot read it: ") + std::strerror(errno)
+                                           : "over " + std::to_string(maxBytes) + " bytes";
+            bytes.clear();
+            return found(why, what, n < 0 ? OwnFileRead::Failed : OwnFileRead::TooLarge);
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+// What open's refusal means.
+OwnFileRead refusedOpen(int error, std::string& why)
+{
+    if (error == ENOENT || error == ENOTDIR)
+        return OwnFileRead::Missing;
+    if (error == ELOOP)
+        return found(why, "a link", OwnFileRead::NotRegular);
+    if (error == ENXIO)
+        return found(why, "not a regular file", OwnFileRead::NotRegular);
+    return found(why, std::string("cannot open it: ") + std::strerror(error), OwnFileRead::Failed);
+}
+
+} // namespace
+
+OwnFileRead readOwnFile(const std::string& path, std::size_t maxBytes, bool ownerOnly, std::string& bytes,
+                        std::string* why)
+{
+    bytes.clear();
+    std::string what;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    OwnFileRead result = fd < 0 ? refusedOpen(errno, what) : checkOpenFile(fd, maxBytes, ownerOnly, what);
+    if (result == OwnFileRead::Read)
+        result = readOpenFile(fd, maxBytes, bytes, what);
+    if (fd >= 0)
+        ::close(fd);
+    if (why)
+        *why = what;
+    return result;
+}
+
+bool readOwnFileOrKeepAside(const std::string& path, std::size_t maxBytes, bool ownerOnly, std::string& bytes,
+                            const std::string& reader)
+{
+    std::string why;
+    const OwnFileRead result = readOwnFile(path, maxBytes, ownerOnly, bytes, &why);
+    if (result == OwnFileRead::Read || result == OwnFileRead::Missing)
+        return result == OwnFileRead::Read;
+    if (result == OwnFileRead::Failed) {
+        BOOST_LOG_TRIVIAL(warning) << reader << " - " << path << " ignored: " << why;
+        return false;
+    }
+    std::string error;
+    const std::string aside = keepUnreadableAside(path, &error);
+    BOOST_LOG_TRIVIAL(warning) << reader << " - " << path << " is " << why << ": "
+                               << (aside.empty() ? "ignored (" + error + ")" : "kept as " + aside);
+    return false;
 }
 
 } // namespace VRN

@@ -3,11 +3,14 @@
 #include "VRN/DurableFiles.h"
 
 #include <testsupport/Files.h>
+#include <testsupport/LogCapture.h>
 #include <testsupport/Processes.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -181,4 +184,77 @@ TEST(DurableFilesTest, UnreadableFilesAreKeptAsideUnderAFreeName)
     std::string error;
     EXPECT_EQ(keepUnreadableAside(dir.file("missing"), &error), "");
     EXPECT_NE(error.find("cannot keep"), std::string::npos) << error;
+}
+
+// Whatever takes the name of a file of the save folder is looked at without
+// being followed, waited on or read without end (each read runs in a child
+// that must be done within seconds): only a regular file within the bound,
+// this user's and closed to others when asked, is read.
+TEST(DurableFilesTest, OnlyABoundedRegularFileIsRead)
+{
+    TempDir dir;
+    const std::string good = dir.file("good"), open = dir.file("open");
+    writeFile(good, "a=1\n");
+    ::chmod(good.c_str(), 0600);
+    writeFile(open, "a=1\n");
+    ::chmod(open.c_str(), 0644);
+    struct Case {
+        std::string name, path;
+        OwnFileRead expected;
+    };
+    std::vector<Case> cases = {{"/dev/zero itself", "/dev/zero", OwnFileRead::NotRegular},
+                               {"nothing", dir.file("missing"), OwnFileRead::Missing},
+                               {"nothing in a missing folder", dir.file("missing/x"), OwnFileRead::Missing},
+                               {"an owner-only file", good, OwnFileRead::Read},
+                               {"a file others may read", open, OwnFileRead::NotOwnerOnly}};
+    for (const auto& thing : testsupport::thingsInPlaceOfAFile()) {
+        const std::string path = dir.file(std::to_string(cases.size()));
+        ASSERT_TRUE(thing.make(path)) << thing.name;
+        const bool huge = thing.name == "a 100 MB file"; // a link is refused before its size is seen
+        cases.push_back({thing.name, path, huge ? OwnFileRead::TooLarge : OwnFileRead::NotRegular});
+    }
+    for (const Case& c : cases) {
+        const int result = testsupport::runInChild(
+            [&] {
+                std::string bytes, why;
+                const OwnFileRead read = readOwnFile(c.path, 64 * 1024, true, bytes, &why);
+                const bool whole = read == OwnFileRead::Read ? bytes == "a=1\n" : bytes.empty();
+                const bool said = (read == OwnFileRead::Read || read == OwnFileRead::Missing) == why.empty();
+                return whole && said ? static_cast<int>(read) : 50;
+            },
+            std::chrono::seconds(10));
+        EXPECT_EQ(result, static_cast<int>(c.expected)) << c.name;
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(open.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << "a secret open to others is closed to them";
+    std::string bytes;
+    EXPECT_EQ(readOwnFile(open, 64 * 1024, false, bytes), OwnFileRead::Read) << "no owner check asked";
+    EXPECT_EQ(readOwnFile(good, 3, false, bytes), OwnFileRead::TooLarge);
+    EXPECT_TRUE(bytes.empty());
+}
+
+// A reader that takes anything else for no file keeps it aside, the link
+// itself rather than what it leads to, and says so in the log.
+TEST(DurableFilesTest, WhatIsNotAFileToReadIsKeptAsideWithAWarning)
+{
+    for (const auto& thing : testsupport::thingsInPlaceOfAFile()) {
+        TempDir dir;
+        const std::string path = dir.file("AuthTokens");
+        ASSERT_TRUE(thing.make(path)) << thing.name;
+        struct stat before {};
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        testsupport::LogCapture log;
+        std::string bytes;
+        EXPECT_FALSE(readOwnFileOrKeepAside(path, 64 * 1024, true, bytes, "TokenReader")) << thing.name;
+        struct stat aside {};
+        ASSERT_EQ(::lstat((path + ".unreadable").c_str(), &aside), 0) << thing.name;
+        EXPECT_EQ(aside.st_mode & S_IFMT, before.st_mode & S_IFMT) << thing.name;
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), std::filesystem::file_type::not_found) << thing.name;
+        EXPECT_TRUE(log.has("TokenReader - " + path + " is ")) << thing.name;
+    }
+    TempDir dir;
+    std::string bytes;
+    EXPECT_FALSE(readOwnFileOrKeepAside(dir.file("missing"), 10, true, bytes, "TokenReader"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing.unreadable")));
 }

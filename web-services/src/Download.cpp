@@ -39,6 +39,8 @@ public:
             return "Secure Connection Failed";
         case DownloadError::AnswerTooLarge:
             return "Answer Too Large";
+        case DownloadError::RedirectRefused:
+            return "Redirect Refused";
         }
         return "";
     }
@@ -413,6 +415,7 @@ void DownloadCurl::start(const URL& url, Completion completion)
     }
     _received = std::make_shared<std::vector<char>>();
     _tooLarge = false;
+    _redirects = 0;
     _completion = std::move(completion);
     if (!_configure()) {
         _releaseHandles();
@@ -427,12 +430,10 @@ bool DownloadCurl::_configure()
     std::memset(_errorBuffer, 0, sizeof _errorBuffer);
     curl_easy_setopt(_easy, CURLOPT_URL, _url.toString().c_str());
     curl_easy_setopt(_easy, CURLOPT_ERRORBUFFER, _errorBuffer);
-    curl_easy_setopt(_easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(_easy, CURLOPT_MAXREDIRS, 10L);
+    // Redirects are followed by complete(), which sees the target before
+    // anything is sent there: libcurl would resend a body to any host.
+    curl_easy_setopt(_easy, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(_easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    // A redirect never leaves https for plain http: a POST to an https
-    // address carries passwords and secrets, and 307 and 308 resend it.
-    curl_easy_setopt(_easy, CURLOPT_REDIR_PROTOCOLS_STR, _url.getScheme() == "https" ? "https" : "http,https");
     curl_easy_setopt(_easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(_easy, CURLOPT_CONNECTTIMEOUT_MS, long(WebServiceSettings::connectTimeout().count()));
     curl_easy_setopt(_easy, CURLOPT_TIMEOUT_MS, long(WebServiceSettings::transferTimeout().count()));
@@ -532,6 +533,101 @@ void DownloadCurl::complete(CURLcode result)
     long status = 0;
     curl_easy_getinfo(_easy, CURLINFO_RESPONSE_CODE, &status);
     _httpStatus = static_cast<uint16_t>(status & 0xFFFF);
+    const char* target = nullptr;
+    if (result == CURLE_OK && status >= 300 && status < 400 &&
+        curl_easy_getinfo(_easy, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target) {
+        const boost::system::error_code refusal = _refusalOf(target);
+        if (!refusal)
+            return _restartAt(target, status);
+        _received = std::make_shared<std::vector<char>>();
+        _fail(refusal);
+    } else {
+        _setOutcome(result);
+    }
+    _finish();
+}
+
+namespace {
+
+// Where a request goes; the port always written (the scheme's own when the
+// URL names none).
+struct Origin {
+    std::string scheme, host, port;
+    bool operator==(const Origin& other) const
+    {
+        return StringUtils::compareIgnoreCase(scheme, other.scheme) == 0 &&
+               StringUtils::compareIgnoreCase(host, other.host) == 0 && port == other.port;
+    }
+    bool hasScheme(const char* name) const { return StringUtils::compareIgnoreCase(scheme, name) == 0; }
+    std::string text() const { return scheme + "://" + host + ":" + port; }
+};
+
+bool originOf(const char* url, Origin& out)
+{
+    CURLU* parsed = curl_url();
+    char* parts[3] = {nullptr, nullptr, nullptr};
+    const bool ok = parsed && curl_url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK &&
+                    curl_url_get(parsed, CURLUPART_SCHEME, &parts[0], 0) == CURLUE_OK &&
+                    curl_url_get(parsed, CURLUPART_HOST, &parts[1], 0) == CURLUE_OK &&
+                    curl_url_get(parsed, CURLUPART_PORT, &parts[2], CURLU_DEFAULT_PORT) == CURLUE_OK;
+    if (ok)
+        out = {parts[0], parts[1], parts[2]};
+    for (char* part : parts)
+        curl_free(part);
+    curl_url_cleanup(parsed);
+    return ok;
+}
+
+constexpr int kMaxRedirects = 10;
+
+} // namespace
+
+boost::system::error_code DownloadCurl::_refusalOf(const char* target) const
+{
+    const char* current = nullptr;
+    curl_easy_getinfo(_easy, CURLINFO_EFFECTIVE_URL, &current);
+    Origin from, to;
+    const bool parsed = current && originOf(current, from) && originOf(target, to);
+    if (!parsed || !(to.hasScheme("http") || to.hasScheme("https")) ||
+        (from.hasScheme("https") && to.hasScheme("http"))) {
+        BOOST_LOG_TRIVIAL(error) << "DownloadCurl - redirect from " << (parsed ? from.text() : "?") << " to scheme \""
+                                 << (parsed ? to.scheme : "?") << "\" refused";
+        return makeErrorCode(DownloadError::InvalidScheme);
+    }
+    // Only the hosts are logged: the rest of either address may carry secrets.
+    if (!(from == to)) {
+        BOOST_LOG_TRIVIAL(error) << "DownloadCurl - redirect from " << from.text() << " to " << to.text()
+                                 << " refused: a request goes to its own host only";
+        return makeErrorCode(DownloadError::RedirectRefused);
+    }
+    if (_redirects >= kMaxRedirects) {
+        BOOST_LOG_TRIVIAL(error) << "DownloadCurl - more than " << kMaxRedirects << " redirects on " << from.text();
+        return makeErrorCode(DownloadError::TransferFailed);
+    }
+    return {};
+}
+
+void DownloadCurl::_restartAt(const char* target, long status)
+{
+    ++_redirects;
+    // As browsers do: a POST becomes a GET after 301 and 302, anything but a GET after 303.
+    if ((status == 303 && _method != GET) || ((status == 301 || status == 302) && _method == POST)) {
+        _method = GET;
+        _body.clear();
+        curl_easy_setopt(_easy, CURLOPT_HTTPGET, 1L);
+        curl_easy_setopt(_easy, CURLOPT_CUSTOMREQUEST, "GET");
+    }
+    const std::string next = target; // the handle's own text, which a new URL may free
+    curl_easy_setopt(_easy, CURLOPT_URL, next.c_str());
+    std::memset(_errorBuffer, 0, sizeof _errorBuffer);
+    _received = std::make_shared<std::vector<char>>();
+    _tooLarge = false;
+    BOOST_LOG_TRIVIAL(info) << "DownloadCurl - redirect " << status << " followed on the same host";
+    static_cast<DownloadManagerCurl*>(_manager)->_multi->pending.push_back(shared_from_this());
+}
+
+void DownloadCurl::_setOutcome(CURLcode result)
+{
     if (result != CURLE_OK && (_tooLarge || result == CURLE_FILESIZE_EXCEEDED)) {
         BOOST_LOG_TRIVIAL(error) << "DownloadCurl - answer over its bound of " << _maxReceived
                                  << " bytes refused: " << redactURLForLog(_url.toString());
@@ -548,6 +644,10 @@ void DownloadCurl::complete(CURLcode result)
         BOOST_LOG_TRIVIAL(info) << "curl_multi_perform: SUCCEED - RESPONSE: " << _httpStatus;
         _state = Succeeded;
     }
+}
+
+void DownloadCurl::_finish()
+{
     if (_errorBuffer[0])
         BOOST_LOG_TRIVIAL(error) << "CURL Error Details : " << _errorBuffer;
     _releaseHandles();

@@ -22,6 +22,12 @@ public:
 
 private:
     bool _configure();
+    // A redirect's target: why it is not followed, or no error (Unknown never).
+    boost::system::error_code _refusalOf(const char* target) const;
+    // Runs the transfer again at target with the method the status asks for.
+    void _restartAt(const char* target, long status);
+    void _setOutcome(CURLcode result);
+    void _finish();
     bool _setMethod();
     void _setHeaders();
     void _releaseHandles();
@@ -34,6 +40,7 @@ private:
     Completion _completion;
     char _errorBuffer[CURL_ERROR_SIZE] = {};
     bool _tooLarge = false;
+    int _redirects = 0;
 };
 
 } // namespace VRN

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace VRN {
@@ -28,6 +27,8 @@ const char* const kExpiresInKey = "PrivateScopeToken_ExpiresIn";
 const char* const kRefreshTokenKey = "PrivateScopeToken_RefreshToken";
 const char* const kCreationTimeKey = "PrivateScopeToken_CreationTime";
 const char* const kKeptKeys[] = {kScopeKey, kExpiresInKey, kRefreshTokenKey, kCreationTimeKey};
+// Four short lines; anything far larger is not a token file.
+constexpr std::size_t kMaxTokenFileBytes = 64 * 1024;
 
 ChannelLogger& oauthGateLogger()
 {
@@ -136,9 +137,10 @@ void OAuthTokenFile::_load()
     _values.clear();
     // Copies of the refresh token a killed writer left must not outlive it.
     removeStaleTemporariesOf(_path);
-    std::ifstream in(_path, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!readOwnFileOrKeepAside(_path, kMaxTokenFileBytes, true, text, "OAuthTokenFile::load"))
         return;
+    std::istringstream in(text);
     std::map<std::string, std::string> values;
     std::string line;
     while (std::getline(in, line)) {

@@ -1,8 +1,10 @@
 #include "WebFixture.h"
 
 #include "testsupport/Files.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/Memory.h"
 #include "testsupport/Processes.h"
+#include "testsupport/ProgramUnderTest.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -132,8 +134,8 @@ TEST_F(DownloadManagerTest, RedirectsAreFollowedToTheFinalAnswer)
 }
 
 // A secret posted to an https address never follows a redirect to plain
-// http; redirects that stay on https, or start on http, are followed with
-// the body resent as 307 and 308 ask.
+// http, nor one from plain http to https elsewhere; redirects that stay on
+// their own host are followed with the body resent as 307 and 308 ask.
 TEST_F(DownloadManagerTest, RedirectsFromHttpsNeverLeadToPlainHttp)
 {
     wstest::TestServer plain(false);
@@ -142,11 +144,12 @@ TEST_F(DownloadManagerTest, RedirectsFromHttpsNeverLeadToPlainHttp)
         const wstest::TestServer* from;
         int code;
         const wstest::TestServer* to;
-        bool followed;
+        DownloadError refusal; // Unknown: followed
     };
     const Case cases[] = {
-        {&server, 307, &plain, false}, {&server, 308, &plain, false}, {&server, 307, &server, true},
-        {&server, 308, &server, true}, {&plain, 307, &plain, true},   {&plain, 308, &server, true},
+        {&server, 307, &plain, DownloadError::InvalidScheme}, {&server, 308, &plain, DownloadError::InvalidScheme},
+        {&server, 307, &server, DownloadError::Unknown},      {&server, 308, &server, DownloadError::Unknown},
+        {&plain, 307, &plain, DownloadError::Unknown},        {&plain, 308, &server, DownloadError::RedirectRefused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.from->url("") + " " + std::to_string(c.code) + " to " + c.to->url(""));
@@ -155,7 +158,7 @@ TEST_F(DownloadManagerTest, RedirectsFromHttpsNeverLeadToPlainHttp)
             request(urlOf(c.from->url("redirect-to?code=" + std::to_string(c.code) + "&to=" + c.to->url("echo"))),
                     Download::POST, &secret);
         const auto reached = c.to->requests();
-        if (c.followed) {
+        if (c.refusal == DownloadError::Unknown) {
             ASSERT_EQ(Download::Succeeded, result.state);
             EXPECT_EQ(200, result.download->getHTTPStatus());
             ASSERT_FALSE(reached.empty());
@@ -163,10 +166,99 @@ TEST_F(DownloadManagerTest, RedirectsFromHttpsNeverLeadToPlainHttp)
             EXPECT_EQ(secret, reached.back().body);
         } else {
             EXPECT_EQ(Download::Failed, result.state);
-            EXPECT_EQ(makeErrorCode(DownloadError::InvalidScheme), result.download->getError());
-            EXPECT_EQ(before, reached.size()) << "the plain port was reached";
+            EXPECT_EQ(makeErrorCode(c.refusal), result.download->getError());
+            EXPECT_EQ(before, reached.size()) << "the other port was reached";
         }
     }
+}
+
+// Whatever a request carries (a body with secrets, an authorisation header,
+// or nothing), a redirect to another port, to another name of the same
+// machine or to plain http fails it, clearly and without its secrets in the
+// log, and the other server hears nothing of it.
+TEST_F(DownloadManagerTest, RedirectsToAnotherHostFailAndSendThemNothing)
+{
+    std::string why;
+    ASSERT_TRUE(testsupport::inPrivateNetwork(&why)) << why; // "localhost" stays on loopback
+    wstest::TestServer other;
+    wstest::TestServer plain(false);
+    const std::string secret = "grant_type=password&username=alice&password=hunter2&client_secret=s3cret";
+    struct Target {
+        std::string url;
+        DownloadError error;
+        const wstest::TestServer* receiver;
+    };
+    const Target targets[] = {
+        {other.url("echo"), DownloadError::RedirectRefused, &other},
+        {"https://localhost:" + std::to_string(other.port()) + "/echo", DownloadError::RedirectRefused, &other},
+        {"https://localhost:" + std::to_string(server.port()) + "/echo", DownloadError::RedirectRefused, &server},
+        {plain.url("echo"), DownloadError::InvalidScheme, &plain},
+    };
+    struct Kind {
+        const char* name;
+        int method;
+        bool withSecret;
+        bool authorised;
+    };
+    const Kind kinds[] = {{"POST", Download::POST, true, false},
+                          {"PUT", Download::PUT, true, true},
+                          {"GET", Download::GET, false, true},
+                          {"plain GET", Download::GET, false, false}};
+    testsupport::LogCapture log;
+    for (const Target& target : targets)
+        for (const Kind& kind : kinds)
+            for (int code : {301, 302, 307, 308}) {
+                SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(code) + " to " + target.url);
+                URL url = urlOf(server.url("redirect-to?code=" + std::to_string(code) + "&to=" + target.url));
+                if (kind.authorised)
+                    url.setParameter("Authorization", "Bearer SECRET-TOKEN-42");
+                const std::size_t before = target.receiver->requests().size();
+                Result result = request(url, kind.method, kind.withSecret ? &secret : nullptr);
+                EXPECT_EQ(Download::Failed, result.state);
+                EXPECT_EQ(makeErrorCode(target.error), result.download->getError());
+                EXPECT_TRUE(result.body().empty());
+                const std::size_t own = target.receiver == &server ? 1 : 0; // the redirecting request itself
+                EXPECT_EQ(before + own, target.receiver->requests().size()) << "the redirect was followed";
+            }
+    EXPECT_TRUE(other.requests().empty());
+    EXPECT_TRUE(plain.requests().empty());
+    EXPECT_TRUE(log.has("DownloadCurl - redirect from https://127.0.0.1:" + std::to_string(server.port()) +
+                        " to https://localhost:" + std::to_string(other.port()) + " refused"));
+    EXPECT_EQ("Redirect Refused", makeErrorCode(DownloadError::RedirectRefused).message());
+    for (const std::string& record : log.records())
+        for (const char* leak : {"hunter2", "s3cret", "SECRET-TOKEN-42"})
+            EXPECT_EQ(std::string::npos, record.find(leak)) << record;
+}
+
+// On its own host a redirect is followed as browsers do: a POST becomes a
+// GET after 301, 302 and 303, keeps its body after 307 and 308; a loop ends
+// after ten redirects.
+TEST_F(DownloadManagerTest, RedirectsOnTheSameHostAreFollowedAsBrowsersDo)
+{
+    const std::string body = "a=1";
+    struct Case {
+        int code;
+        std::string method, body;
+    };
+    for (const Case& c : {Case{301, "GET", ""}, Case{302, "GET", ""}, Case{303, "GET", ""}, Case{307, "POST", body},
+                          Case{308, "POST", body}}) {
+        SCOPED_TRACE(c.code);
+        Result result =
+            request(urlOf(server.url("redirect-to?code=" + std::to_string(c.code) + "&to=" + server.url("echo"))),
+                    Download::POST, &body);
+        ASSERT_EQ(Download::Succeeded, result.state);
+        EXPECT_EQ(200, result.download->getHTTPStatus());
+        const auto requests = server.requests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ("/echo", requests.back().path);
+        EXPECT_EQ(c.method, requests.back().method);
+        EXPECT_EQ(c.body, requests.back().body);
+    }
+    const std::size_t before = server.requests().size();
+    Result loop = request(urlOf(server.url("redirect-loop")));
+    EXPECT_EQ(Download::Failed, loop.state);
+    EXPECT_EQ(makeErrorCode(DownloadError::TransferFailed), loop.download->getError());
+    EXPECT_EQ(before + 11, server.requests().size());
 }
 
 TEST_F(DownloadManagerTest, RedirectToAnotherSchemeFailsWithInvalidScheme)

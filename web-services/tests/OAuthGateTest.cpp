@@ -555,3 +555,38 @@ TEST(OAuthTokenFileTest, CopiesLeftByAWriterKilledMidWriteDoNotOutliveIt)
         EXPECT_FALSE(fileExists(temporary)) << c.what;
     }
 }
+
+// Whatever takes the token file's name (and a token file others may read),
+// the gate's file starts at once without a token, keeps it aside, and keeps
+// the next sign-in's token in a new owner-only file. Each case runs in a
+// child that must be done within seconds.
+TEST(OAuthTokenFileTest, AnythingButAnOwnerOnlyFileIsKeptAsideAndNothingIsRead)
+{
+    auto cases = testsupport::thingsInPlaceOfAFile();
+    cases.push_back({"a token file others may read", [](const std::string& path) {
+                         testsupport::writeFile(path, "PrivateScopeToken_Scope=2\n");
+                         return ::chmod(path.c_str(), 0644) == 0;
+                     }});
+    for (const auto& thing : cases) {
+        testsupport::TempDir dir;
+        const std::string path = dir.file("AuthTokens");
+        ASSERT_TRUE(thing.make(path)) << thing.name;
+        const int code = testsupport::runInChild(
+            [&] {
+                OAuthTokenFile file(path);
+                if (file.has("PrivateScopeToken_Scope"))
+                    return 2;
+                file.set("PrivateScopeToken_Scope", "1");
+                return file.flush() ? 0 : 3;
+            },
+            std::chrono::seconds(10));
+        EXPECT_EQ(code, 0) << thing.name;
+        struct stat aside {
+        }, kept{};
+        EXPECT_EQ(::lstat((path + ".unreadable").c_str(), &aside), 0) << thing.name;
+        ASSERT_EQ(::lstat(path.c_str(), &kept), 0) << thing.name;
+        EXPECT_TRUE(S_ISREG(kept.st_mode)) << thing.name;
+        EXPECT_EQ(kept.st_mode & 0777, 0600u) << thing.name;
+        EXPECT_EQ(OAuthTokenFile(path).get("PrivateScopeToken_Scope"), "1") << thing.name;
+    }
+}

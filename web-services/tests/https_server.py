@@ -11,6 +11,7 @@ Paths:
   /redirect-ftp    302 to an ftp:// address
   /redirect-to?code=<code>&to=<url>
                    <code> (a redirect status) to <url>
+  /redirect-loop   302 to itself
   /cookie          200 with a Set-Cookie header
   /slow            waits 10 s before answering
   /empty           204 without body
@@ -93,6 +94,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self._answer(302, b"", extra={"Location": "/json"})
         if path == "/redirect-ftp":
             return self._answer(302, b"", extra={"Location": "ftp://127.0.0.1/x"})
+        if path == "/redirect-loop":
+            return self._answer(302, b"", extra={"Location": "/redirect-loop"})
         if path == "/redirect-to":
             query = urllib.parse.parse_qs(self.path.split("?", 1)[1])
             return self._answer(int(query["code"][0]), b"", extra={"Location": query["to"][0]})

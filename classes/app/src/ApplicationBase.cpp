@@ -509,12 +509,8 @@ bool ApplicationBase::activateConsole()
             return false;
         }
         console->setUIHooks(consoleScreenHooks());
+        // Never over a file the program writes: its writers registered their names (gx::WrittenFiles).
         console->setUploadDirectory(gx::GXFileUtils::sharedFileUtils()->getWritablePath());
-        // The settings, the trackers' files and every file holding a secret:
-        // the account's tokens and the private game's password.
-        for (const char* name :
-             {"UserDefault.xml", "TrackerCache.json", "CacheTracking.json", "AuthTokens", "LobbySecrets"})
-            console->addProtectedUploadName(name);
         addConsoleCommands(*console);
     }
     _console = console;

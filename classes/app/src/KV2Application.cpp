@@ -5,6 +5,7 @@
 #include "onlineui/games/OnlineGamesManager.h"
 #include "kvapp/EngineCommand.h"
 #include "kvapp/KV2Authentication.h"
+#include "kvapp/KV2PersistentLeaderboard.h"
 
 #include "webservices/SSOPartner.h"
 #include "kvapp/KV2AvatarManager.h"
@@ -35,6 +36,7 @@
 #include "gx/GXScheduler.h"
 #include "gx/GXSpriteFrame.h"
 #include "gx/GXTransitionFade.h"
+#include "gx/GXWrittenFiles.h"
 #include "gxext/controls/GXControl.h"
 #include "gxext/loaders/GXNodeLoaderLibrary.h"
 #include "gxmanagers/RssFeedManager.h"
@@ -93,6 +95,10 @@ void GarbageCollector::collect(float)
 namespace kvapp {
 
 namespace {
+
+// The trackers' files in the writable folder.
+const char* const kTrackerCacheFileName = "TrackerCache.json";
+const char* const kActivityFileName = "CacheTracking.json";
 
 bool isDirectory(const std::string& path)
 {
@@ -341,7 +347,9 @@ void KV2Application::_installServices()
     gx::GXFileUtils* files = gx::GXFileUtils::sharedFileUtils();
     files->setSearchPaths(resourceSearchPaths());
     _trackerCache = std::make_shared<gx::extension::TrackerCacheFileManagerVFS>();
-    _trackerCache->setFilePath(files->getWritablePath() + "TrackerCache.json");
+    _trackerCache->setFilePath(files->getWritablePath() + kTrackerCacheFileName);
+    gx::WrittenFiles::registerNames("KV2Application", {kTrackerCacheFileName, kActivityFileName});
+    KV2PersistentLeaderboard::registerWrittenFiles();
     if (_options.window) {
         auto* cursors = new gx::GXCursorManagerSDL();
         gx::GXCursorManager::setSharedCursorManager(cursors);
@@ -402,7 +410,7 @@ void KV2Application::_startTracking()
 {
     _activity = new gx::UserActivityTracking(5.0f);
     _activity->release();
-    _activity->setup("CacheTracking.json", 5.0f);
+    _activity->setup(kActivityFileName, 5.0f);
     _activity->start();
     // Until game screens exist no game is ever on screen.
     _activity->setActiveIdsProvider([](std::vector<std::string>&) {});

@@ -21,6 +21,7 @@
 #include "gx/GXDirector.h"
 #include "gx/GXOperationPool.h"
 #include "gx/GXStringPool.h"
+#include "gx/GXWrittenFiles.h"
 
 #include "VRN/Logging.h"
 
@@ -284,11 +285,13 @@ void installStorePartner(VRN::ApplicationBaseSettings& settings)
 void installAuthentication(VRN::ApplicationBaseSettings& settings, const std::string& writableFolder,
                            const std::string& userAgent, SignInFlowFactory signInFlow)
 {
+    static const char* const kTokenFileName = "AuthTokens";
     applyWebServiceSettings(settings);
+    gx::WrittenFiles::registerNames("OAuthTokenFile", {kTokenFileName});
     authentication::AuthenticationManager::install(
         std::make_shared<KV2AuthenticationServices>(std::move(signInFlow)),
         std::make_shared<KV2AccountSettings>(settings),
-        std::make_shared<VRN::OAuthTokenFile>(writableFolder + "AuthTokens"));
+        std::make_shared<VRN::OAuthTokenFile>(writableFolder + kTokenFileName));
     authentication::AuthenticationManager::setUserAgent(userAgent, userAgent);
     if (auto gate = authentication::AuthenticationManager::getOAuthGate())
         gate->credentialsProvider = VRN::OAuthGate::settingsCredentials();

@@ -2,6 +2,8 @@
 
 #include "kvapp/ApplicationBase.h"
 
+#include "gx/GXWrittenFiles.h"
+
 namespace kvapp {
 
 namespace {
@@ -39,6 +41,16 @@ std::string KV2PersistentLeaderboard::leaderboardId(int32_t gameMode, int32_t pl
     if (!name)
         return std::string();
     return std::string("kv-") + name + "-" + std::to_string(playerCount) + "Players";
+}
+
+void KV2PersistentLeaderboard::registerWrittenFiles()
+{
+    std::vector<std::string> names;
+    // Solo, and the modes that share the pass-and-play tables; a game seats two to five players.
+    for (int32_t mode : {0, 2})
+        for (int32_t players = 2; players <= 5; ++players)
+            names.push_back(fileNameOf(leaderboardId(mode, players)));
+    gx::WrittenFiles::registerNames("KV2PersistentLeaderboard", std::move(names));
 }
 
 std::string KV2PersistentLeaderboard::onlineLeaderboardName(int32_t gameMode, int32_t playerCount)

@@ -18,6 +18,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -374,6 +375,33 @@ TEST_F(ApplicationProgram, EndingAfterItsFramesItWritesItsFilesWithoutWaitingOnT
         EXPECT_EQ(entry.path().filename().string().find("tmp"), std::string::npos) << entry.path();
 }
 
+// A token file that is a FIFO or a link to /dev/zero holds up nothing: the
+// program draws its frames and ends, what stood there kept aside with a
+// warning in its log.
+TEST_F(ApplicationProgram, StartsWhateverStandsInPlaceOfTheTokenFile)
+{
+    testsupport::PrivateXServer x("1280x800x24");
+    ASSERT_FALSE(x.display().empty()) << x.error();
+    for (const auto& thing : testsupport::thingsInPlaceOfAFile()) {
+        if (thing.name != "a FIFO" && thing.name != "a link to /dev/zero")
+            continue;
+        SCOPED_TRACE(thing.name);
+        std::filesystem::remove_all(saveFolder());
+        std::filesystem::create_directories(saveFolder());
+        const std::string tokens = saveFolder() + "AuthTokens";
+        ASSERT_TRUE(thing.make(tokens));
+        struct stat before {};
+        ASSERT_EQ(::lstat(tokens.c_str(), &before), 0);
+        Program program({"--frames", "3"});
+        ASSERT_EQ(program.wait(120s), 0) << "the program did not start and end";
+        struct stat aside {};
+        ASSERT_EQ(::lstat((tokens + ".unreadable").c_str(), &aside), 0);
+        EXPECT_EQ(aside.st_mode & S_IFMT, before.st_mode & S_IFMT);
+        EXPECT_NE(_state.log("kestrevale").find("OAuthTokenFile::load - " + tokens + " is "), std::string::npos)
+            << _state.log("kestrevale");
+    }
+}
+
 // The names of the network devices a process sees, in /proc's order.
 std::vector<std::string> networkDevices(int pid)
 {
@@ -448,6 +476,19 @@ TEST(PrivateNetwork, TheXServerRunsWhereTheTestProcessStarted)
     EXPECT_NE(network(server), network(getpid()));
 }
 
+// The files the program writes in its save folder that it reads only when
+// they are needed: the four saved games, the private game's password and the
+// high-score tables of two to five players.
+std::vector<std::string> writtenLater()
+{
+    std::vector<std::string> names = {"Solo_SavedGame.pbbin", "F2F_SavedGame.pbbin", "PnP_SavedGame.pbbin",
+                                      "Local_SavedGame.pbbin", "LobbySecrets"};
+    for (const char* family : {"Solo", "PassAndPlay"})
+        for (int players = 2; players <= 5; ++players)
+            names.push_back(std::string("kv-") + family + "-" + std::to_string(players) + "Players.leaderboard");
+    return names;
+}
+
 // Sends text to the console on the port and reads until the answer holds `until` (at most a minute).
 std::string consoleAnswer(int port, const std::string& text, const std::string& until)
 {
@@ -483,6 +524,12 @@ TEST_F(ApplicationProgram, ConsoleListensOnLoopbackWithTheApplicationCommands)
                            "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <consolePort>" + std::to_string(port) +
                                "</consolePort>\n    <oauthClientSecret>s3cret-value</oauthClientSecret>\n"
                                "</userDefaultRoot>\n");
+    // Files the program writes but reads only later (a game resumed, a table or the arena shown).
+    const std::vector<std::string> kept = writtenLater();
+    for (const std::string& name : kept) {
+        testsupport::writeFile(saveFolder() + name, "kept " + name);
+        ::chmod((saveFolder() + name).c_str(), 0600);
+    }
     Program program({"console"});
     ASSERT_TRUE(program.started());
     ASSERT_TRUE(testsupport::waitFor([&] { return !testsupport::tcpListeners(port).empty(); }, 120s))
@@ -508,16 +555,25 @@ TEST_F(ApplicationProgram, ConsoleListensOnLoopbackWithTheApplicationCommands)
                             &settings);
     EXPECT_NE(settings.find("consolePort = " + std::to_string(port)), std::string::npos) << settings;
 
-    // Secrets show as the logs show them, and no file holding one can be
-    // replaced by an upload (the base64 text is "planted").
+    // Secrets show as the logs show them, and no file the program writes can
+    // be replaced by an upload (the base64 text is "planted"), whatever the
+    // case of its name.
     const std::string secret = consoleAnswer(port, "settings get oauthClientSecret\n", "\n");
     EXPECT_NE(secret.find("oauthClientSecret = ***"), std::string::npos) << secret;
     EXPECT_EQ(secret.find("s3cret"), std::string::npos) << secret;
-    for (const std::string name : {"AuthTokens", "LobbySecrets", "authtokens"}) {
+    std::vector<std::string> names = kept;
+    names.insert(names.end(), {"UserDefault.xml", "TrackerCache.json", "CacheTracking.json", "AuthTokens",
+                               "DoneAchievementIDs.protobin", "authtokens", "SOLO_savedgame.PBBIN"});
+    for (const std::string& name : names) {
         const std::string upload = consoleAnswer(port, "upload " + name + " cGxhbnRlZA==\n", "name!\r\n");
         EXPECT_NE(upload.find("upload: protected file name!"), std::string::npos) << name << ": " << upload;
-        EXPECT_FALSE(std::filesystem::exists(saveFolder() + name)) << name;
+        EXPECT_EQ(testsupport::readFile(saveFolder() + name).find("planted"), std::string::npos) << name;
     }
+    for (const std::string& name : kept)
+        EXPECT_EQ(testsupport::readFile(saveFolder() + name), "kept " + name);
+    // A name the program does not write is uploaded (the prompt after the greeting's comes once it is).
+    const std::string other = consoleAnswer(port, "upload notes.txt cGxhbnRlZA==\n", std::string("> \0> \0", 6));
+    EXPECT_EQ(testsupport::readFile(saveFolder() + "notes.txt"), "planted") << other;
 
     // A web request's body never runs (curl sees the connection closed with
     // no answer but the greeting), and the trust anchors cannot be changed
@@ -534,6 +590,11 @@ TEST_F(ApplicationProgram, ConsoleListensOnLoopbackWithTheApplicationCommands)
     const std::string refused = consoleAnswer(port, "settings set caFilePath evil.pem\n", "caFilePath'");
     EXPECT_NE(refused.find("Not writable from the console: 'caFilePath'"), std::string::npos) << refused;
     EXPECT_EQ(program.stop(), 0);
+    // Whatever the run wrote is a name refused above.
+    for (const auto& entry : std::filesystem::directory_iterator(saveFolder())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "notes.txt" || std::find(names.begin(), names.end(), name) != names.end()) << name;
+    }
     std::string stored;
     testsupport::runCommand("xmllint --xpath 'count(/userDefaultRoot/caFilePath)' " + settingsFile(), &stored);
     EXPECT_EQ(stored.substr(0, 1), "0") << stored;

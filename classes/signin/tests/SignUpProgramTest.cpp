@@ -410,3 +410,77 @@ TEST_F(SignUpProgram, AConfiguredStorePartnerSignsInAtLaunchWithoutAnyPanel)
 }
 
 } // namespace
+
+namespace {
+
+// The account service redirects the password sign-in to another port, to
+// "localhost" for the 127.0.0.1 the program was given, to plain http and to
+// another name of itself: each try, typed and confirmed with Return, fails
+// ("Wrong password."), the other servers hear nothing, and neither the
+// password nor the client secret reaches the logs. Without the redirect the
+// same password signs in.
+TEST_F(SignUpProgram, APasswordSignInRedirectedToAnotherHostSendsItNothing)
+{
+    const std::string password = "kv" + std::to_string(std::random_device{}() % 900000 + 100000) + "pw";
+    server->addFile("state.json", R"({"users": [{"id": 7, "login": "alice", "email": "alice@example.test",
+        "password": ")" + password + R"(", "email_valid": true}], "tickets": {}})");
+    wstest::TestServer other;
+    wstest::TestServer plain(false);
+    start();
+    click("loginButton");
+    clickText("Yes, sign in");
+    typeInto("loginEmailEditBoxHost", "alice", true);
+    ASSERT_TRUE(find("passwordEditBoxHost")) << "the login was found: the password is asked";
+    const auto enterPassword = [&] {
+        const long before = inputs();
+        click("passwordEditBoxHost");
+        ASSERT_TRUE(settle(before));
+        // The last try's password goes first (the box takes no select-all).
+        ASSERT_EQ(testsupport::runCommand("xdotool windowfocus --sync " + window() + " key --delay 10 --repeat " +
+                                          std::to_string(password.size() + 2) + " BackSpace"),
+                  0);
+        type(password, true);
+    };
+    const auto passwordGrants = [&] {
+        int n = 0;
+        for (const auto& r : server->requests())
+            n += r.path == "/main/v2/oauth/token" && r.body.find("grant_type=password") != std::string::npos;
+        return n;
+    };
+    const std::string rules = server->recordFile() + ".redirect";
+    const std::pair<int, std::string> redirects[] = {
+        {307, "https://localhost:" + std::to_string(other.port())},
+        {308, "https://127.0.0.1:" + std::to_string(other.port())},
+        {301, "http://127.0.0.1:" + std::to_string(plain.port())},
+        {302, "https://localhost:" + std::to_string(server->port())},
+    };
+    for (const auto& [code, to] : redirects) {
+        SCOPED_TRACE(std::to_string(code) + " to " + to);
+        testsupport::writeFile(rules, R"([{"method": "POST", "path": "/main/v2/oauth/token", "code": )" +
+                                          std::to_string(code) + R"(, "to": ")" + to + R"("}])");
+        const int before = passwordGrants();
+        enterPassword();
+        ASSERT_TRUE(testsupport::waitFor([&] { return passwordGrants() == before + 1; }, 60s));
+        ASSERT_TRUE(find("Wrong password.", true)) << "the refused sign-in is told";
+        shot("redirect-refused");
+    }
+    std::filesystem::remove(rules);
+    enterPassword();
+    ASSERT_TRUE(testsupport::waitFor([&] { return nodes("passwordEditBoxHost").empty(); }, 60s))
+        << "without the redirect the password signs in";
+    ASSERT_TRUE(find("alice", true)) << "the banner names the account";
+    EXPECT_TRUE(other.requests().empty());
+    EXPECT_TRUE(plain.requests().empty());
+
+    EXPECT_EQ(program->stop(), 0);
+    const std::string logs = testsupport::programLogFolder(state.path()) + "/";
+    const std::string all = testsupport::readFile(logs + "info.log") + testsupport::readFile(logs + "network.log");
+    EXPECT_NE(all.find("redirect from https://127.0.0.1:" + std::to_string(server->port()) +
+                       " to https://localhost:" + std::to_string(other.port()) + " refused"),
+              std::string::npos);
+    for (const std::string& file : {logFile(), logs + "info.log", logs + "network.log"})
+        for (const std::string& secret : {password, std::string("test-secret")})
+            EXPECT_EQ(testsupport::readFile(file).find(secret), std::string::npos) << secret << " in " << file;
+}
+
+} // namespace

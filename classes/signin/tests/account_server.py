@@ -28,6 +28,10 @@ offset and limit, of the state's "ranks": [{"id", "name", "rank", "score"}])
 and "main/v1/user/<id>/rank/<game>" (that user's entry, if ranked), held while a
 file "<record>.hold-ranks" exists. Account paths need a bearer token it issued
 and did not revoke (a file "<record>.revoked" lists revoked tokens).
+A file "<record>.redirect" (a JSON list of {"method", "path", "code", "to"})
+answers a request of that method and path with that redirect status to "to"
+followed by the request's path and query; the request is recorded first.
+Without --cert it serves plain HTTP.
 """
 import argparse
 import http.server
@@ -135,6 +139,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 state["loaded"] = True
         parts = self.path.split("?", 1)
         path = parts[0]
+        rule = self._redirect(path)
+        if rule:
+            self.send_response(rule["code"])
+            self.send_header("Location", rule["to"] + self.path)
+            self.send_header("Content-Length", "0")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            return
         # A file "<record>.hold-ranks": ranking answers wait until it goes (a slow service), two minutes at most.
         waited = 0
         while "/rank/" in path and os.path.exists(self.server.record_file + ".hold-ranks") and waited < 2400:
@@ -145,6 +157,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with lock:
             status, value = self._route(path, query, body)
         self._answer(status, value)
+
+    def _redirect(self, path):
+        rules_file = self.server.record_file + ".redirect"
+        if not os.path.exists(rules_file):
+            return None
+        with open(rules_file) as rules:
+            for rule in json.load(rules):
+                if rule["method"] == self.command and rule["path"] == path:
+                    return rule
+        return None
 
     def _route(self, path, query, body):
         if path == "/passwords/strength":
@@ -222,16 +244,17 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--record", required=True)
     parser.add_argument("--fixtures", required=True)
-    parser.add_argument("--cert", required=True)
-    parser.add_argument("--key", required=True)
+    parser.add_argument("--cert")
+    parser.add_argument("--key")
     args = parser.parse_args()
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     server.record_file = args.record
     server.fixture_dir = args.fixtures
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(args.cert, args.key)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
+    if args.cert:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.cert, args.key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     print(server.server_address[1], flush=True)
     server.serve_forever()
 

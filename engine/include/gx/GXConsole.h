@@ -23,8 +23,9 @@
 // A client that hangs up is closed and forgotten. While clients cannot be
 // accepted (no descriptor left) the console tries again after a pause that
 // doubles up to a second, and logs it once. "upload" writes only plain
-// file names inside the upload folder and never over a protected name
-// (the user defaults and the saved game, plus what the application adds).
+// file names inside the upload folder and never over a protected name: the
+// user defaults, every name of gx::WrittenFiles (the files the program
+// writes, registered by their writers) and what the application adds.
 // The application adds its own commands with addCommand.
 
 #include "gx/GXGeometry.h"

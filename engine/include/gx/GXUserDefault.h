@@ -7,6 +7,8 @@ namespace gx {
 
 class GXUserDefault {
 public:
+    static constexpr const char* kFileName = "UserDefault.xml";
+
     ~GXUserDefault();
 
     static GXUserDefault* sharedUserDefault();

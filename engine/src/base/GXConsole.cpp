@@ -3,6 +3,8 @@
 #include "gx/GXFileUtils.h"
 #include "gx/GXLog.h"
 #include "gx/GXScheduler.h"
+#include "gx/GXUserDefault.h"
+#include "gx/GXWrittenFiles.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -118,7 +120,7 @@ Console::Console(Dispatcher dispatcher) : m_dispatcher(dispatcher ? std::move(di
 {
     if (GXFileUtils* files = GXFileUtils::sharedFileUtils())
         m_uploadDirectory = files->getWritablePath();
-    m_protectedUploadNames = {"userdefault.xml", "savedgame.pbbin"};
+    m_protectedUploadNames = {lower(GXUserDefault::kFileName)};
     registerConsoleEngineCommands(*this);
 }
 
@@ -250,7 +252,7 @@ void Console::addProtectedUploadName(const std::string& name) { m_protectedUploa
 
 bool Console::isProtectedUploadName(const std::string& name) const
 {
-    return m_protectedUploadNames.count(lower(name)) != 0;
+    return m_protectedUploadNames.count(lower(name)) != 0 || WrittenFiles::isWritten(name);
 }
 
 std::vector<std::string> Console::split(const std::string& text, char delimiter)

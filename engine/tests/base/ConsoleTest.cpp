@@ -11,6 +11,7 @@
 #include "gx/GXScene.h"
 #include "gx/GXSceneGraphTouchDispatcher.h"
 #include "gx/GXTouchDispatcher.h"
+#include "gx/GXWrittenFiles.h"
 
 #include "testsupport/Waiting.h"
 
@@ -478,11 +479,14 @@ TEST_F(ConsoleTest, UploadWritesTheDecodedFileInsideTheUploadFolder)
         EXPECT_EQ(e.path().filename(), "a.txt"); // no temporary left behind
 }
 
+// Protected: the user defaults, the names the program's writers registered
+// and what the application added, whatever their case.
 TEST_F(ConsoleTest, UploadRefusesPathsAndProtectedFiles)
 {
     gxtest::writeFile(m_root + "/upload/UserDefault.xml", "keep");
-    gxtest::writeFile(m_root + "/upload/SavedGame.pbbin", "keep");
+    gxtest::writeFile(m_root + "/upload/Solo_SavedGame.pbbin", "keep");
     console->addProtectedUploadName("Settings.dat");
+    gx::WrittenFiles::registerNames("ConsoleTest", {"Solo_SavedGame.pbbin"});
     auto c = connect();
     const std::string invalid("upload: invalid file name!\r\n\0", 29);
     const std::string protectedName("upload: protected file name!\r\n\0", 31);
@@ -495,14 +499,17 @@ TEST_F(ConsoleTest, UploadRefusesPathsAndProtectedFiles)
         {"..", invalid},
         {"a:b", invalid},
         {"UserDefault.xml", protectedName},
-        {"savedgame.PBBIN", protectedName},
+        {"solo_savedgame.PBBIN", protectedName},
         {"Settings.dat", protectedName},
+        {"SavedGame.pbbin", ""}, // no file the program writes
     };
     for (const Case& k : cases)
         EXPECT_EQ(c->ask("upload " + k.name + " YWJj\n"), k.answer + kPrompt) << k.name;
+    gx::WrittenFiles::registerNames("ConsoleTest", {});
     EXPECT_FALSE(std::filesystem::exists(m_root + "/escape.txt"));
     EXPECT_EQ(uploaded("UserDefault.xml"), "keep");
-    EXPECT_EQ(uploaded("SavedGame.pbbin"), "keep");
+    EXPECT_EQ(uploaded("Solo_SavedGame.pbbin"), "keep");
+    EXPECT_EQ(uploaded("SavedGame.pbbin"), "abc");
     EXPECT_FALSE(uploadExists("Settings.dat"));
     // The connection is still served after the refusals.
     EXPECT_EQ(c->ask("version\n"), "2.1.5\n" + kPrompt);

@@ -3,6 +3,8 @@
 #include "gx/GXStream.h"
 #include "gx/VirtualFilesManager.h"
 
+#include "testsupport/Files.h"
+
 #include <thread>
 
 #include <sys/stat.h>
@@ -145,6 +147,22 @@ TEST_F(VirtualFilesTest, FlushWritesAndRestoreBringsBack)
     gx::ifstream in("SavedGame.pbbin");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "game");
+}
+
+// Whatever stands in a file's place in the save folder (a FIFO, a link, a
+// folder, a huge file) is left out of the restored files: never waited on,
+// followed or held in memory.
+TEST_F(VirtualFilesTest, RestoreLeavesOutWhatIsNotABoundedRegularFile)
+{
+    gx::ofstream("kept.bin") << "kept";
+    ASSERT_TRUE(fileUtils()->flushVFS());
+    const auto things = testsupport::thingsInPlaceOfAFile();
+    for (std::size_t i = 0; i < things.size(); ++i)
+        ASSERT_TRUE(things[i].make(saveFolder() + "odd" + std::to_string(i))) << things[i].name;
+    restartEngine();
+    EXPECT_TRUE(vfs().exists(key("kept.bin")));
+    for (std::size_t i = 0; i < things.size(); ++i)
+        EXPECT_FALSE(vfs().exists(key("odd" + std::to_string(i)))) << things[i].name;
 }
 
 // Files edited, removed or put back on disk while the program runs are left

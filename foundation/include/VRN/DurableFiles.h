@@ -5,7 +5,10 @@
 // the path holds either the old content or the new, whole. What a writer
 // killed half-way leaves behind is removed by the next write of that path,
 // and by readers that look (only names of that exact pattern whose process
-// no longer runs). Damaged files are kept aside rather than lost.
+// no longer runs). Damaged files are kept aside rather than lost. Files of
+// the save folder are read only when they are regular files of a bounded
+// size: whatever else takes their name (a link, a FIFO, a device, a folder)
+// is never followed, waited on or read without end.
 #include <cstddef>
 #include <string>
 
@@ -36,5 +39,25 @@ std::size_t removeStaleTemporariesOf(const std::string& path);
 // nothing is replaced). The name it now has; empty, with error when given,
 // when it could not be moved.
 std::string keepUnreadableAside(const std::string& path, std::string* error = nullptr);
+
+// What readOwnFile found at a path.
+enum class OwnFileRead { Read, Missing, NotRegular, TooLarge, NotOwnerOnly, Failed };
+
+// Reads path whole into bytes when it is a regular file of at most maxBytes
+// (and, when ownerOnly, one of this user that nobody else may read or write).
+// It is opened without following a link and without waiting (O_NOFOLLOW |
+// O_NONBLOCK), then checked on the open descriptor: a link, whatever it
+// leads to, a FIFO, a device, a socket or a folder is NotRegular, and is
+// never read. A file of this user that others may read is made owner-only
+// at once (it holds a secret that must not stay open to them). bytes is
+// empty unless the result is Read; why (when given) tells what was found.
+OwnFileRead readOwnFile(const std::string& path, std::size_t maxBytes, bool ownerOnly, std::string& bytes,
+                        std::string* why = nullptr);
+
+// readOwnFile for a reader that takes anything else for no file: what is
+// there instead is kept aside (keepUnreadableAside) and a warning naming the
+// reader logged. True when bytes holds the file.
+bool readOwnFileOrKeepAside(const std::string& path, std::size_t maxBytes, bool ownerOnly, std::string& bytes,
+                            const std::string& reader);
 
 } // namespace VRN

@@ -1,7 +1,10 @@
 #pragma once
 // Files for tests: a private folder removed with its content when the test
-// ends, whole-file reads and writes, and per-process scratch paths.
+// ends, whole-file reads and writes, per-process scratch paths, and what may
+// take the place of a file a program reads.
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -27,5 +30,15 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 // A path in /tmp that names this process and the stem; nothing is created.
 std::string tempPath(const std::string& stem);
+
+// Something that is not a file to read, made at a path: a FIFO, a link to
+// /dev/zero, a folder, a sparse 100 MB file (owner-only), and a link to each
+// of the others (their target beside it, at path + ".target"). make() is
+// false when it could not be made.
+struct InPlaceOfAFile {
+    std::string name;
+    std::function<bool(const std::string& path)> make;
+};
+std::vector<InPlaceOfAFile> thingsInPlaceOfAFile();
 
 } // namespace testsupport

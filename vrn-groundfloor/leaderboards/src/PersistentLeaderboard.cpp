@@ -12,37 +12,23 @@
 
 #include <boost/log/trivial.hpp>
 
-#include <fstream>
-#include <sys/stat.h>
-
 namespace gx {
 
 namespace {
 
 // A table of 100 entries is a few kilobytes; anything far larger is not ours.
-constexpr std::streamoff kMaxFileSize = 4 * 1024 * 1024;
+constexpr std::size_t kMaxFileSize = 4 * 1024 * 1024;
 
 enum class FileRead { Missing, Unparsable, Parsed };
 
-bool fileExists(const std::string& path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
-
+// A FIFO, device, link or folder in the table's place does not parse: it is never waited on or followed.
 FileRead readTable(const std::string& path, com::vornhale::Leaderboard& message)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in.is_open())
-        return fileExists(path) ? FileRead::Unparsable : FileRead::Missing;
-    std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxFileSize)
-        return FileRead::Unparsable;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.seekg(0);
-    if (!in.read(bytes.data(), size))
-        return FileRead::Unparsable;
-    return message.ParseFromString(bytes) ? FileRead::Parsed : FileRead::Unparsable;
+    std::string bytes;
+    const VRN::OwnFileRead read = VRN::readOwnFile(path, kMaxFileSize, false, bytes);
+    if (read == VRN::OwnFileRead::Missing)
+        return FileRead::Missing;
+    return read == VRN::OwnFileRead::Read && message.ParseFromString(bytes) ? FileRead::Parsed : FileRead::Unparsable;
 }
 
 } // namespace
@@ -64,7 +50,12 @@ std::string PersistentLeaderboard::getFilePath() const
     // Never a path relative to wherever the program was started from.
     if (folder.empty() || folder[0] != '/')
         return std::string();
-    return folder + _id + ".leaderboard";
+    return folder + fileNameOf(_id);
+}
+
+std::string PersistentLeaderboard::fileNameOf(const std::string& id)
+{
+    return id.empty() ? std::string() : id + ".leaderboard";
 }
 
 int PersistentLeaderboard::addHighscore(const VRN::Highscore& entry)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -271,6 +272,38 @@ TEST_F(PersistentLeaderboardTest, PublishWithoutOnlineIdOrSessionCompletesAtOnce
             EXPECT_EQ(score, 0);
         });
         EXPECT_EQ(calls, 1);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Whatever takes a table's place (a FIFO, a link, a folder, a huge file) is
+// read at once as a table that does not parse, never waited on or read
+// without end, and the next score keeps it aside. Each case runs in a child
+// with a save folder of its own, which must be done within seconds.
+TEST(PersistentLeaderboardFiles, AnythingButARegularFileInATablesPlaceIsUnreadable)
+{
+    for (const auto& thing : testsupport::thingsInPlaceOfAFile()) {
+        TempDir home;
+        const int code = testsupport::runInChild(
+            [&] {
+                setenv("XDG_DATA_HOME", home.path().c_str(), 1);
+                TestTable table("kv-Solo-3Players");
+                const std::string path = table.getFilePath();
+                if (path.rfind(home.path(), 0) != 0 || !thing.make(path))
+                    return 2;
+                if (table.load() || !table.isUnreadable())
+                    return 3;
+                if (table.addHighscore(VRN::Highscore("after", 4, "")) != 0 ||
+                    !std::filesystem::exists(std::filesystem::symlink_status(path + ".unreadable")))
+                    return 4;
+                TestTable again("kv-Solo-3Players");
+                return again.load() && scoresOf(again) == std::vector<int>{4} ? 0 : 5;
+            },
+            std::chrono::seconds(10));
+        EXPECT_EQ(code, 0) << thing.name;
     }
 }
 

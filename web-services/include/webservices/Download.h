@@ -5,9 +5,14 @@
 // - A transfer fetches one http or https URL (any other scheme, also one a
 //   server redirects to, is refused) with GET, POST, PUT or DELETE, sends
 //   the URL's header map as request headers (sorted by name, "User-Agent"
-//   left out, "Connection: close" last), follows redirects, and keeps the
-//   answer body in memory. A transfer that starts on https follows https
-//   redirects only: one to plain http fails as "Invalid Scheme".
+//   left out, "Connection: close" last), and keeps the answer body in memory.
+// - It follows up to 10 redirects, each only to the same scheme, host and
+//   port (a POST becomes a GET after 301, 302 and 303; 307 and 308 send the
+//   body again): its body, secrets and authorisation header never go to
+//   another host. Any other redirect fails the transfer before anything is
+//   sent there: "Invalid Scheme" for plain http from https or a scheme that
+//   is not http or https, "Redirect Refused" otherwise; the log names the two
+//   hosts only.
 // - Every answer body has a size bound, given when the transfer starts
 //   (kDefaultMaxAnswerBytes when not): an answer that announces or reaches
 //   more fails as "Answer Too Large" as soon as it passes the bound, its
@@ -54,6 +59,8 @@ enum class DownloadError {
     // The TLS layer: a trust store that does not load, or a server it does not vouch for.
     SecureConnectionFailed = 7,
     AnswerTooLarge = 8,
+    // A redirect to another host, port or scheme.
+    RedirectRefused = 9,
 };
 
 // Bound of an answer kept in memory when the caller names none.

@@ -84,7 +84,10 @@ public:
 };
 
 // The four values kept for the private-scope token, in a file of their own
-// that only the user may read. A missing or damaged file holds nothing.
+// that only the user may read. A missing or damaged file holds nothing; so
+// does anything at its path but a regular file of this user, readable by
+// nobody else and of at most 64 KiB (a link, a FIFO, a device, a folder, a
+// huge file), which is kept aside unread with a warning in the log.
 // Reading the file, and every write or removal of it, takes away the
 // temporaries a writer killed half-way left (each a copy of the token).
 class OAuthTokenFile {

@@ -26,6 +26,9 @@ public:
     // The table id of (mode, player count); empty for modes outside 0-3.
     static std::string leaderboardId(int32_t gameMode, int32_t playerCount);
     static std::string onlineLeaderboardName(int32_t gameMode, int32_t playerCount);
+    // Registers the files of every table (two to five players) with
+    // gx::WrittenFiles: called once at start-up.
+    static void registerWrittenFiles();
 
     std::string getOnlineLeaderboardName() const { return onlineLeaderboardName(_gameMode, _playerCount); }
     std::string getOnlineLeaderboardId() const override { return getOnlineLeaderboardName(); }

@@ -19,6 +19,7 @@
 #include "gx/GXStringPool.h"
 #include "gx/GXThread.h"
 #include "gx/GXTransitionGrid.h"
+#include "gx/GXWrittenFiles.h"
 
 #include <VRN/DurableFiles.h>
 #include <VRN/Exception.h>
@@ -26,8 +27,6 @@
 #include <VRN/SystemUtils.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "gameObjects.pb.h"
 
@@ -39,6 +38,8 @@ const char* const kPrefixes[] = {"Solo_", "F2F_", "PnP_", "Local_"};
 
 bool validType(int type) { return type >= 0 && type <= 3; }
 
+std::string fileNameOf(int type) { return std::string(kPrefixes[type]) + "SavedGame.pbbin"; }
+
 std::string savedGamesText(const std::string& key)
 {
     return gx::GXStringPool::sharedInstance()->stdStringForKey(key, key);
@@ -46,14 +47,17 @@ std::string savedGamesText(const std::string& key)
 
 enum class ReadResult { Missing, Corrupt, Ok };
 
+// The most one parse takes.
+constexpr std::size_t kMaxSavedGameBytes = 64u * 1024 * 1024;
+
+// A FIFO, device, link or folder in the file's place is damage, never waited on or followed.
 ReadResult readRecord(const std::string& path, pb::Game& record)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string bytes;
+    const VRN::OwnFileRead read = VRN::readOwnFile(path, kMaxSavedGameBytes, false, bytes);
+    if (read == VRN::OwnFileRead::Missing)
         return ReadResult::Missing;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return record.ParseFromString(bytes.str()) ? ReadResult::Ok : ReadResult::Corrupt;
+    return read == VRN::OwnFileRead::Read && record.ParseFromString(bytes) ? ReadResult::Ok : ReadResult::Corrupt;
 }
 
 // The offered game's match: its kind, offline, and, from a record that reads,
@@ -173,12 +177,22 @@ SavedGamesManager::~SavedGamesManager() = default;
 
 const std::shared_ptr<kvdm::Game>& SavedGamesManager::getPendingGame() const { return _impl->_game; }
 
+std::vector<std::string> SavedGamesManager::fileNames()
+{
+    std::vector<std::string> names;
+    for (int type = Solo; type <= Local; ++type)
+        names.push_back(fileNameOf(type));
+    return names;
+}
+
+void SavedGamesManager::registerWrittenFiles() { gx::WrittenFiles::registerNames("SavedGamesManager", fileNames()); }
+
 std::string SavedGamesManager::getSavedGamePath(int type) const
 {
     std::string folder = _folder;
     if (folder.empty() && gx::GXFileUtils::sharedFileUtils())
         folder = gx::GXFileUtils::sharedFileUtils()->getWritablePath();
-    return folder + (validType(type) ? kPrefixes[type] : "") + "SavedGame.pbbin";
+    return folder + (validType(type) ? fileNameOf(type) : std::string("SavedGame.pbbin"));
 }
 
 bool SavedGamesManager::hasSavedGame(int type) const

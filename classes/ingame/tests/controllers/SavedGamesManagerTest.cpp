@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -184,6 +185,29 @@ TEST_F(SavedGamesManagerTest, DamagedSavesAreReportedAtOnceAndKeptAside)
                 EXPECT_EQ(testsupport::readFile(path(c.type)), c.bytes) << what << ": the file stays";
             EXPECT_FALSE(m.getPendingGame()) << what;
         }
+    }
+}
+
+// Whatever takes a saved game's place (a FIFO, a link, a folder, a huge
+// file) is damage found at once, never waited on or read without end, and
+// is kept aside. Each offer runs in a child that must be done within seconds.
+TEST_F(SavedGamesManagerTest, AnythingButARegularFileInASavesPlaceIsDamageKeptAside)
+{
+    for (const auto& thing : testsupport::thingsInPlaceOfAFile()) {
+        testsupport::TempDir own;
+        SavedGamesManager& m = SavedGamesManager::getInstance();
+        m.setFolder(own.path() + "/");
+        ASSERT_TRUE(thing.make(path(0))) << thing.name;
+        const int code = testsupport::runInChild(
+            [&] {
+                Report report;
+                m.offerResume(0, recorder(report));
+                return report.calls == 1 && report.failed && m.wasFoundDamaged(0) ? 0 : 2;
+            },
+            std::chrono::seconds(10));
+        EXPECT_EQ(code, 0) << thing.name;
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path(0) + ".unreadable"))) << thing.name;
+        EXPECT_FALSE(m.hasSavedGame(0)) << thing.name;
     }
 }
 

@@ -1,26 +1,31 @@
 #include "kvonline/arena/LobbySecrets.h"
 
 #include "gx/GXFileUtils.h"
+#include "gx/GXWrittenFiles.h"
 
 #include <VRN/DurableFiles.h>
 
 #include <boost/log/trivial.hpp>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 namespace kvapp {
 
-std::string LobbySecrets::path() { return gx::GXFileUtils::sharedFileUtils()->getWritablePath() + "LobbySecrets"; }
+std::string LobbySecrets::path() { return gx::GXFileUtils::sharedFileUtils()->getWritablePath() + kFileName; }
+
+void LobbySecrets::registerWrittenFiles() { gx::WrittenFiles::registerNames("LobbySecrets", {kFileName}); }
+
+namespace {
+// A game's password is a few characters.
+constexpr std::size_t kMaxSecretsBytes = 64 * 1024;
+} // namespace
 
 // The file holds the password's bytes and nothing else.
 std::string LobbySecrets::getGamePassword()
 {
-    std::ifstream in(path(), std::ios::binary);
-    if (!in)
-        return std::string();
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string password;
+    VRN::readOwnFileOrKeepAside(path(), kMaxSecretsBytes, true, password, "LobbySecrets");
+    return password;
 }
 
 bool LobbySecrets::setGamePassword(const std::string& password)

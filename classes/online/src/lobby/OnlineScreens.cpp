@@ -1,5 +1,6 @@
 #include "kvonline/lobby/OnlineScreens.h"
 
+#include "kvonline/arena/LobbySecrets.h"
 #include "kvonline/arena/OnlineArenaScreen.h"
 #include "kvonline/ingame/OnlineInGameController.h"
 #include "kvonline/lobby/KV2OnlineGamesManager.h"
@@ -27,6 +28,7 @@ void installOnlineScreens()
         return gx::GXObjectPtr<gx::GXScene>(PlayOnlineWithBuddiesScreen::create().get());
     });
     installOnlineInGame();
+    LobbySecrets::registerWrittenFiles();
     // The in-game information panel makes the details by name.
     GameDetailsController::dynClass().registerClass();
 }

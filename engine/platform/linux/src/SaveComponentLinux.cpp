@@ -12,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -94,13 +93,20 @@ bool diskCopyHolds(const std::string& path, const std::vector<char>& data)
 }
 } // namespace
 
+// A restored file is held in memory whole; none of the program's comes near this.
+constexpr std::size_t kMaxRestoredBytes = 64u * 1024 * 1024;
+
 VirtualFile* SaveComponentLinux::restoreFile(VirtualFileTable& files, const std::string& path)
 {
     std::string full = getFullPath(path);
+    std::string bytes, why;
+    const VRN::OwnFileRead read = VRN::readOwnFile(full, kMaxRestoredBytes, false, bytes, &why);
+    if (read != VRN::OwnFileRead::Read && read != VRN::OwnFileRead::Missing) {
+        log(LogSeverity::warning, kChannel, "SaveComponent::restoreFile leaves out " + full + ": " + why);
+        return nullptr;
+    }
     VirtualFile f;
-    std::ifstream in(full, std::ios::binary);
-    if (in)
-        f.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    f.data.assign(bytes.begin(), bytes.end());
     f.open = false;
     f.removed = false;
     f.mode = VirtualFilesManager::kRead;
@@ -121,7 +127,8 @@ bool SaveComponentLinux::restoreAll(VirtualFileTable& files, const std::string& 
     fs::recursive_directory_iterator it(base, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
         std::error_code sec;
-        if (!it->is_regular_file(sec))
+        // Never through a link: what it leads to is no file of the folder.
+        if (it->symlink_status(sec).type() != fs::file_type::regular)
             continue;
         std::string p = it->path().string();
         // Leftovers of an interrupted write are not files of ours; those of a

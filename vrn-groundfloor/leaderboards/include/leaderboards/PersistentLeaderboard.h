@@ -51,6 +51,8 @@ public:
 
     // Empty when the table has no file (empty id, no writable folder).
     std::string getFilePath() const;
+    // The name of the file of a table id (no folder); empty for the empty id.
+    static std::string fileNameOf(const std::string& id);
     // Why the last save failed; empty after a successful one.
     const std::string& getSaveError() const { return _saveError; }
     // Whether the last load found a file it could not read (and no table has

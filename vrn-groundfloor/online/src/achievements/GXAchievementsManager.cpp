@@ -3,6 +3,7 @@
 #include "gx/GXFileUtils.h"
 #include "gx/GXSpriteFrame.h"
 #include "gx/GXStringPool.h"
+#include "gx/GXWrittenFiles.h"
 
 namespace gx::extension {
 
@@ -22,7 +23,10 @@ bool GXAchievementsManager::Loader::save(const std::string& path, const Writer& 
 }
 
 // The base keeps a pointer to the loader only; it is not used before construction ends.
-GXAchievementsManager::GXAchievementsManager() : VRN::AchievementsManager(&_loader) {}
+GXAchievementsManager::GXAchievementsManager() : VRN::AchievementsManager(&_loader)
+{
+    gx::WrittenFiles::registerNames("GXAchievementsManager", {kCacheFileName});
+}
 
 std::string GXAchievementsManager::getAchievementName(const std::string& identifier) const
 {

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kvdm {
 class Game;
@@ -48,6 +49,10 @@ public:
     using ScreenPresenter = std::function<void(const std::shared_ptr<kvdm::Game>&, EGameType)>;
 
     static SavedGamesManager& getInstance();
+    // The names of the four files, as getSavedGamePath makes them.
+    static std::vector<std::string> fileNames();
+    // Registers them with gx::WrittenFiles: called once at start-up.
+    static void registerWrittenFiles();
 
     std::string getSavedGamePath(int type) const;
     bool hasSavedGame(int type) const;

@@ -4,14 +4,19 @@
 // folder (mode 0600, replaced durably), never in the user defaults.
 //
 // Contract: an empty password removes it; a missing or damaged file holds
-// nothing. Main thread only.
+// nothing, and anything there but an owner-only regular file of at most
+// 64 KiB (a link, a FIFO, a device, a folder) is kept aside unread. Main
+// thread only.
 #include <string>
 
 namespace kvapp {
 
 class LobbySecrets {
 public:
+    static constexpr const char* kFileName = "LobbySecrets";
     static std::string path();
+    // Registers the file with gx::WrittenFiles: called once at start-up.
+    static void registerWrittenFiles();
     static std::string getGamePassword();
     // False when the file could not be written.
     static bool setGamePassword(const std::string& password);

@@ -3,7 +3,9 @@
 // the core's createPlatformSaveComponent() returns. Files are written to a
 // temporary name and renamed into place; paths that climb out of the save
 // folder ("..") are refused. A file whose disk copy already holds exactly
-// its content is not written again (no temporary, no flush to disk).
+// its content is not written again (no temporary, no flush to disk). Only
+// regular files of the folder of at most 64 MiB are restored: a link, a
+// FIFO, a device or a larger file is left out, never followed or waited on.
 
 #include "gx/GXFileUtils.h"
 #include "gx/VirtualFilesManager.h"
