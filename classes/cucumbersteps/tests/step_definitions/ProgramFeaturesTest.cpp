@@ -179,6 +179,25 @@ TEST_F(ProgramFeatures, TheSoloGameEndsWithTheSameScoreOnTwoFreshRuns)
     }
 }
 
+// Each feature brings the program to the screen it starts on: the offline
+// ones pass one after another against one program in either order (the solo
+// game ends on its end screen, the screens' start on the main screen).
+TEST_F(ProgramFeatures, TheOfflineFeaturesPassInEitherOrderAgainstOneProgram)
+{
+    AutomatedProgram program;
+    START_PROGRAM(program);
+    const std::vector<std::vector<std::string>> orders = {{"settings", "screens", "solo"},
+                                                          {"solo", "screens", "settings"}};
+    for (const auto& order : orders) {
+        std::string files, output;
+        for (const std::string& name : order)
+            files += kFeatures + "/" + name + ".feature ";
+        SCOPED_TRACE(files);
+        EXPECT_EQ(program.cucumber(files, output), 0) << output;
+        EXPECT_NE(output.find("3 scenarios (3 passed)"), std::string::npos) << output;
+    }
+}
+
 TEST_F(ProgramFeatures, AWrongFinalScoreFailsWithGoogletestsReport)
 {
     std::string text = testsupport::readFile(kFeatures + "/solo.feature");
