@@ -188,16 +188,23 @@ function(kv_compile_layouts target)
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()
 
-# kv_add_full_length_test(<test program target> <GoogleTest name>)
+# kv_add_full_length_test(<test program target> <GoogleTest name> [NAME <name>])
 # The same test at full length (KV_FULL_LENGTH=1, testsupport::fullLength),
 # as the ctest test "<name>.FullLength" labelled "long": ./test leaves the
-# label out (ctest -LE long); `ctest -L long` runs them on demand.
+# label out (ctest -LE long); `ctest -L long` runs them on demand. NAME
+# names the ctest test when the GoogleTest name is a filter (every instance
+# of a parameterised test: "*/Suite.Test/*").
 function(kv_add_full_length_test target test)
   if(NOT KV_BUILD_TESTS OR NOT TARGET ${target})
     return()
   endif()
-  add_test(NAME ${test}.FullLength COMMAND ${target} --gtest_filter=${test})
-  set_tests_properties(${test}.FullLength PROPERTIES
+  cmake_parse_arguments(ARG "" "NAME" "" ${ARGN})
+  set(name ${test})
+  if(ARG_NAME)
+    set(name ${ARG_NAME})
+  endif()
+  add_test(NAME ${name}.FullLength COMMAND ${target} --gtest_filter=${test})
+  set_tests_properties(${name}.FullLength PROPERTIES
     LABELS long
     ENVIRONMENT KV_FULL_LENGTH=1
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

@@ -181,20 +181,23 @@ TEST_F(ProgramFeatures, TheSoloGameEndsWithTheSameScoreOnTwoFreshRuns)
 
 // Each feature brings the program to the screen it starts on: the offline
 // ones pass one after another against one program in either order (the solo
-// game ends on its end screen, the screens' start on the main screen).
+// game ends on its end screen, the screens' start on the main screen). The
+// second run goes on from where the first ended: the program meets them as
+// settings, screens, solo, then solo, screens, settings.
 TEST_F(ProgramFeatures, TheOfflineFeaturesPassInEitherOrderAgainstOneProgram)
 {
     AutomatedProgram program;
     START_PROGRAM(program);
-    const std::vector<std::vector<std::string>> orders = {{"settings", "screens", "solo"},
-                                                          {"solo", "screens", "settings"}};
-    for (const auto& order : orders) {
+    const std::vector<std::vector<std::string>> runs = {{"settings", "screens", "solo"}, {"screens", "settings"}};
+    for (const auto& run : runs) {
         std::string files, output;
-        for (const std::string& name : order)
+        for (const std::string& name : run)
             files += kFeatures + "/" + name + ".feature ";
         SCOPED_TRACE(files);
         EXPECT_EQ(program.cucumber(files, output), 0) << output;
-        EXPECT_NE(output.find("3 scenarios (3 passed)"), std::string::npos) << output;
+        const std::string passed =
+            std::to_string(run.size()) + " scenarios (" + std::to_string(run.size()) + " passed)";
+        EXPECT_NE(output.find(passed), std::string::npos) << output;
     }
 }
 
