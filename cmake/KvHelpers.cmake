@@ -73,10 +73,11 @@ function(kv_add_tests name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   set_property(GLOBAL APPEND PROPERTY KV_TEST_PROGRAMS ${name})
-  # A test's own code runs briefly and calls the optimised libraries: at -O1
-  # it compiles in half the time of -O2, and test code is half a clean build.
+  # A test's own code runs briefly and calls the optimised libraries: at -Og
+  # it compiles in a sixth less time than at -O1 (and half that of -O2), and
+  # test code is half a clean build.
   if(CMAKE_BUILD_TYPE STREQUAL "Release")
-    target_compile_options(${name} PRIVATE -O1)
+    target_compile_options(${name} PRIVATE -Og)
   endif()
   # Test sources compile six to a unit: the headers, GoogleTest's and the
   # libraries' templates are then compiled once for six sources, a third of
@@ -292,6 +293,17 @@ function(kv_unity_libraries)
     # about every type from an anonymous namespace used in a member.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endforeach()
+endfunction()
+
+# kv_targets_under(<dir> <out>): every target defined in dir and below.
+function(kv_targets_under dir out)
+  get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    kv_targets_under(${sub} below)
+    list(APPEND found ${below})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
 function(kv_static_libraries_under dir out)
