@@ -283,10 +283,13 @@ struct Stage {
 };
 
 // One way a held touch goes without its end reaching the holder through the
-// dispatcher; `holderHears` is what the holder hears of it.
+// dispatcher: what is set up before the touch begins on the holder, what
+// happens while it is held, whether its end is sent on the holder, and what
+// the holder hears of it all.
 struct LostTouch {
     std::string name;
-    std::function<void(Stage&)> hold;
+    std::function<void(Stage&)> before, meanwhile;
+    bool ends;
     std::vector<std::string> holderHears;
 };
 } // namespace
@@ -299,6 +302,7 @@ TEST_F(InputTest, WhicheverWayAHeldTouchWentTheNextTouchReachesTheLayerUnderIt)
 {
     // Scene points: the holder at (0, 0)-(150, 150), the other at (250, 150)-(400, 300).
     auto onHolder = [this](int phase, GXTouch* t) { touch(phase, t, 50, 250); };
+    GXObjectPtr<GXTouch> held; // the touch the holder takes
     auto reenter = [](Pad* pad) {
         GXNode* parent = pad->getParent();
         pad->retain();
@@ -307,44 +311,28 @@ TEST_F(InputTest, WhicheverWayAHeldTouchWentTheNextTouchReachesTheLayerUnderIt)
         pad->release();
     };
     const std::vector<LostTouch> cases = {
-        {"its handler removed",
-         [&](Stage& s) {
-             GXObjectPtr<GXTouch> t = GXObjectPtr<GXTouch>::adopt(new GXTouch());
-             onHolder(0, t.get());
-             dispatcher->removeDelegate(s.holder);
-             onHolder(2, t.get());
-         },
-         {"began"}},
+        {"its handler removed", nullptr, [&](Stage& s) { dispatcher->removeDelegate(s.holder); }, true, {"began"}},
         {"its handler removed as it takes the touch",
-         [&](Stage& s) {
-             s.holder->onBegan = [this, &s] { dispatcher->removeDelegate(s.holder); };
-             GXObjectPtr<GXTouch> t = GXObjectPtr<GXTouch>::adopt(new GXTouch());
-             onHolder(0, t.get());
-             onHolder(2, t.get());
-         },
+         [&](Stage& s) { s.holder->onBegan = [this, &s] { dispatcher->removeDelegate(s.holder); }; },
+         nullptr,
+         true,
          {"began"}},
         {"every handler removed, the other layer back",
+         nullptr,
          [&](Stage& s) {
-             GXObjectPtr<GXTouch> t = GXObjectPtr<GXTouch>::adopt(new GXTouch());
-             onHolder(0, t.get());
              dispatcher->removeAllDelegates();
              reenter(s.other);
-             onHolder(2, t.get());
          },
+         true,
          {"began"}},
         {"every handler removed as it takes the touch, the other layer back",
-         [&](Stage& s) {
-             s.holder->onBegan = [this] { dispatcher->removeAllDelegates(); };
-             GXObjectPtr<GXTouch> t = GXObjectPtr<GXTouch>::adopt(new GXTouch());
-             onHolder(0, t.get());
-             reenter(s.other);
-             onHolder(2, t.get());
-         },
+         [&](Stage& s) { s.holder->onBegan = [this] { dispatcher->removeAllDelegates(); }; },
+         [&](Stage& s) { reenter(s.other); },
+         true,
          {"began"}},
         {"its scene replaced before the end",
+         nullptr,
          [&](Stage& s) {
-             GXObjectPtr<GXTouch> t = GXObjectPtr<GXTouch>::adopt(new GXTouch());
-             onHolder(0, t.get());
              GXScene* next = GXScene::create();
              s.other->retain();
              s.other->removeFromParent();
@@ -352,39 +340,25 @@ TEST_F(InputTest, WhicheverWayAHeldTouchWentTheNextTouchReachesTheLayerUnderIt)
              s.other->release();
              director->replaceScene(next);
              director->mainLoop();
-             onHolder(2, t.get());
          },
+         true,
          {"began"}},
-        {"its end never sent",
-         [&](Stage&) {
-             GXObjectPtr<GXTouch> t = GXObjectPtr<GXTouch>::adopt(new GXTouch());
-             onHolder(0, t.get());
-         },
-         {"began", "cancelled"}},
-        {"its handler replaced",
-         [&](Stage& s) {
-             GXObjectPtr<GXTouch> t = GXObjectPtr<GXTouch>::adopt(new GXTouch());
-             onHolder(0, t.get());
-             s.holder->setTouchPriority(3);
-             onHolder(2, t.get());
-         },
-         {"began"}},
+        {"its end never sent", nullptr, nullptr, false, {"began", "cancelled"}},
+        {"its handler replaced", nullptr, [&](Stage& s) { s.holder->setTouchPriority(3); }, true, {"began"}},
         {"its handler asked for again and removed as it takes the touch",
          [&](Stage& s) {
              s.holder->onBegan = [this, &s] {
                  dispatcher->addTargetedDelegate(s.holder, 0, true);
                  dispatcher->removeDelegate(s.holder);
              };
-             GXObjectPtr<GXTouch> t = GXObjectPtr<GXTouch>::adopt(new GXTouch());
-             onHolder(0, t.get());
-             onHolder(2, t.get());
-             EXPECT_EQ(dispatcher->findHandler(s.holder), nullptr) << "the layer asked to go stayed";
          },
+         [&](Stage& s) { EXPECT_EQ(dispatcher->findHandler(s.holder), nullptr) << "the layer asked to go stayed"; },
+         true,
          {"began"}},
+        // The holder in a container of its size: the touch is handed over and ends outside, then one more is
+        // taken and ended on the holder.
         {"handed to it by its container and ended outside the container",
          [&](Stage& s) {
-             // The holder goes into a container of its size; a touch on it is handed over and ends
-             // outside, then one more is taken and ended on the holder.
              auto* container = new HandingPad();
              container->init();
              container->setContentSize(GXSize(150, 150));
@@ -398,14 +372,15 @@ TEST_F(InputTest, WhicheverWayAHeldTouchWentTheNextTouchReachesTheLayerUnderIt)
              s.holder->release();
              scene->addChild(container);
              container->release();
-             GXObjectPtr<GXTouch> t = GXObjectPtr<GXTouch>::adopt(new GXTouch());
-             onHolder(0, t.get());
-             touch(1, t.get(), 60, 250);
-             touch(2, t.get(), 200, 250);
+         },
+         [&](Stage&) {
+             touch(1, held.get(), 60, 250);
+             touch(2, held.get(), 200, 250);
              GXObjectPtr<GXTouch> u = GXObjectPtr<GXTouch>::adopt(new GXTouch());
              onHolder(0, u.get());
              onHolder(2, u.get());
          },
+         false,
          {"moved", "cancelled", "began", "ended"}},
     };
     for (const LostTouch& c : cases) {
@@ -424,7 +399,14 @@ TEST_F(InputTest, WhicheverWayAHeldTouchWentTheNextTouchReachesTheLayerUnderIt)
             director->runWithScene(scene);
         director->mainLoop();
 
-        c.hold(stage);
+        if (c.before)
+            c.before(stage);
+        held = GXObjectPtr<GXTouch>::adopt(new GXTouch());
+        onHolder(0, held.get());
+        if (c.meanwhile)
+            c.meanwhile(stage);
+        if (c.ends)
+            onHolder(2, held.get());
         GXObjectPtr<GXTouch> next = GXObjectPtr<GXTouch>::adopt(new GXTouch());
         touch(0, next.get(), 300, 100);
         touch(2, next.get(), 300, 100);
