@@ -11,6 +11,9 @@ namespace layoutcheck {
 std::string programWindow(const std::string& display, std::chrono::seconds limit)
 {
     std::string id;
+    // No display, no window: at once, not after the limit.
+    if (display.empty())
+        return id;
     testsupport::waitFor(
         [&] {
             std::string out;
@@ -27,13 +30,20 @@ std::string resize(const std::string& display, int width, int height, const std:
                    std::chrono::seconds windowLimit)
 {
     const long before = testsupport::uiMapInputs(readMap());
-    testsupport::runCommand("DISPLAY=" + display + " xdotool windowsize --sync " + programWindow(display, windowLimit) +
-                            " " + std::to_string(width) + " " + std::to_string(height));
+    const std::string window = programWindow(display, windowLimit);
+    // A window that has the size already gets no resize to take in: it is only waited on to settle.
+    std::string geometry;
+    testsupport::runCommand("DISPLAY=" + display + " xdotool getwindowgeometry --shell " + window, &geometry);
+    const bool already = geometry.find("WIDTH=" + std::to_string(width) + "\n") != std::string::npos &&
+                         geometry.find("HEIGHT=" + std::to_string(height) + "\n") != std::string::npos;
+    if (!already)
+        testsupport::runCommand("DISPLAY=" + display + " xdotool windowsize --sync " + window + " " +
+                                std::to_string(width) + " " + std::to_string(height));
     std::string map;
     testsupport::waitFor(
         [&] {
             map = readMap();
-            return testsupport::uiMapInputs(map) > before && testsupport::uiMapSettled(map);
+            return (already || testsupport::uiMapInputs(map) > before) && testsupport::uiMapSettled(map);
         },
         std::chrono::seconds(60));
     return map;

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -74,6 +75,37 @@ pid_t PrivateXServer::serverPid(int display)
 
 namespace {
 
+// Whether a client in this process's network namespace reaches the local
+// display: through its socket file, as a program in another namespace does,
+// or (when `abstractToo`) its abstract socket. Why not, otherwise.
+bool answers(int display, bool abstractToo, std::string& why)
+{
+    const std::string path = "/tmp/.X11-unix/X" + std::to_string(display);
+    std::string tried;
+    for (bool abstract : {false, true}) {
+        if (abstract && !abstractToo)
+            break;
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            why = std::string("socket: ") + std::strerror(errno);
+            return false;
+        }
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::size_t offset = abstract ? 1 : 0;
+        std::memcpy(address.sun_path + offset, path.data(), path.size());
+        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
+        const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0;
+        const int error = errno;
+        ::close(fd);
+        if (connected)
+            return true;
+        tried += std::string(tried.empty() ? "" : "; ") + (abstract ? "@" : "") + path + ": " + std::strerror(error);
+    }
+    why = tried;
+    return false;
+}
+
 void reap(pid_t pid)
 {
     ::kill(pid, SIGTERM);
@@ -86,6 +118,16 @@ PrivateXServer::PrivateXServer(const std::string& screen)
 {
     const char* inherited = std::getenv("DISPLAY");
     if (inherited && *inherited) {
+        // A local display nobody answers on fails here, saying so, rather than in every tool run against it.
+        const int number = displayNumber(inherited);
+        const std::string name = inherited;
+        const std::string host = name.substr(0, name.rfind(':'));
+        std::string why;
+        if (number >= 0 && (host.empty() || host == "unix") && !answers(number, true, why)) {
+            _error = "DISPLAY=" + name + " is set, but no X server answers on it (" + why + ")";
+            std::fprintf(stderr, "PrivateXServer: %s\n", _error.c_str());
+            return;
+        }
         _display = inherited;
         return;
     }
@@ -94,6 +136,7 @@ PrivateXServer::PrivateXServer(const std::string& screen)
             ::setenv("DISPLAY", _display.c_str(), 1);
             return;
         }
+    std::fprintf(stderr, "PrivateXServer: no X server: %s\n", _error.c_str());
 }
 
 PrivateXServer::~PrivateXServer() { stop(); }
@@ -188,12 +231,15 @@ bool PrivateXServer::startOnce(const std::string& screen)
 
     int number =
         reported.find('\n') == std::string::npos ? -1 : displayNumber(":" + reported.substr(0, reported.find('\n')));
-    std::string problem;
+    std::string problem, why;
     if (number < 0)
         problem = "Xvfb exited or did not report a display in time";
     else if (pid_t owner = serverPid(number); owner != pid)
         problem = "display :" + std::to_string(number) + " is served by pid " + std::to_string(owner) +
                   ", not by our Xvfb " + std::to_string(pid);
+    else if (!answers(number, false, why))
+        // Programs in a network namespace of their own reach it through its socket file only.
+        problem = "display :" + std::to_string(number) + " does not answer through its socket file (" + why + ")";
     if (!problem.empty()) {
         reap(pid);
         _error = problem + (log >= 0 ? ": " + readAll(log) : std::string());

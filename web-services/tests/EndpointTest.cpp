@@ -150,7 +150,7 @@ TEST(EndpointErrors, CodeTable)
     EXPECT_EQ("Unkown Error", endpointErrorCategory().message(25));
     EXPECT_EQ("Unkown Error", endpointErrorCategory().message(0));
     for (int i = 1; i <= 24; ++i) {
-        char code[8];
+        char code[16];
         std::snprintf(code, sizeof code, "API%03d", i);
         EXPECT_EQ(i, parseEndpointErrorCode(code));
     }

@@ -4,7 +4,7 @@ Feature: Creating a game in the online arena
   before creating it.
 
   Scenario: A private turn-based game for three with a custom time-out
-    Given I am on the MainScreen
+    Given I go back to the MainScreen
     When I press playButton
     And I press onlineArenaButton
     Then I am on the OnlineArenaScreen

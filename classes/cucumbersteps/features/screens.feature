@@ -2,7 +2,7 @@ Feature: Screens
   The runner moves between screens and checks what they show.
 
   Scenario: From the main screen to the settings and back
-    Given I am on the MainScreen
+    Given I go back to the MainScreen
     Then the version number is correct
     And the SSO panel is dismissed
     And the versionLabel is visible

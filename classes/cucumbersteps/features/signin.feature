@@ -4,7 +4,7 @@ Feature: Signing in to the account and out of this machine
   account and its private token off this machine.
 
   Scenario: Signing in with an e-mail and a password, then disconnecting
-    Given I am on the MainScreen
+    Given I go back to the MainScreen
     And the SSO panel is dismissed
     When I press settingsButton
     Then I am on the SettingsScreen

@@ -6,7 +6,7 @@ Feature: A solo game against a computer player
     Given I set the random seed to 42 and the max turn to 2
     And I clean players for a Solo game
     And I set player 0 as the first player for a Solo game
-    And I am on the MainScreen
+    And I go back to the MainScreen
     When I press playButton
     And I press soloButton
     Then I am on the SingleDeviceGameSetupScreen

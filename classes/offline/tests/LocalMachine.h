@@ -168,6 +168,7 @@ public:
     }
 
     int x(const std::string& command) { return testsupport::runCommand("DISPLAY=" + _x->display() + " " + command); }
+    const std::string& display() const { return _x->display(); }
 
     std::string window() { return layoutcheck::programWindow(_x->display(), 120s); }
 

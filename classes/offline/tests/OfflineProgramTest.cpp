@@ -1980,7 +1980,8 @@ namespace {
 
 // Keys alone through a solo game of three players and three turns: a conquest
 // on the first, a decline on the second, a new combo and a conquest on the
-// third, to the end-of-game screen. After each step that takes the focused
+// third, to the end-of-game screen (./test stops at the third turn's picker;
+// the full length, `ctest -L long`, plays to the end). After each step that takes the focused
 // control away (a seat added, a combo picked, a dialog answered) the focus is
 // on a visible control and Tab moves it; on the turn after the decline the
 // picker takes every key and nothing on the map shows a ring behind it.
@@ -2156,6 +2157,11 @@ TEST_F(SoloGameByKeys, ASoloGameOfThreeTurnsWithADeclineIsPlayedByKeysAloneToIts
     press("space");
     ASSERT_TRUE(waitSteady());
     EXPECT_EQ(focusedNow(), "comboLayer") << "Space chose the focused combo and kept the focus";
+    // ./test stops at the picker after the decline; the full length plays on to the end of the game.
+    if (!testsupport::fullLength()) {
+        EXPECT_EQ(program->stop(), 0);
+        return;
+    }
     ASSERT_TRUE(activate("confirmSelectionButton", [&] { return comboTaken(); })) << uiMap();
     ASSERT_TRUE(waitForButtons()) << uiMap();
     EXPECT_TRUE(conquerBareRegion(bareLand(start.text, board)))

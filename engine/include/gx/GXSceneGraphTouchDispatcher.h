@@ -62,6 +62,9 @@ protected:
 
 private:
     void dispatch(GXSet* touches, GXEvent* event, int phase);
+    bool captureIsStale(GXSet* touches) const;
+    void releaseStaleCapture(GXSet* touches, GXEvent* event);
+    void forgetEndedTouches(GXSet* touches, GXEvent* event);
     bool deliver(GXTouch* touch, GXEvent* event, int phase, GXSceneGraphTargetedTouchHandler* h);
     bool targetedWalk(GXNode* node, GXTouch* touch, GXEvent* event, int phase);
     void standardWalk(GXNode* node, GXSet* touches, GXEvent* event, int phase);

@@ -245,9 +245,70 @@ void GXSceneGraphTouchDispatcher::standardWalk(GXNode* node, GXSet* touches, GXE
     }
 }
 
+// A capture holds while the touches it took are down. A touch beginning with
+// the number of one it holds means that one's end never came (a mouse or a
+// finger is down once); a holder off the stage never hears an end.
+bool GXSceneGraphTouchDispatcher::captureIsStale(GXSet* touches) const
+{
+    auto* node = dynamic_cast<GXNode*>(m_pCapturedHandler->getDelegate());
+    if (node && !node->isRunning())
+        return true;
+    for (GXObject* o : *touches)
+        for (GXObject* held : *m_pCapturedHandler->getClaimedTouches())
+            if (static_cast<GXTouch*>(held)->getID() == static_cast<GXTouch*>(o)->getID())
+                return true;
+    return false;
+}
+
+void GXSceneGraphTouchDispatcher::releaseStaleCapture(GXSet* touches, GXEvent* event)
+{
+    if (!m_pCapturedHandler || !captureIsStale(touches))
+        return;
+    GXSceneGraphTargetedTouchHandler* h = m_pCapturedHandler;
+    m_pCapturedHandler = nullptr;
+    GXSet* held = h->getClaimedTouches()->copy();
+    h->getClaimedTouches()->removeAllObjects();
+    for (GXObject* o : *held)
+        h->getDelegate()->gxTouchCancelled(static_cast<GXTouch*>(o), event);
+    held->release();
+}
+
+// An ended touch is over for every handler: one the walk did not reach with
+// it (handed to it by a container, under an ancestor that no longer lets the
+// touch through) hears it cancelled rather than keeping it, and its capture,
+// for good.
+void GXSceneGraphTouchDispatcher::forgetEndedTouches(GXSet* touches, GXEvent* event)
+{
+    // What the handlers hear may reorder them (a priority set): a copy is walked.
+    std::vector<GXObjectPtr<GXSceneGraphTargetedTouchHandler>> handlers;
+    for (GXObject* handler : *m_pTargetedHandlers)
+        if (auto* h = dynamic_cast<GXSceneGraphTargetedTouchHandler*>(handler))
+            handlers.emplace_back(h);
+    for (GXObject* o : *touches) {
+        auto* t = static_cast<GXTouch*>(o);
+        for (const auto& h : handlers) {
+            if (!h->getDelegate())
+                continue;
+            if (h->getInterceptedTouches()->containsObject(t)) {
+                h->getInterceptedTouches()->removeObject(t);
+                if (auto* hit = dynamic_cast<HitTestProtocol*>(h->getDelegate()))
+                    hit->interceptTouchCancelled(t, event);
+            }
+            if (h->getClaimedTouches()->containsObject(t)) {
+                h->getClaimedTouches()->removeObject(t);
+                h->getDelegate()->gxTouchCancelled(t, event);
+            }
+        }
+    }
+    if (m_pCapturedHandler && m_pCapturedHandler->getClaimedTouches()->count() == 0)
+        m_pCapturedHandler = nullptr;
+}
+
 void GXSceneGraphTouchDispatcher::dispatch(GXSet* touches, GXEvent* event, int phase)
 {
     m_bLocked = true;
+    if (phase == 0)
+        releaseStaleCapture(touches, event);
     bool haveTargeted = m_pTargetedHandlers->count() > 0;
     bool haveStandard = m_pStandardHandlers->count() > 0;
     m_bCopied = haveTargeted && haveStandard;
@@ -291,6 +352,8 @@ void GXSceneGraphTouchDispatcher::dispatch(GXSet* touches, GXEvent* event, int p
         S->release();
     m_pCurrentSet = nullptr;
     m_bCopied = false;
+    if (phase >= 2)
+        forgetEndedTouches(touches, event);
     applyDeferred();
 }
 

@@ -176,9 +176,11 @@ void GXTouchDispatcher::removeDelegate(GXTouchDelegate* delegate) {
         forceRemoveDelegate(delegate);
         return;
     }
+    // Asked for again, then to go: the pending addition goes, and so does the handler it already has.
     if (GXTouchHandler* h = findHandler(m_pHandlersToAdd, delegate)) {
         m_pHandlersToAdd->removeObject(h);
-        return;
+        if (!findHandler(delegate))
+            return;
     }
     gxValueArrayAppendValue(m_pHandlersToRemove, delegate);
     m_bToRemove = true;

@@ -14,6 +14,8 @@ struct Pad : GXLayer {
     std::string name;
     std::vector<std::string> log;
     bool hover = false;
+    // Run when the layer takes a touch, inside the dispatch.
+    std::function<void()> onBegan;
     bool containsGL(const GXPoint& p)
     {
         GXPoint local = __GXPointApplyAffineTransform(p, worldToNodeTransform());
@@ -24,10 +26,13 @@ struct Pad : GXLayer {
         if (!containsGL(t->getLocation()))
             return false;
         log.push_back("began");
+        if (onBegan)
+            onBegan();
         return true;
     }
     void gxTouchMoved(GXTouch*, GXEvent*) override { log.push_back("moved"); }
     void gxTouchEnded(GXTouch*, GXEvent*) override { log.push_back("ended"); }
+    void gxTouchCancelled(GXTouch*, GXEvent*) override { log.push_back("cancelled"); }
     bool keyPressed(GXKeyCode code) override
     {
         log.push_back("key" + std::to_string(code));
@@ -249,4 +254,165 @@ TEST_F(InputTest, ALayerLeavingAfterAllHandlersWentWhileItHeldATouchIsTakenOff)
     EXPECT_EQ(pad->log, std::vector<std::string>({"began"})) << "a touch went to a layer that had left";
     t->release();
     pad->release();
+}
+
+namespace {
+// A container that holds a touch beginning on it and hands it, once moved, to
+// the layer inside it, as a scroll view does with a press on one of its rows;
+// it clips: touches outside it do not reach what it holds.
+struct HandingPad : Pad, HitTestProtocol {
+    HandingPad() : Pad("container") {}
+    Pad* inside = nullptr;
+    bool handing = true; // the first touch only
+    bool isEnabled() override { return true; }
+    void setEnabled(bool) override {}
+    bool hitTest(const GXPoint& p) override { return containsGL(p); }
+    bool hitTestChildren(const GXPoint& p) override { return containsGL(p); }
+    bool interceptTouchBegan(GXTouch* t, GXEvent*) override { return handing && containsGL(t->getLocation()); }
+    GXTouchDelegate* interceptTouchMoved(GXTouch*, GXEvent*) override
+    {
+        handing = false;
+        return inside;
+    }
+};
+
+// The layer that holds a touch, and another one beside it.
+struct Stage {
+    Pad* holder = nullptr;
+    Pad* other = nullptr;
+};
+
+// One way a held touch goes without its end reaching the holder through the
+// dispatcher: what is set up before the touch begins on the holder, what
+// happens while it is held, whether its end is sent on the holder, and what
+// the holder hears of it all.
+struct LostTouch {
+    std::string name;
+    std::function<void(Stage&)> before, meanwhile;
+    bool ends;
+    std::vector<std::string> holderHears;
+};
+} // namespace
+
+// Whichever way a layer lost the touch it held (its handler removed or
+// replaced, every handler removed, its scene replaced, the touch's end never
+// sent or sent where the walk does not reach it), the next touch elsewhere
+// reaches the layer under it and nothing stays captured.
+TEST_F(InputTest, WhicheverWayAHeldTouchWentTheNextTouchReachesTheLayerUnderIt)
+{
+    // Scene points: the holder at (0, 0)-(150, 150), the other at (250, 150)-(400, 300).
+    auto onHolder = [this](int phase, GXTouch* t) { touch(phase, t, 50, 250); };
+    GXObjectPtr<GXTouch> held; // the touch the holder takes
+    auto reenter = [](Pad* pad) {
+        GXNode* parent = pad->getParent();
+        pad->retain();
+        pad->removeFromParent();
+        parent->addChild(pad);
+        pad->release();
+    };
+    const std::vector<LostTouch> cases = {
+        {"its handler removed", nullptr, [&](Stage& s) { dispatcher->removeDelegate(s.holder); }, true, {"began"}},
+        {"its handler removed as it takes the touch",
+         [&](Stage& s) { s.holder->onBegan = [this, &s] { dispatcher->removeDelegate(s.holder); }; },
+         nullptr,
+         true,
+         {"began"}},
+        {"every handler removed, the other layer back",
+         nullptr,
+         [&](Stage& s) {
+             dispatcher->removeAllDelegates();
+             reenter(s.other);
+         },
+         true,
+         {"began"}},
+        {"every handler removed as it takes the touch, the other layer back",
+         [&](Stage& s) { s.holder->onBegan = [this] { dispatcher->removeAllDelegates(); }; },
+         [&](Stage& s) { reenter(s.other); },
+         true,
+         {"began"}},
+        {"its scene replaced before the end",
+         nullptr,
+         [&](Stage& s) {
+             GXScene* next = GXScene::create();
+             s.other->retain();
+             s.other->removeFromParent();
+             next->addChild(s.other);
+             s.other->release();
+             director->replaceScene(next);
+             director->mainLoop();
+         },
+         true,
+         {"began"}},
+        {"its end never sent", nullptr, nullptr, false, {"began", "cancelled"}},
+        {"its handler replaced", nullptr, [&](Stage& s) { s.holder->setTouchPriority(3); }, true, {"began"}},
+        {"its handler asked for again and removed as it takes the touch",
+         [&](Stage& s) {
+             s.holder->onBegan = [this, &s] {
+                 dispatcher->addTargetedDelegate(s.holder, 0, true);
+                 dispatcher->removeDelegate(s.holder);
+             };
+         },
+         [&](Stage& s) { EXPECT_EQ(dispatcher->findHandler(s.holder), nullptr) << "the layer asked to go stayed"; },
+         true,
+         {"began"}},
+        // The holder in a container of its size: the touch is handed over and ends outside, then one more is
+        // taken and ended on the holder.
+        {"handed to it by its container and ended outside the container",
+         [&](Stage& s) {
+             auto* container = new HandingPad();
+             container->init();
+             container->setContentSize(GXSize(150, 150));
+             container->setTouchMode(kGXTouchesOneByOne);
+             container->setTouchEnabled(true);
+             container->inside = s.holder;
+             GXNode* scene = s.holder->getParent();
+             s.holder->retain();
+             s.holder->removeFromParent();
+             container->addChild(s.holder);
+             s.holder->release();
+             scene->addChild(container);
+             container->release();
+         },
+         [&](Stage&) {
+             touch(1, held.get(), 60, 250);
+             touch(2, held.get(), 200, 250);
+             GXObjectPtr<GXTouch> u = GXObjectPtr<GXTouch>::adopt(new GXTouch());
+             onHolder(0, u.get());
+             onHolder(2, u.get());
+         },
+         false,
+         {"moved", "cancelled", "began", "ended"}},
+    };
+    for (const LostTouch& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A dispatcher of its own for each case: the scene's layers register with it as they enter.
+        director->setTouchDispatcher(GXSceneGraphTouchDispatcher::create());
+        dispatcher = static_cast<GXSceneGraphTouchDispatcher*>(director->getTouchDispatcher());
+        GXScene* scene = GXScene::create();
+        Stage stage{Pad::make("holder", GXRect(0, 0, 150, 150)), Pad::make("other", GXRect(250, 150, 150, 150))};
+        GXObjectPtr<Pad> holder(stage.holder), other(stage.other);
+        scene->addChild(stage.holder);
+        scene->addChild(stage.other);
+        if (director->getRunningScene())
+            director->replaceScene(scene);
+        else
+            director->runWithScene(scene);
+        director->mainLoop();
+
+        if (c.before)
+            c.before(stage);
+        held = GXObjectPtr<GXTouch>::adopt(new GXTouch());
+        onHolder(0, held.get());
+        if (c.meanwhile)
+            c.meanwhile(stage);
+        if (c.ends)
+            onHolder(2, held.get());
+        GXObjectPtr<GXTouch> next = GXObjectPtr<GXTouch>::adopt(new GXTouch());
+        touch(0, next.get(), 300, 100);
+        touch(2, next.get(), 300, 100);
+        EXPECT_EQ(stage.other->log, std::vector<std::string>({"began", "ended"})) << "the next touch was lost";
+        EXPECT_EQ(stage.holder->log, c.holderHears);
+        EXPECT_EQ(dispatcher->getCapturedHandler(), nullptr);
+        stage.holder->onBegan = nullptr;
+    }
 }

@@ -919,6 +919,21 @@ bool GXScrollView::interceptTouchEnded(GXTouch* touch, GXEvent* event)
     return true;
 }
 
+// A held touch that is cancelled (it ended where the view no longer took it)
+// reaches nothing and gives its lock back.
+bool GXScrollView::interceptTouchCancelled(GXTouch* touch, GXEvent* event)
+{
+    unschedule(gxschedule_selector(GXScrollView::forwardPendingTouch));
+    if (touch == _pendingTouch) {
+        unlockFrameRate(__LINE__);
+        _forwardTarget = nullptr;
+        releasePendingTouch();
+    } else if (isTracked(touch)) {
+        gxTouchCancelled(touch, event);
+    }
+    return true;
+}
+
 // --- drawing ---
 
 void GXScrollView::visit()

@@ -389,6 +389,21 @@ TEST_F(DelayedTouchTest, DragScrollsAndTheContentNeverSeesTheTouch)
     EXPECT_EQ(view->heldFrameRateLocks(), 0u);
 }
 
+TEST_F(DelayedTouchTest, AHeldTouchEndingWhereTheViewNoLongerTakesItGivesItsLockBack)
+{
+    touch(0, 160, 120);
+    EXPECT_EQ(view->heldFrameRateLocks(), 1u);
+    view->setVisible(false);
+    touch(2, 160, 120);
+    EXPECT_EQ(view->heldFrameRateLocks(), 0u) << "the held touch kept its lock";
+    EXPECT_EQ(probe->phases, "");
+    view->setVisible(true);
+    touch(0, 160, 120);
+    touch(2, 160, 120);
+    EXPECT_EQ(probe->phases, "BE");
+    EXPECT_EQ(view->heldFrameRateLocks(), 0u);
+}
+
 TEST_F(ScrollViewTest, LeavingTheStageReleasesEveryLock)
 {
     GXScene::enableAdaptativeFPS(true);

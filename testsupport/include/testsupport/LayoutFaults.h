@@ -84,15 +84,18 @@ std::string programWindow(const std::string& display, std::chrono::seconds limit
 // Gives the program's window (waited for at most windowLimit) a new size;
 // the UI map (read by readMap) once the program has taken in the resize and
 // settled since, within 60 s (a map that merely changed and settled may
-// still show the old size: the resize can wait in its queue).
+// still show the old size: the resize can wait in its queue). A window of
+// that size already is only waited on to settle.
 std::string resize(const std::string& display, int width, int height, const std::function<std::string()>& readMap,
                    std::chrono::seconds windowLimit);
 
-// A table of screens by window sizes: "ok" or "FAULTS" in each cell.
+// A table of screens by window sizes: "ok" or "FAULTS" in each cell, "-"
+// for a size not looked at.
 class Table {
 public:
     void row(const std::string& screen) { _rows.push_back({screen, {}}); }
     void cell(bool ok) { _rows.back().second.push_back(ok ? "ok" : "FAULTS"); }
+    void skip() { _rows.back().second.push_back("-"); }
 
     friend std::ostream& operator<<(std::ostream& out, const Table& table)
     {

@@ -7,7 +7,10 @@
 // when the process answering on its socket is our own server. The server never resets when
 // its last client leaves, so a client arriving as another leaves is always served. While the object lives, DISPLAY
 // names that display; the destructor stops the server and unsets DISPLAY.
-// With a DISPLAY already set nothing is started and that display is used.
+// With a DISPLAY already set nothing is started and that display is used;
+// a local one on which no server answers leaves display() empty and error()
+// saying why. Whenever no display is had, the reason is also written to
+// standard error, so a test that goes on without one shows it.
 // The server runs in the network namespace the process started in, also from
 // a process in its private network (ProgramUnderTest.h): servers find a free
 // number by their abstract socket, which every namespace has its own of, and
@@ -27,7 +30,8 @@ public:
     PrivateXServer(const PrivateXServer&) = delete;
     PrivateXServer& operator=(const PrivateXServer&) = delete;
 
-    // ":N" of our server, or the inherited DISPLAY; empty when none could be started.
+    // ":N" of our server, or the inherited DISPLAY; empty when none could be started or the inherited one
+    // does not answer.
     const std::string& display() const { return _display; }
     // True when this object started the server (false for an inherited DISPLAY).
     bool started() const { return _pid > 0; }

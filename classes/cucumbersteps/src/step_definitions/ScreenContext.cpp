@@ -15,10 +15,8 @@ namespace {
 using namespace std::chrono_literals;
 using cucumber::internal::StepClock;
 
-bool isSwitchingScenes()
-{
-    return MainThread::call([] { return gx::GXDirector::sharedDirector()->isSwitchingScenes(); });
-}
+// On the main thread.
+bool isSwitchingScenes() { return gx::GXDirector::sharedDirector()->isSwitchingScenes(); }
 
 } // namespace
 
@@ -35,19 +33,15 @@ bool Context::updateCurrentScreen()
 
 void Context::waitUntilScreenTransitionBegins()
 {
-    if (isSwitchingScenes())
-        return;
-    BOOST_LOG_TRIVIAL(debug) << "waitUntilScreenTransitionBegins : isSwitchingScenes is still NULL";
-    StepClock::sleepFor(1s);
+    const std::string before = currentScreenName;
+    if (!MainThread::pollUntil([&] { return isSwitchingScenes() || runningScreenName() != before; }, 1s, 20ms))
+        BOOST_LOG_TRIVIAL(debug) << "waitUntilScreenTransitionBegins : no scene switched in within a second";
 }
 
 void Context::waitUntilScreenTransitionIsComplete()
 {
-    const auto deadline = std::chrono::steady_clock::now() + MainThread::stepLimit();
-    do {
-        StepClock::sleepFor(1s);
-        BOOST_LOG_TRIVIAL(debug) << "waitUntilScreenTransitionBegins : isSwitchingScenes is not true";
-    } while (isSwitchingScenes() && std::chrono::steady_clock::now() < deadline);
+    if (!MainThread::pollUntil([] { return screenStands(); }, MainThread::stepLimit(), 20ms))
+        BOOST_LOG_TRIVIAL(debug) << "waitUntilScreenTransitionIsComplete : a scene is still switching in";
     if (!updateCurrentScreen())
         BOOST_LOG_TRIVIAL(debug) << "waitUntilScreenTransitionIsComplete : screen did NOT switch";
 }

@@ -300,13 +300,19 @@ void StepContext::waitForAnimation(const std::string& nodeName, const std::strin
     });
 }
 
+bool StepContext::screenStands()
+{
+    return !gx::GXDirector::sharedDirector()->isSwitchingScenes() && !runningScreenName().empty();
+}
+
 void StepContext::waitUntilScreenTransitionIsComplete()
 {
-    for (int i = 0; i < 50; ++i) {
-        StepClock::sleepFor(1s);
-        if (!MainThread::call([] { return gx::GXDirector::sharedDirector()->isSwitchingScenes(); }))
-            break;
-    }
+    // A screen switching in does so within a second; then its transition runs to its end.
+    const std::string before = _screenName;
+    MainThread::pollUntil(
+        [&] { return gx::GXDirector::sharedDirector()->isSwitchingScenes() || runningScreenName() != before; }, 1s,
+        20ms);
+    MainThread::pollUntil([] { return screenStands(); }, 50s, 20ms);
     const std::string name = MainThread::call([] { return runningScreenName(); });
     if (!name.empty() && name != _screenName) {
         _screenName = name;

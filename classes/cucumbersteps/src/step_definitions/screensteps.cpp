@@ -133,21 +133,24 @@ KV_CUKE_STEP(ScreenSteps2, "^I am on the (?:screen )*(.*)$")
     }
 }
 
+// From wherever the program is: a game screen is left through its question,
+// any other screen by its back button, and a screen still on its way (the
+// start, a transition) is waited for.
 KV_CUKE_STEP(ScreenSteps3, "^I go back to the MainScreen$")
 {
     ScenarioScope<Context> context;
-    if (backFromGameScreen()) {
-        StepContext::pressButtonNamed("rightButton");
-        context->waitUntilScreenTransitionBegins();
-        context->waitUntilScreenTransitionIsComplete();
-    }
     const auto deadline = std::chrono::steady_clock::now() + MainThread::stepLimit();
-    for (std::string name; !(name = MainThread::call([] { return StepContext::runningScreenName(); })).empty();) {
-        if (name == "MainScreen")
-            return;
+    for (std::string name;
+         (name = MainThread::call([] { return StepContext::runningScreenName(); })) != "MainScreen";) {
         if (std::chrono::steady_clock::now() >= deadline)
-            throw std::runtime_error("gave up going back to the MainScreen from " + name);
-        StepContext::pressButtonNamed("backButton");
+            throw std::runtime_error("gave up going back to the MainScreen from " +
+                                     (name.empty() ? std::string("no screen") : name));
+        if (name.empty()) {
+            StepClock::sleepFor(100ms);
+            continue;
+        }
+        const bool game = backFromGameScreen();
+        StepContext::pressButtonNamed(game ? "rightButton" : "backButton");
         context->waitUntilScreenTransitionBegins();
         context->waitUntilScreenTransitionIsComplete();
     }

@@ -179,6 +179,28 @@ TEST_F(ProgramFeatures, TheSoloGameEndsWithTheSameScoreOnTwoFreshRuns)
     }
 }
 
+// Each feature brings the program to the screen it starts on: the offline
+// ones pass one after another against one program in either order (the solo
+// game ends on its end screen, the screens' start on the main screen). The
+// second run goes on from where the first ended: the program meets them as
+// settings, screens, solo, then solo, screens, settings.
+TEST_F(ProgramFeatures, TheOfflineFeaturesPassInEitherOrderAgainstOneProgram)
+{
+    AutomatedProgram program;
+    START_PROGRAM(program);
+    const std::vector<std::vector<std::string>> runs = {{"settings", "screens", "solo"}, {"screens", "settings"}};
+    for (const auto& run : runs) {
+        std::string files, output;
+        for (const std::string& name : run)
+            files += kFeatures + "/" + name + ".feature ";
+        SCOPED_TRACE(files);
+        EXPECT_EQ(program.cucumber(files, output), 0) << output;
+        const std::string passed =
+            std::to_string(run.size()) + " scenarios (" + std::to_string(run.size()) + " passed)";
+        EXPECT_NE(output.find(passed), std::string::npos) << output;
+    }
+}
+
 TEST_F(ProgramFeatures, AWrongFinalScoreFailsWithGoogletestsReport)
 {
     std::string text = testsupport::readFile(kFeatures + "/solo.feature");

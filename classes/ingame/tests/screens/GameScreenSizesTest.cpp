@@ -1,10 +1,12 @@
-// Every game screen variant at every window size the program accepts,
-// through the developer launcher in a private X server: the person's pick
+// Every game screen variant at a window size of its own (in ./test; at
+// every size the program accepts at full length, `ctest -L long`), through
+// the developer launcher in a private X server: the person's pick
 // (the combo picker open, its details shown) and the turn after it, each
 // named node of the UI map inside the window and the board, the docks, the
 // combo column and the Menu button apart. Prints the table of variants by sizes.
 #include "testsupport/Files.h"
 #include "testsupport/LayoutFaults.h"
+#include "testsupport/LongRuns.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
 #include "testsupport/ProgramUnderTest.h"
@@ -17,6 +19,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -28,6 +31,8 @@ struct Variant {
     std::string name;
     std::string arguments; // of kvscreen
     int displayMode;
+    // The size it is looked at in ./test: the screens share the layout rules, so between them every size is seen.
+    std::pair<int, int> size;
 };
 
 std::ostream& operator<<(std::ostream& out, const Variant& v) { return out << v.name; }
@@ -95,6 +100,10 @@ protected:
         SCOPED_TRACE(state);
         table.row(GetParam().name + ", " + state);
         for (const auto& [w, h] : layoutcheck::kWindowSizes) {
+            if (!testsupport::fullLength() && std::make_pair(w, h) != GetParam().size) {
+                table.skip();
+                continue;
+            }
             const std::string now = resize(w, h);
             const std::string faults = layoutcheck::layoutFaults(now, w, h, panels);
             EXPECT_EQ(faults, "") << w << "x" << h << "\n" << now;
@@ -155,23 +164,24 @@ TEST_P(GameScreenSizesTest, EveryNodeStaysInsideTheWindowAndThePanelsApartAtEver
 
 std::string variantName(const ::testing::TestParamInfo<Variant>& info) { return info.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(Variants, GameScreenSizesTest,
-                         ::testing::Values(Variant{"solo2", "--mode solo --players 2 --humans 1 --seed 2", 2},
-                                           Variant{"solo3", "--mode solo --players 3 --humans 1 --seed 2", 2},
-                                           Variant{"solo3small", "--mode solo --players 3 --humans 1 --seed 2", 0},
-                                           Variant{"passandplay3", "--mode pnp --players 3 --humans 3 --seed 2", 2}),
-                         variantName);
+INSTANTIATE_TEST_SUITE_P(
+    Variants, GameScreenSizesTest,
+    ::testing::Values(Variant{"solo2", "--mode solo --players 2 --humans 1 --seed 2", 2, {800, 600}},
+                      Variant{"solo3", "--mode solo --players 3 --humans 1 --seed 2", 2, {1920, 1080}},
+                      Variant{"solo3small", "--mode solo --players 3 --humans 1 --seed 2", 0, {1024, 768}},
+                      Variant{"passandplay3", "--mode pnp --players 3 --humans 3 --seed 2", 2, {1600, 900}}),
+    variantName);
 
 // The board screens of four and five players and face to face: their drawers
 // closed are only their handles, their docks inside the window.
-INSTANTIATE_TEST_SUITE_P(BoardScreens, GameScreenSizesTest,
-                         ::testing::Values(Variant{"solo4", "--mode solo --players 4 --humans 1 --seed 2", 2},
-                                           Variant{"solo5", "--mode solo --players 5 --humans 1 --seed 2", 2},
-                                           Variant{"facetoface2", "--mode f2f --players 2 --humans 2 --seed 2", 2},
-                                           // The far seat picks first: the drawer turns toward it.
-                                           Variant{"facetoface2far", "--mode f2f --players 2 --humans 2 --seed 5", 2},
-                                           Variant{"facetoface2small", "--mode f2f --players 2 --humans 2 --seed 5",
-                                                   0}),
-                         variantName);
+INSTANTIATE_TEST_SUITE_P(
+    BoardScreens, GameScreenSizesTest,
+    ::testing::Values(Variant{"solo4", "--mode solo --players 4 --humans 1 --seed 2", 2, {800, 600}},
+                      Variant{"solo5", "--mode solo --players 5 --humans 1 --seed 2", 2, {1920, 1080}},
+                      Variant{"facetoface2", "--mode f2f --players 2 --humans 2 --seed 2", 2, {1280, 720}},
+                      // The far seat picks first: the drawer turns toward it.
+                      Variant{"facetoface2far", "--mode f2f --players 2 --humans 2 --seed 5", 2, {800, 600}},
+                      Variant{"facetoface2small", "--mode f2f --players 2 --humans 2 --seed 5", 0, {1024, 768}}),
+    variantName);
 
 } // namespace

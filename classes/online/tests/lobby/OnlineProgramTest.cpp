@@ -11,6 +11,8 @@
 // its UI map.
 #include "OnlineProgramFixture.h"
 
+#include "testsupport/SpareKeys.h"
+
 namespace onlineprogram {
 namespace {
 
@@ -35,16 +37,32 @@ TEST_F(OnlineProgramTest, TwoPlayersResumeChatAndFinishTheGameWithTheSameRanking
     }
     alice.screenshot("online-alice-game");
 
-    // Alice writes 600 letters of two and three bytes; Bob sees at most 512 bytes, cut between letters.
+    // Alice writes past 512 bytes, ending in letters of two and three bytes; Bob sees at most 512 bytes, cut
+    // between letters. Those letters get keys of their own first (see testsupport/SpareKeys.h); the editor
+    // takes letters once a first one shows in it (it slides into its place first).
+    std::string why;
+    ASSERT_TRUE(testsupport::bindSpareKeys(alice.display(), {"EuroSign", "eacute"}, &why)) << why;
     ASSERT_TRUE(alice.click("chatButton"));
     ASSERT_TRUE(alice.waitForNode("sendChatButton")) << alice.uiMap();
-    std::this_thread::sleep_for(1s); // the editor slides into its place
-    ASSERT_TRUE(alice.click("chatTextBoxContainer"));
-    std::string letters;
-    for (int i = 0; i < 600; ++i)
-        letters += i % 2 ? "\xc3\xa9" : "\xe2\x82\xac";
-    testsupport::writeFile(dir.file("letters.txt"), letters);
-    alice.x("xdotool windowfocus --sync " + alice.window() + " type --delay 4 --file " + dir.file("letters.txt"));
+    const bool typing = testsupport::waitFor(
+        [&] {
+            alice.click("chatTextBoxContainer");
+            type(alice, "q");
+            return testsupport::waitFor(
+                [&] {
+                    return hasLabel(alice.uiMap(), [](const std::string& t) {
+                        return !t.empty() && t.find_first_not_of('q') == std::string::npos;
+                    });
+                },
+                5s);
+        },
+        120s);
+    ASSERT_TRUE(typing) << "the editor never took a letter\n" << alice.uiMap();
+    std::string keys;
+    for (int i = 0; i < 100; ++i)
+        keys += i % 2 ? " eacute" : " EuroSign";
+    alice.x("xdotool windowfocus --sync " + alice.window() + " type --delay 4 " + std::string(479, 'a') +
+            " key --delay 4" + keys);
     alice.screenshot("online-alice-typed");
     alice.x("xdotool windowfocus --sync " + alice.window() + " key Return");
     std::vector<cva::ChatHistoryEntry> heard;

@@ -1,4 +1,5 @@
-// The online screens as a player sees them, at 1280 x 720 and 1024 x 768:
+// The online screens as a player sees them, at 1280 x 720 and 1024 x 768
+// (./test: each screen at one of them, in turn; `ctest -L long`: at both):
 // the games list with a game and an invitation, the games with buddies and
 // their settings, the buddy management, the arena's create panel and its
 // lobby; then the account settings, the arena's open games, its chat and a
@@ -7,6 +8,8 @@
 // a box do not overlap; the pictures (and UI maps) are kept in
 // KV_KEEP_SCREENSHOTS for a look.
 #include "OnlineProgramFixture.h"
+
+#include "testsupport/LongRuns.h"
 
 #include <set>
 
@@ -134,7 +137,11 @@ protected:
     enum class Measure { All, Expansions, None };
     void look(Machine& machine, const std::string& name, Measure measure = Measure::All)
     {
-        for (const auto& [width, height] : {std::pair<int, int>{1280, 720}, {1024, 768}}) {
+        // ./test looks at each screen at one size, the next screen at the other; the full length at both.
+        std::vector<std::pair<int, int>> sizes = {{1280, 720}, {1024, 768}};
+        if (!testsupport::fullLength())
+            sizes = {sizes[_looks++ % 2]};
+        for (const auto& [width, height] : sizes) {
             const std::string map = machine.resize(width, height);
             testsupport::waitFor([&] { return testsupport::uiMapSettled(machine.uiMap()); }, 30s);
             machine.keepWindowShot(name + "-" + std::to_string(width) + "x" + std::to_string(height));
@@ -152,6 +159,7 @@ protected:
         }
         machine.resize(1280, 720);
     }
+    unsigned int _looks = 0;
     void dump(Machine& machine, const std::string& name)
     {
         if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))

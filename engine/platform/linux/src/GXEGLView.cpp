@@ -156,6 +156,9 @@ GXEGLView* GXEGLView::create(const std::string& title, int width, int height)
 
 bool GXEGLView::init(const std::string& title, int width, int height)
 {
+    // SDL drops a click read within 10 ms of the window gaining the focus: a busy program reads the
+    // focus and the click that brought it at once, and the player's click did nothing.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         log(LogSeverity::error, "", std::string("GXEGLView::init - SDL video: ") + SDL_GetError());
         return false;

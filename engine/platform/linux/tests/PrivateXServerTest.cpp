@@ -177,15 +177,32 @@ TEST_F(PrivateXServerTest, StoppedServerIsGoneAndDisplayIsUnset)
 
 TEST_F(PrivateXServerTest, AnInheritedDisplayIsUsedAsItIs)
 {
-    ::setenv("DISPLAY", ":97", 1);
+    PrivateXServer own("320x240x24");
+    ASSERT_TRUE(own.started()) << own.error();
+    const std::string display = own.display();
     {
         PrivateXServer server;
         EXPECT_FALSE(server.started());
-        EXPECT_EQ(server.display(), ":97");
-        EXPECT_TRUE(server.isOwnDisplay(":97.0"));
+        EXPECT_EQ(server.display(), display);
+        EXPECT_TRUE(server.isOwnDisplay(display + ".0"));
     }
     ASSERT_NE(std::getenv("DISPLAY"), nullptr);
-    EXPECT_STREQ(std::getenv("DISPLAY"), ":97");
+    EXPECT_EQ(std::getenv("DISPLAY"), display);
+}
+
+// An inherited display nobody answers on is no display, at once and with the reason, rather than a test's
+// tools failing against it one after another.
+TEST_F(PrivateXServerTest, AnInheritedDisplayNobodyAnswersOnIsRefusedWithTheReason)
+{
+    ::setenv("DISPLAY", ":97", 1);
+    ASSERT_LT(PrivateXServer::serverPid(97), 0) << "a server answers on :97 here";
+    const auto start = std::chrono::steady_clock::now();
+    PrivateXServer server;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(server.display(), "");
+    EXPECT_NE(server.error().find("DISPLAY=:97"), std::string::npos) << server.error();
+    EXPECT_NE(server.error().find("/tmp/.X11-unix/X97"), std::string::npos) << server.error();
+    EXPECT_FALSE(server.isOwnDisplay(":97"));
 }
 
 // What happens to a test's window: the start-up check (or a tool that ran) leaves the server

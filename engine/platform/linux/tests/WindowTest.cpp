@@ -214,6 +214,38 @@ TEST_F(WindowTest, DepthWrittenInOneFrameIsClearedBeforeTheNext)
     EXPECT_EQ(pixel(125, 80), (std::array<int, 3>{0, 0, 255}));
 }
 
+// A busy program reads the focus its window gained and the click that came
+// with it in one go: the click still acts.
+TEST_F(WindowTest, AClickReadTogetherWithTheFocusItsWindowGainedActs)
+{
+    GXScene* scene = GXScene::create();
+    auto* layer = new TouchLayer("layer");
+    layer->init();
+    layer->setTouchMode(kGXTouchesOneByOne);
+    layer->setTouchEnabled(true);
+    layer->setContentSize(GXSize(320, 240));
+    scene->addChild(layer);
+    director->runWithScene(scene);
+    view->show();
+    pump(5);
+    const std::string on =
+        "DISPLAY=" + xserver().display() + " timeout 10 xdotool search --sync --name 'gx window test' ";
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        // The focus leaves the window, and comes back with a click while nothing is read.
+        gxtest::run(on + "windowfocus --sync 0");
+        pump(2);
+        layer->events.clear();
+        std::string out;
+        gxtest::run(on + "windowfocus --sync %1 mousemove --window %1 160 120 click 1", &out);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (layer->events.size() < 2 && std::chrono::steady_clock::now() < deadline)
+            pump(1);
+        EXPECT_EQ(layer->events, std::vector<std::string>({"began", "ended"})) << out;
+    }
+    layer->release();
+}
+
 TEST_F(WindowTest, ClickInOverlapReachesOnlyTheTopLayerAndKeysTheNewestDelegate)
 {
     GXScene* scene = GXScene::create();

@@ -194,6 +194,7 @@ public:
     bool interceptTouchBegan(GXTouch* touch, GXEvent* event) override;
     GXTouchDelegate* interceptTouchMoved(GXTouch* touch, GXEvent* event) override;
     bool interceptTouchEnded(GXTouch* touch, GXEvent* event) override;
+    bool interceptTouchCancelled(GXTouch* touch, GXEvent* event) override;
 
     // Scheduled steps.
     void deaccelerateScrolling(float dt);

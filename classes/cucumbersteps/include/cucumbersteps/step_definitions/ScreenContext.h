@@ -5,10 +5,11 @@
 // Contract:
 // - Context starts with the running screen's name; updateCurrentScreen
 //   takes the running screen's name when it changed and says so.
-// - waitUntilScreenTransitionBegins sleeps one second when no scene is
-//   switching in; waitUntilScreenTransitionIsComplete sleeps a second at a
-//   time while one is (at least once, and at most the step limit), then
-//   updates the current screen. Neither fails the step.
+// - waitUntilScreenTransitionBegins waits, at most a second, until a scene
+//   switches in or another screen runs; waitUntilScreenTransitionIsComplete
+//   waits, at most the step limit, until a screen runs with nothing
+//   switching in (a transition is no screen), then updates the current
+//   screen. Neither fails the step.
 // - Both are made on a scenario's first use and dropped at its end.
 #include "cucumbersteps/step_definitions/StepContext.h"
 

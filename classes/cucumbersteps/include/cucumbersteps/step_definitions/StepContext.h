@@ -71,6 +71,8 @@ public:
     static NodeRef waitUntilNoRunningActions(const std::string& name);
     static void waitForAnimation(const std::string& nodeName, const std::string& sequenceName);
     void waitUntilScreenTransitionIsComplete();
+    // On the main thread: no scene switching in, and a screen (not a transition) runs.
+    static bool screenStands();
 
     static constexpr long long kNamedTimeoutMs = 10000;
     static constexpr long long kPressableTimeoutMs = 60000;
