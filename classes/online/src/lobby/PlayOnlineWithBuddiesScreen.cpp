@@ -175,8 +175,7 @@ void PlayOnlineWithBuddiesScreen::_didLoad()
         });
         modes->removeButtonByTag(2);
     }
-    expansionsPanel = ExpansionsPanelController::create("NakedExpansionsPanelController", 5);
-    // The boxes stand in one row over the whole place.
+    expansionsPanel = ExpansionsPanelController::create("NakedExpansionsPanelController", 4);
     if (expansionsPanel)
         expansionsPanel->fitInto(expansionsPanelControllerHost);
     _loadTables();

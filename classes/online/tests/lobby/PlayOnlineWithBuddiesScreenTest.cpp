@@ -242,6 +242,26 @@ TEST_F(PlayOnlineWithBuddiesScreenTest, AnAddTheServerRefusesIsToldAndChangesNot
 
 // Rows that held the screen kept it, its panels and their requests after it
 // was left.
+// The game's settings: its expansions stand in a row of three over a row of two, centred in their place.
+TEST_F(PlayOnlineWithBuddiesScreenTest, TheSettingsExpansionsStandInTwoCentredRowsAndTheirNamesRead)
+{
+    PlayOnlineWithBuddiesScreen* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    screen->_onSettingsButtonClicked();
+    ASSERT_TRUE(pumpUntil([&] { return findNamed("goBackToBuddyListButton") != nullptr; }));
+    ASSERT_NE(screen->getExpansionsPanel(), nullptr);
+    // Until the settings panel has slid into its place.
+    gx::GXPoint before(-1, -1);
+    ASSERT_TRUE(pumpUntil([&] {
+        const gx::GXRect now = gx::GXUITestMap::windowRect(screen->getExpansionsPanel()->getRootNode());
+        const bool still = std::abs(now.origin.x - before.x) < 0.01f && std::abs(now.origin.y - before.y) < 0.01f;
+        before = now.origin;
+        return still;
+    }));
+    expectExpansionsInTwoCentredRows(*screen->getExpansionsPanel());
+    screenshot("buddies-settings-expansions");
+}
+
 TEST_F(PlayOnlineWithBuddiesScreenTest, ALeftScreenGoesWithItsPanels)
 {
     PlayOnlineWithBuddiesScreen* screen = openScreen();

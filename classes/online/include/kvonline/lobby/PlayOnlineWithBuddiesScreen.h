@@ -87,6 +87,7 @@ public:
     int getInvitedComputerPlayerCount() const { return invitedComputerPlayerCount; }
     BuddiesEditBox& getSearchField() { return searchField; }
     BuddyManagementController* getBuddyManagementController() const { return buddyManagementController.get(); }
+    ExpansionsPanelController* getExpansionsPanel() const { return expansionsPanel.get(); }
     gx::extension::GXTableView* getTable(const std::string& member) const;
     gx::GXNode* getNode(const std::string& member) const;
     gx::extension::GXRadioButtonGroup* getGroup(const std::string& member) const;
