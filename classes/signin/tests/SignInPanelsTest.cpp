@@ -154,6 +154,43 @@ TEST_F(SignInTest, AConfiguredStorePartnerSignsInWithoutAnyPanel)
     EXPECT_EQ(settings->getStringForKey("VRNlogin", ""), "storeplayer");
 }
 
+// A store sign-in that got no answer was refused by nobody: the panel says why it went unanswered.
+TEST_F(SignInTest, AStoreSignInThatGotNoAnswerSaysWhy)
+{
+    setAccounts("[]", R"({"abcd": ")" + std::to_string(kStoreId) + "\"}");
+    registerStore(kStoreId);
+    struct Case {
+        const char* what;
+        bool serviceDown; // else: a trust store that did not sign the service
+        const char* title;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a foreign trust store", false, "SecureConnectionError_Title", "SecureConnectionError_Message"},
+        {"the service down", true, "AccountServiceUnreachable_Title", "SignIn_ServiceUnreachable_Message"}};
+    auto* pool = gx::GXStringPool::sharedInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& downloads = VRN::DownloadManagerCurl::getInstance();
+        downloads.setCAFilePath(c.serviceDown ? wstest::certificates().caFile() : wstest::certificates().secondCert());
+        if (c.serviceDown)
+            server->stop();
+        completions = 0;
+        startSignIn(true);
+        auto* shown = waitPanel<SimpleMessagePanel>();
+        ASSERT_NE(shown, nullptr) << "nothing was said";
+        EXPECT_EQ(shown->getTitle(), pool->stdStringForKey(c.title));
+        EXPECT_EQ(shown->getMessage(), pool->stdStringForKey(c.message));
+        keepScreenshot(std::string("signin-unanswered-") + (c.serviceDown ? "service-down" : "trust-store"));
+        shown->_onButtonClicked();
+        ASSERT_TRUE(pumpUntil([&] { return completions == 1; }));
+        EXPECT_EQ(finalToken, nullptr);
+        flow.reset();
+        pump(3);
+    }
+    VRN::DownloadManagerCurl::getInstance().setCAFilePath(wstest::certificates().caFile());
+}
+
 // An account name with control characters from the service is not kept as the stored login.
 TEST_F(SignInTest, AnAccountNameWithControlCharactersIsNotStored)
 {

@@ -334,15 +334,17 @@ TEST_F(OnlineFaultsProgramTest, AGameServerThatIsDownIsToldInOneBoxThatSaysSo)
     EXPECT_EQ(alice.stop(), 0) << alice.log();
 }
 
-TEST_F(OnlineFaultsProgramTest, AWrongTrustStoreIsToldOnceThatTheSecureConnectionFailed)
+// A trust store that did not sign the servers, or a missing one: one box says so at launch, and every
+// online button pressed after it says so again, in one box that one click closes.
+TEST_F(OnlineFaultsProgramTest, AWrongTrustStoreIsToldAtLaunchAndAgainByEveryOnlineButton)
 {
     startGameServer({});
+    const std::string title = "Secure connection failed";
     for (const std::string& store : {dir.file("missing.pem"), wstest::certificates().secondCert()}) {
         SCOPED_TRACE(store);
         caFile = store;
         Machine alice;
         ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
-        const std::string title = "Secure connection failed";
         ASSERT_TRUE(testsupport::waitFor([&] { return showsText(alice, title); }, 120s))
             << "the failure was not told\n"
             << alice.uiMap() << alice.log();
@@ -350,10 +352,24 @@ TEST_F(OnlineFaultsProgramTest, AWrongTrustStoreIsToldOnceThatTheSecureConnectio
         alice.screenshot("secure-failed-alice");
         EXPECT_EQ(countText(alice, title), 1);
         ASSERT_TRUE(alice.clickUntil("centerButton", [&] { return !showsText(alice, title); })) << alice.uiMap();
-        // The online buttons ask again: the same failure is not told twice.
         ASSERT_TRUE(alice.navigate("playButton", "onlineArenaButton")) << alice.uiMap();
-        alice.click("onlineArenaButton");
-        EXPECT_FALSE(testsupport::waitFor([&] { return showsText(alice, title); }, 15s)) << "told again";
+        for (const char* button : {"gamesInProgressButton", "onlineArenaButton", "inviteBuddiesButton"}) {
+            SCOPED_TRACE(button);
+            testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
+            ASSERT_TRUE(alice.clickUntil(button, [&] { return showsText(alice, title); }))
+                << "the button said nothing\n"
+                << alice.uiMap() << alice.log();
+            testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
+            alice.screenshot(std::string("secure-failed-") + button);
+            EXPECT_EQ(countText(alice, title), 1) << alice.uiMap();
+            ASSERT_TRUE(clickLabelUntil(alice, "OK", [&] { return !showsText(alice, title); })) << alice.uiMap();
+            EXPECT_FALSE(testsupport::waitFor([&] { return showsText(alice, title); }, 5s))
+                << "a second box\n"
+                << alice.uiMap();
+            if (gone(alice, "onlineArenaButton")) {
+                ASSERT_TRUE(alice.navigate("backButton", "onlineArenaButton")) << alice.uiMap();
+            }
+        }
         EXPECT_EQ(alice.stop(), 0) << alice.log();
     }
 }
