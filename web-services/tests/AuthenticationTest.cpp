@@ -387,6 +387,28 @@ TEST_F(AuthenticationTest, SessionCreationFailureShowsTheErrorUnlessSilent)
     EXPECT_FALSE(loud.session);
 }
 
+// The player asks while a silent sign-in is under way: its failure is his too, and he hears why.
+TEST_F(AuthenticationTest, ASilentSignInThatTheNextRequestJoinedShowsItsFailure)
+{
+    services->sessionError = std::make_error_code(std::errc::timed_out);
+    Answer silent, loud;
+    ask(true, silent);
+    ask(false, loud);
+    auto told = [&] {
+        for (const auto& shown : services->shown)
+            if (shown.request.titleKey == "ConnectionError_Title")
+                return &shown;
+        return static_cast<const Shown*>(nullptr);
+    };
+    ASSERT_TRUE(pump([&] { return told() != nullptr; })) << "the failure was silent";
+    EXPECT_EQ(services->sessionError, told()->request.error);
+    EXPECT_EQ(0, silent.calls + loud.calls) << "answered before the box closed";
+    told()->onButton();
+    EXPECT_EQ(1, silent.calls);
+    EXPECT_EQ(1, loud.calls);
+    EXPECT_FALSE(loud.session);
+}
+
 TEST_F(AuthenticationTest, AConnectionErrorShowsOneBoxAtATime)
 {
     services->sessionError = std::make_error_code(std::errc::connection_refused);
