@@ -343,6 +343,20 @@ void AuthManagerPImpl::_onTokenRetrieved(const std::shared_ptr<OAuthToken>& toke
     _awaitingToken = false;
     if (!token || token->accessToken.empty()) {
         AUTH_LOG(warning) << "Failed to retrieve OAuthToken";
+        // A silent attempt that a request of the player's joined goes on as his own: the sign-in shows itself.
+        // Asked once the gate has answered every block of the failed attempt.
+        if (silent && _interactiveRequestWaits()) {
+            std::weak_ptr<int> alive = _lifetime;
+            auto interactive = [this, alive] {
+                if (!alive.expired())
+                    _retrieveToken(false);
+            };
+            if (auto pool = gx::GXOperationPool::instance())
+                pool->executeInMainThreadLater(interactive);
+            else
+                interactive();
+            return;
+        }
         _authenticating = false;
         _handleAuthenticationFailure(true);
         return;

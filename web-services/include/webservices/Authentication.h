@@ -31,7 +31,9 @@
 //   once it is no longer the attached one is ignored.
 // - A session that cannot be made is told in one box ("ConnectionError_Title")
 //   whenever one of the waiting requests is not silent, also when the
-//   attempt it joined began silently; the box's button answers them all.
+//   attempt it joined began silently; the box's button answers them all. A
+//   silent attempt that finds no token while such a request waits goes on
+//   with the interactive sign-in.
 // - DeviceHelper::unlinkDevice without a device record answers at once with
 //   no error and sends nothing.
 #include "webservices/OAuthGate.h"
