@@ -5,6 +5,8 @@
 // refused sign-in and quitting while others watch.
 #include "OnlineProgramFixture.h"
 
+#include "testsupport/LongRuns.h"
+
 namespace onlineprogram {
 namespace {
 
@@ -353,8 +355,13 @@ TEST_F(OnlineFaultsProgramTest, AWrongTrustStoreIsToldAtLaunchAndAgainByEveryOnl
 {
     startGameServer({});
     const std::string title = "Secure connection failed";
+    // Every button with a missing store; with a foreign one, one button (every one at full length).
+    const std::vector<const char*> every = {"gamesInProgressButton", "onlineArenaButton", "inviteBuddiesButton"};
     for (const std::string& store : {dir.file("missing.pem"), wstest::certificates().secondCert()}) {
         SCOPED_TRACE(store);
+        const bool missing = store == dir.file("missing.pem");
+        const std::vector<const char*> buttons =
+            missing || testsupport::fullLength() ? every : std::vector<const char*>{every.front()};
         caFile = store;
         Machine alice;
         ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
@@ -366,7 +373,7 @@ TEST_F(OnlineFaultsProgramTest, AWrongTrustStoreIsToldAtLaunchAndAgainByEveryOnl
         EXPECT_EQ(countText(alice, title), 1);
         ASSERT_TRUE(alice.clickUntil("centerButton", [&] { return !showsText(alice, title); })) << alice.uiMap();
         ASSERT_TRUE(alice.navigate("playButton", "onlineArenaButton")) << alice.uiMap();
-        for (const char* button : {"gamesInProgressButton", "onlineArenaButton", "inviteBuddiesButton"}) {
+        for (const char* button : buttons) {
             SCOPED_TRACE(button);
             testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
             ASSERT_TRUE(alice.clickUntil(button, [&] { return showsText(alice, title); }))

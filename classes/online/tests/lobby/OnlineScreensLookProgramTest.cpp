@@ -352,7 +352,8 @@ protected:
 // Alice's lines on Bob's game screen, his window at each screen size: her bubble leaves her dock's coins
 // and ">" button clear; a 240-letter word reads at 12 px or more (the design's smallest text, scaled with
 // the window) in the bubble and in the history; no line of the history stands outside the history's
-// frame; and the combo names of the picker stand inside the picker.
+// frame; and the combo names of the picker stand inside the picker. The smallest screen proves it; the
+// full-length run adds 1280 x 720 and 1920 x 1080.
 TEST_F(GameChatLook, TheGamesBubblesHistoryAndPickerReadAtEverySize)
 {
     startGameServer({friendsGame(42, optionsBytes(dir.path()))});

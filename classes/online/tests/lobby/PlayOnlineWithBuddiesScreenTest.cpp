@@ -262,6 +262,34 @@ TEST_F(PlayOnlineWithBuddiesScreenTest, TheSettingsExpansionsStandInTwoCentredRo
     screenshot("buddies-settings-expansions");
 }
 
+// The window changes size while the game's settings show: they stay where they were shown, in the middle.
+TEST_F(PlayOnlineWithBuddiesScreenTest, TheShownPanelStaysInTheWindowWhenItsSizeChanges)
+{
+    PlayOnlineWithBuddiesScreen* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    screen->_onSettingsButtonClicked();
+    gx::GXNode* settings = screen->getNode("gamePanel");
+    ASSERT_NE(settings, nullptr);
+    gx::GXPoint before(-1, -1);
+    ASSERT_TRUE(pumpUntil([&] {
+        const gx::GXRect now = gx::GXUITestMap::windowRect(settings);
+        const bool still = std::abs(now.origin.x - before.x) < 0.01f && std::abs(now.origin.y - before.y) < 0.01f;
+        before = now.origin;
+        return still && findNamed("goBackToBuddyListButton") != nullptr;
+    }));
+    for (const float widthScale : {0.8f, 1.25f}) {
+        SCOPED_TRACE(widthScale);
+        const gx::GXSize size = screen->getContentSize();
+        screen->setContentSize(gx::GXSize(size.width * widthScale, size.height));
+        pump(5);
+        // Centred in the window, as they were shown (the panels' place is the middle of the screen).
+        const gx::GXRect whole = gx::GXUITestMap::windowRect(screen);
+        const gx::GXRect shown = gx::GXUITestMap::windowRect(settings);
+        EXPECT_NEAR(shown.getMidX(), whole.getMidX(), 1.0f) << "the settings left their place";
+        EXPECT_TRUE(settings->isVisible());
+    }
+}
+
 TEST_F(PlayOnlineWithBuddiesScreenTest, ALeftScreenGoesWithItsPanels)
 {
     PlayOnlineWithBuddiesScreen* screen = openScreen();
