@@ -387,6 +387,55 @@ TEST_F(AuthenticationTest, SessionCreationFailureShowsTheErrorUnlessSilent)
     EXPECT_FALSE(loud.session);
 }
 
+// The player asks while a silent sign-in is under way: its failure is his too, and he hears why.
+TEST_F(AuthenticationTest, ASilentSignInThatTheNextRequestJoinedShowsItsFailure)
+{
+    services->sessionError = std::make_error_code(std::errc::timed_out);
+    Answer silent, loud;
+    ask(true, silent);
+    ask(false, loud);
+    auto told = [&] {
+        for (const auto& shown : services->shown)
+            if (shown.request.titleKey == "ConnectionError_Title")
+                return &shown;
+        return static_cast<const Shown*>(nullptr);
+    };
+    ASSERT_TRUE(pump([&] { return told() != nullptr; })) << "the failure was silent";
+    EXPECT_EQ(services->sessionError, told()->request.error);
+    EXPECT_EQ(0, silent.calls + loud.calls) << "answered before the box closed";
+    told()->onButton();
+    EXPECT_EQ(1, silent.calls);
+    EXPECT_EQ(1, loud.calls);
+    EXPECT_FALSE(loud.session);
+}
+
+// The player asks while a silent sign-in looks for a token: when it finds none, his sign-in shows itself
+// rather than answering him silently.
+TEST_F(AuthenticationTest, ASilentSignInWithoutATokenGoesOnInteractivelyForTheRequestThatJoinedIt)
+{
+    services->holdFlows = true;
+    Answer silent, loud;
+    ask(true, silent);
+    ASSERT_TRUE(pump([&] { return services->lastFlow != nullptr; }));
+    ask(false, loud);
+    auto held = services->lastFlow;
+    ASSERT_TRUE(held->completion);
+    auto done = held->completion;
+    held->completion = nullptr;
+    done(nullptr);
+    ASSERT_TRUE(pump([&] { return services->flowModes.size() == 2; })) << "no interactive sign-in";
+    EXPECT_EQ((std::vector<OAuthGate::ResolutionMode>{OAuthGate::Silent, OAuthGate::Interactive}), services->flowModes);
+    EXPECT_EQ(0, silent.calls + loud.calls) << "answered before the player's sign-in";
+    auto shown = services->lastFlow;
+    ASSERT_TRUE(shown->completion);
+    done = shown->completion;
+    shown->completion = nullptr;
+    done(nullptr);
+    ASSERT_TRUE(pump([&] { return loud.calls == 1; }));
+    EXPECT_EQ(1, silent.calls);
+    EXPECT_FALSE(loud.session);
+}
+
 TEST_F(AuthenticationTest, AConnectionErrorShowsOneBoxAtATime)
 {
     services->sessionError = std::make_error_code(std::errc::connection_refused);

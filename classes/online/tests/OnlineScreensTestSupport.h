@@ -17,6 +17,7 @@
 #include "kvonline/lobby/ResumeOnlineGamesScreen.h"
 
 #include "kvingame/core/GameScreen.h"
+#include "kvoffline/ExpansionsPanelController.h"
 
 #include "groundfloor/GXUITestMap.h"
 
@@ -45,7 +46,9 @@
 
 #include <google/protobuf/text_format.h>
 
+#include <cmath>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -141,6 +144,14 @@ inline std::string worldText(const asyncclient::test::World& made)
     std::string text;
     google::protobuf::TextFormat::PrintToString(made, &text);
     return text;
+}
+
+// The drawn size of the text's label in a UI map (-1: not shown).
+inline double drawnPx(const std::string& map, const std::string& text)
+{
+    std::smatch found;
+    const std::regex entry("\\{\"text\":\"" + text + "\",\"px\":([-0-9.e]+),");
+    return std::regex_search(map, found, entry) ? std::stod(found[1]) : -1;
 }
 
 class OnlineScreensTest : public apptest::ProgramWindowTest {
@@ -304,6 +315,45 @@ protected:
         std::string out;
         testsupport::runCommand("convert " + file + " -format %k info:", &out);
         return std::atoi(out.c_str());
+    }
+    // An online expansions panel of four columns lays the five expansions out as a row of three over a
+    // row of two, in their order, each row centred in the panel's place, no picture over another and every
+    // name read at 12 px or more (as the screen draws its content).
+    void expectExpansionsInTwoCentredRows(const kvapp::ExpansionsPanelController& panel)
+    {
+        const auto& boxes = panel.getBoxes();
+        ASSERT_EQ(boxes.size(), 5u);
+        ASSERT_TRUE(panel.getRootNode() && panel.getRootNode()->getParent());
+        gx::GXNode* content = findNamed("content");
+        ASSERT_TRUE(content && content->getContentSize().width > 0);
+        const double floor =
+            12.0 * gx::GXUITestMap::windowRect(content).size.width / content->getContentSize().width - 0.5;
+        const gx::GXRect place = gx::GXUITestMap::windowRect(panel.getRootNode()->getParent());
+        const std::string map = gx::GXUITestMap::describeRunningScene();
+        std::vector<std::vector<gx::GXRect>> rows;
+        for (const auto& box : boxes) {
+            const std::string& name = box->getIdentifier();
+            const gx::GXRect shown = gx::GXUITestMap::windowRect(box->getRootNode());
+            if (rows.empty() || std::abs(shown.origin.y - rows.back().front().origin.y) > 0.5f)
+                rows.emplace_back();
+            rows.back().push_back(shown);
+            EXPECT_TRUE(shown.origin.x >= place.origin.x - 0.5f && shown.getMaxX() <= place.getMaxX() + 0.5f &&
+                        shown.origin.y >= place.origin.y - 0.5f && shown.getMaxY() <= place.getMaxY() + 0.5f)
+                << name << " lies outside the expansions' place";
+            const std::string title = gx::GXStringPool::sharedInstance()->stdStringForKey("ExpansionTitle_" + name);
+            EXPECT_GE(drawnPx(map, title), floor) << title << "\n" << map;
+        }
+        ASSERT_EQ(rows.size(), 2u) << "rows of the five expansions";
+        EXPECT_EQ(rows[0].size(), 3u);
+        EXPECT_EQ(rows[1].size(), 2u);
+        EXPECT_GE(rows[1].front().origin.y, rows[0].front().getMaxY() - 0.5f) << "the rows overlap";
+        for (const auto& row : rows) {
+            for (std::size_t i = 1; i < row.size(); ++i)
+                EXPECT_GE(row[i].origin.x, row[i - 1].getMaxX() - 0.5f) << "a picture lies over the one before it";
+            const float left = row.front().origin.x - place.origin.x;
+            const float right = place.getMaxX() - row.back().getMaxX();
+            EXPECT_NEAR(left, right, 1.5f) << "a row off the centre";
+        }
     }
     // The requests of one number the server received.
     std::vector<cva::Packet> requests(int number) const { return onlinetest::requestsOf(server->tls(), number); }

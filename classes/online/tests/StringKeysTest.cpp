@@ -78,7 +78,7 @@ TEST(StringKeys, TheLookupsFindTheirKeysInTheTable)
     const std::set<std::string> sample =
         keysOfSource("box(localized(a ? \"First_Title\" : \"Second_Title\"), text(\"Plain_Message\"));\n"
                      "const T titles[] = {{resumeButton, \"Screen_Resume\"}};\nlog(\"Not_AKey\");\n"
-        "localized(\"Made_Prefix\" + name);\n");
+                     "localized(\"Made_Prefix\" + name);\n");
     EXPECT_EQ((std::set<std::string>{"First_Title", "Second_Title", "Plain_Message", "Screen_Resume"}), sample);
 
     const std::set<std::string> keys = tableKeys();
@@ -102,7 +102,7 @@ TEST(StringKeys, KeysMadeAtRunTimeHaveTheirTexts)
     const std::set<std::string> keys = tableKeys();
     std::vector<std::string> wanted;
     // The online client's failures told in words, the computer players named by colour, the partners' buttons.
-    for (int code : {3, 5, 7, 27, 35, 55, 57, 58, 59, 60})
+    for (int code : {3, 4, 5, 7, 27, 35, 55, 57, 58, 59, 60})
         wanted.push_back("OnlineError_" + std::to_string(code));
     for (const char* colour : {"Green", "Red", "Yellow", "Blue", "Purple"})
         wanted.push_back(std::string("BotName_") + colour);

@@ -507,9 +507,11 @@ std::string distributionName()
 
 std::string SSOAccountsPanel::_debugText(bool withToken) const
 {
-    // The product as the player knows it: the store identifier of another platform means nothing here.
-    auto* app = VRN::ApplicationBase::sharedApplication();
-    std::string text = (app ? app->getProductName() : std::string("Kestrevale")) + " " + VRN::getVersionString();
+    // The store's id of the application is configuration: one set empty leaves the version alone.
+    std::string storeId = VRN::getAppleAppId();
+    if (auto* settings = VRN::ApplicationBaseSettings::sharedSettings())
+        storeId = settings->getStringForKey("storeAppId", storeId);
+    std::string text = storeId.empty() ? VRN::getVersionString() : storeId + " - " + VRN::getVersionString();
     text += "\nLinux - " + distributionName();
     if (!VRN::getPlatformDebugInfo().empty())
         text += "\n" + VRN::getPlatformDebugInfo();

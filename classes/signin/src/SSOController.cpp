@@ -15,6 +15,7 @@
 #include "analytics/StatsTracker.h"
 
 #include "webservices/AccountEndpoints.h"
+#include "webservices/Download.h"
 #include "webservices/OAuthTokenWebService.h"
 #include "webservices/SSOPartner.h"
 #include "webservices/SearchEndpoints.h"
@@ -288,20 +289,21 @@ void SSOController::_loginWithSSOPartner()
                 return;
             self->fLoginWebService = service;
             service->execute([self, hadCredentials](VRN::WebService* answered, const boost::system::error_code& error) {
-                const bool succeeded = !error && answered->isSuccessful();
-                sso::postRetained(self.get(), [self, answered, hadCredentials, succeeded] {
-                    self->_onPartnerLogin(answered, hadCredentials, succeeded);
+                sso::postRetained(self.get(), [self, answered, hadCredentials, error] {
+                    self->_onPartnerLogin(answered, hadCredentials, error);
                 });
             });
         });
 }
 
-void SSOController::_onPartnerLogin(VRN::WebService* service, bool hadCredentials, bool succeeded)
+void SSOController::_onPartnerLogin(VRN::WebService* service, bool hadCredentials,
+                                    const boost::system::error_code& error)
 {
     // The service may have been cancelled and dropped meanwhile.
     auto held = fLoginWebService;
     if (!held || held.get() != service)
         return;
+    const bool succeeded = !error && service->isSuccessful();
     --fPendingPartnerLogins;
     auto* tokenService = dynamic_cast<VRN::OAuthTokenWebService*>(service);
     if (tokenService && hadCredentials && succeeded) {
@@ -323,12 +325,25 @@ void SSOController::_onPartnerLogin(VRN::WebService* service, bool hadCredential
     } else {
         const std::string description = tokenService ? tokenService->getErrorDescription() : std::string();
         const std::string code = tokenService ? tokenService->getErrorText() : std::string();
-        BOOST_LOG_TRIVIAL(error) << "SSO - [" << description << " - Error " << code << "]";
-        _installMessagePanel("LoginError_Title",
-                             VRN::StringUtils::format(sso::localized("LoginError_MessageFormat").c_str(), description),
-                             [this] { _hideAuthenticated(); });
+        BOOST_LOG_TRIVIAL(error) << "SSO - [" << description << " - Error " << code << "] " << error.message();
+        _installLoginFailurePanel(error, description);
     }
     fLoginWebService.reset();
+}
+
+// A request that got no answer was refused by nobody: the player hears why it went unanswered.
+void SSOController::_installLoginFailurePanel(const boost::system::error_code& error, const std::string& description)
+{
+    auto hide = [this] { _hideAuthenticated(); };
+    if (error == VRN::makeErrorCode(VRN::DownloadError::SecureConnectionFailed))
+        _installMessagePanel("SecureConnectionError_Title", sso::localized("SecureConnectionError_Message"), hide);
+    else if (VRN::isServiceUnreachable(error))
+        _installMessagePanel("AccountServiceUnreachable_Title", sso::localized("SignIn_ServiceUnreachable_Message"),
+                             hide);
+    else
+        _installMessagePanel("LoginError_Title",
+                             VRN::StringUtils::format(sso::localized("LoginError_MessageFormat").c_str(), description),
+                             hide);
 }
 
 // ------------------------------------------------------------------ login and password

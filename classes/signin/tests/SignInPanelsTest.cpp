@@ -154,6 +154,43 @@ TEST_F(SignInTest, AConfiguredStorePartnerSignsInWithoutAnyPanel)
     EXPECT_EQ(settings->getStringForKey("VRNlogin", ""), "storeplayer");
 }
 
+// A store sign-in that got no answer was refused by nobody: the panel says why it went unanswered.
+TEST_F(SignInTest, AStoreSignInThatGotNoAnswerSaysWhy)
+{
+    setAccounts("[]", R"({"abcd": ")" + std::to_string(kStoreId) + "\"}");
+    registerStore(kStoreId);
+    struct Case {
+        const char* what;
+        bool serviceDown; // else: a trust store that did not sign the service
+        const char* title;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a foreign trust store", false, "SecureConnectionError_Title", "SecureConnectionError_Message"},
+        {"the service down", true, "AccountServiceUnreachable_Title", "SignIn_ServiceUnreachable_Message"}};
+    auto* pool = gx::GXStringPool::sharedInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto& downloads = VRN::DownloadManagerCurl::getInstance();
+        downloads.setCAFilePath(c.serviceDown ? wstest::certificates().caFile() : wstest::certificates().secondCert());
+        if (c.serviceDown)
+            server->stop();
+        completions = 0;
+        startSignIn(true);
+        auto* shown = waitPanel<SimpleMessagePanel>();
+        ASSERT_NE(shown, nullptr) << "nothing was said";
+        EXPECT_EQ(shown->getTitle(), pool->stdStringForKey(c.title));
+        EXPECT_EQ(shown->getMessage(), pool->stdStringForKey(c.message));
+        keepScreenshot(std::string("signin-unanswered-") + (c.serviceDown ? "service-down" : "trust-store"));
+        shown->_onButtonClicked();
+        ASSERT_TRUE(pumpUntil([&] { return completions == 1; }));
+        EXPECT_EQ(finalToken, nullptr);
+        flow.reset();
+        pump(3);
+    }
+    VRN::DownloadManagerCurl::getInstance().setCAFilePath(wstest::certificates().caFile());
+}
+
 // An account name with control characters from the service is not kept as the stored login.
 TEST_F(SignInTest, AnAccountNameWithControlCharactersIsNotStored)
 {
@@ -387,18 +424,34 @@ TEST_F(AccountsPanelTest, TheProfileOpensInTheBrowserOverHttpsWithoutLoggingItsA
         EXPECT_EQ(line.find(bobToken->accessToken), std::string::npos) << line;
 }
 
-// The developer line under the buttons names the version and whether the
-// store's client runs, and its box holds both lines (none cut to an ellipsis).
-TEST_F(AccountsPanelTest, TheDeveloperLineShowsTheVersionAndTheDistributionWhole)
+// The developer line under the buttons starts with the store's id of the application and the version
+// (the version alone when the id is set empty), then whether the store's client runs; its box holds both
+// lines (none cut to an ellipsis).
+TEST_F(AccountsPanelTest, TheDeveloperLineShowsTheStoreIdTheVersionAndTheDistributionWhole)
 {
     setAccounts(kBobAndCarol);
-    const std::string version = "Kestrevale " + VRN::getVersionString();
-    for (const auto& [storeId, distribution] : {std::pair<uint64_t, std::string>{0, "Direct"}, {kStoreId, "Steam"}}) {
+    const std::string version = VRN::getVersionString();
+    struct Case {
+        const char* storeId; // null: unset
+        uint64_t store;
+        std::string firstLine, distribution;
+    };
+    const Case cases[] = {{nullptr, 0, "non apple app id - " + version, "Direct"},
+                          {"kv-store-1234", kStoreId, "kv-store-1234 - " + version, "Steam"},
+                          {"", 0, version, "Direct"}};
+    auto* settings = VRN::ApplicationBaseSettings::sharedSettings();
+    ASSERT_NE(settings, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstLine);
+        if (c.storeId)
+            settings->setStringForKey("storeAppId", c.storeId);
+        else
+            settings->removeKey("storeAppId");
         VRN::SSOPartner::clearRegisteredPartners();
-        registerStore(storeId);
+        registerStore(c.store);
         auto* panel = openAsBob();
         ASSERT_NE(panel, nullptr);
-        const std::string text = version + "\nLinux - " + distribution;
+        const std::string text = c.firstLine + "\nLinux - " + c.distribution;
         const auto labels = findLabels(panel->getRootNode(), text);
         ASSERT_EQ(labels.size(), 1u) << text;
         auto* label = static_cast<gx::GXLabelTTF*>(labels.front());
@@ -411,6 +464,7 @@ TEST_F(AccountsPanelTest, TheDeveloperLineShowsTheVersionAndTheDistributionWhole
         accounts.reset();
         pump(5);
     }
+    settings->removeKey("storeAppId");
 }
 
 // The short developer line opens the long text, with the device's push
@@ -436,7 +490,7 @@ TEST_F(AccountsPanelTest, ATouchOnTheDeveloperLineOpensTheLongTextUntilItLosesTh
     pump(5);
     const std::string out = click(area);
     ASSERT_TRUE(pumpUntil([&] { return box->isVisible(); })) << "the touch opened nothing: " << out;
-    EXPECT_EQ(0u, box->getText().find("Kestrevale " + VRN::getVersionString())) << box->getText();
+    EXPECT_EQ(0u, box->getText().find("non apple app id - " + VRN::getVersionString())) << box->getText();
     EXPECT_NE(std::string::npos, box->getText().find("\nLinux - "));
     EXPECT_NE(std::string::npos, box->getText().find("\n\nToken: " + token)) << box->getText();
     EXPECT_FALSE(label->isVisible());
@@ -445,7 +499,7 @@ TEST_F(AccountsPanelTest, ATouchOnTheDeveloperLineOpensTheLongTextUntilItLosesTh
     ASSERT_TRUE(pumpUntil([&] { return !box->isVisible(); })) << "the box kept the keyboard";
     EXPECT_TRUE(label->isVisible());
     push->unregisterDevice();
-    EXPECT_TRUE(logs.has("Kestrevale ")) << "the developer text is logged";
+    EXPECT_TRUE(logs.has("non apple app id - ")) << "the developer text is logged";
     for (const std::string& line : logs.records())
         EXPECT_EQ(line.find(token), std::string::npos) << line;
 }

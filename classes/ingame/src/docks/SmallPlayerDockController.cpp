@@ -118,7 +118,8 @@ void SmallPlayerDockController::reload()
 void SmallPlayerDockController::showChatBubble(const std::string& text, int emoticon)
 {
     if (_screen)
-        setChatBubble(ChatBubbleController::create("ChatBubbleUpController", _screen, _avatarFrame, text, emoticon));
+        setChatBubble(
+            ChatBubbleController::create("ChatBubbleUpController", _screen, _avatarFrame, text, emoticon, _rootNode));
 }
 
 void SmallPlayerDockController::_addCompletion(Completion completion)

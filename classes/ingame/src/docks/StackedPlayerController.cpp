@@ -123,7 +123,8 @@ void StackedPlayerController::setAlwaysExpanded(bool always)
 void StackedPlayerController::showChatBubble(const std::string& text, int emoticon)
 {
     if (_screen)
-        setChatBubble(ChatBubbleController::create("ChatBubbleLeftController", _screen, _avatarFrame, text, emoticon));
+        setChatBubble(
+            ChatBubbleController::create("ChatBubbleLeftController", _screen, _avatarFrame, text, emoticon, _rootNode));
 }
 
 void StackedPlayerController::placeAt(float t)

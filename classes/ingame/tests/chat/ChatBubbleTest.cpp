@@ -6,9 +6,11 @@
 
 #include "kvingame/chat/ChatBubbleController.h"
 
+#include "gx/GXImage.h"
 #include "gx/GXLabelTTF.h"
 #include "gx/GXRGBAProtocol.h"
 
+#include <algorithm>
 #include <map>
 #include <regex>
 
@@ -140,6 +142,75 @@ TEST_F(ChatBubbleTest, BubblesStayInsideTheirParentAndGrowOnlyToTheirLayoutSize)
     EXPECT_GE(small.origin.x, 0);
     EXPECT_GE(small.origin.y, 0);
     EXPECT_GE(small.size.width, 120.0f) << "never below minBox";
+}
+
+// A word wider than the bubble is cut at letters into lines that fit, read at 14 or more; what does not
+// fit even then ends in "…" (the history holds the line whole). A line that fits stays as it was said.
+TEST_F(ChatBubbleTest, AWordTooWideForTheBubbleIsCutAtLettersAndReadsAtFourteenOrMore)
+{
+    struct Case {
+        std::string said;
+        bool cut, shortened;
+    };
+    const Case cases[] = {{"see you at the river", false, false},
+                          {std::string(40, 'w'), true, false},
+                          {std::string(240, 'w'), true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said.size());
+        auto bubble = ChatBubbleController::create("ChatBubbleUpController", scene, nullptr, c.said, -1);
+        ASSERT_TRUE(bubble);
+        GXLabelTTF* label = bubble->getLabel();
+        const std::string shown = label->getString();
+        EXPECT_GE(label->getFontSize(), 14.0f);
+        EXPECT_EQ(shown.find('\n') != std::string::npos, c.cut) << shown;
+        std::string letters = shown;
+        letters.erase(std::remove(letters.begin(), letters.end(), '\n'), letters.end());
+        const std::string ellipsis = "\u2026";
+        const bool shortened = letters.size() >= ellipsis.size() &&
+                               letters.compare(letters.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0;
+        EXPECT_EQ(shortened, c.shortened) << shown;
+        if (shortened)
+            letters.resize(letters.size() - ellipsis.size());
+        EXPECT_EQ(c.said.compare(0, letters.size(), letters), 0) << "what is shown is what was said";
+        // Every line within the label's width, and all of them within its height.
+        GXSize size;
+        int fitted = 0;
+        GXImage::calculateStringSize(shown.c_str(), label->getFontName().c_str(), int(label->getFontSize()), size,
+                                     fitted, int(label->getFontSize()), int(label->getDimensions().width), 0);
+        EXPECT_LE(size.width, label->getDimensions().width);
+        EXPECT_LE(size.height, label->getDimensions().height + 0.5f);
+        bubble->remove();
+    }
+}
+
+// A bubble that would lie over its sender's dock moves the least way off it, inside its parent.
+TEST_F(ChatBubbleTest, ABubbleMovesOffTheDockItMustLeaveClear)
+{
+    GXNode* dock = GXNode::create();
+    dock->setContentSize(GXSize(260, 96));
+    dock->setPosition(GXPoint(500, 500));
+    scene->addChild(dock);
+    GXNode* avatar = GXNode::create();
+    avatar->setContentSize(GXSize(60, 60));
+    avatar->setPosition(GXPoint(10, 20));
+    dock->addChild(avatar);
+    auto over = ChatBubbleController::create("ChatBubbleUpController", scene, avatar, "good luck", -1);
+    auto clear = ChatBubbleController::create("ChatBubbleUpController", scene, avatar, "good luck", -1, dock);
+    ASSERT_TRUE(over && clear);
+    const GXRect docked = dock->boundingBox();
+    const GXRect before = over->getRootNode()->boundingBox();
+    const GXRect after = clear->getRootNode()->boundingBox();
+    auto overlap = [](const GXRect& a, const GXRect& b) {
+        return a.getMinX() + 0.5f < b.getMaxX() && b.getMinX() + 0.5f < a.getMaxX() &&
+               a.getMinY() + 0.5f < b.getMaxY() && b.getMinY() + 0.5f < a.getMaxY();
+    };
+    EXPECT_TRUE(overlap(before, docked)) << "the tail on the avatar lays the bubble over the dock";
+    EXPECT_FALSE(overlap(after, docked)) << "moved off the dock";
+    EXPECT_NEAR(after.getMaxY(), docked.getMinY(), 0.5f) << "just under it, the least way";
+    EXPECT_NEAR(after.origin.x, before.origin.x, 0.5f);
+    EXPECT_GE(after.origin.y, 0);
+    over->remove();
+    clear->remove();
 }
 
 TEST_F(ChatBubbleTest, BubbleAndEmoticonLayoutsBindWhatTheClassesBind)

@@ -5,6 +5,9 @@
 
 #include "kvingame/chat/ChatSupportController.h"
 
+#include "gx/GXImage.h"
+#include "gx/GXLabelTTF.h"
+
 #include <string>
 
 using namespace gx;
@@ -27,6 +30,7 @@ TEST_F(ChatHistoryCellTest, AMeasuredRowIsAsLargeAsTheFilledRow)
     const Case cases[] = {{"one line", "hello", 0},
                           {"several lines", longText, 0},
                           {"letters of two and three bytes", "été 東京 " + longText, 0},
+                          {"a word wider than the row", std::string(240, 'w'), 0},
                           {"with an emoticon", longText, 1},
                           {"an emoticon alone", "", 2},
                           {"empty", "", 0}};
@@ -44,7 +48,16 @@ TEST_F(ChatHistoryCellTest, AMeasuredRowIsAsLargeAsTheFilledRow)
         EXPECT_FLOAT_EQ(measuring->measure(c.text, c.emoticon).height, filled.height) << "measured again";
         if (std::string(c.what) == "one line")
             oneLine = filled.height;
-        if (std::string(c.what) == "several lines") {
+        // Its lines fit the message's box at the message's own size: nothing is shrunk to make it fit.
+        auto* message = dynamic_cast<GXLabelTTF*>(shown->getMessageLabel());
+        ASSERT_NE(message, nullptr);
+        GXSize size;
+        int fitted = 0;
+        GXImage::calculateStringSize(message->getString(), message->getFontName().c_str(), int(message->getFontSize()),
+                                     size, fitted, int(message->getFontSize()), int(message->getDimensions().width), 0);
+        EXPECT_LE(size.width, message->getDimensions().width + 0.5f);
+        EXPECT_LE(size.height, message->getDimensions().height + 0.5f);
+        if (std::string(c.what) == "several lines" || std::string(c.what) == "a word wider than the row") {
             EXPECT_GT(filled.height, oneLine * 1.5f) << "a long message takes several lines";
         }
     }

@@ -215,8 +215,7 @@ void OnlineArenaCreatePanel::_fillBindings(gx::extension::GXBBindings& bindings)
 void OnlineArenaCreatePanel::_didLoad()
 {
     OnlineArenaPanel::_didLoad();
-    _expansions = ExpansionsPanelController::create("NakedExpansionsPanelController", 5);
-    // The boxes stand in one row over the whole place.
+    _expansions = ExpansionsPanelController::create("NakedExpansionsPanelController", 4);
     if (_expansions)
         _expansions->fitInto(expansionsControllerHost);
     _autoRedeploySwitch->completeEmbeddedLoading();

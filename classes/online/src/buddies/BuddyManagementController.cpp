@@ -3,6 +3,7 @@
 #include "kvapp/ApplicationBase.h"
 
 #include "groundfloor/MessageBoxController.h"
+#include "gx/GXLabelTTF.h"
 #include "gx/GXOperationPool.h"
 #include "gx/GXStringPool.h"
 
@@ -256,11 +257,13 @@ void RecentOpponentsController::refresh()
     setShown(_message, false);
     setShown(tableView, false);
     _editBox.setVisible(false);
-    if (_opponents || running) {
+    if (_opponents) {
         _updateShownOpponents();
         return;
     }
     setShown(spinner, true);
+    if (running)
+        return;
     VRN::ApplicationBase* application = VRN::ApplicationBase::sharedApplication();
     auto request = VRN::LastOpponentsEndpoint::create(authentication::AuthenticationManager::getOAuthGate(),
                                                       VRN::OAuthGate::Interactive,
@@ -275,16 +278,30 @@ void RecentOpponentsController::refresh()
             auto* self = static_cast<RecentOpponentsController*>(sentinel->object);
             if (!self || done != self->_request.get())
                 return;
+            self->_request.reset();
+            setShown(self->spinner, false);
+            // A service that did not answer told nothing about the opponents: it is not asked again until
+            // the panel is shown anew.
+            if (!request->isSuccessful()) {
+                self->_showMessage("AccountServiceUnreachable_Message");
+                return;
+            }
             self->_opponents = VRN::GUIPlayers::create();
             // Accounts, never computer players (GUIPlayer::fromIdAndName makes those).
             for (const auto& opponent : request->getOpponents())
                 if (opponent)
                     self->_opponents->addPlayer(VRN::GUIPlayer::fromAccount(opponent->id, opponent->loginName, {}, {}));
-            self->_request.reset();
             self->_updateShownOpponents();
-            setShown(self->spinner, false);
         });
     });
+}
+
+void RecentOpponentsController::_showMessage(const std::string& key)
+{
+    if (auto* label = dynamic_cast<gx::GXLabelTTF*>(_message))
+        label->setString(buddyText(key).c_str());
+    setShown(_message, true);
+    setShown(tableView, false);
 }
 
 void RecentOpponentsController::_updateShownOpponents()
@@ -303,8 +320,7 @@ void RecentOpponentsController::_updateShownOpponents()
     _editBox.setVisible(static_cast<bool>(_opponents));
     // No opponent at all says so too, rather than an empty table.
     if (!_opponents || _opponents->size() == 0) {
-        setShown(_message, true);
-        setShown(tableView, false);
+        _showMessage("RecentOpponents_NoOpponents");
         return;
     }
     if (GXTableView* table = getTableView())

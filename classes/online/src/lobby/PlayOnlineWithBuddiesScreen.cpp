@@ -175,8 +175,7 @@ void PlayOnlineWithBuddiesScreen::_didLoad()
         });
         modes->removeButtonByTag(2);
     }
-    expansionsPanel = ExpansionsPanelController::create("NakedExpansionsPanelController", 5);
-    // The boxes stand in one row over the whole place.
+    expansionsPanel = ExpansionsPanelController::create("NakedExpansionsPanelController", 4);
     if (expansionsPanel)
         expansionsPanel->fitInto(expansionsPanelControllerHost);
     _loadTables();
@@ -263,6 +262,26 @@ gx::GXNode* PlayOnlineWithBuddiesScreen::getNode(const std::string& member) cons
 
 // --- panels ---
 
+// A new window size lays the content out anew where its layout file has it: the panel shown is put back
+// over the place holder (a frame later), unless it is on its way there.
+void PlayOnlineWithBuddiesScreen::visit()
+{
+    if (_shownPanel && scrollableContent && scrollableContent->numberOfRunningActions() == 0 &&
+        std::abs(_offsetToPlace(_shownPanel)) > 0.5f)
+        _scrollToPanel(_shownPanel, false, nullptr);
+    OfflineScreenBase::visit();
+}
+
+float PlayOnlineWithBuddiesScreen::_offsetToPlace(gx::GXNode* panel) const
+{
+    gx::GXNode* space = leftPanelPlaceHolder ? leftPanelPlaceHolder->getParent() : nullptr;
+    if (!space || !panel->getParent())
+        return 0;
+    const gx::GXRect box = panel->boundingBox();
+    const gx::GXPoint low = space->convertToNodeSpace(panel->getParent()->convertToWorldSpace(box.origin));
+    return leftPanelPlaceHolder->boundingBox().getMidX() - (low.x + box.size.width / 2);
+}
+
 // One panel shows at a time, over the place holder; the others rest hidden.
 void PlayOnlineWithBuddiesScreen::_scrollToPanel(gx::GXNode* panel, bool animated, std::function<void()> done)
 {
@@ -271,11 +290,9 @@ void PlayOnlineWithBuddiesScreen::_scrollToPanel(gx::GXNode* panel, bool animate
             done();
         return;
     }
-    gx::GXNode* space = leftPanelPlaceHolder->getParent();
-    const gx::GXRect box = panel->boundingBox();
-    const gx::GXPoint low = space->convertToNodeSpace(panel->getParent()->convertToWorldSpace(box.origin));
-    const float d = leftPanelPlaceHolder->boundingBox().getMidX() - (low.x + box.size.width / 2);
-    const gx::GXPoint target(scrollableContent->getPosition().x + d, scrollableContent->getPosition().y);
+    _shownPanel = panel;
+    const gx::GXPoint target(scrollableContent->getPosition().x + _offsetToPlace(panel),
+                             scrollableContent->getPosition().y);
     for (gx::GXNode* each : {buddiesListPanel, buddiesManagementPanel, gamePanel})
         showNode(each, animated || each == panel);
     auto alive = sharedSentinel();

@@ -69,12 +69,12 @@ void GameParticipantBannerController::_fillBindings(gx::extension::GXBBindings& 
     _timer->prepareEmbeddedLoading(bindings);
 }
 
-// A computer player's seat is named as one, by its colour, whatever the server calls it.
+// The server names its computer players; one it sends without a name goes by its seat's colour.
 std::string GameParticipantBannerController::_shownName() const
 {
     if (!_participant)
         return localized("PendingPlayer_Label");
-    if (_participant->bot)
+    if (_participant->bot && _participant->getName().empty())
         return localized("BotName_" + _colourName);
     return _participant->getName();
 }
@@ -92,8 +92,7 @@ void GameParticipantBannerController::_showParticipant()
 {
     const bool seated = _participant != nullptr;
     const bool bot = seated && _participant->bot;
-    // An open seat waits for anyone: it is not an invitation ("Invited" shows only for an unanswered one).
-    showNode(pendingTag, false);
+    showNode(pendingTag, !seated);
     showNode(assignedTag, seated);
     showNode(avatarPortrait, seated);
     showNode(avatarFrame, seated && !bot);
@@ -155,9 +154,8 @@ void GameParticipantBannerController::setStatus(int status)
 {
     showNode(pendingTag, status == 2);
     showNode(assignedTag, status == 1);
-    // The tags tell the answer; the name stays in ink, readable on every player's banner colour.
     if (auto* label = dynamic_cast<gx::GXRGBAProtocol*>(playerNameLabel))
-        label->setColor(gx::gxColor3B{42, 33, 24});
+        label->setColor(status == 2 ? gx::gxColor3B{29, 144, 206} : gx::gxColor3B{0, 0, 0});
 }
 
 void GameParticipantBannerController::setClock(std::shared_ptr<async::PlayerClock> clock, int clockMode)

@@ -44,20 +44,6 @@ async::SmallPlayer lobbyPlayer(int id, const std::string& name)
     return async::SmallPlayer(message);
 }
 
-// The drawn size of the text's label in a UI map (-1: not shown).
-double drawnPx(const std::string& map, const std::string& text)
-{
-    std::smatch found;
-    const std::regex entry("\\{\"text\":\"" + text + "\",\"px\":([-0-9.e]+),");
-    return std::regex_search(map, found, entry) ? std::stod(found[1]) : -1;
-}
-
-bool inside(const gx::GXRect& inner, const gx::GXRect& outer)
-{
-    return inner.origin.x >= outer.origin.x - 0.5f && inner.origin.y >= outer.origin.y - 0.5f &&
-           inner.getMaxX() <= outer.getMaxX() + 0.5f && inner.getMaxY() <= outer.getMaxY() + 0.5f;
-}
-
 // The create panel when the arena shows it, else nullptr.
 kvapp::OnlineArenaCreatePanel* createPanelOf(const OnlineArenaScreen& arena)
 {
@@ -326,39 +312,17 @@ TEST_F(OnlineArenaScreenTest, LeavingThePendingGameTurnsTheCardBackAndClosesTheG
     EXPECT_TRUE(pumpUntil([&] { return arena->getOpenGames().empty(); }));
 }
 
-// The create panel gives its expansions a short, wide place: the pictures stand side by side inside it,
-// a picture over the next no more than a single row's overlap (18 of its 200 units), and their names read
-// at 12 px or more (scaled as the screen is drawn).
-TEST_F(OnlineArenaScreenTest, TheCreatePanelsExpansionsStandApartInTheirPlaceAndTheirNamesRead)
+// The create panel's expansions: a row of three over a row of two, centred in their place.
+TEST_F(OnlineArenaScreenTest, TheCreatePanelsExpansionsStandInTwoCentredRowsAndTheirNamesRead)
 {
     OnlineArenaScreen* arena = openEmptyArena();
     ASSERT_NE(arena, nullptr);
     auto* create = createPanelOf(*arena);
     ASSERT_NE(create, nullptr);
-    kvapp::ExpansionsPanelController* expansions = create->getExpansions();
-    ASSERT_TRUE(expansions && expansions->getRootNode() && expansions->getRootNode()->getParent());
-    ASSERT_EQ(expansions->getBoxes().size(), 5u);
+    ASSERT_NE(create->getExpansions(), nullptr);
     pump(3);
-    // 12 px at the design size, as the screen draws its content.
-    gx::GXNode* content = findNamed("content");
-    ASSERT_TRUE(content && content->getContentSize().width > 0);
-    const double floor = 12.0 * gx::GXUITestMap::windowRect(content).size.width / content->getContentSize().width - 0.5;
-    const gx::GXRect place = gx::GXUITestMap::windowRect(expansions->getRootNode()->getParent());
-    const std::string map = gx::GXUITestMap::describeRunningScene();
-    float previousRight = place.origin.x;
-    for (const auto& box : expansions->getBoxes()) {
-        const std::string& name = box->getIdentifier();
-        gx::GXNode* picture =
-            findNamed((box->isSelected() ? "enabledButton_" : "disabledButton_") + name, box->getRootNode());
-        ASSERT_NE(picture, nullptr) << name;
-        const gx::GXRect shown = gx::GXUITestMap::windowRect(picture);
-        EXPECT_TRUE(inside(shown, place)) << name << " lies outside the expansions' place";
-        EXPECT_GE(shown.origin.x, previousRight - 18.0f * shown.size.width / 200 - 0.5f)
-            << name << " lies further over the picture before it than a row's overlap";
-        previousRight = shown.getMaxX();
-        const std::string title = gx::GXStringPool::sharedInstance()->stdStringForKey("ExpansionTitle_" + name);
-        EXPECT_GE(drawnPx(map, title), floor) << title << "\n" << map;
-    }
+    expectExpansionsInTwoCentredRows(*create->getExpansions());
+    screenshot("arena-create-expansions");
 }
 
 // The pending game's card names the game on a line of its own: no other text of the card crosses it.

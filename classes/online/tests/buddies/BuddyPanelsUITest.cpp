@@ -250,14 +250,37 @@ TEST_F(BuddyPanelsUITest, RecentOpponentsAreAskedOnceAndFilteredAsTyped)
     EXPECT_EQ(1u, asked("/main/v1/user/me/lastopponents").size()) << "known opponents are shown again";
 }
 
-TEST_F(BuddyPanelsUITest, NoRecentOpponentsSaysSo)
+// No recent opponent says so; a service that cannot be reached says that, not that there are none, and
+// leaves the opponents unknown so that the next showing asks again.
+TEST_F(BuddyPanelsUITest, RecentOpponentsSayWhyTheListIsEmpty)
 {
-    ASSERT_NO_FATAL_FAILURE(signIn());
-    attach(gx::GXObjectPtr<kvapp::BuddyManagementController>(kvapp::RecentOpponentsController::create().get()));
-    auto* recent = static_cast<kvapp::RecentOpponentsController*>(panel.get());
-    ASSERT_TRUE(pumpUntil([&] { return recent->getOpponents() != nullptr && !panel->isRequestRunning(); }));
-    EXPECT_EQ(0u, recent->getShownOpponents()->size());
-    EXPECT_FALSE(visible(panel->getSpinner()));
-    EXPECT_TRUE(visible(panel->getMessage()));
-    EXPECT_FALSE(visible(panel->getTableView()));
+    struct Case {
+        const char* what;
+        bool serviceDown;
+        const char* message;
+    };
+    const Case cases[] = {{"no opponent", false, "RecentOpponents_NoOpponents"},
+                          {"the service down", true, "AccountServiceUnreachable_Message"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(signIn());
+        if (c.serviceDown)
+            server->stop();
+        attach(gx::GXObjectPtr<kvapp::BuddyManagementController>(kvapp::RecentOpponentsController::create().get()));
+        auto* recent = static_cast<kvapp::RecentOpponentsController*>(panel.get());
+        ASSERT_TRUE(pumpUntil([&] { return !panel->isRequestRunning() && visible(panel->getMessage()); }));
+        auto* label = dynamic_cast<gx::GXLabelTTF*>(panel->getMessage());
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(std::string(label->getString()), gx::GXStringPool::sharedInstance()->stdStringForKey(c.message));
+        EXPECT_EQ(recent->getOpponents() == nullptr, c.serviceDown) << "a failure is not a list of none";
+        EXPECT_FALSE(visible(panel->getSpinner()));
+        EXPECT_FALSE(visible(panel->getTableView()));
+        screenshot(std::string("recent-opponents-") + (c.serviceDown ? "unreachable" : "none"));
+        panel->detach();
+        panel = nullptr;
+        host->removeFromParentAndCleanup(true);
+        pumpUntil([] { return VRN::DownloadManagerCurl::getInstance().liveCount() == 0; });
+        installed.reset();
+        server.reset();
+    }
 }

@@ -5,6 +5,8 @@
 // refused sign-in and quitting while others watch.
 #include "OnlineProgramFixture.h"
 
+#include "testsupport/LongRuns.h"
+
 namespace onlineprogram {
 namespace {
 
@@ -90,6 +92,19 @@ protected:
             return started;
         if (!alice.navigate("playButton", "onlineArenaButton"))
             return ::testing::AssertionFailure() << "no play screen\n" << alice.uiMap();
+        return ::testing::AssertionSuccess();
+    }
+    // Alice, with Bob among her buddies, on the buddy management of the games with buddies.
+    ::testing::AssertionResult aliceManagesHerBuddies(Machine& alice)
+    {
+        buddiesOf[kAlice] = {kBob};
+        startGameServer({});
+        if (const auto started = launch(alice, kAliceSteam, "a1a1"); !started)
+            return started;
+        if (!alice.navigate("playButton", "inviteBuddiesButton") ||
+            !alice.navigate("inviteBuddiesButton", "manageBuddiesButton") ||
+            !alice.navigate("manageBuddiesButton", "goBackToPlayOnlineButton"))
+            return ::testing::AssertionFailure() << "no buddy management\n" << alice.uiMap() << alice.log();
         return ::testing::AssertionSuccess();
     }
     // Alice signs in; the service then revokes her token and refuses its
@@ -334,15 +349,22 @@ TEST_F(OnlineFaultsProgramTest, AGameServerThatIsDownIsToldInOneBoxThatSaysSo)
     EXPECT_EQ(alice.stop(), 0) << alice.log();
 }
 
-TEST_F(OnlineFaultsProgramTest, AWrongTrustStoreIsToldOnceThatTheSecureConnectionFailed)
+// A trust store that did not sign the servers, or a missing one: one box says so at launch, and every
+// online button pressed after it says so again, in one box that one click closes.
+TEST_F(OnlineFaultsProgramTest, AWrongTrustStoreIsToldAtLaunchAndAgainByEveryOnlineButton)
 {
     startGameServer({});
+    const std::string title = "Secure connection failed";
+    // Every button with a missing store; with a foreign one, one button (every one at full length).
+    const std::vector<const char*> every = {"gamesInProgressButton", "onlineArenaButton", "inviteBuddiesButton"};
     for (const std::string& store : {dir.file("missing.pem"), wstest::certificates().secondCert()}) {
         SCOPED_TRACE(store);
+        const bool missing = store == dir.file("missing.pem");
+        const std::vector<const char*> buttons =
+            missing || testsupport::fullLength() ? every : std::vector<const char*>{every.front()};
         caFile = store;
         Machine alice;
         ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
-        const std::string title = "Secure connection failed";
         ASSERT_TRUE(testsupport::waitFor([&] { return showsText(alice, title); }, 120s))
             << "the failure was not told\n"
             << alice.uiMap() << alice.log();
@@ -350,23 +372,31 @@ TEST_F(OnlineFaultsProgramTest, AWrongTrustStoreIsToldOnceThatTheSecureConnectio
         alice.screenshot("secure-failed-alice");
         EXPECT_EQ(countText(alice, title), 1);
         ASSERT_TRUE(alice.clickUntil("centerButton", [&] { return !showsText(alice, title); })) << alice.uiMap();
-        // The online buttons ask again: the same failure is not told twice.
         ASSERT_TRUE(alice.navigate("playButton", "onlineArenaButton")) << alice.uiMap();
-        alice.click("onlineArenaButton");
-        EXPECT_FALSE(testsupport::waitFor([&] { return showsText(alice, title); }, 15s)) << "told again";
+        for (const char* button : buttons) {
+            SCOPED_TRACE(button);
+            testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
+            ASSERT_TRUE(alice.clickUntil(button, [&] { return showsText(alice, title); }))
+                << "the button said nothing\n"
+                << alice.uiMap() << alice.log();
+            testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
+            alice.screenshot(std::string("secure-failed-") + button);
+            EXPECT_EQ(countText(alice, title), 1) << alice.uiMap();
+            ASSERT_TRUE(clickLabelUntil(alice, "OK", [&] { return !showsText(alice, title); })) << alice.uiMap();
+            EXPECT_FALSE(testsupport::waitFor([&] { return showsText(alice, title); }, 5s)) << "a second box\n"
+                                                                                            << alice.uiMap();
+            if (gone(alice, "onlineArenaButton")) {
+                ASSERT_TRUE(alice.navigate("backButton", "onlineArenaButton")) << alice.uiMap();
+            }
+        }
         EXPECT_EQ(alice.stop(), 0) << alice.log();
     }
 }
 
 TEST_F(OnlineFaultsProgramTest, AnAccountServiceThatIsDownIsSaidToBeUnreachable)
 {
-    buddiesOf[kAlice] = {kBob};
-    startGameServer({});
     Machine alice;
-    ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
-    ASSERT_TRUE(alice.navigate("playButton", "inviteBuddiesButton")) << alice.uiMap();
-    ASSERT_TRUE(alice.navigate("inviteBuddiesButton", "manageBuddiesButton")) << alice.uiMap() << alice.log();
-    ASSERT_TRUE(alice.navigate("manageBuddiesButton", "goBackToPlayOnlineButton")) << alice.uiMap();
+    ASSERT_TRUE(aliceManagesHerBuddies(alice));
     Rect field;
     ASSERT_TRUE(clickLabelUntil(alice, "Find players", [&] {
         return nearestNode(alice.uiMap(), "editBoxRootNode", "buddyManagementControllerHost", 0, 0, field);
@@ -380,6 +410,23 @@ TEST_F(OnlineFaultsProgramTest, AnAccountServiceThatIsDownIsSaidToBeUnreachable)
     EXPECT_FALSE(showsText(alice, "Player not found"));
     testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
     alice.screenshot("accounts-down-alice");
+    EXPECT_EQ(alice.stop(), 0) << alice.log();
+}
+
+// Her recent opponents with the account service down: the panel says the service cannot be reached, not
+// that she has met nobody yet.
+TEST_F(OnlineFaultsProgramTest, RecentOpponentsTheAccountServiceCannotGiveSayItCannotBeReached)
+{
+    Machine alice;
+    ASSERT_TRUE(aliceManagesHerBuddies(alice));
+    accounts->stop();
+    ASSERT_TRUE(clickLabelUntil(alice, "Recent opponents", [&] {
+        return showsTextContaining(alice, "cannot be reached") || showsText(alice, "You have no recent opponents yet.");
+    })) << alice.uiMap();
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
+    alice.screenshot("recent-opponents-accounts-down-alice");
+    EXPECT_TRUE(showsTextContaining(alice, "The account service cannot be reached")) << alice.uiMap();
+    EXPECT_FALSE(showsText(alice, "You have no recent opponents yet.")) << alice.uiMap();
     EXPECT_EQ(alice.stop(), 0) << alice.log();
 }
 
@@ -520,6 +567,37 @@ TEST_F(OnlineFaultsProgramTest, TheOtherOnlineButtonsWithTheGameServerDownShowOn
         }
     }
     EXPECT_EQ(alice.stop(), 0) << alice.log();
+}
+
+// The game server takes sign-ins and never answers them. Bob opens his games while the play screen's own
+// silent sign-in still waits: his screen does not go back without a word, a box says why first.
+TEST_F(OnlineFaultsProgramTest, HisGamesOpenedWhileAFrozenServerHoldsASilentSignInSayWhyTheyGoBack)
+{
+    startGameServer({});
+    const int signIn = cva::AsyncAuthRequest::async_auth_request.number();
+    server->tls().setWithheld(signIn, true);
+    Machine bob;
+    ASSERT_TRUE(launch(bob, kBobSteam, "b2b2"));
+    ASSERT_TRUE(bob.navigate("playButton", "gamesInProgressButton")) << bob.uiMap();
+    // A sign-in is under way (it waits for the server's answer): his click joins it.
+    ASSERT_TRUE(testsupport::waitFor([&] { return !receivedRequests(signIn).empty(); }, 60s)) << bob.log();
+    ASSERT_TRUE(bob.clickUntil("gamesInProgressButton", [&] { return gone(bob, "gamesInProgressButton"); }))
+        << bob.uiMap();
+    const std::string title = "No connection to the game server";
+    bool told = false;
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return (told = showsText(bob, title)) || shows(bob, "gamesInProgressButton"); }, 120s))
+        << bob.uiMap() << bob.log();
+    EXPECT_TRUE(told) << "back on the play screen without a word\n" << bob.uiMap() << bob.log();
+    testsupport::waitFor([&] { return testsupport::uiMapSettled(bob.uiMap()); }, 20s);
+    bob.screenshot("frozen-server-games-bob");
+    if (told) {
+        EXPECT_EQ(countText(bob, title), 1);
+        EXPECT_TRUE(showsTextContaining(bob, "did not answer in time")) << "in the player's words\n" << bob.uiMap();
+        ASSERT_TRUE(bob.clickUntil("centerButton", [&] { return !showsText(bob, title); })) << bob.uiMap();
+        EXPECT_TRUE(bob.waitForNode("gamesInProgressButton")) << "back on the play screen\n" << bob.uiMap();
+    }
+    EXPECT_EQ(bob.stop(), 0) << bob.log();
 }
 
 TEST_F(OnlineFaultsProgramTest, AGameServerKilledWhileThePlayerIsOnHisGamesIsToldAsALostConnection)

@@ -36,7 +36,7 @@ inline constexpr int kAlice = 101, kBob = 102;
 inline const char* const kAliceSteam = "76561198000000001";
 inline const char* const kBobSteam = "76561198000000002";
 
-// The visible labels' texts of a UI map, in tree order.
+// The visible labels' texts of a UI map, in tree order, their JSON escapes undone.
 inline std::vector<std::string> labelsOf(const std::string& map)
 {
     std::vector<std::string> out;
@@ -44,8 +44,20 @@ inline std::vector<std::string> labelsOf(const std::string& map)
     for (std::sregex_iterator it(map.begin(), map.end(), entry), end; it != end; ++it) {
         std::string text = (*it)[1];
         std::string plain;
-        for (std::size_t i = 0; i < text.size(); ++i)
-            plain += text[i] == '\\' && i + 1 < text.size() ? text[++i] : text[i];
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\\' || i + 1 >= text.size()) {
+                plain += text[i];
+                continue;
+            }
+            const char escaped = text[++i];
+            if (escaped == 'u' && i + 4 < text.size()) {
+                // A control character written as \u00XX: the map writes others as they are.
+                plain += static_cast<char>(std::stoi(text.substr(i + 1, 4), nullptr, 16));
+                i += 4;
+                continue;
+            }
+            plain += escaped == 'n' ? '\n' : escaped == 't' ? '\t' : escaped == 'r' ? '\r' : escaped;
+        }
         out.push_back(plain);
     }
     return out;

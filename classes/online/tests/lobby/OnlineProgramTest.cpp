@@ -12,6 +12,7 @@
 #include "OnlineProgramFixture.h"
 
 #include "testsupport/SpareKeys.h"
+#include <algorithm>
 
 namespace onlineprogram {
 namespace {
@@ -83,8 +84,13 @@ TEST_F(OnlineProgramTest, TwoPlayersResumeChatAndFinishTheGameWithTheSameRanking
         << bob.uiMap();
     bob.screenshot("online-bob-bubble");
     ASSERT_TRUE(bob.navigate("arrowUp", "historyTable")) << bob.uiMap();
+    // Shown whole, cut into lines between letters.
+    auto unbroken = [](std::string t) {
+        t.erase(std::remove(t.begin(), t.end(), '\n'), t.end());
+        return t;
+    };
     EXPECT_TRUE(testsupport::waitFor(
-        [&] { return hasLabel(bob.uiMap(), [&](const std::string& t) { return t == sent; }); }, 60s))
+        [&] { return hasLabel(bob.uiMap(), [&](const std::string& t) { return unbroken(t) == sent; }); }, 60s))
         << "Bob's drawer does not show the 512 bytes\n"
         << bob.uiMap();
     bob.screenshot("online-bob-history");

@@ -11,6 +11,7 @@
 
 #include "testsupport/LongRuns.h"
 
+#include <algorithm>
 #include <set>
 
 namespace onlineprogram {
@@ -205,6 +206,46 @@ TEST_F(OnlineScreensLook, TheOnlineScreensReadAtBothSizes)
     EXPECT_EQ(alice.stop(), 0) << alice.log();
 }
 
+// Eight games Alice hosts with Bob, all at the same turn with her to play: on his games list each row reads
+// apart from the others (the game's name and who plays), at each window size.
+TEST_F(OnlineScreensLook, EightGamesOfOneHostReadApartOnTheGamesList)
+{
+    screen = "1920x1080x24";
+    const std::string options = optionsBytes(dir.path());
+    const char* names[] = {"Alice's game", "Evening game", "Rematch", "By the river", "",
+                           "Quick one",    "Long night",   "Sunday"};
+    std::vector<cva::StatusReport> games;
+    for (int i = 0; i < 8; ++i) {
+        games.push_back(friendsGame(60 + i, options));
+        games.back().mutable_configuration()->set_name(names[i]);
+    }
+    startGameServer(games);
+    Machine bob;
+    ASSERT_TRUE(launch(bob, kBobSteam, "b2b2"));
+    ASSERT_TRUE(bob.navigate("playButton", "gamesInProgressButton")) << bob.uiMap();
+    ASSERT_TRUE(bob.navigate("gamesInProgressButton", "idlePanel")) << bob.uiMap() << bob.log();
+    for (const auto& [width, height] : {std::pair<int, int>{1280, 720}, {1024, 768}, {1920, 1080}}) {
+        const std::string map = bob.resize(width, height);
+        testsupport::waitFor([&] { return testsupport::uiMapSettled(bob.uiMap()); }, 30s);
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        bob.keepWindowShot("games-of-one-host-" + size);
+        // Each row shown: the texts inside it; no two alike.
+        std::vector<std::string> rows;
+        for (const Rect& row : nodesNamed(bob.uiMap(), "idlePanel")) {
+            std::string texts;
+            for (const PlacedLabel& label : placedLabels(bob.uiMap()))
+                if (centredIn(label.box, row))
+                    texts += label.text + " | ";
+            rows.push_back(texts);
+        }
+        EXPECT_GE(rows.size(), 4u) << size << "\n" << bob.uiMap();
+        std::sort(rows.begin(), rows.end());
+        for (std::size_t i = 1; i < rows.size(); ++i)
+            EXPECT_NE(rows[i], rows[i - 1]) << "two rows read alike at " << size;
+    }
+    EXPECT_EQ(bob.stop(), 0) << bob.log();
+}
+
 // Bob's account settings; then the arena: Alice waits in her pending game and says two lines in the
 // lobby, one long enough for two lines; Bob sees her game by its name in the join panel, her lines in his
 // history and her card once he picks her among the lobby's players.
@@ -277,6 +318,128 @@ TEST_F(OnlineScreensLook, TheArenaAndTheAccountSettingsReadAtBothSizes)
         << card;
     EXPECT_EQ(alice.stop(), 0) << alice.log();
     EXPECT_EQ(bob.stop(), 0) << bob.log();
+}
+
+// Where a labelled or named thing is drawn, and whether two rectangles cross.
+bool crosses(const Rect& a, const Rect& b)
+{
+    return a.x + 1 < b.x + b.w && b.x + 1 < a.x + a.w && a.y + 1 < b.y + b.h && b.y + 1 < a.y + a.h;
+}
+
+class GameChatLook : public OnlineScreensLook {
+protected:
+    // Alice says the line in the game's chat; the server has it.
+    ::testing::AssertionResult say(Machine& alice, const std::string& line)
+    {
+        const std::size_t before = server->chatHistory(42).size();
+        // The editor closes after each line: once it stands still, it is opened again.
+        testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
+        if (gone(alice, "sendChatButton") &&
+            !alice.clickUntil("chatButton", [&] { return shows(alice, "sendChatButton"); }))
+            return ::testing::AssertionFailure() << "no chat editor\n" << alice.uiMap();
+        testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
+        if (!alice.click("chatTextBoxContainer"))
+            return ::testing::AssertionFailure() << "no chat field\n" << alice.uiMap();
+        testsupport::writeFile(dir.file("line.txt"), line);
+        alice.x("xdotool windowfocus --sync " + alice.window() + " type --delay 4 --file " + dir.file("line.txt"));
+        key(alice, "Return");
+        if (!testsupport::waitFor([&] { return server->chatHistory(42).size() > before; }, 60s))
+            return ::testing::AssertionFailure() << "not said: " << line << "\n" << alice.log();
+        return ::testing::AssertionSuccess();
+    }
+    // The size of the program's window as its map gives it.
+    static Rect windowOf(const std::string& map)
+    {
+        const auto area = nodesNamed(map, "safeArea");
+        return area.empty() ? Rect{0, 0, 1280, 720} : area.front();
+    }
+};
+
+// Alice's lines on Bob's game screen, his window at each screen size: her bubble leaves her dock's coins
+// and ">" button clear; a 240-letter word reads at 12 px or more (the design's smallest text, scaled with
+// the window) in the bubble and in the history; no line of the history stands outside the history's
+// frame; and the combo names of the picker stand inside the picker. The smallest screen proves it; the
+// full-length run adds 1280 x 720 and 1920 x 1080.
+TEST_F(GameChatLook, TheGamesBubblesHistoryAndPickerReadAtEverySize)
+{
+    startGameServer({friendsGame(42, optionsBytes(dir.path()))});
+    Machine alice;
+    ASSERT_TRUE(launch(alice, kAliceSteam, "a1a1"));
+    ASSERT_TRUE(resume(alice));
+    const std::string word(240, 'w');
+    const auto sizes = testsupport::fullLength()
+                           ? std::vector<std::pair<int, int>>{{1024, 768}, {1280, 720}, {1920, 1080}}
+                           : std::vector<std::pair<int, int>>{{1024, 768}};
+    for (const auto& [width, height] : sizes) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        SCOPED_TRACE(size);
+        screen = size + "x24";
+        Machine bob;
+        ASSERT_TRUE(launch(bob, kBobSteam, "b2b2"));
+        ASSERT_TRUE(resume(bob));
+        for (const std::string& line :
+             {std::string("good luck"), std::string("see you at the river"), std::string("one more"), word})
+            ASSERT_TRUE(say(alice, line));
+        auto wordShown = [&](const std::string& map) {
+            return hasLabel(map, [](const std::string& t) { return t.find("wwwwwwww") != std::string::npos; });
+        };
+        ASSERT_TRUE(testsupport::waitFor([&] { return wordShown(bob.uiMap()); }, 60s)) << bob.uiMap();
+        std::string map;
+        testsupport::waitFor([&] { return testsupport::uiMapSettled(map = bob.uiMap()); }, 30s);
+        bob.screenshot("game-chat-bubble-" + size);
+        const Rect window = windowOf(map);
+        const double floor = 12.0 * std::min(window.w / 1280.0, window.h / 720.0) - 0.5;
+        // The bubble: clear of the docks' coins and buttons, its word readable.
+        const auto bubbles = nodesNamed(map, "chatBubble");
+        ASSERT_EQ(bubbles.size(), 1u) << map;
+        for (const char* part : {"tokensContainer", "expandButton"})
+            for (const Rect& r : nodesNamed(map, part))
+                EXPECT_FALSE(crosses(bubbles.front(), r)) << "the bubble covers " << part << "\n" << map;
+        for (const auto& label : labelSizes(map))
+            if (label.text.find("wwwwwwww") != std::string::npos)
+                EXPECT_GE(label.px, floor) << "the bubble's word";
+        // The history: every line inside its frame, the word readable.
+        ASSERT_TRUE(bob.navigate("arrowUp", "historyTable")) << bob.uiMap();
+        testsupport::waitFor([&] { return testsupport::uiMapSettled(map = bob.uiMap()); }, 30s);
+        bob.screenshot("game-chat-history-" + size);
+        const auto tables = nodesNamed(map, "historyTable");
+        ASSERT_FALSE(tables.empty()) << map;
+        // The drawer's body: the frame that holds the table's foot.
+        const Rect& table = tables.front();
+        Rect frame;
+        bool framed = false;
+        for (const Rect& r : nodesNamed(map, "background"))
+            if (!framed && r.x <= table.x + table.w / 2 && r.x + r.w >= table.x + table.w / 2 &&
+                r.y <= table.y + table.h - 2 && r.y + r.h >= table.y + table.h - 2) {
+                frame = r;
+                framed = true;
+            }
+        ASSERT_TRUE(framed) << map;
+        for (const PlacedLabel& label : placedLabels(map)) {
+            // What the table draws of the label: the part inside it.
+            const double top = std::max(label.box.y, table.y),
+                         bottom = std::min(label.box.y + label.box.h, table.y + table.h);
+            const double left = std::max(label.box.x, table.x),
+                         right = std::min(label.box.x + label.box.w, table.x + table.w);
+            if (bottom <= top + 1 || right <= left + 1)
+                continue;
+            EXPECT_GE(top, frame.y - 1) << "\"" << label.text << "\" stands above the history's frame\n" << map;
+            EXPECT_LE(bottom, frame.y + frame.h + 1) << "\"" << label.text << "\" stands below the frame";
+        }
+        for (const auto& label : labelSizes(map))
+            if (label.text.find("wwwwwwww") != std::string::npos)
+                EXPECT_GE(label.px, floor) << "the history's word";
+        // The picker's combo names inside its slots.
+        const auto slots = nodesNamed(map, "comboSlot1");
+        for (const PlacedLabel& label : placedLabels(map))
+            if (!slots.empty() && std::abs(label.box.x - slots.front().x) < slots.front().w &&
+                (label.text.find(' ') != std::string::npos) && label.box.y > slots.front().y - 1 &&
+                label.box.x > slots.front().x)
+                EXPECT_LE(label.box.x + label.box.w, slots.front().x + slots.front().w + 1)
+                    << "\"" << label.text << "\" runs out of the picker";
+        EXPECT_EQ(bob.stop(), 0) << bob.log();
+    }
+    EXPECT_EQ(alice.stop(), 0) << alice.log();
 }
 
 } // namespace

@@ -242,6 +242,54 @@ TEST_F(PlayOnlineWithBuddiesScreenTest, AnAddTheServerRefusesIsToldAndChangesNot
 
 // Rows that held the screen kept it, its panels and their requests after it
 // was left.
+// The game's settings: its expansions stand in a row of three over a row of two, centred in their place.
+TEST_F(PlayOnlineWithBuddiesScreenTest, TheSettingsExpansionsStandInTwoCentredRowsAndTheirNamesRead)
+{
+    PlayOnlineWithBuddiesScreen* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    screen->_onSettingsButtonClicked();
+    ASSERT_TRUE(pumpUntil([&] { return findNamed("goBackToBuddyListButton") != nullptr; }));
+    ASSERT_NE(screen->getExpansionsPanel(), nullptr);
+    // Until the settings panel has slid into its place.
+    gx::GXPoint before(-1, -1);
+    ASSERT_TRUE(pumpUntil([&] {
+        const gx::GXRect now = gx::GXUITestMap::windowRect(screen->getExpansionsPanel()->getRootNode());
+        const bool still = std::abs(now.origin.x - before.x) < 0.01f && std::abs(now.origin.y - before.y) < 0.01f;
+        before = now.origin;
+        return still;
+    }));
+    expectExpansionsInTwoCentredRows(*screen->getExpansionsPanel());
+    screenshot("buddies-settings-expansions");
+}
+
+// The window changes size while the game's settings show: they stay where they were shown, in the middle.
+TEST_F(PlayOnlineWithBuddiesScreenTest, TheShownPanelStaysInTheWindowWhenItsSizeChanges)
+{
+    PlayOnlineWithBuddiesScreen* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    screen->_onSettingsButtonClicked();
+    gx::GXNode* settings = screen->getNode("gamePanel");
+    ASSERT_NE(settings, nullptr);
+    gx::GXPoint before(-1, -1);
+    ASSERT_TRUE(pumpUntil([&] {
+        const gx::GXRect now = gx::GXUITestMap::windowRect(settings);
+        const bool still = std::abs(now.origin.x - before.x) < 0.01f && std::abs(now.origin.y - before.y) < 0.01f;
+        before = now.origin;
+        return still && findNamed("goBackToBuddyListButton") != nullptr;
+    }));
+    for (const float widthScale : {0.8f, 1.25f}) {
+        SCOPED_TRACE(widthScale);
+        const gx::GXSize size = screen->getContentSize();
+        screen->setContentSize(gx::GXSize(size.width * widthScale, size.height));
+        pump(5);
+        // Centred in the window, as they were shown (the panels' place is the middle of the screen).
+        const gx::GXRect whole = gx::GXUITestMap::windowRect(screen);
+        const gx::GXRect shown = gx::GXUITestMap::windowRect(settings);
+        EXPECT_NEAR(shown.getMidX(), whole.getMidX(), 1.0f) << "the settings left their place";
+        EXPECT_TRUE(settings->isVisible());
+    }
+}
+
 TEST_F(PlayOnlineWithBuddiesScreenTest, ALeftScreenGoesWithItsPanels)
 {
     PlayOnlineWithBuddiesScreen* screen = openScreen();

@@ -1,6 +1,7 @@
 // One seat of the game details as the players see it: an empty seat, a
-// human who has not played yet, a seasoned human, a robot; then the seat's
-// answer to an invitation colouring the name.
+// human who has not played yet, a seasoned human, a robot; then every kind
+// of seat at each invitation status, which sets the tags and colours the
+// name.
 #include "OnlineScreensTestSupport.h"
 
 #include "kvonline/setup/GameParticipantBannerController.h"
@@ -35,6 +36,8 @@ bool indicatorShown(Indicator* indicator)
 {
     return indicator && indicator->isShown();
 }
+
+std::string pendingLabel() { return gx::GXStringPool::sharedInstance()->stdStringForKey("PendingPlayer_Label"); }
 
 gx::gxColor3B nameColour(const GameParticipantBannerController& banner)
 {
@@ -73,16 +76,12 @@ TEST_F(GameParticipantBannerTest, EachKindOfSeatShowsItsPortraitTagsAndIndicator
         }
         auto banner = GameParticipantBannerController::create(player, kvapp::playerColorForSeat(1), nullptr);
         ASSERT_NE(banner, nullptr);
-        // A computer player's seat is named as one, by the seat's colour, whatever the server calls it.
-        const VRN::PlayerColor* colour = kvapp::playerColorForSeat(1);
-        const std::string botName = gx::GXStringPool::sharedInstance()->stdStringForKey(
-            "BotName_" + (colour ? colour->getName() : std::string("Green")));
         if (c.seated)
-            EXPECT_EQ(textOf(banner->getNode("playerNameLabel")), c.bot ? botName : std::string(c.name));
+            EXPECT_EQ(textOf(banner->getNode("playerNameLabel")), c.name);
         else
-            EXPECT_FALSE(textOf(banner->getNode("playerNameLabel")).empty()) << "the pending label is shown";
+            EXPECT_EQ(textOf(banner->getNode("playerNameLabel")), pendingLabel());
         EXPECT_EQ(shown(*banner, "pendingPortrait"), c.pendingLook);
-        EXPECT_FALSE(shown(*banner, "pendingTag")) << "an open seat is not an invitation";
+        EXPECT_EQ(shown(*banner, "pendingTag"), !c.seated);
         EXPECT_EQ(shown(*banner, "assignedTag"), c.seated);
         EXPECT_EQ(shown(*banner, "avatarPortrait"), c.seated);
         EXPECT_EQ(shown(*banner, "avatarFrame"), c.humanFrame);
@@ -112,30 +111,62 @@ TEST_F(GameParticipantBannerTest, EachKindOfSeatShowsItsPortraitTagsAndIndicator
     }
 }
 
-// The tags tell the answer; the name stays in ink, readable on the red and yellow banners too.
-TEST_F(GameParticipantBannerTest, AnUnansweredSeatShowsItsTagWithTheNameInInk)
+// Every kind of seat at each invitation status: the tags, the name's colour (blue only while the
+// invitation is unanswered) and the name (a computer player's as the server sends it).
+TEST_F(GameParticipantBannerTest, TheInvitationStatusSetsTheTagsAndColoursTheNameOfEveryKindOfSeat)
 {
-    auto player = std::make_shared<async::OnlinePlayer>();
-    player->id = kCarol;
-    player->name = "Carol";
-    auto banner = GameParticipantBannerController::create(player, kvapp::playerColorForSeat(2), nullptr);
-    ASSERT_NE(banner, nullptr);
-    struct Step {
-        int status;
+    const std::array<int, 3> ink{42, 33, 24}, black{0, 0, 0}, blue{29, 144, 206};
+    enum class Seat { None, Person, Computer };
+    struct Case {
+        Seat seat;
+        int status; // 0: never set
         bool pending, assigned;
-        gx::gxColor3B colour;
+        std::array<int, 3> colour;
     };
-    const Step steps[] = {
-        {2, true, false, {42, 33, 24}}, {1, false, true, {42, 33, 24}}, {0, false, false, {42, 33, 24}}};
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.status);
-        banner->setStatus(s.status);
-        EXPECT_EQ(shown(*banner, "pendingTag"), s.pending);
-        EXPECT_EQ(shown(*banner, "assignedTag"), s.assigned);
+    const Case cases[] = {
+        {Seat::None, 0, true, false, ink},      {Seat::None, 1, false, true, black},
+        {Seat::None, 2, true, false, blue},     {Seat::None, 7, false, false, black},
+        {Seat::Person, 0, false, true, ink},    {Seat::Person, 1, false, true, black},
+        {Seat::Person, 2, true, false, blue},   {Seat::Person, 7, false, false, black},
+        {Seat::Computer, 0, false, true, ink},  {Seat::Computer, 1, false, true, black},
+        {Seat::Computer, 2, true, false, blue}, {Seat::Computer, 7, false, false, black},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "seat " << int(c.seat) << ", status " << c.status);
+        std::shared_ptr<async::OnlinePlayer> player;
+        if (c.seat != Seat::None) {
+            player = std::make_shared<async::OnlinePlayer>();
+            player->id = kCarol;
+            player->name = c.seat == Seat::Person ? "Carol" : "Bot 7";
+            player->bot = c.seat == Seat::Computer;
+        }
+        auto banner = GameParticipantBannerController::create(player, kvapp::playerColorForSeat(2), nullptr);
+        ASSERT_NE(banner, nullptr);
+        if (c.status != 0)
+            banner->setStatus(c.status);
+        EXPECT_EQ(shown(*banner, "pendingTag"), c.pending);
+        EXPECT_EQ(shown(*banner, "assignedTag"), c.assigned);
         const gx::gxColor3B colour = nameColour(*banner);
-        EXPECT_EQ((std::array<int, 3>{colour.r, colour.g, colour.b}),
-                  (std::array<int, 3>{s.colour.r, s.colour.g, s.colour.b}));
+        EXPECT_EQ((std::array<int, 3>{colour.r, colour.g, colour.b}), c.colour);
+        EXPECT_EQ(textOf(banner->getNode("playerNameLabel")),
+                  c.seat == Seat::None ? pendingLabel() : std::string(player->name));
     }
+}
+
+// A computer player the server sends without a name goes by the seat's colour.
+TEST_F(GameParticipantBannerTest, AComputerPlayerWithoutANameIsNamedByItsColour)
+{
+    auto bot = std::make_shared<async::OnlinePlayer>();
+    bot->id = kCarol;
+    bot->bot = true;
+    // Without the game's colours loaded, a seat's colour is green.
+    const VRN::PlayerColor* colour = kvapp::playerColorForSeat(2);
+    auto banner = GameParticipantBannerController::create(bot, colour, nullptr);
+    ASSERT_NE(banner, nullptr);
+    const std::string name = textOf(banner->getNode("playerNameLabel"));
+    EXPECT_EQ(name, gx::GXStringPool::sharedInstance()->stdStringForKey(
+                        "BotName_" + (colour ? colour->getName() : std::string("Green"))));
+    EXPECT_NE(name.find("Bot"), std::string::npos) << name;
 }
 
 } // namespace

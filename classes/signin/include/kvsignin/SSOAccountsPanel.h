@@ -17,6 +17,9 @@
 //   logged only.
 // - Pages open in the system browser, https only; the profile address
 //   carries the token and is never logged.
+// - The developer text starts with the application's store id (setting
+//   "storeAppId", "non apple app id" when unset), " - " and the version;
+//   with the setting empty, with the version alone.
 // - A touch that begins on the short developer text opens the long one
 //   (with the push device token) in a text box that keeps the keyboard;
 //   when the box loses it, the box hides and the short text shows again.

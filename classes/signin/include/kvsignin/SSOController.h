@@ -16,6 +16,10 @@
 // - Web-service answers are handed to the main thread before any field,
 //   setting or node is touched; panels are built on a later turn of the
 //   main loop, never inside an answer.
+// - A partner sign-in the service refused shows "LoginError_Title" with the
+//   service's reason; one that got no answer says why instead: the secure
+//   connection failed ("SecureConnectionError_Title"), or the service cannot
+//   be reached ("AccountServiceUnreachable_Title").
 // - Passwords, tokens and e-mail addresses never reach the log.
 // - User defaults: "VRNlogin", "vrnId", "sessionId",
 //   "shouldAutologWithPartner", "userSkippedAskEmailPanel_LastDialogDate",
@@ -23,6 +27,8 @@
 //   later (dayStamp; today() is a seam for tests).
 // - Main thread only.
 #include "kvsignin/SSOPanel.h"
+
+#include <boost/system/error_code.hpp>
 
 #include "webservices/OAuthGate.h"
 
@@ -87,7 +93,8 @@ private:
     void _launchSSO(PanelObserver observer);
     void _getUserInfoSSOPartners();
     void _loginWithSSOPartner();
-    void _onPartnerLogin(VRN::WebService* service, bool hadCredentials, bool succeeded);
+    void _onPartnerLogin(VRN::WebService* service, bool hadCredentials, const boost::system::error_code& error);
+    void _installLoginFailurePanel(const boost::system::error_code& error, const std::string& description);
     void _onPasswordSignIn(const std::shared_ptr<VRN::OAuthToken>& token);
     void _onFoundEmailSignIn(const std::string& login, int32_t id, const std::shared_ptr<VRN::OAuthToken>& token);
     void _createAccount(const std::string& email, bool newsletter, const std::string& password);

@@ -18,7 +18,9 @@
 //   answer is ignored; no account found shows "LoginNotFound_Title" with
 //   the typed login; the field is emptied after every answer.
 // - Recent opponents: asked once, kept for the panel's life; a failed
-//   request is logged and shows as no opponents.
+//   request is logged, says that the account service cannot be reached
+//   ("AccountServiceUnreachable_Message") and is asked again at the next
+//   refresh.
 // - Main thread only.
 #include "kvonline/buddies/BuddiesEditBox.h"
 #include "kvonline/buddies/BuddyViewCell.h"
@@ -115,6 +117,7 @@ protected:
 
 private:
     void _updateShownOpponents();
+    void _showMessage(const std::string& key);
 
     std::shared_ptr<VRN::GUIPlayers> _opponents;
     std::shared_ptr<VRN::GUIPlayers> _shownOpponents;

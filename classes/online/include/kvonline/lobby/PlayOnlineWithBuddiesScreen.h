@@ -5,7 +5,8 @@
 // by login, whose pick is added as a buddy) and the game panel (the invited
 // players, who plays first, the turn time-out, ranked play, redeployment of
 // defeated tokens, the expansions and Play). One panel shows at a time; the
-// strip slides between them. Play asks the server for the game with the
+// strip slides between them, and a new window size puts the panel shown
+// back over its place. Play asks the server for the game with the
 // invited players (computer players as 0) and opens the resume screen on it.
 //
 // Contract:
@@ -68,6 +69,7 @@ public:
     static gx::GXObjectPtr<PlayOnlineWithBuddiesScreen> create();
     ~PlayOnlineWithBuddiesScreen() override;
     std::string getType() const override { return "PlayOnlineWithBuddiesScreen"; }
+    void visit() override;
 
     // Table views.
     gx::GXSize cellSizeForTable(gx::extension::GXTableView* table) override;
@@ -87,6 +89,7 @@ public:
     int getInvitedComputerPlayerCount() const { return invitedComputerPlayerCount; }
     BuddiesEditBox& getSearchField() { return searchField; }
     BuddyManagementController* getBuddyManagementController() const { return buddyManagementController.get(); }
+    ExpansionsPanelController* getExpansionsPanel() const { return expansionsPanel.get(); }
     gx::extension::GXTableView* getTable(const std::string& member) const;
     gx::GXNode* getNode(const std::string& member) const;
     gx::extension::GXRadioButtonGroup* getGroup(const std::string& member) const;
@@ -123,6 +126,8 @@ private:
     void _removeBuddy(int32_t playerId);
     void _showLocalPlayer(gx::extension::UISession& session);
     void _scrollToPanel(gx::GXNode* panel, bool animated, std::function<void()> done);
+    float _offsetToPlace(gx::GXNode* panel) const;
+    gx::GXNode* _shownPanel = nullptr;
     void _onBuddyListShown();
     void _updateBuddyCellsEditing();
     void _updateFirstPlayerButtons();

@@ -2,8 +2,10 @@
 // One seat of an online game in the game details: a banner in the seat's
 // colour with the participant's name, portrait (a human or a bot frame),
 // presence light and the karma, rank-score, games and clock indicators; a
-// seat without a participant shows the pending look and the localised
-// "PendingPlayer_Label".
+// seat without a participant shows the pending look, the pending tag and the
+// localised "PendingPlayer_Label". A computer player shows the name the
+// server gives it, the bot name of the seat's colour ("BotName_<colour>")
+// when the server gives none.
 //
 // Contract:
 // - create(participant or none, colour, presence manager or none) loads
