@@ -2658,3 +2658,117 @@ TEST_F(SoloTurnByKeys, ANameInChineseShowsItsTwoCharactersInTheSeat)
     EXPECT_GT(std::atoi(differing.c_str()), 20) << "the two characters look alike";
     EXPECT_EQ(program->stop(), 0);
 }
+
+// ---------------------------------------------------------------- overlays keep the keys
+
+namespace {
+
+// Overlays (a page, a panel, a menu, a box) by keys alone: while one is
+// shown the focus never leaves it, and once it closes the focus is back on
+// the control that opened it.
+class OverlaysByKeys : public SoloTurnByKeys {
+protected:
+    // The names the map gives around the focus, outermost first.
+    std::vector<std::string> focusedInNow()
+    {
+        const std::string map = uiMap();
+        std::smatch m;
+        std::vector<std::string> names;
+        if (!std::regex_search(map, m, std::regex("\"focusedIn\":\\[([^\\]]*)\\]")))
+            return names;
+        const std::string list = m[1];
+        const std::regex name("\"([^\"]*)\"");
+        for (std::sregex_iterator it(list.begin(), list.end(), name), end; it != end; ++it)
+            names.push_back((*it)[1]);
+        return names;
+    }
+
+    bool focusInside(const std::string& root)
+    {
+        const std::vector<std::string> around = focusedInNow();
+        return focusedNow() == root || std::find(around.begin(), around.end(), root) != around.end();
+    }
+
+    std::string where()
+    {
+        std::string path;
+        for (const std::string& name : focusedInNow())
+            path += name + "/";
+        return path + focusedNow();
+    }
+
+    // Every stop of Tab, Shift+Tab and the arrows lies inside the overlay.
+    void expectKeysStayInside(const std::string& root)
+    {
+        std::set<std::string> seen;
+        for (int step = 0; step < 24; ++step) {
+            press("Tab");
+            const std::string stop = where();
+            EXPECT_TRUE(focusInside(root)) << "Tab left " << root << " for " << stop;
+            if (!seen.insert(stop).second)
+                break;
+        }
+        for (const char* name : {"shift+Tab", "Down", "Right", "Up", "Left"}) {
+            press(name);
+            EXPECT_TRUE(focusInside(root)) << name << " left " << root << " for " << where();
+        }
+    }
+};
+
+struct OverlayCase {
+    const char* what;
+    // Each opener opens the overlay of the same rank, inside the one before.
+    std::vector<std::string> openers, roots;
+};
+
+} // namespace
+
+TEST_F(OverlaysByKeys, EveryOverlayKeepsTheKeysInsideAndGivesTheFocusBackToWhatOpenedIt)
+{
+    std::unique_ptr<testsupport::ProgramUnderTest> program;
+    ASSERT_NO_FATAL_FAILURE(openSoloSetUpByKeys(program));
+    auto check = [&](const OverlayCase& overlay) {
+        SCOPED_TRACE(overlay.what);
+        for (std::size_t level = 0; level < overlay.openers.size(); ++level) {
+            const std::string& root = overlay.roots[level];
+            ASSERT_TRUE(seek(overlay.openers[level])) << where() << "\n" << uiMap();
+            ASSERT_TRUE(keyUntil("Return", [&] { return focusInside(root); }))
+                << root << " did not take the focus, " << where() << "\n"
+                << uiMap();
+        }
+        expectKeysStayInside(overlay.roots.back());
+        for (std::size_t level = overlay.openers.size(); level-- > 0;) {
+            const std::string& root = overlay.roots[level];
+            ASSERT_TRUE(keyUntil("Escape", [&] { return !focusInside(root); })) << "Escape kept " << root << "\n"
+                                                                                << uiMap();
+            EXPECT_EQ(focusedNow(), overlay.openers[level]) << "the focus did not go back to what opened " << root;
+            if (level > 0)
+                EXPECT_TRUE(focusInside(overlay.roots[level - 1])) << "Escape closed more than " << root;
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(check({"the expansion's page", {"detailsButton_Ashgrove"}, {"expansionPage"}}));
+    // The set-up screen takes the keys again: on by keys into the game.
+    ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "mapBoard").empty(); })) << uiMap();
+    ASSERT_TRUE(waitForNode("confirmSelectionButton", nullptr, 0, 300s)) << uiMap();
+    ASSERT_TRUE(testsupport::waitFor([&] { return focusedNow() == "comboLayer"; }, 60s)) << where();
+    const OverlayCase withThePicker[] = {
+        {"the rules of the picker's race", {"leftMoreInfoButton"}, {"inGameRulesPanel"}},
+        {"the in-game menu", {"menuButton"}, {"inGameMenu"}},
+        {"the menu's rules", {"menuButton", "rulesButton"}, {"inGameMenu", "inGameRulesPanel"}},
+        {"the menu's settings", {"menuButton", "settingsButton"}, {"inGameMenu", "inGameSettingsPanel"}},
+        {"the question before leaving", {"menuButton", "quitButton"}, {"inGameMenu", "backMenuRoot"}},
+    };
+    for (const OverlayCase& overlay : withThePicker)
+        ASSERT_NO_FATAL_FAILURE(check(overlay));
+    ASSERT_TRUE(activate("confirmSelectionButton", [&] { return comboTaken(); })) << uiMap();
+    ASSERT_TRUE(waitForButtons()) << uiMap();
+    const OverlayCase withTheCombo[] = {
+        {"the combo's details", {"selectedCombosContainer"}, {"comboDetailsPanel"}},
+        {"the rules from the details",
+         {"selectedCombosContainer", "leftMoreInfoButton"},
+         {"comboDetailsPanel", "inGameRulesPanel"}},
+    };
+    for (const OverlayCase& overlay : withTheCombo)
+        ASSERT_NO_FATAL_FAILURE(check(overlay));
+    EXPECT_EQ(program->stop(), 0);
+}
