@@ -200,6 +200,8 @@ public:
     // the topmost trap is the newest of these shown, for as long as it lives.
     // Whoever shows one announces it.
     void addTrap(GXNode* container);
+    // Whether such a dialog or panel is shown now.
+    bool isTrapShown() { return topmostTrap() != nullptr; }
 
 private:
     struct TrapReturn {
