@@ -321,6 +321,26 @@ TEST_F(FocusNavigationTest, AScreenLaidOverAnotherKeepsTheKeysAndGivesThemBackWh
     EXPECT_TRUE(screen->clicks.empty() && overlay->clicks.empty());
 }
 
+// A focus that goes away (its button hidden) lands on the nearest button
+// that takes one, never on one whose press cannot be undone.
+TEST_F(FocusNavigationTest, ALostFocusNeverLandsOnAControlThatTakesNone)
+{
+    enterScreen();
+    key("Right");
+    ASSERT_EQ(focusNavigationEngine()->getFocusedNode(), screen->buttons[0]);
+    for (int i : {1, 3})
+        FocusableObject::fromNode(screen->buttons[i])->setTakesLostFocus(false);
+    screen->buttons[0]->setVisible(false);
+    GXNode* landed = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        landed = focusNavigationEngine()->getFocusedNode();
+        return landed && landed != screen->buttons[0];
+    })) << "the lost focus was not taken back";
+    EXPECT_NE(landed, screen->buttons[1]);
+    EXPECT_NE(landed, screen->buttons[3]);
+    EXPECT_TRUE(focusNavigationEngine()->focusNode(screen->buttons[1])) << "code still focuses it";
+}
+
 namespace {
 // A focusable square that counts its presses where they outlive it (a
 // closed panel's squares are gone).

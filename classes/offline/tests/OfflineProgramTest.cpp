@@ -2120,14 +2120,23 @@ TEST_F(SoloGameByKeys, ASoloGameOfThreeTurnsWithADeclineIsPlayedByKeysAloneToIts
         << uiMap();
     ASSERT_TRUE(endTurn(start.turn)) << "the turn never passed\n" << uiMap();
 
-    // Turn 2: into decline, by Return on the question's default answer, Yes.
+    // Turn 2: it does not open on Decline, whose question opens on No:
+    // Return, Return declines nothing. Into decline by Yes.
     start = waitForOwnTurnAfter(start.turn, false);
     ASSERT_TRUE(start.humanActive) << uiMap();
     ASSERT_TRUE(waitForButtons()) << uiMap();
-    ASSERT_TRUE(activate("declineButton", [&] { return !nodesNamed(uiMap(), "rightButton").empty(); })) << uiMap();
+    EXPECT_NE(focusedNow(), "declineButton") << "the turn opens on Decline";
+    auto asked = [&] { return !nodesNamed(uiMap(), "rightButton").empty(); };
+    ASSERT_TRUE(activate("declineButton", asked)) << uiMap();
     ASSERT_TRUE(waitSteady());
-    EXPECT_EQ(focusedNow(), "rightButton") << "the question's default answer has the focus";
-    ASSERT_TRUE(keyUntil("Return", [&] { return nodesNamed(uiMap(), "rightButton").empty(); })) << uiMap();
+    EXPECT_EQ(focusedNow(), "leftButton") << "the question opens on No";
+    ASSERT_TRUE(keyUntil("Return", [&] { return !asked(); })) << uiMap();
+    EXPECT_EQ(focusedNow(), "declineButton") << "No gives the focus back to Decline";
+    const SavedTurn kept = readSave(saveFile());
+    EXPECT_TRUE(kept.humanActive && kept.turn == start.turn) << "Return on No ended the turn";
+    ASSERT_TRUE(activate("declineButton", asked)) << uiMap();
+    ASSERT_TRUE(seek("rightButton")) << uiMap();
+    ASSERT_TRUE(keyUntil("Return", [&] { return !asked(); })) << uiMap();
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
             const SavedTurn now = readSave(saveFile());
