@@ -2522,6 +2522,65 @@ TEST_F(SoloTurnByKeys, ALongRulesListScrollsWithHomeEndAndThePageKeys)
     EXPECT_EQ(program->stop(), 0);
 }
 
+// The long rules lists end whole: after End, and after the Down that
+// reaches the end, the list stays at its end (its last entry, "Slingmen" or
+// "Soul-touch", whole above the frame) while the focused list pulses.
+TEST_F(SoloTurnByKeys, TheRulesListsShowTheirLastEntryWholeAfterEndAndTheLastDown)
+{
+    startX();
+    auto program = start("");
+    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+    ASSERT_TRUE(activate("rulesButton", [&] { return !nodesNamed(uiMap(), "racesSectionButton").empty(); })) << uiMap();
+    // How far the thumb stops short of the track's end, in window pixels.
+    auto shortOfEnd = [](const std::string& map, double* gap) {
+        const std::vector<Rect> thumbs = nodesNamed(map, "scrollThumb"), tracks = nodesNamed(map, "scrollTrack");
+        if (thumbs.empty() || tracks.empty())
+            return false;
+        *gap = tracks[0].y + tracks[0].h - (thumbs[0].y + thumbs[0].h);
+        return true;
+    };
+    // The list reaches its end, then stays there through two pulses of the focus.
+    auto staysAtEnd = [&](const std::string& after) {
+        double gap = 0;
+        EXPECT_TRUE(testsupport::waitFor([&] { return shortOfEnd(uiMap(), &gap) && gap < 2; }, 60s))
+            << after << " did not reach the list's end: " << gap;
+        double worst = 0;
+        std::string last, seen;
+        for (const auto until = std::chrono::steady_clock::now() + 1600ms; std::chrono::steady_clock::now() < until;) {
+            const std::string map = uiMap();
+            if (map != last && shortOfEnd(map, &gap)) {
+                worst = std::max(worst, gap);
+                seen += " " + std::to_string(gap);
+            }
+            last = map;
+            std::this_thread::sleep_for(20ms); // the pace of the looks over the pulse, not a wait for an event
+        }
+        EXPECT_LT(worst, 2) << "after " << after << " the list left its end: its last entry is cut;" << seen;
+    };
+    // A key the program has taken in (the pulsing list never settles).
+    auto tap = [&](const char* name) {
+        const long before = inputs();
+        key(name);
+        return testsupport::waitFor([&] { return inputs() >= before + 2; }, 60s);
+    };
+    for (const char* section : {"racesSectionButton", "powersSectionButton"}) {
+        SCOPED_TRACE(section);
+        ASSERT_TRUE(activate(section, [&] { return !nodesNamed(uiMap(), "scrollThumb").empty(); })) << uiMap();
+        ASSERT_TRUE(seek("TOCWebView")) << uiMap();
+        ASSERT_TRUE(tap("End"));
+        staysAtEnd("End");
+        ASSERT_TRUE(tap("Home"));
+        double gap = 0;
+        ASSERT_TRUE(testsupport::waitFor([&] { return shortOfEnd(uiMap(), &gap) && gap > 10; }, 60s)) << gap;
+        // Down after Down: the one that reaches the end shows it whole.
+        for (int step = 0; step < 120 && focusedNow() == "TOCWebView" && !(shortOfEnd(uiMap(), &gap) && gap < 2);
+             ++step)
+            ASSERT_TRUE(tap("Down"));
+        staysAtEnd("the last Down");
+    }
+    EXPECT_EQ(program->stop(), 0);
+}
+
 // The arrows on the map by keys alone: from a region each arrow leads to the
 // offered neighbour whose bearing is nearest the arrow (within 60 degrees),
 // else to the nearest offered region within 60 degrees of it, else to any
