@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -1431,6 +1432,37 @@ protected:
         return seats.size() >= 2 && seats[0].first == 0 && seats[0].second == 1 && seats[1].second != 1;
     }
 
+    // From the set-up, into the game and through it by clicks to its final
+    // scores: the person picks and ends each turn without a conquest, the
+    // computer players conquer, and the falling banners are skipped.
+    void playToTheFinalScores()
+    {
+        ASSERT_TRUE(navigate("playButton", "mapBoard")) << uiMap();
+        testsupport::ProgressWatch progress("the end of the game", 5min);
+        while (nodesNamed(uiMap(), "finalTitle").empty()) {
+            const SavedTurn saved = readSave(saveFile());
+            ASSERT_TRUE(progress.moving("turn " + std::to_string(saved.turn) + ", player " +
+                                        std::to_string(saved.active) + " to act"))
+                << progress.report() << "\n"
+                << uiMap();
+            const std::string map = uiMap();
+            if (!clickShown(map, "confirmSelectionButton") && !clickShown(map, "plainChoice_0") &&
+                !clickShown(map, "skipAnimationButton") && saved.humanActive)
+                clickShown(map, "finishCurrentStateButton");
+            std::this_thread::sleep_for(500ms); // the pace of the clicks, not a wait for an event
+        }
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                const std::string map = uiMap();
+                if (nodesNamed(map, "skipButton").empty())
+                    return true;
+                clickShown(map, "skipButton");
+                return false;
+            },
+            120s))
+            << uiMap();
+    }
+
     void clickIfShown(const std::string& name)
     {
         if (!nodesNamed(uiMap(), name).empty())
@@ -1613,31 +1645,7 @@ TEST_F(SoloGameByClicks, ALostGameLeavesItsTableEmptyWithWordsThatSayWhyAndTheMa
     ASSERT_TRUE(clickUntil("disabledBanner_Yellow", 0, [&] {
         return nodesNamed(uiMap(), "disabledBanner_Yellow").empty();
     })) << "seat 3 never took a computer player";
-    ASSERT_TRUE(navigate("playButton", "mapBoard")) << uiMap();
-    // The person picks and ends the turn without a conquest; the computer players conquer.
-    testsupport::ProgressWatch progress("the end of the game", 5min);
-    while (nodesNamed(uiMap(), "finalTitle").empty()) {
-        const SavedTurn saved = readSave(saveFile());
-        ASSERT_TRUE(progress.moving("turn " + std::to_string(saved.turn) + ", player " + std::to_string(saved.active) +
-                                    " to act"))
-            << progress.report() << "\n"
-            << uiMap();
-        const std::string map = uiMap();
-        if (!clickShown(map, "confirmSelectionButton") && !clickShown(map, "plainChoice_0") &&
-            !clickShown(map, "skipAnimationButton") && saved.humanActive)
-            clickShown(map, "finishCurrentStateButton");
-        std::this_thread::sleep_for(500ms); // the pace of the clicks, not a wait for an event
-    }
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            const std::string map = uiMap();
-            if (nodesNamed(map, "skipButton").empty())
-                return true;
-            clickShown(map, "skipButton");
-            return false;
-        },
-        120s))
-        << uiMap();
+    ASSERT_NO_FATAL_FAILURE(playToTheFinalScores());
     ASSERT_TRUE(waitForNode("leaderboardButton")) << uiMap();
     const std::string outcome = soloOutcome();
     ASSERT_FALSE(outcome.empty()) << testsupport::readFile(logFile());
@@ -1660,6 +1668,84 @@ TEST_F(SoloGameByClicks, ALostGameLeavesItsTableEmptyWithWordsThatSayWhyAndTheMa
         code = program->waitUpTo(10s);
     }
     EXPECT_EQ(code, 0);
+}
+
+// A long name typed into a seat: the field stops at 64 letters and says
+// why under it; on the final banner the name that does not fit ends in
+// "…" inside the banner, never cut at both ends.
+TEST_F(SoloGameByClicks, ALongNameStopsAt64LettersWithAWordAndEndsInAnEllipsisOnTheFinalBanner)
+{
+    std::unique_ptr<testsupport::ProgramUnderTest> program;
+    ASSERT_NO_FATAL_FAILURE(startWithConsole(program));
+    ASSERT_NO_FATAL_FAILURE(setEngine(1, 5));
+    ASSERT_TRUE(navigate("playButton", "soloButton")) << uiMap();
+    ASSERT_TRUE(navigate("soloButton", "playerName_EditBoxLabel")) << uiMap();
+    ASSERT_TRUE(clickUntil("playerName_EditBoxLabel", 0, [&] { return !nodesNamed(uiMap(), "textInputPage").empty(); }))
+        << uiMap();
+    // One word: the seat's name taken away, then 70 letters.
+    long before = inputs();
+    ASSERT_EQ(testsupport::runCommand("xdotool windowfocus --sync " + window() +
+                                      " key --delay 40 BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
+                                      "BackSpace BackSpace"),
+              0);
+    ASSERT_TRUE(testsupport::waitFor([&] { return inputs() >= before + 16; }, 120s));
+    before = inputs();
+    ASSERT_EQ(
+        testsupport::runCommand("xdotool windowfocus --sync " + window() + " type --delay 40 " + std::string(70, 'W')),
+        0);
+    ASSERT_TRUE(testsupport::waitFor([&] { return inputs() >= before + 70; }, 120s));
+    ASSERT_TRUE(waitForNode("maxLengthNote", nullptr, 0, 60s)) << "the field does not say why it stops\n" << uiMap();
+    EXPECT_NE(uiMap().find("{\"text\":\"This field holds at most 64 letters.\""), std::string::npos) << uiMap();
+    key("Return");
+    const std::string name(64, 'W');
+    ASSERT_TRUE(testsupport::waitFor([&] { return setting("SoloGameSetupScreen_PlayerName_1") == name; }, 60s))
+        << setting("SoloGameSetupScreen_PlayerName_1");
+    EXPECT_TRUE(waitForGone("maxLengthNote")) << "the note stays after the edit";
+
+    ASSERT_NO_FATAL_FAILURE(playToTheFinalScores());
+    // The banner's name label, where the map shows it.
+    Rect label;
+    const std::regex entry("\\{\"text\":\"" + name +
+                           "\",\"px\":[-0-9.e]+,\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
+                           "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)\\}");
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string map = uiMap();
+            std::smatch m;
+            if (!testsupport::uiMapSettled(map) || !std::regex_search(map, m, entry))
+                return false;
+            label = {std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
+            return true;
+        },
+        120s))
+        << uiMap();
+    // The label's box cut out of the window's picture, its ink (dark on the
+    // light pennants of two players) trimmed.
+    const std::string shot = _home.file("banner.png"), ink = _home.file("banner-ink.png");
+    ASSERT_EQ(testsupport::runCommand("import -window " + window() + " " + shot), 0);
+    const std::string box = std::to_string(int(label.w)) + "x" + std::to_string(int(label.h)) + "+" +
+                            std::to_string(int(label.x)) + "+" + std::to_string(int(label.y));
+    std::string trimmed;
+    ASSERT_EQ(testsupport::runCommand("convert " + shot + " -crop " + box +
+                                          " +repage -colorspace gray -negate -threshold 60% -format '%@' info:",
+                                      &trimmed),
+              0);
+    int w = 0, h = 0, x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(trimmed.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y), 4) << trimmed;
+    EXPECT_TRUE(x > 0 || x + w < int(label.w)) << "the name is cut at both ends of the banner: " << trimmed;
+    // It ends in three dots: its last ink, a few pixels high, sits on the line's foot.
+    ASSERT_EQ(testsupport::runCommand("convert " + shot + " -crop " + box +
+                                          " +repage -colorspace gray -negate "
+                                          "-threshold 60% -crop 6x" +
+                                          std::to_string(int(label.h)) + "+" + std::to_string(x + w - 6) +
+                                          "+0 +repage -format '%@' info:",
+                                      &trimmed),
+              0);
+    int dw = 0, dh = 0, dx = 0, dy = 0;
+    ASSERT_EQ(std::sscanf(trimmed.c_str(), "%dx%d+%d+%d", &dw, &dh, &dx, &dy), 4) << trimmed;
+    EXPECT_LE(dh, std::max(3, h / 3)) << "the name does not end in an ellipsis: " << trimmed << " of a line " << h
+                                      << " high";
+    EXPECT_EQ(program->stop(), 0);
 }
 
 // ---------------------------------------------------------------- a solo turn by keys alone
