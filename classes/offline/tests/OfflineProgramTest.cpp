@@ -159,6 +159,24 @@ protected:
                                                                      : std::string();
     }
 
+    // Waits until a settled map shows a label of exactly that text; its rectangle.
+    bool settledLabel(const std::string& text, Rect* out, std::chrono::seconds limit = 120s)
+    {
+        const std::regex entry("\\{\"text\":\"" + text +
+                               "\",\"px\":[-0-9.e]+,\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
+                               "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)\\}");
+        return testsupport::waitFor(
+            [&] {
+                const std::string map = uiMap();
+                std::smatch m;
+                if (!testsupport::uiMapSettled(map) || !std::regex_search(map, m, entry))
+                    return false;
+                *out = {std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
+                return true;
+            },
+            limit);
+    }
+
     // Waits until the map shows at least index + 1 nodes of that name.
     bool waitForNode(const std::string& name, Rect* out = nullptr, std::size_t index = 0,
                      std::chrono::seconds limit = 120s)
@@ -1705,23 +1723,10 @@ TEST_F(SoloGameByClicks, ALongNameStopsAt64LettersWithAWordAndEndsInAnEllipsisOn
     ASSERT_NO_FATAL_FAILURE(playToTheFinalScores());
     // The banner's name label, where the map shows it.
     Rect label;
-    const std::regex entry("\\{\"text\":\"" + name +
-                           "\",\"px\":[-0-9.e]+,\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
-                           "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)\\}");
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            const std::string map = uiMap();
-            std::smatch m;
-            if (!testsupport::uiMapSettled(map) || !std::regex_search(map, m, entry))
-                return false;
-            label = {std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
-            return true;
-        },
-        120s))
-        << uiMap();
+    ASSERT_TRUE(settledLabel(name, &label)) << uiMap();
     // The label's box cut out of the window's picture, its ink (dark on the
     // light pennants of two players) trimmed.
-    const std::string shot = _home.file("banner.png"), ink = _home.file("banner-ink.png");
+    const std::string shot = _home.file("banner.png");
     ASSERT_EQ(testsupport::runCommand("import -window " + window() + " " + shot), 0);
     const std::string box = std::to_string(int(label.w)) + "x" + std::to_string(int(label.h)) + "+" +
                             std::to_string(int(label.x)) + "+" + std::to_string(int(label.y));
@@ -2764,20 +2769,7 @@ TEST_F(SoloTurnByKeys, ANameInChineseShowsItsTwoCharactersInTheSeat)
     std::unique_ptr<testsupport::ProgramUnderTest> program;
     ASSERT_NO_FATAL_FAILURE(openSoloSetUpByKeys(program));
     Rect label;
-    const std::regex entry("\\{\"text\":\"" + name +
-                           "\",\"px\":[-0-9.e]+,\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
-                           "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)\\}");
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            const std::string map = uiMap();
-            std::smatch m;
-            if (!testsupport::uiMapSettled(map) || !std::regex_search(map, m, entry))
-                return false;
-            label = {std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
-            return true;
-        },
-        60s))
-        << uiMap();
+    ASSERT_TRUE(settledLabel(name, &label, 60s)) << uiMap();
     // The window's picture, the label's box cut out and trimmed to its ink.
     const std::string shot = _home.file("seat.png"), ink = _home.file("ink.png");
     ASSERT_EQ(testsupport::runCommand("import -window " + window() + " " + shot), 0);

@@ -176,7 +176,8 @@ void GXEditBox::showMaxLengthNote()
     const GXSize own = note->getContentSize();
     note->setPosition(GXPoint(std::clamp(below.x - own.width / 2, 0.0f, std::max(0.0f, room.width - own.width)),
                               std::max(0.0f, below.y - own.height - 4)));
-    scene->addChild(note, 1 << 19);
+    // Above every box too: the field typed in may be in the topmost one.
+    scene->addChild(note, 1 << 21);
     _note = note->sharedSentinel();
 }
 
