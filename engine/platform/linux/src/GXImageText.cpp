@@ -478,8 +478,9 @@ void rebuildLines(Fonts& fonts, std::vector<char32_t>& cps, Layout& lay, long wi
     }
 }
 
-// In a box, a line wider than the box (a word that cannot wrap) ends in an
-// ellipsis inside it, never cut at its edges. A box lower than the text
+// In a box, a line wider than the box (a word that cannot wrap, or the one
+// line of a box one line high) ends in an ellipsis inside it, never cut at
+// its edges. A box lower than the text
 // shows the lines that fit whole (at least one), and the last one shown ends
 // in an ellipsis; a half-cut line under the last one read as a rendering fault.
 void fitLinesToBox(Fonts& fonts, std::vector<char32_t>& cps, Layout& lay, long width, long height)
@@ -560,7 +561,10 @@ bool GXImage::initWithString(const char* text, int width, int height, ETextAlign
         return false;
     std::vector<char32_t> cps = decodeUtf8(text);
     Fonts fonts(r, face, size > 0 ? size : 12);
-    Layout lay = layoutText(fonts, cps, width > 0 ? width : 0, true);
+    // A box of one line shows as much of the text as fits there, not only its first words.
+    const long lineHeight = (fonts.primary()->size->metrics.height + 32) >> 6;
+    const bool oneLine = height > 0 && height < 2 * lineHeight;
+    Layout lay = layoutText(fonts, cps, width > 0 ? width : 0, !oneLine);
     if (width > 0)
         fitLinesToBox(fonts, cps, lay, width, height);
     if (lay.width <= 0 || lay.height <= 0) {

@@ -390,6 +390,24 @@ TEST_F(GXImageTest, WrapsAlignsAndClipsInsideTheBox)
         EXPECT_LE(litBox(&cut).y + litBox(&cut).h, lineHeight) << shown;
     }
 
+    // A one-line box shows as much of its text as fits on the line.
+    {
+        const std::string name = "Player 1mmmmmmmmmmmmmmmm";
+        GXImage line, expected;
+        ASSERT_TRUE(line.initWithString(name.c_str(), 160, lineHeight, GXImage::kAlignLeft, "Helvetica", 20));
+        std::string fitted;
+        for (std::size_t k = name.size(); k > 0 && fitted.empty(); --k) {
+            GXImage probe;
+            const std::string candidate = name.substr(0, k) + "\u2026";
+            ASSERT_TRUE(probe.initWithString(candidate.c_str(), 0, 0, GXImage::kAlignCenter, "Helvetica", 20));
+            if (name[k - 1] != ' ' && probe.getWidth() <= 160)
+                fitted = candidate;
+        }
+        ASSERT_GT(fitted.size(), std::string("Player 1\u2026").size()) << fitted;
+        ASSERT_TRUE(expected.initWithString(fitted.c_str(), 160, lineHeight, GXImage::kAlignLeft, "Helvetica", 20));
+        EXPECT_EQ(pixels(&line), pixels(&expected)) << "not " << fitted;
+    }
+
     // A word wider than the box (a long name) ends in an ellipsis inside it,
     // left, centred or right, on its own line or under another.
     const std::string word(40, 'm');
