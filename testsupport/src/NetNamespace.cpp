@@ -78,6 +78,24 @@ NetnsPair::NetnsPair()
 
 NetnsPair::~NetnsPair() { _cleanup(); }
 
+NetnsWithoutNetwork::NetnsWithoutNetwork()
+{
+    if (::geteuid() != 0 || !haveCommand("ip"))
+        return;
+    _name = "kvln" + std::to_string(::getpid() % 100000) + std::to_string(pairCounter++);
+    _ready = std::system(("timeout 20 ip netns add " + _name + " >/dev/null 2>&1").c_str()) == 0;
+    if (!_ready)
+        _name.clear();
+}
+
+NetnsWithoutNetwork::~NetnsWithoutNetwork()
+{
+    if (_name.empty())
+        return;
+    const int status = std::system(("ip netns del " + _name + " >/dev/null 2>&1").c_str());
+    (void)status;
+}
+
 void NetnsPair::_cleanup()
 {
     if (_a.empty())

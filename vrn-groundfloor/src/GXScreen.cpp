@@ -209,11 +209,20 @@ void GXScreen::onEnter()
     debugLog("Entering screen " + getName());
     _hasExited = false;
     GXScene::onEnter();
-    // The focus of the screen before is no reference for this one.
-    if (auto* engine = extension::FocusEngine::getInstance())
-        engine->dropFocus();
-    if (_focusController)
-        _focusController->screenDidEnter();
+    if (isOverlay()) {
+        // The screen below stays the scene: the focus comes back to it once this one goes.
+        WeakSentinel self = sharedSentinel();
+        _overlayFocus.open(_rootNode, [self] {
+            if (self && self->object)
+                static_cast<GXScreen*>(self->object)->onBack();
+        });
+    } else {
+        // The focus of the screen before is no reference for this one.
+        if (auto* engine = extension::FocusEngine::getInstance())
+            engine->dropFocus();
+        if (_focusController)
+            _focusController->screenDidEnter();
+    }
     if (!GXDirector::hasSharedInstance()) {
         log(LogSeverity::error, "", "gxscreen:291 - this expression: [pDirector != nullptr] should be TRUE");
         return;
@@ -274,7 +283,8 @@ void GXScreen::onExit()
 {
     _hasExited = true;
     GXScene::onExit();
-    if (_focusController)
+    _overlayFocus.closed();
+    if (_focusController && !isOverlay())
         _focusController->screenDidExit();
     if (_shouldStopObservingOnExit())
         VRN::NotificationCenter::getInstance().removeObserver(this);
@@ -343,7 +353,8 @@ void GXScreen::_onEnterAnimationFinished()
 void GXScreen::setUserInteractionEnabled(bool enabled)
 {
     _userInteractionEnabled = enabled;
-    if (auto* engine = extension::FocusEngine::getInstance())
+    // An overlay's coming and going leaves the keys of the screen below as they are.
+    if (auto* engine = extension::FocusEngine::getInstance(); engine && !isOverlay())
         engine->setUserInteractionEnabled(enabled);
 }
 

@@ -107,14 +107,33 @@ void describeLabels(GXNode* node, std::ostringstream& out, bool& first, std::vec
             describeLabels(static_cast<GXNode*>(o), out, first, cut);
 }
 
-// The keyboard focus: the focused node's name, else its nearest named container's.
-std::string focusedName()
+GXNode* focusedNode()
 {
     auto* engine = extension::FocusEngine::getInstance();
-    GXNode* node = engine && engine->isFocusActive() ? engine->getFocusedNode() : nullptr;
+    return engine && engine->isFocusActive() ? engine->getFocusedNode() : nullptr;
+}
+
+// The keyboard focus: the focused node's name, else its nearest named container's.
+GXNode* focusedNamedNode()
+{
+    GXNode* node = focusedNode();
     while (node && !node->hasAssignedName())
         node = node->getParent();
-    return node ? node->getAssignedName() : std::string();
+    return node;
+}
+
+// The names around the focus, outermost first, as a JSON array.
+std::string focusedIn()
+{
+    std::vector<std::string> names;
+    GXNode* named = focusedNamedNode();
+    for (GXNode* node = named ? named->getParent() : nullptr; node; node = node->getParent())
+        if (node->hasAssignedName())
+            names.push_back(node->getAssignedName());
+    std::string out = "[";
+    for (auto it = names.rbegin(); it != names.rend(); ++it)
+        out += (it == names.rbegin() ? "\"" : ",\"") + jsonEscape(*it) + "\"";
+    return out + "]";
 }
 } // namespace
 
@@ -139,7 +158,8 @@ std::string GXUITestMap::describe(bool settled)
     std::ostringstream out;
     out << "{\"settled\":" << (settled ? "true" : "false")
         << ",\"inputs\":" << (GXDirector::hasSharedInstance() ? GXDirector::sharedDirector()->inputCount() : 0)
-        << ",\"focused\":\"" << jsonEscape(focusedName()) << "\",\"nodes\":[";
+        << ",\"focused\":\"" << jsonEscape(focusedNamedNode() ? focusedNamedNode()->getAssignedName() : "")
+        << "\",\"focusedIn\":" << focusedIn() << ",\"nodes\":[";
     bool first = true;
     if (GXDirector::hasSharedInstance())
         if (GXScene* scene = GXDirector::sharedDirector()->getRunningScene())

@@ -169,8 +169,7 @@ void MessageBoxController::_didLoad()
     _rootNode->addComponent(component);
     component->release();
     // The automation finds the box, and waits for its fades, by this name.
-    if (_rootNode->getAssignedName().empty())
-        _rootNode->setAssignedName("backMenuRoot");
+    nameRoot("backMenuRoot");
     if (auto* layer = dynamic_cast<GXSmartLayer*>(_rootNode)) {
         layer->setFlag(GXSmartLayer::PostNativeViewNotifications, true);
         layer->setFocusType(FocusableObject::alwaysFocusable);
@@ -356,6 +355,13 @@ GXControl* MessageBoxController::getLeftButton() const { return dynamic_cast<GXC
 GXControl* MessageBoxController::getCenterButton() const { return dynamic_cast<GXControl*>(_centerButton); }
 GXControl* MessageBoxController::getRightButton() const { return dynamic_cast<GXControl*>(_rightButton); }
 
+GXControl* MessageBoxController::getDefaultButton() const
+{
+    if (_defaultChoice == CANCEL && getLeftButton())
+        return getLeftButton();
+    return getRightButton() ? getRightButton() : getCenterButton();
+}
+
 void MessageBoxController::_callUserChoice(UserChoice choice)
 {
     if (_onUserChoice) {
@@ -382,7 +388,9 @@ bool MessageBoxController::keyPressed(GXKeyCode code)
         return true;
     }
     if (code == 4) {
-        if (_centerButton)
+        if (_defaultChoice == CANCEL && getLeftButton())
+            _onLeftClicked();
+        else if (_centerButton)
             _onCenterClicked();
         else if (!getRightButton() || getRightButton()->isEnabled())
             _onRightClicked(); // a disabled OK cannot be confirmed by key either

@@ -48,6 +48,12 @@ void NodeController::_onNodeLoaded(GXNode* root)
     _didLoad();
 }
 
+void NodeController::nameRoot(const std::string& name)
+{
+    if (_rootNode && _rootNode->getAssignedName().empty())
+        _rootNode->setAssignedName(name);
+}
+
 void NodeController::prepareEmbeddedLoading(GXBBindings& bindings)
 {
     _onWillLoad();

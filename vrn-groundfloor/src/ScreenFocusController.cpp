@@ -94,10 +94,8 @@ void MessageBoxFocusManager::enterFocus(const Direction&, GXNode* from)
         return;
     // The default button (the one Return chooses without a focus) takes it first, as on the desktop.
     if (MessageBoxController* box = getMessageBox())
-        for (GXNode* button :
-             {static_cast<GXNode*>(box->getRightButton()), static_cast<GXNode*>(box->getCenterButton())})
-            if (button && setFocus(button, from, true, Direction::none()))
-                return;
+        if (GXNode* button = box->getDefaultButton(); button && setFocus(button, from, true, Direction::none()))
+            return;
     FocusSearch search(getOwner());
     search.setRoot(getContainer());
     setFocus(search.findFirst(SearchingStrategy::firstFocusableChild()), from, true, Direction::none());

@@ -256,6 +256,91 @@ TEST_F(FocusNavigationTest, ADialogKeepsTheFocusAmongItsButtonsAndReturnPressesT
     EXPECT_EQ(focusedButton(), 3) << "and the keys go on from there";
 }
 
+// A box whose "yes" cannot be undone opens on its safe answer: the focus
+// enters on the left button and Return, with or without keyboard
+// navigation, answers it; Escape stays the same answer.
+TEST_F(FocusNavigationTest, ABoxThatOpensOnItsSafeAnswerFocusesItAndReturnGivesIt)
+{
+    enterScreen();
+    for (const char* first : {"", "Right", "Escape"}) {
+        SCOPED_TRACE(first);
+        const bool navigating = *first && std::string(first) != "Escape";
+        if (navigating)
+            key(first);
+        std::optional<MessageBoxController::UserChoice> choice;
+        auto box = MessageBoxController::createWithTwoButtons("Go into decline?", "For good.", "Yes", "No");
+        box->setDefaultChoice(MessageBoxController::CANCEL);
+        box->showInRunningScene([&](MessageBoxController*, MessageBoxController::UserChoice u) { choice = u; }, false);
+        GXNode* left = box->getLeftButton();
+        if (navigating) {
+            ASSERT_TRUE(pumpUntil([&] { return ringPixelsAround(left) > 100; })) << "the safe answer shows the focus";
+            EXPECT_EQ(focusNavigationEngine()->getFocusedNode(), left);
+            EXPECT_EQ(ringPixelsAround(box->getRightButton()), 0);
+        } else {
+            pump(30);
+        }
+        key(std::string(first) == "Escape" ? "Escape" : "Return");
+        ASSERT_TRUE(pumpUntil([&] { return choice.has_value(); }));
+        EXPECT_EQ(*choice, MessageBoxController::CANCEL);
+        pump(30);
+        EXPECT_TRUE(screen->clicks.empty()) << "no key reached the screen's buttons";
+    }
+}
+
+// A screen laid over the running one (an expansion's page) keeps the keys
+// among its own buttons, Escape going back on it alone; once it has gone
+// the focus is back on the button that had it and the keys go on from there.
+TEST_F(FocusNavigationTest, AScreenLaidOverAnotherKeepsTheKeysAndGivesThemBackWhenItGoes)
+{
+    enterScreen();
+    key("Right");
+    key("Right");
+    ASSERT_EQ(focusNavigationEngine()->getFocusedNode(), screen->buttons[1]);
+    auto overlay = FocusProbeScreen::create();
+    screen->addChild(overlay.get());
+    auto inOverlay = [&] {
+        GXNode* focused = focusNavigationEngine()->getFocusedNode();
+        return focused && overlay->isAncestor(focused);
+    };
+    ASSERT_TRUE(pumpUntil(inOverlay)) << "the overlay took the focus";
+    for (const char* k : {"Tab", "Tab", "Tab", "Tab", "Down", "Right", "shift+Tab", "Up", "Left"}) {
+        SCOPED_TRACE(k);
+        key(k);
+        pump(3);
+        EXPECT_TRUE(inOverlay());
+    }
+    key("Escape");
+    ASSERT_TRUE(pumpUntil([&] { return overlay->backs == 1; }));
+    EXPECT_EQ(screen->backs, 0) << "Escape went back on the screen below too";
+    overlay->removeFromParentAndCleanup(true);
+    EXPECT_TRUE(pumpUntil([&] { return focusNavigationEngine()->getFocusedNode() == screen->buttons[1]; }))
+        << "the focus is not back on the button that had it";
+    key("Right");
+    EXPECT_TRUE(pumpUntil([&] { return focusNavigationEngine()->getFocusedNode() == screen->buttons[2]; }))
+        << "the keys do nothing on the screen below";
+    EXPECT_TRUE(screen->clicks.empty() && overlay->clicks.empty());
+}
+
+// A focus that goes away (its button hidden) lands on the nearest button
+// that takes one, never on one whose press cannot be undone.
+TEST_F(FocusNavigationTest, ALostFocusNeverLandsOnAControlThatTakesNone)
+{
+    enterScreen();
+    key("Right");
+    ASSERT_EQ(focusNavigationEngine()->getFocusedNode(), screen->buttons[0]);
+    for (int i : {1, 3})
+        FocusableObject::fromNode(screen->buttons[i])->setTakesLostFocus(false);
+    screen->buttons[0]->setVisible(false);
+    GXNode* landed = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        landed = focusNavigationEngine()->getFocusedNode();
+        return landed && landed != screen->buttons[0];
+    })) << "the lost focus was not taken back";
+    EXPECT_NE(landed, screen->buttons[1]);
+    EXPECT_NE(landed, screen->buttons[3]);
+    EXPECT_TRUE(focusNavigationEngine()->focusNode(screen->buttons[1])) << "code still focuses it";
+}
+
 namespace {
 // A focusable square that counts its presses where they outlive it (a
 // closed panel's squares are gone).

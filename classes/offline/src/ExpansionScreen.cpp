@@ -180,6 +180,9 @@ void ExpansionScreen::_fillBindings(gx::extension::GXBBindings& bindings)
 void ExpansionScreen::_onNodeLoaded(gx::GXNode* root)
 {
     OfflineScreenBase::_onNodeLoaded(root);
+    // The automation tells the page from the screen under it by this name.
+    if (root && !root->hasAssignedName())
+        root->setAssignedName("expansionPage");
     _cellSize = ComponentCell::create()->getContentSize();
     _fillComponents();
     _showPictures();
@@ -348,6 +351,7 @@ void ExpansionScreen::_performBack(const std::error_code& error)
         return;
     }
     _closing = true;
+    _overlayClosing();
     gx::GXObjectPtr<ExpansionScreen> self(this);
     root->stopAllActions();
     root->runAction(

@@ -28,6 +28,7 @@
 
 #include <VRN/Exception.h>
 #include <VRN/StringUtils.h>
+#include <vrnlocal/LocalError.h>
 #include <vrnlocal/LocalService.h>
 
 #include "gx/GXLog.h"
@@ -110,6 +111,12 @@ std::optional<std::string> refusalOf(Step step)
         return e.message();
     }
     return std::nullopt;
+}
+
+// One advert of one host: the same host with a new game advertises another summary.
+LocalGameSetupScreen::GoneGame goneKey(const VRN::LocalServerInfo& game)
+{
+    return {game.getUuid(), game.getOpaqueData()};
 }
 
 void postToMain(std::function<void()> work)
@@ -253,12 +260,13 @@ void LocalGameSetupScreen::_listenToService()
         if (games.size() > kMaxListedGames)
             games.resize(kMaxListedGames);
         post([games, error](LocalGameSetupScreen* s) {
-            error ? s->_onError(error) : s->_onAvailableGamesChanged(games);
+            error ? s->_onBrowsingError(error) : s->_onAvailableGamesChanged(games);
         });
     });
     _service->setSeatAssignmentListener([post](const VRN::LocalSeatList& seats, int16_t, const std::error_code& error) {
         Players copy = boundedSeats(seats);
-        post([copy, error](LocalGameSetupScreen* s) { error ? s->_onError(error) : s->_onPlayersChanged(copy); });
+        post(
+            [copy, error](LocalGameSetupScreen* s) { error ? s->_onPlayersError(error) : s->_onPlayersChanged(copy); });
     });
     _service->setSetupCommitedListener([post](const VRN::LocalSeatList& seats) {
         Players copy = boundedSeats(seats);
@@ -289,10 +297,13 @@ void LocalGameSetupScreen::_updateButtons()
 void LocalGameSetupScreen::_onAvailableGamesChanged(const Games& games)
 {
     logInfo(textOf() << "LocalGameSetupScreen::_onAvailableGamesChanged: " << games.size());
+    _reportedGames = games;
     const std::string previous = _selectedGame ? _selectedGame->getUuid() : std::string();
     _joinableGames.clear();
+    // A game whose host was found gone stays off the list, also when the network still reports its advert.
     for (const auto& game : games)
-        if (game && game->getGameStatus() != 3 && _joinableGames.size() < kMaxListedGames)
+        if (game && game->getGameStatus() != 3 && !_goneGames.count(goneKey(*game)) &&
+            _joinableGames.size() < kMaxListedGames)
             _joinableGames.push_back(game);
     int index = -1;
     for (std::size_t i = 0; !previous.empty() && i < _joinableGames.size() && index < 0; ++i)
@@ -640,7 +651,34 @@ void LocalGameSetupScreen::_onError(const std::error_code& error, const std::str
     std::string format = localized("LocalGameError_MessageFormat");
     if (format == "LocalGameError_MessageFormat")
         format = "Error %d: %s";
-    const std::string text = VRN::StringUtils::format(format.c_str(), error.value(), message);
+    _showFailure(VRN::StringUtils::format(format.c_str(), error.value(), message));
+}
+
+// Without the list of games (no network) the screen has nothing to offer: its box leaves it.
+void LocalGameSetupScreen::_onBrowsingError(const std::error_code& error)
+{
+    _leaveAfterError = true;
+    _onError(error);
+}
+
+void LocalGameSetupScreen::_onPlayersError(const std::error_code& error)
+{
+    const bool joining = _state == JoiningNewGame || _state == JoiningResumedGame;
+    if (!joining || error != VRN::make_local_error_code(VRN::kLocalNotConnected) || !_selectedGame) {
+        _onError(error);
+        return;
+    }
+    // Nothing answers where the game was offered: its host has gone, and so has the game.
+    logWarning(textOf() << "LocalGameSetupScreen::_onError: " << error.value() << " : " << error.message()
+                        << ", the host of " << _selectedGame->getUuid() << " has gone");
+    _goneGames.insert(goneKey(*_selectedGame));
+    _selectedGame = nullptr;
+    _onAvailableGamesChanged(Games(_reportedGames));
+    _showFailure(localized("LocalGameError_HostGone"));
+}
+
+void LocalGameSetupScreen::_showFailure(const std::string& text)
+{
     _game.reset();
     _options.reset();
     _gameBox.reset();
@@ -648,12 +686,21 @@ void LocalGameSetupScreen::_onError(const std::error_code& error, const std::str
     if (_service)
         _service->resetService();
     resumeFlag = false;
-    auto box = gx::extension::MessageBoxController::create(localized("LocalGameError_Title"), text,
-                                                           localized("MessageBox_OK"));
+    // One box at a time: failures that follow while it is shown are only logged.
+    if (_errorBox)
+        return;
+    _errorBox = gx::extension::MessageBoxController::create(localized("LocalGameError_Title"), text,
+                                                            localized("MessageBox_OK"));
+    auto box = _errorBox;
     gx::GXObjectPtr<LocalGameSetupScreen> self(this);
     box->showInNode(
         this,
         [self](gx::extension::MessageBoxController*, gx::extension::MessageBoxController::UserChoice) {
+            self->_errorBox = nullptr;
+            if (self->_leaveAfterError) {
+                self->_performBack({});
+                return;
+            }
             for (auto* panel : {&self->_waitingPanel, &self->_resumeWaitingPanel})
                 if (*panel) {
                     (*panel)->close();

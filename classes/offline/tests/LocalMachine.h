@@ -134,6 +134,19 @@ public:
             limit);
     }
 
+    // Whether the map shows a label whose text holds this; waitForLabel waits for one.
+    bool hasLabel(const std::string& text) const
+    {
+        const std::string map = uiMap();
+        const std::size_t labels = map.find("\"labels\":");
+        return labels != std::string::npos && map.find("{\"text\":\"", labels) != std::string::npos &&
+               map.find(text, labels) != std::string::npos;
+    }
+    bool waitForLabel(const std::string& text, std::chrono::seconds limit = 120s) const
+    {
+        return testsupport::waitFor([&] { return hasLabel(text); }, limit);
+    }
+
     bool click(const std::string& name)
     {
         Rect r;

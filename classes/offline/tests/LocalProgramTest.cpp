@@ -963,9 +963,9 @@ while not os.path.exists(stop) and time.monotonic() < end:
 )";
 
 // A listed game that does not answer as a host (it answers junk, or
-// nothing listens where it says): Join fails within seconds with the
-// error box over the waiting room, logged as a warning, and its button
-// brings the player back to the list.
+// nothing listens where it says): Join fails within seconds with the box
+// over the waiting room saying that its host has gone, logged as a warning;
+// its button brings the player back to the list, without that game.
 TEST(LocalProgram, JoiningAGameThatDoesNotAnswerFailsWithAMessageAndReturnsToTheList)
 {
     testsupport::NetnsPair net;
@@ -1014,17 +1014,55 @@ TEST(LocalProgram, JoiningAGameThatDoesNotAnswerFailsWithAMessageAndReturnsToThe
             60s))
             << client.log().substr(before);
         EXPECT_GT(client.screenshot(std::string("local-join-failed-") + c.mode), 50);
+        // No host answers where the game was offered: it has gone, and so has the game.
+        EXPECT_TRUE(client.waitForLabel("The host of this game has gone")) << client.uiMap();
+        EXPECT_FALSE(client.hasLabel("Error 9: Not Connected")) << "it says only the code";
         // The box is over the waiting room: its button is the one clicked, and the list is back.
         ASSERT_TRUE(client.clickUntil("centerButton", [&] {
             const std::string map = client.uiMap();
             return nodesNamed(map, "centerButton").empty() && nodesNamed(map, "avatarControllerHost_1").empty() &&
                    !nodesNamed(map, "createButton").empty();
         })) << client.uiMap();
+        // Its advert goes on: the game stays off the list.
+        EXPECT_FALSE(testsupport::waitFor([&] { return client.hasLabel(std::string(c.name) + "'s game"); }, 10s))
+            << "the gone game is still listed\n"
+            << client.uiMap();
     }
     testsupport::writeFile(stop, "");
     for (auto& helper : helpers)
         helper->wait(60s);
     client.stop();
+}
+
+// Without any network the local-network screen says so in one box, and its
+// OK leaves the screen for the play screen: no box comes back.
+TEST(LocalProgram, WithoutANetworkOneBoxSaysSoAndItsOKLeavesTheScreen)
+{
+    testsupport::NetnsWithoutNetwork net;
+    if (!net.ready())
+        GTEST_SKIP() << "needs root and ip netns to make a machine without a network";
+    Machine machine(net.name());
+    ASSERT_TRUE(machine.startX());
+    machine.start();
+    ASSERT_TRUE(machine.navigate("playButton", "localNetworkButton")) << machine.uiMap();
+    ASSERT_TRUE(machine.navigate("localNetworkButton", "centerButton")) << machine.uiMap() << machine.log();
+    EXPECT_TRUE(machine.waitForLabel("Error 100: Network is down")) << machine.uiMap();
+    // However often the network fails meanwhile, one box.
+    ASSERT_TRUE(machine.waitForLog("LocalGameSetupScreen::_onError: 100"));
+    EXPECT_EQ(nodesNamed(machine.uiMap(), "centerButton").size(), 1u) << machine.uiMap();
+    EXPECT_GT(machine.screenshot("local-no-network"), 50);
+    ASSERT_TRUE(machine.clickUntil("centerButton",
+                                   [&] {
+                                       const std::string map = machine.uiMap();
+                                       return !nodesNamed(map, "localNetworkButton").empty() &&
+                                              nodesNamed(map, "createButton").empty();
+                                   }))
+        << "OK did not leave the screen\n"
+        << machine.uiMap();
+    EXPECT_FALSE(testsupport::waitFor([&] { return !nodesNamed(machine.uiMap(), "centerButton").empty(); }, 5s))
+        << "a box came back\n"
+        << machine.uiMap();
+    EXPECT_EQ(machine.stop(), 0);
 }
 
 // Outside adverts of the game's type, made by python3-zeroconf: a well-formed

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -156,6 +157,24 @@ protected:
         std::error_code error;
         return std::filesystem::exists(_home.file("ui.json"), error) ? testsupport::readFile(_home.file("ui.json"))
                                                                      : std::string();
+    }
+
+    // Waits until a settled map shows a label of exactly that text; its rectangle.
+    bool settledLabel(const std::string& text, Rect* out, std::chrono::seconds limit = 120s)
+    {
+        const std::regex entry("\\{\"text\":\"" + text +
+                               "\",\"px\":[-0-9.e]+,\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
+                               "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)\\}");
+        return testsupport::waitFor(
+            [&] {
+                const std::string map = uiMap();
+                std::smatch m;
+                if (!testsupport::uiMapSettled(map) || !std::regex_search(map, m, entry))
+                    return false;
+                *out = {std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
+                return true;
+            },
+            limit);
     }
 
     // Waits until the map shows at least index + 1 nodes of that name.
@@ -1435,6 +1454,37 @@ protected:
         return seats.size() >= 2 && seats[0].first == 0 && seats[0].second == 1 && seats[1].second != 1;
     }
 
+    // From the set-up, into the game and through it by clicks to its final
+    // scores: the person picks and ends each turn without a conquest, the
+    // computer players conquer, and the falling banners are skipped.
+    void playToTheFinalScores()
+    {
+        ASSERT_TRUE(navigate("playButton", "mapBoard")) << uiMap();
+        testsupport::ProgressWatch progress("the end of the game", 5min);
+        while (nodesNamed(uiMap(), "finalTitle").empty()) {
+            const SavedTurn saved = readSave(saveFile());
+            ASSERT_TRUE(progress.moving("turn " + std::to_string(saved.turn) + ", player " +
+                                        std::to_string(saved.active) + " to act"))
+                << progress.report() << "\n"
+                << uiMap();
+            const std::string map = uiMap();
+            if (!clickShown(map, "confirmSelectionButton") && !clickShown(map, "plainChoice_0") &&
+                !clickShown(map, "skipAnimationButton") && saved.humanActive)
+                clickShown(map, "finishCurrentStateButton");
+            std::this_thread::sleep_for(500ms); // the pace of the clicks, not a wait for an event
+        }
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                const std::string map = uiMap();
+                if (nodesNamed(map, "skipButton").empty())
+                    return true;
+                clickShown(map, "skipButton");
+                return false;
+            },
+            120s))
+            << uiMap();
+    }
+
     void clickIfShown(const std::string& name)
     {
         if (!nodesNamed(uiMap(), name).empty())
@@ -1615,31 +1665,7 @@ TEST_F(SoloGameByClicks, ALostGameLeavesItsTableEmptyWithWordsThatSayWhyAndTheMa
     ASSERT_TRUE(clickUntil("disabledBanner_Yellow", 0, [&] {
         return nodesNamed(uiMap(), "disabledBanner_Yellow").empty();
     })) << "seat 3 never took a computer player";
-    ASSERT_TRUE(navigate("playButton", "mapBoard")) << uiMap();
-    // The person picks and ends the turn without a conquest; the computer players conquer.
-    testsupport::ProgressWatch progress("the end of the game", 5min);
-    while (nodesNamed(uiMap(), "finalTitle").empty()) {
-        const SavedTurn saved = readSave(saveFile());
-        ASSERT_TRUE(progress.moving("turn " + std::to_string(saved.turn) + ", player " + std::to_string(saved.active) +
-                                    " to act"))
-            << progress.report() << "\n"
-            << uiMap();
-        const std::string map = uiMap();
-        if (!clickShown(map, "confirmSelectionButton") && !clickShown(map, "plainChoice_0") &&
-            !clickShown(map, "skipAnimationButton") && saved.humanActive)
-            clickShown(map, "finishCurrentStateButton");
-        std::this_thread::sleep_for(500ms); // the pace of the clicks, not a wait for an event
-    }
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            const std::string map = uiMap();
-            if (nodesNamed(map, "skipButton").empty())
-                return true;
-            clickShown(map, "skipButton");
-            return false;
-        },
-        120s))
-        << uiMap();
+    ASSERT_NO_FATAL_FAILURE(playToTheFinalScores());
     ASSERT_TRUE(waitForNode("leaderboardButton")) << uiMap();
     const std::string outcome = soloOutcome();
     ASSERT_FALSE(outcome.empty()) << testsupport::readFile(logFile());
@@ -1660,6 +1686,71 @@ TEST_F(SoloGameByClicks, ALostGameLeavesItsTableEmptyWithWordsThatSayWhyAndTheMa
         code = program->waitUpTo(10s);
     }
     EXPECT_EQ(code, 0);
+}
+
+// A long name typed into a seat: the field stops at 64 letters and says
+// why under it; on the final banner the name that does not fit ends in
+// "…" inside the banner, never cut at both ends.
+TEST_F(SoloGameByClicks, ALongNameStopsAt64LettersWithAWordAndEndsInAnEllipsisOnTheFinalBanner)
+{
+    std::unique_ptr<testsupport::ProgramUnderTest> program;
+    ASSERT_NO_FATAL_FAILURE(startWithConsole(program));
+    ASSERT_NO_FATAL_FAILURE(setEngine(1, 5));
+    ASSERT_TRUE(navigate("playButton", "soloButton")) << uiMap();
+    ASSERT_TRUE(navigate("soloButton", "playerName_EditBoxLabel")) << uiMap();
+    ASSERT_TRUE(clickUntil("playerName_EditBoxLabel", 0, [&] { return !nodesNamed(uiMap(), "textInputPage").empty(); }))
+        << uiMap();
+    // One word: the seat's name taken away, then 70 letters.
+    long before = inputs();
+    ASSERT_EQ(testsupport::runCommand("xdotool windowfocus --sync " + window() +
+                                      " key --delay 40 BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
+                                      "BackSpace BackSpace"),
+              0);
+    ASSERT_TRUE(testsupport::waitFor([&] { return inputs() >= before + 16; }, 120s));
+    before = inputs();
+    ASSERT_EQ(
+        testsupport::runCommand("xdotool windowfocus --sync " + window() + " type --delay 40 " + std::string(70, 'W')),
+        0);
+    ASSERT_TRUE(testsupport::waitFor([&] { return inputs() >= before + 70; }, 120s));
+    ASSERT_TRUE(waitForNode("maxLengthNote", nullptr, 0, 60s)) << "the field does not say why it stops\n" << uiMap();
+    EXPECT_NE(uiMap().find("{\"text\":\"This field holds at most 64 letters.\""), std::string::npos) << uiMap();
+    key("Return");
+    const std::string name(64, 'W');
+    ASSERT_TRUE(testsupport::waitFor([&] { return setting("SoloGameSetupScreen_PlayerName_1") == name; }, 60s))
+        << setting("SoloGameSetupScreen_PlayerName_1");
+    EXPECT_TRUE(waitForGone("maxLengthNote")) << "the note stays after the edit";
+
+    ASSERT_NO_FATAL_FAILURE(playToTheFinalScores());
+    // The banner's name label, where the map shows it.
+    Rect label;
+    ASSERT_TRUE(settledLabel(name, &label)) << uiMap();
+    // The label's box cut out of the window's picture, its ink (dark on the
+    // light pennants of two players) trimmed.
+    const std::string shot = _home.file("banner.png");
+    ASSERT_EQ(testsupport::runCommand("import -window " + window() + " " + shot), 0);
+    const std::string box = std::to_string(int(label.w)) + "x" + std::to_string(int(label.h)) + "+" +
+                            std::to_string(int(label.x)) + "+" + std::to_string(int(label.y));
+    std::string trimmed;
+    ASSERT_EQ(testsupport::runCommand("convert " + shot + " -crop " + box +
+                                          " +repage -colorspace gray -negate -threshold 60% -format '%@' info:",
+                                      &trimmed),
+              0);
+    int w = 0, h = 0, x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(trimmed.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y), 4) << trimmed;
+    EXPECT_TRUE(x > 0 || x + w < int(label.w)) << "the name is cut at both ends of the banner: " << trimmed;
+    // It ends in three dots: its last ink, a few pixels high, sits on the line's foot.
+    ASSERT_EQ(testsupport::runCommand("convert " + shot + " -crop " + box +
+                                          " +repage -colorspace gray -negate "
+                                          "-threshold 60% -crop 6x" +
+                                          std::to_string(int(label.h)) + "+" + std::to_string(x + w - 6) +
+                                          "+0 +repage -format '%@' info:",
+                                      &trimmed),
+              0);
+    int dw = 0, dh = 0, dx = 0, dy = 0;
+    ASSERT_EQ(std::sscanf(trimmed.c_str(), "%dx%d+%d+%d", &dw, &dh, &dx, &dy), 4) << trimmed;
+    EXPECT_LE(dh, std::max(3, h / 3)) << "the name does not end in an ellipsis: " << trimmed << " of a line " << h
+                                      << " high";
+    EXPECT_EQ(program->stop(), 0);
 }
 
 // ---------------------------------------------------------------- a solo turn by keys alone
@@ -2121,14 +2212,23 @@ TEST_F(SoloGameByKeys, ASoloGameOfThreeTurnsWithADeclineIsPlayedByKeysAloneToIts
         << uiMap();
     ASSERT_TRUE(endTurn(start.turn)) << "the turn never passed\n" << uiMap();
 
-    // Turn 2: into decline, by Return on the question's default answer, Yes.
+    // Turn 2: it does not open on Decline, whose question opens on No:
+    // Return, Return declines nothing. Into decline by Yes.
     start = waitForOwnTurnAfter(start.turn, false);
     ASSERT_TRUE(start.humanActive) << uiMap();
     ASSERT_TRUE(waitForButtons()) << uiMap();
-    ASSERT_TRUE(activate("declineButton", [&] { return !nodesNamed(uiMap(), "rightButton").empty(); })) << uiMap();
+    EXPECT_NE(focusedNow(), "declineButton") << "the turn opens on Decline";
+    auto asked = [&] { return !nodesNamed(uiMap(), "rightButton").empty(); };
+    ASSERT_TRUE(activate("declineButton", asked)) << uiMap();
     ASSERT_TRUE(waitSteady());
-    EXPECT_EQ(focusedNow(), "rightButton") << "the question's default answer has the focus";
-    ASSERT_TRUE(keyUntil("Return", [&] { return nodesNamed(uiMap(), "rightButton").empty(); })) << uiMap();
+    EXPECT_EQ(focusedNow(), "leftButton") << "the question opens on No";
+    ASSERT_TRUE(keyUntil("Return", [&] { return !asked(); })) << uiMap();
+    EXPECT_EQ(focusedNow(), "declineButton") << "No gives the focus back to Decline";
+    const SavedTurn kept = readSave(saveFile());
+    EXPECT_TRUE(kept.humanActive && kept.turn == start.turn) << "Return on No ended the turn";
+    ASSERT_TRUE(activate("declineButton", asked)) << uiMap();
+    ASSERT_TRUE(seek("rightButton")) << uiMap();
+    ASSERT_TRUE(keyUntil("Return", [&] { return !asked(); })) << uiMap();
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
             const SavedTurn now = readSave(saveFile());
@@ -2539,6 +2639,65 @@ TEST_F(SoloTurnByKeys, ALongRulesListScrollsWithHomeEndAndThePageKeys)
     EXPECT_EQ(program->stop(), 0);
 }
 
+// The long rules lists end whole: after End, and after the Down that
+// reaches the end, the list stays at its end (its last entry, "Slingmen" or
+// "Soul-touch", whole above the frame) while the focused list pulses.
+TEST_F(SoloTurnByKeys, TheRulesListsShowTheirLastEntryWholeAfterEndAndTheLastDown)
+{
+    startX();
+    auto program = start("");
+    ASSERT_TRUE(waitForNode("playButton")) << uiMap();
+    ASSERT_TRUE(activate("rulesButton", [&] { return !nodesNamed(uiMap(), "racesSectionButton").empty(); })) << uiMap();
+    // How far the thumb stops short of the track's end, in window pixels.
+    auto shortOfEnd = [](const std::string& map, double* gap) {
+        const std::vector<Rect> thumbs = nodesNamed(map, "scrollThumb"), tracks = nodesNamed(map, "scrollTrack");
+        if (thumbs.empty() || tracks.empty())
+            return false;
+        *gap = tracks[0].y + tracks[0].h - (thumbs[0].y + thumbs[0].h);
+        return true;
+    };
+    // The list reaches its end, then stays there through two pulses of the focus.
+    auto staysAtEnd = [&](const std::string& after) {
+        double gap = 0;
+        EXPECT_TRUE(testsupport::waitFor([&] { return shortOfEnd(uiMap(), &gap) && gap < 2; }, 60s))
+            << after << " did not reach the list's end: " << gap;
+        double worst = 0;
+        std::string last, seen;
+        for (const auto until = std::chrono::steady_clock::now() + 1600ms; std::chrono::steady_clock::now() < until;) {
+            const std::string map = uiMap();
+            if (map != last && shortOfEnd(map, &gap)) {
+                worst = std::max(worst, gap);
+                seen += " " + std::to_string(gap);
+            }
+            last = map;
+            std::this_thread::sleep_for(20ms); // the pace of the looks over the pulse, not a wait for an event
+        }
+        EXPECT_LT(worst, 2) << "after " << after << " the list left its end: its last entry is cut;" << seen;
+    };
+    // A key the program has taken in (the pulsing list never settles).
+    auto tap = [&](const char* name) {
+        const long before = inputs();
+        key(name);
+        return testsupport::waitFor([&] { return inputs() >= before + 2; }, 60s);
+    };
+    for (const char* section : {"racesSectionButton", "powersSectionButton"}) {
+        SCOPED_TRACE(section);
+        ASSERT_TRUE(activate(section, [&] { return !nodesNamed(uiMap(), "scrollThumb").empty(); })) << uiMap();
+        ASSERT_TRUE(seek("TOCWebView")) << uiMap();
+        ASSERT_TRUE(tap("End"));
+        staysAtEnd("End");
+        ASSERT_TRUE(tap("Home"));
+        double gap = 0;
+        ASSERT_TRUE(testsupport::waitFor([&] { return shortOfEnd(uiMap(), &gap) && gap > 10; }, 60s)) << gap;
+        // Down after Down: the one that reaches the end shows it whole.
+        for (int step = 0; step < 120 && focusedNow() == "TOCWebView" && !(shortOfEnd(uiMap(), &gap) && gap < 2);
+             ++step)
+            ASSERT_TRUE(tap("Down"));
+        staysAtEnd("the last Down");
+    }
+    EXPECT_EQ(program->stop(), 0);
+}
+
 // The arrows on the map by keys alone: from a region each arrow leads to the
 // offered neighbour whose bearing is nearest the arrow (within 60 degrees),
 // else to the nearest offered region within 60 degrees of it, else to any
@@ -2636,20 +2795,7 @@ TEST_F(SoloTurnByKeys, ANameInChineseShowsItsTwoCharactersInTheSeat)
     std::unique_ptr<testsupport::ProgramUnderTest> program;
     ASSERT_NO_FATAL_FAILURE(openSoloSetUpByKeys(program));
     Rect label;
-    const std::regex entry("\\{\"text\":\"" + name +
-                           "\",\"px\":[-0-9.e]+,\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
-                           "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)\\}");
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            const std::string map = uiMap();
-            std::smatch m;
-            if (!testsupport::uiMapSettled(map) || !std::regex_search(map, m, entry))
-                return false;
-            label = {std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
-            return true;
-        },
-        60s))
-        << uiMap();
+    ASSERT_TRUE(settledLabel(name, &label, 60s)) << uiMap();
     // The window's picture, the label's box cut out and trimmed to its ink.
     const std::string shot = _home.file("seat.png"), ink = _home.file("ink.png");
     ASSERT_EQ(testsupport::runCommand("import -window " + window() + " " + shot), 0);
@@ -2682,5 +2828,119 @@ TEST_F(SoloTurnByKeys, ANameInChineseShowsItsTwoCharactersInTheSeat)
     testsupport::runCommand("compare -metric AE " + left + " " + right + " null: 2>&1", &differing);
     // Two missing glyphs are two like empty boxes.
     EXPECT_GT(std::atoi(differing.c_str()), 20) << "the two characters look alike";
+    EXPECT_EQ(program->stop(), 0);
+}
+
+// ---------------------------------------------------------------- overlays keep the keys
+
+namespace {
+
+// Overlays (a page, a panel, a menu, a box) by keys alone: while one is
+// shown the focus never leaves it, and once it closes the focus is back on
+// the control that opened it.
+class OverlaysByKeys : public SoloTurnByKeys {
+protected:
+    // The names the map gives around the focus, outermost first.
+    std::vector<std::string> focusedInNow()
+    {
+        const std::string map = uiMap();
+        std::smatch m;
+        std::vector<std::string> names;
+        if (!std::regex_search(map, m, std::regex("\"focusedIn\":\\[([^\\]]*)\\]")))
+            return names;
+        const std::string list = m[1];
+        const std::regex name("\"([^\"]*)\"");
+        for (std::sregex_iterator it(list.begin(), list.end(), name), end; it != end; ++it)
+            names.push_back((*it)[1]);
+        return names;
+    }
+
+    bool focusInside(const std::string& root)
+    {
+        const std::vector<std::string> around = focusedInNow();
+        return focusedNow() == root || std::find(around.begin(), around.end(), root) != around.end();
+    }
+
+    std::string where()
+    {
+        std::string path;
+        for (const std::string& name : focusedInNow())
+            path += name + "/";
+        return path + focusedNow();
+    }
+
+    // Every stop of Tab, Shift+Tab and the arrows lies inside the overlay.
+    void expectKeysStayInside(const std::string& root)
+    {
+        std::set<std::string> seen;
+        for (int step = 0; step < 24; ++step) {
+            press("Tab");
+            const std::string stop = where();
+            EXPECT_TRUE(focusInside(root)) << "Tab left " << root << " for " << stop;
+            if (!seen.insert(stop).second)
+                break;
+        }
+        for (const char* name : {"shift+Tab", "Down", "Right", "Up", "Left"}) {
+            press(name);
+            EXPECT_TRUE(focusInside(root)) << name << " left " << root << " for " << where();
+        }
+    }
+};
+
+struct OverlayCase {
+    const char* what;
+    // Each opener opens the overlay of the same rank, inside the one before.
+    std::vector<std::string> openers, roots;
+};
+
+} // namespace
+
+TEST_F(OverlaysByKeys, EveryOverlayKeepsTheKeysInsideAndGivesTheFocusBackToWhatOpenedIt)
+{
+    std::unique_ptr<testsupport::ProgramUnderTest> program;
+    ASSERT_NO_FATAL_FAILURE(openSoloSetUpByKeys(program));
+    auto check = [&](const OverlayCase& overlay) {
+        SCOPED_TRACE(overlay.what);
+        for (std::size_t level = 0; level < overlay.openers.size(); ++level) {
+            const std::string& root = overlay.roots[level];
+            ASSERT_TRUE(seek(overlay.openers[level])) << where() << "\n" << uiMap();
+            ASSERT_TRUE(keyUntil("Return", [&] { return focusInside(root); }))
+                << root << " did not take the focus, " << where() << "\n"
+                << uiMap();
+        }
+        expectKeysStayInside(overlay.roots.back());
+        for (std::size_t level = overlay.openers.size(); level-- > 0;) {
+            const std::string& root = overlay.roots[level];
+            ASSERT_TRUE(keyUntil("Escape", [&] { return !focusInside(root); })) << "Escape kept " << root << "\n"
+                                                                                << uiMap();
+            EXPECT_EQ(focusedNow(), overlay.openers[level]) << "the focus did not go back to what opened " << root;
+            if (level > 0)
+                EXPECT_TRUE(focusInside(overlay.roots[level - 1])) << "Escape closed more than " << root;
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(check({"the expansion's page", {"detailsButton_Ashgrove"}, {"expansionPage"}}));
+    // The set-up screen takes the keys again: on by keys into the game.
+    ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "mapBoard").empty(); })) << uiMap();
+    ASSERT_TRUE(waitForNode("confirmSelectionButton", nullptr, 0, 300s)) << uiMap();
+    ASSERT_TRUE(testsupport::waitFor([&] { return focusedNow() == "comboLayer"; }, 60s)) << where();
+    const OverlayCase withThePicker[] = {
+        {"the rules of the picker's race", {"leftMoreInfoButton"}, {"inGameRulesPanel"}},
+        {"the in-game menu", {"menuButton"}, {"inGameMenu"}},
+        {"the menu's rules", {"menuButton", "rulesButton"}, {"inGameMenu", "inGameRulesPanel"}},
+        {"the menu's settings", {"menuButton", "settingsButton"}, {"inGameMenu", "inGameSettingsPanel"}},
+        {"the question before leaving", {"menuButton", "quitButton"}, {"inGameMenu", "backMenuRoot"}},
+    };
+    for (const OverlayCase& overlay : withThePicker)
+        ASSERT_NO_FATAL_FAILURE(check(overlay));
+    ASSERT_TRUE(activate("confirmSelectionButton", [&] { return comboTaken(); })) << uiMap();
+    ASSERT_TRUE(waitForButtons()) << uiMap();
+    const OverlayCase withTheCombo[] = {
+        {"the combo's details", {"selectedCombosContainer"}, {"comboDetailsPanel"}},
+        {"the rules from the details",
+         {"selectedCombosContainer", "leftMoreInfoButton"},
+         {"comboDetailsPanel", "inGameRulesPanel"}},
+    };
+    for (const OverlayCase& overlay : withTheCombo)
+        ASSERT_NO_FATAL_FAILURE(check(overlay));
     EXPECT_EQ(program->stop(), 0);
 }

@@ -18,7 +18,8 @@ struct TextImageParams {
     TextImageParams(const char* t, const char* font, int size, GXSize& out, int& outFont, int minSize, int maxW,
                     int maxH, bool lineBreaks = true)
         : text(t), fontName(font), fontSize(size), outSize(out), outFontSize(outFont), minFontSize(minSize),
-          maxWidth(maxW), maxHeight(maxH), allowLineBreaks(lineBreaks) {}
+          maxWidth(maxW), maxHeight(maxH), allowLineBreaks(lineBreaks)
+    {}
     const char* text;
     const char* fontName;
     int fontSize;
@@ -76,6 +77,9 @@ public:
                            int height = 0, int bitsPerComponent = 8);
 
     // Text rendered white on transparent, premultiplied; width or height 0 sizes to the text.
+    // In a box, a line wider than the box ends in an ellipsis inside it; a box one line high
+    // shows the text on that line, a taller one lower than the text the lines that fit whole,
+    // the last one ending in an ellipsis.
     bool initWithString(const char* text, int width = 0, int height = 0, ETextAlign align = kAlignCenter,
                         const char* fontName = nullptr, int size = 0);
     // Horizontal 0 left, 1 centre, 2 right; vertical 0 top, 1 centre, 2 bottom.

@@ -563,6 +563,8 @@ GXNode* FocusEngine::nearestTo(const GXPoint& point, GXNode* within, Direction::
     float bestScore = std::numeric_limits<float>::infinity();
     for (int pass = direction == Direction::None ? 1 : 0; pass < 2 && !best; ++pass)
         for (GXNode* n : search.candidates()) {
+            if (!FocusableObject::fromNode(n)->takesLostFocus())
+                continue;
             const GXPoint c = worldCentre(n), d(c.x - point.x, c.y - point.y);
             const float score = pass == 0 ? directionalScore(d, direction) : std::hypot(d.x, d.y);
             if (score < bestScore)
@@ -596,7 +598,14 @@ void FocusEngine::recoverFocus(Direction::Code direction)
             return;
     FocusSearch search(this);
     search.setRoot(within);
-    focusObject(search.findFirst(_strategy), Direction::none());
+    GXNode* first = search.findFirst(_strategy);
+    if (first && !FocusableObject::fromNode(first)->takesLostFocus()) {
+        const auto all = search.candidates();
+        auto landing = std::find_if(all.begin(), all.end(),
+                                    [](GXNode* n) { return FocusableObject::fromNode(n)->takesLostFocus(); });
+        first = landing == all.end() ? nullptr : *landing;
+    }
+    focusObject(first, Direction::none());
 }
 
 void FocusEngine::update()

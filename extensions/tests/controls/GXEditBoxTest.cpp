@@ -6,6 +6,10 @@
 #include "gxext/controls/GXEditBox.h"
 #include "gxext/controls/GXEditBoxImplLinux.h"
 
+#include "gx/GXArray.h"
+#include "gx/GXDirector.h"
+#include "gx/GXLabelTTF.h"
+
 #include "VRN/Logging.h"
 #include "gx/GXLog.h"
 
@@ -308,28 +312,56 @@ TEST_F(EditBoxTest, ReturnOrSpaceOnTheFocusedBoxOpensItWithoutTyping)
     engine.dropFocus();
 }
 
+// The note a refused letter shows: in the running scene, under the field.
+GXNode* maxLengthNoteShown()
+{
+    GXNode* scene = GXDirector::sharedDirector()->getRunningScene();
+    if (GXArray* children = scene ? scene->getChildren() : nullptr)
+        for (GXObject* child : *children)
+            if (static_cast<GXNode*>(child)->getAssignedName() == "maxLengthNote")
+                return static_cast<GXNode*>(child);
+    return nullptr;
+}
+
 // A bound in characters (not bytes): typing stops there, a typed text goes
-// in as far as it fits, the caret stays where the typing went; a text set
-// from outside is not cut.
+// in as far as it fits, the caret stays where the typing went, and what it
+// refuses shows under the field why until the edit ends; a text set from
+// outside is not cut.
 TEST_F(EditBoxTest, TypingStopsAtTheFieldsLength)
 {
     GXEditBox* box = makeBox();
     box->setMaxLength(5);
+    box->setMaxLengthNote("Five letters at most.");
     EXPECT_EQ(box->getMaxLength(), 5);
     box->setText("ab");
     tap(160, 120);
     TextInputPage* page = TextInputPage::focusedPage();
     ASSERT_NE(page, nullptr);
-    page->insertText("\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9");
+    page->insertText("\xC3\xA9\xC3\xA9\xC3\xA9");
+    EXPECT_EQ(maxLengthNoteShown(), nullptr) << "nothing refused yet";
+    page->insertText("\xC3\xA9");
     EXPECT_EQ(page->getValue(), "ab\xC3\xA9\xC3\xA9\xC3\xA9") << "five characters, not bytes";
     EXPECT_EQ(page->getCaret(), 5u);
+    GXNode* note = maxLengthNoteShown();
+    ASSERT_NE(note, nullptr) << "the field does not say why it stops";
+    GXLabelTTF* words = nullptr;
+    for (GXObject* child : *note->getChildren())
+        if (auto* label = dynamic_cast<GXLabelTTF*>(child))
+            words = label;
+    ASSERT_NE(words, nullptr);
+    EXPECT_STREQ(words->getString(), "Five letters at most.");
+    const GXRect field = box->boundingBox(), under = note->boundingBox();
+    EXPECT_LE(under.origin.y + under.size.height, box->getParent()->convertToWorldSpace(field.origin).y + 1)
+        << "the note is not under the field";
     page->insertText("z");
     EXPECT_EQ(page->getValue(), "ab\xC3\xA9\xC3\xA9\xC3\xA9") << "a full field takes no more";
+    EXPECT_EQ(maxLengthNoteShown(), note) << "one note";
     page->setCaret(0);
     page->deleteForward();
     page->insertText("xy");
     EXPECT_EQ(page->getValue(), "xb\xC3\xA9\xC3\xA9\xC3\xA9") << "one place free, one character in";
     impl(box)->finishEditing(true);
+    EXPECT_EQ(maxLengthNoteShown(), nullptr) << "the note stays after the edit";
     EXPECT_EQ(box->getText(), "xb\xC3\xA9\xC3\xA9\xC3\xA9");
     box->setText("a text longer than five");
     EXPECT_EQ(box->getText(), "a text longer than five");

@@ -1,8 +1,8 @@
 #pragma once
-// Two network namespaces joined by a veth pair, for tests of traffic between
-// machines without leaving this one. Needs root and ip(8); without them the
-// pair is simply not ready() and the test skips. Everything made is removed
-// again by the destructor.
+// Network namespaces for tests of traffic between machines without leaving
+// this one: two joined by a veth pair, or one without any network. Needs
+// root and ip(8); without them a namespace is simply not ready() and the
+// test skips. Everything made is removed again by the destructor.
 #include <string>
 
 namespace testsupport {
@@ -28,6 +28,23 @@ private:
     void _cleanup();
 
     std::string _a, _b, _vethA, _vethB, _addrA, _addrB;
+    bool _ready = false;
+};
+
+// A namespace with no interface up, not even loopback: a machine without
+// any network (every send fails with "Network is down").
+class NetnsWithoutNetwork {
+public:
+    NetnsWithoutNetwork();
+    ~NetnsWithoutNetwork();
+    NetnsWithoutNetwork(const NetnsWithoutNetwork&) = delete;
+    NetnsWithoutNetwork& operator=(const NetnsWithoutNetwork&) = delete;
+
+    bool ready() const { return _ready; }
+    const std::string& name() const { return _name; }
+
+private:
+    std::string _name;
     bool _ready = false;
 };
 

@@ -18,8 +18,15 @@
 // - The destructor clears the targets of every control in the screen's
 //   tree; callbacks arriving after onExit find hasExited() true.
 // - A layout without "Default Timeline" never posts "EnterAnimationFinished".
+// - A screen laid over another (added as a child of the running scene, as
+//   an expansion's page is) is an overlay: it leaves the focus, back
+//   handler and interaction of the screen below alone, keeps the focus
+//   among its own controls while it is shown, Escape running onBack, and
+//   gives the focus back to what had it before once it goes
+//   (PanelFocus). A closing overlay calls _overlayClosing as it starts to go.
 // - release() hands the last word to the main thread.
 #include "groundfloor/NodeLoadingFacilities.h"
+#include "groundfloor/PanelFocus.h"
 
 #include "gxext/layout/GXBAnimationManager.h"
 
@@ -101,6 +108,8 @@ public:
     void backWithError(const std::error_code& error);
     void setBackSceneFactory(BackSceneFactory factory) { _backSceneFactory = std::move(factory); }
     bool hasExited() const { return _hasExited; }
+    // Laid over another screen rather than run as the scene.
+    bool isOverlay() const { return getParent() != nullptr; }
     void runTimeline(const std::string& name, TimelineCompletion completion, float tween);
 
     // The notch-layout preview: turns the application's preview setting on,
@@ -137,6 +146,8 @@ protected:
     virtual void _onControllersDisconnected(const std::vector<extension::PlayerID>& disconnected);
     virtual void _onControllersConnected(const std::vector<extension::PlayerID>& connected);
     virtual void _onTimelineCompleted(const std::string& name);
+    // An overlay going away: the focus leaves it at once, also while it still fades out.
+    void _overlayClosing() { _overlayFocus.closed(); }
 
     void _fillBindings(extension::GXBBindings& bindings) override;
     void _onWillLoad() override;
@@ -158,6 +169,7 @@ private:
     bool _keypadRegistered = false;
     extension::GXBAnimationManagerDelegateHandler _animationHandler;
     std::shared_ptr<extension::ScreenFocusController> _focusController;
+    extension::PanelFocus _overlayFocus;
     GXSprite* _notchMask = nullptr;       // retained while the preview is on
     std::set<std::string> _timelineLocks; // timelines holding a full-frame-rate request
 };

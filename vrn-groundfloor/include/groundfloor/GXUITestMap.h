@@ -7,7 +7,7 @@
 //
 // Contract:
 // - Rectangles are in window pixels with the origin at the top-left:
-//   {"settled":false,"inputs":12,"focused":"ok","nodes":[{"name":"ok","class":"GXSmartLayer","x":..,"y":..,"w":..,"h":..}]}
+//   {"settled":false,"inputs":12,"focused":"ok","focusedIn":["backMenuRoot"],"nodes":[{"name":"ok","class":"GXSmartLayer","x":..,"y":..,"w":..,"h":..}]}
 //   in tree order (a name bound twice appears twice).
 // - After the nodes, "labels" lists every visible, non-empty text label
 //   with its text, the font size it is drawn at in window pixels ("px":
@@ -18,7 +18,9 @@
 // - "inputs" counts the window's events the director has taken in; a check
 //   that sent some waits for it to move before it reads the screen.
 // - "focused" names the node with the keyboard focus (or its nearest named
-//   ancestor); empty while the focus is not shown.
+//   ancestor); empty while the focus is not shown. "focusedIn" lists the
+//   names of the named nodes around it, outermost first (the dialog or
+//   panel that holds the focus among them).
 // - "settled" is true once nothing but decorations (looping, ambient
 //   changes) has changed on screen and no event came in for kSettledTurns
 //   turns of the director: counted in turns, not time, so a slow machine

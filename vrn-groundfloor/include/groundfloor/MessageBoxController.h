@@ -8,6 +8,9 @@
 // - Choice 0 ("OK"): the right or centre button, key code 4; choice 1
 //   ("CANCEL"): the left button, key code 5 (Escape). Only the newest shown
 //   box answers keys.
+// - A box whose "yes" cannot be undone opens on its safe answer
+//   (setDefaultChoice(CANCEL)): key code 4 without a focused button then
+//   answers the left button, and the keyboard focus enters on it.
 // - A box given a dismiss callback (setOnDismiss: its left answer destroys
 //   something) takes Escape, and the gamepad's back button, as "no answer":
 //   it closes as after a choice and calls that callback instead of the
@@ -76,6 +79,11 @@ public:
     // Escape's answer: no answer for a box with a dismiss callback, else the left button's.
     void back();
     void setOnDismiss(std::function<void(MessageBoxController*)> dismissed) { _onDismiss = std::move(dismissed); }
+    // The answer Return gives without a focused button, where the focus enters: OK unless set.
+    void setDefaultChoice(UserChoice choice) { _defaultChoice = choice; }
+    UserChoice getDefaultChoice() const { return _defaultChoice; }
+    // The button of the default answer (the left one for CANCEL), or null.
+    GXControl* getDefaultButton() const;
 
     static void showNoInternetConnection(Callback callback);
     static void showUnexpectedError(const std::error_code& error, const std::string& title, Callback callback);
@@ -134,6 +142,7 @@ private:
     bool _didNotifyHide = false;
     bool _choiceMade = false;
     bool _keypadRegistered = false;
+    UserChoice _defaultChoice = OK;
 };
 
 } // namespace extension

@@ -12,6 +12,7 @@
 //   controller still exists.
 // - The destructor stops observing notifications, clears the targets of
 //   every control in the root's tree and releases the root.
+// - nameRoot names the root for the automation unless its layout named it.
 // - release() hands the last word to the main thread (through the shared
 //   operation pool when one exists), since the destructor touches nodes;
 //   GXObjectPtr<NodeController> releases through it.
@@ -47,6 +48,7 @@ public:
 protected:
     virtual void _didLoad() {}
     void _onNodeLoaded(GXNode* root) override;
+    void nameRoot(const std::string& name);
 
     GXNode* _rootNode = nullptr;
     GXBAnimationManagerDelegateHandler _animationHandler;

@@ -3,6 +3,7 @@
 #include "pieces/DockArt.h"
 
 #include "kvingame/core/GameScreen.h"
+#include "kvingame/map/GameMap.h"
 #include "kvingame/pieces/TokenGroupLayer.h"
 
 #include "kvdm/Game.h"
@@ -12,6 +13,7 @@
 
 #include "gxext/controls/GXControlButton.h"
 #include "gxext/controls/GXScale9Sprite.h"
+#include "gxext/focus/FocusEngine.h"
 
 #include "gx/GXActionInstant.h"
 #include "gx/GXActionInterval.h"
@@ -82,8 +84,11 @@ void ActionButtonsController::_didLoad()
         // the end of the turn until the rules name the next action.
         _setFinishTitle(dockart::localized("NextActionLabel_FinishTurn"));
     }
-    if (GXControlButton* decline = getDeclineButton())
+    if (GXControlButton* decline = getDeclineButton()) {
         decline->addTarget(this, gxcontrol_selector(ActionButtonsController::onDecline), GXControlEvent::TouchUpInside);
+        // A decline is for good: a focus that went away never lands here.
+        decline->setTakesLostFocus(false);
+    }
     // Disabled, the title keeps its ink: the whole button fades instead.
     for (GXControlButton* control : {getFinishButton(), getDeclineButton()})
         if (control)
@@ -105,6 +110,7 @@ void ActionButtonsController::setPlayer(kvdm::Game* game, GameScreen* screen, kv
     _game = game;
     _screen = screen;
     _player = player;
+    _focusPlacedTurn = -1;
     _observe();
     updateButtons();
 }
@@ -214,6 +220,27 @@ void ActionButtonsController::_update(const Animation* running)
             setNextAction(next);
     }
     showEnabled(getDeclineButton(), _canDecline());
+    const int turn = _game->getGameState().turn();
+    _placeFocus(turn != _focusPlacedTurn);
+    _focusPlacedTurn = turn;
+}
+
+void ActionButtonsController::_placeFocus(bool turnStarts)
+{
+    FocusEngine* engine = FocusEngine::getInstance();
+    if (!engine || !engine->isFocusActive() || engine->isTrapShown())
+        return;
+    // Where the turns before left the focus: on the skip button going away,
+    // nowhere shown, or, as the turn starts, on Decline.
+    GXNode* focused = engine->getFocusedNode();
+    auto on = [focused](GXNode* button) { return button && (focused == button || button->isAncestor(focused)); };
+    if (focused && focused->isVisibleOnScreen() && !on(_skipButton) && !(turnStarts && on(_declineButton)))
+        return;
+    GXNode* map = _screen->getMap();
+    if (map && engine->focusNode(map))
+        return;
+    if (GXControlButton* finish = getFinishButton(); finish && finish->isEnabled())
+        engine->focusNode(finish);
 }
 
 // The rules answer for the active player's combo: a player placing defeated
@@ -296,6 +323,8 @@ void ActionButtonsController::onDecline(GXObject*, unsigned int)
         dockart::localized("MessageBox_Yes"), dockart::localized("MessageBox_No"));
     if (!_declineBox)
         return;
+    // A decline is for good: the box opens on No.
+    _declineBox->setDefaultChoice(MessageBoxController::CANCEL);
     auto self = sharedSentinel();
     _declineBox->showInNode(
         _screen->orientOverlayNodeForPlayer(*_player),

@@ -61,6 +61,7 @@ void InGameInfoController::_makeDetailsView(gx::extension::GXBBindings& bindings
 void InGameInfoController::_didLoad()
 {
     NodeController::_didLoad();
+    nameRoot("inGameInfoPanel");
     if (_gameDetails)
         _gameDetails->completeEmbeddedLoadingWithNode(_gameDetailsControllerRoot);
     if (_noDetailsLabel)

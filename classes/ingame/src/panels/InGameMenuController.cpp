@@ -63,6 +63,7 @@ void InGameMenuController::_fillBindings(gx::extension::GXBBindings& bindings)
 void InGameMenuController::_didLoad()
 {
     NodeController::_didLoad();
+    nameRoot("inGameMenu");
     localizeButtonTitle(_closeButton, "InGameMenu_Close");
     localizeButtonTitle(_rulesButton, "InGameMenu_Rules");
     localizeButtonTitle(_settingsButton, "InGameMenu_Settings");

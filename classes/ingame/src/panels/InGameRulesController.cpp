@@ -32,6 +32,7 @@ InGameRulesController::~InGameRulesController()
 void InGameRulesController::_didLoad()
 {
     RulesController::_didLoad();
+    nameRoot("inGameRulesPanel");
     localizeButtonTitle(_closePanelButton, "InGamePanel_Close");
 }
 

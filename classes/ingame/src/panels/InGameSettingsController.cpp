@@ -51,6 +51,7 @@ InGameSettingsController::~InGameSettingsController()
 void InGameSettingsController::_didLoad()
 {
     NodeController::_didLoad();
+    nameRoot("inGameSettingsPanel");
     if (_soundVolume)
         _soundVolume->completeEmbeddedLoadingWithNode(nullptr);
     localizeButtonTitle(_closePanelButton, "InGamePanel_Close");

@@ -41,6 +41,7 @@ void ModalComboDetailsController::_fillBindings(gx::extension::GXBBindings& bind
 void ModalComboDetailsController::_didLoad()
 {
     ComboDetailsController::_didLoad();
+    nameRoot("comboDetailsPanel");
     localizeButtonTitle(_closePanelButton, "InGamePanel_Close");
 }
 

@@ -11,6 +11,9 @@
 //   (the spinner shows only for that first load) and fades the page in.
 // - Going back with a close callback fades out, leaves the parent and calls
 //   the callback with the page; the page is kept alive meanwhile.
+// - While it is shown the keys stay on the page (an overlay, GXScreen.h);
+//   once it closes the focus is back on what opened it. Its root is named
+//   "expansionPage".
 // - A page that fails to load leaves the web area empty; another selection
 //   tries again. Cells refer to components the page owns.
 // - Main thread only.

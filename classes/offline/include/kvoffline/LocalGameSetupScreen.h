@@ -13,7 +13,13 @@
 //   names are shown as valid UTF-8 and never read as option settings.
 // - Any failure (an error from the service, options or a saved state that
 //   do not decode) shows "LocalGameError_Title" with the message, resets the
-//   service (so a host stops advertising) and returns to Idle.
+//   service (so a host stops advertising) and returns to Idle. One box at a
+//   time: failures while it is shown are only logged. When the list of
+//   games cannot be had (no network) its OK leaves the screen.
+// - A join that finds nobody where the game was offered ("Not Connected")
+//   says that its host has gone ("LocalGameError_HostGone"), and the game
+//   leaves the list, also while the network still reports its advert (a new
+//   game of that host is listed).
 // - Start with fewer than two connected players is refused and the screen
 //   stays usable; a joining player needs a rules version at least as new
 //   as the host's ("Bad version" otherwise).
@@ -30,10 +36,14 @@
 #include "kvoffline/OfflineSupport.h"
 #include "kvoffline/SetupAvatarController.h"
 
+#include "groundfloor/MessageBoxController.h"
 #include "gxext/scroll/GXTableView.h"
 
+#include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <system_error>
 #include <vector>
 
@@ -59,6 +69,8 @@ public:
     enum State { Idle = 0, Hosting = 1, JoiningNewGame = 2, JoiningResumedGame = 4 };
     using Games = std::vector<std::shared_ptr<const VRN::LocalServerInfo>>;
     using Players = std::vector<std::shared_ptr<const VRN::LocalGamePlayer>>;
+    // A game found without its host: the host's identifier and the game's summary.
+    using GoneGame = std::pair<std::string, std::vector<uint8_t>>;
 
     static constexpr std::size_t kMaxSeats = 5;
     static constexpr std::size_t kMaxListedGames = 64;
@@ -103,6 +115,8 @@ public:
     void _onReadyToStart(const Players& players);
     void _onReadyToResume(const Players& players);
     void _onError(const std::error_code& error, const std::string& detail = std::string());
+    void _onBrowsingError(const std::error_code& error);
+    void _onPlayersError(const std::error_code& error);
 
     void _setAntiAliasing(int mode);
     void _setDirectWrite(bool enabled);
@@ -127,6 +141,7 @@ private:
     void _startGame(const Players& players, bool resuming);
     void _switchToInGame();
     void _runOnMain(std::function<void(LocalGameSetupScreen*)> work);
+    void _showFailure(const std::string& text);
 
     gx::GXObjectPtr<SetupAvatarController> _localSeat;
     gx::GXNode* createButton = nullptr;
@@ -148,6 +163,10 @@ private:
     std::shared_ptr<kvdm::GameBox> _gameBox;
     State _state = Idle;
     bool _switched = false;
+    gx::GXObjectPtr<gx::extension::MessageBoxController> _errorBox;
+    bool _leaveAfterError = false;
+    Games _reportedGames;          // as the network last reported them
+    std::set<GoneGame> _goneGames; // found without their hosts
 };
 
 // Once per process: the local game engine bound to the application's

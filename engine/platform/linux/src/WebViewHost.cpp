@@ -252,10 +252,17 @@ void WebViewHost::move(int x, int y, int width, int height, float zoom)
     BOOST_LOG_TRIVIAL(info) << "WebViewHost::move(" << x << "," << y << ")";
     _x = x;
     _y = y;
+    const float before = _zoom;
+    const bool atEnd = _page && _scrollY > 0 && _scrollY >= maxScrollOffset();
     _width = std::max(0, width);
     _height = std::max(0, height);
     _zoom = std::isfinite(zoom) && zoom > 0 ? zoom : 1.0f;
+    // The page grows with the zoom (a view that pulses, a window resized): the
+    // same part of it stays in view, and a page shown to its end stays there.
+    _scrollY = static_cast<int>(std::lround(_scrollY * _zoom / before));
     _redraw();
+    if (atEnd && _scrollY != maxScrollOffset())
+        scrollTo(maxScrollOffset());
 }
 
 void WebViewHost::setWholeLines(bool wholeLines)

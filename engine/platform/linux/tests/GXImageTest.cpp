@@ -390,6 +390,50 @@ TEST_F(GXImageTest, WrapsAlignsAndClipsInsideTheBox)
         EXPECT_LE(litBox(&cut).y + litBox(&cut).h, lineHeight) << shown;
     }
 
+    // A one-line box shows as much of its text as fits on the line.
+    {
+        const std::string name = "Player 1mmmmmmmmmmmmmmmm";
+        GXImage line, expected;
+        ASSERT_TRUE(line.initWithString(name.c_str(), 160, lineHeight, GXImage::kAlignLeft, "Helvetica", 20));
+        std::string fitted;
+        for (std::size_t k = name.size(); k > 0 && fitted.empty(); --k) {
+            GXImage probe;
+            const std::string candidate = name.substr(0, k) + "\u2026";
+            ASSERT_TRUE(probe.initWithString(candidate.c_str(), 0, 0, GXImage::kAlignCenter, "Helvetica", 20));
+            if (name[k - 1] != ' ' && probe.getWidth() <= 160)
+                fitted = candidate;
+        }
+        ASSERT_GT(fitted.size(), std::string("Player 1\u2026").size()) << fitted;
+        ASSERT_TRUE(expected.initWithString(fitted.c_str(), 160, lineHeight, GXImage::kAlignLeft, "Helvetica", 20));
+        EXPECT_EQ(pixels(&line), pixels(&expected)) << "not " << fitted;
+    }
+
+    // A word wider than the box (a long name) ends in an ellipsis inside it,
+    // left, centred or right, on its own line or under another.
+    const std::string word(40, 'm');
+    for (int align : {GXImage::kAlignLeft, GXImage::kAlignCenter, GXImage::kAlignRight}) {
+        SCOPED_TRACE(align);
+        for (const std::string& before : {std::string(), std::string("Ann\n")}) {
+            const int h = lineHeight * (before.empty() ? 1 : 2);
+            std::string fitted;
+            for (std::size_t k = word.size(); k > 0 && fitted.empty(); --k) {
+                GXImage probe;
+                const std::string candidate = word.substr(0, k) + "\u2026";
+                ASSERT_TRUE(probe.initWithString(candidate.c_str(), 0, 0, GXImage::kAlignCenter, "Helvetica", 20));
+                if (probe.getWidth() <= 100)
+                    fitted = candidate;
+            }
+            GXImage cut, expected;
+            ASSERT_TRUE(cut.initWithString((before + word).c_str(), 100, h, static_cast<GXImage::ETextAlign>(align),
+                                           "Helvetica", 20));
+            ASSERT_TRUE(expected.initWithString((before + fitted).c_str(), 100, h,
+                                                static_cast<GXImage::ETextAlign>(align), "Helvetica", 20));
+            EXPECT_EQ(pixels(&cut), pixels(&expected)) << before << word;
+            const Box ink = litBox(&cut);
+            EXPECT_TRUE(ink.x > 0 || ink.x + ink.w < 100) << "the word is cut at both edges";
+        }
+    }
+
     EXPECT_FALSE(GXImage().initWithString("", 0, 0, GXImage::kAlignCenter, "Helvetica", 20));
     EXPECT_FALSE(GXImage().initWithString(nullptr, 0, 0, GXImage::kAlignCenter, "Helvetica", 20));
     EXPECT_FALSE(GXImage().initWithStringAndAlignments("x", 0, 0, 0, 3, "Helvetica", 20));

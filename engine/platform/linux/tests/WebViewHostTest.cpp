@@ -411,6 +411,45 @@ TEST_F(WebViewHostTest, AShortPageShowsWholeLinesEndingInAnEllipsisWhereTheTextG
     EXPECT_FALSE(host->scrollThumb(top, length));
 }
 
+// A focused view pulses: its window rectangle, and with it the zoom, grows
+// and shrinks by a few per cent. The page keeps the part shown in view, and
+// a page shown to its end stays at its end, its last line whole.
+TEST_F(WebViewHostTest, AZoomThatChangesKeepsThePartShownAndThePagesEnd)
+{
+    std::string items;
+    for (int i = 0; i < 40; ++i)
+        items += "<li>gypsy jugglers " + std::to_string(i) + "</li>";
+    host->move(0, 0, 200, 240, 1.0f);
+    host->loadURL(
+        page("list.html", "<html><body style=\"margin:0\"><ul style=\"margin:0\">" + items + "</ul></body></html>"));
+    ASSERT_GT(host->maxScrollOffset(), 400);
+    auto lastInkRow = [&] {
+        int last = -1;
+        for (int row = 0; row < host->height(); ++row)
+            for (int x = 0; x < host->width(); ++x)
+                if (rgb(x, row)[0] < 128) {
+                    last = row;
+                    break;
+                }
+        return last;
+    };
+    host->scrollTo(host->maxScrollOffset());
+    const int gap = host->height() - lastInkRow();
+    struct Zoom {
+        float zoom;
+    } zooms[] = {{1.05f}, {1.02f}, {1.0f}, {0.96f}, {1.05f}};
+    for (const Zoom& z : zooms) {
+        SCOPED_TRACE(z.zoom);
+        host->move(0, 0, int(200 * z.zoom), int(240 * z.zoom), z.zoom);
+        EXPECT_EQ(host->scrollOffset(), host->maxScrollOffset()) << "the page left its end";
+        EXPECT_NEAR(host->height() - lastInkRow(), gap * z.zoom, 3) << "the last line is not whole";
+    }
+    host->move(0, 0, 200, 240, 1.0f);
+    host->scrollTo(200);
+    host->move(0, 0, 210, 252, 1.05f);
+    EXPECT_EQ(host->scrollOffset(), 210) << "the part shown moved";
+}
+
 TEST(WebViewHost, NeedsSharedOwnershipAndInit)
 {
     WebViewHost loose(true);

@@ -18,7 +18,8 @@
 //   it) comes back at the next input, or at update: a dialog
 //   shown takes it; else it goes back to what had it before the dialog that
 //   went, else to the object nearest the lost one (ahead of it for an
-//   arrow), else to the first object. A focused control that is disabled
+//   arrow), else to the first object; never to an object that takes no
+//   lost focus (a control whose press cannot be undone, FocusableObject). A focused control that is disabled
 //   for a while, or inside a container that offers nothing for a while (the
 //   map during an animation), keeps the focus; Tab goes on from its place.
 // - While a container whose manager traps the focus (a dialog) is shown,
@@ -202,6 +203,8 @@ public:
     // the topmost trap is the newest of these shown, for as long as it lives.
     // Whoever shows one announces it.
     void addTrap(GXNode* container);
+    // Whether such a dialog or panel is shown now.
+    bool isTrapShown() { return topmostTrap() != nullptr; }
 
 private:
     struct TrapReturn {

@@ -12,6 +12,9 @@
 //   factory installs the manager with setFocusManager, which hands the
 //   manager the object's node as container.
 // - Callbacks may be empty; empty callbacks are not run.
+// - An object that takes no lost focus (setTakesLostFocus(false): a control
+//   whose press cannot be undone) is never where the focus engine puts a
+//   focus that went away; keys and code still focus it.
 // - Main thread only, like every node.
 #include "gx/GXTypes.h"
 
@@ -60,6 +63,8 @@ public:
     bool hasFocusManager() const { return _focusManager != nullptr; }
     FocusableObject* getInnermostFocusedObject();
 
+    bool takesLostFocus() const { return _takesLostFocus; }
+    void setTakesLostFocus(bool takes) { _takesLostFocus = takes; }
     int getFirstFocusOrder() const { return _firstFocusOrder; }
     void setFirstFocusOrder(int order) { _firstFocusOrder = order; }
     unsigned char getFocusHandlerFlags() const { return _focusHandlerFlags; }
@@ -98,6 +103,7 @@ private:
     FocusManagerFactory _focusManagerFactory;
     std::shared_ptr<FocusManager> _focusManager;
     int _firstFocusOrder = -1;
+    bool _takesLostFocus = true;
     unsigned char _focusHandlerFlags = AllHandlers;
     Callback _clickCallback;
     Callback _focusGainedCallback;

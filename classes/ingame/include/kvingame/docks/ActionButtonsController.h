@@ -23,8 +23,14 @@
 //   "button-action-done.png" otherwise.
 // - Handlers ask the rules again right before acting; an action the rules
 //   refuse (std::exception or VRN::Exception) is logged, the buttons are
-//   recomputed and nothing escapes the handler. The decline box may stay
-//   open while the state changes: its "Yes" asks again.
+//   recomputed and nothing escapes the handler. The decline box opens on
+//   its "No" (a decline is for good) and may stay open while the state
+//   changes: its "Yes" asks again.
+// - A turn of this player never starts with the keyboard focus on Decline
+//   (Return, Return would decline for good): on this player's turn a focus
+//   on the skip button or nowhere shown, and as the turn starts one on
+//   Decline, goes to the board, else to the finish button; a focus that
+//   went away never lands on Decline.
 // - The destructor removes every observation. Main thread only.
 #include "groundfloor/MessageBoxController.h"
 #include "groundfloor/NodeController.h"
@@ -92,6 +98,8 @@ private:
     // Runs a rules action; false (logged, buttons recomputed) when refused.
     bool _act(const char* what, const std::function<void()>& action);
     void _slideSkipButton(bool shown);
+    // Takes a focus the turns before left behind to the board, else to the finish button.
+    void _placeFocus(bool turnStarts);
 
     kvdm::Game* _game = nullptr;
     GameScreen* _screen = nullptr;
@@ -100,6 +108,8 @@ private:
     gx::GXNode* _declineButton = nullptr;
     gx::GXNode* _skipButton = nullptr;
     float _skipButtonShownY = 0;
+    // The turn of the last placement of the focus.
+    int _focusPlacedTurn = -1;
     gx::GXObjectPtr<gx::extension::MessageBoxController> _declineBox;
 };
 

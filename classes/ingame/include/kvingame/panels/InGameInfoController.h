@@ -18,6 +18,7 @@
 //   scene and fades it in over 0.2 s; "_close" fades out over 0.2 s,
 //   removes the panel, resumes the queue and calls onClose once. A panel
 //   destroyed while open still resumes the queue, once.
+// - Its root is named "inGameInfoPanel" for the automation.
 #include "kvingame/panels/InGamePanelHost.h"
 
 #include "groundfloor/NodeController.h"

@@ -18,6 +18,7 @@
 // - Each entry opens at most one panel of its kind at a time; the panel's
 //   close releases it, so the next press makes a new one.
 // - As a game screen's menu, showFrom shows it over that screen's panel host.
+// - Its root is named "inGameMenu" for the automation.
 #include "kvingame/panels/InGameInfoController.h"
 #include "kvingame/core/InGameMenu.h"
 #include "kvingame/panels/InGamePanelHost.h"

@@ -10,6 +10,7 @@
 //   panel, resumes the queue and calls onClose once. The panel keeps itself
 //   alive until then. A panel destroyed while open (its screen went away)
 //   still resumes the queue, once.
+// - Its root is named "inGameRulesPanel" for the automation.
 #include "kvingame/panels/InGamePanelHost.h"
 #include "kvingame/panels/RulesController.h"
 

@@ -12,6 +12,7 @@
 // - The sliders "musicSlider" and "soundSlider" are run by the controller
 //   registered under kSoundVolumeClassName (the offline screens' volume
 //   controller, registered at start-up); without one they do nothing.
+// - Its root is named "inGameSettingsPanel" for the automation.
 #include "kvingame/panels/InGamePanelHost.h"
 
 #include "groundfloor/NodeController.h"

@@ -13,6 +13,7 @@
 //   animations wait until the panel is gone. The panel keeps itself alive
 //   until then; a panel destroyed while open still resumes the queue once.
 // - A more-info button's rules panel nests its own pause in the queue.
+// - Its root is named "comboDetailsPanel" for the automation.
 #include "kvingame/panels/ComboDetailsController.h"
 
 #include "groundfloor/PanelFocus.h"

@@ -20,6 +20,8 @@
 // - A page taller than the view scrolls: scrollBy and scrollTo keep the
 //   offset between the top and the last full view of the page; a new page
 //   starts at its top, or with the element its URL's fragment names in view.
+//   A move to another zoom keeps the same part of the page in view, and a
+//   page scrolled to its end at its end.
 //   Clicks land on the page where it is scrolled to. The thumb of the scroll
 //   bar is as long, and lies as far along the view, as the part of the page
 //   shown; a page that fits shows none.
