@@ -34,6 +34,14 @@
 //   layer, and their boxes are known, the frame first redraws their
 //   rectangle up to the layer and updates the copy with it: a box noted
 //   there holds until something before the layer moves (geometryUnder()).
+//   So do subtrees that moved as a whole (a position, scale or rotation
+//   set) or whose content changed, when their box in the copy is known:
+//   the rectangle also holds where they were, and where a moved one lands
+//   (its box carried by the change of its flat map to the window). Such a
+//   frame is drawn again in full when one of them drew outside the
+//   rectangle after all, or something before the layer changed while it
+//   drew. Any other change before the layer (more than a few such subtrees,
+//   a camera, a texture refilled) spoils the copy.
 //   What nodes before the layer leave in depth or stencil is not kept.
 //   A frame over the copy that does not reach the layer, or draws into a
 //   render target before it, is to be drawn again in full.
@@ -96,9 +104,12 @@ public:
     static void noteSkipped() { ++s_skipped; }
     static void noteLimitedFrame() { ++s_limitedFrames; }
 
-    // The window under an animation layer.
-    static void noteChange(const GXNode* root, bool insideKeptLayer, bool geometry);
-    static void noteChangeUnder() { ++s_changesUnder, ++s_geometryUnder; }
+    // The window under an animation layer: a change in the tree of `root`;
+    // `changed` the node whose pixels changed (null: not known), `moved`
+    // whether it moved as a whole.
+    static void noteChange(const GXNode* root, bool insideKeptLayer, bool geometry, GXNode* changed = nullptr,
+                           bool moved = false);
+    static void noteChangeUnder() { ++s_changesUnder, ++s_geometryUnder, ++s_unlistedUnder; }
     static unsigned long long changesUnder() { return s_changesUnder; }
     // Counts the changes under the layer that may move pixels.
     static unsigned long long geometryUnder() { return s_geometryUnder; }
@@ -122,6 +133,13 @@ public:
     // false when the layer is not in the scene drawn.
     static bool beginOverPicture(const GXNode* scene, GXFrameCanvas* canvas, const GXRect& repair);
     static bool reachedLayer() { return s_reached; }
+    // After a frame over the copy: whether every subtree changed before the
+    // layer drew inside the rectangle repaired (clipped to the window of this
+    // size), and nothing there changed while the frame drew.
+    static bool repairHeld(int width, int height);
+    // The node's space to window pixels through the placement, when it maps
+    // the plane flat (no perspective across it).
+    static bool flatMap(const Placement& placement, GXAffineTransform& map);
     static bool watchingLayers() { return s_phase != Phase::Off; }
     // At the start of a node's visit: whether the frame leaves it out.
     static bool leftOutUnderLayer(GXNode* node);
@@ -140,17 +158,28 @@ public:
 private:
     enum class Phase { Off, Watching, BeforeLayer };
     static void reachLayer();
+    static bool listChange(GXNode* node, bool moved);
+    // Where a subtree that moved as a whole lands now.
+    static bool movedBox(GXNode* node, GXRect& pixels);
+    static bool hiddenOnScreen(const GXNode* node);
+    struct Listed {
+        GXNode* node;
+        bool moved;
+    };
     static void takePicture(GXNode* layer);
     static void notePictureCurrent();
     static bool onPath(const GXNode* node);
     static unsigned long long s_epoch;
     static std::vector<GXNode*> s_painted;
-    static bool s_overflow, s_limited, s_tainted;
+    static std::vector<Listed> s_changed;
+    static bool s_overflow, s_changedOverflow, s_limited, s_tainted, s_changedWhileDrawing;
     static GXRect s_clip;
     static int s_offscreen;
     static int s_viewport[4];
     static unsigned int s_limitedFrames, s_skipped;
     static unsigned long long s_changesUnder, s_geometryUnder, s_pictureChanges, s_pictureGeometry, s_frameChanges;
+    // Changes before the layer that may move pixels where no listed subtree says.
+    static unsigned long long s_unlistedUnder, s_pictureUnlisted;
     static GXNode* s_layer;
     static const GXNode* s_layerRoot;
     static std::vector<const GXNode*> s_path;

@@ -292,6 +292,13 @@ public:
         bool subtreeKnown = false;
         // Its own draw() issued no draw call when last visited (a mere container).
         bool blank = false;
+        // What the visible part of the subtree drew (hidden descendants left
+        // out), and whether all of it is known.
+        GXRect drawn;
+        bool drawnKnown = false;
+        // The node's space to window pixels, when that was a flat map.
+        GXAffineTransform toWindow{};
+        bool flat = false;
     };
     const DrawnBox& drawnBox() const { return m_drawnBox; }
     // Adds the window box of what the visible subtree drew in this frame,
@@ -300,6 +307,8 @@ public:
     // Whether draw() stays inside the content rectangle. A node that draws
     // elsewhere (lines, particles, whole-window effects) answers false.
     virtual bool drawsInsideContentBox() const { return true; }
+    // The node whose drawn box holds this node's pixels: itself, or the batch that draws it.
+    virtual GXNode* drawingNode() { return this; }
     // A layer whose subtree changes often over a still window (coins flying
     // over the board): while nothing drawn before it changes, the director
     // puts that part of the window back from a copy and draws from the layer on.
@@ -314,7 +323,9 @@ protected:
     // draw(), noting whether it drew anything.
     void drawNotingBlank();
     // Sets the stamp here and on every ancestor, and tells GXDamage where the change was.
-    void stampUp(unsigned long long stamp, bool geometry);
+    // `changed` is the node whose pixels changed (null: none known), `moved`
+    // whether it only moved with its subtree.
+    void stampUp(unsigned long long stamp, bool geometry, GXNode* changed = nullptr, bool moved = false);
     void childrenAlloc();
     void detachChild(GXNode* child, bool doCleanup);
     void insertChild(GXNode* child, int z);
@@ -364,6 +375,7 @@ protected:
     unsigned long long m_uContentStamp = 0;
     DrawnBox m_drawnBox;
     bool m_bPainted = false;
+    bool m_bChangeListed = false;
     bool m_bAnimationLayer = false;
     friend class GXDamage;
 };

@@ -16,17 +16,24 @@ namespace gx {
 namespace {
 // More than this many nodes changed: the frame is drawn in full anyway.
 constexpr std::size_t kMostPainted = 64;
+// Subtrees moved or changed before the kept layer, for one frame's repair.
+constexpr std::size_t kMostChanged = 64;
+// Around a box carried to where its subtree moved: rounding of its corners.
+constexpr float kMovedMargin = 1.0f;
 } // namespace
 
 unsigned long long GXDamage::s_epoch = 1;
 std::vector<GXNode*> GXDamage::s_painted;
-bool GXDamage::s_overflow = false, GXDamage::s_limited = false, GXDamage::s_tainted = false;
+std::vector<GXDamage::Listed> GXDamage::s_changed;
+bool GXDamage::s_overflow = false, GXDamage::s_changedOverflow = false, GXDamage::s_limited = false,
+     GXDamage::s_tainted = false, GXDamage::s_changedWhileDrawing = false;
 GXRect GXDamage::s_clip;
 int GXDamage::s_offscreen = 0;
 int GXDamage::s_viewport[4] = {};
 unsigned int GXDamage::s_limitedFrames = 0, GXDamage::s_skipped = 0;
 unsigned long long GXDamage::s_changesUnder = 1, GXDamage::s_geometryUnder = 1, GXDamage::s_pictureChanges = 0,
-                   GXDamage::s_pictureGeometry = 0, GXDamage::s_frameChanges = 0;
+                   GXDamage::s_pictureGeometry = 0, GXDamage::s_frameChanges = 0, GXDamage::s_unlistedUnder = 1,
+                   GXDamage::s_pictureUnlisted = 0;
 GXNode* GXDamage::s_layer = nullptr;
 const GXNode* GXDamage::s_layerRoot = nullptr;
 std::vector<const GXNode*> GXDamage::s_path;
@@ -53,6 +60,10 @@ void GXDamage::forget(GXNode* node)
 {
     s_painted.erase(std::remove(s_painted.begin(), s_painted.end(), node), s_painted.end());
     node->m_bPainted = false;
+    s_changed.erase(
+        std::remove_if(s_changed.begin(), s_changed.end(), [node](const Listed& l) { return l.node == node; }),
+        s_changed.end());
+    node->m_bChangeListed = false;
 }
 
 void GXDamage::clearList()
@@ -61,6 +72,10 @@ void GXDamage::clearList()
         node->m_bPainted = false;
     s_painted.clear();
     s_overflow = false;
+    for (const Listed& listed : s_changed)
+        listed.node->m_bChangeListed = false;
+    s_changed.clear();
+    s_changedOverflow = false;
     // The copy under the layer is repaired from the list: changes not in it are lost.
     s_repairable = s_changesUnder == s_pictureChanges;
 }
@@ -115,14 +130,109 @@ void GXDamage::endFrame()
 
 // --- the window under an animation layer ---
 
-void GXDamage::noteChange(const GXNode* root, bool insideKeptLayer, bool geometry)
+void GXDamage::noteChange(const GXNode* root, bool insideKeptLayer, bool geometry, GXNode* changed, bool moved)
 {
     // A tree not drawn with the layer (a node being made) changes nothing under it.
     if (insideKeptLayer || (s_layer && root != s_layerRoot))
         return;
     ++s_changesUnder;
-    if (geometry)
-        ++s_geometryUnder;
+    if (!geometry)
+        return;
+    ++s_geometryUnder;
+    if (!s_layer || !changed || !listChange(changed, moved))
+        ++s_unlistedUnder;
+}
+
+bool GXDamage::listChange(GXNode* changed, bool moved)
+{
+    // A sprite of a batch is drawn with the batch's quads: the batch's box changes.
+    GXNode* node = changed->drawingNode();
+    moved = moved && node == changed;
+    if (node->m_bChangeListed) {
+        for (Listed& listed : s_changed)
+            if (listed.node == node)
+                listed.moved = listed.moved || moved;
+        return true;
+    }
+    if (s_changed.size() >= kMostChanged) {
+        s_changedOverflow = true;
+        return false;
+    }
+    node->m_bChangeListed = true;
+    s_changed.push_back({node, moved});
+    return true;
+}
+
+bool GXDamage::hiddenOnScreen(const GXNode* node)
+{
+    for (const GXNode* n = node; n; n = n->getParent())
+        if (!n->isVisible())
+            return true;
+    return false;
+}
+
+bool GXDamage::flatMap(const Placement& placement, GXAffineTransform& map)
+{
+    const float* m = placement.mvp;
+    const int* viewport = placement.viewport;
+    const float w = m[15];
+    // Across a plane seen in perspective the depth, and so the scale, varies.
+    if (!(w > 0) || std::fabs(m[3]) > 1e-7f * w || std::fabs(m[7]) > 1e-7f * w)
+        return false;
+    const float sx = 0.5f * float(viewport[2]) / w, sy = 0.5f * float(viewport[3]) / w;
+    map = GXAffineTransform{m[0] * sx,
+                            m[1] * sy,
+                            m[4] * sx,
+                            m[5] * sy,
+                            float(viewport[0]) + (m[12] / w + 1) * 0.5f * float(viewport[2]),
+                            float(viewport[1]) + (m[13] / w + 1) * 0.5f * float(viewport[3])};
+    return std::isfinite(map.a) && std::isfinite(map.d) && std::isfinite(map.tx) && std::isfinite(map.ty);
+}
+
+bool GXDamage::movedBox(GXNode* node, GXRect& pixels)
+{
+    const GXNode::DrawnBox& drawn = node->m_drawnBox;
+    if (!drawn.flat || drawn.toWindow.a * drawn.toWindow.d - drawn.toWindow.b * drawn.toWindow.c == 0)
+        return false;
+    // The chain to the window is the nodes' own transforms, as drawn: no camera, grid or depth.
+    GXNode* root = node;
+    for (GXNode* n = node; n; n = n->getParent()) {
+        if (n->m_pCamera || n->m_pGrid || n->m_fVertexZ != 0)
+            return false;
+        root = n;
+    }
+    if (!root->m_drawnBox.flat)
+        return false;
+    const GXAffineTransform world =
+        GXAffineTransformConcat(GXAffineTransformInvert(root->nodeToParentTransform()), root->m_drawnBox.toWindow);
+    const GXAffineTransform now = GXAffineTransformConcat(node->nodeToWorldTransform(), world);
+    const GXRect box =
+        GXRectApplyAffineTransform(drawn.drawn, GXAffineTransformConcat(GXAffineTransformInvert(drawn.toWindow), now));
+    pixels = GXRect(box.getMinX() - kMovedMargin, box.getMinY() - kMovedMargin, box.size.width + 2 * kMovedMargin,
+                    box.size.height + 2 * kMovedMargin);
+    return std::isfinite(box.getMinX()) && std::isfinite(box.getMinY()) && std::isfinite(box.size.width) &&
+           std::isfinite(box.size.height);
+}
+
+bool GXDamage::repairHeld(int width, int height)
+{
+    if (s_changedWhileDrawing)
+        return false;
+    const GXRect window(0, 0, float(width), float(height));
+    for (const Listed& listed : s_changed) {
+        if (!drawnUnderLayer(listed.node) || hiddenOnScreen(listed.node))
+            continue;
+        const GXNode::DrawnBox& drawn = listed.node->m_drawnBox;
+        if (!drawn.drawnKnown || drawn.epoch != s_epoch)
+            return false;
+        if (drawn.drawn.isNull() || !drawn.drawn.intersectsRect(window))
+            continue;
+        const GXRect box = GXRect::intersection(drawn.drawn, window);
+        if (box.getMinX() < s_repair.getMinX() || box.getMinY() < s_repair.getMinY() ||
+            box.getMaxX() > s_repair.getMaxX() || box.getMaxY() > s_repair.getMaxY())
+            return false;
+    }
+    return true;
 }
 
 void GXDamage::forgetLayer(GXNode* node)
@@ -182,6 +292,7 @@ void GXDamage::notePictureCurrent()
 {
     s_pictureChanges = s_changesUnder;
     s_pictureGeometry = s_geometryUnder;
+    s_pictureUnlisted = s_unlistedUnder;
     s_repairable = true;
 }
 
@@ -205,11 +316,11 @@ void GXDamage::takePicture(GXNode* layer)
 bool GXDamage::pictureHolds(GXRect& repair)
 {
     repair = GXRect();
-    if (!s_layer || !s_pictureTaken || s_geometryUnder != s_pictureGeometry)
+    if (!s_layer || !s_pictureTaken || s_unlistedUnder != s_pictureUnlisted)
         return false;
     if (s_changesUnder == s_pictureChanges)
         return true;
-    if (!s_repairable || s_overflow)
+    if (!s_repairable || s_overflow || s_changedOverflow)
         return false;
     for (GXNode* node : s_painted) {
         if (!drawnUnderLayer(node)) {
@@ -219,15 +330,35 @@ bool GXDamage::pictureHolds(GXRect& repair)
             continue;
         }
         const GXNode::DrawnBox& drawn = node->m_drawnBox;
-        if (!drawn.subtreeKnown || (drawn.epoch != s_epoch && drawn.underEpoch != s_geometryUnder))
+        if (!drawn.subtreeKnown || (drawn.epoch != s_epoch && drawn.underEpoch != s_pictureGeometry))
             return false;
         repair = unite(repair, drawn.subtree);
+    }
+    // A subtree changed is put right where it was in the copy, and where a moved one lands.
+    for (const Listed& listed : s_changed) {
+        if (!drawnUnderLayer(listed.node)) {
+            if (onPath(listed.node))
+                return false;
+            continue;
+        }
+        // Hidden now: what it showed in the copy went with the node hidden.
+        if (hiddenOnScreen(listed.node))
+            continue;
+        const GXNode::DrawnBox& drawn = listed.node->m_drawnBox;
+        if (!drawn.drawnKnown || drawn.underEpoch != s_pictureGeometry)
+            return false;
+        repair = unite(repair, drawn.drawn);
+        GXRect landed;
+        if (listed.moved && !movedBox(listed.node, landed))
+            return false;
+        repair = unite(repair, landed);
     }
     return true;
 }
 
 bool GXDamage::beginOverPicture(const GXNode* scene, GXFrameCanvas* canvas, const GXRect& repair)
 {
+    s_changedWhileDrawing = false;
     s_path.clear();
     s_reached = false;
     s_takeInto = canvas;
@@ -257,6 +388,7 @@ void GXDamage::reachLayer()
     glDisable(GL_SCISSOR_TEST);
     // The rectangle redrawn goes into the copy, unless something changed meanwhile.
     if (s_changesUnder != s_frameChanges || !s_takeInto) {
+        s_changedWhileDrawing = s_changesUnder != s_frameChanges;
         s_pictureTaken = false;
         return;
     }

@@ -530,9 +530,10 @@ void GXDirector::renderFrame()
     m_bRedrawRequested = false;
     drawLayers(plan);
     // Something drew into a texture under the cut scissor, or the frame over the
-    // kept window never met its layer: that frame is not to be trusted.
-    const bool redrawn =
-        (plan.limit || plan.overPicture) && (GXDamage::tainted() || (plan.overPicture && !GXDamage::reachedLayer()));
+    // kept window never met its layer, or drew a change outside its repair:
+    // that frame is not to be trusted.
+    const bool redrawn = (plan.limit || plan.overPicture) &&
+                         (GXDamage::tainted() || (plan.overPicture && !repairedFrameHolds()));
     if (redrawn) {
         plan.takePicture = pictureWorthTaking();
         plan.overPicture = plan.putBackPart = false;
@@ -684,6 +685,13 @@ bool GXDirector::pictureUnderLayerHolds(GXRect& repair) const
     while (root->getParent())
         root = root->getParent();
     return root == m_pRunningScene && m_pUnderLayer->holds(width, height);
+}
+
+bool GXDirector::repairedFrameHolds() const
+{
+    int width = 0, height = 0;
+    framePixels(m_pobOpenGLView, width, height);
+    return GXDamage::reachedLayer() && GXDamage::repairHeld(width, height);
 }
 
 bool GXDirector::putBackInPart(const GXRect& repair) const

@@ -69,7 +69,7 @@ GXNode::GXNode()
 }
 
 GXNode::~GXNode() {
-    if (m_bPainted) GXDamage::forget(this);
+    if (m_bPainted || m_bChangeListed) GXDamage::forget(this);
     if (m_bAnimationLayer) GXDamage::forgetLayer(this);
     if (m_bKeepActions && m_pActionManager) m_pActionManager->removeAllActionsFromTarget(this);
     if (m_pActionManager) m_pActionManager->release();
@@ -111,7 +111,7 @@ void GXNode::noteVisualChange() {
     GXDamage::noteChangeUnder();
 }
 
-void GXNode::stampUp(unsigned long long stamp, bool geometry) {
+void GXNode::stampUp(unsigned long long stamp, bool geometry, GXNode* changed, bool moved) {
     GXNode* root = this;
     bool inKeptLayer = false;
     for (GXNode* n = this; n; n = n->m_pParent) {
@@ -119,10 +119,10 @@ void GXNode::stampUp(unsigned long long stamp, bool geometry) {
         inKeptLayer = inKeptLayer || n == GXDamage::layerKept();
         root = n;
     }
-    GXDamage::noteChange(root, inKeptLayer, geometry);
+    GXDamage::noteChange(root, inKeptLayer, geometry, changed, moved);
 }
 
-void GXNode::noteContentChanged() { stampUp(nextStamp(), true); }
+void GXNode::noteContentChanged() { stampUp(nextStamp(), true, this); }
 
 void GXNode::notePaintChanged() {
     stampUp(nextPaintStamp(), false);
@@ -130,8 +130,9 @@ void GXNode::notePaintChanged() {
 }
 
 void GXNode::notePlacementChanged() {
+    // The parent's picture changes; what moved is this subtree, as a whole.
     if (m_pParent) {
-        m_pParent->noteContentChanged();
+        m_pParent->stampUp(nextStamp(), true, this, true);
         return;
     }
     nextStamp();
@@ -512,19 +513,23 @@ bool GXNode::addDrawnBox(GXRect& pixels) const {
 void GXNode::noteDrawnSubtree() {
     const unsigned long long epoch = GXDamage::epoch();
     if (!GXDamage::noting() || m_drawnBox.epoch != epoch) return;
-    bool known = drawsInsideContentBox();
-    GXRect box = m_drawnBox.own;
+    bool known = drawsInsideContentBox(), drawnKnown = known;
+    GXRect box = m_drawnBox.own, drawn = m_drawnBox.blank ? GXRect() : m_drawnBox.own;
     if (m_pChildren)
         for (GXObject* o : *m_pChildren) {
-            const DrawnBox& child = static_cast<GXNode*>(o)->m_drawnBox;
-            if (!GXDamage::boxHolds(child.epoch, child.underEpoch) || !child.subtreeKnown) {
-                known = false;
-                break;
-            }
-            box = GXDamage::unite(box, child.subtree);
+            const auto* node = static_cast<GXNode*>(o);
+            const DrawnBox& child = node->m_drawnBox;
+            const bool holds = GXDamage::boxHolds(child.epoch, child.underEpoch);
+            known = known && holds && child.subtreeKnown;
+            if (known) box = GXDamage::unite(box, child.subtree);
+            if (!node->m_bVisible) continue;
+            drawnKnown = drawnKnown && holds && child.drawnKnown;
+            if (drawnKnown) drawn = GXDamage::unite(drawn, child.drawn);
         }
     m_drawnBox.subtree = box;
     m_drawnBox.subtreeKnown = known;
+    m_drawnBox.drawn = drawn;
+    m_drawnBox.drawnKnown = drawnKnown;
 }
 
 GXRect GXNode::boundingBox() {
@@ -707,11 +712,13 @@ void GXNode::transform() {
         if (translate) kmGLTranslatef(-m_obAnchorPointInPoints.x, -m_obAnchorPointInPoints.y, 0);
     }
     if (GXDamage::noting()) {
-        const bool placed = GXDamage::windowBox(GXRect(GXPoint(), m_obContentSize), m_drawnBox.own);
+        const GXDamage::Placement placement = GXDamage::placementNow();
+        const bool placed = GXDamage::windowBox(placement, GXRect(GXPoint(), m_obContentSize), m_drawnBox.own);
         m_drawnBox.epoch = placed ? GXDamage::epoch() : 0;
         m_drawnBox.underEpoch = GXDamage::geometryUnder();
-        m_drawnBox.subtree = m_drawnBox.own;
-        m_drawnBox.subtreeKnown = false;
+        m_drawnBox.subtree = m_drawnBox.drawn = m_drawnBox.own;
+        m_drawnBox.subtreeKnown = m_drawnBox.drawnKnown = false;
+        m_drawnBox.flat = GXDamage::flatMap(placement, m_drawnBox.toWindow);
     }
     // A visit of its own may draw without telling.
     m_drawnBox.blank = false;
