@@ -113,6 +113,8 @@ public:
     static unsigned long long changesUnder() { return s_changesUnder; }
     // Counts the changes under the layer that may move pixels.
     static unsigned long long geometryUnder() { return s_geometryUnder; }
+    // Counts those no repair of the copy follows.
+    static unsigned long long unlistedUnder() { return s_unlistedUnder; }
     static GXNode* layerKept() { return s_layer; }
     static void forgetLayer(GXNode* node);
     // Whether a node lies before the kept layer in the scene drawn with it, off its ancestors.

@@ -244,6 +244,7 @@ protected:
     bool m_bUnderLayerFresh = false;
     unsigned int m_uUnusedUnderLayer = 0;
     unsigned long long m_ullDrawnGeometryUnder = 0;
+    unsigned long long m_ullDrawnUnlistedUnder = 0;
     // Where the last frame drew from the animation layer on (window pixels).
     GXRect m_obOverlayBox;
     bool m_bOverlayBoxKnown = false;

@@ -545,6 +545,7 @@ void GXDirector::renderFrame()
     }
     m_bUnderLayerFresh = plan.takePicture && GXDamage::pictureTaken();
     m_ullDrawnGeometryUnder = GXDamage::geometryUnder();
+    m_ullDrawnUnlistedUnder = GXDamage::unlistedUnder();
     m_uTotalFrames++;
     // Changes made while drawing (render textures filled, layouts settled) are in this frame.
     m_ullDrawnChanges = GXNode::visualChangeCount();
@@ -553,7 +554,8 @@ void GXDirector::renderFrame()
     if (m_pobOpenGLView && (glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST)))
         m_bDepthStencilDirty = true;
     const GXRect* cut = plan.limit && !redrawn ? plan.limit : nullptr;
-    keepCanvas(cut, keep);
+    // One copy of the window a frame: the next frames go over the one just taken under the layer.
+    keepCanvas(cut, keep && !m_bUnderLayerFresh);
     m_ullFrameEpoch = GXDamage::epoch();
     GXRect box;
     const GXRect* present = noteOverlay(plan, cut, box);
@@ -729,14 +731,18 @@ const GXRect* GXDirector::noteOverlay(const FramePlan& plan, const GXRect* cut, 
     return present.size.width * present.size.height <= 0.5f * width * height ? &present : nullptr;
 }
 
-// A copy taken is used while only the layer changes; after two unused ones
-// the next waits for a frame after which nothing under the layer moved.
+// A copy taken is used while only the layer changes, or what lies under it
+// changes as a repair follows; none is taken right after a change no repair
+// follows (such changes tend to come every frame, a card turning), and after
+// two unused ones the next waits for a frame after which nothing under the
+// layer moved.
 bool GXDirector::pictureWorthTaking() const
 {
     if (!m_pobOpenGLView || !m_pRunningScene || isTransition(m_pRunningScene) || m_bDisplayStats || m_pNextScene ||
         !GXFrameCanvas::supported())
         return false;
-    return m_uUnusedUnderLayer < 2 || GXDamage::geometryUnder() == m_ullDrawnGeometryUnder;
+    return (m_uUnusedUnderLayer < 2 && GXDamage::unlistedUnder() == m_ullDrawnUnlistedUnder) ||
+           GXDamage::geometryUnder() == m_ullDrawnGeometryUnder;
 }
 
 bool GXDirector::canvasWorthKeeping() const

@@ -391,10 +391,11 @@ TEST_P(DirectorDamageTest, WhileOnlyAnAnimationLayerChangesTheWindowUnderItIsPut
             EXPECT_LT(draws, 13u) << "drew the still scene under the coins";
         }
         EXPECT_NE(drawn, before) << "the change did not show";
-        // The next frame shows the window kept as the change left it.
+        // The next frame shows the window kept as the change left it; after a
+        // change no repair follows, it takes the window anew, once.
         fly(1);
         const std::vector<unsigned char> next = frame();
-        EXPECT_EQ(GXDamage::framesOverPicture(), over + (c.overKeptWindow ? 2 : 1));
+        EXPECT_EQ(GXDamage::framesOverPicture(), over + (c.overKeptWindow ? 2 : 0));
         sameAsFullRedraw(next);
         fly(-1);
         sameAsFullRedraw(drawn);
