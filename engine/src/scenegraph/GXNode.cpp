@@ -740,7 +740,7 @@ void GXNode::setShaderProgram(GXGLProgram* program) {
 }
 
 GXCamera* GXNode::getCamera() {
-    if (!m_pCamera) m_pCamera = new GXCamera();
+    if (!m_pCamera) m_pCamera = new GXCamera(this);
     return m_pCamera;
 }
 

@@ -366,10 +366,12 @@ TEST_P(DirectorDamageTest, WhileOnlyAnAnimationLayerChangesTheWindowUnderItIsPut
          },
          true, false},
         {"a coin taken away", [&] { coins.back()->removeFromParentAndCleanup(true), coins.pop_back(); }, true},
-        {"coins moved and a camera turned the cover",
+        {"coins moved and the cover's texture filled again",
          [&] {
              fly(1);
-             cover->getCamera()->setEyeXYZ(0, 0.3f, GXCamera::getZEye());
+             std::vector<unsigned char> texels(150 * 100 * 4, 200);
+             cover->getTexture()->initWithData(texels.data(), kGXTexture2DPixelFormat_RGBA8888, 150, 100,
+                                               GXSize(150, 100));
          },
          false},
     };
@@ -403,7 +405,6 @@ TEST_P(DirectorDamageTest, WhileOnlyAnAnimationLayerChangesTheWindowUnderItIsPut
         glow->setOpacity(120);
         glow->setPosition(GXPoint(100, 40));
         pieces[1]->setOpacity(255);
-        cover->getCamera()->setEyeXYZ(0, 0, GXCamera::getZEye());
         frame();
     }
     // Only the coins move: every frame but the one after a full one is drawn over the kept window.
@@ -572,6 +573,11 @@ TEST_P(DirectorDamageTest, WhatMovesUnderFlyingCoinsIsRepairedWhereItWasAndLands
              dock->setScale(1 + 0.05f * float(k));
          },
          true},
+        {"a coin turns over as it flies",
+         [&](int k) {
+             coin->getCamera()->setEyeXYZ(std::sin(0.3f * float(k)), 0, GXCamera::getZEye() * std::cos(0.3f * float(k)));
+         },
+         true},
         {"a token grows out of its dock", [&](int k) { token->setContentSize(GXSize(16, float(16 + 12 * k))); }, false},
     };
     auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
@@ -607,6 +613,7 @@ TEST_P(DirectorDamageTest, WhatMovesUnderFlyingCoinsIsRepairedWhereItWasAndLands
         dock->setRotation(0);
         dock->setScale(1);
         token->setContentSize(GXSize(16, 16));
+        coin->getCamera()->restore();
     }
 }
 
