@@ -280,6 +280,11 @@ public:
     // A change of the node's colour or opacity alone: it covers the pixels it
     // covered, so a frame may redraw just those (GXDamage).
     void notePaintChanged();
+    // Work left to just before the next frame (pieces laid out after a
+    // resize): settle() runs when the director starts that frame, so what it
+    // changes is known before the frame is planned, not found while it draws.
+    void settleBeforeDrawing();
+    static void settlePending();
 
     // Where the node was last drawn on the window (GXDamage): its content
     // rectangle, and with its descendants, in window pixels.
@@ -316,6 +321,7 @@ public:
     bool isAnimationLayer() const { return m_bAnimationLayer; }
 
 protected:
+    virtual void settle() {}
     // A frame redrawing part of the window leaves out a subtree drawn elsewhere.
     bool outsideLimitedFrame();
     // After the subtree was drawn: its box, from its own and its children's.
@@ -376,6 +382,7 @@ protected:
     DrawnBox m_drawnBox;
     bool m_bPainted = false;
     bool m_bChangeListed = false;
+    bool m_bSettlePending = false;
     bool m_bAnimationLayer = false;
     friend class GXDamage;
 };

@@ -329,10 +329,12 @@ bool GXDamage::pictureHolds(GXRect& repair)
                 return false;
             continue;
         }
+        // What it showed, or shows again where it was: hidden descendants stay hidden.
         const GXNode::DrawnBox& drawn = node->m_drawnBox;
-        if (!drawn.subtreeKnown || (drawn.epoch != s_epoch && drawn.underEpoch != s_pictureGeometry))
+        if ((!drawn.subtreeKnown && !drawn.drawnKnown) ||
+            (drawn.epoch != s_epoch && drawn.underEpoch != s_pictureGeometry))
             return false;
-        repair = unite(repair, drawn.subtree);
+        repair = unite(repair, drawn.drawnKnown ? drawn.drawn : drawn.subtree);
     }
     // A subtree changed is put right where it was in the copy, and where a moved one lands.
     for (const Listed& listed : s_changed) {

@@ -510,6 +510,7 @@ bool GXDirector::frameWanted() const
 
 void GXDirector::renderFrame()
 {
+    GXNode::settlePending();
     // While things move every frame the copy is wasted: after two unused ones
     // the canvas waits for a frame that could have been cut (nothing moved
     // since the last, the changed nodes' boxes known).

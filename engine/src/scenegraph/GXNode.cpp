@@ -11,8 +11,10 @@
 #include "gx/GXDictionary.h"
 #include "gx/kazmath.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 namespace gx {
 
@@ -30,6 +32,11 @@ std::function<float()>& contentScaleProvider() {
 }
 GXSize windowSize() { return windowSizeProvider() ? windowSizeProvider()() : GXSize(); }
 float contentScale() { return contentScaleProvider() ? contentScaleProvider()() : 1.0f; }
+// Nodes with work left to just before the next frame.
+std::vector<GXNode*>& settlingNodes() {
+    static std::vector<GXNode*> nodes;
+    return nodes;
+}
 // Stamps only grow; a change counts either as one to show now or as an ambient one.
 unsigned long long s_stamps = 1;
 unsigned long long s_visualChanges = 1;
@@ -70,6 +77,7 @@ GXNode::GXNode()
 
 GXNode::~GXNode() {
     if (m_bPainted || m_bChangeListed) GXDamage::forget(this);
+    if (m_bSettlePending) settlingNodes().erase(std::find(settlingNodes().begin(), settlingNodes().end(), this));
     if (m_bAnimationLayer) GXDamage::forgetLayer(this);
     if (m_bKeepActions && m_pActionManager) m_pActionManager->removeAllActionsFromTarget(this);
     if (m_pActionManager) m_pActionManager->release();
@@ -105,6 +113,22 @@ void GXNode::setZOrder(int z) {
 }
 
 unsigned long long GXNode::visualChangeCount() { return s_visualChanges; }
+
+void GXNode::settleBeforeDrawing() {
+    if (m_bSettlePending) return;
+    m_bSettlePending = true;
+    settlingNodes().push_back(this);
+}
+
+void GXNode::settlePending() {
+    std::vector<GXNode*> nodes;
+    nodes.swap(settlingNodes());
+    for (GXNode* node : nodes) node->m_bSettlePending = false;
+    for (GXNode* node : nodes) {
+        GXObjectPtr<GXNode> keep(node);
+        node->settle();
+    }
+}
 
 void GXNode::noteVisualChange() {
     nextStamp();
