@@ -36,8 +36,10 @@
 //   there holds until something before the layer moves (geometryUnder()).
 //   So do subtrees that moved as a whole (a position, scale or rotation
 //   set) or whose content changed, when their box in the copy is known:
-//   the rectangle also holds where they were, and where a moved one lands
-//   (its box carried by the change of its flat map to the window). Such a
+//   the rectangle also holds where they were, and where they land (a moved
+//   one's box carried by the change of its flat map to the window, another's
+//   content rectangle). A node shown again or recoloured whose box in the
+//   copy is not known counts as landing where it draws now. Such a
 //   frame is drawn again in full when one of them drew outside the
 //   rectangle after all, or something before the layer changed while it
 //   drew. Any other change before the layer (more than a few such subtrees,
@@ -160,14 +162,20 @@ public:
 private:
     enum class Phase { Off, Watching, BeforeLayer };
     static void reachLayer();
-    static bool listChange(GXNode* node, bool moved);
-    // Where a subtree that moved as a whole lands now.
-    static bool movedBox(GXNode* node, GXRect& pixels);
-    static bool hiddenOnScreen(const GXNode* node);
+    // A listed subtree: moved as a whole, or shown again (or recoloured) where
+    // its box in the copy is not known, drawing where it draws now.
     struct Listed {
         GXNode* node;
-        bool moved;
+        bool moved, fresh;
     };
+    static bool listChange(GXNode* node, bool moved, bool fresh = false);
+    // The node's space to window pixels now, through its own and its ancestors' transforms.
+    static bool mapNow(GXNode* node, GXAffineTransform& map);
+    // Where a listed subtree draws now, as far as can be told before drawing:
+    // a moved one's box carried along, another's content rectangle; false
+    // when a moved one's cannot be told.
+    static bool landing(const Listed& listed, GXRect& pixels);
+    static bool hiddenOnScreen(const GXNode* node);
     static void takePicture(GXNode* layer);
     static void notePictureCurrent();
     static bool onPath(const GXNode* node);

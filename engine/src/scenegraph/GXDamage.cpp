@@ -18,8 +18,8 @@ namespace {
 constexpr std::size_t kMostPainted = 64;
 // Subtrees moved or changed before the kept layer, for one frame's repair.
 constexpr std::size_t kMostChanged = 64;
-// Around a box carried to where its subtree moved: rounding of its corners.
-constexpr float kMovedMargin = 1.0f;
+// Around a box told before drawing: the rounding of its corners.
+constexpr float kLandingMargin = 1.0f;
 } // namespace
 
 unsigned long long GXDamage::s_epoch = 1;
@@ -143,15 +143,17 @@ void GXDamage::noteChange(const GXNode* root, bool insideKeptLayer, bool geometr
         ++s_unlistedUnder;
 }
 
-bool GXDamage::listChange(GXNode* changed, bool moved)
+bool GXDamage::listChange(GXNode* changed, bool moved, bool fresh)
 {
     // A sprite of a batch is drawn with the batch's quads: the batch's box changes.
     GXNode* node = changed->drawingNode();
     moved = moved && node == changed;
     if (node->m_bChangeListed) {
         for (Listed& listed : s_changed)
-            if (listed.node == node)
+            if (listed.node == node) {
                 listed.moved = listed.moved || moved;
+                listed.fresh = listed.fresh || fresh;
+            }
         return true;
     }
     if (s_changed.size() >= kMostChanged) {
@@ -159,7 +161,7 @@ bool GXDamage::listChange(GXNode* changed, bool moved)
         return false;
     }
     node->m_bChangeListed = true;
-    s_changed.push_back({node, moved});
+    s_changed.push_back({node, moved, fresh});
     return true;
 }
 
@@ -189,11 +191,8 @@ bool GXDamage::flatMap(const Placement& placement, GXAffineTransform& map)
     return std::isfinite(map.a) && std::isfinite(map.d) && std::isfinite(map.tx) && std::isfinite(map.ty);
 }
 
-bool GXDamage::movedBox(GXNode* node, GXRect& pixels)
+bool GXDamage::mapNow(GXNode* node, GXAffineTransform& map)
 {
-    const GXNode::DrawnBox& drawn = node->m_drawnBox;
-    if (!drawn.flat || drawn.toWindow.a * drawn.toWindow.d - drawn.toWindow.b * drawn.toWindow.c == 0)
-        return false;
     // The chain to the window is the nodes' own transforms, as drawn: no camera, grid or depth.
     GXNode* root = node;
     for (GXNode* n = node; n; n = n->getParent()) {
@@ -205,13 +204,34 @@ bool GXDamage::movedBox(GXNode* node, GXRect& pixels)
         return false;
     const GXAffineTransform world =
         GXAffineTransformConcat(GXAffineTransformInvert(root->nodeToParentTransform()), root->m_drawnBox.toWindow);
-    const GXAffineTransform now = GXAffineTransformConcat(node->nodeToWorldTransform(), world);
-    const GXRect box =
-        GXRectApplyAffineTransform(drawn.drawn, GXAffineTransformConcat(GXAffineTransformInvert(drawn.toWindow), now));
-    pixels = GXRect(box.getMinX() - kMovedMargin, box.getMinY() - kMovedMargin, box.size.width + 2 * kMovedMargin,
-                    box.size.height + 2 * kMovedMargin);
-    return std::isfinite(box.getMinX()) && std::isfinite(box.getMinY()) && std::isfinite(box.size.width) &&
-           std::isfinite(box.size.height);
+    map = GXAffineTransformConcat(node->nodeToWorldTransform(), world);
+    return true;
+}
+
+bool GXDamage::landing(const Listed& listed, GXRect& pixels)
+{
+    pixels = GXRect();
+    GXNode* node = listed.node;
+    const GXNode::DrawnBox& drawn = node->m_drawnBox;
+    GXAffineTransform now;
+    const bool mapped = mapNow(node, now);
+    GXRect box;
+    if (listed.moved) {
+        const GXAffineTransform& then = drawn.toWindow;
+        if (!mapped || !drawn.flat || then.a * then.d - then.b * then.c == 0)
+            return false;
+        box = GXRectApplyAffineTransform(drawn.drawn, GXAffineTransformConcat(GXAffineTransformInvert(then), now));
+    } else if (mapped) {
+        box = GXRectApplyAffineTransform(GXRect(GXPoint(), node->getContentSize()), now);
+    } else {
+        return true;
+    }
+    if (!std::isfinite(box.getMinX()) || !std::isfinite(box.getMinY()) || !std::isfinite(box.size.width) ||
+        !std::isfinite(box.size.height))
+        return false;
+    pixels = GXRect(box.getMinX() - kLandingMargin, box.getMinY() - kLandingMargin, box.size.width + 2 * kLandingMargin,
+                    box.size.height + 2 * kLandingMargin);
+    return true;
 }
 
 bool GXDamage::repairHeld(int width, int height)
@@ -331,10 +351,14 @@ bool GXDamage::pictureHolds(GXRect& repair)
         }
         // What it showed, or shows again where it was: hidden descendants stay hidden.
         const GXNode::DrawnBox& drawn = node->m_drawnBox;
-        if ((!drawn.subtreeKnown && !drawn.drawnKnown) ||
-            (drawn.epoch != s_epoch && drawn.underEpoch != s_pictureGeometry))
+        if ((drawn.subtreeKnown || drawn.drawnKnown) && (drawn.epoch == s_epoch || drawn.underEpoch == s_pictureGeometry)) {
+            repair = unite(repair, drawn.drawnKnown ? drawn.drawn : drawn.subtree);
+            continue;
+        }
+        // Not drawn since the copy was taken, or drawn elsewhere: it draws
+        // where it now shows, which the frame checks once drawn.
+        if (hiddenOnScreen(node) || !listChange(node, false, true))
             return false;
-        repair = unite(repair, drawn.drawnKnown ? drawn.drawn : drawn.subtree);
     }
     // A subtree changed is put right where it was in the copy, and where a moved one lands.
     for (const Listed& listed : s_changed) {
@@ -347,11 +371,13 @@ bool GXDamage::pictureHolds(GXRect& repair)
         if (hiddenOnScreen(listed.node))
             continue;
         const GXNode::DrawnBox& drawn = listed.node->m_drawnBox;
-        if (!drawn.drawnKnown || drawn.underEpoch != s_pictureGeometry)
+        const bool known = drawn.drawnKnown && drawn.underEpoch == s_pictureGeometry;
+        if (!known && !listed.fresh)
             return false;
-        repair = unite(repair, drawn.drawn);
+        if (known)
+            repair = unite(repair, drawn.drawn);
         GXRect landed;
-        if (listed.moved && !movedBox(listed.node, landed))
+        if (!landing(listed, landed))
             return false;
         repair = unite(repair, landed);
     }

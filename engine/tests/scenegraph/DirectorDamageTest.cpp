@@ -547,6 +547,9 @@ TEST_P(DirectorDamageTest, WhatMovesUnderFlyingCoinsIsRepairedWhereItWasAndLands
     }));
     hand->setPosition(GXPoint(45, 20));
     dock->addChild(hand);
+    auto* badge = GXLayerColor::create(gxColor4B{230, 40, 40, 255}, 10, 10);
+    badge->setPosition(GXPoint(55, 28));
+    dock->addChild(badge);
     scene->addChild(dock);
     scene->addChild(flying);
     struct Case {
@@ -564,6 +567,12 @@ TEST_P(DirectorDamageTest, WhatMovesUnderFlyingCoinsIsRepairedWhereItWasAndLands
              dock->setPosition(GXPoint(float(200 - 6 * k), 120));
              token->setColor(gxColor3B{GLubyte(20 * k), 90, 160});
              hand->setTextureRect(GXRect(0, 0, float(12 + k), 12));
+         },
+         true},
+        {"a dock slides and shows again the badge it hid before",
+         [&](int k) {
+             dock->setPosition(GXPoint(float(30 + 8 * k), 60));
+             badge->setVisible(k >= 3);
          },
          true},
         {"a dock turns and grows",
@@ -614,6 +623,7 @@ TEST_P(DirectorDamageTest, WhatMovesUnderFlyingCoinsIsRepairedWhereItWasAndLands
         dock->setScale(1);
         token->setContentSize(GXSize(16, 16));
         coin->getCamera()->restore();
+        badge->setVisible(true);
     }
 }
 
