@@ -132,6 +132,9 @@ public:
     // Whether the copy can show what lies under the layer once the window
     // rectangle `repair` (empty: none) is drawn again over it.
     static bool pictureHolds(GXRect& repair);
+    // Whether what changed before the layer since the last frame is all of
+    // the kinds a repair follows: a copy taken now is likely to serve.
+    static bool changesFollowable();
     static bool pictureTaken() { return s_pictureTaken; }
     // In a frame over the copy (after beginFrame with the repair rectangle):
     // false when the layer is not in the scene drawn.
@@ -176,6 +179,9 @@ private:
     // when a moved one's cannot be told.
     static bool landing(const Listed& listed, GXRect& pixels);
     static bool hiddenOnScreen(const GXNode* node);
+    // The rectangle that puts right what changed since the geometry count
+    // was `geometry`; false when some of it cannot be told.
+    static bool repairOf(unsigned long long geometry, GXRect& repair);
     static void takePicture(GXNode* layer);
     static void notePictureCurrent();
     static bool onPath(const GXNode* node);
@@ -190,6 +196,8 @@ private:
     static unsigned long long s_changesUnder, s_geometryUnder, s_pictureChanges, s_pictureGeometry, s_frameChanges;
     // Changes before the layer that may move pixels where no listed subtree says.
     static unsigned long long s_unlistedUnder, s_pictureUnlisted;
+    // The counts at the end of the last frame drawn.
+    static unsigned long long s_frameGeometry, s_frameUnlisted;
     static GXNode* s_layer;
     static const GXNode* s_layerRoot;
     static std::vector<const GXNode*> s_path;

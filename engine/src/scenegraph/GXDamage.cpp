@@ -33,7 +33,7 @@ int GXDamage::s_viewport[4] = {};
 unsigned int GXDamage::s_limitedFrames = 0, GXDamage::s_skipped = 0;
 unsigned long long GXDamage::s_changesUnder = 1, GXDamage::s_geometryUnder = 1, GXDamage::s_pictureChanges = 0,
                    GXDamage::s_pictureGeometry = 0, GXDamage::s_frameChanges = 0, GXDamage::s_unlistedUnder = 1,
-                   GXDamage::s_pictureUnlisted = 0;
+                   GXDamage::s_pictureUnlisted = 0, GXDamage::s_frameGeometry = 0, GXDamage::s_frameUnlisted = 0;
 GXNode* GXDamage::s_layer = nullptr;
 const GXNode* GXDamage::s_layerRoot = nullptr;
 std::vector<const GXNode*> GXDamage::s_path;
@@ -118,6 +118,8 @@ void GXDamage::beginFrame(const GXRect* limit, bool noteBoxes)
 
 void GXDamage::endFrame()
 {
+    s_frameGeometry = s_geometryUnder;
+    s_frameUnlisted = s_unlistedUnder;
     // A full frame that met no animation layer leaves no copy under one.
     if (s_phase == Phase::Watching)
         s_pictureTaken = false;
@@ -340,7 +342,18 @@ bool GXDamage::pictureHolds(GXRect& repair)
         return false;
     if (s_changesUnder == s_pictureChanges)
         return true;
-    if (!s_repairable || s_overflow || s_changedOverflow)
+    return s_repairable && repairOf(s_pictureGeometry, repair);
+}
+
+bool GXDamage::changesFollowable()
+{
+    GXRect repair;
+    return s_layer && s_unlistedUnder == s_frameUnlisted && repairOf(s_frameGeometry, repair);
+}
+
+bool GXDamage::repairOf(unsigned long long geometry, GXRect& repair)
+{
+    if (s_overflow || s_changedOverflow)
         return false;
     for (GXNode* node : s_painted) {
         if (!drawnUnderLayer(node)) {
@@ -351,7 +364,7 @@ bool GXDamage::pictureHolds(GXRect& repair)
         }
         // What it showed, or shows again where it was: hidden descendants stay hidden.
         const GXNode::DrawnBox& drawn = node->m_drawnBox;
-        if ((drawn.subtreeKnown || drawn.drawnKnown) && (drawn.epoch == s_epoch || drawn.underEpoch == s_pictureGeometry)) {
+        if ((drawn.subtreeKnown || drawn.drawnKnown) && (drawn.epoch == s_epoch || drawn.underEpoch == geometry)) {
             repair = unite(repair, drawn.drawnKnown ? drawn.drawn : drawn.subtree);
             continue;
         }
@@ -360,7 +373,7 @@ bool GXDamage::pictureHolds(GXRect& repair)
         if (hiddenOnScreen(node) || !listChange(node, false, true))
             return false;
     }
-    // A subtree changed is put right where it was in the copy, and where a moved one lands.
+    // A subtree changed is put right where it was in the copy, and where it lands.
     for (const Listed& listed : s_changed) {
         if (!drawnUnderLayer(listed.node)) {
             if (onPath(listed.node))
@@ -371,7 +384,7 @@ bool GXDamage::pictureHolds(GXRect& repair)
         if (hiddenOnScreen(listed.node))
             continue;
         const GXNode::DrawnBox& drawn = listed.node->m_drawnBox;
-        const bool known = drawn.drawnKnown && drawn.underEpoch == s_pictureGeometry;
+        const bool known = drawn.drawnKnown && drawn.underEpoch == geometry;
         if (!known && !listed.fresh)
             return false;
         if (known)

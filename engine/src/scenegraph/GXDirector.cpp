@@ -519,9 +519,12 @@ void GXDirector::renderFrame()
         m_uUnusedCanvases = 0;
     GXRect limit;
     FramePlan plan;
-    plan.limit = limitOfFrame(limit) ? &limit : nullptr;
+    // While the layer shows nothing a frame over the kept window costs what a
+    // cut one does, and keeps that window current for the layer's next frames.
+    plan.overPicture = m_bOverlayBoxKnown && m_obOverlayBox.isNull() && pictureUnderLayerHolds(plan.repair);
+    plan.limit = !plan.overPicture && limitOfFrame(limit) ? &limit : nullptr;
     const bool keep = plan.limit || (canvasWorthKeeping() && m_uUnusedCanvases < 2);
-    plan.overPicture = !plan.limit && pictureUnderLayerHolds(plan.repair);
+    plan.overPicture = plan.overPicture || (!plan.limit && pictureUnderLayerHolds(plan.repair));
     if (std::exchange(m_bUnderLayerFresh, false))
         m_uUnusedUnderLayer = plan.overPicture ? 0 : m_uUnusedUnderLayer + 1;
     plan.takePicture = !plan.limit && !plan.overPicture && pictureWorthTaking();
@@ -735,15 +738,15 @@ const GXRect* GXDirector::noteOverlay(const FramePlan& plan, const GXRect* cut, 
 // A copy taken is used while only the layer changes, or what lies under it
 // changes as a repair follows; none is taken right after a change no repair
 // follows (such changes tend to come every frame, a card turning), and after
-// two unused ones the next waits for a frame after which nothing under the
-// layer moved.
+// two unused ones the next waits for a frame whose changes a repair would
+// have followed, or after which nothing under the layer moved.
 bool GXDirector::pictureWorthTaking() const
 {
     if (!m_pobOpenGLView || !m_pRunningScene || isTransition(m_pRunningScene) || m_bDisplayStats || m_pNextScene ||
         !GXFrameCanvas::supported())
         return false;
     return (m_uUnusedUnderLayer < 2 && GXDamage::unlistedUnder() == m_ullDrawnUnlistedUnder) ||
-           GXDamage::geometryUnder() == m_ullDrawnGeometryUnder;
+           GXDamage::changesFollowable() || GXDamage::geometryUnder() == m_ullDrawnGeometryUnder;
 }
 
 bool GXDirector::canvasWorthKeeping() const
