@@ -314,6 +314,9 @@ public:
     virtual bool drawsInsideContentBox() const { return true; }
     // The node whose drawn box holds this node's pixels: itself, or the batch that draws it.
     virtual GXNode* drawingNode() { return this; }
+    // The rectangle of its own space that draw() covers, when it can tell:
+    // the content rectangle, unless it draws elsewhere.
+    virtual bool drawnRect(GXRect& local) const;
     // A layer whose subtree changes often over a still window (coins flying
     // over the board): while nothing drawn before it changes, the director
     // puts that part of the window back from a copy and draws from the layer on.
@@ -326,6 +329,8 @@ protected:
     bool outsideLimitedFrame();
     // After the subtree was drawn: its box, from its own and its children's.
     void noteDrawnSubtree();
+    // After a visit that drew the subtree from a picture of it: what it drew.
+    void noteDrawnPicture(const GXRect& pixels);
     // draw(), noting whether it drew anything.
     void drawNotingBlank();
     // Sets the stamp here and on every ancestor, and tells GXDamage where the change was.

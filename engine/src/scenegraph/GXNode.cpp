@@ -537,8 +537,12 @@ bool GXNode::addDrawnBox(GXRect& pixels) const {
 void GXNode::noteDrawnSubtree() {
     const unsigned long long epoch = GXDamage::epoch();
     if (!GXDamage::noting() || m_drawnBox.epoch != epoch) return;
-    bool known = drawsInsideContentBox(), drawnKnown = known;
-    GXRect box = m_drawnBox.own, drawn = m_drawnBox.blank ? GXRect() : m_drawnBox.own;
+    bool known = drawsInsideContentBox(), drawnKnown = true;
+    GXRect box = m_drawnBox.own, drawn, local;
+    if (!m_drawnBox.blank) {
+        if (known) drawn = m_drawnBox.own;
+        else drawnKnown = drawnRect(local) && (local.isNull() || GXDamage::windowBox(local, drawn));
+    }
     if (m_pChildren)
         for (GXObject* o : *m_pChildren) {
             const auto* node = static_cast<GXNode*>(o);
@@ -554,6 +558,17 @@ void GXNode::noteDrawnSubtree() {
     m_drawnBox.subtreeKnown = known;
     m_drawnBox.drawn = drawn;
     m_drawnBox.drawnKnown = drawnKnown;
+}
+
+bool GXNode::drawnRect(GXRect& local) const {
+    local = GXRect(GXPoint(), m_obContentSize);
+    return drawsInsideContentBox();
+}
+
+void GXNode::noteDrawnPicture(const GXRect& pixels) {
+    if (!GXDamage::noting() || m_drawnBox.epoch != GXDamage::epoch()) return;
+    m_drawnBox.drawn = pixels;
+    m_drawnBox.drawnKnown = true;
 }
 
 GXRect GXNode::boundingBox() {

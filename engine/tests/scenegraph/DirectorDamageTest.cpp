@@ -550,6 +550,10 @@ TEST_P(DirectorDamageTest, WhatMovesUnderFlyingCoinsIsRepairedWhereItWasAndLands
     auto* badge = GXLayerColor::create(gxColor4B{230, 40, 40, 255}, 10, 10);
     badge->setPosition(GXPoint(55, 28));
     dock->addChild(badge);
+    // And a ring drawn as shapes, which draw outside any content rectangle.
+    auto* ring = GXDrawNode::create();
+    ring->drawDot(GXPoint(12, 30), 6, gxColor4F{0.9f, 0.8f, 0.1f, 1});
+    dock->addChild(ring);
     scene->addChild(dock);
     scene->addChild(flying);
     struct Case {
