@@ -182,7 +182,7 @@ protected:
     bool pictureWorthTaking() const;
     // Whether a frame over the kept window needs to put back only the last
     // frame's box of what lies over it: the back buffer holds that frame.
-    bool putBackInPart(const GXRect& repair) const;
+    bool putBackInPart() const;
     // After a frame over the kept window: it met the layer and drew every change before it inside its repair.
     bool repairedFrameHolds() const;
     // After a frame: where it drew from the animation layer on, and the box

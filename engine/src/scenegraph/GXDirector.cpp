@@ -528,7 +528,7 @@ void GXDirector::renderFrame()
     if (std::exchange(m_bUnderLayerFresh, false))
         m_uUnusedUnderLayer = plan.overPicture ? 0 : m_uUnusedUnderLayer + 1;
     plan.takePicture = !plan.limit && !plan.overPicture && pictureWorthTaking();
-    plan.putBackPart = plan.overPicture && putBackInPart(plan.repair);
+    plan.putBackPart = plan.overPicture && putBackInPart();
     // The window kept under an animation layer is repaired where boxes are known.
     plan.noteBoxes = keep || GXDamage::layerKept();
     m_bRedrawRequested = false;
@@ -700,15 +700,8 @@ bool GXDirector::repairedFrameHolds() const
     return GXDamage::reachedLayer() && GXDamage::repairHeld(width, height);
 }
 
-bool GXDirector::putBackInPart(const GXRect& repair) const
-{
-    if (!m_bOverlayBoxKnown || !m_bBackBufferWhole)
-        return false;
-    int width = 0, height = 0;
-    framePixels(m_pobOpenGLView, width, height);
-    const GXRect changed = GXDamage::unite(m_obOverlayBox, repair);
-    return changed.size.width * changed.size.height <= 0.5f * width * height;
-}
+// However much of the window the repair covers: it is drawn again anyway.
+bool GXDirector::putBackInPart() const { return m_bOverlayBoxKnown && m_bBackBufferWhole; }
 
 const GXRect* GXDirector::noteOverlay(const FramePlan& plan, const GXRect* cut, GXRect& present)
 {
