@@ -62,6 +62,9 @@ std::string sceneName(GXScene* s) { return s ? s->getName() : std::string("<null
 // Transition scenes are recognised by their type name; the transition classes
 // come with the actions layer.
 bool isTransition(GXScene* s) { return s && s->getType().find("Transition") != std::string::npos; }
+
+// The window's size in pixels.
+void framePixels(GXEGLViewProtocol* view, int& width, int& height);
 } // namespace
 
 GXDirector* GXDirector::sharedDirector()
@@ -563,6 +566,14 @@ void GXDirector::renderFrame()
     m_ullFrameEpoch = GXDamage::epoch();
     GXRect box;
     const GXRect* present = noteOverlay(plan, cut, box);
+    // The next frame over the kept window needs the back buffer as this one
+    // left it: presented as a copy of the whole window, which keeps it.
+    if (!present && m_pobOpenGLView && GXDamage::layerKept() && GXDamage::pictureTaken()) {
+        int width = 0, height = 0;
+        framePixels(m_pobOpenGLView, width, height);
+        box = GXRect(0, 0, float(width), float(height));
+        present = &box;
+    }
     if (m_pobOpenGLView) {
         m_pobOpenGLView->presentFrame(present);
         // A cut frame left the rest of the back buffer as it was.
