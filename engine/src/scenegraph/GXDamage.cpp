@@ -218,8 +218,9 @@ bool GXDamage::landing(const Listed& listed, GXRect& pixels)
     GXAffineTransform now;
     const bool mapped = mapNow(node, now);
     GXRect box;
-    if (listed.moved) {
-        const GXAffineTransform& then = drawn.toWindow;
+    const GXAffineTransform& then = drawn.toWindow;
+    // A subtree that drew nothing (grown from nothing, say) is expected where its content now lies.
+    if (listed.moved && !drawn.drawn.isNull()) {
         if (!mapped || !drawn.flat || then.a * then.d - then.b * then.c == 0)
             return false;
         box = GXRectApplyAffineTransform(drawn.drawn, GXAffineTransformConcat(GXAffineTransformInvert(then), now));
@@ -368,9 +369,20 @@ bool GXDamage::repairOf(unsigned long long geometry, GXRect& repair)
             repair = unite(repair, drawn.drawnKnown ? drawn.drawn : drawn.subtree);
             continue;
         }
+        // Hidden now and not drawn with the copy: whatever it showed then lies
+        // in the box of the nearest ancestor drawn with it.
+        if (hiddenOnScreen(node)) {
+            const GXNode* shown = node->getParent();
+            while (shown && !(shown->m_drawnBox.drawnKnown && shown->m_drawnBox.underEpoch == geometry))
+                shown = shown->getParent();
+            if (!shown)
+                return false;
+            repair = unite(repair, shown->m_drawnBox.drawn);
+            continue;
+        }
         // Not drawn since the copy was taken, or drawn elsewhere: it draws
         // where it now shows, which the frame checks once drawn.
-        if (hiddenOnScreen(node) || !listChange(node, false, true))
+        if (!listChange(node, false, true))
             return false;
     }
     // A subtree changed is put right where it was in the copy, and where it lands.

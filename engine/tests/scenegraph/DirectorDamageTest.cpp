@@ -579,6 +579,22 @@ TEST_P(DirectorDamageTest, WhatMovesUnderFlyingCoinsIsRepairedWhereItWasAndLands
              badge->setVisible(k >= 3);
          },
          true},
+        {"a dock flashes its hidden badge on and off between two frames",
+         [&](int k) {
+             dock->setPosition(GXPoint(float(30 + 8 * k), 60));
+             badge->setVisible(false);
+             if (k == 3) {
+                 badge->setVisible(true);
+                 badge->setVisible(false);
+             }
+         },
+         true},
+        {"a dock grows from nothing",
+         [&](int k) {
+             dock->setPosition(GXPoint(150, 80));
+             dock->setScale(0.2f * float(k));
+         },
+         true},
         {"a dock turns and grows",
          [&](int k) {
              dock->setPosition(GXPoint(120, 100));
