@@ -39,7 +39,9 @@
 //   the rectangle also holds where they were, and where they land (a moved
 //   one's box carried by the change of its flat map to the window, another's
 //   content rectangle). A node shown again or recoloured whose box in the
-//   copy is not known counts as landing where it draws now. Such a
+//   copy is not known counts as landing where it draws now; a changed node
+//   whose box is not known (drawn in a cached picture) was where its nearest
+//   ancestor with a known box drew. Such a
 //   frame is drawn again in full when one of them drew outside the
 //   rectangle after all, or something before the layer changed while it
 //   drew. Any other change before the layer (more than a few such subtrees,
@@ -175,9 +177,12 @@ private:
     // The node's space to window pixels now, through its own and its ancestors' transforms.
     static bool mapNow(GXNode* node, GXAffineTransform& map);
     // Where a listed subtree draws now, as far as can be told before drawing:
-    // a moved one's box carried along, another's content rectangle; false
-    // when a moved one's cannot be told.
-    static bool landing(const Listed& listed, GXRect& pixels);
+    // a moved one's box (`known` in the copy) carried along, another's
+    // content rectangle; false when a moved one's cannot be told.
+    static bool landing(const Listed& listed, bool known, GXRect& pixels);
+    // The nearest ancestor whose drawn box was noted at that geometry count:
+    // what the node showed then lies in it.
+    static const GXNode* drawnAncestor(const GXNode* node, unsigned long long geometry);
     static bool hiddenOnScreen(const GXNode* node);
     // The rectangle that puts right what changed since the geometry count
     // was `geometry`; false when some of it cannot be told.

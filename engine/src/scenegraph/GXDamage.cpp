@@ -210,7 +210,15 @@ bool GXDamage::mapNow(GXNode* node, GXAffineTransform& map)
     return true;
 }
 
-bool GXDamage::landing(const Listed& listed, GXRect& pixels)
+const GXNode* GXDamage::drawnAncestor(const GXNode* node, unsigned long long geometry)
+{
+    const GXNode* shown = node->getParent();
+    while (shown && !(shown->m_drawnBox.drawnKnown && shown->m_drawnBox.underEpoch == geometry))
+        shown = shown->getParent();
+    return shown;
+}
+
+bool GXDamage::landing(const Listed& listed, bool known, GXRect& pixels)
 {
     pixels = GXRect();
     GXNode* node = listed.node;
@@ -220,7 +228,7 @@ bool GXDamage::landing(const Listed& listed, GXRect& pixels)
     GXRect box;
     const GXAffineTransform& then = drawn.toWindow;
     // A subtree that drew nothing (grown from nothing, say) is expected where its content now lies.
-    if (listed.moved && !drawn.drawn.isNull()) {
+    if (listed.moved && known && !drawn.drawn.isNull()) {
         if (!mapped || !drawn.flat || then.a * then.d - then.b * then.c == 0)
             return false;
         box = GXRectApplyAffineTransform(drawn.drawn, GXAffineTransformConcat(GXAffineTransformInvert(then), now));
@@ -372,9 +380,7 @@ bool GXDamage::repairOf(unsigned long long geometry, GXRect& repair)
         // Hidden now and not drawn with the copy: whatever it showed then lies
         // in the box of the nearest ancestor drawn with it.
         if (hiddenOnScreen(node)) {
-            const GXNode* shown = node->getParent();
-            while (shown && !(shown->m_drawnBox.drawnKnown && shown->m_drawnBox.underEpoch == geometry))
-                shown = shown->getParent();
+            const GXNode* shown = drawnAncestor(node, geometry);
             if (!shown)
                 return false;
             repair = unite(repair, shown->m_drawnBox.drawn);
@@ -397,12 +403,17 @@ bool GXDamage::repairOf(unsigned long long geometry, GXRect& repair)
             continue;
         const GXNode::DrawnBox& drawn = listed.node->m_drawnBox;
         const bool known = drawn.drawnKnown && drawn.underEpoch == geometry;
-        if (!known && !listed.fresh)
-            return false;
-        if (known)
+        if (known) {
             repair = unite(repair, drawn.drawn);
+        } else if (!listed.fresh) {
+            // Not drawn with the copy itself (a layer drawn from its cached picture held it).
+            const GXNode* shown = drawnAncestor(listed.node, geometry);
+            if (!shown)
+                return false;
+            repair = unite(repair, shown->m_drawnBox.drawn);
+        }
         GXRect landed;
-        if (!landing(listed, landed))
+        if (!landing(listed, known, landed))
             return false;
         repair = unite(repair, landed);
     }
