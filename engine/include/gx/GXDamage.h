@@ -167,18 +167,19 @@ public:
 private:
     enum class Phase { Off, Watching, BeforeLayer };
     static void reachLayer();
-    // A listed subtree: moved as a whole, or shown again (or recoloured) where
-    // its box in the copy is not known, drawing where it draws now.
+    // A listed subtree: moved as a whole, its content changed, or shown
+    // again (or recoloured) where its box in the copy is not known.
     struct Listed {
         GXNode* node;
-        bool moved, fresh;
+        bool moved, fresh, content;
     };
     static bool listChange(GXNode* node, bool moved, bool fresh = false);
     // The node's space to window pixels now, through its own and its ancestors' transforms.
     static bool mapNow(GXNode* node, GXAffineTransform& map);
     // Where a listed subtree draws now, as far as can be told before drawing:
-    // a moved one's box (`known` in the copy) carried along, another's
-    // content rectangle; false when a moved one's cannot be told.
+    // a moved one's box (`known` in the copy) carried along, and the content
+    // rectangles of the node and its children where they lie now; false when
+    // a moved one's cannot be told.
     static bool landing(const Listed& listed, bool known, GXRect& pixels);
     // The nearest ancestor whose drawn box was noted at that geometry count:
     // what the node showed then lies in it.

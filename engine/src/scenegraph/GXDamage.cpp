@@ -18,6 +18,8 @@ namespace {
 constexpr std::size_t kMostPainted = 64;
 // Subtrees moved or changed before the kept layer, for one frame's repair.
 constexpr std::size_t kMostChanged = 64;
+// Children whose content rectangles a changed node's landing takes in, at most.
+constexpr unsigned int kMostLandingChildren = 32;
 // Around a box told before drawing: the rounding of its corners.
 constexpr float kLandingMargin = 1.0f;
 } // namespace
@@ -150,11 +152,13 @@ bool GXDamage::listChange(GXNode* changed, bool moved, bool fresh)
     // A sprite of a batch is drawn with the batch's quads: the batch's box changes.
     GXNode* node = changed->drawingNode();
     moved = moved && node == changed;
+    const bool content = !moved && !fresh;
     if (node->m_bChangeListed) {
         for (Listed& listed : s_changed)
             if (listed.node == node) {
                 listed.moved = listed.moved || moved;
                 listed.fresh = listed.fresh || fresh;
+                listed.content = listed.content || content;
             }
         return true;
     }
@@ -163,7 +167,7 @@ bool GXDamage::listChange(GXNode* changed, bool moved, bool fresh)
         return false;
     }
     node->m_bChangeListed = true;
-    s_changed.push_back({node, moved, fresh});
+    s_changed.push_back({node, moved, fresh, content});
     return true;
 }
 
@@ -226,17 +230,29 @@ bool GXDamage::landing(const Listed& listed, bool known, GXRect& pixels)
     GXAffineTransform now;
     const bool mapped = mapNow(node, now);
     GXRect box;
-    const GXAffineTransform& then = drawn.toWindow;
     // A subtree that drew nothing (grown from nothing, say) is expected where its content now lies.
-    if (listed.moved && known && !drawn.drawn.isNull()) {
+    const bool carried = listed.moved && known && !drawn.drawn.isNull();
+    if (carried) {
+        const GXAffineTransform& then = drawn.toWindow;
         if (!mapped || !drawn.flat || then.a * then.d - then.b * then.c == 0)
             return false;
         box = GXRectApplyAffineTransform(drawn.drawn, GXAffineTransformConcat(GXAffineTransformInvert(then), now));
-    } else if (mapped) {
-        box = GXRectApplyAffineTransform(GXRect(GXPoint(), node->getContentSize()), now);
-    } else {
-        return true;
     }
+    if ((!carried || listed.content || listed.fresh) && mapped) {
+        // Its content, and its children's, where they lie now: a child added shows there.
+        box = unite(box, GXRectApplyAffineTransform(GXRect(GXPoint(), node->getContentSize()), now));
+        const GXArray* children = node->getChildren();
+        if (children && children->count() <= kMostLandingChildren)
+            for (GXObject* o : *children) {
+                auto* child = static_cast<GXNode*>(o);
+                if (child->isVisible())
+                    box = unite(box, GXRectApplyAffineTransform(
+                                         GXRect(GXPoint(), child->getContentSize()),
+                                         GXAffineTransformConcat(child->nodeToParentTransform(), now)));
+            }
+    }
+    if (box.isNull())
+        return true;
     if (!std::isfinite(box.getMinX()) || !std::isfinite(box.getMinY()) || !std::isfinite(box.size.width) ||
         !std::isfinite(box.size.height))
         return false;

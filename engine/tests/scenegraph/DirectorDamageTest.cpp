@@ -607,7 +607,14 @@ TEST_P(DirectorDamageTest, WhatMovesUnderFlyingCoinsIsRepairedWhereItWasAndLands
              coin->getCamera()->setEyeXYZ(std::sin(0.3f * float(k)), 0, GXCamera::getZEye() * std::cos(0.3f * float(k)));
          },
          true},
-        {"a token grows out of its dock", [&](int k) { token->setContentSize(GXSize(16, float(16 + 12 * k))); }, false},
+        {"a token grows out of its dock", [&](int k) { token->setContentSize(GXSize(16, float(16 + 12 * k))); }, true},
+        // Shapes lie anywhere: known only once drawn, the frame is drawn again in full.
+        {"a ring is drawn again further out of its dock",
+         [&](int k) {
+             ring->clear();
+             ring->drawDot(GXPoint(float(12 + 25 * k), 30), 6, gxColor4F{0.9f, 0.8f, 0.1f, 1});
+         },
+         false},
     };
     auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
         std::size_t n = a.size() == b.size() ? 0 : std::max(a.size(), b.size());
@@ -642,6 +649,8 @@ TEST_P(DirectorDamageTest, WhatMovesUnderFlyingCoinsIsRepairedWhereItWasAndLands
         dock->setRotation(0);
         dock->setScale(1);
         token->setContentSize(GXSize(16, 16));
+        ring->clear();
+        ring->drawDot(GXPoint(12, 30), 6, gxColor4F{0.9f, 0.8f, 0.1f, 1});
         coin->getCamera()->restore();
         badge->setVisible(true);
     }
