@@ -48,6 +48,10 @@ GXImage::EImageFormat formatForPath(const std::string& full)
     return GXImage::kFmtUnKnown;
 }
 
+// What preloads may keep decoded and waiting at once, and decode at a time.
+constexpr std::size_t kDecodedAheadBudget = 12u << 20;
+constexpr std::size_t kDecodesUnderWay = 1;
+
 // The shared pool, made on first use from the main thread.
 std::shared_ptr<GXOperationPool> pool()
 {
@@ -83,7 +87,8 @@ struct GXTextureCache::Preloads {
 };
 
 GXTextureCache::GXTextureCache()
-    : m_pFakeTextures(new GXDictionary()), m_pTextures(new GXDictionary()), m_preloads(std::make_shared<Preloads>())
+    : m_pFakeTextures(new GXDictionary()), m_pTextures(new GXDictionary()), m_preloads(std::make_shared<Preloads>()),
+      m_preloadBudget(kDecodedAheadBudget)
 {
     m_preloads->cache = this;
 }
@@ -100,23 +105,91 @@ GXTextureCache::~GXTextureCache()
                 entry.second->release();
         m_preloads->decoded.clear();
     }
+    for (auto& [full, waiting] : m_decodedAhead)
+        waiting.image->release();
     m_pTextures->release();
     m_pFakeTextures->release();
 }
 
-void GXTextureCache::preloadImages(const std::vector<std::string>& paths)
+unsigned int GXTextureCache::preloadImages(const std::vector<std::string>& paths)
 {
     GXFileUtils* files = GXFileUtils::sharedFileUtils();
+    m_preloadRanks.clear();
+    m_preloadQueue.clear();
     for (const std::string& path : paths) {
         std::string full = files->fullPathForFilename(path.c_str());
-        if (full.empty() || m_pTextures->objectForKey(full) || m_preloading.count(full))
+        if (full.empty() || m_preloadRanks.count(full))
             continue;
         const GXImage::EImageFormat format = formatForPath(full);
         if (format == GXImage::kFmtRawData || !files->isFileExist(full))
             continue;
+        const std::size_t rank = m_preloadRanks.size();
+        m_preloadRanks.emplace(full, rank);
+        _queuePreload(full);
+    }
+    // What the last screen named and this one does not goes.
+    for (auto it = m_decodedAhead.begin(); it != m_decodedAhead.end();) {
+        if (m_preloadRanks.count(it->first)) {
+            ++it;
+            continue;
+        }
+        m_decodedBytes -= it->second.bytes;
+        it->second.image->release();
+        it = m_decodedAhead.erase(it);
+    }
+    _pumpPreloads();
+    return ++m_preloadSet;
+}
+
+void GXTextureCache::forgetPreloads(unsigned int preloads)
+{
+    if (preloads == m_preloadSet)
+        preloadImages({});
+}
+
+void GXTextureCache::setPreloadBudget(std::size_t bytes)
+{
+    m_preloadBudget = bytes;
+    _pumpPreloads();
+}
+
+void GXTextureCache::_queuePreload(const std::string& full)
+{
+    const auto rank = m_preloadRanks.find(full);
+    if (rank == m_preloadRanks.end() || m_pTextures->objectForKey(full) || m_decodedAhead.count(full) ||
+        m_preloading.count(full))
+        return;
+    m_preloadQueue.emplace(rank->second, full);
+}
+
+void GXTextureCache::_pumpPreloads()
+{
+    while (!m_preloadQueue.empty() && m_preloading.size() < kDecodesUnderWay) {
+        const auto next = m_preloadQueue.begin();
+        // Full: a picture named earlier takes the place of the latest named one decoded.
+        while (m_decodedBytes >= m_preloadBudget && !m_decodedAhead.empty()) {
+            auto latest = m_decodedAhead.begin();
+            for (auto it = m_decodedAhead.begin(); it != m_decodedAhead.end(); ++it)
+                if (m_preloadRanks[it->first] > m_preloadRanks[latest->first])
+                    latest = it;
+            if (m_preloadRanks[latest->first] < next->first)
+                break;
+            m_decodedBytes -= latest->second.bytes;
+            latest->second.image->release();
+            const std::string dropped = latest->first;
+            m_decodedAhead.erase(latest);
+            _queuePreload(dropped);
+        }
+        if (m_decodedBytes >= m_preloadBudget)
+            return;
+        const std::string full = next->second;
+        m_preloadQueue.erase(next);
+        if (m_pTextures->objectForKey(full) || m_decodedAhead.count(full) || m_preloading.count(full))
+            continue;
         if (!m_decoder)
             m_decoder = std::make_unique<VRN::Worker>("TextureDecoder");
         std::shared_ptr<Preloads> preloads = m_preloads;
+        const GXImage::EImageFormat format = formatForPath(full);
         const bool posted = m_decoder->post([preloads, full, format] {
             auto* image = new GXImage();
             if (!image->initWithImageFileThreadSafe(full.c_str(), format)) {
@@ -133,15 +206,21 @@ void GXTextureCache::preloadImages(const std::vector<std::string>& paths)
                         preloads->cache->_takePreloaded();
                 });
         });
-        if (posted)
-            m_preloading.insert(full);
+        if (!posted)
+            return;
+        m_preloading.insert(full);
     }
 }
 
 void GXTextureCache::finishPreloads(std::chrono::milliseconds limit)
 {
-    if (m_decoder && !m_preloading.empty())
-        m_decoder->waitUntilIdle(limit);
+    const auto until = std::chrono::steady_clock::now() + limit;
+    // Each batch taken lets the next ones go, while the budget allows.
+    while (m_decoder && !m_preloading.empty() && std::chrono::steady_clock::now() < until) {
+        m_decoder->waitUntilIdle(
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()));
+        _takePreloaded();
+    }
     _takePreloaded();
 }
 
@@ -156,15 +235,37 @@ void GXTextureCache::_takePreloaded()
         m_preloading.erase(full);
         if (!image)
             continue;
-        if (!m_pTextures->objectForKey(full)) {
-            auto* texture = new GXTexture2D();
-            texture->setMetadata(_loadGXTexture2DMetadata(full));
-            if (texture->initWithImage(image))
-                m_pTextures->setObject(texture, full);
-            texture->release();
+        // Named no more, or already made otherwise: not kept.
+        if (!m_preloadRanks.count(full) || m_pTextures->objectForKey(full) || m_decodedAhead.count(full)) {
+            image->release();
+            continue;
         }
-        image->release();
+        const std::size_t bytes = std::size_t(image->getWidth()) * image->getHeight() * 4;
+        m_decodedAhead.emplace(full, DecodedAhead{image, bytes});
+        m_decodedBytes += bytes;
     }
+    _pumpPreloads();
+}
+
+GXTexture2D* GXTextureCache::_textureFromDecodedAhead(const std::string& full)
+{
+    auto waiting = m_decodedAhead.find(full);
+    if (waiting == m_decodedAhead.end())
+        return nullptr;
+    GXImage* image = waiting->second.image;
+    m_decodedBytes -= waiting->second.bytes;
+    m_decodedAhead.erase(waiting);
+    GXTexture2D* result = nullptr;
+    auto* texture = new GXTexture2D();
+    texture->setMetadata(_loadGXTexture2DMetadata(full));
+    if (texture->initWithImage(image)) {
+        m_pTextures->setObject(texture, full);
+        result = texture;
+    }
+    texture->release();
+    image->release();
+    _pumpPreloads();
+    return result;
 }
 
 GXMetadata GXTextureCache::_loadGXTexture2DMetadata(const std::string& fullPath)
@@ -181,11 +282,10 @@ GXTexture2D* GXTextureCache::addImage(const char* path)
         return nullptr;
     if (auto* t = static_cast<GXTexture2D*>(m_pTextures->objectForKey(full)))
         return t;
-    if (m_preloading.count(full)) {
+    if (m_preloading.count(full))
         _takePreloaded();
-        if (auto* t = static_cast<GXTexture2D*>(m_pTextures->objectForKey(full)))
-            return t;
-    }
+    if (GXTexture2D* t = _textureFromDecodedAhead(full))
+        return t;
     std::string lower = lowerCopy(full);
     if (has(lower, ".pvr"))
         return addPVRImage(full.c_str());
@@ -399,8 +499,13 @@ void GXTextureCache::removeUnusedTextures()
     for (GXDictElement* e : m_pTextures->elements())
         if (e->getObject()->retainCount() == 1)
             keys.push_back(e->getStrKey());
-    for (const auto& k : keys)
+    for (const auto& k : keys) {
         m_pTextures->removeObjectForKey(k);
+        // The screen may show it again: decoded ahead once more.
+        _queuePreload(k);
+    }
+    if (!keys.empty())
+        _pumpPreloads();
 }
 
 void GXTextureCache::removeAllTextures()
