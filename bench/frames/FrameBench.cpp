@@ -1,5 +1,5 @@
-// Frames of a five-player game between computer players on the real program
-// (kvscreen) at a 1280x720 and a 1920x1080 window, timed from outside by the
+// Frames of a five-player game between computer players with every expansion
+// on the real program (kvscreen) at a 1280x720 and a 1920x1080 window, timed from outside by the
 // preloaded frame clock (from the loop's wait to the swap), against two
 // peers in the same run drawing the program's own frame (its snapshot) with
 // SDL2's renderer at 60 Hz: redrawn whole as sprites, as many as the
@@ -150,8 +150,9 @@ void BM_FiveBotGameFrames(benchmark::State& state)
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         const std::string snapshot = home.file("frame.rgba");
         const Figures program =
-            timed({KV_KVSCREEN, "--saves", home.path(), "--players", "5", "--humans", "0", "--seed", "7"}, home,
-                  "program", seconds, snapshot);
+            timed({KV_KVSCREEN, "--saves", home.path(), "--players", "5", "--humans", "0", "--seed", "7", "--packs",
+                   "all"},
+                  home, "program", seconds, snapshot);
         if (program.frames == 0 || !std::ifstream(snapshot)) {
             state.SkipWithError("the program drew no frames (see its errors in the run's folder)");
             return;

@@ -2,10 +2,11 @@
 // frame starts when the loop's last wait returns (SDL_WaitEventTimeout,
 // SDL_WaitEvent, SDL_Delay) and ends when its swap returns
 // (SDL_GL_SwapWindow, SDL_RenderPresent, or glXCopySubBufferMESA for a
-// frame shown as a box of the window, found through glXGetProcAddress).
+// frame shown as a box of the window, or all of it, found through
+// glXGetProcAddress).
 // Each frame appends one line to the file KV_FRAME_LOG names: "start_ns
 // end_ns draw_calls width height", on the steady clock. With
-// KV_FRAME_SNAPSHOT set, the pixels of the first frame swapped whole from
+// KV_FRAME_SNAPSHOT set, the pixels of the first frame shown whole from
 // frame KV_FRAME_SNAPSHOT_AT (default 120) on are written there as "W H\n"
 // and bottom-up RGBA rows, read back before its swap. Waits of other
 // threads than the main one are not the loop's.
@@ -146,14 +147,32 @@ void SDL_RenderPresent(SDL_Renderer* renderer)
     frameEnded(w, h);
 }
 
-// A box of the back buffer copied to the window ends a frame of the window's last size.
+// A box of the back buffer copied to the window ends a frame of the
+// window's size; a box covering the window is a frame shown whole.
 typedef void (*CopySubBuffer)(void*, unsigned long, int, int, int, int);
 static CopySubBuffer g_copySubBuffer;
+typedef int (*Geometry)(void*, unsigned long, unsigned long*, int*, int*, unsigned int*, unsigned int*, unsigned int*,
+                        unsigned int*);
+
+static void windowSize(void* display, unsigned long drawable, int* w, int* h)
+{
+    Geometry geometry = (Geometry)dlsym(RTLD_DEFAULT, "XGetGeometry");
+    unsigned long root = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    if (geometry && geometry(display, drawable, &root, &x, &y, &width, &height, &border, &depth))
+        *w = (int)width, *h = (int)height;
+}
 
 static void copySubBuffer(void* display, unsigned long drawable, int x, int y, int w, int h)
 {
+    int width = g_width, height = g_height;
+    if (width <= 0 || height <= 0 || (x <= 0 && y <= 0 && w >= width && h >= height))
+        windowSize(display, drawable, &width, &height);
+    if (x <= 0 && y <= 0 && w >= width && h >= height)
+        snapshot(width, height);
     g_copySubBuffer(display, drawable, x, y, w, h);
-    frameEnded(g_width, g_height);
+    frameEnded(width, height);
 }
 
 static void* procAddress(const char* via, const unsigned char* name)

@@ -3,11 +3,15 @@
 // window that clears and swaps at the program's 60 Hz (--bare-window), and
 // an event-only window that draws once and then only waits for events, the
 // floor of a still screen (--event-only-window): the main
-// screen, a game screen waiting for the person's pick, and the screen after a
-// game. Each runs under a private Xvfb, is left to settle, then its user and
+// screen, a game screen waiting for the person's pick, the screen after a
+// game, and the main screen again after a solo game played to its end and
+// left from its end screen (played by the automation server with Debian's
+// cucumber: a seed and two turns, so the same game every run). Each runs under a private Xvfb, is left to settle, then its user and
 // system time are read from /proc over the measured seconds. Run it pinned,
 // as the machines the game is measured on: taskset -c 0,1 bench/app_idle_bench
 #include "testsupport/Files.h"
+#include "testsupport/LoopbackPorts.h"
+#include "testsupport/Processes.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/ProgramUnderTest.h"
 
@@ -194,11 +198,72 @@ void BM_ScreenAfterTheGame(benchmark::State& state)
         [&] { return std::filesystem::exists(save); });
 }
 
+// A solo game of two turns from the main screen to its end, then back to the main screen.
+const char* const kGameThenMainScreen = R"(Feature: a game, then the main screen
+  Scenario: a solo game of two turns to its end, and back to the main screen
+    Given I set the random seed to 42 and the max turn to 2
+    And I clean players for a Solo game
+    And I set player 0 as the first player for a Solo game
+    And I am on the MainScreen
+    When I press playButton
+    And I press soloButton
+    Then I am on the SingleDeviceGameSetupScreen
+    When I press playButton
+    Then I am on the GameScreen_2Or3Players
+    And I must choose combo
+    When I choose the combo 1
+    And I attack region farm1
+    And I attack region forest1
+    And I attack region hill2
+    And I press finishCurrentStateButton
+    And I redeploy from location hand to farm1
+    And I press finishCurrentStateButton
+    And I wait until it's my turn
+    And I attack region mount1
+    And I press finishCurrentStateButton
+    And I press finishCurrentStateButton
+    Then the game ends
+    When I wait 300 frames
+    And I press mainMenuButton
+    Then I am on the MainScreen
+)";
+
+void BM_MainScreenAfterAGame(benchmark::State& state)
+{
+    testsupport::TempDir home;
+    setUp(home);
+    const int port = testsupport::freeLoopbackPort(), console = testsupport::freeLoopbackPort();
+    std::filesystem::create_directories(home.path() + "/Vornhale/kestrevale");
+    testsupport::writeFile(home.path() + "/Vornhale/kestrevale/UserDefault.xml",
+                           "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <cucumberPort>" + std::to_string(port) +
+                               "</cucumberPort>\n    <consolePort>" + std::to_string(console) +
+                               "</consolePort>\n</userDefaultRoot>\n");
+    const std::string features = home.file("features");
+    std::filesystem::create_directories(features);
+    std::filesystem::copy_file(KV_WIRE_FILE, features + "/kestrevale.wire");
+    testsupport::writeFile(features + "/game.feature", kGameThenMainScreen);
+    bool played = false;
+    measure(state, "main after a game", {KV_PROGRAM, "--window", "console"}, [&] {
+        if (testsupport::tcpListeners(port).empty())
+            return false;
+        std::string output;
+        played = testsupport::runCommand("cd '" + features + "' && KV_CUCUMBER_PORT=" + std::to_string(port) +
+                                             " timeout 600 cucumber --strict --no-color -r . game.feature 2>&1",
+                                         &output) == 0;
+        if (!played)
+            std::fprintf(stderr, "the game was not played to its end:\n%s\n", output.c_str());
+        return true;
+    });
+    if (!played)
+        state.SkipWithError("the game was not played to its end");
+}
+
 BENCHMARK(BM_BareSDLGLWindow)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_EventOnlyWindow)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_MainScreen)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_GameScreenWaitingForThePick)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_ScreenAfterTheGame)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_MainScreenAfterAGame)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 
@@ -216,7 +281,7 @@ int main(int argc, char** argv)
     std::printf(
         "idle CPU in %% of one core (a bare SDL2 + GL window at 60 Hz: %.1f %%; an event-only window: %.1f %%):\n",
         bare, still);
-    for (const char* name : {"main screen", "game screen waiting", "after the game"})
+    for (const char* name : {"main screen", "game screen waiting", "after the game", "main after a game"})
         if (g_percent.count(name))
             std::printf("  %-20s %5.1f %%, %.2fx the bare window, %+.1f points over the event-only window\n", name,
                         g_percent[name], bare > 0 ? g_percent[name] / bare : 0.0, g_percent[name] - still);

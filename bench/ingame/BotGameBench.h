@@ -10,7 +10,8 @@
 //   limit ends the game after that many turns. Main thread only.
 // - benchDirector keeps the log to warnings and errors: the computer
 //   players log every event at info level, which would time the console.
-// - benchDirector works in the generated resources, where the sounds are
+// - benchDirector reads the program's English texts, and works in the
+//   generated resources, where the sounds are
 //   looked up (beside the working directory), and plays them to SDL's
 //   dummy audio driver unless SDL_AUDIODRIVER names another.
 #include "testsupport/NewGame.h"
@@ -21,6 +22,7 @@
 #include "gx/GXConfiguration.h"
 #include "gx/GXDirector.h"
 #include "gx/GXFileUtils.h"
+#include "gx/GXStringPool.h"
 #include "gxplatform/GXEGLView.h"
 
 #include <boost/log/core.hpp>
@@ -50,8 +52,11 @@ inline gx::GXDirector* benchDirector(const char* title, int width, int height)
             director->setProjection(gx::kGXDirectorProjection2D);
             gx::GXConfiguration::sharedConfiguration()->gatherGPUInfo();
         }
-        gx::GXFileUtils::sharedFileUtils()->setSearchPaths(
-            {std::string(KV_GENERATED_RESOURCES_DIR) + "/", std::string(KV_RESOURCES_DIR) + "/"});
+        // As the program's: the texts of the language (English) beside the pictures.
+        gx::GXFileUtils::sharedFileUtils()->setSearchPaths({std::string(KV_GENERATED_RESOURCES_DIR) + "/en.lproj/",
+                                                            std::string(KV_GENERATED_RESOURCES_DIR) + "/",
+                                                            std::string(KV_RESOURCES_DIR) + "/"});
+        gx::GXStringPool::flushSharedInstance();
         gx::extension::registerFrameworkNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
     }
     return director;

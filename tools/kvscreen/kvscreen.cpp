@@ -78,7 +78,7 @@ struct Options {
 
 void usage()
 {
-    std::cerr << "usage: kvscreen [--mode solo|f2f|pnp] [--players 2-5] [--humans N] [--seed N] [--packs A,B]\n"
+    std::cerr << "usage: kvscreen [--mode solo|f2f|pnp] [--players 2-5] [--humans N] [--seed N] [--packs all|A,B]\n"
                  "                [--pile Race-N;Power-N] [--max-turn N] [--saves DIR] [--resume]\n"
                  "                [--final-save FILE] [--exit-at-end] [--frames N] [--resources DIR]\n"
                  "  --saves: the folder of the saved games (the program's writable folder by default);\n"
@@ -127,6 +127,10 @@ bool parse(const std::vector<std::string>& args, Options& o, std::vector<std::st
         } else if (a == "--packs") {
             if (!value(v))
                 return false;
+            if (v == "all") {
+                o.packs = kvdm::allPackNames();
+                continue;
+            }
             std::stringstream list(v);
             std::string item;
             while (std::getline(list, item, ','))

@@ -719,6 +719,7 @@ void GXSmartLayer::visit()
     if (clip)
         pushScissorFittingMyBounds();
     bool cached = (_smartFlags & UseRenderTexture) || _maskSprite || blurring();
+    bool pictured = false;
     bool rendering = (_smartFlags & RenderingToTexture) != 0;
     if (cached && _renderSprite && !rendering) {
         kmGLPushMatrix();
@@ -729,7 +730,8 @@ void GXSmartLayer::visit()
         if (_opacity != 0 && (_lastDrawnOpacity != 0 || rendering))
             drawContent();
     } else if (_opacity != 0) {
-        if (!(_contentCache && _contentCache->draw(this, [this] { drawContent(); })))
+        pictured = _contentCache && _contentCache->draw(this, [this] { drawContent(); });
+        if (!pictured)
             drawContent();
     }
     if (clip)
@@ -737,6 +739,8 @@ void GXSmartLayer::visit()
     if (grid)
         grid->afterDraw(this);
     noteDrawnSubtree();
+    if (pictured)
+        noteDrawnPicture(_contentCache->pictureBox());
     kmGLPopMatrix();
     _lastDrawnOpacity = _opacity;
 }

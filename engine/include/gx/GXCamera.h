@@ -1,5 +1,7 @@
 #pragma once
-// A node's camera: a look-at matrix applied when the node is drawn.
+// A node's camera: a look-at matrix applied when the node is drawn. A
+// change of it is a change of its node's picture (of every picture when it
+// belongs to no node).
 
 #include "gx/GXObject.h"
 #include "gx/kazmath.h"
@@ -8,9 +10,11 @@
 
 namespace gx {
 
+class GXNode;
+
 class GXCamera : public GXObject {
 public:
-    GXCamera();
+    explicit GXCamera(GXNode* node = nullptr);
     bool init();
     void restore();
     void setEyeXYZ(float x, float y, float z);
@@ -27,6 +31,9 @@ public:
     std::string description() const;
 
 private:
+    void reset();
+    void noteChanged();
+    GXNode* m_pNode;
     float m_fEyeX, m_fEyeY, m_fEyeZ;
     float m_fCenterX, m_fCenterY, m_fCenterZ;
     float m_fUpX, m_fUpY, m_fUpZ;

@@ -34,6 +34,18 @@
 //   layer, and their boxes are known, the frame first redraws their
 //   rectangle up to the layer and updates the copy with it: a box noted
 //   there holds until something before the layer moves (geometryUnder()).
+//   So do subtrees that moved as a whole (a position, scale or rotation
+//   set) or whose content changed, when their box in the copy is known:
+//   the rectangle also holds where they were, and where they land (a moved
+//   one's box carried by the change of its flat map to the window, another's
+//   content rectangle). A node shown again or recoloured whose box in the
+//   copy is not known counts as landing where it draws now; a changed node
+//   whose box is not known (drawn in a cached picture) was where its nearest
+//   ancestor with a known box drew. Such a
+//   frame is drawn again in full when one of them drew outside the
+//   rectangle after all, or something before the layer changed while it
+//   drew. Any other change before the layer (more than a few such subtrees,
+//   a camera, a texture refilled) spoils the copy.
 //   What nodes before the layer leave in depth or stencil is not kept.
 //   A frame over the copy that does not reach the layer, or draws into a
 //   render target before it, is to be drawn again in full.
@@ -96,12 +108,17 @@ public:
     static void noteSkipped() { ++s_skipped; }
     static void noteLimitedFrame() { ++s_limitedFrames; }
 
-    // The window under an animation layer.
-    static void noteChange(const GXNode* root, bool insideKeptLayer, bool geometry);
-    static void noteChangeUnder() { ++s_changesUnder, ++s_geometryUnder; }
+    // The window under an animation layer: a change in the tree of `root`;
+    // `changed` the node whose pixels changed (null: not known), `moved`
+    // whether it moved as a whole.
+    static void noteChange(const GXNode* root, bool insideKeptLayer, bool geometry, GXNode* changed = nullptr,
+                           bool moved = false);
+    static void noteChangeUnder() { ++s_changesUnder, ++s_geometryUnder, ++s_unlistedUnder; }
     static unsigned long long changesUnder() { return s_changesUnder; }
     // Counts the changes under the layer that may move pixels.
     static unsigned long long geometryUnder() { return s_geometryUnder; }
+    // Counts those no repair of the copy follows.
+    static unsigned long long unlistedUnder() { return s_unlistedUnder; }
     static GXNode* layerKept() { return s_layer; }
     static void forgetLayer(GXNode* node);
     // Whether a node lies before the kept layer in the scene drawn with it, off its ancestors.
@@ -117,11 +134,21 @@ public:
     // Whether the copy can show what lies under the layer once the window
     // rectangle `repair` (empty: none) is drawn again over it.
     static bool pictureHolds(GXRect& repair);
+    // Whether what changed before the layer since the last frame is all of
+    // the kinds a repair follows: a copy taken now is likely to serve.
+    static bool changesFollowable();
     static bool pictureTaken() { return s_pictureTaken; }
     // In a frame over the copy (after beginFrame with the repair rectangle):
     // false when the layer is not in the scene drawn.
     static bool beginOverPicture(const GXNode* scene, GXFrameCanvas* canvas, const GXRect& repair);
     static bool reachedLayer() { return s_reached; }
+    // After a frame over the copy: whether every subtree changed before the
+    // layer drew inside the rectangle repaired (clipped to the window of this
+    // size), and nothing there changed while the frame drew.
+    static bool repairHeld(int width, int height);
+    // The node's space to window pixels through the placement, when it maps
+    // the plane flat (no perspective across it).
+    static bool flatMap(const Placement& placement, GXAffineTransform& map);
     static bool watchingLayers() { return s_phase != Phase::Off; }
     // At the start of a node's visit: whether the frame leaves it out.
     static bool leftOutUnderLayer(GXNode* node);
@@ -140,17 +167,43 @@ public:
 private:
     enum class Phase { Off, Watching, BeforeLayer };
     static void reachLayer();
+    // A listed subtree: moved as a whole, its content changed, or shown
+    // again (or recoloured) where its box in the copy is not known.
+    struct Listed {
+        GXNode* node;
+        bool moved, fresh, content;
+    };
+    static bool listChange(GXNode* node, bool moved, bool fresh = false);
+    // The node's space to window pixels now, through its own and its ancestors' transforms.
+    static bool mapNow(GXNode* node, GXAffineTransform& map);
+    // Where a listed subtree draws now, as far as can be told before drawing:
+    // a moved one's box (`known` in the copy) carried along, and the content
+    // rectangles of the node and its children where they lie now; false when
+    // a moved one's cannot be told.
+    static bool landing(const Listed& listed, bool known, GXRect& pixels);
+    // The nearest ancestor whose drawn box was noted at that geometry count:
+    // what the node showed then lies in it.
+    static const GXNode* drawnAncestor(const GXNode* node, unsigned long long geometry);
+    static bool hiddenOnScreen(const GXNode* node);
+    // The rectangle that puts right what changed since the geometry count
+    // was `geometry`; false when some of it cannot be told.
+    static bool repairOf(unsigned long long geometry, GXRect& repair);
     static void takePicture(GXNode* layer);
     static void notePictureCurrent();
     static bool onPath(const GXNode* node);
     static unsigned long long s_epoch;
     static std::vector<GXNode*> s_painted;
-    static bool s_overflow, s_limited, s_tainted;
+    static std::vector<Listed> s_changed;
+    static bool s_overflow, s_changedOverflow, s_limited, s_tainted, s_changedWhileDrawing;
     static GXRect s_clip;
     static int s_offscreen;
     static int s_viewport[4];
     static unsigned int s_limitedFrames, s_skipped;
     static unsigned long long s_changesUnder, s_geometryUnder, s_pictureChanges, s_pictureGeometry, s_frameChanges;
+    // Changes before the layer that may move pixels where no listed subtree says.
+    static unsigned long long s_unlistedUnder, s_pictureUnlisted;
+    // The counts at the end of the last frame drawn.
+    static unsigned long long s_frameGeometry, s_frameUnlisted;
     static GXNode* s_layer;
     static const GXNode* s_layerRoot;
     static std::vector<const GXNode*> s_path;

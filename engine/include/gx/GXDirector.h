@@ -182,7 +182,9 @@ protected:
     bool pictureWorthTaking() const;
     // Whether a frame over the kept window needs to put back only the last
     // frame's box of what lies over it: the back buffer holds that frame.
-    bool putBackInPart(const GXRect& repair) const;
+    bool putBackInPart() const;
+    // After a frame over the kept window: it met the layer and drew every change before it inside its repair.
+    bool repairedFrameHolds() const;
     // After a frame: where it drew from the animation layer on, and the box
     // to present (null: all of it).
     const GXRect* noteOverlay(const FramePlan& plan, const GXRect* cut, GXRect& present);
@@ -242,6 +244,7 @@ protected:
     bool m_bUnderLayerFresh = false;
     unsigned int m_uUnusedUnderLayer = 0;
     unsigned long long m_ullDrawnGeometryUnder = 0;
+    unsigned long long m_ullDrawnUnlistedUnder = 0;
     // Where the last frame drew from the animation layer on (window pixels).
     GXRect m_obOverlayBox;
     bool m_bOverlayBoxKnown = false;

@@ -43,6 +43,8 @@ public:
     void listenBackToForeground(GXObject* object);
     void draw() override;
     bool drawsInsideContentBox() const override { return false; }
+    // The box of its shapes' vertices.
+    bool drawnRect(GXRect& local) const override;
     std::string getType() const override { return "GXDrawNode"; }
 
     int getBufferCapacity() const { return m_nBufferCapacity; }

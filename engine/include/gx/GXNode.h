@@ -280,6 +280,11 @@ public:
     // A change of the node's colour or opacity alone: it covers the pixels it
     // covered, so a frame may redraw just those (GXDamage).
     void notePaintChanged();
+    // Work left to just before the next frame (pieces laid out after a
+    // resize): settle() runs when the director starts that frame, so what it
+    // changes is known before the frame is planned, not found while it draws.
+    void settleBeforeDrawing();
+    static void settlePending();
 
     // Where the node was last drawn on the window (GXDamage): its content
     // rectangle, and with its descendants, in window pixels.
@@ -292,6 +297,13 @@ public:
         bool subtreeKnown = false;
         // Its own draw() issued no draw call when last visited (a mere container).
         bool blank = false;
+        // What the visible part of the subtree drew (hidden descendants left
+        // out), and whether all of it is known.
+        GXRect drawn;
+        bool drawnKnown = false;
+        // The node's space to window pixels, when that was a flat map.
+        GXAffineTransform toWindow{};
+        bool flat = false;
     };
     const DrawnBox& drawnBox() const { return m_drawnBox; }
     // Adds the window box of what the visible subtree drew in this frame,
@@ -300,6 +312,11 @@ public:
     // Whether draw() stays inside the content rectangle. A node that draws
     // elsewhere (lines, particles, whole-window effects) answers false.
     virtual bool drawsInsideContentBox() const { return true; }
+    // The node whose drawn box holds this node's pixels: itself, or the batch that draws it.
+    virtual GXNode* drawingNode() { return this; }
+    // The rectangle of its own space that draw() covers, when it can tell:
+    // the content rectangle, unless it draws elsewhere.
+    virtual bool drawnRect(GXRect& local) const;
     // A layer whose subtree changes often over a still window (coins flying
     // over the board): while nothing drawn before it changes, the director
     // puts that part of the window back from a copy and draws from the layer on.
@@ -307,14 +324,19 @@ public:
     bool isAnimationLayer() const { return m_bAnimationLayer; }
 
 protected:
+    virtual void settle() {}
     // A frame redrawing part of the window leaves out a subtree drawn elsewhere.
     bool outsideLimitedFrame();
     // After the subtree was drawn: its box, from its own and its children's.
     void noteDrawnSubtree();
+    // After a visit that drew the subtree from a picture of it: what it drew.
+    void noteDrawnPicture(const GXRect& pixels);
     // draw(), noting whether it drew anything.
     void drawNotingBlank();
     // Sets the stamp here and on every ancestor, and tells GXDamage where the change was.
-    void stampUp(unsigned long long stamp, bool geometry);
+    // `changed` is the node whose pixels changed (null: none known), `moved`
+    // whether it only moved with its subtree.
+    void stampUp(unsigned long long stamp, bool geometry, GXNode* changed = nullptr, bool moved = false);
     void childrenAlloc();
     void detachChild(GXNode* child, bool doCleanup);
     void insertChild(GXNode* child, int z);
@@ -364,6 +386,8 @@ protected:
     unsigned long long m_uContentStamp = 0;
     DrawnBox m_drawnBox;
     bool m_bPainted = false;
+    bool m_bChangeListed = false;
+    bool m_bSettlePending = false;
     bool m_bAnimationLayer = false;
     friend class GXDamage;
 };

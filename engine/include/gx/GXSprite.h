@@ -43,6 +43,7 @@ public:
     virtual bool initWithFile(const char* file);
 
     virtual GXSpriteBatchNode* getBatchNode() { return m_pobBatchNode; }
+    GXNode* drawingNode() override;
     virtual void setBatchNode(GXSpriteBatchNode* batchNode);
     virtual void setTextureRect(const GXRect& rect, bool rotated, const GXSize& untrimmedSize);
     virtual void setTextureRect(const GXRect& rect);

@@ -75,6 +75,8 @@ public:
     bool addDrawnBox(GXRect& pixels) const override;
 
 private:
+    // After a drawn frame: the box of the visible quads, as the batch's drawn box.
+    void noteDrawnQuads();
     void swap(int oldIndex, int newIndex);
     void updateAtlasIndex(GXSprite* sprite, int* curIndex);
     void updateBlendFunc();

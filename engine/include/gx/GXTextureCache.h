@@ -4,15 +4,24 @@
 //
 // Contract:
 // - Main thread only, but for what the workers do inside.
-// - preloadImages decodes the pictures not yet cached on the cache's own
-//   decoding worker, in the order given; their textures are made (the GL
-//   upload) on the main thread as they arrive, through the operation pool's
-//   main-thread queue. A picture that cannot be read is left out: addImage
-//   reports it as before. addImage of a picture still on its way decodes it
-//   at once, as without a preload.
-// - finishPreloads waits for the preloads under way (at most the given time)
-//   and makes their textures: after it, every preloaded picture that could be
-//   read is cached and addImage finds it without decoding.
+// - preloadImages names the pictures a screen may show, most likely first:
+//   the cache's own decoding worker decodes those not cached as textures
+//   ahead of time, in that order, and stops once what is decoded and
+//   waiting reaches its budget (preloadBudget(), in bytes). A picture decoded ahead
+//   becomes a texture (the GL upload, on the main thread) when addImage first
+//   asks for it; its decoded copy then goes. Decoded pictures arrive on the
+//   main thread through the operation pool's main-thread queue. A picture
+//   that cannot be read is left out: addImage reports it as before. addImage
+//   of a picture the worker is decoding waits for it; of one still queued,
+//   decodes it at once, as without a preload, while the worker goes on.
+// - The named pictures stay the screen's until the next preloadImages or
+//   forgetPreloads of the number preloadImages gave: a texture of one of them
+//   that removeUnusedTextures drops is decoded ahead again, and when the
+//   budget is full a picture named earlier takes the place of one named
+//   later. forgetPreloads drops what is decoded and waiting.
+// - finishPreloads waits for the decoding under way (at most the given time):
+//   after it, every named picture that could be read and fits the budget is
+//   decoded, and addImage finds it without decoding.
 // - mainThreadDecodeCount counts the pictures addImage decoded itself, on the
 //   calling thread (what a preload is meant to spare the frames).
 
@@ -59,9 +68,15 @@ public:
     void addImageAsync(const char* path, const Completion& completion);
     void addImageAsync(const char* path, GXObject* target, SEL_CallFuncO selector);
     void setAsyncTextureLoadingLatency(unsigned int milliseconds) { m_uAsyncLatency.store(milliseconds); }
-    void preloadImages(const std::vector<std::string>& paths);
+    unsigned int preloadImages(const std::vector<std::string>& paths);
+    void forgetPreloads(unsigned int preloads);
     void finishPreloads(std::chrono::milliseconds limit = std::chrono::seconds(60));
-    bool isPreloading() const { return !m_preloading.empty(); }
+    // Whether the worker decodes, or decoded pictures wait for the main thread.
+    bool isPreloading() const;
+    void setPreloadBudget(std::size_t bytes);
+    std::size_t preloadBudget() const { return m_preloadBudget; }
+    // Bytes decoded ahead and waiting for their first addImage.
+    std::size_t decodedAheadBytes() const;
     unsigned long mainThreadDecodeCount() const { return m_mainThreadDecodes; }
 
     GXTexture2D* textureForKey(const char* key);
@@ -84,16 +99,33 @@ private:
     void _callAddImageAsyncCompletions(const std::string& fullPath, GXTexture2D* texture);
     void _addImageAsyncMainThreadStep(const std::string& fullPath, GXImage* image);
     void _takePreloaded();
+    // Sets the worker going while the queue and the budget allow.
+    void _pumpPreloads();
+    void _queuePreload(const std::string& fullPath);
+    GXTexture2D* _textureFromDecodedAhead(const std::string& fullPath);
+    // A named picture asked for: decoded ahead, being decoded (waited for),
+    // or still queued (left for the caller to decode); null when not ready.
+    GXTexture2D* _textureFromPreload(const std::string& fullPath);
 
     struct Preloads;
+    struct DecodedAhead {
+        GXImage* image;
+        std::size_t bytes;
+    };
+    static void _decodeAhead(const std::shared_ptr<Preloads>& preloads);
+    void _letGo(const DecodedAhead& waiting);
 
     GXDictionary* m_pFakeTextures;
     GXDictionary* m_pTextures;
     std::atomic<unsigned int> m_uAsyncLatency{0};
     std::map<std::string, std::unique_ptr<std::deque<Completion>>> m_pending;
     unsigned long m_mainThreadDecodes = 0;
-    std::set<std::string> m_preloading;
     std::shared_ptr<Preloads> m_preloads;
+    // The pictures named by the last preloadImages, by their rank in its list.
+    std::map<std::string, std::size_t> m_preloadRanks;
+    unsigned int m_preloadSet = 0;
+    std::map<std::string, DecodedAhead> m_decodedAhead;
+    std::size_t m_preloadBudget;
     // Last member: stopped first, while what its tasks use is still there.
     std::unique_ptr<VRN::Worker> m_decoder;
 };

@@ -208,6 +208,22 @@ void GXDrawNode::drawLine(const GXPoint& from, const GXPoint& to, const gxColor4
     v[1] = vertex(v2(to), c, {0, 0});
 }
 
+bool GXDrawNode::drawnRect(GXRect& local) const
+{
+    local = GXRect();
+    if (m_nBufferCount <= 0)
+        return true;
+    float left = m_pBuffer[0].vertices.x, right = left, bottom = m_pBuffer[0].vertices.y, top = bottom;
+    for (int i = 1; i < m_nBufferCount; ++i) {
+        const gxVertex2F& v = m_pBuffer[i].vertices;
+        left = std::min(left, v.x), right = std::max(right, v.x);
+        bottom = std::min(bottom, v.y), top = std::max(top, v.y);
+    }
+    // Hairlines cover a pixel across.
+    local = GXRect(left - 1, bottom - 1, right - left + 2, top - bottom + 2);
+    return true;
+}
+
 void GXDrawNode::clear()
 {
     noteContentChanged();

@@ -4,14 +4,24 @@
 
 namespace gx {
 
-GXCamera::GXCamera() { init(); }
+GXCamera::GXCamera(GXNode* node) : m_pNode(node) { init(); }
 
 bool GXCamera::init() {
-    restore();
+    reset();
     return true;
 }
 
+void GXCamera::noteChanged() {
+    if (m_pNode) m_pNode->noteContentChanged();
+    else GXNode::noteVisualChange();
+}
+
 void GXCamera::restore() {
+    noteChanged();
+    reset();
+}
+
+void GXCamera::reset() {
     m_fEyeX = m_fEyeY = 0.0f;
     m_fEyeZ = getZEye();
     m_fCenterX = m_fCenterY = m_fCenterZ = 0.0f;
@@ -23,19 +33,19 @@ void GXCamera::restore() {
 }
 
 void GXCamera::setEyeXYZ(float x, float y, float z) {
-    GXNode::noteVisualChange();
+    noteChanged();
     m_fEyeX = x; m_fEyeY = y; m_fEyeZ = z;
     m_bDirty = true;
 }
 
 void GXCamera::setCenterXYZ(float x, float y, float z) {
-    GXNode::noteVisualChange();
+    noteChanged();
     m_fCenterX = x; m_fCenterY = y; m_fCenterZ = z;
     m_bDirty = true;
 }
 
 void GXCamera::setUpXYZ(float x, float y, float z) {
-    GXNode::noteVisualChange();
+    noteChanged();
     m_fUpX = x; m_fUpY = y; m_fUpZ = z;
     m_bDirty = true;
 }

@@ -16,17 +16,26 @@ namespace gx {
 namespace {
 // More than this many nodes changed: the frame is drawn in full anyway.
 constexpr std::size_t kMostPainted = 64;
+// Subtrees moved or changed before the kept layer, for one frame's repair.
+constexpr std::size_t kMostChanged = 64;
+// Children whose content rectangles a changed node's landing takes in, at most.
+constexpr unsigned int kMostLandingChildren = 32;
+// Around a box told before drawing: the rounding of its corners.
+constexpr float kLandingMargin = 1.0f;
 } // namespace
 
 unsigned long long GXDamage::s_epoch = 1;
 std::vector<GXNode*> GXDamage::s_painted;
-bool GXDamage::s_overflow = false, GXDamage::s_limited = false, GXDamage::s_tainted = false;
+std::vector<GXDamage::Listed> GXDamage::s_changed;
+bool GXDamage::s_overflow = false, GXDamage::s_changedOverflow = false, GXDamage::s_limited = false,
+     GXDamage::s_tainted = false, GXDamage::s_changedWhileDrawing = false;
 GXRect GXDamage::s_clip;
 int GXDamage::s_offscreen = 0;
 int GXDamage::s_viewport[4] = {};
 unsigned int GXDamage::s_limitedFrames = 0, GXDamage::s_skipped = 0;
 unsigned long long GXDamage::s_changesUnder = 1, GXDamage::s_geometryUnder = 1, GXDamage::s_pictureChanges = 0,
-                   GXDamage::s_pictureGeometry = 0, GXDamage::s_frameChanges = 0;
+                   GXDamage::s_pictureGeometry = 0, GXDamage::s_frameChanges = 0, GXDamage::s_unlistedUnder = 1,
+                   GXDamage::s_pictureUnlisted = 0, GXDamage::s_frameGeometry = 0, GXDamage::s_frameUnlisted = 0;
 GXNode* GXDamage::s_layer = nullptr;
 const GXNode* GXDamage::s_layerRoot = nullptr;
 std::vector<const GXNode*> GXDamage::s_path;
@@ -53,6 +62,10 @@ void GXDamage::forget(GXNode* node)
 {
     s_painted.erase(std::remove(s_painted.begin(), s_painted.end(), node), s_painted.end());
     node->m_bPainted = false;
+    s_changed.erase(
+        std::remove_if(s_changed.begin(), s_changed.end(), [node](const Listed& l) { return l.node == node; }),
+        s_changed.end());
+    node->m_bChangeListed = false;
 }
 
 void GXDamage::clearList()
@@ -61,6 +74,10 @@ void GXDamage::clearList()
         node->m_bPainted = false;
     s_painted.clear();
     s_overflow = false;
+    for (const Listed& listed : s_changed)
+        listed.node->m_bChangeListed = false;
+    s_changed.clear();
+    s_changedOverflow = false;
     // The copy under the layer is repaired from the list: changes not in it are lost.
     s_repairable = s_changesUnder == s_pictureChanges;
 }
@@ -103,6 +120,8 @@ void GXDamage::beginFrame(const GXRect* limit, bool noteBoxes)
 
 void GXDamage::endFrame()
 {
+    s_frameGeometry = s_geometryUnder;
+    s_frameUnlisted = s_unlistedUnder;
     // A full frame that met no animation layer leaves no copy under one.
     if (s_phase == Phase::Watching)
         s_pictureTaken = false;
@@ -115,14 +134,152 @@ void GXDamage::endFrame()
 
 // --- the window under an animation layer ---
 
-void GXDamage::noteChange(const GXNode* root, bool insideKeptLayer, bool geometry)
+void GXDamage::noteChange(const GXNode* root, bool insideKeptLayer, bool geometry, GXNode* changed, bool moved)
 {
     // A tree not drawn with the layer (a node being made) changes nothing under it.
     if (insideKeptLayer || (s_layer && root != s_layerRoot))
         return;
     ++s_changesUnder;
-    if (geometry)
-        ++s_geometryUnder;
+    if (!geometry)
+        return;
+    ++s_geometryUnder;
+    if (!s_layer || !changed || !listChange(changed, moved))
+        ++s_unlistedUnder;
+}
+
+bool GXDamage::listChange(GXNode* changed, bool moved, bool fresh)
+{
+    // A sprite of a batch is drawn with the batch's quads: the batch's box changes.
+    GXNode* node = changed->drawingNode();
+    moved = moved && node == changed;
+    const bool content = !moved && !fresh;
+    if (node->m_bChangeListed) {
+        for (Listed& listed : s_changed)
+            if (listed.node == node) {
+                listed.moved = listed.moved || moved;
+                listed.fresh = listed.fresh || fresh;
+                listed.content = listed.content || content;
+            }
+        return true;
+    }
+    if (s_changed.size() >= kMostChanged) {
+        s_changedOverflow = true;
+        return false;
+    }
+    node->m_bChangeListed = true;
+    s_changed.push_back({node, moved, fresh, content});
+    return true;
+}
+
+bool GXDamage::hiddenOnScreen(const GXNode* node)
+{
+    for (const GXNode* n = node; n; n = n->getParent())
+        if (!n->isVisible())
+            return true;
+    return false;
+}
+
+bool GXDamage::flatMap(const Placement& placement, GXAffineTransform& map)
+{
+    const float* m = placement.mvp;
+    const int* viewport = placement.viewport;
+    const float w = m[15];
+    // Across a plane seen in perspective the depth, and so the scale, varies.
+    if (!(w > 0) || std::fabs(m[3]) > 1e-7f * w || std::fabs(m[7]) > 1e-7f * w)
+        return false;
+    const float sx = 0.5f * float(viewport[2]) / w, sy = 0.5f * float(viewport[3]) / w;
+    map = GXAffineTransform{m[0] * sx,
+                            m[1] * sy,
+                            m[4] * sx,
+                            m[5] * sy,
+                            float(viewport[0]) + (m[12] / w + 1) * 0.5f * float(viewport[2]),
+                            float(viewport[1]) + (m[13] / w + 1) * 0.5f * float(viewport[3])};
+    return std::isfinite(map.a) && std::isfinite(map.d) && std::isfinite(map.tx) && std::isfinite(map.ty);
+}
+
+bool GXDamage::mapNow(GXNode* node, GXAffineTransform& map)
+{
+    // The chain to the window is the nodes' own transforms, as drawn: no camera, grid or depth.
+    GXNode* root = node;
+    for (GXNode* n = node; n; n = n->getParent()) {
+        if (n->m_pCamera || n->m_pGrid || n->m_fVertexZ != 0)
+            return false;
+        root = n;
+    }
+    if (!root->m_drawnBox.flat)
+        return false;
+    const GXAffineTransform world =
+        GXAffineTransformConcat(GXAffineTransformInvert(root->nodeToParentTransform()), root->m_drawnBox.toWindow);
+    map = GXAffineTransformConcat(node->nodeToWorldTransform(), world);
+    return true;
+}
+
+const GXNode* GXDamage::drawnAncestor(const GXNode* node, unsigned long long geometry)
+{
+    const GXNode* shown = node->getParent();
+    while (shown && !(shown->m_drawnBox.drawnKnown && shown->m_drawnBox.underEpoch == geometry))
+        shown = shown->getParent();
+    return shown;
+}
+
+bool GXDamage::landing(const Listed& listed, bool known, GXRect& pixels)
+{
+    pixels = GXRect();
+    GXNode* node = listed.node;
+    const GXNode::DrawnBox& drawn = node->m_drawnBox;
+    GXAffineTransform now;
+    const bool mapped = mapNow(node, now);
+    GXRect box;
+    // A subtree that drew nothing (grown from nothing, say) is expected where its content now lies.
+    const bool carried = listed.moved && known && !drawn.drawn.isNull();
+    if (carried) {
+        const GXAffineTransform& then = drawn.toWindow;
+        if (!mapped || !drawn.flat || then.a * then.d - then.b * then.c == 0)
+            return false;
+        box = GXRectApplyAffineTransform(drawn.drawn, GXAffineTransformConcat(GXAffineTransformInvert(then), now));
+    }
+    if ((!carried || listed.content || listed.fresh) && mapped) {
+        // Its content, and its children's, where they lie now: a child added shows there.
+        box = unite(box, GXRectApplyAffineTransform(GXRect(GXPoint(), node->getContentSize()), now));
+        const GXArray* children = node->getChildren();
+        if (children && children->count() <= kMostLandingChildren)
+            for (GXObject* o : *children) {
+                auto* child = static_cast<GXNode*>(o);
+                if (child->isVisible())
+                    box = unite(box, GXRectApplyAffineTransform(
+                                         GXRect(GXPoint(), child->getContentSize()),
+                                         GXAffineTransformConcat(child->nodeToParentTransform(), now)));
+            }
+    }
+    if (box.isNull())
+        return true;
+    if (!std::isfinite(box.getMinX()) || !std::isfinite(box.getMinY()) || !std::isfinite(box.size.width) ||
+        !std::isfinite(box.size.height))
+        return false;
+    pixels = GXRect(box.getMinX() - kLandingMargin, box.getMinY() - kLandingMargin, box.size.width + 2 * kLandingMargin,
+                    box.size.height + 2 * kLandingMargin);
+    return true;
+}
+
+bool GXDamage::repairHeld(int width, int height)
+{
+    if (s_changedWhileDrawing)
+        return false;
+    const GXRect window(0, 0, float(width), float(height));
+    for (const Listed& listed : s_changed) {
+        if (!drawnUnderLayer(listed.node) || hiddenOnScreen(listed.node))
+            continue;
+        const GXNode::DrawnBox& drawn = listed.node->m_drawnBox;
+        if (!drawn.drawnKnown || drawn.epoch != s_epoch)
+            return false;
+        if (drawn.drawn.isNull() || !drawn.drawn.intersectsRect(window))
+            continue;
+        const GXRect box = GXRect::intersection(drawn.drawn, window);
+        if (box.getMinX() < s_repair.getMinX() || box.getMinY() < s_repair.getMinY() ||
+            box.getMaxX() > s_repair.getMaxX() || box.getMaxY() > s_repair.getMaxY())
+            return false;
+    }
+    return true;
 }
 
 void GXDamage::forgetLayer(GXNode* node)
@@ -182,6 +339,7 @@ void GXDamage::notePictureCurrent()
 {
     s_pictureChanges = s_changesUnder;
     s_pictureGeometry = s_geometryUnder;
+    s_pictureUnlisted = s_unlistedUnder;
     s_repairable = true;
 }
 
@@ -205,11 +363,22 @@ void GXDamage::takePicture(GXNode* layer)
 bool GXDamage::pictureHolds(GXRect& repair)
 {
     repair = GXRect();
-    if (!s_layer || !s_pictureTaken || s_geometryUnder != s_pictureGeometry)
+    if (!s_layer || !s_pictureTaken || s_unlistedUnder != s_pictureUnlisted)
         return false;
     if (s_changesUnder == s_pictureChanges)
         return true;
-    if (!s_repairable || s_overflow)
+    return s_repairable && repairOf(s_pictureGeometry, repair);
+}
+
+bool GXDamage::changesFollowable()
+{
+    GXRect repair;
+    return s_layer && s_unlistedUnder == s_frameUnlisted && repairOf(s_frameGeometry, repair);
+}
+
+bool GXDamage::repairOf(unsigned long long geometry, GXRect& repair)
+{
+    if (s_overflow || s_changedOverflow)
         return false;
     for (GXNode* node : s_painted) {
         if (!drawnUnderLayer(node)) {
@@ -218,16 +387,58 @@ bool GXDamage::pictureHolds(GXRect& repair)
                 return false;
             continue;
         }
+        // What it showed, or shows again where it was: hidden descendants stay hidden.
         const GXNode::DrawnBox& drawn = node->m_drawnBox;
-        if (!drawn.subtreeKnown || (drawn.epoch != s_epoch && drawn.underEpoch != s_geometryUnder))
+        if ((drawn.subtreeKnown || drawn.drawnKnown) && (drawn.epoch == s_epoch || drawn.underEpoch == geometry)) {
+            repair = unite(repair, drawn.drawnKnown ? drawn.drawn : drawn.subtree);
+            continue;
+        }
+        // Hidden now and not drawn with the copy: whatever it showed then lies
+        // in the box of the nearest ancestor drawn with it.
+        if (hiddenOnScreen(node)) {
+            const GXNode* shown = drawnAncestor(node, geometry);
+            if (!shown)
+                return false;
+            repair = unite(repair, shown->m_drawnBox.drawn);
+            continue;
+        }
+        // Not drawn since the copy was taken, or drawn elsewhere: it draws
+        // where it now shows, which the frame checks once drawn.
+        if (!listChange(node, false, true))
             return false;
-        repair = unite(repair, drawn.subtree);
+    }
+    // A subtree changed is put right where it was in the copy, and where it lands.
+    for (const Listed& listed : s_changed) {
+        if (!drawnUnderLayer(listed.node)) {
+            if (onPath(listed.node))
+                return false;
+            continue;
+        }
+        // Hidden now: what it showed in the copy went with the node hidden.
+        if (hiddenOnScreen(listed.node))
+            continue;
+        const GXNode::DrawnBox& drawn = listed.node->m_drawnBox;
+        const bool known = drawn.drawnKnown && drawn.underEpoch == geometry;
+        if (known) {
+            repair = unite(repair, drawn.drawn);
+        } else if (!listed.fresh) {
+            // Not drawn with the copy itself (a layer drawn from its cached picture held it).
+            const GXNode* shown = drawnAncestor(listed.node, geometry);
+            if (!shown)
+                return false;
+            repair = unite(repair, shown->m_drawnBox.drawn);
+        }
+        GXRect landed;
+        if (!landing(listed, known, landed))
+            return false;
+        repair = unite(repair, landed);
     }
     return true;
 }
 
 bool GXDamage::beginOverPicture(const GXNode* scene, GXFrameCanvas* canvas, const GXRect& repair)
 {
+    s_changedWhileDrawing = false;
     s_path.clear();
     s_reached = false;
     s_takeInto = canvas;
@@ -257,6 +468,7 @@ void GXDamage::reachLayer()
     glDisable(GL_SCISSOR_TEST);
     // The rectangle redrawn goes into the copy, unless something changed meanwhile.
     if (s_changesUnder != s_frameChanges || !s_takeInto) {
+        s_changedWhileDrawing = s_changesUnder != s_frameChanges;
         s_pictureTaken = false;
         return;
     }

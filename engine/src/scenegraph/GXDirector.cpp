@@ -62,6 +62,9 @@ std::string sceneName(GXScene* s) { return s ? s->getName() : std::string("<null
 // Transition scenes are recognised by their type name; the transition classes
 // come with the actions layer.
 bool isTransition(GXScene* s) { return s && s->getType().find("Transition") != std::string::npos; }
+
+// The window's size in pixels.
+void framePixels(GXEGLViewProtocol* view, int& width, int& height);
 } // namespace
 
 GXDirector* GXDirector::sharedDirector()
@@ -510,6 +513,7 @@ bool GXDirector::frameWanted() const
 
 void GXDirector::renderFrame()
 {
+    GXNode::settlePending();
     // While things move every frame the copy is wasted: after two unused ones
     // the canvas waits for a frame that could have been cut (nothing moved
     // since the last, the changed nodes' boxes known).
@@ -518,21 +522,25 @@ void GXDirector::renderFrame()
         m_uUnusedCanvases = 0;
     GXRect limit;
     FramePlan plan;
-    plan.limit = limitOfFrame(limit) ? &limit : nullptr;
+    // While the layer shows nothing a frame over the kept window costs what a
+    // cut one does, and keeps that window current for the layer's next frames.
+    plan.overPicture = m_bOverlayBoxKnown && m_obOverlayBox.isNull() && pictureUnderLayerHolds(plan.repair);
+    plan.limit = !plan.overPicture && limitOfFrame(limit) ? &limit : nullptr;
     const bool keep = plan.limit || (canvasWorthKeeping() && m_uUnusedCanvases < 2);
-    plan.overPicture = !plan.limit && pictureUnderLayerHolds(plan.repair);
+    plan.overPicture = plan.overPicture || (!plan.limit && pictureUnderLayerHolds(plan.repair));
     if (std::exchange(m_bUnderLayerFresh, false))
         m_uUnusedUnderLayer = plan.overPicture ? 0 : m_uUnusedUnderLayer + 1;
     plan.takePicture = !plan.limit && !plan.overPicture && pictureWorthTaking();
-    plan.putBackPart = plan.overPicture && putBackInPart(plan.repair);
+    plan.putBackPart = plan.overPicture && putBackInPart();
     // The window kept under an animation layer is repaired where boxes are known.
     plan.noteBoxes = keep || GXDamage::layerKept();
     m_bRedrawRequested = false;
     drawLayers(plan);
     // Something drew into a texture under the cut scissor, or the frame over the
-    // kept window never met its layer: that frame is not to be trusted.
-    const bool redrawn =
-        (plan.limit || plan.overPicture) && (GXDamage::tainted() || (plan.overPicture && !GXDamage::reachedLayer()));
+    // kept window never met its layer, or drew a change outside its repair:
+    // that frame is not to be trusted.
+    const bool redrawn = (plan.limit || plan.overPicture) &&
+                         (GXDamage::tainted() || (plan.overPicture && !repairedFrameHolds()));
     if (redrawn) {
         plan.takePicture = pictureWorthTaking();
         plan.overPicture = plan.putBackPart = false;
@@ -544,6 +552,7 @@ void GXDirector::renderFrame()
     }
     m_bUnderLayerFresh = plan.takePicture && GXDamage::pictureTaken();
     m_ullDrawnGeometryUnder = GXDamage::geometryUnder();
+    m_ullDrawnUnlistedUnder = GXDamage::unlistedUnder();
     m_uTotalFrames++;
     // Changes made while drawing (render textures filled, layouts settled) are in this frame.
     m_ullDrawnChanges = GXNode::visualChangeCount();
@@ -552,10 +561,19 @@ void GXDirector::renderFrame()
     if (m_pobOpenGLView && (glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST)))
         m_bDepthStencilDirty = true;
     const GXRect* cut = plan.limit && !redrawn ? plan.limit : nullptr;
-    keepCanvas(cut, keep);
+    // One copy of the window a frame: the next frames go over the one just taken under the layer.
+    keepCanvas(cut, keep && !m_bUnderLayerFresh);
     m_ullFrameEpoch = GXDamage::epoch();
     GXRect box;
     const GXRect* present = noteOverlay(plan, cut, box);
+    // The next frame over the kept window needs the back buffer as this one
+    // left it: presented as a copy of the whole window, which keeps it.
+    if (!present && m_pobOpenGLView && GXDamage::layerKept() && GXDamage::pictureTaken()) {
+        int width = 0, height = 0;
+        framePixels(m_pobOpenGLView, width, height);
+        box = GXRect(0, 0, float(width), float(height));
+        present = &box;
+    }
     if (m_pobOpenGLView) {
         m_pobOpenGLView->presentFrame(present);
         // A cut frame left the rest of the back buffer as it was.
@@ -686,15 +704,15 @@ bool GXDirector::pictureUnderLayerHolds(GXRect& repair) const
     return root == m_pRunningScene && m_pUnderLayer->holds(width, height);
 }
 
-bool GXDirector::putBackInPart(const GXRect& repair) const
+bool GXDirector::repairedFrameHolds() const
 {
-    if (!m_bOverlayBoxKnown || !m_bBackBufferWhole)
-        return false;
     int width = 0, height = 0;
     framePixels(m_pobOpenGLView, width, height);
-    const GXRect changed = GXDamage::unite(m_obOverlayBox, repair);
-    return changed.size.width * changed.size.height <= 0.5f * width * height;
+    return GXDamage::reachedLayer() && GXDamage::repairHeld(width, height);
 }
+
+// However much of the window the repair covers: it is drawn again anyway.
+bool GXDirector::putBackInPart() const { return m_bOverlayBoxKnown && m_bBackBufferWhole; }
 
 const GXRect* GXDirector::noteOverlay(const FramePlan& plan, const GXRect* cut, GXRect& present)
 {
@@ -721,14 +739,18 @@ const GXRect* GXDirector::noteOverlay(const FramePlan& plan, const GXRect* cut, 
     return present.size.width * present.size.height <= 0.5f * width * height ? &present : nullptr;
 }
 
-// A copy taken is used while only the layer changes; after two unused ones
-// the next waits for a frame after which nothing under the layer moved.
+// A copy taken is used while only the layer changes, or what lies under it
+// changes as a repair follows; none is taken right after a change no repair
+// follows (such changes tend to come every frame, a card turning), and after
+// two unused ones the next waits for a frame whose changes a repair would
+// have followed, or after which nothing under the layer moved.
 bool GXDirector::pictureWorthTaking() const
 {
     if (!m_pobOpenGLView || !m_pRunningScene || isTransition(m_pRunningScene) || m_bDisplayStats || m_pNextScene ||
         !GXFrameCanvas::supported())
         return false;
-    return m_uUnusedUnderLayer < 2 || GXDamage::geometryUnder() == m_ullDrawnGeometryUnder;
+    return (m_uUnusedUnderLayer < 2 && GXDamage::unlistedUnder() == m_ullDrawnUnlistedUnder) ||
+           GXDamage::changesFollowable() || GXDamage::geometryUnder() == m_ullDrawnGeometryUnder;
 }
 
 bool GXDirector::canvasWorthKeeping() const

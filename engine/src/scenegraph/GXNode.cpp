@@ -11,8 +11,10 @@
 #include "gx/GXDictionary.h"
 #include "gx/kazmath.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 namespace gx {
 
@@ -30,6 +32,11 @@ std::function<float()>& contentScaleProvider() {
 }
 GXSize windowSize() { return windowSizeProvider() ? windowSizeProvider()() : GXSize(); }
 float contentScale() { return contentScaleProvider() ? contentScaleProvider()() : 1.0f; }
+// Nodes with work left to just before the next frame.
+std::vector<GXNode*>& settlingNodes() {
+    static std::vector<GXNode*> nodes;
+    return nodes;
+}
 // Stamps only grow; a change counts either as one to show now or as an ambient one.
 unsigned long long s_stamps = 1;
 unsigned long long s_visualChanges = 1;
@@ -69,7 +76,8 @@ GXNode::GXNode()
 }
 
 GXNode::~GXNode() {
-    if (m_bPainted) GXDamage::forget(this);
+    if (m_bPainted || m_bChangeListed) GXDamage::forget(this);
+    if (m_bSettlePending) settlingNodes().erase(std::find(settlingNodes().begin(), settlingNodes().end(), this));
     if (m_bAnimationLayer) GXDamage::forgetLayer(this);
     if (m_bKeepActions && m_pActionManager) m_pActionManager->removeAllActionsFromTarget(this);
     if (m_pActionManager) m_pActionManager->release();
@@ -106,12 +114,28 @@ void GXNode::setZOrder(int z) {
 
 unsigned long long GXNode::visualChangeCount() { return s_visualChanges; }
 
+void GXNode::settleBeforeDrawing() {
+    if (m_bSettlePending) return;
+    m_bSettlePending = true;
+    settlingNodes().push_back(this);
+}
+
+void GXNode::settlePending() {
+    std::vector<GXNode*> nodes;
+    nodes.swap(settlingNodes());
+    for (GXNode* node : nodes) node->m_bSettlePending = false;
+    for (GXNode* node : nodes) {
+        GXObjectPtr<GXNode> keep(node);
+        node->settle();
+    }
+}
+
 void GXNode::noteVisualChange() {
     nextStamp();
     GXDamage::noteChangeUnder();
 }
 
-void GXNode::stampUp(unsigned long long stamp, bool geometry) {
+void GXNode::stampUp(unsigned long long stamp, bool geometry, GXNode* changed, bool moved) {
     GXNode* root = this;
     bool inKeptLayer = false;
     for (GXNode* n = this; n; n = n->m_pParent) {
@@ -119,10 +143,10 @@ void GXNode::stampUp(unsigned long long stamp, bool geometry) {
         inKeptLayer = inKeptLayer || n == GXDamage::layerKept();
         root = n;
     }
-    GXDamage::noteChange(root, inKeptLayer, geometry);
+    GXDamage::noteChange(root, inKeptLayer, geometry, changed, moved);
 }
 
-void GXNode::noteContentChanged() { stampUp(nextStamp(), true); }
+void GXNode::noteContentChanged() { stampUp(nextStamp(), true, this); }
 
 void GXNode::notePaintChanged() {
     stampUp(nextPaintStamp(), false);
@@ -130,8 +154,9 @@ void GXNode::notePaintChanged() {
 }
 
 void GXNode::notePlacementChanged() {
+    // The parent's picture changes; what moved is this subtree, as a whole.
     if (m_pParent) {
-        m_pParent->noteContentChanged();
+        m_pParent->stampUp(nextStamp(), true, this, true);
         return;
     }
     nextStamp();
@@ -512,19 +537,38 @@ bool GXNode::addDrawnBox(GXRect& pixels) const {
 void GXNode::noteDrawnSubtree() {
     const unsigned long long epoch = GXDamage::epoch();
     if (!GXDamage::noting() || m_drawnBox.epoch != epoch) return;
-    bool known = drawsInsideContentBox();
-    GXRect box = m_drawnBox.own;
+    bool known = drawsInsideContentBox(), drawnKnown = true;
+    GXRect box = m_drawnBox.own, drawn, local;
+    if (!m_drawnBox.blank) {
+        if (known) drawn = m_drawnBox.own;
+        else drawnKnown = drawnRect(local) && (local.isNull() || GXDamage::windowBox(local, drawn));
+    }
     if (m_pChildren)
         for (GXObject* o : *m_pChildren) {
-            const DrawnBox& child = static_cast<GXNode*>(o)->m_drawnBox;
-            if (!GXDamage::boxHolds(child.epoch, child.underEpoch) || !child.subtreeKnown) {
-                known = false;
-                break;
-            }
-            box = GXDamage::unite(box, child.subtree);
+            const auto* node = static_cast<GXNode*>(o);
+            const DrawnBox& child = node->m_drawnBox;
+            const bool holds = GXDamage::boxHolds(child.epoch, child.underEpoch);
+            known = known && holds && child.subtreeKnown;
+            if (known) box = GXDamage::unite(box, child.subtree);
+            if (!node->m_bVisible) continue;
+            drawnKnown = drawnKnown && holds && child.drawnKnown;
+            if (drawnKnown) drawn = GXDamage::unite(drawn, child.drawn);
         }
     m_drawnBox.subtree = box;
     m_drawnBox.subtreeKnown = known;
+    m_drawnBox.drawn = drawn;
+    m_drawnBox.drawnKnown = drawnKnown;
+}
+
+bool GXNode::drawnRect(GXRect& local) const {
+    local = GXRect(GXPoint(), m_obContentSize);
+    return drawsInsideContentBox();
+}
+
+void GXNode::noteDrawnPicture(const GXRect& pixels) {
+    if (!GXDamage::noting() || m_drawnBox.epoch != GXDamage::epoch()) return;
+    m_drawnBox.drawn = pixels;
+    m_drawnBox.drawnKnown = true;
 }
 
 GXRect GXNode::boundingBox() {
@@ -707,11 +751,13 @@ void GXNode::transform() {
         if (translate) kmGLTranslatef(-m_obAnchorPointInPoints.x, -m_obAnchorPointInPoints.y, 0);
     }
     if (GXDamage::noting()) {
-        const bool placed = GXDamage::windowBox(GXRect(GXPoint(), m_obContentSize), m_drawnBox.own);
+        const GXDamage::Placement placement = GXDamage::placementNow();
+        const bool placed = GXDamage::windowBox(placement, GXRect(GXPoint(), m_obContentSize), m_drawnBox.own);
         m_drawnBox.epoch = placed ? GXDamage::epoch() : 0;
         m_drawnBox.underEpoch = GXDamage::geometryUnder();
-        m_drawnBox.subtree = m_drawnBox.own;
-        m_drawnBox.subtreeKnown = false;
+        m_drawnBox.subtree = m_drawnBox.drawn = m_drawnBox.own;
+        m_drawnBox.subtreeKnown = m_drawnBox.drawnKnown = false;
+        m_drawnBox.flat = GXDamage::flatMap(placement, m_drawnBox.toWindow);
     }
     // A visit of its own may draw without telling.
     m_drawnBox.blank = false;
@@ -733,7 +779,7 @@ void GXNode::setShaderProgram(GXGLProgram* program) {
 }
 
 GXCamera* GXNode::getCamera() {
-    if (!m_pCamera) m_pCamera = new GXCamera();
+    if (!m_pCamera) m_pCamera = new GXCamera(this);
     return m_pCamera;
 }
 

@@ -276,6 +276,11 @@ void GXSprite::setFlipY(bool flip) {
     setTextureRect(m_obRect, m_bRectRotated, m_obContentSize);
 }
 
+GXNode* GXSprite::drawingNode() {
+    if (m_pobBatchNode) return m_pobBatchNode;
+    return this;
+}
+
 // ---- colour ----
 
 void GXSprite::updateColor() {

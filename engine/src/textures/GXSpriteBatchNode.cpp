@@ -338,8 +338,27 @@ void GXSpriteBatchNode::visit() {
     transform();
     if (GXDamage::noting()) m_drawnPlacement = GXDamage::placementNow();
     draw();
+    if (GXDamage::noting()) noteDrawnQuads();
     kmGLPopMatrix();
     setOrderOfArrival(0);
+}
+
+void GXSpriteBatchNode::noteDrawnQuads() {
+    float left = 0, right = 0, bottom = 0, top = 0;
+    bool any = false;
+    for (const GXObject* o : *m_pobDescendants) {
+        const auto* sprite = static_cast<const GXSprite*>(o);
+        if (!sprite->isVisible()) continue;
+        const gxV3F_C4B_T2F_Quad q = sprite->getQuad();
+        for (const gxV3F_C4B_T2F* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
+            if (!any) left = right = v->vertices.x, bottom = top = v->vertices.y, any = true;
+            left = std::min(left, v->vertices.x), right = std::max(right, v->vertices.x);
+            bottom = std::min(bottom, v->vertices.y), top = std::max(top, v->vertices.y);
+        }
+    }
+    m_drawnBox.drawn = GXRect();
+    m_drawnBox.drawnKnown =
+        !any || GXDamage::windowBox(m_drawnPlacement, GXRect(left, bottom, right - left, top - bottom), m_drawnBox.drawn);
 }
 
 bool GXSpriteBatchNode::drawnBoxOf(const GXSprite* sprite, GXRect& pixels) const {

@@ -188,7 +188,8 @@ void GXTexture2D::releaseData(void* data) { std::free(data); }
 
 bool GXTexture2D::initWithData(const void* data, GXTexture2DPixelFormat pixelFormat, unsigned int pixelsWide,
                                unsigned int pixelsHigh, const GXSize& contentSize) {
-    GXNode::noteVisualChange(); // a texture filled again changes every sprite showing it
+    // A texture filled again changes every sprite showing it; a new one shows nowhere yet.
+    if (m_uName) GXNode::noteVisualChange();
     unsigned int bpp = pixelFormat == kGXTexture2DPixelFormat_RGB888 ? 24 : bitsPerPixelForFormat(pixelFormat);
     unsigned int bytesPerRow = bpp * pixelsWide / 8;
     GLint alignment = bytesPerRow % 8 == 0 ? 8 : bytesPerRow % 4 == 0 ? 4 : bytesPerRow % 2 == 0 ? 2 : 1;

@@ -13,6 +13,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -48,6 +49,9 @@ GXImage::EImageFormat formatForPath(const std::string& full)
     return GXImage::kFmtUnKnown;
 }
 
+// What preloads may keep decoded and waiting at once.
+constexpr std::size_t kDecodedAheadBudget = 12u << 20;
+
 // The shared pool, made on first use from the main thread.
 std::shared_ptr<GXOperationPool> pool()
 {
@@ -76,14 +80,24 @@ void GXTextureCache::purgeSharedTextureCache()
 
 // What the decoding worker hands to the main thread; outlives the cache for
 // the hand-overs still queued on the main thread.
+// What the decoding worker shares with the main thread; outlives the cache
+// for the hand-overs still queued on the main thread. The worker takes the
+// next picture to decode itself while the bytes decoded and not yet let go
+// by the main thread stay under the budget.
 struct GXTextureCache::Preloads {
     std::mutex mutex;
+    std::condition_variable decodedOne;
     GXTextureCache* cache = nullptr;
+    std::map<std::size_t, std::string> queue; // by rank
+    std::string decoding;
+    std::size_t bytes = 0, budget = 0;
+    bool running = false;
     std::deque<std::pair<std::string, GXImage*>> decoded;
 };
 
 GXTextureCache::GXTextureCache()
-    : m_pFakeTextures(new GXDictionary()), m_pTextures(new GXDictionary()), m_preloads(std::make_shared<Preloads>())
+    : m_pFakeTextures(new GXDictionary()), m_pTextures(new GXDictionary()), m_preloads(std::make_shared<Preloads>()),
+      m_preloadBudget(kDecodedAheadBudget)
 {
     m_preloads->cache = this;
 }
@@ -100,47 +114,170 @@ GXTextureCache::~GXTextureCache()
                 entry.second->release();
         m_preloads->decoded.clear();
     }
+    for (auto& [full, waiting] : m_decodedAhead)
+        waiting.image->release();
+    m_decodedAhead.clear();
     m_pTextures->release();
     m_pFakeTextures->release();
 }
 
-void GXTextureCache::preloadImages(const std::vector<std::string>& paths)
+unsigned int GXTextureCache::preloadImages(const std::vector<std::string>& paths)
 {
     GXFileUtils* files = GXFileUtils::sharedFileUtils();
+    m_preloadRanks.clear();
+    {
+        std::lock_guard<std::mutex> lock(m_preloads->mutex);
+        m_preloads->queue.clear();
+    }
     for (const std::string& path : paths) {
         std::string full = files->fullPathForFilename(path.c_str());
-        if (full.empty() || m_pTextures->objectForKey(full) || m_preloading.count(full))
+        if (full.empty() || m_preloadRanks.count(full))
             continue;
         const GXImage::EImageFormat format = formatForPath(full);
         if (format == GXImage::kFmtRawData || !files->isFileExist(full))
             continue;
-        if (!m_decoder)
-            m_decoder = std::make_unique<VRN::Worker>("TextureDecoder");
-        std::shared_ptr<Preloads> preloads = m_preloads;
-        const bool posted = m_decoder->post([preloads, full, format] {
-            auto* image = new GXImage();
-            if (!image->initWithImageFileThreadSafe(full.c_str(), format)) {
-                image->release();
-                image = nullptr;
+        const std::size_t rank = m_preloadRanks.size();
+        m_preloadRanks.emplace(full, rank);
+        _queuePreload(full);
+    }
+    // What the last screen named and this one does not goes.
+    for (auto it = m_decodedAhead.begin(); it != m_decodedAhead.end();) {
+        if (m_preloadRanks.count(it->first)) {
+            ++it;
+            continue;
+        }
+        _letGo(it->second);
+        it = m_decodedAhead.erase(it);
+    }
+    _pumpPreloads();
+    return ++m_preloadSet;
+}
+
+void GXTextureCache::forgetPreloads(unsigned int preloads)
+{
+    if (preloads == m_preloadSet)
+        preloadImages({});
+}
+
+void GXTextureCache::setPreloadBudget(std::size_t bytes)
+{
+    m_preloadBudget = bytes;
+    _pumpPreloads();
+}
+
+bool GXTextureCache::isPreloading() const
+{
+    std::lock_guard<std::mutex> lock(m_preloads->mutex);
+    return m_preloads->running || !m_preloads->decoded.empty();
+}
+
+std::size_t GXTextureCache::decodedAheadBytes() const
+{
+    std::size_t bytes = 0;
+    for (const auto& [full, waiting] : m_decodedAhead)
+        bytes += waiting.bytes;
+    return bytes;
+}
+
+void GXTextureCache::_queuePreload(const std::string& full)
+{
+    const auto rank = m_preloadRanks.find(full);
+    if (rank == m_preloadRanks.end() || m_pTextures->objectForKey(full) || m_decodedAhead.count(full))
+        return;
+    std::lock_guard<std::mutex> lock(m_preloads->mutex);
+    if (m_preloads->decoding != full)
+        m_preloads->queue.emplace(rank->second, full);
+}
+
+void GXTextureCache::_letGo(const DecodedAhead& waiting)
+{
+    waiting.image->release();
+    std::lock_guard<std::mutex> lock(m_preloads->mutex);
+    m_preloads->bytes -= std::min(m_preloads->bytes, waiting.bytes);
+}
+
+void GXTextureCache::_pumpPreloads()
+{
+    std::size_t next = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_preloads->mutex);
+        m_preloads->budget = m_preloadBudget;
+        if (m_preloads->queue.empty())
+            return;
+        next = m_preloads->queue.begin()->first;
+    }
+    // Full: a picture named earlier takes the place of the latest named one waiting.
+    while (!m_decodedAhead.empty()) {
+        {
+            std::lock_guard<std::mutex> lock(m_preloads->mutex);
+            if (m_preloads->bytes < m_preloads->budget)
+                break;
+        }
+        auto latest = m_decodedAhead.begin();
+        for (auto it = m_decodedAhead.begin(); it != m_decodedAhead.end(); ++it)
+            if (m_preloadRanks[it->first] > m_preloadRanks[latest->first])
+                latest = it;
+        if (m_preloadRanks[latest->first] < next)
+            break;
+        const std::string dropped = latest->first;
+        _letGo(latest->second);
+        m_decodedAhead.erase(latest);
+        _queuePreload(dropped);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_preloads->mutex);
+        if (m_preloads->running || m_preloads->bytes >= m_preloads->budget)
+            return;
+        m_preloads->running = true;
+    }
+    if (!m_decoder)
+        m_decoder = std::make_unique<VRN::Worker>("TextureDecoder");
+    std::shared_ptr<Preloads> preloads = m_preloads;
+    if (!m_decoder->post([preloads] { _decodeAhead(preloads); })) {
+        std::lock_guard<std::mutex> lock(m_preloads->mutex);
+        m_preloads->running = false;
+    }
+}
+
+// On the worker: decodes the queue, nearest first, while the budget allows.
+void GXTextureCache::_decodeAhead(const std::shared_ptr<Preloads>& preloads)
+{
+    for (;;) {
+        std::string full;
+        {
+            std::lock_guard<std::mutex> lock(preloads->mutex);
+            if (preloads->queue.empty() || preloads->bytes >= preloads->budget) {
+                preloads->running = false;
+                return;
             }
-            {
-                std::lock_guard<std::mutex> lock(preloads->mutex);
-                preloads->decoded.emplace_back(full, image);
-            }
-            if (auto pool = GXOperationPool::instance())
-                pool->executeInMainThreadLater([preloads] {
-                    if (preloads->cache)
-                        preloads->cache->_takePreloaded();
-                });
-        });
-        if (posted)
-            m_preloading.insert(full);
+            full = preloads->queue.begin()->second;
+            preloads->queue.erase(preloads->queue.begin());
+            preloads->decoding = full;
+        }
+        auto* image = new GXImage();
+        if (!image->initWithImageFileThreadSafe(full.c_str(), formatForPath(full))) {
+            image->release();
+            image = nullptr;
+        }
+        {
+            std::lock_guard<std::mutex> lock(preloads->mutex);
+            preloads->decoding.clear();
+            preloads->decoded.emplace_back(full, image);
+            if (image)
+                preloads->bytes += std::size_t(image->getWidth()) * image->getHeight() * 4;
+        }
+        preloads->decodedOne.notify_all();
+        if (auto pool = GXOperationPool::instance())
+            pool->executeInMainThreadLater([preloads] {
+                if (preloads->cache)
+                    preloads->cache->_takePreloaded();
+            });
     }
 }
 
 void GXTextureCache::finishPreloads(std::chrono::milliseconds limit)
 {
-    if (m_decoder && !m_preloading.empty())
+    if (m_decoder)
         m_decoder->waitUntilIdle(limit);
     _takePreloaded();
 }
@@ -153,18 +290,57 @@ void GXTextureCache::_takePreloaded()
         decoded.swap(m_preloads->decoded);
     }
     for (auto& [full, image] : decoded) {
-        m_preloading.erase(full);
         if (!image)
             continue;
-        if (!m_pTextures->objectForKey(full)) {
-            auto* texture = new GXTexture2D();
-            texture->setMetadata(_loadGXTexture2DMetadata(full));
-            if (texture->initWithImage(image))
-                m_pTextures->setObject(texture, full);
-            texture->release();
+        const DecodedAhead waiting{image, std::size_t(image->getWidth()) * image->getHeight() * 4};
+        // Named no more, or already made otherwise: not kept.
+        if (!m_preloadRanks.count(full) || m_pTextures->objectForKey(full) || m_decodedAhead.count(full)) {
+            _letGo(waiting);
+            continue;
         }
-        image->release();
+        m_decodedAhead.emplace(full, waiting);
     }
+    _pumpPreloads();
+}
+
+GXTexture2D* GXTextureCache::_textureFromPreload(const std::string& full)
+{
+    if (!m_preloadRanks.count(full))
+        return nullptr;
+    {
+        // Being decoded: waited for, the main thread would only do it again.
+        std::unique_lock<std::mutex> lock(m_preloads->mutex);
+        m_preloads->decodedOne.wait_for(lock, std::chrono::seconds(30),
+                                        [&] { return m_preloads->decoding != full; });
+        // Still queued: the caller decodes it now, the worker goes on with the others.
+        for (auto it = m_preloads->queue.begin(); it != m_preloads->queue.end(); ++it)
+            if (it->second == full) {
+                m_preloads->queue.erase(it);
+                break;
+            }
+    }
+    _takePreloaded();
+    return _textureFromDecodedAhead(full);
+}
+
+GXTexture2D* GXTextureCache::_textureFromDecodedAhead(const std::string& full)
+{
+    auto found = m_decodedAhead.find(full);
+    if (found == m_decodedAhead.end())
+        return nullptr;
+    const DecodedAhead waiting = found->second;
+    m_decodedAhead.erase(found);
+    GXTexture2D* result = nullptr;
+    auto* texture = new GXTexture2D();
+    texture->setMetadata(_loadGXTexture2DMetadata(full));
+    if (texture->initWithImage(waiting.image)) {
+        m_pTextures->setObject(texture, full);
+        result = texture;
+    }
+    texture->release();
+    _letGo(waiting);
+    _pumpPreloads();
+    return result;
 }
 
 GXMetadata GXTextureCache::_loadGXTexture2DMetadata(const std::string& fullPath)
@@ -181,11 +357,8 @@ GXTexture2D* GXTextureCache::addImage(const char* path)
         return nullptr;
     if (auto* t = static_cast<GXTexture2D*>(m_pTextures->objectForKey(full)))
         return t;
-    if (m_preloading.count(full)) {
-        _takePreloaded();
-        if (auto* t = static_cast<GXTexture2D*>(m_pTextures->objectForKey(full)))
-            return t;
-    }
+    if (GXTexture2D* t = _textureFromPreload(full))
+        return t;
     std::string lower = lowerCopy(full);
     if (has(lower, ".pvr"))
         return addPVRImage(full.c_str());
@@ -399,8 +572,13 @@ void GXTextureCache::removeUnusedTextures()
     for (GXDictElement* e : m_pTextures->elements())
         if (e->getObject()->retainCount() == 1)
             keys.push_back(e->getStrKey());
-    for (const auto& k : keys)
+    for (const auto& k : keys) {
         m_pTextures->removeObjectForKey(k);
+        // The screen may show it again: decoded ahead once more.
+        _queuePreload(k);
+    }
+    if (!keys.empty())
+        _pumpPreloads();
 }
 
 void GXTextureCache::removeAllTextures()

@@ -7,6 +7,7 @@
 // engine's draw counter: no timing.
 #include "GXTextureTestSupport.h"
 
+#include "gx/GXCamera.h"
 #include "gx/GXDamage.h"
 #include "gx/GXDrawNode.h"
 #include "gx/GXLayerColor.h"
@@ -145,7 +146,7 @@ protected:
         scene = GXScene::create();
         scene->addChild(GXLayerColor::create(gxColor4B{30, 60, 90, 255}, 320, 240));
         // A cover and a row of tokens away from the glow.
-        auto* cover = GXSprite::createWithTexture(makeTexture(150, 100, [](int x, int y, unsigned char* p) {
+        cover = GXSprite::createWithTexture(makeTexture(150, 100, [](int x, int y, unsigned char* p) {
             p[0] = GLubyte(x), p[1] = GLubyte(2 * y), p[2] = 120, p[3] = GLubyte(128 + x / 2);
         }));
         cover->setAnchorPoint(GXPoint());
@@ -210,6 +211,7 @@ protected:
     GXDirector* director = nullptr;
     CapturingView* window = nullptr;
     GXScene* scene = nullptr;
+    GXSprite* cover = nullptr;
     GXSprite* glow = nullptr;
     std::vector<GXSprite*> pieces;
 };
@@ -332,6 +334,8 @@ TEST_P(DirectorDamageTest, WhileOnlyAnAnimationLayerChangesTheWindowUnderItIsPut
         const char* name;
         std::function<void()> change;
         bool overKeptWindow;
+        // Whether the scene away from the change is left out: not after something under the coins moved.
+        bool stillSceneLeftOut = true;
     };
     // The glow lies in the clipped panel under the coins; the banner's pieces are drawn by a batch.
     const std::vector<Case> cases = {
@@ -360,8 +364,16 @@ TEST_P(DirectorDamageTest, WhileOnlyAnAnimationLayerChangesTheWindowUnderItIsPut
              fly(1);
              glow->setPosition(GXPoint(60, 30));
          },
-         false},
+         true, false},
         {"a coin taken away", [&] { coins.back()->removeFromParentAndCleanup(true), coins.pop_back(); }, true},
+        {"coins moved and the cover's texture filled again",
+         [&] {
+             fly(1);
+             std::vector<unsigned char> texels(150 * 100 * 4, 200);
+             cover->getTexture()->initWithData(texels.data(), kGXTexture2DPixelFormat_RGBA8888, 150, 100,
+                                               GXSize(150, 100));
+         },
+         false},
     };
     frame();
     frame();
@@ -377,14 +389,15 @@ TEST_P(DirectorDamageTest, WhileOnlyAnAnimationLayerChangesTheWindowUnderItIsPut
         unsigned int draws = 0;
         const std::vector<unsigned char> drawn = frame(&draws);
         EXPECT_EQ(GXDamage::framesOverPicture(), over + (c.overKeptWindow ? 1 : 0)) << "how the frame was drawn";
-        if (c.overKeptWindow) {
+        if (c.overKeptWindow && c.stillSceneLeftOut) {
             EXPECT_LT(draws, 13u) << "drew the still scene under the coins";
         }
         EXPECT_NE(drawn, before) << "the change did not show";
-        // The next frame shows the window kept as the change left it.
+        // The next frame shows the window kept as the change left it; after a
+        // change no repair follows, it takes the window anew, once.
         fly(1);
         const std::vector<unsigned char> next = frame();
-        EXPECT_EQ(GXDamage::framesOverPicture(), over + (c.overKeptWindow ? 2 : 1));
+        EXPECT_EQ(GXDamage::framesOverPicture(), over + (c.overKeptWindow ? 2 : 0));
         sameAsFullRedraw(next);
         fly(-1);
         sameAsFullRedraw(drawn);
@@ -512,6 +525,134 @@ TEST_P(DirectorDamageTest, CoinsFlyingOverTheKeptWindowArePutBackAndShownOnlyWhe
         place(3);
         director->setNeedsRedraw();
         EXPECT_EQ(differing(frame(), drawn), 0u) << "bytes that differ from a full redraw";
+    }
+}
+
+TEST_P(DirectorDamageTest, WhatMovesUnderFlyingCoinsIsRepairedWhereItWasAndLandsAndShownInPartAsAFullRedrawShowsIt)
+{
+    window->partial = true;
+    auto* flying = GXNode::create();
+    flying->setAnimationLayer(true);
+    auto* coin = GXLayerColor::create(gxColor4B{240, 180, 40, 200}, 24, 24);
+    flying->addChild(coin);
+    // A dock under the coins: a panel with a token and a hand of two, as the game screen's docks.
+    auto* dock = GXNode::create();
+    dock->setContentSize(GXSize(70, 40));
+    dock->addChild(GXLayerColor::create(gxColor4B{200, 190, 170, 230}, 70, 40));
+    auto* token = GXLayerColor::create(gxColor4B{20, 90, 160, 255}, 16, 16);
+    token->setPosition(GXPoint(6, 6));
+    dock->addChild(token);
+    auto* hand = GXSprite::createWithTexture(makeTexture(20, 12, [](int x, int y, unsigned char* p) {
+        p[0] = GLubyte(10 * x), p[1] = GLubyte(20 * y), p[2] = 60, p[3] = 200;
+    }));
+    hand->setPosition(GXPoint(45, 20));
+    dock->addChild(hand);
+    auto* badge = GXLayerColor::create(gxColor4B{230, 40, 40, 255}, 10, 10);
+    badge->setPosition(GXPoint(55, 28));
+    dock->addChild(badge);
+    // And a ring drawn as shapes, which draw outside any content rectangle.
+    auto* ring = GXDrawNode::create();
+    ring->drawDot(GXPoint(12, 30), 6, gxColor4F{0.9f, 0.8f, 0.1f, 1});
+    dock->addChild(ring);
+    scene->addChild(dock);
+    scene->addChild(flying);
+    struct Case {
+        const char* name;
+        std::function<void(int)> step;
+        // Whether the steps are drawn over the kept window and shown in part.
+        bool inPart;
+    };
+    const std::vector<Case> cases = {
+        {"a dock slides", [&](int k) { dock->setPosition(GXPoint(float(40 + 7 * k), 150)); }, true},
+        {"a dock slides in from outside the window",
+         [&](int k) { dock->setPosition(GXPoint(float(-60 + 9 * k), 10)); }, true},
+        {"a dock slides as its token is recoloured and its hand reshaped",
+         [&](int k) {
+             dock->setPosition(GXPoint(float(200 - 6 * k), 120));
+             token->setColor(gxColor3B{GLubyte(20 * k), 90, 160});
+             hand->setTextureRect(GXRect(0, 0, float(12 + k), 12));
+         },
+         true},
+        {"a dock slides and shows again the badge it hid before",
+         [&](int k) {
+             dock->setPosition(GXPoint(float(30 + 8 * k), 60));
+             badge->setVisible(k >= 3);
+         },
+         true},
+        {"a dock flashes its hidden badge on and off between two frames",
+         [&](int k) {
+             dock->setPosition(GXPoint(float(30 + 8 * k), 60));
+             badge->setVisible(false);
+             if (k == 3) {
+                 badge->setVisible(true);
+                 badge->setVisible(false);
+             }
+         },
+         true},
+        {"a dock grows from nothing",
+         [&](int k) {
+             dock->setPosition(GXPoint(150, 80));
+             dock->setScale(0.2f * float(k));
+         },
+         true},
+        {"a dock turns and grows",
+         [&](int k) {
+             dock->setPosition(GXPoint(120, 100));
+             dock->setRotation(float(6 * k));
+             dock->setScale(1 + 0.05f * float(k));
+         },
+         true},
+        {"a coin turns over as it flies",
+         [&](int k) {
+             coin->getCamera()->setEyeXYZ(std::sin(0.3f * float(k)), 0, GXCamera::getZEye() * std::cos(0.3f * float(k)));
+         },
+         true},
+        {"a token grows out of its dock", [&](int k) { token->setContentSize(GXSize(16, float(16 + 12 * k))); }, true},
+        // Shapes lie anywhere: known only once drawn, the frame is drawn again in full.
+        {"a ring is drawn again further out of its dock",
+         [&](int k) {
+             ring->clear();
+             ring->drawDot(GXPoint(float(12 + 25 * k), 30), 6, gxColor4F{0.9f, 0.8f, 0.1f, 1});
+         },
+         false},
+    };
+    auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
+        std::size_t n = a.size() == b.size() ? 0 : std::max(a.size(), b.size());
+        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            n += a[i] != b[i];
+        return n;
+    };
+    constexpr int kSteps = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        coin->setPosition(GXPoint(10, 10));
+        c.step(0);
+        frame();
+        coin->setPosition(GXPoint(16, 14));
+        frame();
+        std::vector<std::vector<unsigned char>> shown(kSteps + 1);
+        const unsigned int over = GXDamage::framesOverPicture(), presents = window->partialPresents;
+        for (int k = 1; k <= kSteps; ++k) {
+            coin->setPosition(GXPoint(float(16 + 5 * k), float(14 + 3 * k)));
+            c.step(k);
+            shown[k] = frame();
+        }
+        EXPECT_EQ(GXDamage::framesOverPicture(), over + (c.inPart ? kSteps : 0)) << "frames drawn over the kept window";
+        EXPECT_EQ(window->partialPresents, presents + (c.inPart ? kSteps : 0)) << "frames shown as a box";
+        for (int k = kSteps; k >= 1; --k) {
+            SCOPED_TRACE(k);
+            coin->setPosition(GXPoint(float(16 + 5 * k), float(14 + 3 * k)));
+            c.step(k);
+            director->setNeedsRedraw();
+            EXPECT_EQ(differing(frame(), shown[k]), 0u) << "bytes that differ from a full redraw";
+        }
+        dock->setRotation(0);
+        dock->setScale(1);
+        token->setContentSize(GXSize(16, 16));
+        ring->clear();
+        ring->drawDot(GXPoint(12, 30), 6, gxColor4F{0.9f, 0.8f, 0.1f, 1});
+        coin->getCamera()->restore();
+        badge->setVisible(true);
     }
 }
 

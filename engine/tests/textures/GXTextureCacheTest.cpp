@@ -234,6 +234,49 @@ TEST_F(GXTextureCacheTest, PreloadsArriveThroughTheMainThreadQueue)
     EXPECT_FALSE(cache()->isPreloading());
 }
 
+// Decoding ahead stops at the budget, nearest first: a picture becomes a
+// texture only when asked for, which lets the next one be decoded; a picture
+// named earlier that comes back takes the place of one named later; what the
+// screen no longer names goes.
+TEST_F(GXTextureCacheTest, PicturesDecodedAheadStayWithinTheBudgetNearestFirst)
+{
+    const std::vector<std::string> names = {"a.png", "b.png", "c.png"};
+    for (const std::string& name : names)
+        png(name, 32, 32);
+    constexpr std::size_t picture = 32 * 32 * 4;
+    cache()->setPreloadBudget(picture);
+    const unsigned int set = cache()->preloadImages(names);
+    cache()->finishPreloads();
+    EXPECT_EQ(cache()->decodedAheadBytes(), picture) << "one picture fits the budget";
+    EXPECT_EQ(cache()->textureForKey("a.png"), nullptr) << "a picture decoded ahead is no texture yet";
+    const unsigned long before = cache()->mainThreadDecodeCount();
+    GXTexture2D* a = cache()->addImage("a.png");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(cache()->textureForKey("a.png"), a);
+    cache()->finishPreloads();
+    GXTexture2D* b = cache()->addImage("b.png");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(cache()->mainThreadDecodeCount(), before) << "the first two were decoded ahead, in order";
+    cache()->finishPreloads();
+    EXPECT_EQ(cache()->decodedAheadBytes(), picture) << "the third waits";
+    // The first, unused, is dropped and comes back ahead of the third.
+    b->retain();
+    cache()->removeUnusedTextures();
+    EXPECT_EQ(cache()->textureForKey("a.png"), nullptr);
+    cache()->finishPreloads();
+    EXPECT_NE(cache()->addImage("a.png"), nullptr);
+    EXPECT_EQ(cache()->mainThreadDecodeCount(), before);
+    b->release();
+    // Named by nobody any more: nothing waits.
+    cache()->forgetPreloads(set + 1);
+    cache()->finishPreloads();
+    EXPECT_GT(cache()->decodedAheadBytes(), 0u) << "forgotten by a caller whose pictures were replaced";
+    cache()->forgetPreloads(set);
+    EXPECT_EQ(cache()->decodedAheadBytes(), 0u);
+    EXPECT_NE(cache()->addImage("c.png"), nullptr);
+    EXPECT_EQ(cache()->mainThreadDecodeCount(), before + 1);
+}
+
 // A cache that goes away with preloads under way neither crashes nor leaks
 // into the next one.
 TEST_F(GXTextureCacheTest, PurgingTheCacheDropsPreloadsUnderWay)

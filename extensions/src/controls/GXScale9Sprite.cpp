@@ -75,7 +75,7 @@ bool GXScale9Sprite::initWithBatchNode(GXSpriteBatchNode* batch, const GXRect& r
         updateWithBatchNode(batch, region, rotated, capInsets);
         setAnchorPoint(GXPoint(0.5f, 0.5f));
     }
-    _positionsAreDirty = true;
+    markPositionsDirty();
     return true;
 }
 
@@ -173,7 +173,7 @@ bool GXScale9Sprite::updateWithBatchNode(GXSpriteBatchNode* batch, const GXRect&
         setColor(color);
     }
     _spritesGenerated = true;
-    _positionsAreDirty = true;
+    markPositionsDirty();
     return true;
 }
 
@@ -221,15 +221,27 @@ void GXScale9Sprite::makePieces(const GXRect& region, bool rotated)
 void GXScale9Sprite::onSizeChanged(const GXSize& oldSize)
 {
     GXNodeRGBA::onSizeChanged(oldSize);
-    _positionsAreDirty = true;
+    markPositionsDirty();
 }
 
-void GXScale9Sprite::visit()
+void GXScale9Sprite::markPositionsDirty()
+{
+    _positionsAreDirty = true;
+    // Laid out before the frame that shows them, not while it draws.
+    settleBeforeDrawing();
+}
+
+void GXScale9Sprite::settle()
 {
     if (_positionsAreDirty) {
         updatePositions();
         _positionsAreDirty = false;
     }
+}
+
+void GXScale9Sprite::visit()
+{
+    settle();
     GXNodeRGBA::visit();
 }
 

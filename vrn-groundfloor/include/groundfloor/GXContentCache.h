@@ -41,6 +41,8 @@ public:
     // Forgets the picture and its texture.
     void drop();
     bool holdsPicture() const { return _valid; }
+    // The window pixels the picture covers, where draw() put it.
+    const GXRect& pictureBox() const { return _pixels; }
     // Pictures made so far.
     unsigned int renders() const { return _renders; }
     // Whether a picture is being made right now (of any layer).

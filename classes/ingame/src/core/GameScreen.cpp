@@ -533,7 +533,7 @@ void GameScreen::onEnter()
 void GameScreen::_preloadPicturesShownLater()
 {
     gx::GXTextureCache* cache = gx::GXTextureCache::sharedTextureCache();
-    cache->preloadImages(picturesShownLater());
+    _preloads = cache->preloadImages(picturesShownLater());
     if (_appeared)
         cache->finishPreloads();
 }
@@ -544,7 +544,7 @@ void GameScreen::onEnterTransitionDidFinish()
     if (_appeared || !_game)
         return;
     _appeared = true;
-    // The pictures preloaded while the screen came in are all textures before its first own frame.
+    // The pictures named while the screen came in are decoded before its first own frame.
     gx::GXTextureCache::sharedTextureCache()->finishPreloads();
     if (_fastForwardOnAppear)
         fastForward();
@@ -557,6 +557,7 @@ void GameScreen::onEnterTransitionDidFinish()
 void GameScreen::onExit()
 {
     gx::extension::Screen::onExit();
+    gx::GXTextureCache::sharedTextureCache()->forgetPreloads(_preloads);
     _stopHurry();
     if (_queue)
         _queue->cancel(true);

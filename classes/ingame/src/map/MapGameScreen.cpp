@@ -98,12 +98,12 @@ const std::string& MapGameScreen::lastError() { return lastErrorText(); }
 void MapGameScreen::setLastError(const std::string& reason) { lastErrorText() = reason; }
 
 namespace {
-// The board's pictures, every combo's race and power, in the field or still
-// to be drawn, and the coins.
+// Every combo's race and power, on offer, in the field or still to be drawn,
+// the coins, then the board's pictures: the likeliest first.
 std::vector<std::string> picturesOf(kvdm::Game& game, const GameUIConfig& config)
 {
     const kvdm::GameState& state = game.getGameState();
-    std::vector<std::string> names = config.pictureNames(state.board());
+    std::vector<std::string> names;
     auto addComponent = [&names](const kvdm::ComboComponent* component) {
         if (!component)
             return;
@@ -124,6 +124,8 @@ std::vector<std::string> picturesOf(kvdm::Game& game, const GameUIConfig& config
         addComponent(power);
     const std::vector<std::string> coins = CoinLayer::pictureNames();
     names.insert(names.end(), coins.begin(), coins.end());
+    const std::vector<std::string> board = config.pictureNames(state.board());
+    names.insert(names.end(), board.begin(), board.end());
     return names;
 }
 } // namespace

@@ -117,14 +117,14 @@ bool GameUIConfig::tokenCanBeRotated(const std::string& tokenType) const
 std::vector<std::string> GameUIConfig::pictureNames(const kvdm::Board& board) const
 {
     std::vector<std::string> names{_boardImage, kRaceShadow};
-    for (size_t i = 0; i < board.regionCount(); ++i)
-        for (RegionHighlightKind kind : {kHighlightOK, kHighlightKO, kHighlightSolid})
-            names.push_back(highlightImageName(kind, board.regionAt(static_cast<int>(i))));
     for (const auto& [type, settings] : _tokens) {
         names.insert(names.end(), {type + ".png", type + "InDecline.png", type + "Shadows.png"});
         if (settings && !settings->shadowTextureName.empty())
             names.push_back(settings->shadowTextureName);
     }
+    for (size_t i = 0; i < board.regionCount(); ++i)
+        for (RegionHighlightKind kind : {kHighlightOK, kHighlightKO, kHighlightSolid})
+            names.push_back(highlightImageName(kind, board.regionAt(static_cast<int>(i))));
     return names;
 }
 

@@ -450,13 +450,16 @@ void BoardGameScreen::_onPlayerStateChanged(bool picking, int seat)
 
 std::vector<std::string> BoardGameScreen::picturesShownLater()
 {
-    std::vector<std::string> names = MapGameScreen::picturesShownLater();
+    // The docks' few pictures come before the board's many.
+    std::vector<std::string> names;
     if (_game)
         for (const auto& player : _game->getGameState().players())
             if (PlayerDockController* dock = player ? getPlayerDockController(*player) : nullptr) {
                 const std::vector<std::string> more = dock->picturesShownLater();
                 names.insert(names.end(), more.begin(), more.end());
             }
+    const std::vector<std::string> map = MapGameScreen::picturesShownLater();
+    names.insert(names.end(), map.begin(), map.end());
     return names;
 }
 

@@ -7,8 +7,7 @@ namespace gx {
 
 GXPresentChoice::Present GXPresentChoice::choose(const GXRect* damage, int width, int height, GXRect* box) const
 {
-    if (!_partialOffered || !_windowCurrent || !damage || width != _width || height != _height || width <= 0 ||
-        height <= 0)
+    if (!_partialOffered || !damage || width <= 0 || height <= 0)
         return Present::Full;
     GXRect part;
     const float left = std::max(0.0f, std::floor(damage->getMinX()));
@@ -17,7 +16,9 @@ GXPresentChoice::Present GXPresentChoice::choose(const GXRect* damage, int width
     const float top = std::min(float(height), std::ceil(damage->getMaxY()));
     if (right > left && top > bottom)
         part = GXRect(left, bottom, right - left, top - bottom);
-    if (part.size.width * part.size.height >= float(width) * float(height))
+    // All of it copied: the window needs nothing it showed, and the back buffer stays.
+    const bool whole = part.size.width * part.size.height >= float(width) * float(height);
+    if (!whole && (!_windowCurrent || width != _width || height != _height))
         return Present::Full;
     if (box)
         *box = part;

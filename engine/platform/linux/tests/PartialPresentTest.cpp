@@ -232,7 +232,8 @@ TEST_F(PartialPresentTest, CoinsFlyingOverTheKeptWindowReachItAsTheirBoxesAndThe
     // The flight from the start, the light under the coins changing on the first step.
     place(0);
     settled(Rgb{20, 20, 240});
-    spoilBackBuffer();
+    // The whole frame went to the window as a copy, which leaves the back buffer.
+    EXPECT_TRUE(view->presentKeptBackBuffer()) << "a whole frame over the kept window was swapped";
     const unsigned int partial = view->partialPresents(), inPart = GXDamage::framesPutBackInPart();
     setLight(finalColour);
     for (int k = 1; k <= kSteps; ++k) {
@@ -240,8 +241,7 @@ TEST_F(PartialPresentTest, CoinsFlyingOverTheKeptWindowReachItAsTheirBoxesAndThe
         frame();
     }
     EXPECT_EQ(view->partialPresents(), partial + kSteps) << "steps presented whole";
-    // The first step puts back the whole kept window: the back buffer was lost with the whole present.
-    EXPECT_EQ(GXDamage::framesPutBackInPart(), inPart + kSteps - 1) << "steps that put back only part of it";
+    EXPECT_EQ(GXDamage::framesPutBackInPart(), inPart + kSteps) << "steps that put back only part of it";
     std::string shown;
     testsupport::waitFor(
         [&] {

@@ -89,6 +89,8 @@ private:
     void releasePieces();
     void makePieces(const GXRect& region, bool rotated);
     void updatePositions();
+    void markPositionsDirty();
+    void settle() override;
     void updateCapInset();
     GXRect capInsetsFromInsets(const GXSize& regionSize) const;
     template <class F>

@@ -10,6 +10,7 @@
 #include "asyncclient/ValueTypes.h"
 
 #include "gx/GXLabelTTF.h"
+#include "gx/GXLog.h"
 #include "gx/GXRGBAProtocol.h"
 #include "gx/GXSprite.h"
 #include "gx/GXTextureCache.h"
@@ -97,6 +98,27 @@ TEST_F(TimerIndicatorUITest, LoadedItIsHiddenIdleAndReadsItsThresholdAndColour)
     other->timer->setRemainingTime(20, true);
     EXPECT_TRUE(other->timer->isCounting());
     other->timer->setRemainingTime(20, false);
+}
+
+// A layout that names no low-time colour, or an empty one, keeps the label's
+// own colours when the time is low, and nothing is reported.
+TEST_F(TimerIndicatorUITest, WithoutALowTimeColourTheLabelKeepsItsColoursSilently)
+{
+    for (const char* layout : {"TimerProbeNoColour", "TimerProbeEmptyColour"}) {
+        SCOPED_TRACE(layout);
+        std::vector<std::string> logged;
+        gx::setLogSink([&](gx::LogSeverity, const std::string&, const std::string& m) { logged.push_back(m); });
+        auto other = TimerHost::make(layout);
+        gx::setLogSink(nullptr);
+        ASSERT_TRUE(other->timer->isLoaded());
+        auto* label = dynamic_cast<gx::GXRGBAProtocol*>(other->timer->getLabel());
+        other->timer->setRemainingTime(20, true);
+        EXPECT_TRUE(sameColour(label->getColor(), kNormal)) << describe(label->getColor());
+        other->timer->setRemainingTime(20, false);
+        EXPECT_TRUE(sameColour(label->getColor(), kDimmed)) << describe(label->getColor());
+        for (const std::string& line : logged)
+            EXPECT_EQ(line.find("Wrong format"), std::string::npos) << line;
+    }
 }
 
 TEST_F(TimerIndicatorUITest, TheTimeShowsAsADurationOfAtMostTwoUnits)

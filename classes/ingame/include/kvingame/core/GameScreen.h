@@ -18,10 +18,13 @@
 // - setUpForGame runs once after the layout is loaded: addPlayer for every
 //   player, the combo picker, updateForAspectRatio, the plain chooser, then
 //   the controller's startObserving.
-// - The pictures the screen may show once it runs (picturesShownLater) are
-//   decoded on the texture cache's worker from the end of the set-up, and
-//   are all textures by the end of the transition that brings the screen in
-//   (a set-up after it waits for them at once): its frames decode none.
+// - The pictures the screen may show once it runs (picturesShownLater, the
+//   likeliest first) are decoded ahead on the texture cache's worker from the
+//   end of the set-up, within the cache's budget, and by the end of the
+//   transition that brings the screen in (a set-up after it waits for them
+//   at once); each becomes a texture when first shown, and one dropped
+//   unused is decoded ahead again: its frames decode none of them while they
+//   fit the budget. The screen's exit drops what is still decoded and waiting.
 // - No observer changes the screen when a notification arrives: reactions
 //   go on the animation queue, after what is already queued.
 // - Posts, with the screen as sender: "GameScreenUserInteractionChanged",
@@ -259,6 +262,8 @@ protected:
     float _timeScaleBeforeHurry = 1.0f;
     int _hurryIdleFrames = 0;
     bool _appeared = false;
+    // The texture cache's number for the pictures it named.
+    unsigned int _preloads = 0;
     bool _gameOver = false;
     bool _leaving = false;
     bool _setUp = false;

@@ -72,9 +72,10 @@ public:
     // Found once per type, then remembered (main thread).
     const std::string& tokenShadowName(const std::string& tokenType, bool raceToken) const;
 
-    // Every picture the board and its tokens may show: the board, each
-    // region's highlights, each token type's pictures and shadows (names of
-    // files that may not exist among them).
+    // Every picture the board and its tokens may show, the likeliest first:
+    // the board, each token type's pictures and shadows, then each region's
+    // highlights, shown as a player acts (names of files that may not exist
+    // among them).
     std::vector<std::string> pictureNames(const kvdm::Board& board) const;
 
 private:

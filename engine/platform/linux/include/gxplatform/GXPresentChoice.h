@@ -8,14 +8,16 @@
 // - choose() tells, for a frame's damage in window pixels (y up; null: the
 //   whole window changed) and the window's size, how it is to be presented;
 //   presented() records what was done, and the next frame is judged on it.
-// - A frame is presented whole when the driver cannot copy a part, when no
-//   frame reached the window yet or the window lost what it showed since
-//   (resized, exposed, shown again: windowChanged(), or a size other than
-//   the last frame's), or when the damage covers the window. Otherwise the
-//   damage, cut to the window and widened to whole pixels, is the part to
-//   copy (box(); possibly empty: nothing to show).
-// - After a whole present the back buffer is undefined; that is no matter
-//   to a partial one, which shows only its box.
+// - A frame is presented whole (swapped) when the driver cannot copy a part,
+//   when it has no damage, or when no frame reached the window yet or the
+//   window lost what it showed since (resized, exposed, shown again:
+//   windowChanged(), or a size other than the last frame's) and the damage
+//   does not cover the window. Otherwise the damage, cut to the window and
+//   widened to whole pixels, is the part to copy (box(); possibly empty:
+//   nothing to show); damage covering the window is copied whole, which
+//   keeps the back buffer where a swap would not.
+// - After a swap the back buffer is undefined; that is no matter to a
+//   partial present, which shows only its box.
 #include "gx/GXGeometry.h"
 
 namespace gx {
