@@ -18,7 +18,11 @@ GXPresentChoice::Present GXPresentChoice::choose(const GXRect* damage, int width
         part = GXRect(left, bottom, right - left, top - bottom);
     // All of it copied: the window needs nothing it showed, and the back buffer stays.
     const bool whole = part.size.width * part.size.height >= float(width) * float(height);
-    if (!whole && (!_windowCurrent || width != _width || height != _height))
+    // After a resize the driver's back buffer may still have the old size
+    // until a swap: a copy of the new size would reach outside it.
+    if (width != _width || height != _height)
+        return Present::Full;
+    if (!whole && !_windowCurrent)
         return Present::Full;
     if (box)
         *box = part;
