@@ -2914,8 +2914,9 @@ TEST_F(OverlaysByKeys, EveryOverlayKeepsTheKeysInsideAndGivesTheFocusBackToWhatO
             ASSERT_TRUE(keyUntil("Escape", [&] { return !focusInside(root); })) << "Escape kept " << root << "\n"
                                                                                 << uiMap();
             EXPECT_EQ(focusedNow(), overlay.openers[level]) << "the focus did not go back to what opened " << root;
-            if (level > 0)
+            if (level > 0) {
                 EXPECT_TRUE(focusInside(overlay.roots[level - 1])) << "Escape closed more than " << root;
+            }
         }
     };
     ASSERT_NO_FATAL_FAILURE(check({"the expansion's page", {"detailsButton_Ashgrove"}, {"expansionPage"}}));
