@@ -370,8 +370,7 @@ bool GXScreen::keyPressed(GXKeyCode code)
         return false;
     // The focused control may take the back button first (a slider being adjusted ends that).
     auto* engine = extension::FocusEngine::getInstance();
-    if (engine && engine->getRootNode() == this &&
-        engine->offerButton(static_cast<std::uint16_t>(extension::GamepadButton::B)))
+    if (engine && engine->getRootNode() == this && engine->offerBackWithin(this))
         return true;
     return onBack();
 }

@@ -396,6 +396,9 @@ bool MessageBoxController::keyPressed(GXKeyCode code)
             _onRightClicked(); // a disabled OK cannot be confirmed by key either
         return true;
     }
+    // The focused control in the box takes Escape first (a slider being adjusted ends that).
+    if (code == 5 && engine && engine->offerBackWithin(_rootNode))
+        return true;
     if (code == 5) {
         back();
         return true;

@@ -69,6 +69,10 @@ bool PanelFocus::keyPressed(GXKeyCode code)
     // A text field that has the keyboard is innermost: its keys are its own.
     if (code != 5 || !isOpen() || FocusEngine::isKeyboardCaptured())
         return false;
+    // The focused control takes it first (a slider being adjusted ends that); else the panel's own manager closes.
+    if (FocusEngine* engine = FocusEngine::getInstance();
+        engine && engine->offerBackWithin(_root ? _root->object : nullptr))
+        return true;
     std::shared_ptr<State> state = _state;
     state->requestClose();
     return true;

@@ -427,11 +427,25 @@ bool OAuthGate::getCredentials(std::string& clientId, std::string& clientSecret)
     return true;
 }
 
+namespace {
+OAuthGate::LoginCompletion withoutError(OAuthGate::TokenCompletion completion)
+{
+    return [completion](std::shared_ptr<OAuthToken> token, const boost::system::error_code&) {
+        completion(std::move(token));
+    };
+}
+} // namespace
+
 void OAuthGate::loginWithPassword(const std::string& login, const std::string& password, TokenCompletion completion)
+{
+    loginWithPassword(login, password, withoutError(std::move(completion)));
+}
+
+void OAuthGate::loginWithPassword(const std::string& login, const std::string& password, LoginCompletion completion)
 {
     std::string clientId, clientSecret;
     if (!getCredentials(clientId, clientSecret)) {
-        completion(nullptr);
+        completion(nullptr, makeErrorCode(WebServiceError::MissingCredentials));
         return;
     }
     _runLogin(OAuthTokenWebService::createWithPassword(clientId, clientSecret, login, password), std::move(completion));
@@ -444,10 +458,11 @@ void OAuthGate::loginWithAssertion(const std::string& assertion, TokenCompletion
         completion(nullptr);
         return;
     }
-    _runLogin(OAuthTokenWebService::createWithAssertion(clientId, clientSecret, assertion), std::move(completion));
+    _runLogin(OAuthTokenWebService::createWithAssertion(clientId, clientSecret, assertion),
+              withoutError(std::move(completion)));
 }
 
-void OAuthGate::_runLogin(const std::shared_ptr<OAuthTokenWebService>& service, TokenCompletion completion)
+void OAuthGate::_runLogin(const std::shared_ptr<OAuthTokenWebService>& service, LoginCompletion completion)
 {
     if (_oneOffService) {
         _oneOffService->cancel();
@@ -458,12 +473,10 @@ void OAuthGate::_runLogin(const std::shared_ptr<OAuthTokenWebService>& service, 
     auto keep = service;
     service->execute([weak, keep, completion](WebService*, const boost::system::error_code& error) {
         auto self = weak.lock();
-        if (!self) {
-            completion(nullptr);
-            return;
-        }
-        completion(!error ? keep->getToken() : nullptr);
-        if (self->_oneOffService == keep)
+        std::shared_ptr<OAuthToken> token = self && !error ? keep->getToken() : nullptr;
+        // A success without a token, or an answer after the gate went, is no token either.
+        completion(token, token || error ? error : makeErrorCode(WebServiceError::ResponseParseError));
+        if (self && self->_oneOffService == keep)
             self->_oneOffService.reset();
     });
 }

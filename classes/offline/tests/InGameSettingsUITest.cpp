@@ -1,7 +1,9 @@
 // The in-game settings panel with the offline screens' volume sliders, under
 // a private X server: menu, settings, the music slider dragged to zero with
 // xdotool, and the stored volume read back from "UserDefault.xml" with
-// xmllint.
+// xmllint. By keys, in each window holding a slider (the settings panel, the
+// online time-out box), Escape ends adjusting the slider before it closes the
+// window.
 #include "GroundfloorTestSupport.h"
 
 #include "kvapp/ProgramNodeLoaders.h"
@@ -11,7 +13,10 @@
 #include "kvapp/KV2Application.h"
 
 #include "groundfloor/GXScreen.h"
+#include "groundfloor/ScreenFocusController.h"
 #include "gxext/controls/GXControlSlider.h"
+#include "gxext/focus/FocusEngine.h"
+#include "onlineui/boxes/CustomTimeoutMessageBoxController.h"
 
 #include "gx/GXLayerColor.h"
 
@@ -80,6 +85,20 @@ protected:
     }
 
     std::string xdo(const std::string& actions) { return xdotool(actions); }
+    // Opens the menu and, by a click on its entry, the settings panel.
+    InGameSettingsController* openSettings()
+    {
+        menu = InGameMenuController::create();
+        menu->show(InGamePanelHost{nullptr, screen.get(), queue.get(), overlay, {}}, menuButton, nullptr);
+        UIRect entry;
+        EXPECT_TRUE(waitForRect("settingsButton", &entry, [](const UIRect& r) { return r.y > 0; }));
+        pump(30); // the menu has dropped
+        EXPECT_TRUE(waitForRect("settingsButton", &entry));
+        xdo("mousemove --window %1 " + std::to_string(int(entry.cx())) + " " + std::to_string(int(entry.cy())) +
+            " click 1");
+        EXPECT_TRUE(pumpUntil([&] { return menu->getSettingsPanel() != nullptr; }));
+        return menu->getSettingsPanel();
+    }
 
     std::unique_ptr<KV2Application> app;
     gx::GXObjectPtr<ProbeScreen> screen;
@@ -91,15 +110,7 @@ protected:
 
 TEST_F(InGameSettingsUITest, TheMusicSliderDraggedToZeroStoresAMusicVolumeOfZero)
 {
-    menu = InGameMenuController::create();
-    menu->show(InGamePanelHost{nullptr, screen.get(), queue.get(), overlay, {}}, menuButton, nullptr);
-    UIRect entry;
-    ASSERT_TRUE(waitForRect("settingsButton", &entry, [](const UIRect& r) { return r.y > 0; }));
-    pump(30); // the menu has dropped
-    ASSERT_TRUE(waitForRect("settingsButton", &entry));
-    xdo("mousemove --window %1 " + std::to_string(int(entry.cx())) + " " + std::to_string(int(entry.cy())) +
-        " click 1");
-    ASSERT_TRUE(pumpUntil([&] { return menu->getSettingsPanel() != nullptr; }));
+    ASSERT_NE(openSettings(), nullptr);
     auto* volume = dynamic_cast<SoundVolumeController*>(menu->getSettingsPanel()->getSoundVolume());
     ASSERT_NE(volume, nullptr) << "the panel embeds the volume controller";
     ASSERT_NE(volume->getMusicSlider(), nullptr);
@@ -127,4 +138,94 @@ TEST_F(InGameSettingsUITest, TheMusicSliderDraggedToZeroStoresAMusicVolumeOfZero
         },
         std::chrono::seconds(20)))
         << "musicVolume reads " << value;
+}
+
+namespace {
+class SliderWindowKeysTest : public InGameSettingsUITest {
+protected:
+    void SetUp() override
+    {
+        gx::extension::installFocusNavigation();
+        InGameSettingsUITest::SetUp();
+    }
+    void TearDown() override
+    {
+        for (auto* box : gx::extension::MessageBoxController::shownMessageBoxes())
+            box->_hide(gx::extension::MessageBoxController::CANCEL);
+        pump(30);
+        screen = nullptr;
+        gx::extension::uninstallFocusNavigation();
+        InGameSettingsUITest::TearDown();
+    }
+    gx::GXNode* focused()
+    {
+        auto* engine = gx::extension::focusNavigationEngine();
+        return engine ? engine->getFocusedNode() : nullptr;
+    }
+    void key(const std::string& name) { xdo("key --window %1 " + name); }
+};
+} // namespace
+
+// Return on a focused slider starts adjusting it; Escape then only ends that
+// (the window stays, and the slider keeps the focus), and a second Escape
+// closes the window.
+TEST_F(SliderWindowKeysTest, EscapeEndsAdjustingTheSliderBeforeItClosesItsWindow)
+{
+    struct Window {
+        const char* what;
+        std::function<gx::extension::GXControlSlider*()> open;
+        std::function<bool()> isOpen;
+        std::function<gx::GXNode*()> root;
+    };
+    std::vector<std::pair<int, int>> timeouts;
+    gx::GXObjectPtr<gx::extension::CustomTimeoutMessageBoxController> box;
+    const Window windows[] = {
+        {"the in-game settings panel",
+         [&]() -> gx::extension::GXControlSlider* {
+             InGameSettingsController* panel = openSettings();
+             auto* volume = panel ? dynamic_cast<SoundVolumeController*>(panel->getSoundVolume()) : nullptr;
+             return volume ? volume->getMusicSlider() : nullptr;
+         },
+         [&] { return menu->getSettingsPanel() && menu->getSettingsPanel()->isPresented(); },
+         [&] { return menu->getSettingsPanel()->getRootNode(); }},
+        {"the online time-out box",
+         [&] {
+             box = gx::extension::CustomTimeoutMessageBoxController::create(
+                 1, 86400, 600, 1296000, [&](int kind, int seconds) { timeouts.emplace_back(kind, seconds); });
+             box->showInRunningScene(nullptr, false);
+             return dynamic_cast<gx::extension::GXControlSlider*>(box->getSlider());
+         },
+         [&] { return box->isAwaitingChoice(); }, [&] { return box->getRootNode(); }},
+    };
+    for (const Window& window : windows) {
+        SCOPED_TRACE(window.what);
+        gx::extension::GXControlSlider* slider = window.open();
+        ASSERT_NE(slider, nullptr);
+        // Faded in: a window takes the focus again once shown.
+        ASSERT_TRUE(pumpUntil([&] { return window.root()->numberOfRunningActions() == 0; }));
+        // Tab wakes the navigation inside the window, then walks its controls to the slider.
+        for (int presses = 0; presses < 12 && focused() != slider; ++presses) {
+            gx::GXNode* from = focused();
+            key("Tab");
+            ASSERT_TRUE(pumpUntil([&] { return focused() && focused() != from; })) << "Tab moved nothing";
+        }
+        ASSERT_EQ(focused(), slider);
+        key("Return");
+        ASSERT_TRUE(pumpUntil([&] { return slider->isSelected(); })) << "Return did not start adjusting";
+        const float before = slider->getValue();
+        key("Left");
+        ASSERT_TRUE(pumpUntil([&] { return slider->getValue() < before; })) << "Left did not step the slider";
+
+        key("Escape");
+        ASSERT_TRUE(pumpUntil([&] { return !slider->isSelected(); })) << "Escape did not end adjusting";
+        pump(10);
+        EXPECT_TRUE(window.isOpen()) << "Escape closed the window while the slider was adjusted";
+        EXPECT_EQ(focused(), slider);
+        EXPECT_TRUE(timeouts.empty());
+
+        key("Escape");
+        EXPECT_TRUE(pumpUntil([&] { return !window.isOpen(); })) << "the second Escape left the window open";
+        pump(30);
+    }
+    EXPECT_EQ(timeouts, (std::vector<std::pair<int, int>>{{1, -1}})) << "the box answers Cancel once";
 }

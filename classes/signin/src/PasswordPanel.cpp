@@ -2,6 +2,7 @@
 
 #include "webservices/AccountEndpoints.h"
 #include "webservices/OAuthGate.h"
+#include "webservices/WebService.h"
 
 #include "VRN/Logging.h"
 #include "SignInKeys.h"
@@ -107,12 +108,16 @@ void PasswordPanel::checkUserCredentials(GXObject*, unsigned int)
     _updateSpinner();
     BOOST_LOG_TRIVIAL(debug) << "SSO - PasswordPanel - checkUserCredentials";
     GXObjectPtr<PasswordPanel> self(this);
-    gate->loginWithPassword(fLogin, password, [self](std::shared_ptr<VRN::OAuthToken> token) {
-        sso::postRetained(self.get(), [self, token] { self->_onCredentialsChecked(token); });
-    });
+    gate->loginWithPassword(
+        fLogin, password, [self](std::shared_ptr<VRN::OAuthToken> token, const boost::system::error_code& error) {
+            const bool unanswered = !token && (VRN::isServiceUnreachable(error) ||
+                                               error == VRN::makeErrorCode(VRN::WebServiceError::MissingCredentials));
+            sso::postRetained(self.get(),
+                              [self, token, unanswered] { self->_onCredentialsChecked(token, unanswered); });
+        });
 }
 
-void PasswordPanel::_onCredentialsChecked(const std::shared_ptr<VRN::OAuthToken>& token)
+void PasswordPanel::_onCredentialsChecked(const std::shared_ptr<VRN::OAuthToken>& token, bool unanswered)
 {
     fCheckingCredentials = false;
     _updateSpinner();
@@ -122,10 +127,13 @@ void PasswordPanel::_onCredentialsChecked(const std::shared_ptr<VRN::OAuthToken>
             signedIn(this, token);
         return;
     }
-    BOOST_LOG_TRIVIAL(debug) << "SSO - PasswordPanel - checkUserCredentials > failed";
+    BOOST_LOG_TRIVIAL(debug) << "SSO - PasswordPanel - checkUserCredentials > failed"
+                             << (unanswered ? " (the service was not reached)" : "");
     _setButtonsEnabled(true);
-    sso::setText(invalidLabel, sso::localized("PasswordPanel_PasswordInvalid_Message"));
-    sso::setVisible(forgotButton, true);
+    // Only the service's own refusal says the password is wrong; a reset would not get through either.
+    sso::setText(invalidLabel, sso::localized(unanswered ? "SignIn_ServiceUnreachable_Message"
+                                                         : "PasswordPanel_PasswordInvalid_Message"));
+    sso::setVisible(forgotButton, !unanswered);
     sso::setVisible(emailSentLabel, false);
     sso::setVisible(invalidLabel, true);
 }

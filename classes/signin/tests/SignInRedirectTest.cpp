@@ -2,7 +2,9 @@
 // password sign-in, the sign-up and an authenticated GET, each redirected by
 // 301, 302, 307 and 308 to another port, to "localhost" for a service named
 // 127.0.0.1, and to plain http. Every one fails, the other server hears
-// nothing, and no secret reaches the log.
+// nothing, and no secret reaches the log. The password panel says "Wrong
+// password." only when the service refused the password, not when the
+// request went elsewhere or nowhere.
 #include "SignInTestSupport.h"
 
 #include "testsupport/LogCapture.h"
@@ -96,6 +98,60 @@ TEST_F(SignInRedirectTest, RedirectsToAnotherHostFailTheSignInTheSignUpAndAnAuth
     for (const std::string& record : log.records())
         for (const std::string& secret :
              {std::string("alice-pw-31"), std::string("signup-pw-77"), std::string("test-secret"), token->accessToken})
+            EXPECT_EQ(record.find(secret), std::string::npos) << record;
+}
+
+// The password panel names the cause of a failed check: the service's refusal, a refused redirect, no service.
+TEST_F(SignInRedirectTest, ThePasswordPanelSaysWrongPasswordOnlyWhenTheServiceRefusedIt)
+{
+    std::string why;
+    ASSERT_TRUE(testsupport::inPrivateNetwork(&why)) << why;
+    setAccounts(R"([{"id": 7, "login": "alice", "email": "alice@example.test", "password": "alice-pw-31",
+        "email_valid": true}])");
+    wstest::TestServer other;
+    auto* password = reachPasswordPanel("alice");
+    ASSERT_NE(password, nullptr);
+    auto* pool = gx::GXStringPool::sharedInstance();
+    const std::string wrong = pool->stdStringForKey("PasswordPanel_PasswordInvalid_Message");
+    const std::string unreachable = pool->stdStringForKey("SignIn_ServiceUnreachable_Message");
+    ASSERT_FALSE(unreachable.empty());
+    auto* forgot = findButton(password->getRootNode(), "Send me a new password");
+    ASSERT_NE(forgot, nullptr);
+    testsupport::LogCapture log;
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const char* typed;
+        const std::string& shown;
+        bool forgotOffered;
+    };
+    const Case cases[] = {
+        {"the service refuses the password", [] {}, "not-her-pw", wrong, true},
+        {"a redirect to another host",
+         [&] { redirect("POST", "/main/v2/oauth/token", 307, "https://localhost:" + std::to_string(other.port())); },
+         "alice-pw-31", unreachable, false},
+        {"a redirect to plain http",
+         [&] { redirect("POST", "/main/v2/oauth/token", 302, "http://127.0.0.1:" + std::to_string(other.port())); },
+         "alice-pw-31", unreachable, false},
+        {"the service refuses it again", [&] { testsupport::writeFile(server->recordFile() + ".redirect", "[]"); },
+         "not-her-pw", wrong, true},
+        {"the service down", [&] { server->stop(); }, "alice-pw-31", unreachable, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        password->setPasswordText(c.typed);
+        password->checkUserCredentials();
+        // Each case says something other than the one before.
+        EXPECT_TRUE(pumpUntil([&] { return !findLabels(password->getRootNode(), c.shown).empty(); }))
+            << "the panel does not say: " << c.shown;
+        EXPECT_EQ(forgot->isVisible(), c.forgotOffered);
+        keepScreenshot(std::string("password-panel-") + c.what);
+    }
+    EXPECT_TRUE(other.requests().empty());
+    EXPECT_EQ(finalToken, nullptr);
+    for (const std::string& record : log.records())
+        for (const char* secret : {"alice-pw-31", "not-her-pw", "test-secret"})
             EXPECT_EQ(record.find(secret), std::string::npos) << record;
 }
 

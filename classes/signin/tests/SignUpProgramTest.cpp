@@ -416,11 +416,14 @@ namespace {
 // The account service redirects the password sign-in to another port, to
 // "localhost" for the 127.0.0.1 the program was given, to plain http and to
 // another name of itself: each try, typed and confirmed with Return, fails
-// ("Wrong password."), the other servers hear nothing, and neither the
+// and says that the account service could not be reached (not that the
+// password is wrong), the other servers hear nothing, and neither the
 // password nor the client secret reaches the logs. Without the redirect the
 // same password signs in.
 TEST_F(SignUpProgram, APasswordSignInRedirectedToAnotherHostSendsItNothing)
 {
+    const std::string unreachable =
+        "The account service cannot be reached just now, so you could not be signed in. Try again later.";
     const std::string password = "kv" + std::to_string(std::random_device{}() % 900000 + 100000) + "pw";
     server->addFile("state.json", R"({"users": [{"id": 7, "login": "alice", "email": "alice@example.test",
         "password": ")" + password + R"(", "email_valid": true}], "tickets": {}})");
@@ -461,7 +464,8 @@ TEST_F(SignUpProgram, APasswordSignInRedirectedToAnotherHostSendsItNothing)
         const int before = passwordGrants();
         enterPassword();
         ASSERT_TRUE(testsupport::waitFor([&] { return passwordGrants() == before + 1; }, 60s));
-        ASSERT_TRUE(find("Wrong password.", true)) << "the refused sign-in is told";
+        ASSERT_TRUE(find(unreachable, true)) << "the sign-in that got no answer says why";
+        EXPECT_TRUE(labels("Wrong password.").empty()) << "a refused redirect is told as a wrong password";
         shot("redirect-refused");
     }
     std::filesystem::remove(rules);

@@ -719,6 +719,14 @@ bool FocusEngine::offerButton(std::uint16_t button)
     return false;
 }
 
+bool FocusEngine::offerBackWithin(const GXNode* root)
+{
+    GXNode* focused = _active && root ? getFocusedNode() : nullptr;
+    if (!focused || !root->isAncestor(focused))
+        return false;
+    return offerButton(static_cast<std::uint16_t>(GamepadButton::B));
+}
+
 void FocusEngine::onButton(std::uint16_t button)
 {
     if (!_interactionEnabled || !_active || offerButton(button))

@@ -6,8 +6,9 @@
 //
 // Contract:
 // - Choice 0 ("OK"): the right or centre button, key code 4; choice 1
-//   ("CANCEL"): the left button, key code 5 (Escape). Only the newest shown
-//   box answers keys.
+//   ("CANCEL"): the left button, key code 5 (Escape), unless the focused
+//   control in the box takes Escape as the back button first (a slider
+//   being adjusted ends adjusting). Only the newest shown box answers keys.
 // - A box whose "yes" cannot be undone opens on its safe answer
 //   (setDefaultChoice(CANCEL)): key code 4 without a focused button then
 //   answers the left button, and the keyboard focus enters on it.

@@ -12,7 +12,8 @@
 //   layer, makes it a focus trap (announced to the focus engine) showing no
 //   ring of its own, whose first control takes the focus at once while
 //   keyboard navigation is active. close runs on Escape (once until the
-//   panel is opened again).
+//   panel is opened again), unless the focused control inside takes it as
+//   the back button first (a slider being adjusted ends adjusting).
 // - closed() ends both (the focus leaves the panel at once, even while it
 //   still fades out); the owner calls it when its panel starts going. The
 //   destructor calls it too. open on an open panel does nothing.

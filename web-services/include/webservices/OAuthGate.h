@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/system/error_code.hpp>
+
 namespace VRN {
 
 class OAuthTokenWebService;
@@ -116,6 +118,8 @@ public:
     // Called once, on the main thread; an empty pointer when no token could be had.
     using TokenBlock = std::function<void(std::shared_ptr<OAuthToken>)>;
     using TokenCompletion = std::function<void(std::shared_ptr<OAuthToken>)>;
+    // With why there is no token: the request's error (none when the service gave one).
+    using LoginCompletion = std::function<void(std::shared_ptr<OAuthToken>, const boost::system::error_code&)>;
     using CredentialsProvider = std::function<void(std::string& clientId, std::string& clientSecret)>;
     using SSOHandler = std::function<void(TokenCompletion completion, ResolutionMode mode)>;
 
@@ -133,6 +137,8 @@ public:
     bool isRetrievingTokenForScope(OAuthToken::Scope scope) const;
     bool getCredentials(std::string& clientId, std::string& clientSecret) const;
     void loginWithPassword(const std::string& login, const std::string& password, TokenCompletion completion);
+    // Missing client credentials fail with MissingCredentials.
+    void loginWithPassword(const std::string& login, const std::string& password, LoginCompletion completion);
     void loginWithAssertion(const std::string& assertion, TokenCompletion completion);
 
     const std::vector<std::shared_ptr<OAuthToken>>& getTokens() const { return _tokens; }
@@ -153,7 +159,7 @@ private:
     void _settleRefresh(const OAuthTokenWebService& service, bool succeeded);
     void _onSSOFinished(const std::shared_ptr<OAuthToken>& token);
     void _callTokenRetrievalBlocks(OAuthToken::Scope scope, const std::shared_ptr<OAuthToken>& token);
-    void _runLogin(const std::shared_ptr<OAuthTokenWebService>& service, TokenCompletion completion);
+    void _runLogin(const std::shared_ptr<OAuthTokenWebService>& service, LoginCompletion completion);
     void _save(const OAuthToken& token);
     void _forgetKept();
     void _restore();

@@ -268,9 +268,6 @@ void MapGameScreen::_installMapFocus()
             (*screen)->activateMapTarget(region, typeName);
     });
     _map->setMapFocusManager(std::make_shared<gx::extension::MapFocusManager>(_map));
-    VRN::NotificationCenter& center = VRN::NotificationCenter::getInstance();
-    center.removeObserver(this, kCurrentPlayerChanged, this);
-    center.addObserver(this, kCurrentPlayerChanged, &MapGameScreen::_onPlayerChanged, this);
     _observeSteps();
 }
 
@@ -294,9 +291,11 @@ void MapGameScreen::_observeSteps()
                        });
     center.addObserver(
         &_stepObserver, kCurrentPlayerChanged,
-        [self](void*, const VRN::Notification&) {
-            if (const auto screen = self.lock())
+        [self](void*, const VRN::Notification& notification) {
+            if (const auto screen = self.lock()) {
                 (*screen)->putBackWhatCannotAct();
+                (*screen)->_onPlayerChanged(notification);
+            }
         },
         this);
 }

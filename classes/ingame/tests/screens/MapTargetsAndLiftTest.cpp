@@ -2,7 +2,8 @@
 // pressed race stack shows the corner marker of its owner's colour (pixels
 // read back), a whole stack lifts whole only in the states where the rules
 // conquer or move tokens, Tab and the arrows walk the screen's map
-// targets, and Return on them conquers from the hand or lifts a stack.
+// targets, and Return on them conquers from the hand or lifts a stack; a
+// computer player's turn takes the focus off the map.
 #include "InGameTestSupport.h"
 #include "SettledGame.h"
 
@@ -34,6 +35,7 @@
 #include "gx/GXUserDefault.h"
 
 #include "testsupport/Files.h"
+#include "testsupport/NewGame.h"
 #include "testsupport/Processes.h"
 #include "testsupport/RandomPlayDriver.h"
 
@@ -121,10 +123,11 @@ protected:
     // The local player may take a stack from the map.
     std::string stackSave() { return saveWhere(canTakeFromMap, 31, "stack"); }
     // Shows the standard screen of the saved game and waits for its map.
-    kvapp::StandardGameScreen* show(const std::string& file)
+    kvapp::StandardGameScreen* show(const std::string& file) { return show(load(file)); }
+    kvapp::StandardGameScreen* show(std::shared_ptr<kvdm::Game> shown)
     {
         gx::GXUserDefault::sharedUserDefault()->setIntegerForKey("displayMode", 2);
-        game = load(file);
+        game = std::move(shown);
         auto made = kvapp::GameScreenFlow::createForGame(game, std::make_shared<kvapp::GameModeData>(0));
         EXPECT_TRUE(made) << kvapp::StandardGameScreen::lastError();
         screen = gx::GXObjectPtr<kvapp::GameScreen>(dynamic_cast<kvapp::GameScreen*>(made.get()));
@@ -500,6 +503,44 @@ TEST_F(MapTargetsAndLiftTest, ReturnOnAFocusedStackLiftsItAndReturnAgainPutsItBa
     ASSERT_TRUE(pumpUntil([&] { return manager->getDraggedLayer() == nullptr; })) << "the stack stayed lifted";
     EXPECT_EQ(manager->getLastDropResult(), kvapp::TokenGroupLayerManager::DropResult::Returned);
     pump(30); // the returning flight ends
+}
+
+// Once the turn is a computer player's, nothing on the map is the person's: the focus goes to a control off it.
+TEST_F(MapTargetsAndLiftTest, AComputerPlayersTurnTakesTheFocusOffTheMap)
+{
+    // A resumed game against a computer player, at the person's first conquests.
+    auto played = testsupport::newGame({0, 1}, 7, "Seat");
+    for (int round = 0; round < 50 && !(played->isLocalPlayerTurn() && played->isReadyForAction() &&
+                                        played->getGameState().playerState() == kvdm::EPlayerState::PickCombo);
+         ++round)
+        settle(*played);
+    ASSERT_EQ(played->getGameState().playerState(), kvdm::EPlayerState::PickCombo) << "the person never came to pick";
+    played->pickCombo(*played->getGameState().pile().front(), true);
+    settle(*played);
+    const std::string file = saves.file("against-a-computer.pbbin");
+    played->saveToFile(file);
+    played.reset();
+    kvapp::StandardGameScreen* standard = show(file);
+    ASSERT_NE(standard, nullptr);
+    kvapp::GameMap* map = standard->getMap();
+    ASSERT_TRUE(game->isLocalPlayerTurn());
+    std::vector<kvapp::MapFocusTarget> targets;
+    ASSERT_TRUE(pumpUntil([&] { return takesInput() && !(targets = standard->getMapTargets()).empty(); }))
+        << "the picked race offers nothing on the map";
+    xdotool("key --window %1 Tab");
+    ASSERT_TRUE(pumpUntil([&] { return focusEngine() && focusEngine()->isFocusActive(); }));
+    focusEngine()->focusNode(map);
+    ASSERT_TRUE(map->isAncestor(focused())) << describe(focused());
+
+    // The person ends the turn without playing: the conquests, then the redeployment.
+    for (int steps = 0; steps < 4 && game->isLocalPlayerTurn(); ++steps) {
+        ASSERT_TRUE(pumpUntil([&] { return game->isReadyForAction(); }));
+        game->finishCurrentState();
+        pumpUntil([&] { return !game->isLocalPlayerTurn() || game->isReadyForAction(); });
+    }
+    ASSERT_FALSE(game->isLocalPlayerTurn());
+    EXPECT_TRUE(pumpUntil([&] { return focused() && !map->isAncestor(focused()); }))
+        << "the focus stayed on " << describe(focused());
 }
 
 } // namespace

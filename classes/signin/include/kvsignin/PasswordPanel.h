@@ -5,8 +5,11 @@
 // token; offers a password-reset e-mail after a refusal.
 //
 // Contract:
-// - An empty password sends nothing. A refused one shows "invalidLabel"
-//   with "PasswordPanel_PasswordInvalid_Message" and the forgot button.
+// - An empty password sends nothing. One the service refused shows
+//   "invalidLabel" with "PasswordPanel_PasswordInvalid_Message" and the
+//   forgot button; a check that got no answer from the service (no
+//   transfer, a refused redirect, a server fault, no client credentials)
+//   shows "SignIn_ServiceUnreachable_Message" there instead, without it.
 // - Buttons are disabled while a check or reset runs and enabled again when
 //   it answers or is cancelled by a newer one.
 // - Back (key 5) calls fOnCancel with an empty token, even during a check.
@@ -62,7 +65,7 @@ private:
     void _cancelRequest();
     void _setButtonsEnabled(bool enabled);
     void _updateSpinner();
-    void _onCredentialsChecked(const std::shared_ptr<VRN::OAuthToken>& token);
+    void _onCredentialsChecked(const std::shared_ptr<VRN::OAuthToken>& token, bool unanswered);
     void _onPasswordReset(bool failed, const std::string& failure);
     std::string _password() const;
 

@@ -32,7 +32,9 @@
 //   once navigation is active: confirm offers button 0 to the managers from
 //   the inside out, else activates the innermost focused object once; back
 //   offers button 1, else runs the back handler. offerButton only offers
-//   the button (once navigation is active) and says whether one took it.
+//   the button (once navigation is active) and says whether one took it;
+//   offerBackWithin offers button 1 only while the focused node lies in the
+//   given subtree (a window's own back key: an adjusted slider ends first).
 // - Home, End, Page Up and Page Down go to the focused containers' managers
 //   from the inside out (a scrolled page moves to its ends or by a view);
 //   when none takes them they are left to other key handlers.
@@ -156,6 +158,7 @@ public:
     void onDirectionalInput(const Direction& direction);
     void onButton(std::uint16_t button);
     bool offerButton(std::uint16_t button);
+    bool offerBackWithin(const GXNode* root);
     bool onPageKey(PageKey key);
     void confirm() { onButton(0); }
     void back() { onButton(1); }

@@ -83,7 +83,8 @@ private:
     // Another player's turn, or the end: the keyboard focus leaves the map.
     void _onPlayerChanged(const VRN::Notification& notification);
 
-    // Follows the steps of the game shown: what is lifted waits for the queue to reach each change.
+    // Follows the steps and turns of the game shown: what is lifted waits for the queue to reach each change;
+    // another's turn takes the focus off the map.
     void _observeSteps();
 
     // The key of the step observations: the screen framework drops the
