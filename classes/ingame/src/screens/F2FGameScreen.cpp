@@ -38,6 +38,7 @@ GameScreen::ScreenPtr GameScreen_F2F::create(const std::shared_ptr<kvdm::Game>& 
 GameScreen_F2F::~GameScreen_F2F()
 {
     VRN::NotificationCenter::getInstance().removeObserver(this);
+    VRN::NotificationCenter::getInstance().removeObserver(&_turnObserver);
     if (_verticalBarOnMap)
         _verticalBarOnMap->release();
 }
@@ -81,7 +82,7 @@ void GameScreen_F2F::addPlayer(kvdm::Player&)
     _turnMenuToShownPlayer();
     auto self = sharedSentinel();
     VRN::NotificationCenter::getInstance().addObserver(
-        this, kCurrentPlayerChanged,
+        &_turnObserver, kCurrentPlayerChanged,
         [self](void*, const VRN::Notification&) {
             if (self && self->object)
                 static_cast<GameScreen_F2F*>(self->object)->_turnMenuToShownPlayer();

@@ -815,6 +815,13 @@ TEST_F(GameScreenVariantsTest, FaceToFaceGamesGetTheFaceToFaceScreenOfTheirDispl
         EXPECT_FALSE(covers(nearRect, farRect)) << text(nearRect) << " " << text(farRect);
         EXPECT_FALSE(covers(nearRect, worldRect(screen->getMapContainer())));
         EXPECT_FALSE(covers(farRect, worldRect(screen->getMapContainer())));
+        // The menu button turns toward the player whose turn is shown, also once the screen has appeared.
+        if (gx::GXNode* menu = screen->getMenuButton(); menu && c.mode != 0) {
+            menu->setRotation(90);
+            const kvdm::GameState& state = screen->getGame()->getGameState();
+            screen->showCurrentPlayer(state.currentPlayer() ? state.currentPlayer()->seat() : 0, state.turn());
+            EXPECT_NE(90.0f, menu->getRotation()) << "the menu button no longer follows the turn";
+        }
         // Nothing rotates to the current player on a shared table.
         screen->rotateDocksToCurrentPlayer();
         EXPECT_EQ(players[0].get(), nearDock->getPlayer());

@@ -50,6 +50,9 @@ protected:
     void _turnMenuToShownPlayer();
 
     gx::GXNode* _verticalBarOnMap = nullptr;
+    // The key of the turn observation: the screen framework drops the
+    // screen's own ones when it appears, after the docks are set.
+    char _turnObserver = 0;
 };
 
 class GameScreen_F2FSmall : public GameScreen_F2F {
