@@ -518,7 +518,8 @@ void GXDirector::renderFrame()
     // the canvas waits for a frame that could have been cut (nothing moved
     // since the last, the changed nodes' boxes known).
     GXRect damage;
-    if (GXDamage::epoch() == m_ullFrameEpoch && GXDamage::region(damage))
+    const bool still = GXDamage::epoch() == m_ullFrameEpoch;
+    if (still && GXDamage::region(damage))
         m_uUnusedCanvases = 0;
     GXRect limit;
     FramePlan plan;
@@ -532,8 +533,11 @@ void GXDirector::renderFrame()
         m_uUnusedUnderLayer = plan.overPicture ? 0 : m_uUnusedUnderLayer + 1;
     plan.takePicture = !plan.limit && !plan.overPicture && pictureWorthTaking();
     plan.putBackPart = plan.overPicture && putBackInPart();
-    // The window kept under an animation layer is repaired where boxes are known.
-    plan.noteBoxes = keep || GXDamage::layerKept();
+    // The window kept under an animation layer is repaired where boxes are
+    // known. A frame drawn when nothing moved since the last notes them too,
+    // kept or not: else the next could never tell that it may be cut, and a
+    // still screen after a busy one would be drawn in full for good.
+    plan.noteBoxes = keep || still || GXDamage::layerKept();
     m_bRedrawRequested = false;
     drawLayers(plan);
     // Something drew into a texture under the cut scissor, or the frame over the
