@@ -7,7 +7,7 @@
 // with its ratio, and from that swap to the end (the shut-down after the
 // first frame) with its ratio; and a 1,000-item RSS
 // feed read by the news manager against tinyxml2 building a document of the
-// same bytes.
+// same bytes. KV_APP_PROGRAM names another build's program to start instead.
 #include "gxmanagers/RssFeedManager.h"
 
 #include "testsupport/Files.h"
@@ -110,7 +110,9 @@ void coldStarts(benchmark::State& state, const std::vector<std::string>& argv, s
 
 void BM_ColdStartToFirstFrame(benchmark::State& state)
 {
-    coldStarts(state, {KV_PROGRAM, "--window", "--frames", "1"}, g_programSwaps, g_programExits);
+    const char* other = std::getenv("KV_APP_PROGRAM");
+    const std::string program = other && *other ? other : KV_PROGRAM;
+    coldStarts(state, {program, "--window", "--frames", "1"}, g_programSwaps, g_programExits);
 }
 BENCHMARK(BM_ColdStartToFirstFrame)
     ->UseManualTime()

@@ -2,13 +2,15 @@
 // peers in the same run (this program started again): a bare SDL2 + OpenGL
 // window that clears and swaps at the program's 60 Hz (--bare-window), and
 // an event-only window that draws once and then only waits for events, the
-// floor of a still screen (--event-only-window): the main
-// screen, a game screen waiting for the person's pick, the screen after a
-// game, and the main screen again after a solo game played to its end and
-// left from its end screen (played by the automation server with Debian's
-// cucumber: a seed and two turns, so the same game every run). Each runs under a private Xvfb, is left to settle, then its user and
-// system time are read from /proc over the measured seconds. Run it pinned,
-// as the machines the game is measured on: taskset -c 0,1 bench/app_idle_bench
+// floor of a still screen (--event-only-window): the main screen, a game
+// screen waiting for the person's pick, the screen after a game, and the
+// main screen again after a solo game played to its end and left from its
+// end screen (played by the automation server with Debian's cucumber: a seed
+// and two turns, so the same game every run). Each runs under a private
+// Xvfb, is left to settle, then its user and system time are read from /proc
+// over the measured seconds. KV_IDLE_PROGRAM and KV_IDLE_KVSCREEN name
+// another build's programs to measure instead. Run it pinned, as the
+// machines the game is measured on: taskset -c 0,1 bench/app_idle_bench
 #include "testsupport/Files.h"
 #include "testsupport/LoopbackPorts.h"
 #include "testsupport/Processes.h"
@@ -41,6 +43,24 @@ using namespace std::chrono_literals;
 
 std::string g_self;
 std::map<std::string, double> g_percent;
+
+// The program measured: the one built beside this bench, or another build's
+// (KV_IDLE_PROGRAM, KV_IDLE_KVSCREEN) to compare against.
+std::string programPath(const char* variable, const char* built)
+{
+    const char* other = std::getenv(variable);
+    return other && *other ? other : built;
+}
+const std::string& kestrevale()
+{
+    static const std::string path = programPath("KV_IDLE_PROGRAM", KV_PROGRAM);
+    return path;
+}
+const std::string& kvscreen()
+{
+    static const std::string path = programPath("KV_IDLE_KVSCREEN", KV_KVSCREEN);
+    return path;
+}
 
 // A 1280x720 SDL2 window with its GL context; null when either fails.
 SDL_Window* openGLWindow(const char* title)
@@ -176,7 +196,7 @@ void BM_MainScreen(benchmark::State& state)
 {
     testsupport::TempDir home;
     setUp(home);
-    measure(state, "main screen", {KV_PROGRAM, "--window"});
+    measure(state, "main screen", {kestrevale(), "--window"});
 }
 
 void BM_GameScreenWaitingForThePick(benchmark::State& state)
@@ -184,7 +204,7 @@ void BM_GameScreenWaitingForThePick(benchmark::State& state)
     testsupport::TempDir home;
     setUp(home);
     measure(state, "game screen waiting",
-            {KV_KVSCREEN, "--saves", home.path(), "--players", "3", "--humans", "1", "--seed", "4"});
+            {kvscreen(), "--saves", home.path(), "--players", "3", "--humans", "1", "--seed", "4"});
 }
 
 void BM_ScreenAfterTheGame(benchmark::State& state)
@@ -194,7 +214,7 @@ void BM_ScreenAfterTheGame(benchmark::State& state)
     const std::string save = home.file("final.pbbin");
     measure(
         state, "after the game",
-        {KV_KVSCREEN, "--saves", home.path(), "--players", "2", "--seed", "3", "--max-turn", "1", "--final-save", save},
+        {kvscreen(), "--saves", home.path(), "--players", "2", "--seed", "3", "--max-turn", "1", "--final-save", save},
         [&] { return std::filesystem::exists(save); });
 }
 
@@ -243,7 +263,7 @@ void BM_MainScreenAfterAGame(benchmark::State& state)
     std::filesystem::copy_file(KV_WIRE_FILE, features + "/kestrevale.wire");
     testsupport::writeFile(features + "/game.feature", kGameThenMainScreen);
     bool played = false;
-    measure(state, "main after a game", {KV_PROGRAM, "--window", "console"}, [&] {
+    measure(state, "main after a game", {kestrevale(), "--window", "console"}, [&] {
         if (testsupport::tcpListeners(port).empty())
             return false;
         std::string output;

@@ -65,6 +65,8 @@ bool isTransition(GXScene* s) { return s && s->getType().find("Transition") != s
 
 // The window's size in pixels.
 void framePixels(GXEGLViewProtocol* view, int& width, int& height);
+// The whole pixels of a frame's damage, when they are few enough for a cut frame: a glow's box, not half the window.
+bool cutOfDamage(GXEGLViewProtocol* view, const GXRect& damage, GXRect& cut);
 } // namespace
 
 GXDirector* GXDirector::sharedDirector()
@@ -516,9 +518,10 @@ void GXDirector::renderFrame()
     GXNode::settlePending();
     // While things move every frame the copy is wasted: after two unused ones
     // the canvas waits for a frame that could have been cut (nothing moved
-    // since the last, the changed nodes' boxes known).
-    GXRect damage;
-    if (GXDamage::epoch() == m_ullFrameEpoch && GXDamage::region(damage))
+    // since the last, the changed nodes' boxes known and small enough).
+    GXRect damage, damageCut;
+    const bool still = GXDamage::epoch() == m_ullFrameEpoch;
+    if (still && GXDamage::region(damage) && m_pobOpenGLView && cutOfDamage(m_pobOpenGLView, damage, damageCut))
         m_uUnusedCanvases = 0;
     GXRect limit;
     FramePlan plan;
@@ -532,8 +535,11 @@ void GXDirector::renderFrame()
         m_uUnusedUnderLayer = plan.overPicture ? 0 : m_uUnusedUnderLayer + 1;
     plan.takePicture = !plan.limit && !plan.overPicture && pictureWorthTaking();
     plan.putBackPart = plan.overPicture && putBackInPart();
-    // The window kept under an animation layer is repaired where boxes are known.
-    plan.noteBoxes = keep || GXDamage::layerKept();
+    // The window kept under an animation layer is repaired where boxes are
+    // known. A frame drawn when nothing moved since the last notes them too,
+    // kept or not: else the next could never tell that it may be cut, and a
+    // still screen after a busy one would be drawn in full for good.
+    plan.noteBoxes = keep || still || GXDamage::layerKept();
     m_bRedrawRequested = false;
     drawLayers(plan);
     // Something drew into a texture under the cut scissor, or the frame over the
@@ -600,6 +606,14 @@ GXRect wholePixels(const GXRect& box, int width, int height)
     const float top = std::min(float(height), std::ceil(box.getMaxY()));
     return right > left && top > bottom ? GXRect(left, bottom, right - left, top - bottom) : GXRect();
 }
+
+bool cutOfDamage(GXEGLViewProtocol* view, const GXRect& damage, GXRect& cut)
+{
+    int width = 0, height = 0;
+    framePixels(view, width, height);
+    cut = wholePixels(damage, width, height);
+    return cut.size.width * cut.size.height <= 0.5f * width * height;
+}
 } // namespace
 
 bool GXDirector::limitOfFrame(GXRect& limit) const
@@ -612,9 +626,7 @@ bool GXDirector::limitOfFrame(GXRect& limit) const
     GXRect damage;
     if (!m_pCanvas->holds(width, height) || m_pCanvas->epoch() != GXDamage::epoch() || !GXDamage::region(damage))
         return false;
-    // A glow's box, not half the window.
-    limit = wholePixels(damage, width, height);
-    return limit.size.width * limit.size.height <= 0.5f * width * height;
+    return cutOfDamage(m_pobOpenGLView, damage, limit);
 }
 
 void GXDirector::drawLayers(const FramePlan& plan)

@@ -302,6 +302,32 @@ TEST_P(DirectorDamageTest, AMoveAResizeOrARequestedRedrawDrawsTheWholeWindow)
     }
 }
 
+TEST_P(DirectorDamageTest, AGlowAfterFramesInWhichThingsMovedIsRedrawnInItsBoxAgainOnceTheyStop)
+{
+    // A game's moves: something moves in every frame, no copy of a frame is of use.
+    for (int i = 0; i < 6; ++i) {
+        cover->setPosition(GXPoint(float(20 + 5 * i), 40));
+        frame();
+    }
+    // Then a still screen whose glow fades: after a frame or two to learn the
+    // glow's box, each fade step redraws only that box again.
+    for (int i = 0; i < 3; ++i) {
+        glow->setOpacity(GLubyte(100 + 20 * i));
+        frame();
+    }
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const unsigned int limited = GXDamage::limitedFrames();
+        glow->setOpacity(GLubyte(180 + 15 * i));
+        unsigned int draws = 0;
+        const std::vector<unsigned char> cut = frame(&draws);
+        EXPECT_EQ(GXDamage::limitedFrames(), limited + 1) << "the fade was drawn in full";
+        EXPECT_LT(draws, 13u);
+        director->setNeedsRedraw();
+        EXPECT_EQ(frame(), cut) << "not the pixels of a full redraw";
+    }
+}
+
 TEST_P(DirectorDamageTest, WhileOnlyAnAnimationLayerChangesTheWindowUnderItIsPutBackWithTheSamePixelsAsAFullRedraw)
 {
     // Coins flying over the scene, drawn last.

@@ -6,9 +6,13 @@
 namespace cucumber {
 namespace internal {
 
-StepInfo::StepInfo(const std::string& pattern_, const std::string& source_)
-    : pattern(pattern_), regex(pattern_, std::regex::ECMAScript), source(source_)
-{}
+StepInfo::StepInfo(const std::string& pattern_, const std::string& source_) : pattern(pattern_), source(source_) {}
+
+const std::regex& StepInfo::_regex() const
+{
+    std::call_once(_compiled, [this] { _compiledRegex.assign(pattern, std::regex::ECMAScript); });
+    return _compiledRegex;
+}
 
 std::optional<StepMatch> StepInfo::matches(const std::string& text) const
 {
@@ -16,7 +20,7 @@ std::optional<StepMatch> StepInfo::matches(const std::string& text) const
     if (text.size() > kMaxTextBytes)
         throw std::length_error("The step text is longer than " + std::to_string(kMaxTextBytes) + " bytes");
     std::smatch found;
-    if (!std::regex_search(text, found, regex))
+    if (!std::regex_search(text, found, _regex()))
         return std::nullopt;
     StepMatch match{std::to_string(id), {}, source, pattern};
     for (std::size_t i = 1; i < found.size(); ++i) {

@@ -153,4 +153,23 @@ TEST(StepVocabulary, IdsRunFromOneInRegistrationOrder)
     }
 }
 
+// Patterns compile when first matched: a broken one must show here, not in a run.
+TEST(StepVocabulary, EveryPatternIsARegularExpressionAndAStepTextFindsItsArguments)
+{
+    CucumberSteps::linkStepDefinitions();
+    for (int id = 1; id <= static_cast<int>(StepManager::instance().size()); ++id) {
+        const auto* step = StepManager::instance().find(id);
+        ASSERT_NE(step, nullptr) << id;
+        SCOPED_TRACE(step->pattern);
+        EXPECT_NO_THROW(step->matches("a text no step is written for"));
+    }
+    int count = 0;
+    const auto* combo = entryWithPattern("^I choose the combo (1|2|3|4|5|6)$", &count);
+    ASSERT_NE(combo, nullptr);
+    const auto match = combo->matches("I choose the combo 4");
+    ASSERT_TRUE(match.has_value());
+    ASSERT_EQ(match->args.size(), 1u);
+    EXPECT_EQ(match->args[0].value.value_or(""), "4");
+}
+
 } // namespace

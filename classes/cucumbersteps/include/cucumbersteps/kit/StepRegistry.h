@@ -8,7 +8,9 @@
 //   registry (instance) is filled by the definitions' static initialisers
 //   and only read afterwards, so reading needs no lock.
 // - Patterns are ECMAScript regular expressions searched in the step text;
-//   every entry that matches is a match, in id order. Steps are short
+//   every entry that matches is a match, in id order. A pattern is compiled
+//   when first matched (any thread), not when its definition registers: the
+//   program starts without paying for steps it never runs. Steps are short
 //   sentences: a text over kMaxTextBytes matches nothing and throws
 //   std::length_error, which the wire protocol answers as a failure.
 // - An invoker makes a fresh step object for each invocation.
@@ -16,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <vector>
@@ -35,8 +38,12 @@ public:
 
     int id = 0;
     const std::string pattern;
-    const std::regex regex;
     const std::string source;
+
+private:
+    const std::regex& _regex() const;
+    mutable std::once_flag _compiled;
+    mutable std::regex _compiledRegex;
 };
 
 template <class T>
