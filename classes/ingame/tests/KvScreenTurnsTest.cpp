@@ -493,9 +493,10 @@ const std::regex kStackTarget("FocusableNode:mapTarget:[a-z]+[0-9]+:[A-Za-z]+");
 
 } // namespace
 
-// A stack lifted by keys and the words of its refusal stay only as long as the
-// step they were lifted in: the turn ends, they go, and nothing of them is
-// drawn through the computer player's turn.
+// A stack lifted by keys stays lifted only as long as the step it was lifted
+// in, and its own region never refuses it: the turn ends, it goes back, and
+// neither it nor any refusal's words are drawn through the computer player's
+// turn.
 TEST_F(KvScreenSoloTurns, AStackLiftedByKeysGoesBackWithItsWordsWhenTheTurnEnds)
 {
     Launcher app(dir.path(), "--players 2 --humans 1 --seed 1");
@@ -503,12 +504,13 @@ TEST_F(KvScreenSoloTurns, AStackLiftedByKeysGoesBackWithItsWordsWhenTheTurnEnds)
     ASSERT_TRUE(app.tabTo(kRegionTarget)) << "no region to conquer: " << app.focused();
     ASSERT_TRUE(app.press("Return"));
     ASSERT_TRUE(finishTo(app, "End turn"));
-    // Lifted where it stands, the stack says why it cannot be put down there.
+    // Lifted where it stands, the stack may go back there: nothing refuses it.
     ASSERT_TRUE(app.tabTo(kStackTarget)) << "no stack to lift: " << app.focused();
     ASSERT_TRUE(app.press("Return"));
     Rect lifted, words;
-    ASSERT_TRUE(app.waitFor("dropRefusal", words, 20s)) << "the lifted stack says nothing";
-    EXPECT_TRUE(app.find("liftedTokens", lifted)) << "the lifted stack is not named as such";
+    ASSERT_TRUE(app.waitFor("liftedTokens", lifted, 20s)) << "Return lifted nothing";
+    ASSERT_TRUE(app.waitSettled());
+    EXPECT_FALSE(app.find("dropRefusal", words)) << "the lift refuses the stack's own region";
     // A look at the combos gives the dock's buttons back, as a player meets it; End turn then ends the turn.
     Rect handle, dock, counter;
     for (int i = 0; i < 2; ++i) {

@@ -257,7 +257,10 @@ void TokenGroupLayerManager::hoverRegion(const kvdm::Region* region)
     }
     if (_dragged && !_hoveredTarget)
         _dragged->setGroupOpacity(attack || move ? kOverTargetOpacity : kPlainOpacity);
-    const unsigned kinds = !region ? 0u : attack || move ? unsigned(kHighlightOK) : unsigned(kHighlightKO);
+    // Over the region it was lifted from, a drop only puts the stack back: nothing to refuse.
+    const unsigned kinds = !region || isHome(region) ? 0u
+                           : attack || move          ? unsigned(kHighlightOK)
+                                                     : unsigned(kHighlightKO);
     // Only a change of region or verdict redraws the highlight and says why a region is refused.
     if (_map && (region != _hoveredRegion || kinds != _hoverKinds)) {
         RegionHighlights& highlights = _map->getRegionHighlights();
@@ -276,6 +279,11 @@ void TokenGroupLayerManager::hoverRegion(const kvdm::Region* region)
         _controller->hover(kvdm::Location::makeRegion(region), attack ? kCodeAttack : kCodeMove);
     if (_preview && _dragged)
         _preview(_dragged, region, planned);
+}
+
+bool TokenGroupLayerManager::isHome(const kvdm::Region* region) const
+{
+    return region && _map && _source && !_hand && _map->regionOfLayer(_source) == region;
 }
 
 void TokenGroupLayerManager::askAgain()
@@ -363,8 +371,9 @@ void TokenGroupLayerManager::releaseOverRegion(const kvdm::Region* region)
     // A refused drop says why next to the region for a while.
     if (_map) {
         kvdm::Game* game = _map->getGame();
-        const std::string why =
-            _lastResult == DropResult::Returned && game && token ? whyRefused(token, region) : std::string();
+        const std::string why = _lastResult == DropResult::Returned && game && token && !isHome(region)
+                                    ? whyRefused(token, region)
+                                    : std::string();
         if (why.empty())
             hideRefusalTip(*_map);
         else

@@ -179,6 +179,16 @@ protected:
                 break;
         return found;
     }
+    // Whether the board's frame shows the words of a refusal.
+    static bool showsRefusal(kvapp::GameMap& map)
+    {
+        gx::GXArray* children = map.getParent() ? map.getParent()->getChildren() : nullptr;
+        if (children)
+            for (gx::GXObject* child : *children)
+                if (static_cast<gx::GXNode*>(child)->getAssignedName() == "dropRefusal")
+                    return true;
+        return false;
+    }
     gx::extension::FocusEngine* focusEngine() { return gx::extension::focusNavigationEngine(); }
     gx::GXNode* focused() { return focusEngine() ? focusEngine()->getFocusedNode() : nullptr; }
     static std::string describe(gx::GXNode* node)
@@ -498,11 +508,42 @@ TEST_F(MapTargetsAndLiftTest, ReturnOnAFocusedStackLiftsItAndReturnAgainPutsItBa
     ASSERT_TRUE(pumpUntil([&] { return manager->getDraggedLayer() != nullptr; })) << "Return lifted nothing";
     const std::string type = manager->getDraggedLayer()->getTypeName();
     EXPECT_NE(stack->identifier.find(":" + type), std::string::npos) << stack->identifier << " lifted " << type;
+    // Lifted where it stands, the stack may go back there: no refusal, no refused light.
+    TokenGroupLayer* source = manager->getSourceLayer();
+    ASSERT_NE(source, nullptr);
+    const kvdm::Region* home = map->regionOfLayer(source);
+    ASSERT_NE(home, nullptr);
+    pump(10);
+    EXPECT_FALSE(showsRefusal(*map)) << "the lift refuses the stack's own region";
+    EXPECT_TRUE(map->getRegionHighlights().highlightedRegions().empty());
     focusEngine()->focusNode(stack->objects[0]);
     xdotool("key --window %1 Return");
     ASSERT_TRUE(pumpUntil([&] { return manager->getDraggedLayer() == nullptr; })) << "the stack stayed lifted";
     EXPECT_EQ(manager->getLastDropResult(), kvapp::TokenGroupLayerManager::DropResult::Returned);
+    EXPECT_FALSE(showsRefusal(*map)) << "putting the stack back is refused";
     pump(30); // the returning flight ends
+
+    // The same by the pointer: pressed, held over its region and let go there, it goes back without a word.
+    TokenGroupLayer* shown = map->getRegionLayers(home)->find(type);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return takesInput() && manager->canDrag(shown); })) << "the stack cannot be taken";
+    const auto at = windowPixel(shown->getWorldPosition());
+    // Past the drag's threshold and back over the region.
+    const std::string to = std::to_string(at.first + 2) + " " + std::to_string(at.second + 2);
+    xdotool("mousemove --window %1 " + std::to_string(at.first) + " " + std::to_string(at.second) +
+            " sleep 0.2 mousedown 1 sleep 0.2 mousemove --window %1 " + std::to_string(at.first + 30) + " " +
+            std::to_string(at.second + 20) + " sleep 0.2 mousemove --window %1 " + to);
+    ASSERT_TRUE(pumpUntil([&] { return manager->getDraggedLayer() != nullptr; })) << "the press lifted nothing";
+    ASSERT_TRUE(pumpUntil([&] { return manager->getHoveredRegion() == home; }))
+        << "the stack is not held over " << home->name() << " but "
+        << (manager->getHoveredRegion() ? manager->getHoveredRegion()->name() : "nothing");
+    pump(10);
+    EXPECT_FALSE(showsRefusal(*map)) << "the held stack refuses its own region";
+    xdotool("mouseup 1");
+    ASSERT_TRUE(pumpUntil([&] { return manager->getDraggedLayer() == nullptr; }));
+    EXPECT_EQ(manager->getLastDropResult(), kvapp::TokenGroupLayerManager::DropResult::Returned);
+    EXPECT_FALSE(showsRefusal(*map)) << "letting the stack go on its own region is refused";
+    pump(30);
 }
 
 // Once the turn is a computer player's, nothing on the map is the person's: the focus goes to a control off it.

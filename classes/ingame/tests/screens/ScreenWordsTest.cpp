@@ -434,6 +434,28 @@ TEST_F(ScreenWordsTest, TokensLyingOnAPickedOverComboStayInsideTheirRowOfThePick
     }
 }
 
+// The picker's longest combo names (a power of two words, a long race) are
+// written whole in their row: power and race, nothing cut off.
+TEST_F(ScreenWordsTest, ThePickersLongestComboNamesAreWrittenWhole)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"--pile Amazon-0;DragonMaster-0", "Dragon Master Amazons"},
+        {"--packs all --pile Leprechaun-0;DragonMaster-0", "Dragon Master Leprechauns"}};
+    for (const auto& [pile, name] : cases) {
+        SCOPED_TRACE(name);
+        launch(std::string("--players 2 --humans 1 --seed 2 ") + pile, 1280, 720);
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return shows("confirmSelectionButton") && testsupport::uiMapSettled(map()); }, 120s))
+            << map();
+        EXPECT_TRUE(showsText(std::regex(name))) << "the picker does not offer " << name << "\n" << map();
+        const std::vector<std::string> cutNow = cut();
+        EXPECT_TRUE(std::find(cutNow.begin(), cutNow.end(), name) == cutNow.end()) << "the name is cut";
+        _program->stop();
+        // The next program's map, not this one's, is read next.
+        std::filesystem::remove(mapFile());
+    }
+}
+
 // A race without a region drops its stack on a region inside the board: the
 // drop is refused and the reason is written next to the region.
 TEST_F(ScreenWordsTest, ARefusedDropSaysWhyNextToTheRegion)

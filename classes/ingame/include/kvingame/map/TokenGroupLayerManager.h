@@ -20,6 +20,8 @@
 // - The drop asks the rules again: an action that turned illegal since the
 //   hover returns the stack; an exception of the rules (VRN::Exception or
 //   std::exception) is logged and returns the stack, and nothing changes.
+// - Over the region a map stack was lifted from, the stack is neither
+//   refused nor lit: let go there, it goes back without a word.
 // - A refused drop, a region refused while hovered, and a press on the
 //   acting player's own tokens the rules keep where they are (a tap on the
 //   hand, or a drag that could not begin, let go over a region) say why
@@ -127,6 +129,8 @@ public:
 private:
     void hoverTargets(TokenGroupLayer* layer);
     void hoverRegion(const kvdm::Region* region);
+    // Whether the region is where the dragged map stack was lifted from.
+    bool isHome(const kvdm::Region* region) const;
     DropResult dropOnRegion(const kvdm::Region* region);
     // The dragged layer was let go over the region (null: nowhere).
     void releaseOverRegion(const kvdm::Region* region);
