@@ -2931,8 +2931,13 @@ TEST_F(OverlaysByKeys, EveryOverlayKeepsTheKeysInsideAndGivesTheFocusBackToWhatO
         {"the menu's settings", {"menuButton", "settingsButton"}, {"inGameMenu", "inGameSettingsPanel"}},
         {"the question before leaving", {"menuButton", "quitButton"}, {"inGameMenu", "backMenuRoot"}},
     };
+    // At the size ./test runs, one of each kind: a panel, a panel in the menu, a box; the rest at full length.
+    const std::set<std::string> shortRun = {"the rules of the picker's race", "the menu's settings",
+                                            "the question before leaving", "the combo's details"};
+    auto runs = [&](const OverlayCase& overlay) { return testsupport::fullLength() || shortRun.count(overlay.what); };
     for (const OverlayCase& overlay : withThePicker)
-        ASSERT_NO_FATAL_FAILURE(check(overlay));
+        if (runs(overlay))
+            ASSERT_NO_FATAL_FAILURE(check(overlay));
     ASSERT_TRUE(activate("confirmSelectionButton", [&] { return comboTaken(); })) << uiMap();
     ASSERT_TRUE(waitForButtons()) << uiMap();
     const OverlayCase withTheCombo[] = {
@@ -2942,6 +2947,7 @@ TEST_F(OverlaysByKeys, EveryOverlayKeepsTheKeysInsideAndGivesTheFocusBackToWhatO
          {"comboDetailsPanel", "inGameRulesPanel"}},
     };
     for (const OverlayCase& overlay : withTheCombo)
-        ASSERT_NO_FATAL_FAILURE(check(overlay));
+        if (runs(overlay))
+            ASSERT_NO_FATAL_FAILURE(check(overlay));
     EXPECT_EQ(program->stop(), 0);
 }
