@@ -16,9 +16,10 @@ GXPresentChoice::Present GXPresentChoice::choose(const GXRect* damage, int width
     const float top = std::min(float(height), std::ceil(damage->getMaxY()));
     if (right > left && top > bottom)
         part = GXRect(left, bottom, right - left, top - bottom);
-    // All of it copied: the window needs nothing it showed, and the back buffer stays.
-    const bool whole = part.size.width * part.size.height >= float(width) * float(height);
-    if (!whole && (!_windowCurrent || width != _width || height != _height))
+    // All of it copied: the window needs nothing it showed, and the back buffer
+    // stays. Not after the window changed: only a swap brings the back buffer
+    // to the window's new size, and a copy from the old one fails.
+    if (!_windowCurrent || width != _width || height != _height)
         return Present::Full;
     if (box)
         *box = part;

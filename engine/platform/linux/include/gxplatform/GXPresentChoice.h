@@ -11,11 +11,13 @@
 // - A frame is presented whole (swapped) when the driver cannot copy a part,
 //   when it has no damage, or when no frame reached the window yet or the
 //   window lost what it showed since (resized, exposed, shown again:
-//   windowChanged(), or a size other than the last frame's) and the damage
-//   does not cover the window. Otherwise the damage, cut to the window and
-//   widened to whole pixels, is the part to copy (box(); possibly empty:
-//   nothing to show); damage covering the window is copied whole, which
-//   keeps the back buffer where a swap would not.
+//   windowChanged(), or a size other than the last frame's), even when the
+//   damage covers the window: only a swap gives the back buffer the window's
+//   new size, and a copy larger than the old one fails in the X server.
+//   Otherwise the damage, cut to the window and widened to whole pixels, is
+//   the part to copy (box(); possibly empty: nothing to show); damage
+//   covering the window is copied whole, which keeps the back buffer where a
+//   swap would not.
 // - After a swap the back buffer is undefined; that is no matter to a
 //   partial present, which shows only its box.
 #include "gx/GXGeometry.h"
