@@ -5,10 +5,13 @@
 // SDL2's renderer at 60 Hz: redrawn whole as sprites, as many as the
 // program's draw calls, and one full-window blit. Printed per subject: frame
 // median, p99, the share over 16.7 ms and frames per second, overall and
-// while the screen moves (gaps of still screens left out); then the
+// while the screen moves (gaps of still screens left out), and how many of
+// the frames over 16.7 ms were shown whole; then the
 // program's ratios to each peer. Each subject runs for the seconds of the
 // second argument after a settling time. Run it also pinned, as the game is
-// measured: taskset -c 0,1 bench/frames_bench
+// measured: taskset -c 0,1 bench/frames_bench. KV_FRAMES_PROGRAM names
+// another build's kvscreen to measure instead (an older one, against the
+// same peers and clock).
 #include "testsupport/Files.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/ProgramUnderTest.h"
@@ -29,6 +32,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Every expansion, named as older builds of kvscreen know them too.
+constexpr const char* kEveryPack = "ashgrove,tamsvel,dunmarrow,quillspire,fenwhisk";
 constexpr auto kSettle = 4s; // start-up, the first loads and the entrance
 constexpr double kFrameBudgetMs = 1000.0 / 60;
 // A gap longer than this between two frames is a still screen (nothing to
@@ -37,7 +42,7 @@ constexpr long long kStillGapNs = 100'000'000;
 
 struct Figures {
     double medianMs = 0, p99Ms = 0, overBudgetPercent = 0, framesPerSecond = 0, movingFramesPerSecond = 0,
-           medianDraws = 0;
+           medianDraws = 0, slowShownWholePercent = 0;
     int width = 0, height = 0;
     size_t frames = 0;
 };
@@ -46,6 +51,7 @@ struct Frame {
     long long startNs, endNs;
     long draws;
     int width, height;
+    long long shown; // pixels the present put on the window
 };
 
 std::vector<Frame> readLog(const std::string& path)
@@ -53,7 +59,7 @@ std::vector<Frame> readLog(const std::string& path)
     std::vector<Frame> frames;
     std::ifstream in(path);
     Frame f{};
-    while (in >> f.startNs >> f.endNs >> f.draws >> f.width >> f.height)
+    while (in >> f.startNs >> f.endNs >> f.draws >> f.width >> f.height >> f.shown)
         frames.push_back(f);
     return frames;
 }
@@ -98,6 +104,13 @@ Figures figuresOf(const std::vector<Frame>& all)
     }
     figures.movingFramesPerSecond = movingNs ? double(moving) / (double(movingNs) / 1e9) : 0;
     figures.medianDraws = at(draws, 0.5);
+    size_t slow = 0, slowWhole = 0;
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (ms[i] > kFrameBudgetMs) {
+            ++slow;
+            slowWhole += frames[i].shown >= (long long)frames[i].width * frames[i].height;
+        }
+    figures.slowShownWholePercent = slow ? 100.0 * double(slowWhole) / double(slow) : 0;
     figures.width = frames.back().width;
     figures.height = frames.back().height;
     return figures;
@@ -149,10 +162,10 @@ void BM_FiveBotGameFrames(benchmark::State& state)
         testsupport::TempDir home;
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         const std::string snapshot = home.file("frame.rgba");
-        const Figures program =
-            timed({KV_KVSCREEN, "--saves", home.path(), "--players", "5", "--humans", "0", "--seed", "7", "--packs",
-                   "all"},
-                  home, "program", seconds, snapshot);
+        const char* other = std::getenv("KV_FRAMES_PROGRAM");
+        const Figures program = timed({other && *other ? other : KV_KVSCREEN, "--saves", home.path(), "--players", "5",
+                                       "--humans", "0", "--seed", "7", "--packs", kEveryPack},
+                                      home, "program", seconds, snapshot);
         if (program.frames == 0 || !std::ifstream(snapshot)) {
             state.SkipWithError("the program drew no frames (see its errors in the run's folder)");
             return;
@@ -175,12 +188,13 @@ BENCHMARK(BM_FiveBotGameFrames)
 
 void print()
 {
-    std::printf("\n%-32s %9s %9s %9s %7s %10s %7s\n", "frames (wait to swap)", "median ms", "p99 ms", "> 16.7 ms",
-                "fps", "moving fps", "draws");
+    std::printf("\n%-32s %9s %9s %9s %7s %10s %7s %11s\n", "frames (wait to swap)", "median ms", "p99 ms", "> 16.7 ms",
+                "fps", "moving fps", "draws", "slow whole");
     for (const std::string& key : g_order) {
         const Figures& f = g_figures[key];
-        std::printf("%-32s %9.2f %9.2f %8.1f%% %7.1f %10.1f %7.0f\n", key.c_str(), f.medianMs, f.p99Ms,
-                    f.overBudgetPercent, f.framesPerSecond, f.movingFramesPerSecond, f.medianDraws);
+        std::printf("%-32s %9.2f %9.2f %8.1f%% %7.1f %10.1f %7.0f %10.0f%%\n", key.c_str(), f.medianMs, f.p99Ms,
+                    f.overBudgetPercent, f.framesPerSecond, f.movingFramesPerSecond, f.medianDraws,
+                    f.slowShownWholePercent);
     }
     for (const std::string& key : g_order) {
         const size_t cut = key.find(" program");

@@ -5,7 +5,8 @@
 // frame shown as a box of the window, or all of it, found through
 // glXGetProcAddress).
 // Each frame appends one line to the file KV_FRAME_LOG names: "start_ns
-// end_ns draw_calls width height", on the steady clock. With
+// end_ns draw_calls width height shown", on the steady clock, `shown`
+// the pixels the present put on the window (all of them for a swap). With
 // KV_FRAME_SNAPSHOT set, the pixels of the first frame shown whole from
 // frame KV_FRAME_SNAPSHOT_AT (default 120) on are written there as "W H\n"
 // and bottom-up RGBA rows, read back before its swap. Waits of other
@@ -87,7 +88,7 @@ static void snapshot(int w, int h)
     free(px);
 }
 
-static void frameEnded(int w, int h)
+static void frameEnded(int w, int h, long long shown)
 {
     if (!g_log) {
         const char* path = getenv("KV_FRAME_LOG");
@@ -96,7 +97,7 @@ static void frameEnded(int w, int h)
             return;
     }
     g_width = w, g_height = h;
-    fprintf(g_log, "%lld %lld %ld %d %d\n", (long long)g_start, (long long)now(), g_draws, w, h);
+    fprintf(g_log, "%lld %lld %ld %d %d %lld\n", (long long)g_start, (long long)now(), g_draws, w, h, shown);
     fflush(g_log);
     g_draws = 0;
     ++g_frames;
@@ -134,7 +135,7 @@ void SDL_GL_SwapWindow(SDL_Window* window)
     drawableSize(window, &w, &h);
     snapshot(w, h);
     real(window);
-    frameEnded(w, h);
+    frameEnded(w, h, (long long)w * h);
 }
 
 void SDL_RenderPresent(SDL_Renderer* renderer)
@@ -144,7 +145,7 @@ void SDL_RenderPresent(SDL_Renderer* renderer)
     int w = 0, h = 0;
     outputSize(renderer, &w, &h);
     real(renderer);
-    frameEnded(w, h);
+    frameEnded(w, h, (long long)w * h);
 }
 
 // A box of the back buffer copied to the window ends a frame of the
@@ -172,7 +173,7 @@ static void copySubBuffer(void* display, unsigned long drawable, int x, int y, i
     if (x <= 0 && y <= 0 && w >= width && h >= height)
         snapshot(width, height);
     g_copySubBuffer(display, drawable, x, y, w, h);
-    frameEnded(width, height);
+    frameEnded(width, height, (long long)(w < width ? w : width) * (h < height ? h : height));
 }
 
 static void* procAddress(const char* via, const unsigned char* name)

@@ -41,7 +41,9 @@
 //   content rectangle). A node shown again or recoloured whose box in the
 //   copy is not known counts as landing where it draws now; a changed node
 //   whose box is not known (drawn in a cached picture) was where its nearest
-//   ancestor with a known box drew. Such a
+//   ancestor with a known box drew. A child added, taken away or restacked
+//   changes only where it lies (a removed one, where it drew in the copy),
+//   not the rest of its parent. Such a
 //   frame is drawn again in full when one of them drew outside the
 //   rectangle after all, or something before the layer changed while it
 //   drew. Any other change before the layer (more than a few such subtrees,
@@ -111,8 +113,11 @@ public:
     // The window under an animation layer: a change in the tree of `root`;
     // `changed` the node whose pixels changed (null: not known), `moved`
     // whether it moved as a whole.
+    // `added`: `changed` is a child just added, which shows where its content
+    // lies; `removed`: a child taken from `changed`, which changes only where
+    // it drew in the copy.
     static void noteChange(const GXNode* root, bool insideKeptLayer, bool geometry, GXNode* changed = nullptr,
-                           bool moved = false);
+                           bool moved = false, bool added = false, const GXNode* removed = nullptr);
     static void noteChangeUnder() { ++s_changesUnder, ++s_geometryUnder, ++s_unlistedUnder; }
     static unsigned long long changesUnder() { return s_changesUnder; }
     // Counts the changes under the layer that may move pixels.
@@ -169,11 +174,18 @@ private:
     static void reachLayer();
     // A listed subtree: moved as a whole, its content changed, or shown
     // again (or recoloured) where its box in the copy is not known.
+    // Children taken away leave `vacated`, where they drew at the geometry
+    // count `vacatedUnder`; a node listed for that alone changed nowhere else.
     struct Listed {
         GXNode* node;
         bool moved, fresh, content;
+        GXRect vacated;
+        unsigned long long vacatedUnder = 0;
+        bool onlyVacated() const { return !moved && !fresh && !content; }
     };
     static bool listChange(GXNode* node, bool moved, bool fresh = false);
+    // A child taken from `node`: listed as where it drew, when that is known.
+    static bool listRemoval(GXNode* node, const GXNode* child);
     // The node's space to window pixels now, through its own and its ancestors' transforms.
     static bool mapNow(GXNode* node, GXAffineTransform& map);
     // Where a listed subtree draws now, as far as can be told before drawing:

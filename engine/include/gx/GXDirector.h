@@ -177,7 +177,9 @@ protected:
     };
     void drawLayers(const FramePlan& plan);
     void beginWindowFrame(const FramePlan& plan);
-    // Whether the window kept under the animation layer shows what a full frame would draw there.
+    // Whether the window kept under the animation layer shows what a full
+    // frame would draw there once `repair`, at most three quarters of the
+    // window, is drawn again over it.
     bool pictureUnderLayerHolds(GXRect& repair) const;
     bool pictureWorthTaking() const;
     // Whether a frame over the kept window needs to put back only the last

@@ -335,8 +335,10 @@ protected:
     void drawNotingBlank();
     // Sets the stamp here and on every ancestor, and tells GXDamage where the change was.
     // `changed` is the node whose pixels changed (null: none known), `moved`
-    // whether it only moved with its subtree.
-    void stampUp(unsigned long long stamp, bool geometry, GXNode* changed = nullptr, bool moved = false);
+    // whether it only moved with its subtree, `added` whether it was just
+    // added as a child; `removed` a child taken from `changed`.
+    void stampUp(unsigned long long stamp, bool geometry, GXNode* changed = nullptr, bool moved = false,
+                 bool added = false, const GXNode* removed = nullptr);
     void childrenAlloc();
     void detachChild(GXNode* child, bool doCleanup);
     void insertChild(GXNode* child, int z);

@@ -134,7 +134,8 @@ void GXDamage::endFrame()
 
 // --- the window under an animation layer ---
 
-void GXDamage::noteChange(const GXNode* root, bool insideKeptLayer, bool geometry, GXNode* changed, bool moved)
+void GXDamage::noteChange(const GXNode* root, bool insideKeptLayer, bool geometry, GXNode* changed, bool moved,
+                          bool added, const GXNode* removed)
 {
     // A tree not drawn with the layer (a node being made) changes nothing under it.
     if (insideKeptLayer || (s_layer && root != s_layerRoot))
@@ -143,8 +144,36 @@ void GXDamage::noteChange(const GXNode* root, bool insideKeptLayer, bool geometr
     if (!geometry)
         return;
     ++s_geometryUnder;
-    if (!s_layer || !changed || !listChange(changed, moved))
+    const bool listed =
+        s_layer && changed &&
+        (removed ? listRemoval(changed, removed) || listChange(changed, false) : listChange(changed, moved, added));
+    if (!listed)
         ++s_unlistedUnder;
+}
+
+bool GXDamage::listRemoval(GXNode* node, const GXNode* child)
+{
+    const GXNode::DrawnBox& drawn = child->m_drawnBox;
+    if (!drawn.drawnKnown || node->drawingNode() != node)
+        return false;
+    if (node->m_bChangeListed) {
+        for (Listed& listed : s_changed)
+            if (listed.node == node) {
+                // Children drawn at different counts: the whole node is put right.
+                listed.content =
+                    listed.content || (!listed.vacated.isNull() && listed.vacatedUnder != drawn.underEpoch);
+                listed.vacated = unite(listed.vacated, drawn.drawn);
+                listed.vacatedUnder = drawn.underEpoch;
+            }
+        return true;
+    }
+    if (s_changed.size() >= kMostChanged) {
+        s_changedOverflow = true;
+        return false;
+    }
+    node->m_bChangeListed = true;
+    s_changed.push_back({node, false, false, false, drawn.drawn, drawn.underEpoch});
+    return true;
 }
 
 bool GXDamage::listChange(GXNode* changed, bool moved, bool fresh)
@@ -167,7 +196,7 @@ bool GXDamage::listChange(GXNode* changed, bool moved, bool fresh)
         return false;
     }
     node->m_bChangeListed = true;
-    s_changed.push_back({node, moved, fresh, content});
+    s_changed.push_back({node, moved, fresh, content, GXRect(), 0});
     return true;
 }
 
@@ -246,9 +275,9 @@ bool GXDamage::landing(const Listed& listed, bool known, GXRect& pixels)
             for (GXObject* o : *children) {
                 auto* child = static_cast<GXNode*>(o);
                 if (child->isVisible())
-                    box = unite(box, GXRectApplyAffineTransform(
-                                         GXRect(GXPoint(), child->getContentSize()),
-                                         GXAffineTransformConcat(child->nodeToParentTransform(), now)));
+                    box = unite(
+                        box, GXRectApplyAffineTransform(GXRect(GXPoint(), child->getContentSize()),
+                                                        GXAffineTransformConcat(child->nodeToParentTransform(), now)));
             }
     }
     if (box.isNull())
@@ -267,7 +296,7 @@ bool GXDamage::repairHeld(int width, int height)
         return false;
     const GXRect window(0, 0, float(width), float(height));
     for (const Listed& listed : s_changed) {
-        if (!drawnUnderLayer(listed.node) || hiddenOnScreen(listed.node))
+        if (!drawnUnderLayer(listed.node) || hiddenOnScreen(listed.node) || listed.onlyVacated())
             continue;
         const GXNode::DrawnBox& drawn = listed.node->m_drawnBox;
         if (!drawn.drawnKnown || drawn.epoch != s_epoch)
@@ -416,6 +445,13 @@ bool GXDamage::repairOf(unsigned long long geometry, GXRect& repair)
         }
         // Hidden now: what it showed in the copy went with the node hidden.
         if (hiddenOnScreen(listed.node))
+            continue;
+        if (!listed.vacated.isNull()) {
+            if (listed.vacatedUnder != geometry)
+                return false;
+            repair = unite(repair, listed.vacated);
+        }
+        if (listed.onlyVacated())
             continue;
         const GXNode::DrawnBox& drawn = listed.node->m_drawnBox;
         const bool known = drawn.drawnKnown && drawn.underEpoch == geometry;

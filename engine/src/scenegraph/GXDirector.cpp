@@ -40,6 +40,8 @@ namespace gx {
 
 namespace {
 GXDirector* s_sharedDirector = nullptr;
+// A frame over the kept window repairs at most this share of the window.
+constexpr float kMostRepairedShare = 0.75f;
 
 std::vector<std::function<void()>>& purgeHooks()
 {
@@ -545,8 +547,8 @@ void GXDirector::renderFrame()
     // Something drew into a texture under the cut scissor, or the frame over the
     // kept window never met its layer, or drew a change outside its repair:
     // that frame is not to be trusted.
-    const bool redrawn = (plan.limit || plan.overPicture) &&
-                         (GXDamage::tainted() || (plan.overPicture && !repairedFrameHolds()));
+    const bool redrawn =
+        (plan.limit || plan.overPicture) && (GXDamage::tainted() || (plan.overPicture && !repairedFrameHolds()));
     if (redrawn) {
         plan.takePicture = pictureWorthTaking();
         plan.overPicture = plan.putBackPart = false;
@@ -710,6 +712,10 @@ bool GXDirector::pictureUnderLayerHolds(GXRect& repair) const
     int width = 0, height = 0;
     framePixels(m_pobOpenGLView, width, height);
     repair = wholePixels(repair, width, height);
+    // Repairing most of the window costs what a whole frame does, and a whole
+    // frame is never drawn twice, as one whose repair missed a change is.
+    if (repair.size.width * repair.size.height > kMostRepairedShare * float(width) * float(height))
+        return false;
     const GXNode* root = GXDamage::layerKept();
     while (root->getParent())
         root = root->getParent();
@@ -746,9 +752,10 @@ const GXRect* GXDirector::noteOverlay(const FramePlan& plan, const GXRect* cut, 
     m_obOverlayBox = m_bOverlayBoxKnown ? wholePixels(drawn, width, height) : GXRect();
     if (!plan.overPicture || !before || !m_bOverlayBoxKnown)
         return nullptr;
-    // The window changed where the things over the layer were and are, and where it was repaired.
+    // The window changed where the things over the layer were and are, and
+    // where it was repaired: however large, showing that box costs less than all of it.
     present = GXDamage::unite(GXDamage::unite(last, m_obOverlayBox), plan.repair);
-    return present.size.width * present.size.height <= 0.5f * width * height ? &present : nullptr;
+    return &present;
 }
 
 // A copy taken is used while only the layer changes, or what lies under it

@@ -135,7 +135,8 @@ void GXNode::noteVisualChange() {
     GXDamage::noteChangeUnder();
 }
 
-void GXNode::stampUp(unsigned long long stamp, bool geometry, GXNode* changed, bool moved) {
+void GXNode::stampUp(unsigned long long stamp, bool geometry, GXNode* changed, bool moved, bool added,
+                     const GXNode* removed) {
     GXNode* root = this;
     bool inKeptLayer = false;
     for (GXNode* n = this; n; n = n->m_pParent) {
@@ -143,7 +144,7 @@ void GXNode::stampUp(unsigned long long stamp, bool geometry, GXNode* changed, b
         inKeptLayer = inKeptLayer || n == GXDamage::layerKept();
         root = n;
     }
-    GXDamage::noteChange(root, inKeptLayer, geometry, changed, moved);
+    GXDamage::noteChange(root, inKeptLayer, geometry, changed, moved, added, removed);
 }
 
 void GXNode::noteContentChanged() { stampUp(nextStamp(), true, this); }
@@ -321,7 +322,6 @@ void GXNode::addChild(GXNode* child, int zOrder) { addChild(child, zOrder, child
 
 void GXNode::insertChild(GXNode* child, int z) {
     m_bReorderChildDirty = true;
-    noteContentChanged();
     m_pChildren->addObject(child);
     child->_setZOrder(z);
 }
@@ -341,6 +341,8 @@ void GXNode::addChild(GXNode* child, int zOrder, int tag) {
     child->m_nTag = tag;
     child->setOrderOfArrival(s_globalOrderOfArrival++);
     child->setParent(this);
+    // The rest of the content stays: the child shows where it now lies.
+    stampUp(nextStamp(), true, child, false, true);
     if (!childWasRunning && m_bRunning) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
@@ -376,7 +378,8 @@ void GXNode::detachChild(GXNode* child, bool doCleanup) {
     if (doCleanup) child->cleanup();
     child->setParent(nullptr);
     m_pChildren->removeObject(child);
-    noteContentChanged();
+    // What changes is where the child drew.
+    stampUp(nextStamp(), true, this, false, false, child);
 }
 
 void GXNode::removeChildByTag(int tag) { removeChildByTag(tag, true); }
@@ -405,7 +408,8 @@ void GXNode::removeAllChildrenWithCleanup(bool cleanup) {
 
 void GXNode::reorderChild(GXNode* child, int zOrder) {
     m_bReorderChildDirty = true;
-    noteContentChanged();
+    // Only where the child lies does the order of what is drawn change.
+    stampUp(nextStamp(), true, child);
     child->setOrderOfArrival(s_globalOrderOfArrival++);
     child->_setZOrder(zOrder);
 }

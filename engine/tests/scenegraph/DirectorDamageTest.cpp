@@ -117,6 +117,15 @@ GXTexture2D* makeTexture(int w, int h, const std::function<void(int, int, unsign
     return texture;
 }
 
+// Bytes that differ between two frames (all of the longer one's extra bytes).
+std::size_t differing(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b)
+{
+    std::size_t n = a.size() == b.size() ? 0 : std::max(a.size(), b.size());
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        n += a[i] != b[i];
+    return n;
+}
+
 struct Change {
     const char* name;
     std::function<void()> before, change;
@@ -487,12 +496,6 @@ TEST_P(DirectorDamageTest, CoinsFlyingOverTheKeptWindowArePutBackAndShownOnlyWhe
         if (glow->getOpacity() != (k >= 5 ? 220 : 120))
             glow->setOpacity(k >= 5 ? 220 : 120);
     };
-    auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
-        std::size_t n = a.size() == b.size() ? 0 : std::max(a.size(), b.size());
-        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-            n += a[i] != b[i];
-        return n;
-    };
     place(0);
     frame();
     frame();
@@ -521,18 +524,27 @@ TEST_P(DirectorDamageTest, CoinsFlyingOverTheKeptWindowArePutBackAndShownOnlyWhe
         EXPECT_EQ(differing(frame(), shown[k]), 0u) << "bytes that differ from a full redraw";
     }
 
-    // What lies over the kept window covers much of it, or may draw anywhere: shown whole.
-    const std::vector<std::pair<const char*, std::function<void()>>> wide = {
-        {"a coin grown over half the window", [&] { coins[1]->setScale(9); }},
+    // What lies over the kept window covers much of it: still shown as its
+    // box, which costs less than all of the window; over all of it, or what
+    // may draw anywhere, is shown whole.
+    struct Wide {
+        const char* name;
+        std::function<void()> change;
+        bool inPart;
+    };
+    const std::vector<Wide> wide = {
+        {"a coin grown over half the window", [&] { coins[1]->setScale(9); }, true},
+        {"a coin grown over all of the window", [&] { coins[1]->setScale(40); }, false},
         {"a trail drawn as lines",
          [&] {
              coins[1]->setScale(1);
              auto* trail = GXDrawNode::create();
              trail->drawSegment(GXPoint(40, 60), GXPoint(150, 90), 3, gxColor4F{1, 1, 1, 1});
              flying->addChild(trail);
-         }},
+         },
+         false},
     };
-    for (const auto& [name, change] : wide) {
+    for (const auto& [name, change, inPart] : wide) {
         SCOPED_TRACE(name);
         place(1);
         frame();
@@ -545,7 +557,7 @@ TEST_P(DirectorDamageTest, CoinsFlyingOverTheKeptWindowArePutBackAndShownOnlyWhe
         place(4);
         const std::vector<unsigned char> next = frame();
         EXPECT_GT(GXDamage::framesOverPicture(), overBefore) << "not drawn over the kept window";
-        EXPECT_EQ(window->partialPresents, before) << "shown as a box";
+        EXPECT_EQ(window->partialPresents, before + (inPart ? 2 : 0)) << "how the frames were shown";
         director->setNeedsRedraw();
         EXPECT_EQ(differing(frame(), next), 0u) << "bytes that differ from a full redraw";
         place(3);
@@ -590,8 +602,8 @@ TEST_P(DirectorDamageTest, WhatMovesUnderFlyingCoinsIsRepairedWhereItWasAndLands
     };
     const std::vector<Case> cases = {
         {"a dock slides", [&](int k) { dock->setPosition(GXPoint(float(40 + 7 * k), 150)); }, true},
-        {"a dock slides in from outside the window",
-         [&](int k) { dock->setPosition(GXPoint(float(-60 + 9 * k), 10)); }, true},
+        {"a dock slides in from outside the window", [&](int k) { dock->setPosition(GXPoint(float(-60 + 9 * k), 10)); },
+         true},
         {"a dock slides as its token is recoloured and its hand reshaped",
          [&](int k) {
              dock->setPosition(GXPoint(float(200 - 6 * k), 120));
@@ -630,7 +642,8 @@ TEST_P(DirectorDamageTest, WhatMovesUnderFlyingCoinsIsRepairedWhereItWasAndLands
          true},
         {"a coin turns over as it flies",
          [&](int k) {
-             coin->getCamera()->setEyeXYZ(std::sin(0.3f * float(k)), 0, GXCamera::getZEye() * std::cos(0.3f * float(k)));
+             coin->getCamera()->setEyeXYZ(std::sin(0.3f * float(k)), 0,
+                                          GXCamera::getZEye() * std::cos(0.3f * float(k)));
          },
          true},
         {"a token grows out of its dock", [&](int k) { token->setContentSize(GXSize(16, float(16 + 12 * k))); }, true},
@@ -641,12 +654,6 @@ TEST_P(DirectorDamageTest, WhatMovesUnderFlyingCoinsIsRepairedWhereItWasAndLands
              ring->drawDot(GXPoint(float(12 + 25 * k), 30), 6, gxColor4F{0.9f, 0.8f, 0.1f, 1});
          },
          false},
-    };
-    auto differing = [](const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {
-        std::size_t n = a.size() == b.size() ? 0 : std::max(a.size(), b.size());
-        for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-            n += a[i] != b[i];
-        return n;
     };
     constexpr int kSteps = 6;
     for (const Case& c : cases) {
@@ -679,6 +686,93 @@ TEST_P(DirectorDamageTest, WhatMovesUnderFlyingCoinsIsRepairedWhereItWasAndLands
         ring->drawDot(GXPoint(12, 30), 6, gxColor4F{0.9f, 0.8f, 0.1f, 1});
         coin->getCamera()->restore();
         badge->setVisible(true);
+    }
+}
+
+TEST_P(DirectorDamageTest, ATokenAddedTakenAwayOrRestackedUnderFlyingCoinsIsRepairedOnlyWhereItLies)
+{
+    window->partial = true;
+    auto* flying = GXNode::create();
+    flying->setAnimationLayer(true);
+    auto* coin = GXLayerColor::create(gxColor4B{240, 180, 40, 200}, 16, 16);
+    flying->addChild(coin);
+    // A board's tokens spread over the window, in a group of no size of its own, as on the game's map.
+    auto* board = GXNode::create();
+    std::vector<GXLayerColor*> tokens;
+    auto token = [](int i) {
+        auto* t = GXLayerColor::create(gxColor4B{GLubyte(40 * i), 90, GLubyte(200 - 20 * i), 220}, 14, 14);
+        t->setPosition(GXPoint(float(10 + 38 * i), float(20 + 25 * (i % 4) + 20 * (i / 4))));
+        return t;
+    };
+    for (int i = 0; i < 8; ++i) {
+        tokens.push_back(token(i));
+        board->addChild(tokens.back(), i);
+    }
+    tokens[0]->setPosition(GXPoint(4, 4));
+    tokens[7]->setPosition(GXPoint(300, 220));
+    // Two that overlap: restacking one changes only where they meet.
+    tokens[4]->setPosition(GXPoint(150, 120));
+    tokens[5]->setPosition(GXPoint(158, 126));
+    scene->addChild(board);
+    scene->addChild(flying);
+    GXLayerColor* added = nullptr;
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        // Whether the frame is drawn over the kept window.
+        bool over;
+    };
+    const std::vector<Case> cases = {
+        {"a token added",
+         [&] {
+             added = token(3);
+             added->setPosition(GXPoint(110, 160));
+             board->addChild(added, 3);
+         },
+         true},
+        {"a token taken away", [&] { board->removeChild(tokens[2], true); }, true},
+        {"a token restacked over the one it overlaps", [&] { board->reorderChild(tokens[4], 9); }, true},
+        {"a token added and another taken away",
+         [&] {
+             board->removeChild(added, true);
+             GXLayerColor* other = token(6);
+             other->setPosition(GXPoint(120, 175));
+             board->addChild(other, 6);
+         },
+         true},
+        // Repairing most of the window costs a whole frame: one is drawn.
+        {"the table under everything recoloured",
+         [&] {
+             for (GXObject* o : *scene->getChildren())
+                 if (auto* table = dynamic_cast<GXLayerColor*>(o))
+                     table->setColor(gxColor3B{40, 70, 100});
+         },
+         false},
+    };
+    auto fly = [&](int k) { coin->setPosition(GXPoint(float(60 + 3 * k), float(150 + 2 * k))); };
+    int k = 0;
+    fly(k);
+    frame();
+    frame();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fly(++k);
+        frame();
+        fly(++k);
+        frame();
+        const unsigned int over = GXDamage::framesOverPicture(), presents = window->partialPresents;
+        c.change();
+        fly(++k);
+        const std::vector<unsigned char> drawn = frame();
+        EXPECT_EQ(GXDamage::framesOverPicture(), over + (c.over ? 1 : 0)) << "how the frame was drawn";
+        if (c.over) {
+            EXPECT_EQ(window->partialPresents, presents + 1) << "not shown as a box";
+            // The coin's way and the token's box, not the board's.
+            EXPECT_LE(window->shownBox.size.width * window->shownBox.size.height, 320.0f * 240 / 4)
+                << "shown beyond the coin's way and the token";
+        }
+        director->setNeedsRedraw();
+        EXPECT_EQ(differing(frame(), drawn), 0u) << "bytes that differ from a full redraw";
     }
 }
 

@@ -16,13 +16,10 @@ GXPresentChoice::Present GXPresentChoice::choose(const GXRect* damage, int width
     const float top = std::min(float(height), std::ceil(damage->getMaxY()));
     if (right > left && top > bottom)
         part = GXRect(left, bottom, right - left, top - bottom);
-    // All of it copied: the window needs nothing it showed, and the back buffer stays.
-    const bool whole = part.size.width * part.size.height >= float(width) * float(height);
-    // After a resize the driver's back buffer may still have the old size
-    // until a swap: a copy of the new size would reach outside it.
-    if (width != _width || height != _height)
-        return Present::Full;
-    if (!whole && !_windowCurrent)
+    // All of it copied: the window needs nothing it showed, and the back buffer
+    // stays. Not after the window changed: only a swap brings the back buffer
+    // to the window's new size, and a copy from the old one fails.
+    if (!_windowCurrent || width != _width || height != _height)
         return Present::Full;
     if (box)
         *box = part;

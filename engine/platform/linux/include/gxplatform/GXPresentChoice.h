@@ -9,14 +9,15 @@
 //   whole window changed) and the window's size, how it is to be presented;
 //   presented() records what was done, and the next frame is judged on it.
 // - A frame is presented whole (swapped) when the driver cannot copy a part,
-//   when it has no damage, when no frame reached the window yet or the
-//   window's size is not the last frame's (the driver's back buffer follows
-//   a resize only at a swap), or when the window lost what it showed since
-//   (exposed, shown again: windowChanged()) and the damage does not cover
-//   the window. Otherwise the damage, cut to the window and
-//   widened to whole pixels, is the part to copy (box(); possibly empty:
-//   nothing to show); damage covering the window is copied whole, which
-//   keeps the back buffer where a swap would not.
+//   when it has no damage, or when no frame reached the window yet or the
+//   window lost what it showed since (resized, exposed, shown again:
+//   windowChanged(), or a size other than the last frame's), even when the
+//   damage covers the window: only a swap gives the back buffer the window's
+//   new size, and a copy larger than the old one fails in the X server.
+//   Otherwise the damage, cut to the window and widened to whole pixels, is
+//   the part to copy (box(); possibly empty: nothing to show); damage
+//   covering the window is copied whole, which keeps the back buffer where a
+//   swap would not.
 // - After a swap the back buffer is undefined; that is no matter to a
 //   partial present, which shows only its box.
 #include "gx/GXGeometry.h"
