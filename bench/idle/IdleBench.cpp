@@ -11,6 +11,7 @@
 // over the measured seconds. KV_IDLE_PROGRAM and KV_IDLE_KVSCREEN name
 // another build's programs to measure instead. Run it pinned, as the
 // machines the game is measured on: taskset -c 0,1 bench/app_idle_bench
+#include "../BareWindow.h"
 #include "testsupport/Files.h"
 #include "testsupport/LoopbackPorts.h"
 #include "testsupport/Processes.h"
@@ -18,9 +19,6 @@
 #include "testsupport/ProgramUnderTest.h"
 
 #include <benchmark/benchmark.h>
-
-#include <GL/gl.h>
-#include <SDL.h>
 
 #include <unistd.h>
 
@@ -60,53 +58,6 @@ const std::string& kvscreen()
 {
     static const std::string path = programPath("KV_IDLE_KVSCREEN", KV_KVSCREEN);
     return path;
-}
-
-// A 1280x720 SDL2 window with its GL context; null when either fails.
-SDL_Window* openGLWindow(const char* title)
-{
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        return nullptr;
-    SDL_Window* window = SDL_CreateWindow(title, 0, 0, 1280, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    return window && SDL_GL_CreateContext(window) ? window : nullptr;
-}
-
-void drawPlainFrame(SDL_Window* window)
-{
-    glClearColor(0.2f, 0.2f, 0.2f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    SDL_GL_SwapWindow(window);
-}
-
-// The bare window: what any SDL2 + GL program costs at 60 Hz.
-int bareWindow()
-{
-    SDL_Window* window = openGLWindow("bare");
-    if (!window)
-        return 1;
-    SDL_GL_SetSwapInterval(0);
-    for (;;) {
-        SDL_Event event;
-        while (SDL_PollEvent(&event))
-            if (event.type == SDL_QUIT)
-                return 0;
-        drawPlainFrame(window);
-        SDL_Delay(15);
-    }
-}
-
-// The event-only window: drawn once, then asleep until an event comes.
-int eventOnlyWindow()
-{
-    SDL_Window* window = openGLWindow("event-only");
-    if (!window)
-        return 1;
-    drawPlainFrame(window);
-    SDL_Event event;
-    while (SDL_WaitEvent(&event))
-        if (event.type == SDL_QUIT)
-            return 0;
-    return 1;
 }
 
 // User plus system time of a process and its threads, in seconds.
@@ -290,9 +241,9 @@ BENCHMARK(BM_MainScreenAfterAGame)->Arg(10)->Iterations(1)->UseManualTime()->Uni
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0)
-        return bareWindow();
+        return barewindow::bareWindow();
     if (argc > 1 && std::strcmp(argv[1], "--event-only-window") == 0)
-        return eventOnlyWindow();
+        return barewindow::eventOnlyWindow();
     g_self = std::filesystem::canonical("/proc/self/exe").string();
     unsetenv("DISPLAY");
     benchmark::Initialize(&argc, argv);

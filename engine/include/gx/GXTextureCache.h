@@ -24,6 +24,8 @@
 //   decoded, and addImage finds it without decoding.
 // - mainThreadDecodeCount counts the pictures addImage decoded itself, on the
 //   calling thread (what a preload is meant to spare the frames).
+// - A picture's memory goes back to the system once it is let go (decoded
+//   copies, textures dropped as unused), not kept free in the heap.
 
 #include "gx/GXObject.h"
 #include "gx/GXTexture2D.h"
@@ -114,6 +116,7 @@ private:
     };
     static void _decodeAhead(const std::shared_ptr<Preloads>& preloads);
     void _letGo(const DecodedAhead& waiting);
+    void _trimHeapSoon();
 
     GXDictionary* m_pFakeTextures;
     GXDictionary* m_pTextures;
@@ -126,6 +129,7 @@ private:
     unsigned int m_preloadSet = 0;
     std::map<std::string, DecodedAhead> m_decodedAhead;
     std::size_t m_preloadBudget;
+    std::chrono::steady_clock::time_point m_lastTrim;
     // Last member: stopped first, while what its tasks use is still there.
     std::unique_ptr<VRN::Worker> m_decoder;
 };

@@ -14,6 +14,9 @@
 #include <chrono>
 #include <cstdio>
 #include <condition_variable>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -52,6 +55,18 @@ GXImage::EImageFormat formatForPath(const std::string& full)
 // What preloads may keep decoded and waiting at once.
 constexpr std::size_t kDecodedAheadBudget = 12u << 20;
 
+// Decoded pictures and the texture storage made from them are large and
+// short-lived. glibc raises its threshold for mapping a block of its own
+// once the first such block is freed, and keeps the later ones in the heap,
+// where what is let go stays resident; a fixed threshold hands them back.
+void returnLargeBlocksToTheSystem()
+{
+#ifdef __GLIBC__
+    static const bool once = mallopt(M_MMAP_THRESHOLD, 256 * 1024) != 0;
+    (void)once;
+#endif
+}
+
 // The shared pool, made on first use from the main thread.
 std::shared_ptr<GXOperationPool> pool()
 {
@@ -78,8 +93,6 @@ void GXTextureCache::purgeSharedTextureCache()
     s_sharedTextureCache = nullptr;
 }
 
-// What the decoding worker hands to the main thread; outlives the cache for
-// the hand-overs still queued on the main thread.
 // What the decoding worker shares with the main thread; outlives the cache
 // for the hand-overs still queued on the main thread. The worker takes the
 // next picture to decode itself while the bytes decoded and not yet let go
@@ -99,6 +112,7 @@ GXTextureCache::GXTextureCache()
     : m_pFakeTextures(new GXDictionary()), m_pTextures(new GXDictionary()), m_preloads(std::make_shared<Preloads>()),
       m_preloadBudget(kDecodedAheadBudget)
 {
+    returnLargeBlocksToTheSystem();
     m_preloads->cache = this;
 }
 
@@ -310,8 +324,7 @@ GXTexture2D* GXTextureCache::_textureFromPreload(const std::string& full)
     {
         // Being decoded: waited for, the main thread would only do it again.
         std::unique_lock<std::mutex> lock(m_preloads->mutex);
-        m_preloads->decodedOne.wait_for(lock, std::chrono::seconds(30),
-                                        [&] { return m_preloads->decoding != full; });
+        m_preloads->decodedOne.wait_for(lock, std::chrono::seconds(30), [&] { return m_preloads->decoding != full; });
         // Still queued: the caller decodes it now, the worker goes on with the others.
         for (auto it = m_preloads->queue.begin(); it != m_preloads->queue.end(); ++it)
             if (it->second == full) {
@@ -577,8 +590,25 @@ void GXTextureCache::removeUnusedTextures()
         // The screen may show it again: decoded ahead once more.
         _queuePreload(k);
     }
-    if (!keys.empty())
+    if (!keys.empty()) {
         _pumpPreloads();
+        _trimHeapSoon();
+    }
+}
+
+// The small blocks the dropped textures leave free in the heap go back to
+// the system too, on the decoder's thread, at most once a second.
+void GXTextureCache::_trimHeapSoon()
+{
+#ifdef __GLIBC__
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastTrim < std::chrono::seconds(1))
+        return;
+    m_lastTrim = now;
+    if (!m_decoder)
+        m_decoder = std::make_unique<VRN::Worker>("TextureDecoder");
+    m_decoder->post([] { malloc_trim(0); });
+#endif
 }
 
 void GXTextureCache::removeAllTextures()

@@ -20,26 +20,31 @@ namespace {
 
 class GXSpriteTest : public gxtest::GLTest {
 protected:
-    void TearDown() override {
+    void TearDown() override
+    {
         GXSpriteFrameCache::purgeSharedSpriteFrameCache();
         GXTextureCache::purgeSharedTextureCache();
         GLTest::TearDown();
     }
-    void tool(const std::string& command) {
+    void tool(const std::string& command)
+    {
         std::string out;
         ASSERT_EQ(gxtest::run(command, &out), 0) << command << "\n" << out;
     }
     // Number of differing pixels as ImageMagick counts them.
-    std::string differing(const std::string& a, const std::string& b) {
+    std::string differing(const std::string& a, const std::string& b)
+    {
         std::string out;
         gxtest::run("compare -metric AE " + a + " " + b + " null: 2>&1", &out);
         return out;
     }
     // Draws node into a fresh render texture of w x h points and saves it.
-    std::string render(GXNode* node, int w, int h, const std::string& name) {
+    std::string render(GXNode* node, int w, int h, const std::string& name)
+    {
         GXRenderTexture* rt = GXRenderTexture::create(w, h);
         EXPECT_NE(rt, nullptr);
-        if (!rt) return "";
+        if (!rt)
+            return "";
         rt->beginWithClear(0, 0, 0, 0);
         node->visit();
         rt->end();
@@ -49,7 +54,8 @@ protected:
     }
 };
 
-TEST_F(GXSpriteTest, OpaqueImageThroughRenderTextureIsPixelExact) {
+TEST_F(GXSpriteTest, OpaqueImageThroughRenderTextureIsPixelExact)
+{
     std::string src = m_resources + "plasma.png";
     tool("convert -size 64x64 plasma:fractal -depth 8 " + src);
     GXSprite* sprite = GXSprite::create("plasma.png");
@@ -60,7 +66,34 @@ TEST_F(GXSpriteTest, OpaqueImageThroughRenderTextureIsPixelExact) {
     EXPECT_EQ(differing(src, out), "0");
 }
 
-TEST_F(GXSpriteTest, SheetFrameDrawnAloneEqualsTheCroppedCell) {
+// A picture a screen names, dropped from the cache once no sprite shows it,
+// is decoded ahead again and drawn whole by the next sprite that shows it.
+TEST_F(GXSpriteTest, APictureDroppedFromTheCacheIsDrawnWholeWhenShownAgain)
+{
+    std::string src = m_resources + "plasma.png";
+    tool("convert -size 64x64 plasma:fractal -depth 8 " + src);
+    GXTextureCache* cache = GXTextureCache::sharedTextureCache();
+    cache->preloadImages({"plasma.png"});
+    auto drawn = [&](const std::string& name) {
+        auto* sprite = new GXSprite();
+        EXPECT_TRUE(sprite->initWithFile("plasma.png"));
+        sprite->setAnchorPoint(GXPoint(0, 0));
+        sprite->setPosition(GXPoint(0, 0));
+        std::string out = render(sprite, 64, 64, name);
+        sprite->release();
+        return out;
+    };
+    EXPECT_EQ(differing(src, drawn("first.png")), "0");
+    cache->removeUnusedTextures();
+    ASSERT_EQ(cache->textureForKey("plasma.png"), nullptr) << "no sprite shows it";
+    cache->finishPreloads();
+    const unsigned long decodes = cache->mainThreadDecodeCount();
+    EXPECT_EQ(differing(src, drawn("again.png")), "0");
+    EXPECT_EQ(cache->mainThreadDecodeCount(), decodes) << "decoded ahead again";
+}
+
+TEST_F(GXSpriteTest, SheetFrameDrawnAloneEqualsTheCroppedCell)
+{
     std::string sheet = m_resources + "sheet.png";
     tool("convert -size 128x128 plasma:fractal -depth 8 " + sheet);
     gxtest::writeFile(m_resources + "sheet.plist",
@@ -91,7 +124,8 @@ TEST_F(GXSpriteTest, SheetFrameDrawnAloneEqualsTheCroppedCell) {
     }
 }
 
-TEST_F(GXSpriteTest, BatchDrawsWhatSeparateSpritesDraw) {
+TEST_F(GXSpriteTest, BatchDrawsWhatSeparateSpritesDraw)
+{
     std::string sheet = m_resources + "tiles.png";
     tool("convert -size 64x64 plasma:fractal " + sheet);
     GXTexture2D* texture = GXTextureCache::sharedTextureCache()->addImage("tiles.png");
@@ -123,7 +157,8 @@ TEST_F(GXSpriteTest, BatchDrawsWhatSeparateSpritesDraw) {
     EXPECT_EQ(batch->getTextureAtlas()->quads()[first->getAtlasIndex()].bl.vertices.x, 1.0f);
 }
 
-TEST_F(GXSpriteTest, BatchGrowsSortsAndRemoves) {
+TEST_F(GXSpriteTest, BatchGrowsSortsAndRemoves)
+{
     unsigned char white[16];
     std::memset(white, 255, sizeof white);
     GXImage image;
@@ -131,9 +166,11 @@ TEST_F(GXSpriteTest, BatchGrowsSortsAndRemoves) {
     GXTexture2D* texture = GXTextureCache::sharedTextureCache()->addUIImage(&image, "white", true);
     GXSpriteBatchNode* batch = GXSpriteBatchNode::createWithTexture(texture);
     EXPECT_EQ(batch->getBlendFunc(), (gxBlendFunc{0x0302, 0x0303})); // not premultiplied
-    for (int i = 0; i < 30; ++i) batch->addChild(GXSprite::createWithTexture(texture));
+    for (int i = 0; i < 30; ++i)
+        batch->addChild(GXSprite::createWithTexture(texture));
     EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), 40u);
-    for (int i = 0; i < 11; ++i) batch->addChild(GXSprite::createWithTexture(texture));
+    for (int i = 0; i < 11; ++i)
+        batch->addChild(GXSprite::createWithTexture(texture));
     EXPECT_EQ(batch->getTextureAtlas()->getCapacity(), 54u);
     batch->removeAllChildrenWithCleanup(true);
     EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 0u);
@@ -167,7 +204,8 @@ TEST_F(GXSpriteTest, BatchGrowsSortsAndRemoves) {
     EXPECT_EQ(s[0]->getAtlasIndex(), kGXSpriteIndexNotInitialized);
 }
 
-TEST_F(GXSpriteTest, HiddenParentHidesBatchedChildren) {
+TEST_F(GXSpriteTest, HiddenParentHidesBatchedChildren)
+{
     GXSprite::create(); // makes the white texture
     GXTexture2D* white = GXTextureCache::sharedTextureCache()->textureForKey(kGXWhiteImageKey);
     ASSERT_NE(white, nullptr);
@@ -184,7 +222,8 @@ TEST_F(GXSpriteTest, HiddenParentHidesBatchedChildren) {
     EXPECT_EQ(q.tr.vertices.y, 0.0f);
 }
 
-TEST_F(GXSpriteTest, TextureCoordinatesFlipsRotationAndOffsets) {
+TEST_F(GXSpriteTest, TextureCoordinatesFlipsRotationAndOffsets)
+{
     GXSprite* empty = GXSprite::create();
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->getTexture(), GXTextureCache::sharedTextureCache()->textureForKey(kGXWhiteImageKey));
@@ -222,8 +261,8 @@ TEST_F(GXSpriteTest, TextureCoordinatesFlipsRotationAndOffsets) {
 
     // A density-2 frame gives back its pixel rectangle.
     texture->setMetadata(GXMetadata{2.0f});
-    GXSpriteFrame* hd = GXSpriteFrame::createWithTexture(texture.get(), GXRect(0, 0, 64, 32), false, GXPointZero,
-                                                         GXSize(64, 32));
+    GXSpriteFrame* hd =
+        GXSpriteFrame::createWithTexture(texture.get(), GXRect(0, 0, 64, 32), false, GXPointZero, GXSize(64, 32));
     GXSprite* h = GXSprite::createWithSpriteFrame(hd);
     GXSpriteFrame* back = h->displayFrame();
     EXPECT_EQ(back->getRectInPixels().size, GXSize(64, 32));
@@ -231,7 +270,8 @@ TEST_F(GXSpriteTest, TextureCoordinatesFlipsRotationAndOffsets) {
     EXPECT_EQ(h->getContentSize(), GXSize(32, 16));
 }
 
-TEST_F(GXSpriteTest, RenderTextureBeginAndEndStayBalanced) {
+TEST_F(GXSpriteTest, RenderTextureBeginAndEndStayBalanced)
+{
     GXRenderTexture* rt = GXRenderTexture::create(100, 50);
     ASSERT_NE(rt, nullptr);
     EXPECT_EQ(rt->getTexture()->getContentSizeInPixels(), GXSize(100, 50));
@@ -270,7 +310,8 @@ TEST_F(GXSpriteTest, RenderTextureBeginAndEndStayBalanced) {
     EXPECT_EQ(rt->getClearStencil(), 2);
 }
 
-TEST_F(GXSpriteTest, ReadBackFlipsRowsAndMasksCompose) {
+TEST_F(GXSpriteTest, ReadBackFlipsRowsAndMasksCompose)
+{
     GXRenderTexture* rt = GXRenderTexture::create(8, 4);
     rt->begin();
     glEnable(GL_SCISSOR_TEST);
@@ -309,7 +350,8 @@ TEST_F(GXSpriteTest, ReadBackFlipsRowsAndMasksCompose) {
 
 namespace {
 
-TEST_F(GXSpriteTest, FrameOfANamedAnimation) {
+TEST_F(GXSpriteTest, FrameOfANamedAnimation)
+{
     unsigned char white[16];
     std::memset(white, 255, sizeof white);
     GXImage image;

@@ -11,6 +11,9 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using namespace gx;
 
@@ -292,3 +295,23 @@ TEST_F(GXTextureCacheTest, PurgingTheCacheDropsPreloadsUnderWay)
     EXPECT_FALSE(cache()->isPreloading());
     EXPECT_EQ(cache()->textureForKey("p0.png"), nullptr);
 }
+
+#ifdef __GLIBC__
+// A decoded picture let go gives its memory back to the system, also after
+// a larger one was let go before it (which would otherwise keep the later,
+// smaller ones in the heap, resident once freed).
+TEST_F(GXTextureCacheTest, APictureLetGoLeavesNoFreeHeapBehind)
+{
+    png("large.png", 1024, 1024);
+    png("small.png", 512, 512);
+    cache();
+    for (const char* name : {"large.png", "small.png"}) {
+        const std::size_t heldBefore = mallinfo2().fordblks;
+        auto* image = new GXImage();
+        ASSERT_TRUE(image->initWithImageFile((m_resources + name).c_str(), GXImage::kFmtPng));
+        image->release();
+        const std::size_t heldAfter = mallinfo2().fordblks;
+        EXPECT_LT(heldAfter, heldBefore + (256u << 10)) << name << ": freed bytes kept in the heap";
+    }
+}
+#endif
