@@ -23,7 +23,8 @@
 //   after it, every named picture that could be read and fits the budget is
 //   decoded, and addImage finds it without decoding.
 // - mainThreadDecodeCount counts the pictures addImage decoded itself, on the
-//   calling thread (what a preload is meant to spare the frames).
+//   calling thread (what a preload is meant to spare the frames); isAtHand
+//   tells beforehand, so that a caller can ask addImageAsync instead.
 // - A picture's memory goes back to the system once it is let go (decoded
 //   copies, textures dropped as unused), not kept free in the heap.
 
@@ -80,6 +81,9 @@ public:
     // Bytes decoded ahead and waiting for their first addImage.
     std::size_t decodedAheadBytes() const;
     unsigned long mainThreadDecodeCount() const { return m_mainThreadDecodes; }
+    // Whether addImage would find the picture without decoding it: a texture
+    // already, or decoded ahead and waiting.
+    bool isAtHand(const char* path) const;
 
     GXTexture2D* textureForKey(const char* key);
     std::string keyForTexture(GXTexture2D* texture);

@@ -361,6 +361,14 @@ GXMetadata GXTextureCache::_loadGXTexture2DMetadata(const std::string& fullPath)
     return GXMetadata{GXFileUtils::sharedFileUtils()->isFullHDAsset(fullPath) ? 2.0f : 1.0f};
 }
 
+bool GXTextureCache::isAtHand(const char* path) const
+{
+    if (!path)
+        return false;
+    const std::string full = GXFileUtils::sharedFileUtils()->fullPathForFilename(path);
+    return !full.empty() && (m_pTextures->objectForKey(full) || m_decodedAhead.count(full));
+}
+
 GXTexture2D* GXTextureCache::addImage(const char* path)
 {
     if (!path)

@@ -4,6 +4,9 @@
 
 #include "gx/GXNode.h"
 #include "gx/GXSprite.h"
+#include "gx/GXTextureCache.h"
+
+#include <memory>
 
 #include <VRN/Logging.h>
 
@@ -12,6 +15,34 @@ namespace kvapp {
 namespace {
 const RegionHighlightKind kKinds[] = {kHighlightOK, kHighlightKO, kHighlightSolid};
 constexpr unsigned kAllKinds = kHighlightOK | kHighlightKO | kHighlightSolid;
+
+// The highlight's sprite. A picture not at hand is decoded off the main
+// thread, the sprite taking it a few frames later: a region lit by a
+// computer player's move or the scoring never stalls a frame.
+gx::GXSprite* spriteOf(const std::string& name)
+{
+    gx::GXTextureCache* cache = gx::GXTextureCache::sharedTextureCache();
+    if (cache->isAtHand(name.c_str())) {
+        gx::GXSprite* sprite = gx::GXSprite::create(name.c_str());
+        if (!sprite)
+            BOOST_LOG_TRIVIAL(error) << "RegionHighlights - cannot load " << name;
+        return sprite;
+    }
+    gx::GXSprite* sprite = gx::GXSprite::create();
+    if (!sprite)
+        return nullptr;
+    sprite->retain();
+    std::shared_ptr<gx::GXSprite> held(sprite, [](gx::GXSprite* s) { s->release(); });
+    cache->addImageAsync(name.c_str(), [held, name](gx::GXTexture2D* texture) {
+        if (!texture) {
+            BOOST_LOG_TRIVIAL(error) << "RegionHighlights - cannot load " << name;
+            return;
+        }
+        held->setTexture(texture);
+        held->setTextureRect(gx::GXRect(gx::GXPoint(0, 0), texture->getContentSize()));
+    });
+    return sprite;
+}
 } // namespace
 
 RegionHighlights::RegionHighlights(const GameUIConfig& config, gx::GXNode* layer, float boardHeight)
@@ -57,11 +88,9 @@ void RegionHighlights::highlightRegion(const kvdm::Region* region, unsigned kind
         if (!(kinds & kind))
             continue;
         const std::string name = _config.highlightImageName(kind, region);
-        gx::GXSprite* sprite = gx::GXSprite::create(name.c_str());
-        if (!sprite) {
-            BOOST_LOG_TRIVIAL(error) << "RegionHighlights - cannot load " << name;
+        gx::GXSprite* sprite = spriteOf(name);
+        if (!sprite)
             continue;
-        }
         // Named in the UI map, so that what is lit can be found.
         sprite->setAssignedName("regionHighlight:" + region->name());
         sprite->setPosition(gx::GXPoint(p.x, _boardHeight - p.y));

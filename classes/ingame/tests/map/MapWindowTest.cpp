@@ -33,6 +33,8 @@
 #include "gx/GXImage.h"
 #include "gx/GXLabelTTF.h"
 #include "gx/GXScene.h"
+#include "gx/GXSprite.h"
+#include "gx/GXTextureCache.h"
 
 #include <VRN/Exception.h>
 #include <VRN/Library.h>
@@ -757,3 +759,39 @@ TEST_F(MapWindowTest, DropTargetsAndTheThreeDragNotifications)
 }
 
 } // namespace
+
+namespace {
+gx::GXNode* nodeNamed(gx::GXNode* node, const std::string& name)
+{
+    if (!node || node->getAssignedName() == name)
+        return node;
+    if (gx::GXArray* children = node->getChildren())
+        for (gx::GXObject* child : *children)
+            if (gx::GXNode* found = nodeNamed(dynamic_cast<gx::GXNode*>(child), name))
+                return found;
+    return nullptr;
+}
+} // namespace
+
+// A region lit while its picture is neither a texture nor decoded ahead: the
+// picture is decoded off the main thread and the highlight drawn once it came.
+TEST_F(MapWindowTest, AHighlightWhosePictureIsNotAtHandIsDecodedOffTheMainThreadAndThenDrawn)
+{
+    auto game = load(turnTwoSave());
+    show(game);
+    pump(2);
+    gx::GXTextureCache* cache = gx::GXTextureCache::sharedTextureCache();
+    const kvdm::Region* region = game->getGameBox()->board().regionAt(0);
+    map->getRegionHighlights().removeAll();
+    cache->removeUnusedTextures();
+    const unsigned long decoded = cache->mainThreadDecodeCount();
+    map->getRegionHighlights().highlightRegion(region, kvapp::kHighlightOK, gx::gxColor4B{255, 255, 255, 255}, true);
+    EXPECT_EQ(map->getRegionHighlights().kindsOf(region), unsigned(kvapp::kHighlightOK));
+    auto* sprite = dynamic_cast<gx::GXSprite*>(nodeNamed(scene, "regionHighlight:" + region->name()));
+    ASSERT_NE(sprite, nullptr) << "the lit region has no highlight in the scene";
+    ASSERT_TRUE(pumpUntil([&] { return sprite->getContentSize().width > 10.0f; })) << "the picture never came";
+    EXPECT_GT(sprite->getContentSize().height, 10.0f);
+    EXPECT_TRUE(sprite->getTexture() && cache->keyForTexture(sprite->getTexture()).find("board-") != std::string::npos)
+        << "the highlight shows another picture";
+    EXPECT_EQ(cache->mainThreadDecodeCount(), decoded) << "the highlight was decoded on the main thread";
+}

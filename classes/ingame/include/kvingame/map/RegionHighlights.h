@@ -8,6 +8,8 @@
 //   region's kinds are replaced, not added to. Kinds outside the three bits
 //   are ignored; no kind left removes the region's highlight.
 // - A missing highlight image logs an error and draws nothing for that kind.
+//   A picture the texture cache does not hold at hand is decoded off the main
+//   thread: its kind is shown at once, drawn once the picture has come.
 // - Main thread only; the node it draws into is not retained beyond its own life.
 #include "kvingame/pieces/GameUIConfig.h"
 
