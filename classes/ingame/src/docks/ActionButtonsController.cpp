@@ -231,10 +231,13 @@ void ActionButtonsController::_placeFocus(bool turnStarts)
     if (!engine || !engine->isFocusActive() || engine->isTrapShown())
         return;
     // Where the turns before left the focus: on the skip button going away,
-    // nowhere shown, or, as the turn starts, on Decline.
+    // nowhere shown, or, as the turn starts, on Decline; and one on a button
+    // greyed now, where Return would do nothing.
     GXNode* focused = engine->getFocusedNode();
     auto on = [focused](GXNode* button) { return button && (focused == button || button->isAncestor(focused)); };
-    if (focused && focused->isVisibleOnScreen() && !on(_skipButton) && !(turnStarts && on(_declineButton)))
+    auto onGreyed = [&on](GXControlButton* control) { return control && !control->isEnabled() && on(control); };
+    if (focused && focused->isVisibleOnScreen() && !on(_skipButton) && !(turnStarts && on(_declineButton)) &&
+        !onGreyed(getDeclineButton()) && !onGreyed(getFinishButton()))
         return;
     GXNode* map = _screen->getMap();
     if (map && engine->focusNode(map))

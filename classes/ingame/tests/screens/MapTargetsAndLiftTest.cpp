@@ -10,6 +10,8 @@
 #include "kvingame/map/GameMap.h"
 #include "kvingame/core/GameScreen.h"
 #include "kvingame/screens/GameScreenFlow.h"
+#include "kvingame/docks/ActionButtonsController.h"
+#include "kvingame/docks/LargePlayerDockController.h"
 #include "kvingame/docks/PlayerDockController.h"
 #include "kvingame/screens/StandardGameScreen.h"
 #include "kvingame/pieces/TokenGroupLayer.h"
@@ -27,6 +29,7 @@
 #include "groundfloor/FrameworkConstants.h"
 #include "groundfloor/GXScreen.h"
 #include "groundfloor/ScreenFocusController.h"
+#include "gxext/controls/GXControlButton.h"
 #include "gxext/focus/FocusEngine.h"
 #include "gxext/focus/FocusRing.h"
 
@@ -582,6 +585,42 @@ TEST_F(MapTargetsAndLiftTest, AComputerPlayersTurnTakesTheFocusOffTheMap)
     ASSERT_FALSE(game->isLocalPlayerTurn());
     EXPECT_TRUE(pumpUntil([&] { return focused() && !map->isAncestor(focused()); }))
         << "the focus stayed on " << describe(focused());
+}
+
+// Return on a greyed Decline would do nothing: once the rules take the decline
+// away, a focus on it goes where the turn goes on.
+TEST_F(MapTargetsAndLiftTest, AFocusOnDeclineMovesOnOnceDeclineGreys)
+{
+    kvapp::StandardGameScreen* standard = show(kvplaySave(2));
+    ASSERT_NE(standard, nullptr);
+    auto* twoOrThree = dynamic_cast<kvapp::GameScreen_2Or3Players*>(standard);
+    ASSERT_NE(twoOrThree, nullptr);
+    auto* dock = dynamic_cast<kvapp::LargePlayerDockController*>(twoOrThree->getLargePlayerDock());
+    ASSERT_NE(dock, nullptr);
+    kvapp::ActionButtonsController* buttons = dock->getActionButtons();
+    ASSERT_NE(buttons, nullptr);
+    gx::extension::GXControlButton* decline = buttons->getDeclineButton();
+    ASSERT_NE(decline, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return takesInput() && decline->isEnabled(); })) << "the turn offers no decline";
+    xdotool("key --window %1 Tab");
+    ASSERT_TRUE(pumpUntil([&] { return focusEngine() && focusEngine()->isFocusActive(); }));
+    ASSERT_TRUE(focusEngine()->focusNode(decline));
+    ASSERT_EQ(focused(), decline);
+
+    // The player ends the conquests: this turn's decline is gone.
+    for (int steps = 0; steps < 4 && decline->isEnabled(); ++steps) {
+        ASSERT_TRUE(pumpUntil([&] { return game->isReadyForAction() && takesInput(); }));
+        ASSERT_TRUE(game->isLocalPlayerTurn());
+        game->finishCurrentState();
+        pumpUntil([&] { return game->isReadyForAction() && takesInput() && game->queuedEventCount() == 0; });
+    }
+    ASSERT_FALSE(decline->isEnabled()) << "the decline stayed";
+    ASSERT_TRUE(game->isLocalPlayerTurn());
+    kvapp::GameMap* map = standard->getMap();
+    EXPECT_TRUE(pumpUntil([&] {
+        gx::GXNode* now = focused();
+        return now && (map->isAncestor(now) || now == buttons->getFinishButton());
+    })) << "the focus stayed on " << describe(focused());
 }
 
 } // namespace

@@ -28,9 +28,10 @@
 //   changes: its "Yes" asks again.
 // - A turn of this player never starts with the keyboard focus on Decline
 //   (Return, Return would decline for good): on this player's turn a focus
-//   on the skip button or nowhere shown, and as the turn starts one on
-//   Decline, goes to the board, else to the finish button; a focus that
-//   went away never lands on Decline.
+//   on the skip button or nowhere shown, one on a finish or decline button
+//   the rules grey (Return would do nothing there), and as the turn starts
+//   one on Decline, goes to the board, else to the finish button; a focus
+//   that went away never lands on Decline.
 // - The destructor removes every observation. Main thread only.
 #include "groundfloor/MessageBoxController.h"
 #include "groundfloor/NodeController.h"
