@@ -385,8 +385,18 @@ TEST_F(MapTargetsAndLiftTest, TabAndArrowsWalkTheScreensMapTargets)
     }
     // ...and past the last one leaves the map, its highlights gone.
     pressUntilMoved("Tab", focused());
+    ASSERT_NE(focused(), nullptr);
     EXPECT_FALSE(focused() == map || map->isAncestor(focused())) << describe(focused());
     EXPECT_TRUE(map->getRegionHighlights().highlightedRegions().empty());
+
+    // Shift+Tab comes back in on the last target and walks them in reverse, then leaves the map.
+    for (auto target = targets.rbegin(); target != targets.rend(); ++target) {
+        xdotool("key --window %1 shift+Tab");
+        ASSERT_TRUE(pumpUntil([&] { return focused() == target->objects[0]; }))
+            << target->identifier << " got " << describe(focused());
+    }
+    pressUntilMoved("shift+Tab", focused());
+    EXPECT_FALSE(focused() == map || map->isAncestor(focused())) << describe(focused());
 
     // Right from the leftmost target lands on a target further right.
     auto leftmost = std::min_element(targets.begin(), targets.end(), [](const auto& a, const auto& b) {
