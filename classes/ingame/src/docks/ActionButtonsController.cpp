@@ -4,6 +4,7 @@
 
 #include "kvingame/core/GameScreen.h"
 #include "kvingame/map/GameMap.h"
+#include "kvingame/map/TokenGroupLayerManager.h"
 #include "kvingame/pieces/TokenGroupLayer.h"
 
 #include "kvdm/Game.h"
@@ -212,7 +213,7 @@ void ActionButtonsController::_update(const Animation* running)
             node->setVisible(true);
     _setActionButtonsEnabled(false);
     if (!_screen->isUserInteractionEnabled() || !_game->isLocalPlayerTurn() ||
-        _game->getGameState().currentPlayer() != _player)
+        _game->getGameState().currentPlayer() != _player || _stackLifted())
         return;
     if (_game->canFinishCurrentState()) {
         const std::string next = _game->getFinishStateActionName(*_player);
@@ -244,6 +245,14 @@ void ActionButtonsController::_placeFocus(bool turnStarts)
         return;
     if (GXControlButton* finish = getFinishButton(); finish && finish->isEnabled())
         engine->focusNode(finish);
+}
+
+// A stack lifted (by the pointer or by keys) is a move under way: it lands or goes back first.
+bool ActionButtonsController::_stackLifted() const
+{
+    GameMap* map = _screen ? _screen->getMap() : nullptr;
+    TokenGroupLayerManager* manager = map ? map->getTokenGroupLayerManager() : nullptr;
+    return manager && manager->getDraggedLayer();
 }
 
 // The rules answer for the active player's combo: a player placing defeated

@@ -1,13 +1,15 @@
 // Lifting stacks and keyboard focus over the map of a real game screen: a
 // pressed race stack shows the corner marker of its owner's colour (pixels
 // read back), a whole stack lifts whole only in the states where the rules
-// conquer or move tokens, Tab and the arrows walk the screen's map
-// targets, and Return on them conquers from the hand or lifts a stack; a
-// computer player's turn takes the focus off the map.
+// conquer or move tokens, Tab, Shift+Tab and the arrows walk the screen's
+// map targets, and Return on them conquers from the hand or lifts a stack; a
+// computer player's turn takes the focus off the map, a greyed Decline hands
+// its focus on, and a lifted stack keeps the finish button greyed.
 #include "InGameTestSupport.h"
 #include "SettledGame.h"
 
 #include "kvingame/map/GameMap.h"
+#include "kvingame/pickers/PickComboController.h"
 #include "kvingame/core/GameScreen.h"
 #include "kvingame/screens/GameScreenFlow.h"
 #include "kvingame/docks/ActionButtonsController.h"
@@ -191,6 +193,14 @@ protected:
                 if (static_cast<gx::GXNode*>(child)->getAssignedName() == "dropRefusal")
                     return true;
         return false;
+    }
+    // The action buttons of the large dock (the player whose turn it is) of a screen for two or three.
+    static kvapp::ActionButtonsController* largeDockButtons(kvapp::StandardGameScreen* standard)
+    {
+        auto* twoOrThree = dynamic_cast<kvapp::GameScreen_2Or3Players*>(standard);
+        auto* dock =
+            twoOrThree ? dynamic_cast<kvapp::LargePlayerDockController*>(twoOrThree->getLargePlayerDock()) : nullptr;
+        return dock ? dock->getActionButtons() : nullptr;
     }
     gx::extension::FocusEngine* focusEngine() { return gx::extension::focusNavigationEngine(); }
     gx::GXNode* focused() { return focusEngine() ? focusEngine()->getFocusedNode() : nullptr; }
@@ -603,11 +613,7 @@ TEST_F(MapTargetsAndLiftTest, AFocusOnDeclineMovesOnOnceDeclineGreys)
 {
     kvapp::StandardGameScreen* standard = show(kvplaySave(2));
     ASSERT_NE(standard, nullptr);
-    auto* twoOrThree = dynamic_cast<kvapp::GameScreen_2Or3Players*>(standard);
-    ASSERT_NE(twoOrThree, nullptr);
-    auto* dock = dynamic_cast<kvapp::LargePlayerDockController*>(twoOrThree->getLargePlayerDock());
-    ASSERT_NE(dock, nullptr);
-    kvapp::ActionButtonsController* buttons = dock->getActionButtons();
+    kvapp::ActionButtonsController* buttons = largeDockButtons(standard);
     ASSERT_NE(buttons, nullptr);
     gx::extension::GXControlButton* decline = buttons->getDeclineButton();
     ASSERT_NE(decline, nullptr);
@@ -631,6 +637,52 @@ TEST_F(MapTargetsAndLiftTest, AFocusOnDeclineMovesOnOnceDeclineGreys)
         gx::GXNode* now = focused();
         return now && (map->isAncestor(now) || now == buttons->getFinishButton());
     })) << "the focus stayed on " << describe(focused());
+}
+
+// A lifted stack is the player's move under way: the finish button stays
+// greyed, even when the side drawer opens and closes meanwhile.
+TEST_F(MapTargetsAndLiftTest, TheFinishButtonStaysGreyedWhileAStackIsLiftedThroughTheDrawer)
+{
+    kvapp::StandardGameScreen* standard = show(stackSave());
+    ASSERT_NE(standard, nullptr);
+    kvapp::ActionButtonsController* buttons = largeDockButtons(standard);
+    ASSERT_NE(buttons, nullptr);
+    gx::extension::GXControlButton* finish = buttons->getFinishButton();
+    kvapp::PickComboController* drawer = standard->getPickComboController();
+    ASSERT_NE(drawer, nullptr);
+    kvapp::TokenGroupLayerManager* manager = standard->getMap()->getTokenGroupLayerManager();
+    std::vector<kvapp::MapFocusTarget> targets;
+    auto stack = targets.end();
+    ASSERT_TRUE(pumpUntil([&] {
+        targets = standard->getMapTargets();
+        stack = std::find_if(targets.begin(), targets.end(),
+                             [](const auto& t) { return t.identifier.rfind("tokens:", 0) == 0; });
+        return takesInput() && stack != targets.end();
+    })) << "the screen offers no stack";
+    ASSERT_TRUE(finish->isEnabled());
+    xdotool("key --window %1 Tab");
+    ASSERT_TRUE(pumpUntil([&] { return focusEngine() && focusEngine()->isFocusActive(); }));
+    gx::GXNode* node = stack->objects[0];
+    focusEngine()->focusNode(node);
+    xdotool("key --window %1 Return");
+    ASSERT_TRUE(pumpUntil([&] { return manager->getDraggedLayer() != nullptr; })) << "Return lifted nothing";
+    EXPECT_FALSE(finish->isEnabled());
+
+    drawer->_expandOrClose();
+    ASSERT_TRUE(pumpUntil([&] { return drawer->isOpenForChecking() && takesInput(); })) << "the drawer did not open";
+    EXPECT_FALSE(finish->isEnabled()) << "opening the drawer";
+    ASSERT_TRUE(drawer->closeIfChecking());
+    ASSERT_TRUE(pumpUntil([&] { return !drawer->isExpanded() && takesInput(); })) << "the drawer did not close";
+    pump(5);
+    ASSERT_NE(manager->getDraggedLayer(), nullptr);
+    EXPECT_FALSE(finish->isEnabled()) << "closing the drawer";
+
+    // Put back, the stack gives the finish button back.
+    focusEngine()->focusNode(node);
+    xdotool("key --window %1 Return");
+    ASSERT_TRUE(pumpUntil([&] { return manager->getDraggedLayer() == nullptr; })) << "the stack stayed lifted";
+    EXPECT_TRUE(pumpUntil([&] { return finish->isEnabled(); }));
+    pump(30); // the returning flight ends
 }
 
 } // namespace
