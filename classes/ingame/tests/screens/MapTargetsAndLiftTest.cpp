@@ -636,12 +636,15 @@ TEST_F(MapTargetsAndLiftTest, AFocusOnDeclineMovesOnOnceDeclineGreys)
     EXPECT_TRUE(pumpUntil([&] {
         gx::GXNode* now = focused();
         return now && (map->isAncestor(now) || now == buttons->getFinishButton());
-    })) << "the focus stayed on " << describe(focused());
+    })) << "the focus stayed on "
+        << describe(focused());
 }
 
 // A lifted stack is the player's move under way: the finish button stays
-// greyed, even when the side drawer opens and closes meanwhile.
-TEST_F(MapTargetsAndLiftTest, TheFinishButtonStaysGreyedWhileAStackIsLiftedThroughTheDrawer)
+// greyed while it is lifted, whatever the screen recomputes meanwhile (an
+// overlay taking and giving back the input); a look at the combos puts the
+// stack back first, and the button comes back with it.
+TEST_F(MapTargetsAndLiftTest, TheFinishButtonStaysGreyedWhileAStackIsLiftedAndTheDrawerPutsItBack)
 {
     kvapp::StandardGameScreen* standard = show(stackSave());
     ASSERT_NE(standard, nullptr);
@@ -662,25 +665,21 @@ TEST_F(MapTargetsAndLiftTest, TheFinishButtonStaysGreyedWhileAStackIsLiftedThrou
     ASSERT_TRUE(finish->isEnabled());
     xdotool("key --window %1 Tab");
     ASSERT_TRUE(pumpUntil([&] { return focusEngine() && focusEngine()->isFocusActive(); }));
-    gx::GXNode* node = stack->objects[0];
-    focusEngine()->focusNode(node);
+    focusEngine()->focusNode(stack->objects[0]);
     xdotool("key --window %1 Return");
     ASSERT_TRUE(pumpUntil([&] { return manager->getDraggedLayer() != nullptr; })) << "Return lifted nothing";
     EXPECT_FALSE(finish->isEnabled());
-
-    drawer->_expandOrClose();
-    ASSERT_TRUE(pumpUntil([&] { return drawer->isOpenForChecking() && takesInput(); })) << "the drawer did not open";
-    EXPECT_FALSE(finish->isEnabled()) << "opening the drawer";
-    ASSERT_TRUE(drawer->closeIfChecking());
-    ASSERT_TRUE(pumpUntil([&] { return !drawer->isExpanded() && takesInput(); })) << "the drawer did not close";
+    standard->setUserInteractionEnabled(false);
+    standard->setUserInteractionEnabled(true);
     pump(5);
     ASSERT_NE(manager->getDraggedLayer(), nullptr);
-    EXPECT_FALSE(finish->isEnabled()) << "closing the drawer";
+    EXPECT_FALSE(finish->isEnabled()) << "the input given back enabled the button under the lifted stack";
 
-    // Put back, the stack gives the finish button back.
-    focusEngine()->focusNode(node);
-    xdotool("key --window %1 Return");
-    ASSERT_TRUE(pumpUntil([&] { return manager->getDraggedLayer() == nullptr; })) << "the stack stayed lifted";
+    drawer->_expandOrClose();
+    EXPECT_EQ(manager->getDraggedLayer(), nullptr) << "the drawer opened over a lifted stack";
+    ASSERT_TRUE(pumpUntil([&] { return drawer->isOpenForChecking() && takesInput(); })) << "the drawer did not open";
+    ASSERT_TRUE(drawer->closeIfChecking());
+    ASSERT_TRUE(pumpUntil([&] { return !drawer->isExpanded() && takesInput(); })) << "the drawer did not close";
     EXPECT_TRUE(pumpUntil([&] { return finish->isEnabled(); }));
     pump(30); // the returning flight ends
 }
