@@ -202,6 +202,22 @@ protected:
             twoOrThree ? dynamic_cast<kvapp::LargePlayerDockController*>(twoOrThree->getLargePlayerDock()) : nullptr;
         return dock ? dock->getActionButtons() : nullptr;
     }
+    // Wakes the keyboard navigation and focuses a stack the screen offers as a map target.
+    void focusAStack(kvapp::StandardGameScreen& standard, kvapp::MapFocusTarget& stack)
+    {
+        ASSERT_TRUE(pumpUntil([&] {
+            // Read again each time: the opening animations rebuild the stacks' nodes.
+            stack = {};
+            for (const auto& target : standard.getMapTargets())
+                if (stack.objects.empty() && target.identifier.rfind("tokens:", 0) == 0)
+                    stack = target;
+            return takesInput() && !stack.objects.empty();
+        })) << "the screen offers no stack";
+        xdotool("key --window %1 Tab");
+        ASSERT_TRUE(pumpUntil([&] { return focusEngine() && focusEngine()->isFocusActive(); }));
+        focusEngine()->focusNode(stack.objects[0]);
+        ASSERT_EQ(focused(), stack.objects[0]);
+    }
     gx::extension::FocusEngine* focusEngine() { return gx::extension::focusNavigationEngine(); }
     gx::GXNode* focused() { return focusEngine() ? focusEngine()->getFocusedNode() : nullptr; }
     static std::string describe(gx::GXNode* node)
@@ -514,23 +530,13 @@ TEST_F(MapTargetsAndLiftTest, ReturnOnAFocusedStackLiftsItAndReturnAgainPutsItBa
     ASSERT_NE(standard, nullptr);
     kvapp::GameMap* map = standard->getMap();
     kvapp::TokenGroupLayerManager* manager = map->getTokenGroupLayerManager();
-    std::vector<kvapp::MapFocusTarget> targets;
-    auto stack = targets.end();
-    ASSERT_TRUE(pumpUntil([&] {
-        targets = standard->getMapTargets();
-        stack = std::find_if(targets.begin(), targets.end(),
-                             [](const auto& t) { return t.identifier.rfind("tokens:", 0) == 0; });
-        return stack != targets.end();
-    })) << "the screen offers no stack";
-    xdotool("key --window %1 Tab");
-    ASSERT_TRUE(pumpUntil([&] { return focusEngine() && focusEngine()->isFocusActive(); }));
-    focusEngine()->focusNode(stack->objects[0]);
-    ASSERT_EQ(focused(), stack->objects[0]);
-    EXPECT_NE(ringOf(stack->objects[0]), nullptr);
+    kvapp::MapFocusTarget stack;
+    ASSERT_NO_FATAL_FAILURE(focusAStack(*standard, stack));
+    EXPECT_NE(ringOf(stack.objects[0]), nullptr);
     xdotool("key --window %1 Return");
     ASSERT_TRUE(pumpUntil([&] { return manager->getDraggedLayer() != nullptr; })) << "Return lifted nothing";
     const std::string type = manager->getDraggedLayer()->getTypeName();
-    EXPECT_NE(stack->identifier.find(":" + type), std::string::npos) << stack->identifier << " lifted " << type;
+    EXPECT_NE(stack.identifier.find(":" + type), std::string::npos) << stack.identifier << " lifted " << type;
     // Lifted where it stands, the stack may go back there: no refusal, no refused light.
     TokenGroupLayer* source = manager->getSourceLayer();
     ASSERT_NE(source, nullptr);
@@ -539,7 +545,7 @@ TEST_F(MapTargetsAndLiftTest, ReturnOnAFocusedStackLiftsItAndReturnAgainPutsItBa
     pump(10);
     EXPECT_FALSE(showsRefusal(*map)) << "the lift refuses the stack's own region";
     EXPECT_TRUE(map->getRegionHighlights().highlightedRegions().empty());
-    focusEngine()->focusNode(stack->objects[0]);
+    focusEngine()->focusNode(stack.objects[0]);
     xdotool("key --window %1 Return");
     ASSERT_TRUE(pumpUntil([&] { return manager->getDraggedLayer() == nullptr; })) << "the stack stayed lifted";
     EXPECT_EQ(manager->getLastDropResult(), kvapp::TokenGroupLayerManager::DropResult::Returned);
@@ -654,18 +660,9 @@ TEST_F(MapTargetsAndLiftTest, TheFinishButtonStaysGreyedWhileAStackIsLiftedAndTh
     kvapp::PickComboController* drawer = standard->getPickComboController();
     ASSERT_NE(drawer, nullptr);
     kvapp::TokenGroupLayerManager* manager = standard->getMap()->getTokenGroupLayerManager();
-    std::vector<kvapp::MapFocusTarget> targets;
-    auto stack = targets.end();
-    ASSERT_TRUE(pumpUntil([&] {
-        targets = standard->getMapTargets();
-        stack = std::find_if(targets.begin(), targets.end(),
-                             [](const auto& t) { return t.identifier.rfind("tokens:", 0) == 0; });
-        return takesInput() && stack != targets.end();
-    })) << "the screen offers no stack";
+    kvapp::MapFocusTarget stack;
+    ASSERT_NO_FATAL_FAILURE(focusAStack(*standard, stack));
     ASSERT_TRUE(finish->isEnabled());
-    xdotool("key --window %1 Tab");
-    ASSERT_TRUE(pumpUntil([&] { return focusEngine() && focusEngine()->isFocusActive(); }));
-    focusEngine()->focusNode(stack->objects[0]);
     xdotool("key --window %1 Return");
     ASSERT_TRUE(pumpUntil([&] { return manager->getDraggedLayer() != nullptr; })) << "Return lifted nothing";
     EXPECT_FALSE(finish->isEnabled());
