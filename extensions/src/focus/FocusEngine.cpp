@@ -688,6 +688,11 @@ void FocusEngine::stepInOrder(bool forward)
         });
         next = after == all.end() ? all.front() : *after;
     }
+    // Backwards, a container that steps through its own objects is entered on its last one.
+    if (auto* object = FocusableObject::fromNode(next); !forward && object && object->isFocusContainer())
+        if (GXNode* last = object->getFocusManager() ? object->getFocusManager()->lastInOrder() : nullptr;
+            last && focusObject(last, Direction::none()))
+            return;
     focusObject(next, Direction::none());
 }
 

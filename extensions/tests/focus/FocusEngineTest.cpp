@@ -337,6 +337,66 @@ TEST_F(FocusEngineTest, AFocusInAContainerThatOffersNothingForAMomentStaysUntilT
     EXPECT_EQ(shelf->item->getChildByTag(DefaultFocusHandler::kIndicatorTag), nullptr) << "a ring left in the shelf";
 }
 
+namespace {
+// A box of two focusable objects whose manager steps through them in order itself (as the map does).
+struct Pair : GXLayerColor, FocusableObject {
+    struct Manager : FocusManager {
+        explicit Manager(Pair* pair) : pair(pair) {}
+        void enterFocus(const Direction&, GXNode* from) override
+        {
+            setFocus(pair->items[0], from, true, Direction::none());
+        }
+        bool step(int by)
+        {
+            const int at = getFocused() == pair->items[1] ? 1 : 0;
+            const int to = at + by;
+            return to >= 0 && to <= 1 && setFocus(pair->items[to], getContainer(), true, Direction::none());
+        }
+        bool focusNextInOrder() override { return step(1); }
+        bool focusPreviousInOrder() override { return step(-1); }
+        GXNode* lastInOrder() override { return pair->items[1]; }
+        Pair* pair;
+    };
+    static Pair* create(GXNode* parent)
+    {
+        auto* pair = new Pair();
+        pair->initWithColor(gxColor4B{60, 60, 60, 255}, 60, 30);
+        pair->autorelease();
+        pair->setFocusHandlerFlags(FocusableObject::NoHandler);
+        pair->setFocusManagerFactory([pair] { pair->setFocusManager(std::make_shared<Manager>(pair)); });
+        for (int i = 0; i < 2; ++i) {
+            pair->items[i] = GridButton::create(20, 20);
+            pair->items[i]->setPosition(GXPoint(5 + 30 * i, 5));
+            pair->addChild(pair->items[i]);
+        }
+        parent->addChild(pair);
+        return pair;
+    }
+    GridButton* items[2] = {nullptr, nullptr};
+};
+} // namespace
+
+// Shift+Tab walks a container that steps through its own objects in the
+// reverse order of Tab: in on its last object, out past its first.
+TEST_F(FocusEngineTest, ShiftTabComesIntoAContainerOnItsLastObject)
+{
+    Pair* pair = Pair::create(scene);
+    pair->setPosition(GXPoint(250, 5));
+    frame();
+    key(SDLK_TAB);
+    ASSERT_EQ(engine->getFocusedNode(), buttons[0]);
+    const std::vector<GXNode*> backwards = {pair->items[1], pair->items[0], buttons[8]};
+    for (GXNode* expected : backwards) {
+        key(SDLK_TAB, KMOD_LSHIFT);
+        EXPECT_EQ(engine->getFocusedNode(), expected);
+    }
+    const std::vector<GXNode*> forwards = {pair->items[0], pair->items[1], buttons[0]};
+    for (GXNode* expected : forwards) {
+        key(SDLK_TAB);
+        EXPECT_EQ(engine->getFocusedNode(), expected);
+    }
+}
+
 // A focus that loses its object goes on from where it was, never from the
 // top: the next key (or the engine's update) takes the object nearest the
 // lost one; a control disabled for a while keeps the focus, and Tab goes on

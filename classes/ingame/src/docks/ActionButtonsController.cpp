@@ -4,6 +4,7 @@
 
 #include "kvingame/core/GameScreen.h"
 #include "kvingame/map/GameMap.h"
+#include "kvingame/map/TokenGroupLayerManager.h"
 #include "kvingame/pieces/TokenGroupLayer.h"
 
 #include "kvdm/Game.h"
@@ -212,7 +213,7 @@ void ActionButtonsController::_update(const Animation* running)
             node->setVisible(true);
     _setActionButtonsEnabled(false);
     if (!_screen->isUserInteractionEnabled() || !_game->isLocalPlayerTurn() ||
-        _game->getGameState().currentPlayer() != _player)
+        _game->getGameState().currentPlayer() != _player || _stackLifted())
         return;
     if (_game->canFinishCurrentState()) {
         const std::string next = _game->getFinishStateActionName(*_player);
@@ -231,16 +232,27 @@ void ActionButtonsController::_placeFocus(bool turnStarts)
     if (!engine || !engine->isFocusActive() || engine->isTrapShown())
         return;
     // Where the turns before left the focus: on the skip button going away,
-    // nowhere shown, or, as the turn starts, on Decline.
+    // nowhere shown, or, as the turn starts, on Decline; and one on a button
+    // greyed now, where Return would do nothing.
     GXNode* focused = engine->getFocusedNode();
     auto on = [focused](GXNode* button) { return button && (focused == button || button->isAncestor(focused)); };
-    if (focused && focused->isVisibleOnScreen() && !on(_skipButton) && !(turnStarts && on(_declineButton)))
+    auto onGreyed = [&on](GXControlButton* control) { return control && !control->isEnabled() && on(control); };
+    if (focused && focused->isVisibleOnScreen() && !on(_skipButton) && !(turnStarts && on(_declineButton)) &&
+        !onGreyed(getDeclineButton()) && !onGreyed(getFinishButton()))
         return;
     GXNode* map = _screen->getMap();
     if (map && engine->focusNode(map))
         return;
     if (GXControlButton* finish = getFinishButton(); finish && finish->isEnabled())
         engine->focusNode(finish);
+}
+
+// A stack lifted (by the pointer or by keys) is a move under way: it lands or goes back first.
+bool ActionButtonsController::_stackLifted() const
+{
+    GameMap* map = _screen ? _screen->getMap() : nullptr;
+    TokenGroupLayerManager* manager = map ? map->getTokenGroupLayerManager() : nullptr;
+    return manager && manager->getDraggedLayer();
 }
 
 // The rules answer for the active player's combo: a player placing defeated

@@ -134,6 +134,21 @@ bool MapFocusManager::focusNextInOrder()
     return std::next(at) != objects.end() && focusTarget(*std::next(at), Direction::none());
 }
 
+bool MapFocusManager::focusPreviousInOrder()
+{
+    const std::vector<GXNode*> objects = targetObjects();
+    auto at = std::find(objects.begin(), objects.end(), getFocused());
+    if (at == objects.end())
+        return !objects.empty() && focusTarget(objects.back(), Direction::none());
+    return at != objects.begin() && focusTarget(*std::prev(at), Direction::none());
+}
+
+GXNode* MapFocusManager::lastInOrder()
+{
+    const std::vector<GXNode*> objects = targetObjects();
+    return objects.empty() ? nullptr : objects.back();
+}
+
 bool MapFocusManager::canTakeFocus() { return _map && !_map->getMapTargets().empty(); }
 
 bool MapFocusManager::handleButtonEvent(const FocusButtonEvent& event)

@@ -459,6 +459,11 @@ void PickComboController::_open(std::function<void()> completion, bool pickMode,
     if (pickMode) {
         _animationQueue = screenQueue;
     } else {
+        // The drawer comes over the board: a stack lifted by keys goes back
+        // first, as one dragged onto the handle would.
+        if (TokenGroupLayerManager* manager = _screen->getTokenGroupLayerManager())
+            if (TokenGroupLayer* lifted = manager->getDraggedLayer())
+                manager->tokenGroupLayerDragCancelled(lifted);
         // The game's events wait while a player looks at the combos.
         if (!_pausedScreenQueue) {
             screenQueue->pause();

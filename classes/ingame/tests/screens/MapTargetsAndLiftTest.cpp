@@ -1,15 +1,19 @@
 // Lifting stacks and keyboard focus over the map of a real game screen: a
 // pressed race stack shows the corner marker of its owner's colour (pixels
 // read back), a whole stack lifts whole only in the states where the rules
-// conquer or move tokens, Tab and the arrows walk the screen's map
-// targets, and Return on them conquers from the hand or lifts a stack; a
-// computer player's turn takes the focus off the map.
+// conquer or move tokens, Tab, Shift+Tab and the arrows walk the screen's
+// map targets, and Return on them conquers from the hand or lifts a stack; a
+// computer player's turn takes the focus off the map, a greyed Decline hands
+// its focus on, and a lifted stack keeps the finish button greyed.
 #include "InGameTestSupport.h"
 #include "SettledGame.h"
 
 #include "kvingame/map/GameMap.h"
+#include "kvingame/pickers/PickComboController.h"
 #include "kvingame/core/GameScreen.h"
 #include "kvingame/screens/GameScreenFlow.h"
+#include "kvingame/docks/ActionButtonsController.h"
+#include "kvingame/docks/LargePlayerDockController.h"
 #include "kvingame/docks/PlayerDockController.h"
 #include "kvingame/screens/StandardGameScreen.h"
 #include "kvingame/pieces/TokenGroupLayer.h"
@@ -27,6 +31,7 @@
 #include "groundfloor/FrameworkConstants.h"
 #include "groundfloor/GXScreen.h"
 #include "groundfloor/ScreenFocusController.h"
+#include "gxext/controls/GXControlButton.h"
 #include "gxext/focus/FocusEngine.h"
 #include "gxext/focus/FocusRing.h"
 
@@ -188,6 +193,30 @@ protected:
                 if (static_cast<gx::GXNode*>(child)->getAssignedName() == "dropRefusal")
                     return true;
         return false;
+    }
+    // The action buttons of the large dock (the player whose turn it is) of a screen for two or three.
+    static kvapp::ActionButtonsController* largeDockButtons(kvapp::StandardGameScreen* standard)
+    {
+        auto* twoOrThree = dynamic_cast<kvapp::GameScreen_2Or3Players*>(standard);
+        auto* dock =
+            twoOrThree ? dynamic_cast<kvapp::LargePlayerDockController*>(twoOrThree->getLargePlayerDock()) : nullptr;
+        return dock ? dock->getActionButtons() : nullptr;
+    }
+    // Wakes the keyboard navigation and focuses a stack the screen offers as a map target.
+    void focusAStack(kvapp::StandardGameScreen& standard, kvapp::MapFocusTarget& stack)
+    {
+        ASSERT_TRUE(pumpUntil([&] {
+            // Read again each time: the opening animations rebuild the stacks' nodes.
+            stack = {};
+            for (const auto& target : standard.getMapTargets())
+                if (stack.objects.empty() && target.identifier.rfind("tokens:", 0) == 0)
+                    stack = target;
+            return takesInput() && !stack.objects.empty();
+        })) << "the screen offers no stack";
+        xdotool("key --window %1 Tab");
+        ASSERT_TRUE(pumpUntil([&] { return focusEngine() && focusEngine()->isFocusActive(); }));
+        focusEngine()->focusNode(stack.objects[0]);
+        ASSERT_EQ(focused(), stack.objects[0]);
     }
     gx::extension::FocusEngine* focusEngine() { return gx::extension::focusNavigationEngine(); }
     gx::GXNode* focused() { return focusEngine() ? focusEngine()->getFocusedNode() : nullptr; }
@@ -382,8 +411,18 @@ TEST_F(MapTargetsAndLiftTest, TabAndArrowsWalkTheScreensMapTargets)
     }
     // ...and past the last one leaves the map, its highlights gone.
     pressUntilMoved("Tab", focused());
+    ASSERT_NE(focused(), nullptr);
     EXPECT_FALSE(focused() == map || map->isAncestor(focused())) << describe(focused());
     EXPECT_TRUE(map->getRegionHighlights().highlightedRegions().empty());
+
+    // Shift+Tab comes back in on the last target and walks them in reverse, then leaves the map.
+    for (auto target = targets.rbegin(); target != targets.rend(); ++target) {
+        xdotool("key --window %1 shift+Tab");
+        ASSERT_TRUE(pumpUntil([&] { return focused() == target->objects[0]; }))
+            << target->identifier << " got " << describe(focused());
+    }
+    pressUntilMoved("shift+Tab", focused());
+    EXPECT_FALSE(focused() == map || map->isAncestor(focused())) << describe(focused());
 
     // Right from the leftmost target lands on a target further right.
     auto leftmost = std::min_element(targets.begin(), targets.end(), [](const auto& a, const auto& b) {
@@ -491,23 +530,13 @@ TEST_F(MapTargetsAndLiftTest, ReturnOnAFocusedStackLiftsItAndReturnAgainPutsItBa
     ASSERT_NE(standard, nullptr);
     kvapp::GameMap* map = standard->getMap();
     kvapp::TokenGroupLayerManager* manager = map->getTokenGroupLayerManager();
-    std::vector<kvapp::MapFocusTarget> targets;
-    auto stack = targets.end();
-    ASSERT_TRUE(pumpUntil([&] {
-        targets = standard->getMapTargets();
-        stack = std::find_if(targets.begin(), targets.end(),
-                             [](const auto& t) { return t.identifier.rfind("tokens:", 0) == 0; });
-        return stack != targets.end();
-    })) << "the screen offers no stack";
-    xdotool("key --window %1 Tab");
-    ASSERT_TRUE(pumpUntil([&] { return focusEngine() && focusEngine()->isFocusActive(); }));
-    focusEngine()->focusNode(stack->objects[0]);
-    ASSERT_EQ(focused(), stack->objects[0]);
-    EXPECT_NE(ringOf(stack->objects[0]), nullptr);
+    kvapp::MapFocusTarget stack;
+    ASSERT_NO_FATAL_FAILURE(focusAStack(*standard, stack));
+    EXPECT_NE(ringOf(stack.objects[0]), nullptr);
     xdotool("key --window %1 Return");
     ASSERT_TRUE(pumpUntil([&] { return manager->getDraggedLayer() != nullptr; })) << "Return lifted nothing";
     const std::string type = manager->getDraggedLayer()->getTypeName();
-    EXPECT_NE(stack->identifier.find(":" + type), std::string::npos) << stack->identifier << " lifted " << type;
+    EXPECT_NE(stack.identifier.find(":" + type), std::string::npos) << stack.identifier << " lifted " << type;
     // Lifted where it stands, the stack may go back there: no refusal, no refused light.
     TokenGroupLayer* source = manager->getSourceLayer();
     ASSERT_NE(source, nullptr);
@@ -516,7 +545,7 @@ TEST_F(MapTargetsAndLiftTest, ReturnOnAFocusedStackLiftsItAndReturnAgainPutsItBa
     pump(10);
     EXPECT_FALSE(showsRefusal(*map)) << "the lift refuses the stack's own region";
     EXPECT_TRUE(map->getRegionHighlights().highlightedRegions().empty());
-    focusEngine()->focusNode(stack->objects[0]);
+    focusEngine()->focusNode(stack.objects[0]);
     xdotool("key --window %1 Return");
     ASSERT_TRUE(pumpUntil([&] { return manager->getDraggedLayer() == nullptr; })) << "the stack stayed lifted";
     EXPECT_EQ(manager->getLastDropResult(), kvapp::TokenGroupLayerManager::DropResult::Returned);
@@ -582,6 +611,74 @@ TEST_F(MapTargetsAndLiftTest, AComputerPlayersTurnTakesTheFocusOffTheMap)
     ASSERT_FALSE(game->isLocalPlayerTurn());
     EXPECT_TRUE(pumpUntil([&] { return focused() && !map->isAncestor(focused()); }))
         << "the focus stayed on " << describe(focused());
+}
+
+// Return on a greyed Decline would do nothing: once the rules take the decline
+// away, a focus on it goes where the turn goes on.
+TEST_F(MapTargetsAndLiftTest, AFocusOnDeclineMovesOnOnceDeclineGreys)
+{
+    kvapp::StandardGameScreen* standard = show(kvplaySave(2));
+    ASSERT_NE(standard, nullptr);
+    kvapp::ActionButtonsController* buttons = largeDockButtons(standard);
+    ASSERT_NE(buttons, nullptr);
+    gx::extension::GXControlButton* decline = buttons->getDeclineButton();
+    ASSERT_NE(decline, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return takesInput() && decline->isEnabled(); })) << "the turn offers no decline";
+    xdotool("key --window %1 Tab");
+    ASSERT_TRUE(pumpUntil([&] { return focusEngine() && focusEngine()->isFocusActive(); }));
+    ASSERT_TRUE(focusEngine()->focusNode(decline));
+    ASSERT_EQ(focused(), decline);
+
+    // The player ends the conquests: this turn's decline is gone.
+    for (int steps = 0; steps < 4 && decline->isEnabled(); ++steps) {
+        ASSERT_TRUE(pumpUntil([&] { return game->isReadyForAction() && takesInput(); }));
+        ASSERT_TRUE(game->isLocalPlayerTurn());
+        game->finishCurrentState();
+        pumpUntil([&] { return game->isReadyForAction() && takesInput() && game->queuedEventCount() == 0; });
+    }
+    ASSERT_FALSE(decline->isEnabled()) << "the decline stayed";
+    ASSERT_TRUE(game->isLocalPlayerTurn());
+    kvapp::GameMap* map = standard->getMap();
+    EXPECT_TRUE(pumpUntil([&] {
+        gx::GXNode* now = focused();
+        return now && (map->isAncestor(now) || now == buttons->getFinishButton());
+    })) << "the focus stayed on "
+        << describe(focused());
+}
+
+// A lifted stack is the player's move under way: the finish button stays
+// greyed while it is lifted, whatever the screen recomputes meanwhile (an
+// overlay taking and giving back the input); a look at the combos puts the
+// stack back first, and the button comes back with it.
+TEST_F(MapTargetsAndLiftTest, TheFinishButtonStaysGreyedWhileAStackIsLiftedAndTheDrawerPutsItBack)
+{
+    kvapp::StandardGameScreen* standard = show(stackSave());
+    ASSERT_NE(standard, nullptr);
+    kvapp::ActionButtonsController* buttons = largeDockButtons(standard);
+    ASSERT_NE(buttons, nullptr);
+    gx::extension::GXControlButton* finish = buttons->getFinishButton();
+    kvapp::PickComboController* drawer = standard->getPickComboController();
+    ASSERT_NE(drawer, nullptr);
+    kvapp::TokenGroupLayerManager* manager = standard->getMap()->getTokenGroupLayerManager();
+    kvapp::MapFocusTarget stack;
+    ASSERT_NO_FATAL_FAILURE(focusAStack(*standard, stack));
+    ASSERT_TRUE(finish->isEnabled());
+    xdotool("key --window %1 Return");
+    ASSERT_TRUE(pumpUntil([&] { return manager->getDraggedLayer() != nullptr; })) << "Return lifted nothing";
+    EXPECT_FALSE(finish->isEnabled());
+    standard->setUserInteractionEnabled(false);
+    standard->setUserInteractionEnabled(true);
+    pump(5);
+    ASSERT_NE(manager->getDraggedLayer(), nullptr);
+    EXPECT_FALSE(finish->isEnabled()) << "the input given back enabled the button under the lifted stack";
+
+    drawer->_expandOrClose();
+    EXPECT_EQ(manager->getDraggedLayer(), nullptr) << "the drawer opened over a lifted stack";
+    ASSERT_TRUE(pumpUntil([&] { return drawer->isOpenForChecking() && takesInput(); })) << "the drawer did not open";
+    ASSERT_TRUE(drawer->closeIfChecking());
+    ASSERT_TRUE(pumpUntil([&] { return !drawer->isExpanded() && takesInput(); })) << "the drawer did not close";
+    EXPECT_TRUE(pumpUntil([&] { return finish->isEnabled(); }));
+    pump(30); // the returning flight ends
 }
 
 } // namespace

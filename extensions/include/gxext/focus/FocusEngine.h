@@ -27,7 +27,8 @@
 //   the newest shown of those announced with addTrap.
 // - Tab lets the focused containers step through their own objects (from
 //   the inside out), else moves to the next focusable object in tree order,
-//   wrapping; Shift+Tab does the same backwards.
+//   wrapping; Shift+Tab does the same backwards, coming into a container on
+//   its last object when its manager names one (lastInOrder).
 // - Return and Space (not while a text field takes typed text) confirm
 //   once navigation is active: confirm offers button 0 to the managers from
 //   the inside out, else activates the innermost focused object once; back

@@ -61,6 +61,9 @@ public:
     virtual bool focusNextInOrder() { return false; }
     // Shift+Tab inside this container: steps to its previous object.
     virtual bool focusPreviousInOrder() { return false; }
+    // The object Shift+Tab comes into this container on (its last in its own
+    // order), or null to enter it as any other move does.
+    virtual GXNode* lastInOrder() { return nullptr; }
     virtual bool canTakeFocus() { return true; }
     virtual bool handleButtonEvent(const FocusButtonEvent&) { return false; }
     // Home, End, Page Up, Page Down inside this container; false lets them go on.

@@ -12,7 +12,8 @@
 //   shows (the screen says which are, GameScreen::canSkipAnimation); it
 //   hurries the screen through what is queued (GameScreen::skipAnimations).
 //   Otherwise finish and decline show, enabled only on this player's
-//   local turn, with user interaction allowed, when the rules allow them
+//   local turn, with user interaction allowed and no stack of the map
+//   lifted (by the pointer or by keys), when the rules allow them
 //   (decline only for the player whose turn it is: not while placing
 //   defeated troops in another's turn); a disabled one is drawn whole at
 //   40 % opacity, its title in its own ink.
@@ -28,9 +29,10 @@
 //   changes: its "Yes" asks again.
 // - A turn of this player never starts with the keyboard focus on Decline
 //   (Return, Return would decline for good): on this player's turn a focus
-//   on the skip button or nowhere shown, and as the turn starts one on
-//   Decline, goes to the board, else to the finish button; a focus that
-//   went away never lands on Decline.
+//   on the skip button or nowhere shown, one on a finish or decline button
+//   the rules grey (Return would do nothing there), and as the turn starts
+//   one on Decline, goes to the board, else to the finish button; a focus
+//   that went away never lands on Decline.
 // - The destructor removes every observation. Main thread only.
 #include "groundfloor/MessageBoxController.h"
 #include "groundfloor/NodeController.h"
@@ -92,6 +94,8 @@ private:
     void _setActionButtonsEnabled(bool enabled);
     // Whether this player may go into decline now.
     bool _canDecline() const;
+    // Whether a stack of the screen's map is lifted now.
+    bool _stackLifted() const;
     void _onDeclineChoice(int choice);
     // The finish button's title, disabled or not.
     void _setFinishTitle(const std::string& title);

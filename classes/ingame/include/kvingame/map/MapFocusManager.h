@@ -8,8 +8,9 @@
 //   canTakeFocus is true only while at least one target is offered.
 // - Arrows move to the neighbouring target nearest the arrow's direction
 //   (pickAhead; the first target while none inside the map has the focus);
-//   Tab steps through the targets in list order. Past the last one, or with
-//   none ahead, the focus leaves the map.
+//   Tab steps through the targets in list order, Shift+Tab in reverse order
+//   (coming in on the last target, lastInOrder). Past the last one (the
+//   first, backwards), or with none ahead, the focus leaves the map.
 // - The activate button (code 0) activates the focused target (its click
 //   callback) and is reported handled; every other code is not handled.
 // - clearFocus removes every region highlight, then clears as the base does.
@@ -46,6 +47,8 @@ public:
     void enterFocus(const Direction& direction, GXNode* from) override;
     bool moveFocus(const Direction& direction, GXNode* from) override;
     bool focusNextInOrder() override;
+    bool focusPreviousInOrder() override;
+    GXNode* lastInOrder() override;
     bool canTakeFocus() override;
     bool handleButtonEvent(const FocusButtonEvent& event) override;
     void clearFocus() override;

@@ -29,6 +29,7 @@
 // - Opened for the person's own pick, the combo shown is the first the
 //   keyboard focus lands on, and takes the focus at once while keyboard
 //   navigation is active.
+// - Opened for looking, it first puts back a stack lifted on the board.
 // - Main thread only; queued steps hold the picker alive.
 #include "kvingame/core/WeakScreen.h"
 #include "kvingame/pickers/AssignedTokensOnComboDropTarget.h"
