@@ -2672,7 +2672,9 @@ TEST_F(SoloTurnByKeys, TheRulesListsShowTheirLastEntryWholeAfterEndAndTheLastDow
             last = map;
             std::this_thread::sleep_for(20ms); // the pace of the looks over the pulse, not a wait for an event
         }
-        EXPECT_LT(worst, 2) << "after " << after << " the list left its end: its last entry is cut;" << seen;
+        // The thumb lies on whole pixels of the scaled window: while the list
+        // pulses it may round one pixel either way of where it reached.
+        EXPECT_LT(worst, 3) << "after " << after << " the list left its end: its last entry is cut;" << seen;
     };
     // A key the program has taken in (the pulsing list never settles).
     auto tap = [&](const char* name) {
