@@ -7,6 +7,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -72,10 +73,22 @@ public:
             running = false;
         }
         taskCondition.notify_all();
-        for (auto& w : workers)
-            if (w.joinable()) w.join();
+        // The last reference may go inside a task, on a worker, which cannot
+        // join itself: it leaves its loop on its own, and the state it reads stays.
+        const std::thread::id self = std::this_thread::get_id();
+        for (auto& w : workers) {
+            if (!w.joinable()) continue;
+            if (w.get_id() == self) {
+                w.detach();
+                stoppedOnAWorker = true;
+            } else {
+                w.join();
+            }
+        }
         workers.clear();
     }
+
+    bool stoppedOnAWorker = false;
 
     void workerLoop() {
         pthread_setname_np(pthread_self(), "GXOperationPool");
@@ -115,11 +128,14 @@ GXOperationPool::GXOperationPool() : m_pImpl(new Impl()) {}
 
 GXOperationPool::~GXOperationPool() {
     m_pImpl->stop();
-    m_pImpl->release();
+    if (!m_pImpl->stoppedOnAWorker) m_pImpl->release();
 }
 
 void GXOperationPool::createInstance() {
     destroyInstance();
+    // At exit the workers end before the statics they use do.
+    static const bool stoppedAtExit = std::atexit([] { destroyInstance(); }) == 0;
+    (void)stoppedAtExit;
     std::shared_ptr<GXOperationPool> pool(new GXOperationPool());
     {
         std::lock_guard<std::mutex> lock(sharedPoolMutex());
@@ -138,6 +154,9 @@ void GXOperationPool::destroyInstance() {
         std::lock_guard<std::mutex> lock(sharedPoolMutex());
         pool.swap(sharedPool());
     }
+    // The workers end here, their tasks done: a task holding the pool never
+    // becomes its last owner on a worker while the caller goes on.
+    if (pool) pool->m_pImpl->stop();
     if (pool && GXDirector::hasSharedInstance())
         GXDirector::sharedDirector()->getScheduler()->unscheduleUpdateForTarget(pool->m_pImpl);
 }

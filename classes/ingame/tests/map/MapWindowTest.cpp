@@ -760,19 +760,6 @@ TEST_F(MapWindowTest, DropTargetsAndTheThreeDragNotifications)
 
 } // namespace
 
-namespace {
-gx::GXNode* nodeNamed(gx::GXNode* node, const std::string& name)
-{
-    if (!node || node->getAssignedName() == name)
-        return node;
-    if (gx::GXArray* children = node->getChildren())
-        for (gx::GXObject* child : *children)
-            if (gx::GXNode* found = nodeNamed(dynamic_cast<gx::GXNode*>(child), name))
-                return found;
-    return nullptr;
-}
-} // namespace
-
 // A region lit while its picture is neither a texture nor decoded ahead: the
 // picture is decoded off the main thread and the highlight drawn once it came.
 TEST_F(MapWindowTest, AHighlightWhosePictureIsNotAtHandIsDecodedOffTheMainThreadAndThenDrawn)
@@ -787,7 +774,7 @@ TEST_F(MapWindowTest, AHighlightWhosePictureIsNotAtHandIsDecodedOffTheMainThread
     const unsigned long decoded = cache->mainThreadDecodeCount();
     map->getRegionHighlights().highlightRegion(region, kvapp::kHighlightOK, gx::gxColor4B{255, 255, 255, 255}, true);
     EXPECT_EQ(map->getRegionHighlights().kindsOf(region), unsigned(kvapp::kHighlightOK));
-    auto* sprite = dynamic_cast<gx::GXSprite*>(nodeNamed(scene, "regionHighlight:" + region->name()));
+    auto* sprite = dynamic_cast<gx::GXSprite*>(gftest::firstNamed(scene, "regionHighlight:" + region->name()));
     ASSERT_NE(sprite, nullptr) << "the lit region has no highlight in the scene";
     ASSERT_TRUE(pumpUntil([&] { return sprite->getContentSize().width > 10.0f; })) << "the picture never came";
     EXPECT_GT(sprite->getContentSize().height, 10.0f);
