@@ -32,7 +32,7 @@ struct WholeGameCase {
     bool automaticDefeated = true;
 };
 
-std::string caseName(const testing::TestParamInfo<WholeGameCase>& info)
+std::string wholeGameName(const testing::TestParamInfo<WholeGameCase>& info)
 {
     return std::to_string(info.param.players) + "players_seed" + std::to_string(info.param.seed) +
            (info.param.fixes ? "_fixes" : "_nofixes") + (info.param.automaticDefeated ? "" : "_manualdefeated");
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Games, WholeGameTest,
                                          WholeGameCase{5, 13, false, false},
                                          // Seeds whose games once moved other players' tokens into a hand.
                                          WholeGameCase{3, 3014, true}, WholeGameCase{3, 3008, false}),
-                         caseName);
+                         wholeGameName);
 
 TEST(WholeGameStreamTest, StartsWithTheSetUpAndEndsWithTheOutcome)
 {

@@ -1,18 +1,37 @@
 // Bounded waits of tests.
 #include "testsupport/Waiting.h"
 
+#include <algorithm>
 #include <regex>
 #include <thread>
 
 namespace testsupport {
 
+namespace {
+// Looks come quickly at first, then every 20 ms: a program under test
+// rewrites its map at most ten times a second, and a test that reads and
+// parses it every few milliseconds takes a core from it on a small machine.
+class Pace {
+public:
+    void rest()
+    {
+        std::this_thread::sleep_for(_next);
+        _next = std::min(_next * 2, std::chrono::milliseconds(20));
+    }
+
+private:
+    std::chrono::milliseconds _next{1};
+};
+} // namespace
+
 bool waitFor(const std::function<bool()>& pred, std::chrono::milliseconds limit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
+    Pace pace;
     while (std::chrono::steady_clock::now() < end) {
         if (pred())
             return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        pace.rest();
     }
     return pred();
 }
@@ -46,13 +65,14 @@ bool waitForProgress(const std::string& what, const std::function<bool()>& done,
                      const std::function<std::string()>& progress, std::chrono::milliseconds stall, std::string* report)
 {
     ProgressWatch watch(what, stall);
+    Pace pace;
     while (!done()) {
         if (!watch.moving(progress())) {
             if (report)
                 *report = watch.report();
             return false;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        pace.rest();
     }
     return true;
 }

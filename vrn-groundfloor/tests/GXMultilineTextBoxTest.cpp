@@ -9,7 +9,7 @@ using namespace gx::extension;
 
 namespace {
 
-struct Recorder : GXMultilineTextBoxDelegate {
+struct TextBoxRecorder : GXMultilineTextBoxDelegate {
     std::vector<std::string> events;
     void textBoxDidBeginEditing(GXMultilineTextBox*) override { events.push_back("begin"); }
     void textBoxDidEndEditing(GXMultilineTextBox*) override { events.push_back("end"); }
@@ -33,7 +33,7 @@ protected:
     {
         return static_cast<GXMultilineTextBoxImplLinux*>(box->getImpl().get());
     }
-    Recorder recorder;
+    TextBoxRecorder recorder;
 };
 
 TEST_F(MultilineTextBoxTest, FontSpecificationsGiveNameAndSize)

@@ -41,13 +41,13 @@ struct ProbeScreen : GXScreen {
 };
 
 // Counts one notification name while it lives.
-struct Observed {
-    explicit Observed(const std::string& name)
+struct ScreenObserved {
+    explicit ScreenObserved(const std::string& name)
     {
         VRN::NotificationCenter::getInstance().addObserver(this, name,
                                                            [this](void*, const VRN::Notification&) { ++count; });
     }
-    ~Observed() { VRN::NotificationCenter::getInstance().removeObserver(this); }
+    ~ScreenObserved() { VRN::NotificationCenter::getInstance().removeObserver(this); }
     int count = 0;
 };
 
@@ -58,7 +58,7 @@ protected:
     // Runs a probe screen in the shown window until its enter animation has finished.
     GXObjectPtr<ProbeScreen> enterProbeScreen()
     {
-        Observed entered(constants::EnterAnimationFinished);
+        ScreenObserved entered(constants::EnterAnimationFinished);
         auto screen = ProbeScreen::create();
         director->runWithScene(screen.get());
         view->show();
@@ -72,8 +72,8 @@ TEST_F(ScreenUITest, EscapeClosesTheDialogWithCancelAndASecondEscapeGoesBack)
 {
     Logs logs;
     auto screen = enterProbeScreen();
-    Observed didHide(constants::MessageBoxControllerDidHide);
-    Observed willShow(constants::MessageBoxControllerWillShow);
+    ScreenObserved didHide(constants::MessageBoxControllerDidHide);
+    ScreenObserved willShow(constants::MessageBoxControllerWillShow);
     std::optional<MessageBoxController::UserChoice> choice;
     auto box =
         MessageBoxController::createWithTwoButtons("Leave the game?", "Your progress is saved.", "Leave", "Stay");
@@ -100,7 +100,7 @@ TEST_F(ScreenUITest, EscapeClosesTheDialogWithCancelAndASecondEscapeGoesBack)
 TEST_F(ScreenUITest, EscapeOnABoxWithADismissCallbackClosesItWithoutAnAnswer)
 {
     auto screen = enterProbeScreen();
-    Observed didHide(constants::MessageBoxControllerDidHide);
+    ScreenObserved didHide(constants::MessageBoxControllerDidHide);
     std::vector<MessageBoxController::UserChoice> choices;
     int dismissed = 0;
     auto box = MessageBoxController::createWithTwoButtons("Resume your game?", "Unfinished.", "Resume", "No");
@@ -128,7 +128,7 @@ TEST_F(ScreenUITest, EscapeOnABoxWithADismissCallbackClosesItWithoutAnAnswer)
 TEST_F(ScreenUITest, EscapeClosesOnlyTheNewestOfTwoStackedDialogs)
 {
     auto screen = enterProbeScreen();
-    Observed didHide(constants::MessageBoxControllerDidHide);
+    ScreenObserved didHide(constants::MessageBoxControllerDidHide);
     std::vector<std::pair<int, MessageBoxController::UserChoice>> choices;
     auto first = MessageBoxController::createWithTwoButtons("First", "one", "OK", "Cancel");
     auto second = MessageBoxController::createWithTwoButtons("Second", "two", "OK", "Cancel");
@@ -170,7 +170,7 @@ TEST_F(ScreenUITest, KeypadEnterConfirmsTheDialog)
 TEST_F(ScreenUITest, ADialogWhoseSceneGoesAwayPostsDidHideOnce)
 {
     auto screen = enterProbeScreen();
-    Observed didHide(constants::MessageBoxControllerDidHide);
+    ScreenObserved didHide(constants::MessageBoxControllerDidHide);
     bool called = false;
     auto box = MessageBoxController::create("Bye", "", "");
     EXPECT_EQ(box->getCenterButton(), nullptr) << "no title: a box without buttons";
@@ -190,7 +190,7 @@ TEST_F(ScreenUITest, EscapeAndBackspaceGoBackWithAHalfSecondSlide)
     auto first = enterProbeScreen();
     GXObjectPtr<ProbeScreen> second = ProbeScreen::create();
     first->setBackSceneFactory([&](GXScreen*, const std::error_code&) { return GXObjectPtr<GXScene>(second.get()); });
-    Observed entered(constants::EnterAnimationFinished);
+    ScreenObserved entered(constants::EnterAnimationFinished);
 
     key("Escape");
     ASSERT_TRUE(pumpUntil([&] { return dynamic_cast<GXTransitionSlideInL*>(director->getRunningScene()) != nullptr; }));

@@ -163,12 +163,12 @@ private:
     int _method, _format;
 };
 
-struct Outcome {
+struct ServiceOutcome {
     int calls = 0;
     boost::system::error_code error;
 };
 
-WebService::Completion record(Outcome& outcome)
+WebService::Completion record(ServiceOutcome& outcome)
 {
     return [&outcome](WebService*, const boost::system::error_code& e) {
         ++outcome.calls;
@@ -178,9 +178,9 @@ WebService::Completion record(Outcome& outcome)
 
 class WebServiceTest : public wstest::WebTest {
 protected:
-    Outcome runService(WebService& service)
+    ServiceOutcome runService(WebService& service)
     {
-        Outcome outcome;
+        ServiceOutcome outcome;
         service.execute(record(outcome));
         EXPECT_TRUE(pump([&] { return outcome.calls > 0; }));
         return outcome;
@@ -194,7 +194,7 @@ TEST_F(WebServiceTest, GetSendsParametersSortedAndEscaped)
     service.setParameter("b", 2);
     service.setParameter("a", "a b&c~");
     service.setEmptyParameter("flag");
-    Outcome outcome = runService(service);
+    ServiceOutcome outcome = runService(service);
     EXPECT_FALSE(outcome.error);
     EXPECT_EQ(200, service.getHTTPStatus());
     ASSERT_EQ(1u, server.requests().size());
@@ -217,7 +217,7 @@ TEST_F(WebServiceTest, PostSendsParametersAsBodyWithoutQuery)
 TEST_F(WebServiceTest, TwoExecutesShareOneTransfer)
 {
     TestService service(server.host(), "json");
-    Outcome first, second;
+    ServiceOutcome first, second;
     int h1 = 0, h2 = 0;
     std::vector<int> order;
     service.execute([&](WebService*, const boost::system::error_code&) { order.push_back(1); }, &h1);
@@ -228,7 +228,7 @@ TEST_F(WebServiceTest, TwoExecutesShareOneTransfer)
     EXPECT_EQ((std::vector<int>{1, 2}), order);
     EXPECT_EQ(1u, server.requests().size());
     // A second run registers only its own completion.
-    Outcome again = runService(service);
+    ServiceOutcome again = runService(service);
     EXPECT_EQ(1, again.calls);
     EXPECT_EQ((std::vector<int>{1, 2}), order);
 }
@@ -237,7 +237,7 @@ TEST_F(WebServiceTest, HttpErrorIsReportedWithItsStatus)
 {
     TestService service(server.host(), "file/missing.json");
     server.addFile("missing.json", R"({"why":"gone"})", 404);
-    Outcome outcome = runService(service);
+    ServiceOutcome outcome = runService(service);
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(&httpErrorCategory(), &outcome.error.category());
     EXPECT_EQ(404, outcome.error.value());
@@ -248,7 +248,7 @@ TEST_F(WebServiceTest, UndecodableAnswerIsAParseErrorNeverSuccess)
 {
     server.addFile("broken.json", "this is not json", 200);
     TestService service(server.host(), "file/broken.json");
-    Outcome outcome = runService(service);
+    ServiceOutcome outcome = runService(service);
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ("Response Parse Error", outcome.error.message());
 }
@@ -257,7 +257,7 @@ TEST_F(WebServiceTest, TransferFailureIsNeverSuccess)
 {
     TestService service(server.host(), "json");
     server.stop();
-    Outcome outcome = runService(service);
+    ServiceOutcome outcome = runService(service);
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(&downloadErrorCategory(), &outcome.error.category());
 }
@@ -268,7 +268,7 @@ TEST_F(WebServiceTest, AnAnswerOverTheBoundFailsUndecoded)
 {
     TestService service(server.host(), "stream");
     service.setParameter("bytes", std::to_string(64 * 1024 * 1024));
-    Outcome outcome;
+    ServiceOutcome outcome;
     service.execute(record(outcome));
     ASSERT_TRUE(pump([&] { return outcome.calls > 0; }, std::chrono::seconds(60)));
     EXPECT_EQ(makeErrorCode(DownloadError::AnswerTooLarge), outcome.error);
@@ -279,7 +279,7 @@ TEST_F(WebServiceTest, AnAnswerOverTheBoundFailsUndecoded)
 TEST_F(WebServiceTest, NoContentSkipsDecoding)
 {
     TestService service(server.host(), "empty");
-    Outcome outcome = runService(service);
+    ServiceOutcome outcome = runService(service);
     EXPECT_FALSE(outcome.error);
     EXPECT_EQ(204, service.getHTTPStatus());
     EXPECT_TRUE(service.hooks.empty());
@@ -287,7 +287,7 @@ TEST_F(WebServiceTest, NoContentSkipsDecoding)
 
 TEST_F(WebServiceTest, DestroyedOrCancelledServiceCallsNothing)
 {
-    Outcome destroyed, cancelled;
+    ServiceOutcome destroyed, cancelled;
     {
         TestService service(server.host(), "json");
         service.execute(record(destroyed));
@@ -308,7 +308,7 @@ TEST_F(WebServiceTest, RefusedRequestCompletesAtOnceWithItsError)
 {
     wstest::online() = false;
     TestService service(server.host(), "json");
-    Outcome outcome;
+    ServiceOutcome outcome;
     service.execute(record(outcome));
     ASSERT_EQ(1, outcome.calls);
     EXPECT_EQ("No Internet Connection", outcome.error.message());
@@ -320,7 +320,7 @@ TEST_F(WebServiceTest, AServiceWithoutAHostIsRefusedAtOnce)
 {
     for (int method : {Download::GET, Download::POST}) {
         TestService service("", "json", method);
-        Outcome outcome;
+        ServiceOutcome outcome;
         service.execute(record(outcome));
         ASSERT_EQ(1, outcome.calls);
         EXPECT_EQ(makeErrorCode(WebServiceError::NoHost), outcome.error);
@@ -337,7 +337,7 @@ TEST_F(WebServiceTest, Latin1XMLAnswerReachesTheHookAsUTF8)
     server.addFile("latin.xml", "<?xml version=\"1.0\" encoding=\"iso-8859-1\"?><r><name>Andr\xE9</name></r>", 200,
                    "text/xml; charset=iso-8859-1");
     TestService service(server.host(), "file/latin.xml", Download::GET, WebService::XML);
-    Outcome outcome = runService(service);
+    ServiceOutcome outcome = runService(service);
     EXPECT_FALSE(outcome.error);
     ASSERT_FALSE(service.hooks.empty());
     EXPECT_EQ((Call{"name", "r", "Andr\xC3\xA9"}), service.hooks[0]);

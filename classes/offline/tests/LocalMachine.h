@@ -156,10 +156,13 @@ public:
                  std::to_string(int(r.y + r.h / 2)) + " click 1") == 0;
     }
 
-    // Clicks until the effect shows (a click during a transition is ignored).
+    // Clicks until the effect shows. A click during a transition is ignored:
+    // the click again waits, bounded, for the screen to settle first.
     bool clickUntil(const std::string& name, const std::function<bool()>& effect)
     {
         for (int attempt = 0; attempt < 6; ++attempt) {
+            if (attempt > 0)
+                testsupport::waitFor([&] { return testsupport::uiMapSettled(uiMap()); }, 5s);
             click(name);
             if (testsupport::waitFor(effect, 20s))
                 return true;

@@ -193,11 +193,20 @@ protected:
             limit);
     }
 
-    // Clicks a button that leads to another screen until that screen shows
-    // (a click that lands while a transition runs is ignored).
+    // A click that lands while a transition runs is ignored: a click waits,
+    // bounded, for the screen to settle first; briefly the first time (a
+    // screen's own entrance may last seconds and takes clicks), longer
+    // when a click before was not taken.
+    void settleBeforeClick(int attempt)
+    {
+        testsupport::waitFor([&] { return testsupport::uiMapSettled(uiMap()); }, attempt == 0 ? 1s : 5s);
+    }
+
+    // Clicks a button that leads to another screen until that screen shows.
     bool navigate(const std::string& button, const std::string& arrival)
     {
         for (int attempt = 0; attempt < 6; ++attempt) {
+            settleBeforeClick(attempt);
             click(button);
             if (waitForNode(arrival, nullptr, 0, 20s))
                 return true;
@@ -208,6 +217,7 @@ protected:
     bool clickUntil(const std::string& name, std::size_t index, const std::function<bool()>& effect)
     {
         for (int attempt = 0; attempt < 6; ++attempt) {
+            settleBeforeClick(attempt);
             click(name, index);
             if (testsupport::waitFor(effect, 20s))
                 return true;
@@ -1787,6 +1797,9 @@ int playersIn(const std::string& save)
 
 class SoloTurnByKeys : public SoloGameByClicks {
 protected:
+    // How long a focus that stays put is taken as where the keys left it.
+    static constexpr std::chrono::milliseconds kFocusSteady{1500};
+
     static std::string focusedIn(const std::string& map)
     {
         std::smatch m;
@@ -1798,9 +1811,10 @@ protected:
     // Presses the key and waits, bounded, for what it does, as a person
     // looks before the next key: the program has taken it in (a key is two
     // window events, and the first to arrive may still be the release of the
-    // key before), then the focus has moved or the screen has settled. A key
-    // that came before the screen took keys did nothing: the callers look
-    // at the screen again rather than count keys.
+    // key before), then the focus has moved or the screen has settled (or,
+    // on a screen that pulses, stayed put for a while). A key that came
+    // before the screen took keys did nothing: the callers look at the
+    // screen again rather than count keys.
     void press(const std::string& name)
     {
         const std::string focused = focusedNow();
@@ -1810,12 +1824,45 @@ protected:
         EXPECT_TRUE(arrived) << name << " never arrived";
         if (!arrived)
             return;
+        const auto taken = std::chrono::steady_clock::now();
         testsupport::waitFor(
             [&] {
                 const std::string map = uiMap();
-                return focusedIn(map) != focused || testsupport::uiMapSettled(map);
+                return focusedIn(map) != focused || testsupport::uiMapSettled(map) ||
+                       std::chrono::steady_clock::now() - taken >= kFocusSteady;
             },
             10s);
+    }
+
+    // The screen has settled, or its focus has stayed put for a while: a
+    // focused list that pulses never settles. The keys sent were all taken
+    // in, so only a focus that moves after it was read could mislead.
+    void waitFocusSteady()
+    {
+        std::string focused = focusedNow();
+        auto since = std::chrono::steady_clock::now();
+        testsupport::waitFor(
+            [&] {
+                const std::string map = uiMap();
+                if (testsupport::uiMapSettled(map))
+                    return true;
+                if (focusedIn(map) != focused) {
+                    focused = focusedIn(map);
+                    since = std::chrono::steady_clock::now();
+                }
+                return std::chrono::steady_clock::now() - since >= kFocusSteady;
+            },
+            20s);
+    }
+
+    // After Return on the button that ends a step: the step after it (the
+    // redeploy) asks for the button again once the screen settles with it
+    // back, the key taken in and the turn not passed.
+    bool askedForTheButtonAgain(long inputsBefore)
+    {
+        const std::string map = uiMap();
+        return testsupport::uiMapSettled(map) && testsupport::uiMapInputs(map) >= inputsBefore + 2 &&
+               !nodesNamed(map, "finishCurrentStateButton").empty();
     }
 
     // Presses Tab, then the arrows, until the focus is on what is wanted, and
@@ -1828,7 +1875,7 @@ protected:
                 // A screen that does not settle soon (a long animation) is taken as it is.
                 const bool there = wanted(focusedNow());
                 if (there)
-                    testsupport::waitFor([&] { return testsupport::uiMapSettled(uiMap()); }, 20s);
+                    waitFocusSteady();
                 if (there && wanted(focusedNow())) {
                     if (found)
                         *found = focusedNow();
@@ -2028,9 +2075,10 @@ TEST_F(SoloTurnByKeys, FromTheMainMenuASoloTurnConquersTwoRegionsAndIsSavedByKey
                 return true;
             if (nodesNamed(uiMap(), "finishCurrentStateButton").empty() || !seek("finishCurrentStateButton"))
                 return false;
+            const long before = inputs();
             press("Return");
             // A loaded machine is slow to save: look before pressing again, which would play the next turn.
-            return testsupport::waitFor(passed, 30s);
+            return testsupport::waitFor([&] { return passed() || askedForTheButtonAgain(before); }, 30s) && passed();
         },
         300s))
         << "the turn never passed; save: " << saved.text.substr(0, 400) << "\n"
@@ -2146,13 +2194,14 @@ protected:
                     return true;
                 if (nodesNamed(uiMap(), "finishCurrentStateButton").empty() || !seek("finishCurrentStateButton"))
                     return false;
+                const long before = inputs();
                 press("Return");
-                return testsupport::waitFor(
-                    [&] {
-                        saved = readSave(saveFile());
-                        return saved.turn > turn || (saved.active >= 0 && !saved.humanActive);
-                    },
-                    30s);
+                const auto passed = [&] {
+                    saved = readSave(saveFile());
+                    return saved.turn > turn || (saved.active >= 0 && !saved.humanActive);
+                };
+                return testsupport::waitFor([&] { return passed() || askedForTheButtonAgain(before); }, 30s) &&
+                       passed();
             },
             300s);
     }
@@ -2938,8 +2987,9 @@ TEST_F(OverlaysByKeys, EveryOverlayKeepsTheKeysInsideAndGivesTheFocusBackToWhatO
                                             "the question before leaving", "the combo's details"};
     auto runs = [&](const OverlayCase& overlay) { return testsupport::fullLength() || shortRun.count(overlay.what); };
     for (const OverlayCase& overlay : withThePicker)
-        if (runs(overlay))
+        if (runs(overlay)) {
             ASSERT_NO_FATAL_FAILURE(check(overlay));
+        }
     ASSERT_TRUE(activate("confirmSelectionButton", [&] { return comboTaken(); })) << uiMap();
     ASSERT_TRUE(waitForButtons()) << uiMap();
     const OverlayCase withTheCombo[] = {
@@ -2949,7 +2999,8 @@ TEST_F(OverlaysByKeys, EveryOverlayKeepsTheKeysInsideAndGivesTheFocusBackToWhatO
          {"comboDetailsPanel", "inGameRulesPanel"}},
     };
     for (const OverlayCase& overlay : withTheCombo)
-        if (runs(overlay))
+        if (runs(overlay)) {
             ASSERT_NO_FATAL_FAILURE(check(overlay));
+        }
     EXPECT_EQ(program->stop(), 0);
 }

@@ -54,7 +54,7 @@ std::vector<LinkLine> linkLines(const gx::extension::WebViewHost& host)
     return lines;
 }
 
-gx::extension::WebViewHost& hostOf(gx::extension::GXWebView* view)
+gx::extension::WebViewHost& rulesHostOf(gx::extension::GXWebView* view)
 {
     return *dynamic_cast<gx::extension::WebViewWebkit*>(view->getImpl())->host();
 }
@@ -101,18 +101,18 @@ protected:
 
     bool shown(const std::string& page)
     {
-        auto& content = hostOf(rules->getContentWebView());
+        auto& content = rulesHostOf(rules->getContentWebView());
         // The hosts are shown (and laid out at the views' size) a frame after the views.
         return rules->getCurrentPage() == page && rules->getContentWebView()->isVisible() &&
                rules->getTOCWebView()->isVisible() && content.isVisible() &&
-               hostOf(rules->getTOCWebView()).isVisible() &&
+               rulesHostOf(rules->getTOCWebView()).isVisible() &&
                content.currentURL().find("/" + page + ".html") != std::string::npos;
     }
 
     // Clicks the n-th link line of a view through the window.
     std::string clickLink(gx::extension::GXWebView* webView, size_t n)
     {
-        auto& host = hostOf(webView);
+        auto& host = rulesHostOf(webView);
         const auto lines = linkLines(host);
         if (lines.size() <= n) {
             std::map<std::string, int> colours;
@@ -248,7 +248,7 @@ TEST_F(RulesScreenUITest, AnEscapedLinkToAPageUpdatesTheTocOnceAndStops)
 {
     openRules();
     const std::string folder = std::filesystem::path(rules->getContentURL().toLocalPath()).parent_path().string();
-    auto& content = hostOf(rules->getContentWebView());
+    auto& content = rulesHostOf(rules->getContentWebView());
     int loads = 0;
     auto* controller = rules;
     content.setPageLoadedCallback([&, controller] {
@@ -290,7 +290,7 @@ TEST_F(RulesScreenUITest, TheRacesListReachesItsLastEntryByWheelDragAndKeys)
     }
     ASSERT_TRUE(shown("kvdm_AmazonRace")) << "still on " << rules->getCurrentPage();
     gx::extension::GXWebView* toc = rules->getTOCWebView();
-    auto& host = hostOf(toc);
+    auto& host = rulesHostOf(toc);
     ASSERT_GT(host.maxScrollOffset(), 0) << "the list fits its view: nothing to scroll";
     UIRect thumb;
     EXPECT_TRUE(waitForRect("scrollThumb", &thumb)) << "no scroll bar beside the list";

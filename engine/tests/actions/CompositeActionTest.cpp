@@ -12,12 +12,12 @@ namespace {
 std::vector<std::string>* g_trace = nullptr;
 
 // Records every update with its local time.
-struct Probe : GXActionInterval {
-    explicit Probe(std::string n = "p") : name(std::move(n)) {}
+struct CompositeProbe : GXActionInterval {
+    explicit CompositeProbe(std::string n = "p") : name(std::move(n)) {}
     std::string name;
     std::vector<float> ts;
-    static Probe* make(const std::string& name, float d) {
-        auto* p = new Probe(name);
+    static CompositeProbe* make(const std::string& name, float d) {
+        auto* p = new CompositeProbe(name);
         p->initWithDuration(d);
         p->autorelease();
         return p;
@@ -67,8 +67,8 @@ protected:
 } // namespace
 
 TEST_F(CompositeActionTest, SequenceSplitsTimeAndCompletesSkippedActions) {
-    Probe* a = Probe::make("a", 1);
-    Probe* b = Probe::make("b", 3);
+    CompositeProbe* a = CompositeProbe::make("a", 1);
+    CompositeProbe* b = CompositeProbe::make("b", 3);
     GXSequence* seq = GXSequence::createWithTwoActions(a, b);
     EXPECT_FLOAT_EQ(seq->getDuration(), 4);
     seq->startWithTarget(node);
@@ -76,14 +76,14 @@ TEST_F(CompositeActionTest, SequenceSplitsTimeAndCompletesSkippedActions) {
     seq->update(0.5f);
     EXPECT_EQ(trace, std::vector<std::string>({"a:start", "a:1.000", "a:stop", "b:start", "b:0.333"}));
 
-    GXSequence* single = GXSequence::create(Probe::make("s", 2), nullptr);
+    GXSequence* single = GXSequence::create(CompositeProbe::make("s", 2), nullptr);
     EXPECT_FLOAT_EQ(single->getDuration(), 2);
     EXPECT_EQ(GXSequence::create(static_cast<GXFiniteTimeAction*>(nullptr)), nullptr);
 }
 
 TEST_F(CompositeActionTest, SpawnPadsTheShorterAction) {
-    Probe* a = Probe::make("a", 1);
-    Probe* b = Probe::make("b", 2);
+    CompositeProbe* a = CompositeProbe::make("a", 1);
+    CompositeProbe* b = CompositeProbe::make("b", 2);
     GXSpawn* spawn = GXSpawn::createWithTwoActions(a, b);
     EXPECT_FLOAT_EQ(spawn->getDuration(), 2);
     spawn->startWithTarget(node);
@@ -95,7 +95,7 @@ TEST_F(CompositeActionTest, SpawnPadsTheShorterAction) {
 }
 
 TEST_F(CompositeActionTest, RepeatRestartsTheInnerAction) {
-    Probe* p = Probe::make("p", 0.5f);
+    CompositeProbe* p = CompositeProbe::make("p", 0.5f);
     GXRepeat* r = GXRepeat::create(p, 3);
     EXPECT_FLOAT_EQ(r->getDuration(), 1.5f);
     r->startWithTarget(node);
@@ -132,13 +132,13 @@ TEST_F(CompositeActionTest, DelaySpeedAndForever) {
     EXPECT_GE(random->getDuration(), 1.0f);
     EXPECT_LT(random->getDuration(), 2.0f);
 
-    Probe* p = Probe::make("p", 1);
+    CompositeProbe* p = CompositeProbe::make("p", 1);
     node->runAction(GXSpeed::create(p, 2));
     for (int i = 0; i < 6; ++i) manager.update(0.1f);  // first tick + 0.5 s
     EXPECT_EQ(node->numberOfRunningActions(), 0u);
     EXPECT_FLOAT_EQ(p->ts.back(), 1.0f);
 
-    Probe* q = Probe::make("q", 0.5f);
+    CompositeProbe* q = CompositeProbe::make("q", 0.5f);
     auto* forever = GXRepeatForever::create(q);
     node->runAction(forever);
     for (int i = 0; i < 30; ++i) manager.update(0.1f);
@@ -193,7 +193,7 @@ TEST_F(CompositeActionTest, InstantsAndCallbacks) {
 
 TEST_F(CompositeActionTest, TargetedActionRunsOnTheForcedNode) {
     GXNode* other = GXNode::create();
-    Probe* p = Probe::make("p", 1);
+    CompositeProbe* p = CompositeProbe::make("p", 1);
     GXTargetedAction* t = GXTargetedAction::create(other, p);
     t->startWithTarget(node);
     EXPECT_EQ(p->getTarget(), other);

@@ -84,7 +84,7 @@ protected:
     GXRenderTexture* m_lastTexture = nullptr;
 };
 
-const Pixel kRed{255, 0, 0, 255};
+const Pixel kRedPixel{255, 0, 0, 255};
 const Pixel kClear{0, 0, 0, 0};
 
 TEST_F(DrawingTest, ClippedRedLayerEqualsImageMagicksSquare)
@@ -116,9 +116,9 @@ TEST_F(DrawingTest, AlphaThresholdClipsByTheStencilsAlpha)
         clip->addChild(redLayer());
         GXImage* image = renderImage([&] { clip->visit(); });
         ASSERT_NE(image, nullptr);
-        EXPECT_EQ(pixel(image, 25, 190), kRed) << threshold;
+        EXPECT_EQ(pixel(image, 25, 190), kRedPixel) << threshold;
         // The transparent half clips only with the alpha test.
-        EXPECT_EQ(pixel(image, 50, 190), threshold < 1 ? kClear : kRed) << threshold;
+        EXPECT_EQ(pixel(image, 50, 190), threshold < 1 ? kClear : kRedPixel) << threshold;
         image->release();
         GXGLProgram* alphaTest =
             GXShaderCache::sharedShaderCache()->programForKey(kGXShader_PositionTextureColorAlphaTest);
@@ -152,8 +152,8 @@ TEST_F(DrawingTest, WithoutOrInvisibleStencilNothingOrEverythingIsDrawn)
             clip->addChild(redLayer());
             GXImage* image = renderImage([&] { clip->visit(); });
             ASSERT_NE(image, nullptr);
-            EXPECT_EQ(pixel(image, 160, 120), inverted ? kRed : kClear) << invisible << inverted;
-            EXPECT_EQ(pixel(image, 30, 200), inverted ? kRed : kClear) << invisible << inverted;
+            EXPECT_EQ(pixel(image, 160, 120), inverted ? kRedPixel : kClear) << invisible << inverted;
+            EXPECT_EQ(pixel(image, 30, 200), inverted ? kRedPixel : kClear) << invisible << inverted;
             image->release();
         }
     }
@@ -175,7 +175,7 @@ TEST_F(DrawingTest, StencilStateIsRestoredSoNeighboursDoNotClipEachOther)
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(before, after);
     EXPECT_EQ(pixel(image, 300, 10), (Pixel{0, 0, 255, 255})); // the blue layer is not clipped
-    EXPECT_EQ(pixel(image, 30, 200), kRed);
+    EXPECT_EQ(pixel(image, 30, 200), kRedPixel);
     EXPECT_EQ(pixel(image, 300, 200), kClear);
     image->release();
 }
@@ -190,9 +190,9 @@ TEST_F(DrawingTest, NestedClippingIntersectsTheStencils)
     outer->addChild(inner);
     GXImage* image = renderImage([&] { outer->visit(); });
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(pixel(image, 50, 240 - 60), kRed);   // in both squares
-    EXPECT_EQ(pixel(image, 25, 240 - 35), kClear); // only in the outer one
-    EXPECT_EQ(pixel(image, 75, 240 - 85), kClear); // only in the inner one
+    EXPECT_EQ(pixel(image, 50, 240 - 60), kRedPixel); // in both squares
+    EXPECT_EQ(pixel(image, 25, 240 - 35), kClear);    // only in the outer one
+    EXPECT_EQ(pixel(image, 75, 240 - 85), kClear);    // only in the inner one
     image->release();
 }
 
@@ -207,7 +207,7 @@ TEST_F(DrawingTest, ColourLayerDrawsItsColourAtItsOpacity)
     image->release();
     layer->setOpacity(255);
     image = renderImage([&] { layer->visit(); });
-    EXPECT_EQ(pixel(image, 50, 190), kRed);
+    EXPECT_EQ(pixel(image, 50, 190), kRedPixel);
     EXPECT_EQ(pixel(image, 150, 190), kClear);
     image->release();
 }
@@ -241,7 +241,7 @@ TEST_F(DrawingTest, DrawNodeShapesAreFilledAndDotsAreRound)
     EXPECT_EQ(g_uNumberOfDraws - drawsBefore, 1u);
     EXPECT_EQ(pixel(image, 120, 240 - 120), (Pixel{0, 255, 0, 255}));
     EXPECT_EQ(pixel(image, 90, 240 - 120), kClear);
-    EXPECT_EQ(pixel(image, 200, 240 - 200), kRed);
+    EXPECT_EQ(pixel(image, 200, 240 - 200), kRedPixel);
     EXPECT_EQ(pixel(image, 182, 240 - 182), kClear); // the dot's square corner lies outside its disc
     EXPECT_EQ(pixel(image, 50, 240 - 21), (Pixel{0, 0, 255, 255}));
     EXPECT_EQ(pixel(image, 50, 240 - 30), kClear);
@@ -258,14 +258,14 @@ TEST_F(DrawingTest, PrimitivesUseTheCurrentColourExceptSolidPolygons)
         gxDrawLine(GXPoint(10, 50.5f), GXPoint(100, 50.5f)); // still red
     });
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(pixel(image, 50, 240 - 11), kRed);
-    EXPECT_EQ(pixel(image, 50, 240 - 51), kRed);
+    EXPECT_EQ(pixel(image, 50, 240 - 11), kRedPixel);
+    EXPECT_EQ(pixel(image, 50, 240 - 51), kRedPixel);
     EXPECT_EQ(pixel(image, 175, 240 - 175), (Pixel{0, 0, 255, 255}));
     EXPECT_EQ(pixel(image, 120, 240 - 120), kClear);
     image->release();
     gxDrawFree();
     image = renderImage([&] { gxDrawLine(GXPoint(10, 10.5f), GXPoint(100, 10.5f)); });
-    EXPECT_EQ(pixel(image, 50, 240 - 11), kRed); // reloaded after the free
+    EXPECT_EQ(pixel(image, 50, 240 - 11), kRedPixel); // reloaded after the free
     image->release();
     gxDrawColor4F(1, 1, 1, 1);
 }

@@ -603,8 +603,9 @@ TEST_F(DroppedSceneTest, ASceneSupersededBeforeItShowsIsCleanedUpAndReleased)
             EXPECT_EQ(ticks[name], afterSwitch[name]) << name << "'s callback runs on";
             EXPECT_EQ(count(name + ".cleanup"), 1) << name;
             EXPECT_EQ(count(name + ".onExit"), count(name + ".onEnter")) << name << " entered and never exited";
-            if (count(name + ".onEnter") == 0)
+            if (count(name + ".onEnter") == 0) {
                 EXPECT_EQ(ticks[name], atDrop[name]) << name << " never showed and still worked";
+            }
         }
         director->end();
         frame();

@@ -48,7 +48,7 @@ struct NodeWriter {
     }
 };
 
-struct Recorder : GXObject, GXBMemberVariableAssigner, GXBSelectorResolver {
+struct ReaderRecorder : GXObject, GXBMemberVariableAssigner, GXBSelectorResolver {
     std::map<std::string, GXNode*> members;
     std::vector<std::string> custom;
     bool answer = true;
@@ -67,7 +67,7 @@ struct Recorder : GXObject, GXBMemberVariableAssigner, GXBSelectorResolver {
     SEL_MenuHandler resolveMenuItemSelector(GXObject*, const char*) override { return nullptr; }
     SEL_GXControlHandler resolveControlSelector(GXObject*, const char* name) override
     {
-        return std::string(name) == "onClick" ? gxcontrol_selector(Recorder::onClick) : nullptr;
+        return std::string(name) == "onClick" ? gxcontrol_selector(ReaderRecorder::onClick) : nullptr;
     }
 };
 
@@ -120,8 +120,8 @@ TEST_F(GXBReaderTest, MembersBindToTheOwnerThenTheReadersAssignerAndAlwaysGetThe
     n.head("GXNode", 1, "icon").noAnimations().props(0, 0).children(0);
     Bytes file = layout.file(n.w.bytes);
 
-    auto* owner = new Recorder();
-    Recorder fallback;
+    auto* owner = new ReaderRecorder();
+    ReaderRecorder fallback;
     GXNode* root = load(file, owner, &fallback);
     ASSERT_NE(root, nullptr);
     ASSERT_EQ(root->getChildrenCount(), 2u);
@@ -133,12 +133,12 @@ TEST_F(GXBReaderTest, MembersBindToTheOwnerThenTheReadersAssignerAndAlwaysGetThe
     EXPECT_EQ(fallback.members.count("icon"), 1u);
 
     owner->answer = false;
-    Recorder second;
+    ReaderRecorder second;
     load(file, owner, &second);
     EXPECT_EQ(second.members.count("title"), 1u);
 
     // Without an owner, an owner member is neither bound nor named.
-    Recorder third;
+    ReaderRecorder third;
     GXNode* ownerless = load(file, nullptr, &third);
     ASSERT_NE(ownerless, nullptr);
     EXPECT_EQ(third.members.count("title"), 0u);
@@ -156,7 +156,7 @@ TEST_F(GXBReaderTest, ControlCallbacksResolveThroughTheOwner)
     n.prop(kGXBPropTypeBlockGXControl, "ccControl");
     n.w.u(layout.ref("onClick")).u(2).u(1u << 6);
     n.children(0);
-    auto* owner = new Recorder();
+    auto* owner = new ReaderRecorder();
     ASSERT_NE(load(layout.file(n.w.bytes), owner), nullptr);
     ASSERT_EQ(loader->calls, 1);
     EXPECT_EQ(loader->last.target, owner);
@@ -197,7 +197,7 @@ TEST_F(GXBReaderTest, BaseHandlersSetNodeAttributesAndKeepCustomProperties)
     n.prop(kGXBPropTypePosition, "position", 2).w.f(99).f(99).u(0); // platform 2: read, not applied
     n.prop(kGXBPropTypeCheck, "ignoreAnchorPointForPosition").w.byte(1);
     n.children(0);
-    Recorder fallback;
+    ReaderRecorder fallback;
     GXNode* root = load(layout.file(n.w.bytes), nullptr, &fallback);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->getTag(), 7);
@@ -223,7 +223,7 @@ TEST_F(GXBReaderTest, CustomPropertiesOfPlainNodesReachNobody)
     n.head("GXNode").noAnimations().props(1, 0);
     n.prop(kGXBPropTypeCheck, "flag").w.byte(1);
     n.children(0);
-    Recorder fallback;
+    ReaderRecorder fallback;
     ASSERT_NE(load(layout.file(n.w.bytes), nullptr, &fallback), nullptr);
     EXPECT_TRUE(fallback.custom.empty());
 }
@@ -414,7 +414,7 @@ Bytes outerLayout(const std::string& file, bool setExtras)
 TEST_F(GXBReaderTest, ASubLayoutTakesThePlaceholdersPlaceAndDeclaredExtras)
 {
     writeFile("Inner.gxbi", embeddedLayout());
-    Recorder owner;
+    ReaderRecorder owner;
     owner.retain();
     GXNode* root = load(outerLayout("Inner.ccb", true), &owner);
     ASSERT_NE(root, nullptr);
@@ -527,8 +527,8 @@ TEST_F(GXBReaderTest, AScriptControlledFileCollectsBindingsByName)
     w.u(0).u(1).u(2).u(2).u(0).u(1).u(0);          // child bound to the owner as "title"
     w.u(kGXBPropTypeBlock).u(4).byte(0).u(3).u(1); // a document callback "onTap"
     w.u(0);
-    auto* owner = new Recorder();
-    Recorder fallback;
+    auto* owner = new ReaderRecorder();
+    ReaderRecorder fallback;
     GXNode* root = load(w.bytes, owner, &fallback);
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(owner->members.empty());

@@ -246,7 +246,7 @@ private:
     std::vector<std::shared_ptr<LocalConnection>> _connections;
 };
 
-#define REQUIRE_NETNS(pair)                                                                                            \
+#define REQUIRE_MEETING_NETNS(pair)                                                                                    \
     if (!(pair).ready())                                                                                               \
         GTEST_SKIP() << "needs root and ip netns";
 
@@ -257,7 +257,7 @@ private:
 TEST(LocalServiceMeetingTest, ANewGamesFirstDataWaitsForItsOwnEngine)
 {
     NetnsPair net;
-    REQUIRE_NETNS(net);
+    REQUIRE_MEETING_NETNS(net);
     LogCapture log;
     Machine host(net.a(), "host-uuid"), guest(net.b(), "guest-uuid");
     host.service->setPlayerName("Hosty");
@@ -304,7 +304,7 @@ TEST(LocalServiceMeetingTest, ANewGamesFirstDataWaitsForItsOwnEngine)
 TEST(LocalServiceMeetingTest, TheJoinersNameIsTheOneHeHasWhenHeJoins)
 {
     NetnsPair net;
-    REQUIRE_NETNS(net);
+    REQUIRE_MEETING_NETNS(net);
     Machine host(net.a(), "host-uuid"), guest(net.b(), "guest-uuid");
     host.service->setPlayerName("Hosty");
     host.service->startServer(bytesOf("options"), {}, nullptr, 5);
@@ -324,7 +324,7 @@ TEST(LocalServiceMeetingTest, TheJoinersNameIsTheOneHeHasWhenHeJoins)
 TEST(LocalServiceMeetingTest, AJoinThatIsNotAnsweredFailsWithinSeconds)
 {
     NetnsPair net;
-    REQUIRE_NETNS(net);
+    REQUIRE_MEETING_NETNS(net);
     LocalVRNClientImpl::setWelcomeTimeoutForTesting(3000ms);
     LogCapture log;
     const struct {
@@ -374,7 +374,7 @@ TEST(LocalServiceMeetingTest, AJoinThatIsNotAnsweredFailsWithinSeconds)
 TEST(LocalServiceMeetingTest, AResumedHostAndItsResumedPlayerMeetInTheirSeats)
 {
     NetnsPair net;
-    REQUIRE_NETNS(net);
+    REQUIRE_MEETING_NETNS(net);
     LogCapture log;
     // The programs were started afresh: no name was given to either service.
     Machine host(net.a(), "another-device"), guest(net.b(), "yet-another-device");
@@ -403,7 +403,7 @@ TEST(LocalServiceMeetingTest, AResumedHostAndItsResumedPlayerMeetInTheirSeats)
 TEST(LocalServiceMeetingTest, APlayerLeftInTheGameFindsItsRestartedHost)
 {
     NetnsPair net;
-    REQUIRE_NETNS(net);
+    REQUIRE_MEETING_NETNS(net);
     FakeHost dead(net.a(), FakeHost::kNothingListens);
     StaleAdvert advert(net.a(), dead.port(), {"uuid=host-uuid", "gameStatus=2", "expectedPlayers=guest-uuid;"});
     ASSERT_TRUE(advert.ready());
@@ -437,7 +437,7 @@ TEST(LocalServiceMeetingTest, APlayerLeftInTheGameFindsItsRestartedHost)
 TEST(LocalServiceMeetingTest, AGameItsHostLeftIsNotListedWhenTheListIsOpenedAgain)
 {
     NetnsPair net;
-    REQUIRE_NETNS(net);
+    REQUIRE_MEETING_NETNS(net);
     FakeHost other(net.a(), FakeHost::kSilent);
     Machine host(net.a(), "host-uuid"), guest(net.b(), "guest-uuid");
     host.service->setPlayerName("Hosty");

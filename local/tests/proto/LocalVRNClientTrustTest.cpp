@@ -19,7 +19,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // The transport as the host drives it; everything runs on the I/O thread.
-class FakeHost : public LocalClient {
+class TrustFakeHost : public LocalClient {
 public:
     void startBrowsing() override {}
     void stopBrowsing() override {}
@@ -55,7 +55,7 @@ public:
 
 struct Joiner {
     IoThread io;
-    std::shared_ptr<FakeHost> host = std::make_shared<FakeHost>();
+    std::shared_ptr<TrustFakeHost> host = std::make_shared<TrustFakeHost>();
     std::shared_ptr<LocalVRNClientImpl> client = LocalVRNClientImpl::create(io.io());
     Events<std::vector<LocalVRNClient::AdvertizedInfo>> servers;
     Events<std::vector<LocalVRNClient::PlayerInfo>> tables;

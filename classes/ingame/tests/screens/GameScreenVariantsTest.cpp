@@ -121,7 +121,7 @@ bool isShown(gx::GXNode* node)
     return true;
 }
 
-std::string labelText(gx::GXNode* node)
+std::string variantLabelText(gx::GXNode* node)
 {
     auto* label = dynamic_cast<gx::GXLabelTTF*>(node);
     return label && label->getString() ? label->getString() : "";
@@ -385,7 +385,7 @@ TEST_F(GameScreenVariantsTest, TheActingPlayersDockHoldsTheTurnCounterAndLightsI
             kvapp::PlayerDockController* acting = board->getPlayerDockController(*player);
             ASSERT_NE(nullptr, acting);
             EXPECT_EQ(acting->getTurnCounterContainer(), counter->getRootNode()->getParent());
-            EXPECT_EQ("3/" + std::to_string(state.maxNbrTurns()), labelText(counter->getTurnLabel()));
+            EXPECT_EQ("3/" + std::to_string(state.maxNbrTurns()), variantLabelText(counter->getTurnLabel()));
             EXPECT_TRUE(isShown(counter->getGlowSprite())) << "the counter does not glow";
             EXPECT_TRUE(inside(worldRect(counter->getRootNode()), worldRect(acting->getRootNode())))
                 << "the counter " << text(worldRect(counter->getRootNode())) << " sticks out of its dock";
@@ -466,8 +466,9 @@ TEST_F(GameScreenVariantsTest, ThePickerNamesEveryCombosRaceAndPowerAndItsTokens
         const gx::GXRect column = worldRect(gftest::firstNamed(picker->getRootNode(), "combosListPanel"));
         for (const auto& slot : picker->getSlots()) {
             SCOPED_TRACE(slot->getRootNode()->getAssignedName());
-            EXPECT_EQ(kvapp::RacePowerComboLayer::getComboName(*slot->combo), labelText(slot->comboNameLabel));
-            EXPECT_EQ(std::to_string(slot->combo->startingTokenCount()) + " tokens", labelText(slot->tokenCountLabel));
+            EXPECT_EQ(kvapp::RacePowerComboLayer::getComboName(*slot->combo), variantLabelText(slot->comboNameLabel));
+            EXPECT_EQ(std::to_string(slot->combo->startingTokenCount()) + " tokens",
+                      variantLabelText(slot->tokenCountLabel));
             for (gx::GXNode* part : {slot->comboLayerContainer, slot->comboNameLabel, slot->tokenCountLabel,
                                      slot->coinsToWinLayerContainer, slot->coinsToSpendLayerContainer})
                 EXPECT_TRUE(inside(worldRect(part), column))
@@ -518,16 +519,16 @@ TEST_F(GameScreenVariantsTest, AnotherPlayersPickShowsThatPlayerWhateverTheRules
             others.push_back(p.get());
     ASSERT_EQ(2u, others.size());
     picker->openFor(true, others[0]);
-    ASSERT_TRUE(pumpUntil([&] { return picker->isExpanded() && labelText(title).find(others[0]->name()) == 0; }))
-        << "the title reads " << labelText(title);
+    ASSERT_TRUE(pumpUntil([&] { return picker->isExpanded() && variantLabelText(title).find(others[0]->name()) == 0; }))
+        << "the title reads " << variantLabelText(title);
     pump(10);
     EXPECT_FALSE(isShown(confirm)) << "another player's pick offers the person a confirm button";
     EXPECT_FALSE(isShown(panel)) << "another player's pick shows its details";
     // The next pick is asked for while this one is still closing.
     picker->queueClose();
     picker->openFor(true, others[1]);
-    ASSERT_TRUE(pumpUntil([&] { return picker->isExpanded() && labelText(title).find(others[1]->name()) == 0; }))
-        << "the title reads " << labelText(title);
+    ASSERT_TRUE(pumpUntil([&] { return picker->isExpanded() && variantLabelText(title).find(others[1]->name()) == 0; }))
+        << "the title reads " << variantLabelText(title);
     EXPECT_TRUE(picker->isPickMode());
     picker->queueClose();
     EXPECT_TRUE(pumpUntil([&] { return !picker->isExpanded(); }));

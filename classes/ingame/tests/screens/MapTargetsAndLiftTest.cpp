@@ -58,7 +58,7 @@ using kvapp::TokenGroupLayer;
 using ingametest::engineOf;
 using ingametest::settle;
 
-std::shared_ptr<kvdm::Game> load(const std::string& file) { return ingametest::loadSettled(file); }
+std::shared_ptr<kvdm::Game> loadSaved(const std::string& file) { return ingametest::loadSettled(file); }
 
 // The local player may attack somewhere with a token of the hand now.
 bool canConquerFromHand(kvdm::Game& game)
@@ -111,7 +111,7 @@ protected:
     // A save, by random legal play from turn 2, of the first state where `wanted` holds.
     std::string saveWhere(bool (*wanted)(kvdm::Game&), unsigned seed, const std::string& name)
     {
-        auto game = load(kvplaySave(2));
+        auto game = loadSaved(kvplaySave(2));
         VRN::LCGRandomGenerator random(seed);
         for (int actions = 0; actions < 600 && !wanted(*game); ++actions) {
             if (!kvdm::RandomPlayDriver::playOneAction(*game, random))
@@ -128,7 +128,7 @@ protected:
     // The local player may take a stack from the map.
     std::string stackSave() { return saveWhere(canTakeFromMap, 31, "stack"); }
     // Shows the standard screen of the saved game and waits for its map.
-    kvapp::StandardGameScreen* show(const std::string& file) { return show(load(file)); }
+    kvapp::StandardGameScreen* show(const std::string& file) { return show(loadSaved(file)); }
     kvapp::StandardGameScreen* show(std::shared_ptr<kvdm::Game> shown)
     {
         gx::GXUserDefault::sharedUserDefault()->setIntegerForKey("displayMode", 2);
@@ -318,7 +318,7 @@ bool liftsWhole(const kvdm::GameState& state)
 TEST_F(MapTargetsAndLiftTest, WholeStackLiftsWholeOnlyWhileConqueringOrMovingTokens)
 {
     // From the first turn: the combo picks come before any conquest.
-    auto played = load(kvplaySave(2, 1));
+    auto played = loadSaved(kvplaySave(2, 1));
     std::unique_ptr<VRN::LibraryBase> library = [] {
         const std::string previous = VRN::LibraryBase::getResourceRoot();
         VRN::LibraryBase::setResourceRoot(KV_GENERATED_RESOURCES_DIR);

@@ -375,7 +375,8 @@ TEST_F(OnlineFaultsProgramTest, AWrongTrustStoreIsToldAtLaunchAndAgainByEveryOnl
         ASSERT_TRUE(alice.navigate("playButton", "onlineArenaButton")) << alice.uiMap();
         for (const char* button : buttons) {
             SCOPED_TRACE(button);
-            testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
+            // A screen whose waiting wheel turns never settles.
+            testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 5s);
             ASSERT_TRUE(alice.clickUntil(button, [&] { return showsText(alice, title); }))
                 << "the button said nothing\n"
                 << alice.uiMap() << alice.log();

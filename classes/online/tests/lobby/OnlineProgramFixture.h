@@ -415,11 +415,13 @@ protected:
         moveTo("mouseup 1");
         return false;
     }
-    // From the play screen: Alice, with Bob among her buddies, invites him and a computer player to a game of
-    // three and lands on her games; the number of games created so far.
+    // From the main or the play screen: Alice, with Bob among her buddies, invites him and a computer player to
+    // a game of three and lands on her games; the number of games created so far.
     ::testing::AssertionResult inviteBobAndAComputer(Machine& alice)
     {
-        if (!alice.navigate("playButton", "inviteBuddiesButton") ||
+        // The play screen has no play button to wait for.
+        const bool onThePlayScreen = shows(alice, "inviteBuddiesButton");
+        if ((!onThePlayScreen && !alice.navigate("playButton", "inviteBuddiesButton")) ||
             !alice.navigate("inviteBuddiesButton", "goToSettingsButton"))
             return ::testing::AssertionFailure() << "no games with buddies\n" << alice.uiMap() << alice.log();
         auto bobRow = operateRow(alice, "buddiesTableView", labelled("Bob"), [&] {
@@ -481,6 +483,9 @@ protected:
     // dragging a hand stack onto it and ends the turn.
     ::testing::AssertionResult playTurn(Machine& machine, Machine& other)
     {
+        // A click while the picker still slides in is not taken.
+        machine.waitForNode("confirmSelectionButton");
+        testsupport::waitFor([&] { return testsupport::uiMapSettled(machine.uiMap()); }, 20s);
         if (!machine.clickUntil("confirmSelectionButton",
                                 [&] { return nodesNamed(machine.uiMap(), "comboInspectionPanel").empty(); }))
             return ::testing::AssertionFailure() << "no combo picked\n" << machine.uiMap();
@@ -511,12 +516,23 @@ protected:
             steps += " mousemove --window " + machine.window() + " " + std::to_string(fx + (tx - fx) * i / 8) + " " +
                      std::to_string(fy + (ty - fy) * i / 8) + " sleep 0.1";
         machine.x("xdotool " + steps + " sleep 0.3 mouseup 1");
-        // Conquest, redeployment, end of turn: until the other player may pick or the game is over.
-        const bool passed = machine.clickUntil("finishCurrentStateButton", [&] {
+        // Conquest, redeployment, end of turn: until the other player may pick or the game is over. A step
+        // asks for the button again once the screen has settled with it back after the click.
+        const auto passed = [&] {
             return !nodesNamed(other.uiMap(), "confirmSelectionButton").empty() ||
                    !nodesNamed(other.uiMap(), "finalTitle").empty();
-        });
-        if (!passed)
+        };
+        const auto buttonShown = [&] { return !nodesNamed(machine.uiMap(), "finishCurrentStateButton").empty(); };
+        for (int step = 0;
+             step < 6 && testsupport::waitFor([&] { return passed() || buttonShown(); }, 60s) && !passed(); ++step) {
+            const long before = testsupport::uiMapInputs(machine.uiMap());
+            machine.clickUntil("finishCurrentStateButton", [&] {
+                const std::string map = machine.uiMap();
+                return passed() || (testsupport::uiMapSettled(map) && testsupport::uiMapInputs(map) > before + 1 &&
+                                    !nodesNamed(map, "finishCurrentStateButton").empty());
+            });
+        }
+        if (!testsupport::waitFor(passed, 60s))
             return ::testing::AssertionFailure() << "the turn never passed\n" << machine.uiMap() << other.uiMap();
         return ::testing::AssertionSuccess();
     }

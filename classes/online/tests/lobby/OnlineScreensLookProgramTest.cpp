@@ -393,11 +393,14 @@ TEST_F(GameChatLook, TheGamesBubblesHistoryAndPickerReadAtEverySize)
         const auto bubbles = nodesNamed(map, "chatBubble");
         ASSERT_EQ(bubbles.size(), 1u) << map;
         for (const char* part : {"tokensContainer", "expandButton"})
-            for (const Rect& r : nodesNamed(map, part))
+            for (const Rect& r : nodesNamed(map, part)) {
                 EXPECT_FALSE(crosses(bubbles.front(), r)) << "the bubble covers " << part << "\n" << map;
-        for (const auto& label : labelSizes(map))
-            if (label.text.find("wwwwwwww") != std::string::npos)
+            }
+        for (const auto& label : labelSizes(map)) {
+            if (label.text.find("wwwwwwww") != std::string::npos) {
                 EXPECT_GE(label.px, floor) << "the bubble's word";
+            }
+        }
         // The history: every line inside its frame, the word readable.
         ASSERT_TRUE(bob.navigate("arrowUp", "historyTable")) << bob.uiMap();
         testsupport::waitFor([&] { return testsupport::uiMapSettled(map = bob.uiMap()); }, 30s);
@@ -426,17 +429,21 @@ TEST_F(GameChatLook, TheGamesBubblesHistoryAndPickerReadAtEverySize)
             EXPECT_GE(top, frame.y - 1) << "\"" << label.text << "\" stands above the history's frame\n" << map;
             EXPECT_LE(bottom, frame.y + frame.h + 1) << "\"" << label.text << "\" stands below the frame";
         }
-        for (const auto& label : labelSizes(map))
-            if (label.text.find("wwwwwwww") != std::string::npos)
+        for (const auto& label : labelSizes(map)) {
+            if (label.text.find("wwwwwwww") != std::string::npos) {
                 EXPECT_GE(label.px, floor) << "the history's word";
+            }
+        }
         // The picker's combo names inside its slots.
         const auto slots = nodesNamed(map, "comboSlot1");
-        for (const PlacedLabel& label : placedLabels(map))
+        for (const PlacedLabel& label : placedLabels(map)) {
             if (!slots.empty() && std::abs(label.box.x - slots.front().x) < slots.front().w &&
                 (label.text.find(' ') != std::string::npos) && label.box.y > slots.front().y - 1 &&
-                label.box.x > slots.front().x)
+                label.box.x > slots.front().x) {
                 EXPECT_LE(label.box.x + label.box.w, slots.front().x + slots.front().w + 1)
                     << "\"" << label.text << "\" runs out of the picker";
+            }
+        }
         EXPECT_EQ(bob.stop(), 0) << bob.log();
     }
     EXPECT_EQ(alice.stop(), 0) << alice.log();

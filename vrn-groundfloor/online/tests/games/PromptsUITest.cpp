@@ -30,7 +30,7 @@ std::string payload(const std::string& text)
     return out;
 }
 
-std::string labelText(gx::GXNode* node)
+std::string promptLabelText(gx::GXNode* node)
 {
     auto* label = dynamic_cast<gx::GXLabelProtocol*>(node);
     return label ? label->getString() : std::string();
@@ -78,9 +78,9 @@ TEST_F(PromptsUITest, APushedTurnPromptsThenResumes)
     manager->onPushNotification("data", payload("game_id: 42 event: YOUR_TURN"), 0);
     MessageBoxController* box = newestBox();
     ASSERT_NE(box, nullptr) << "no your-turn prompt";
-    EXPECT_EQ(labelText(box->getTitleLabel()), text("AsyncGame_YourTurn_Title"));
+    EXPECT_EQ(promptLabelText(box->getTitleLabel()), text("AsyncGame_YourTurn_Title"));
     EXPECT_NE(text("AsyncGame_YourTurn_Title"), "AsyncGame_YourTurn_Title") << "the English texts are loaded";
-    EXPECT_EQ(labelText(box->getMessageLabel()), text("AsyncGame_YourTurnInOtherGame_Message"));
+    EXPECT_EQ(promptLabelText(box->getMessageLabel()), text("AsyncGame_YourTurnInOtherGame_Message"));
     pump(30); // faded in
     EXPECT_GT(screenshot("online-your-turn-prompt"), 50);
     // A second event while the prompt is open is dropped.
@@ -149,7 +149,7 @@ TEST_F(PromptsUITest, PushesThatMustChangeNothing)
     manager->currentGameId = 0;
     manager->onPushNotification("data", payload("game_id: 41 event: GAME_OVER"), 0);
     ASSERT_NE(newestBox(), nullptr);
-    EXPECT_EQ(labelText(newestBox()->getTitleLabel()), text("AsyncGame_GameOver_Title"));
+    EXPECT_EQ(promptLabelText(newestBox()->getTitleLabel()), text("AsyncGame_GameOver_Title"));
 }
 
 TEST_F(PromptsUITest, TurnPromptsCanBeSwitchedOffAndNameTheGameOnScreen)
@@ -161,8 +161,8 @@ TEST_F(PromptsUITest, TurnPromptsCanBeSwitchedOffAndNameTheGameOnScreen)
     manager->currentGameId = 7;
     manager->_showYourTurnPrompt(7, true);
     ASSERT_NE(newestBox(), nullptr);
-    EXPECT_EQ(labelText(newestBox()->getTitleLabel()), text("AsyncGame_YourTurnInvite_Title"));
-    EXPECT_EQ(labelText(newestBox()->getMessageLabel()), text("AsyncGame_YourTurnInvite_Message"));
+    EXPECT_EQ(promptLabelText(newestBox()->getTitleLabel()), text("AsyncGame_YourTurnInvite_Title"));
+    EXPECT_EQ(promptLabelText(newestBox()->getMessageLabel()), text("AsyncGame_YourTurnInvite_Message"));
     close(MessageBoxController::CANCEL);
     EXPECT_TRUE(manager->resumes.empty()) << "cancel resumes nothing";
 }
@@ -184,8 +184,8 @@ TEST_F(PromptsUITest, ResumingWithoutASessionReportsTheSignInFailure)
 
     manager->_showCannotResumeMessage(got, nullptr);
     ASSERT_NE(newestBox(), nullptr);
-    EXPECT_EQ(labelText(newestBox()->getTitleLabel()), text("OnlinePlay_CannotResumeTitle"));
-    EXPECT_NE(labelText(newestBox()->getMessageLabel()).find(got.message()), std::string::npos);
+    EXPECT_EQ(promptLabelText(newestBox()->getTitleLabel()), text("OnlinePlay_CannotResumeTitle"));
+    EXPECT_NE(promptLabelText(newestBox()->getMessageLabel()).find(got.message()), std::string::npos);
     std::error_code closedWith;
     close(MessageBoxController::CANCEL);
     manager->_showCannotResumeMessage(std::error_code(), [&](const std::error_code& e) { closedWith = e; });
@@ -219,7 +219,7 @@ reports { game_id: 62 status: IN_PROGRESS turn_id: 2 players { name: "me" id: 1 
     };
     refresh();
     ASSERT_NE(newestBox(), nullptr) << "no single-session prompt";
-    EXPECT_EQ(labelText(newestBox()->getTitleLabel()), text("Resume_SingleSessionGame_Title"));
+    EXPECT_EQ(promptLabelText(newestBox()->getTitleLabel()), text("Resume_SingleSessionGame_Title"));
     EXPECT_TRUE(manager->promptShown);
     close(MessageBoxController::CANCEL);
     EXPECT_EQ(manager->declinedGameIds, (std::set<std::int64_t>{61}));
