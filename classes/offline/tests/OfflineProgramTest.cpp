@@ -1855,14 +1855,29 @@ protected:
             20s);
     }
 
-    // After Return on the button that ends a step: the step after it (the
-    // redeploy) asks for the button again once the screen settles with it
-    // back, the key taken in and the turn not passed.
-    bool askedForTheButtonAgain(long inputsBefore)
+    // Presses Return on the turn's button until `passed` (the save shows the
+    // turn passed). The step after the conquest (the redeploy) asks for the
+    // button again: once the screen settles with it back, the key taken in
+    // and the turn not passed. A loaded machine is slow to save: it looks
+    // before pressing again, which would play the next turn.
+    bool endTheTurnByKeys(const std::function<bool()>& passed)
     {
-        const std::string map = uiMap();
-        return testsupport::uiMapSettled(map) && testsupport::uiMapInputs(map) >= inputsBefore + 2 &&
-               !nodesNamed(map, "finishCurrentStateButton").empty();
+        return testsupport::waitFor(
+            [&] {
+                if (passed())
+                    return true;
+                if (nodesNamed(uiMap(), "finishCurrentStateButton").empty() || !seek("finishCurrentStateButton"))
+                    return false;
+                const long before = inputs();
+                press("Return");
+                const auto askedAgain = [&] {
+                    const std::string map = uiMap();
+                    return testsupport::uiMapSettled(map) && testsupport::uiMapInputs(map) >= before + 2 &&
+                           !nodesNamed(map, "finishCurrentStateButton").empty();
+                };
+                return testsupport::waitFor([&] { return passed() || askedAgain(); }, 30s) && passed();
+            },
+            300s);
     }
 
     // Presses Tab, then the arrows, until the focus is on what is wanted, and
@@ -2069,20 +2084,8 @@ TEST_F(SoloTurnByKeys, FromTheMainMenuASoloTurnConquersTwoRegionsAndIsSavedByKey
         saved = readSave(saveFile());
         return saved.turn > firstTurn || (saved.active >= 0 && !saved.humanActive);
     };
-    ASSERT_TRUE(testsupport::waitFor(
-        [&] {
-            if (passed())
-                return true;
-            if (nodesNamed(uiMap(), "finishCurrentStateButton").empty() || !seek("finishCurrentStateButton"))
-                return false;
-            const long before = inputs();
-            press("Return");
-            // A loaded machine is slow to save: look before pressing again, which would play the next turn.
-            return testsupport::waitFor([&] { return passed() || askedForTheButtonAgain(before); }, 30s) && passed();
-        },
-        300s))
-        << "the turn never passed; save: " << saved.text.substr(0, 400) << "\n"
-        << uiMap();
+    ASSERT_TRUE(endTheTurnByKeys(passed)) << "the turn never passed; save: " << saved.text.substr(0, 400) << "\n"
+                                          << uiMap();
     // While the computer players move, nothing on the map holds the focus or shows its ring.
     EXPECT_TRUE(nodesNamed(uiMap(), "mapFocusRing").empty()) << uiMap();
     EXPECT_NE(focusedNow().rfind(kRegionTarget, 0), 0u) << focusedNow();
@@ -2187,23 +2190,10 @@ protected:
     // Presses the turn's button (again when the redeploy asks) until the save shows the turn passed.
     bool endTurn(int turn)
     {
-        return testsupport::waitFor(
-            [&] {
-                SavedTurn saved = readSave(saveFile());
-                if (saved.turn > turn || (saved.active >= 0 && !saved.humanActive))
-                    return true;
-                if (nodesNamed(uiMap(), "finishCurrentStateButton").empty() || !seek("finishCurrentStateButton"))
-                    return false;
-                const long before = inputs();
-                press("Return");
-                const auto passed = [&] {
-                    saved = readSave(saveFile());
-                    return saved.turn > turn || (saved.active >= 0 && !saved.humanActive);
-                };
-                return testsupport::waitFor([&] { return passed() || askedForTheButtonAgain(before); }, 30s) &&
-                       passed();
-            },
-            300s);
+        return endTheTurnByKeys([&] {
+            const SavedTurn saved = readSave(saveFile());
+            return saved.turn > turn || (saved.active >= 0 && !saved.humanActive);
+        });
     }
 
     // Waits for the person's turn after `turn` (the save written as it came),
