@@ -225,7 +225,7 @@ endfunction()
 # parsed once per target, not once per source file. A target may be named
 # more than once; its headers add up. ccache keeps caching those targets
 # with the sloppiness that precompiled headers need. A test program that
-# compiles its sources six to a unit (KV_UNITY_TESTS) parses the headers a
+# compiles its sources sixteen to a unit (KV_UNITY_TESTS) parses the headers a
 # few times only: building the precompiled header would cost it more.
 function(kv_precompile)
   cmake_parse_arguments(ARG "" "" "EXTRA" ${ARGN})
