@@ -9,7 +9,6 @@
 #include "gx/GXOperationPool.h"
 #include "gx/GXScheduler.h"
 
-#include <algorithm>
 #include <boost/log/keywords/channel.hpp>
 #include <boost/log/sources/record_ostream.hpp>
 
@@ -262,7 +261,7 @@ void AuthManagerPImpl::authenticate(bool silent, const std::string& reason, Call
                                     VersionCheck versionCheck)
 {
     AUTH_LOG(debug) << "AuthManagerPImpl::authenticate start: " << (silent ? "Silent " : "SSO ") << reason;
-    _callbacks.push_back({std::move(callback), reason, _callbackIds.nextId(), silent});
+    _callbacks.push_back({std::move(callback), reason, _callbackIds.nextId()});
     AUTH_LOG(debug) << "Add authentication callbacks (" << _callbacks.size() << " registered callbacks)";
     auto session = _session.lock();
     if (session && session->isAuthenticated()) {
@@ -343,20 +342,6 @@ void AuthManagerPImpl::_onTokenRetrieved(const std::shared_ptr<OAuthToken>& toke
     _awaitingToken = false;
     if (!token || token->accessToken.empty()) {
         AUTH_LOG(warning) << "Failed to retrieve OAuthToken";
-        // A silent attempt that a request of the player's joined goes on as his own: the sign-in shows itself.
-        // Asked once the gate has answered every block of the failed attempt.
-        if (silent && _interactiveRequestWaits()) {
-            std::weak_ptr<int> alive = _lifetime;
-            auto interactive = [this, alive] {
-                if (!alive.expired())
-                    _retrieveToken(false);
-            };
-            if (auto pool = gx::GXOperationPool::instance())
-                pool->executeInMainThreadLater(interactive);
-            else
-                interactive();
-            return;
-        }
         _authenticating = false;
         _handleAuthenticationFailure(true);
         return;
@@ -383,8 +368,7 @@ void AuthManagerPImpl::_onSessionCreated(const std::error_code& error, const std
     _authenticating = false;
     if (error) {
         AUTH_LOG(error) << "Failed to create UISession";
-        // A silent attempt that a request of the player's joined fails as his own would: in words.
-        if (silent && !_interactiveRequestWaits())
+        if (silent)
             return _handleAuthenticationFailure(true);
         _closeProgressBox();
         // The box up already answers every waiting request when it closes.
@@ -471,11 +455,6 @@ void AuthManagerPImpl::_setSession(const std::shared_ptr<OnlineSession>& session
     _services->sessionDidChange(session);
     _sessionHolder.hold(session);
     VRN::NotificationCenter::getInstance().postNotification(AuthenticationChangedNotification(session.get()));
-}
-
-bool AuthManagerPImpl::_interactiveRequestWaits() const
-{
-    return std::any_of(_callbacks.begin(), _callbacks.end(), [](const auto& record) { return !record.silent; });
 }
 
 void AuthManagerPImpl::_callAuthenticationCallbacks(const std::shared_ptr<OnlineSession>& session)

@@ -528,25 +528,6 @@ void DownloadCurl::abandon()
     _completion = nullptr;
 }
 
-void DownloadCurl::complete(CURLcode result)
-{
-    long status = 0;
-    curl_easy_getinfo(_easy, CURLINFO_RESPONSE_CODE, &status);
-    _httpStatus = static_cast<uint16_t>(status & 0xFFFF);
-    const char* target = nullptr;
-    if (result == CURLE_OK && status >= 300 && status < 400 &&
-        curl_easy_getinfo(_easy, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target) {
-        const boost::system::error_code refusal = _refusalOf(target);
-        if (!refusal)
-            return _restartAt(target, status);
-        _received = std::make_shared<std::vector<char>>();
-        _fail(refusal);
-    } else {
-        _setOutcome(result);
-    }
-    _finish();
-}
-
 namespace {
 
 // Where a request goes; the port always written (the scheme's own when the
@@ -582,6 +563,38 @@ constexpr int kMaxRedirects = 10;
 
 } // namespace
 
+void DownloadCurl::complete(CURLcode result)
+{
+    long status = 0;
+    curl_easy_getinfo(_easy, CURLINFO_RESPONSE_CODE, &status);
+    _httpStatus = static_cast<uint16_t>(status & 0xFFFF);
+    const char* target = nullptr;
+    if (result == CURLE_OK && status >= 300 && status < 400 &&
+        curl_easy_getinfo(_easy, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target) {
+        const boost::system::error_code refusal = _refusalOf(target);
+        if (!refusal)
+            return _restartAt(target, status);
+        _received = std::make_shared<std::vector<char>>();
+        _fail(refusal);
+    } else {
+        _setOutcome(result);
+    }
+    _finish();
+}
+
+bool DownloadCurl::_carriesSecret() const
+{
+    if (!_body.empty())
+        return true;
+    for (const auto& header : _url.getParameters())
+        if (isSecretHeader(header.first))
+            return true;
+    for (const std::string& item : _url.getQueryItems())
+        if (isSecretNameForLog(item.substr(0, item.find('='))))
+            return true;
+    return false;
+}
+
 boost::system::error_code DownloadCurl::_refusalOf(const char* target) const
 {
     const char* current = nullptr;
@@ -595,9 +608,9 @@ boost::system::error_code DownloadCurl::_refusalOf(const char* target) const
         return makeErrorCode(DownloadError::InvalidScheme);
     }
     // Only the hosts are logged: the rest of either address may carry secrets.
-    if (!(from == to)) {
+    if (!(from == to) && _carriesSecret()) {
         BOOST_LOG_TRIVIAL(error) << "DownloadCurl - redirect from " << from.text() << " to " << to.text()
-                                 << " refused: a request goes to its own host only";
+                                 << " refused: the request's credentials or body stay with their own host";
         return makeErrorCode(DownloadError::RedirectRefused);
     }
     if (_redirects >= kMaxRedirects) {
@@ -618,11 +631,13 @@ void DownloadCurl::_restartAt(const char* target, long status)
         curl_easy_setopt(_easy, CURLOPT_CUSTOMREQUEST, "GET");
     }
     const std::string next = target; // the handle's own text, which a new URL may free
+    Origin to;
+    BOOST_LOG_TRIVIAL(info) << "DownloadCurl - redirect " << status << " followed to "
+                            << (originOf(next.c_str(), to) ? to.text() : "?");
     curl_easy_setopt(_easy, CURLOPT_URL, next.c_str());
     std::memset(_errorBuffer, 0, sizeof _errorBuffer);
     _received = std::make_shared<std::vector<char>>();
     _tooLarge = false;
-    BOOST_LOG_TRIVIAL(info) << "DownloadCurl - redirect " << status << " followed on the same host";
     static_cast<DownloadManagerCurl*>(_manager)->_multi->pending.push_back(shared_from_this());
 }
 

@@ -24,6 +24,8 @@ private:
     bool _configure();
     // A redirect's target: why it is not followed, or no error (Unknown never).
     boost::system::error_code _refusalOf(const char* target) const;
+    // A body, a secret header or a secret query item: what another host must not get.
+    bool _carriesSecret() const;
     // Runs the transfer again at target with the method the status asks for.
     void _restartAt(const char* target, long status);
     void _setOutcome(CURLcode result);

@@ -387,53 +387,55 @@ TEST_F(AuthenticationTest, SessionCreationFailureShowsTheErrorUnlessSilent)
     EXPECT_FALSE(loud.session);
 }
 
-// The player asks while a silent sign-in is under way: its failure is his too, and he hears why.
-TEST_F(AuthenticationTest, ASilentSignInThatTheNextRequestJoinedShowsItsFailure)
+// The request that finds the manager idle decides: a silent attempt stays silent for every request that
+// joins it, also the player's own. When it fails (no token, or no session), each waiting request is
+// answered with an empty pointer, without a box and without an interactive sign-in; the progress box the
+// player's request brought up closes.
+TEST_F(AuthenticationTest, ASilentSignInThatFailsAnswersEveryRequestThatJoinedItWithNothing)
 {
-    services->sessionError = std::make_error_code(std::errc::timed_out);
-    Answer silent, loud;
-    ask(true, silent);
-    ask(false, loud);
-    auto told = [&] {
-        for (const auto& shown : services->shown)
-            if (shown.request.titleKey == "ConnectionError_Title")
-                return &shown;
-        return static_cast<const Shown*>(nullptr);
+    const struct {
+        const char* what;
+        bool noToken; // else: the token comes, the session cannot be made
+        bool joinedSilently;
+    } cases[] = {
+        {"no token, joined by a silent request", true, true},
+        {"no token, joined by the player's request", true, false},
+        {"no session, joined by a silent request", false, true},
+        {"no session, joined by the player's request", false, false},
     };
-    ASSERT_TRUE(pump([&] { return told() != nullptr; })) << "the failure was silent";
-    EXPECT_EQ(services->sessionError, told()->request.error);
-    EXPECT_EQ(0, silent.calls + loud.calls) << "answered before the box closed";
-    told()->onButton();
-    EXPECT_EQ(1, silent.calls);
-    EXPECT_EQ(1, loud.calls);
-    EXPECT_FALSE(loud.session);
-}
-
-// The player asks while a silent sign-in looks for a token: when it finds none, his sign-in shows itself
-// rather than answering him silently.
-TEST_F(AuthenticationTest, ASilentSignInWithoutATokenGoesOnInteractivelyForTheRequestThatJoinedIt)
-{
-    services->holdFlows = true;
-    Answer silent, loud;
-    ask(true, silent);
-    ASSERT_TRUE(pump([&] { return services->lastFlow != nullptr; }));
-    ask(false, loud);
-    auto held = services->lastFlow;
-    ASSERT_TRUE(held->completion);
-    auto done = held->completion;
-    held->completion = nullptr;
-    done(nullptr);
-    ASSERT_TRUE(pump([&] { return services->flowModes.size() == 2; })) << "no interactive sign-in";
-    EXPECT_EQ((std::vector<OAuthGate::ResolutionMode>{OAuthGate::Silent, OAuthGate::Interactive}), services->flowModes);
-    EXPECT_EQ(0, silent.calls + loud.calls) << "answered before the player's sign-in";
-    auto shown = services->lastFlow;
-    ASSERT_TRUE(shown->completion);
-    done = shown->completion;
-    shown->completion = nullptr;
-    done(nullptr);
-    ASSERT_TRUE(pump([&] { return loud.calls == 1; }));
-    EXPECT_EQ(1, silent.calls);
-    EXPECT_FALSE(loud.session);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A manager of its own each time, without a kept token: the silent attempt asks the sign-in flow.
+        AuthenticationManager::destroyInstance();
+        std::filesystem::remove(dir.file("auth-tokens"));
+        services = std::make_shared<FakeServices>();
+        services->holdFlows = c.noToken;
+        if (!c.noToken)
+            services->sessionError = std::make_error_code(std::errc::timed_out);
+        install();
+        Answer first, joined;
+        ask(true, first);
+        ask(c.joinedSilently, joined);
+        if (c.noToken) {
+            ASSERT_TRUE(pump([&] { return services->lastFlow && services->lastFlow->completion; }));
+            auto done = std::move(services->lastFlow->completion);
+            services->lastFlow->completion = nullptr;
+            done(nullptr);
+        }
+        ASSERT_TRUE(pump([&] { return first.calls == 1 && joined.calls == 1; }));
+        EXPECT_FALSE(first.session);
+        EXPECT_FALSE(joined.session);
+        EXPECT_EQ((std::vector<OAuthGate::ResolutionMode>{OAuthGate::Silent}), services->flowModes)
+            << "the attempt went on interactively";
+        std::vector<std::string> titles;
+        for (const auto& shown : services->shown)
+            titles.push_back(shown.request.titleKey);
+        const std::vector<std::string> progress = {"SSOController_Title"};
+        EXPECT_EQ(c.joinedSilently ? std::vector<std::string>{} : progress, titles);
+        if (!c.joinedSilently) {
+            EXPECT_EQ(1, services->shown[0].box->closes) << "the progress box stayed";
+        }
+    }
 }
 
 TEST_F(AuthenticationTest, AConnectionErrorShowsOneBoxAtATime)

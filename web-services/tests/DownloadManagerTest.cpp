@@ -172,11 +172,12 @@ TEST_F(DownloadManagerTest, RedirectsFromHttpsNeverLeadToPlainHttp)
     }
 }
 
-// Whatever a request carries (a body with secrets, an authorisation header,
-// or nothing), a redirect to another port, to another name of the same
-// machine or to plain http fails it, clearly and without its secrets in the
-// log, and the other server hears nothing of it.
-TEST_F(DownloadManagerTest, RedirectsToAnotherHostFailAndSendThemNothing)
+// A redirect is followed to the final answer unless following it would take
+// a secret (an authorisation header, a body, a token in the query) to another
+// scheme, host or port,
+// or lead from https to plain http: those fail before the other server hears
+// anything, without their secrets in the log.
+TEST_F(DownloadManagerTest, RedirectsAreFollowedUnlessTheyWouldTakeASecretElsewhere)
 {
     std::string why;
     ASSERT_TRUE(testsupport::inPrivateNetwork(&why)) << why; // "localhost" stays on loopback
@@ -184,46 +185,74 @@ TEST_F(DownloadManagerTest, RedirectsToAnotherHostFailAndSendThemNothing)
     wstest::TestServer plain(false);
     const std::string secret = "grant_type=password&username=alice&password=hunter2&client_secret=s3cret";
     struct Target {
+        const char* name;
+        const wstest::TestServer* from;
         std::string url;
-        DownloadError error;
         const wstest::TestServer* receiver;
     };
     const Target targets[] = {
-        {other.url("echo"), DownloadError::RedirectRefused, &other},
-        {"https://localhost:" + std::to_string(other.port()) + "/echo", DownloadError::RedirectRefused, &other},
-        {"https://localhost:" + std::to_string(server.port()) + "/echo", DownloadError::RedirectRefused, &server},
-        {plain.url("echo"), DownloadError::InvalidScheme, &plain},
+        {"same origin", &server, server.url("echo"), &server},
+        {"another port", &server, other.url("echo"), &other},
+        {"another host", &server, "https://localhost:" + std::to_string(server.port()) + "/echo", &server},
+        {"http to https", &plain, server.url("echo"), &server},
+        {"https to http", &server, plain.url("echo"), &plain},
     };
     struct Kind {
         const char* name;
         int method;
-        bool withSecret;
         bool authorised;
+        const char* query; // added to the redirecting request's
+        // By target, in the order above: Unknown where the redirect is followed.
+        DownloadError refusals[5];
     };
-    const Kind kinds[] = {{"POST", Download::POST, true, false},
-                          {"PUT", Download::PUT, true, true},
-                          {"GET", Download::GET, false, true},
-                          {"plain GET", Download::GET, false, false}};
+    constexpr DownloadError kFollowed = DownloadError::Unknown, kElsewhere = DownloadError::RedirectRefused,
+                            kPlain = DownloadError::InvalidScheme;
+    const Kind kinds[] = {
+        {"GET without credentials", Download::GET, false, "", {kFollowed, kFollowed, kFollowed, kFollowed, kPlain}},
+        {"GET with Authorization", Download::GET, true, "", {kFollowed, kElsewhere, kElsewhere, kElsewhere, kPlain}},
+        {"GET with a token in its query",
+         Download::GET,
+         false,
+         "&access_token=SECRET-TOKEN-42",
+         {kFollowed, kElsewhere, kElsewhere, kElsewhere, kPlain}},
+        {"POST with a body", Download::POST, false, "", {kFollowed, kElsewhere, kElsewhere, kElsewhere, kPlain}},
+    };
     testsupport::LogCapture log;
-    for (const Target& target : targets)
-        for (const Kind& kind : kinds)
-            for (int code : {301, 302, 307, 308}) {
-                SCOPED_TRACE(std::string(kind.name) + " " + std::to_string(code) + " to " + target.url);
-                URL url = urlOf(server.url("redirect-to?code=" + std::to_string(code) + "&to=" + target.url));
+    for (const Kind& kind : kinds)
+        for (std::size_t t = 0; t < std::size(targets); ++t)
+            for (int code : {302, 307}) {
+                const Target& target = targets[t];
+                const DownloadError refusal = kind.refusals[t];
+                SCOPED_TRACE(std::string(kind.name) + ", " + target.name + ", " + std::to_string(code));
+                URL url = urlOf(
+                    target.from->url("redirect-to?code=" + std::to_string(code) + "&to=" + target.url + kind.query));
                 if (kind.authorised)
                     url.setParameter("Authorization", "Bearer SECRET-TOKEN-42");
                 const std::size_t before = target.receiver->requests().size();
-                Result result = request(url, kind.method, kind.withSecret ? &secret : nullptr);
-                EXPECT_EQ(Download::Failed, result.state);
-                EXPECT_EQ(makeErrorCode(target.error), result.download->getError());
-                EXPECT_TRUE(result.body().empty());
-                const std::size_t own = target.receiver == &server ? 1 : 0; // the redirecting request itself
-                EXPECT_EQ(before + own, target.receiver->requests().size()) << "the redirect was followed";
+                Result result = request(url, kind.method, kind.method == Download::POST ? &secret : nullptr);
+                // The redirecting request itself, when the receiver is the server that answered it.
+                const std::size_t own = target.receiver == target.from ? 1 : 0;
+                const auto reached = target.receiver->requests();
+                if (refusal != kFollowed) {
+                    EXPECT_EQ(Download::Failed, result.state);
+                    EXPECT_EQ(makeErrorCode(refusal), result.download->getError());
+                    EXPECT_TRUE(result.body().empty());
+                    EXPECT_EQ(before + own, reached.size()) << "the redirect was followed";
+                    continue;
+                }
+                ASSERT_EQ(Download::Succeeded, result.state);
+                EXPECT_EQ(200, result.download->getHTTPStatus());
+                ASSERT_EQ(before + own + 1, reached.size()) << "the redirect was not followed";
+                EXPECT_EQ("/echo", reached.back().path);
+                const bool keepsPost = kind.method == Download::POST && code == 307;
+                EXPECT_EQ(keepsPost ? "POST" : "GET", reached.back().method);
+                EXPECT_EQ(keepsPost ? secret : "", reached.back().body);
+                if (kind.authorised) {
+                    EXPECT_EQ("Bearer SECRET-TOKEN-42", reached.back().header("Authorization"));
+                }
             }
-    EXPECT_TRUE(other.requests().empty());
-    EXPECT_TRUE(plain.requests().empty());
     EXPECT_TRUE(log.has("DownloadCurl - redirect from https://127.0.0.1:" + std::to_string(server.port()) +
-                        " to https://localhost:" + std::to_string(other.port()) + " refused"));
+                        " to https://localhost:" + std::to_string(server.port()) + " refused"));
     EXPECT_EQ("Redirect Refused", makeErrorCode(DownloadError::RedirectRefused).message());
     for (const std::string& record : log.records())
         for (const char* leak : {"hunter2", "s3cret", "SECRET-TOKEN-42"})

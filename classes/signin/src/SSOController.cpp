@@ -325,7 +325,9 @@ void SSOController::_onPartnerLogin(VRN::WebService* service, bool hadCredential
     } else {
         const std::string description = tokenService ? tokenService->getErrorDescription() : std::string();
         const std::string code = tokenService ? tokenService->getErrorText() : std::string();
-        BOOST_LOG_TRIVIAL(error) << "SSO - [" << description << " - Error " << code << "] " << error.message();
+        BOOST_LOG_TRIVIAL(error) << "SSO - [" << description << " - Error " << code << "]";
+        if (error)
+            BOOST_LOG_TRIVIAL(error) << "SSO - partner login transfer: " << error.message();
         _installLoginFailurePanel(error, description);
     }
     fLoginWebService.reset();

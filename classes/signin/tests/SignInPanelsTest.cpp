@@ -23,6 +23,7 @@
 #include "gx/GXImage.h"
 
 #include "VRN/Permissions.h"
+#include "VRN/StringUtils.h"
 #include "VRN/Version.h"
 
 #include <sys/stat.h>
@@ -154,34 +155,60 @@ TEST_F(SignInTest, AConfiguredStorePartnerSignsInWithoutAnyPanel)
     EXPECT_EQ(settings->getStringForKey("VRNlogin", ""), "storeplayer");
 }
 
-// A store sign-in that got no answer was refused by nobody: the panel says why it went unanswered.
-TEST_F(SignInTest, AStoreSignInThatGotNoAnswerSaysWhy)
+// A store sign-in that failed: refused by the service, the panel gives the service's reason; one that got
+// no answer was refused by nobody, and the panel says why it went unanswered. The log has the line
+// "SSO - [<reason> - Error <code>]" as it is, and the transfer's error, when there is one, on a line of its own.
+TEST_F(SignInTest, AFailedStoreSignInSaysWhyAndLogsTheServicesReason)
 {
     setAccounts("[]", R"({"abcd": ")" + std::to_string(kStoreId) + "\"}");
     registerStore(kStoreId);
+    enum class Cause { Refused, ForeignTrustStore, ServiceDown };
     struct Case {
         const char* what;
-        bool serviceDown; // else: a trust store that did not sign the service
+        Cause cause;
         const char* title;
-        const char* message;
+        std::string message;
+        const char* reasonLine;
     };
-    const Case cases[] = {
-        {"a foreign trust store", false, "SecureConnectionError_Title", "SecureConnectionError_Message"},
-        {"the service down", true, "AccountServiceUnreachable_Title", "SignIn_ServiceUnreachable_Message"}};
     auto* pool = gx::GXStringPool::sharedInstance();
+    const Case cases[] = {
+        {"refused by the service", Cause::Refused, "LoginError_Title",
+         VRN::StringUtils::format(pool->stdStringForKey("LoginError_MessageFormat").c_str(), "bad client"),
+         "SSO - [bad client - Error invalid_client]"},
+        {"a foreign trust store", Cause::ForeignTrustStore, "SecureConnectionError_Title",
+         pool->stdStringForKey("SecureConnectionError_Message"), "SSO - [ - Error ]"},
+        {"the service down", Cause::ServiceDown, "AccountServiceUnreachable_Title",
+         pool->stdStringForKey("SignIn_ServiceUnreachable_Message"), "SSO - [ - Error ]"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto& downloads = VRN::DownloadManagerCurl::getInstance();
-        downloads.setCAFilePath(c.serviceDown ? wstest::certificates().caFile() : wstest::certificates().secondCert());
-        if (c.serviceDown)
+        downloads.setCAFilePath(c.cause == Cause::ForeignTrustStore ? wstest::certificates().secondCert()
+                                                                    : wstest::certificates().caFile());
+        VRN::WebServiceSettings::setOAuthClientSecret(c.cause == Cause::Refused ? "not-the-secret" : "test-secret");
+        if (c.cause == Cause::ServiceDown)
             server->stop();
         completions = 0;
+        testsupport::LogCapture logs;
         startSignIn(true);
         auto* shown = waitPanel<SimpleMessagePanel>();
         ASSERT_NE(shown, nullptr) << "nothing was said";
         EXPECT_EQ(shown->getTitle(), pool->stdStringForKey(c.title));
-        EXPECT_EQ(shown->getMessage(), pool->stdStringForKey(c.message));
-        keepScreenshot(std::string("signin-unanswered-") + (c.serviceDown ? "service-down" : "trust-store"));
+        EXPECT_EQ(shown->getMessage(), c.message);
+        if (c.cause != Cause::Refused)
+            keepScreenshot(std::string("signin-unanswered-") +
+                           (c.cause == Cause::ServiceDown ? "service-down" : "trust-store"));
+        std::vector<std::string> reasonLines, transferLines;
+        for (const auto& line : logs.lines()) {
+            if (line.text.rfind("SSO - [", 0) == 0)
+                reasonLines.push_back(line.text);
+            if (line.text.rfind("SSO - partner login transfer: ", 0) == 0)
+                transferLines.push_back(line.text);
+        }
+        EXPECT_EQ(reasonLines, std::vector<std::string>{c.reasonLine});
+        if (c.cause != Cause::Refused) {
+            ASSERT_EQ(transferLines.size(), 1u) << "the transfer's error is not logged";
+            EXPECT_GT(transferLines[0].size(), std::string("SSO - partner login transfer: ").size());
+        }
         shown->_onButtonClicked();
         ASSERT_TRUE(pumpUntil([&] { return completions == 1; }));
         EXPECT_EQ(finalToken, nullptr);

@@ -264,6 +264,26 @@ TEST_F(ScrollViewTest, ClipsItsContentToItsBounds)
     EXPECT_TRUE(red(px, 100, 172));
 }
 
+// The inset rectangle narrows where the view takes touches: x from the left
+// edge, y from the bottom, width from the right, height from the top.
+TEST_F(ScrollViewTest, ItsInsetsNarrowWhereItTakesTouches)
+{
+    GXScrollView* view = makeView(GXSize(200, 400)); // 60..260 by 70..170
+    const struct {
+        GXPoint at;
+        bool plain, inset;
+    } points[] = {
+        {{62, 120}, true, false},  {{72, 120}, true, true},  {{258, 120}, true, false},
+        {{238, 120}, true, true},  {{160, 72}, true, false}, {{160, 82}, true, true},
+        {{160, 168}, true, false}, {{160, 150}, true, true}, {{40, 120}, false, false},
+    };
+    for (const auto& p : points)
+        EXPECT_EQ(view->hitTest(p.at), p.plain) << p.at.x << "," << p.at.y << " without insets";
+    view->setHitTestInsets(GXRect(10, 5, 20, 15));
+    for (const auto& p : points)
+        EXPECT_EQ(view->hitTest(p.at), p.inset) << p.at.x << "," << p.at.y << " with insets";
+}
+
 class ScrollBarTest : public ScrollViewTest {
 protected:
     void SetUp() override

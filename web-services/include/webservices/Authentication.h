@@ -29,11 +29,11 @@
 //   checks in a row (the server went silent: timed out); the session is
 //   then reset. What a session reports
 //   once it is no longer the attached one is ignored.
-// - A session that cannot be made is told in one box ("ConnectionError_Title")
-//   whenever one of the waiting requests is not silent, also when the
-//   attempt it joined began silently; the box's button answers them all. A
-//   silent attempt that finds no token while such a request waits goes on
-//   with the interactive sign-in.
+// - The request that finds the manager idle decides whether the attempt is
+//   silent; later requests only join it. A silent attempt that fails answers
+//   every waiting request with an empty pointer, without a word. An
+//   interactive one whose session cannot be made tells it in one box
+//   ("ConnectionError_Title"), whose button answers them all.
 // - DeviceHelper::unlinkDevice without a device record answers at once with
 //   no error and sends nothing.
 #include "webservices/OAuthGate.h"
@@ -280,7 +280,6 @@ private:
         Callback callback;
         std::string reason;
         int id;
-        bool silent;
     };
 
     void _onVersionChecked(bool ok, bool silent);
@@ -292,7 +291,6 @@ private:
     void _resolvePrivateToken(VRN::OAuthGate::TokenCompletion block, VRN::OAuthGate::ResolutionMode mode);
     void _setSession(const std::shared_ptr<OnlineSession>& session);
     void _callAuthenticationCallbacks(const std::shared_ptr<OnlineSession>& session);
-    bool _interactiveRequestWaits() const;
     void _handleAuthenticationFailure(bool silent);
     void _detachSession();
     void _resetAuthentication();

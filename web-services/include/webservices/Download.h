@@ -6,12 +6,15 @@
 //   server redirects to, is refused) with GET, POST, PUT or DELETE, sends
 //   the URL's header map as request headers (sorted by name, "User-Agent"
 //   left out, "Connection: close" last), and keeps the answer body in memory.
-// - It follows up to 10 redirects, each only to the same scheme, host and
-//   port (a POST becomes a GET after 301, 302 and 303; 307 and 308 send the
-//   body again): its body, secrets and authorisation header never go to
-//   another host. Any other redirect fails the transfer before anything is
-//   sent there: "Invalid Scheme" for plain http from https or a scheme that
-//   is not http or https, "Redirect Refused" otherwise; the log names the two
+// - It follows up to 10 redirects and reports the final answer (a POST
+//   becomes a GET after 301, 302 and 303; 307 and 308 send the body again).
+//   A request that carries something secret (a body, an authorisation,
+//   cookie or API-key header, a password, token or other secret query item)
+//   follows a redirect only to its own scheme, host and port; one without
+//   follows it anywhere, also from http to https. Before anything is sent
+//   there, a redirect from https to plain http or to a scheme that is not
+//   http or https fails the transfer with "Invalid Scheme", one that would
+//   take a secret elsewhere with "Redirect Refused"; the log names the two
 //   hosts only.
 // - Every answer body has a size bound, given when the transfer starts
 //   (kDefaultMaxAnswerBytes when not): an answer that announces or reaches
@@ -59,7 +62,7 @@ enum class DownloadError {
     // The TLS layer: a trust store that does not load, or a server it does not vouch for.
     SecureConnectionFailed = 7,
     AnswerTooLarge = 8,
-    // A redirect to another host, port or scheme.
+    // A redirect that would take a request's secrets to another host, port or scheme.
     RedirectRefused = 9,
 };
 

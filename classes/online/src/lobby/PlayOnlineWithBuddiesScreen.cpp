@@ -164,6 +164,12 @@ void PlayOnlineWithBuddiesScreen::_fillBindings(gx::extension::GXBBindings& bind
     selectors->addSelector("_onPlayClicked", gxcontrol_selector(PlayOnlineWithBuddiesScreen::_onPlayClicked));
 }
 
+void PlayOnlineWithBuddiesScreen::_onNodeLoaded(gx::GXNode* root)
+{
+    OnlineGameSetupScreenBase::_onNodeLoaded(root);
+    _setBuddyScrollBars(10, 100);
+}
+
 void PlayOnlineWithBuddiesScreen::_didLoad()
 {
     OnlineGameSetupScreenBase::_didLoad();
@@ -208,6 +214,8 @@ void PlayOnlineWithBuddiesScreen::_loadTables()
     gx::GXRect touch;
     BuddyViewCell::measure("ExistingBuddyViewCell", existingBuddyCellSize, &touch);
     BuddyViewCell::measure("InvitedBuddyViewCell", invitedBuddyCellSize, nullptr);
+    if (GXTableView* buddies = getTable("buddiesTableView"))
+        buddies->setHitTestInsets(gx::GXRect(touch.origin.x, 0, existingBuddyCellSize.width - touch.getMaxX(), 0));
     for (GXTableView* table : {getTable("buddiesTableView"), getTable("invitedBuddiesTableView")})
         if (table) {
             table->setDataSource(this);
@@ -322,6 +330,15 @@ void PlayOnlineWithBuddiesScreen::_onBuddyListShown()
     showNode(goToSettingsButton, true);
     showNode(goBackToPlayOnlineButton, false);
     showNode(goBackToBuddyListButton, false);
+    _setBuddyScrollBars(10, 100);
+}
+
+void PlayOnlineWithBuddiesScreen::_setBuddyScrollBars(int flags, float verticalMargin)
+{
+    if (GXTableView* table = getTable("buddiesTableView")) {
+        table->setScrollBarFlags(flags);
+        table->setVerticalScrollBarMargin(verticalMargin);
+    }
 }
 
 void PlayOnlineWithBuddiesScreen::_onManageMyBuddiesClicked(gx::GXObject*, unsigned int)
@@ -332,6 +349,7 @@ void PlayOnlineWithBuddiesScreen::_onManageMyBuddiesClicked(gx::GXObject*, unsig
         showNode(manageBuddiesButton, false);
         showNode(goToSettingsButton, false);
         showNode(goBackToPlayOnlineButton, true);
+        _setBuddyScrollBars(2, 80);
     });
 }
 

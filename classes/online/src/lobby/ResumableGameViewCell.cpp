@@ -14,8 +14,6 @@
 #include "VRN/PlayerColor.h"
 
 #include "gx/GXActionInterval.h"
-#include "gx/GXImage.h"
-#include "gx/GXLabelTTF.h"
 #include "gx/GXPropertyActions.h"
 
 #include "gameEvent.pb.h"
@@ -44,63 +42,6 @@ std::string turnCounterText(const async::StatusReport& report)
     const int turn = std::max(1, static_cast<int>(summary.current_turn()));
     return std::to_string(turn) + "/" + std::to_string(turns);
 }
-
-std::string rowDetailsText(const async::StatusReport& report, int shownSeat)
-{
-    std::vector<std::string> parts;
-    if (report.configuration && !report.configuration->name.empty())
-        parts.push_back(report.configuration->name);
-    pb::AsyncSummaryData summary;
-    if (!report.summary.empty() && summary.ParseFromString(report.summary) && summary.has_current_combo_id())
-        parts.push_back(RacePowerComboLayer::getComboIdName(kvdm::RacePowerComboID(summary.current_combo_id())));
-    std::string others;
-    for (std::size_t seat = 0; seat < report.players.size(); ++seat) {
-        const auto& player = report.players[seat];
-        if (!player || static_cast<int>(seat) == shownSeat || player->getName().empty())
-            continue;
-        others += (others.empty() ? "" : ", ") + player->getName();
-    }
-    if (!others.empty())
-        parts.push_back(others);
-    std::string text;
-    for (const std::string& part : parts)
-        text += (text.empty() ? "" : " \u00b7 ") + part;
-    return text;
-}
-
-namespace {
-// The text whole when it fits the label's one line at its smallest size, else cut between letters before "…".
-void setFittedLine(gx::GXNode* node, const std::string& text)
-{
-    auto* label = dynamic_cast<gx::GXLabelTTF*>(node);
-    if (!label) {
-        setText(node, text);
-        return;
-    }
-    const gx::GXSize box = label->getDimensions();
-    const int smallest =
-        static_cast<int>(label->minimumFontSize() > 0 ? label->minimumFontSize() : label->getFontSize());
-    auto fits = [&](const std::string& candidate) {
-        gx::GXSize size;
-        int fitted = 0;
-        gx::GXImage::calculateStringSize(candidate.c_str(), label->getFontName().c_str(),
-                                         static_cast<int>(label->getFontSize()), size, fitted, smallest,
-                                         static_cast<int>(box.width), 0, false);
-        return box.width <= 0 || size.width <= box.width;
-    };
-    std::string shown = text;
-    while (!shown.empty() && !fits(shown + (shown.size() < text.size() ? "\u2026" : ""))) {
-        // One letter off: its trailing bytes, then the byte that starts it.
-        while (!shown.empty()) {
-            const unsigned char last = static_cast<unsigned char>(shown.back());
-            shown.pop_back();
-            if ((last & 0xC0) != 0x80)
-                break;
-        }
-    }
-    setText(node, shown.size() < text.size() ? shown + "\u2026" : shown);
-}
-} // namespace
 
 ResumableGameViewCell* ResumableGameViewCell::create(std::shared_ptr<const async::StatusReport> row)
 {
@@ -173,10 +114,13 @@ void ResumableGameViewCell::_refresh()
     showNode(pendingIndicator, invitation);
     // A report without invitation details names nobody.
     const int active = _row->activePlayerIndex >= 0 ? _row->activePlayerIndex : _row->turnIndex;
-    const int shown = invitation ? (_row->invitation ? _row->invitation->inviterIndex : -1) : active;
-    _showPlayer(shown);
-    // Games of one host read alike by the player and the turn alone.
-    setFittedLine(activeComboNameLabel, rowDetailsText(*_row, shown));
+    _showPlayer(invitation ? (_row->invitation ? _row->invitation->inviterIndex : -1) : active);
+    pb::AsyncSummaryData summary;
+    const bool read = !_row->summary.empty() && summary.ParseFromString(_row->summary);
+    setText(activeComboNameLabel,
+            read && summary.has_current_combo_id()
+                ? RacePowerComboLayer::getComboIdName(kvdm::RacePowerComboID(summary.current_combo_id()))
+                : std::string());
     const bool inProgress = _row->status == async::StatusReport::InProgress;
     const bool over = _row->status == async::StatusReport::Over || _row->status == async::StatusReport::Outcome;
     showNode(gameInProgressIndicator, inProgress);

@@ -571,8 +571,9 @@ TEST_F(OnlineFaultsProgramTest, TheOtherOnlineButtonsWithTheGameServerDownShowOn
 }
 
 // The game server takes sign-ins and never answers them. Bob opens his games while the play screen's own
-// silent sign-in still waits: his screen does not go back without a word, a box says why first.
-TEST_F(OnlineFaultsProgramTest, HisGamesOpenedWhileAFrozenServerHoldsASilentSignInSayWhyTheyGoBack)
+// silent sign-in still waits: his request joins that silent attempt, whose failure says nothing, and his
+// games screen, left without a session, goes back to the play screen.
+TEST_F(OnlineFaultsProgramTest, HisGamesOpenedWhileAFrozenServerHoldsASilentSignInGoBackWithoutABox)
 {
     startGameServer({});
     const int signIn = cva::AsyncAuthRequest::async_auth_request.number();
@@ -587,17 +588,16 @@ TEST_F(OnlineFaultsProgramTest, HisGamesOpenedWhileAFrozenServerHoldsASilentSign
     const std::string title = "No connection to the game server";
     bool told = false;
     ASSERT_TRUE(testsupport::waitFor(
-        [&] { return (told = showsText(bob, title)) || shows(bob, "gamesInProgressButton"); }, 120s))
+        [&] {
+            told = told || showsText(bob, title);
+            return shows(bob, "gamesInProgressButton");
+        },
+        120s))
+        << "not back on the play screen\n"
         << bob.uiMap() << bob.log();
-    EXPECT_TRUE(told) << "back on the play screen without a word\n" << bob.uiMap() << bob.log();
     testsupport::waitFor([&] { return testsupport::uiMapSettled(bob.uiMap()); }, 20s);
     bob.screenshot("frozen-server-games-bob");
-    if (told) {
-        EXPECT_EQ(countText(bob, title), 1);
-        EXPECT_TRUE(showsTextContaining(bob, "did not answer in time")) << "in the player's words\n" << bob.uiMap();
-        ASSERT_TRUE(bob.clickUntil("centerButton", [&] { return !showsText(bob, title); })) << bob.uiMap();
-        EXPECT_TRUE(bob.waitForNode("gamesInProgressButton")) << "back on the play screen\n" << bob.uiMap();
-    }
+    EXPECT_FALSE(told || showsText(bob, title)) << "a box for a silent sign-in\n" << bob.uiMap();
     EXPECT_EQ(bob.stop(), 0) << bob.log();
 }
 

@@ -206,9 +206,10 @@ TEST_F(OnlineScreensLook, TheOnlineScreensReadAtBothSizes)
     EXPECT_EQ(alice.stop(), 0) << alice.log();
 }
 
-// Eight games Alice hosts with Bob, all at the same turn with her to play: on his games list each row reads
-// apart from the others (the game's name and who plays), at each window size.
-TEST_F(OnlineScreensLook, EightGamesOfOneHostReadApartOnTheGamesList)
+// Eight games Alice hosts with Bob, all at the same turn with her to play and no combo yet: on his games
+// list each row names her, the player to act, at each window size; no row shows its game's name or the
+// other players, as the combo line names the active combo only.
+TEST_F(OnlineScreensLook, EightGamesOfOneHostShowThePlayerToActOnTheGamesList)
 {
     screen = "1920x1080x24";
     const std::string options = optionsBytes(dir.path());
@@ -229,19 +230,22 @@ TEST_F(OnlineScreensLook, EightGamesOfOneHostReadApartOnTheGamesList)
         testsupport::waitFor([&] { return testsupport::uiMapSettled(bob.uiMap()); }, 30s);
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
         bob.keepWindowShot("games-of-one-host-" + size);
-        // Each row shown: the texts inside it; no two alike.
-        std::vector<std::string> rows;
+        // Each row shown: the texts inside it.
+        std::size_t rows = 0;
         for (const Rect& row : nodesNamed(bob.uiMap(), "idlePanel")) {
-            std::string texts;
+            std::vector<std::string> texts;
             for (const PlacedLabel& label : placedLabels(bob.uiMap()))
                 if (centredIn(label.box, row))
-                    texts += label.text + " | ";
-            rows.push_back(texts);
+                    texts.push_back(label.text);
+            ++rows;
+            EXPECT_NE(std::find(texts.begin(), texts.end(), "Alice"), texts.end()) << "the player to act, at " << size;
+            for (const std::string& text : texts) {
+                EXPECT_EQ(text.find("Bob"), std::string::npos) << text << " at " << size;
+                for (const std::string name : names)
+                    EXPECT_TRUE(name.empty() || text.find(name) == std::string::npos) << text << " at " << size;
+            }
         }
-        EXPECT_GE(rows.size(), 4u) << size << "\n" << bob.uiMap();
-        std::sort(rows.begin(), rows.end());
-        for (std::size_t i = 1; i < rows.size(); ++i)
-            EXPECT_NE(rows[i], rows[i - 1]) << "two rows read alike at " << size;
+        EXPECT_GE(rows, 4u) << size << "\n" << bob.uiMap();
     }
     EXPECT_EQ(bob.stop(), 0) << bob.log();
 }

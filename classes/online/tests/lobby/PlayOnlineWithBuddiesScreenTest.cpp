@@ -2,7 +2,8 @@
 // the buddies in name order with one computer player to invite, the play
 // button that waits for a buddy, the creation with a buddy and a computer
 // player ending on the resume screen, the turn time-outs with the custom
-// one, and buddies that cannot be added or that the server refuses.
+// one, buddies that cannot be added or that the server refuses, and the
+// buddy list's scroll bars on each panel.
 #include "OnlineScreensTestSupport.h"
 
 #include "kvonline/lobby/PlayOnlineWithBuddiesScreen.h"
@@ -287,6 +288,49 @@ TEST_F(PlayOnlineWithBuddiesScreenTest, TheShownPanelStaysInTheWindowWhenItsSize
         const gx::GXRect shown = gx::GXUITestMap::windowRect(settings);
         EXPECT_NEAR(shown.getMidX(), whole.getMidX(), 1.0f) << "the settings left their place";
         EXPECT_TRUE(settings->isVisible());
+    }
+}
+
+// The buddy list's scroll bars follow the panel shown: flags 10 and a vertical margin of 100 once loaded and
+// whenever the list is back, 2 and 80 while buddies are managed. Its touches are taken over the rows'
+// touch area, with content touches held back.
+TEST_F(PlayOnlineWithBuddiesScreenTest, TheBuddyListsScrollBarsFollowThePanelShown)
+{
+    PlayOnlineWithBuddiesScreen* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    gx::extension::GXTableView* table = screen->getTable("buddiesTableView");
+    ASSERT_NE(table, nullptr);
+    gx::GXSize cell;
+    gx::GXRect touch;
+    kvapp::BuddyViewCell::measure("ExistingBuddyViewCell", cell, &touch);
+    ASSERT_GT(touch.size.width, 0) << "no touch area in the row";
+    const gx::GXRect inset(touch.origin.x, 0, cell.width - touch.getMaxX(), 0);
+    const struct {
+        const char* step;
+        const char* press;   // the button pressed first, none for the loaded screen
+        const char* arrived; // shown once the panel has slid in
+        int flags;
+        float margin;
+    } steps[] = {
+        {"loaded", nullptr, "manageBuddiesButton", 10, 100},
+        {"manage", "manageBuddiesButton", "goBackToPlayOnlineButton", 2, 80},
+        {"back", "goBackToPlayOnlineButton", "manageBuddiesButton", 10, 100},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        if (step.press) {
+            pump(2);
+            click(screen->getNode(step.press));
+        }
+        ASSERT_TRUE(pumpUntil([&] {
+            return screen->getNode(step.arrived)->isVisible() && table->getScrollBarFlags() == step.flags;
+        })) << "flags "
+            << table->getScrollBarFlags();
+        EXPECT_EQ(table->getVerticalScrollBarMargin(), step.margin);
+        const gx::GXRect& shown = table->getHitTestInsets();
+        EXPECT_EQ(std::make_tuple(shown.origin.x, shown.origin.y, shown.size.width, shown.size.height),
+                  std::make_tuple(inset.origin.x, inset.origin.y, inset.size.width, inset.size.height));
+        EXPECT_TRUE(table->isDelayContentTouches());
     }
 }
 

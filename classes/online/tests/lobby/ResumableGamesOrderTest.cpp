@@ -5,9 +5,6 @@
 
 #include "kvonline/lobby/ResumeOnlineGamesScreen.h"
 
-#include "kvingame/pieces/RacePowerComboLayer.h"
-#include "kvdm/RacePowerCombo.h"
-
 #include "gameEvent.pb.h"
 
 #include <gtest/gtest.h>
@@ -87,40 +84,6 @@ TEST(ResumableGamesOrder, TheTurnCounterCountsTheGamesOwnTurns)
         }
         EXPECT_EQ(kvapp::turnCounterText(async::StatusReport(game, kMe)), c.shown) << c.players << " players";
     }
-}
-
-TEST(ResumableGamesOrder, ARowSaysTheGamesNameItsComboAndTheOtherPlayers)
-{
-    const struct {
-        const char* what;
-        const char* name;
-        int combo; // -1: none yet
-        int shownSeat;
-        const char* shown;
-    } cases[] = {
-        {"a game of buddies before any combo", "", -1, 0, "Bob, Carol"},
-        {"a named game", "Evening game", -1, 1, "Evening game \u00b7 Me, Carol"},
-        {"nobody shown", "", -1, -1, "Me, Bob, Carol"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        cva::StatusReport game = worldGame(1, {kMe, kBob, kCarol}, 1);
-        game.mutable_configuration()->set_name(c.name);
-        EXPECT_EQ(kvapp::rowDetailsText(async::StatusReport(game, kMe), c.shownSeat), c.shown);
-    }
-    // With a combo, the combo's name stands between the game's and the players.
-    cva::StatusReport game = worldGame(1, {kMe, kBob}, 1);
-    game.mutable_configuration()->set_name("Rematch");
-    pb::AsyncSummaryData summary;
-    summary.set_current_turn(2);
-    summary.mutable_current_combo_id()->set_race_class_id(3);
-    summary.mutable_current_combo_id()->set_power_class_id(3);
-    game.set_summary_data(summary.SerializeAsString());
-    const std::string text = kvapp::rowDetailsText(async::StatusReport(game, kMe), 0);
-    const std::string combo =
-        kvapp::RacePowerComboLayer::getComboIdName(kvdm::RacePowerComboID(summary.current_combo_id()));
-    ASSERT_FALSE(combo.empty());
-    EXPECT_EQ(text, "Rematch \u00b7 " + combo + " \u00b7 Bob");
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The resume screen over the test game server: what a row offers for each
-// state of an invitation, the withdrawal with its question, the list that
-// follows the server's pushed invitation answers, and a resume the server's
-// bytes cannot serve (options naming an expansion this program lacks too).
+// state of an invitation, the combo a row names, the withdrawal with its
+// question, the list that follows the server's pushed invitation answers,
+// and a resume the server's bytes cannot serve (options naming an expansion
+// this program lacks too).
 #include "OnlineScreensTestSupport.h"
 
 #include "kvonline/lobby/KV2OnlineGamesManager.h"
@@ -14,6 +15,10 @@
 
 #include "gx/GXTransitionGrid.h"
 
+#include "kvingame/pieces/RacePowerComboLayer.h"
+#include "kvdm/RacePowerCombo.h"
+
+#include "gameEvent.pb.h"
 #include "gameObjects.pb.h"
 
 namespace onlinescreens {
@@ -172,6 +177,42 @@ TEST_F(ResumeOnlineGamesScreenTest, APushedInvitationAnswerSelectsItsGame)
         return shown && shown->gameId == 51;
     })) << "the answered game was not selected";
     onlinetest::closeSession(bob);
+}
+
+// A row's combo line names the active combo of the game's summary, and nothing else: not the game's name,
+// not its other players; without a combo (or a summary that does not read) it is empty.
+TEST_F(ResumeOnlineGamesScreenTest, ARowsComboLineShowsTheActiveCombosNameOnly)
+{
+    pb::AsyncSummaryData withCombo;
+    withCombo.set_current_turn(2);
+    withCombo.mutable_current_combo_id()->set_race_class_id(3);
+    withCombo.mutable_current_combo_id()->set_power_class_id(3);
+    const std::string combo =
+        kvapp::RacePowerComboLayer::getComboIdName(kvdm::RacePowerComboID(withCombo.current_combo_id()));
+    ASSERT_FALSE(combo.empty());
+    pb::AsyncSummaryData noCombo;
+    noCombo.set_current_turn(1);
+    const struct {
+        const char* what;
+        std::string summary;
+        std::string shown;
+    } cases[] = {
+        {"a combo in play", withCombo.SerializeAsString(), combo},
+        {"no combo yet", noCombo.SerializeAsString(), ""},
+        {"no summary", "", ""},
+        {"a summary that does not read", "\xff\xff not a summary", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cva::StatusReport game = worldGame(7, {kMe, kBob, kCarol}, 2);
+        game.mutable_configuration()->set_name("Evening game");
+        game.set_summary_data(c.summary);
+        gx::GXObjectPtr<kvapp::ResumableGameViewCell> cell(
+            kvapp::ResumableGameViewCell::create(std::make_shared<async::StatusReport>(game, kMe)));
+        ASSERT_NE(cell->getNode("activeComboNameLabel"), nullptr);
+        EXPECT_EQ(textOf(cell->getNode("activeComboNameLabel")), c.shown);
+        EXPECT_EQ(textOf(cell->getNode("playerNameLabel")), "Bob");
+    }
 }
 
 TEST_F(ResumeOnlineGamesScreenTest, StateThatDoesNotReadGivesTheBoxAndTheResumeButtonBack)

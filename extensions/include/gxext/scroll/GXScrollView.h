@@ -142,6 +142,9 @@ public:
     GXScrollViewDelegate* getDelegate() const { return _delegate; }
     void setDelayContentTouches(bool b) { _delayContentTouches = b; }
     bool isDelayContentTouches() const { return _delayContentTouches; }
+    // Shrinks the area that takes touches: x left, y bottom, width right, height top.
+    void setHitTestInsets(const GXRect& insets) { _hitTestInsets = insets; }
+    const GXRect& getHitTestInsets() const { return _hitTestInsets; }
     void setWheelScrollSpeed(float s) { _wheelScrollSpeed = s; }
     float getWheelScrollSpeed() const { return _wheelScrollSpeed; }
     int getDirection() const { return _direction; }

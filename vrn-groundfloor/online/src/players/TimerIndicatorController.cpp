@@ -38,15 +38,15 @@ float customNumber(GXNode* node, const std::string& name)
     }
 }
 
-// An empty text names no colour: nothing to read, nothing to report.
-std::optional<gxColor3B> colourText(const std::string& text)
+// Black when the layout names no colour or one that does not read; an empty text is not reported.
+gxColor3B colourText(const std::string& text)
 {
     if (text.empty())
-        return std::nullopt;
+        return {0, 0, 0};
     try {
         return decodeColor3B(text);
     } catch (const std::exception&) {
-        return gxColor3B{0, 0, 0};
+        return {0, 0, 0};
     }
 }
 } // namespace
@@ -169,7 +169,7 @@ void TimerIndicatorController::_refresh()
             label->setString(formatDuration(static_cast<std::int64_t>(_remaining), 1, 2).c_str());
     const bool low = _remaining >= 0 && _remaining <= _lowTimeThreshold;
     if (auto* label = dynamic_cast<GXRGBAProtocol*>(_label))
-        label->setColor(low && _lowColor ? *_lowColor : _counting ? _normalColor : _dimmedColor);
+        label->setColor(low ? _lowColor : _counting ? _normalColor : _dimmedColor);
     if (low && _lowTimeCallback) {
         LowTimeCallback callback = std::move(_lowTimeCallback);
         _lowTimeCallback = nullptr;

@@ -100,24 +100,37 @@ TEST_F(TimerIndicatorUITest, LoadedItIsHiddenIdleAndReadsItsThresholdAndColour)
     other->timer->setRemainingTime(20, false);
 }
 
-// A layout that names no low-time colour, or an empty one, keeps the label's
-// own colours when the time is low, and nothing is reported.
-TEST_F(TimerIndicatorUITest, WithoutALowTimeColourTheLabelKeepsItsColoursSilently)
+// A layout that names no low-time colour, an empty one or one that does not
+// read turns the label black when the time is low; its own colours stay for
+// the rest. Only a colour text that does not read is reported.
+TEST_F(TimerIndicatorUITest, WithoutAReadableLowTimeColourTheLowTimeIsBlack)
 {
-    for (const char* layout : {"TimerProbeNoColour", "TimerProbeEmptyColour"}) {
-        SCOPED_TRACE(layout);
+    const struct {
+        const char* layout;
+        bool reported;
+    } cases[] = {{"TimerProbeNoColour", false}, {"TimerProbeEmptyColour", false}, {"TimerProbeUnreadableColour", true}};
+    const gx::gxColor3B black{0, 0, 0};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
         std::vector<std::string> logged;
         gx::setLogSink([&](gx::LogSeverity, const std::string&, const std::string& m) { logged.push_back(m); });
-        auto other = TimerHost::make(layout);
+        auto other = TimerHost::make(c.layout);
         gx::setLogSink(nullptr);
         ASSERT_TRUE(other->timer->isLoaded());
+        EXPECT_EQ(other->timer->getLowTimeThreshold(), 30);
         auto* label = dynamic_cast<gx::GXRGBAProtocol*>(other->timer->getLabel());
         other->timer->setRemainingTime(20, true);
-        EXPECT_TRUE(sameColour(label->getColor(), kNormal)) << describe(label->getColor());
+        EXPECT_TRUE(sameColour(label->getColor(), black)) << describe(label->getColor());
         other->timer->setRemainingTime(20, false);
+        EXPECT_TRUE(sameColour(label->getColor(), black)) << describe(label->getColor());
+        other->timer->setRemainingTime(45, true);
+        EXPECT_TRUE(sameColour(label->getColor(), kNormal)) << describe(label->getColor());
+        other->timer->setRemainingTime(45, false);
         EXPECT_TRUE(sameColour(label->getColor(), kDimmed)) << describe(label->getColor());
+        bool reported = false;
         for (const std::string& line : logged)
-            EXPECT_EQ(line.find("Wrong format"), std::string::npos) << line;
+            reported = reported || line.find("Wrong format") != std::string::npos;
+        EXPECT_EQ(reported, c.reported);
     }
 }
 

@@ -23,6 +23,9 @@
 //   being prepared.
 // - A buddy answer with an error or without a list changes nothing; adding
 //   oneself or a listed player is refused in a box; a failed add says so.
+// - The buddy list's scroll bars: flags 10 with a vertical margin of 100
+//   while the list is shown, 2 and 80 while buddies are managed. Its touches
+//   are taken over the rows' touch area only (its inset rectangle).
 // - A refused creation shows the error box and keeps the screen.
 // - The created game fills the analytics match record as it is answered
 //   (its id, online, players, created here, the turn time-out sent).
@@ -106,6 +109,7 @@ public:
 protected:
     PlayOnlineWithBuddiesScreen();
     void _fillBindings(gx::extension::GXBBindings& bindings) override;
+    void _onNodeLoaded(gx::GXNode* root) override;
     void _didLoad() override;
     void _didAuthenticateOnline() override;
 
@@ -129,6 +133,7 @@ private:
     float _offsetToPlace(gx::GXNode* panel) const;
     gx::GXNode* _shownPanel = nullptr;
     void _onBuddyListShown();
+    void _setBuddyScrollBars(int flags, float verticalMargin);
     void _updateBuddyCellsEditing();
     void _updateFirstPlayerButtons();
     void _updatePlayButton();

@@ -47,10 +47,6 @@ ResumableGames orderResumableGames(const ResumableGames& games);
 // "<turn>/<turns of the game>" of an in-progress row (10 turns up to three
 // players, 9 for four, 8 for five or more); empty when unreadable.
 std::string turnCounterText(const async::StatusReport& report);
-// What tells a row from the others under the name of the player shown (the
-// seat given): the game's name, the active combo and the other players, each
-// when known, joined by " · ".
-std::string rowDetailsText(const async::StatusReport& report, int shownSeat);
 
 class ResumableGameViewCell : public gx::extension::GXLoadableTableViewCell {
 public:

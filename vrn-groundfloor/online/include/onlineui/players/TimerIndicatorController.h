@@ -12,10 +12,10 @@
 //   class registry's "TimerIndicatorController" makes one the same way);
 //   isLoaded tells whether the host's layout had the root and the label.
 // - The root's custom properties "lowRemainingTime" (seconds) and
-//   "labelColorWhenRemainingTimeIsLow" ("r,g,b"; black when unreadable, none
-//   when empty or absent) set the low-time threshold and colour. The label is
-//   that colour from 0 to the threshold, its own colour while counting (and
-//   when low without a low colour), 80 % of it when stopped.
+//   "labelColorWhenRemainingTimeIsLow" ("r,g,b"; black when absent or
+//   unreadable) set the low-time threshold and colour. The label is that
+//   colour from 0 to the threshold, its own colour while counting, 80 % of it
+//   when stopped.
 // - setRemainingTime(seconds, running): 0 or less hides the root; running
 //   with a time of 0 or more counts down once a second, otherwise stops.
 //   setClock does the same from an online player's clock.
@@ -30,7 +30,6 @@
 #include "gx/GXTypes.h"
 
 #include <functional>
-#include <optional>
 #include <string>
 
 namespace async {
@@ -80,7 +79,7 @@ protected:
     float _lowTimeThreshold = 0;
     gxColor3B _normalColor = {0, 0, 0};
     gxColor3B _dimmedColor = {0, 0, 0};
-    std::optional<gxColor3B> _lowColor;
+    gxColor3B _lowColor = {0, 0, 0};
     float _remaining = -1;
     bool _counting = false;
     LowTimeCallback _lowTimeCallback;
