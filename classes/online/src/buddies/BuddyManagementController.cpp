@@ -70,9 +70,13 @@ void BuddyManagementController::_fillBindings(gx::extension::GXBBindings& bindin
 
 void BuddyManagementController::_didLoad()
 {
-    BuddyViewCell::measure(_cellLayout, _cellSize, nullptr);
+    gx::GXRect touch;
+    BuddyViewCell::measure(_cellLayout, _cellSize, &touch);
     prepareTable(getTableView());
     if (GXTableView* table = getTableView()) {
+        // Touches outside the rows' touch area scroll the list, not a row.
+        table->setHitTestInsets(gx::GXRect(touch.origin.x, 0, _cellSize.width - touch.getMaxX(), 0));
+        table->setDelayContentTouches(true);
         table->setDataSource(this);
         table->setDelegate(this);
     }

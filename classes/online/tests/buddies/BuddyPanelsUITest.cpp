@@ -134,6 +134,46 @@ TEST(BuddiesEditBoxTest, AnEmptyTextMatchesEveryNameAndCaseNeverMatters)
         EXPECT_EQ(c.matches, kvapp::BuddiesEditBox::matches(c.text, c.name)) << c.text << " in " << c.name;
 }
 
+// Both panels scroll their list from outside the rows' touch area: the table's
+// inset rectangle leaves the cell's margins left and right of that area.
+TEST_F(BuddyPanelsUITest, BothPanelsTakeRowTouchesOnlyOverTheRowsTouchArea)
+{
+    ASSERT_NO_FATAL_FAILURE(signIn());
+    const struct {
+        const char* panel;
+        const char* cell;
+        gx::GXObjectPtr<kvapp::BuddyManagementController> (*make)();
+    } cases[] = {
+        {"find players", "VRNPlayerViewCell",
+         [] {
+             return gx::GXObjectPtr<kvapp::BuddyManagementController>(kvapp::FindVRNPlayersController::create().get());
+         }},
+        {"recent opponents", "RecentOpponentViewCell",
+         [] {
+             return gx::GXObjectPtr<kvapp::BuddyManagementController>(kvapp::RecentOpponentsController::create().get());
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.panel);
+        gx::GXSize cell;
+        gx::GXRect touch;
+        kvapp::BuddyViewCell::measure(c.cell, cell, &touch);
+        ASSERT_GT(touch.size.width, 0) << "no touch area in the row";
+        ASSERT_LT(touch.size.width, cell.width) << "the touch area leaves no margin to check";
+        attach(c.make());
+        gx::extension::GXTableView* table = panel->getTableView();
+        ASSERT_NE(table, nullptr);
+        const gx::GXRect& shown = table->getHitTestInsets();
+        EXPECT_EQ(std::make_tuple(shown.origin.x, shown.origin.y, shown.size.width, shown.size.height),
+                  std::make_tuple(touch.origin.x, 0.f, cell.width - touch.getMaxX(), 0.f));
+        EXPECT_TRUE(table->isDelayContentTouches());
+        EXPECT_EQ(table->getScrollBarFlags(), 10);
+        EXPECT_EQ(table->getVerticalScrollBarMargin(), 100);
+        panel->detach();
+        panel = nullptr;
+    }
+}
+
 TEST_F(BuddyPanelsUITest, FindingPlayersByLoginOffersThemToThePicker)
 {
     ASSERT_NO_FATAL_FAILURE(signIn());
