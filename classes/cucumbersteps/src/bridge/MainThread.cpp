@@ -108,6 +108,19 @@ bool MainThread::pollUntil(const std::function<bool()>& done, std::chrono::milli
     }
 }
 
+bool MainThread::pollTimes(const std::function<bool()>& done, long long polls, std::chrono::milliseconds interval)
+{
+    const auto deadline = StepClock::now() + polls * interval;
+    for (; polls > 0; --polls) {
+        if (call(done))
+            return true;
+        StepClock::sleepFor(interval);
+        if (StepClock::now() >= deadline)
+            return false;
+    }
+    return false;
+}
+
 void MainThread::waitUntil(const std::string& what, const std::function<bool()>& done,
                            std::chrono::milliseconds interval)
 {

@@ -3,22 +3,12 @@
 #include "cucumbersteps/bridge/MainThread.h"
 #include "cucumbersteps/kit/StepClock.h"
 
-#include "gx/GXDirector.h"
-
 #include "VRN/Logging.h"
 
 namespace CucumberSteps {
 namespace ScreenSteps {
 
-namespace {
-
-using namespace std::chrono_literals;
 using cucumber::internal::StepClock;
-
-// On the main thread.
-bool isSwitchingScenes() { return gx::GXDirector::sharedDirector()->isSwitchingScenes(); }
-
-} // namespace
 
 Context::Context() { updateCurrentScreen(); }
 
@@ -33,15 +23,20 @@ bool Context::updateCurrentScreen()
 
 void Context::waitUntilScreenTransitionBegins()
 {
-    const std::string before = currentScreenName;
-    if (!MainThread::pollUntil([&] { return isSwitchingScenes() || runningScreenName() != before; }, 1s, 20ms))
-        BOOST_LOG_TRIVIAL(debug) << "waitUntilScreenTransitionBegins : no scene switched in within a second";
+    if (MainThread::call(sceneIsWaitingToRun))
+        return;
+    BOOST_LOG_TRIVIAL(debug) << "waitUntilScreenTransitionBegins : isSwitchingScenes is still NULL";
+    StepClock::sleepFor(kTransitionSleep);
 }
 
 void Context::waitUntilScreenTransitionIsComplete()
 {
-    if (!MainThread::pollUntil([] { return screenStands(); }, MainThread::stepLimit(), 20ms))
-        BOOST_LOG_TRIVIAL(debug) << "waitUntilScreenTransitionIsComplete : a scene is still switching in";
+    // A program whose frames stopped would keep a scene waiting for ever.
+    long long seconds = std::chrono::duration_cast<std::chrono::seconds>(MainThread::stepLimit()).count();
+    do {
+        StepClock::sleepFor(kTransitionSleep);
+        BOOST_LOG_TRIVIAL(debug) << "waitUntilScreenTransitionBegins : isSwitchingScenes is not true";
+    } while (--seconds > 0 && MainThread::call(sceneIsWaitingToRun));
     if (!updateCurrentScreen())
         BOOST_LOG_TRIVIAL(debug) << "waitUntilScreenTransitionIsComplete : screen did NOT switch";
 }

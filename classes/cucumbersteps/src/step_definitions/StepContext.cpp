@@ -60,8 +60,7 @@ gx::extension::GXControlSwitch* switchAbove(gx::GXNode* node)
     return nullptr;
 }
 
-// A wait of the given time-out in polls of 10 ms, as many as the time-out allows.
-std::chrono::milliseconds pollSpan(long long timeoutMs) { return std::chrono::milliseconds((timeoutMs / 10) * 10); }
+long long pollsOf(long long timeoutMs) { return timeoutMs / 10; }
 
 } // namespace
 
@@ -127,19 +126,20 @@ NodeRef StepContext::waitForNodeByName(const std::string& name, long long timeou
         found = refOf(start ? findNodeByName(name, start) : nullptr);
         return static_cast<bool>(found);
     };
-    MainThread::pollUntil(search, pollSpan(timeoutMs));
+    if (!MainThread::pollTimes(search, pollsOf(timeoutMs), kPollInterval))
+        MainThread::call(search);
     return found;
 }
 
 void StepContext::waitUntil(const NodeRef& node, long long timeoutMs, const std::function<bool(gx::GXNode*)>& predicate)
 {
     try {
-        MainThread::pollUntil(
+        MainThread::pollTimes(
             [&] {
                 gx::GXNode* n = resolve(node);
                 return n && predicate(n);
             },
-            pollSpan(timeoutMs));
+            pollsOf(timeoutMs), kPollInterval);
     } catch (const std::exception& e) {
         if (StepClock::interrupted())
             throw;
@@ -185,7 +185,7 @@ void StepContext::waitFrames(unsigned int frames)
             keepFullSpeed();
             return gx::GXDirector::sharedDirector()->getTotalFrames() >= hold->target;
         },
-        MainThread::stepLimit());
+        MainThread::stepLimit(), kPollInterval);
     MainThread::post([hold] { hold->lock.reset(); });
     if (!drawn)
         throw std::runtime_error("gave up waiting for " + std::to_string(frames) + " frames");
@@ -274,15 +274,19 @@ void StepContext::setSwitchNamed(const std::string& name, bool on)
 
 NodeRef StepContext::waitUntilNoRunningActions(const std::string& name)
 {
-    NodeRef node = waitForNodeByName(name, kNamedTimeoutMs);
-    if (!node)
-        return node;
-    MainThread::waitUntil("for the actions of " + name + " to end", [&] {
-        node = refOf(findNodeByName(name));
-        gx::GXNode* n = resolve(node);
-        return !n || n->numberOfRunningActions() == 0;
-    });
-    return node;
+    const auto deadline = std::chrono::steady_clock::now() + MainThread::stepLimit();
+    for (;;) {
+        const NodeRef node = waitForNodeByName(name, kNamedTimeoutMs);
+        const bool running = MainThread::call([&] {
+            gx::GXNode* n = resolve(node);
+            return n && n->numberOfRunningActions() > 0;
+        });
+        if (!running)
+            return node;
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw std::runtime_error("gave up after " + std::to_string(MainThread::stepLimit().count() / 1000) +
+                                     " s waiting for the actions of " + name + " to end");
+    }
 }
 
 void StepContext::waitForAnimation(const std::string& nodeName, const std::string& sequenceName)
@@ -290,30 +294,29 @@ void StepContext::waitForAnimation(const std::string& nodeName, const std::strin
     const NodeRef node = waitForNodeByName(nodeName, kNamedTimeoutMs);
     if (!node)
         return;
-    MainThread::waitUntil("for the " + sequenceName + " animation of " + nodeName, [&] {
-        gx::GXNode* n = resolve(node);
-        auto* manager = n ? dynamic_cast<gx::extension::GXBAnimationManager*>(n->getUserObject()) : nullptr;
-        if (!manager)
-            return true;
-        const char* running = manager->getRunningSequenceName();
-        return running && sequenceName != running;
-    });
+    MainThread::waitUntil(
+        "for the " + sequenceName + " animation of " + nodeName,
+        [&] {
+            gx::GXNode* n = resolve(node);
+            auto* manager = n ? dynamic_cast<gx::extension::GXBAnimationManager*>(n->getUserObject()) : nullptr;
+            if (!manager)
+                return true;
+            const char* running = manager->getRunningSequenceName();
+            return running && sequenceName != running;
+        },
+        kPollInterval);
 }
 
-bool StepContext::screenStands()
-{
-    return !gx::GXDirector::sharedDirector()->isSwitchingScenes() && !runningScreenName().empty();
-}
+bool StepContext::sceneIsWaitingToRun() { return gx::GXDirector::sharedDirector()->isSwitchingScenes(); }
 
 void StepContext::waitUntilScreenTransitionIsComplete()
 {
-    // A screen switching in does so within a second; then its transition runs to its end.
-    const std::string before = _screenName;
-    MainThread::pollUntil(
-        [&] { return gx::GXDirector::sharedDirector()->isSwitchingScenes() || runningScreenName() != before; }, 1s,
-        20ms);
-    MainThread::pollUntil([] { return screenStands(); }, 50s, 20ms);
-    const std::string name = MainThread::call([] { return runningScreenName(); });
+    for (int sleeps = 0; sleeps < kTransitionSleeps; ++sleeps) {
+        StepClock::sleepFor(kTransitionSleep);
+        if (!MainThread::call(sceneIsWaitingToRun))
+            break;
+    }
+    const std::string name = MainThread::call(runningScreenName);
     if (!name.empty() && name != _screenName) {
         _screenName = name;
         return;

@@ -5,6 +5,7 @@
 // participant's banner, a sprite's shown frame, and the sign-in typing
 // steps when no sign-in flow runs.
 #include "GroundfloorTestSupport.h"
+#include "StepDriving.h"
 
 #include "cucumbersteps/bridge/MainThread.h"
 #include "cucumbersteps/kit/CukeEngine.h"
@@ -33,26 +34,10 @@ namespace {
 
 using namespace std::chrono_literals;
 using cucumber::internal::InvokeResult;
+using cucumbertest::CountingButton;
 using gx::extension::GXControlButton;
 using gx::extension::GXPopupRadioButtonGroup;
 using gx::extension::GXRadioButtonGroup;
-
-// A button that counts its presses (touch up inside).
-class CountingButton : public GXControlButton {
-public:
-    static CountingButton* create()
-    {
-        auto* button = new CountingButton();
-        return gx::gxKeepIfInitialised(button, button->init());
-    }
-    void sendActions(gx::extension::GXControlEvent events) override
-    {
-        if (events == gx::extension::GXControlEvent::TouchUpInside)
-            ++presses;
-        GXControlButton::sendActions(events);
-    }
-    int presses = 0;
-};
 
 void nameNode(gx::GXNode* node, const std::string& name)
 {
@@ -67,43 +52,23 @@ T* named(T* node, const std::string& name)
     return node;
 }
 
-class SceneSteps : public gftest::WindowFrameworkTest {
+class SceneSteps : public cucumbertest::StepWindowTest {
 protected:
     void SetUp() override
     {
-        WindowFrameworkTest::SetUp();
-        gx::GXOperationPool::createInstance();
-        gx::GXOperationPool::attachToDirector();
-        CucumberSteps::MainThread::setStepLimit(60s);
-        CucumberSteps::linkStepDefinitions();
+        StepWindowTest::SetUp();
         scene = gx::GXScene::create();
         director->runWithScene(scene);
         view->show();
         pump(2);
     }
-    void TearDown() override
-    {
-        cucumber::ContextManager::purgeContexts();
-        CucumberSteps::MainThread::setStepLimit(
-            std::chrono::seconds(CucumberSteps::MainThread::kDefaultStepLimitSeconds));
-        gx::GXOperationPool::destroyInstance();
-        WindowFrameworkTest::TearDown();
-    }
 
-    // Matches the text (exactly one definition) and invokes it on a step thread while frames are drawn.
+    // Invokes the text on a step thread while frames are drawn.
     InvokeResult step(const std::string& text)
     {
-        const auto matches = engine.stepMatches(text);
-        if (matches.size() != 1)
-            return InvokeResult::failure(std::to_string(matches.size()) + " definitions match: " + text);
-        std::vector<std::string> args;
-        for (const auto& arg : matches[0].args)
-            args.push_back(arg.value.value_or(""));
-        auto result = std::async(std::launch::async, [&] { return engine.invokeStep(matches[0].id, args, {}); });
+        auto result = std::async(std::launch::async, [&] { return cucumbertest::invokeText(engine, text); });
         while (result.wait_for(0ms) != std::future_status::ready)
             pump(1);
-        // A step turns googletest's throw-on-failure on for the process; this test's own checks must not throw.
-        GTEST_FLAG_SET(throw_on_failure, false);
         return result.get();
     }
 

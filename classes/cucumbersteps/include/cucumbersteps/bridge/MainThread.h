@@ -11,7 +11,11 @@
 //   that has not started when the limit passes never runs, and the step
 //   fails with "the main thread did not run the step's work within N s".
 // - pollUntil runs a test on the main thread every interval until it holds;
-//   false once the limit has passed. waitUntil does the same with the step
+//   false once the limit has passed. pollTimes runs it at most `polls`
+//   times, sleeping the interval after each time it fails, and stops once
+//   polls times the interval have passed (StepClock's time: a test run on
+//   the main thread takes time too); false when it never held (0 polls: it
+//   never runs). waitUntil does the same with the step
 //   limit and fails the step (std::runtime_error naming what it waited for).
 // - Every wait ends at once, failing, when the server shuts down (StepClock).
 // - The step limit is the user default "cucumberStepTimeLimit" in seconds
@@ -44,6 +48,8 @@ public:
     static void post(std::function<void()> work);
 
     static bool pollUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,
+                          std::chrono::milliseconds interval = std::chrono::milliseconds(10));
+    static bool pollTimes(const std::function<bool()>& done, long long polls,
                           std::chrono::milliseconds interval = std::chrono::milliseconds(10));
     static void waitUntil(const std::string& what, const std::function<bool()>& done,
                           std::chrono::milliseconds interval = std::chrono::milliseconds(10));

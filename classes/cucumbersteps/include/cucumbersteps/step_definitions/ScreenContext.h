@@ -5,11 +5,16 @@
 // Contract:
 // - Context starts with the running screen's name; updateCurrentScreen
 //   takes the running screen's name when it changed and says so.
-// - waitUntilScreenTransitionBegins waits, at most a second, until a scene
-//   switches in or another screen runs; waitUntilScreenTransitionIsComplete
-//   waits, at most the step limit, until a screen runs with nothing
-//   switching in (a transition is no screen), then updates the current
-//   screen. Neither fails the step.
+// - waitUntilScreenTransitionBegins returns at once when a scene waits to
+//   replace the running one; otherwise it logs
+//   "waitUntilScreenTransitionBegins : isSwitchingScenes is still NULL" and
+//   sleeps 1 s, once.
+// - waitUntilScreenTransitionIsComplete sleeps 1 s and logs
+//   "waitUntilScreenTransitionBegins : isSwitchingScenes is not true", again
+//   while a scene waits to replace the running one (at most as many seconds
+//   as the step limit has), then updates the current screen and logs
+//   "waitUntilScreenTransitionIsComplete : screen did NOT switch" when it
+//   did not change. Neither fails the step.
 // - Both are made on a scenario's first use and dropped at its end.
 #include "cucumbersteps/step_definitions/StepContext.h"
 

@@ -13,8 +13,18 @@
 // - The find* operations are main-thread code; every other operation is
 //   called from the step thread and does its reads and actions on the main
 //   thread (MainThread). Failed checks are googletest checks (thrown).
-// - Named look-ups wait up to the time-out given (10 s for the presses);
-//   the other waits the Parts left open end after the step limit, failing.
+// - A wait with a time-out T (milliseconds) tests at most T / 10 times,
+//   sleeping 10 ms after each failed test, for no longer than T (each test
+//   runs on the main thread); a named look-up searches once more at the end
+//   (null when nothing is found). Frames and animations are looked at
+//   every 10 ms; waitUntilNoRunningActions searches again at once while the
+//   node runs actions. Waits without a time-out of their own end after the
+//   step limit, failing.
+// - waitUntilScreenTransitionIsComplete sleeps 1 s, then again while a
+//   scene waits to replace the running one (50 sleeps at most); it then
+//   takes the running screen's name when that changed, else it logs
+//   "waitUntilScreenTransitionIsComplete : screen did NOT switch". It never
+//   fails.
 // - A press waits (up to a minute) until its control is shown and enabled,
 //   as a player waits for a grey button, and fails on one still disabled:
 //   a press sent to it would be dropped without a word.
@@ -22,6 +32,7 @@
 //   so frames come even on a still screen.
 #include "gx/GXNode.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,11 +82,14 @@ public:
     static NodeRef waitUntilNoRunningActions(const std::string& name);
     static void waitForAnimation(const std::string& nodeName, const std::string& sequenceName);
     void waitUntilScreenTransitionIsComplete();
-    // On the main thread: no scene switching in, and a screen (not a transition) runs.
-    static bool screenStands();
+    // On the main thread: a scene waits to replace the running one.
+    static bool sceneIsWaitingToRun();
 
     static constexpr long long kNamedTimeoutMs = 10000;
     static constexpr long long kPressableTimeoutMs = 60000;
+    static constexpr std::chrono::milliseconds kPollInterval{10};
+    static constexpr std::chrono::seconds kTransitionSleep{1};
+    static constexpr int kTransitionSleeps = 50;
 
 protected:
     // Hands an action to the main thread, waits for it, then for 3 frames.
