@@ -336,7 +336,7 @@ void LoginBannerController::_updateLoginButton()
     if (!button)
         return;
     button->setTitleForState(GXString::create(title), GXControlState::Normal);
-    // A long account name shrinks to 12 px on one line, then ends in an ellipsis, inside the button.
+    // A long account name shrinks to 12 px on one line inside the button; what does not fit then is cut.
     if (auto* label = dynamic_cast<GXLabelTTF*>(button->getTitleLabel())) {
         const GXSize size = button->getContentSize();
         label->setAllowLineBreaks(false);

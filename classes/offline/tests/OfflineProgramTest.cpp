@@ -1699,9 +1699,9 @@ TEST_F(SoloGameByClicks, ALostGameLeavesItsTableEmptyWithWordsThatSayWhyAndTheMa
 }
 
 // A long name typed into a seat: the field stops at 64 letters and says
-// why under it; on the final banner the name that does not fit ends in
-// "…" inside the banner, never cut at both ends.
-TEST_F(SoloGameByClicks, ALongNameStopsAt64LettersWithAWordAndEndsInAnEllipsisOnTheFinalBanner)
+// why under it; on the final banner the name that does not fit shows from
+// its start, cut at the banner's right edge only.
+TEST_F(SoloGameByClicks, ALongNameStopsAt64LettersWithAWordAndShowsFromItsStartOnTheFinalBanner)
 {
     std::unique_ptr<testsupport::ProgramUnderTest> program;
     ASSERT_NO_FATAL_FAILURE(startWithConsole(program));
@@ -1747,19 +1747,8 @@ TEST_F(SoloGameByClicks, ALongNameStopsAt64LettersWithAWordAndEndsInAnEllipsisOn
               0);
     int w = 0, h = 0, x = 0, y = 0;
     ASSERT_EQ(std::sscanf(trimmed.c_str(), "%dx%d+%d+%d", &w, &h, &x, &y), 4) << trimmed;
-    EXPECT_TRUE(x > 0 || x + w < int(label.w)) << "the name is cut at both ends of the banner: " << trimmed;
-    // It ends in three dots: its last ink, a few pixels high, sits on the line's foot.
-    ASSERT_EQ(testsupport::runCommand("convert " + shot + " -crop " + box +
-                                          " +repage -colorspace gray -negate "
-                                          "-threshold 60% -crop 6x" +
-                                          std::to_string(int(label.h)) + "+" + std::to_string(x + w - 6) +
-                                          "+0 +repage -format '%@' info:",
-                                      &trimmed),
-              0);
-    int dw = 0, dh = 0, dx = 0, dy = 0;
-    ASSERT_EQ(std::sscanf(trimmed.c_str(), "%dx%d+%d+%d", &dw, &dh, &dx, &dy), 4) << trimmed;
-    EXPECT_LE(dh, std::max(3, h / 3)) << "the name does not end in an ellipsis: " << trimmed << " of a line " << h
-                                      << " high";
+    EXPECT_LE(x, 2) << "the name does not start at the banner's left edge: " << trimmed;
+    EXPECT_GE(x + w, int(label.w) - 2) << "the name stops short of the banner's right edge: " << trimmed;
     EXPECT_EQ(program->stop(), 0);
 }
 

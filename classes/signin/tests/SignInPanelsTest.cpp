@@ -453,7 +453,7 @@ TEST_F(AccountsPanelTest, TheProfileOpensInTheBrowserOverHttpsWithoutLoggingItsA
 
 // The developer line under the buttons starts with the store's id of the application and the version
 // (the version alone when the id is set empty), then whether the store's client runs; its box holds both
-// lines (none cut to an ellipsis).
+// lines (none cut off).
 TEST_F(AccountsPanelTest, TheDeveloperLineShowsTheStoreIdTheVersionAndTheDistributionWhole)
 {
     setAccounts(kBobAndCarol);

@@ -77,9 +77,9 @@ public:
                            int height = 0, int bitsPerComponent = 8);
 
     // Text rendered white on transparent, premultiplied; width or height 0 sizes to the text.
-    // In a box, a line wider than the box ends in an ellipsis inside it; a box one line high
-    // shows the text on that line, a taller one lower than the text the lines that fit whole,
-    // the last one ending in an ellipsis.
+    // In a box, lines wrap at spaces; a text wider than the box (a word that cannot wrap)
+    // starts at its left edge and is clipped at the right. A box lower than the text shows,
+    // from its top, the lines that fit whole (at least the first).
     bool initWithString(const char* text, int width = 0, int height = 0, ETextAlign align = kAlignCenter,
                         const char* fontName = nullptr, int size = 0);
     // Horizontal 0 left, 1 centre, 2 right; vertical 0 top, 1 centre, 2 bottom.

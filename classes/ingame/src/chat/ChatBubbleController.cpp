@@ -1,7 +1,5 @@
 #include "kvingame/chat/ChatBubbleController.h"
 
-#include "kvingame/pieces/TextLines.h"
-
 #include "pieces/DockArt.h"
 
 #include "groundfloor/GXScreen.h"
@@ -18,7 +16,6 @@
 #include "gx/GXSprite.h"
 
 #include <algorithm>
-#include <cmath>
 
 using namespace gx;
 using namespace gx::extension;
@@ -27,8 +24,7 @@ namespace kvapp {
 
 namespace {
 constexpr int kAutoDismissTag = 0x0c4a7;
-// 12 px where the screen is drawn at 0.86 of its design size.
-constexpr int kMinFontSize = 14;
+constexpr int kMinFontSize = 10;
 float gAutoDismissDelay = 15.0f;
 } // namespace
 
@@ -36,13 +32,12 @@ float ChatBubbleController::autoDismissDelay() { return gAutoDismissDelay; }
 void ChatBubbleController::setAutoDismissDelay(float seconds) { gAutoDismissDelay = seconds; }
 
 GXObjectPtr<ChatBubbleController> ChatBubbleController::create(const std::string& layoutName, GXNode* parent,
-                                                               GXNode* target, const std::string& text, int emoticon,
-                                                               GXNode* clear)
+                                                               GXNode* target, const std::string& text, int emoticon)
 {
     auto bubble = GXObjectPtr<ChatBubbleController>::adopt(new ChatBubbleController());
     bubble->load(layoutName);
     bubble->setContent(text, emoticon);
-    bubble->place(parent, target, clear);
+    bubble->place(parent, target);
     return bubble;
 }
 
@@ -138,29 +133,13 @@ void ChatBubbleController::setContent(const std::string& text, int emoticon)
     }
     GXSize t(0, 0);
     GXLabelTTF* label = getLabel();
-    std::string shown = text;
     if (!text.empty() && label) {
+        // The emoticon stands under the text, inside the same room.
         const float textRoom = std::max(0.0f, room.height - (e.height > 0 ? e.height + 5 : 0));
-        const std::string& font = label->getFontName();
-        // The largest size at which the text fits, its over-long words cut at letters; at the smallest one
-        // what still does not fit is cut short (the history holds the line whole).
-        int fontSize = kMinFontSize;
-        for (int size = std::max(static_cast<int>(_fontSize), kMinFontSize); size >= kMinFontSize; --size) {
-            shown = breakLongWords(text, font, size, room.width);
-            int fitted = size;
-            GXImage::calculateStringSize(shown.c_str(), font.c_str(), size, t, fitted, size,
-                                         static_cast<int>(room.width), 0);
-            fontSize = size;
-            if (t.height <= textRoom)
-                break;
-        }
-        if (t.height > textRoom) {
-            shown = shortenToFit(shown, font, fontSize, room.width, textRoom);
-            int fitted = fontSize;
-            GXImage::calculateStringSize(shown.c_str(), font.c_str(), fontSize, t, fitted, fontSize,
-                                         static_cast<int>(room.width), 0);
-        }
-        label->setFontSize(static_cast<float>(fontSize));
+        int fontSize = static_cast<int>(_fontSize);
+        GXImage::calculateStringSize(text.c_str(), label->getFontName().c_str(), static_cast<int>(_fontSize), t,
+                                     fontSize, kMinFontSize, static_cast<int>(room.width), static_cast<int>(textRoom));
+        label->setFontSize(static_cast<float>(std::max(fontSize, kMinFontSize)));
     }
     float w = std::max(_minSize.width, std::max(t.width, e.width) + insetW);
     float h = std::max(_minSize.height, t.height + insetH + (e.height > 0 ? e.height + 5 : 0));
@@ -173,7 +152,7 @@ void ChatBubbleController::setContent(const std::string& text, int emoticon)
         _background->setContentSize(GXSize(w, h));
     if (label) {
         label->setDimensions(GXSize(std::max(0.0f, w - insetW), e.height > 0 ? t.height : std::max(0.0f, h - insetH)));
-        label->setString(shown.c_str());
+        label->setString(text.c_str());
     }
     _setMargin(_label, _labelMargin);
     _setMargin(_hotspot, _hotspotMargin);
@@ -183,7 +162,7 @@ void ChatBubbleController::setContent(const std::string& text, int emoticon)
     _setMargin(_emoticon, _emoticonMargin);
 }
 
-void ChatBubbleController::place(GXNode* parent, GXNode* target, GXNode* clear)
+void ChatBubbleController::place(GXNode* parent, GXNode* target)
 {
     if (!parent)
         return;
@@ -203,7 +182,6 @@ void ChatBubbleController::place(GXNode* parent, GXNode* target, GXNode* clear)
             GXNode::convertToNodeSpace(parent, target->getParent(), GXPoint(tb.getMidX(), tb.getMidY()));
         _rootNode->setPosition(GXPoint(targetInParent.x - hotInParent.x, targetInParent.y - hotInParent.y));
     }
-    _keepClearOf(parent, clear);
     const GXRect box = _rootNode->boundingBox();
     const GXSize limit = parent->getContentSize();
     GXPoint p = _rootNode->getPosition();
@@ -226,37 +204,6 @@ void ChatBubbleController::place(GXNode* parent, GXNode* target, GXNode* clear)
     timer->setTag(kAutoDismissTag);
     _rootNode->runAction(timer);
     dockart::playSound("plooop", true);
-}
-
-// A bubble over its sender's dock would hide the coins and buttons the player reads there: it moves the
-// least way off the dock, preferring a way that keeps it inside the parent.
-void ChatBubbleController::_keepClearOf(GXNode* parent, GXNode* clear)
-{
-    if (!clear || !clear->getParent() || !clear->isVisible())
-        return;
-    const GXRect own = clear->boundingBox();
-    const GXPoint low = GXNode::convertToNodeSpace(parent, clear->getParent(), GXPoint(own.getMinX(), own.getMinY()));
-    const GXPoint high = GXNode::convertToNodeSpace(parent, clear->getParent(), GXPoint(own.getMaxX(), own.getMaxY()));
-    const GXRect box = _rootNode->boundingBox();
-    if (box.getMaxX() <= low.x || box.getMinX() >= high.x || box.getMaxY() <= low.y || box.getMinY() >= high.y)
-        return;
-    const GXSize limit = parent->getContentSize();
-    const GXPoint shifts[] = {GXPoint(0, low.y - box.getMaxY()), GXPoint(0, high.y - box.getMinY()),
-                              GXPoint(low.x - box.getMaxX(), 0), GXPoint(high.x - box.getMinX(), 0)};
-    const GXPoint* best = nullptr;
-    bool bestInside = false;
-    // Only the way it moves counts: the clamp that follows takes it back inside across.
-    for (const GXPoint& shift : shifts) {
-        const bool inside = shift.x != 0 ? box.getMinX() + shift.x >= 0 && box.getMaxX() + shift.x <= limit.width
-                                         : box.getMinY() + shift.y >= 0 && box.getMaxY() + shift.y <= limit.height;
-        const float length = std::abs(shift.x) + std::abs(shift.y);
-        if (!best || (inside && !bestInside) ||
-            (inside == bestInside && length < std::abs(best->x) + std::abs(best->y))) {
-            best = &shift;
-            bestInside = inside;
-        }
-    }
-    _rootNode->setPosition(GXPoint(_rootNode->getPositionX() + best->x, _rootNode->getPositionY() + best->y));
 }
 
 void ChatBubbleController::dismiss()

@@ -118,8 +118,7 @@ void SmallPlayerDockController::reload()
 void SmallPlayerDockController::showChatBubble(const std::string& text, int emoticon)
 {
     if (_screen)
-        setChatBubble(
-            ChatBubbleController::create("ChatBubbleUpController", _screen, _avatarFrame, text, emoticon, _rootNode));
+        setChatBubble(ChatBubbleController::create("ChatBubbleUpController", _screen, _avatarFrame, text, emoticon));
 }
 
 void SmallPlayerDockController::_addCompletion(Completion completion)

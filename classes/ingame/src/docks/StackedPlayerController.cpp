@@ -123,8 +123,7 @@ void StackedPlayerController::setAlwaysExpanded(bool always)
 void StackedPlayerController::showChatBubble(const std::string& text, int emoticon)
 {
     if (_screen)
-        setChatBubble(
-            ChatBubbleController::create("ChatBubbleLeftController", _screen, _avatarFrame, text, emoticon, _rootNode));
+        setChatBubble(ChatBubbleController::create("ChatBubbleLeftController", _screen, _avatarFrame, text, emoticon));
 }
 
 void StackedPlayerController::placeAt(float t)

@@ -28,16 +28,6 @@ std::size_t afterLetter(const std::string& text, std::size_t at)
     return at;
 }
 
-void dropLastLetter(std::string& text)
-{
-    while (!text.empty()) {
-        const unsigned char last = static_cast<unsigned char>(text.back());
-        text.pop_back();
-        if ((last & 0xC0) != 0x80)
-            break;
-    }
-}
-
 } // namespace
 
 std::string breakLongWords(const std::string& text, const std::string& font, int fontSize, float width)
@@ -76,22 +66,6 @@ std::string breakLongWords(const std::string& text, const std::string& font, int
         out += piece;
     }
     return out;
-}
-
-std::string shortenToFit(const std::string& text, const std::string& font, int fontSize, float width, float height)
-{
-    auto fits = [&](const std::string& candidate) {
-        const gx::GXSize size = measured(candidate, font, fontSize, width);
-        return size.height <= height && (width <= 0 || size.width <= std::floor(width));
-    };
-    if (fits(text))
-        return text;
-    std::string shown = text;
-    while (!shown.empty() && !fits(shown + "\u2026"))
-        dropLastLetter(shown);
-    while (!shown.empty() && isSpace(shown.back()))
-        shown.pop_back();
-    return shown + "\u2026";
 }
 
 } // namespace kvapp

@@ -10,7 +10,7 @@
 #include "gx/GXLabelTTF.h"
 #include "gx/GXRGBAProtocol.h"
 
-#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <regex>
 
@@ -49,6 +49,35 @@ protected:
     {
         ChatBubbleController::setAutoDismissDelay(15.0f);
         ingametest::SceneTest::TearDown();
+    }
+    struct Ink {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    // The dark ink in a box of a screenshot (window pixels, origin top left), as ImageMagick trims it.
+    static Ink inkIn(const std::string& shot, int x, int y, int w, int h)
+    {
+        std::string trimmed;
+        testsupport::runCommand("convert " + shot + " -crop " + std::to_string(w) + "x" + std::to_string(h) + "+" +
+                                    std::to_string(x) + "+" + std::to_string(y) +
+                                    " +repage -colorspace gray -negate -threshold 60% -format '%@' info:",
+                                &trimmed);
+        Ink ink;
+        if (std::sscanf(trimmed.c_str(), "%dx%d+%d+%d", &ink.w, &ink.h, &ink.x, &ink.y) != 4)
+            return {};
+        return ink;
+    }
+    // Rows of a rendered text that hold ink of more than 60 % coverage, top to bottom.
+    static int inkHeight(GXImage& image)
+    {
+        int first = -1, last = -1;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getData()[(y * image.getWidth() + x) * 4 + 3] > 153) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                    break;
+                }
+        return first < 0 ? 0 : last - first + 1;
     }
     GXPoint centreInScene(GXNode* node)
     {
@@ -144,73 +173,81 @@ TEST_F(ChatBubbleTest, BubblesStayInsideTheirParentAndGrowOnlyToTheirLayoutSize)
     EXPECT_GE(small.size.width, 120.0f) << "never below minBox";
 }
 
-// A word wider than the bubble is cut at letters into lines that fit, read at 14 or more; what does not
-// fit even then ends in "…" (the history holds the line whole). A line that fits stays as it was said.
-TEST_F(ChatBubbleTest, AWordTooWideForTheBubbleIsCutAtLettersAndReadsAtFourteenOrMore)
+// The shipped bubble takes a text at the largest size from its own 18 down to 10 at which the text fits its
+// room (the layout's 320 x 176 less the background's insets), and grows to hold it whole: every line of it is
+// drawn. Only a text too long even at 10 fills the bubble at 10 and is cut at its edges, whole lines only.
+TEST_F(ChatBubbleTest, TheShippedBubbleShowsATextWholeAtTheLargestSizeThatFitsDownToTen)
 {
-    struct Case {
-        std::string said;
-        bool cut, shortened;
+    const char* font = "DejaVuSans.ttf";
+    const int roomW = 320 - 16 - 16, roomH = 176 - 14 - 18;
+    auto words = [](int n) {
+        static const char* const said[] = {"see", "you", "at", "the", "river", "after", "dinner", "tonight"};
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += std::string(i ? " " : "") + said[i % 8];
+        return text;
     };
-    const Case cases[] = {{"see you at the river", false, false},
-                          {std::string(40, 'w'), true, false},
-                          {std::string(240, 'w'), true, true}};
+    auto fits = [&](const std::string& text, int size) {
+        GXImage image;
+        return image.initWithString(text.c_str(), roomW, 0, GXImage::kAlignTopLeft, font, size) &&
+               image.getHeight() <= roomH;
+    };
+    // The first number of words that does not fit at a size.
+    auto firstBeyond = [&](int size) {
+        int n = 1;
+        while (n < 1000 && fits(words(n), size))
+            ++n;
+        return n;
+    };
+    struct Case {
+        std::string text;
+        int size;
+        bool whole;
+    };
+    const Case cases[] = {{words(firstBeyond(18) - 1), 18, true},
+                          {words(firstBeyond(14)), 13, true},
+                          {words(firstBeyond(11)), 10, true},
+                          {words(firstBeyond(10)), 10, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.said.size());
-        auto bubble = ChatBubbleController::create("ChatBubbleUpController", scene, nullptr, c.said, -1);
+        SCOPED_TRACE(std::to_string(c.size) + " px: " + c.text);
+        ASSERT_EQ(fits(c.text, c.size), c.whole);
+        ASSERT_TRUE(c.size == 18 || !fits(c.text, c.size + 1));
+        auto bubble = ChatBubbleController::create("ChatBubbleUpController", scene, nullptr, c.text, -1);
         ASSERT_TRUE(bubble);
         GXLabelTTF* label = bubble->getLabel();
-        const std::string shown = label->getString();
-        EXPECT_GE(label->getFontSize(), 14.0f);
-        EXPECT_EQ(shown.find('\n') != std::string::npos, c.cut) << shown;
-        std::string letters = shown;
-        letters.erase(std::remove(letters.begin(), letters.end(), '\n'), letters.end());
-        const std::string ellipsis = "\u2026";
-        const bool shortened = letters.size() >= ellipsis.size() &&
-                               letters.compare(letters.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0;
-        EXPECT_EQ(shortened, c.shortened) << shown;
-        if (shortened)
-            letters.resize(letters.size() - ellipsis.size());
-        EXPECT_EQ(c.said.compare(0, letters.size(), letters), 0) << "what is shown is what was said";
-        // Every line within the label's width, and all of them within its height.
-        GXSize size;
-        int fitted = 0;
-        GXImage::calculateStringSize(shown.c_str(), label->getFontName().c_str(), int(label->getFontSize()), size,
-                                     fitted, int(label->getFontSize()), int(label->getDimensions().width), 0);
-        EXPECT_LE(size.width, label->getDimensions().width);
-        EXPECT_LE(size.height, label->getDimensions().height + 0.5f);
-        bubble->remove();
-    }
-}
+        EXPECT_EQ(label->getFontSize(), float(c.size));
+        EXPECT_EQ(std::string(label->getString()), c.text) << "shown as said";
+        const GXSize size = bubble->getRootNode()->getContentSize();
+        EXPECT_LE(size.width, 320.0f);
+        EXPECT_LE(size.height, 176.0f);
+        if (!c.whole) {
+            EXPECT_EQ(size.height, 176.0f) << "a text that never fits fills the bubble";
+        }
 
-// A bubble that would lie over its sender's dock moves the least way off it, inside its parent.
-TEST_F(ChatBubbleTest, ABubbleMovesOffTheDockItMustLeaveClear)
-{
-    GXNode* dock = GXNode::create();
-    dock->setContentSize(GXSize(260, 96));
-    dock->setPosition(GXPoint(500, 500));
-    scene->addChild(dock);
-    GXNode* avatar = GXNode::create();
-    avatar->setContentSize(GXSize(60, 60));
-    avatar->setPosition(GXPoint(10, 20));
-    dock->addChild(avatar);
-    auto over = ChatBubbleController::create("ChatBubbleUpController", scene, avatar, "good luck", -1);
-    auto clear = ChatBubbleController::create("ChatBubbleUpController", scene, avatar, "good luck", -1, dock);
-    ASSERT_TRUE(over && clear);
-    const GXRect docked = dock->boundingBox();
-    const GXRect before = over->getRootNode()->boundingBox();
-    const GXRect after = clear->getRootNode()->boundingBox();
-    auto overlap = [](const GXRect& a, const GXRect& b) {
-        return a.getMinX() + 0.5f < b.getMaxX() && b.getMinX() + 0.5f < a.getMaxX() &&
-               a.getMinY() + 0.5f < b.getMaxY() && b.getMinY() + 0.5f < a.getMaxY();
-    };
-    EXPECT_TRUE(overlap(before, docked)) << "the tail on the avatar lays the bubble over the dock";
-    EXPECT_FALSE(overlap(after, docked)) << "moved off the dock";
-    EXPECT_NEAR(after.getMaxY(), docked.getMinY(), 0.5f) << "just under it, the least way";
-    EXPECT_NEAR(after.origin.x, before.origin.x, 0.5f);
-    EXPECT_GE(after.origin.y, 0);
-    over->remove();
-    clear->remove();
+        // The ink of the label as the window shows it: as high as the text's lines at that size (all of them,
+        // or for a text that never fits those the label holds whole), and inside the label.
+        GXImage lines;
+        ASSERT_TRUE(lines.initWithString(c.text.c_str(), int(label->getDimensions().width),
+                                         c.whole ? 0 : int(label->getDimensions().height), GXImage::kAlignTopLeft, font,
+                                         c.size));
+        const int expectedInk = inkHeight(lines);
+        auto* rgba = dynamic_cast<GXRGBAProtocol*>(bubble->getRootNode());
+        ASSERT_TRUE(pumpUntil([&] { return rgba->getOpacity() == 255; }));
+        director->pause();
+        const std::string shot = screenshot();
+        director->resume();
+        const GXRect box = label->boundingBox();
+        const GXPoint low = label->getParent()->convertToWorldSpace(box.origin);
+        // Its left part: the close button stands in the top right corner; every line starts at the left.
+        const Ink ink =
+            inkIn(shot, int(low.x), int(768 - low.y - box.size.height), int(box.size.width) - 40, int(box.size.height));
+        ASSERT_GT(ink.h, 0) << "no text drawn";
+        EXPECT_NEAR(ink.h, expectedInk, 3) << "lines missing";
+        EXPECT_GE(ink.y, 0);
+        EXPECT_LE(ink.y + ink.h, int(box.size.height));
+        bubble->remove();
+        pump(2);
+    }
 }
 
 TEST_F(ChatBubbleTest, BubbleAndEmoticonLayoutsBindWhatTheClassesBind)

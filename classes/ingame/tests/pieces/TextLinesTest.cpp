@@ -1,6 +1,6 @@
 // Texts cut into the lines their labels have: a word too wide for its line
 // is cut at letters (a letter of several bytes stays whole), the rest stays
-// as written; a text too long for its box ends in "…".
+// as written.
 #include "InGameTestSupport.h"
 
 #include "kvingame/pieces/TextLines.h"
@@ -58,21 +58,6 @@ TEST_F(TextLinesTest, AWordTooWideForItsLineIsCutAtLettersAndTheRestStaysAsWritt
         }
     }
     EXPECT_EQ(kvapp::breakLongWords(std::string(80, 'w'), kFont, 16, 0), std::string(80, 'w')) << "no width: as is";
-}
-
-TEST_F(TextLinesTest, ATextTooLongForItsBoxEndsInAnEllipsis)
-{
-    const std::string fits = "good luck";
-    EXPECT_EQ(kvapp::shortenToFit(fits, kFont, 16, 200, 40), fits);
-    const std::string longer = "one two three four five six seven eight nine ten eleven twelve";
-    const std::string shown = kvapp::shortenToFit(longer, kFont, 16, 200, 40);
-    ASSERT_GE(shown.size(), 3u);
-    EXPECT_EQ(shown.substr(shown.size() - 3), "\u2026");
-    EXPECT_EQ(longer.compare(0, shown.size() - 3, shown.substr(0, shown.size() - 3)), 0);
-    gx::GXSize size;
-    int fitted = 0;
-    gx::GXImage::calculateStringSize(shown.c_str(), kFont, 16, size, fitted, 16, 200, 0);
-    EXPECT_LE(size.height, 40.0f);
 }
 
 } // namespace

@@ -440,66 +440,14 @@ Layout layoutText(Fonts& fonts, const std::vector<char32_t>& cps, long maxWidth,
     return lay;
 }
 
-// The characters of a line, shortened (trailing spaces too) until they and
-// an ellipsis fit the width; at least the ellipsis.
-std::vector<char32_t> withEllipsis(Fonts& fonts, std::vector<char32_t> text, long width)
+// A box lower than the text shows, from its top, the lines that lie in it
+// whole (at least the first): a half-cut line under the last one read as a
+// rendering fault.
+void keepWholeLines(Layout& lay, long height)
 {
-    text.push_back(U'\u2026');
-    Metrics m = metricsOf(fonts, text);
-    const long ellipsis = measureRange(m, text.size() - 1, text.size());
-    std::size_t end = text.size() - 1;
-    while (end > 0 && (isBreakSpace(text[end - 1]) || measureRange(m, 0, end) + ellipsis > width))
-        --end;
-    text.erase(text.begin() + static_cast<long>(end), text.end() - 1);
-    return text;
-}
-
-// Rebuilds the text from its lines: the lines listed in `ending` end in an
-// ellipsis within the width, and what lies between lines is dropped.
-void rebuildLines(Fonts& fonts, std::vector<char32_t>& cps, Layout& lay, long width, const std::vector<bool>& ending)
-{
-    std::vector<char32_t> out;
-    for (std::size_t i = 0; i < lay.lines.size(); ++i) {
-        Line& line = lay.lines[i];
-        std::vector<char32_t> text(cps.begin() + static_cast<long>(line.begin),
-                                   cps.begin() + static_cast<long>(line.end));
-        if (ending[i])
-            text = withEllipsis(fonts, std::move(text), width);
-        line.begin = out.size();
-        out.insert(out.end(), text.begin(), text.end());
-        line.end = out.size();
-    }
-    cps = std::move(out);
-    Metrics m = metricsOf(fonts, cps);
-    lay.width = 0;
-    for (Line& line : lay.lines) {
-        line.width = measureRange(m, line.begin, line.end);
-        lay.width = std::max(lay.width, line.width);
-    }
-}
-
-// In a box, a line wider than the box (a word that cannot wrap, or the one
-// line of a box one line high) ends in an ellipsis inside it, never cut at
-// its edges. A box lower than the text
-// shows the lines that fit whole (at least one), and the last one shown ends
-// in an ellipsis; a half-cut line under the last one read as a rendering fault.
-void fitLinesToBox(Fonts& fonts, std::vector<char32_t>& cps, Layout& lay, long width, long height)
-{
-    const std::size_t keep =
-        height > 0 ? static_cast<std::size_t>(std::max(1L, height / std::max(1L, lay.lineHeight))) : lay.lines.size();
-    const bool cut = keep < lay.lines.size();
-    if (cut)
-        lay.lines.resize(keep);
-    std::vector<bool> ending(lay.lines.size(), false);
-    bool any = false;
-    for (std::size_t i = 0; i < lay.lines.size(); ++i) {
-        ending[i] = lay.lines[i].width > width || (cut && i + 1 == lay.lines.size());
-        any = any || ending[i];
-    }
-    if (!any)
-        return;
-    rebuildLines(fonts, cps, lay, width, ending);
-    lay.height = lay.lineHeight * static_cast<long>(lay.lines.size());
+    const auto fit = static_cast<std::size_t>(std::max(1L, height / std::max(1L, lay.lineHeight)));
+    if (fit < lay.lines.size())
+        lay.lines.resize(fit);
 }
 
 void drawLine(Fonts& fonts, const std::vector<char32_t>& cps, const Line& line, long penX, long baseline,
@@ -561,12 +509,7 @@ bool GXImage::initWithString(const char* text, int width, int height, ETextAlign
         return false;
     std::vector<char32_t> cps = decodeUtf8(text);
     Fonts fonts(r, face, size > 0 ? size : 12);
-    // A box of one line shows as much of the text as fits there, not only its first words.
-    const long lineHeight = (fonts.primary()->size->metrics.height + 32) >> 6;
-    const bool oneLine = height > 0 && height < 2 * lineHeight;
-    Layout lay = layoutText(fonts, cps, width > 0 ? width : 0, !oneLine);
-    if (width > 0)
-        fitLinesToBox(fonts, cps, lay, width, height);
+    Layout lay = layoutText(fonts, cps, width > 0 ? width : 0, true);
     if (lay.width <= 0 || lay.height <= 0) {
         if (cps.empty())
             return false;
@@ -584,7 +527,7 @@ bool GXImage::initWithString(const char* text, int width, int height, ETextAlign
         if (height <= 0) {
             h = lay.height;
         } else if (height < lay.height) {
-            offY = 0; // clipped to the box
+            keepWholeLines(lay, height);
         } else {
             offY = height - lay.height;
             if (vAlign == 3)

@@ -373,65 +373,58 @@ TEST_F(GXImageTest, WrapsAlignsAndClipsInsideTheBox)
     EXPECT_NEAR(c.x + c.w / 2.0, 40, 3);
     EXPECT_NEAR(c.y + c.h / 2.0, 50, 6);
 
-    // A box lower than the text shows the lines that fit whole, the last
-    // one ending in an ellipsis; a text that fits is drawn as it is.
+    // A box lower than the text shows it from the top, whatever the vertical
+    // alignment: the lines that fit whole there (at least the first), none
+    // half cut under them. A box one line high wraps too.
     GXImage clipped;
     ASSERT_TRUE(clipped.initWithString(text, 100, lineHeight, GXImage::kAlignCenter, "Helvetica", 20));
     EXPECT_EQ(clipped.getHeight(), lineHeight);
     GXImage oneTwo;
-    ASSERT_TRUE(oneTwo.initWithString("one two\u2026", 0, 0, GXImage::kAlignCenter, "Helvetica", 20));
+    ASSERT_TRUE(oneTwo.initWithString("one two", 0, 0, GXImage::kAlignCenter, "Helvetica", 20));
     const int boxW = oneTwo.getWidth() + 2, boxH = lineHeight * 3 / 2;
-    for (const auto& [shown, drawn] : {std::pair{"one two three four", "one two\u2026"},
-                                       std::pair{"one\ntwo\nthree", "one\u2026"}, std::pair{"one two", "one two"}}) {
-        GXImage cut, expected;
-        ASSERT_TRUE(cut.initWithString(shown, boxW, boxH, GXImage::kAlignTopLeft, "Helvetica", 20)) << shown;
-        ASSERT_TRUE(expected.initWithString(drawn, boxW, boxH, GXImage::kAlignTopLeft, "Helvetica", 20)) << drawn;
-        EXPECT_EQ(pixels(&cut), pixels(&expected)) << shown;
-        EXPECT_LE(litBox(&cut).y + litBox(&cut).h, lineHeight) << shown;
+    const struct {
+        const char* shown;
+        const char* drawn;
+        int width, height;
+        GXImage::ETextAlign align;
+    } cut[] = {
+        {"one two three four", "one two", boxW, boxH, GXImage::kAlignTopLeft},
+        {"one two three four", "one two", boxW, boxH, GXImage::kAlignLeft},
+        {"one two three four", "one two", boxW, boxH, GXImage::kAlignBottomLeft},
+        {"one\ntwo\nthree", "one", boxW, boxH, GXImage::kAlignBottomLeft},
+        {"one two three four", "one two", boxW, lineHeight / 2, GXImage::kAlignTopLeft},
+        {"Player 1mmmmmmmmmmmmmmmm", "Player", 160, lineHeight, GXImage::kAlignTopLeft},
+        {"one two", "one two", boxW, boxH, GXImage::kAlignTopLeft},
+    };
+    for (const auto& c : cut) {
+        SCOPED_TRACE(std::string(c.shown) + " in " + std::to_string(c.width) + "x" + std::to_string(c.height));
+        GXImage shown, expected;
+        ASSERT_TRUE(shown.initWithString(c.shown, c.width, c.height, c.align, "Helvetica", 20));
+        ASSERT_TRUE(expected.initWithString(c.drawn, c.width, c.height, GXImage::kAlignTopLeft, "Helvetica", 20));
+        EXPECT_EQ(shown.getHeight(), c.height);
+        EXPECT_TRUE(pixels(&shown) == pixels(&expected)) << "not drawn as " << c.drawn;
     }
 
-    // A one-line box shows as much of its text as fits on the line.
-    {
-        const std::string name = "Player 1mmmmmmmmmmmmmmmm";
-        GXImage line, expected;
-        ASSERT_TRUE(line.initWithString(name.c_str(), 160, lineHeight, GXImage::kAlignLeft, "Helvetica", 20));
-        std::string fitted;
-        for (std::size_t k = name.size(); k > 0 && fitted.empty(); --k) {
-            GXImage probe;
-            const std::string candidate = name.substr(0, k) + "\u2026";
-            ASSERT_TRUE(probe.initWithString(candidate.c_str(), 0, 0, GXImage::kAlignCenter, "Helvetica", 20));
-            if (name[k - 1] != ' ' && probe.getWidth() <= 160)
-                fitted = candidate;
-        }
-        ASSERT_GT(fitted.size(), std::string("Player 1\u2026").size()) << fitted;
-        ASSERT_TRUE(expected.initWithString(fitted.c_str(), 160, lineHeight, GXImage::kAlignLeft, "Helvetica", 20));
-        EXPECT_EQ(pixels(&line), pixels(&expected)) << "not " << fitted;
-    }
-
-    // A word wider than the box (a long name) ends in an ellipsis inside it,
-    // left, centred or right, on its own line or under another.
+    // A word wider than the box starts at its left edge and is clipped at
+    // the right, whatever the alignment: the box shows the word's first
+    // columns as they are drawn unboxed.
     const std::string word(40, 'm');
-    for (int align : {GXImage::kAlignLeft, GXImage::kAlignCenter, GXImage::kAlignRight}) {
+    for (GXImage::ETextAlign align : {GXImage::kAlignLeft, GXImage::kAlignCenter, GXImage::kAlignRight}) {
         SCOPED_TRACE(align);
-        for (const std::string& before : {std::string(), std::string("Ann\n")}) {
-            const int h = lineHeight * (before.empty() ? 1 : 2);
-            std::string fitted;
-            for (std::size_t k = word.size(); k > 0 && fitted.empty(); --k) {
-                GXImage probe;
-                const std::string candidate = word.substr(0, k) + "\u2026";
-                ASSERT_TRUE(probe.initWithString(candidate.c_str(), 0, 0, GXImage::kAlignCenter, "Helvetica", 20));
-                if (probe.getWidth() <= 100)
-                    fitted = candidate;
-            }
-            GXImage cut, expected;
-            ASSERT_TRUE(cut.initWithString((before + word).c_str(), 100, h, static_cast<GXImage::ETextAlign>(align),
-                                           "Helvetica", 20));
-            ASSERT_TRUE(expected.initWithString((before + fitted).c_str(), 100, h,
-                                                static_cast<GXImage::ETextAlign>(align), "Helvetica", 20));
-            EXPECT_EQ(pixels(&cut), pixels(&expected)) << before << word;
-            const Box ink = litBox(&cut);
-            EXPECT_TRUE(ink.x > 0 || ink.x + ink.w < 100) << "the word is cut at both edges";
-        }
+        GXImage boxed, whole;
+        ASSERT_TRUE(boxed.initWithString(word.c_str(), 100, lineHeight, align, "Helvetica", 20));
+        ASSERT_TRUE(whole.initWithString(word.c_str(), 0, 0, align, "Helvetica", 20));
+        ASSERT_EQ(whole.getHeight(), lineHeight);
+        ASSERT_GT(whole.getWidth(), 100);
+        ASSERT_EQ(boxed.getWidth(), 100);
+        std::string firstColumns;
+        const std::string all = pixels(&whole);
+        for (int y = 0; y < lineHeight; ++y)
+            firstColumns += all.substr(std::size_t(y) * whole.getWidth() * 4, 100 * 4);
+        EXPECT_TRUE(pixels(&boxed) == firstColumns) << "not the word's first columns";
+        const Box ink = litBox(&boxed);
+        EXPECT_LE(ink.x, 2) << "starts at the left edge";
+        EXPECT_EQ(ink.x + ink.w, 100) << "runs to the right edge";
     }
 
     EXPECT_FALSE(GXImage().initWithString("", 0, 0, GXImage::kAlignCenter, "Helvetica", 20));

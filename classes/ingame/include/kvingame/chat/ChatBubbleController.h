@@ -6,13 +6,12 @@
 //
 // Contract:
 // - create loads the layout (VRN::Exception when it cannot), fits the text
-//   (font shrinking down to 14, a word too wide for a line cut at letters,
-//   a text still too long cut short with "…") and the emoticon
-//   "emoticon_%d_L.png" into a bubble between the layout's "minBox" size and
-//   its own size, and places it in the parent with the tail ("hotspot") on
-//   the target's centre, moved the least way off the node it must leave
-//   clear (its sender's dock, when given) and clamped inside the parent,
-//   fading in, with the sound "plooop". Its root is named "chatBubble".
+//   (font shrinking down to 10; only a text too long even then is cut at
+//   the bubble's edges) and the emoticon "emoticon_%d_L.png" into a bubble
+//   between the layout's "minBox" size and its own size, and places it in
+//   the parent with the tail ("hotspot") on the target's centre, clamped
+//   inside the parent, fading in, with the sound "plooop". Its root is named
+//   "chatBubble".
 // - An emoticon number of 0 or less, or one without a picture, shows none.
 // - The bubble dismisses itself (0.1 s fade) after autoDismissDelay()
 //   seconds (15), on a tap, or on its "close" button; remove() takes it away
@@ -37,12 +36,11 @@ namespace kvapp {
 class ChatBubbleController : public gx::extension::NodeController {
 public:
     static gx::GXObjectPtr<ChatBubbleController> create(const std::string& layoutName, gx::GXNode* parent,
-                                                        gx::GXNode* target, const std::string& text, int emoticon,
-                                                        gx::GXNode* clear = nullptr);
+                                                        gx::GXNode* target, const std::string& text, int emoticon);
     ~ChatBubbleController() override;
 
     void setContent(const std::string& text, int emoticon);
-    void place(gx::GXNode* parent, gx::GXNode* target, gx::GXNode* clear = nullptr);
+    void place(gx::GXNode* parent, gx::GXNode* target);
     void dismiss();
     void remove();
     void close(gx::GXObject* sender, unsigned int event);
@@ -64,7 +62,6 @@ private:
     ChatBubbleController() = default;
     static float _margin(gx::GXNode* node);
     static void _setMargin(gx::GXNode* node, float margin);
-    void _keepClearOf(gx::GXNode* parent, gx::GXNode* clear);
 
     gx::GXNode* _hotspot = nullptr;
     gx::GXNode* _background = nullptr;

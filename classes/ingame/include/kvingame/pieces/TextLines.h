@@ -1,5 +1,5 @@
 #pragma once
-// Texts as the in-game labels show them: chat lines, combo names. The text
+// Texts as the chat history's rows show them. The text
 // layout wraps at spaces only, so a word wider than its line stays whole
 // (and is cut at the box's edge, or shrinks the whole text): here such a
 // word is cut at letters into pieces that each fit the line.
@@ -10,15 +10,11 @@
 //   letter that no longer fits, at least one letter a piece); words that fit,
 //   spaces and line feeds stay as they are; a width of 0 or less changes
 //   nothing. Only what a label shows gets the breaks, never the text kept.
-// - shortenToFit(text, font, fontSize, width, height): the text whole when it
-//   fits the box at that size (wrapped at spaces and line feeds), else cut
-//   between letters and ended by "…" so that it does.
 // - Main thread (the measures go through the text rasteriser).
 #include <string>
 
 namespace kvapp {
 
 std::string breakLongWords(const std::string& text, const std::string& font, int fontSize, float width);
-std::string shortenToFit(const std::string& text, const std::string& font, int fontSize, float width, float height);
 
 } // namespace kvapp
