@@ -179,7 +179,7 @@ TEST_F(ChatBubbleTest, BubblesStayInsideTheirParentAndGrowOnlyToTheirLayoutSize)
 TEST_F(ChatBubbleTest, TheShippedBubbleShowsATextWholeAtTheLargestSizeThatFitsDownToTen)
 {
     const char* font = "DejaVuSans.ttf";
-    const int roomW = 320 - 16 - 16, roomH = 176 - 14 - 18;
+    const int roomW = 320 - 16 - 44, roomH = 176 - 14 - 18;
     auto words = [](int n) {
         static const char* const said[] = {"see", "you", "at", "the", "river", "after", "dinner", "tonight"};
         std::string text;
@@ -237,10 +237,11 @@ TEST_F(ChatBubbleTest, TheShippedBubbleShowsATextWholeAtTheLargestSizeThatFitsDo
         const std::string shot = screenshot();
         director->resume();
         const GXRect box = label->boundingBox();
+        EXPECT_FALSE(box.intersectsRect(bubble->getCloseButton()->boundingBox()))
+            << "a line runs under the close button";
         const GXPoint low = label->getParent()->convertToWorldSpace(box.origin);
-        // Its left part: the close button stands in the top right corner; every line starts at the left.
         const Ink ink =
-            inkIn(shot, int(low.x), int(768 - low.y - box.size.height), int(box.size.width) - 40, int(box.size.height));
+            inkIn(shot, int(low.x), int(768 - low.y - box.size.height), int(box.size.width), int(box.size.height));
         ASSERT_GT(ink.h, 0) << "no text drawn";
         EXPECT_NEAR(ink.h, expectedInk, 3) << "lines missing";
         EXPECT_GE(ink.y, 0);

@@ -48,6 +48,7 @@ public:
     gx::GXNode* getEmoticonNode() const { return _emoticon; }
     gx::GXLabelTTF* getLabel() const;
     gx::GXNode* getHotspot() const { return _hotspot; }
+    gx::GXNode* getCloseButton() const { return _closeButton; }
     bool isShown() const;
 
     // Seconds before a bubble goes by itself; a seam for tests.
