@@ -1638,7 +1638,7 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
         << uiMap();
     // The box comes with the scores when the person won alone; the logged
     // outcome says whether that is so.
-    ASSERT_TRUE(waitForNode("leaderboardButton")) << uiMap();
+    ASSERT_TRUE(waitForNode("finalTitle")) << uiMap();
     const std::string outcome = soloOutcome();
     ASSERT_FALSE(outcome.empty()) << testsupport::readFile(logFile());
     const bool asked = personWonAlone(outcome);
@@ -1665,6 +1665,7 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
         // A computer player won: no name is asked and nothing is recorded;
         // the leaderboards are reached from the main screen instead.
         EXPECT_FALSE(std::filesystem::exists(board3));
+        EXPECT_TRUE(nodesNamed(uiMap(), "leaderboardButton").empty()) << uiMap();
         ASSERT_TRUE(keyUntil("Escape", [&] { return !nodesNamed(uiMap(), "leaderboardsButton").empty(); })) << uiMap();
         ASSERT_TRUE(navigate("leaderboardsButton", "soloButton")) << uiMap();
         noteScreens(screens);
@@ -1685,9 +1686,9 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
 }
 
 // A solo game the person loses writes no score (only a winner on this device
-// does): the table the end-of-game screen opens says so in words that fit
-// an empty table after a finished game, and the screen's Main menu button
-// leads to the main screen.
+// does) and its final scores offer no way to the leaderboards; the screen's
+// Main menu button leads to the main screen, from where the empty table says
+// so in words that fit an empty table after a finished game.
 TEST_F(SoloGameByClicks, ALostGameLeavesItsTableEmptyWithWordsThatSayWhyAndTheMainMenuIsOneClickAway)
 {
     std::unique_ptr<testsupport::ProgramUnderTest> program;
@@ -1699,20 +1700,22 @@ TEST_F(SoloGameByClicks, ALostGameLeavesItsTableEmptyWithWordsThatSayWhyAndTheMa
         return nodesNamed(uiMap(), "disabledBanner_Yellow").empty();
     })) << "seat 3 never took a computer player";
     ASSERT_NO_FATAL_FAILURE(playToTheFinalScores());
-    ASSERT_TRUE(waitForNode("leaderboardButton")) << uiMap();
+    ASSERT_TRUE(waitForNode("mainMenuButton")) << uiMap();
     const std::string outcome = soloOutcome();
     ASSERT_FALSE(outcome.empty()) << testsupport::readFile(logFile());
     ASSERT_FALSE(personWonAlone(outcome)) << "the person was to lose: " << outcome;
     EXPECT_FALSE(std::filesystem::exists(folder() + "/kv-Solo-3Players.leaderboard"));
+    EXPECT_TRUE(nodesNamed(uiMap(), "leaderboardButton").empty()) << "no score stored, no way to the leaderboards\n"
+                                                                  << uiMap();
 
-    ASSERT_TRUE(navigate("leaderboardButton", "emptyLeaderboardLabel")) << uiMap();
+    ASSERT_TRUE(navigate("mainMenuButton", "tutorialButton")) << uiMap();
+    ASSERT_TRUE(navigate("leaderboardsButton", "soloButton")) << uiMap();
+    ASSERT_TRUE(navigate("soloButton", "emptyLeaderboardLabel")) << uiMap();
     const std::string table = uiMap();
     EXPECT_NE(table.find("{\"text\":\"No scores yet. Win a game on this device to write the first one.\""),
               std::string::npos)
         << table;
     EXPECT_EQ(table.find("Finish a game"), std::string::npos) << "a game was just finished\n" << table;
-    ASSERT_TRUE(navigate("backButton", "mainMenuButton")) << "back leads to the final scores\n" << uiMap();
-    ASSERT_TRUE(navigate("mainMenuButton", "tutorialButton")) << uiMap();
     int code = -1;
     for (int attempt = 0; attempt < 12 && code == -1; ++attempt) {
         key("Escape");
