@@ -50,6 +50,8 @@ void KV2PersistentLeaderboard::registerWrittenFiles()
     for (int32_t mode : {0, 2})
         for (int32_t players = 2; players <= 5; ++players)
             names.push_back(fileNameOf(leaderboardId(mode, players)));
+    // Every other mode's table.
+    names.push_back(fileNameOf(leaderboardId(4, 0)));
     gx::WrittenFiles::registerNames("KV2PersistentLeaderboard", std::move(names));
 }
 

@@ -478,11 +478,11 @@ TEST(PrivateNetwork, TheXServerRunsWhereTheTestProcessStarted)
 
 // The files the program writes in its save folder that it reads only when
 // they are needed: the four saved games, the private game's password and the
-// high-score tables of two to five players.
+// high-score tables of two to five players and of the modes without a name.
 std::vector<std::string> writtenLater()
 {
     std::vector<std::string> names = {"Solo_SavedGame.pbbin", "F2F_SavedGame.pbbin", "PnP_SavedGame.pbbin",
-                                      "Local_SavedGame.pbbin", "LobbySecrets"};
+                                      "Local_SavedGame.pbbin", "LobbySecrets", ".leaderboard"};
     for (const char* family : {"Solo", "PassAndPlay"})
         for (int players = 2; players <= 5; ++players)
             names.push_back(std::string("kv-") + family + "-" + std::to_string(players) + "Players.leaderboard");

@@ -15,6 +15,7 @@
 #include "gxext/loaders/GXNodeLoaderLibrary.h"
 
 #include "gx/GXFileUtils.h"
+#include "gx/GXLabelTTF.h"
 #include "gx/GXOperationPool.h"
 #include "gx/GXScene.h"
 #include "gx/GXStringPool.h"
@@ -27,6 +28,13 @@
 #include <string>
 
 namespace apptest {
+
+// The text a label node shows; empty for a node that is no label.
+inline std::string shownText(gx::GXNode* node)
+{
+    auto* label = dynamic_cast<gx::GXLabelProtocol*>(node);
+    return label ? label->getString() : std::string();
+}
 
 class ProgramWindowTest : public gftest::WindowFrameworkTest {
 protected:
@@ -75,10 +83,9 @@ protected:
         gx::GXStringPool::flushSharedInstance();
     }
     // The application object, for the settings the panels read; its hosts
-    // are loopback or empty.
-    void startApplication()
+    // are loopback or empty. It opens no window of its own.
+    void startApplication(kvapp::KV2Application::LaunchOptions launch = {})
     {
-        kvapp::KV2Application::LaunchOptions launch;
         launch.window = false;
         app = std::make_unique<kvapp::KV2Application>(launch);
         useLoopbackHosts(*app->getSettings());

@@ -28,7 +28,6 @@
 
 #include <VRN/Exception.h>
 #include <VRN/StringUtils.h>
-#include <vrnlocal/LocalError.h>
 #include <vrnlocal/LocalService.h>
 
 #include "gx/GXLog.h"
@@ -111,12 +110,6 @@ std::optional<std::string> refusalOf(Step step)
         return e.message();
     }
     return std::nullopt;
-}
-
-// One advert of one host: the same host with a new game advertises another summary.
-LocalGameSetupScreen::GoneGame goneKey(const VRN::LocalServerInfo& game)
-{
-    return {game.getUuid(), game.getOpaqueData()};
 }
 
 void postToMain(std::function<void()> work)
@@ -265,8 +258,7 @@ void LocalGameSetupScreen::_listenToService()
     });
     _service->setSeatAssignmentListener([post](const VRN::LocalSeatList& seats, int16_t, const std::error_code& error) {
         Players copy = boundedSeats(seats);
-        post(
-            [copy, error](LocalGameSetupScreen* s) { error ? s->_onPlayersError(error) : s->_onPlayersChanged(copy); });
+        post([copy, error](LocalGameSetupScreen* s) { error ? s->_onError(error) : s->_onPlayersChanged(copy); });
     });
     _service->setSetupCommitedListener([post](const VRN::LocalSeatList& seats) {
         Players copy = boundedSeats(seats);
@@ -297,13 +289,10 @@ void LocalGameSetupScreen::_updateButtons()
 void LocalGameSetupScreen::_onAvailableGamesChanged(const Games& games)
 {
     logInfo(textOf() << "LocalGameSetupScreen::_onAvailableGamesChanged: " << games.size());
-    _reportedGames = games;
     const std::string previous = _selectedGame ? _selectedGame->getUuid() : std::string();
     _joinableGames.clear();
-    // A game whose host was found gone stays off the list, also when the network still reports its advert.
     for (const auto& game : games)
-        if (game && game->getGameStatus() != 3 && !_goneGames.count(goneKey(*game)) &&
-            _joinableGames.size() < kMaxListedGames)
+        if (game && game->getGameStatus() != 3 && _joinableGames.size() < kMaxListedGames)
             _joinableGames.push_back(game);
     int index = -1;
     for (std::size_t i = 0; !previous.empty() && i < _joinableGames.size() && index < 0; ++i)
@@ -659,22 +648,6 @@ void LocalGameSetupScreen::_onBrowsingError(const std::error_code& error)
 {
     _leaveAfterError = true;
     _onError(error);
-}
-
-void LocalGameSetupScreen::_onPlayersError(const std::error_code& error)
-{
-    const bool joining = _state == JoiningNewGame || _state == JoiningResumedGame;
-    if (!joining || error != VRN::make_local_error_code(VRN::kLocalNotConnected) || !_selectedGame) {
-        _onError(error);
-        return;
-    }
-    // Nothing answers where the game was offered: its host has gone, and so has the game.
-    logWarning(textOf() << "LocalGameSetupScreen::_onError: " << error.value() << " : " << error.message()
-                        << ", the host of " << _selectedGame->getUuid() << " has gone");
-    _goneGames.insert(goneKey(*_selectedGame));
-    _selectedGame = nullptr;
-    _onAvailableGamesChanged(Games(_reportedGames));
-    _showFailure(localized("LocalGameError_HostGone"));
 }
 
 void LocalGameSetupScreen::_showFailure(const std::string& text)

@@ -276,22 +276,21 @@ void MainScreen::_onPlayClicked(gx::GXObject*, unsigned int)
 
 void MainScreen::_onStoryModeClicked(gx::GXObject*, unsigned int)
 {
+    if (!VRN::hasInternetConnection())
+        return;
     const std::string address = tutorialVideoAddress(tutorialVideoHost(), localized("TutorialVideoID"));
-    // The player is told, with the page's address (its playing options left out), whenever it cannot open.
+    // Without a browser the player is told, with the page's address (its playing options left out).
     const std::string shown = address.substr(0, address.find('?'));
-    const auto tell = [shown](const std::string& title, const std::string& message) {
-        auto box = gx::extension::MessageBoxController::create(localized(title), localized(message) + "\n" + shown,
+    const auto tell = [shown] {
+        auto box = gx::extension::MessageBoxController::create(localized("BrowserFailed_Title"),
+                                                               localized("BrowserFailed_Message") + "\n" + shown,
                                                                localized("MessageBox_OK"));
         if (box)
             box->showInRunningScene(nullptr, false);
     };
-    if (!VRN::hasInternetConnection()) {
-        tell("BrowserOffline_Title", "BrowserOffline_Message");
-        return;
-    }
-    // Without a browser the opener fails quietly, after a while.
-    if (!openSecureLink(address, [tell] { tell("BrowserFailed_Title", "BrowserFailed_Message"); }))
-        tell("BrowserFailed_Title", "BrowserFailed_Message");
+    // The opener itself fails quietly, after a while.
+    if (!openSecureLink(address, tell))
+        tell();
 }
 
 void MainScreen::_onAchievementsClicked(gx::GXObject*, unsigned int) {}

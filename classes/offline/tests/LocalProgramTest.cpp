@@ -963,19 +963,18 @@ while not os.path.exists(stop) and time.monotonic() < end:
 )";
 
 // A listed game that does not answer as a host (it answers junk, or
-// nothing listens where it says): Join fails within seconds with the box
-// over the waiting room saying that its host has gone, logged as a warning;
-// its button brings the player back to the list, without that game.
+// nothing listens where it says): Join fails within seconds with the error
+// box over the waiting room, its code and text in the message, logged as a
+// warning; its button brings the player back to the list, where the game is
+// listed again while its advert goes on.
 TEST(LocalProgram, JoiningAGameThatDoesNotAnswerFailsWithAMessageAndReturnsToTheList)
 {
     testsupport::NetnsPair net;
     REQUIRE_NETNS_AND_ZEROCONF(net);
     testsupport::TempDir tools;
-    const std::string stop = tools.file("stop");
     testsupport::writeFile(tools.file("listener.py"), kJunkListener);
     Machine client(net.b());
     ASSERT_TRUE(startOnLocalScreen(client));
-    std::vector<std::unique_ptr<apptest::ChildProcess>> helpers;
     const struct {
         const char* what;
         const char* mode;
@@ -985,8 +984,10 @@ TEST(LocalProgram, JoiningAGameThatDoesNotAnswerFailsWithAMessageAndReturnsToThe
                  {"a host nobody listens for", "closed", "Ghost", "0ghostghostgh"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // Each game is offered until its own stop file appears.
+        const std::string stop = tools.file(std::string(c.mode) + ".stop");
         const std::string portFile = tools.file(std::string(c.mode) + ".port");
-        helpers.push_back(pythonIn(net.a(), tools.file("listener.py") + " " + stop + " " + c.mode, portFile));
+        auto listener = pythonIn(net.a(), tools.file("listener.py") + " " + stop + " " + c.mode, portFile);
         std::string port;
         ASSERT_TRUE(testsupport::waitFor(
             [&] {
@@ -996,12 +997,12 @@ TEST(LocalProgram, JoiningAGameThatDoesNotAnswerFailsWithAMessageAndReturnsToThe
             60s));
         port = port.substr(0, port.find('\n'));
         ASSERT_GT(std::atoi(port.c_str()), 0) << port;
-        helpers.push_back(publishOutsideGame(
+        auto publisher = publishOutsideGame(
             net, stop, std::string(c.label) + " " + port + " uuid=" + c.label + " opaque= _d=" + c.name,
-            tools.file(std::string(c.mode) + ".txt")));
+            tools.file(std::string(c.mode) + ".txt"));
         ASSERT_TRUE(client.waitForLog(std::string("JoinableGameCell::setPeer: ") + c.name))
             << client.log() << testsupport::readFile(tools.file(std::string(c.mode) + ".txt"));
-        // The game is listed first: select it, then Join.
+        // The game is the only one listed, hence selected: Join.
         const std::size_t before = client.log().size();
         ASSERT_TRUE(client.clickUntil("joinButton", [&] {
             return client.waitForNode("avatarControllerHost_1", nullptr, 5s) ||
@@ -1009,28 +1010,40 @@ TEST(LocalProgram, JoiningAGameThatDoesNotAnswerFailsWithAMessageAndReturnsToThe
         })) << client.uiMap();
         ASSERT_TRUE(testsupport::waitFor(
             [&] {
-                return client.log().find("[warning] LocalGameSetupScreen::_onError: ", before) != std::string::npos;
+                return client.log().find("[warning] LocalGameSetupScreen::_onError: 9 : Not Connected", before) !=
+                       std::string::npos;
             },
             60s))
             << client.log().substr(before);
+        EXPECT_TRUE(client.waitForLabel("Error 9: Not Connected")) << client.uiMap();
+        // The box as the player sees it, once it has faded in.
+        testsupport::waitFor([&] { return testsupport::uiMapSettled(client.uiMap()); }, 20s);
         EXPECT_GT(client.screenshot(std::string("local-join-failed-") + c.mode), 50);
-        // No host answers where the game was offered: it has gone, and so has the game.
-        EXPECT_TRUE(client.waitForLabel("The host of this game has gone")) << client.uiMap();
-        EXPECT_FALSE(client.hasLabel("Error 9: Not Connected")) << "it says only the code";
         // The box is over the waiting room: its button is the one clicked, and the list is back.
+        const std::size_t dismissed = client.log().size();
         ASSERT_TRUE(client.clickUntil("centerButton", [&] {
             const std::string map = client.uiMap();
             return nodesNamed(map, "centerButton").empty() && nodesNamed(map, "avatarControllerHost_1").empty() &&
                    !nodesNamed(map, "createButton").empty();
         })) << client.uiMap();
-        // Its advert goes on: the game stays off the list.
-        EXPECT_FALSE(testsupport::waitFor([&] { return client.hasLabel(std::string(c.name) + "'s game"); }, 10s))
-            << "the gone game is still listed\n"
-            << client.uiMap();
+        // Its advert goes on: the game is listed again.
+        EXPECT_TRUE(testsupport::waitFor(
+            [&] {
+                return client.log().find(std::string("JoinableGameCell::setPeer: ") + c.name, dismissed) !=
+                       std::string::npos;
+            },
+            60s))
+            << "the game is not listed again\n"
+            << client.log().substr(dismissed);
+        // Withdrawn, it leaves the list before the next case offers its own.
+        const std::size_t withdrawn = client.log().size();
+        testsupport::writeFile(stop, "");
+        publisher->wait(60s);
+        listener->wait(60s);
+        EXPECT_TRUE(testsupport::waitFor(
+            [&] { return client.log().find("_onAvailableGamesChanged: 0\n", withdrawn) != std::string::npos; }, 60s))
+            << client.log().substr(withdrawn);
     }
-    testsupport::writeFile(stop, "");
-    for (auto& helper : helpers)
-        helper->wait(60s);
     client.stop();
 }
 

@@ -371,16 +371,14 @@ TEST_F(OfflineProgram, TheStillMainScreenStaysSettledWhileItsGlowMovesFromButton
     program->stop();
 }
 
-// On a machine without a connection (a network namespace of its own), so
-// that How to play shows its box at once.
+// Where no browser can be started, so that How to play shows its box at once.
 TEST_F(OfflineProgram, WithADisplayTheProgramOpensOnTheMainScreenAndEscapeClosesABoxThenQuits)
 {
-    ASSERT_TRUE(testsupport::haveCommand("unshare"));
     startX();
     std::filesystem::remove(_home.file("ui.json"));
     testsupport::ProgramOptions options;
     options.errorFile = logFile();
-    options.wrapper = {"unshare", "-n"};
+    options.wrapper = {"env", "PATH=/nonexistent"};
     auto program = std::make_unique<testsupport::ProgramUnderTest>(std::vector<std::string>{kProgram}, options);
     ASSERT_TRUE(program->started()) << program->error();
     // The first map that shows the menu has it in place: the screen is laid out in the window from its first frame.
@@ -499,45 +497,70 @@ TEST_F(OfflineProgram, TheMainScreenPlaysItsMusicAndAClickAddsItsEffectWhereverT
     unsetenv("SDL_DISKAUDIOFILE");
 }
 
-// "How to play" says so, with the video's address, when the page cannot be
-// opened: on a machine without a connection (a network namespace of its own,
-// with no route out) and where no browser opener can be found.
-TEST_F(OfflineProgram, HowToPlaySaysWhenTheVideoCannotBeOpened)
+// "How to play" opens the video's page in the browser when the machine has
+// a connection; without one (a network namespace of its own, with no route
+// out) it does nothing and says nothing; where no browser opener can be
+// found, a box says so with the page's address. The opener is a script that
+// records its arguments, found first on the program's PATH.
+TEST_F(OfflineProgram, HowToPlayOpensTheVideoOnlyWithAConnectionAndSaysWhenNoBrowserCan)
 {
     ASSERT_TRUE(testsupport::haveCommand("unshare"));
+    const std::string bin = _home.file("bin"), calls = _home.file("opener-calls");
+    std::filesystem::create_directories(bin);
+    testsupport::writeFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + calls + "'\n");
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    const std::string withOpener = "PATH=" + bin + ":/usr/bin:/bin";
+    // The starter's video host is a loopback port.
+    const std::string page = "https://127.0.0.1:9/embed/kestrevale-tutorial?";
     struct Case {
         std::string name;
         std::vector<std::string> wrapper;
-        std::string title;
+        bool opened;     // the opener gets the page
+        std::string box; // the title of the box that says why; empty: no box
     };
-    const Case cases[] = {{"no connection", {"unshare", "-n"}, "The video needs the internet"},
-                          // Offline or not, a box must come: either title.
-                          {"no browser", {"env", "PATH=/nonexistent"}, ""}};
+    const Case cases[] = {
+        {"a connection and a browser", {"env", withOpener}, true, ""},
+        {"no connection", {"unshare", "-n", "env", withOpener}, false, ""},
+        {"no browser", {"env", "PATH=/nonexistent"}, false, "The video could not open"},
+    };
     startX();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(_home.file("ui.json"));
+        std::filesystem::remove(calls);
         testsupport::ProgramOptions options;
         options.errorFile = logFile();
         options.wrapper = c.wrapper;
         testsupport::ProgramUnderTest program({kProgram, "--window"}, options);
         ASSERT_TRUE(program.started()) << program.error();
-        ASSERT_TRUE(waitForNode("tutorialButton")) << uiMap();
-        // A click that lands while the screen still enters is lost: click until the box shows.
-        ASSERT_TRUE(clickUntil("tutorialButton", 0, [&] { return !nodesNamed(uiMap(), "centerButton").empty(); }))
-            << "nothing was said\n"
-            << uiMap();
-        const std::string map = uiMap();
-        // The starter's video host: a loopback port.
-        EXPECT_NE(map.find("127.0.0.1:9/embed/kestrevale-tutorial"), std::string::npos)
-            << "the box does not give the address\n"
-            << map;
-        if (!c.title.empty()) {
-            EXPECT_NE(map.find("{\"text\":\"" + c.title + "\""), std::string::npos) << map;
+        // The glow starts once the screen has entered: from then on a click is taken.
+        ASSERT_TRUE(waitForNode("glowButtons")) << uiMap();
+        click("tutorialButton");
+        if (c.opened) {
+            ASSERT_TRUE(testsupport::waitFor(
+                [&] { return std::filesystem::exists(calls) && !testsupport::readFile(calls).empty(); }, 60s))
+                << "the browser never got the page";
+            EXPECT_EQ(testsupport::readFile(calls).rfind(page, 0), 0u) << testsupport::readFile(calls);
         }
-        const std::regex label("\\{\"text\":\"((?:[^\"\\\\]|\\\\.)*)\",\"px\":([-0-9.e]+),");
-        for (std::sregex_iterator it(map.begin(), map.end(), label), end; it != end; ++it)
-            EXPECT_GE(std::stod((*it)[2]), 11.95) << "\"" << (*it)[1] << "\" is drawn at " << (*it)[2] << " px";
+        if (!c.box.empty()) {
+            ASSERT_TRUE(waitForNode("centerButton", nullptr, 0, 60s)) << "nothing was said\n" << uiMap();
+            const std::string map = uiMap();
+            EXPECT_NE(map.find("{\"text\":\"" + c.box + "\""), std::string::npos) << map;
+            EXPECT_NE(map.find("127.0.0.1:9/embed/kestrevale-tutorial"), std::string::npos)
+                << "the box does not give the address\n"
+                << map;
+            const std::regex label("\\{\"text\":\"((?:[^\"\\\\]|\\\\.)*)\",\"px\":([-0-9.e]+),");
+            for (std::sregex_iterator it(map.begin(), map.end(), label), end; it != end; ++it)
+                EXPECT_GE(std::stod((*it)[2]), 11.95) << "\"" << (*it)[1] << "\" is drawn at " << (*it)[2] << " px";
+        } else {
+            // No box waits for an answer: the next click leads on to the play screen.
+            ASSERT_TRUE(navigate("playButton", "soloButton")) << uiMap();
+            EXPECT_TRUE(nodesNamed(uiMap(), "centerButton").empty()) << uiMap();
+        }
+        if (!c.opened) {
+            std::error_code error;
+            EXPECT_FALSE(std::filesystem::exists(calls, error)) << testsupport::readFile(calls);
+        }
         EXPECT_EQ(program.stop(), 0);
     }
 }
@@ -1615,7 +1638,7 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
         << uiMap();
     // The box comes with the scores when the person won alone; the logged
     // outcome says whether that is so.
-    ASSERT_TRUE(waitForNode("leaderboardButton")) << uiMap();
+    ASSERT_TRUE(waitForNode("finalTitle")) << uiMap();
     const std::string outcome = soloOutcome();
     ASSERT_FALSE(outcome.empty()) << testsupport::readFile(logFile());
     const bool asked = personWonAlone(outcome);
@@ -1642,6 +1665,7 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
         // A computer player won: no name is asked and nothing is recorded;
         // the leaderboards are reached from the main screen instead.
         EXPECT_FALSE(std::filesystem::exists(board3));
+        EXPECT_TRUE(nodesNamed(uiMap(), "leaderboardButton").empty()) << uiMap();
         ASSERT_TRUE(keyUntil("Escape", [&] { return !nodesNamed(uiMap(), "leaderboardsButton").empty(); })) << uiMap();
         ASSERT_TRUE(navigate("leaderboardsButton", "soloButton")) << uiMap();
         noteScreens(screens);
@@ -1662,9 +1686,9 @@ TEST_F(SoloGameByClicks, AWholeSoloGameIsPlayedByClicksToTheLeaderboardsAndEscap
 }
 
 // A solo game the person loses writes no score (only a winner on this device
-// does): the table the end-of-game screen opens says so in words that fit
-// an empty table after a finished game, and the screen's Main menu button
-// leads to the main screen.
+// does) and its final scores offer no way to the leaderboards; the screen's
+// Main menu button leads to the main screen, from where the empty table says
+// so in words that fit an empty table after a finished game.
 TEST_F(SoloGameByClicks, ALostGameLeavesItsTableEmptyWithWordsThatSayWhyAndTheMainMenuIsOneClickAway)
 {
     std::unique_ptr<testsupport::ProgramUnderTest> program;
@@ -1676,20 +1700,22 @@ TEST_F(SoloGameByClicks, ALostGameLeavesItsTableEmptyWithWordsThatSayWhyAndTheMa
         return nodesNamed(uiMap(), "disabledBanner_Yellow").empty();
     })) << "seat 3 never took a computer player";
     ASSERT_NO_FATAL_FAILURE(playToTheFinalScores());
-    ASSERT_TRUE(waitForNode("leaderboardButton")) << uiMap();
+    ASSERT_TRUE(waitForNode("mainMenuButton")) << uiMap();
     const std::string outcome = soloOutcome();
     ASSERT_FALSE(outcome.empty()) << testsupport::readFile(logFile());
     ASSERT_FALSE(personWonAlone(outcome)) << "the person was to lose: " << outcome;
     EXPECT_FALSE(std::filesystem::exists(folder() + "/kv-Solo-3Players.leaderboard"));
+    EXPECT_TRUE(nodesNamed(uiMap(), "leaderboardButton").empty()) << "no score stored, no way to the leaderboards\n"
+                                                                  << uiMap();
 
-    ASSERT_TRUE(navigate("leaderboardButton", "emptyLeaderboardLabel")) << uiMap();
+    ASSERT_TRUE(navigate("mainMenuButton", "tutorialButton")) << uiMap();
+    ASSERT_TRUE(navigate("leaderboardsButton", "soloButton")) << uiMap();
+    ASSERT_TRUE(navigate("soloButton", "emptyLeaderboardLabel")) << uiMap();
     const std::string table = uiMap();
     EXPECT_NE(table.find("{\"text\":\"No scores yet. Win a game on this device to write the first one.\""),
               std::string::npos)
         << table;
     EXPECT_EQ(table.find("Finish a game"), std::string::npos) << "a game was just finished\n" << table;
-    ASSERT_TRUE(navigate("backButton", "mainMenuButton")) << "back leads to the final scores\n" << uiMap();
-    ASSERT_TRUE(navigate("mainMenuButton", "tutorialButton")) << uiMap();
     int code = -1;
     for (int attempt = 0; attempt < 12 && code == -1; ++attempt) {
         key("Escape");

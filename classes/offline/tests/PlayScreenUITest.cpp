@@ -32,12 +32,6 @@ namespace {
 
 using testsupport::MatchStops;
 
-std::string labelText(gx::GXNode* node)
-{
-    auto* label = dynamic_cast<gx::GXLabelProtocol*>(node);
-    return label ? label->getString() : std::string();
-}
-
 class PlayScreenUITest : public apptest::ProgramWindowTest {
 protected:
     void SetUp() override
@@ -132,7 +126,7 @@ TEST_F(PlayScreenUITest, ASaveThatCannotBeResumedIsToldRemovedAndEndsItsMatch)
         EXPECT_EQ(Tracking::PlayerResult::defeat, stop.get<M::player_result_field>());
         ASSERT_EQ(1u, MessageBoxController::shownMessageBoxes().size()) << "the player is told";
         MessageBoxController* box = MessageBoxController::shownMessageBoxes().front();
-        EXPECT_EQ(told, labelText(box->getMessageLabel()));
+        EXPECT_EQ(told, apptest::shownText(box->getMessageLabel()));
         if (type == SavedGamesManager::Solo) {
             box->_hide(MessageBoxController::OK);
             ASSERT_TRUE(pumpUntil([&] { return runningScene<kvapp::SoloGameSetupScreen>() != nullptr; }))

@@ -10,6 +10,13 @@
 // once, and nothing more of that attempt. A connect to a host not yet
 // listed is tried again each second, and at once when the host was listed
 // meanwhile (the host's own player sits down before any joiner).
+//
+// Peers differ on the index sent with an action: some clients send the data
+// only, their callers' index going nowhere, so their actions reach every
+// receiver with 0; others send the sender's count of the game's batches as
+// the action's index, which the host relays unchanged. This client sends the
+// count and takes a missing index as 0, and no receiver relies on it, so it
+// plays with peers of either kind.
 #include "vrnlocal/LocalClient.h"
 #include "vrnlocal/LocalGameTypes.h"
 
@@ -91,8 +98,8 @@ public:
     virtual void setDisconnectionListener(const ErrorCallback& listener) = 0;
     // The index (the sender's count of the game's batches) travels with the
     // data to every receiver's ReactionCallback. A peer's client may send
-    // none (its receivers then get 0) and no receiver may rely on it: it
-    // only helps a device that rejoined pass over the batches it holds.
+    // none (its receivers then get 0, see above) and no receiver may rely on
+    // it: it only helps a device that rejoined pass over the batches it holds.
     virtual void sendOpaqueData(const Bytes& data, uint32_t index = 0) = 0;
     virtual void receiveOpaqueData(const ReactionCallback& callback) = 0;
     virtual void setOutgameMessagesListener(const OutgameMessagesListener& listener) = 0;

@@ -43,8 +43,6 @@ PersistentLeaderboard::~PersistentLeaderboard()
 
 std::string PersistentLeaderboard::getFilePath() const
 {
-    if (_id.empty())
-        return std::string();
     GXFileUtils* files = GXFileUtils::sharedFileUtils();
     const std::string folder = files ? files->getWritablePath() : std::string();
     // Never a path relative to wherever the program was started from.
@@ -53,10 +51,7 @@ std::string PersistentLeaderboard::getFilePath() const
     return folder + fileNameOf(_id);
 }
 
-std::string PersistentLeaderboard::fileNameOf(const std::string& id)
-{
-    return id.empty() ? std::string() : id + ".leaderboard";
-}
+std::string PersistentLeaderboard::fileNameOf(const std::string& id) { return id + ".leaderboard"; }
 
 int PersistentLeaderboard::addHighscore(const VRN::Highscore& entry)
 {
@@ -102,7 +97,7 @@ bool PersistentLeaderboard::_save()
 {
     std::string path = getFilePath();
     if (path.empty()) {
-        _saveError = _id.empty() ? "the table has no id, hence no file" : "there is no writable folder";
+        _saveError = "there is no writable folder";
         BOOST_LOG_TRIVIAL(warning) << "PersistentLeaderboard::save - " << _saveError;
         return false;
     }

@@ -245,18 +245,20 @@ TEST_F(PersistentLeaderboardTest, FailedWriteIsReportedAndEntryKept)
     EXPECT_EQ(table.getHighscoreCount(), 1);
 }
 
-TEST_F(PersistentLeaderboardTest, EmptyIdHasNoFile)
+// The empty id is a table like another: its file is ".leaderboard" alone.
+TEST_F(PersistentLeaderboardTest, TheEmptyIdKeepsItsTableInTheFileNamedLeaderboardAlone)
 {
     std::string writable = TestTable("x").getFilePath();
     writable.resize(writable.size() - std::string("x.leaderboard").size());
-    writeFile(writable + ".leaderboard", "\x12\x03"
-                                         "abc");
     TestTable table("");
-    EXPECT_EQ(table.getFilePath(), "");
-    EXPECT_FALSE(table.load());
+    EXPECT_EQ(table.getFilePath(), writable + ".leaderboard");
+    EXPECT_FALSE(table.load()) << "no file yet";
     EXPECT_EQ(table.addHighscore(VRN::Highscore("Ann", 40, "")), 0);
-    EXPECT_EQ(readFile(writable + ".leaderboard"), "\x12\x03"
-                                                   "abc");
+    EXPECT_TRUE(table.getSaveError().empty()) << table.getSaveError();
+    ASSERT_TRUE(std::filesystem::exists(writable + ".leaderboard"));
+    TestTable again("");
+    ASSERT_TRUE(again.load());
+    EXPECT_EQ(scoresOf(again), std::vector<int>{40});
 }
 
 TEST_F(PersistentLeaderboardTest, PublishWithoutOnlineIdOrSessionCompletesAtOnce)

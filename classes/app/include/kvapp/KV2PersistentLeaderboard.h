@@ -5,7 +5,7 @@
 // Contract:
 // - Mode 0 (solo) keeps "kv-Solo-<n>Players"; modes 1-3 (face to face, pass
 //   and play, local network) share "kv-PassAndPlay-<n>Players"; any other
-//   mode has the empty id, hence no file.
+//   mode has the empty id, hence the file ".leaderboard".
 // - Only mode 0 has an online name, "com.vornhale.kv-solo-<n>-Players";
 //   every other mode's is empty, so its scores are never published.
 // - create makes the table and loads its file (an empty table when there is
@@ -26,8 +26,8 @@ public:
     // The table id of (mode, player count); empty for modes outside 0-3.
     static std::string leaderboardId(int32_t gameMode, int32_t playerCount);
     static std::string onlineLeaderboardName(int32_t gameMode, int32_t playerCount);
-    // Registers the files of every table (two to five players) with
-    // gx::WrittenFiles: called once at start-up.
+    // Registers the files of every table (two to five players, and the
+    // empty id's) with gx::WrittenFiles: called once at start-up.
     static void registerWrittenFiles();
 
     std::string getOnlineLeaderboardName() const { return onlineLeaderboardName(_gameMode, _playerCount); }

@@ -27,6 +27,18 @@ VRN::NotificationCenter& rulesCenter() { return VRN::NotificationCenter::getInst
 
 constexpr float kDeclineFlipSeconds = 0.6f;
 
+// What a notification brings into play: a new combo's race, power and copied
+// power, or the power a combo copies; nothing for the others.
+std::vector<const kvdm::ComboComponent*> componentsComingIntoPlay(const VRN::Notification& n)
+{
+    if (const auto* copied = dynamic_cast<const kvdm::PowerCopiedNotification*>(&n))
+        return {copied->copyingCombo ? copied->copyingCombo->getCopiedPower() : nullptr};
+    const auto* added = dynamic_cast<const kvdm::ComboNotification*>(&n);
+    if (!added || !added->combo() || n.getName() != kvdm::NotificationNames::ComboAdded)
+        return {};
+    return {added->combo()->race(), added->combo()->power(), added->combo()->getCopiedPower()};
+}
+
 } // namespace
 
 RuleEventReactions::RuleEventReactions(GameScreen& screen) : _screen(screen)
@@ -56,7 +68,9 @@ void RuleEventReactions::_followComponents()
     namespace N = kvdm::NotificationNames;
     for (const std::string* name :
          {&N::ComboAdded, &N::ComboRemoved, &N::PowerCopied, &N::PowerCopiedRemoved, &N::FullGameStateChanged})
-        _observe(*name, [controllers](const VRN::Notification&) { controllers->followComponentsInPlay(); });
+        _observe(*name, [controllers](const VRN::Notification& n) {
+            controllers->followComponentsInPlay(componentsComingIntoPlay(n));
+        });
 }
 
 void RuleEventReactions::_observeRegions()

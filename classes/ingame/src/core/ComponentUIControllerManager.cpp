@@ -10,13 +10,20 @@
 #include "kvdm/RacePowerCombo.h"
 #include "kvdm/Token.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
-#include <set>
 #include <vector>
 
 namespace kvapp {
 
 namespace {
+// A combo's race, power and copied power, in that order (each may be none).
+std::vector<const kvdm::ComboComponent*> partsOf(const kvdm::RacePowerCombo& combo)
+{
+    return {combo.race(), combo.power(), combo.getCopiedPower()};
+}
+
 // A new instance of the named class when it is of type T, else null.
 template <class T>
 std::unique_ptr<T> instanceOf(const std::string& name)
@@ -86,31 +93,28 @@ ComponentUIController* ComponentUIControllerManager::controllerFor(const VRN::Dy
     return it == _controllers.end() ? nullptr : it->second;
 }
 
-void ComponentUIControllerManager::followComponentsInPlay()
+void ComponentUIControllerManager::followComponentsInPlay(const std::vector<const kvdm::ComboComponent*>& cameIn)
 {
     if (!_game)
         return;
-    std::vector<const kvdm::ComboComponent*> inPlay;
+    // Of two combos sharing a class, the later one's controller replaces the first one's.
+    for (const kvdm::ComboComponent* part : cameIn)
+        addControllerForComponent(part);
+    std::map<const VRN::DynObjectClass*, std::vector<const kvdm::ComboComponent*>> inPlay;
     _game->getGameState().forEachCombo([&inPlay](const kvdm::RacePowerCombo& combo) {
-        for (const kvdm::ComboComponent* part : {static_cast<const kvdm::ComboComponent*>(combo.race()),
-                                                 static_cast<const kvdm::ComboComponent*>(combo.power()),
-                                                 static_cast<const kvdm::ComboComponent*>(combo.getCopiedPower())})
+        for (const kvdm::ComboComponent* part : partsOf(combo))
             if (part)
-                inPlay.push_back(part);
+                inPlay[&part->getDynClass()].push_back(part);
     });
-    std::set<const VRN::DynObjectClass*> kept;
-    for (const kvdm::ComboComponent* part : inPlay) {
-        const VRN::DynObjectClass* key = &part->getDynClass();
-        if (!kept.insert(key).second)
-            continue;
+    for (const auto& [key, parts] : inPlay) {
         ComponentUIController* controller = controllerFor(key);
         // A replaced game state brings components of its own: the controller follows them.
-        if (!controller || controller->getComponent() != part)
-            addControllerForComponent(part);
+        if (!controller || std::find(parts.begin(), parts.end(), controller->getComponent()) == parts.end())
+            addControllerForComponent(parts.back());
     }
     std::vector<const VRN::DynObjectClass*> gone;
     for (const auto& item : _controllers)
-        if (!kept.count(item.first))
+        if (!inPlay.count(item.first))
             gone.push_back(item.first);
     for (const VRN::DynObjectClass* key : gone)
         dropController(key);
@@ -123,7 +127,8 @@ std::string ComponentUIControllerManager::refusalOf(const kvdm::Token* token, co
     std::vector<const kvdm::ComboComponent*> asked = {token->owner()};
     if (token->isRaceToken())
         if (const kvdm::RacePowerCombo* combo = token->getCombo(_game->getGameState()))
-            asked.insert(asked.end(), {combo->race(), combo->power(), combo->getCopiedPower()});
+            for (const kvdm::ComboComponent* part : partsOf(*combo))
+                asked.push_back(part);
     for (const kvdm::ComboComponent* part : asked)
         if (ComponentUIController* controller = part ? controllerFor(&part->getDynClass()) : nullptr) {
             const std::string words = controller->refusalOf(token, region);
@@ -147,8 +152,7 @@ TokenGroupLayerController* ComponentUIControllerManager::createTokenGroupLayerCo
     const kvdm::RacePowerCombo* combo = token->getCombo(_game->getGameState());
     if (!combo)
         return nullptr;
-    const kvdm::ComboComponent* parts[] = {combo->race(), combo->power(), combo->getCopiedPower()};
-    for (const kvdm::ComboComponent* part : parts) {
+    for (const kvdm::ComboComponent* part : partsOf(*combo)) {
         ComponentUIController* controller = part ? controllerFor(&part->getDynClass()) : nullptr;
         if (!controller)
             continue;

@@ -392,9 +392,6 @@ void EndOfGameScreen::_onScoresShown()
     _scoresShown = true;
     showNode(_skipButton, false);
     showNode(_statsButton, true);
-    // The way to the leaderboards is offered with every result, not only after
-    // a new high score: they open on their menu when this game has none.
-    showNode(_leaderboardButton, true);
     fade(_finalTitle, true);
     fade(_scoreInProgressTitle, false);
     if (!_leaderboard || !_game)

@@ -1,7 +1,8 @@
 // The end-of-game screen over a finished game played to its end by random
 // legal moves: a resumed finished game opens it and never asks for a high
 // score, a local winner is asked only when the leaderboard would take the
-// score, and "Yes" stores the name and score the box shows.
+// score, and "Yes" stores the name and score the box shows and brings the
+// way to the leaderboards.
 #include "GroundfloorTestSupport.h"
 #include "LayoutBindingsCheck.h"
 
@@ -100,6 +101,24 @@ protected:
         return nullptr;
     }
 
+    bool leaderboardButtonShown() const
+    {
+        gx::GXNode* button = gftest::firstNamed(screen.get(), "leaderboardButton");
+        return button && button->isVisible();
+    }
+    // Answers the high-score box that the final scores brought.
+    void answerHighscore(bool yes)
+    {
+        HighscoreMessageBoxController* box = highscoreBox();
+        ASSERT_NE(nullptr, box);
+        if (yes)
+            box->_onRightClicked();
+        else
+            box->_onLeftClicked();
+        ASSERT_TRUE(pumpUntil([&] { return highscoreBox() == nullptr; }));
+        pump(5);
+    }
+
     // The shown button of that title below the node.
     static gx::GXNode* titled(gx::GXNode* node, const std::string& title)
     {
@@ -135,8 +154,8 @@ TEST_F(EndOfGameScreenTest, AResumedFinishedGameOpensTheScreenAndNeverAsksForAHi
 }
 
 // With the final scores, every way out shows and works: back to the play
-// screen, to the main screen, and the leaderboards (on this game's table, or
-// on their menu).
+// screen, to the main screen, and, once a high score is stored, the
+// leaderboards (on their menu when the table is not one of the game's own).
 TEST_F(EndOfGameScreenTest, TheFinalScoresOfferTheLeaderboardsAndTheWayBack)
 {
     std::vector<std::pair<int, int>> leaderboardsOpened;
@@ -160,11 +179,18 @@ TEST_F(EndOfGameScreenTest, TheFinalScoresOfferTheLeaderboardsAndTheWayBack)
     // The leaderboards' button by its name, the others by their titles.
     for (const std::string way : {"", "Play again", "Main menu"}) {
         SCOPED_TRACE(way.empty() ? "leaderboards" : way);
-        showToTheEnd(EndOfGameScreen::create(game, 0, 2, {}, nullptr));
-        gftest::UIRect leaderboards;
-        ASSERT_TRUE(waitForRect("leaderboardButton", &leaderboards)) << "no way to the leaderboards";
-        int x = int(leaderboards.cx()), y = int(leaderboards.cy());
-        if (!way.empty()) {
+        const bool toLeaderboards = way.empty();
+        showToTheEnd(EndOfGameScreen::create(
+            game, 0, 2, {}, toLeaderboards ? std::make_shared<VRN::Leaderboard>("test", 100) : nullptr));
+        int x = 0, y = 0;
+        if (toLeaderboards) {
+            ASSERT_NO_FATAL_FAILURE(answerHighscore(true));
+            gftest::UIRect leaderboards;
+            ASSERT_TRUE(waitForRect("leaderboardButton", &leaderboards)) << "no way to the leaderboards";
+            x = int(leaderboards.cx());
+            y = int(leaderboards.cy());
+        } else {
+            EXPECT_FALSE(leaderboardButtonShown()) << "no high score stored, no way to the leaderboards";
             gx::GXNode* button = titled(screen.get(), way);
             ASSERT_NE(nullptr, button) << "no way out titled " << way;
             ASSERT_TRUE(button->isVisible());
@@ -204,6 +230,7 @@ TEST_F(EndOfGameScreenTest, TheLocalWinnerIsAskedOnlyWhenTheLeaderboardWouldTake
             board->addHighscore(VRN::Highscore("someone", c.entryScore, ""));
         showToTheEnd(EndOfGameScreen::create(game, 0, 2, {}, board));
         EXPECT_EQ(c.asked, highscoreBox() != nullptr);
+        EXPECT_FALSE(leaderboardButtonShown()) << "shown before a score is stored";
         if (auto* box = highscoreBox())
             box->_hide(1);
         pump(5);
@@ -223,12 +250,9 @@ TEST_F(EndOfGameScreenTest, YesStoresTheNameOfTheBoxWithTheScoreAndNoStoresNothi
         ASSERT_NE(nullptr, box->getEditBox());
         box->getEditBox()->setText("Renamed");
         box->editBoxDidEndEditing(box->getEditBox());
-        if (yes)
-            box->_onRightClicked();
-        else
-            box->_onLeftClicked();
-        ASSERT_TRUE(pumpUntil([&] { return highscoreBox() == nullptr; }));
-        pump(5);
+        ASSERT_NO_FATAL_FAILURE(answerHighscore(yes));
+        // The way to the leaderboards comes with the stored score alone.
+        EXPECT_EQ(leaderboardButtonShown(), yes);
         if (!yes) {
             EXPECT_TRUE(board->getEntries().empty());
             continue;

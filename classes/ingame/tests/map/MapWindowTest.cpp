@@ -23,6 +23,7 @@
 #include "kvdm/Game.h"
 #include "kvdm/GameState.h"
 #include "kvdm/Notifications.h"
+#include "kvdm/Player.h"
 #include "kvdm/SingleDeviceGameEngine.h"
 #include "kvdm/Token.h"
 
@@ -44,6 +45,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -469,6 +471,65 @@ TEST_F(MapWindowTest, ComponentControllersAreMadeByNameReplacedAndFoundForADragg
     // Destruction detaches every controller exactly once, then deletes it.
     std::sort(gEvents.begin(), gEvents.end());
     EXPECT_EQ(gEvents, (std::vector<std::string>{"delete ui2", "delete ui3", "detach ui2", "detach ui3"}));
+}
+
+// Of two combos sharing a class, the later one's controller replaces the
+// first one's: a power another combo copies comes into play after its own
+// combo and takes its class's controller over; following the combos in play
+// again keeps that controller, also once the copy has gone.
+TEST_F(MapWindowTest, OfTwoCombosSharingAClassTheLaterOnesControllerReplacesTheFirstOnes)
+{
+    auto game = load(turnTwoSave());
+    show(game);
+    kvdm::GameState& state = game->getGameState();
+    ASSERT_GE(state.players().size(), 2u);
+    kvdm::RacePowerCombo* first = state.players()[0]->liveComboNotInDecline();
+    kvdm::RacePowerCombo* later = state.players()[1]->liveComboNotInDecline();
+    ASSERT_TRUE(first && later);
+    const kvdm::Power* power = first->power();
+    registerAs("kvapp::" + kvapp::ComponentUIControllerManager::shortName(power->getDynClass().name()) + "UIController",
+               &RecordingUIController<4>::make);
+    // What happens to this class's controllers (other classes may have theirs).
+    const auto happened = [] {
+        std::vector<std::string> mine;
+        for (const std::string& event : gEvents)
+            if (event.size() > 4 && event.compare(event.size() - 4, 4, " ui4") == 0)
+                mine.push_back(event);
+        gEvents.clear();
+        return mine;
+    };
+    using Events = std::vector<std::string>;
+    kvapp::ComponentUIControllerManager manager(game.get(), nullptr);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        Events events;
+    };
+    const Step steps[] = {
+        {"the combos in play", [&] { manager.followComponentsInPlay(); }, {"attach ui4"}},
+        {"the later combo copies the power",
+         [&] {
+             later->setCopiedPower(state, power);
+             manager.followComponentsInPlay({later->getCopiedPower()});
+         },
+         {"detach ui4", "delete ui4", "attach ui4"}},
+        {"followed again", [&] { manager.followComponentsInPlay(); }, {}},
+        {"the copy goes",
+         [&] {
+             later->clearCopiedPower();
+             manager.followComponentsInPlay();
+         },
+         {}},
+    };
+    gEvents.clear();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(happened(), step.events);
+        kvapp::ComponentUIController* controller = manager.controllerFor(&power->getDynClass());
+        ASSERT_NE(controller, nullptr);
+        EXPECT_EQ(controller->getComponent(), power);
+    }
 }
 
 TEST_F(MapWindowTest, FocusEntersTheMapOnlyWithTargetsAndLeavingClearsTheHighlights)

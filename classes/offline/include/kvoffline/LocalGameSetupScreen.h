@@ -11,15 +11,14 @@
 // - create() loads "LocalGameSetupScreen"; the screen name is the same.
 // - Peer data is bounded: at most 5 seats and 64 listed games are read,
 //   names are shown as valid UTF-8 and never read as option settings.
+// - The joinable games are those the service reports, in its order,
+//   without those in state 3.
 // - Any failure (an error from the service, options or a saved state that
-//   do not decode) shows "LocalGameError_Title" with the message, resets the
+//   do not decode, a join that finds no host) shows "LocalGameError_Title"
+//   with "LocalGameError_MessageFormat" (the code and its text), resets the
 //   service (so a host stops advertising) and returns to Idle. One box at a
 //   time: failures while it is shown are only logged. When the list of
 //   games cannot be had (no network) its OK leaves the screen.
-// - A join that finds nobody where the game was offered ("Not Connected")
-//   says that its host has gone ("LocalGameError_HostGone"), and the game
-//   leaves the list, also while the network still reports its advert (a new
-//   game of that host is listed).
 // - Start with fewer than two connected players is refused and the screen
 //   stays usable; a joining player needs a rules version at least as new
 //   as the host's ("Bad version" otherwise).
@@ -39,11 +38,8 @@
 #include "groundfloor/MessageBoxController.h"
 #include "gxext/scroll/GXTableView.h"
 
-#include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
-#include <utility>
 #include <system_error>
 #include <vector>
 
@@ -69,8 +65,6 @@ public:
     enum State { Idle = 0, Hosting = 1, JoiningNewGame = 2, JoiningResumedGame = 4 };
     using Games = std::vector<std::shared_ptr<const VRN::LocalServerInfo>>;
     using Players = std::vector<std::shared_ptr<const VRN::LocalGamePlayer>>;
-    // A game found without its host: the host's identifier and the game's summary.
-    using GoneGame = std::pair<std::string, std::vector<uint8_t>>;
 
     static constexpr std::size_t kMaxSeats = 5;
     static constexpr std::size_t kMaxListedGames = 64;
@@ -116,7 +110,6 @@ public:
     void _onReadyToResume(const Players& players);
     void _onError(const std::error_code& error, const std::string& detail = std::string());
     void _onBrowsingError(const std::error_code& error);
-    void _onPlayersError(const std::error_code& error);
 
     void _setAntiAliasing(int mode);
     void _setDirectWrite(bool enabled);
@@ -165,8 +158,6 @@ private:
     bool _switched = false;
     gx::GXObjectPtr<gx::extension::MessageBoxController> _errorBox;
     bool _leaveAfterError = false;
-    Games _reportedGames;          // as the network last reported them
-    std::set<GoneGame> _goneGames; // found without their hosts
 };
 
 // Once per process: the local game engine bound to the application's

@@ -11,7 +11,8 @@
 // - Every glow overlay glows once per shuffled cycle, one every 2 s after a
 //   1.5 s delay; touching a menu button stops the glow for good.
 // - The tutorial video opens only with a connection, over https; without
-//   one, or without a browser, a box says so and shows its address.
+//   one the button does nothing; without a browser a box says so and shows
+//   its address.
 // - The tenth and every later click on the hot spot sends "FIND_ME".
 // - Back (Escape) ends the director: the program exits with code 0. An open
 //   panel or box takes the Escape first (it closes); back while a box waits

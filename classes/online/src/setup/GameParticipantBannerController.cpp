@@ -69,14 +69,9 @@ void GameParticipantBannerController::_fillBindings(gx::extension::GXBBindings& 
     _timer->prepareEmbeddedLoading(bindings);
 }
 
-// The server names its computer players; one it sends without a name goes by its seat's colour.
 std::string GameParticipantBannerController::_shownName() const
 {
-    if (!_participant)
-        return localized("PendingPlayer_Label");
-    if (_participant->bot && _participant->getName().empty())
-        return localized("BotName_" + _colourName);
-    return _participant->getName();
+    return _participant ? _participant->getName() : localized("PendingPlayer_Label");
 }
 
 void GameParticipantBannerController::_didLoad()

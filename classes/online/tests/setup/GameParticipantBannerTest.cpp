@@ -1,7 +1,7 @@
 // One seat of the game details as the players see it: an empty seat, a
-// human who has not played yet, a seasoned human, a robot; then every kind
-// of seat at each invitation status, which sets the tags and colours the
-// name.
+// human who has not played yet, a seasoned human, a robot (with the name
+// the server gives it, none included); then every kind of seat at each
+// invitation status, which sets the tags and colours the name.
 #include "OnlineScreensTestSupport.h"
 
 #include "kvonline/setup/GameParticipantBannerController.h"
@@ -61,6 +61,8 @@ TEST_F(GameParticipantBannerTest, EachKindOfSeatShowsItsPortraitTagsAndIndicator
         {"human without games", true, false, 0, "Bob", false, true, false, false, false, true},
         {"human with games", true, false, 12, "Bob", false, true, false, true, true, true},
         {"bot", true, true, 12, "Robot", false, false, true, true, true, false},
+        // The name as the server sends it, none included: no name made up for it.
+        {"bot without a name", true, true, 12, "", false, false, true, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -151,22 +153,6 @@ TEST_F(GameParticipantBannerTest, TheInvitationStatusSetsTheTagsAndColoursTheNam
         EXPECT_EQ(textOf(banner->getNode("playerNameLabel")),
                   c.seat == Seat::None ? pendingLabel() : std::string(player->name));
     }
-}
-
-// A computer player the server sends without a name goes by the seat's colour.
-TEST_F(GameParticipantBannerTest, AComputerPlayerWithoutANameIsNamedByItsColour)
-{
-    auto bot = std::make_shared<async::OnlinePlayer>();
-    bot->id = kCarol;
-    bot->bot = true;
-    // Without the game's colours loaded, a seat's colour is green.
-    const VRN::PlayerColor* colour = kvapp::playerColorForSeat(2);
-    auto banner = GameParticipantBannerController::create(bot, colour, nullptr);
-    ASSERT_NE(banner, nullptr);
-    const std::string name = textOf(banner->getNode("playerNameLabel"));
-    EXPECT_EQ(name, gx::GXStringPool::sharedInstance()->stdStringForKey(
-                        "BotName_" + (colour ? colour->getName() : std::string("Green"))));
-    EXPECT_NE(name.find("Bot"), std::string::npos) << name;
 }
 
 } // namespace

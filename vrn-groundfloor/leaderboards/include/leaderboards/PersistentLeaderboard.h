@@ -5,8 +5,9 @@
 // Contract:
 // - The file is the writable folder, the table id and ".leaderboard"; it holds
 //   one serialised com::vornhale::Leaderboard (id, maximum, entries best
-//   first). A table with an empty id, or without a writable folder, has no
-//   file: it reads and writes none (a save then reports the error).
+//   first); a table with the empty id keeps the file ".leaderboard". Without
+//   a writable folder a table has no file: it reads and writes none (a save
+//   then reports the error).
 // - addHighscore inserts as VRN::Leaderboard does and, when the score enters,
 //   saves the whole table: written to a temporary file and renamed into
 //   place. A failed write is logged and kept in getSaveError(); the entry
@@ -49,9 +50,9 @@ public:
     // The online leaderboard this table publishes to; empty for none.
     virtual std::string getOnlineLeaderboardId() const = 0;
 
-    // Empty when the table has no file (empty id, no writable folder).
+    // Empty when the table has no file (no writable folder).
     std::string getFilePath() const;
-    // The name of the file of a table id (no folder); empty for the empty id.
+    // The name of the file of a table id (no folder).
     static std::string fileNameOf(const std::string& id);
     // Why the last save failed; empty after a successful one.
     const std::string& getSaveError() const { return _saveError; }

@@ -8,14 +8,21 @@
 //   detached before it is deleted, exactly once.
 // - A class that is not registered, or not of the expected base, gives no
 //   controller and no message.
-// - followComponentsInPlay gives every race and power of a live combo (and
-//   each copied power) its controller, attached to that very component,
-//   and drops the controllers of those no longer in play.
+// - addControllerForComponent replaces the controller of the component's
+//   class: of two combos sharing a class, the later one's controller
+//   replaces the first one's.
+// - followComponentsInPlay gives the components that came into play (a new
+//   combo's race, power and copied power, or a copied power) their
+//   controllers as addControllerForComponent does; every other class in
+//   play keeps its controller while its component is still in play, else
+//   gets one for the last component of that class in play; the controllers
+//   of classes no longer in play are dropped.
 // - refusalOf asks the controllers of the token's own component, then those
 //   of its combo's race, power and copied power: the first words win.
 // - Main thread only.
 #include <map>
 #include <string>
+#include <vector>
 
 namespace VRN {
 class DynObjectClass;
@@ -47,7 +54,7 @@ public:
     TokenGroupLayerController* createTokenGroupLayerController(TokenGroupLayer* layer);
 
     ComponentUIController* controllerFor(const VRN::DynObjectClass* componentClass) const;
-    void followComponentsInPlay();
+    void followComponentsInPlay(const std::vector<const kvdm::ComboComponent*>& cameIn = {});
     std::string refusalOf(const kvdm::Token* token, const kvdm::Region* region) const;
     size_t size() const { return _controllers.size(); }
 

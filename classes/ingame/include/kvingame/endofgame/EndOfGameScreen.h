@@ -1,9 +1,9 @@
 #pragma once
 // The screen shown once a game has an outcome: the final scoring (a coin
 // column and a falling banner per player, in ranking order), then the final
-// title, the high-score question for a local winner and the way to the
-// leaderboards. Going back leads to the play screen; a button leads to the
-// main screen.
+// title, the high-score question for a local winner and, once the score is
+// stored, the way to the leaderboards. Going back leads to the play screen;
+// a button leads to the main screen.
 //
 // Contract:
 // - create loads the layout "EndOfGameScreen"; the scoring starts once, the
@@ -12,7 +12,8 @@
 //   count checked (a one-result outcome offers no high score).
 // - The high-score box shows only for a local, untied winner whose score
 //   the leaderboard would take; "Yes" stores the name in the box, any other
-//   choice stores nothing. Solo wins are told to the rate-app manager.
+//   choice stores nothing. The leaderboards button shows only once "Yes"
+//   has stored a score. Solo wins are told to the rate-app manager.
 // - The statistics button (touch-down) opens the statistics panel with the
 //   game's statistics, which may arrive on the engine's thread: they are
 //   used on the main thread, and not at all once the screen has exited.

@@ -3,9 +3,8 @@
 // colour with the participant's name, portrait (a human or a bot frame),
 // presence light and the karma, rank-score, games and clock indicators; a
 // seat without a participant shows the pending look, the pending tag and the
-// localised "PendingPlayer_Label". A computer player shows the name the
-// server gives it, the bot name of the seat's colour ("BotName_<colour>")
-// when the server gives none.
+// localised "PendingPlayer_Label". A participant, computer players included,
+// shows the name the server gives it, also when that is empty.
 //
 // Contract:
 // - create(participant or none, colour, presence manager or none) loads
