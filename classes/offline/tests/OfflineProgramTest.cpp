@@ -2261,8 +2261,9 @@ TEST_F(SoloGameByKeys, ASoloGameOfThreeTurnsWithADeclineIsPlayedByKeysAloneToIts
         << uiMap();
     ASSERT_TRUE(endTurn(start.turn)) << "the turn never passed\n" << uiMap();
 
-    // Turn 2: it does not open on Decline, whose question opens on No:
-    // Return, Return declines nothing. Into decline by Yes.
+    // Turn 2: it does not open on Decline. The question opens on Yes, the
+    // answer Return gives; Escape answers No and keeps the turn, and Return
+    // answers Yes even with the focus moved onto No.
     start = waitForOwnTurnAfter(start.turn, false);
     ASSERT_TRUE(start.humanActive) << uiMap();
     ASSERT_TRUE(waitForButtons()) << uiMap();
@@ -2270,13 +2271,13 @@ TEST_F(SoloGameByKeys, ASoloGameOfThreeTurnsWithADeclineIsPlayedByKeysAloneToIts
     auto asked = [&] { return !nodesNamed(uiMap(), "rightButton").empty(); };
     ASSERT_TRUE(activate("declineButton", asked)) << uiMap();
     ASSERT_TRUE(waitSteady());
-    EXPECT_EQ(focusedNow(), "leftButton") << "the question opens on No";
-    ASSERT_TRUE(keyUntil("Return", [&] { return !asked(); })) << uiMap();
+    EXPECT_EQ(focusedNow(), "rightButton") << "the question does not open on Yes";
+    ASSERT_TRUE(keyUntil("Escape", [&] { return !asked(); })) << uiMap();
     EXPECT_EQ(focusedNow(), "declineButton") << "No gives the focus back to Decline";
     const SavedTurn kept = readSave(saveFile());
-    EXPECT_TRUE(kept.humanActive && kept.turn == start.turn) << "Return on No ended the turn";
+    EXPECT_TRUE(kept.humanActive && kept.turn == start.turn) << "Escape on the question ended the turn";
     ASSERT_TRUE(activate("declineButton", asked)) << uiMap();
-    ASSERT_TRUE(seek("rightButton")) << uiMap();
+    ASSERT_TRUE(seek("leftButton")) << uiMap();
     ASSERT_TRUE(keyUntil("Return", [&] { return !asked(); })) << uiMap();
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
