@@ -355,13 +355,6 @@ GXControl* MessageBoxController::getLeftButton() const { return dynamic_cast<GXC
 GXControl* MessageBoxController::getCenterButton() const { return dynamic_cast<GXControl*>(_centerButton); }
 GXControl* MessageBoxController::getRightButton() const { return dynamic_cast<GXControl*>(_rightButton); }
 
-GXControl* MessageBoxController::getDefaultButton() const
-{
-    if (_defaultChoice == CANCEL && getLeftButton())
-        return getLeftButton();
-    return getRightButton() ? getRightButton() : getCenterButton();
-}
-
 void MessageBoxController::_callUserChoice(UserChoice choice)
 {
     if (_onUserChoice) {
@@ -377,33 +370,16 @@ void MessageBoxController::_onLeftClicked(GXObject*, unsigned int) { _hide(CANCE
 
 bool MessageBoxController::keyPressed(GXKeyCode code)
 {
-    if (!gShown || gShown->empty() || gShown->back() != this)
+    if (!gShown || gShown->empty() || gShown->back() != this || (code != 4 && code != 5))
         return false;
     GXObjectPtr<MessageBoxController> keep(this);
-    // With keyboard navigation on one of this box's buttons, Return presses that button.
-    FocusEngine* engine = FocusEngine::getInstance();
-    GXNode* focused = engine && engine->isFocusActive() ? engine->getFocusedNode() : nullptr;
-    if (code == 4 && focused && _rootNode && _rootNode->isAncestor(focused)) {
-        engine->confirm();
-        return true;
-    }
-    if (code == 4) {
-        if (_defaultChoice == CANCEL && getLeftButton())
-            _onLeftClicked();
-        else if (_centerButton)
-            _onCenterClicked();
-        else if (!getRightButton() || getRightButton()->isEnabled())
-            _onRightClicked(); // a disabled OK cannot be confirmed by key either
-        return true;
-    }
-    // The focused control in the box takes Escape first (a slider being adjusted ends that).
-    if (code == 5 && engine && engine->offerBackWithin(_rootNode))
-        return true;
-    if (code == 5) {
+    if (code == 5)
         back();
-        return true;
-    }
-    return false;
+    else if (_centerButton)
+        _onCenterClicked();
+    else if (!getRightButton() || getRightButton()->isEnabled())
+        _onRightClicked();
+    return true;
 }
 
 void MessageBoxController::back()

@@ -92,10 +92,12 @@ void MessageBoxFocusManager::enterFocus(const Direction&, GXNode* from)
 {
     if (!getContainer())
         return;
-    // The default button (the one Return chooses without a focus) takes it first, as on the desktop.
+    // The button of the answer Return gives takes it first, as on the desktop.
     if (MessageBoxController* box = getMessageBox())
-        if (GXNode* button = box->getDefaultButton(); button && setFocus(button, from, true, Direction::none()))
-            return;
+        for (GXNode* button :
+             {static_cast<GXNode*>(box->getRightButton()), static_cast<GXNode*>(box->getCenterButton())})
+            if (button && setFocus(button, from, true, Direction::none()))
+                return;
     FocusSearch search(getOwner());
     search.setRoot(getContainer());
     setFocus(search.findFirst(SearchingStrategy::firstFocusableChild()), from, true, Direction::none());

@@ -2,8 +2,9 @@
 // real key presses sent with xdotool to the window of a probe screen holding
 // a 3 x 3 grid of buttons, the focus read back from the highlight colour in a
 // screenshot; Return presses the focused button once, Escape goes back; a
-// dialog keeps the focus among its own buttons; the standard scroll bar
-// follows its scroll view.
+// dialog keeps the focus among its own buttons, Space presses the focused
+// one and its own keys answer whatever has the focus; the standard scroll
+// bar follows its scroll view.
 #include "GroundfloorTestSupport.h"
 
 #include "groundfloor/FrameworkConstants.h"
@@ -216,7 +217,7 @@ TEST_F(FocusNavigationTest, ArrowsTabAndShiftTabMoveTheHighlightReturnAndSpacePr
     EXPECT_TRUE(pumpUntil([&] { return screen->backs == 1; }));
 }
 
-TEST_F(FocusNavigationTest, ADialogKeepsTheFocusAmongItsButtonsAndReturnPressesTheFocusedOne)
+TEST_F(FocusNavigationTest, ADialogKeepsTheFocusAmongItsButtonsAndSpacePressesTheFocusedOne)
 {
     enterScreen();
     key("Right"); // navigation on: the first button of the screen has the focus
@@ -235,7 +236,7 @@ TEST_F(FocusNavigationTest, ADialogKeepsTheFocusAmongItsButtonsAndReturnPressesT
         GXNode* left = box->getLeftButton();
         GXNode* right = box->getRightButton();
         ASSERT_TRUE(pumpUntil([&] { return ringPixelsAround(right) > 100; }))
-            << "after the fade-in the dialog's default button (the one Return means) shows the focus";
+            << "after the fade-in the button of the answer Return gives shows the focus";
         EXPECT_EQ(focusedButton(), -1) << "the screen's button lost it";
         for (const char* k : c.keys)
             key(k);
@@ -244,7 +245,7 @@ TEST_F(FocusNavigationTest, ADialogKeepsTheFocusAmongItsButtonsAndReturnPressesT
         EXPECT_EQ(focusNavigationEngine()->getFocusedNode(), expected);
         EXPECT_GT(ringPixelsAround(expected), 100);
         EXPECT_EQ(ringPixelsAround(other), 0);
-        key("Return");
+        key("space");
         ASSERT_TRUE(pumpUntil([&] { return choice.has_value(); }));
         EXPECT_EQ(*choice, c.expected);
         pump(30);
@@ -256,35 +257,63 @@ TEST_F(FocusNavigationTest, ADialogKeepsTheFocusAmongItsButtonsAndReturnPressesT
     EXPECT_EQ(focusedButton(), 3) << "and the keys go on from there";
 }
 
-// A box whose "yes" cannot be undone opens on its safe answer: the focus
-// enters on the left button and Return, with or without keyboard
-// navigation, answers it; Escape stays the same answer.
-TEST_F(FocusNavigationTest, ABoxThatOpensOnItsSafeAnswerFocusesItAndReturnGivesIt)
+// A box's own keys answer the same in every box, whichever of its buttons
+// has the keyboard focus: Return and the keypad's Enter (key code 4) give
+// choice 0, Escape and Backspace (key code 5) choice 1. Space presses the
+// focused button, as it does on a screen.
+TEST_F(FocusNavigationTest, EveryBoxAnswersItsKeysTheSameWhicheverButtonHasTheFocus)
 {
     enterScreen();
-    for (const char* first : {"", "Right", "Escape"}) {
-        SCOPED_TRACE(first);
-        const bool navigating = *first && std::string(first) != "Escape";
-        if (navigating)
-            key(first);
-        std::optional<MessageBoxController::UserChoice> choice;
-        auto box = MessageBoxController::createWithTwoButtons("Go into decline?", "For good.", "Yes", "No");
-        box->setDefaultChoice(MessageBoxController::CANCEL);
-        box->showInRunningScene([&](MessageBoxController*, MessageBoxController::UserChoice u) { choice = u; }, false);
-        GXNode* left = box->getLeftButton();
-        if (navigating) {
-            ASSERT_TRUE(pumpUntil([&] { return ringPixelsAround(left) > 100; })) << "the safe answer shows the focus";
-            EXPECT_EQ(focusNavigationEngine()->getFocusedNode(), left);
-            EXPECT_EQ(ringPixelsAround(box->getRightButton()), 0);
-        } else {
-            pump(30);
+    using Choice = MessageBoxController::UserChoice;
+    const Choice yes = MessageBoxController::OK, no = MessageBoxController::CANCEL;
+    // Rows without navigation come first: nothing turns navigation off again.
+    struct Case {
+        int buttons;
+        const char* focused; // null: no navigation; else the button with the focus when the key comes
+        const char* key;
+        Choice expected;
+    } cases[] = {
+        {0, nullptr, "Return", yes},  {0, nullptr, "Escape", no},    {1, nullptr, "Return", yes},
+        {1, nullptr, "Escape", no},   {2, nullptr, "Return", yes},   {2, nullptr, "KP_Enter", yes},
+        {2, nullptr, "Escape", no},   {2, nullptr, "BackSpace", no}, {1, "centre", "Return", yes},
+        {2, "right", "Return", yes},  {2, "right", "Escape", no},    {2, "left", "Return", yes},
+        {2, "left", "KP_Enter", yes}, {2, "left", "Escape", no},     {2, "left", "BackSpace", no},
+        {2, "left", "space", no},     {2, "right", "space", yes},
+    };
+    FocusEngine* engine = focusNavigationEngine();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.buttons) + " buttons, focus " + (c.focused ? c.focused : "none") + ", " + c.key);
+        if (c.focused && !engine->isFocusActive()) {
+            key("Right");
+            ASSERT_TRUE(pumpUntil([&] { return engine->getFocusedNode() == screen->buttons[0]; }));
         }
-        key(std::string(first) == "Escape" ? "Escape" : "Return");
-        ASSERT_TRUE(pumpUntil([&] { return choice.has_value(); }));
-        EXPECT_EQ(*choice, MessageBoxController::CANCEL);
-        pump(30);
-        EXPECT_TRUE(screen->clicks.empty()) << "no key reached the screen's buttons";
+        ASSERT_EQ(engine->isFocusActive(), c.focused != nullptr) << "the rows are out of order";
+        GXObjectPtr<MessageBoxController> box =
+            c.buttons == 2   ? MessageBoxController::createWithTwoButtons("Go into decline?", "For good.", "Yes", "No")
+            : c.buttons == 1 ? MessageBoxController::create("Saved", "The game was saved.", "OK")
+                             : MessageBoxController::create("Please wait", "", "");
+        std::optional<Choice> choice;
+        box->showInRunningScene([&](MessageBoxController*, Choice u) { choice = u; }, false);
+        if (c.focused) {
+            const std::string at = c.focused;
+            GXNode* entry = c.buttons == 2 ? box->getRightButton() : box->getCenterButton();
+            // After the fade-in, which takes the focus again.
+            ASSERT_TRUE(pumpUntil([&] {
+                return box->getRootNode()->numberOfRunningActions() == 0 && engine->getFocusedNode() == entry;
+            })) << "the focus did not enter on the button of choice 0";
+            if (at == "left") {
+                key("Left");
+                ASSERT_TRUE(pumpUntil([&] { return engine->getFocusedNode() == box->getLeftButton(); }));
+            }
+        }
+        key(c.key);
+        ASSERT_TRUE(pumpUntil([&] { return choice.has_value(); })) << "the key closed nothing";
+        EXPECT_EQ(*choice, c.expected);
+        EXPECT_TRUE(MessageBoxController::shownMessageBoxes().empty());
     }
+    pump(10);
+    EXPECT_TRUE(screen->clicks.empty()) << "a key reached the screen's buttons";
+    EXPECT_EQ(screen->backs, 0) << "a key went back on the screen";
 }
 
 // A screen laid over the running one (an expansion's page) keeps the keys

@@ -151,7 +151,8 @@ TEST_F(KvScreenTest, EscapeAsksNoGoesOnYesLeavesWithADecodableSave)
 
 // A game started straight away takes its first key in the picker, whose ring
 // is the program's one ring; the in-game menu takes the focus while open and
-// Escape closes it before Escape offers to leave the game.
+// Escape closes it before Escape offers to leave the game; on that question
+// Escape stays and Return leaves.
 TEST_F(KvScreenTest, KeysStartInThePickerAndEscapeClosesTheMenuBeforeItOffersToLeave)
 {
     Launcher app(dir.path(), "--mode solo --players 3 --humans 1 --seed 7");
@@ -196,6 +197,15 @@ TEST_F(KvScreenTest, KeysStartInThePickerAndEscapeClosesTheMenuBeforeItOffersToL
     ASSERT_TRUE(app.waitSettled());
     EXPECT_TRUE(app.find("confirmSelectionButton", confirm)) << "the game stays";
     EXPECT_EQ(app.output().find("kvscreen: left the game"), std::string::npos);
+
+    // Asked again, the question has the focus on Yes, and Return, Yes, leaves.
+    ASSERT_TRUE(app.press("Escape"));
+    ASSERT_TRUE(app.waitFor("rightButton", box)) << "Escape did not offer to leave again";
+    ASSERT_TRUE(app.waitSettled());
+    EXPECT_EQ(app.focused(), "rightButton");
+    app.key("Return");
+    ASSERT_EQ(0, app.waitExit()) << app.errors();
+    EXPECT_NE(app.output().find("kvscreen: left the game"), std::string::npos) << app.output();
 }
 
 TEST_F(KvScreenTest, ResumeReopensTheSavedGameAtItsTurn)

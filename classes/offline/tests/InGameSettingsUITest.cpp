@@ -2,8 +2,8 @@
 // a private X server: menu, settings, the music slider dragged to zero with
 // xdotool, and the stored volume read back from "UserDefault.xml" with
 // xmllint. By keys, in each window holding a slider (the settings panel, the
-// online time-out box), Escape ends adjusting the slider before it closes the
-// window.
+// online time-out box), the slider is adjusted; Escape ends that before it
+// closes the panel, while the box's own keys answer it at once.
 #include "GroundfloorTestSupport.h"
 
 #include "kvapp/ProgramNodeLoaders.h"
@@ -166,19 +166,32 @@ protected:
 };
 } // namespace
 
-// Return on a focused slider starts adjusting it; Escape then only ends that
-// (the window stays, and the slider keeps the focus), and a second Escape
-// closes the window.
-TEST_F(SliderWindowKeysTest, EscapeEndsAdjustingTheSliderBeforeItClosesItsWindow)
+// A focused slider starts adjusting on Return in the settings panel and on
+// Space in the time-out box (Return is the box's OK). In the panel Escape
+// then only ends adjusting (the panel stays, the slider keeps the focus) and
+// a second Escape closes it; in the box Escape answers Cancel and Return OK
+// with the time adjusted, also while adjusting.
+TEST_F(SliderWindowKeysTest, ASliderIsAdjustedByKeysAndEscapeEndsThatInAPanelButAnswersABox)
 {
     struct Window {
         const char* what;
         std::function<gx::extension::GXControlSlider*()> open;
         std::function<bool()> isOpen;
         std::function<gx::GXNode*()> root;
+        const char* adjustKey;
+        const char* closeKey;
+        bool closesWhileAdjusting;
     };
     std::vector<std::pair<int, int>> timeouts;
     gx::GXObjectPtr<gx::extension::CustomTimeoutMessageBoxController> box;
+    auto openBox = [&] {
+        box = gx::extension::CustomTimeoutMessageBoxController::create(
+            1, 86400, 600, 1296000, [&](int kind, int seconds) { timeouts.emplace_back(kind, seconds); });
+        box->showInRunningScene(nullptr, false);
+        return dynamic_cast<gx::extension::GXControlSlider*>(box->getSlider());
+    };
+    auto boxOpen = [&] { return box->isAwaitingChoice(); };
+    auto boxRoot = [&] { return box->getRootNode(); };
     const Window windows[] = {
         {"the in-game settings panel",
          [&]() -> gx::extension::GXControlSlider* {
@@ -187,15 +200,9 @@ TEST_F(SliderWindowKeysTest, EscapeEndsAdjustingTheSliderBeforeItClosesItsWindow
              return volume ? volume->getMusicSlider() : nullptr;
          },
          [&] { return menu->getSettingsPanel() && menu->getSettingsPanel()->isPresented(); },
-         [&] { return menu->getSettingsPanel()->getRootNode(); }},
-        {"the online time-out box",
-         [&] {
-             box = gx::extension::CustomTimeoutMessageBoxController::create(
-                 1, 86400, 600, 1296000, [&](int kind, int seconds) { timeouts.emplace_back(kind, seconds); });
-             box->showInRunningScene(nullptr, false);
-             return dynamic_cast<gx::extension::GXControlSlider*>(box->getSlider());
-         },
-         [&] { return box->isAwaitingChoice(); }, [&] { return box->getRootNode(); }},
+         [&] { return menu->getSettingsPanel()->getRootNode(); }, "Return", "Escape", false},
+        {"the online time-out box, Escape", openBox, boxOpen, boxRoot, "space", "Escape", true},
+        {"the online time-out box, Return", openBox, boxOpen, boxRoot, "space", "Return", true},
     };
     for (const Window& window : windows) {
         SCOPED_TRACE(window.what);
@@ -210,22 +217,27 @@ TEST_F(SliderWindowKeysTest, EscapeEndsAdjustingTheSliderBeforeItClosesItsWindow
             ASSERT_TRUE(pumpUntil([&] { return focused() && focused() != from; })) << "Tab moved nothing";
         }
         ASSERT_EQ(focused(), slider);
-        key("Return");
-        ASSERT_TRUE(pumpUntil([&] { return slider->isSelected(); })) << "Return did not start adjusting";
+        key(window.adjustKey);
+        ASSERT_TRUE(pumpUntil([&] { return slider->isSelected(); })) << window.adjustKey << " did not start adjusting";
         const float before = slider->getValue();
         key("Left");
         ASSERT_TRUE(pumpUntil([&] { return slider->getValue() < before; })) << "Left did not step the slider";
 
-        key("Escape");
-        ASSERT_TRUE(pumpUntil([&] { return !slider->isSelected(); })) << "Escape did not end adjusting";
-        pump(10);
-        EXPECT_TRUE(window.isOpen()) << "Escape closed the window while the slider was adjusted";
-        EXPECT_EQ(focused(), slider);
-        EXPECT_TRUE(timeouts.empty());
-
-        key("Escape");
-        EXPECT_TRUE(pumpUntil([&] { return !window.isOpen(); })) << "the second Escape left the window open";
+        if (!window.closesWhileAdjusting) {
+            key(window.closeKey);
+            ASSERT_TRUE(pumpUntil([&] { return !slider->isSelected(); })) << "Escape did not end adjusting";
+            pump(10);
+            EXPECT_TRUE(window.isOpen()) << "Escape closed the window while the slider was adjusted";
+            EXPECT_EQ(focused(), slider);
+            EXPECT_TRUE(timeouts.empty());
+        }
+        key(window.closeKey);
+        EXPECT_TRUE(pumpUntil([&] { return !window.isOpen(); })) << window.closeKey << " left the window open";
         pump(30);
     }
-    EXPECT_EQ(timeouts, (std::vector<std::pair<int, int>>{{1, -1}})) << "the box answers Cancel once";
+    ASSERT_EQ(timeouts.size(), 2u) << "the box answers once a showing";
+    EXPECT_EQ(timeouts[0], (std::pair<int, int>{1, -1})) << "Escape is the box's Cancel";
+    EXPECT_EQ(timeouts[1].first, 1);
+    EXPECT_GE(timeouts[1].second, 600) << "Return is the box's OK, with the time adjusted";
+    EXPECT_LT(timeouts[1].second, 86400) << "Return is the box's OK, with the time adjusted";
 }

@@ -1725,9 +1725,9 @@ TEST_F(SoloGameByClicks, ALostGameLeavesItsTableEmptyWithWordsThatSayWhyAndTheMa
 }
 
 // A long name typed into a seat: the field stops at 64 letters and says
-// why under it; on the final banner the name that does not fit shows from
-// its start, cut at the banner's right edge only.
-TEST_F(SoloGameByClicks, ALongNameStopsAt64LettersWithAWordAndShowsFromItsStartOnTheFinalBanner)
+// nothing of the letters it drops; on the final banner the name that does
+// not fit shows from its start, cut at the banner's right edge only.
+TEST_F(SoloGameByClicks, ALongNameStopsAt64LettersSilentlyAndShowsFromItsStartOnTheFinalBanner)
 {
     std::unique_ptr<testsupport::ProgramUnderTest> program;
     ASSERT_NO_FATAL_FAILURE(startWithConsole(program));
@@ -1736,25 +1736,35 @@ TEST_F(SoloGameByClicks, ALongNameStopsAt64LettersWithAWordAndShowsFromItsStartO
     ASSERT_TRUE(navigate("soloButton", "playerName_EditBoxLabel")) << uiMap();
     ASSERT_TRUE(clickUntil("playerName_EditBoxLabel", 0, [&] { return !nodesNamed(uiMap(), "textInputPage").empty(); }))
         << uiMap();
-    // One word: the seat's name taken away, then 70 letters.
+    // One word: the seat's name taken away, then 64 letters, then 6 more.
     long before = inputs();
     ASSERT_EQ(testsupport::runCommand("xdotool windowfocus --sync " + window() +
                                       " key --delay 40 BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
                                       "BackSpace BackSpace"),
               0);
     ASSERT_TRUE(testsupport::waitFor([&] { return inputs() >= before + 16; }, 120s));
-    before = inputs();
-    ASSERT_EQ(
-        testsupport::runCommand("xdotool windowfocus --sync " + window() + " type --delay 40 " + std::string(70, 'W')),
-        0);
-    ASSERT_TRUE(testsupport::waitFor([&] { return inputs() >= before + 70; }, 120s));
-    ASSERT_TRUE(waitForNode("maxLengthNote", nullptr, 0, 60s)) << "the field does not say why it stops\n" << uiMap();
-    EXPECT_NE(uiMap().find("{\"text\":\"This field holds at most 64 letters.\""), std::string::npos) << uiMap();
+    // The words the window shows once it has taken the letters in.
+    auto wordsAfterTyping = [&](int letters) {
+        const long typedFrom = inputs();
+        EXPECT_EQ(testsupport::runCommand("xdotool windowfocus --sync " + window() + " type --delay 40 " +
+                                          std::string(letters, 'W')),
+                  0);
+        EXPECT_TRUE(testsupport::waitFor([&] { return inputs() >= typedFrom + letters; }, 120s));
+        EXPECT_TRUE(waitSteady());
+        std::vector<std::string> words;
+        const std::string map = uiMap();
+        const std::regex text("\\{\"text\":\"((?:[^\"\\\\]|\\\\.)*)\"");
+        for (std::sregex_iterator it(map.begin(), map.end(), text), end; it != end; ++it)
+            words.push_back((*it)[1]);
+        std::sort(words.begin(), words.end());
+        return words;
+    };
+    const std::vector<std::string> full = wordsAfterTyping(64);
+    EXPECT_EQ(wordsAfterTyping(6), full) << "the dropped letters changed the words shown\n" << uiMap();
     key("Return");
     const std::string name(64, 'W');
     ASSERT_TRUE(testsupport::waitFor([&] { return setting("SoloGameSetupScreen_PlayerName_1") == name; }, 60s))
         << setting("SoloGameSetupScreen_PlayerName_1");
-    EXPECT_TRUE(waitForGone("maxLengthNote")) << "the note stays after the edit";
 
     ASSERT_NO_FATAL_FAILURE(playToTheFinalScores());
     // The banner's name label, where the map shows it.
@@ -2266,8 +2276,9 @@ TEST_F(SoloGameByKeys, ASoloGameOfThreeTurnsWithADeclineIsPlayedByKeysAloneToIts
         << uiMap();
     ASSERT_TRUE(endTurn(start.turn)) << "the turn never passed\n" << uiMap();
 
-    // Turn 2: it does not open on Decline, whose question opens on No:
-    // Return, Return declines nothing. Into decline by Yes.
+    // Turn 2: it does not open on Decline. The question opens on Yes, the
+    // answer Return gives; Escape answers No and keeps the turn, and Return
+    // answers Yes even with the focus moved onto No.
     start = waitForOwnTurnAfter(start.turn, false);
     ASSERT_TRUE(start.humanActive) << uiMap();
     ASSERT_TRUE(waitForButtons()) << uiMap();
@@ -2275,13 +2286,13 @@ TEST_F(SoloGameByKeys, ASoloGameOfThreeTurnsWithADeclineIsPlayedByKeysAloneToIts
     auto asked = [&] { return !nodesNamed(uiMap(), "rightButton").empty(); };
     ASSERT_TRUE(activate("declineButton", asked)) << uiMap();
     ASSERT_TRUE(waitSteady());
-    EXPECT_EQ(focusedNow(), "leftButton") << "the question opens on No";
-    ASSERT_TRUE(keyUntil("Return", [&] { return !asked(); })) << uiMap();
+    EXPECT_EQ(focusedNow(), "rightButton") << "the question does not open on Yes";
+    ASSERT_TRUE(keyUntil("Escape", [&] { return !asked(); })) << uiMap();
     EXPECT_EQ(focusedNow(), "declineButton") << "No gives the focus back to Decline";
     const SavedTurn kept = readSave(saveFile());
-    EXPECT_TRUE(kept.humanActive && kept.turn == start.turn) << "Return on No ended the turn";
+    EXPECT_TRUE(kept.humanActive && kept.turn == start.turn) << "Escape on the question ended the turn";
     ASSERT_TRUE(activate("declineButton", asked)) << uiMap();
-    ASSERT_TRUE(seek("rightButton")) << uiMap();
+    ASSERT_TRUE(seek("leftButton")) << uiMap();
     ASSERT_TRUE(keyUntil("Return", [&] { return !asked(); })) << uiMap();
     ASSERT_TRUE(testsupport::waitFor(
         [&] {

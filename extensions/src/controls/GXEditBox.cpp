@@ -3,15 +3,6 @@
 #include "gxext/layout/GXBInterfaces.h"
 #include "gxext/controls/GXEditBoxImplLinux.h"
 
-#include "gx/GXDirector.h"
-#include "gx/GXLayerColor.h"
-#include "gx/GXScene.h"
-#include "gx/GXStringPool.h"
-
-#include <VRN/StringUtils.h>
-
-#include <algorithm>
-
 namespace gx {
 namespace extension {
 
@@ -37,12 +28,7 @@ GXEditBox* GXEditBox::create(const GXSize& size, GXScale9Sprite* normal, GXScale
     return box;
 }
 
-GXEditBox::~GXEditBox()
-{
-    if (_note && _note->object)
-        _note->object->removeFromParentAndCleanup(true);
-    _impl.reset();
-}
+GXEditBox::~GXEditBox() { _impl.reset(); }
 
 void GXEditBox::setText(const char* text)
 {
@@ -137,59 +123,9 @@ void GXEditBox::setMaxLength(int characters)
 {
     if (_impl)
         _impl->setMaxLength(characters);
-    // The words a refused letter shows, unless the owner gives its own.
-    const std::string format =
-        GXStringPool::sharedInstance() ? GXStringPool::sharedInstance()->stdStringForKey(kMaxLengthNoteKey, "") : "";
-    if (characters > 0 && !format.empty() && format != kMaxLengthNoteKey)
-        _maxLengthNote = VRN::StringUtils::format(format.c_str(), characters);
 }
 
 int GXEditBox::getMaxLength() const { return _impl ? _impl->getMaxLength() : -1; }
-
-void GXEditBox::showMaxLengthNote()
-{
-    GXScene* scene = GXDirector::hasSharedInstance() ? GXDirector::sharedDirector()->getRunningScene() : nullptr;
-    if (_maxLengthNote.empty() || !scene || !isRunning())
-        return;
-    unschedule(gxschedule_selector(GXEditBox::_hideNoteLater));
-    scheduleOnce(gxschedule_selector(GXEditBox::_hideNoteLater), kNoteSeconds);
-    if (_note && _note->object)
-        return;
-    // A parchment note with its border, in ink, at the art's small size.
-    GXLabelTTF* label = GXLabelTTF::create(_maxLengthNote.c_str(), "DejaVuSans.ttf", 14);
-    label->setColor(gxColor3B{42, 33, 24});
-    const GXSize text = label->getContentSize();
-    const float padX = 10, padY = 5, border = 2;
-    GXLayerColor* note =
-        GXLayerColor::create(gxColor4B{138, 106, 61, 255}, text.width + 2 * padX, text.height + 2 * padY);
-    GXLayerColor* paper = GXLayerColor::create(gxColor4B{242, 230, 201, 255}, text.width + 2 * (padX - border),
-                                               text.height + 2 * (padY - border));
-    paper->setPosition(GXPoint(border, border));
-    note->addChild(paper);
-    label->setPosition(GXPoint(padX + text.width / 2, padY + text.height / 2));
-    note->addChild(label);
-    note->setAssignedName("maxLengthNote");
-    // Centred under the field, inside the scene.
-    const GXSize& size = getContentSize();
-    const GXPoint below = scene->convertToNodeSpace(convertToWorldSpace(GXPoint(size.width / 2, 0)));
-    const GXSize room = scene->getContentSize();
-    const GXSize own = note->getContentSize();
-    note->setPosition(GXPoint(std::clamp(below.x - own.width / 2, 0.0f, std::max(0.0f, room.width - own.width)),
-                              std::max(0.0f, below.y - own.height - 4)));
-    // Above every box too: the field typed in may be in the topmost one.
-    scene->addChild(note, 1 << 21);
-    _note = note->sharedSentinel();
-}
-
-void GXEditBox::hideMaxLengthNote()
-{
-    unschedule(gxschedule_selector(GXEditBox::_hideNoteLater));
-    if (_note && _note->object)
-        _note->object->removeFromParentAndCleanup(true);
-    _note.reset();
-}
-
-void GXEditBox::_hideNoteLater(float) { hideMaxLengthNote(); }
 
 void GXEditBox::touchDownAction(GXObject*, unsigned int)
 {
@@ -207,7 +143,6 @@ void GXEditBox::onEnter()
 void GXEditBox::onExit()
 {
     GXControlButton::onExit();
-    hideMaxLengthNote();
     if (_impl)
         _impl->closeKeyboard();
 }

@@ -236,13 +236,7 @@ void GXEditBoxImplLinux::onReady(const std::string& fontName, const std::string&
     _native->setFont(fontName, fontSize);
     _native->setValue(text);
     if (TextInputPage* page = _native->getPage())
-        page->setAcceptor([this](const std::string& value) {
-            // A text refused at the bound says why.
-            const bool accepted = accepts(value);
-            if (!accepted)
-                _editBox->showMaxLengthNote();
-            return accepted;
-        });
+        page->setAcceptor([this](const std::string& value) { return accepts(value); });
     _label->setVisible(false);
     _placeholderLabel->setVisible(false);
     _editing = true;
@@ -300,7 +294,6 @@ void GXEditBoxImplLinux::finishEditing(bool byReturn)
     _placeholderLabel->setVisible(value.empty());
     _editing = false;
     _native.reset();
-    _editBox->hideMaxLengthNote();
     if (_delegate) {
         if (changed)
             _delegate->editBoxTextChanged(_editBox, _text);

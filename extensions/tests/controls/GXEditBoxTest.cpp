@@ -17,6 +17,7 @@
 
 #include <clocale>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using namespace gx;
@@ -312,56 +313,51 @@ TEST_F(EditBoxTest, ReturnOrSpaceOnTheFocusedBoxOpensItWithoutTyping)
     engine.dropFocus();
 }
 
-// The note a refused letter shows: in the running scene, under the field.
-GXNode* maxLengthNoteShown()
+// What the running scene holds: one line per node, with the words of its labels.
+std::string editBoxSceneContents()
 {
-    GXNode* scene = GXDirector::sharedDirector()->getRunningScene();
-    if (GXArray* children = scene ? scene->getChildren() : nullptr)
-        for (GXObject* child : *children)
-            if (static_cast<GXNode*>(child)->getAssignedName() == "maxLengthNote")
-                return static_cast<GXNode*>(child);
-    return nullptr;
+    std::string out;
+    std::function<void(GXNode*, int)> walk = [&](GXNode* node, int depth) {
+        out += std::string(depth, ' ') + node->getAssignedName();
+        if (auto* label = dynamic_cast<GXLabelTTF*>(node))
+            out += std::string(" \"") + label->getString() + "\"";
+        out += "\n";
+        if (GXArray* children = node->getChildren())
+            for (GXObject* child : *children)
+                walk(static_cast<GXNode*>(child), depth + 1);
+    };
+    if (GXNode* scene = GXDirector::sharedDirector()->getRunningScene())
+        walk(scene, 0);
+    return out;
 }
 
 // A bound in characters (not bytes): typing stops there, a typed text goes
-// in as far as it fits, the caret stays where the typing went, and what it
-// refuses shows under the field why until the edit ends; a text set from
-// outside is not cut.
+// in as far as it fits, the caret stays where the typing went, and what does
+// not fit is dropped without a word (nothing new in the scene); a text set
+// from outside is not cut.
 TEST_F(EditBoxTest, TypingStopsAtTheFieldsLength)
 {
     GXEditBox* box = makeBox();
     box->setMaxLength(5);
-    box->setMaxLengthNote("Five letters at most.");
     EXPECT_EQ(box->getMaxLength(), 5);
     box->setText("ab");
     tap(160, 120);
     TextInputPage* page = TextInputPage::focusedPage();
     ASSERT_NE(page, nullptr);
     page->insertText("\xC3\xA9\xC3\xA9\xC3\xA9");
-    EXPECT_EQ(maxLengthNoteShown(), nullptr) << "nothing refused yet";
+    EXPECT_EQ(page->getValue(), "ab\xC3\xA9\xC3\xA9\xC3\xA9");
+    const std::string full = editBoxSceneContents();
     page->insertText("\xC3\xA9");
     EXPECT_EQ(page->getValue(), "ab\xC3\xA9\xC3\xA9\xC3\xA9") << "five characters, not bytes";
     EXPECT_EQ(page->getCaret(), 5u);
-    GXNode* note = maxLengthNoteShown();
-    ASSERT_NE(note, nullptr) << "the field does not say why it stops";
-    GXLabelTTF* words = nullptr;
-    for (GXObject* child : *note->getChildren())
-        if (auto* label = dynamic_cast<GXLabelTTF*>(child))
-            words = label;
-    ASSERT_NE(words, nullptr);
-    EXPECT_STREQ(words->getString(), "Five letters at most.");
-    const GXRect field = box->boundingBox(), under = note->boundingBox();
-    EXPECT_LE(under.origin.y + under.size.height, box->getParent()->convertToWorldSpace(field.origin).y + 1)
-        << "the note is not under the field";
     page->insertText("z");
     EXPECT_EQ(page->getValue(), "ab\xC3\xA9\xC3\xA9\xC3\xA9") << "a full field takes no more";
-    EXPECT_EQ(maxLengthNoteShown(), note) << "one note";
+    EXPECT_EQ(editBoxSceneContents(), full) << "the refused letters changed what the scene shows";
     page->setCaret(0);
     page->deleteForward();
     page->insertText("xy");
     EXPECT_EQ(page->getValue(), "xb\xC3\xA9\xC3\xA9\xC3\xA9") << "one place free, one character in";
     impl(box)->finishEditing(true);
-    EXPECT_EQ(maxLengthNoteShown(), nullptr) << "the note stays after the edit";
     EXPECT_EQ(box->getText(), "xb\xC3\xA9\xC3\xA9\xC3\xA9");
     box->setText("a text longer than five");
     EXPECT_EQ(box->getText(), "a text longer than five");

@@ -5,13 +5,11 @@
 // button or a key, reporting the user's choice after it has faded out.
 //
 // Contract:
-// - Choice 0 ("OK"): the right or centre button, key code 4; choice 1
-//   ("CANCEL"): the left button, key code 5 (Escape), unless the focused
-//   control in the box takes Escape as the back button first (a slider
-//   being adjusted ends adjusting). Only the newest shown box answers keys.
-// - A box whose "yes" cannot be undone opens on its safe answer
-//   (setDefaultChoice(CANCEL)): key code 4 without a focused button then
-//   answers the left button, and the keyboard focus enters on it.
+// - Choice 0 ("OK"): the right or centre button, key code 4 (Return, the
+//   keypad's Enter); choice 1 ("CANCEL"): the left button, key code 5
+//   (Escape, Backspace). The keys answer the same whichever button has the
+//   keyboard focus; only the newest shown box answers them. A disabled OK
+//   (a password box with no password) is not confirmed by key either.
 // - A box given a dismiss callback (setOnDismiss: its left answer destroys
 //   something) takes Escape, and the gamepad's back button, as "no answer":
 //   it closes as after a choice and calls that callback instead of the
@@ -80,11 +78,6 @@ public:
     // Escape's answer: no answer for a box with a dismiss callback, else the left button's.
     void back();
     void setOnDismiss(std::function<void(MessageBoxController*)> dismissed) { _onDismiss = std::move(dismissed); }
-    // The answer Return gives without a focused button, where the focus enters: OK unless set.
-    void setDefaultChoice(UserChoice choice) { _defaultChoice = choice; }
-    UserChoice getDefaultChoice() const { return _defaultChoice; }
-    // The button of the default answer (the left one for CANCEL), or null.
-    GXControl* getDefaultButton() const;
 
     static void showNoInternetConnection(Callback callback);
     static void showUnexpectedError(const std::error_code& error, const std::string& title, Callback callback);
@@ -143,7 +136,6 @@ private:
     bool _didNotifyHide = false;
     bool _choiceMade = false;
     bool _keypadRegistered = false;
-    UserChoice _defaultChoice = OK;
 };
 
 } // namespace extension

@@ -11,11 +11,10 @@
 //   active and nothing is focused, the engine focuses the screen's first
 //   object.
 // - MessageBoxFocusManager keeps the focus inside its dialog while it is
-//   shown (trapsFocus): it enters on the default button (what Return
-//   means without a focus: right, else centre; the left one of a box
-//   that opens on its safe answer), moves stay among the
-//   dialog's buttons, A presses the focused button (the engine's
-//   activation), B answers as Escape does. A dialog that is gone makes every
+//   shown (trapsFocus): it enters on the button of the answer Return
+//   gives (right, else centre), moves stay among the dialog's buttons, A
+//   (and Space) presses the focused button (the engine's activation), B
+//   answers as Escape does. A dialog that is gone makes every
 //   operation do nothing; the manager holds its dialog weakly (the dialog's
 //   root owns the manager).
 // - installFocusNavigation is idempotent; the engine it makes lives until

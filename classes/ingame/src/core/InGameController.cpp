@@ -85,8 +85,6 @@ void InGameController::leaveGame(const std::error_code& reason)
     auto box = gx::extension::MessageBoxController::createWithTwoButtons(text("LeaveGameMessageBox_Title"),
                                                                          text("LeaveGameMessageBox_Message"),
                                                                          text("MessageBox_Yes"), text("MessageBox_No"));
-    // Leaving ends the game here: the box opens on No.
-    box->setDefaultChoice(gx::extension::MessageBoxController::CANCEL);
     std::weak_ptr<const gx::GXSentinel<InGameController>> alive = sharedSentinel();
     box->showInNode(
         _screen,

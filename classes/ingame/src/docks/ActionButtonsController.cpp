@@ -335,8 +335,6 @@ void ActionButtonsController::onDecline(GXObject*, unsigned int)
         dockart::localized("MessageBox_Yes"), dockart::localized("MessageBox_No"));
     if (!_declineBox)
         return;
-    // A decline is for good: the box opens on No.
-    _declineBox->setDefaultChoice(MessageBoxController::CANCEL);
     auto self = sharedSentinel();
     _declineBox->showInNode(
         _screen->orientOverlayNodeForPlayer(*_player),

@@ -529,8 +529,6 @@ void OnlineInGameController::_leaveSingleSessionGame()
     auto box = gx::extension::MessageBoxController::createWithTwoButtons(
         localized("LeaveSingleSessionGameMessageBox_Title"), localized("LeaveSingleSessionGameMessageBox_Message"),
         localized("MessageBox_Yes"), localized("MessageBox_No"));
-    // A computer player takes the seat for good: the box opens on No.
-    box->setDefaultChoice(gx::extension::MessageBoxController::CANCEL);
     Weak weak = sharedSentinel();
     box->showInNode(
         _screen,

@@ -1,7 +1,8 @@
 // The online game screen's controller over the test game server: the wait
 // panel when the server is slow to answer a commit, the next-game panel and
 // its badge, the presence lights of the docks, players replaced by a robot
-// (popup and ring) and the local player's own time-out.
+// (popup and ring), the local player's own time-out and the question before
+// leaving a live game.
 #include "OnlineScreensTestSupport.h"
 
 #include "kvonline/ingame/OnlineGamePanels.h"
@@ -10,6 +11,7 @@
 #include "kvingame/core/TurnCounterController.h"
 #include "kvingame/docks/PlayerDockController.h"
 
+#include "groundfloor/MessageBoxController.h"
 #include "groundfloor/PresenceIndicator.h"
 
 #include "testsupport/LogCapture.h"
@@ -154,6 +156,37 @@ TEST_F(OnlineInGameControllerTest, ASingleSessionGameNeverShowsTheNextGamePanel)
         << "the games were not asked for";
     pump(30);
     EXPECT_FALSE(controller->getNextGamePanel()->getRootNode()->isVisible());
+}
+
+// Leaving a live game asks first; the box's own keys answer it as every
+// box's do: Escape (No) keeps the game, Return (Yes) leaves it.
+TEST_F(OnlineInGameControllerTest, LeavingALiveGameAsksEscapeStaysAndReturnLeaves)
+{
+    startServer(world({worldGame(42, {kMe, kBob}, 1, cva::GameConfiguration::SYNCHRONOUS)}));
+    GameScreen* screen = openGameScreen(42);
+    ASSERT_NE(controllerOf(screen), nullptr);
+    const struct {
+        const char* key;
+        bool leaves;
+    } cases[] = {{"Escape", false}, {"Return", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        controllerOf(screen)->leaveGame(std::error_code());
+        gx::GXNode* title = nullptr;
+        ASSERT_TRUE(pumpUntil([&] {
+            title = findNamed("titleLabel");
+            return title && textOf(title) == "Leave this live game?";
+        })) << "no question";
+        xdotool("key --window %1 " + std::string(c.key));
+        ASSERT_TRUE(pumpUntil([&] { return gx::extension::MessageBoxController::shownMessageBoxes().empty(); }))
+            << "the key did not answer";
+        if (c.leaves) {
+            EXPECT_TRUE(pumpUntil([&] { return running<GameScreen>() == nullptr; })) << "Return did not leave";
+        } else {
+            pump(10);
+            EXPECT_EQ(running<GameScreen>(), screen) << "Escape left the game";
+        }
+    }
 }
 
 TEST_F(OnlineInGameControllerTest, TheDocksLightsFollowTheOtherPlayerCominginAndOut)

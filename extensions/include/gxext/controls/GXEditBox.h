@@ -21,11 +21,7 @@
 //   on a focused box opens it without typing; Enter or Tab ends the edit.
 // - With setMaxLength (characters; 0 or less for none) typing stops at
 //   that many characters, as much of a typed text going in as fits; setText
-//   is not cut. A text refused there shows a note saying why (the text of
-//   kMaxLengthNoteKey with the maximum, or the one set with
-//   setMaxLengthNote) just under the field, over everything
-//   else of the scene, until the edit ends or for kNoteSeconds after the
-//   last refusal; its panel is named "maxLengthNote".
+//   is not cut. What does not fit is dropped without a word.
 // - Keyboard notices move the control only while adjustsForKeyboard is set.
 // - Main thread only.
 #include "gxext/controls/GXControlButton.h"
@@ -113,13 +109,6 @@ public:
     void setTextLabel(GXLabelTTF* label);
     void setMaxLength(int characters);
     int getMaxLength() const;
-    void setMaxLengthNote(const std::string& text) { _maxLengthNote = text; }
-    const std::string& getMaxLengthNote() const { return _maxLengthNote; }
-    // Typing was refused at the maximum length.
-    void showMaxLengthNote();
-    void hideMaxLengthNote();
-    static constexpr float kNoteSeconds = 4.0f;
-    static constexpr const char* kMaxLengthNoteKey = "EditBox_MaxLengthNote";
     void setAdjustsForKeyboard(bool adjusts) { _adjustsForKeyboard = adjusts; }
     bool getAdjustsForKeyboard() const { return _adjustsForKeyboard; }
     float getAdjustHeight() const { return _adjustHeight; }
@@ -143,7 +132,6 @@ public:
 
 private:
     GXEditBox() = default;
-    void _hideNoteLater(float dt);
 
     std::unique_ptr<GXEditBoxImpl> _impl;
     GXEditBoxDelegate* _delegate = nullptr;
@@ -157,8 +145,6 @@ private:
     bool _adjustsForKeyboard = true;
     GXRect _textAreaLayout;
     bool _endedByReturnKey = false;
-    std::string _maxLengthNote;
-    GXNode::WeakSentinel _note; // in the running scene while shown
 };
 
 } // namespace extension

@@ -13,8 +13,8 @@
 // - Callbacks the controller hands out test its validity token and do
 //   nothing once it is destroyed.
 // - leaveGame with an error leaves at once; without one it pauses the
-//   screen's queue and asks "LeaveGameMessageBox_…", opening on "No":
-//   "Yes" leaves, "No" resumes the queue exactly once.
+//   screen's queue and asks "LeaveGameMessageBox_…": "Yes" leaves, "No"
+//   resumes the queue exactly once.
 #include "gx/GXObject.h"
 
 #include <functional>

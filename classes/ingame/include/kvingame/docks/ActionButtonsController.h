@@ -24,9 +24,8 @@
 //   "button-action-done.png" otherwise.
 // - Handlers ask the rules again right before acting; an action the rules
 //   refuse (std::exception or VRN::Exception) is logged, the buttons are
-//   recomputed and nothing escapes the handler. The decline box opens on
-//   its "No" (a decline is for good) and may stay open while the state
-//   changes: its "Yes" asks again.
+//   recomputed and nothing escapes the handler. The decline box may stay
+//   open while the state changes: its "Yes" asks again.
 // - A turn of this player never starts with the keyboard focus on Decline
 //   (Return, Return would decline for good): on this player's turn a focus
 //   on the skip button or nowhere shown, one on a finish or decline button
