@@ -4,6 +4,7 @@
 // moves over every region in turn. Its peer, measured in the same run on
 // the same screen and drag, is the move without the dock's preview (hit
 // test, plan and highlight only); the ratio is printed.
+#include "kvingame/map/DropRefusal.h"
 #include "kvingame/map/GameMap.h"
 #include "kvingame/core/GameScreen.h"
 #include "kvingame/screens/GameScreenFlow.h"
@@ -76,7 +77,7 @@ const kvdm::Token* attacker(kvdm::Game& game)
     kvdm::Player* p = game.currentPlayer();
     const kvdm::Token* t = p && state.activeCombo() ? p->handTokenOfCombo(*state.activeCombo()) : nullptr;
     for (const kvdm::Region* r : game.getGameBox()->board().regions())
-        if (t && game.canAttackRegion(t, r, nullptr))
+        if (t && kvapp::attacksNow(game, t, r))
             return t;
     return nullptr;
 }

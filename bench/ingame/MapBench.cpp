@@ -4,6 +4,7 @@
 // board from a kvplay save. The hit test is measured alone and through the
 // view's coordinate conversion; nothing outside does the same lookup, so
 // there is no peer to compare with.
+#include "kvingame/map/DropRefusal.h"
 #include "kvingame/map/GameMap.h"
 #include "kvingame/pieces/TokenGroupLayer.h"
 
@@ -81,7 +82,7 @@ World& world()
             kvdm::Player* p = out->game->currentPlayer();
             const kvdm::Token* t = p && state.activeCombo() ? p->handTokenOfCombo(*state.activeCombo()) : nullptr;
             for (const kvdm::Region* r : out->game->getGameBox()->board().regions())
-                if (t && out->game->canAttackRegion(t, r, nullptr))
+                if (t && kvapp::attacksNow(*out->game, t, r))
                     return t;
             return nullptr;
         };

@@ -1,14 +1,19 @@
 #pragma once
 // Shared by the in-game interface's drawing tests: the screen framework's
-// window fixture with a running scene, a screenshot of the test window read
-// back through ImageMagick (with the contrast of the text drawn in a box of
-// it), and a player panel that shows its bubbles over the scene beside a
-// stand-in avatar.
+// window fixture with a running scene (and one with the map's keyboard and
+// pointer set up as the program has them), a game shown on its standard
+// screen once that screen takes input, a game's save as protoc decodes it, a
+// screenshot of the test window read back through ImageMagick (with the
+// contrast of the text drawn in a box of it), and a player panel that shows
+// its bubbles over the scene beside a stand-in avatar.
 #include "GroundfloorTestSupport.h"
 
 #include "kvingame/core/GameScreen.h"
+#include "kvingame/map/GameMap.h"
 #include "kvingame/screens/GameScreenFlow.h"
+#include "kvingame/screens/StandardGameScreen.h"
 #include "kvingame/docks/PlayerController.h"
+#include "kvingame/pieces/TokenGroupLayer.h"
 
 #include "kvdm/Game.h"
 #include "kvdm/GameState.h"
@@ -16,8 +21,15 @@
 #include "kvapp/GXWebView.h"
 #include "kvapp/ProgramNodeLoaders.h"
 
+#include "groundfloor/FrameworkConstants.h"
+#include "groundfloor/GXScreen.h"
+#include "groundfloor/ScreenFocusController.h"
+
 #include "gx/GXScene.h"
 #include "gx/GXStringPool.h"
+#include "gx/GXUserDefault.h"
+
+#include <VRN/NotificationCenter.h>
 
 #include "testsupport/Processes.h"
 
@@ -81,6 +93,56 @@ protected:
             xdotool("key --window %1 Return");
     }
 
+    // The game on the standard screen the factory makes for it (display mode
+    // 2), kept in `screen`, once the screen has shown the current player, its
+    // entrance has run, the rules are answered and a hand-over box of a game
+    // on one device has had its OK (Return); null when it is no standard screen.
+    kvapp::StandardGameScreen* showOnStandardScreen(const std::shared_ptr<kvdm::Game>& game,
+                                                    gx::GXObjectPtr<kvapp::GameScreen>& screen)
+    {
+        gx::GXUserDefault::sharedUserDefault()->setIntegerForKey("displayMode", 2);
+        auto made = kvapp::GameScreenFlow::createForGame(game, std::make_shared<kvapp::GameModeData>(0));
+        EXPECT_TRUE(made) << kvapp::StandardGameScreen::lastError();
+        screen = gx::GXObjectPtr<kvapp::GameScreen>(dynamic_cast<kvapp::GameScreen*>(made.get()));
+        auto* standard = dynamic_cast<kvapp::StandardGameScreen*>(screen.get());
+        if (!standard)
+            return nullptr;
+        int shownPlayer = 0;
+        bool entered = false;
+        auto& center = VRN::NotificationCenter::getInstance();
+        center.addObserver(this, kvapp::GameScreen::kCurrentPlayerChanged,
+                           [&](void*, const VRN::Notification&) { ++shownPlayer; });
+        // The end of the entrance puts the keyboard focus back on the screen's first control.
+        center.addObserver(this, gx::extension::constants::EnterAnimationFinished,
+                           [&](void*, const VRN::Notification& n) {
+                               entered = entered || n.getSender() == static_cast<gx::GXScreen*>(standard);
+                           });
+        director->replaceScene(standard);
+        EXPECT_TRUE(pumpUntil([&] { return standard->getMap() && standard->getMap()->isRunning(); }));
+        EXPECT_TRUE(pumpUntil([&] { return shownPlayer > 0 && entered; }));
+        center.removeObserver(this);
+        EXPECT_TRUE(pumpUntil([&] { return game->queuedEventCount() == 0 && game->isReadyForAction(); }));
+        pump(10);
+        if (standard->getAnimationQueue()->getCurrentAnimation())
+            xdotool("key --window %1 Return");
+        EXPECT_TRUE(pumpUntil([&] {
+            return !standard->getAnimationQueue()->getCurrentAnimation() && standard->isUserInteractionEnabled();
+        }));
+        pump(5);
+        return standard;
+    }
+
+    // The game saved in the test's folder under the name, as protoc decodes it.
+    std::string decodedSave(kvdm::Game& game, const std::string& name)
+    {
+        const std::string path = root + "/" + name + ".pbbin";
+        game.saveToFile(path);
+        std::string out;
+        testsupport::runCommand(
+            std::string(KV_PROTOC) + " --decode=pb.Game -I " + KV_PROTO_DIR + " gameObjects.proto < " + path, &out);
+        return out;
+    }
+
     // A screenshot of the window; probe() answers ImageMagick's "srgb(r,g,b)".
     std::string screenshot()
     {
@@ -91,11 +153,13 @@ protected:
                                     " timeout 30 import -window \"$(xdotool search --name '" + title +
                                     "' | head -1)\" " + shot + " 2>&1",
                                 &out);
-        // KV_TEST_SHOT_DIR keeps the screenshots for a look.
-        if (const char* keep = std::getenv("KV_TEST_SHOT_DIR"))
-            testsupport::runCommand(std::string("cp ") + shot + " " + keep + "/" +
-                                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-                                    std::to_string(shots) + ".png");
+        // KV_TEST_SHOT_DIR keeps the screenshots for a look (a parameterised test's name has a slash).
+        if (const char* keep = std::getenv("KV_TEST_SHOT_DIR")) {
+            std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            std::replace(name.begin(), name.end(), '/', '-');
+            testsupport::runCommand(std::string("cp ") + shot + " " + keep + "/" + name + "-" + std::to_string(shots) +
+                                    ".png");
+        }
         return shot;
     }
     // The pixel at a point of the scene (origin bottom left, design size 1024 x 768).
@@ -156,6 +220,24 @@ protected:
 
     gx::GXScene* scene = nullptr;
     int shots = 0;
+};
+
+// The scene with the keyboard's focus navigation installed and the token
+// stacks in the desktop pointer's mode, as the program runs the map.
+class MapInputSceneTest : public SceneTest {
+protected:
+    void SetUp() override
+    {
+        gx::extension::installFocusNavigation();
+        SceneTest::SetUp();
+        kvapp::TokenGroupLayer::setDesktopPointerMode(true);
+    }
+    void TearDown() override
+    {
+        kvapp::TokenGroupLayer::setDesktopPointerMode(false);
+        SceneTest::TearDown();
+        gx::extension::uninstallFocusNavigation();
+    }
 };
 
 // A player panel whose bubbles point at a square standing for its avatar.

@@ -2189,10 +2189,35 @@ protected:
         ASSERT_TRUE(ringShown()) << "Tab lost the focus\n" << uiMap();
     }
 
+    // The map's targets now, walked from one of them with Shift+Tab to the
+    // first and from it again with Tab to the last (past either end the focus
+    // leaves the map); each key is waited for until the focus has moved.
+    std::set<std::string> mapTargets()
+    {
+        std::set<std::string> seen;
+        const auto onMap = [](const std::string& focused) { return focused.rfind(kRegionTarget, 0) == 0; };
+        std::string from;
+        if (!seek(onMap, &from))
+            return seen;
+        for (const char* key : {"shift+Tab", "Tab"}) {
+            std::string at;
+            if (!seek([&](const std::string& focused) { return focused == from; }, &at))
+                break;
+            for (int step = 0; step < 80 && onMap(at); ++step) {
+                seen.insert(at);
+                press(key);
+                testsupport::waitFor([&] { return focusedNow() != at; }, 10s);
+                at = focusedNow();
+            }
+        }
+        return seen;
+    }
+
     // Takes a region of bare land offered on the map with Return: true once
     // it is no longer offered (a loaded machine may drop a press during an
-    // animation: the region is looked for and pressed again while offered).
-    bool conquerBareRegion(const std::set<std::string>& bare)
+    // animation: the region is looked for and pressed again while offered);
+    // `taken` names the region.
+    bool conquerBareRegion(const std::set<std::string>& bare, std::string* taken = nullptr)
     {
         auto wanted = [&](const std::string& focused) {
             return isRegionTarget(focused) && bare.count(focused.substr(kRegionTarget.size())) > 0;
@@ -2200,6 +2225,8 @@ protected:
         std::string target;
         if (!seek(wanted, &target))
             return false;
+        if (taken)
+            *taken = target.substr(kRegionTarget.size());
         for (int attempt = 0; attempt < 3; ++attempt) {
             if (attempt > 0 && !seek([&](const std::string& focused) { return focused == target; }))
                 return true;
@@ -2359,6 +2386,137 @@ TEST_F(SoloGameByKeys, ASoloGameOfThreeTurnsWithADeclineIsPlayedByKeysAloneToIts
         120s))
         << "Escape never left the end-of-game screen\n"
         << uiMap();
+    EXPECT_EQ(program->stop(), 0);
+}
+
+// After "End conquests" (its button then reads "End turn") the keys offer
+// the person's own regions alone, with nothing lifted and with a stack lifted
+// from a region taken: no free or other player's region is among the map's
+// targets; Return on another region of the person's puts the lifted stack's
+// token there; the save written as the turn passes shows the person's tokens
+// in the regions taken alone. KV_KEEP_SCREENSHOTS=<folder> keeps the screen
+// of the step and of the lifted stack.
+TEST_F(SoloGameByKeys, TheRedeploymentOffersTheKeysOnlyThePersonsRegionsAndConquersNothing)
+{
+    std::unique_ptr<testsupport::ProgramUnderTest> program;
+    ASSERT_NO_FATAL_FAILURE(startWithConsole(program));
+    ASSERT_NO_FATAL_FAILURE(setEngine(3, 7)); // the same combos every time
+    ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "soloButton").empty(); })) << uiMap();
+    ASSERT_TRUE(activate("soloButton", [&] { return !nodesNamed(uiMap(), "disabledBanner_Blue").empty(); })) << uiMap();
+    ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "mapBoard").empty(); })) << uiMap();
+    const SavedTurn start = waitForOwnTurnAfter(0, true);
+    ASSERT_TRUE(start.humanActive) << start.text.substr(0, 400) << "\n" << uiMap();
+    const BoardMap board = readBoard(playersIn(start.text));
+    std::set<std::string> bare = bareLand(start.text, board);
+    ASSERT_TRUE(activate("confirmSelectionButton", [&] { return comboTaken(); })) << uiMap();
+    ASSERT_TRUE(waitForButtons()) << uiMap();
+    const auto buttonReads = [&](const std::string& text) {
+        return uiMap().find("{\"text\":\"" + text + "\"") != std::string::npos;
+    };
+    // Two regions taken while the conquests last (a conquest the die helped ends them).
+    std::vector<std::string> mine;
+    for (int region = 0; region < 2 && buttonReads("End conquests"); ++region) {
+        std::string taken;
+        ASSERT_TRUE(conquerBareRegion(bare, &taken)) << "no bare region taken by keys; focused " << focusedNow() << "\n"
+                                                     << uiMap();
+        mine.push_back(taken);
+        bare.erase(taken);
+    }
+    ASSERT_FALSE(mine.empty()) << "the conquests never offered a region\n" << uiMap();
+    if (!buttonReads("End turn")) {
+        ASSERT_TRUE(activate("finishCurrentStateButton", [&] { return buttonReads("End turn"); }))
+            << "the conquests did not end\n"
+            << uiMap();
+    }
+    ASSERT_TRUE(waitForButtons()) << uiMap();
+    const char* shots = std::getenv("KV_KEEP_SCREENSHOTS");
+    const auto keepScreen = [&](const std::string& name) {
+        if (shots)
+            testsupport::runCommand("import -window " + window() + " '" + std::string(shots) + "/" + name + ".png'");
+    };
+    keepScreen("redeployment");
+
+    const auto regionOf = [](const std::string& target) { return target.substr(kRegionTarget.size()); };
+    const auto isMine = [&](const std::string& region) {
+        return std::find(mine.begin(), mine.end(), region) != mine.end();
+    };
+    // The regions the keys offer now: the person's, and the others.
+    const auto regionsOffered = [&](std::set<std::string>& own, std::set<std::string>& others) {
+        own.clear();
+        others.clear();
+        for (const std::string& target : mapTargets())
+            if (isRegionTarget(target))
+                (isMine(regionOf(target)) ? own : others).insert(regionOf(target));
+    };
+    std::set<std::string> own, others;
+    regionsOffered(own, others);
+    EXPECT_TRUE(others.empty()) << "offered with nothing lifted: " << *others.begin();
+
+    // A stack of a region taken, lifted by Return where it stands; a region
+    // of one token first gets one of the hand (Return on the region).
+    const auto isMyStack = [&](const std::string& focused) {
+        return focused.rfind(kRegionTarget, 0) == 0 && !isRegionTarget(focused) &&
+               isMine(regionOf(focused).substr(0, regionOf(focused).find(':')));
+    };
+    for (int placed = 0; placed < 3; ++placed) {
+        const std::set<std::string> cycle = mapTargets();
+        if (std::any_of(cycle.begin(), cycle.end(), isMyStack))
+            break;
+        const auto to = std::find_if(mine.begin(), mine.end(),
+                                     [&](const std::string& r) { return cycle.count(kRegionTarget + r); });
+        ASSERT_TRUE(to != mine.end()) << "nothing to lift or to place on the regions taken\n" << uiMap();
+        ASSERT_TRUE(seek(kRegionTarget + *to)) << uiMap();
+        press("Return");
+        ASSERT_TRUE(waitForButtons()) << uiMap();
+    }
+    std::string stack;
+    ASSERT_TRUE(seek(isMyStack, &stack)) << "no stack of the regions taken is offered\n" << uiMap();
+    press("Return");
+    ASSERT_TRUE(waitForNode("liftedTokens", nullptr, 0, 60s)) << "Return lifted nothing\n" << uiMap();
+    keepScreen("redeployment-lifted");
+    regionsOffered(own, others);
+    EXPECT_TRUE(others.empty()) << "offered to the lifted stack: " << *others.begin();
+    // Return on such a region, were one offered, would act there.
+    for (const std::string& other : others)
+        if (!nodesNamed(uiMap(), "liftedTokens").empty() && seek(kRegionTarget + other)) {
+            press("Return");
+            waitForButtons();
+            keepScreen("redeployment-dropped-on-" + other);
+        }
+    // Return on another region taken, offered to the stack, puts its token there.
+    const std::string from = regionOf(stack).substr(0, regionOf(stack).find(':'));
+    for (const std::string& to : own)
+        if (to != from && !nodesNamed(uiMap(), "liftedTokens").empty()) {
+            ASSERT_TRUE(seek(kRegionTarget + to)) << uiMap();
+            press("Return");
+            EXPECT_TRUE(waitForGone("liftedTokens")) << "the stack stayed lifted over " << to;
+            ASSERT_TRUE(waitForButtons()) << uiMap();
+            EXPECT_TRUE(nodesNamed(uiMap(), "dropRefusal").empty()) << "the drop on " << to << " was refused";
+            keepScreen("redeployment-moved-to-" + to);
+        }
+    // A stack still lifted goes back by Return on its own region.
+    if (!nodesNamed(uiMap(), "liftedTokens").empty() && seek(kRegionTarget + from)) {
+        press("Return");
+        EXPECT_TRUE(waitForGone("liftedTokens")) << "the stack stayed lifted over " << from;
+    }
+
+    // The person's tokens lie in the regions taken alone once the turn has passed.
+    SavedTurn saved;
+    ASSERT_TRUE(endTheTurnByKeys([&] {
+        saved = readSave(saveFile());
+        return saved.turn > start.turn || (saved.active >= 0 && !saved.humanActive);
+    })) << "the turn never passed\n"
+        << uiMap();
+    const std::multiset<int> types = testsupport::tokenTypes(testsupport::playerBlock(saved.text, 0));
+    ASSERT_FALSE(types.empty()) << saved.text;
+    for (const auto& [index, there] : testsupport::regionTokenTypes(saved.text)) {
+        const auto region = std::find_if(board.regions.begin(), board.regions.end(),
+                                         [&](const BoardRegion& r) { return r.index == index; });
+        if (region != board.regions.end() &&
+            std::any_of(there.begin(), there.end(), [&](int type) { return types.count(type) > 0; })) {
+            EXPECT_TRUE(isMine(region->id)) << "the person's tokens in " << region->id << ", taken in the redeployment";
+        }
+    }
     EXPECT_EQ(program->stop(), 0);
 }
 

@@ -205,6 +205,11 @@ std::string takingRefusalOf(kvdm::Game& game, const kvdm::Token* token)
     return said("DropRefused_NotNow", "These tokens cannot move now.");
 }
 
+bool attacksNow(kvdm::Game& game, const kvdm::Token* token, const kvdm::Region* region)
+{
+    return game.getGameState().isInConquestPhase() && game.canAttackRegion(token, region, nullptr);
+}
+
 std::string refusalOf(kvdm::Game& game, const kvdm::Token* token, const kvdm::Region* region)
 {
     if (!token || !region)
@@ -212,8 +217,7 @@ std::string refusalOf(kvdm::Game& game, const kvdm::Token* token, const kvdm::Re
     const std::string plain = said("DropRefused_Plain", "The rules do not let these tokens go there now.");
     try {
         kvdm::GameState& g = game.getGameState();
-        if (game.canAttackRegion(token, region, nullptr) ||
-            game.canRedeployToken(token, kvdm::Location::makeRegion(region)))
+        if (attacksNow(game, token, region) || game.canRedeployToken(token, kvdm::Location::makeRegion(region)))
             return {};
         if (!game.canUseToken(token))
             return said("DropRefused_NotNow", "These tokens cannot move now.");

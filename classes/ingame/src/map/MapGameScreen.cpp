@@ -54,8 +54,7 @@ std::vector<const kvdm::Token*> handTypes(const kvdm::Player& player)
 bool canActOn(kvdm::Game& game, const std::vector<const kvdm::Token*>& hand, const kvdm::Region* region)
 {
     return std::any_of(hand.begin(), hand.end(), [&](const kvdm::Token* token) {
-        return game.canAttackRegion(token, region, nullptr) ||
-               game.canRedeployToken(token, kvdm::Location::makeRegion(region));
+        return attacksNow(game, token, region) || game.canRedeployToken(token, kvdm::Location::makeRegion(region));
     });
 }
 

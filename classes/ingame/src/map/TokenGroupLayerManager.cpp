@@ -242,7 +242,7 @@ void TokenGroupLayerManager::hoverRegion(const kvdm::Region* region)
     const kvdm::Token* token = _dragged ? _dragged->getFirstToken() : nullptr;
     if (region && game && token) {
         try {
-            if ((attack = game->canAttackRegion(token, region, nullptr))) {
+            if ((attack = attacksNow(*game, token, region))) {
                 kvdm::AttackPlan plan = game->getGameState().attackPlan(token, region);
                 if (plan)
                     planned.assign(plan->tokens.begin(), plan->tokens.end());
@@ -320,7 +320,7 @@ TokenGroupLayerManager::DropResult TokenGroupLayerManager::dropOnRegion(const kv
     bool ready = false, canAttack = false, canMove = false;
     if (!tryAction([&] {
             ready = game->isReadyForAction();
-            canAttack = ready && game->canAttackRegion(token, region, nullptr);
+            canAttack = ready && attacksNow(*game, token, region);
             canMove = ready && !canAttack && game->canRedeployToken(token, there);
         }))
         return DropResult::Returned;
@@ -399,8 +399,7 @@ bool TokenGroupLayerManager::canActOn(const kvdm::Token* token, const kvdm::Regi
     bool can = false;
     if (game && token)
         tryAction([&] {
-            can = game->canAttackRegion(token, region, nullptr) ||
-                  game->canRedeployToken(token, kvdm::Location::makeRegion(region));
+            can = attacksNow(*game, token, region) || game->canRedeployToken(token, kvdm::Location::makeRegion(region));
         });
     return can;
 }

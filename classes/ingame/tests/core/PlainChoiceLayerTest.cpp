@@ -22,7 +22,7 @@ namespace {
 
 using namespace kvdm;
 
-constexpr uint32_t kGames = 40;
+constexpr uint32_t kGames = 120;
 
 uint32_t below(VRN::RandomGenerator& random, size_t n) { return static_cast<uint32_t>((random.next() >> 8) % n); }
 
@@ -41,7 +41,8 @@ void addDrops(Game& game, Player& player, std::vector<Offer>& attacks, std::vect
             continue;
         for (const Region* region : g.board().regions()) {
             const Location there = Location::makeRegion(region);
-            if (game.canAttackRegion(token, region, nullptr))
+            // The screen's drops attack only while the seat conquers.
+            if (g.isInConquestPhase() && game.canAttackRegion(token, region, nullptr))
                 attacks.push_back([&game, token, region] { game.attackRegion(token, region, nullptr); });
             else if (game.canRedeployToken(token, there))
                 moves.push_back([&game, token, there] { game.redeployToken(token, there); });

@@ -164,7 +164,7 @@ protected:
                     if (to == from)
                         continue;
                     const kvdm::Token* token = layer->getTokens().back();
-                    const bool attack = game.canAttackRegion(token, to, nullptr);
+                    const bool attack = kvapp::attacksNow(game, token, to);
                     const bool move = !attack && game.canRedeployToken(token, kvdm::Location::makeRegion(to));
                     if ((attack || move) == legal) {
                         found = MapDrag{from->index(), to->index(), token->id(), token->typeName(), attack};

@@ -9,6 +9,7 @@
 
 #include "kvingame/docks/ActionButtonsController.h"
 #include "kvingame/pickers/AssignedTokensOnComboDropTarget.h"
+#include "kvingame/map/DropRefusal.h"
 #include "kvingame/map/GameMap.h"
 #include "kvingame/core/GameScreen.h"
 #include "kvingame/docks/LargePlayerDockController.h"
@@ -106,7 +107,7 @@ protected:
                 return false;
             const kvdm::Token* token = group.back();
             for (const kvdm::Region* region : game->getGameBox()->board().regions()) {
-                const bool attack = game->canAttackRegion(token, region, nullptr);
+                const bool attack = kvapp::attacksNow(*game, token, region);
                 const bool move = !attack && game->canRedeployToken(token, kvdm::Location::makeRegion(region));
                 if (legal && attack) {
                     kvdm::AttackPlan plan = game->getGameState().attackPlan(token, region);
@@ -156,15 +157,7 @@ protected:
         return layer ? layer->count() : 0;
     }
     size_t rulesHandCount(const std::string& type) { return player->handTokens().ofType(type).size(); }
-    std::string decodedSave(const std::string& name)
-    {
-        const std::string path = root + "/" + name + ".pbbin";
-        game->saveToFile(path);
-        std::string out;
-        testsupport::runCommand(
-            std::string(KV_PROTOC) + " --decode=pb.Game -I " + KV_PROTO_DIR + " gameObjects.proto < " + path, &out);
-        return out;
-    }
+    std::string decodedSave(const std::string& name) { return SceneTest::decodedSave(*game, name); }
     void xdotoolDrag(std::pair<int, int> from, std::pair<int, int> to)
     {
         std::string steps = "mousemove --window %1 " + std::to_string(from.first) + " " + std::to_string(from.second) +

@@ -8,6 +8,7 @@
 #include "InGameTestSupport.h"
 #include "SettledGame.h"
 
+#include "kvingame/map/DropRefusal.h"
 #include "kvingame/map/GameMap.h"
 #include "kvingame/pickers/PickComboController.h"
 #include "kvingame/core/GameScreen.h"
@@ -28,8 +29,6 @@
 #include "kvdm/SingleDeviceGameEngine.h"
 #include "kvdm/Token.h"
 
-#include "groundfloor/FrameworkConstants.h"
-#include "groundfloor/GXScreen.h"
 #include "groundfloor/ScreenFocusController.h"
 #include "gxext/controls/GXControlButton.h"
 #include "gxext/focus/FocusEngine.h"
@@ -37,7 +36,6 @@
 
 #include "gx/GXLayerColor.h"
 #include "gx/GXSprite.h"
-#include "gx/GXUserDefault.h"
 
 #include "testsupport/Files.h"
 #include "testsupport/NewGame.h"
@@ -69,7 +67,7 @@ bool canConquerFromHand(kvdm::Game& game)
     const kvdm::Token* token = *player->handTokens().begin();
     int regions = 0;
     for (const kvdm::Region* region : game.getGameBox()->board().regions())
-        regions += game.canAttackRegion(token, region, nullptr) ? 1 : 0;
+        regions += kvapp::attacksNow(game, token, region) ? 1 : 0;
     return regions >= 2;
 }
 
@@ -85,20 +83,12 @@ bool canTakeFromMap(kvdm::Game& game)
     return false;
 }
 
-class MapTargetsAndLiftTest : public ingametest::SceneTest {
+class MapTargetsAndLiftTest : public ingametest::MapInputSceneTest {
 protected:
-    void SetUp() override
-    {
-        gx::extension::installFocusNavigation();
-        ingametest::SceneTest::SetUp();
-        TokenGroupLayer::setDesktopPointerMode(true);
-    }
     void TearDown() override
     {
         screen = nullptr;
-        TokenGroupLayer::setDesktopPointerMode(false);
-        ingametest::SceneTest::TearDown();
-        gx::extension::uninstallFocusNavigation();
+        ingametest::MapInputSceneTest::TearDown();
     }
     std::string kvplaySave(int players, int turn = 2)
     {
@@ -131,39 +121,8 @@ protected:
     kvapp::StandardGameScreen* show(const std::string& file) { return show(loadSaved(file)); }
     kvapp::StandardGameScreen* show(std::shared_ptr<kvdm::Game> shown)
     {
-        gx::GXUserDefault::sharedUserDefault()->setIntegerForKey("displayMode", 2);
         game = std::move(shown);
-        auto made = kvapp::GameScreenFlow::createForGame(game, std::make_shared<kvapp::GameModeData>(0));
-        EXPECT_TRUE(made) << kvapp::StandardGameScreen::lastError();
-        screen = gx::GXObjectPtr<kvapp::GameScreen>(dynamic_cast<kvapp::GameScreen*>(made.get()));
-        auto* standard = dynamic_cast<kvapp::StandardGameScreen*>(screen.get());
-        if (!standard)
-            return nullptr;
-        int shownPlayer = 0;
-        bool entered = false;
-        auto& center = VRN::NotificationCenter::getInstance();
-        center.addObserver(this, kvapp::GameScreen::kCurrentPlayerChanged,
-                           [&](void*, const VRN::Notification&) { ++shownPlayer; });
-        // The end of the entrance puts the keyboard focus back on the screen's first control.
-        center.addObserver(this, gx::extension::constants::EnterAnimationFinished,
-                           [&](void*, const VRN::Notification& n) {
-                               entered = entered || n.getSender() == static_cast<gx::GXScreen*>(standard);
-                           });
-        director->replaceScene(standard);
-        EXPECT_TRUE(pumpUntil([&] { return standard->getMap() && standard->getMap()->isRunning(); }));
-        // The screen has appeared once it has shown the current player and its entrance has run.
-        EXPECT_TRUE(pumpUntil([&] { return shownPlayer > 0 && entered; }));
-        center.removeObserver(this);
-        EXPECT_TRUE(pumpUntil([&] { return game->queuedEventCount() == 0 && game->isReadyForAction(); }));
-        // The hand-over box of a game on one device waits for its OK (Return).
-        pump(10);
-        if (standard->getAnimationQueue()->getCurrentAnimation())
-            xdotool("key --window %1 Return");
-        EXPECT_TRUE(pumpUntil([&] {
-            return !standard->getAnimationQueue()->getCurrentAnimation() && standard->isUserInteractionEnabled();
-        }));
-        pump(5);
-        return standard;
+        return showOnStandardScreen(game, screen);
     }
     std::pair<int, int> windowPixel(const gx::GXPoint& world)
     {
@@ -468,7 +427,7 @@ TEST_F(MapTargetsAndLiftTest, ReturnOnAFocusedRegionConquersItFromTheHandAndItsR
         targets = standard->getMapTargets();
         for (const auto& target : targets)
             for (const kvdm::Region* r : game->getGameBox()->board().regions())
-                if (!node && target.identifier == "region:" + r->name() && game->canAttackRegion(handToken, r, nullptr))
+                if (!node && target.identifier == "region:" + r->name() && kvapp::attacksNow(*game, handToken, r))
                     region = r, node = target.objects[0];
         return node != nullptr;
     })) << "no region target the hand can attack";

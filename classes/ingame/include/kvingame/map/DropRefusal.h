@@ -1,14 +1,19 @@
 #pragma once
-// Why the rules refuse a drop: the words a player reads next to a region the
-// dragged tokens cannot go to. The reasons are read from the rules' own
-// checks, in the order the rules apply them; a refusal the checks do not
-// name gets a plain sentence, and a drop the rules would take gets none.
+// What a drop of tokens on a region may do, and why the rules refuse it: the
+// words a player reads next to a region the dragged tokens cannot go to. The
+// reasons are read from the rules' own checks, in the order the rules apply
+// them; a refusal the checks do not name gets a plain sentence, and a drop
+// the rules would take gets none.
 //
 // Contract:
-// - refusalOf answers the empty text when the token may attack or be placed
-//   on the region (or there is no game, token or region), else one sentence
-//   from the game screen's texts, with the race, power or token that forbids
-//   the drop named where the rules name one.
+// - attacksNow: whether a drop of the token attacks the region now: while
+//   the player is in a conquest step and the rules' attack gate plans an
+//   attack there. The gate answers whatever the step, so every drop, its
+//   highlight and the map's targets ask here rather than the gate.
+// - refusalOf answers the empty text when the token may attack (attacksNow)
+//   or be placed on the region (or there is no game, token or region), else
+//   one sentence from the game screen's texts, with the race, power or token
+//   that forbids the drop named where the rules name one.
 // - It asks the rules only (no change to the game); an exception of the
 //   rules gives the plain sentence. takingRefusalOf likewise, for a token
 //   that may not leave where it lies.
@@ -31,6 +36,7 @@ namespace kvapp {
 
 class GameMap;
 
+bool attacksNow(kvdm::Game& game, const kvdm::Token* token, const kvdm::Region* region);
 std::string refusalOf(kvdm::Game& game, const kvdm::Token* token, const kvdm::Region* region);
 // Why the token cannot be taken from where it lies now; empty when it can.
 std::string takingRefusalOf(kvdm::Game& game, const kvdm::Token* token);

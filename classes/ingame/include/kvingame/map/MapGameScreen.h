@@ -53,10 +53,10 @@ public:
     // The tokens the map shows on a region; -1 for a region it does not know.
     int shownTokenCount(int regionIndex) const;
     // Keyboard focus over the map: the regions the local player can act on
-    // now (attack, or place a token from the hand), in board order, then the
-    // map stacks the player may take, by region and type name; each with the
-    // map's focus node for it. Empty when none, outside the local player's
-    // turn, while an action is under way or without a map.
+    // now (attack in a conquest step, or place a token), in board order,
+    // then the map stacks the player may take, by region and type name; each
+    // with the map's focus node for it. Empty when none, outside the local
+    // player's turn, while an action is under way or without a map.
     std::vector<MapFocusTarget> getMapTargets();
     // Enter on a map target, on the local player's turn: on a stack it lifts
     // it (or, lifted, puts it back); on a region it drops the lifted stack,

@@ -2,14 +2,16 @@
 // Drag and drop of token groups: the delegate of every token group layer.
 // A press on a stack lifts it (one token, or the whole stack when the layer
 // has the whole-stack flag and the rules are in a conquest phase or let
-// tokens move) into the drag node; moving it asks the drop
-// targets and, over the map, the rules' attack plan for the region under
-// the pointer (OK highlight where the drop would act, KO where it would
-// not); releasing it gives it to the target that accepts it, else attacks
-// the region when the rules allow it, else redeploys its first token there
-// when allowed (one token per action, as from the docks), else the stack
-// flies back. A drag from a dock's hand takes the tokens out of the hand
-// (the dock's detach) and, returned, flies them to their slot there.
+// tokens move) into the drag node; moving it asks the drop targets and,
+// over the map, whether the drop attacks the region under the pointer
+// (attacksNow: only in a conquest step) or places a token there (OK
+// highlight where the drop would act, KO where it would not); releasing it
+// gives it to the target that accepts it, else attacks the region when the
+// step and the rules allow it, else redeploys its first token there when
+// allowed (one token per action, as from the docks), else the stack flies
+// back: outside a conquest step a drop never attacks. A drag from a dock's
+// hand takes the tokens out of the hand (the dock's detach) and, returned,
+// flies them to their slot there.
 //
 // The keyboard does the same without a pointer: liftByKeyboard lifts a map
 // stack where it stands; dropByKeyboard releases the lifted stack over a
