@@ -85,7 +85,7 @@ GXObjectPtr<LoginBannerController> LoginBannerController::create()
     return banner;
 }
 
-GXObjectPtr<LoginBannerController> LoginBannerController::createForScreen(GXNode* container, void* observer,
+GXObjectPtr<LoginBannerController> LoginBannerController::createForScreen(GXNode* container,
                                                                           std::function<void()> signIn)
 {
     GXObjectPtr<LoginBannerController> banner = create();
@@ -98,7 +98,9 @@ GXObjectPtr<LoginBannerController> LoginBannerController::createForScreen(GXNode
         container->addChild(banner->getRootNode());
     WeakSentinel self = banner->sharedSentinel();
     VRN::NotificationCenter& centre = VRN::NotificationCenter::getInstance();
-    // The player sees a token refused or a sign-in made elsewhere at once.
+    // Observed by the banner, not by its screen: a screen drops every observation of its own when it enters
+    // or leaves. The player sees a token refused or a sign-in made elsewhere at once.
+    void* observer = banner.get();
     centre.addObserver(observer, "ApplicationDidLoseOnlineAuthorizationNotifID",
                        [self](void*, const VRN::Notification&) {
                            auto* live = static_cast<LoginBannerController*>(self->object);
@@ -113,6 +115,14 @@ GXObjectPtr<LoginBannerController> LoginBannerController::createForScreen(GXNode
                            if (auto* live = static_cast<LoginBannerController*>(self->object))
                                live->refresh();
                        });
+    // A sign-in the screen did not ask for (the games' count, a panel's request) ends without telling the
+    // screen. The gate tells its change before it answers the requests that waited: a banner that shows a
+    // sign-in under way looks again on the next frame.
+    centre.addObserver(observer, "TokensDidChangeNotification", [self](void*, const VRN::Notification&) {
+        auto* live = static_cast<LoginBannerController*>(self->object);
+        if (live && live->getStatus() == LoginStatus::SigningIn)
+            live->refreshLater();
+    });
     return banner;
 }
 
@@ -132,6 +142,7 @@ void LoginBannerController::refreshLater(std::function<void()> also)
 
 LoginBannerController::~LoginBannerController()
 {
+    VRN::NotificationCenter::getInstance().removeObserver(this);
     _cancelCollapseTimer();
     if (fAvatarRequest.isValid())
         AvatarManager::cancelSharedRequest(fAvatarRequest);

@@ -131,7 +131,7 @@ void MainScreen::_onNodeLoaded(gx::GXNode* root)
     for (auto& node : glowButtons)
         node->setVisible(false);
     auto alive = sharedSentinel();
-    _loginBanner = gx::extension::LoginBannerController::createForScreen(loginBannerContainer, this, [alive] {
+    _loginBanner = gx::extension::LoginBannerController::createForScreen(loginBannerContainer, [alive] {
         if (auto* screen = static_cast<MainScreen*>(alive->object))
             screen->_authenticateOnline(false, false);
     });

@@ -118,7 +118,7 @@ void PlayScreen::_onNodeLoaded(gx::GXNode* root)
         faceToFaceBoard->setVisible(false);
     _loadBadges();
     auto alive = sharedSentinel();
-    _loginBanner = gx::extension::LoginBannerController::createForScreen(loginBannerContainer, this, [alive] {
+    _loginBanner = gx::extension::LoginBannerController::createForScreen(loginBannerContainer, [alive] {
         if (auto* screen = static_cast<PlayScreen*>(alive->object))
             screen->_authenticateOnline(false, false);
     });

@@ -89,7 +89,7 @@ protected:
 
     void makeBanner(std::function<void()> signIn = nullptr)
     {
-        banner = LoginBannerController::createForScreen(scene, this, std::move(signIn));
+        banner = LoginBannerController::createForScreen(scene, std::move(signIn));
         ASSERT_TRUE(banner && banner->getRootNode());
     }
     bool settled()
@@ -152,6 +152,43 @@ TEST_F(LoginBannerUITest, TheStatusDecidesThePositionTheButtonAndTheSpinner)
                 << where;
         }
         EXPECT_FALSE(banner->hasAvatarRequest()) << where << ": no account id, no picture asked";
+        banner->getRootNode()->removeFromParentAndCleanup(true);
+        banner = nullptr;
+        pump(2);
+    }
+}
+
+// A sign-in its screen did not ask for (and so never hears the end of) ends: the banner's spinner stops
+// without the screen refreshing it, with or without a token.
+TEST_F(LoginBannerUITest, ASignInThatEndsStopsTheSpinnerWithoutTheScreen)
+{
+    const struct {
+        bool token;
+        Status status;
+    } cases[] = {{false, Status::SignedOut}, {true, Status::SignedIn}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.token ? "with a token" : "without a token");
+        account = nullptr;
+        account = std::make_unique<accounttest::Installed>();
+        account->services->holdFlows = true;
+        auto gate = authentication::AuthenticationManager::getOAuthGate();
+        gate->retrieveTokenForScope(VRN::OAuthToken::Private, VRN::OAuthGate::Silent,
+                                    [](std::shared_ptr<VRN::OAuthToken>) {});
+        makeBanner();
+        banner->refresh();
+        ASSERT_EQ(banner->getStatus(), Status::SigningIn);
+        ASSERT_TRUE(banner->getSpinner()->isVisible());
+        ASSERT_TRUE(account->services->lastFlow && account->services->lastFlow->completion);
+        std::shared_ptr<VRN::OAuthToken> token;
+        if (c.token) {
+            account->signIn("alice", 0);
+            token = gate->getTokens().back();
+        }
+        account->services->lastFlow->completion(token);
+        EXPECT_TRUE(pumpUntil([&] { return !banner->getSpinner()->isVisible(); }, std::chrono::seconds(20)))
+            << "the spinner turns on";
+        EXPECT_EQ(banner->getStatus(), c.status);
+        EXPECT_TRUE(banner->getAvatarContainer()->isVisible());
         banner->getRootNode()->removeFromParentAndCleanup(true);
         banner = nullptr;
         pump(2);

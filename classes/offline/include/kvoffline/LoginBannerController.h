@@ -46,12 +46,15 @@ public:
 
     static GXObjectPtr<LoginBannerController> create();
     // The banner of a screen: in the container (when there is one), its
-    // sign-in records the origin "organic" before signIn; the observer
-    // closes its account settings on "ApplicationDidLoseOnlineAuthorizationNotifID",
-    // and the banner refreshes at once on that and on
-    // "ApplicationDidGainOnlineAuthorizationNotifID".
-    static GXObjectPtr<LoginBannerController> createForScreen(GXNode* container, void* observer,
-                                                              std::function<void()> signIn);
+    // sign-in records the origin "organic" before signIn. For as long as it
+    // lives the banner closes its account settings on
+    // "ApplicationDidLoseOnlineAuthorizationNotifID", refreshes at once on
+    // that and on "ApplicationDidGainOnlineAuthorizationNotifID", and, while
+    // it shows a sign-in under way, on the next frame after
+    // "TokensDidChangeNotification" (the gate posts it when a token
+    // retrieval ends, whoever asked for it and however it ended: the spinner
+    // of a sign-in that ended stops).
+    static GXObjectPtr<LoginBannerController> createForScreen(GXNode* container, std::function<void()> signIn);
     ~LoginBannerController() override;
 
     // refresh() on the next frame, then also(); nothing once the banner is gone.

@@ -31,6 +31,17 @@ protected:
     {
         return hasLabel(machine.uiMap(), [&](const std::string& t) { return t.find(part) != std::string::npos; });
     }
+    // The screen comes to rest with no waiting wheel turning on it: a wait that ended, however it ended,
+    // stopped its wheel (one that turns, even where nobody sees it, keeps the screen busy).
+    ::testing::AssertionResult restsWithoutAWheel(Machine& machine)
+    {
+        std::string map;
+        if (!testsupport::waitFor([&] { return testsupport::uiMapSettled(map = machine.uiMap()); }, 20s))
+            return ::testing::AssertionFailure() << "the screen never settles\n" << map;
+        if (map.find("\"class\":\"GXSpinner\"") != std::string::npos)
+            return ::testing::AssertionFailure() << "a waiting wheel is shown\n" << map;
+        return ::testing::AssertionSuccess();
+    }
     int countText(Machine& machine, const std::string& text)
     {
         int n = 0;
@@ -373,21 +384,22 @@ TEST_F(OnlineFaultsProgramTest, AWrongTrustStoreIsToldAtLaunchAndAgainByEveryOnl
         EXPECT_EQ(countText(alice, title), 1);
         ASSERT_TRUE(alice.clickUntil("centerButton", [&] { return !showsText(alice, title); })) << alice.uiMap();
         ASSERT_TRUE(alice.navigate("playButton", "onlineArenaButton")) << alice.uiMap();
+        EXPECT_TRUE(restsWithoutAWheel(alice)) << "on the play screen";
         for (const char* button : buttons) {
             SCOPED_TRACE(button);
-            // A screen whose waiting wheel turns never settles.
-            testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 5s);
             ASSERT_TRUE(alice.clickUntil(button, [&] { return showsText(alice, title); }))
                 << "the button said nothing\n"
                 << alice.uiMap() << alice.log();
-            testsupport::waitFor([&] { return testsupport::uiMapSettled(alice.uiMap()); }, 20s);
+            EXPECT_TRUE(restsWithoutAWheel(alice)) << "with the box";
             alice.screenshot(std::string("secure-failed-") + button);
             EXPECT_EQ(countText(alice, title), 1) << alice.uiMap();
             ASSERT_TRUE(clickLabelUntil(alice, "OK", [&] { return !showsText(alice, title); })) << alice.uiMap();
             EXPECT_FALSE(testsupport::waitFor([&] { return showsText(alice, title); }, 5s)) << "a second box\n"
                                                                                             << alice.uiMap();
+            EXPECT_TRUE(restsWithoutAWheel(alice)) << "after the box";
             if (gone(alice, "onlineArenaButton")) {
                 ASSERT_TRUE(alice.navigate("backButton", "onlineArenaButton")) << alice.uiMap();
+                EXPECT_TRUE(restsWithoutAWheel(alice)) << "back on the play screen";
             }
         }
         EXPECT_EQ(alice.stop(), 0) << alice.log();

@@ -59,13 +59,31 @@ TEST_F(OnlineProgramTest, TwoPlayersResumeChatAndFinishTheGameWithTheSameRanking
         },
         120s);
     ASSERT_TRUE(typing) << "the editor never took a letter\n" << alice.uiMap();
-    std::string keys;
-    for (int i = 0; i < 100; ++i)
+    // Two commands: xdotool types every word after "type" as text, "key" and the key names too.
+    std::string keys, letters;
+    for (int i = 0; i < 100; ++i) {
         keys += i % 2 ? " eacute" : " EuroSign";
-    alice.x("xdotool windowfocus --sync " + alice.window() + " type --delay 4 " + std::string(479, 'a') +
-            " key --delay 4" + keys);
+        letters += i % 2 ? "\xC3\xA9" : "\xE2\x82\xAC";
+    }
+    const std::string focused = "xdotool windowfocus --sync " + alice.window();
+    alice.x(focused + " type --delay 4 " + std::string(479, 'a'));
+    alice.x(focused + " key --delay 4" + keys);
+    // The program lays the text out anew at every key: a busy one shows the last letters long after they
+    // were sent. Return goes once the editor shows them after the a's.
+    const std::string end = "a" + letters;
+    std::string report;
+    ASSERT_TRUE(testsupport::waitForProgress(
+        "every letter in the editor",
+        [&] {
+            return hasLabel(alice.uiMap(), [&](const std::string& t) {
+                return t.size() >= end.size() && t.compare(t.size() - end.size(), end.size(), end) == 0;
+            });
+        },
+        [&] { return std::to_string(testsupport::uiMapInputs(alice.uiMap())); }, 60s, &report))
+        << report << "\n"
+        << alice.uiMap();
     alice.screenshot("online-alice-typed");
-    alice.x("xdotool windowfocus --sync " + alice.window() + " key Return");
+    alice.x(focused + " key Return");
     std::vector<cva::ChatHistoryEntry> heard;
     ASSERT_TRUE(testsupport::waitFor([&] { return !(heard = server->chatHistory(42)).empty(); }, 60s))
         << "nothing was sent\n"
@@ -73,6 +91,8 @@ TEST_F(OnlineProgramTest, TwoPlayersResumeChatAndFinishTheGameWithTheSameRanking
     const std::string sent = heard.front().text();
     EXPECT_LE(sent.size(), 512u);
     EXPECT_GE(sent.size(), 509u) << "the typed letters arrived";
+    EXPECT_NE(sent.find(std::string(479, 'a') + "\xE2\x82\xAC\xC3\xA9"), std::string::npos)
+        << "the letters of two and three bytes arrived";
     EXPECT_EQ(VRN::ChatEngine::repairUtf8(sent), sent) << "cut between letters";
     EXPECT_TRUE(testsupport::waitFor(
         [&] {
