@@ -1956,11 +1956,15 @@ protected:
         std::string first;
         for (int step = 0; step < 80; ++step) {
             press("Tab");
-            const std::string focused = focusedNow();
-            if (!first.empty() && focused == first)
+            const std::string map = uiMap();
+            // A stop is its name where it stands: two docks both hold an "avatarPortrait".
+            std::smatch path;
+            std::regex_search(map, path, std::regex("\"focusedIn\":\\[[^\\]]*\\]"));
+            const std::string focused = focusedIn(map), stop = focused + " in " + path.str();
+            if (!first.empty() && stop == first)
                 break;
             if (first.empty())
-                first = focused;
+                first = stop;
             seen.insert(focused);
         }
         return seen;
