@@ -636,7 +636,7 @@ void LocalGameSetupScreen::_switchToInGame()
 void LocalGameSetupScreen::_onError(const std::error_code& error, const std::string& detail)
 {
     const std::string message = detail.empty() ? error.message() : detail;
-    logWarning(textOf() << "LocalGameSetupScreen::_onError: " << error.value() << " : " << message);
+    logInfo(textOf() << "LocalGameSetupScreen::_onError: " << error.value() << " : " << message);
     std::string format = localized("LocalGameError_MessageFormat");
     if (format == "LocalGameError_MessageFormat")
         format = "Error %d: %s";

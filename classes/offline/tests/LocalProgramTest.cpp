@@ -1010,7 +1010,7 @@ TEST(LocalProgram, JoiningAGameThatDoesNotAnswerFailsWithAMessageAndReturnsToThe
         })) << client.uiMap();
         ASSERT_TRUE(testsupport::waitFor(
             [&] {
-                return client.log().find("[warning] LocalGameSetupScreen::_onError: 9 : Not Connected", before) !=
+                return client.log().find("[info] LocalGameSetupScreen::_onError: 9 : Not Connected", before) !=
                        std::string::npos;
             },
             60s))
