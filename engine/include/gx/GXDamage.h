@@ -110,6 +110,9 @@ public:
     static void noteBox(GXNode* node, const GXRect& pixels);
     // The smallest rectangle holding both; an empty one adds nothing.
     static GXRect unite(const GXRect& a, const GXRect& b);
+    // Whether a subtree drawn in box `drawn` may draw pixels in `clip`: boxes
+    // that only touch share none, a box of no area counts where it lies.
+    static bool mayDrawIn(const GXRect& drawn, const GXRect& clip);
 
     // Counts for tests: frames drawn limited, subtrees left out of them.
     static unsigned int limitedFrames() { return s_limitedFrames; }

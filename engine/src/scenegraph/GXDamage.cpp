@@ -149,6 +149,17 @@ std::vector<GXRect> GXDamage::repairBoxes(const std::vector<GXRect>& parts)
     return boxes;
 }
 
+bool GXDamage::mayDrawIn(const GXRect& drawn, const GXRect& clip)
+{
+    if (!(drawn.size.width > 0 && drawn.size.height > 0 && clip.size.width > 0 && clip.size.height > 0))
+        return drawn.intersectsRect(clip);
+    // Less than this across covers no pixel's centre: a box that ends on an
+    // edge, give or take the rounding of its projection.
+    constexpr float kTouch = 1.0f / 64;
+    return drawn.getMinX() + kTouch < clip.getMaxX() && clip.getMinX() + kTouch < drawn.getMaxX() &&
+           drawn.getMinY() + kTouch < clip.getMaxY() && clip.getMinY() + kTouch < drawn.getMaxY();
+}
+
 GXRect GXDamage::unite(const GXRect& a, const GXRect& b)
 {
     if (a.isNull())
@@ -602,7 +613,7 @@ bool GXDamage::leftOutUnderLayer(GXNode* node)
     if (s_repair.isNull() || s_offscreen > 0)
         return s_offscreen == 0;
     const GXNode::DrawnBox& drawn = node->m_drawnBox;
-    if (!drawn.subtreeKnown || !boxHolds(drawn.epoch, drawn.underEpoch) || drawn.subtree.intersectsRect(s_repair))
+    if (!drawn.subtreeKnown || !boxHolds(drawn.epoch, drawn.underEpoch) || mayDrawIn(drawn.subtree, s_repair))
         return false;
     noteSkipped();
     return true;

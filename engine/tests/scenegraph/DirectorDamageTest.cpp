@@ -276,6 +276,27 @@ TEST_P(DirectorDamageTest, AColourOpacityOrVisibilityChangeRedrawsOnlyItsBoxWith
     }
 }
 
+TEST_P(DirectorDamageTest, ASubtreeThatOnlyTouchesAChangedBoxIsLeftOutOfItsFrame)
+{
+    // A badge on the cover's right edge: in the flat projection the cover shares no pixel with it.
+    auto* badge = GXLayerColor::create(gxColor4B{230, 40, 40, 255}, 15, 15);
+    badge->setPosition(GXPoint(170, 40));
+    scene->addChild(badge);
+    frame();
+    const std::vector<unsigned char> still = frame();
+    const unsigned int limited = GXDamage::limitedFrames();
+    badge->setOpacity(90);
+    unsigned int draws = 0;
+    const std::vector<unsigned char> cut = frame(&draws);
+    EXPECT_EQ(GXDamage::limitedFrames(), limited + 1) << "the change was drawn in full";
+    // Seen in perspective, the badge's box widened to whole pixels takes in a column of the cover.
+    if (GetParam().projection == kGXDirectorProjection2D)
+        EXPECT_EQ(draws, 3u) << "the table, the badge and the batch, which may draw anywhere";
+    EXPECT_NE(cut, still) << "the change did not show";
+    director->setNeedsRedraw();
+    EXPECT_EQ(differing(frame(), cut), 0u) << "bytes that differ from a full redraw";
+}
+
 TEST_P(DirectorDamageTest, AMoveAResizeOrARequestedRedrawDrawsTheWholeWindow)
 {
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
