@@ -57,7 +57,10 @@
 //   may have visited: what a visit learns of a node holding still counts
 //   once a frame.
 //   A frame over the copy that does not reach the layer, or draws into a
-//   render target before it, is to be drawn again in full.
+//   render target before it, is to be drawn again in full. In such a frame
+//   a subtree before the layer whose box was noted when the copy was last
+//   made current still lies there when no change listed lies in it, at it
+//   or above it: it is left out of a rectangle its box misses.
 // - What a frame drew from the layer on (drawnFromLayer()): the boxes of the
 //   visible nodes of the layer's subtree and of what its ancestors draw after
 //   it that drew something themselves, noted in the current epoch. A frame
@@ -223,6 +226,10 @@ private:
     static void takePicture(GXNode* layer);
     static void notePictureCurrent();
     static bool onPath(const GXNode* node);
+    // In a frame over the copy: the listed changes mark their subtrees'
+    // ancestors; whether a box noted with the copy still holds for `node`.
+    static void markChanges();
+    static bool heldSinceCopy(GXNode* node);
     static unsigned long long s_epoch;
     static std::vector<GXNode*> s_painted;
     static std::vector<Listed> s_changed;
@@ -246,6 +253,8 @@ private:
     static std::vector<GXRect> s_repairBoxes;
     static std::size_t s_pass;
     static bool s_untilLayer;
+    // The geometry count of the copy as the frame over it began.
+    static unsigned long long s_copyGeometry;
     static int s_takeWidth, s_takeHeight;
     static unsigned int s_framesOverPicture, s_framesPutBackInPart;
 };

@@ -53,6 +53,7 @@ GXRect GXDamage::s_repair;
 std::vector<GXRect> GXDamage::s_repairBoxes;
 std::size_t GXDamage::s_pass = 0;
 bool GXDamage::s_untilLayer = false;
+unsigned long long GXDamage::s_copyGeometry = 0;
 int GXDamage::s_takeWidth = 0, GXDamage::s_takeHeight = 0;
 unsigned int GXDamage::s_framesOverPicture = 0, GXDamage::s_framesPutBackInPart = 0;
 
@@ -550,6 +551,10 @@ bool GXDamage::beginOverPicture(const GXNode* scene, GXFrameCanvas* canvas, cons
     }
     s_pass = pass;
     s_untilLayer = pass + 1 < boxes.size();
+    if (pass == 0) {
+        s_copyGeometry = s_pictureGeometry;
+        markChanges();
+    }
     s_path.clear();
     s_reached = false;
     s_takeInto = canvas;
@@ -613,9 +618,32 @@ bool GXDamage::leftOutUnderLayer(GXNode* node)
     if (s_repair.isNull() || s_offscreen > 0)
         return s_offscreen == 0;
     const GXNode::DrawnBox& drawn = node->m_drawnBox;
-    if (!drawn.subtreeKnown || !boxHolds(drawn.epoch, drawn.underEpoch) || mayDrawIn(drawn.subtree, s_repair))
+    if (!drawn.subtreeKnown || mayDrawIn(drawn.subtree, s_repair) ||
+        !(boxHolds(drawn.epoch, drawn.underEpoch) || heldSinceCopy(node)))
         return false;
     noteSkipped();
+    return true;
+}
+
+void GXDamage::markChanges()
+{
+    for (const Listed& listed : s_changed)
+        for (GXNode* n = listed.node; n && n->m_drawnBox.changedUnder != s_geometryUnder; n = n->getParent())
+            n->m_drawnBox.changedUnder = s_geometryUnder;
+}
+
+bool GXDamage::heldSinceCopy(GXNode* node)
+{
+    GXNode::DrawnBox& drawn = node->m_drawnBox;
+    // Every change since the copy is listed (the frame is drawn over it);
+    // one in the subtree, or moving it with an ancestor, may move the box.
+    if (drawn.underEpoch != s_copyGeometry || drawn.changedUnder == s_geometryUnder)
+        return false;
+    for (const GXNode* n = node->getParent(); n; n = n->getParent())
+        if (n->m_bChangeListed)
+            return false;
+    // It holds now: so it does in the frames after this one, until something moves.
+    drawn.underEpoch = s_geometryUnder;
     return true;
 }
 

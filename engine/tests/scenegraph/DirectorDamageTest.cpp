@@ -870,6 +870,42 @@ TEST_P(DirectorDamageTest, ChangesFarApartUnderFlyingCoinsAreRepairedEachInItsOw
     }
 }
 
+TEST_P(DirectorDamageTest, WhileADockSlidesUnderFlyingCoinsWhatLiesStillAwayFromItIsLeftOut)
+{
+    window->partial = true;
+    auto* flying = GXNode::create();
+    flying->setAnimationLayer(true);
+    auto* coin = GXLayerColor::create(gxColor4B{240, 180, 40, 200}, 16, 16);
+    flying->addChild(coin);
+    auto* dock = GXLayerColor::create(gxColor4B{200, 190, 170, 230}, 40, 30);
+    scene->addChild(dock);
+    scene->addChild(flying);
+    auto step = [&](int k) {
+        coin->setPosition(GXPoint(float(100 + 4 * k), float(150 + 3 * k)));
+        dock->setPosition(GXPoint(float(230 + 3 * k), 5));
+    };
+    step(0);
+    frame();
+    step(1);
+    frame();
+    constexpr int kSteps = 5;
+    std::vector<std::vector<unsigned char>> shown(kSteps + 1);
+    for (int k = 1; k <= kSteps; ++k) {
+        const unsigned int over = GXDamage::framesOverPicture(), skipped = GXDamage::skippedSubtrees();
+        step(k + 1);
+        shown[k] = frame();
+        EXPECT_EQ(GXDamage::framesOverPicture(), over + 1) << "drawn in full";
+        // The cover and the row of tokens at least: nothing moved there since the copy.
+        EXPECT_GE(GXDamage::skippedSubtrees(), skipped + 2) << "drew what lies still away from the dock";
+    }
+    for (int k = kSteps; k >= 1; --k) {
+        SCOPED_TRACE(k);
+        step(k + 1);
+        director->setNeedsRedraw();
+        EXPECT_EQ(differing(frame(), shown[k]), 0u) << "bytes that differ from a full redraw";
+    }
+}
+
 TEST(RepairBoxes, PartsFarApartKeepBoxesOfTheirOwnAndEveryPartLiesInOne)
 {
     struct Case {
