@@ -639,8 +639,13 @@ bool GXDamage::heldSinceCopy(GXNode* node)
     // one in the subtree, or moving it with an ancestor, may move the box.
     if (drawn.underEpoch != s_copyGeometry || drawn.changedUnder == s_geometryUnder)
         return false;
+    // A parent listed for a child taken away alone did not move.
+    const auto moves = [](const GXNode* n) {
+        return std::any_of(s_changed.begin(), s_changed.end(),
+                           [n](const Listed& l) { return l.node == n && !l.onlyVacated(); });
+    };
     for (const GXNode* n = node->getParent(); n; n = n->getParent())
-        if (n->m_bChangeListed)
+        if (n->m_bChangeListed && moves(n))
             return false;
     // It holds now: so it does in the frames after this one, until something moves.
     drawn.underEpoch = s_geometryUnder;
