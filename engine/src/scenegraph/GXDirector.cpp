@@ -569,8 +569,9 @@ void GXDirector::renderFrame()
     if (m_pobOpenGLView && (glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST)))
         m_bDepthStencilDirty = true;
     const GXRect* cut = plan.limit && !redrawn ? plan.limit : nullptr;
-    // One copy of the window a frame: the next frames go over the one just taken under the layer.
-    keepCanvas(cut, keep && !m_bUnderLayerFresh);
+    // One copy of the window a frame: the next frames go over the one just
+    // taken under the layer, or kept current there by a frame drawn over it.
+    keepCanvas(cut, keep && !m_bUnderLayerFresh && !plan.overPicture);
     m_ullFrameEpoch = GXDamage::epoch();
     GXRect box;
     const GXRect* present = noteOverlay(plan, cut, box);

@@ -906,6 +906,37 @@ TEST_P(DirectorDamageTest, WhileADockSlidesUnderFlyingCoinsWhatLiesStillAwayFrom
     }
 }
 
+TEST_P(DirectorDamageTest, AGlowAfterCoinsFlewAndLandedShowsWhatAFullRedrawShows)
+{
+    window->partial = true;
+    auto* flying = GXNode::create();
+    flying->setAnimationLayer(true);
+    auto* coin = GXLayerColor::create(gxColor4B{240, 180, 40, 200}, 16, 16);
+    flying->addChild(coin);
+    scene->addChild(flying);
+    for (int k = 0; k < 5; ++k) {
+        coin->setPosition(GXPoint(float(60 + 9 * k), float(20 + 6 * k)));
+        frame();
+    }
+    EXPECT_GT(GXDamage::framesOverPicture(), 0u) << "the flight was drawn in full";
+    // Landed: the coin goes, then the glow fades in steps, then the layer itself goes.
+    const std::vector<std::function<void()>> steps = {
+        [&] { coin->removeFromParentAndCleanup(true); },
+        [&] { glow->setOpacity(200); },
+        [&] { glow->setOpacity(90); },
+        [&] { flying->removeFromParentAndCleanup(true); },
+        [&] { glow->setOpacity(160); },
+        [&] { glow->setOpacity(30); },
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        steps[i]();
+        const std::vector<unsigned char> shown = frame();
+        director->setNeedsRedraw();
+        EXPECT_EQ(differing(frame(), shown), 0u) << "bytes that differ from a full redraw";
+    }
+}
+
 TEST(RepairBoxes, PartsFarApartKeepBoxesOfTheirOwnAndEveryPartLiesInOne)
 {
     struct Case {
