@@ -8,6 +8,7 @@
 #include "gx/GXArray.h"
 #include "gx/GXClippingNode.h"
 #include "gx/GXConfiguration.h"
+#include "gx/GXDamage.h"
 #include "gx/GXDirector.h"
 #include "gx/GXEGLViewProtocol.h"
 #include "gx/GXGLProgram.h"
@@ -151,6 +152,16 @@ bool GXContentCache::keyOf(GXNode* node, Key& key)
 bool GXContentCache::draw(GXNode* node, const std::function<void()>& drawContent)
 {
     Key key;
+    const unsigned int frame = GXDirector::hasSharedInstance() ? GXDirector::sharedDirector()->getTotalFrames() : 0;
+    // A later pass of the frame finds what the first one left: it proves nothing still.
+    const bool again = GXDamage::repairPass() > 0 && frame == _lastFrame;
+    _lastFrame = frame;
+    if (again) {
+        if (!keyOf(node, key) || !_valid || !(key == _pictureKey))
+            return false;
+        drawPicture();
+        return true;
+    }
     if (!keyOf(node, key)) {
         _lastKey = Key();
         return false;

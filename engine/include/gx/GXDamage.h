@@ -49,8 +49,18 @@
 //   drew. Any other change before the layer (more than a few such subtrees,
 //   a camera, a texture refilled) spoils the copy.
 //   What nodes before the layer leave in depth or stencil is not kept.
+// - The repair may be drawn as several boxes (repairBoxes()) where changes
+//   lie apart: each box but the last is drawn, and put into the copy, up to
+//   the layer alone, in a pass of its own; the last pass draws its box and
+//   goes on from the layer as a single box's frame does. A pass other than
+//   the first of a frame (repairPass() > 0) visits nodes a pass before it
+//   may have visited: what a visit learns of a node holding still counts
+//   once a frame.
 //   A frame over the copy that does not reach the layer, or draws into a
-//   render target before it, is to be drawn again in full.
+//   render target before it, is to be drawn again in full. In such a frame
+//   a subtree before the layer whose box was noted when the copy was last
+//   made current still lies there when no change listed lies in it, at it
+//   or above it: it is left out of a rectangle its box misses.
 // - What a frame drew from the layer on (drawnFromLayer()): the boxes of the
 //   visible nodes of the layer's subtree and of what its ancestors draw after
 //   it that drew something themselves, noted in the current epoch. A frame
@@ -103,6 +113,9 @@ public:
     static void noteBox(GXNode* node, const GXRect& pixels);
     // The smallest rectangle holding both; an empty one adds nothing.
     static GXRect unite(const GXRect& a, const GXRect& b);
+    // Whether a subtree drawn in box `drawn` may draw pixels in `clip`: boxes
+    // that only touch share none, a box of no area counts where it lies.
+    static bool mayDrawIn(const GXRect& drawn, const GXRect& clip);
 
     // Counts for tests: frames drawn limited, subtrees left out of them.
     static unsigned int limitedFrames() { return s_limitedFrames; }
@@ -137,18 +150,27 @@ public:
     // window under it into the canvas (null: no copy) of this size.
     static void watchForLayer(GXFrameCanvas* canvas, int width, int height);
     // Whether the copy can show what lies under the layer once the window
-    // rectangle `repair` (empty: none) is drawn again over it.
-    static bool pictureHolds(GXRect& repair);
+    // rectangles of `repair` (none: nothing) are drawn again over it; they
+    // may overlap and lie outside the window.
+    static bool pictureHolds(std::vector<GXRect>& repair);
+    // Few rectangles, apart from each other, holding every part: parts are
+    // joined while a box holding both costs no more than the two and a pass,
+    // and while they overlap or are more than a frame draws passes for.
+    static std::vector<GXRect> repairBoxes(const std::vector<GXRect>& parts);
     // Whether what changed before the layer since the last frame is all of
     // the kinds a repair follows: a copy taken now is likely to serve.
     static bool changesFollowable();
     static bool pictureTaken() { return s_pictureTaken; }
-    // In a frame over the copy (after beginFrame with the repair rectangle):
-    // false when the layer is not in the scene drawn.
-    static bool beginOverPicture(const GXNode* scene, GXFrameCanvas* canvas, const GXRect& repair);
+    // In a frame over the copy, at each of its passes (after beginFrame with
+    // the pass's box, boxes[pass]; no boxes: one pass repairing nothing):
+    // false when the layer is not in the scene drawn. A pass before the last
+    // draws nothing from the layer on.
+    static bool beginOverPicture(const GXNode* scene, GXFrameCanvas* canvas, const std::vector<GXRect>& boxes,
+                                 std::size_t pass);
+    static std::size_t repairPass() { return s_pass; }
     static bool reachedLayer() { return s_reached; }
     // After a frame over the copy: whether every subtree changed before the
-    // layer drew inside the rectangle repaired (clipped to the window of this
+    // layer drew inside a rectangle repaired (clipped to the window of this
     // size), and nothing there changed while the frame drew.
     static bool repairHeld(int width, int height);
     // The node's space to window pixels through the placement, when it maps
@@ -170,7 +192,8 @@ public:
     static bool paintedBox(const GXNode* node, GXRect& pixels);
 
 private:
-    enum class Phase { Off, Watching, BeforeLayer };
+    // Stopped: a pass before the last met the layer; the rest of it draws nothing.
+    enum class Phase { Off, Watching, BeforeLayer, Stopped };
     static void reachLayer();
     // A listed subtree: moved as a whole, its content changed, or shown
     // again (or recoloured) where its box in the copy is not known.
@@ -197,12 +220,16 @@ private:
     // what the node showed then lies in it.
     static const GXNode* drawnAncestor(const GXNode* node, unsigned long long geometry);
     static bool hiddenOnScreen(const GXNode* node);
-    // The rectangle that puts right what changed since the geometry count
+    // The rectangles that put right what changed since the geometry count
     // was `geometry`; false when some of it cannot be told.
-    static bool repairOf(unsigned long long geometry, GXRect& repair);
+    static bool repairOf(unsigned long long geometry, std::vector<GXRect>& repair);
     static void takePicture(GXNode* layer);
     static void notePictureCurrent();
     static bool onPath(const GXNode* node);
+    // In a frame over the copy: the listed changes mark their subtrees'
+    // ancestors; whether a box noted with the copy still holds for `node`.
+    static void markChanges();
+    static bool heldSinceCopy(GXNode* node);
     static unsigned long long s_epoch;
     static std::vector<GXNode*> s_painted;
     static std::vector<Listed> s_changed;
@@ -223,6 +250,11 @@ private:
     static bool s_pictureTaken, s_reached, s_repairable;
     static GXFrameCanvas* s_takeInto;
     static GXRect s_repair;
+    static std::vector<GXRect> s_repairBoxes;
+    static std::size_t s_pass;
+    static bool s_untilLayer;
+    // The geometry count of the copy as the frame over it began.
+    static unsigned long long s_copyGeometry;
     static int s_takeWidth, s_takeHeight;
     static unsigned int s_framesOverPicture, s_framesPutBackInPart;
 };

@@ -170,17 +170,21 @@ protected:
     struct FramePlan {
         const GXRect* limit = nullptr;
         bool noteBoxes = false, overPicture = false, takePicture = false;
-        // Over the kept window: the rectangle drawn again before the layer.
-        GXRect repair;
+        // Over the kept window: the rectangles drawn again before the layer,
+        // apart from each other, in window pixels.
+        std::vector<GXRect> repair;
         // Over the kept window: put back only where the last frame drew from the layer on.
         bool putBackPart = false;
     };
-    void drawLayers(const FramePlan& plan);
+    // False when a pass over the kept window before the last did not hold.
+    bool drawLayers(const FramePlan& plan);
     void beginWindowFrame(const FramePlan& plan);
+    // Over the kept window: scissor and clear the pass's box of the repair.
+    void beginRepairPass(const FramePlan& plan, std::size_t pass);
     // Whether the window kept under the animation layer shows what a full
     // frame would draw there once `repair`, at most three quarters of the
     // window, is drawn again over it.
-    bool pictureUnderLayerHolds(GXRect& repair) const;
+    bool pictureUnderLayerHolds(std::vector<GXRect>& repair) const;
     bool pictureWorthTaking() const;
     // Whether a frame over the kept window needs to put back only the last
     // frame's box of what lies over it: the back buffer holds that frame.

@@ -294,6 +294,9 @@ public:
         // GXDamage::geometryUnder() when noted: under a kept animation layer
         // the box holds while nothing drawn before the layer moves.
         unsigned long long underEpoch = 0;
+        // GXDamage::geometryUnder() when a change before the layer, listed
+        // for a frame over the kept window, lay in this subtree.
+        unsigned long long changedUnder = 0;
         bool subtreeKnown = false;
         // Its own draw() issued no draw call when last visited (a mere container).
         bool blank = false;

@@ -22,6 +22,13 @@ constexpr std::size_t kMostChanged = 64;
 constexpr unsigned int kMostLandingChildren = 32;
 // Around a box told before drawing: the rounding of its corners.
 constexpr float kLandingMargin = 1.0f;
+// What one more pass over the scene costs, in pixels drawn: joining two
+// boxes is cheaper when it adds fewer pixels than this.
+constexpr float kPassPixels = 16384.0f;
+// Passes a frame over the copy draws at most.
+constexpr std::size_t kMostRepairBoxes = 4;
+// Parts a repair is split among at most; more are held by a single box.
+constexpr std::size_t kMostRepairParts = 64;
 } // namespace
 
 unsigned long long GXDamage::s_epoch = 1;
@@ -43,6 +50,10 @@ GXDamage::Phase GXDamage::s_phase = GXDamage::Phase::Off;
 bool GXDamage::s_pictureTaken = false, GXDamage::s_reached = false, GXDamage::s_repairable = false;
 GXFrameCanvas* GXDamage::s_takeInto = nullptr;
 GXRect GXDamage::s_repair;
+std::vector<GXRect> GXDamage::s_repairBoxes;
+std::size_t GXDamage::s_pass = 0;
+bool GXDamage::s_untilLayer = false;
+unsigned long long GXDamage::s_copyGeometry = 0;
 int GXDamage::s_takeWidth = 0, GXDamage::s_takeHeight = 0;
 unsigned int GXDamage::s_framesOverPicture = 0, GXDamage::s_framesPutBackInPart = 0;
 
@@ -98,6 +109,58 @@ bool GXDamage::region(GXRect& pixels)
     return true;
 }
 
+namespace {
+float areaOf(const GXRect& r) { return r.size.width * r.size.height; }
+
+// Joins the pair of boxes that adds the fewest pixels; false when none is worth joining.
+bool joinCheapest(std::vector<GXRect>& boxes, bool anyway)
+{
+    std::size_t best = 0, other = 0;
+    float cheapest = 0;
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const float added = areaOf(GXDamage::unite(boxes[i], boxes[j])) - areaOf(boxes[i]) - areaOf(boxes[j]);
+            // Overlapping boxes would draw their common pixels twice.
+            const float cost = boxes[i].intersectsRect(boxes[j]) ? -1 : added;
+            if (other == 0 || cost < cheapest)
+                best = i, other = j, cheapest = cost;
+        }
+    if (other == 0 || (!anyway && cheapest > kPassPixels))
+        return false;
+    boxes[best] = GXDamage::unite(boxes[best], boxes[other]);
+    boxes.erase(boxes.begin() + std::ptrdiff_t(other));
+    return true;
+}
+} // namespace
+
+std::vector<GXRect> GXDamage::repairBoxes(const std::vector<GXRect>& parts)
+{
+    std::vector<GXRect> boxes;
+    for (const GXRect& part : parts)
+        if (part.size.width > 0 && part.size.height > 0 &&
+            std::none_of(boxes.begin(), boxes.end(), [&part](const GXRect& b) { return b.containsRect(part); }))
+            boxes.push_back(part);
+    if (boxes.size() > kMostRepairParts) {
+        GXRect all;
+        for (const GXRect& box : boxes)
+            all = unite(all, box);
+        return {all};
+    }
+    while (joinCheapest(boxes, boxes.size() > kMostRepairBoxes)) {}
+    return boxes;
+}
+
+bool GXDamage::mayDrawIn(const GXRect& drawn, const GXRect& clip)
+{
+    if (!(drawn.size.width > 0 && drawn.size.height > 0 && clip.size.width > 0 && clip.size.height > 0))
+        return drawn.intersectsRect(clip);
+    // Less than this across covers no pixel's centre: a box that ends on an
+    // edge, give or take the rounding of its projection.
+    constexpr float kTouch = 1.0f / 64;
+    return drawn.getMinX() + kTouch < clip.getMaxX() && clip.getMinX() + kTouch < drawn.getMaxX() &&
+           drawn.getMinY() + kTouch < clip.getMaxY() && clip.getMinY() + kTouch < drawn.getMaxY();
+}
+
 GXRect GXDamage::unite(const GXRect& a, const GXRect& b)
 {
     if (a.isNull())
@@ -130,6 +193,8 @@ void GXDamage::endFrame()
     s_takeInto = nullptr;
     s_limited = false;
     s_viewport[2] = 0;
+    s_pass = 0;
+    s_untilLayer = false;
 }
 
 // --- the window under an animation layer ---
@@ -304,8 +369,11 @@ bool GXDamage::repairHeld(int width, int height)
         if (drawn.drawn.isNull() || !drawn.drawn.intersectsRect(window))
             continue;
         const GXRect box = GXRect::intersection(drawn.drawn, window);
-        if (box.getMinX() < s_repair.getMinX() || box.getMinY() < s_repair.getMinY() ||
-            box.getMaxX() > s_repair.getMaxX() || box.getMaxY() > s_repair.getMaxY())
+        const auto holds = [&box](const GXRect& r) {
+            return box.getMinX() >= r.getMinX() && box.getMinY() >= r.getMinY() && box.getMaxX() <= r.getMaxX() &&
+                   box.getMaxY() <= r.getMaxY();
+        };
+        if (std::none_of(s_repairBoxes.begin(), s_repairBoxes.end(), holds))
             return false;
     }
     return true;
@@ -389,9 +457,9 @@ void GXDamage::takePicture(GXNode* layer)
     notePictureCurrent();
 }
 
-bool GXDamage::pictureHolds(GXRect& repair)
+bool GXDamage::pictureHolds(std::vector<GXRect>& repair)
 {
-    repair = GXRect();
+    repair.clear();
     if (!s_layer || !s_pictureTaken || s_unlistedUnder != s_pictureUnlisted)
         return false;
     if (s_changesUnder == s_pictureChanges)
@@ -401,11 +469,11 @@ bool GXDamage::pictureHolds(GXRect& repair)
 
 bool GXDamage::changesFollowable()
 {
-    GXRect repair;
+    std::vector<GXRect> repair;
     return s_layer && s_unlistedUnder == s_frameUnlisted && repairOf(s_frameGeometry, repair);
 }
 
-bool GXDamage::repairOf(unsigned long long geometry, GXRect& repair)
+bool GXDamage::repairOf(unsigned long long geometry, std::vector<GXRect>& repair)
 {
     if (s_overflow || s_changedOverflow)
         return false;
@@ -419,7 +487,7 @@ bool GXDamage::repairOf(unsigned long long geometry, GXRect& repair)
         // What it showed, or shows again where it was: hidden descendants stay hidden.
         const GXNode::DrawnBox& drawn = node->m_drawnBox;
         if ((drawn.subtreeKnown || drawn.drawnKnown) && (drawn.epoch == s_epoch || drawn.underEpoch == geometry)) {
-            repair = unite(repair, drawn.drawnKnown ? drawn.drawn : drawn.subtree);
+            repair.push_back(drawn.drawnKnown ? drawn.drawn : drawn.subtree);
             continue;
         }
         // Hidden now and not drawn with the copy: whatever it showed then lies
@@ -428,7 +496,7 @@ bool GXDamage::repairOf(unsigned long long geometry, GXRect& repair)
             const GXNode* shown = drawnAncestor(node, geometry);
             if (!shown)
                 return false;
-            repair = unite(repair, shown->m_drawnBox.drawn);
+            repair.push_back(shown->m_drawnBox.drawn);
             continue;
         }
         // Not drawn since the copy was taken, or drawn elsewhere: it draws
@@ -449,37 +517,48 @@ bool GXDamage::repairOf(unsigned long long geometry, GXRect& repair)
         if (!listed.vacated.isNull()) {
             if (listed.vacatedUnder != geometry)
                 return false;
-            repair = unite(repair, listed.vacated);
+            repair.push_back(listed.vacated);
         }
         if (listed.onlyVacated())
             continue;
         const GXNode::DrawnBox& drawn = listed.node->m_drawnBox;
         const bool known = drawn.drawnKnown && drawn.underEpoch == geometry;
         if (known) {
-            repair = unite(repair, drawn.drawn);
+            repair.push_back(drawn.drawn);
         } else if (!listed.fresh) {
             // Not drawn with the copy itself (a layer drawn from its cached picture held it).
             const GXNode* shown = drawnAncestor(listed.node, geometry);
             if (!shown)
                 return false;
-            repair = unite(repair, shown->m_drawnBox.drawn);
+            repair.push_back(shown->m_drawnBox.drawn);
         }
         GXRect landed;
         if (!landing(listed, known, landed))
             return false;
-        repair = unite(repair, landed);
+        repair.push_back(landed);
     }
     return true;
 }
 
-bool GXDamage::beginOverPicture(const GXNode* scene, GXFrameCanvas* canvas, const GXRect& repair)
+bool GXDamage::beginOverPicture(const GXNode* scene, GXFrameCanvas* canvas, const std::vector<GXRect>& boxes,
+                                std::size_t pass)
 {
-    s_changedWhileDrawing = false;
+    // A change while an earlier pass drew spoils the frame all the same.
+    if (pass == 0) {
+        s_changedWhileDrawing = false;
+        s_frameChanges = s_changesUnder;
+        s_repairBoxes = boxes;
+    }
+    s_pass = pass;
+    s_untilLayer = pass + 1 < boxes.size();
+    if (pass == 0) {
+        s_copyGeometry = s_pictureGeometry;
+        markChanges();
+    }
     s_path.clear();
     s_reached = false;
     s_takeInto = canvas;
-    s_repair = repair;
-    s_frameChanges = s_changesUnder;
+    s_repair = pass < boxes.size() ? boxes[pass] : GXRect();
     if (!s_layer || !s_pictureTaken)
         return false;
     for (const GXNode* n = s_layer->getParent(); n; n = n->getParent())
@@ -506,15 +585,24 @@ void GXDamage::reachLayer()
     if (s_changesUnder != s_frameChanges || !s_takeInto) {
         s_changedWhileDrawing = s_changesUnder != s_frameChanges;
         s_pictureTaken = false;
-        return;
+    } else {
+        if (!s_repair.isNull())
+            s_takeInto->keepRect(s_repair, s_epoch);
+        notePictureCurrent();
     }
-    if (!s_repair.isNull())
-        s_takeInto->keepRect(s_repair, s_epoch);
-    notePictureCurrent();
+    // The last pass draws the layer and what follows it, once: an empty
+    // scissor swallows what the ancestors still draw of their own.
+    if (s_untilLayer) {
+        s_phase = Phase::Stopped;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, 0, 0);
+    }
 }
 
 bool GXDamage::leftOutUnderLayer(GXNode* node)
 {
+    if (s_phase == Phase::Stopped)
+        return true;
     if (s_phase == Phase::Watching) {
         if (node->isAnimationLayer() && s_offscreen == 0)
             takePicture(node);
@@ -530,9 +618,37 @@ bool GXDamage::leftOutUnderLayer(GXNode* node)
     if (s_repair.isNull() || s_offscreen > 0)
         return s_offscreen == 0;
     const GXNode::DrawnBox& drawn = node->m_drawnBox;
-    if (!drawn.subtreeKnown || !boxHolds(drawn.epoch, drawn.underEpoch) || drawn.subtree.intersectsRect(s_repair))
+    if (!drawn.subtreeKnown || mayDrawIn(drawn.subtree, s_repair) ||
+        !(boxHolds(drawn.epoch, drawn.underEpoch) || heldSinceCopy(node)))
         return false;
     noteSkipped();
+    return true;
+}
+
+void GXDamage::markChanges()
+{
+    for (const Listed& listed : s_changed)
+        for (GXNode* n = listed.node; n && n->m_drawnBox.changedUnder != s_geometryUnder; n = n->getParent())
+            n->m_drawnBox.changedUnder = s_geometryUnder;
+}
+
+bool GXDamage::heldSinceCopy(GXNode* node)
+{
+    GXNode::DrawnBox& drawn = node->m_drawnBox;
+    // Every change since the copy is listed (the frame is drawn over it);
+    // one in the subtree, or moving it with an ancestor, may move the box.
+    if (drawn.underEpoch != s_copyGeometry || drawn.changedUnder == s_geometryUnder)
+        return false;
+    // A parent listed for a child taken away alone did not move.
+    const auto moves = [](const GXNode* n) {
+        return std::any_of(s_changed.begin(), s_changed.end(),
+                           [n](const Listed& l) { return l.node == n && !l.onlyVacated(); });
+    };
+    for (const GXNode* n = node->getParent(); n; n = n->getParent())
+        if (n->m_bChangeListed && moves(n))
+            return false;
+    // It holds now: so it does in the frames after this one, until something moves.
+    drawn.underEpoch = s_geometryUnder;
     return true;
 }
 

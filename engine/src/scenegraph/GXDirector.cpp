@@ -543,16 +543,16 @@ void GXDirector::renderFrame()
     // still screen after a busy one would be drawn in full for good.
     plan.noteBoxes = keep || still || GXDamage::layerKept();
     m_bRedrawRequested = false;
-    drawLayers(plan);
+    const bool passesHeld = drawLayers(plan);
     // Something drew into a texture under the cut scissor, or the frame over the
     // kept window never met its layer, or drew a change outside its repair:
     // that frame is not to be trusted.
-    const bool redrawn =
-        (plan.limit || plan.overPicture) && (GXDamage::tainted() || (plan.overPicture && !repairedFrameHolds()));
+    const bool redrawn = (plan.limit || plan.overPicture) &&
+                         (!passesHeld || GXDamage::tainted() || (plan.overPicture && !repairedFrameHolds()));
     if (redrawn) {
         plan.takePicture = pictureWorthTaking();
         plan.overPicture = plan.putBackPart = false;
-        drawLayers(FramePlan{nullptr, plan.noteBoxes, false, plan.takePicture, GXRect()});
+        drawLayers(FramePlan{nullptr, plan.noteBoxes, false, plan.takePicture, {}});
     } else if (plan.overPicture) {
         GXDamage::noteFrameOverPicture();
         if (plan.putBackPart)
@@ -569,8 +569,9 @@ void GXDirector::renderFrame()
     if (m_pobOpenGLView && (glIsEnabled(GL_DEPTH_TEST) || glIsEnabled(GL_STENCIL_TEST)))
         m_bDepthStencilDirty = true;
     const GXRect* cut = plan.limit && !redrawn ? plan.limit : nullptr;
-    // One copy of the window a frame: the next frames go over the one just taken under the layer.
-    keepCanvas(cut, keep && !m_bUnderLayerFresh);
+    // One copy of the window a frame: the next frames go over the one just
+    // taken under the layer, or kept current there by a frame drawn over it.
+    keepCanvas(cut, keep && !m_bUnderLayerFresh && !plan.overPicture);
     m_ullFrameEpoch = GXDamage::epoch();
     GXRect box;
     const GXRect* present = noteOverlay(plan, cut, box);
@@ -631,25 +632,36 @@ bool GXDirector::limitOfFrame(GXRect& limit) const
     return cutOfDamage(m_pobOpenGLView, damage, limit);
 }
 
-void GXDirector::drawLayers(const FramePlan& plan)
+bool GXDirector::drawLayers(const FramePlan& plan)
 {
     if (m_pobOpenGLView)
         beginWindowFrame(plan);
     if (m_pNextScene)
         setNextScene();
-    kmGLPushMatrix();
-    if (m_pRunningScene)
-        m_pRunningScene->visit();
-    if (m_pNotificationNode)
-        m_pNotificationNode->visit();
-    if (m_bDisplayStats)
-        showStats();
-    kmGLPopMatrix();
+    // Over the kept window each box of the repair but the last is drawn up to
+    // the layer in a pass of its own; the last pass goes on through the frame.
+    const std::size_t passes = plan.overPicture ? std::max<std::size_t>(1, plan.repair.size()) : 1;
+    bool held = true;
+    for (std::size_t pass = 0; pass < passes && held; ++pass) {
+        const bool last = pass + 1 == passes;
+        if (plan.overPicture)
+            beginRepairPass(plan, pass);
+        kmGLPushMatrix();
+        if (m_pRunningScene)
+            m_pRunningScene->visit();
+        if (last && m_pNotificationNode)
+            m_pNotificationNode->visit();
+        if (last && m_bDisplayStats)
+            showStats();
+        kmGLPopMatrix();
+        held = last || (GXDamage::reachedLayer() && !GXDamage::tainted());
+    }
     if (m_pobOpenGLView) {
         if (plan.limit || plan.overPicture)
             glDisable(GL_SCISSOR_TEST);
         GXDamage::endFrame();
     }
+    return held;
 }
 
 void GXDirector::beginWindowFrame(const FramePlan& plan)
@@ -677,44 +689,56 @@ void GXDirector::beginWindowFrame(const FramePlan& plan)
         if (depthStencil)
             glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
-    const GXRect* cut = plan.limit ? plan.limit : plan.overPicture ? &plan.repair : nullptr;
+    // Outside a cut frame's rectangle they stay as they were.
+    if (!plan.limit)
+        m_bDepthStencilDirty = false;
+    // The passes over the kept window begin each with its own box.
+    if (plan.overPicture)
+        return;
+    const GXRect* cut = plan.limit;
     GXDamage::beginFrame(cut, plan.noteBoxes);
     if (cut) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(GLint(cut->getMinX()), GLint(cut->getMinY()), GLsizei(cut->size.width), GLsizei(cut->size.height));
-    }
-    if (plan.limit)
         GXDamage::noteLimitedFrame();
-    if (plan.overPicture) {
-        GXDamage::beginOverPicture(m_pRunningScene, m_pUnderLayer, plan.repair);
-        if (!plan.repair.isNull())
-            glClear(GL_COLOR_BUFFER_BIT);
     } else {
-        if (!plan.limit) {
-            int width = 0, height = 0;
-            framePixels(m_pobOpenGLView, width, height);
-            if (plan.takePicture && !m_pUnderLayer)
-                m_pUnderLayer = new GXFrameCanvas();
-            GXDamage::watchForLayer(plan.takePicture ? m_pUnderLayer : nullptr, width, height);
-        }
-        glClear(GL_COLOR_BUFFER_BIT | (depthStencil ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
+        int width = 0, height = 0;
+        framePixels(m_pobOpenGLView, width, height);
+        if (plan.takePicture && !m_pUnderLayer)
+            m_pUnderLayer = new GXFrameCanvas();
+        GXDamage::watchForLayer(plan.takePicture ? m_pUnderLayer : nullptr, width, height);
     }
-    // Outside a cut frame's rectangle they stay as they were.
-    if (!plan.limit)
-        m_bDepthStencilDirty = false;
+    glClear(GL_COLOR_BUFFER_BIT | (depthStencil ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
 }
 
-bool GXDirector::pictureUnderLayerHolds(GXRect& repair) const
+void GXDirector::beginRepairPass(const FramePlan& plan, std::size_t pass)
+{
+    const GXRect box = pass < plan.repair.size() ? plan.repair[pass] : GXRect();
+    GXDamage::beginFrame(&box, plan.noteBoxes);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(GLint(box.getMinX()), GLint(box.getMinY()), GLsizei(box.size.width), GLsizei(box.size.height));
+    GXDamage::beginOverPicture(m_pRunningScene, m_pUnderLayer, plan.repair, pass);
+    if (!box.isNull())
+        glClear(GL_COLOR_BUFFER_BIT);
+}
+
+bool GXDirector::pictureUnderLayerHolds(std::vector<GXRect>& repair) const
 {
     if (!m_pobOpenGLView || !m_pUnderLayer || m_bRedrawRequested || m_pNextScene || m_bDisplayStats ||
         !m_pRunningScene || isTransition(m_pRunningScene) || !GXDamage::pictureHolds(repair))
         return false;
     int width = 0, height = 0;
     framePixels(m_pobOpenGLView, width, height);
-    repair = wholePixels(repair, width, height);
+    for (GXRect& part : repair)
+        part = wholePixels(part, width, height);
+    // Changes far apart are repaired each in its own box, not in one holding all.
+    repair = GXDamage::repairBoxes(repair);
+    float pixels = 0;
+    for (const GXRect& box : repair)
+        pixels += box.size.width * box.size.height;
     // Repairing most of the window costs what a whole frame does, and a whole
     // frame is never drawn twice, as one whose repair missed a change is.
-    if (repair.size.width * repair.size.height > kMostRepairedShare * float(width) * float(height))
+    if (pixels > kMostRepairedShare * float(width) * float(height))
         return false;
     const GXNode* root = GXDamage::layerKept();
     while (root->getParent())
@@ -754,7 +778,9 @@ const GXRect* GXDirector::noteOverlay(const FramePlan& plan, const GXRect* cut, 
         return nullptr;
     // The window changed where the things over the layer were and are, and
     // where it was repaired: however large, showing that box costs less than all of it.
-    present = GXDamage::unite(GXDamage::unite(last, m_obOverlayBox), plan.repair);
+    present = GXDamage::unite(last, m_obOverlayBox);
+    for (const GXRect& box : plan.repair)
+        present = GXDamage::unite(present, box);
     return &present;
 }
 

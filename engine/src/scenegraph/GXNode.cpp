@@ -521,7 +521,7 @@ void GXNode::drawNotingBlank() {
 bool GXNode::outsideLimitedFrame() {
     if (GXDamage::watchingLayers()) return GXDamage::leftOutUnderLayer(this);
     if (!GXDamage::limited() || m_drawnBox.epoch != GXDamage::epoch() || !m_drawnBox.subtreeKnown) return false;
-    if (m_drawnBox.subtree.intersectsRect(GXDamage::clip())) return false;
+    if (GXDamage::mayDrawIn(m_drawnBox.subtree, GXDamage::clip())) return false;
     GXDamage::noteSkipped();
     return true;
 }

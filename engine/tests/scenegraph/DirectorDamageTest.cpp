@@ -276,6 +276,27 @@ TEST_P(DirectorDamageTest, AColourOpacityOrVisibilityChangeRedrawsOnlyItsBoxWith
     }
 }
 
+TEST_P(DirectorDamageTest, ASubtreeThatOnlyTouchesAChangedBoxIsLeftOutOfItsFrame)
+{
+    // A badge on the cover's right edge: in the flat projection the cover shares no pixel with it.
+    auto* badge = GXLayerColor::create(gxColor4B{230, 40, 40, 255}, 15, 15);
+    badge->setPosition(GXPoint(170, 40));
+    scene->addChild(badge);
+    frame();
+    const std::vector<unsigned char> still = frame();
+    const unsigned int limited = GXDamage::limitedFrames();
+    badge->setOpacity(90);
+    unsigned int draws = 0;
+    const std::vector<unsigned char> cut = frame(&draws);
+    EXPECT_EQ(GXDamage::limitedFrames(), limited + 1) << "the change was drawn in full";
+    // Seen in perspective, the badge's box widened to whole pixels takes in a column of the cover.
+    if (GetParam().projection == kGXDirectorProjection2D)
+        EXPECT_EQ(draws, 3u) << "the table, the badge and the batch, which may draw anywhere";
+    EXPECT_NE(cut, still) << "the change did not show";
+    director->setNeedsRedraw();
+    EXPECT_EQ(differing(frame(), cut), 0u) << "bytes that differ from a full redraw";
+}
+
 TEST_P(DirectorDamageTest, AMoveAResizeOrARequestedRedrawDrawsTheWholeWindow)
 {
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
@@ -773,6 +794,186 @@ TEST_P(DirectorDamageTest, ATokenAddedTakenAwayOrRestackedUnderFlyingCoinsIsRepa
         }
         director->setNeedsRedraw();
         EXPECT_EQ(differing(frame(), drawn), 0u) << "bytes that differ from a full redraw";
+    }
+}
+
+TEST_P(DirectorDamageTest, ChangesFarApartUnderFlyingCoinsAreRepairedEachInItsOwnBoxAsAFullRedrawShowsThem)
+{
+    window->partial = true;
+    auto* flying = GXNode::create();
+    flying->setAnimationLayer(true);
+    auto* coin = GXLayerColor::create(gxColor4B{240, 180, 40, 200}, 16, 16);
+    flying->addChild(coin);
+    // A veil over the window drawn by the coins' parent after them, as a dimmed screen under a flight.
+    auto* veil = GXLayerColor::create(gxColor4B{10, 10, 10, 60}, 320, 240);
+    scene->addChild(veil);
+    veil->addChild(flying, -1);
+    // Two docks in opposite corners: a box holding both would be most of the window.
+    auto dockAt = [&](const GXPoint& at) {
+        auto* dock = GXNode::create();
+        dock->setContentSize(GXSize(40, 30));
+        dock->setPosition(at);
+        dock->addChild(GXLayerColor::create(gxColor4B{200, 190, 170, 230}, 40, 30));
+        auto* token = GXLayerColor::create(gxColor4B{20, 90, 160, 255}, 12, 12);
+        token->setPosition(GXPoint(4, 4));
+        dock->addChild(token);
+        scene->addChild(dock, -1);
+        return std::make_pair(dock, token);
+    };
+    auto [low, lowToken] = dockAt(GXPoint(5, 5));
+    auto [high, highToken] = dockAt(GXPoint(270, 200));
+    struct Case {
+        const char* name;
+        std::function<void(int)> step;
+    };
+    const std::vector<Case> cases = {
+        {"both docks slide",
+         [&](int k) {
+             low->setPosition(GXPoint(float(5 + 3 * k), 5));
+             high->setPosition(GXPoint(float(270 - 3 * k), 200));
+         }},
+        {"a dock slides as the other's token is recoloured",
+         [&](int k) {
+             low->setPosition(GXPoint(5, float(5 + 2 * k)));
+             highToken->setColor(gxColor3B{GLubyte(30 * k), 90, 160});
+         }},
+        {"both tokens grow out of their docks",
+         [&](int k) {
+             lowToken->setContentSize(GXSize(12, float(12 + 4 * k)));
+             highToken->setContentSize(GXSize(float(12 + 3 * k), 12));
+         }},
+    };
+    constexpr int kSteps = 5;
+    auto fly = [&](int k) { coin->setPosition(GXPoint(float(120 + 4 * k), float(100 + 3 * k))); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fly(0);
+        c.step(0);
+        frame();
+        fly(1);
+        frame();
+        std::vector<std::vector<unsigned char>> shown(kSteps + 1);
+        const unsigned int over = GXDamage::framesOverPicture();
+        for (int k = 1; k <= kSteps; ++k) {
+            fly(k + 1);
+            c.step(k);
+            shown[k] = frame();
+        }
+        EXPECT_EQ(GXDamage::framesOverPicture(), over + kSteps) << "frames drawn over the kept window";
+        for (int k = kSteps; k >= 1; --k) {
+            SCOPED_TRACE(k);
+            fly(k + 1);
+            c.step(k);
+            director->setNeedsRedraw();
+            EXPECT_EQ(differing(frame(), shown[k]), 0u) << "bytes that differ from a full redraw";
+        }
+    }
+}
+
+TEST_P(DirectorDamageTest, WhileADockSlidesUnderFlyingCoinsWhatLiesStillAwayFromItIsLeftOut)
+{
+    window->partial = true;
+    auto* flying = GXNode::create();
+    flying->setAnimationLayer(true);
+    auto* coin = GXLayerColor::create(gxColor4B{240, 180, 40, 200}, 16, 16);
+    flying->addChild(coin);
+    auto* dock = GXLayerColor::create(gxColor4B{200, 190, 170, 230}, 40, 30);
+    scene->addChild(dock);
+    scene->addChild(flying);
+    auto step = [&](int k) {
+        coin->setPosition(GXPoint(float(100 + 4 * k), float(150 + 3 * k)));
+        dock->setPosition(GXPoint(float(230 + 3 * k), 5));
+    };
+    step(0);
+    frame();
+    step(1);
+    frame();
+    constexpr int kSteps = 5;
+    std::vector<std::vector<unsigned char>> shown(kSteps + 1);
+    for (int k = 1; k <= kSteps; ++k) {
+        const unsigned int over = GXDamage::framesOverPicture(), skipped = GXDamage::skippedSubtrees();
+        step(k + 1);
+        shown[k] = frame();
+        EXPECT_EQ(GXDamage::framesOverPicture(), over + 1) << "drawn in full";
+        // The cover and the row of tokens at least: nothing moved there since the copy.
+        EXPECT_GE(GXDamage::skippedSubtrees(), skipped + 2) << "drew what lies still away from the dock";
+    }
+    for (int k = kSteps; k >= 1; --k) {
+        SCOPED_TRACE(k);
+        step(k + 1);
+        director->setNeedsRedraw();
+        EXPECT_EQ(differing(frame(), shown[k]), 0u) << "bytes that differ from a full redraw";
+    }
+}
+
+TEST_P(DirectorDamageTest, AGlowAfterCoinsFlewAndLandedShowsWhatAFullRedrawShows)
+{
+    window->partial = true;
+    auto* flying = GXNode::create();
+    flying->setAnimationLayer(true);
+    auto* coin = GXLayerColor::create(gxColor4B{240, 180, 40, 200}, 16, 16);
+    flying->addChild(coin);
+    scene->addChild(flying);
+    for (int k = 0; k < 5; ++k) {
+        coin->setPosition(GXPoint(float(60 + 9 * k), float(20 + 6 * k)));
+        frame();
+    }
+    EXPECT_GT(GXDamage::framesOverPicture(), 0u) << "the flight was drawn in full";
+    // Landed: the coin goes, then the glow fades in steps, then the layer itself goes.
+    const std::vector<std::function<void()>> steps = {
+        [&] { coin->removeFromParentAndCleanup(true); },
+        [&] { glow->setOpacity(200); },
+        [&] { glow->setOpacity(90); },
+        [&] { flying->removeFromParentAndCleanup(true); },
+        [&] { glow->setOpacity(160); },
+        [&] { glow->setOpacity(30); },
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        steps[i]();
+        const std::vector<unsigned char> shown = frame();
+        director->setNeedsRedraw();
+        EXPECT_EQ(differing(frame(), shown), 0u) << "bytes that differ from a full redraw";
+    }
+}
+
+TEST(RepairBoxes, PartsFarApartKeepBoxesOfTheirOwnAndEveryPartLiesInOne)
+{
+    struct Case {
+        const char* name;
+        std::vector<GXRect> parts;
+        std::size_t fewest, most;
+    };
+    std::vector<GXRect> scattered, many;
+    for (int i = 0; i < 9; ++i)
+        scattered.push_back(GXRect(float(300 * (i % 3)), float(250 * (i / 3)), 20, 20));
+    for (int i = 0; i < 100; ++i)
+        many.push_back(GXRect(float(13 * i), float(7 * i), 4, 4));
+    const std::vector<Case> cases = {
+        {"none", {}, 0, 0},
+        {"one", {GXRect(10, 10, 50, 40)}, 1, 1},
+        {"empty ones left out", {GXRect(10, 10, 50, 40), GXRect(500, 500, 0, 30), GXRect()}, 1, 1},
+        {"two in opposite corners", {GXRect(0, 0, 100, 80), GXRect(1100, 600, 100, 80)}, 2, 2},
+        {"two side by side", {GXRect(0, 0, 100, 80), GXRect(104, 0, 100, 80)}, 1, 1},
+        {"two overlapping", {GXRect(0, 0, 100, 80), GXRect(60, 50, 300, 20)}, 1, 1},
+        {"one inside another", {GXRect(0, 0, 300, 300), GXRect(60, 50, 30, 20)}, 1, 1},
+        // Passes are few: far-apart parts share boxes.
+        {"nine scattered", scattered, 2, 4},
+        {"more than a frame splits", many, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<GXRect> boxes = GXDamage::repairBoxes(c.parts);
+        EXPECT_GE(boxes.size(), c.fewest);
+        EXPECT_LE(boxes.size(), c.most);
+        for (const GXRect& part : c.parts)
+            if (part.size.width > 0 && part.size.height > 0)
+                EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const GXRect& b) {
+                    return b.containsRect(part);
+                })) << "a part outside every box";
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                EXPECT_FALSE(boxes[i].intersectsRect(boxes[j])) << "boxes that meet draw pixels twice";
     }
 }
 

@@ -12,6 +12,8 @@
 //   a visit that finds the layer as the visit before it left it (the same
 //   content stamp, size, transform and projection): content that changes
 //   or moves every frame is drawn directly, with no picture made for it.
+//   A frame repaired in several passes (GXDamage::repairPass()) may visit
+//   the layer more than once: only its first visit in the frame counts.
 // - No picture is made while another one is being made, while the node is
 //   drawn into some other render target, or for a subtree holding clipping,
 //   native views or grid effects;
@@ -70,6 +72,8 @@ private:
     int _pixelsWide = 0, _pixelsHigh = 0;
     GXRect _pixels, _viewport;
     Key _pictureKey, _lastKey;
+    // The frame of the last visit (GXDirector::getTotalFrames()).
+    unsigned int _lastFrame = 0;
     bool _valid = false, _uncacheable = false;
     unsigned int _renders = 0;
 };

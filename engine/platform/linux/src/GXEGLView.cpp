@@ -16,9 +16,25 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <malloc.h>
 #include <vector>
 
 namespace gx {
+
+namespace {
+// A software renderer takes the buffers of every frame (its bins, the
+// vertices it is given) from the heap and frees them once the frame is
+// drawn. Freed memory at the top of the heap goes back to the kernel past
+// 128 KiB by default, so each frame grew the heap again and paid a fault for
+// every fresh page: freed memory is kept for the next frames instead, and
+// buffers up to a window's frame come from the heap, not from maps of their own.
+void keepFrameBuffers()
+{
+    constexpr int kKeptFree = 16 << 20, kMappedFrom = 8 << 20;
+    mallopt(M_TRIM_THRESHOLD, kKeptFree);
+    mallopt(M_MMAP_THRESHOLD, kMappedFrom);
+}
+} // namespace
 
 namespace {
 GXEGLView* s_pMainWindow = nullptr;
@@ -190,6 +206,7 @@ bool GXEGLView::init(const std::string& title, int width, int height)
         log(LogSeverity::error, "", std::string("GXEGLView::init - GL context: ") + SDL_GetError());
         return false;
     }
+    keepFrameBuffers();
     SDL_GL_MakeCurrent(_window, _glContext);
     glewExperimental = GL_TRUE;
     GLenum err = glewInit();
