@@ -34,9 +34,7 @@ void keepFrameBuffers()
     mallopt(M_TRIM_THRESHOLD, kKeptFree);
     mallopt(M_MMAP_THRESHOLD, kMappedFrom);
 }
-} // namespace
 
-namespace {
 GXEGLView* s_pMainWindow = nullptr;
 std::vector<std::function<void(bool)>>& fullscreenListeners()
 {
