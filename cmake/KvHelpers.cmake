@@ -226,7 +226,8 @@ endfunction()
 # more than once; its headers add up. ccache keeps caching those targets
 # with the sloppiness that precompiled headers need. A test program that
 # compiles its sources sixteen to a unit (KV_UNITY_TESTS) parses the headers a
-# few times only: building the precompiled header would cost it more.
+# few times only: building a precompiled header of its own would cost it more
+# (it shares one, kv_share_test_precompiled_header).
 function(kv_precompile)
   cmake_parse_arguments(ARG "" "" "EXTRA" ${ARGN})
   get_property(test_programs GLOBAL PROPERTY KV_TEST_PROGRAMS)
@@ -274,6 +275,83 @@ function(kv_precompile_tests)
       kv_precompile(${target})
     endif()
   endforeach()
+endfunction()
+
+# kv_share_test_precompiled_header(<library>): the test programs that
+# compile their sources sixteen to a unit (KV_UNITY_TESTS) and link <library>
+# share one precompiled header of GoogleTest, Boost.Log, protobuf's messages
+# and the standard headers: it is built once, in the time those headers take
+# in two or three units, and each unit then loads it in a quarter of that.
+# GCC takes a precompiled header only when it was made with the same
+# optimisation, position-independence and the macros its headers test, so
+# the header is made by a library of no code of its own that links <library>
+# as the test programs do, with their compile options; a test program
+# without <library> keeps parsing the headers itself.
+function(kv_share_test_precompiled_header library)
+  if(NOT KV_BUILD_TESTS OR NOT KV_UNITY_TESTS)
+    return()
+  endif()
+  set(donor kv_test_precompiled)
+  file(WRITE ${CMAKE_BINARY_DIR}/kv_test_precompiled.cpp "// Holds the test programs' shared precompiled header.\n")
+  add_library(${donor} OBJECT ${CMAKE_BINARY_DIR}/kv_test_precompiled.cpp)
+  target_link_libraries(${donor} PRIVATE ${library} GTest::gtest GTest::gmock Threads::Threads)
+  set_target_properties(${donor} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+  target_compile_options(${donor} PRIVATE -fPIE)
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${donor} PRIVATE -Og)
+  endif()
+  target_precompile_headers(${donor} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <boost/log/trivial.hpp>
+    <boost/log/sources/severity_channel_logger.hpp> <google/protobuf/message.h> <chrono> <filesystem>
+    <functional> <map> <memory> <regex> <sstream> <string> <thread> <vector>)
+  set(launcher)
+  if(CCACHE_PROGRAM)
+    set(launcher
+      "${CMAKE_COMMAND};-E;env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;${CCACHE_PROGRAM}")
+    set_target_properties(${donor} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
+  endif()
+  get_property(programs GLOBAL PROPERTY KV_TEST_PROGRAMS)
+  foreach(target ${programs})
+    kv_links(${target} ${library} linked)
+    if(linked)
+      target_precompile_headers(${target} REUSE_FROM ${donor})
+      if(launcher)
+        set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# kv_links(<target> <library> <out>): whether target links library, directly
+# or through the libraries it links.
+function(kv_links target library out)
+  set(seen)
+  set(pending ${target})
+  set(found OFF)
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen OR NOT TARGET ${current})
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    if(current STREQUAL library)
+      set(found ON)
+      break()
+    endif()
+    get_target_property(type ${current} TYPE)
+    set(deps)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(direct ${current} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND deps ${direct})
+      endif()
+    endif()
+    get_target_property(usage ${current} INTERFACE_LINK_LIBRARIES)
+    if(usage)
+      list(APPEND deps ${usage})
+    endif()
+    list(APPEND pending ${deps})
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
 # kv_unity_libraries(): every static library of the build compiles its
