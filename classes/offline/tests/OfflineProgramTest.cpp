@@ -1348,6 +1348,13 @@ SavedTurn readSave(const std::string& file)
     std::error_code error;
     if (!std::filesystem::exists(file, error))
         return saved;
+    // Waits read the save every few milliseconds while it mostly stays the
+    // same: protoc decodes each version of it once.
+    static std::map<std::string, std::pair<std::string, SavedTurn>> decoded;
+    const std::string bytes = testsupport::readFile(file);
+    auto known = decoded.find(file);
+    if (known != decoded.end() && known->second.first == bytes)
+        return known->second.second;
     testsupport::runCommand(std::string(KV_PROTOC) +
                                 " --decode=pb.Game -I " KV_DM_PROTO_DIR " " KV_DM_PROTO_DIR "/gameObjects.proto < " +
                                 quoted(file) + " 2>/dev/null",
@@ -1358,6 +1365,8 @@ SavedTurn readSave(const std::string& file)
     if (std::regex_search(saved.text, m, std::regex("\n  active_player_id: ([0-9]+)")))
         saved.active = std::stoi(m[1]);
     saved.humanActive = saved.active == 0;
+    if (testsupport::readFile(file) == bytes) // not saved anew while protoc read it
+        decoded[file] = {bytes, saved};
     return saved;
 }
 
