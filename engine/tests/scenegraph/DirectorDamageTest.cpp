@@ -217,6 +217,18 @@ protected:
         return window->shown;
     }
 
+    // Each step put back and drawn whole shows what its frame showed, last first.
+    void expectFullRedrawsShow(const std::vector<std::vector<unsigned char>>& shown,
+                               const std::function<void(int)>& place)
+    {
+        for (int k = int(shown.size()) - 1; k >= 1; --k) {
+            SCOPED_TRACE(k);
+            place(k);
+            director->setNeedsRedraw();
+            EXPECT_EQ(differing(frame(), shown[k]), 0u) << "bytes that differ from a full redraw";
+        }
+    }
+
     GXDirector* director = nullptr;
     CapturingView* window = nullptr;
     GXScene* scene = nullptr;
@@ -538,12 +550,7 @@ TEST_P(DirectorDamageTest, CoinsFlyingOverTheKeptWindowArePutBackAndShownOnlyWhe
     EXPECT_EQ(GXDamage::framesPutBackInPart(), inPart + kSteps - 1) << "frames that put back part of the copy";
     EXPECT_LT(largest, 320.0f * 240 / 6) << "a box shown holds more than the coins' way";
     // Each frame shown is what a full redraw of its step shows.
-    for (int k = kSteps; k >= 1; --k) {
-        SCOPED_TRACE(k);
-        place(k);
-        director->setNeedsRedraw();
-        EXPECT_EQ(differing(frame(), shown[k]), 0u) << "bytes that differ from a full redraw";
-    }
+    expectFullRedrawsShow(shown, place);
 
     // What lies over the kept window covers much of it: still shown as its
     // box, which costs less than all of the window; over all of it, or what
@@ -693,13 +700,10 @@ TEST_P(DirectorDamageTest, WhatMovesUnderFlyingCoinsIsRepairedWhereItWasAndLands
         }
         EXPECT_EQ(GXDamage::framesOverPicture(), over + (c.inPart ? kSteps : 0)) << "frames drawn over the kept window";
         EXPECT_EQ(window->partialPresents, presents + (c.inPart ? kSteps : 0)) << "frames shown as a box";
-        for (int k = kSteps; k >= 1; --k) {
-            SCOPED_TRACE(k);
+        expectFullRedrawsShow(shown, [&](int k) {
             coin->setPosition(GXPoint(float(16 + 5 * k), float(14 + 3 * k)));
             c.step(k);
-            director->setNeedsRedraw();
-            EXPECT_EQ(differing(frame(), shown[k]), 0u) << "bytes that differ from a full redraw";
-        }
+        });
         dock->setRotation(0);
         dock->setScale(1);
         token->setContentSize(GXSize(16, 16));
@@ -860,13 +864,10 @@ TEST_P(DirectorDamageTest, ChangesFarApartUnderFlyingCoinsAreRepairedEachInItsOw
             shown[k] = frame();
         }
         EXPECT_EQ(GXDamage::framesOverPicture(), over + kSteps) << "frames drawn over the kept window";
-        for (int k = kSteps; k >= 1; --k) {
-            SCOPED_TRACE(k);
+        expectFullRedrawsShow(shown, [&](int k) {
             fly(k + 1);
             c.step(k);
-            director->setNeedsRedraw();
-            EXPECT_EQ(differing(frame(), shown[k]), 0u) << "bytes that differ from a full redraw";
-        }
+        });
     }
 }
 
@@ -898,12 +899,7 @@ TEST_P(DirectorDamageTest, WhileADockSlidesUnderFlyingCoinsWhatLiesStillAwayFrom
         // The cover and the row of tokens at least: nothing moved there since the copy.
         EXPECT_GE(GXDamage::skippedSubtrees(), skipped + 2) << "drew what lies still away from the dock";
     }
-    for (int k = kSteps; k >= 1; --k) {
-        SCOPED_TRACE(k);
-        step(k + 1);
-        director->setNeedsRedraw();
-        EXPECT_EQ(differing(frame(), shown[k]), 0u) << "bytes that differ from a full redraw";
-    }
+    expectFullRedrawsShow(shown, [&](int k) { step(k + 1); });
 }
 
 TEST_P(DirectorDamageTest, AGlowAfterCoinsFlewAndLandedShowsWhatAFullRedrawShows)
