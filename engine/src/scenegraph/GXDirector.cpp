@@ -570,7 +570,10 @@ void GXDirector::renderFrame()
         m_bDepthStencilDirty = true;
     const GXRect* cut = plan.limit && !redrawn ? plan.limit : nullptr;
     // One copy of the window a frame: the next frames go over the one just taken under the layer.
-    keepCanvas(cut, keep && !m_bUnderLayerFresh);
+    // A frame over the kept window needs no copy either: the next goes over it
+    // too, while it holds, and the copy of the whole window would cost more
+    // than the frame (a glow pulsing under an idle layer).
+    keepCanvas(cut, keep && !m_bUnderLayerFresh && !plan.overPicture);
     m_ullFrameEpoch = GXDamage::epoch();
     GXRect box;
     const GXRect* present = noteOverlay(plan, cut, box);
