@@ -43,9 +43,9 @@ inline int bareWindow(int width = 1280, int height = 720)
 }
 
 // Drawn once, then asleep until an event comes; the exit code.
-inline int eventOnlyWindow()
+inline int eventOnlyWindow(int width = 1280, int height = 720)
 {
-    SDL_Window* window = openGLWindow("event-only");
+    SDL_Window* window = openGLWindow("event-only", width, height);
     if (!window)
         return 1;
     drawPlainFrame(window);

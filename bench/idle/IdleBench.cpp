@@ -6,9 +6,11 @@
 // screen waiting for the person's pick, the screen after a game, and the
 // main screen again after a solo game played to its end and left from its
 // end screen (played by the automation server with Debian's cucumber: a seed
-// and two turns, so the same game every run). Each runs under a private
-// Xvfb, is left to settle, then its user and system time are read from /proc
-// over the measured seconds. KV_IDLE_PROGRAM and KV_IDLE_KVSCREEN name
+// and two turns, so the same game every run). Every subject runs at a
+// 1280x720 and at a 1920x1080 window (the program's window is 85 % of the
+// screen, so each size has its own private Xvfb; the peers open a window of
+// that size). Each is left to settle, then its user and system time are read
+// from /proc over the measured seconds. KV_IDLE_PROGRAM and KV_IDLE_KVSCREEN name
 // another build's programs to measure instead. Run it pinned, as the
 // machines the game is measured on: taskset -c 0,1 bench/app_idle_bench
 #include "../BareWindow.h"
@@ -29,7 +31,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -40,7 +44,17 @@ namespace {
 using namespace std::chrono_literals;
 
 std::string g_self;
-std::map<std::string, double> g_percent;
+// By window size ("1280x720"), then by subject.
+std::map<std::string, std::map<std::string, double>> g_percent;
+
+// The window sizes measured, and the screen whose 85 % each one is.
+struct WindowSize {
+    int width, height;
+    const char* screen;
+};
+constexpr WindowSize kSizes[] = {{1280, 720, "1506x848x24"}, {1920, 1080, "2259x1271x24"}};
+
+std::string sizeName(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
 
 // The program measured: the one built beside this bench, or another build's
 // (KV_IDLE_PROGRAM, KV_IDLE_KVSCREEN) to compare against.
@@ -109,21 +123,30 @@ void measure(benchmark::State& state, const std::string& name, const std::vector
             state.SkipWithError((name + " ended before it was measured").c_str());
             return;
         }
-        g_percent[name] = 100.0 * (after - before) / wall;
-        state.counters["cpu_percent_of_a_core"] = g_percent[name];
+        const WindowSize& size = kSizes[state.range(1)];
+        double& percent = g_percent[sizeName(size.width, size.height)][name];
+        percent = 100.0 * (after - before) / wall;
+        state.counters["cpu_percent_of_a_core"] = percent;
         state.SetIterationTime(wall);
     }
 }
 
-testsupport::PrivateXServer& server()
+// The private X server of the size measured now: the one of the other size
+// is stopped first, so that DISPLAY names this one.
+void useScreenFor(const WindowSize& size)
 {
-    static testsupport::PrivateXServer x("1280x720x24");
-    return x;
+    static std::unique_ptr<testsupport::PrivateXServer> server;
+    static const char* screen = nullptr;
+    if (screen == size.screen)
+        return;
+    server.reset();
+    server = std::make_unique<testsupport::PrivateXServer>(size.screen);
+    screen = size.screen;
 }
 
-void setUp(testsupport::TempDir& home)
+void setUp(benchmark::State& state, testsupport::TempDir& home)
 {
-    server();
+    useScreenFor(kSizes[state.range(1)]);
     setenv("XDG_DATA_HOME", home.path().c_str(), 1);
     setenv("HOME", home.path().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -132,28 +155,31 @@ void setUp(testsupport::TempDir& home)
 void BM_BareSDLGLWindow(benchmark::State& state)
 {
     testsupport::TempDir home;
-    setUp(home);
-    measure(state, "bare", {g_self, "--bare-window"});
+    setUp(state, home);
+    const WindowSize& size = kSizes[state.range(1)];
+    measure(state, "bare", {g_self, "--bare-window", std::to_string(size.width), std::to_string(size.height)});
 }
 
 void BM_EventOnlyWindow(benchmark::State& state)
 {
     testsupport::TempDir home;
-    setUp(home);
-    measure(state, "event-only", {g_self, "--event-only-window"});
+    setUp(state, home);
+    const WindowSize& size = kSizes[state.range(1)];
+    measure(state, "event-only",
+            {g_self, "--event-only-window", std::to_string(size.width), std::to_string(size.height)});
 }
 
 void BM_MainScreen(benchmark::State& state)
 {
     testsupport::TempDir home;
-    setUp(home);
+    setUp(state, home);
     measure(state, "main screen", {kestrevale(), "--window"});
 }
 
 void BM_GameScreenWaitingForThePick(benchmark::State& state)
 {
     testsupport::TempDir home;
-    setUp(home);
+    setUp(state, home);
     measure(state, "game screen waiting",
             {kvscreen(), "--saves", home.path(), "--players", "3", "--humans", "1", "--seed", "4"});
 }
@@ -161,7 +187,7 @@ void BM_GameScreenWaitingForThePick(benchmark::State& state)
 void BM_ScreenAfterTheGame(benchmark::State& state)
 {
     testsupport::TempDir home;
-    setUp(home);
+    setUp(state, home);
     const std::string save = home.file("final.pbbin");
     measure(
         state, "after the game",
@@ -202,7 +228,7 @@ const char* const kGameThenMainScreen = R"(Feature: a game, then the main screen
 void BM_MainScreenAfterAGame(benchmark::State& state)
 {
     testsupport::TempDir home;
-    setUp(home);
+    setUp(state, home);
     const int port = testsupport::freeLoopbackPort(), console = testsupport::freeLoopbackPort();
     std::filesystem::create_directories(home.path() + "/Vornhale/kestrevale");
     testsupport::writeFile(home.path() + "/Vornhale/kestrevale/UserDefault.xml",
@@ -229,32 +255,60 @@ void BM_MainScreenAfterAGame(benchmark::State& state)
         state.SkipWithError("the game was not played to its end");
 }
 
-BENCHMARK(BM_BareSDLGLWindow)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_EventOnlyWindow)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_MainScreen)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_GameScreenWaitingForThePick)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_ScreenAfterTheGame)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_MainScreenAfterAGame)->Arg(10)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+// Every subject at one size, then every subject at the next: one X server each.
+void registerAll()
+{
+    const std::pair<const char*, void (*)(benchmark::State&)> subjects[] = {
+        {"BM_BareSDLGLWindow", BM_BareSDLGLWindow},
+        {"BM_EventOnlyWindow", BM_EventOnlyWindow},
+        {"BM_MainScreen", BM_MainScreen},
+        {"BM_GameScreenWaitingForThePick", BM_GameScreenWaitingForThePick},
+        {"BM_ScreenAfterTheGame", BM_ScreenAfterTheGame},
+        {"BM_MainScreenAfterAGame", BM_MainScreenAfterAGame}};
+    for (long size = 0; size < long(std::size(kSizes)); ++size)
+        for (const auto& [name, function] : subjects)
+            benchmark::RegisterBenchmark(name, function)
+                ->Args({10, size})
+                ->ArgNames({"seconds", "size"})
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kSecond);
+}
+
+void print()
+{
+    for (const WindowSize& size : kSizes) {
+        const std::string window = sizeName(size.width, size.height);
+        if (!g_percent.count(window))
+            continue;
+        std::map<std::string, double>& percent = g_percent[window];
+        const double bare = percent["bare"], still = percent["event-only"];
+        std::printf("idle CPU in %% of one core at a %s window (a bare SDL2 + GL window at 60 Hz: %.1f %%; an "
+                    "event-only window: %.1f %%):\n",
+                    window.c_str(), bare, still);
+        for (const char* name : {"main screen", "game screen waiting", "after the game", "main after a game"})
+            if (percent.count(name))
+                std::printf("  %-20s %5.1f %%, %.2fx the bare window, %+.1f points over the event-only window\n", name,
+                            percent[name], bare > 0 ? percent[name] / bare : 0.0, percent[name] - still);
+    }
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0)
-        return barewindow::bareWindow();
-    if (argc > 1 && std::strcmp(argv[1], "--event-only-window") == 0)
-        return barewindow::eventOnlyWindow();
+    const bool peer =
+        argc > 1 && (std::strcmp(argv[1], "--bare-window") == 0 || std::strcmp(argv[1], "--event-only-window") == 0);
+    if (peer) {
+        const int width = argc > 3 ? std::atoi(argv[2]) : 1280, height = argc > 3 ? std::atoi(argv[3]) : 720;
+        return std::strcmp(argv[1], "--bare-window") == 0 ? barewindow::bareWindow(width, height)
+                                                          : barewindow::eventOnlyWindow(width, height);
+    }
     g_self = std::filesystem::canonical("/proc/self/exe").string();
     unsetenv("DISPLAY");
+    registerAll();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    const double bare = g_percent["bare"], still = g_percent["event-only"];
-    std::printf(
-        "idle CPU in %% of one core (a bare SDL2 + GL window at 60 Hz: %.1f %%; an event-only window: %.1f %%):\n",
-        bare, still);
-    for (const char* name : {"main screen", "game screen waiting", "after the game", "main after a game"})
-        if (g_percent.count(name))
-            std::printf("  %-20s %5.1f %%, %.2fx the bare window, %+.1f points over the event-only window\n", name,
-                        g_percent[name], bare > 0 ? g_percent[name] / bare : 0.0, g_percent[name] - still);
+    print();
     return 0;
 }

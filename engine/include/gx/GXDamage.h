@@ -276,9 +276,13 @@ public:
     void show() const;
     void showRect(const GXRect& pixels) const;
     void forget() { _valid = false; }
+    // Count for tests: pixels copied between the window and canvases so far.
+    static unsigned long long copiedPixels() { return s_copiedPixels; }
 
 private:
+    static unsigned long long s_copiedPixels;
     bool ensure(int width, int height);
+    static void copy(unsigned int from, unsigned int to, int x0, int y0, int x1, int y1);
     unsigned int _texture = 0, _framebuffer = 0;
     int _width = 0, _height = 0;
     bool _valid = false;

@@ -769,15 +769,16 @@ bool GXFrameCanvas::ensure(int width, int height)
     return complete;
 }
 
-namespace {
-void copy(GLuint from, GLuint to, GLint x0, GLint y0, GLint x1, GLint y1)
+unsigned long long GXFrameCanvas::s_copiedPixels = 0;
+
+void GXFrameCanvas::copy(GLuint from, GLuint to, GLint x0, GLint y0, GLint x1, GLint y1)
 {
+    s_copiedPixels += static_cast<unsigned long long>(std::max(0, x1 - x0)) * std::max(0, y1 - y0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
     glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
-} // namespace
 
 bool GXFrameCanvas::keep(int width, int height, unsigned long long epoch)
 {

@@ -594,6 +594,36 @@ TEST_P(DirectorDamageTest, CoinsFlyingOverTheKeptWindowArePutBackAndShownOnlyWhe
     }
 }
 
+TEST_P(DirectorDamageTest, AGlowPulsingUnderAnEmptyAnimationLayerCopiesOnlyItsBoxOfTheWindowEachFrame)
+{
+    // A game screen waiting for the player: its animation layer shows
+    // nothing, a glow under it pulses.
+    window->partial = true;
+    auto* flying = GXNode::create();
+    flying->setContentSize(GXSize(320, 240));
+    flying->setAnimationLayer(true);
+    scene->addChild(flying);
+    for (int i = 0; i < 4; ++i) {
+        glow->setOpacity(GLubyte(100 + 10 * i));
+        frame();
+    }
+    const unsigned long long window = 320 * 240;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const unsigned int over = GXDamage::framesOverPicture();
+        const unsigned long long copied = GXFrameCanvas::copiedPixels();
+        glow->setOpacity(GLubyte(150 + 20 * i));
+        const std::vector<unsigned char> drawn = frame();
+        EXPECT_EQ(GXDamage::framesOverPicture(), over + 1) << "not drawn over the kept window";
+        EXPECT_LT(GXFrameCanvas::copiedPixels() - copied, window / 4) << "pixels copied for one step of the glow";
+        director->setNeedsRedraw();
+        EXPECT_EQ(differing(frame(), drawn), 0u) << "bytes that differ from a full redraw";
+        // The full redraw takes the window anew: the next step's frame starts from it.
+        glow->setOpacity(GLubyte(140 + 20 * i));
+        frame();
+    }
+}
+
 TEST_P(DirectorDamageTest, WhatMovesUnderFlyingCoinsIsRepairedWhereItWasAndLandsAndShownInPartAsAFullRedrawShowsIt)
 {
     window->partial = true;

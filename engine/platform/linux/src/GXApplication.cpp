@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -13,10 +15,22 @@ namespace gx {
 
 namespace {
 GXApplication* sm_pSharedApplication = nullptr;
+
+// glibc opens a heap arena for each new thread's first allocation, up to
+// eight per core, and what a thread frees stays resident in its own arena:
+// the program's dozen threads (decoding, sound, downloads, bots, the
+// renderer's) each kept megabytes. The threads share a few instead.
+void limitHeapArenas()
+{
+#ifdef __GLIBC__
+    mallopt(M_ARENA_MAX, GXApplication::kHeapArenas);
+#endif
+}
 } // namespace
 
 GXApplication::GXApplication()
 {
+    limitHeapArenas();
     sm_pSharedApplication = this;
     setSharedApplication(this);
 }

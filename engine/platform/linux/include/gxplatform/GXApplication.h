@@ -1,7 +1,9 @@
 #pragma once
 // The application's frame timer and event loop on SDL. One application per
 // process: constructing it makes it the shared application (also for the
-// core's GXApplicationProtocol). run() calls applicationDidFinishLaunching,
+// core's GXApplicationProtocol), and caps the process's heap arenas at
+// GXApplication::kHeapArenas, so that the threads started after it share
+// them. run() calls applicationDidFinishLaunching,
 // then one timer callback and one director turn per period, paced by the
 // turns' starts (GXTurnPacer; a frame is drawn only when the director wants
 // one), handling window events between turns, and returns 0 once the director has been
@@ -60,6 +62,8 @@ public:
     static unsigned int timerPeriodMs(double interval);
     unsigned int getTimerPeriodMs() const { return _periodMs; }
     static constexpr unsigned int kIdleTurnPeriods = GXTurnPacer::kIdleTurns;
+    // Heap arenas the threads share once an application was made.
+    static constexpr int kHeapArenas = 2;
 
     void setResourceRootPath(const std::string& path);
     const std::string& getResourceRootPath() const { return _resourceRootPath; }
