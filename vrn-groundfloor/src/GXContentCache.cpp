@@ -172,7 +172,7 @@ bool GXContentCache::draw(GXNode* node, const std::function<void()>& drawContent
         _valid = false;
         _uncacheable = false;
     }
-    if (!_valid && (!still || _uncacheable || rendering()))
+    if (!_valid && (!still || _uncacheable || rendering() || !redrawnWhole(node, key)))
         return false;
     if (!_valid && !render(node, key, drawContent)) {
         _pictureKey = key;
@@ -231,6 +231,18 @@ bool GXContentCache::render(GXNode* node, const Key& key, const std::function<vo
     _valid = true;
     ++_renders;
     return true;
+}
+
+bool GXContentCache::redrawnWhole(GXNode* node, const Key& key)
+{
+    if (!GXDamage::limited())
+        return true;
+    GXRect pixels;
+    if (!windowPixels(key, GXSmartLayer::contentBounds(node), pixels))
+        return true;
+    const GXRect shown =
+        GXRect::intersection(pixels, GXRect(key.viewport[0], key.viewport[1], key.viewport[2], key.viewport[3]));
+    return GXDamage::clip().containsRect(shown);
 }
 
 bool GXContentCache::windowPixels(const Key& key, const GXRect& bounds, GXRect& pixels)

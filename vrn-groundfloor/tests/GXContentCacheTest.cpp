@@ -7,6 +7,7 @@
 
 #include "groundfloor/GXSmartLayer.h"
 
+#include "gx/GXDamage.h"
 #include "gx/GXLayerColor.h"
 #include "gx/GXScene.h"
 #include "gx/GXSprite.h"
@@ -65,16 +66,25 @@ protected:
         scene->addChild(layer);
     }
 
-    // Draws the running scene as a frame does and reads the window back.
-    Frame render()
+    // Draws the running scene as a frame does and reads the window back;
+    // with `limit`, as a frame redrawing only that rectangle does.
+    Frame render(const GXRect* limit = nullptr)
     {
         Frame f;
         const unsigned int before = g_uNumberOfDraws;
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        GXDamage::beginFrame(limit, true);
+        if (limit) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(GLint(limit->getMinX()), GLint(limit->getMinY()), GLsizei(limit->size.width),
+                      GLsizei(limit->size.height));
+        }
         kmGLPushMatrix();
         scene->visit();
         kmGLPopMatrix();
+        glDisable(GL_SCISSOR_TEST);
+        GXDamage::endFrame();
         f.draws = g_uNumberOfDraws - before;
         glFinish();
         glReadBuffer(GL_BACK);
@@ -144,6 +154,54 @@ TEST_F(ContentCacheTest, AChangeUnderTheLayerDrawsItsNodesUntilItHoldsStillAgain
     // Hiding a part changes the content.
     parts[0]->setVisible(false);
     EXPECT_EQ(render().draws, 12u);
+}
+
+TEST_F(ContentCacheTest, AFrameRedrawingPartOfTheLayerMakesNoPictureOfIt)
+{
+    // The parts' pixels inside a rectangle, row by row.
+    const GXRect small(130, 70, 60, 40);
+    auto inside = [](const Frame& f, const GXRect& r) {
+        std::vector<unsigned char> out;
+        for (int y = int(r.getMinY()); y < int(r.getMaxY()); ++y)
+            for (int x = int(r.getMinX()); x < int(r.getMaxX()); ++x)
+                for (int c = 0; c < 3; ++c)
+                    out.push_back(f.pixels[(size_t(y) * 1024 + x) * 4 + c]);
+        return out;
+    };
+    const Frame direct = render();
+    layer->setCachesContent(true);
+    const GXContentCache* cache = layer->getContentCache();
+    render(&small);
+    for (int i = 0; i < 3; ++i) {
+        const Frame part = render(&small);
+        EXPECT_EQ(inside(part, small), inside(direct, small)) << "the layer is not drawn itself there";
+    }
+    EXPECT_FALSE(cache->holdsPicture());
+    EXPECT_EQ(cache->renders(), 0u);
+
+    // A rectangle holding the whole layer, or the whole window, makes it at once: the layer held still all along.
+    const GXRect whole(90, 40, 330, 230);
+    struct Case {
+        const char* what;
+        const GXRect* limit;
+    } cases[] = {{"a rectangle holding the layer", &whole}, {"the whole window", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        layer->setCachesContent(false);
+        layer->setCachesContent(true);
+        cache = layer->getContentCache();
+        render(&small);
+        EXPECT_EQ(render(c.limit).draws, 1u + 12u + 1u);
+        EXPECT_EQ(cache->renders(), 1u);
+        const Frame cached = render(c.limit);
+        EXPECT_EQ(cached.draws, 2u);
+        const std::vector<unsigned char> shown = inside(cached, whole), drawn = inside(direct, whole);
+        int most = 0;
+        for (size_t i = 0; i < shown.size(); ++i)
+            most = std::max(most, std::abs(int(shown[i]) - int(drawn[i])));
+        EXPECT_LE(most, 1) << "the picture differs from the nodes it shows";
+        EXPECT_EQ(render(&small).draws, 2u) << "a picture made serves small rectangles too";
+    }
 }
 
 TEST_F(ContentCacheTest, ALayerHoldingAClippedLayerIsNeverCached)

@@ -12,6 +12,10 @@
 //   a visit that finds the layer as the visit before it left it (the same
 //   content stamp, size, transform and projection): content that changes
 //   or moves every frame is drawn directly, with no picture made for it.
+//   A frame redrawing only a rectangle of the window (GXDamage::limited())
+//   makes no picture unless the rectangle holds all the picture would show
+//   there: it would cost a whole draw of the content on top of the small
+//   one; the content is drawn itself until such a frame comes.
 //   A frame repaired in several passes (GXDamage::repairPass()) may visit
 //   the layer more than once: only its first visit in the frame counts.
 // - No picture is made while another one is being made, while the node is
@@ -63,6 +67,9 @@ private:
     // when it cannot be cached where it is drawn.
     static bool keyOf(GXNode* node, Key& key);
     static bool windowPixels(const Key& key, const GXRect& bounds, GXRect& pixels);
+    // Whether the frame redraws every window pixel the node's picture would
+    // cover there anyway; true when that cannot be told (making it fails then).
+    static bool redrawnWhole(GXNode* node, const Key& key);
     bool render(GXNode* node, const Key& key, const std::function<void()>& drawContent);
     bool ensureTexture(int pixelsWide, int pixelsHigh);
     void drawPicture();
