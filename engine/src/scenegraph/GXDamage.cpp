@@ -369,11 +369,8 @@ bool GXDamage::repairHeld(int width, int height)
         if (drawn.drawn.isNull() || !drawn.drawn.intersectsRect(window))
             continue;
         const GXRect box = GXRect::intersection(drawn.drawn, window);
-        const auto holds = [&box](const GXRect& r) {
-            return box.getMinX() >= r.getMinX() && box.getMinY() >= r.getMinY() && box.getMaxX() <= r.getMaxX() &&
-                   box.getMaxY() <= r.getMaxY();
-        };
-        if (std::none_of(s_repairBoxes.begin(), s_repairBoxes.end(), holds))
+        if (std::none_of(s_repairBoxes.begin(), s_repairBoxes.end(),
+                         [&box](const GXRect& r) { return r.containsRect(box); }))
             return false;
     }
     return true;
@@ -548,13 +545,11 @@ bool GXDamage::beginOverPicture(const GXNode* scene, GXFrameCanvas* canvas, cons
         s_changedWhileDrawing = false;
         s_frameChanges = s_changesUnder;
         s_repairBoxes = boxes;
-    }
-    s_pass = pass;
-    s_untilLayer = pass + 1 < boxes.size();
-    if (pass == 0) {
         s_copyGeometry = s_pictureGeometry;
         markChanges();
     }
+    s_pass = pass;
+    s_untilLayer = pass + 1 < boxes.size();
     s_path.clear();
     s_reached = false;
     s_takeInto = canvas;

@@ -59,6 +59,8 @@ constexpr std::size_t kDecodedAheadBudget = 12u << 20;
 // short-lived. glibc raises its threshold for mapping a block of its own
 // once the first such block is freed, and keeps the later ones in the heap,
 // where what is let go stays resident; a fixed threshold hands them back.
+// The window, once open, raises it to a frame's size: the renderer's buffers
+// of every frame weigh more than the pictures' copies do.
 void returnLargeBlocksToTheSystem()
 {
 #ifdef __GLIBC__

@@ -27,7 +27,8 @@ namespace {
 // drawn. Freed memory at the top of the heap goes back to the kernel past
 // 128 KiB by default, so each frame grew the heap again and paid a fault for
 // every fresh page: freed memory is kept for the next frames instead, and
-// buffers up to a window's frame come from the heap, not from maps of their own.
+// buffers up to a window's frame come from the heap, not from maps of their own
+// (over the texture cache's lower threshold, set before the window opens).
 void keepFrameBuffers()
 {
     constexpr int kKeptFree = 16 << 20, kMappedFrom = 8 << 20;
