@@ -63,6 +63,15 @@ protected:
         gx::setMainThreadId();
         kvapp::registerProgramNodeLoaders(gx::extension::GXNodeLoaderLibrary::sharedGXNodeLoaderLibrary());
     }
+    // The window over the English resources and texts; check HasFatalFailure() after it.
+    void startEnglishWindow()
+    {
+        startWindow();
+        if (HasFatalFailure())
+            return;
+        searchEnglishResources();
+        loadEnglishTexts();
+    }
     // The English string table loaded into a fresh string pool.
     void loadEnglishTexts()
     {

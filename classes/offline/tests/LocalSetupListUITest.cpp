@@ -71,11 +71,7 @@ class LocalSetupListUITest : public apptest::ProgramWindowTest {
 protected:
     void SetUp() override
     {
-        startWindow();
-        if (HasFatalFailure())
-            return;
-        searchEnglishResources();
-        loadEnglishTexts();
+        startEnglishWindow();
         if (HasFatalFailure())
             return;
         kvapp::KV2Application::LaunchOptions launch;

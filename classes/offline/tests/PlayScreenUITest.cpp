@@ -36,11 +36,7 @@ class PlayScreenUITest : public apptest::ProgramWindowTest {
 protected:
     void SetUp() override
     {
-        startWindow();
-        if (HasFatalFailure())
-            return;
-        searchEnglishResources();
-        loadEnglishTexts();
+        startEnglishWindow();
         if (HasFatalFailure())
             return;
         // The settings the set-up screens read. Its local-network service is
