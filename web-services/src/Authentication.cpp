@@ -439,8 +439,7 @@ void AuthManagerPImpl::_setSession(const std::shared_ptr<OnlineSession>& session
     _closeProgressBox();
     auto identity = getIdentity();
     if (_settings) {
-        // The game server's name for the player is how it shows him, not his login: a known login stays.
-        if (identity->loginName.empty() && !session->getLocalPlayerName().empty())
+        if (session->getLocalPlayerName() != identity->loginName)
             _settings->setVrnLogin(session->getLocalPlayerName());
         if (session->getLocalPlayerId() != identity->id)
             _settings->setVrnId(session->getLocalPlayerId());

@@ -561,6 +561,13 @@ bool originOf(const char* url, Origin& out)
 
 constexpr int kMaxRedirects = 10;
 
+// The answers that send the request elsewhere. A 304 answers a conditional request, a 300 offers
+// choices, and 305 and 306 are never to be followed: each of those is the answer itself.
+bool isRedirect(long status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 } // namespace
 
 void DownloadCurl::complete(CURLcode result)
@@ -569,7 +576,7 @@ void DownloadCurl::complete(CURLcode result)
     curl_easy_getinfo(_easy, CURLINFO_RESPONSE_CODE, &status);
     _httpStatus = static_cast<uint16_t>(status & 0xFFFF);
     const char* target = nullptr;
-    if (result == CURLE_OK && status >= 300 && status < 400 &&
+    if (result == CURLE_OK && isRedirect(status) &&
         curl_easy_getinfo(_easy, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target) {
         const boost::system::error_code refusal = _refusalOf(target);
         if (!refusal)

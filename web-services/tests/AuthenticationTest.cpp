@@ -21,7 +21,7 @@ namespace {
 class FakeSession : public OnlineSession {
 public:
     bool isAuthenticated() const override { return authenticated; }
-    std::string getLocalPlayerName() const override { return "alice"; }
+    std::string getLocalPlayerName() const override { return name; }
     int32_t getLocalPlayerId() const override { return 7; }
     int64_t getSessionId() const override { return 99; }
     bool getLocalPlayer(LocalPlayer& player) const override
@@ -49,6 +49,7 @@ public:
         completion(std::error_code());
     }
     bool authenticated = true;
+    std::string name = "alice";
     std::function<void(const std::error_code&)> networkErrorHandler;
     std::function<void(bool)> heartbeatHandler;
     int disconnects = 0;
@@ -92,6 +93,7 @@ public:
         requests.push_back(request);
         auto error = sessionError;
         auto session = lastSession = std::make_shared<FakeSession>();
+        session->name = playerName;
         // The online client answers later, on the main thread.
         gx::GXOperationPool::instance()->executeInMainThreadLater(
             [completion, error, session] { completion(error, error ? nullptr : session); });
@@ -141,6 +143,7 @@ public:
 
     Version current{3, 0, 6};
     std::error_code sessionError;
+    std::string playerName = "alice"; // the name the next session reports
     bool holdFlows = false;
     std::vector<SessionRequest> requests;
     std::vector<OAuthGate::ResolutionMode> flowModes;
@@ -281,16 +284,26 @@ TEST_F(AuthenticationTest, TwoRequestsWhileIdleShareOneSessionOldestFirst)
         EXPECT_EQ(std::string::npos, record.find("priv-1")) << record;
 }
 
-// The game server's name for the player ("alice") is not his login: a stored login stays as it is.
-TEST_F(AuthenticationTest, TheStoredLoginIsNotReplacedByTheServersName)
+// The session's name for the player is stored whenever it differs from the
+// stored login, an empty one too.
+TEST_F(AuthenticationTest, TheSessionsNameIsStoredWhenItDiffersFromTheStoredLogin)
 {
-    settings->setVrnLogin("Alice.Login");
-    Answer answer;
-    ask(true, answer);
-    ASSERT_TRUE(wait(answer));
-    ASSERT_TRUE(answer.session);
-    EXPECT_EQ("Alice.Login", settings->login);
-    EXPECT_EQ(7, settings->id);
+    struct Case {
+        const char* sessionName;
+        const char* stored;
+    };
+    for (const Case& c : {Case{"a", "a"}, Case{"b", "b"}, Case{"", ""}}) {
+        SCOPED_TRACE(std::string("session name \"") + c.sessionName + "\"");
+        AuthenticationManager::signOut();
+        settings->setVrnLogin("a");
+        services->playerName = c.sessionName;
+        Answer answer;
+        ask(true, answer);
+        ASSERT_TRUE(wait(answer));
+        ASSERT_TRUE(answer.session);
+        EXPECT_EQ(c.stored, settings->login);
+        EXPECT_EQ(7, settings->id);
+    }
 }
 
 TEST_F(AuthenticationTest, AnAttachedSessionAnswersAtOnceAndRenewsTheHold)

@@ -290,6 +290,50 @@ TEST_F(DownloadManagerTest, RedirectsOnTheSameHostAreFollowedAsBrowsersDo)
     EXPECT_EQ(before + 11, server.requests().size());
 }
 
+// Only 301, 302, 303, 307 and 308 send the request elsewhere; a Location on
+// any other 3xx answer (300 choices, 304 not modified, 305, 306) is not
+// followed, and that answer is the result, also for a request with a
+// bearer whose redirect elsewhere would be refused.
+TEST_F(DownloadManagerTest, OnlyRedirectStatusesAreFollowed)
+{
+    wstest::TestServer other;
+    struct Kind {
+        const char* name;
+        bool bearer;
+    };
+    const Kind kinds[] = {{"GET without a secret", false}, {"GET with a bearer", true}};
+    for (int code = 300; code <= 308; ++code) {
+        const bool redirect = code == 301 || code == 302 || code == 303 || code == 307 || code == 308;
+        for (const Kind& kind : kinds)
+            for (const wstest::TestServer* target : {&server, &other}) {
+                SCOPED_TRACE(std::to_string(code) + ", " + kind.name + (target == &server ? ", same" : ", other") +
+                             " origin");
+                URL url = urlOf(server.url("redirect-to?code=" + std::to_string(code) + "&to=" + target->url("echo")));
+                if (kind.bearer)
+                    url.setParameter("Authorization", "Bearer SECRET-TOKEN-42");
+                const std::size_t before = target->requests().size();
+                Result result = request(url);
+                const std::size_t heard = target->requests().size() - before - (target == &server ? 1 : 0);
+                if (redirect && kind.bearer && target == &other) {
+                    EXPECT_EQ(Download::Failed, result.state);
+                    EXPECT_EQ(makeErrorCode(DownloadError::RedirectRefused), result.download->getError());
+                    EXPECT_EQ(0u, heard);
+                } else if (redirect) {
+                    ASSERT_EQ(Download::Succeeded, result.state);
+                    EXPECT_EQ(200, result.download->getHTTPStatus());
+                    ASSERT_EQ(1u, heard) << "the redirect was not followed";
+                    EXPECT_EQ("/echo", target->requests().back().path);
+                } else {
+                    ASSERT_EQ(Download::Succeeded, result.state) << result.download->getError().message();
+                    EXPECT_EQ(code, result.download->getHTTPStatus());
+                    EXPECT_FALSE(result.download->getError());
+                    EXPECT_TRUE(result.body().empty());
+                    EXPECT_EQ(0u, heard) << "a " << code << " was followed";
+                }
+            }
+    }
+}
+
 TEST_F(DownloadManagerTest, RedirectToAnotherSchemeFailsWithInvalidScheme)
 {
     Result result = request(urlOf(server.url("redirect-ftp")));

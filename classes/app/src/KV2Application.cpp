@@ -325,6 +325,14 @@ void KV2Application::_installFrameHooks()
     });
 }
 
+void KV2Application::registerWrittenFiles()
+{
+    gx::WrittenFiles::registerNames("KV2Application", {kTrackerCacheFileName, kActivityFileName,
+                                                       gx::extension::GXAchievementsManager::kCacheFileName});
+    KV2PersistentLeaderboard::registerWrittenFiles();
+    registerAuthenticationFiles();
+}
+
 void KV2Application::_installServices()
 {
     // Before any game can be made or resumed: a saved game's computer players
@@ -348,8 +356,7 @@ void KV2Application::_installServices()
     files->setSearchPaths(resourceSearchPaths());
     _trackerCache = std::make_shared<gx::extension::TrackerCacheFileManagerVFS>();
     _trackerCache->setFilePath(files->getWritablePath() + kTrackerCacheFileName);
-    gx::WrittenFiles::registerNames("KV2Application", {kTrackerCacheFileName, kActivityFileName});
-    KV2PersistentLeaderboard::registerWrittenFiles();
+    registerWrittenFiles();
     if (_options.window) {
         auto* cursors = new gx::GXCursorManagerSDL();
         gx::GXCursorManager::setSharedCursorManager(cursors);
@@ -556,6 +563,7 @@ int runApplication(const std::vector<std::string>& arguments, std::function<gx::
         }
     }
     initLogging("");
+    KV2Application::registerWrittenFiles();
     KV2Application app(options);
     app.setCommandLineArguments(rest);
     const int code = app.run();

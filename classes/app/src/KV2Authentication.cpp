@@ -282,12 +282,17 @@ void installStorePartner(VRN::ApplicationBaseSettings& settings)
     VRN::SSOPartner::registerPartner(std::move(partner));
 }
 
+namespace {
+const char* const kTokenFileName = "AuthTokens";
+} // namespace
+
+void registerAuthenticationFiles() { gx::WrittenFiles::registerNames("OAuthTokenFile", {kTokenFileName}); }
+
 void installAuthentication(VRN::ApplicationBaseSettings& settings, const std::string& writableFolder,
                            const std::string& userAgent, SignInFlowFactory signInFlow)
 {
-    static const char* const kTokenFileName = "AuthTokens";
     applyWebServiceSettings(settings);
-    gx::WrittenFiles::registerNames("OAuthTokenFile", {kTokenFileName});
+    registerAuthenticationFiles();
     authentication::AuthenticationManager::install(
         std::make_shared<KV2AuthenticationServices>(std::move(signInFlow)),
         std::make_shared<KV2AccountSettings>(settings),

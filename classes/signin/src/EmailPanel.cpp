@@ -8,9 +8,7 @@
 #include "webservices/SSOPartner.h"
 #include "webservices/WebServiceSettings.h"
 
-#include "gx/GXDirector.h"
 #include "gx/GXRGBAProtocol.h"
-#include "gx/GXScheduler.h"
 #include "gx/GXSpriteFrame.h"
 
 #include "VRN/Logging.h"
@@ -186,7 +184,7 @@ void EmailPanel::editBoxTextChanged(GXEditBox* editBox, const std::string&)
 {
     EditBoxController* password = fPasswordHost ? fPasswordHost->getEditBoxController() : nullptr;
     if (password && editBox == password->getEditBox()) {
-        _checkPasswordStrengthWhenTypingPauses();
+        _checkPasswordStrength();
         return;
     }
     _updateValidity();
@@ -227,9 +225,6 @@ void EmailPanel::_onOKClicked(GXObject*, unsigned int)
     const bool passwordPresent = fMode != EmailPanelModeWelcome || !password.empty();
     sso::setVisible(subMessageLabel, false);
     sso::setVisible(invalidEmailLabel, false);
-    // Confirmed before typing paused: the rating is asked now.
-    if (fStrengthCheckWaiting)
-        _checkPasswordStrength();
     if (!emailValid)
         sso::setVisible(invalidEmailLabel, true);
     else if (!passwordPresent)
@@ -271,38 +266,9 @@ void EmailPanel::_onPartner(int index)
         partner(this, partners[std::size_t(index)].get());
 }
 
-// One request once typing pauses, not one per keystroke: the password travels in the request.
-void EmailPanel::_checkPasswordStrengthWhenTypingPauses()
-{
-    GXScheduler* scheduler = GXDirector::hasSharedInstance() ? GXDirector::sharedDirector()->getScheduler() : nullptr;
-    if (!scheduler || VRN::WebServiceSettings::passwordStrengthApiKey().empty()) {
-        _checkPasswordStrength();
-        return;
-    }
-    fConfirmWhenRated = false;
-    _cancelPasswordStrength();
-    _setPasswordStrength(-1);
-    scheduler->unscheduleSelector(gxschedule_selector(EmailPanel::_onTypingPaused), this);
-    fStrengthCheckWaiting = !_password().empty();
-    if (fStrengthCheckWaiting)
-        scheduler->scheduleSelector(gxschedule_selector(EmailPanel::_onTypingPaused), this, kStrengthCheckDelay, 0,
-                                    0.0f, false);
-}
-
-void EmailPanel::_onTypingPaused(float)
-{
-    if (GXDirector::hasSharedInstance())
-        GXDirector::sharedDirector()->getScheduler()->unscheduleSelector(
-            gxschedule_selector(EmailPanel::_onTypingPaused), this);
-    // A panel closed meanwhile asks nothing.
-    if (std::exchange(fStrengthCheckWaiting, false) && _rootNode && _rootNode->isRunning())
-        _checkPasswordStrength();
-}
-
 void EmailPanel::_checkPasswordStrength()
 {
     fConfirmWhenRated = false;
-    fStrengthCheckWaiting = false;
     _cancelPasswordStrength();
     _setPasswordStrength(-1);
     const std::string password = _password();
@@ -315,12 +281,14 @@ void EmailPanel::_checkPasswordStrength()
     fStrengthRequest = VRN::PasswordStrengthEndpoint::create(password);
     _setPasswordStrength(-1);
     GXObjectPtr<EmailPanel> self(this);
-    fStrengthRequest->execute([self](VRN::WebService* service, const boost::system::error_code& error) {
+    std::weak_ptr<VRN::PasswordStrengthEndpoint> request = fStrengthRequest;
+    fStrengthRequest->execute([self, request](VRN::WebService* service, const boost::system::error_code& error) {
         const bool failed = error || !service->isSuccessful();
         const int32_t score = failed ? -1 : static_cast<VRN::PasswordStrengthEndpoint*>(service)->score;
         const std::string failure = (error ? error : service->getError()).message();
-        sso::postRetained(self.get(),
-                          [self, failed, score, failure] { self->_onPasswordStrength(failed, score, failure); });
+        sso::postRetained(self.get(), [self, request, failed, score, failure] {
+            self->_onPasswordStrength(request, failed, score, failure);
+        });
     });
 }
 
@@ -332,8 +300,12 @@ void EmailPanel::_cancelPasswordStrength()
     }
 }
 
-void EmailPanel::_onPasswordStrength(bool failed, int32_t score, const std::string& failure)
+void EmailPanel::_onPasswordStrength(const std::weak_ptr<VRN::PasswordStrengthEndpoint>& request, bool failed,
+                                     int32_t score, const std::string& failure)
 {
+    // The answer for a text since changed was on its way to this thread when the change cancelled it.
+    if (!fStrengthRequest || request.lock() != fStrengthRequest)
+        return;
     if (failed)
         BOOST_LOG_TRIVIAL(error) << "EmailPanel - PasswordStrengthEndpoint - " << failure;
     fStrengthRequest.reset();

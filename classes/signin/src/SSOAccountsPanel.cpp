@@ -263,8 +263,6 @@ void SSOAccountsPanel::_resetDisplay()
 void SSOAccountsPanel::_requestUserDetails()
 {
     _cancelWebServices();
-    // While the service is asked the panel says so, rather than standing blank.
-    sso::setText(vrnLoginName, sso::localized("SSOAccountsPanel_Waiting"));
     fUserDetailsEndpoint =
         VRN::UserDetailsEndpoint::createForMe(sso::gate(), VRN::OAuthGate::Silent, VRN::UserExtrasPartners);
     GXObjectPtr<SSOAccountsPanel> self(this);

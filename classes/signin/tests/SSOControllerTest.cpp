@@ -13,7 +13,6 @@
 #include "kvsignin/SignInPanels.h"
 
 #include "testsupport/Files.h"
-#include "gx/GXScheduler.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/Processes.h"
 
@@ -37,7 +36,10 @@ std::string xmlValue(const std::string& file, const std::string& key)
 
 } // namespace
 
-TEST_F(SignInTest, ThePasswordIsRatedOnceTypingPausesNotAtEachKeystroke)
+// Every change of the password asks the strength service for the text in
+// the field, cancelling the rating on its way; the rating shows once the
+// answer for that text has come, and an empty field asks nothing.
+TEST_F(SignInTest, EveryChangeOfThePasswordAsksItsRatingAndCancelsTheOneBefore)
 {
     setAccounts("[]");
     startSignIn(true, "organic");
@@ -55,31 +57,62 @@ TEST_F(SignInTest, ThePasswordIsRatedOnceTypingPausesNotAtEachKeystroke)
     auto boxes = editBoxes(welcome->getRootNode());
     ASSERT_EQ(boxes.size(), 2u);
     auto strengthRequests = [&] {
-        int n = 0;
+        std::vector<std::string> asked;
         for (const auto& request : server->requests())
-            n += request.path.rfind("/passwords/strength", 0) == 0;
-        return n;
+            if (request.path.rfind("/passwords/strength", 0) == 0)
+                asked.push_back(request.path);
+        return asked;
     };
-    // Keystrokes a tenth of a second apart, the scheduler's own time: nothing is asked while typing goes on.
-    gx::GXScheduler* scheduler = director->getScheduler();
-    const std::string password = "abcdefghi";
-    for (std::size_t n = 1; n <= password.size(); ++n) {
-        boxes[1]->setText(password.substr(0, n).c_str());
-        welcome->editBoxTextChanged(boxes[1], password.substr(0, n));
-        scheduler->update(0.1f);
-        EXPECT_FALSE(welcome->isRatingPassword()) << "asked after " << n << " letters";
-    }
-    // The pause: one request, for the whole password.
-    scheduler->update(EmailPanel::kStrengthCheckDelay);
-    EXPECT_TRUE(welcome->isRatingPassword());
-    ASSERT_TRUE(pumpUntil([&] { return welcome->getPasswordStrength() == 2; }))
-        << "the strength stub rates a 9-letter password 2; got " << welcome->getPasswordStrength();
-    EXPECT_EQ(strengthRequests(), 1);
-    for (const auto& request : server->requests()) {
-        if (request.path.rfind("/passwords/strength", 0) == 0) {
-            EXPECT_NE(request.path.find("pw=abcdefghi"), std::string::npos) << request.path;
+    auto change = [&](const std::string& text) {
+        boxes[1]->setText(text.c_str());
+        welcome->editBoxTextChanged(boxes[1], text);
+    };
+    auto shownRating = [&] {
+        return findLabels(welcome->getRootNode(), "Password strength: strong").size() +
+               findLabels(welcome->getRootNode(), "Password strength: fair").size() +
+               findLabels(welcome->getRootNode(), "Password strength: weak").size() +
+               findLabels(welcome->getRootNode(), "Password strength: very weak").size();
+    };
+    // The stub rates by length: 0 under 6 letters, 1 under 8, 2 under 12, else 3.
+    const struct {
+        const char* text;
+        int32_t score;
+    } changes[] = {{"abcde", 0}, {"abcdef", 1}, {"abcdefgh", 2}, {"abcdefghijkl", 3}, {"abc", 0}, {"", -1}};
+    for (const auto& c : changes) {
+        SCOPED_TRACE(std::string("password \"") + c.text + "\"");
+        const std::size_t before = strengthRequests().size();
+        change(c.text);
+        EXPECT_EQ(welcome->getPasswordStrength(), -1);
+        EXPECT_EQ(shownRating(), 0u) << "no rating shows before its answer";
+        if (!*c.text) {
+            EXPECT_FALSE(welcome->isRatingPassword());
+            pump(5);
+            EXPECT_EQ(strengthRequests().size(), before) << "an empty field asks nothing";
+            continue;
         }
+        EXPECT_TRUE(welcome->isRatingPassword()) << "the change asks at once";
+        ASSERT_TRUE(pumpUntil([&] { return !welcome->isRatingPassword(); }));
+        EXPECT_EQ(welcome->getPasswordStrength(), c.score);
+        EXPECT_EQ(shownRating(), 1u);
+        const auto asked = strengthRequests();
+        ASSERT_EQ(asked.size(), before + 1);
+        EXPECT_NE(asked.back().find(std::string("pw=") + c.text), std::string::npos) << asked.back();
     }
+    // Changes faster than the answers: each cancels the one before, and only the answer for the
+    // whole password is shown.
+    const std::string password = "abcdefghijkl";
+    for (std::size_t n = 1; n <= password.size(); ++n)
+        change(password.substr(0, n));
+    std::vector<int32_t> seen;
+    ASSERT_TRUE(pumpUntil([&] {
+        seen.push_back(welcome->getPasswordStrength());
+        return !welcome->isRatingPassword();
+    }));
+    EXPECT_EQ(welcome->getPasswordStrength(), 3);
+    seen.pop_back();
+    for (int32_t score : seen)
+        EXPECT_EQ(score, -1) << "a rating of an earlier text showed";
+    EXPECT_EQ(findLabels(welcome->getRootNode(), "Password strength: strong").size(), 1u);
 }
 
 TEST_F(SignInTest, ANewPlayerSignsUpByClicksAndTypingThenSignsOutAndInAgain)

@@ -313,8 +313,9 @@ protected:
         VRN::PermissionManager::destroy();
         SignInTest::TearDown();
     }
-    // Signs "bob" in (a private token in the gate) and opens his account settings.
-    SSOAccountsPanel* openAsBob()
+    // Signs "bob" in (a private token in the gate) and opens his account settings: the panel once it
+    // shows his account details, or at once when `loaded` is false.
+    SSOAccountsPanel* openAsBob(bool loaded = true)
     {
         auto gate = authentication::AuthenticationManager::getOAuthGate();
         bool done = false;
@@ -333,7 +334,7 @@ protected:
         SSOAccountsPanel* found = nullptr;
         pumpUntil([&] {
             found = c ? dynamic_cast<SSOAccountsPanel*>(c->fPanel.get()) : nullptr;
-            return found && found->getUserId() != 0;
+            return found && (!loaded || found->getUserId() != 0);
         });
         return found;
     }
@@ -397,6 +398,28 @@ TEST_F(AccountsPanelTest, ARefusedTokenSignsOutButATransportFailureKeepsTheAccou
     pump(10);
     EXPECT_FALSE(signedOut);
     EXPECT_TRUE(authentication::AuthenticationManager::getOAuthGate()->hasTokenForScope(VRN::OAuthToken::Private));
+}
+
+// While the account service has not answered, the panel's login, number and
+// e-mail stay empty; its answer fills them.
+TEST_F(AccountsPanelTest, TheAccountTextsStayEmptyWhileTheDetailsLoad)
+{
+    setAccounts(kBobAndCarol);
+    const std::string hold = server->recordFile() + ".hold-me";
+    testsupport::writeFile(hold, "");
+    auto* panel = openAsBob(false);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return countRequests("GET", "/main/v1/user/me") == 1; }));
+    pump(5);
+    EXPECT_TRUE(panel->isRequesting());
+    ASSERT_NE(panel->getLoginNameLabel(), nullptr);
+    EXPECT_EQ(sitest::labelText(panel->getLoginNameLabel()), "");
+    EXPECT_TRUE(findLabels(panel->getRootNode(), "# 42").empty());
+    EXPECT_TRUE(findLabels(panel->getRootNode(), "bob@example.test").empty());
+    std::filesystem::remove(hold);
+    ASSERT_TRUE(pumpUntil([&] { return panel->getUserId() == 42; }));
+    EXPECT_EQ(sitest::labelText(panel->getLoginNameLabel()), "bob");
+    EXPECT_EQ(findLabels(panel->getRootNode(), "# 42").size(), 1u);
 }
 
 TEST_F(AccountsPanelTest, AnAccountTheServiceNoLongerAcceptsIsSignedOut)

@@ -26,7 +26,8 @@ DELETE "main/v1/user/<id>/password"; PUT "main/v1/user/me/link" ("add",
 under 8, 2 under 12, else 3); GET "main/v1/game/<game>/rank/<list>" (a page,
 offset and limit, of the state's "ranks": [{"id", "name", "rank", "score"}])
 and "main/v1/user/<id>/rank/<game>" (that user's entry, if ranked), held while a
-file "<record>.hold-ranks" exists. Account paths need a bearer token it issued
+file "<record>.hold-ranks" exists (GET "main/v1/user/me" while
+"<record>.hold-me" exists). Account paths need a bearer token it issued
 and did not revoke (a file "<record>.revoked" lists revoked tokens).
 A file "<record>.redirect" (a JSON list of {"method", "path", "code", "to"})
 answers a request of that method and path with that redirect status to "to"
@@ -147,9 +148,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Connection", "close")
             self.end_headers()
             return
-        # A file "<record>.hold-ranks": ranking answers wait until it goes (a slow service), two minutes at most.
+        # A file "<record>.hold-ranks" ("<record>.hold-me"): ranking answers (the account's details) wait
+        # until it goes (a slow service), two minutes at most.
+        hold = ".hold-ranks" if "/rank/" in path else ".hold-me" if path == "/main/v1/user/me" else None
         waited = 0
-        while "/rank/" in path and os.path.exists(self.server.record_file + ".hold-ranks") and waited < 2400:
+        while hold and os.path.exists(self.server.record_file + hold) and waited < 2400:
             time.sleep(0.05)
             waited += 1
         query = {k: v[0] for k, v in urllib.parse.parse_qs(parts[1] if len(parts) > 1 else "",

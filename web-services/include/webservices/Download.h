@@ -6,8 +6,10 @@
 //   server redirects to, is refused) with GET, POST, PUT or DELETE, sends
 //   the URL's header map as request headers (sorted by name, "User-Agent"
 //   left out, "Connection: close" last), and keeps the answer body in memory.
-// - It follows up to 10 redirects and reports the final answer (a POST
-//   becomes a GET after 301, 302 and 303; 307 and 308 send the body again).
+// - It follows up to 10 redirects (301, 302, 303, 307 and 308; any other
+//   answer, 300, 304, 305 and 306 too, is reported as it is) and reports the
+//   final answer (a POST becomes a GET after 301, 302 and 303; 307 and 308
+//   send the body again).
 //   A request that carries something secret (a body, an authorisation,
 //   cookie or API-key header, a password, token or other secret query item)
 //   follows a redirect only to its own scheme, host and port; one without

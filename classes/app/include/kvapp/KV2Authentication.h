@@ -90,6 +90,9 @@ void installStorePartner(VRN::ApplicationBaseSettings& settings);
 // "analyticsHost" whenever present (empty turns the service off).
 void applyWebServiceSettings(VRN::ApplicationBaseSettings& settings);
 
+// Registers the token file's name with gx::WrittenFiles.
+void registerAuthenticationFiles();
+
 // Installs the manager (see the file comment) after applying the web-service
 // settings; the writable folder ends with '/'.
 void installAuthentication(VRN::ApplicationBaseSettings& settings, const std::string& writableFolder,

@@ -9,11 +9,10 @@
 //   password requirement is met (ask mode: always) and the privacy box is
 //   ticked; the newsletter box (ticked at first) never matters.
 // - Password requirement: with a password-strength API key configured, a
-//   rating above 0 from the strength service, asked once typing pauses for
-//   kStrengthCheckDelay seconds of the engine's scheduler (each change
-//   cancels the rating on its way; confirming asks at once); without a key
-//   nothing is sent and the password needs at least kLocalMinimumLength
-//   characters.
+//   rating above 0 from the strength service, asked at every change of the
+//   password (each change cancels the rating on its way; only the answer
+//   for the text in the field shows); without a key nothing is sent and the
+//   password needs at least kLocalMinimumLength characters.
 // - The privacy link asks first, then opens an https page with the system
 //   handler.
 // - Back (key 5) calls fOnCancel. Main thread only; the password is never
@@ -40,7 +39,6 @@ enum EmailPanelMode : int32_t { EmailPanelModeAsk = 0, EmailPanelModeWelcome = 1
 class EmailPanel : public SSOPanel, public GXEditBoxDelegate {
 public:
     static constexpr std::size_t kLocalMinimumLength = 8;
-    static constexpr float kStrengthCheckDelay = 0.3f;
     enum Validity : uint32_t { EmailValid = 1, PasswordValid = 2, PrivacyAccepted = 4 };
 
     static GXObjectPtr<EmailPanel> create(EmailPanelMode mode);
@@ -86,10 +84,9 @@ private:
     void _showPartnerIcons();
     void _updateValidity();
     void _checkPasswordStrength();
-    void _checkPasswordStrengthWhenTypingPauses();
-    void _onTypingPaused(float);
     void _cancelPasswordStrength();
-    void _onPasswordStrength(bool failed, int32_t score, const std::string& failure);
+    void _onPasswordStrength(const std::weak_ptr<VRN::PasswordStrengthEndpoint>& request, bool failed, int32_t score,
+                             const std::string& failure);
     void _setPasswordStrength(int32_t score);
     void _showBoxes();
     std::string _password() const;
@@ -99,8 +96,7 @@ private:
     uint32_t fValidity = 0;
     int32_t fPasswordStrength = -1;
     bool fPrivacyAccepted = false;
-    bool fConfirmWhenRated = false;     // Return came while the password's rating was on its way
-    bool fStrengthCheckWaiting = false; // typing has not paused yet
+    bool fConfirmWhenRated = false; // Return came while the password's rating was on its way
     std::string fEmail;
     GXNode* emailEditBoxHost = nullptr;
     GXNode* passwordEditBoxHost = nullptr;

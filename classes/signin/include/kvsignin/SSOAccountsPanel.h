@@ -8,7 +8,8 @@
 // Contract:
 // - Loading asks the account service for the user details with the partner
 //   links; a newer request cancels the pending ones (the profile page's
-//   token request excepted).
+//   token request excepted). Until they come, the login, number and e-mail
+//   texts are empty.
 // - A details request the service refuses (HTTP 401/403: the token is no
 //   longer accepted) calls fSignOutCallback; a transport or server failure
 //   is logged and keeps the account.
@@ -68,6 +69,7 @@ public:
     void _onLoginPartner2Clicked(GXObject* = nullptr, unsigned int = 0) { _loginPartner(1); }
     void _doNothing(GXObject* = nullptr, unsigned int = 0) {}
     int32_t getUserId() const { return fUserId; }
+    GXNode* getLoginNameLabel() const { return vrnLoginName; }
     bool isRequesting() const { return fUserDetailsEndpoint || fPasswordEndpoint || fPartnerEndpoint; }
 
     std::function<void(SSOAccountsPanel*)> fCloseCallback;

@@ -1,5 +1,7 @@
 #include "gxplatform/SaveComponentLinux.h"
 #include "gx/GXLog.h"
+#include "gx/GXUserDefault.h"
+#include "gx/GXWrittenFiles.h"
 
 #include <VRN/DurableFiles.h>
 #include <VRN/Logging.h>
@@ -7,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -98,9 +101,14 @@ constexpr std::size_t kMaxRestoredBytes = 64u * 1024 * 1024;
 
 VirtualFile* SaveComponentLinux::restoreFile(VirtualFileTable& files, const std::string& path)
 {
+    return restoreFile(files, path, kMaxRestoredBytes);
+}
+
+VirtualFile* SaveComponentLinux::restoreFile(VirtualFileTable& files, const std::string& path, std::size_t maxBytes)
+{
     std::string full = getFullPath(path);
     std::string bytes, why;
-    const VRN::OwnFileRead read = VRN::readOwnFile(full, kMaxRestoredBytes, false, bytes, &why);
+    const VRN::OwnFileRead read = VRN::readOwnFile(full, maxBytes, false, bytes, &why);
     if (read != VRN::OwnFileRead::Read && read != VRN::OwnFileRead::Missing) {
         log(LogSeverity::warning, kChannel, "SaveComponent::restoreFile leaves out " + full + ": " + why);
         return nullptr;
@@ -115,6 +123,49 @@ VirtualFile* SaveComponentLinux::restoreFile(VirtualFileTable& files, const std:
     return &files.emplace(full, std::move(f)).first->second;
 }
 
+namespace {
+// Leftovers of an interrupted write are not files of ours.
+bool isTemporary(const std::string& path)
+{
+    return path.find(".tmp") != std::string::npos && path.rfind(".tmp") > path.rfind('/');
+}
+
+// The names the program writes in the folder (gx::WrittenFiles) and its settings, each once.
+std::vector<std::string> ownFileNames()
+{
+    std::vector<std::string> names = WrittenFiles::names();
+    names.push_back(GXUserDefault::kFileName);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+} // namespace
+
+void SaveComponentLinux::RestoreBudget::take(std::size_t size)
+{
+    bytes = size < bytes ? bytes - size : 0;
+    files = files > 0 ? files - 1 : 0;
+}
+
+bool SaveComponentLinux::RestoreBudget::allows(std::size_t size) const { return files > 0 && size <= bytes; }
+
+std::set<std::string> SaveComponentLinux::restoreOwnFiles(VirtualFileTable& files, const std::string& base,
+                                                          RestoreBudget& budget)
+{
+    std::set<std::string> read;
+    for (const std::string& name : ownFileNames()) {
+        const fs::path path = fs::path(base) / name;
+        std::error_code ec;
+        if (name.find('/') != std::string::npos || fs::symlink_status(path, ec).type() != fs::file_type::regular)
+            continue;
+        if (VirtualFile* file = restoreFile(files, path.string())) {
+            budget.take(file->data.size());
+            read.insert(file->name);
+        }
+    }
+    return read;
+}
+
 bool SaveComponentLinux::restoreAll(VirtualFileTable& files, const std::string& folder)
 {
     std::string base = folder.empty() ? getSaveFolder() : folder;
@@ -123,6 +174,12 @@ bool SaveComponentLinux::restoreAll(VirtualFileTable& files, const std::string& 
     std::error_code ec;
     if (!fs::is_directory(base, ec))
         return true;
+    // The program's own files come first: whatever else lies in the folder (uploads, files put
+    // there by hand) is read only as far as the bound goes, and the rest stays on disk unread.
+    RestoreBudget budget{kMaxRestoredTotalBytes, kMaxRestoredFiles};
+    const std::set<std::string> own = restoreOwnFiles(files, base, budget);
+    std::size_t leftFiles = 0;
+    std::uintmax_t leftBytes = 0;
     bool ok = true;
     fs::recursive_directory_iterator it(base, ec), end;
     for (; !ec && it != end; it.increment(ec)) {
@@ -131,14 +188,22 @@ bool SaveComponentLinux::restoreAll(VirtualFileTable& files, const std::string& 
         if (it->symlink_status(sec).type() != fs::file_type::regular)
             continue;
         std::string p = it->path().string();
-        // Leftovers of an interrupted write are not files of ours; those of a
-        // writer that no longer runs go.
-        if (p.find(".tmp") != std::string::npos && p.rfind(".tmp") > p.rfind('/')) {
+        // Those of a writer that no longer runs go.
+        if (isTemporary(p)) {
             if (VRN::isStaleTemporary(it->path().filename().string()))
                 fs::remove(it->path(), sec);
             continue;
         }
-        restoreFile(files, p);
+        if (own.count(p))
+            continue;
+        const std::uintmax_t size = it->file_size(sec);
+        if (sec || !budget.allows(size)) {
+            ++leftFiles;
+            leftBytes += sec ? 0 : size;
+            continue;
+        }
+        if (VirtualFile* file = restoreFile(files, p, std::min<std::size_t>(kMaxRestoredBytes, budget.bytes)))
+            budget.take(file->data.size());
     }
     if (ec) {
         log(LogSeverity::error, kChannel,
@@ -146,6 +211,11 @@ bool SaveComponentLinux::restoreAll(VirtualFileTable& files, const std::string& 
                 std::to_string(ec.value()));
         ok = false;
     }
+    if (leftFiles > 0)
+        log(LogSeverity::warning, kChannel,
+            "SaveComponent::restoreAll leaves " + std::to_string(leftFiles) + " files (" + std::to_string(leftBytes) +
+                " bytes) of " + base + " on disk unread: the restored files are held to " +
+                std::to_string(kMaxRestoredFiles) + " files and " + std::to_string(kMaxRestoredTotalBytes) + " bytes");
     return ok;
 }
 

@@ -6,16 +6,27 @@
 // its content is not written again (no temporary, no flush to disk). Only
 // regular files of the folder of at most 64 MiB are restored: a link, a
 // FIFO, a device or a larger file is left out, never followed or waited on.
+// A restore holds at most kMaxRestoredFiles files and kMaxRestoredTotalBytes
+// bytes: the program's own files (the settings and every name of
+// gx::WrittenFiles, in the folder itself) are read first, whatever their
+// sum; the rest only while both bounds allow, and what is past them stays
+// on disk unread, told in one warning.
 
 #include "gx/GXFileUtils.h"
 #include "gx/VirtualFilesManager.h"
 
+#include <cstddef>
 #include <mutex>
+#include <set>
+#include <string>
 
 namespace gx {
 
 class SaveComponentLinux : public SaveComponent {
 public:
+    static constexpr std::size_t kMaxRestoredFiles = 2048;
+    static constexpr std::size_t kMaxRestoredTotalBytes = 16u * 1024 * 1024;
+
     void configure(const SaveConfiguration&) override {}
     bool saveAll(VirtualFileTable& files, const std::string& folder) override;
     bool restoreAll(VirtualFileTable& files, const std::string& folder) override;
@@ -30,6 +41,17 @@ public:
     static std::string programName(const std::string& exePath);
 
 private:
+    // What a restore may still take in.
+    struct RestoreBudget {
+        std::size_t bytes;
+        std::size_t files;
+        void take(std::size_t size);
+        bool allows(std::size_t size) const;
+    };
+    VirtualFile* restoreFile(VirtualFileTable& files, const std::string& path, std::size_t maxBytes);
+    // Reads the program's own files of base; returns their full paths.
+    std::set<std::string> restoreOwnFiles(VirtualFileTable& files, const std::string& base, RestoreBudget& budget);
+
     std::mutex _mutex;
 };
 
