@@ -124,10 +124,20 @@ VirtualFile* SaveComponentLinux::restoreFile(VirtualFileTable& files, const std:
 }
 
 namespace {
-// Leftovers of an interrupted write are not files of ours.
-bool isTemporary(const std::string& path)
+// A regular file of the folder, not the leftover of an interrupted write (not
+// files of ours: those of a writer that no longer runs go).
+bool isRestorable(const fs::directory_entry& entry)
 {
-    return path.find(".tmp") != std::string::npos && path.rfind(".tmp") > path.rfind('/');
+    std::error_code ec;
+    // Never through a link: what it leads to is no file of the folder.
+    if (entry.symlink_status(ec).type() != fs::file_type::regular)
+        return false;
+    const std::string path = entry.path().string();
+    if (path.find(".tmp") == std::string::npos || path.rfind(".tmp") < path.rfind('/'))
+        return true;
+    if (VRN::isStaleTemporary(entry.path().filename().string()))
+        fs::remove(entry.path(), ec);
+    return false;
 }
 
 // The names the program writes in the folder (gx::WrittenFiles) and its settings, each once.
@@ -147,8 +157,6 @@ void SaveComponentLinux::RestoreBudget::take(std::size_t size)
     files = files > 0 ? files - 1 : 0;
 }
 
-bool SaveComponentLinux::RestoreBudget::allows(std::size_t size) const { return files > 0 && size <= bytes; }
-
 std::set<std::string> SaveComponentLinux::restoreOwnFiles(VirtualFileTable& files, const std::string& base,
                                                           RestoreBudget& budget)
 {
@@ -166,6 +174,18 @@ std::set<std::string> SaveComponentLinux::restoreOwnFiles(VirtualFileTable& file
     return read;
 }
 
+bool SaveComponentLinux::restoreWithin(VirtualFileTable& files, const fs::directory_entry& entry, RestoreBudget& budget)
+{
+    std::error_code ec;
+    const std::uintmax_t size = budget.files > 0 ? entry.file_size(ec) : 0;
+    if (budget.files == 0 || ec || size > budget.bytes)
+        return false;
+    // Read within what is left, should the file have grown since.
+    if (VirtualFile* file = restoreFile(files, entry.path().string(), std::min(kMaxRestoredBytes, budget.bytes)))
+        budget.take(file->data.size());
+    return true;
+}
+
 bool SaveComponentLinux::restoreAll(VirtualFileTable& files, const std::string& folder)
 {
     std::string base = folder.empty() ? getSaveFolder() : folder;
@@ -178,45 +198,22 @@ bool SaveComponentLinux::restoreAll(VirtualFileTable& files, const std::string& 
     // there by hand) is read only as far as the bound goes, and the rest stays on disk unread.
     RestoreBudget budget{kMaxRestoredTotalBytes, kMaxRestoredFiles};
     const std::set<std::string> own = restoreOwnFiles(files, base, budget);
-    std::size_t leftFiles = 0;
-    std::uintmax_t leftBytes = 0;
-    bool ok = true;
+    std::size_t left = 0;
     fs::recursive_directory_iterator it(base, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        std::error_code sec;
-        // Never through a link: what it leads to is no file of the folder.
-        if (it->symlink_status(sec).type() != fs::file_type::regular)
-            continue;
-        std::string p = it->path().string();
-        // Those of a writer that no longer runs go.
-        if (isTemporary(p)) {
-            if (VRN::isStaleTemporary(it->path().filename().string()))
-                fs::remove(it->path(), sec);
-            continue;
-        }
-        if (own.count(p))
-            continue;
-        const std::uintmax_t size = it->file_size(sec);
-        if (sec || !budget.allows(size)) {
-            ++leftFiles;
-            leftBytes += sec ? 0 : size;
-            continue;
-        }
-        if (VirtualFile* file = restoreFile(files, p, std::min<std::size_t>(kMaxRestoredBytes, budget.bytes)))
-            budget.take(file->data.size());
-    }
-    if (ec) {
-        log(LogSeverity::error, kChannel,
-            "SaveComponent::restoreAll Cannot iterate on directory " + base + " Error: " + ec.category().name() + ":" +
-                std::to_string(ec.value()));
-        ok = false;
-    }
-    if (leftFiles > 0)
+    for (; !ec && it != end; it.increment(ec))
+        if (isRestorable(*it) && !own.count(it->path().string()) && !restoreWithin(files, *it, budget))
+            ++left;
+    if (left > 0)
         log(LogSeverity::warning, kChannel,
-            "SaveComponent::restoreAll leaves " + std::to_string(leftFiles) + " files (" + std::to_string(leftBytes) +
-                " bytes) of " + base + " on disk unread: the restored files are held to " +
-                std::to_string(kMaxRestoredFiles) + " files and " + std::to_string(kMaxRestoredTotalBytes) + " bytes");
-    return ok;
+            "SaveComponent::restoreAll leaves " + std::to_string(left) + " files of " + base +
+                " on disk unread: the restored files are held to " + std::to_string(kMaxRestoredFiles) + " files and " +
+                std::to_string(kMaxRestoredTotalBytes) + " bytes");
+    if (!ec)
+        return true;
+    log(LogSeverity::error, kChannel,
+        "SaveComponent::restoreAll Cannot iterate on directory " + base + " Error: " + ec.category().name() + ":" +
+            std::to_string(ec.value()));
+    return false;
 }
 
 bool SaveComponentLinux::saveAll(VirtualFileTable& files, const std::string& folder)

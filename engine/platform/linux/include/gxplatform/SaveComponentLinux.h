@@ -16,6 +16,7 @@
 #include "gx/VirtualFilesManager.h"
 
 #include <cstddef>
+#include <filesystem>
 #include <mutex>
 #include <set>
 #include <string>
@@ -46,11 +47,12 @@ private:
         std::size_t bytes;
         std::size_t files;
         void take(std::size_t size);
-        bool allows(std::size_t size) const;
     };
     VirtualFile* restoreFile(VirtualFileTable& files, const std::string& path, std::size_t maxBytes);
     // Reads the program's own files of base; returns their full paths.
     std::set<std::string> restoreOwnFiles(VirtualFileTable& files, const std::string& base, RestoreBudget& budget);
+    // Restores the entry when the budget allows it; false when it is left out for the bound.
+    bool restoreWithin(VirtualFileTable& files, const std::filesystem::directory_entry& entry, RestoreBudget& budget);
 
     std::mutex _mutex;
 };
