@@ -4,6 +4,7 @@
 #include "kvapp/WindowGeometry.h"
 
 #include "testsupport/Files.h"
+#include "testsupport/LongRuns.h"
 #include "testsupport/LoopbackPorts.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/ProgramUnderTest.h"
@@ -309,6 +310,75 @@ TEST_F(ApplicationProgram, DeviceIdentifierIsWrittenOnceAndKept)
     EXPECT_EQ(first, second);
 }
 
+// The peak resident memory of one run of the program to its frames, in kilobytes, as the kernel
+// counts it for a child (0 when it could not be read); its standard error goes to errorFile.
+long peakOfARun(const std::string& peakFile, const std::string& errorFile, const std::vector<std::string>& args)
+{
+    testsupport::ProgramOptions options;
+    options.errorFile = errorFile;
+    options.wrapper = {"python3", "-c",
+                       "import resource, subprocess, sys\n"
+                       "code = subprocess.call(sys.argv[2:])\n"
+                       "open(sys.argv[1], 'w').write(str(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss))\n"
+                       "sys.exit(code if code >= 0 else 1)\n",
+                       peakFile};
+    std::vector<std::string> argv = {kProgram, "--window"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    testsupport::ProgramUnderTest program(argv, options);
+    EXPECT_TRUE(program.started()) << program.error();
+    EXPECT_EQ(program.wait(120s), 0);
+    const std::string text = testsupport::readFile(peakFile);
+    return text.empty() ? 0 : std::stol(text);
+}
+
+// A save folder filled far past what the program writes (forty files just
+// under 64 MiB in a three-level tree and 10,000 small uploads; 100,000 at
+// full length) starts in about the memory of a clean start, and the
+// program's own files come back whole: the settings keep the device's
+// identifier and the trackers' file its lifetime play time.
+TEST_F(ApplicationProgram, AFullSaveFolderStartsInTheMemoryOfACleanOneWithItsOwnFilesWhole)
+{
+    testsupport::PrivateXServer x("1280x800x24");
+    ASSERT_FALSE(x.display().empty()) << x.error();
+    const long clean = peakOfARun(_home.file("clean.peak"), _home.file("clean.err"), {"--frames", "3"});
+    ASSERT_GT(clean, 0);
+    const std::string query = "xmllint --xpath 'string(/userDefaultRoot/deviceUUID)' " + settingsFile();
+    std::string device, deviceAfter;
+    ASSERT_EQ(testsupport::runCommand(query, &device), 0);
+    ASSERT_FALSE(device.empty());
+    const std::string trackers = saveFolder() + "TrackerCache.json";
+    testsupport::writeFile(trackers,
+                           "{\"ab_test_group\": \"1\", \"time_ltd\": \"4242\", \"time_ltd_gameplay\": \"0\"}");
+
+    std::string folder = saveFolder();
+    for (int level = 0; level < 4; ++level, folder += "level" + std::to_string(level) + "/") {
+        std::filesystem::create_directories(folder);
+        for (int i = 0; i < 10; ++i) {
+            const std::string big = folder + "big" + std::to_string(i) + ".bin";
+            testsupport::writeFile(big, "");
+            std::filesystem::resize_file(big, 64 * 1024 * 1024 - 1); // sparse: no room taken
+        }
+    }
+    const int uploads = testsupport::fullLength() ? 100000 : 10000;
+    for (int i = 0; i < uploads; ++i)
+        testsupport::writeFile(saveFolder() + "upload" + std::to_string(i) + ".txt", "uploaded " + std::to_string(i));
+
+    const long full = peakOfARun(_home.file("full.peak"), _home.file("full.err"), {"--frames", "3"});
+    EXPECT_LT(full, clean + 48 * 1024) << "a clean start peaked at " << clean << " kB";
+    // The engine's own lines go to standard error.
+    const std::string log = testsupport::readFile(_home.file("full.err"));
+    std::size_t told = 0;
+    for (std::size_t at = log.find("SaveComponent::restoreAll leaves "); at != std::string::npos;
+         at = log.find("SaveComponent::restoreAll leaves ", at + 1))
+        ++told;
+    EXPECT_EQ(told, 1u) << log;
+    ASSERT_EQ(testsupport::runCommand(query, &deviceAfter), 0);
+    EXPECT_EQ(deviceAfter, device);
+    std::string playTime;
+    ASSERT_EQ(testsupport::runCommand("jq -r .time_ltd '" + trackers + "'", &playTime), 0);
+    EXPECT_GE(std::stol(playTime), 4242) << "the trackers' file was not read: " << testsupport::readFile(trackers);
+}
+
 TEST_F(ApplicationProgram, BrokenDeviceIdentifierIsReplaced)
 {
     testsupport::PrivateXServer x("1280x800x24");
@@ -481,8 +551,8 @@ TEST(PrivateNetwork, TheXServerRunsWhereTheTestProcessStarted)
 // high-score tables of two to five players and of the modes without a name.
 std::vector<std::string> writtenLater()
 {
-    std::vector<std::string> names = {"Solo_SavedGame.pbbin", "F2F_SavedGame.pbbin", "PnP_SavedGame.pbbin",
-                                      "Local_SavedGame.pbbin", "LobbySecrets", ".leaderboard"};
+    std::vector<std::string> names = {"Solo_SavedGame.pbbin",  "F2F_SavedGame.pbbin", "PnP_SavedGame.pbbin",
+                                      "Local_SavedGame.pbbin", "LobbySecrets",        ".leaderboard"};
     for (const char* family : {"Solo", "PassAndPlay"})
         for (int players = 2; players <= 5; ++players)
             names.push_back(std::string("kv-") + family + "-" + std::to_string(players) + "Players.leaderboard");
