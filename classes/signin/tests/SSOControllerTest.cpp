@@ -41,6 +41,7 @@ std::string xmlValue(const std::string& file, const std::string& key)
 // answer for that text has come, and an empty field asks nothing.
 TEST_F(SignInTest, EveryChangeOfThePasswordAsksItsRatingAndCancelsTheOneBefore)
 {
+    testsupport::LogCapture logs;
     setAccounts("[]");
     startSignIn(true, "organic");
     auto* played = waitPanel<AlreadyPlayedPanel>();
@@ -113,6 +114,10 @@ TEST_F(SignInTest, EveryChangeOfThePasswordAsksItsRatingAndCancelsTheOneBefore)
     for (int32_t score : seen)
         EXPECT_EQ(score, -1) << "a rating of an earlier text showed";
     EXPECT_EQ(findLabels(welcome->getRootNode(), "Password strength: strong").size(), 1u);
+    for (const std::string& record : logs.records()) {
+        EXPECT_EQ(record.find("pw=abc"), std::string::npos) << "the password in the log: " << record;
+        EXPECT_EQ(record.find("defgh"), std::string::npos) << "the password in the log: " << record;
+    }
 }
 
 TEST_F(SignInTest, ANewPlayerSignsUpByClicksAndTypingThenSignsOutAndInAgain)
