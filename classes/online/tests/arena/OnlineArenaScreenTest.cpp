@@ -410,6 +410,40 @@ protected:
         server->releaseHeld();
         ASSERT_TRUE(pumpUntil([&] { return server->openLobbyGames().size() == 1; })) << "the server made no game";
     }
+    // The empty lobby's arena, and a creation the server sits on, silent otherwise too (no heartbeat answered)
+    // or not; the create panel once the creation has reached the server.
+    kvapp::OnlineArenaCreatePanel* createWhileTheServerSitsOnIt(OnlineArenaScreen*& arena, bool silent)
+    {
+        arena = openArena();
+        auto* create = arena ? createPanelOf(*arena) : nullptr;
+        if (!create) {
+            ADD_FAILURE() << "the empty lobby shows the create panel";
+            return nullptr;
+        }
+        asyncclient::test::Behaviour stall;
+        stall.set_request_number(cva::LobbyCreateGameRequest::lobby_create_game_request.number());
+        stall.set_defer(true);
+        server->setBehaviour(stall);
+        server->tls().setWithheld(ping(), silent);
+        pump(3);
+        click(create->getCreateButton());
+        if (!pumpUntil([&] { return !requests(stall.request_number()).empty(); })) {
+            ADD_FAILURE() << "no creation sent";
+            return nullptr;
+        }
+        return create;
+    }
+    // Bob joins the pending game, the last seat: the game opens its screen.
+    void bobJoinsAndTheGameStarts(std::int64_t gameId)
+    {
+        bobJoins(gameId);
+        ASSERT_TRUE(pumpUntil([&] { return bobJoined; })) << "Bob joined";
+        EXPECT_NE(waitForScene<kvapp::GameScreen>(std::chrono::seconds(60)), nullptr)
+            << "the full game does not bring its creator in";
+    }
+
+    // The heartbeat's pings.
+    static int ping() { return com::vornhale::mm::PingRequest::ping_request.number(); }
 };
 
 // The server stops answering (its heartbeat too) while it sits on the player's creation: the player is told so
@@ -421,25 +455,16 @@ TEST_P(ArenaCreationWithoutAnswerTest, ShowsAsThePendingGameThatStartsWhenAnothe
     // A server that went silent is found out within seconds rather than the program's quarter of a minute.
     services->settings.pingInterval = std::chrono::milliseconds(500);
     services->settings.pongTimeout = std::chrono::milliseconds(1500);
-    OnlineArenaScreen* arena = openArena();
-    ASSERT_NE(arena, nullptr);
-    auto* create = createPanelOf(*arena);
-    ASSERT_NE(create, nullptr) << "the empty lobby shows the create panel";
-    asyncclient::test::Behaviour stall;
-    stall.set_request_number(cva::LobbyCreateGameRequest::lobby_create_game_request.number());
-    stall.set_defer(true);
-    server->setBehaviour(stall);
-    server->tls().setWithheld(com::vornhale::mm::PingRequest::ping_request.number(), true);
-    pump(3);
-    click(create->getCreateButton());
-    ASSERT_TRUE(pumpUntil([&] { return !requests(stall.request_number()).empty(); })) << "no creation sent";
+    OnlineArenaScreen* arena = nullptr;
+    auto* create = createWhileTheServerSitsOnIt(arena, true);
+    ASSERT_NE(create, nullptr);
     const std::string noAnswer = localized("OnlineServerDidNotRespond_Title");
     ASSERT_TRUE(pumpUntil([&] {
         const auto titles = shownTitles();
         return create->getCreateButton()->isEnabled() && std::count(titles.begin(), titles.end(), noAnswer) == 1;
     })) << "the creation never ended or the server's silence was not told";
     EXPECT_EQ(shownTitles(), std::vector<std::string>{noAnswer}) << "one failure, one box";
-    server->tls().setWithheld(com::vornhale::mm::PingRequest::ping_request.number(), false);
+    server->tls().setWithheld(ping(), false);
 
     switch (GetParam()) {
     case Release::WhileTheBoxIsUp:
@@ -469,10 +494,7 @@ TEST_P(ArenaCreationWithoutAnswerTest, ShowsAsThePendingGameThatStartsWhenAnothe
     EXPECT_NE(findNamed("leaveGameButton"), nullptr) << "the pending game cannot be left";
     EXPECT_TRUE(MessageBoxController::shownMessageBoxes().empty()) << shownTitles().front();
 
-    bobJoins(gameId);
-    ASSERT_TRUE(pumpUntil([&] { return bobJoined; })) << "Bob joined";
-    EXPECT_NE(waitForScene<kvapp::GameScreen>(std::chrono::seconds(60)), nullptr)
-        << "the full game does not bring its creator in";
+    bobJoinsAndTheGameStarts(gameId);
 }
 
 // A creation the server sat on while answering everything else: once the client gave up waiting, the player is
@@ -482,17 +504,9 @@ TEST_F(ArenaCreationWithoutAnswerTest, ACreationThatTimedOutShowsAsPendingOnceTh
 {
     startServer(world({}));
     services->settings.client.answerTimeout = std::chrono::seconds(2);
-    OnlineArenaScreen* arena = openArena();
-    ASSERT_NE(arena, nullptr);
-    auto* create = createPanelOf(*arena);
-    ASSERT_NE(create, nullptr) << "the empty lobby shows the create panel";
-    asyncclient::test::Behaviour stall;
-    stall.set_request_number(cva::LobbyCreateGameRequest::lobby_create_game_request.number());
-    stall.set_defer(true);
-    server->setBehaviour(stall);
-    pump(3);
-    click(create->getCreateButton());
-    ASSERT_TRUE(pumpUntil([&] { return !requests(stall.request_number()).empty(); })) << "no creation sent";
+    OnlineArenaScreen* arena = nullptr;
+    auto* create = createWhileTheServerSitsOnIt(arena, false);
+    ASSERT_NE(create, nullptr);
     ASSERT_TRUE(pumpUntil([&] { return create->getCreateButton()->isEnabled(); })) << "the creation never ended";
     EXPECT_EQ(shownTitles(), std::vector<std::string>{localized("OnlineServerDidNotRespond_Title")});
     releaseTheCreation();
@@ -502,10 +516,7 @@ TEST_F(ArenaCreationWithoutAnswerTest, ACreationThatTimedOutShowsAsPendingOnceTh
     EXPECT_EQ(arena->getPendingGameController()->getGameDetails()->gameId, gameId);
     for (auto* box : MessageBoxController::shownMessageBoxes())
         box->_hide(MessageBoxController::OK);
-    bobJoins(gameId);
-    ASSERT_TRUE(pumpUntil([&] { return bobJoined; })) << "Bob joined";
-    EXPECT_NE(waitForScene<kvapp::GameScreen>(std::chrono::seconds(60)), nullptr)
-        << "the full game does not bring its creator in";
+    bobJoinsAndTheGameStarts(gameId);
 }
 
 std::string releaseName(const ::testing::TestParamInfo<Release>& info)
