@@ -58,7 +58,8 @@ public:
 
     // Replaces the behaviour of one request type (request_number 0: none).
     void setBehaviour(const Behaviour& behaviour);
-    // Acts on every kept request, then sends every held answer, oldest first.
+    // Acts on every kept request (at once, under the server's lock), then sends
+    // every held answer, oldest first.
     void releaseHeld();
     // While held, a turn's time-out does not run; letting go gives each
     // waiting turn its whole time from then (a check arms the clock once
