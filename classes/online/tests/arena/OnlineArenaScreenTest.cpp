@@ -519,6 +519,29 @@ TEST_F(ArenaCreationWithoutAnswerTest, ACreationThatTimedOutShowsAsPendingOnceTh
     bobJoinsAndTheGameStarts(gameId);
 }
 
+// The server falls silent while the player reads that his creation got no answer: the screen's box of the
+// silence, which takes him back, takes the place of the creation's box; one box still.
+TEST_F(ArenaCreationWithoutAnswerTest, TheServersSilenceToldOverANoAnswerBoxTakesItsPlace)
+{
+    startServer(world({}));
+    services->settings.client.answerTimeout = std::chrono::seconds(2);
+    services->settings.pingInterval = std::chrono::milliseconds(500);
+    services->settings.pongTimeout = std::chrono::milliseconds(1500);
+    OnlineArenaScreen* arena = nullptr;
+    auto* create = createWhileTheServerSitsOnIt(arena, false);
+    ASSERT_NE(create, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return create->getCreateButton()->isEnabled(); })) << "the creation never ended";
+    ASSERT_EQ(shownTitles(), std::vector<std::string>{localized("OnlineServerDidNotRespond_Title")});
+    server->tls().setWithheld(ping(), true);
+    // The screen's box says why, the creation's does not.
+    const std::string why = localized("Error_Code");
+    EXPECT_TRUE(pumpUntil([&] {
+        const auto shown = MessageBoxController::shownMessageBoxes();
+        return shown.size() == 1 && textOf(shown[0]->getMessageLabel()).find(why) != std::string::npos;
+    })) << "boxes: "
+        << shownTitles().size();
+}
+
 std::string releaseName(const ::testing::TestParamInfo<Release>& info)
 {
     switch (info.param) {
