@@ -29,8 +29,9 @@
 //   server. Either way the button is the player's again.
 // - The custom time-out box opens once at a time: touching the custom
 //   choice again while its box waits for an answer opens no second one.
-// - The game-created listener (installed at create, removed by detach)
-//   ignores games that come from an invitation.
+// - The game-created listener (installed at create, or when the arena
+//   shows a listed game pending; removed by detach) ignores games that come
+//   from an invitation.
 // - Main thread only.
 #include "kvonline/arena/OnlineArenaPanel.h"
 
