@@ -413,6 +413,40 @@ TEST_F(FakeGameServerTest, AnswersCanBeRefusedHeldOrDropped)
     EXPECT_EQ(alice.log.entries()[1], "games 0 1");
 }
 
+// A request kept unread is acted on at the release only, for the account that sent it, even once that account
+// has signed out: its game then seats it.
+TEST_F(FakeGameServerTest, ARequestKeptUnreadIsActedOnAtTheReleaseForItsSender)
+{
+    Client& alice = signIn("tok-alice");
+    Behaviour keep;
+    keep.set_request_number(cva::LobbyCreateGameRequest::lobby_create_game_request.number());
+    keep.set_defer(true);
+    server->setBehaviour(keep);
+    async::AsyncGameConfig config;
+    config.maxPlayers = 2;
+    config.data = {'o'};
+    alice.session->lobbyInterface->lobbyCreateGame(
+        config, [](const std::error_code&, const std::shared_ptr<const async::CreateGameResult>&) {});
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        for (const auto& packet : server->tls().received())
+            if (packet.payload().request_number() == keep.request_number())
+                return true;
+        return false;
+    })) << "the creation never reached the server";
+    EXPECT_TRUE(server->openLobbyGames().empty()) << "a kept request was acted on";
+    auto closed = std::make_shared<std::promise<void>>();
+    alice.session->authInterface->disconnect([closed](const std::error_code&) { closed->set_value(); });
+    ASSERT_EQ(closed->get_future().wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    clients.clear();
+    server->releaseHeld();
+    const auto games = server->openLobbyGames();
+    ASSERT_EQ(games.size(), 1u) << "the release made no game";
+    cva::StatusReport made;
+    ASSERT_TRUE(server->game(*games.begin(), made));
+    ASSERT_EQ(made.players_size(), 1);
+    EXPECT_EQ(made.players(0).w_w_w_id(), 7) << "the game does not seat its creator";
+}
+
 // The standalone program serves the same world.
 TEST(FakeGameServerProgram, PrintsItsPortAndServes)
 {

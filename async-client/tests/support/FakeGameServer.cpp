@@ -104,6 +104,10 @@ void FakeGameServer::releaseHeld()
     std::vector<Held> held;
     {
         std::lock_guard<std::mutex> lock(_mutex);
+        std::vector<Deferred> deferred;
+        deferred.swap(_deferred);
+        for (const auto& kept : deferred)
+            _dispatchFor(kept.request, kept.accountId, kept.connection);
         held.swap(_held);
     }
     for (const auto& h : held)
@@ -128,6 +132,11 @@ void FakeGameServer::startHeldTurnTimeouts()
 void FakeGameServer::_handle(const Packet& request, std::size_t connection, const TestTlsServer::Reply&)
 {
     std::lock_guard<std::mutex> lock(_mutex);
+    auto behaviour = _behaviours.find(request.payload().request_number());
+    if (behaviour != _behaviours.end() && behaviour->second.defer()) {
+        _deferred.push_back({connection, _accountOf(connection), request});
+        return;
+    }
     _dispatch(request, connection);
 }
 
@@ -255,6 +264,13 @@ void FakeGameServer::_dispatch(const Packet& request, std::size_t connection)
         _signOut(connection);
         return;
     }
+    _dispatchFor(request, me, connection);
+}
+
+void FakeGameServer::_dispatchFor(const Packet& request, int me, std::size_t connection)
+{
+    if (!me)
+        return;
     _handleGames(request, me, connection);
     _handleLobby(request, me, connection);
     _handleChat(request, me, connection);
@@ -895,6 +911,12 @@ std::set<int> FakeGameServer::lobbyMembers() const
 {
     std::lock_guard<std::mutex> lock(_mutex);
     return _lobby;
+}
+
+std::set<std::int64_t> FakeGameServer::openLobbyGames() const
+{
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _openLobbyGames;
 }
 
 bool FakeGameServer::game(std::int64_t gameId, cva::StatusReport& out) const

@@ -25,7 +25,9 @@
 //   is then over), and the replacement of a player who let the turn time
 //   out;
 // - behaviours per request type: answers held until released, delayed,
-//   refused with an error, or dropped.
+//   refused with an error, or dropped; or requests kept unread until
+//   released (then acted on for the account that sent them, even one
+//   signed out since).
 //
 // Contract: everything runs on the server's thread; the accessors copy
 // under a lock and may be called from any thread. Requests that need a
@@ -56,7 +58,8 @@ public:
 
     // Replaces the behaviour of one request type (request_number 0: none).
     void setBehaviour(const Behaviour& behaviour);
-    // Sends every held answer, oldest first.
+    // Acts on every kept request (at once, under the server's lock), then sends
+    // every held answer, oldest first.
     void releaseHeld();
     // While held, a turn's time-out does not run; letting go gives each
     // waiting turn its whole time from then (a check arms the clock once
@@ -68,6 +71,7 @@ public:
     std::vector<com::vornhale::async::AnswerInvitationRequest> invitationAnswers() const;
     std::set<int> registeredBy(int accountId) const;
     std::set<int> lobbyMembers() const;
+    std::set<std::int64_t> openLobbyGames() const;
     bool game(std::int64_t gameId, com::vornhale::async::StatusReport& out) const;
     std::vector<com::vornhale::async::ChatHistoryEntry> chatHistory(std::int64_t room) const;
     // The game-over reports received, oldest first; the multicasts relayed.
@@ -81,9 +85,15 @@ private:
         std::size_t connection;
         Packet packet;
     };
+    struct Deferred {
+        std::size_t connection;
+        int accountId;
+        Packet request;
+    };
 
     void _handle(const Packet& request, std::size_t connection, const TestTlsServer::Reply& reply);
     void _dispatch(const Packet& request, std::size_t connection);
+    void _dispatchFor(const Packet& request, int me, std::size_t connection);
     void _answer(std::size_t connection, std::int64_t requestId, int requestNumber, Message message);
     void _push(int accountId, Message message);
     int _accountOf(std::size_t connection) const;
@@ -133,6 +143,7 @@ private:
     std::map<int, std::set<int>> _buddies;
     std::map<int, Behaviour> _behaviours;
     std::vector<Held> _held;
+    std::vector<Deferred> _deferred;
     bool _turnTimeoutsHeld = false;
     std::vector<std::pair<std::int64_t, int>> _waitingTimeouts; // game, turn
     std::vector<com::vornhale::async::AnswerInvitationRequest> _invitationAnswers;

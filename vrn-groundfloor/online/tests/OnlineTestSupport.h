@@ -132,8 +132,7 @@ public:
     {
         ++sessionsMade;
         gx::extension::UISession::create(
-            makeAsyncSession(_port, sessionSettings()), request.login, request.accessToken, request.sessionId,
-            request.device,
+            makeAsyncSession(_port, settings), request.login, request.accessToken, request.sessionId, request.device,
             [completion](const std::error_code& e, const std::shared_ptr<gx::extension::UISession>& s) {
                 completion(e, s);
             },
@@ -177,6 +176,8 @@ public:
 
     int sessionsMade = 0;
     int dialogs = 0;
+    // The sessions made from now on: their heartbeat and answer time-outs.
+    async::SessionSettings settings = sessionSettings();
 
 private:
     unsigned short _port;

@@ -2,6 +2,9 @@
 // game once the server has seated every player.
 #include "kvonline/arena/OnlineArenaScreen.h"
 
+#include "kvonline/arena/OnlineArenaCreatePanel.h"
+#include "kvonline/arena/OnlineArenaJoinPanel.h"
+
 #include "kvonline/mode/OnlineGamePreparation.h"
 #include "kvonline/setup/GameDetailsController.h"
 
@@ -80,13 +83,49 @@ void OnlineArenaScreen::openGameCreated(OnlineArenaPanel*, std::error_code, Deta
     auto alive = sharedSentinel();
     inMainThread([alive, details] {
         auto* screen = screenOf<OnlineArenaScreen>(alive);
-        if (!screen || screen->hasExited() || !details)
-            return;
-        if (auto* manager = gx::extension::OnlineGamesManager::getInstance())
-            manager->currentGameId = details->gameId;
-        screen->pendingGameController->setGameDetails(details);
-        screen->_showPendingGame(true);
+        if (screen && !screen->hasExited() && details)
+            screen->_showAsPending(details);
     });
+}
+
+void OnlineArenaScreen::_showAsPending(const Details& details)
+{
+    if (auto* manager = gx::extension::OnlineGamesManager::getInstance())
+        manager->currentGameId = details->gameId;
+    pendingGameController->setGameDetails(details);
+    _showPendingGame(true);
+}
+
+// A listed game that seats the local player is his pending game, however its creation ended for him (its
+// answer never came, or went with a lost connection): he can leave it, and it starts for him once full. The
+// games this arena left, or that its join panel joined, keep their own ways.
+void OnlineArenaScreen::_showSeatedGameAsPending()
+{
+    if (pendingGameShown || hasExited())
+        return;
+    auto session = getGameInterface();
+    const std::int32_t me = session ? session->getLocalPlayerId() : 0;
+    auto* join = dynamic_cast<OnlineArenaJoinPanel*>(currentPanel.get());
+    if (!me || (join && join->isJoining()))
+        return;
+    for (const auto& listed : openGames) {
+        if (!listed || leftGames.count(listed->gameId) || (join && join->hasJoined(listed->gameId)) ||
+            listed->getPlayerIndex(me) < 0)
+            continue;
+        prepareGame(listed);
+        if (currentPanel)
+            currentPanel->_installGameCreatedListener();
+        _showAsPending(listed);
+        return;
+    }
+}
+
+void OnlineArenaScreen::_onOnlineServerDidNotRespond(const std::error_code& error)
+{
+    // One failure, one box: the screen's own tells of the server.
+    if (auto* create = dynamic_cast<OnlineArenaCreatePanel*>(currentPanel.get()))
+        create->dropNoAnswerBox();
+    OnlineGameSetupScreenBase::_onOnlineServerDidNotRespond(error);
 }
 
 void OnlineArenaScreen::lobbyGameCreated(OnlineArenaPanel*, std::error_code error, Details details)
@@ -216,6 +255,8 @@ void OnlineArenaScreen::_leavePendingGame(gx::GXObject*, unsigned int)
     game.reset();
     auto shown = pendingGameController->getGameDetails();
     const std::int64_t gameId = shown ? shown->gameId : 0;
+    if (gameId)
+        leftGames.insert(gameId);
     _showPendingGame(false);
     // Without a session there is nobody to tell: the card only turns back.
     auto session = getGameInterface();

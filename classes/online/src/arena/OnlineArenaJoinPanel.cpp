@@ -531,6 +531,11 @@ void OnlineArenaJoinPanel::_joinFailed(const std::error_code& error)
         box->showInRunningScene(nullptr, false);
 }
 
+bool OnlineArenaJoinPanel::hasJoined(std::int64_t gameId) const
+{
+    return std::find(_joinedGames.begin(), _joinedGames.end(), gameId) != _joinedGames.end();
+}
+
 void OnlineArenaJoinPanel::detach()
 {
     if (auto* manager = gx::extension::OnlineGamesManager::getInstance())

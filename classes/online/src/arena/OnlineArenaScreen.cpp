@@ -476,6 +476,7 @@ void OnlineArenaScreen::_onGameListReceived(const OpenGames& games)
     }
     if (auto* join = dynamic_cast<OnlineArenaJoinPanel*>(currentPanel.get()))
         join->setOpenGames(openGames);
+    _showSeatedGameAsPending();
 }
 
 void OnlineArenaScreen::_showCreatePanel()

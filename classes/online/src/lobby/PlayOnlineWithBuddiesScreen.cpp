@@ -347,7 +347,6 @@ void PlayOnlineWithBuddiesScreen::_onManageMyBuddiesClicked(gx::GXObject*, unsig
     _updateBuddyCellsEditing();
     _scrollToPanel(buddiesManagementPanel, true, [this] {
         showNode(manageBuddiesButton, false);
-        showNode(goToSettingsButton, false);
         showNode(goBackToPlayOnlineButton, true);
         _setBuddyScrollBars(2, 80);
     });
@@ -364,7 +363,6 @@ void PlayOnlineWithBuddiesScreen::_onSettingsButtonClicked(gx::GXObject*, unsign
 {
     _scrollToPanel(gamePanel, true, [this] {
         showNode(goToSettingsButton, false);
-        showNode(manageBuddiesButton, false);
         showNode(goBackToBuddyListButton, true);
     });
 }

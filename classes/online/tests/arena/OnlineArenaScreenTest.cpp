@@ -23,6 +23,8 @@
 #include "gxext/controls/GXControlButton.h"
 #include "gxext/controls/GXEditBox.h"
 
+#include "gx/GXTransition.h"
+
 #include "asyncclient/Error.h"
 
 #include <utf8.h>
@@ -375,6 +377,187 @@ TEST_F(OnlineArenaScreenTest, AGameCreatedBeforeTheLobbyNamesThePlayerStillCarri
     ASSERT_TRUE(pumpUntil([&] { return findNamed("gameNameLabel", arena->getNode("pendingGameControllerRoot")); }));
     EXPECT_EQ(textOf(findNamed("gameNameLabel", arena->getNode("pendingGameControllerRoot"))), "Me's game");
 }
+
+// How the server comes to act on a creation it sat on past the client's patience.
+enum class Release { WhileTheBoxIsUp, AfterOK, BackInTheArena };
+
+class ArenaCreationWithoutAnswerTest : public OnlineArenaScreenTest, public ::testing::WithParamInterface<Release> {
+protected:
+    static std::vector<std::string> shownTitles()
+    {
+        std::vector<std::string> titles;
+        for (auto* box : MessageBoxController::shownMessageBoxes())
+            titles.push_back(textOf(box->getTitleLabel()));
+        return titles;
+    }
+    static std::string localized(const std::string& key)
+    {
+        return gx::GXStringPool::sharedInstance()->stdStringForKey(key);
+    }
+    // The box's OK, as the player presses it; it takes him out of the arena.
+    void pressOkAndLeave()
+    {
+        auto shown = MessageBoxController::shownMessageBoxes();
+        ASSERT_EQ(shown.size(), 1u);
+        gx::GXNode* ok = shown[0]->getCenterButton();
+        click(ok ? ok : shown[0]->getRightButton());
+        ASSERT_TRUE(pumpUntil([&] {
+            return !running<OnlineArenaScreen>() && !dynamic_cast<gx::GXTransitionScene*>(director->getRunningScene());
+        })) << "the box's OK left the player in the arena";
+    }
+    void releaseTheCreation()
+    {
+        server->releaseHeld();
+        ASSERT_TRUE(pumpUntil([&] { return server->openLobbyGames().size() == 1; })) << "the server made no game";
+    }
+    // The empty lobby's arena, and a creation the server sits on, silent otherwise too (no heartbeat answered)
+    // or not; the create panel once the creation has reached the server.
+    kvapp::OnlineArenaCreatePanel* createWhileTheServerSitsOnIt(OnlineArenaScreen*& arena, bool silent)
+    {
+        arena = openArena();
+        auto* create = arena ? createPanelOf(*arena) : nullptr;
+        if (!create) {
+            ADD_FAILURE() << "the empty lobby shows the create panel";
+            return nullptr;
+        }
+        asyncclient::test::Behaviour stall;
+        stall.set_request_number(cva::LobbyCreateGameRequest::lobby_create_game_request.number());
+        stall.set_defer(true);
+        server->setBehaviour(stall);
+        server->tls().setWithheld(ping(), silent);
+        pump(3);
+        click(create->getCreateButton());
+        if (!pumpUntil([&] { return !requests(stall.request_number()).empty(); })) {
+            ADD_FAILURE() << "no creation sent";
+            return nullptr;
+        }
+        return create;
+    }
+    // Bob joins the pending game, the last seat: the game opens its screen.
+    void bobJoinsAndTheGameStarts(std::int64_t gameId)
+    {
+        bobJoins(gameId);
+        ASSERT_TRUE(pumpUntil([&] { return bobJoined; })) << "Bob joined";
+        EXPECT_NE(waitForScene<kvapp::GameScreen>(std::chrono::seconds(60)), nullptr)
+            << "the full game does not bring its creator in";
+    }
+
+    // The heartbeat's pings.
+    static int ping() { return com::vornhale::mm::PingRequest::ping_request.number(); }
+};
+
+// The server stops answering (its heartbeat too) while it sits on the player's creation: the player is told so
+// in one box. Whenever the server then makes the game, the arena the player is in shows it as his pending game,
+// with its leave button, and another player joining it brings him into the game.
+TEST_P(ArenaCreationWithoutAnswerTest, ShowsAsThePendingGameThatStartsWhenAnotherPlayerJoins)
+{
+    startServer(world({}));
+    // A server that went silent is found out within seconds rather than the program's quarter of a minute.
+    services->settings.pingInterval = std::chrono::milliseconds(500);
+    services->settings.pongTimeout = std::chrono::milliseconds(1500);
+    OnlineArenaScreen* arena = nullptr;
+    auto* create = createWhileTheServerSitsOnIt(arena, true);
+    ASSERT_NE(create, nullptr);
+    const std::string noAnswer = localized("OnlineServerDidNotRespond_Title");
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto titles = shownTitles();
+        return create->getCreateButton()->isEnabled() && std::count(titles.begin(), titles.end(), noAnswer) == 1;
+    })) << "the creation never ended or the server's silence was not told";
+    EXPECT_EQ(shownTitles(), std::vector<std::string>{noAnswer}) << "one failure, one box";
+    server->tls().setWithheld(ping(), false);
+
+    switch (GetParam()) {
+    case Release::WhileTheBoxIsUp:
+        releaseTheCreation();
+        pressOkAndLeave();
+        arena = openArena();
+        break;
+    case Release::AfterOK:
+        pressOkAndLeave();
+        releaseTheCreation();
+        arena = openArena();
+        break;
+    case Release::BackInTheArena:
+        pressOkAndLeave();
+        arena = openArena();
+        ASSERT_NE(createPanelOf(*arena), nullptr) << "the lobby has no game yet: the create panel";
+        releaseTheCreation();
+        break;
+    }
+    ASSERT_TRUE(!HasFatalFailure() && arena);
+    ASSERT_TRUE(pumpUntil([&] { return arena->isPendingGameShown() && arena->getNode("backFace")->isVisible(); }))
+        << "the game seating the player is not shown as his pending game";
+    const std::int64_t gameId = *server->openLobbyGames().begin();
+    auto* pending = arena->getPendingGameController();
+    ASSERT_TRUE(pending && pending->getGameDetails());
+    EXPECT_EQ(pending->getGameDetails()->gameId, gameId);
+    EXPECT_NE(findNamed("leaveGameButton"), nullptr) << "the pending game cannot be left";
+    EXPECT_TRUE(MessageBoxController::shownMessageBoxes().empty()) << shownTitles().front();
+
+    bobJoinsAndTheGameStarts(gameId);
+}
+
+// A creation the server sat on while answering everything else: once the client gave up waiting, the player is
+// told in one box that the server did not answer (not that the game was not made), and stays in the arena; when
+// the server makes the game, the arena shows it as his pending game, which starts once another player joins.
+TEST_F(ArenaCreationWithoutAnswerTest, ACreationThatTimedOutShowsAsPendingOnceTheServerMadeIt)
+{
+    startServer(world({}));
+    services->settings.client.answerTimeout = std::chrono::seconds(2);
+    OnlineArenaScreen* arena = nullptr;
+    auto* create = createWhileTheServerSitsOnIt(arena, false);
+    ASSERT_NE(create, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return create->getCreateButton()->isEnabled(); })) << "the creation never ended";
+    EXPECT_EQ(shownTitles(), std::vector<std::string>{localized("OnlineServerDidNotRespond_Title")});
+    releaseTheCreation();
+    ASSERT_TRUE(pumpUntil([&] { return arena->isPendingGameShown(); })) << "the game made is not shown pending";
+    EXPECT_EQ(arena, running<OnlineArenaScreen>());
+    const std::int64_t gameId = *server->openLobbyGames().begin();
+    EXPECT_EQ(arena->getPendingGameController()->getGameDetails()->gameId, gameId);
+    for (auto* box : MessageBoxController::shownMessageBoxes())
+        box->_hide(MessageBoxController::OK);
+    bobJoinsAndTheGameStarts(gameId);
+}
+
+// The server falls silent while the player reads that his creation got no answer: the screen's box of the
+// silence, which takes him back, takes the place of the creation's box; one box still.
+TEST_F(ArenaCreationWithoutAnswerTest, TheServersSilenceToldOverANoAnswerBoxTakesItsPlace)
+{
+    startServer(world({}));
+    services->settings.client.answerTimeout = std::chrono::seconds(2);
+    services->settings.pingInterval = std::chrono::milliseconds(500);
+    services->settings.pongTimeout = std::chrono::milliseconds(1500);
+    OnlineArenaScreen* arena = nullptr;
+    auto* create = createWhileTheServerSitsOnIt(arena, false);
+    ASSERT_NE(create, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return create->getCreateButton()->isEnabled(); })) << "the creation never ended";
+    ASSERT_EQ(shownTitles(), std::vector<std::string>{localized("OnlineServerDidNotRespond_Title")});
+    server->tls().setWithheld(ping(), true);
+    // The screen's box says why, the creation's does not.
+    const std::string why = localized("Error_Code");
+    EXPECT_TRUE(pumpUntil([&] {
+        const auto shown = MessageBoxController::shownMessageBoxes();
+        return shown.size() == 1 && textOf(shown[0]->getMessageLabel()).find(why) != std::string::npos;
+    })) << "boxes: "
+        << shownTitles().size();
+}
+
+std::string releaseName(const ::testing::TestParamInfo<Release>& info)
+{
+    switch (info.param) {
+    case Release::WhileTheBoxIsUp:
+        return "WhileTheBoxIsUp";
+    case Release::AfterOK:
+        return "AfterOK";
+    case Release::BackInTheArena:
+        return "BackInTheArena";
+    }
+    return "Unknown";
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, ArenaCreationWithoutAnswerTest,
+                         ::testing::Values(Release::WhileTheBoxIsUp, Release::AfterOK, Release::BackInTheArena),
+                         releaseName);
 
 } // namespace
 } // namespace onlinescreens

@@ -433,7 +433,8 @@ TEST_F(OnlineProgramTest, APlayerFindsABuddyByLoginInvitesHimAndAComputerPlayerA
     alice.screenshot("buddies-alice-added");
     ASSERT_TRUE(alice.clickUntil("centerButton", [&] { return !added(); })) << alice.uiMap();
     // Back on her list: Bob and a computer player go to the invited, then Play.
-    ASSERT_TRUE(alice.navigate("goBackToPlayOnlineButton", "goToSettingsButton")) << alice.uiMap();
+    // The settings button stays while buddies are managed: the manage button tells the list is back.
+    ASSERT_TRUE(alice.navigate("goBackToPlayOnlineButton", "manageBuddiesButton")) << alice.uiMap();
     // An invited player leaves the list; an invited computer player makes room for another one.
     ASSERT_TRUE(operateRow(alice, "buddiesTableView", labelled("Bob"),
                            [&] {

@@ -188,11 +188,12 @@ TEST_F(OnlineScreensLook, TheOnlineScreensReadAtBothSizes)
     ASSERT_TRUE(alice.clickUntil("goToSettingsButton", [&] { return shows(alice, "goBackToBuddyListButton"); }))
         << alice.uiMap();
     look(alice, "buddies-settings");
-    ASSERT_TRUE(alice.clickUntil("goBackToBuddyListButton", [&] { return shows(alice, "manageBuddiesButton"); }))
+    // The manage button stays over the settings: the settings button tells the list is back.
+    ASSERT_TRUE(alice.clickUntil("goBackToBuddyListButton", [&] { return shows(alice, "goToSettingsButton"); }))
         << alice.uiMap();
     ASSERT_TRUE(alice.navigate("manageBuddiesButton", "goBackToPlayOnlineButton")) << alice.uiMap();
     look(alice, "buddy-management");
-    ASSERT_TRUE(alice.navigate("goBackToPlayOnlineButton", "goToSettingsButton")) << alice.uiMap();
+    ASSERT_TRUE(alice.navigate("goBackToPlayOnlineButton", "manageBuddiesButton")) << alice.uiMap();
     ASSERT_TRUE(alice.navigate("backButton", "onlineArenaButton")) << alice.uiMap();
     // The arena: the create panel, the lobby's players and chat.
     ASSERT_TRUE(alice.navigate("onlineArenaButton", "createButton")) << alice.uiMap() << alice.log();

@@ -16,6 +16,8 @@
 
 #include <VRN/PlayerColorRGB.h>
 
+#include <array>
+
 namespace onlinescreens {
 namespace {
 
@@ -331,6 +333,49 @@ TEST_F(PlayOnlineWithBuddiesScreenTest, TheBuddyListsScrollBarsFollowThePanelSho
         EXPECT_EQ(std::make_tuple(shown.origin.x, shown.origin.y, shown.size.width, shown.size.height),
                   std::make_tuple(inset.origin.x, inset.origin.y, inset.size.width, inset.size.height));
         EXPECT_TRUE(table->isDelayContentTouches());
+    }
+}
+
+// The navigation buttons each panel shows once it has slid in: managing buddies keeps the settings button, the
+// game settings keep the manage button, and no two buttons shown lie over each other.
+TEST_F(PlayOnlineWithBuddiesScreenTest, EachPanelShowsItsNavigationButtonsApart)
+{
+    PlayOnlineWithBuddiesScreen* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    const char* const buttons[] = {"manageBuddiesButton", "goToSettingsButton", "goBackToPlayOnlineButton",
+                                   "goBackToBuddyListButton"};
+    const struct {
+        const char* step;
+        const char* press; // none for the loaded screen
+        std::array<bool, 4> shown;
+    } steps[] = {
+        {"loaded", nullptr, {true, true, false, false}},
+        {"manage", "manageBuddiesButton", {false, true, true, false}},
+        {"back from managing", "goBackToPlayOnlineButton", {true, true, false, false}},
+        {"settings", "goToSettingsButton", {true, false, false, true}},
+        {"back from the settings", "goBackToBuddyListButton", {true, true, false, false}},
+    };
+    auto shownNow = [&] {
+        std::array<bool, 4> now{};
+        for (std::size_t i = 0; i < now.size(); ++i)
+            now[i] = screen->getNode(buttons[i])->isVisible();
+        return now;
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        if (step.press) {
+            pump(2);
+            click(screen->getNode(step.press));
+        }
+        // Each step shows another set than the one before: it holds once the slide has ended.
+        ASSERT_TRUE(pumpUntil([&] { return shownNow() == step.shown; }))
+            << "shown: " << shownNow()[0] << shownNow()[1] << shownNow()[2] << shownNow()[3];
+        for (std::size_t i = 0; i < 4; ++i)
+            for (std::size_t j = i + 1; j < 4; ++j)
+                if (step.shown[i] && step.shown[j])
+                    EXPECT_FALSE(gx::GXUITestMap::windowRect(screen->getNode(buttons[i]))
+                                     .intersectsRect(gx::GXUITestMap::windowRect(screen->getNode(buttons[j]))))
+                        << buttons[i] << " lies over " << buttons[j];
     }
 }
 

@@ -14,15 +14,14 @@
 
 #include "VRN/StringUtils.h"
 
-#include <algorithm>
 #include <set>
-#include <vector>
 
 namespace gx {
 namespace extension {
 
 namespace {
-OnlineGameInvitationController* gCurrent = nullptr; // retained while shown
+OnlineGameInvitationController* gCurrent = nullptr;   // retained while shown
+OnlineGameInvitationController* gAnswering = nullptr; // off the scene, still shown while it answers
 const float kFadeTime = 0.25f;
 
 void dropCurrent()
@@ -36,23 +35,6 @@ void dropCurrent()
     current->release();
 }
 
-// Answered panels fading out, each retained: the next invitation's panel may show meanwhile.
-std::vector<OnlineGameInvitationController*>& fadingPanels()
-{
-    static std::vector<OnlineGameInvitationController*> fading;
-    return fading;
-}
-
-void releaseFading(OnlineGameInvitationController* panel)
-{
-    auto& fading = fadingPanels();
-    auto found = std::find(fading.begin(), fading.end(), panel);
-    if (found == fading.end())
-        return;
-    fading.erase(found);
-    panel->release();
-}
-
 bool hasLeftItsScene(OnlineGameInvitationController* panel)
 {
     GXNode* root = panel->getRootNode();
@@ -62,12 +44,8 @@ bool hasLeftItsScene(OnlineGameInvitationController* panel)
 // The panel of a scene that went away before it was answered, or before its fade ended, went with it.
 void dropLeftPanel()
 {
-    if (gCurrent && hasLeftItsScene(gCurrent))
+    if (gCurrent && gCurrent != gAnswering && hasLeftItsScene(gCurrent))
         dropCurrent();
-    const std::vector<OnlineGameInvitationController*> fading = fadingPanels();
-    for (OnlineGameInvitationController* panel : fading)
-        if (hasLeftItsScene(panel))
-            releaseFading(panel);
 }
 
 // Games whose invitation no longer stands: an answer given during the panel's fade finds them here.
@@ -123,7 +101,8 @@ OnlineGameInvitationController* OnlineGameInvitationController::current()
 void OnlineGameInvitationController::withdraw(std::int64_t gameId)
 {
     withdrawnGames().insert(gameId);
-    if (gCurrent && gCurrent->game && gCurrent->game->gameId == gameId)
+    // An answered panel fades out and answers: the answer finds the game withdrawn.
+    if (gCurrent && !gCurrent->answered && gCurrent->game && gCurrent->game->gameId == gameId)
         dropCurrent();
 }
 
@@ -196,11 +175,6 @@ void OnlineGameInvitationController::_close(InvitationAnswer answer)
     if (!_rootNode || answered)
         return;
     answered = true;
-    // Answered, the panel no longer holds the place: an invitation arriving during the fade shows its own.
-    if (gCurrent == this) {
-        gCurrent = nullptr;
-        fadingPanels().push_back(this);
-    }
     GXEnableSentinel<NodeController>::WeakSentinel self = sharedSentinel();
     auto done = GXCallLambda::create([self, answer] {
         if (!self || !self->object)
@@ -213,9 +187,15 @@ void OnlineGameInvitationController::_close(InvitationAnswer answer)
         // Taken out first: whatever else ends, the panel answers once.
         AnswerCallback callback = std::move(panel->answerCallback);
         panel->answerCallback = nullptr;
+        gAnswering = panel;
         if (callback)
             callback(panel, answer);
-        releaseFading(panel);
+        gAnswering = nullptr;
+        // Shown until now: no other invitation's panel came during the fade.
+        if (gCurrent == panel) {
+            gCurrent = nullptr;
+            panel->release();
+        }
     });
     _rootNode->runAction(GXSequence::createWithTwoActions(GXFadeOut::create(kFadeTime), done));
 }

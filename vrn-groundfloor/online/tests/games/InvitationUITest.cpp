@@ -205,7 +205,7 @@ TEST_F(InvitationUITest, ThePanelFollowsTheSceneThatStays)
         pump(3);
         const std::int64_t second = ++last;
         pushInvitation(second);
-        // Answered only once the second invitation has come: one arriving during the fade would show its own.
+        // Answered only once the second invitation has come: one arriving during the fade would show no panel.
         ASSERT_TRUE(pumpUntil([&] { return !manager->invitations.empty() && manager->invitations.back() == second; }));
         const std::int64_t expected = c.answered == 1 ? first : second;
         ASSERT_TRUE(pumpUntil([&] {
@@ -387,32 +387,74 @@ TEST_F(InvitationUITest, APanelShownDuringASwitchShowsOverTheSceneSwitchedTo)
     EXPECT_TRUE(pumpUntil([&] { return answers == 1; }));
 }
 
-// An invitation arriving while the last panel fades out after its answer shows its own panel; the answered one
-// still answers once.
-TEST_F(InvitationUITest, AnInvitationArrivingDuringTheLastPanelsFadeShowsItsOwn)
+// An answered panel stays the one shown through its fade: an invitation arriving meanwhile shows no panel of its
+// own, and the answered one still answers once.
+TEST_F(InvitationUITest, AnInvitationArrivingDuringTheLastPanelsFadeShowsNoPanel)
 {
     signIn();
     pushInvitation(77);
     ASSERT_TRUE(pumpUntil([] { return OnlineGameInvitationController::isShown(); })) << "no invitation panel";
+    auto* answered = OnlineGameInvitationController::current();
     // The fade lasts as long as the next invitation takes to arrive, however busy the machine.
     auto* scheduler = director->getScheduler();
     scheduler->setTimeScale(0.0f);
-    OnlineGameInvitationController::current()->_onDeclineClicked();
+    answered->_onDeclineClicked();
     pushInvitation(78);
-    const bool shown = pumpUntil([] {
-        auto* panel = OnlineGameInvitationController::current();
-        return panel && panel->getGame()->gameId == 78 && panel->getRootNode()->isRunning();
-    });
+    const bool told = pumpUntil([&] { return !manager->invitations.empty() && manager->invitations.back() == 78; });
+    const bool stillShown = OnlineGameInvitationController::current() == answered;
     scheduler->setTimeScale(1.0f);
-    ASSERT_TRUE(shown) << "the invitation that came during the fade shows no panel";
+    ASSERT_TRUE(told) << "the second invitation never came";
+    EXPECT_TRUE(stillShown) << "the answered panel stopped being the one shown before its fade ended";
     ASSERT_TRUE(pumpUntil([&] { return !requestsOf(*server, 540).empty(); })) << "the answered panel never answered";
+    ASSERT_TRUE(pumpUntil([] { return !OnlineGameInvitationController::isShown(); }));
     pump(30);
     const auto answers = requestsOf(*server, 540);
     ASSERT_EQ(answers.size(), 1u);
     const auto& answer = answers[0].payload().GetExtension(cva::AnswerInvitationRequest::answer_invitation_request);
     EXPECT_EQ(answer.game_id(), 77);
     EXPECT_FALSE(answer.accept());
-    EXPECT_EQ(OnlineGameInvitationController::current()->getGame()->gameId, 78) << "the fade took the new panel away";
+    EXPECT_FALSE(OnlineGameInvitationController::isShown()) << "the invitation of the fade showed a panel";
+}
+
+// Whichever button answers, the panel is the one shown from its click through the 0.25 s fade and during its
+// answer, and is let go once it has answered.
+TEST_F(InvitationUITest, AnAnsweredPanelStaysShownThroughItsFadeAndItsAnswer)
+{
+    using Answer = OnlineGameInvitationController::InvitationAnswer;
+    const struct {
+        const char* name;
+        void (OnlineGameInvitationController::*press)(gx::GXObject*, unsigned int);
+        Answer answer;
+    } cases[] = {
+        {"decline", &OnlineGameInvitationController::_onDeclineClicked, OnlineGameInvitationController::DECLINE},
+        {"see", &OnlineGameInvitationController::_onSeeClicked, OnlineGameInvitationController::SEE},
+        {"accept", &OnlineGameInvitationController::_onAcceptClicked, OnlineGameInvitationController::ACCEPT},
+    };
+    auto* scheduler = director->getScheduler();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto panel = OnlineGameInvitationController::create(0, nullptr);
+        std::vector<Answer> answers;
+        bool shownWhileAnswering = false;
+        panel->show([&](OnlineGameInvitationController* answering, Answer a) {
+            answers.push_back(a);
+            shownWhileAnswering = OnlineGameInvitationController::current() == answering;
+        });
+        ASSERT_EQ(OnlineGameInvitationController::current(), panel.get());
+        pump(30); // faded in
+        scheduler->setTimeScale(0.0f);
+        (panel.get()->*c.press)(nullptr, 0);
+        pump(10);
+        const bool shownInTheFade = OnlineGameInvitationController::isShown() &&
+                                    OnlineGameInvitationController::current() == panel.get() && answers.empty();
+        scheduler->setTimeScale(1.0f);
+        EXPECT_TRUE(shownInTheFade) << "the panel stopped being the one shown at the click";
+        ASSERT_TRUE(pumpUntil([&] { return !answers.empty(); })) << "no answer after the fade";
+        EXPECT_EQ(answers, std::vector<Answer>{c.answer});
+        EXPECT_TRUE(shownWhileAnswering) << "the panel was let go before it answered";
+        EXPECT_FALSE(OnlineGameInvitationController::isShown()) << "the answered panel is still the one shown";
+        EXPECT_FALSE(panel->getRootNode()->isRunning()) << "the answered panel stays on screen";
+    }
 }
 
 TEST_F(InvitationUITest, DecliningSendsARefusal)

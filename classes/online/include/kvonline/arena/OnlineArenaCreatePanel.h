@@ -22,11 +22,16 @@
 //   (LobbySecrets), never in the user defaults, and sent only for a private
 //   game.
 // - Create: the button is disabled until the answer; a sign-in that fails
-//   or a creation refused shows a box and gives the button back.
+//   or a creation refused shows a box and gives the button back. A creation
+//   whose answer never came is no refusal (the game may be made): one that
+//   timed out says the server did not answer; one cut off with the
+//   connection shows nothing of its own, the screen telling of the lost
+//   server. Either way the button is the player's again.
 // - The custom time-out box opens once at a time: touching the custom
 //   choice again while its box waits for an answer opens no second one.
-// - The game-created listener (installed at create, removed by detach)
-//   ignores games that come from an invitation.
+// - The game-created listener (installed at create, or when the arena
+//   shows a listed game pending; removed by detach) ignores games that come
+//   from an invitation.
 // - Main thread only.
 #include "kvonline/arena/OnlineArenaPanel.h"
 
@@ -92,6 +97,10 @@ public:
     void _showDefinePasswordMessageBox(gx::GXObject* sender = nullptr, unsigned int event = 0);
     void _onTimeoutSelected(int mode, int tag, bool changed);
     void _onCustomTimeoutEntered(int mode, int seconds);
+    void _installGameCreatedListener() override;
+    // Closes the box that told of a creation without an answer (the screen tells of the server instead).
+    void dropNoAnswerBox();
+
     void _onPrivateSwitchChanged(bool on);
     void _onAutoRedeploySwitchChanged(bool on);
     void editBoxDidBeginEditing(gx::extension::GXEditBox* box) override;
@@ -117,13 +126,14 @@ private:
     void _createGame(const std::shared_ptr<gx::extension::UISession>& session);
     void _onGameCreated(const std::error_code& error, const std::shared_ptr<const async::GameDetails>& result);
     void _failed(const std::error_code& error);
-    void _installGameCreatedListener();
+    void _showNoAnswerBox();
 
     gx::GXObjectPtr<ExpansionsPanelController> _expansions;
     gx::GXObjectPtr<gx::extension::ControlSwitchController> _autoRedeploySwitch;
     gx::GXObjectPtr<gx::extension::ControlSwitchController> _privateSwitch;
     gx::GXObjectPtr<gx::extension::EditBoxController> _gameName;
     gx::extension::MessageBoxSlot _customTimeoutBox;
+    gx::GXEnableSentinel<gx::extension::NodeController>::WeakSentinel _noAnswerBox;
     gx::extension::GXPopupRadioButtonGroup* _players = nullptr;
     gx::extension::GXPopupRadioButtonGroup* _firstPlayer = nullptr;
     gx::extension::GXPopupRadioButtonGroup* _minKarma = nullptr;

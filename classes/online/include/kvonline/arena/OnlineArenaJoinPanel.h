@@ -105,6 +105,9 @@ public:
     static gx::GXObjectPtr<OnlineArenaJoinPanel> create();
 
     void detach() override;
+    void _installGameCreatedListener() override;
+    // Whether this panel joined the game (its join answered without error).
+    bool hasJoined(std::int64_t gameId) const;
     void setOpenGames(Games games);
     const Games& getOpenGames() const { return _games; }
     std::int64_t getSelectedGameId() const { return _selected; }
@@ -142,7 +145,6 @@ private:
     void _layOutJoinedPlayers();
     void _join(const std::shared_ptr<gx::extension::UISession>& session, const std::string& password);
     void _joinFailed(const std::error_code& error);
-    void _installGameCreatedListener();
 
     Games _games;
     gx::GXNode* openGamesTableView = nullptr;

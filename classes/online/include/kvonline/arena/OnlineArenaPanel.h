@@ -11,6 +11,8 @@
 //   callback reaches the arena. The pointer is read under the panel's mutex
 //   and the arena is called after the lock is let go.
 // - The password prompt calls back with the typed password on OK only.
+// - _installGameCreatedListener: the game-created listener of the panel
+//   (each panel has its own), for a game the arena shows pending.
 // - Main thread only (the mutex guards the pointer against completions).
 #include "groundfloor/NodeController.h"
 
@@ -55,6 +57,8 @@ public:
     void setDelegate(OnlineArenaPanelDelegate* delegate);
     virtual void detach();
     OnlineArenaPanelDelegate* getDelegate();
+    // Makes the online games manager tell this panel's arena when the lobby game starts (until detach).
+    virtual void _installGameCreatedListener() {}
 
 protected:
     OnlineArenaPanel() = default;

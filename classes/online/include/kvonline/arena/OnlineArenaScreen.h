@@ -13,9 +13,15 @@
 // - An empty player list, a failed lobby entry or a failed buddy list
 //   change nothing (the failures are logged); an answer without buddies
 //   keeps the earlier buddy set.
-// - The pending game shows after the player's open game is created; leaving
-//   (button, background, exit, sign-in lost) tells the server and turns
-//   back; without a session it only turns back.
+// - The pending game shows after the player's open game is created, and
+//   for any game of the lobby's list that seats the local player (a
+//   creation whose answer never came), except the games left from this
+//   arena and those its join panel joined; its start reaches the arena
+//   through the current panel's game-created listener. Leaving (button,
+//   background, exit, sign-in lost) tells the server and turns back;
+//   without a session it only turns back.
+// - A server that stopped answering is told in the screen's one box (a
+//   creation's own no-answer box goes).
 // - A lobby game refused by the server is told in a box; nothing else
 //   changes.
 // - Answers that arrive once the screen is gone or has exited do nothing.
@@ -138,6 +144,7 @@ protected:
     void _didLoad() override;
     void _didAuthenticateOnline() override;
     void _onApplicationDidEnterBackground() override;
+    void _onOnlineServerDidNotRespond(const std::error_code& error) override;
 
 private:
     void _onLobbyEntered(gx::extension::UISession& session);
@@ -148,6 +155,8 @@ private:
     void _showJoinPanel();
     void _setCurrentPanel(gx::GXObjectPtr<OnlineArenaPanel> panel);
     void _showPendingGame(bool shown);
+    void _showAsPending(const Details& details);
+    void _showSeatedGameAsPending();
     void _updateSelectedPlayerInfo();
     bool _isBuddy(int32_t id) const { return buddies->count(id) != 0; }
     void _showGameError(const std::error_code& error);
@@ -169,6 +178,7 @@ private:
     gx::GXNode* frontFace = nullptr;
     gx::GXNode* backFace = nullptr;
     bool pendingGameShown = false;
+    std::set<std::int64_t> leftGames; // left from this arena: never shown pending again
 
     gx::GXNode* gamePanelContainer = nullptr;
     gx::GXNode* loadingLobbySpinner = nullptr;

@@ -22,8 +22,9 @@
 //   with a game.
 // - A button fades the panel out (0.25 s) and then answers once: the panel
 //   leaves the scene first, so a second press during the fade gives no
-//   second answer. An answered panel is no longer the one shown: the next
-//   invitation shows its own during the fade.
+//   second answer. The panel stays the one shown through its fade and its
+//   answer, and is let go after the answer; a withdrawn game leaves an
+//   answered panel to answer (its answer then finds the game withdrawn).
 // - Main thread only.
 #include "groundfloor/NodeController.h"
 
