@@ -183,17 +183,8 @@ void fiveBotGame(benchmark::State& state, const std::string& name, const std::st
     auto over = [](const testsupport::TempDir& home) {
         return readAll(home.file("output")).find("kvscreen: game over") != std::string::npos;
     };
-    std::vector<std::string> argv = {program,
-                                     "--saves",
-                                     "$HOME",
-                                     "--players",
-                                     "5",
-                                     "--humans",
-                                     "0",
-                                     "--seed",
-                                     "7",
-                                     "--packs",
-                                     "Ashgrove,Tamsvel,Dunmarrow,Quillspire,Fenwhisk"};
+    std::vector<std::string> argv{program, "--saves", "$HOME", "--players", "5", "--humans", "0", "--seed", "7"};
+    argv.insert(argv.end(), {"--packs", "Ashgrove,Tamsvel,Dunmarrow,Quillspire,Fenwhisk"});
     if (state.range(0) > 0)
         argv.insert(argv.end(), {"--max-turn", std::to_string(state.range(0))});
     measure(state, name, argv, over, 3600s);
