@@ -1,13 +1,15 @@
 // Cold start to the first drawn frame ("kestrevale --window --frames 1",
-// which ends after that frame; the figure includes the short shut-down) under
-// a private Xvfb, median of 10, against a bare SDL2 window of the program's
-// size that makes its GL context, draws one frame and ends (this program
-// started again with --bare-window), the ratio printed; beside it the time
-// from the start to the first swap alone, read by the preloaded frame clock,
-// with its ratio, and from that swap to the end (the shut-down after the
-// first frame) with its ratio; and a 1,000-item RSS
-// feed read by the news manager against tinyxml2 building a document of the
-// same bytes. KV_APP_PROGRAM names another build's program to start instead.
+// which ends after that frame) under a private Xvfb, ten rounds, against a
+// bare SDL2 window of the program's size that makes its GL context, draws one
+// frame and ends (a program of its own that links SDL2 and GL only, started
+// the same way as the game). Each round starts each subject once; printed:
+// the medians from the start to the end, to the first swap (read by the
+// preloaded frame clock) and from that swap to the end, each against the
+// peer's with the range of the rounds' ratios. KV_APP_PROGRAM names another
+// build's program to start instead, KV_APP_BEFORE_PROGRAM one to start
+// beside it (before and after a change in one run). Beside them, a
+// 1,000-item RSS feed read by the news manager against tinyxml2 building a
+// document of the same bytes. Run it pinned: taskset -c 0,1 bench/app_bench
 #include "gxmanagers/RssFeedManager.h"
 
 #include "testsupport/Files.h"
@@ -15,15 +17,12 @@
 #include "testsupport/ProgramUnderTest.h"
 
 #include <benchmark/benchmark.h>
-#include <GL/gl.h>
-#include <SDL.h>
 #include <tinyxml2.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,31 +30,13 @@
 
 namespace {
 
-std::string g_self;
-
-// The peer: what any SDL2 + GL program costs to show its first frame.
-int bareWindow()
-{
-    if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        return 1;
-    // The program's window on a 1920x1080 screen.
-    SDL_Window* window = SDL_CreateWindow("bare", 0, 0, 1632, 918, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
-    SDL_GLContext context = window ? SDL_GL_CreateContext(window) : nullptr;
-    if (!context)
-        return 1;
-    glClearColor(0.2f, 0.2f, 0.2f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    SDL_GL_SwapWindow(window);
-    glFinish();
-    SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
-    return 0;
-}
-
-// Milliseconds from each start to its first swap, and from that swap to the
-// end, by subject.
-std::vector<double> g_programSwaps, g_bareSwaps, g_programExits, g_bareExits;
+// One program started again and again: milliseconds from each start to the
+// end, to its first swap, and from that swap to the end.
+struct Subject {
+    std::string name;
+    std::vector<std::string> argv;
+    std::vector<double> totals, swaps, exits;
+};
 
 double median(std::vector<double> values)
 {
@@ -86,8 +67,23 @@ int run(const std::vector<std::string>& argv, const testsupport::TempDir& home,
     return code;
 }
 
-void coldStarts(benchmark::State& state, const std::vector<std::string>& argv, std::vector<double>& swaps,
-                std::vector<double>& exits)
+// The peer last; the program, and another build's when KV_APP_BEFORE_PROGRAM
+// names one (the figures before a change, in the same run).
+std::vector<Subject> g_subjects;
+
+void addSubjects()
+{
+    const char* other = std::getenv("KV_APP_PROGRAM");
+    const std::string program = other && *other ? other : KV_PROGRAM;
+    if (const char* before = std::getenv("KV_APP_BEFORE_PROGRAM"); before && *before)
+        g_subjects.push_back({"before", {before, "--window", "--frames", "1"}, {}, {}, {}});
+    g_subjects.push_back({"program", {program, "--window", "--frames", "1"}, {}, {}, {}});
+    g_subjects.push_back({"bare SDL2+GL", {KV_BARE_PEER}, {}, {}, {}});
+}
+
+// Each round starts every subject once, one after the other, so that a change
+// of the machine's load falls on all of them alike.
+void BM_ColdStartsToFirstFrame(benchmark::State& state)
 {
     unsetenv("DISPLAY");
     testsupport::PrivateXServer x("1920x1080x24");
@@ -96,41 +92,47 @@ void coldStarts(benchmark::State& state, const std::vector<std::string>& argv, s
     setenv("XDG_STATE_HOME", home.path().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        double firstSwapMs = 0, exitMs = 0;
-        if (run(argv, home, start, firstSwapMs, exitMs) != 0 || firstSwapMs <= 0) {
-            state.SkipWithError("no frame drawn");
-            break;
+        const auto round = std::chrono::steady_clock::now();
+        for (Subject& subject : g_subjects) {
+            const auto start = std::chrono::steady_clock::now();
+            double firstSwapMs = 0, exitMs = 0;
+            if (run(subject.argv, home, start, firstSwapMs, exitMs) != 0 || firstSwapMs <= 0) {
+                state.SkipWithError((subject.name + ": no frame drawn").c_str());
+                return;
+            }
+            subject.totals.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            subject.swaps.push_back(firstSwapMs);
+            subject.exits.push_back(exitMs);
         }
-        swaps.push_back(firstSwapMs);
-        exits.push_back(exitMs);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - round).count());
     }
 }
+BENCHMARK(BM_ColdStartsToFirstFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
-void BM_ColdStartToFirstFrame(benchmark::State& state)
+// Each subject's median against the peer's, with the range of the rounds' own ratios.
+void printColdStarts()
 {
-    const char* other = std::getenv("KV_APP_PROGRAM");
-    const std::string program = other && *other ? other : KV_PROGRAM;
-    coldStarts(state, {program, "--window", "--frames", "1"}, g_programSwaps, g_programExits);
+    if (g_subjects.empty() || g_subjects.back().totals.empty())
+        return;
+    const Subject& peer = g_subjects.back();
+    std::printf("\n%-14s %10s %10s %10s   %-26s %s\n", "median, ms", "to the end", "first swap", "exit",
+                "to the end / peer [range]", "first swap / peer [range]");
+    for (const Subject& s : g_subjects) {
+        auto ratios = [&](const std::vector<double>& mine, const std::vector<double>& theirs) {
+            std::vector<double> r;
+            for (size_t i = 0; i < mine.size() && i < theirs.size(); ++i)
+                r.push_back(theirs[i] > 0 ? mine[i] / theirs[i] : 0);
+            std::sort(r.begin(), r.end());
+            char text[64];
+            std::snprintf(text, sizeof text, "%.2fx [%.2f-%.2f]", median(r), r.empty() ? 0 : r.front(),
+                          r.empty() ? 0 : r.back());
+            return std::string(text);
+        };
+        std::printf("%-14s %10.0f %10.0f %10.0f   %-26s %s\n", s.name.c_str(), median(s.totals), median(s.swaps),
+                    median(s.exits), ratios(s.totals, peer.totals).c_str(), ratios(s.swaps, peer.swaps).c_str());
+    }
 }
-BENCHMARK(BM_ColdStartToFirstFrame)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(10)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
-
-void BM_BareSDLWindowToFirstFrame(benchmark::State& state)
-{
-    coldStarts(state, {g_self, "--bare-window"}, g_bareSwaps, g_bareExits);
-}
-BENCHMARK(BM_BareSDLWindowToFirstFrame)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Repetitions(10)
-    ->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond);
 
 std::string feedOf(int items)
 {
@@ -151,7 +153,7 @@ const std::string& feed()
     return doc;
 }
 
-double g_manager = 0, g_tinyxml = 0, g_programStart = 0, g_bareStart = 0;
+double g_manager = 0, g_tinyxml = 0;
 
 void BM_FeedNewsManager(benchmark::State& state)
 {
@@ -187,12 +189,6 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                if (run.run_name.function_name == "BM_ColdStartToFirstFrame")
-                    g_programStart = run.GetAdjustedRealTime();
-                if (run.run_name.function_name == "BM_BareSDLWindowToFirstFrame")
-                    g_bareStart = run.GetAdjustedRealTime();
-            }
             if (run.run_type != Run::RT_Iteration || run.iterations == 0)
                 continue;
             const double perIteration = run.GetAdjustedRealTime();
@@ -209,23 +205,11 @@ public:
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "--bare-window") == 0)
-        return bareWindow();
-    g_self = std::filesystem::canonical("/proc/self/exe").string();
+    addSubjects();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    if (g_programStart > 0 && g_bareStart > 0)
-        std::printf("start-up to the first drawn main screen: %.0f ms, a bare SDL2 window %.0f ms: %.2fx\n",
-                    g_programStart, g_bareStart, g_programStart / g_bareStart);
-    const double programSwap = median(g_programSwaps), bareSwap = median(g_bareSwaps);
-    if (programSwap > 0 && bareSwap > 0)
-        std::printf("start to the first swap alone: %.0f ms, a bare SDL2 window %.0f ms: %.2fx\n", programSwap,
-                    bareSwap, programSwap / bareSwap);
-    const double programExit = median(g_programExits), bareExit = median(g_bareExits);
-    if (programExit > 0 && bareExit > 0)
-        std::printf("exit after the first frame: %.0f ms, a bare SDL2 window %.0f ms: %.2fx\n", programExit, bareExit,
-                    programExit / bareExit);
+    printColdStarts();
     if (g_manager > 0 && g_tinyxml > 0)
         std::printf("1,000-item feed: news manager / tinyxml2 document = %.2f\n", g_manager / g_tinyxml);
     benchmark::Shutdown();

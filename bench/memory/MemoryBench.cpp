@@ -3,12 +3,14 @@
 // clearing and swapping at 60 Hz (this program started again with
 // --bare-window): the peak (VmHWM) and what is resident at the end (VmRSS,
 // with its anonymous, file and shared parts) of the game screen waiting for
-// the person's pick, and of a five-player game between computer players
-// with every expansion (named one by one, as older builds take them) played
-// for a fixed number of turns (a seed, so the
-// same game every run). Printed in MiB, each against the peer.
-// KV_MEMORY_BENCH_KVSCREEN names another kvscreen to measure (an older
-// build, say). Run it pinned: taskset -c 0,1 bench/memory_bench
+// the person's pick, and of a whole game of five computer players with every
+// expansion (named one by one, as older builds take them; a seed, so the
+// same game every run) to its end screen, with what is resident at each
+// turn's end (as kvscreen prints it) and every 30 s. Printed in MiB, each
+// against the peer. KV_MEMORY_BENCH_KVSCREEN names another kvscreen to
+// measure (an older build, say), KV_MEMORY_BENCH_BEFORE_KVSCREEN one to
+// measure beside it in the same run (before and after a change).
+// Run it pinned: taskset -c 0,1 bench/memory_bench
 #include "../BareWindow.h"
 #include "testsupport/Files.h"
 #include "testsupport/PrivateXServer.h"
@@ -44,6 +46,10 @@ struct Resident {
     long peak = 0, now = 0, anon = 0, file = 0, shmem = 0;
 };
 std::map<std::string, Resident> g_resident;
+// What was resident at each mark of a run ("turn 3", "90 s"), in order.
+std::map<std::string, std::vector<std::pair<std::string, Resident>>> g_marks;
+// The subjects measured, in order.
+std::vector<std::string> g_names;
 
 // False once the process is gone.
 bool readResident(int pid, Resident& r)
@@ -68,6 +74,49 @@ const char* kvscreen()
     return other && *other ? other : KV_KVSCREEN;
 }
 
+const char* beforeKvscreen()
+{
+    const char* before = std::getenv("KV_MEMORY_BENCH_BEFORE_KVSCREEN");
+    return before && *before ? before : nullptr;
+}
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The marks of a run: every 30 s, and each "kvscreen: turn N ended" line of
+// its output as it appears.
+class Marks {
+public:
+    explicit Marks(std::vector<std::pair<std::string, Resident>>& out) : _out(out) {}
+
+    void sample(const testsupport::TempDir& home, const Resident& now, std::chrono::steady_clock::duration elapsed)
+    {
+        if (elapsed >= _nextTime) {
+            _out.push_back({std::to_string(_nextTime / 1s) + " s", now});
+            _nextTime += 30s;
+        }
+        const std::string output = readAll(home.file("output"));
+        const std::string ended = "kvscreen: turn ";
+        for (size_t at = output.find(ended, _read); at != std::string::npos; at = output.find(ended, _read)) {
+            const size_t line = output.find('\n', at);
+            if (line == std::string::npos)
+                break;
+            _out.push_back({"turn " + std::to_string(std::atoi(output.c_str() + at + ended.size())), now});
+            _read = line;
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, Resident>>& _out;
+    std::chrono::steady_clock::duration _nextTime = 30s;
+    size_t _read = 0;
+};
+
 // Starts args, reads its memory every 100 ms until `done` holds (or the
 // limit), then once more and stops it.
 void measure(benchmark::State& state, const std::string& name, const std::vector<std::string>& args,
@@ -88,16 +137,22 @@ void measure(benchmark::State& state, const std::string& name, const std::vector
             return;
         }
         Resident last;
+        Marks marks(g_marks[name]);
         const auto start = std::chrono::steady_clock::now();
-        while (readResident(program.pid(), last) && !done(home) && std::chrono::steady_clock::now() - start < limit)
+        while (readResident(program.pid(), last) && !done(home) && std::chrono::steady_clock::now() - start < limit) {
+            marks.sample(home, last, std::chrono::steady_clock::now() - start);
             std::this_thread::sleep_for(100ms);
+        }
         const bool alive = readResident(program.pid(), last);
+        if (alive)
+            marks.sample(home, last, std::chrono::steady_clock::now() - start);
         program.stop();
         if (!alive || last.peak == 0) {
             state.SkipWithError((name + " ended before it was measured").c_str());
             return;
         }
         g_resident[name] = last;
+        g_names.push_back(name);
         state.counters["peak_MiB"] = double(last.peak) / 1024;
         state.counters["end_MiB"] = double(last.now) / 1024;
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -121,43 +176,61 @@ void BM_GameScreenWaitingForThePick(benchmark::State& state)
             settled(), kSettle);
 }
 
-// range(0): the turns played.
-void BM_FiveBotGame(benchmark::State& state)
+// range(0): the turns played, 0 for the whole game.
+void fiveBotGame(benchmark::State& state, const std::string& name, const std::string& program)
 {
-    const std::string turns = std::to_string(state.range(0));
     // Over once the program says so; the end screen then shows.
     auto over = [](const testsupport::TempDir& home) {
-        std::ifstream in(home.file("output"));
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str().find("kvscreen: game over") != std::string::npos;
+        return readAll(home.file("output")).find("kvscreen: game over") != std::string::npos;
     };
-    measure(state, "5-bot game",
-            {kvscreen(), "--saves", "$HOME", "--players", "5", "--humans", "0", "--seed", "7", "--packs",
-             "Ashgrove,Tamsvel,Dunmarrow,Quillspire,Fenwhisk", "--max-turn", turns},
-            over, 600s);
+    std::vector<std::string> argv{program, "--saves", "$HOME", "--players", "5", "--humans", "0", "--seed", "7"};
+    argv.insert(argv.end(), {"--packs", "Ashgrove,Tamsvel,Dunmarrow,Quillspire,Fenwhisk"});
+    if (state.range(0) > 0)
+        argv.insert(argv.end(), {"--max-turn", std::to_string(state.range(0))});
+    measure(state, name, argv, over, 3600s);
+}
+
+void BM_FiveBotGame(benchmark::State& state) { fiveBotGame(state, "5-bot game", kvscreen()); }
+
+void BM_FiveBotGameBefore(benchmark::State& state)
+{
+    if (beforeKvscreen())
+        fiveBotGame(state, "5-bot game before", beforeKvscreen());
+    else
+        state.SkipWithError("KV_MEMORY_BENCH_BEFORE_KVSCREEN names no program");
 }
 
 BENCHMARK(BM_BareSDLGLWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_GameScreenWaitingForThePick)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_FiveBotGame)->Arg(3)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_FiveBotGameBefore)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_FiveBotGame)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 double mib(long kib) { return double(kib) / 1024; }
+
+void printRow(const char* name, const Resident& r, const Resident& bare)
+{
+    std::printf("%-20s %8.1f %8.1f %8.1f %8.1f %8.1f %11.2fx %+12.1f\n", name, mib(r.peak), mib(r.now), mib(r.anon),
+                mib(r.file), mib(r.shmem), bare.peak ? double(r.peak) / double(bare.peak) : 0.0,
+                mib(r.peak - bare.peak));
+}
 
 void print()
 {
     const Resident bare = g_resident["bare window"];
     std::printf("\nresident memory of %s, MiB (a bare SDL2 + GL window: peak %.1f, at the end %.1f)\n", kvscreen(),
                 mib(bare.peak), mib(bare.now));
-    std::printf("%-16s %8s %8s %8s %8s %8s %12s %12s\n", "", "peak", "end", "anon", "file", "shmem", "peak/bare",
+    if (beforeKvscreen())
+        std::printf("before: %s\n", beforeKvscreen());
+    std::printf("%-20s %8s %8s %8s %8s %8s %12s %12s\n", "", "peak", "end", "anon", "file", "shmem", "peak/bare",
                 "peak-bare");
-    for (const char* name : {"bare window", "waiting screen", "5-bot game"}) {
-        if (!g_resident.count(name))
+    for (const std::string& name : g_names)
+        printRow(name.c_str(), g_resident[name], bare);
+    for (const std::string& name : g_names) {
+        if (g_marks[name].empty() || name == "bare window" || name == "waiting screen")
             continue;
-        const Resident& r = g_resident[name];
-        std::printf("%-16s %8.1f %8.1f %8.1f %8.1f %8.1f %11.2fx %+12.1f\n", name, mib(r.peak), mib(r.now), mib(r.anon),
-                    mib(r.file), mib(r.shmem), bare.peak ? double(r.peak) / double(bare.peak) : 0.0,
-                    mib(r.peak - bare.peak));
+        std::printf("\n%s, resident at each mark, MiB\n", name.c_str());
+        for (const auto& [mark, r] : g_marks[name])
+            printRow(mark.c_str(), r, bare);
     }
 }
 

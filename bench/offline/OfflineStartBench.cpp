@@ -15,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <thread>
 
 namespace {
 
@@ -55,11 +54,14 @@ void BM_PlayClickToPageTurn(benchmark::State& state)
         game->start();
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!(game->hasEngine() && game->getGameState().hasActivePlayer())) {
-            if (game->processNextEvent())
+            if (game->processNextEvent()) {
                 ++events;
-            else
-                std::this_thread::yield();
-            if (std::chrono::steady_clock::now() > limit) {
+                continue;
+            }
+            // Asleep until the worker queues the next event: a spin here would take a core from it.
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || !game->waitForServerEvent(left)) {
                 state.SkipWithError("no player became active within 60 s");
                 break;
             }

@@ -130,16 +130,14 @@ Worker::Worker(std::string name) : Worker(std::move(name), Options()) {}
 Worker::Worker(std::string name, Options options)
     : _name(std::move(name)), _state(std::make_shared<State>(_name, options))
 {
-    std::promise<void> started;
-    auto running = started.get_future();
-    _state->thread = std::thread([state = _state, &started] {
-        if (!state->name.empty())
-            pthread_setname_np(pthread_self(), state->name.substr(0, 15).c_str());
-        state->id = std::this_thread::get_id();
-        started.set_value();
-        state->body();
-    });
-    running.wait();
+    // Named and known from here, without waiting for the thread to be
+    // scheduled (on a busy machine that wait was a scheduler round trip per
+    // worker); its body takes the lock first, so it sees both.
+    std::lock_guard<std::mutex> lock(_state->mutex);
+    _state->thread = std::thread([state = _state] { state->body(); });
+    _state->id = _state->thread.get_id();
+    if (!_state->name.empty())
+        pthread_setname_np(_state->thread.native_handle(), _state->name.substr(0, 15).c_str());
 }
 
 Worker::~Worker() { stop(); }

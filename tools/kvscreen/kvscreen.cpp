@@ -5,7 +5,9 @@
 // game and each region's shown token count is printed ("region I N"); the
 // counts are printed too when the player leaves the game. --pile puts races
 // and powers at places of the piles ("Amazon-0;Merchant-0": the first combo
-// offered is the Merchant Amazons).
+// offered is the Merchant Amazons). Each turn's end is printed as the screen
+// reaches the next one ("kvscreen: turn N ended"), the last one's with the
+// end of the game.
 #include "kvingame/endofgame/EndOfGameScreen.h"
 #include "kvingame/core/GameScreen.h"
 #include "kvingame/screens/GameScreenFlow.h"
@@ -255,6 +257,7 @@ public:
         kvapp::GameScreen::setLeaveSceneFactory(leave);
         kvapp::EndOfGameScreen::setPlaySceneFactory(leave);
         kvapp::EndOfGameScreen::setMainSceneFactory(leave);
+        watchTurns();
         watchEndOfGame();
         if (_o.resume)
             return offerResume();
@@ -344,7 +347,23 @@ private:
         });
     }
 
+    // A turn ends when the game shown reaches the next one, the last with the game.
+    void watchTurns()
+    {
+        gx::GXDirector::sharedDirector()->addFrameHook([this] {
+            if (!_game)
+                return;
+            const int turn = _game->getGameState().turn();
+            const bool over = _screen && _screen->isGameOver();
+            for (; _turnShown > 0 && (_turnShown < turn || (over && _turnShown == turn)); ++_turnShown)
+                std::cout << "kvscreen: turn " << _turnShown << " ended" << std::endl;
+            if (_turnShown == 0)
+                _turnShown = turn;
+        });
+    }
+
     Options _o;
+    int _turnShown = 0;
     gx::GXObjectPtr<kvapp::GameScreen> _screen;
     std::shared_ptr<kvdm::Game> _game;
     bool _ended = false;

@@ -115,6 +115,16 @@ TEST_F(KvScreenTest, FiveBotsMoveOnTheMapAndTheFinalStacksAreTheSavedOnes)
         << app.errors();
     ASSERT_EQ(0, code) << app.errors();
     const std::string out = app.output();
+    // Each turn's end once, in order, the last one's before the end of the game.
+    std::string ends;
+    for (int turn = 1; turn <= std::stoi(turns); ++turn)
+        ends += "kvscreen: turn " + std::to_string(turn) + " ended\n";
+    const std::regex turnEnd("kvscreen: turn [0-9]+ ended\n");
+    std::string printed;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), turnEnd); it != std::sregex_iterator(); ++it)
+        printed += it->str();
+    EXPECT_EQ(ends, printed) << out;
+    EXPECT_LT(out.find(ends), out.find("kvscreen: game over")) << out;
     std::map<int, int> shown;
     std::istringstream lines(out);
     std::string word;

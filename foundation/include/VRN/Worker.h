@@ -4,9 +4,10 @@
 // computer players' thread, the local-network engine's task thread, ...).
 //
 // Contract:
-// - The thread starts in the constructor, which returns once it runs and
+// - The thread starts in the constructor, which returns once it exists and
 //   carries its name (at most 15 characters show; an empty name leaves the
-//   name the system gives a new thread, that of the thread starting it).
+//   name the system gives a new thread, that of the thread starting it),
+//   without waiting for it to be scheduled.
 // - Tasks run on that thread alone, one at a time, in the order posted, and
 //   without any lock held: a task may post further tasks.
 // - stop() (and the destructor) is prompt: it waits only for the task that
