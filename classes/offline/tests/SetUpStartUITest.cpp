@@ -450,6 +450,7 @@ TEST_F(SetUpStartUITest, AHostsStartWithFewerThanTwoConnectedPlayersClosesThePan
         }
         EXPECT_EQ(service->commits, 0) << "nothing started";
         EXPECT_EQ(service->resets, resets) << "still hosting";
+        screenshot("local-host-start-with-one-connected-of-" + std::to_string(room.size()));
 
         screen->back();
         ASSERT_TRUE(pumpUntil([] {
