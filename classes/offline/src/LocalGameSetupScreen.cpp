@@ -20,6 +20,7 @@
 #include "kvingame/screens/GameScreenFlow.h"
 #include "kvlocalengine/LocalGameEngine.h"
 
+#include "analytics/Tracker.h"
 #include "gx/GXDirector.h"
 #include "gx/GXOperationPool.h"
 #include "gx/GXThread.h"
@@ -116,6 +117,37 @@ void postToMain(std::function<void()> work)
 {
     if (auto pool = gx::GXOperationPool::instance())
         pool->executeInMainThread(std::move(work));
+}
+
+void trackLaunch(std::int32_t method)
+{
+    Tracking::Tracker::getInstance().events.get<Tracking::Match::launch_method_field>() = method;
+}
+
+// The names the option's expansions give themselves, in the options' order.
+std::vector<std::string> packNamesOf(const kvdm::GameOptions& options)
+{
+    std::vector<std::string> names;
+    for (const VRN::DynObjectClass* pack : options.optionalComponentPacks) {
+        std::unique_ptr<VRN::DynObject> instance(pack ? pack->createInstance() : nullptr);
+        if (auto* componentPack = dynamic_cast<kvdm::ComponentPack*>(instance.get()))
+            names.push_back(componentPack->packId());
+    }
+    return names;
+}
+
+// The local match as the options say: every seat a person.
+void trackLocalMatch(const kvdm::GameOptions* options)
+{
+    Tracking::Tracker& tracker = Tracking::Tracker::getInstance();
+    auto& match = tracker.events;
+    match.get<Tracking::Match::activated_dlc_field>() = options ? packNamesOf(*options) : std::vector<std::string>();
+    match.get<Tracking::Match::player_count_human_field>() =
+        static_cast<std::int16_t>(options ? options->nbrPlayers : 0);
+    match.get<Tracking::Match::mode_field>() = Tracking::Mode::local;
+    match.get<Tracking::Match::player_count_ai_field>() = 0;
+    match.get<Tracking::Match::is_online_field>() = Tracking::toFlag(false);
+    tracker.clearOnlineMatchFlags();
 }
 
 } // namespace
@@ -371,6 +403,7 @@ void LocalGameSetupScreen::onCreateGameClicked(gx::GXObject*, unsigned int)
     const std::vector<uint8_t> options = _options->serialize();
     _service->setPlatformSpecific(false);
     _service->startServer(options, {}, color, kSeatsOffered);
+    trackLaunch(Tracking::LobbyAction::create);
 }
 
 void LocalGameSetupScreen::_onSeatEmptied(LocalPlayWaitingPanel*, std::shared_ptr<const VRN::LocalGamePlayer>,
@@ -389,16 +422,8 @@ void LocalGameSetupScreen::_onHostPanelFinished(LocalPlayWaitingPanel*, LocalPla
     }
     const int connected = connectedCount(_players);
     if (connected < 2) {
-        // Refused: the host keeps hosting and gets its panel back.
-        logInfo(textOf() << "LocalGameSetupScreen: Start refused with " << connected << " player(s)");
-        gx::GXObjectPtr<LocalGameSetupScreen> self(this);
-        _waitingPanel = LocalPlayWaitingPanel::create(
-            true, settings() ? settings()->getPlayerColor() : nullptr,
-            [self](LocalPlayWaitingPanel* p, auto s) { self->_onHostPanelFinished(p, s); }, this);
-        _waitingPanel->seatRemovalCallback = [self](LocalPlayWaitingPanel* p, auto player, unsigned int seat) {
-            self->_onSeatEmptied(p, player, seat);
-        };
-        _waitingPanel->setPlayers(_players, true);
+        // Nothing starts: the screen goes on hosting, its buttons hidden; Back leaves.
+        logInfo(textOf() << "LocalGameSetupScreen: Start with " << connected << " connected player(s)");
         return;
     }
     if (auto refused = refusalOf([&] {
@@ -440,6 +465,7 @@ void LocalGameSetupScreen::onJoinGameClicked(gx::GXObject*, unsigned int)
     _waitingPanel = LocalPlayWaitingPanel::create(
         false, settings() ? settings()->getPlayerColor() : nullptr,
         [self](LocalPlayWaitingPanel* p, auto state) { self->_onJoinPanelFinished(p, state); }, this);
+    trackLaunch(Tracking::LobbyAction::join);
     _game = kvdm::Game::create();
     _service->connectToServer(_selectedGame);
 }
@@ -629,6 +655,7 @@ void LocalGameSetupScreen::_switchToInGame()
     auto screen = GameScreenFlow::createForGame(game, std::make_shared<GameModeData>(3));
     if (screen)
         presentScene(screen.get(), SceneTransition::PageTurn);
+    trackLocalMatch(_options.get());
 }
 
 // --- errors ---
@@ -692,6 +719,9 @@ void LocalGameSetupScreen::_showFailure(const std::string& text)
 
 void LocalGameSetupScreen::_performBack(const std::error_code&)
 {
+    // A game left while hosting is taken off the network: nobody could ever start it.
+    if (_state == Hosting && _service && !_switched)
+        _service->resetService();
     auto screen = PlayScreen::create();
     presentScene(screen.get(), SceneTransition::FromLeftSlow);
 }

@@ -15,6 +15,7 @@
 #include "kvingame/screens/GameScreenFlow.h"
 #include "kvingame/screens/StandardGameScreen.h"
 
+#include "analytics/Tracker.h"
 #include "groundfloor/MessageBoxController.h"
 
 #include "gx/GXSpriteFrame.h"
@@ -116,6 +117,7 @@ void SingleDeviceGameSetupScreen::_onNodeLoaded(gx::GXNode* root)
     if (auto* play = dynamic_cast<GXControl*>(playButton))
         play->addTarget(this, gxcontrol_selector(SingleDeviceGameSetupScreen::_onPlayDown), GXControlEvent::TouchDown);
     _updatePlayButton();
+    Tracking::Tracker::getInstance().events.get<Tracking::Match::mode_field>() = getSavedGameType();
 }
 
 int SingleDeviceGameSetupScreen::_seatIndex(const SetupAvatarController* controller) const
@@ -233,10 +235,23 @@ std::shared_ptr<kvdm::GameOptions> SingleDeviceGameSetupScreen::buildGameOptions
     return options;
 }
 
+void SingleDeviceGameSetupScreen::_trackPlayerCounts() const
+{
+    std::int16_t humans = 0, bots = 0;
+    for (const auto& seat : _seats) {
+        humans += seat->getState() == Human ? 1 : 0;
+        bots += seat->getState() == Bot ? 1 : 0;
+    }
+    auto& match = Tracking::Tracker::getInstance().events;
+    match.get<Tracking::Match::player_count_human_field>() = humans;
+    match.get<Tracking::Match::player_count_ai_field>() = bots;
+}
+
 void SingleDeviceGameSetupScreen::onPlayClicked(gx::GXObject*, unsigned int)
 {
     if (_game)
         return; // one game per set-up
+    _trackPlayerCounts();
     std::shared_ptr<kvdm::GameOptions> options = buildGameOptions();
     if (!options)
         return;
@@ -251,6 +266,12 @@ void SingleDeviceGameSetupScreen::onPlayClicked(gx::GXObject*, unsigned int)
         EngineCommand::applySeed(engine);
         game->start();
     });
+    Tracking::Tracker& tracker = Tracking::Tracker::getInstance();
+    tracker.events.get<Tracking::Match::activated_dlc_field>() =
+        _expansionsPanel ? _expansionsPanel->getSelectedExpansionNames() : std::vector<std::string>();
+    tracker.events.get<Tracking::Match::launch_method_field>() = Tracking::LobbyAction::create;
+    tracker.events.get<Tracking::Match::is_online_field>() = Tracking::toFlag(false);
+    tracker.clearOnlineMatchFlags();
     if (auto* play = dynamic_cast<GXControl*>(playButton))
         play->setEnabled(false);
     scheduleUpdate();

@@ -343,6 +343,7 @@ void SavedGamesManager::resumeGame(int type, const ResumeCallback& callback)
         _keepDamagedAside(type, why);
         return fail(why);
     }
+    Tracking::Tracker::getInstance().events.get<Tracking::Match::launch_method_field>() = Tracking::LobbyAction::resume;
     std::shared_ptr<kvdm::Game> game;
     try {
         game = kvdm::Game::createFromSavedGame(record);

@@ -19,9 +19,14 @@
 //   service (so a host stops advertising) and returns to Idle. One box at a
 //   time: failures while it is shown are only logged. When the list of
 //   games cannot be had (no network) its OK leaves the screen.
-// - Start with fewer than two connected players is refused and the screen
-//   stays usable; a joining player needs a rules version at least as new
-//   as the host's ("Bad version" otherwise).
+// - Start with fewer than two connected players closes the host's panel
+//   and starts nothing: the screen stays Hosting with both buttons hidden
+//   and the service goes on hosting until Back, which stops it. A joining
+//   player needs a rules version at least as new as the host's ("Bad
+//   version" otherwise).
+// - Analytics: hosting writes the launch "create", joining "join"; the
+//   switch to the game writes the local match (mode local, the options'
+//   players all people, their expansions, offline, no online flags).
 // - The resume flag is written by the play screen before the screen shows;
 //   a resumed host starts from its saved state (Resume without one reports
 //   and returns to Idle), a resumed player from the state the host gives

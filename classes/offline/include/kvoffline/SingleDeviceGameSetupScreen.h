@@ -19,6 +19,9 @@
 // - Play starts one game: the rules engine runs on its worker thread, the
 //   screen applies its events on the main thread and hands the game to the
 //   game screen (a 0.5 s page turn) once a player is active.
+// - Analytics: loading sets the match's mode (the saved-game kind); Play
+//   counts the people and computer players seated, and once a game is made
+//   writes the chosen expansions, "create", offline and no online flags.
 // - Back: a new play screen sliding in from the left (0.5 s).
 #include "kvoffline/ExpansionsPanelController.h"
 #include "kvoffline/OfflineSupport.h"
@@ -78,6 +81,8 @@ private:
     int _firstActiveSeat() const;
     void _selectFirstPlayer(int seat, bool animate);
     void _updatePlayButton();
+    // The match's people and computer players, as the seats say.
+    void _trackPlayerCounts() const;
     void _onRandomFirstPlayer(gx::GXObject* sender, unsigned int event);
     void _onPlayDown(gx::GXObject* sender, unsigned int event);
 

@@ -33,7 +33,7 @@ GameParticipantBannerController::create(std::shared_ptr<const async::OnlinePlaye
 GameParticipantBannerController::GameParticipantBannerController(std::shared_ptr<const async::OnlinePlayer> participant,
                                                                  const VRN::PlayerColor* colour,
                                                                  gx::extension::PresenceManager* presenceManager)
-    : _participant(std::move(participant)), _colourName(colour ? colour->getName() : "Green"),
+    : _participant(std::move(participant)), _colour(colour), _colourName(colour ? colour->getName() : "Green"),
       _presence(presenceManager)
 {}
 
@@ -95,7 +95,7 @@ void GameParticipantBannerController::_showParticipant()
     showNode(pendingPortrait, !seated);
     if (!seated)
         return;
-    auto profile = gx::extension::AvatarProfile::create(_participant->id, nullptr, !bot, std::string());
+    auto profile = gx::extension::AvatarProfile::create(_participant->id, _colour, !bot, std::string());
     auto self = sharedSentinel();
     profile->requestAvatar(
         [self](std::shared_ptr<const gx::extension::AvatarProfile>, gx::GXSpriteFrame* frame, const std::string&) {

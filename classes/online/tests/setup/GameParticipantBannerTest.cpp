@@ -1,11 +1,13 @@
 // One seat of the game details as the players see it: an empty seat, a
 // human who has not played yet, a seasoned human, a robot (with the name
 // the server gives it, none included); then every kind of seat at each
-// invitation status, which sets the tags and colours the name.
+// invitation status, which sets the tags and colours the name; and the
+// portrait in the seat's colour, a person's and a robot's.
 #include "OnlineScreensTestSupport.h"
 
 #include "kvonline/setup/GameParticipantBannerController.h"
 
+#include "kvapp/KV2AvatarManager.h"
 #include "kvingame/core/InGameController.h"
 
 #include "onlineui/players/PlayerIndicators.h"
@@ -13,9 +15,12 @@
 #include "onlineui/players/TimerIndicatorController.h"
 
 #include "gx/GXRGBAProtocol.h"
+#include "gx/GXSprite.h"
+#include "gx/GXSpriteFrame.h"
 #include "gx/GXStringPool.h"
 
 #include "VRN/PlayerColor.h"
+#include "VRN/PlayerColorRGB.h"
 
 #include <array>
 #include <ctime>
@@ -153,6 +158,41 @@ TEST_F(GameParticipantBannerTest, TheInvitationStatusSetsTheTagsAndColoursTheNam
         EXPECT_EQ(textOf(banner->getNode("playerNameLabel")),
                   c.seat == Seat::None ? pendingLabel() : std::string(player->name));
     }
+}
+
+// A participant without a picture of its own shows the stock portrait of its
+// kind in the colour of its seat: the picture asked for carries that colour.
+TEST_F(GameParticipantBannerTest, ThePortraitIsOfTheSeatsColour)
+{
+    if (!VRN::PlayerColors::getInstance())
+        VRN::PlayerColors::setInstance(VRN::createUSPlayerColors());
+    VRN::PlayerColors* colours = VRN::PlayerColors::getInstance();
+    ASSERT_TRUE(colours && colours->getCount() >= 2);
+    // The program's pictures: stock portraits by kind and colour.
+    struct ProgramPictures {
+        ProgramPictures() { gx::extension::AvatarManager::setInstance(new kvapp::KV2AvatarManager()); }
+        ~ProgramPictures() { gx::extension::AvatarManager::setInstance(nullptr); }
+    } pictures;
+    for (unsigned seat = 0; seat < colours->getCount(); ++seat)
+        for (bool bot : {true, false}) {
+            const VRN::PlayerColor* colour = kvapp::playerColorForSeat(static_cast<int>(seat));
+            ASSERT_NE(colour, nullptr);
+            SCOPED_TRACE(colour->getName() + (bot ? " robot" : " person"));
+            auto player = std::make_shared<async::OnlinePlayer>();
+            player->id = kDan;
+            player->name = bot ? "Bot 3" : "Dan";
+            player->bot = bot;
+            auto banner = GameParticipantBannerController::create(player, colour, nullptr);
+            ASSERT_NE(banner, nullptr);
+            auto* portrait = dynamic_cast<gx::GXSprite*>(banner->getNode("avatarPortrait"));
+            ASSERT_NE(portrait, nullptr);
+            gx::GXObjectPtr<gx::GXSpriteFrame> expected(gx::GXSpriteFrame::spriteFrameWithName(
+                std::string("avatars-") + (bot ? "bot-" : "human-") + colour->getName() + ".png"));
+            ASSERT_TRUE(expected);
+            // A person's picture is looked up first; with no account service behind it the stock one comes.
+            EXPECT_TRUE(
+                pumpUntil([&] { return portrait->isFrameDisplayed(expected.get()); }, std::chrono::seconds(30)));
+        }
 }
 
 } // namespace

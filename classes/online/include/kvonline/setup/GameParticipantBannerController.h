@@ -10,6 +10,8 @@
 // - create(participant or none, colour, presence manager or none) loads
 //   "GameParticipantBannerController"; indicators whose elements the
 //   layout lacks are removed.
+// - The portrait is the participant's picture in the seat's colour (the
+//   default picture of that colour when there is none).
 // - Karma and rank score show only for a participant with at least one
 //   game; the games count for a human participant (0 included); a bot's
 //   clock never counts down.
@@ -71,6 +73,7 @@ private:
     void _loadIndicators();
 
     std::shared_ptr<const async::OnlinePlayer> _participant;
+    const VRN::PlayerColor* _colour;
     std::string _colourName;
     std::shared_ptr<async::PlayerClock> _clock;
     gx::GXNode* banner = nullptr;
