@@ -114,8 +114,8 @@ void GXEGLView::enterFullScreen()
     _fullscreen = true;
     SDL_Rect monitor{0, 0, 0, 0};
     SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(_window), &monitor);
-    // One row taller than the monitor: a window exactly the monitor's size can be taken for the system's own
-    // full-screen mode, which changes the display.
+    // One row taller than the monitor: a borderless window of exactly the monitor's size may be taken by the
+    // system for a full-screen mode of its own, and the desktop is never to change.
     const int height = monitor.h + 1;
     GXLog("Screen size : %d x %d", monitor.w, height);
     SDL_SetWindowBordered(_window, SDL_FALSE);
