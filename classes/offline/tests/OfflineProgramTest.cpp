@@ -140,6 +140,11 @@ protected:
         ASSERT_FALSE(_x->display().empty()) << _x->error();
         setenv("DISPLAY", _x->display().c_str(), 1);
     }
+    // An X tool's command on the test's own display, whatever the process's DISPLAY says by then.
+    int onX(const std::string& line, std::string* out = nullptr) const
+    {
+        return testsupport::runCommand("DISPLAY=" + (_x ? _x->display() : std::string()) + " " + line, out);
+    }
 
     // The program with its error stream (its log) in logFile(), started in the folder when one is given.
     std::unique_ptr<testsupport::ProgramUnderTest> start(const std::string& arguments, const std::string& folder = "")
@@ -236,7 +241,7 @@ protected:
         testsupport::waitFor(
             [&] {
                 std::string out;
-                testsupport::runCommand("xdotool search --onlyvisible --name '^Kestrevale$' 2>/dev/null", &out);
+                onX("xdotool search --onlyvisible --name '^Kestrevale$' 2>/dev/null", &out);
                 std::istringstream(out) >> id;
                 return !id.empty();
             },
@@ -252,8 +257,8 @@ protected:
         if (nodes.empty())
             return false;
         const Rect& r = nodes.front();
-        testsupport::runCommand("xdotool mousemove --window " + window() + " " + std::to_string(int(r.x + r.w / 2)) +
-                                " " + std::to_string(int(r.y + r.h / 2)) + " click 1");
+        onX("xdotool mousemove --window " + window() + " " + std::to_string(int(r.x + r.w / 2)) + " " +
+            std::to_string(int(r.y + r.h / 2)) + " click 1");
         return true;
     }
 
@@ -264,13 +269,13 @@ protected:
         const std::string command = "xdotool mousemove --window " + window() + " " +
                                     std::to_string(int(r.x + r.w / 2)) + " " + std::to_string(int(r.y + r.h / 2)) +
                                     " click 1";
-        ASSERT_EQ(testsupport::runCommand(command), 0) << command;
+        ASSERT_EQ(onX(command), 0) << command;
     }
 
     void key(const std::string& name)
     {
         const std::string id = window();
-        ASSERT_EQ(testsupport::runCommand("xdotool windowfocus --sync " + id + " key --clearmodifiers " + name), 0);
+        ASSERT_EQ(onX("xdotool windowfocus --sync " + id + " key --clearmodifiers " + name), 0);
     }
 
     bool logHas(const std::string& text) const
@@ -308,7 +313,7 @@ protected:
         int colours = 0;
         testsupport::waitFor(
             [&] {
-                testsupport::runCommand("import -window root " + file);
+                onX("import -window root " + file);
                 std::string out;
                 testsupport::runCommand("convert " + file + " -format %k info:", &out);
                 colours = std::atoi(out.c_str());
@@ -327,7 +332,7 @@ protected:
 // its first frame is drawn without a picture decoded on the main thread.
 TEST_F(OfflineProgram, TheMainScreenShowsItsFirstFrameWithoutAPictureDecodedOnTheMainThread)
 {
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     auto program = start("--window --frames 1");
     ASSERT_EQ(program->wait(300s), 0) << testsupport::readFile(logFile());
     const std::string log = testsupport::programLog(_home.file("state"));
@@ -341,7 +346,7 @@ TEST_F(OfflineProgram, TheMainScreenShowsItsFirstFrameWithoutAPictureDecodedOnTh
 // screen reads as settled while it moves, whatever the machine's speed.
 TEST_F(OfflineProgram, TheStillMainScreenStaysSettledWhileItsGlowMovesFromButtonToButton)
 {
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     auto program = start("--window");
     ASSERT_TRUE(testsupport::waitFor([&] { return testsupport::uiMapSettled(uiMap()); }, 120s)) << uiMap();
     // Each map the glow's moves write (the glow is named) is still a settled one.
@@ -374,7 +379,7 @@ TEST_F(OfflineProgram, TheStillMainScreenStaysSettledWhileItsGlowMovesFromButton
 // Where no browser can be started, so that How to play shows its box at once.
 TEST_F(OfflineProgram, WithADisplayTheProgramOpensOnTheMainScreenAndEscapeClosesABoxThenQuits)
 {
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     std::filesystem::remove(_home.file("ui.json"));
     testsupport::ProgramOptions options;
     options.errorFile = logFile();
@@ -446,7 +451,7 @@ TEST_F(OfflineProgram, TheMainScreenPlaysItsMusicAndAClickAddsItsEffectWhereverT
               0);
     const long loop = std::atol(frames.c_str()); // the music's length in frames: its period once it loops
     ASSERT_GT(loop, kRate);
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     int run = 0;
     for (const std::string& arguments : {std::string(), "--resources " + quoted(KV_RESOURCES_DIR)}) {
         SCOPED_TRACE("arguments \"" + arguments + "\"");
@@ -523,7 +528,7 @@ TEST_F(OfflineProgram, HowToPlayOpensTheVideoOnlyWithAConnectionAndSaysWhenNoBro
         {"no connection", {"unshare", "-n", "env", withOpener}, false, ""},
         {"no browser", {"env", "PATH=/nonexistent"}, false, "The video could not open"},
     };
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(_home.file("ui.json"));
@@ -600,7 +605,7 @@ TEST(TerminalFallback, WithoutADisplayAndWithTerminalAWholeGameIsPrinted)
 
 TEST_F(OfflineProgram, PassAndPlaySeatsAndExpansionsAreRememberedAndReopened)
 {
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     auto program = start("--window");
     ASSERT_TRUE(navigate("playButton", "passNPlayButton")) << uiMap();
     ASSERT_TRUE(navigate("passNPlayButton", "disabledBanner_Yellow")) << uiMap();
@@ -638,7 +643,7 @@ TEST_F(OfflineProgram, PassAndPlaySeatsAndExpansionsAreRememberedAndReopened)
 
 TEST_F(OfflineProgram, PlaySoloPlayReachesTheGameScreen)
 {
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     auto program = start("--window");
     ASSERT_TRUE(navigate("playButton", "soloButton")) << uiMap();
     ASSERT_TRUE(navigate("soloButton", "disabledBanner_Blue")) << uiMap();
@@ -657,7 +662,7 @@ TEST_F(OfflineProgram, ADamagedSaveIsNotOfferedButReportedKeptAsideAndTheSetUpOp
     const std::string damaged("\x0a\xff\xff\xff not a game", 16);
     std::filesystem::create_directories(folder);
     testsupport::writeFile(save, damaged);
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     auto program = start("--window");
     ASSERT_TRUE(navigate("playButton", "soloButton")) << uiMap();
     ASSERT_TRUE(waitForNode("soloBadgeHost")) << uiMap();
@@ -691,7 +696,7 @@ TEST_F(OfflineProgram, ADamagedSettingsFileIsKeptAsideAndFilesChangedWhileRunnin
     const std::string removed = folder + "/kv-Solo-3Players.leaderboard";
     testsupport::writeFile(kept, "\x0a\x03one");
     testsupport::writeFile(removed, "\x0a\x03two");
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     auto program = start("--window");
     ASSERT_TRUE(waitForNode("playButton")) << uiMap();
     EXPECT_EQ(testsupport::readFile(settingsFile() + ".unreadable"), damaged);
@@ -730,7 +735,7 @@ TEST_F(OfflineProgram, DeeplyNestedTrackerFilesAreKeptAsideAndTheProgramStarts)
     const std::string deepActivity(1000000, '[');
     testsupport::writeFile(cache, deepCache);
     testsupport::writeFile(activity, deepActivity);
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     for (int run = 0; run < 2; ++run) {
         auto program = start("--window");
         ASSERT_TRUE(waitForNode("playButton")) << "run " << run << "\n" << testsupport::readFile(logFile());
@@ -749,7 +754,7 @@ TEST_F(OfflineProgram, AnUnreadableLeaderboardSaysSoWhereAMissingOneHasNoScoresY
     const std::string folder = _home.path() + "/Vornhale/kestrevale";
     std::filesystem::create_directories(folder);
     testsupport::writeFile(folder + "/kv-Solo-3Players.leaderboard", "\xff\xff\xff not a leaderboard");
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     auto program = start("--window");
     ASSERT_TRUE(navigate("leaderboardsButton", "otherButton")) << uiMap();
     // Two players: no file, nothing to read.
@@ -772,7 +777,7 @@ TEST_F(OfflineProgram, AFirstPlayerOutsideTheSeatsReadsAsRandom)
     testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n"
                                            "    <SoloGameSetupScreen_FirstPlayerToPlayIndex>9"
                                            "</SoloGameSetupScreen_FirstPlayerToPlayIndex>\n</userDefaultRoot>\n");
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     auto program = start("--window");
     ASSERT_TRUE(navigate("playButton", "soloButton")) << uiMap();
     ASSERT_TRUE(navigate("soloButton", "disabledBanner_Blue")) << uiMap();
@@ -794,7 +799,7 @@ TEST_F(OfflineProgram, CreditsAreAskedOnceWithTheAccountAndOnceWithoutWhenThatFa
     std::filesystem::create_directories(resources.path() + "/credits");
     ASSERT_EQ(testsupport::runCommand("truncate -s 17M " + resources.path() + "/credits/credits.html"), 0);
     ASSERT_NO_FATAL_FAILURE(signedInAs(42));
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     auto program = start("--window --resources " + resources.path());
     ASSERT_TRUE(navigate("creditsButton", "spinner")) << uiMap();
     ASSERT_TRUE(testsupport::waitFor([&] { return logCount("CreditsScreen - could not load") >= 2; }, 120s))
@@ -811,7 +816,7 @@ TEST_F(OfflineProgram, CreditsAreAskedOnceWithTheAccountAndOnceWithoutWhenThatFa
 TEST_F(OfflineProgram, CreditsPageLoadsWithTheAccountQuery)
 {
     ASSERT_NO_FATAL_FAILURE(signedInAs(42));
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     auto program = start("--window");
     ASSERT_TRUE(navigate("creditsButton", "webView")) << uiMap();
     EXPECT_EQ(logCount("CreditsScreen - loading"), 1u);
@@ -834,7 +839,7 @@ TEST_F(OfflineProgram, TheHiddenSettingsButtonStartsTheConsoleAndTheAutomationOn
     testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <consolePort>" +
                                                std::to_string(port) + "</consolePort>\n    <cucumberPort>" +
                                                std::to_string(automation) + "</cucumberPort>\n</userDefaultRoot>\n");
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     auto program = start("--window");
     // The first maps come before the window's first layout, with the buttons off the window.
     ASSERT_TRUE(testsupport::waitFor(
@@ -908,7 +913,7 @@ TEST_F(OfflineProgram, TheConsolesInfraStatusTestShowsTheInfrastructureRestricti
                                "</consolePort>\n    <statusPageHost>" + status.host() +
                                "</statusPageHost>\n    <statusTestHost>127.0.0.1:" + std::to_string(status.port()) +
                                "</statusTestHost>\n</userDefaultRoot>\n");
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     auto program = start("console");
     ASSERT_TRUE(navigate("playButton", "onlineArenaButton")) << uiMap();
     ASSERT_TRUE(testsupport::waitFor([&] { return testsupport::uiMapSettled(uiMap()); }, 60s)) << uiMap();
@@ -937,7 +942,7 @@ TEST_F(OfflineProgram, TheConsolesInfraStatusTestShowsTheInfrastructureRestricti
         fetched += request.path == "/tests/status/major/api/v2/status.json";
     EXPECT_EQ(fetched, 1u);
     if (const char* shots = std::getenv("KV_KEEP_SCREENSHOTS"))
-        testsupport::runCommand("import -window root " + std::string(shots) + "/play-screen-infrastructure.png");
+        onX("import -window root " + std::string(shots) + "/play-screen-infrastructure.png");
     EXPECT_EQ(program->stop(), 0);
     EXPECT_NE(testsupport::programLog(_home.file("state")).find("infraStatusTest set to major"), std::string::npos);
 }
@@ -1027,8 +1032,7 @@ TEST_F(OfflineProgram, EveryOfflineScreenKeepsItsPanelsInsideTheWindowAtEverySiz
         table << visit.screen;
         for (const auto& [w, h] : sizes) {
             const long before = testsupport::uiMapInputs(uiMap());
-            ASSERT_EQ(testsupport::runCommand("xdotool windowsize --sync " + window() + " " + std::to_string(w) + " " +
-                                              std::to_string(h)),
+            ASSERT_EQ(onX("xdotool windowsize --sync " + window() + " " + std::to_string(w) + " " + std::to_string(h)),
                       0);
             // The new size shows once the program has taken in the resize and
             // settled since: a map that only changed may predate the resize.
@@ -1044,8 +1048,7 @@ TEST_F(OfflineProgram, EveryOfflineScreenKeepsItsPanelsInsideTheWindowAtEverySiz
             EXPECT_EQ(faults, "") << w << "x" << h << "\n" << map;
             table << " | " << (faults.empty() ? "ok" : "FAULTS");
             if (shots && w == 1280)
-                testsupport::runCommand("import -window " + window() + " '" + std::string(shots) + "/" + visit.screen +
-                                        ".png'");
+                onX("import -window " + window() + " '" + std::string(shots) + "/" + visit.screen + ".png'");
         }
         table << "\n";
         // One Escape a screen back, each once the program has taken the last in.
@@ -1085,7 +1088,7 @@ TEST_F(OfflineProgram, TheLeaderboardsShowTheLocalRanksByPlayerCountAndGoBackThr
     // The online ranking asks a closed loopback port, never an outside host.
     testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n"
                                            "<accountApiHost>127.0.0.1:9/</accountApiHost>\n</userDefaultRoot>\n");
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     auto program = start("--window");
     ASSERT_TRUE(navigate("leaderboardsButton", "otherButton")) << uiMap();
     EXPECT_GT(screenshotColours("leaderboard-menu"), 50);
@@ -1120,7 +1123,7 @@ TEST_F(OfflineProgram, TheLeaderboardsShowTheLocalRanksByPlayerCountAndGoBackThr
 // The rules button opens the rules book on the game rules; Escape goes back.
 TEST_F(OfflineProgram, TheRulesButtonOpensTheRulesAndEscapeComesBack)
 {
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     auto program = start("--window");
     click("rulesButton");
     ASSERT_TRUE(waitForNode("TOCWebView")) << uiMap();
@@ -1157,7 +1160,7 @@ TEST_F(OfflineProgram, AnExpansionsPageListsItsRacesAndPowersAndBackLeavesTheSet
 {
     const std::vector<std::string> names = packComponentNames("tamsvel");
     ASSERT_EQ(names.size(), 5u);
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     auto program = start("--window");
     ASSERT_TRUE(navigate("playButton", "passNPlayButton")) << uiMap();
     ASSERT_TRUE(navigate("passNPlayButton", "detailsButton_Tamsvel")) << uiMap();
@@ -1190,12 +1193,12 @@ TEST_F(OfflineProgram, AnExpansionsPageListsItsRacesAndPowersAndBackLeavesTheSet
 // backdrop covers it, with no bands above or below.
 TEST_F(OfflineProgram, AnExpansionsPageFillsA4To3WindowWithItsBackdrop)
 {
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     auto program = start("--window");
     ASSERT_TRUE(navigate("playButton", "passNPlayButton")) << uiMap();
     ASSERT_TRUE(navigate("passNPlayButton", "detailsButton_Tamsvel")) << uiMap();
     ASSERT_TRUE(navigate("detailsButton_Tamsvel", "componentWebView")) << uiMap();
-    ASSERT_EQ(testsupport::runCommand("xdotool windowsize --sync " + window() + " 1024 768"), 0);
+    ASSERT_EQ(onX("xdotool windowsize --sync " + window() + " 1024 768"), 0);
     Rect backdrop;
     const bool covers = testsupport::waitFor(
         [&] {
@@ -1244,7 +1247,7 @@ TEST_F(OfflineProgram, AnUnreadNewsItemOpensFromItsIndicatorAndIsNotOfferedAgain
     testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <newsFeedAddress>"
                                            "http://127.0.0.1:" +
                                                port[1].str() + "/news-</newsFeedAddress>\n</userDefaultRoot>\n");
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     auto program = start("--window");
     // The indicator's button opens the page (its web view); the page's own button closes it.
     ASSERT_TRUE(waitForNode("newsIndicatorHost")) << uiMap();
@@ -1402,7 +1405,7 @@ protected:
         testsupport::writeFile(settingsFile(), "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <consolePort>" +
                                                    std::to_string(_consolePort) +
                                                    "</consolePort>\n</userDefaultRoot>\n");
-        startX();
+        ASSERT_NO_FATAL_FAILURE(startX());
         program = start("console");
         ASSERT_TRUE(waitForNode("playButton")) << uiMap();
     }
@@ -1444,7 +1447,7 @@ protected:
             command += " sleep 0.05 mousemove --window " + id +
                        at(fromX + (toX - fromX) * step / 12, fromY + (toY - fromY) * step / 12);
         command += " sleep 0.3 mouseup 1";
-        ASSERT_EQ(testsupport::runCommand(command), 0) << command;
+        ASSERT_EQ(onX(command), 0) << command;
     }
 
     // A region for the person's stack: with nothing taken yet an edge region
@@ -1747,17 +1750,15 @@ TEST_F(SoloGameByClicks, ALongNameStopsAt64LettersSilentlyAndShowsFromItsStartOn
         << uiMap();
     // One word: the seat's name taken away, then 64 letters, then 6 more.
     long before = inputs();
-    ASSERT_EQ(testsupport::runCommand("xdotool windowfocus --sync " + window() +
-                                      " key --delay 40 BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
-                                      "BackSpace BackSpace"),
+    ASSERT_EQ(onX("xdotool windowfocus --sync " + window() +
+                  " key --delay 40 BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace "
+                  "BackSpace BackSpace"),
               0);
     ASSERT_TRUE(testsupport::waitFor([&] { return inputs() >= before + 16; }, 120s));
     // The words the window shows once it has taken the letters in.
     auto wordsAfterTyping = [&](int letters) {
         const long typedFrom = inputs();
-        EXPECT_EQ(testsupport::runCommand("xdotool windowfocus --sync " + window() + " type --delay 40 " +
-                                          std::string(letters, 'W')),
-                  0);
+        EXPECT_EQ(onX("xdotool windowfocus --sync " + window() + " type --delay 40 " + std::string(letters, 'W')), 0);
         EXPECT_TRUE(testsupport::waitFor([&] { return inputs() >= typedFrom + letters; }, 120s));
         EXPECT_TRUE(waitSteady());
         std::vector<std::string> words;
@@ -1782,7 +1783,7 @@ TEST_F(SoloGameByClicks, ALongNameStopsAt64LettersSilentlyAndShowsFromItsStartOn
     // The label's box cut out of the window's picture, its ink (dark on the
     // light pennants of two players) trimmed.
     const std::string shot = _home.file("banner.png");
-    ASSERT_EQ(testsupport::runCommand("import -window " + window() + " " + shot), 0);
+    ASSERT_EQ(onX("import -window " + window() + " " + shot), 0);
     const std::string box = std::to_string(int(label.w)) + "x" + std::to_string(int(label.h)) + "+" +
                             std::to_string(int(label.x)) + "+" + std::to_string(int(label.y));
     std::string trimmed;
@@ -2002,7 +2003,7 @@ protected:
     // The program started on the main menu and led by keys to the solo set-up.
     void openSoloSetUpByKeys(std::unique_ptr<testsupport::ProgramUnderTest>& program)
     {
-        startX();
+        ASSERT_NO_FATAL_FAILURE(startX());
         program = start("");
         ASSERT_TRUE(waitForNode("playButton")) << uiMap();
         ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "soloButton").empty(); })) << uiMap();
@@ -2445,7 +2446,7 @@ TEST_F(SoloGameByKeys, TheRedeploymentOffersTheKeysOnlyThePersonsRegionsAndConqu
     const char* shots = std::getenv("KV_KEEP_SCREENSHOTS");
     const auto keepScreen = [&](const std::string& name) {
         if (shots)
-            testsupport::runCommand("import -window " + window() + " '" + std::string(shots) + "/" + name + ".png'");
+            onX("import -window " + window() + " '" + std::string(shots) + "/" + name + ".png'");
     };
     keepScreen("redeployment");
 
@@ -2543,7 +2544,7 @@ protected:
     std::map<std::string, int> screenColours(const std::string& name)
     {
         const std::string file = _home.file(name + ".png");
-        testsupport::runCommand("import -window root " + file);
+        onX("import -window root " + file);
         std::string histogram;
         testsupport::runCommand("convert " + file + " -format %c histogram:info:-", &histogram);
         std::map<std::string, int> colours;
@@ -2589,7 +2590,7 @@ TEST_F(KeysOnTheMenus, EscapeOnTheResumeOfferKeepsTheSavedGameAndReturnResumesIt
                                       quoted(saveFile()) + " --save-at-turn 2 --stop-after-save"),
               0);
     const std::string saved = testsupport::readFile(saveFile());
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     auto program = start("");
     ASSERT_TRUE(waitForNode("playButton")) << uiMap();
     ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "soloButton").empty(); })) << uiMap();
@@ -2617,7 +2618,7 @@ TEST_F(KeysOnTheMenus, EscapeOnTheResumeOfferKeepsTheSavedGameAndReturnResumesIt
 // left is back at its size, and the one that has it grows by 5 % at most.
 TEST_F(KeysOnTheMenus, ButtonsComeBackToTheirRestSizeHoweverFastTheKeysCome)
 {
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     auto program = start("");
     ASSERT_TRUE(waitForNode("playButton")) << uiMap();
     ASSERT_TRUE(activate("playButton", [&] { return !nodesNamed(uiMap(), "soloButton").empty(); })) << uiMap();
@@ -2632,9 +2633,7 @@ TEST_F(KeysOnTheMenus, ButtonsComeBackToTheirRestSizeHoweverFastTheKeysCome)
     std::string keys;
     for (int i = 0; i < 60; ++i)
         keys += " Tab";
-    ASSERT_EQ(
-        testsupport::runCommand("xdotool windowfocus --sync " + window() + " key --clearmodifiers --delay 60" + keys),
-        0);
+    ASSERT_EQ(onX("xdotool windowfocus --sync " + window() + " key --clearmodifiers --delay 60" + keys), 0);
     ASSERT_TRUE(testsupport::waitFor([&] { return inputs() >= before + 60; }, 120s)) << "the keys never arrived";
     ASSERT_TRUE(waitSteady());
     const std::string focused = focusedNow();
@@ -2661,7 +2660,7 @@ TEST_F(KeysOnTheMenus, ButtonsComeBackToTheirRestSizeHoweverFastTheKeysCome)
 // something that shows nothing (the hidden hot spots, the login banner's tab).
 TEST_F(KeysOnTheMenus, ScreensEnteredByKeysShowTheGoldRingAtOnceAndHiddenThingsAreNoStops)
 {
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     auto program = start("");
     ASSERT_TRUE(waitForNode("playButton")) << uiMap();
     ASSERT_TRUE(seek("playButton")) << uiMap();
@@ -2711,8 +2710,7 @@ TEST_F(SoloTurnByKeys, ASeatsNameIsEditedByKeysAsInADesktopField)
     const std::string key = "SoloGameSetupScreen_PlayerName_1";
     auto typeText = [&](const std::string& text) {
         const long before = inputs();
-        ASSERT_EQ(
-            testsupport::runCommand("xdotool windowfocus --sync " + window() + " type --delay 60 " + quoted(text)), 0);
+        ASSERT_EQ(onX("xdotool windowfocus --sync " + window() + " type --delay 60 " + quoted(text)), 0);
         EXPECT_TRUE(testsupport::waitFor([&] { return inputs() >= before + long(text.size()); }, 60s));
     };
     auto editing = [&] { return !nodesNamed(uiMap(), "textInputPage").empty(); };
@@ -2786,7 +2784,7 @@ TEST_F(SoloTurnByKeys, ASeatsNameIsEditedByKeysAsInADesktopField)
 // screen, the next arrow moving the focus on and the volume staying.
 TEST_F(SoloTurnByKeys, ReturnStartsAdjustingTheSliderTheArrowsStepItAndEscapeEndsIt)
 {
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     auto program = start("");
     ASSERT_TRUE(waitForNode("playButton")) << uiMap();
     ASSERT_TRUE(activate("settingsButton", [&] { return !nodesNamed(uiMap(), "musicSlider").empty(); })) << uiMap();
@@ -2830,7 +2828,7 @@ TEST_F(SoloTurnByKeys, ReturnStartsAdjustingTheSliderTheArrowsStepItAndEscapeEnd
 // entry into view, Home its first, Page Down and Page Up a view at a time.
 TEST_F(SoloTurnByKeys, ALongRulesListScrollsWithHomeEndAndThePageKeys)
 {
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     auto program = start("");
     ASSERT_TRUE(waitForNode("playButton")) << uiMap();
     ASSERT_TRUE(activate("rulesButton", [&] { return !nodesNamed(uiMap(), "racesSectionButton").empty(); })) << uiMap();
@@ -2880,7 +2878,7 @@ TEST_F(SoloTurnByKeys, ALongRulesListScrollsWithHomeEndAndThePageKeys)
 // "Soul-touch", whole above the frame) while the focused list pulses.
 TEST_F(SoloTurnByKeys, TheRulesListsShowTheirLastEntryWholeAfterEndAndTheLastDown)
 {
-    startX();
+    ASSERT_NO_FATAL_FAILURE(startX());
     auto program = start("");
     ASSERT_TRUE(waitForNode("playButton")) << uiMap();
     ASSERT_TRUE(activate("rulesButton", [&] { return !nodesNamed(uiMap(), "racesSectionButton").empty(); })) << uiMap();
@@ -3036,7 +3034,7 @@ TEST_F(SoloTurnByKeys, ANameInChineseShowsItsTwoCharactersInTheSeat)
     ASSERT_TRUE(settledLabel(name, &label, 60s)) << uiMap();
     // The window's picture, the label's box cut out and trimmed to its ink.
     const std::string shot = _home.file("seat.png"), ink = _home.file("ink.png");
-    ASSERT_EQ(testsupport::runCommand("import -window " + window() + " " + shot), 0);
+    ASSERT_EQ(onX("import -window " + window() + " " + shot), 0);
     // The label's middle: its centred text, clear of the field's rounded ends.
     const std::string box = std::to_string(int(label.w * 0.7)) + "x" + std::to_string(int(label.h * 0.9)) + "+" +
                             std::to_string(int(label.x + label.w * 0.15)) + "+" +

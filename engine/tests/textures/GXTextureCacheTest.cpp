@@ -299,19 +299,32 @@ TEST_F(GXTextureCacheTest, PurgingTheCacheDropsPreloadsUnderWay)
 #ifdef __GLIBC__
 // A decoded picture let go gives its memory back to the system, also after
 // a larger one was let go before it (which would otherwise keep the later,
-// smaller ones in the heap, resident once freed).
+// smaller ones in the heap, resident once freed). The heap's thresholds belong
+// to the process, set by its first cache and by every window opened since:
+// the pictures are weighed in a test program of their own, this test its
+// first, with its window opened and then its cache made.
 TEST_F(GXTextureCacheTest, APictureLetGoLeavesNoFreeHeapBehind)
 {
     png("large.png", 1024, 1024);
     png("small.png", 512, 512);
-    cache();
-    for (const char* name : {"large.png", "small.png"}) {
-        const std::size_t heldBefore = mallinfo2().fordblks;
-        auto* image = new GXImage();
-        ASSERT_TRUE(image->initWithImageFile((m_resources + name).c_str(), GXImage::kFmtPng));
-        image->release();
-        const std::size_t heldAfter = mallinfo2().fordblks;
-        EXPECT_LT(heldAfter, heldBefore + (256u << 10)) << name << ": freed bytes kept in the heap";
-    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            cache();
+            std::string kept;
+            for (const char* name : {"large.png", "small.png"}) {
+                const std::size_t heldBefore = mallinfo2().fordblks;
+                auto* image = new GXImage();
+                if (!image->initWithImageFile((m_resources + name).c_str(), GXImage::kFmtPng))
+                    kept += std::string(name) + " not decoded; ";
+                image->release();
+                const std::size_t heldAfter = mallinfo2().fordblks;
+                if (heldAfter >= heldBefore + (256u << 10))
+                    kept += std::string(name) + ": " + std::to_string(heldAfter - heldBefore) + " freed bytes kept; ";
+            }
+            std::fprintf(stderr, "heap: %s\n", kept.empty() ? "given back" : kept.c_str());
+            std::exit(kept.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "heap: given back");
 }
 #endif

@@ -197,6 +197,17 @@ void StepContext::handOver(const std::function<void()>& action)
     waitFrames(3);
 }
 
+namespace {
+// On the main thread: the control, there and shown; the step fails at once otherwise.
+GXControl* shownControl(const NodeRef& control)
+{
+    auto* button = dynamic_cast<GXControl*>(StepContext::resolve(control));
+    EXPECT_THAT(button, ::testing::NotNull());
+    KV_EXPECT_TRUE(button->isVisibleOnScreen());
+    return button;
+}
+} // namespace
+
 void StepContext::pressButton(const NodeRef& control)
 {
     MainThread::run([&] {
@@ -204,15 +215,14 @@ void StepContext::pressButton(const NodeRef& control)
         EXPECT_THAT(button, ::testing::NotNull());
     });
     waitUntilVisible(control, kNamedTimeoutMs);
-    // The screen may still be showing what came before (a game's buttons turn on once it has).
+    MainThread::run([&] { shownControl(control); });
+    // Shown, the screen may still be showing what came before (a game's buttons turn on once it has).
     waitUntil(control, kPressableTimeoutMs, [](gx::GXNode* n) {
         auto* button = dynamic_cast<GXControl*>(n);
         return button && button->isEnabled() && button->isVisibleOnScreen();
     });
     handOver([&] {
-        auto* button = dynamic_cast<GXControl*>(resolve(control));
-        EXPECT_THAT(button, ::testing::NotNull());
-        KV_EXPECT_TRUE(button->isVisibleOnScreen());
+        GXControl* button = shownControl(control);
         EXPECT_TRUE(button->isEnabled()) << "the button stayed disabled";
         button->sendActions(gx::extension::GXControlEvent::TouchDown);
         button->sendActions(gx::extension::GXControlEvent::TouchUpInside);

@@ -208,11 +208,27 @@ TEST_F(StepWaits, SearchesTestsAndFramesPollEvery10MsAndTheScreenStepEvery100Ms)
     gx::GXNode* present = gx::GXNode::create();
     present->setAssignedName("presentNode");
     first->addChild(present);
-    cucumbertest::CountingButton* late = cucumbertest::CountingButton::create();
-    late->setAssignedName("lateButton");
-    late->setContentSize(gx::GXSize(80, 40));
-    first->addChild(late);
+    const auto button = [this](const std::string& name) {
+        cucumbertest::CountingButton* made = cucumbertest::CountingButton::create();
+        made->setAssignedName(name);
+        made->setContentSize(gx::GXSize(80, 40));
+        first->addChild(made);
+        return made;
+    };
+    cucumbertest::CountingButton* late = button("lateButton");
+    cucumbertest::CountingButton* hidden = button("hiddenButton");
+    hidden->setVisible(false);
+    cucumbertest::CountingButton* stuck = button("stuckButton");
+    stuck->setEnabled(false);
     pump(2);
+    // A press's outcome: passed or the check that failed it, and the presses the button heard.
+    const auto press = [this](cucumbertest::CountingButton* pressed, const std::string& name) {
+        std::string result = invoke("I press " + name);
+        for (const char* check : {"button->isVisibleOnScreen()", "the button stayed disabled"})
+            if (result.find(check) != std::string::npos)
+                result = std::string("failed on ") + check;
+        return result + ", " + std::to_string(MainThread::call([pressed] { return pressed->presses; })) + " press";
+    };
     const NodeRef presentRef = StepContext::refOf(present);
     int tests = 0;
     const auto testedUntil = [&tests](int holdsAt) {
@@ -229,6 +245,7 @@ TEST_F(StepWaits, SearchesTestsAndFramesPollEvery10MsAndTheScreenStepEvery100Ms)
         int sleeps;
         long long interval;
         std::string result;
+        std::string failure = {}; // the one check that fails the step, in googletest's report
     };
     const std::vector<Case> cases = {
         {"a name not found within 50 ms", [] { return outcome(StepContext::waitForNodeByName("absentNode", 50)); },
@@ -269,10 +286,9 @@ TEST_F(StepWaits, SearchesTestsAndFramesPollEvery10MsAndTheScreenStepEvery100Ms)
          },
          framePerSleep, 3, 10, "3 frames"},
         {"a press of a button enabled after the 2nd poll: 2 polls, then 3 frames and 1 frame",
-         [this, late] {
+         [late, press] {
              MainThread::run([late] { late->setEnabled(false); });
-             const std::string result = invoke("I press lateButton");
-             return result + ", " + std::to_string(MainThread::call([late] { return late->presses; })) + " press";
+             return press(late, "lateButton");
          },
          [this, late](int sleep) {
              if (sleep == 2)
@@ -280,6 +296,12 @@ TEST_F(StepWaits, SearchesTestsAndFramesPollEvery10MsAndTheScreenStepEvery100Ms)
              frame();
          },
          6, 10, "passed, 1 press"},
+        {"a press of a button never shown fails once a search's 10 s have passed",
+         [hidden, press] { return press(hidden, "hiddenButton"); }, noFrames, 1000, 10,
+         "failed on button->isVisibleOnScreen(), 0 press", "button->isVisibleOnScreen()"},
+        {"a press of a button shown but never enabled waits for it a minute, then fails",
+         [stuck, press] { return press(stuck, "stuckButton"); }, noFrames, 6000, 10,
+         "failed on the button stayed disabled, 0 press", "the button stayed disabled"},
         {"the screen step, for a screen that runs after the 2nd poll",
          [this] {
              MainThread::run([this] { director->replaceScene(second.get()); });
@@ -295,9 +317,16 @@ TEST_F(StepWaits, SearchesTestsAndFramesPollEvery10MsAndTheScreenStepEvery100Ms)
         SCOPED_TRACE(c.what);
         restart();
         std::string result;
-        const std::vector<long long> sleeps =
-            recordSleeps([&] { result = c.wait(); }, [&](int sleep) { c.afterSleep(sleep); });
-        EXPECT_EQ(sleeps, std::vector<long long>(static_cast<std::size_t>(c.sleeps), c.interval));
+        std::vector<long long> sleeps;
+        const auto run = [&] {
+            sleeps = recordSleeps([&] { result = c.wait(); }, [&](int sleep) { c.afterSleep(sleep); });
+        };
+        if (c.failure.empty())
+            run();
+        else
+            EXPECT_NONFATAL_FAILURE_ON_ALL_THREADS(run(), c.failure);
+        EXPECT_EQ(sleeps, std::vector<long long>(static_cast<std::size_t>(c.sleeps), c.interval))
+            << sleeps.size() << " sleeps";
         EXPECT_EQ(result, c.result);
     }
 }

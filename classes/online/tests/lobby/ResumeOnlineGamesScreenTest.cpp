@@ -46,6 +46,35 @@ cva::StatusReport invitation(std::int64_t id, const std::vector<int>& accounts, 
 
 class ResumeOnlineGamesScreenTest : public OnlineScreensTest {
 protected:
+    // Clicks the middle of a node through the X server and, as soon as the window event that makes `taken`
+    // hold has been handled and before the next frame, runs `then`; false when it never held.
+    bool clickThen(gx::GXNode* node, const std::function<bool()>& taken, const std::function<void()>& then)
+    {
+        const gx::GXRect r = gx::GXUITestMap::windowRect(node);
+        std::atomic<bool> sent{false};
+        std::thread clicker([&] {
+            testsupport::runCommand("DISPLAY=" + gftest::xserver().display() +
+                                    " timeout 20 xdotool search --sync --name '" + title + "' mousemove --window %1 " +
+                                    std::to_string(int(r.origin.x + r.size.width / 2)) + " " +
+                                    std::to_string(int(r.origin.y + r.size.height / 2)) + " click 1 2>&1");
+            sent = true;
+        });
+        bool held = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!held && !(sent && std::chrono::steady_clock::now() > deadline)) {
+            SDL_Event e;
+            while (!held && SDL_PollEvent(&e)) {
+                view->handleEvent(e);
+                held = taken();
+            }
+            if (held)
+                then();
+            director->mainLoop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        clicker.join();
+        return held;
+    }
     // Whether the game's details come to show, with the resume button.
     bool detailsShown(ResumeOnlineGamesScreen* screen, std::int64_t game)
     {
@@ -378,11 +407,13 @@ TEST_F(ResumeOnlineGamesScreenTest, SeeChosenAsAnotherSceneComesInOpensTheGamesS
     // Kept: on a busy machine one long frame can end the box's fade and free it before the check below.
     gx::GXObjectPtr<gx::extension::GXControl> see(dynamic_cast<gx::extension::GXControl*>(waitForNamed("rightButton")));
     ASSERT_NE(see.get(), nullptr) << "no box";
-    click(see.get());
-    ASSERT_TRUE(pumpUntil([&] { return !see->isEnabled(); })) << "See was not taken";
     gx::GXObjectPtr<gx::GXScene> other(gx::GXScene::create());
     other->setContentSize(director->getWinSize());
-    director->replaceScene(gx::GXTransitionPageTurn::create(0.5f, other.get(), false));
+    // The page turn starts in the very event that takes See, before a frame can run the box's fade.
+    ASSERT_TRUE(clickThen(
+        see.get(), [&] { return !see->isEnabled(); },
+        [&] { director->replaceScene(gx::GXTransitionPageTurn::create(0.5f, other.get(), false)); }))
+        << "See was not taken";
 
     bool otherShown = false, pageTurnToGames = false;
     EXPECT_TRUE(pumpUntil([&] {

@@ -114,10 +114,13 @@ void GXEGLView::enterFullScreen()
     _fullscreen = true;
     SDL_Rect monitor{0, 0, 0, 0};
     SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(_window), &monitor);
-    GXLog("Screen size : %d x %d", monitor.w, monitor.h);
+    // One row taller than the monitor: a borderless window of exactly the monitor's size may be taken by the
+    // system for a full-screen mode of its own, and the desktop is never to change.
+    const int height = monitor.h + 1;
+    GXLog("Screen size : %d x %d", monitor.w, height);
     SDL_SetWindowBordered(_window, SDL_FALSE);
     SDL_SetWindowPosition(_window, monitor.x, monitor.y);
-    SDL_SetWindowSize(_window, monitor.w, monitor.h);
+    SDL_SetWindowSize(_window, monitor.w, height);
     notifyFullscreen();
 }
 
@@ -555,10 +558,13 @@ void GXEGLView::handleMouse(const SDL_Event& e)
     int id = 0;
     if (e.type == SDL_MOUSEMOTION) {
         float x = e.motion.x / zoom, y = e.motion.y / zoom;
-        if ((e.motion.state & SDL_BUTTON_LMASK) && _captured)
-            handleTouchesMove(1, &id, &x, &y);
-        else
+        // A drag is a touch only when its press began in the viewport; one from outside it is no event at all.
+        if (e.motion.state == SDL_BUTTON_LMASK) {
+            if (_captured)
+                handleTouchesMove(1, &id, &x, &y);
+        } else {
             handleMouseMoved(x, m_obScreenSize.height - y);
+        }
         return;
     }
     float x = e.button.x / zoom, y = e.button.y / zoom;

@@ -713,6 +713,47 @@ TEST_F(WindowTest, FullScreenTogglesTellsListenersAndCanBeForced)
     GXEGLView::removeFullscreenListeners();
 }
 
+// The window covers the monitor from its corner, one row taller than it, as
+// the X server itself reports; the log says the size the window was given.
+TEST_F(WindowTest, AFullScreenWindowIsTheMonitorsWidthAndOneRowTallerThanIt)
+{
+    view->show();
+    pump(2);
+    SDL_Rect monitor{0, 0, 0, 0};
+    ASSERT_EQ(SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(view->getWindow()), &monitor), 0) << SDL_GetError();
+    ASSERT_GT(monitor.w, 320);
+    const std::string wanted = std::to_string(monitor.w) + "x" + std::to_string(monitor.h + 1);
+    gxtest::LogCapture logs;
+    view->toggleFullscreen();
+    ASSERT_TRUE(view->isFullscreen());
+    EXPECT_EQ(logs.count("Screen size : " + std::to_string(monitor.w) + " x " + std::to_string(monitor.h + 1)), 1);
+    // As X has it, once the server has moved and sized the window.
+    std::string geometry;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const std::string ask = "DISPLAY=" + xserver().display() +
+                            " timeout 10 xdotool search --sync --name 'gx window test' getwindowgeometry 2>&1";
+    while (geometry.find("Position: " + std::to_string(monitor.x) + "," + std::to_string(monitor.y) + " ") ==
+               std::string::npos ||
+           geometry.find("Geometry: " + wanted + "\n") == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline)
+            break;
+        pump(1);
+        geometry.clear();
+        gxtest::run(ask, &geometry);
+    }
+    EXPECT_NE(geometry.find("Geometry: " + wanted + "\n"), std::string::npos) << geometry;
+    EXPECT_NE(geometry.find("Position: " + std::to_string(monitor.x) + "," + std::to_string(monitor.y) + " "),
+              std::string::npos)
+        << geometry;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(view->getWindow(), &w, &h);
+    EXPECT_EQ(std::to_string(w) + "x" + std::to_string(h), wanted);
+    view->toggleFullscreen();
+    SDL_GetWindowSize(view->getWindow(), &w, &h);
+    EXPECT_EQ(w, 320);
+    EXPECT_EQ(h, 240);
+}
+
 TEST(Device, LanguagePacksAndMessageBoxSwitch)
 {
     EXPECT_EQ(Language::packForType(7).storeName, "koreana");
@@ -1003,6 +1044,82 @@ TEST_F(WindowTest, TwoFingersPushedThroughSDLsQueueAreTwoTouchesWithTheirOwnIds)
     EXPECT_EQ(seen[3].id, first) << "the first finger lifted";
     EXPECT_EQ(seen[4].id, second);
     layer->release();
+}
+
+namespace {
+// What the view hands on of the mouse: touches and hover moves.
+struct PointerRecorder : EGLTouchDelegate {
+    std::vector<std::string> seen;
+    void touchesBegan(GXSet*, GXEvent*) override { seen.push_back("began"); }
+    void touchesMoved(GXSet*, GXEvent*) override { seen.push_back("moved"); }
+    void touchesEnded(GXSet*, GXEvent*) override { seen.push_back("ended"); }
+    void touchesCancelled(GXSet*, GXEvent*) override { seen.push_back("cancelled"); }
+    void mouseMoved(const GXPoint&) override { seen.push_back("hover"); }
+};
+
+SDL_Event mouseEvent(GXEGLView* view, Uint32 type, int x, int y, Uint32 held = 0, Uint8 button = SDL_BUTTON_LEFT)
+{
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        e.motion.windowID = view->getWindowID();
+        e.motion.x = x;
+        e.motion.y = y;
+        e.motion.state = held;
+    } else {
+        e.button.windowID = view->getWindowID();
+        e.button.button = button;
+        e.button.x = x;
+        e.button.y = y;
+    }
+    return e;
+}
+} // namespace
+
+// A move with the left button held is a touch's move only when that press
+// began inside the viewport and was taken as a touch; one that began in the
+// band outside it is no event at all. Any other buttons moving is a hover.
+TEST_F(WindowTest, AMoveWithTheLeftButtonHeldMovesOnlyATouchThatBeganInTheViewport)
+{
+    director->runWithScene(GXScene::create());
+    pump(1);
+    // A wide design in the 320 x 240 window: bands 60 pixels high above and below the viewport (the events
+    // below are handed to the view at once, with no window event between that could lay it out again).
+    view->setDesignResolutionSize(320, 120, kResolutionShowAll);
+    ASSERT_EQ(view->getViewPortRect(), GXRect(0, 60, 320, 120));
+    EGLTouchDelegate* before = view->getTouchDelegate();
+    PointerRecorder recorder;
+    view->setTouchDelegate(&recorder);
+    constexpr Uint32 left = SDL_BUTTON_LMASK, right = SDL_BUTTON_RMASK;
+    struct Case {
+        std::string what;
+        int pressY;  // window y of the left press; -1: no press
+        Uint32 held; // the buttons the moves report
+        std::vector<std::string> seen;
+    };
+    const std::vector<Case> cases = {
+        {"pressed inside the viewport", 120, left, {"began", "moved", "moved", "ended"}},
+        {"pressed in the band above it", 20, left, {}},
+        {"pressed in the band below it", 220, left, {}},
+        {"no button held", -1, 0, {"hover", "hover"}},
+        {"the right button held", -1, right, {"hover", "hover"}},
+        {"both held after a press inside", 120, left | right, {"began", "hover", "hover", "ended"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        recorder.seen.clear();
+        std::vector<SDL_Event> events;
+        if (c.pressY >= 0)
+            events.push_back(mouseEvent(view, SDL_MOUSEBUTTONDOWN, 100, c.pressY));
+        events.push_back(mouseEvent(view, SDL_MOUSEMOTION, 110, c.pressY >= 0 ? c.pressY + 10 : 130, c.held));
+        events.push_back(mouseEvent(view, SDL_MOUSEMOTION, 150, 20, c.held));
+        if (c.pressY >= 0)
+            events.push_back(mouseEvent(view, SDL_MOUSEBUTTONUP, 150, 20));
+        for (const SDL_Event& e : events)
+            view->handleEvent(e);
+        EXPECT_EQ(recorder.seen, c.seen);
+    }
+    view->setTouchDelegate(before);
 }
 
 namespace {

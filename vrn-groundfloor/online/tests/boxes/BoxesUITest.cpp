@@ -29,11 +29,14 @@ std::string labelText(gx::GXNode* node)
 
 class BoxesUITest : public OnlineWindowTest {
 protected:
+    // A box still fading when the window closes would outlive it, into the next test.
     void TearDown() override
     {
         for (auto* box : MessageBoxController::shownMessageBoxes())
             box->_hide(MessageBoxController::CANCEL);
-        pump(30);
+        EXPECT_TRUE(
+            pumpUntil([] { return MessageBoxController::shownMessageBoxes().empty(); }, std::chrono::seconds(20)))
+            << "a box never left";
         OnlineWindowTest::TearDown();
     }
 };
@@ -194,15 +197,24 @@ TEST_F(BoxesUITest, TooltipsSizeToTheirTextAndStayInsideTheWindow)
     root->release();
 }
 
+// The engine's tooltip shows the panel the factory makes, and the panel has
+// faded out and left the scene before the test ends (the factory goes too).
 TEST_F(BoxesUITest, TheEngineTooltipUsesTheFactory)
 {
-    gx::TextTooltipImpl::registerFactory();
+    struct FactoryKept {
+        FactoryKept() { gx::TextTooltipImpl::registerFactory(); }
+        ~FactoryKept() { gx::GXTextTooltip::setImplFactory(nullptr); }
+    } factory;
+    const unsigned int before = scene->getChildrenCount();
     auto tip = gx::GXTextTooltip::create("Forest");
     ASSERT_TRUE(tip);
     tip->presentAt(gx::GXPoint(100, 100));
     EXPECT_TRUE(tip->isShown());
+    EXPECT_EQ(scene->getChildrenCount(), before + 1) << "no panel in the scene";
     tip->dismiss();
-    gx::GXTextTooltip::setImplFactory(nullptr);
+    EXPECT_FALSE(tip->isShown());
+    EXPECT_TRUE(pumpUntil([&] { return scene->getChildrenCount() == before; }, std::chrono::seconds(20)))
+        << "the panel never left";
 }
 
 } // namespace
