@@ -215,13 +215,33 @@ public:
     // Presses at the middle of one rectangle, moves to the other's in steps and lets go there.
     void drag(const Rect& from, const Rect& to) const
     {
-        const double ax = from.x + from.w / 2, ay = from.y + from.h / 2, bx = to.x + to.w / 2, by = to.y + to.h / 2;
-        std::string steps = "mousemove --window %1 " + std::to_string(int(ax)) + " " + std::to_string(int(ay)) +
-                            " sleep 0.2 mousedown 1 sleep 0.2";
-        for (int i = 1; i <= 8; ++i)
-            steps += " mousemove --window %1 " + std::to_string(int(ax + (bx - ax) * i / 8)) + " " +
-                     std::to_string(int(ay + (by - ay) * i / 8)) + " sleep 0.1";
-        ASSERT_EQ(0, testsupport::runCommand("xdotool search --name Kestrevale " + steps + " sleep 0.3 mouseup 1"));
+        ASSERT_EQ(0, testsupport::runCommand("xdotool search --name Kestrevale " + dragSteps(from, to) +
+                                             " sleep 0.3 mouseup 1"));
+    }
+    // The same without letting go: the pointer holds what it took over the other rectangle until letGo.
+    void hold(const Rect& from, const Rect& to) const
+    {
+        ASSERT_EQ(0, testsupport::runCommand("xdotool search --name Kestrevale " + dragSteps(from, to)));
+    }
+    void letGo() const { ASSERT_EQ(0, testsupport::runCommand("xdotool search --name Kestrevale mouseup 1")); }
+    // Clicks the node until the effect shows, each click once the program
+    // has taken it in and come to rest (a busy machine may still be moving).
+    bool clickUntil(const std::string& name, const std::function<bool()>& effect,
+                    std::chrono::milliseconds limit = 90s) const
+    {
+        return testsupport::waitFor(
+            [&] {
+                Rect r;
+                if (effect())
+                    return true;
+                if (!find(name, r))
+                    return false;
+                const long before = inputs();
+                click(r);
+                waitSettled(before, 20s);
+                return effect();
+            },
+            limit);
     }
     // The texts the UI map lists as cut by their boxes.
     std::vector<std::string> cutTexts() const
@@ -260,6 +280,17 @@ public:
     }
 
 private:
+    static std::string dragSteps(const Rect& from, const Rect& to)
+    {
+        const double ax = from.x + from.w / 2, ay = from.y + from.h / 2, bx = to.x + to.w / 2, by = to.y + to.h / 2;
+        std::string steps = "mousemove --window %1 " + std::to_string(int(ax)) + " " + std::to_string(int(ay)) +
+                            " sleep 0.2 mousedown 1 sleep 0.2";
+        for (int i = 1; i <= 8; ++i)
+            steps += " mousemove --window %1 " + std::to_string(int(ax + (bx - ax) * i / 8)) + " " +
+                     std::to_string(int(ay + (by - ay) * i / 8)) + " sleep 0.1";
+        return steps;
+    }
+
     std::string _folder;
     std::unique_ptr<testsupport::ProgramUnderTest> _program;
 };

@@ -85,24 +85,10 @@ protected:
             ASSERT_TRUE(testsupport::haveCommand(tool)) << tool;
     }
 
-    // Clicks the node until the effect shows, each click once the program
-    // has taken it in and come to rest (a busy machine may still be moving).
     static bool clickUntil(const Launcher& app, const std::string& name, const std::function<bool()>& effect,
                            std::chrono::milliseconds limit = 90s)
     {
-        return testsupport::waitFor(
-            [&] {
-                Rect r;
-                if (effect())
-                    return true;
-                if (!app.find(name, r))
-                    return false;
-                const long before = app.inputs();
-                app.click(r);
-                app.waitSettled(before, 20s);
-                return effect();
-            },
-            limit);
+        return app.clickUntil(name, effect, limit);
     }
     // The person confirms the combo the picker offers first; true once the conquests may begin.
     static bool pickTheOfferedCombo(const Launcher& app)
