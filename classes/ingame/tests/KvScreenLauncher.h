@@ -2,8 +2,8 @@
 // The developer launcher as the program tests drive it: one kvscreen process
 // in the tests' private X server, with its output files and its UI map (the
 // rectangles of the named nodes and the labels it draws), clicks and keys by
-// xdotool at the positions it reports, screenshots, and saves decoded by
-// protoc.
+// xdotool at the positions it reports, screenshots, saves decoded by
+// protoc, and the region counts a save holds and the program printed.
 //
 // Contract:
 // - Launcher starts kvscreen at once, through the program starter (loopback
@@ -11,6 +11,7 @@
 //   destructor kills a process that is still running.
 // - Every wait is bounded; find and the label queries read the UI map as it
 //   is now.
+#include "testsupport/DecodedSave.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
 #include "testsupport/ProgramUnderTest.h"
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -303,6 +305,30 @@ inline std::string decode(const std::string& path)
                          " --decode=pb.Game -I " KV_PROTO_DIR " " KV_PROTO_DIR "/gameObjects.proto < " + quote(path),
                      &text));
     return text;
+}
+
+// Tokens per region of a decoded save's game state.
+inline std::map<int, int> savedRegionCounts(const std::string& decoded)
+{
+    std::map<int, int> counts;
+    for (const auto& [region, types] : testsupport::regionTokenTypes(decoded))
+        counts[region] = int(types.size());
+    return counts;
+}
+
+// The counts the program printed as the player left ("region I N").
+inline std::map<int, int> shownRegionCounts(const std::string& output)
+{
+    std::map<int, int> shown;
+    std::istringstream lines(output);
+    std::string line, word;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        int region = 0, count = 0;
+        if (fields >> word >> region >> count && word == "region")
+            shown[region] = count;
+    }
+    return shown;
 }
 
 inline testsupport::PrivateXServer& screenServer()

@@ -209,22 +209,21 @@ protected:
         const std::string toBefore = bubblePicture(app, countBubble(app, to->second), "to-" + shot + "-a.png");
         const long before = app.inputs();
         app.hold(from->second, to->second);
-        // Held over the other region: the press lifted a token of the stack, or the rules refused it in words.
+        // Held over the other region: the press lifted a token of the stack. Where the rules keep the
+        // stacks, the drop says so in words.
         Rect lifted, refusal;
-        const bool answered = testsupport::waitFor(
-            [&] { return app.find("liftedTokens", lifted) || app.find("dropRefusal", refusal); }, 20s);
-        const bool liftedSome = app.find("liftedTokens", lifted);
+        const bool liftedSome = expectMove ? app.waitFor("liftedTokens", lifted, 20s) : false;
         app.letGo();
-        ASSERT_TRUE(answered) << "the press on " << from->first << " lifted nothing and said nothing";
         if (expectMove) {
             ASSERT_TRUE(liftedSome) << "the press on " << from->first << " lifted nothing";
+        } else {
+            ASSERT_TRUE(app.waitFor("dropRefusal", refusal, 20s))
+                << "the press on " << from->first << " lifted nothing and said nothing";
         }
         ASSERT_TRUE(app.waitSettled(before)) << "the drop never settled";
         ASSERT_TRUE(app.waitGone("liftedTokens")) << "the token stayed lifted";
-        if (!expectMove) {
-            EXPECT_TRUE(app.find("dropRefusal", refusal)) << "the rules' refusal says nothing";
+        if (!expectMove)
             return;
-        }
         EXPECT_FALSE(app.find("dropRefusal", refusal)) << "the drop on " << to->first << " was refused";
         const std::string fromAfter = bubblePicture(app, countBubble(app, from->second), "from-" + shot + "-b.png");
         const std::string toAfter = bubblePicture(app, countBubble(app, to->second), "to-" + shot + "-b.png");
@@ -291,19 +290,9 @@ TEST_P(StackDragByPointer, AStackDraggedOntoAnotherOwnRegionMovesOneToken)
     ASSERT_TRUE(app.openLeaveBox("rightButton", yes));
     app.click(yes);
     ASSERT_EQ(0, app.waitExit()) << app.errors();
-    std::map<int, int> saved, shown;
-    for (const auto& [region, types] : testsupport::regionTokenTypes(decode(dir.file("Solo_SavedGame.pbbin"))))
-        saved[region] = int(types.size());
-    std::istringstream lines(app.output());
-    std::string line, word;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        int region = 0, count = 0;
-        if (fields >> word >> region >> count && word == "region")
-            shown[region] = count;
-    }
+    const std::map<int, int> saved = savedRegionCounts(decode(dir.file("Solo_SavedGame.pbbin")));
     ASSERT_FALSE(saved.empty());
-    EXPECT_EQ(saved, shown);
+    EXPECT_EQ(saved, shownRegionCounts(app.output()));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, StackDragByPointer, ::testing::ValuesIn(kShapes),

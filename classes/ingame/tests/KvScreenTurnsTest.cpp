@@ -450,30 +450,6 @@ TEST_F(KvScreenSoloTurns, AComputerPlayersTurnCounterShowsTheTurnItPlaysUntilThe
 
 namespace {
 
-// Tokens per region of a decoded save's game state.
-std::map<int, int> savedRegionCounts(const std::string& decoded)
-{
-    std::map<int, int> counts;
-    for (const auto& [region, types] : testsupport::regionTokenTypes(decoded))
-        counts[region] = int(types.size());
-    return counts;
-}
-
-// The counts the program printed as the player left ("region I N").
-std::map<int, int> shownRegionCounts(const std::string& output)
-{
-    std::map<int, int> shown;
-    std::istringstream lines(output);
-    std::string line, word;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        int region = 0, count = 0;
-        if (fields >> word >> region >> count && word == "region")
-            shown[region] = count;
-    }
-    return shown;
-}
-
 const std::regex kRegionTarget("FocusableNode:mapTarget:[a-z]+[0-9]+");
 const std::regex kStackTarget("FocusableNode:mapTarget:[a-z]+[0-9]+:[A-Za-z]+");
 
