@@ -1,16 +1,16 @@
 // Stacks on the board lifted by the pointer, on every game screen as a
-// person meets it: a press on one of the person's own stacks and a drag onto
-// another of the person's regions moves one token, whatever lies over the
-// board (the other players' docks in a band above it or in a column beside
-// it). Each case is one screen shape (two to five players) in a window of one
-// size, at one step of the turn; the program is driven by xdotool at the
-// positions its UI map gives, and as the person leaves, the counts it shows
-// are those the rules saved. ./test plays each shape once per arrangement of
-// the docks in the redeployment; the full-length run plays every window at
-// every step.
+// person meets it: a press on one of the person's own stacks lifts a token,
+// and the drop onto another of the person's regions changes the counts both
+// regions show, whatever lies over the board (the other players' docks in a
+// band above it or in a column beside it); while the conquests last the
+// rules keep the stacks and say so at the drop. Each case is one screen
+// shape (two to five players) in a window of one size, at one step of the
+// turn; the program is driven by xdotool at the positions its UI map gives,
+// and as the person leaves, the counts it shows are those the rules saved.
+// ./test plays each shape once per arrangement of the docks in the
+// redeployment; the full-length run plays every window at every step.
 #include "KvScreenLauncher.h"
 
-#include "testsupport/DecodedSave.h"
 #include "testsupport/Files.h"
 #include "testsupport/LongRuns.h"
 #include "testsupport/PrivateXServer.h"
@@ -25,7 +25,6 @@
 #include <optional>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -249,7 +248,7 @@ protected:
     int _drags = 0;
 };
 
-TEST_P(StackDragByPointer, AStackDraggedOntoAnotherOwnRegionMovesOneToken)
+TEST_P(StackDragByPointer, AStackDraggedOntoAnotherOwnRegionMovesThere)
 {
     const DragShape& shape = GetParam();
     const bool full = testsupport::fullLength();
