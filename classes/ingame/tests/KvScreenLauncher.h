@@ -2,8 +2,8 @@
 // The developer launcher as the program tests drive it: one kvscreen process
 // in the tests' private X server, with its output files and its UI map (the
 // rectangles of the named nodes and the labels it draws), clicks and keys by
-// xdotool at the positions it reports, screenshots, and saves decoded by
-// protoc.
+// xdotool at the positions it reports, screenshots, saves decoded by
+// protoc, and the region counts a save holds and the program printed.
 //
 // Contract:
 // - Launcher starts kvscreen at once, through the program starter (loopback
@@ -11,6 +11,7 @@
 //   destructor kills a process that is still running.
 // - Every wait is bounded; find and the label queries read the UI map as it
 //   is now.
+#include "testsupport/DecodedSave.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
 #include "testsupport/ProgramUnderTest.h"
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -215,13 +217,33 @@ public:
     // Presses at the middle of one rectangle, moves to the other's in steps and lets go there.
     void drag(const Rect& from, const Rect& to) const
     {
-        const double ax = from.x + from.w / 2, ay = from.y + from.h / 2, bx = to.x + to.w / 2, by = to.y + to.h / 2;
-        std::string steps = "mousemove --window %1 " + std::to_string(int(ax)) + " " + std::to_string(int(ay)) +
-                            " sleep 0.2 mousedown 1 sleep 0.2";
-        for (int i = 1; i <= 8; ++i)
-            steps += " mousemove --window %1 " + std::to_string(int(ax + (bx - ax) * i / 8)) + " " +
-                     std::to_string(int(ay + (by - ay) * i / 8)) + " sleep 0.1";
-        ASSERT_EQ(0, testsupport::runCommand("xdotool search --name Kestrevale " + steps + " sleep 0.3 mouseup 1"));
+        ASSERT_EQ(0, testsupport::runCommand("xdotool search --name Kestrevale " + dragSteps(from, to) +
+                                             " sleep 0.3 mouseup 1"));
+    }
+    // The same without letting go: the pointer holds what it took over the other rectangle until letGo.
+    void hold(const Rect& from, const Rect& to) const
+    {
+        ASSERT_EQ(0, testsupport::runCommand("xdotool search --name Kestrevale " + dragSteps(from, to)));
+    }
+    void letGo() const { ASSERT_EQ(0, testsupport::runCommand("xdotool search --name Kestrevale mouseup 1")); }
+    // Clicks the node until the effect shows, each click once the program
+    // has taken it in and come to rest (a busy machine may still be moving).
+    bool clickUntil(const std::string& name, const std::function<bool()>& effect,
+                    std::chrono::milliseconds limit = 90s) const
+    {
+        return testsupport::waitFor(
+            [&] {
+                Rect r;
+                if (effect())
+                    return true;
+                if (!find(name, r))
+                    return false;
+                const long before = inputs();
+                click(r);
+                waitSettled(before, 20s);
+                return effect();
+            },
+            limit);
     }
     // The texts the UI map lists as cut by their boxes.
     std::vector<std::string> cutTexts() const
@@ -260,6 +282,17 @@ public:
     }
 
 private:
+    static std::string dragSteps(const Rect& from, const Rect& to)
+    {
+        const double ax = from.x + from.w / 2, ay = from.y + from.h / 2, bx = to.x + to.w / 2, by = to.y + to.h / 2;
+        std::string steps = "mousemove --window %1 " + std::to_string(int(ax)) + " " + std::to_string(int(ay)) +
+                            " sleep 0.2 mousedown 1 sleep 0.2";
+        for (int i = 1; i <= 8; ++i)
+            steps += " mousemove --window %1 " + std::to_string(int(ax + (bx - ax) * i / 8)) + " " +
+                     std::to_string(int(ay + (by - ay) * i / 8)) + " sleep 0.1";
+        return steps;
+    }
+
     std::string _folder;
     std::unique_ptr<testsupport::ProgramUnderTest> _program;
 };
@@ -272,6 +305,30 @@ inline std::string decode(const std::string& path)
                          " --decode=pb.Game -I " KV_PROTO_DIR " " KV_PROTO_DIR "/gameObjects.proto < " + quote(path),
                      &text));
     return text;
+}
+
+// Tokens per region of a decoded save's game state.
+inline std::map<int, int> savedRegionCounts(const std::string& decoded)
+{
+    std::map<int, int> counts;
+    for (const auto& [region, types] : testsupport::regionTokenTypes(decoded))
+        counts[region] = int(types.size());
+    return counts;
+}
+
+// The counts the program printed as the player left ("region I N").
+inline std::map<int, int> shownRegionCounts(const std::string& output)
+{
+    std::map<int, int> shown;
+    std::istringstream lines(output);
+    std::string line, word;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        int region = 0, count = 0;
+        if (fields >> word >> region >> count && word == "region")
+            shown[region] = count;
+    }
+    return shown;
 }
 
 inline testsupport::PrivateXServer& screenServer()

@@ -85,24 +85,10 @@ protected:
             ASSERT_TRUE(testsupport::haveCommand(tool)) << tool;
     }
 
-    // Clicks the node until the effect shows, each click once the program
-    // has taken it in and come to rest (a busy machine may still be moving).
     static bool clickUntil(const Launcher& app, const std::string& name, const std::function<bool()>& effect,
                            std::chrono::milliseconds limit = 90s)
     {
-        return testsupport::waitFor(
-            [&] {
-                Rect r;
-                if (effect())
-                    return true;
-                if (!app.find(name, r))
-                    return false;
-                const long before = app.inputs();
-                app.click(r);
-                app.waitSettled(before, 20s);
-                return effect();
-            },
-            limit);
+        return app.clickUntil(name, effect, limit);
     }
     // The person confirms the combo the picker offers first; true once the conquests may begin.
     static bool pickTheOfferedCombo(const Launcher& app)
@@ -463,30 +449,6 @@ TEST_F(KvScreenSoloTurns, AComputerPlayersTurnCounterShowsTheTurnItPlaysUntilThe
 } // namespace
 
 namespace {
-
-// Tokens per region of a decoded save's game state.
-std::map<int, int> savedRegionCounts(const std::string& decoded)
-{
-    std::map<int, int> counts;
-    for (const auto& [region, types] : testsupport::regionTokenTypes(decoded))
-        counts[region] = int(types.size());
-    return counts;
-}
-
-// The counts the program printed as the player left ("region I N").
-std::map<int, int> shownRegionCounts(const std::string& output)
-{
-    std::map<int, int> shown;
-    std::istringstream lines(output);
-    std::string line, word;
-    while (std::getline(lines, line)) {
-        std::istringstream fields(line);
-        int region = 0, count = 0;
-        if (fields >> word >> region >> count && word == "region")
-            shown[region] = count;
-    }
-    return shown;
-}
 
 const std::regex kRegionTarget("FocusableNode:mapTarget:[a-z]+[0-9]+");
 const std::regex kStackTarget("FocusableNode:mapTarget:[a-z]+[0-9]+:[A-Za-z]+");
