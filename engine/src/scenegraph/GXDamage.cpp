@@ -29,6 +29,29 @@ constexpr float kPassPixels = 16384.0f;
 constexpr std::size_t kMostRepairBoxes = 4;
 // Parts a repair is split among at most; more are held by a single box.
 constexpr std::size_t kMostRepairParts = 64;
+// Subtrees moved as a whole between two frames, for a frame cut to them.
+constexpr std::size_t kMostMoves = 16;
+
+// A subtree moved since the last frame: the box it drew in then, and its
+// space's map to the window then.
+struct Move {
+    GXNode* node;
+    GXRect drew;
+    GXAffineTransform toWindow;
+};
+std::vector<Move> s_moves;
+// The epoch of the last frame, and the changes of it since that were moves
+// noted: while the two add up to the epoch now, nothing else moved pixels.
+unsigned long long s_movesSince = 0, s_movedSteps = 0;
+bool s_movesSpoilt = false;
+// The frame being drawn is cut to moves: boxes of s_movesSince hold outside them.
+bool s_cutAfterMoves = false;
+
+// Under a kept animation layer moves are repaired over the window kept there.
+bool movesStand(unsigned long long epoch, const GXNode* layer)
+{
+    return !layer && !s_movesSpoilt && !s_moves.empty() && epoch == s_movesSince + s_movedSteps;
+}
 } // namespace
 
 unsigned long long GXDamage::s_epoch = 1;
@@ -79,8 +102,92 @@ void GXDamage::forget(GXNode* node)
     node->m_bChangeListed = false;
 }
 
+void GXDamage::noteMove(GXNode* node)
+{
+    if (s_movesSpoilt || s_layer) {
+        s_movesSpoilt = true;
+        return;
+    }
+    // Called before the move's own step of the epoch: any other step since spoils the moves.
+    if (s_epoch != s_movesSince + s_movedSteps) {
+        s_movesSpoilt = true;
+        return;
+    }
+    ++s_movedSteps;
+    if (std::any_of(s_moves.begin(), s_moves.end(), [node](const Move& m) { return m.node == node; }))
+        return;
+    const GXNode::DrawnBox& drawn = node->m_drawnBox;
+    if (s_moves.size() >= kMostMoves || s_offscreen > 0 || node->drawingNode() != node || drawn.epoch != s_movesSince ||
+        !drawn.subtreeKnown || !drawn.flat || drawn.subtree.isNull()) {
+        s_movesSpoilt = true;
+        return;
+    }
+    s_moves.push_back({node, drawn.subtree, drawn.toWindow});
+}
+
+void GXDamage::forgetMoved(GXNode* node)
+{
+    if (std::none_of(s_moves.begin(), s_moves.end(), [node](const Move& m) { return m.node == node; }))
+        return;
+    // What it drew is gone from where it was: no node says where.
+    s_moves.clear();
+    s_movesSpoilt = true;
+}
+
+bool GXDamage::regionSince(unsigned long long epoch, GXRect& pixels)
+{
+    if (epoch == s_epoch)
+        return region(pixels);
+    if (epoch != s_movesSince || !movesStand(s_epoch, s_layer) || s_overflow)
+        return false;
+    GXRect box;
+    // A node listed inside a moved subtree lies in what the move covers, then and now.
+    for (GXNode* node : s_painted) {
+        const GXNode::DrawnBox& drawn = node->m_drawnBox;
+        if (drawn.epoch != s_movesSince || !drawn.subtreeKnown)
+            return false;
+        box = unite(box, drawn.subtree);
+    }
+    for (const Move& move : s_moves) {
+        GXAffineTransform now;
+        const GXAffineTransform& then = move.toWindow;
+        if (!mapNow(move.node, now) || then.a * then.d - then.b * then.c == 0)
+            return false;
+        const GXRect landed =
+            GXRectApplyAffineTransform(move.drew, GXAffineTransformConcat(GXAffineTransformInvert(then), now));
+        if (!std::isfinite(landed.getMinX()) || !std::isfinite(landed.getMinY()) || !std::isfinite(landed.size.width) ||
+            !std::isfinite(landed.size.height))
+            return false;
+        box = unite(box, move.drew);
+        box = unite(box, GXRect(landed.getMinX() - kLandingMargin, landed.getMinY() - kLandingMargin,
+                                landed.size.width + 2 * kLandingMargin, landed.size.height + 2 * kLandingMargin));
+    }
+    pixels = box;
+    return true;
+}
+
+bool GXDamage::heldThroughMoves(unsigned long long epoch)
+{
+    return s_cutAfterMoves && s_limited && epoch == s_movesSince;
+}
+
+void GXDamage::carryOver(GXNode* node)
+{
+    GXNode::DrawnBox& drawn = node->m_drawnBox;
+    if (drawn.epoch != s_movesSince)
+        return;
+    drawn.epoch = s_epoch;
+    if (node->m_pChildren)
+        for (GXObject* o : *node->m_pChildren)
+            carryOver(static_cast<GXNode*>(o));
+}
+
 void GXDamage::clearList()
 {
+    s_moves.clear();
+    s_movesSince = s_epoch;
+    s_movedSteps = 0;
+    s_movesSpoilt = false;
     for (GXNode* node : s_painted)
         node->m_bPainted = false;
     s_painted.clear();
@@ -177,6 +284,7 @@ void GXDamage::beginFrame(const GXRect* limit, bool noteBoxes)
     if (!noteBoxes && !limit)
         s_viewport[2] = 0;
     s_limited = limit != nullptr;
+    s_cutAfterMoves = s_limited && movesStand(s_epoch, s_layer);
     s_clip = limit ? *limit : GXRect();
     s_tainted = false;
 }
@@ -192,6 +300,7 @@ void GXDamage::endFrame()
     s_path.clear();
     s_takeInto = nullptr;
     s_limited = false;
+    s_cutAfterMoves = false;
     s_viewport[2] = 0;
     s_pass = 0;
     s_untilLayer = false;

@@ -520,10 +520,12 @@ void GXDirector::renderFrame()
     GXNode::settlePending();
     // While things move every frame the copy is wasted: after two unused ones
     // the canvas waits for a frame that could have been cut (nothing moved
-    // since the last, the changed nodes' boxes known and small enough).
+    // since the last but whole subtrees whose boxes were known, the changed
+    // nodes' boxes known, all small enough).
     GXRect damage, damageCut;
     const bool still = GXDamage::epoch() == m_ullFrameEpoch;
-    if (still && GXDamage::region(damage) && m_pobOpenGLView && cutOfDamage(m_pobOpenGLView, damage, damageCut))
+    if (GXDamage::regionSince(m_ullFrameEpoch, damage) && m_pobOpenGLView &&
+        cutOfDamage(m_pobOpenGLView, damage, damageCut))
         m_uUnusedCanvases = 0;
     GXRect limit;
     FramePlan plan;
@@ -627,7 +629,7 @@ bool GXDirector::limitOfFrame(GXRect& limit) const
     int width = 0, height = 0;
     framePixels(m_pobOpenGLView, width, height);
     GXRect damage;
-    if (!m_pCanvas->holds(width, height) || m_pCanvas->epoch() != GXDamage::epoch() || !GXDamage::region(damage))
+    if (!m_pCanvas->holds(width, height) || !GXDamage::regionSince(m_pCanvas->epoch(), damage))
         return false;
     return cutOfDamage(m_pobOpenGLView, damage, limit);
 }

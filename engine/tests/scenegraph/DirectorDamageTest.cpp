@@ -312,7 +312,13 @@ TEST_P(DirectorDamageTest, ASubtreeThatOnlyTouchesAChangedBoxIsLeftOutOfItsFrame
 TEST_P(DirectorDamageTest, AMoveAResizeOrARequestedRedrawDrawsTheWholeWindow)
 {
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
-        {"moved", [&] { glow->setPosition(GXPoint(60, 30)); }},
+        // Where it was and where it lands: most of the window.
+        {"moved far", [&] { cover->setPosition(GXPoint(160, 130)); }},
+        {"moved, and another subtree's content changed",
+         [&] {
+             glow->setPosition(GXPoint(60, 30));
+             cover->setContentSize(GXSize(140, 90));
+         }},
         {"resized window",
          [&] {
              window->setFrameSize(300, 220);
@@ -368,6 +374,69 @@ TEST_P(DirectorDamageTest, AGlowAfterFramesInWhichThingsMovedIsRedrawnInItsBoxAg
         director->setNeedsRedraw();
         EXPECT_EQ(frame(), cut) << "not the pixels of a full redraw";
     }
+}
+
+TEST_P(DirectorDamageTest, AControlPulsingWithItsRingRedrawsOnlyWhereItWasAndIsStepAfterStepAsAFullRedrawShowsIt)
+{
+    window->partial = true;
+    // A focused control under the tokens, its ring a child of it, scaled about its centre as a pulse does.
+    auto* control = GXLayerColor::create(gxColor4B{60, 160, 220, 255}, 60, 20);
+    control->ignoreAnchorPointForPosition(false);
+    control->setAnchorPoint(GXPoint(0.5f, 0.5f));
+    control->setPosition(GXPoint(250, 170));
+    auto* ring = GXLayerColor::create(gxColor4B{250, 250, 250, 255}, 64, 24);
+    ring->setPosition(GXPoint(-2, -2));
+    control->addChild(ring, -1);
+    scene->addChild(control);
+    // A token of the row, away from the control.
+    GXNode* token = static_cast<GXNode*>(
+        static_cast<GXNode*>(scene->getChildren()->objectAtIndex(2))->getChildren()->objectAtIndex(3));
+    frame();
+    frame();
+    unsigned int fullDraws = 0;
+    director->setNeedsRedraw();
+    frame(&fullDraws);
+    // Up and down again, as a pulse goes; each step moves the ring's edges by a pixel or more.
+    const float scales[] = {1.0f, 1.05f, 1.1f, 1.05f, 1.0f, 1.05f};
+    const auto pulse = [&](int k) { control->setScale(scales[k]); };
+    struct Step {
+        const char* name;
+        std::function<void()> alsoChange;
+    };
+    // Later steps follow cut frames only: what those left out still counts as where it was.
+    const std::vector<Step> steps = {
+        {"a step", nullptr},
+        {"another", nullptr},
+        {"while the glow fades", [&] { glow->setOpacity(200); }},
+        {"while a token hides", [&] { token->setVisible(false); }},
+        {"the last", nullptr},
+    };
+    std::vector<std::vector<unsigned char>> shown{frame()};
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        SCOPED_TRACE(steps[k].name);
+        const unsigned int limited = GXDamage::limitedFrames(), skipped = GXDamage::skippedSubtrees();
+        const unsigned int partial = window->partialPresents;
+        pulse(int(k) + 1);
+        if (steps[k].alsoChange)
+            steps[k].alsoChange();
+        unsigned int draws = 0;
+        shown.push_back(frame(&draws));
+        EXPECT_EQ(GXDamage::limitedFrames(), limited + 1) << "the pulse was drawn in full";
+        EXPECT_GT(GXDamage::skippedSubtrees(), skipped) << "nothing away from the pulse was left out";
+        EXPECT_LT(draws, fullDraws);
+        EXPECT_EQ(window->partialPresents, partial + 1) << "the whole window was shown";
+        if (!steps[k].alsoChange) {
+            EXPECT_LE(window->shownBox.size.width * window->shownBox.size.height, 80.0f * 40.0f)
+                << "shown beyond the control and its ring";
+        }
+        EXPECT_NE(shown[k + 1], shown[k]) << "the step did not show";
+    }
+    window->partial = false;
+    expectFullRedrawsShow(shown, [&](int k) {
+        pulse(k);
+        glow->setOpacity(k >= 3 ? 200 : 120);
+        token->setVisible(k < 4);
+    });
 }
 
 TEST_P(DirectorDamageTest, WhileOnlyAnAnimationLayerChangesTheWindowUnderItIsPutBackWithTheSamePixelsAsAFullRedraw)
