@@ -98,7 +98,7 @@ public:
     static void noteMove(GXNode* node);
     static void forgetMoved(GXNode* node);
     static bool regionSince(unsigned long long epoch, GXRect& pixels);
-    static bool heldThroughMoves(unsigned long long epoch);
+    static bool heldThroughMoves(const GXNode* node);
     static void carryOver(GXNode* node);
 
     // The frame being drawn: the viewport boxes are noted through, and the

@@ -116,13 +116,14 @@ void GXDamage::noteMove(GXNode* node)
     ++s_movedSteps;
     if (std::any_of(s_moves.begin(), s_moves.end(), [node](const Move& m) { return m.node == node; }))
         return;
+    // What it showed (a batch in it tells where its quads lie, not where its children may draw).
     const GXNode::DrawnBox& drawn = node->m_drawnBox;
     if (s_moves.size() >= kMostMoves || s_offscreen > 0 || node->drawingNode() != node || drawn.epoch != s_movesSince ||
-        !drawn.subtreeKnown || !drawn.flat || drawn.subtree.isNull()) {
+        !drawn.drawnKnown || !drawn.flat || drawn.drawn.isNull()) {
         s_movesSpoilt = true;
         return;
     }
-    s_moves.push_back({node, drawn.subtree, drawn.toWindow});
+    s_moves.push_back({node, drawn.drawn, drawn.toWindow});
 }
 
 void GXDamage::forgetMoved(GXNode* node)
@@ -134,47 +135,75 @@ void GXDamage::forgetMoved(GXNode* node)
     s_movesSpoilt = true;
 }
 
+namespace {
+// The nearest moved subtree holding the node, or none.
+const Move* movedAround(const GXNode* node)
+{
+    for (const GXNode* n = node; n; n = n->getParent())
+        for (const Move& move : s_moves)
+            if (move.node == n)
+                return &move;
+    return nullptr;
+}
+
+bool finite(const GXRect& r)
+{
+    return std::isfinite(r.getMinX()) && std::isfinite(r.getMinY()) && std::isfinite(r.size.width) &&
+           std::isfinite(r.size.height);
+}
+} // namespace
+
 bool GXDamage::regionSince(unsigned long long epoch, GXRect& pixels)
 {
     if (epoch == s_epoch)
         return region(pixels);
     if (epoch != s_movesSince || !movesStand(s_epoch, s_layer) || s_overflow)
         return false;
-    GXRect box;
-    // A node listed inside a moved subtree lies in what the move covers, then and now.
-    for (GXNode* node : s_painted) {
-        const GXNode::DrawnBox& drawn = node->m_drawnBox;
-        if (drawn.epoch != s_movesSince || !drawn.subtreeKnown)
-            return false;
-        box = unite(box, drawn.subtree);
-    }
+    // Each move carries what its subtree drew from its map to the window then to its map now.
+    std::vector<GXAffineTransform> carry;
     for (const Move& move : s_moves) {
         GXAffineTransform now;
         const GXAffineTransform& then = move.toWindow;
         if (!mapNow(move.node, now) || then.a * then.d - then.b * then.c == 0)
             return false;
-        const GXRect landed =
-            GXRectApplyAffineTransform(move.drew, GXAffineTransformConcat(GXAffineTransformInvert(then), now));
-        if (!std::isfinite(landed.getMinX()) || !std::isfinite(landed.getMinY()) || !std::isfinite(landed.size.width) ||
-            !std::isfinite(landed.size.height))
-            return false;
-        box = unite(box, move.drew);
+        carry.push_back(GXAffineTransformConcat(GXAffineTransformInvert(then), now));
+    }
+    GXRect box;
+    const auto add = [&box](const GXRect& then, const GXAffineTransform* moved) {
+        box = unite(box, then);
+        if (!moved)
+            return true;
+        const GXRect landed = GXRectApplyAffineTransform(then, *moved);
         box = unite(box, GXRect(landed.getMinX() - kLandingMargin, landed.getMinY() - kLandingMargin,
                                 landed.size.width + 2 * kLandingMargin, landed.size.height + 2 * kLandingMargin));
+        return finite(landed);
+    };
+    for (std::size_t i = 0; i < s_moves.size(); ++i)
+        if (!add(s_moves[i].drew, &carry[i]))
+            return false;
+    // A node listed in a moved subtree (shown again, say) went along with it.
+    for (GXNode* node : s_painted) {
+        const GXNode::DrawnBox& drawn = node->m_drawnBox;
+        const Move* around = movedAround(node);
+        if (drawn.epoch != s_movesSince || !drawn.subtreeKnown ||
+            !add(drawn.subtree, around ? &carry[std::size_t(around - s_moves.data())] : nullptr))
+            return false;
     }
     pixels = box;
     return true;
 }
 
-bool GXDamage::heldThroughMoves(unsigned long long epoch)
+bool GXDamage::heldThroughMoves(const GXNode* node)
 {
-    return s_cutAfterMoves && s_limited && epoch == s_movesSince;
+    return s_cutAfterMoves && s_limited && node->m_drawnBox.epoch == s_movesSince && !movedAround(node);
 }
 
 void GXDamage::carryOver(GXNode* node)
 {
     GXNode::DrawnBox& drawn = node->m_drawnBox;
-    if (drawn.epoch != s_movesSince)
+    // A moved subtree in it (it never is: its box would lie in the cut) keeps its old boxes unknown.
+    if (drawn.epoch != s_movesSince ||
+        std::any_of(s_moves.begin(), s_moves.end(), [node](const Move& m) { return m.node == node; }))
         return;
     drawn.epoch = s_epoch;
     if (node->m_pChildren)

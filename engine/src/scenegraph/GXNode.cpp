@@ -524,7 +524,7 @@ bool GXNode::outsideLimitedFrame() {
     if (GXDamage::watchingLayers()) return GXDamage::leftOutUnderLayer(this);
     if (!GXDamage::limited() || !m_drawnBox.subtreeKnown) return false;
     const bool current = m_drawnBox.epoch == GXDamage::epoch();
-    if (!current && !GXDamage::heldThroughMoves(m_drawnBox.epoch)) return false;
+    if (!current && !GXDamage::heldThroughMoves(this)) return false;
     if (GXDamage::mayDrawIn(m_drawnBox.subtree, GXDamage::clip())) return false;
     if (!current) GXDamage::carryOver(this);
     GXDamage::noteSkipped();
