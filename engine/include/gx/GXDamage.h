@@ -87,7 +87,8 @@ public:
     static bool region(GXRect& pixels);
     // Subtrees moved as a whole (a control pulsing while it has the focus):
     // each is noted just before its first move since the last frame, with
-    // the box it drew in then. While every change that moved pixels since a
+    // the box it drew in then; under a kept animation layer only the moves
+    // of decorations (`ambient`, see GXAmbientChanges.h) are. While every change that moved pixels since a
     // frame is such a move, regionSince(that frame's epoch) is where they
     // drew then and where they lie now, with the listed nodes' boxes of that
     // frame; for the frame's own epoch it is region(). A frame cut to it
@@ -95,7 +96,7 @@ public:
     // (heldThroughMoves): the moved subtrees and their ancestors lie in the
     // cut and are drawn again, every other box stays where it was, and a
     // subtree left out keeps its boxes for the new epoch (carryOver).
-    static void noteMove(GXNode* node);
+    static void noteMove(GXNode* node, bool ambient);
     static void forgetMoved(GXNode* node);
     static bool regionSince(unsigned long long epoch, GXRect& pixels);
     static bool heldThroughMoves(const GXNode* node);

@@ -47,10 +47,9 @@ bool s_movesSpoilt = false;
 // The frame being drawn is cut to moves: boxes of s_movesSince hold outside them.
 bool s_cutAfterMoves = false;
 
-// Under a kept animation layer moves are repaired over the window kept there.
-bool movesStand(unsigned long long epoch, const GXNode* layer)
+bool movesStand(unsigned long long epoch)
 {
-    return !layer && !s_movesSpoilt && !s_moves.empty() && epoch == s_movesSince + s_movedSteps;
+    return !s_movesSpoilt && !s_moves.empty() && epoch == s_movesSince + s_movedSteps;
 }
 } // namespace
 
@@ -102,9 +101,10 @@ void GXDamage::forget(GXNode* node)
     node->m_bChangeListed = false;
 }
 
-void GXDamage::noteMove(GXNode* node)
+void GXDamage::noteMove(GXNode* node, bool ambient)
 {
-    if (s_movesSpoilt || s_layer) {
+    // Under a kept animation layer only decorations' moves: the rest are repaired over the window kept there.
+    if (s_movesSpoilt || (s_layer && !ambient)) {
         s_movesSpoilt = true;
         return;
     }
@@ -157,7 +157,7 @@ bool GXDamage::regionSince(unsigned long long epoch, GXRect& pixels)
 {
     if (epoch == s_epoch)
         return region(pixels);
-    if (epoch != s_movesSince || !movesStand(s_epoch, s_layer) || s_overflow)
+    if (epoch != s_movesSince || !movesStand(s_epoch) || s_overflow)
         return false;
     // Each move carries what its subtree drew from its map to the window then to its map now.
     std::vector<GXAffineTransform> carry;
@@ -313,7 +313,7 @@ void GXDamage::beginFrame(const GXRect* limit, bool noteBoxes)
     if (!noteBoxes && !limit)
         s_viewport[2] = 0;
     s_limited = limit != nullptr;
-    s_cutAfterMoves = s_limited && movesStand(s_epoch, s_layer);
+    s_cutAfterMoves = s_limited && movesStand(s_epoch);
     s_clip = limit ? *limit : GXRect();
     s_tainted = false;
 }

@@ -623,13 +623,19 @@ bool cutOfDamage(GXEGLViewProtocol* view, const GXRect& damage, GXRect& cut)
 
 bool GXDirector::limitOfFrame(GXRect& limit) const
 {
-    if (!m_pobOpenGLView || !m_pCanvas || m_bRedrawRequested || m_pNextScene || m_bDisplayStats || !m_pRunningScene ||
+    if (!m_pobOpenGLView || m_bRedrawRequested || m_pNextScene || m_bDisplayStats || !m_pRunningScene ||
         isTransition(m_pRunningScene))
         return false;
     int width = 0, height = 0;
     framePixels(m_pobOpenGLView, width, height);
     GXRect damage;
-    if (!m_pCanvas->holds(width, height) || !GXDamage::regionSince(m_pCanvas->epoch(), damage))
+    // While only decorations changed, a back buffer the last present left
+    // whole holds that frame as the canvas would, with no copy of it taken.
+    if (m_bBackBufferWhole && GXNode::visualChangeCount() == m_ullDrawnChanges &&
+        GXDamage::regionSince(m_ullFrameEpoch, damage) && cutOfDamage(m_pobOpenGLView, damage, limit) &&
+        m_pobOpenGLView->presentsInPart(limit))
+        return true;
+    if (!m_pCanvas || !m_pCanvas->holds(width, height) || !GXDamage::regionSince(m_pCanvas->epoch(), damage))
         return false;
     return cutOfDamage(m_pobOpenGLView, damage, limit);
 }
@@ -815,6 +821,8 @@ void GXDirector::keepCanvas(const GXRect* limit, bool keep)
     GXDamage::clearList();
     if (limit) {
         m_uUnusedCanvases = 0;
+        if (!m_pCanvas)
+            return;
         m_pCanvas->keepRect(*limit, GXDamage::epoch());
         // A present of the box alone shows none of the rest of the back buffer.
         if (!m_pobOpenGLView->presentsInPart(*limit))

@@ -158,7 +158,7 @@ void GXNode::notePaintChanged() {
 void GXNode::notePlacementChanged() {
     // The parent's picture changes; what moved is this subtree, as a whole.
     if (m_pParent) {
-        GXDamage::noteMove(this);
+        GXDamage::noteMove(this, s_ambientDepth > 0);
         m_pParent->stampUp(nextStamp(), true, this, true);
         return;
     }

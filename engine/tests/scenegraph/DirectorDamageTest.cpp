@@ -7,6 +7,7 @@
 // engine's draw counter: no timing.
 #include "GXTextureTestSupport.h"
 
+#include "gx/GXAmbientChanges.h"
 #include "gx/GXCamera.h"
 #include "gx/GXDamage.h"
 #include "gx/GXDrawNode.h"
@@ -229,6 +230,20 @@ protected:
         }
     }
 
+    // A focused control below the tokens, its ring a child of it, to be scaled about its centre as a pulse does.
+    GXLayerColor* addFocusedControl()
+    {
+        auto* control = GXLayerColor::create(gxColor4B{60, 160, 220, 255}, 60, 20);
+        control->ignoreAnchorPointForPosition(false);
+        control->setAnchorPoint(GXPoint(0.5f, 0.5f));
+        control->setPosition(GXPoint(250, 170));
+        auto* ring = GXLayerColor::create(gxColor4B{250, 250, 250, 255}, 64, 24);
+        ring->setPosition(GXPoint(-2, -2));
+        control->addChild(ring, -1);
+        scene->addChild(control);
+        return control;
+    }
+
     GXDirector* director = nullptr;
     CapturingView* window = nullptr;
     GXScene* scene = nullptr;
@@ -379,15 +394,7 @@ TEST_P(DirectorDamageTest, AGlowAfterFramesInWhichThingsMovedIsRedrawnInItsBoxAg
 TEST_P(DirectorDamageTest, AControlPulsingWithItsRingRedrawsOnlyWhereItWasAndIsStepAfterStepAsAFullRedrawShowsIt)
 {
     window->partial = true;
-    // A focused control under the tokens, its ring a child of it, scaled about its centre as a pulse does.
-    auto* control = GXLayerColor::create(gxColor4B{60, 160, 220, 255}, 60, 20);
-    control->ignoreAnchorPointForPosition(false);
-    control->setAnchorPoint(GXPoint(0.5f, 0.5f));
-    control->setPosition(GXPoint(250, 170));
-    auto* ring = GXLayerColor::create(gxColor4B{250, 250, 250, 255}, 64, 24);
-    ring->setPosition(GXPoint(-2, -2));
-    control->addChild(ring, -1);
-    scene->addChild(control);
+    GXLayerColor* control = addFocusedControl();
     // A token of the row, away from the control.
     GXNode* token = static_cast<GXNode*>(
         static_cast<GXNode*>(scene->getChildren()->objectAtIndex(2))->getChildren()->objectAtIndex(3));
@@ -437,6 +444,57 @@ TEST_P(DirectorDamageTest, AControlPulsingWithItsRingRedrawsOnlyWhereItWasAndIsS
         glow->setOpacity(k >= 3 ? 200 : 120);
         token->setVisible(k < 4);
     });
+}
+
+// A box over a game: a decoration pulses under coins lying still in their
+// animation layer. Each step redraws its box over the back buffer the last
+// present of part of the window left whole; coins moving go as before.
+TEST_P(DirectorDamageTest, ADecorationPulsingUnderAKeptAnimationLayerRedrawsOnlyItsBoxAsAFullRedrawShowsIt)
+{
+    window->partial = true;
+    GXLayerColor* control = addFocusedControl();
+    auto* flying = GXNode::create();
+    flying->setAnimationLayer(true);
+    auto* coin = GXLayerColor::create(gxColor4B{240, 180, 40, 200}, 24, 24);
+    coin->setPosition(GXPoint(30, 110));
+    flying->addChild(coin);
+    scene->addChild(flying);
+    const float scales[] = {1.0f, 1.05f, 1.1f, 1.05f, 1.0f};
+    const auto pulse = [&](int k) {
+        AmbientChanges decoration;
+        control->setScale(scales[k]);
+    };
+    frame();
+    frame();
+    unsigned int fullDraws = 0;
+    director->setNeedsRedraw();
+    frame(&fullDraws);
+    ASSERT_EQ(GXDamage::layerKept(), flying);
+    std::vector<std::vector<unsigned char>> shown{frame()};
+    for (int k = 1; k < int(std::size(scales)); ++k) {
+        SCOPED_TRACE(k);
+        const unsigned int limited = GXDamage::limitedFrames(), partial = window->partialPresents;
+        pulse(k);
+        unsigned int draws = 0;
+        shown.push_back(frame(&draws));
+        EXPECT_EQ(GXDamage::limitedFrames(), limited + 1) << "the pulse was not cut to its box";
+        EXPECT_LT(draws, fullDraws);
+        EXPECT_EQ(window->partialPresents, partial + 1);
+        EXPECT_LE(window->shownBox.size.width * window->shownBox.size.height, 80.0f * 40.0f)
+            << "shown beyond the control and its ring";
+        EXPECT_NE(shown.back(), shown[std::size_t(k - 1)]) << "the step did not show";
+    }
+    // The same move made by the game, not a decoration: not cut over the back buffer.
+    const unsigned int limited = GXDamage::limitedFrames();
+    control->setScale(1.1f);
+    coin->setPosition(GXPoint(40, 100));
+    const std::vector<unsigned char> moved = frame();
+    EXPECT_EQ(GXDamage::limitedFrames(), limited);
+    director->setNeedsRedraw();
+    EXPECT_EQ(differing(frame(), moved), 0u) << "bytes that differ from a full redraw";
+    coin->setPosition(GXPoint(30, 110));
+    window->partial = false;
+    expectFullRedrawsShow(shown, pulse);
 }
 
 TEST_P(DirectorDamageTest, WhileOnlyAnAnimationLayerChangesTheWindowUnderItIsPutBackWithTheSamePixelsAsAFullRedraw)
