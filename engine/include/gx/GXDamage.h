@@ -100,6 +100,9 @@ public:
     static void forgetMoved(GXNode* node);
     static bool regionSince(unsigned long long epoch, GXRect& pixels);
     static bool heldThroughMoves(const GXNode* node);
+    // Whether nothing drawn before a kept layer changed since the last frame
+    // while the window under it is kept: a frame cut to a box would leave that copy behind.
+    static bool keptPictureUntouched();
     static void carryOver(GXNode* node);
 
     // The frame being drawn: the viewport boxes are noted through, and the

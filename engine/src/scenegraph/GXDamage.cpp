@@ -46,6 +46,8 @@ unsigned long long s_movesSince = 0, s_movedSteps = 0;
 bool s_movesSpoilt = false;
 // The frame being drawn is cut to moves: boxes of s_movesSince hold outside them.
 bool s_cutAfterMoves = false;
+// The changes before the kept layer when the last frame ended.
+unsigned long long s_changesUnderAtFrame = 0;
 
 bool movesStand(unsigned long long epoch)
 {
@@ -211,8 +213,11 @@ void GXDamage::carryOver(GXNode* node)
             carryOver(static_cast<GXNode*>(o));
 }
 
+bool GXDamage::keptPictureUntouched() { return !s_layer || !s_pictureTaken || s_changesUnder == s_changesUnderAtFrame; }
+
 void GXDamage::clearList()
 {
+    s_changesUnderAtFrame = s_changesUnder;
     s_moves.clear();
     s_movesSince = s_epoch;
     s_movedSteps = 0;

@@ -628,14 +628,23 @@ bool GXDirector::limitOfFrame(GXRect& limit) const
         return false;
     int width = 0, height = 0;
     framePixels(m_pobOpenGLView, width, height);
+    // A cut frame leaves the window kept under an animation layer behind when
+    // it changes what lies there: worth it only where what lies over the
+    // layer covers most of the window (a box over a dimmed game), which a
+    // frame over the kept window would draw again anyway.
+    const bool overlayCoversMost = m_bOverlayBoxKnown && m_obOverlayBox.size.width * m_obOverlayBox.size.height >
+                                                             kMostRepairedShare * float(width) * float(height);
+    const bool mayLeavePicture = overlayCoversMost || GXDamage::keptPictureUntouched();
     GXRect damage;
     // While only decorations changed, a back buffer the last present left
     // whole holds that frame as the canvas would, with no copy of it taken.
-    if (m_bBackBufferWhole && GXNode::visualChangeCount() == m_ullDrawnChanges &&
+    if (m_bBackBufferWhole && GXNode::visualChangeCount() == m_ullDrawnChanges && mayLeavePicture &&
         GXDamage::regionSince(m_ullFrameEpoch, damage) && cutOfDamage(m_pobOpenGLView, damage, limit) &&
         m_pobOpenGLView->presentsInPart(limit))
         return true;
-    if (!m_pCanvas || !m_pCanvas->holds(width, height) || !GXDamage::regionSince(m_pCanvas->epoch(), damage))
+    if (!m_pCanvas || !m_pCanvas->holds(width, height) ||
+        (m_pCanvas->epoch() != GXDamage::epoch() && !mayLeavePicture) ||
+        !GXDamage::regionSince(m_pCanvas->epoch(), damage))
         return false;
     return cutOfDamage(m_pobOpenGLView, damage, limit);
 }

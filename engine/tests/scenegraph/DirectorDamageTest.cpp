@@ -446,55 +446,75 @@ TEST_P(DirectorDamageTest, AControlPulsingWithItsRingRedrawsOnlyWhereItWasAndIsS
     });
 }
 
-// A box over a game: a decoration pulses under coins lying still in their
-// animation layer. Each step redraws its box over the back buffer the last
-// present of part of the window left whole; coins moving go as before.
-TEST_P(DirectorDamageTest, ADecorationPulsingUnderAKeptAnimationLayerRedrawsOnlyItsBoxAsAFullRedrawShowsIt)
+// A decoration pulses under an animation layer that lies still. Where the
+// layer covers most of the window (a box over the dimmed game), each step
+// redraws only the decoration's box, over the back buffer the last present
+// of part of the window left whole; a move the game makes is not cut so.
+// Under coins alone the window kept under the layer is repaired as before.
+TEST_P(DirectorDamageTest, ADecorationPulsingUnderALayerCoveringTheWindowRedrawsOnlyItsBoxAsAFullRedrawShowsIt)
 {
     window->partial = true;
     GXLayerColor* control = addFocusedControl();
-    auto* flying = GXNode::create();
-    flying->setAnimationLayer(true);
-    auto* coin = GXLayerColor::create(gxColor4B{240, 180, 40, 200}, 24, 24);
-    coin->setPosition(GXPoint(30, 110));
-    flying->addChild(coin);
-    scene->addChild(flying);
     const float scales[] = {1.0f, 1.05f, 1.1f, 1.05f, 1.0f};
     const auto pulse = [&](int k) {
         AmbientChanges decoration;
         control->setScale(scales[k]);
     };
-    frame();
-    frame();
-    unsigned int fullDraws = 0;
-    director->setNeedsRedraw();
-    frame(&fullDraws);
-    ASSERT_EQ(GXDamage::layerKept(), flying);
-    std::vector<std::vector<unsigned char>> shown{frame()};
-    for (int k = 1; k < int(std::size(scales)); ++k) {
-        SCOPED_TRACE(k);
-        const unsigned int limited = GXDamage::limitedFrames(), partial = window->partialPresents;
-        pulse(k);
-        unsigned int draws = 0;
-        shown.push_back(frame(&draws));
-        EXPECT_EQ(GXDamage::limitedFrames(), limited + 1) << "the pulse was not cut to its box";
-        EXPECT_LT(draws, fullDraws);
-        EXPECT_EQ(window->partialPresents, partial + 1);
-        EXPECT_LE(window->shownBox.size.width * window->shownBox.size.height, 80.0f * 40.0f)
-            << "shown beyond the control and its ring";
-        EXPECT_NE(shown.back(), shown[std::size_t(k - 1)]) << "the step did not show";
+    struct Case {
+        const char* name;
+        bool dimmed;
+    };
+    for (const Case& c : {Case{"a box over the dimmed game", true}, Case{"coins alone over the game", false}}) {
+        SCOPED_TRACE(c.name);
+        auto* flying = GXNode::create();
+        flying->setAnimationLayer(true);
+        if (c.dimmed)
+            flying->addChild(GXLayerColor::create(gxColor4B{0, 0, 0, 120}, 300, 220)); // most of the window
+        auto* coin = GXLayerColor::create(gxColor4B{240, 180, 40, 200}, 24, 24);
+        coin->setPosition(GXPoint(30, 110));
+        flying->addChild(coin);
+        scene->addChild(flying);
+        frame();
+        frame();
+        unsigned int fullDraws = 0;
+        director->setNeedsRedraw();
+        frame(&fullDraws);
+        ASSERT_EQ(GXDamage::layerKept(), flying);
+        std::vector<std::vector<unsigned char>> shown{frame()};
+        for (int k = 1; k < int(std::size(scales)); ++k) {
+            SCOPED_TRACE(k);
+            const unsigned int limited = GXDamage::limitedFrames(), partial = window->partialPresents;
+            pulse(k);
+            unsigned int draws = 0;
+            shown.push_back(frame(&draws));
+            const bool cut = c.dimmed;
+            EXPECT_EQ(GXDamage::limitedFrames(), limited + (cut ? 1 : 0)) << "how the pulse was drawn";
+            if (cut) {
+                EXPECT_LT(draws, fullDraws);
+                EXPECT_EQ(window->partialPresents, partial + 1);
+                EXPECT_LE(window->shownBox.size.width * window->shownBox.size.height, 80.0f * 40.0f)
+                    << "shown beyond the control and its ring";
+            }
+            EXPECT_NE(shown.back(), shown[std::size_t(k - 1)]) << "the step did not show";
+        }
+        if (c.dimmed) {
+            // The same move made by the game, not a decoration.
+            const unsigned int limited = GXDamage::limitedFrames();
+            control->setScale(1.1f);
+            coin->setPosition(GXPoint(40, 100));
+            const std::vector<unsigned char> moved = frame();
+            EXPECT_EQ(GXDamage::limitedFrames(), limited);
+            director->setNeedsRedraw();
+            EXPECT_EQ(differing(frame(), moved), 0u) << "bytes that differ from a full redraw";
+            coin->setPosition(GXPoint(30, 110));
+        }
+        window->partial = false;
+        expectFullRedrawsShow(shown, pulse);
+        window->partial = true;
+        flying->removeFromParentAndCleanup(true);
+        pulse(0);
+        frame();
     }
-    // The same move made by the game, not a decoration: not cut over the back buffer.
-    const unsigned int limited = GXDamage::limitedFrames();
-    control->setScale(1.1f);
-    coin->setPosition(GXPoint(40, 100));
-    const std::vector<unsigned char> moved = frame();
-    EXPECT_EQ(GXDamage::limitedFrames(), limited);
-    director->setNeedsRedraw();
-    EXPECT_EQ(differing(frame(), moved), 0u) << "bytes that differ from a full redraw";
-    coin->setPosition(GXPoint(30, 110));
-    window->partial = false;
-    expectFullRedrawsShow(shown, pulse);
 }
 
 TEST_P(DirectorDamageTest, WhileOnlyAnAnimationLayerChangesTheWindowUnderItIsPutBackWithTheSamePixelsAsAFullRedraw)
