@@ -3,7 +3,9 @@
 // window that clears and swaps at the program's 60 Hz (--bare-window), and
 // an event-only window that draws once and then only waits for events, the
 // floor of a still screen (--event-only-window): the main screen, a game
-// screen waiting for the person's pick, the screen after a game, and the
+// screen waiting for the person's pick, each of the two again after one Tab
+// (its focused control pulsing), the box of a pass-and-play game asking to
+// pass the device, the screen after a game, and the
 // main screen again after a solo game played to its end and left from its
 // end screen (played by the automation server with Debian's cucumber: a seed
 // and two turns, so the same game every run). Every subject runs at a
@@ -94,9 +96,23 @@ double cpuSeconds(pid_t pid)
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
-// Starts the program, waits for `ready` (or the settle time), then measures.
+// Presses a key in the program's window, as a person does before leaving
+// the screen alone again: false when the window is not found.
+bool pressKey(pid_t pid, const std::string& key)
+{
+    std::string found;
+    testsupport::runCommand("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null", &found);
+    const size_t from = found.find_first_of("0123456789");
+    if (from == std::string::npos)
+        return false;
+    const std::string window = found.substr(from, found.find_first_not_of("0123456789", from) - from);
+    return testsupport::runCommand("xdotool windowfocus --sync " + window + " key " + key) == 0;
+}
+
+// Starts the program, waits for `ready` (or the settle time), presses `key`
+// when one is named, then measures.
 void measure(benchmark::State& state, const std::string& name, const std::vector<std::string>& args,
-             const std::function<bool()>& ready = nullptr)
+             const std::function<bool()>& ready = nullptr, const std::string& key = {})
 {
     for (auto _ : state) {
         testsupport::ProgramUnderTest program(args);
@@ -113,6 +129,14 @@ void measure(benchmark::State& state, const std::string& name, const std::vector
         }
         // Entrances, falling banners and first loads are over by then.
         std::this_thread::sleep_for(8s);
+        if (!key.empty()) {
+            if (!pressKey(pid, key)) {
+                state.SkipWithError((name + ": no window took the key").c_str());
+                return;
+            }
+            // What the key brought (a focus ring sliding in) is still by then.
+            std::this_thread::sleep_for(2s);
+        }
         const double before = cpuSeconds(pid);
         const auto from = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(state.range(0)));
@@ -176,12 +200,39 @@ void BM_MainScreen(benchmark::State& state)
     measure(state, "main screen", {kestrevale(), "--window"});
 }
 
+void BM_MainScreenAfterAKey(benchmark::State& state)
+{
+    testsupport::TempDir home;
+    setUp(state, home);
+    measure(state, "main, a key pressed", {kestrevale(), "--window"}, nullptr, "Tab");
+}
+
+std::vector<std::string> waitingForThePick(const testsupport::TempDir& home)
+{
+    return {kvscreen(), "--saves", home.path(), "--players", "3", "--humans", "1", "--seed", "4"};
+}
+
 void BM_GameScreenWaitingForThePick(benchmark::State& state)
 {
     testsupport::TempDir home;
     setUp(state, home);
-    measure(state, "game screen waiting",
-            {kvscreen(), "--saves", home.path(), "--players", "3", "--humans", "1", "--seed", "4"});
+    measure(state, "game screen waiting", waitingForThePick(home));
+}
+
+void BM_GameScreenWaitingAfterAKey(benchmark::State& state)
+{
+    testsupport::TempDir home;
+    setUp(state, home);
+    measure(state, "waiting, a key pressed", waitingForThePick(home), nullptr, "Tab");
+}
+
+// Two people on one machine: the box asking to hand the device to the first of them.
+void BM_PassTheDeviceBox(benchmark::State& state)
+{
+    testsupport::TempDir home;
+    setUp(state, home);
+    measure(state, "pass the device",
+            {kvscreen(), "--saves", home.path(), "--mode", "pnp", "--players", "2", "--humans", "2", "--seed", "4"});
 }
 
 void BM_ScreenAfterTheGame(benchmark::State& state)
@@ -262,7 +313,10 @@ void registerAll()
         {"BM_BareSDLGLWindow", BM_BareSDLGLWindow},
         {"BM_EventOnlyWindow", BM_EventOnlyWindow},
         {"BM_MainScreen", BM_MainScreen},
+        {"BM_MainScreenAfterAKey", BM_MainScreenAfterAKey},
         {"BM_GameScreenWaitingForThePick", BM_GameScreenWaitingForThePick},
+        {"BM_GameScreenWaitingAfterAKey", BM_GameScreenWaitingAfterAKey},
+        {"BM_PassTheDeviceBox", BM_PassTheDeviceBox},
         {"BM_ScreenAfterTheGame", BM_ScreenAfterTheGame},
         {"BM_MainScreenAfterAGame", BM_MainScreenAfterAGame}};
     for (long size = 0; size < long(std::size(kSizes)); ++size)
@@ -286,9 +340,10 @@ void print()
         std::printf("idle CPU in %% of one core at a %s window (a bare SDL2 + GL window at 60 Hz: %.1f %%; an "
                     "event-only window: %.1f %%):\n",
                     window.c_str(), bare, still);
-        for (const char* name : {"main screen", "game screen waiting", "after the game", "main after a game"})
+        for (const char* name : {"main screen", "main, a key pressed", "game screen waiting", "waiting, a key pressed",
+                                 "pass the device", "after the game", "main after a game"})
             if (percent.count(name))
-                std::printf("  %-20s %5.1f %%, %.2fx the bare window, %+.1f points over the event-only window\n", name,
+                std::printf("  %-22s %5.1f %%, %.2fx the bare window, %+.1f points over the event-only window\n", name,
                             percent[name], bare > 0 ? percent[name] / bare : 0.0, percent[name] - still);
     }
 }

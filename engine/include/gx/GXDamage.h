@@ -85,6 +85,25 @@ public:
     // Drops the list (after a frame drew it, or when a full frame is drawn).
     static void clearList();
     static bool region(GXRect& pixels);
+    // Subtrees moved as a whole (a control pulsing while it has the focus):
+    // each is noted just before its first move since the last frame, with
+    // the box it drew in then; under a kept animation layer only the moves
+    // of decorations (`ambient`, see GXAmbientChanges.h) are. While every change that moved pixels since a
+    // frame is such a move, regionSince(that frame's epoch) is where they
+    // drew then and where they lie now, with the listed nodes' boxes of that
+    // frame; for the frame's own epoch it is region(). A frame cut to it
+    // takes a box noted in that earlier epoch as still holding
+    // (heldThroughMoves): the moved subtrees and their ancestors lie in the
+    // cut and are drawn again, every other box stays where it was, and a
+    // subtree left out keeps its boxes for the new epoch (carryOver).
+    static void noteMove(GXNode* node, bool ambient);
+    static void forgetMoved(GXNode* node);
+    static bool regionSince(unsigned long long epoch, GXRect& pixels);
+    static bool heldThroughMoves(const GXNode* node);
+    // Whether nothing drawn before a kept layer changed since the last frame
+    // while the window under it is kept: a frame cut to a box would leave that copy behind.
+    static bool keptPictureUntouched();
+    static void carryOver(GXNode* node);
 
     // The frame being drawn: the viewport boxes are noted through, and the
     // rectangle a limited frame redraws (null: the whole window). A frame

@@ -29,6 +29,30 @@ constexpr float kPassPixels = 16384.0f;
 constexpr std::size_t kMostRepairBoxes = 4;
 // Parts a repair is split among at most; more are held by a single box.
 constexpr std::size_t kMostRepairParts = 64;
+// Subtrees moved as a whole between two frames, for a frame cut to them.
+constexpr std::size_t kMostMoves = 16;
+
+// A subtree moved since the last frame: the box it drew in then, and its
+// space's map to the window then.
+struct Move {
+    GXNode* node;
+    GXRect drew;
+    GXAffineTransform toWindow;
+};
+std::vector<Move> s_moves;
+// The epoch of the last frame, and the changes of it since that were moves
+// noted: while the two add up to the epoch now, nothing else moved pixels.
+unsigned long long s_movesSince = 0, s_movedSteps = 0;
+bool s_movesSpoilt = false;
+// The frame being drawn is cut to moves: boxes of s_movesSince hold outside them.
+bool s_cutAfterMoves = false;
+// The changes before the kept layer when the last frame ended.
+unsigned long long s_changesUnderAtFrame = 0;
+
+bool movesStand(unsigned long long epoch)
+{
+    return !s_movesSpoilt && !s_moves.empty() && epoch == s_movesSince + s_movedSteps;
+}
 } // namespace
 
 unsigned long long GXDamage::s_epoch = 1;
@@ -79,8 +103,125 @@ void GXDamage::forget(GXNode* node)
     node->m_bChangeListed = false;
 }
 
+void GXDamage::noteMove(GXNode* node, bool ambient)
+{
+    // Under a kept animation layer only decorations' moves: the rest are repaired over the window kept there.
+    if (s_movesSpoilt || (s_layer && !ambient)) {
+        s_movesSpoilt = true;
+        return;
+    }
+    // Called before the move's own step of the epoch: any other step since spoils the moves.
+    if (s_epoch != s_movesSince + s_movedSteps) {
+        s_movesSpoilt = true;
+        return;
+    }
+    ++s_movedSteps;
+    if (std::any_of(s_moves.begin(), s_moves.end(), [node](const Move& m) { return m.node == node; }))
+        return;
+    // What it showed (a batch in it tells where its quads lie, not where its children may draw).
+    const GXNode::DrawnBox& drawn = node->m_drawnBox;
+    if (s_moves.size() >= kMostMoves || s_offscreen > 0 || node->drawingNode() != node || drawn.epoch != s_movesSince ||
+        !drawn.drawnKnown || !drawn.flat || drawn.drawn.isNull()) {
+        s_movesSpoilt = true;
+        return;
+    }
+    s_moves.push_back({node, drawn.drawn, drawn.toWindow});
+}
+
+void GXDamage::forgetMoved(GXNode* node)
+{
+    if (std::none_of(s_moves.begin(), s_moves.end(), [node](const Move& m) { return m.node == node; }))
+        return;
+    // What it drew is gone from where it was: no node says where.
+    s_moves.clear();
+    s_movesSpoilt = true;
+}
+
+namespace {
+// The nearest moved subtree holding the node, or none.
+const Move* movedAround(const GXNode* node)
+{
+    for (const GXNode* n = node; n; n = n->getParent())
+        for (const Move& move : s_moves)
+            if (move.node == n)
+                return &move;
+    return nullptr;
+}
+
+bool finite(const GXRect& r)
+{
+    return std::isfinite(r.getMinX()) && std::isfinite(r.getMinY()) && std::isfinite(r.size.width) &&
+           std::isfinite(r.size.height);
+}
+} // namespace
+
+bool GXDamage::regionSince(unsigned long long epoch, GXRect& pixels)
+{
+    if (epoch == s_epoch)
+        return region(pixels);
+    if (epoch != s_movesSince || !movesStand(s_epoch) || s_overflow)
+        return false;
+    // Each move carries what its subtree drew from its map to the window then to its map now.
+    std::vector<GXAffineTransform> carry;
+    for (const Move& move : s_moves) {
+        GXAffineTransform now;
+        const GXAffineTransform& then = move.toWindow;
+        if (!mapNow(move.node, now) || then.a * then.d - then.b * then.c == 0)
+            return false;
+        carry.push_back(GXAffineTransformConcat(GXAffineTransformInvert(then), now));
+    }
+    GXRect box;
+    const auto add = [&box](const GXRect& then, const GXAffineTransform* moved) {
+        box = unite(box, then);
+        if (!moved)
+            return true;
+        const GXRect landed = GXRectApplyAffineTransform(then, *moved);
+        box = unite(box, GXRect(landed.getMinX() - kLandingMargin, landed.getMinY() - kLandingMargin,
+                                landed.size.width + 2 * kLandingMargin, landed.size.height + 2 * kLandingMargin));
+        return finite(landed);
+    };
+    for (std::size_t i = 0; i < s_moves.size(); ++i)
+        if (!add(s_moves[i].drew, &carry[i]))
+            return false;
+    // A node listed in a moved subtree (shown again, say) went along with it.
+    for (GXNode* node : s_painted) {
+        const GXNode::DrawnBox& drawn = node->m_drawnBox;
+        const Move* around = movedAround(node);
+        if (drawn.epoch != s_movesSince || !drawn.subtreeKnown ||
+            !add(drawn.subtree, around ? &carry[std::size_t(around - s_moves.data())] : nullptr))
+            return false;
+    }
+    pixels = box;
+    return true;
+}
+
+bool GXDamage::heldThroughMoves(const GXNode* node)
+{
+    return s_cutAfterMoves && s_limited && node->m_drawnBox.epoch == s_movesSince && !movedAround(node);
+}
+
+void GXDamage::carryOver(GXNode* node)
+{
+    GXNode::DrawnBox& drawn = node->m_drawnBox;
+    // A moved subtree in it (it never is: its box would lie in the cut) keeps its old boxes unknown.
+    if (drawn.epoch != s_movesSince ||
+        std::any_of(s_moves.begin(), s_moves.end(), [node](const Move& m) { return m.node == node; }))
+        return;
+    drawn.epoch = s_epoch;
+    if (node->m_pChildren)
+        for (GXObject* o : *node->m_pChildren)
+            carryOver(static_cast<GXNode*>(o));
+}
+
+bool GXDamage::keptPictureUntouched() { return !s_layer || !s_pictureTaken || s_changesUnder == s_changesUnderAtFrame; }
+
 void GXDamage::clearList()
 {
+    s_changesUnderAtFrame = s_changesUnder;
+    s_moves.clear();
+    s_movesSince = s_epoch;
+    s_movedSteps = 0;
+    s_movesSpoilt = false;
     for (GXNode* node : s_painted)
         node->m_bPainted = false;
     s_painted.clear();
@@ -177,6 +318,7 @@ void GXDamage::beginFrame(const GXRect* limit, bool noteBoxes)
     if (!noteBoxes && !limit)
         s_viewport[2] = 0;
     s_limited = limit != nullptr;
+    s_cutAfterMoves = s_limited && movesStand(s_epoch);
     s_clip = limit ? *limit : GXRect();
     s_tainted = false;
 }
@@ -192,6 +334,7 @@ void GXDamage::endFrame()
     s_path.clear();
     s_takeInto = nullptr;
     s_limited = false;
+    s_cutAfterMoves = false;
     s_viewport[2] = 0;
     s_pass = 0;
     s_untilLayer = false;

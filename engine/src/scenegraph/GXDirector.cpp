@@ -520,10 +520,12 @@ void GXDirector::renderFrame()
     GXNode::settlePending();
     // While things move every frame the copy is wasted: after two unused ones
     // the canvas waits for a frame that could have been cut (nothing moved
-    // since the last, the changed nodes' boxes known and small enough).
+    // since the last but whole subtrees whose boxes were known, the changed
+    // nodes' boxes known, all small enough).
     GXRect damage, damageCut;
     const bool still = GXDamage::epoch() == m_ullFrameEpoch;
-    if (still && GXDamage::region(damage) && m_pobOpenGLView && cutOfDamage(m_pobOpenGLView, damage, damageCut))
+    if (GXDamage::regionSince(m_ullFrameEpoch, damage) && m_pobOpenGLView &&
+        cutOfDamage(m_pobOpenGLView, damage, damageCut))
         m_uUnusedCanvases = 0;
     GXRect limit;
     FramePlan plan;
@@ -621,13 +623,28 @@ bool cutOfDamage(GXEGLViewProtocol* view, const GXRect& damage, GXRect& cut)
 
 bool GXDirector::limitOfFrame(GXRect& limit) const
 {
-    if (!m_pobOpenGLView || !m_pCanvas || m_bRedrawRequested || m_pNextScene || m_bDisplayStats || !m_pRunningScene ||
+    if (!m_pobOpenGLView || m_bRedrawRequested || m_pNextScene || m_bDisplayStats || !m_pRunningScene ||
         isTransition(m_pRunningScene))
         return false;
     int width = 0, height = 0;
     framePixels(m_pobOpenGLView, width, height);
+    // A cut frame leaves the window kept under an animation layer behind when
+    // it changes what lies there: worth it only where what lies over the
+    // layer covers most of the window (a box over a dimmed game), which a
+    // frame over the kept window would draw again anyway.
+    const bool overlayCoversMost = m_bOverlayBoxKnown && m_obOverlayBox.size.width * m_obOverlayBox.size.height >
+                                                             kMostRepairedShare * float(width) * float(height);
+    const bool mayLeavePicture = overlayCoversMost || GXDamage::keptPictureUntouched();
     GXRect damage;
-    if (!m_pCanvas->holds(width, height) || m_pCanvas->epoch() != GXDamage::epoch() || !GXDamage::region(damage))
+    // While only decorations changed, a back buffer the last present left
+    // whole holds that frame as the canvas would, with no copy of it taken.
+    if (m_bBackBufferWhole && GXNode::visualChangeCount() == m_ullDrawnChanges && mayLeavePicture &&
+        GXDamage::regionSince(m_ullFrameEpoch, damage) && cutOfDamage(m_pobOpenGLView, damage, limit) &&
+        m_pobOpenGLView->presentsInPart(limit))
+        return true;
+    if (!m_pCanvas || !m_pCanvas->holds(width, height) ||
+        (m_pCanvas->epoch() != GXDamage::epoch() && !mayLeavePicture) ||
+        !GXDamage::regionSince(m_pCanvas->epoch(), damage))
         return false;
     return cutOfDamage(m_pobOpenGLView, damage, limit);
 }
@@ -813,6 +830,8 @@ void GXDirector::keepCanvas(const GXRect* limit, bool keep)
     GXDamage::clearList();
     if (limit) {
         m_uUnusedCanvases = 0;
+        if (!m_pCanvas)
+            return;
         m_pCanvas->keepRect(*limit, GXDamage::epoch());
         // A present of the box alone shows none of the rest of the back buffer.
         if (!m_pobOpenGLView->presentsInPart(*limit))

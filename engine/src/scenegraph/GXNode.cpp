@@ -77,6 +77,7 @@ GXNode::GXNode()
 
 GXNode::~GXNode() {
     if (m_bPainted || m_bChangeListed) GXDamage::forget(this);
+    GXDamage::forgetMoved(this);
     if (m_bSettlePending) settlingNodes().erase(std::find(settlingNodes().begin(), settlingNodes().end(), this));
     if (m_bAnimationLayer) GXDamage::forgetLayer(this);
     if (m_bKeepActions && m_pActionManager) m_pActionManager->removeAllActionsFromTarget(this);
@@ -157,6 +158,7 @@ void GXNode::notePaintChanged() {
 void GXNode::notePlacementChanged() {
     // The parent's picture changes; what moved is this subtree, as a whole.
     if (m_pParent) {
+        GXDamage::noteMove(this, s_ambientDepth > 0);
         m_pParent->stampUp(nextStamp(), true, this, true);
         return;
     }
@@ -520,8 +522,11 @@ void GXNode::drawNotingBlank() {
 
 bool GXNode::outsideLimitedFrame() {
     if (GXDamage::watchingLayers()) return GXDamage::leftOutUnderLayer(this);
-    if (!GXDamage::limited() || m_drawnBox.epoch != GXDamage::epoch() || !m_drawnBox.subtreeKnown) return false;
+    if (!GXDamage::limited() || !m_drawnBox.subtreeKnown) return false;
+    const bool current = m_drawnBox.epoch == GXDamage::epoch();
+    if (!current && !GXDamage::heldThroughMoves(this)) return false;
     if (GXDamage::mayDrawIn(m_drawnBox.subtree, GXDamage::clip())) return false;
+    if (!current) GXDamage::carryOver(this);
     GXDamage::noteSkipped();
     return true;
 }

@@ -20,11 +20,31 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+#ifdef __linux__
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace gx {
 
 namespace {
 GXTextureCache* s_sharedTextureCache = nullptr;
+
+// Pictures decoded ahead are not needed for the frame being drawn: on a busy
+// machine the threads drawing it go first. Once per decoding thread.
+constexpr int kDecoderNiceSteps = 10;
+void giveWayToDrawing()
+{
+#ifdef __linux__
+    static thread_local const bool lowered = [] {
+        const auto thread = static_cast<id_t>(syscall(SYS_gettid));
+        const int now = getpriority(PRIO_PROCESS, thread);
+        return setpriority(PRIO_PROCESS, thread, std::min(19, now + kDecoderNiceSteps)) == 0;
+    }();
+    (void)lowered;
+#endif
+}
 
 std::string lowerCopy(std::string s)
 {
@@ -258,6 +278,7 @@ void GXTextureCache::_pumpPreloads()
 // On the worker: decodes the queue, nearest first, while the budget allows.
 void GXTextureCache::_decodeAhead(const std::shared_ptr<Preloads>& preloads)
 {
+    giveWayToDrawing();
     for (;;) {
         std::string full;
         {

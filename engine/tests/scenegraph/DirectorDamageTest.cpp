@@ -7,6 +7,7 @@
 // engine's draw counter: no timing.
 #include "GXTextureTestSupport.h"
 
+#include "gx/GXAmbientChanges.h"
 #include "gx/GXCamera.h"
 #include "gx/GXDamage.h"
 #include "gx/GXDrawNode.h"
@@ -229,6 +230,20 @@ protected:
         }
     }
 
+    // A focused control below the tokens, its ring a child of it, to be scaled about its centre as a pulse does.
+    GXLayerColor* addFocusedControl()
+    {
+        auto* control = GXLayerColor::create(gxColor4B{60, 160, 220, 255}, 60, 20);
+        control->ignoreAnchorPointForPosition(false);
+        control->setAnchorPoint(GXPoint(0.5f, 0.5f));
+        control->setPosition(GXPoint(250, 170));
+        auto* ring = GXLayerColor::create(gxColor4B{250, 250, 250, 255}, 64, 24);
+        ring->setPosition(GXPoint(-2, -2));
+        control->addChild(ring, -1);
+        scene->addChild(control);
+        return control;
+    }
+
     GXDirector* director = nullptr;
     CapturingView* window = nullptr;
     GXScene* scene = nullptr;
@@ -312,7 +327,13 @@ TEST_P(DirectorDamageTest, ASubtreeThatOnlyTouchesAChangedBoxIsLeftOutOfItsFrame
 TEST_P(DirectorDamageTest, AMoveAResizeOrARequestedRedrawDrawsTheWholeWindow)
 {
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
-        {"moved", [&] { glow->setPosition(GXPoint(60, 30)); }},
+        // Where it was and where it lands: most of the window.
+        {"moved far", [&] { cover->setPosition(GXPoint(160, 130)); }},
+        {"moved, and another subtree's content changed",
+         [&] {
+             glow->setPosition(GXPoint(60, 30));
+             cover->setContentSize(GXSize(140, 90));
+         }},
         {"resized window",
          [&] {
              window->setFrameSize(300, 220);
@@ -367,6 +388,132 @@ TEST_P(DirectorDamageTest, AGlowAfterFramesInWhichThingsMovedIsRedrawnInItsBoxAg
         EXPECT_LT(draws, 13u);
         director->setNeedsRedraw();
         EXPECT_EQ(frame(), cut) << "not the pixels of a full redraw";
+    }
+}
+
+TEST_P(DirectorDamageTest, AControlPulsingWithItsRingRedrawsOnlyWhereItWasAndIsStepAfterStepAsAFullRedrawShowsIt)
+{
+    window->partial = true;
+    GXLayerColor* control = addFocusedControl();
+    // A token of the row, away from the control.
+    GXNode* token = static_cast<GXNode*>(
+        static_cast<GXNode*>(scene->getChildren()->objectAtIndex(2))->getChildren()->objectAtIndex(3));
+    frame();
+    frame();
+    unsigned int fullDraws = 0;
+    director->setNeedsRedraw();
+    frame(&fullDraws);
+    // Up and down again, as a pulse goes; each step moves the ring's edges by a pixel or more.
+    const float scales[] = {1.0f, 1.05f, 1.1f, 1.05f, 1.0f, 1.05f};
+    const auto pulse = [&](int k) { control->setScale(scales[k]); };
+    struct Step {
+        const char* name;
+        std::function<void()> alsoChange;
+    };
+    // Later steps follow cut frames only: what those left out still counts as where it was.
+    const std::vector<Step> steps = {
+        {"a step", nullptr},
+        {"another", nullptr},
+        {"while the glow fades", [&] { glow->setOpacity(200); }},
+        {"while a token hides", [&] { token->setVisible(false); }},
+        {"the last", nullptr},
+    };
+    std::vector<std::vector<unsigned char>> shown{frame()};
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        SCOPED_TRACE(steps[k].name);
+        const unsigned int limited = GXDamage::limitedFrames(), skipped = GXDamage::skippedSubtrees();
+        const unsigned int partial = window->partialPresents;
+        pulse(int(k) + 1);
+        if (steps[k].alsoChange)
+            steps[k].alsoChange();
+        unsigned int draws = 0;
+        shown.push_back(frame(&draws));
+        EXPECT_EQ(GXDamage::limitedFrames(), limited + 1) << "the pulse was drawn in full";
+        EXPECT_GT(GXDamage::skippedSubtrees(), skipped) << "nothing away from the pulse was left out";
+        EXPECT_LT(draws, fullDraws);
+        EXPECT_EQ(window->partialPresents, partial + 1) << "the whole window was shown";
+        if (!steps[k].alsoChange) {
+            EXPECT_LE(window->shownBox.size.width * window->shownBox.size.height, 80.0f * 40.0f)
+                << "shown beyond the control and its ring";
+        }
+        EXPECT_NE(shown[k + 1], shown[k]) << "the step did not show";
+    }
+    window->partial = false;
+    expectFullRedrawsShow(shown, [&](int k) {
+        pulse(k);
+        glow->setOpacity(k >= 3 ? 200 : 120);
+        token->setVisible(k < 4);
+    });
+}
+
+// A decoration pulses under an animation layer that lies still. Where the
+// layer covers most of the window (a box over the dimmed game), each step
+// redraws only the decoration's box, over the back buffer the last present
+// of part of the window left whole; a move the game makes is not cut so.
+// Under coins alone the window kept under the layer is repaired as before.
+TEST_P(DirectorDamageTest, ADecorationPulsingUnderALayerCoveringTheWindowRedrawsOnlyItsBoxAsAFullRedrawShowsIt)
+{
+    window->partial = true;
+    GXLayerColor* control = addFocusedControl();
+    const float scales[] = {1.0f, 1.05f, 1.1f, 1.05f, 1.0f};
+    const auto pulse = [&](int k) {
+        AmbientChanges decoration;
+        control->setScale(scales[k]);
+    };
+    struct Case {
+        const char* name;
+        bool dimmed;
+    };
+    for (const Case& c : {Case{"a box over the dimmed game", true}, Case{"coins alone over the game", false}}) {
+        SCOPED_TRACE(c.name);
+        auto* flying = GXNode::create();
+        flying->setAnimationLayer(true);
+        if (c.dimmed)
+            flying->addChild(GXLayerColor::create(gxColor4B{0, 0, 0, 120}, 300, 220)); // most of the window
+        auto* coin = GXLayerColor::create(gxColor4B{240, 180, 40, 200}, 24, 24);
+        coin->setPosition(GXPoint(30, 110));
+        flying->addChild(coin);
+        scene->addChild(flying);
+        frame();
+        frame();
+        unsigned int fullDraws = 0;
+        director->setNeedsRedraw();
+        frame(&fullDraws);
+        ASSERT_EQ(GXDamage::layerKept(), flying);
+        std::vector<std::vector<unsigned char>> shown{frame()};
+        for (int k = 1; k < int(std::size(scales)); ++k) {
+            SCOPED_TRACE(k);
+            const unsigned int limited = GXDamage::limitedFrames(), partial = window->partialPresents;
+            pulse(k);
+            unsigned int draws = 0;
+            shown.push_back(frame(&draws));
+            const bool cut = c.dimmed;
+            EXPECT_EQ(GXDamage::limitedFrames(), limited + (cut ? 1 : 0)) << "how the pulse was drawn";
+            if (cut) {
+                EXPECT_LT(draws, fullDraws);
+                EXPECT_EQ(window->partialPresents, partial + 1);
+                EXPECT_LE(window->shownBox.size.width * window->shownBox.size.height, 80.0f * 40.0f)
+                    << "shown beyond the control and its ring";
+            }
+            EXPECT_NE(shown.back(), shown[std::size_t(k - 1)]) << "the step did not show";
+        }
+        if (c.dimmed) {
+            // The same move made by the game, not a decoration.
+            const unsigned int limited = GXDamage::limitedFrames();
+            control->setScale(1.1f);
+            coin->setPosition(GXPoint(40, 100));
+            const std::vector<unsigned char> moved = frame();
+            EXPECT_EQ(GXDamage::limitedFrames(), limited);
+            director->setNeedsRedraw();
+            EXPECT_EQ(differing(frame(), moved), 0u) << "bytes that differ from a full redraw";
+            coin->setPosition(GXPoint(30, 110));
+        }
+        window->partial = false;
+        expectFullRedrawsShow(shown, pulse);
+        window->partial = true;
+        flying->removeFromParentAndCleanup(true);
+        pulse(0);
+        frame();
     }
 }
 

@@ -8,9 +8,17 @@
 #include "gx/GXTextureCache.h"
 #include "gx/GXThread.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -219,6 +227,35 @@ TEST_F(GXTextureCacheTest, PreloadedPicturesNeedNoDecodeAndKeepTheirPixels)
     ASSERT_NE(decoded, nullptr);
     EXPECT_EQ(cache()->mainThreadDecodeCount(), before + 2);
     EXPECT_EQ(texturePixels(decoded->getName(), 48, 40), preloaded);
+}
+
+// The thread decoding ahead gives way to the threads drawing the frame: it
+// runs at a lower priority (a higher nice value) than the thread that drew.
+TEST_F(GXTextureCacheTest, PicturesAreDecodedAheadAtALowerPriorityThanTheDrawing)
+{
+    png("board.png", 24, 24);
+    cache()->preloadImages({"board.png"});
+    cache()->finishPreloads();
+    // Field 19 of a thread's stat, counted after the name's closing bracket.
+    const auto niceOf = [](const std::string& task) {
+        std::ifstream in(task + "/stat");
+        std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        for (int i = 3; i <= 19 && fields >> field; ++i) {}
+        return std::stoi(field);
+    };
+    int decoder = 100;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name == "TextureDecoder")
+            decoder = niceOf(task.path());
+    }
+    ASSERT_NE(decoder, 100) << "no thread decoded ahead";
+    const int drawing = niceOf("/proc/self/task/" + std::to_string(::getpid()));
+    EXPECT_GT(decoder, std::min(18, drawing)) << "the decoder runs as the drawing does";
 }
 
 // Without a wait, the textures are made on the main thread's next turns.
