@@ -61,14 +61,11 @@ gx::GXObjectPtr<MainScreen> MainScreen::create()
 std::vector<std::string> MainScreen::picturesShownFirst()
 {
     using gx::extension::NodeLoadingFacilities;
-    std::vector<std::string> names;
+    std::vector<std::string> layouts;
     for (const std::string& layout : {std::string("MainScreen"), std::string("LoginBannerController"),
-                                      gx::extension::constants::OnlineFeatureRestrictionBadgeLayout}) {
-        const std::vector<std::string> more =
-            gx::extension::GXBReader::picturesNamedBy(NodeLoadingFacilities::chooseLayoutFile(layout));
-        names.insert(names.end(), more.begin(), more.end());
-    }
-    return names;
+                                      gx::extension::constants::OnlineFeatureRestrictionBadgeLayout})
+        layouts.push_back(NodeLoadingFacilities::chooseLayoutFile(layout));
+    return gx::extension::GXBReader::picturesNamedBy(layouts);
 }
 
 std::string MainScreen::tutorialVideoAddress(const std::string& host, const std::string& videoId)

@@ -150,10 +150,35 @@ std::vector<std::string> GXBReader::_stringTableOf(const std::string& path)
 
 std::vector<std::string> GXBReader::picturesNamedBy(const std::string& fileName)
 {
+    return picturesNamedBy(std::vector<std::string>{fileName});
+}
+
+std::vector<std::string> GXBReader::picturesNamedBy(const std::vector<std::string>& fileNames)
+{
+    // Most texts of a string table are property and class names; each is looked
+    // up as a file once for all the layouts, as every miss tries every search path.
+    std::map<std::string, bool> layoutNamed;
+    std::vector<std::string> pictures;
+    for (const std::string& fileName : fileNames) {
+        const std::vector<std::string> more = _picturesNamedBy(fileName, layoutNamed);
+        pictures.insert(pictures.end(), more.begin(), more.end());
+    }
+    return pictures;
+}
+
+std::vector<std::string> GXBReader::_picturesNamedBy(const std::string& fileName,
+                                                     std::map<std::string, bool>& layoutNamed)
+{
     std::vector<std::string> pictures;
     std::set<std::string> seen, layouts;
     std::vector<std::string> toRead{fileName};
     auto* files = GXFileUtils::sharedFileUtils();
+    auto isLayout = [&](const std::string& name) {
+        auto known = layoutNamed.find(name);
+        if (known == layoutNamed.end())
+            known = layoutNamed.emplace(name, files->isFileExist(files->fullPathForFilename(name.c_str()))).first;
+        return known->second;
+    };
     while (!toRead.empty() && layouts.size() < static_cast<std::size_t>(kMaxSubLayoutDepth) * 8) {
         std::string name = toRead.back();
         toRead.pop_back();
@@ -169,7 +194,7 @@ std::vector<std::string> GXBReader::picturesNamedBy(const std::string& fileName)
             } else if (!text.empty() && text.find_first_of("/ ") == std::string::npos) {
                 // A sub-layout is named by its stem; other texts find no such file.
                 const std::string sub = deletePathExtension(text) + ".gxbi";
-                if (files->isFileExist(files->fullPathForFilename(sub.c_str())))
+                if (isLayout(sub))
                     toRead.push_back(sub);
             }
         }

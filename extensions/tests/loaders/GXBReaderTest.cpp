@@ -493,6 +493,13 @@ TEST_F(GXBReaderTest, ALayoutNamesThePicturesOfItsOwnAndItsSubLayoutsOnce)
     EXPECT_EQ(fromLeaf, (Names{"Token.JPG", "board.png", "cover.png", "leaf.png", "sheet/ring.webp"}));
     EXPECT_TRUE(GXBReader::picturesNamedBy("Junk").empty());
     EXPECT_TRUE(GXBReader::picturesNamedBy("Missing").empty());
+    Names oneByOne;
+    for (const char* file : {"Leaf", "Missing", "Inner"}) {
+        const Names more = GXBReader::picturesNamedBy(file);
+        oneByOne.insert(oneByOne.end(), more.begin(), more.end());
+    }
+    EXPECT_EQ(oneByOne.size(), 10u);
+    EXPECT_EQ(GXBReader::picturesNamedBy(Names{"Leaf", "Missing", "Inner"}), oneByOne);
 }
 
 TEST_F(GXBReaderTest, TheLibraryKeepsTheFirstLoaderAndRunsRegistrationCallbacks)

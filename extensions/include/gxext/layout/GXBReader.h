@@ -117,6 +117,9 @@ public:
     // file order without repeats, read from the string tables alone (no node
     // is made, no picture loaded); empty when the file cannot be read.
     static std::vector<std::string> picturesNamedBy(const std::string& fileName);
+    // The same for several files, one after the other (a picture two files
+    // name is listed for each).
+    static std::vector<std::string> picturesNamedBy(const std::vector<std::string>& fileNames);
 
     static bool endsWith(const std::string& text, const std::string& ending);
     static std::string lastPathComponent(const std::string& path);
@@ -125,6 +128,9 @@ public:
 private:
     // The string table of a layout file; empty when it cannot be read.
     static std::vector<std::string> _stringTableOf(const std::string& path);
+    // layoutNamed keeps, by name, whether a text names a layout file.
+    static std::vector<std::string> _picturesNamedBy(const std::string& fileName,
+                                                     std::map<std::string, bool>& layoutNamed);
     GXNode* _readFileWithCleanUp(bool cleanUp, std::shared_ptr<ManagerList> animationManagers);
     void _readHeader();
     void _readStringCache();
