@@ -371,9 +371,13 @@ void TokenGroupLayerManager::releaseOverRegion(const kvdm::Region* region)
     // A refused drop says why next to the region for a while.
     if (_map) {
         kvdm::Game* game = _map->getGame();
-        const std::string why = _lastResult == DropResult::Returned && game && token && !isHome(region)
-                                    ? whyRefused(token, region)
-                                    : std::string();
+        std::string why;
+        if (_lastResult == DropResult::Returned && game && token && !isHome(region)) {
+            why = whyRefused(token, region);
+            // The rules would have taken it a moment ago: a drop that comes back always says so.
+            if (why.empty())
+                why = unexplainedRefusal(*game);
+        }
         if (why.empty())
             hideRefusalTip(*_map);
         else
@@ -422,8 +426,10 @@ TokenGroupLayerManager::DropResult TokenGroupLayerManager::dropByKeyboard(const 
 {
     if (!region)
         return DropResult::None;
-    if (!_dragged && !liftByKeyboard(handStackFor(region)))
+    if (!_dragged && !liftByKeyboard(handStackFor(region))) {
+        sayWhyTheHandCannotAct(region);
         return DropResult::None;
+    }
     TokenGroupLayer* dragged = _dragged;
     dragged->retain();
     if (_hoveredTarget)
@@ -453,6 +459,27 @@ void TokenGroupLayerManager::tokenGroupLayerDragCancelled(TokenGroupLayer*)
     returnToSource();
     post(TokenGroupLayerNotification(TokenGroupLayerDidCancelDrag, dragged));
     dragged->release();
+}
+
+void TokenGroupLayerManager::sayWhyTheHandCannotAct(const kvdm::Region* region)
+{
+    kvdm::Game* game = _map ? _map->getGame() : nullptr;
+    // An animation holding the screen is no refusal: the keys wait for it.
+    if (!game || (_inputGate && !_inputGate()))
+        return;
+    const kvdm::Player* acting = game->isLocalPlayerTurn() ? game->currentPlayer() : nullptr;
+    if (!acting)
+        return;
+    const kvdm::Token* token = nullptr;
+    for (TokenGroupLayerDropTarget* target : _targets)
+        if (target->getHandOwner() == acting)
+            for (TokenGroupLayer* stack : target->handStacks())
+                if (!token && stack->count() > 0)
+                    token = stack->getFirstToken();
+    std::string why = token ? whyRefused(token, region) : emptyHandRefusal(*game);
+    if (why.empty())
+        why = unexplainedRefusal(*game);
+    showRefusalTip(*_map, region, why, kRefusalSeconds);
 }
 
 std::string TokenGroupLayerManager::whyRefused(const kvdm::Token* token, const kvdm::Region* region)

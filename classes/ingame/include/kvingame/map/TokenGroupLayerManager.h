@@ -16,7 +16,10 @@
 // The keyboard does the same without a pointer: liftByKeyboard lifts a map
 // stack where it stands; dropByKeyboard releases the lifted stack over a
 // region, or, with none lifted, first lifts the first stack of the acting
-// player's hand that the rules let act there.
+// player's hand that the rules let act there. A region where no stack of
+// the hand can act (a target the rules took away since it was focused)
+// says why, as a refused drop does; so does every drop that comes back
+// without a reason of the rules (their answer changed, or they are busy).
 //
 // Contract:
 // - The drop asks the rules again: an action that turned illegal since the
@@ -143,6 +146,8 @@ private:
     // Says why the acting player's tokens of the layer may not be taken, at
     // the region (none: the foot of the board); false when there is nothing to say.
     bool sayWhyNotTaken(TokenGroupLayer* layer, const kvdm::Region* region);
+    // Says at the region why no stack of the acting player's hand can act there.
+    void sayWhyTheHandCannotAct(const kvdm::Region* region);
     void returnToSource();
     void returnToHand();
     void finishDrag();
