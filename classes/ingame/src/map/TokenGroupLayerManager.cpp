@@ -470,12 +470,20 @@ void TokenGroupLayerManager::sayWhyTheHandCannotAct(const kvdm::Region* region)
     const kvdm::Player* acting = game->isLocalPlayerTurn() ? game->currentPlayer() : nullptr;
     if (!acting)
         return;
+    // The words of the stack a drag would take first: one the rules let be taken, else any.
     const kvdm::Token* token = nullptr;
+    const kvdm::Token* kept = nullptr;
     for (TokenGroupLayerDropTarget* target : _targets)
         if (target->getHandOwner() == acting)
             for (TokenGroupLayer* stack : target->handStacks())
-                if (!token && stack->count() > 0)
-                    token = stack->getFirstToken();
+                if (stack->count() > 0 && !token) {
+                    if (mayTake(stack))
+                        token = stack->getFirstToken();
+                    else if (!kept)
+                        kept = stack->getFirstToken();
+                }
+    if (!token)
+        token = kept;
     std::string why = token ? whyRefused(token, region) : emptyHandRefusal(*game);
     if (why.empty())
         why = unexplainedRefusal(*game);
