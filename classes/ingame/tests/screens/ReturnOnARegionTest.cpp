@@ -17,6 +17,7 @@
 #include "kvdm/Game.h"
 #include "kvdm/GameBox.h"
 #include "kvdm/GameState.h"
+#include "kvdm/Location.h"
 #include "kvdm/Notifications.h"
 #include "kvdm/Player.h"
 #include "kvdm/RacePowerCombo.h"
@@ -33,12 +34,13 @@
 #include <VRN/NotificationCenter.h>
 #include <VRN/RandomGenerator.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
 namespace returnonaregion {
 
-enum class Kind { LostTribe, LargerEnemy, ShortHandMountain, Protected, BeyondTheHand };
+enum class Kind { LostTribe, LargerEnemy, ShortHandMountain, Protected, BeyondTheHand, KeptHand };
 
 std::string nameOf(Kind kind)
 {
@@ -53,19 +55,29 @@ std::string nameOf(Kind kind)
         return "AProtectedRegion";
     case Kind::BeyondTheHand:
         return "ARegionTheHandCannotTake";
+    case Kind::KeptHand:
+        return "ARegionOnlyAHandTheRulesKeepCouldAttack";
     }
     return "?";
 }
 
-// The hand's token of the acting combo, when the local player may conquer now.
-const kvdm::Token* conqueringToken(kvdm::Game& game)
+// The hand's token of the acting combo, when the local player may conquer
+// now; for a hand the rules keep, one they do not let be taken.
+const kvdm::Token* conqueringToken(kvdm::Game& game, Kind kind)
 {
     kvdm::GameState& g = game.getGameState();
     kvdm::RacePowerCombo* combo = g.activeCombo();
     if (!game.isLocalPlayerTurn() || !game.isReadyForAction() || !g.isInConquestPhase() || !combo ||
         combo->player() != game.currentPlayer())
         return nullptr;
-    return game.currentPlayer()->handTokenOfCombo(*combo);
+    if (kind == Kind::KeptHand) {
+        for (const kvdm::Token* t : game.currentPlayer()->handTokens())
+            if (!g.canTakeToken(t))
+                return t;
+        return nullptr;
+    }
+    const kvdm::Token* token = game.currentPlayer()->handTokenOfCombo(*combo);
+    return token && g.canTakeToken(token) ? token : nullptr;
 }
 
 bool holds(kvdm::GameState& g, const kvdm::Region* r, const std::function<bool(const kvdm::Token*)>& test)
@@ -97,6 +109,14 @@ bool isOfKind(kvdm::Game& game, const kvdm::Token* token, const kvdm::Region* r,
         return holds(g, r, [&](const kvdm::Token* t) { return t->makesRegionImmune(g, r); });
     case Kind::BeyondTheHand:
         return !offered && holder != g.activeCombo() && !kvapp::refusalOf(game, token, r).empty();
+    case Kind::KeptHand:
+        // Nothing of the hand the rules let be taken could act there.
+        return offered && !g.canTakeToken(token) &&
+               std::none_of(game.currentPlayer()->handTokens().begin(), game.currentPlayer()->handTokens().end(),
+                            [&](const kvdm::Token* t) {
+                                return g.canTakeToken(t) && (kvapp::attacksNow(game, t, r) ||
+                                                             game.canRedeployToken(t, kvdm::Location::makeRegion(r)));
+                            });
     }
     return false;
 }
@@ -111,7 +131,7 @@ struct Found {
 Found find(Kind kind, const std::string& folder)
 {
     const std::string packs[] = {"", "Ashgrove,Tamsvel,Dunmarrow,Quillspire,Fenwhisk"};
-    for (int seed = 11; seed < 17; ++seed)
+    for (int seed = 11; seed < 21; ++seed)
         for (const std::string& pack : packs) {
             const std::string start =
                 folder + "/start-" + std::to_string(seed) + (pack.empty() ? "" : "-all") + ".pbbin";
@@ -122,7 +142,7 @@ Found find(Kind kind, const std::string& folder)
             auto game = ingametest::loadSettled(start);
             VRN::LCGRandomGenerator random(uint32_t(seed * 31 + int(kind)));
             for (int actions = 0; game && actions < 800; ++actions) {
-                if (const kvdm::Token* token = conqueringToken(*game))
+                if (const kvdm::Token* token = conqueringToken(*game, kind))
                     for (const kvdm::Region* r : game->getGameBox()->board().regions())
                         if (isOfKind(*game, token, r, kind)) {
                             const std::string file = folder + "/" + nameOf(kind) + ".pbbin";
@@ -191,7 +211,7 @@ TEST_P(ReturnOnARegionTest, ReturnTakesTheRegionRollsTheDieOrSaysWhyNot)
     ASSERT_NE(standard, nullptr);
     kvapp::GameMap* map = standard->getMap();
     const kvdm::Region* region = game->getGameBox()->board().regionAt(save.region);
-    const kvdm::Token* token = conqueringToken(*game);
+    const kvdm::Token* token = conqueringToken(*game, row.kind);
     ASSERT_TRUE(token && region);
     ASSERT_TRUE(isOfKind(*game, token, region, row.kind)) << "the screen's game is not the saved one";
     int attacked = 0, rolled = 0;
@@ -216,7 +236,8 @@ TEST_P(ReturnOnARegionTest, ReturnTakesTheRegionRollsTheDieOrSaysWhyNot)
     const std::string expected = [&] {
         kvapp::ComponentUIControllerManager* components = standard->getComponentUIControllerManager();
         const std::string own = components ? components->refusalOf(token, region) : std::string();
-        return own.empty() ? kvapp::refusalOf(*game, token, region) : own;
+        // A hand the rules keep says so in the words of whichever of its stacks comes first.
+        return !own.empty() || row.kind == Kind::KeptHand ? own : kvapp::refusalOf(*game, token, region);
     }();
 
     xdotool("key --window %1 Return");
@@ -229,16 +250,15 @@ TEST_P(ReturnOnARegionTest, ReturnTakesTheRegionRollsTheDieOrSaysWhyNot)
         EXPECT_EQ(refusalShown(*map), "");
     } else {
         EXPECT_EQ(attacked, 0);
-        EXPECT_EQ(refusalShown(*map), expected);
-        EXPECT_FALSE(expected.empty());
+        EXPECT_FALSE(refusalShown(*map).empty());
+        if (row.kind != Kind::KeptHand) {
+            EXPECT_EQ(refusalShown(*map), expected);
+        }
     }
 }
 
-const Row kRows[] = {{Kind::LostTribe, true},
-                     {Kind::LargerEnemy, true},
-                     {Kind::ShortHandMountain, true},
-                     {Kind::Protected, false},
-                     {Kind::BeyondTheHand, false}};
+const Row kRows[] = {{Kind::LostTribe, true},  {Kind::LargerEnemy, true},    {Kind::ShortHandMountain, true},
+                     {Kind::Protected, false}, {Kind::BeyondTheHand, false}, {Kind::KeptHand, false}};
 
 INSTANTIATE_TEST_SUITE_P(Region, ReturnOnARegionTest, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& info) { return nameOf(info.param.kind); });
