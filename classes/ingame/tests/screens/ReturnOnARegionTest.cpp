@@ -25,8 +25,6 @@
 
 #include "gxext/focus/FocusEngine.h"
 
-#include "gx/GXLabelTTF.h"
-
 #include "testsupport/Files.h"
 #include "testsupport/Processes.h"
 #include "testsupport/RandomPlayDriver.h"
@@ -183,18 +181,6 @@ protected:
         screen = nullptr;
         ingametest::MapInputSceneTest::TearDown();
     }
-    // The words of the refusal the board shows now, empty when none.
-    std::string refusalShown(kvapp::GameMap& map)
-    {
-        gx::GXArray* children = map.getParent() ? map.getParent()->getChildren() : nullptr;
-        if (children)
-            for (gx::GXObject* child : *children)
-                if (auto* tip = static_cast<gx::GXNode*>(child); tip->getAssignedName() == "dropRefusal")
-                    for (gx::GXObject* part : *tip->getChildren())
-                        if (auto* label = dynamic_cast<gx::GXLabelTTF*>(part))
-                            return label->getString();
-        return {};
-    }
     gx::extension::FocusEngine* focusEngine() { return gx::extension::focusNavigationEngine(); }
 
     std::shared_ptr<kvdm::Game> game;
@@ -242,17 +228,18 @@ TEST_P(ReturnOnARegionTest, ReturnTakesTheRegionRollsTheDieOrSaysWhyNot)
 
     xdotool("key --window %1 Return");
     ASSERT_TRUE(pumpUntil([&] {
-        return attacked > 0 || rolled > 0 || game->getGameState().playerState() != step || !refusalShown(*map).empty();
+        return attacked > 0 || rolled > 0 || game->getGameState().playerState() != step ||
+               !ingametest::refusalShown(*map).empty();
     })) << "Return on "
         << region->name() << " did nothing";
     if (row.offered) {
         EXPECT_EQ(attacked, 1) << "the region was not attacked";
-        EXPECT_EQ(refusalShown(*map), "");
+        EXPECT_EQ(ingametest::refusalShown(*map), "");
     } else {
         EXPECT_EQ(attacked, 0);
-        EXPECT_FALSE(refusalShown(*map).empty());
+        EXPECT_FALSE(ingametest::refusalShown(*map).empty());
         if (row.kind != Kind::KeptHand) {
-            EXPECT_EQ(refusalShown(*map), expected);
+            EXPECT_EQ(ingametest::refusalShown(*map), expected);
         }
     }
 }
