@@ -104,7 +104,8 @@ bool isOfKind(kvdm::Game& game, const kvdm::Token* token, const kvdm::Region* r,
         return offered && plan && plan->missing > 0 &&
                holds(g, r, [](const kvdm::Token* t) { return t->isMountain(); });
     case Kind::Protected:
-        return holds(g, r, [&](const kvdm::Token* t) { return t->makesRegionImmune(g, r); });
+        return holder != g.activeCombo() &&
+               holds(g, r, [&](const kvdm::Token* t) { return t->makesRegionImmune(g, r); });
     case Kind::BeyondTheHand:
         return !offered && holder != g.activeCombo() && !kvapp::refusalOf(game, token, r).empty();
     case Kind::KeptHand:
@@ -232,6 +233,7 @@ TEST_P(ReturnOnARegionTest, ReturnTakesTheRegionRollsTheDieOrSaysWhyNot)
                !ingametest::refusalShown(*map).empty();
     })) << "Return on "
         << region->name() << " did nothing";
+    screenshot(); // what the player sees, for a look (KV_TEST_SHOT_DIR)
     if (row.offered) {
         EXPECT_EQ(attacked, 1) << "the region was not attacked";
         EXPECT_EQ(ingametest::refusalShown(*map), "");
