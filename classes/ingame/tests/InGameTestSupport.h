@@ -25,6 +25,7 @@
 #include "groundfloor/GXScreen.h"
 #include "groundfloor/ScreenFocusController.h"
 
+#include "gx/GXLabelTTF.h"
 #include "gx/GXScene.h"
 #include "gx/GXStringPool.h"
 #include "gx/GXUserDefault.h"
@@ -44,6 +45,19 @@
 #include <string>
 
 namespace ingametest {
+
+// The words of the refusal tip the board shows now, empty when none.
+inline std::string refusalShown(kvapp::GameMap& map)
+{
+    gx::GXArray* children = map.getParent() ? map.getParent()->getChildren() : nullptr;
+    if (children)
+        for (gx::GXObject* child : *children)
+            if (auto* tip = static_cast<gx::GXNode*>(child); tip->getAssignedName() == "dropRefusal")
+                for (gx::GXObject* part : *tip->getChildren())
+                    if (auto* label = dynamic_cast<gx::GXLabelTTF*>(part))
+                        return label->getString();
+    return {};
+}
 
 class SceneTest : public gftest::WindowFrameworkTest {
 protected:

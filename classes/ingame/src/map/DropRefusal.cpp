@@ -205,6 +205,24 @@ std::string takingRefusalOf(kvdm::Game& game, const kvdm::Token* token)
     return said("DropRefused_NotNow", "These tokens cannot move now.");
 }
 
+std::string unexplainedRefusal(kvdm::Game& game)
+{
+    bool busy = false;
+    try {
+        busy = !game.isReadyForAction();
+    } catch (const std::exception&) {
+    } catch (const VRN::Exception&) {}
+    return busy ? said("DropRefused_NotNow", "These tokens cannot move now.")
+                : said("DropRefused_Plain", "The rules do not let these tokens go there now.");
+}
+
+std::string emptyHandRefusal(kvdm::Game& game)
+{
+    if (game.getGameState().isInConquestPhase())
+        return said("DropRefused_NotEnough", "Not enough tokens in your hand to conquer this region.");
+    return unexplainedRefusal(game);
+}
+
 bool attacksNow(kvdm::Game& game, const kvdm::Token* token, const kvdm::Region* region)
 {
     return game.getGameState().isInConquestPhase() && game.canAttackRegion(token, region, nullptr);

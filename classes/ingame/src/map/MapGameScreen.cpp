@@ -40,13 +40,15 @@ std::string& lastErrorText()
     return text;
 }
 
-// One token of each type in the hand: the rules answer alike for the others.
-std::vector<const kvdm::Token*> handTypes(const kvdm::Player& player)
+// One token of each type in the hand that the rules let be taken now (the
+// others could not be dropped anywhere): the rules answer alike for the rest.
+std::vector<const kvdm::Token*> handTypes(kvdm::GameState& state, const kvdm::Player& player)
 {
     std::vector<const kvdm::Token*> types;
     for (const kvdm::Token* token : player.handTokens())
         if (std::none_of(types.begin(), types.end(),
-                         [&](const kvdm::Token* t) { return t->typeName() == token->typeName(); }))
+                         [&](const kvdm::Token* t) { return t->typeName() == token->typeName(); }) &&
+            state.canTakeToken(token))
             types.push_back(token);
     return types;
 }
@@ -62,7 +64,8 @@ void addRegionTargets(kvdm::Game& game, GameMap& map, TokenGroupLayerManager& ma
                       std::vector<MapFocusTarget>& targets)
 {
     kvdm::Player* player = game.currentPlayer();
-    std::vector<const kvdm::Token*> hand = player ? handTypes(*player) : std::vector<const kvdm::Token*>();
+    std::vector<const kvdm::Token*> hand =
+        player ? handTypes(game.getGameState(), *player) : std::vector<const kvdm::Token*>();
     // A stack lifted from the map goes wherever the rules let it.
     if (TokenGroupLayer* lifted = manager.getDraggedLayer())
         if (const kvdm::Token* token = lifted->getFirstToken())

@@ -308,10 +308,10 @@ bool TokenGroupLayerManager::tryAction(const std::function<void()>& action)
     return false;
 }
 
-TokenGroupLayerManager::DropResult TokenGroupLayerManager::dropOnRegion(const kvdm::Region* region)
+TokenGroupLayerManager::DropResult TokenGroupLayerManager::dropOnRegion(const kvdm::Token* token,
+                                                                        const kvdm::Region* region)
 {
     kvdm::Game* game = _map ? _map->getGame() : nullptr;
-    const kvdm::Token* token = _dragged->getFirstToken();
     if (!region || !game || !token)
         return DropResult::Returned;
     const kvdm::Location there = kvdm::Location::makeRegion(region);
@@ -367,13 +367,17 @@ void TokenGroupLayerManager::releaseOverRegion(const kvdm::Region* region)
     if (_map && _hoveredRegion)
         _map->getRegionHighlights().removeRegion(_hoveredRegion);
     const kvdm::Token* token = _dragged ? _dragged->getFirstToken() : nullptr;
-    _lastResult = dropOnRegion(region);
+    _lastResult = dropOnRegion(token, region);
     // A refused drop says why next to the region for a while.
     if (_map) {
         kvdm::Game* game = _map->getGame();
-        const std::string why = _lastResult == DropResult::Returned && game && token && !isHome(region)
-                                    ? whyRefused(token, region)
-                                    : std::string();
+        std::string why;
+        if (_lastResult == DropResult::Returned && game && token && !isHome(region)) {
+            why = whyRefused(token, region);
+            // The rules would have taken it a moment ago: a drop that comes back always says so.
+            if (why.empty())
+                why = unexplainedRefusal(*game);
+        }
         if (why.empty())
             hideRefusalTip(*_map);
         else
@@ -423,7 +427,7 @@ TokenGroupLayerManager::DropResult TokenGroupLayerManager::dropByKeyboard(const 
     if (!region)
         return DropResult::None;
     if (!_dragged && !liftByKeyboard(handStackFor(region)))
-        return DropResult::None;
+        return actFromTheRulesHand(region);
     TokenGroupLayer* dragged = _dragged;
     dragged->retain();
     if (_hoveredTarget)
@@ -453,6 +457,63 @@ void TokenGroupLayerManager::tokenGroupLayerDragCancelled(TokenGroupLayer*)
     returnToSource();
     post(TokenGroupLayerNotification(TokenGroupLayerDidCancelDrag, dragged));
     dragged->release();
+}
+
+TokenGroupLayerManager::DropResult TokenGroupLayerManager::actFromTheRulesHand(const kvdm::Region* region)
+{
+    kvdm::Game* game = _map ? _map->getGame() : nullptr;
+    const kvdm::Player* acting = game && game->isLocalPlayerTurn() ? game->currentPlayer() : nullptr;
+    // The dock's hand is refreshed as the screen's queue reaches each change, so it may
+    // not show yet the tokens the rules already hold there: those act as a drop would.
+    if (acting && (!_inputGate || _inputGate()))
+        for (const kvdm::Token* token : acting->handTokens()) {
+            bool takes = false;
+            tryAction([&] { takes = game->getGameState().canTakeToken(token); });
+            if (takes && canActOn(token, region)) {
+                _lastResult = dropOnRegion(token, region);
+                if (_lastResult == DropResult::Returned) {
+                    const std::string why = whyRefused(token, region);
+                    showRefusalTip(*_map, region, why.empty() ? unexplainedRefusal(*game) : why, kRefusalSeconds);
+                }
+                return _lastResult;
+            }
+        }
+    sayWhyTheHandCannotAct(region);
+    return DropResult::None;
+}
+
+void TokenGroupLayerManager::sayWhyTheHandCannotAct(const kvdm::Region* region)
+{
+    kvdm::Game* game = _map ? _map->getGame() : nullptr;
+    // An animation holding the screen is no refusal: the keys wait for it.
+    if (!game || (_inputGate && !_inputGate()))
+        return;
+    const kvdm::Player* acting = game->isLocalPlayerTurn() ? game->currentPlayer() : nullptr;
+    if (!acting)
+        return;
+    // The words of the token a drag would take first (the dock's hand, then the rules'):
+    // one the rules let be taken, else one they keep.
+    std::vector<const kvdm::Token*> hand;
+    for (TokenGroupLayerDropTarget* target : _targets)
+        if (target->getHandOwner() == acting)
+            for (TokenGroupLayer* stack : target->handStacks())
+                if (stack->count() > 0)
+                    hand.push_back(stack->getFirstToken());
+    hand.insert(hand.end(), acting->handTokens().begin(), acting->handTokens().end());
+    const kvdm::Token* token = nullptr;
+    const kvdm::Token* kept = nullptr;
+    for (const kvdm::Token* t : hand) {
+        bool takes = false;
+        tryAction([&] { takes = game->getGameState().canTakeToken(t); });
+        if (takes && !token)
+            token = t;
+        else if (!takes && !kept)
+            kept = t;
+    }
+    std::string why = token ? whyRefused(token, region) : kept ? whyRefused(kept, nullptr) : emptyHandRefusal(*game);
+    if (why.empty())
+        why = unexplainedRefusal(*game);
+    showRefusalTip(*_map, region, why, kRefusalSeconds);
 }
 
 std::string TokenGroupLayerManager::whyRefused(const kvdm::Token* token, const kvdm::Region* region)

@@ -324,17 +324,7 @@ protected:
     }
     std::string decodedSave(const std::string& name) { return SceneTest::decodedSave(*game, name); }
     // The words of the refusal the board shows now, empty when none.
-    std::string refusalShown()
-    {
-        gx::GXArray* children = map->getParent() ? map->getParent()->getChildren() : nullptr;
-        if (children)
-            for (gx::GXObject* child : *children)
-                if (auto* tip = static_cast<gx::GXNode*>(child); tip->getAssignedName() == "dropRefusal")
-                    for (gx::GXObject* part : *tip->getChildren())
-                        if (auto* label = dynamic_cast<gx::GXLabelTTF*>(part))
-                            return label->getString();
-        return {};
-    }
+    std::string refusalShown() { return ingametest::refusalShown(*map); }
     // The words a refused drop of the token there should say: the race's or power's own, else the key's.
     std::string expectedRefusal(const Row& row, const kvdm::Token* token, const kvdm::Region* r)
     {

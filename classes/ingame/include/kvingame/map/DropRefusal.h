@@ -40,6 +40,12 @@ bool attacksNow(kvdm::Game& game, const kvdm::Token* token, const kvdm::Region* 
 std::string refusalOf(kvdm::Game& game, const kvdm::Token* token, const kvdm::Region* region);
 // Why the token cannot be taken from where it lies now; empty when it can.
 std::string takingRefusalOf(kvdm::Game& game, const kvdm::Token* token);
+// The words of a refusal the checks cannot explain: the rules are busy with
+// an action, else they do not let the tokens go there now.
+std::string unexplainedRefusal(kvdm::Game& game);
+// The words for a hand that holds no token to act with (in a conquest step:
+// not enough tokens), never empty.
+std::string emptyHandRefusal(kvdm::Game& game);
 void showRefusalTip(GameMap& map, const kvdm::Region* region, const std::string& text, float seconds);
 void hideRefusalTip(GameMap& map);
 

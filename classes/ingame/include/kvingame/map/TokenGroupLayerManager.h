@@ -16,7 +16,12 @@
 // The keyboard does the same without a pointer: liftByKeyboard lifts a map
 // stack where it stands; dropByKeyboard releases the lifted stack over a
 // region, or, with none lifted, first lifts the first stack of the acting
-// player's hand that the rules let act there.
+// player's hand that the rules let act there; with none (the dock's hand
+// not showing yet what the rules' hand holds), a token of the rules' hand
+// that may be taken acts there as its drop would. A region where nothing
+// of the hand can act (a target the rules took away since it was focused)
+// says why, as a refused drop does; so does every drop that comes back
+// without a reason of the rules (their answer changed, or they are busy).
 //
 // Contract:
 // - The drop asks the rules again: an action that turned illegal since the
@@ -133,7 +138,10 @@ private:
     void hoverRegion(const kvdm::Region* region);
     // Whether the region is where the dragged map stack was lifted from.
     bool isHome(const kvdm::Region* region) const;
-    DropResult dropOnRegion(const kvdm::Region* region);
+    DropResult dropOnRegion(const kvdm::Token* token, const kvdm::Region* region);
+    // No stack of the dock's hand could be lifted for the region: a token of the
+    // rules' hand acts there when it may, else the region says why.
+    DropResult actFromTheRulesHand(const kvdm::Region* region);
     // The dragged layer was let go over the region (null: nowhere).
     void releaseOverRegion(const kvdm::Region* region);
     bool canActOn(const kvdm::Token* token, const kvdm::Region* region);
@@ -143,6 +151,8 @@ private:
     // Says why the acting player's tokens of the layer may not be taken, at
     // the region (none: the foot of the board); false when there is nothing to say.
     bool sayWhyNotTaken(TokenGroupLayer* layer, const kvdm::Region* region);
+    // Says at the region why no stack of the acting player's hand can act there.
+    void sayWhyTheHandCannotAct(const kvdm::Region* region);
     void returnToSource();
     void returnToHand();
     void finishDrag();
