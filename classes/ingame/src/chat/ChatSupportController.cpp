@@ -190,8 +190,12 @@ void ChatHistoryViewCell::setup(const std::string& name, const std::string& text
     }
     show(emoticon, picture.width > 0);
     const GXSize block = _blockFor(text, picture, _textWidth(picture));
-    if (!text.empty())
+    if (!text.empty()) {
+        // The row is measured at the name's size: the message keeps that size
+        // and a word wider than the row is cut at its edge, not shrunk.
         message->setFontSize(nameLabel->getFontSize());
+        message->setMinimumFontSize(nameLabel->getFontSize());
+    }
     message->setAnchorPoint(GXPoint(0, 0));
     message->setDimensions(block);
     message->setContentSize(block);

@@ -116,6 +116,7 @@ TEST_F(ChatHistoryCellTest, AMessageIsShownAsSentAndWrappedOnlyAtItsSpaces)
         ASSERT_NE(message, nullptr);
         EXPECT_EQ(std::string(message->getString()), c.text) << "the text shown is not the text sent";
         EXPECT_FLOAT_EQ(message->getFontSize(), name->getFontSize());
+        EXPECT_GE(message->minimumFontSize(), name->getFontSize()) << "a message wider than its row is drawn smaller";
         EXPECT_FLOAT_EQ(shown->getRoot()->getContentSize().height, reference->getRoot()->getContentSize().height)
             << "the lines are not those of \"" << c.sameLinesAs << "\"";
         // What is drawn stays inside the row's text width.
