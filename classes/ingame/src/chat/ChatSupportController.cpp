@@ -1,7 +1,5 @@
 #include "kvingame/chat/ChatSupportController.h"
 
-#include "kvingame/pieces/TextLines.h"
-
 #include "gxmanagers/AvatarManager.h"
 #include "gxext/controls/GXControl.h"
 
@@ -138,17 +136,6 @@ GXSize ChatHistoryViewCell::_blockFor(const std::string& text, const GXSize& pic
     return GXSize(textWidth, std::max({measured.height, picture.height, nameHeight}));
 }
 
-// A word too wide for the row is cut at letters: kept whole, it would shrink the whole message.
-std::string ChatHistoryViewCell::_shownText(const std::string& text, const GXSize& picture) const
-{
-    auto* nameLabel = dynamic_cast<GXLabelTTF*>(playerNameLabel);
-    auto* message = dynamic_cast<GXLabelTTF*>(messageLabel);
-    if (!nameLabel || text.empty())
-        return text;
-    return breakLongWords(text, message ? message->getFontName() : nameLabel->getFontName(),
-                          static_cast<int>(nameLabel->getFontSize()), _textWidth(picture));
-}
-
 float ChatHistoryViewCell::_textWidth(const GXSize& picture) const
 {
     const float margin = playerNameLabel->boundingBox().origin.x;
@@ -167,7 +154,7 @@ GXSize ChatHistoryViewCell::measure(const std::string& text, int emoticonNumber)
     if (const auto known = _measured.find(key); known != _measured.end())
         return known->second;
     const GXSize picture = _pictureSize(emoticonNumber);
-    const GXSize block = _blockFor(_shownText(text, picture), picture, _textWidth(picture));
+    const GXSize block = _blockFor(text, picture, _textWidth(picture));
     const GXSize size(root->getContentSize().width,
                       playerNameLabel->boundingBox().size.height + block.height + kRowGap);
     if (_measured.size() >= kMeasuredRows)
@@ -202,15 +189,18 @@ void ChatHistoryViewCell::setup(const std::string& name, const std::string& text
         }
     }
     show(emoticon, picture.width > 0);
-    const std::string shown = _shownText(text, picture);
-    const GXSize block = _blockFor(shown, picture, _textWidth(picture));
-    if (!text.empty())
+    const GXSize block = _blockFor(text, picture, _textWidth(picture));
+    if (!text.empty()) {
+        // The row is measured at the name's size: the message keeps that size
+        // and a word wider than the row is cut at its edge, not shrunk.
         message->setFontSize(nameLabel->getFontSize());
+        message->setMinimumFontSize(nameLabel->getFontSize());
+    }
     message->setAnchorPoint(GXPoint(0, 0));
     message->setDimensions(block);
     message->setContentSize(block);
     message->setPosition(GXPoint(picture.width > 0 ? margin + picture.width + 5 : margin, kRowGap));
-    message->setString(shown.c_str());
+    message->setString(text.c_str());
     nameLabel->setAnchorPoint(GXPoint(0, 0));
     nameLabel->setPosition(GXPoint(margin, kRowGap + block.height));
     nameLabel->setString(name.c_str());

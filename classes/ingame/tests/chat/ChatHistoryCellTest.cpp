@@ -55,9 +55,12 @@ TEST_F(ChatHistoryCellTest, AMeasuredRowIsAsLargeAsTheFilledRow)
         int fitted = 0;
         GXImage::calculateStringSize(message->getString(), message->getFontName().c_str(), int(message->getFontSize()),
                                      size, fitted, int(message->getFontSize()), int(message->getDimensions().width), 0);
-        EXPECT_LE(size.width, message->getDimensions().width + 0.5f);
+        EXPECT_EQ(fitted, int(message->getFontSize()));
         EXPECT_LE(size.height, message->getDimensions().height + 0.5f);
-        if (std::string(c.what) == "several lines" || std::string(c.what) == "a word wider than the row") {
+        if (std::string(c.what) != "a word wider than the row") {
+            EXPECT_LE(size.width, message->getDimensions().width + 0.5f);
+        }
+        if (std::string(c.what) == "several lines") {
             EXPECT_GT(filled.height, oneLine * 1.5f) << "a long message takes several lines";
         }
     }
@@ -83,6 +86,88 @@ TEST_F(ChatHistoryCellTest, ARowLeavesAGapUnderItsMessage)
         EXPECT_GE(name.getMinY(), message.getMaxY() - 0.5f) << "the name stands over the message";
         EXPECT_LE(name.getMaxY(), shown->getRoot()->getContentSize().height + 0.5f) << "the name within its row";
     }
+}
+
+// A row shows the message as it was sent, wrapped at its spaces at the
+// name's size: a word wider than the row stays one word on its own line, cut
+// at the row's edge, and nothing is shrunk or broken inside a word.
+TEST_F(ChatHistoryCellTest, AMessageIsShownAsSentAndWrappedOnlyAtItsSpaces)
+{
+    const std::string wide(60, 'w');
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string sameLinesAs; // a text whose rows are as high
+    };
+    const Case cases[] = {{"one word", "hello", "hello"},
+                          {"a word wider than the row", wide, "hello"},
+                          {"a wide word between two", "see " + wide + " you", "see\nwww\nyou"},
+                          {"two wide words", wide + " " + wide, "www\nwww"}};
+    GXObjectPtr<ChatHistoryViewCell> shown(ChatHistoryViewCell::create());
+    GXObjectPtr<ChatHistoryViewCell> reference(ChatHistoryViewCell::create());
+    ASSERT_NE(shown->getRoot(), nullptr);
+    auto* name = dynamic_cast<GXLabelTTF*>(shown->getNameLabel());
+    ASSERT_NE(name, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        shown->setup("Bob", c.text, gxColor3B{58, 111, 216}, false, 1700000000000, 0);
+        reference->setup("Bob", c.sameLinesAs, gxColor3B{58, 111, 216}, false, 1700000000000, 0);
+        auto* message = dynamic_cast<GXLabelTTF*>(shown->getMessageLabel());
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(std::string(message->getString()), c.text) << "the text shown is not the text sent";
+        EXPECT_FLOAT_EQ(message->getFontSize(), name->getFontSize());
+        EXPECT_GE(message->minimumFontSize(), name->getFontSize()) << "a message wider than its row is drawn smaller";
+        EXPECT_FLOAT_EQ(shown->getRoot()->getContentSize().height, reference->getRoot()->getContentSize().height)
+            << "the lines are not those of \"" << c.sameLinesAs << "\"";
+        // What is drawn stays inside the row's text width.
+        EXPECT_LE(message->getContentSize().width, message->getDimensions().width + 0.5f);
+        EXPECT_LE(message->boundingBox().getMaxX(), shown->getTimeLabel()->boundingBox().getMaxX() + 0.5f);
+    }
+}
+
+// The row's colours and time: the name in the sender's colour (black for
+// one without a profile), the message in black, both grey for a grey entry,
+// and the time only for a time stamp; an emoticon alone makes the row as
+// much higher than an empty one as the emoticon is high.
+TEST_F(ChatHistoryCellTest, ARowShowsItsSendersColourItsGreyAndItsTime)
+{
+    const gxColor3B black{0, 0, 0}, grey{75, 75, 75}, blue{58, 111, 216};
+    struct Case {
+        const char* what;
+        gxColor3B colour;
+        bool grey;
+        std::int64_t timestamp;
+        gxColor3B name, message;
+    };
+    const Case cases[] = {{"a player", blue, false, 1700000000000, blue, black},
+                          {"no profile", black, false, 1700000000000, black, black},
+                          {"grey", blue, true, 1700000000000, grey, grey},
+                          {"no time", blue, false, 0, blue, black},
+                          {"a time before 1970", blue, false, -5, blue, black}};
+    GXObjectPtr<ChatHistoryViewCell> row(ChatHistoryViewCell::create());
+    ASSERT_NE(row->getRoot(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        row->setup("Bob", "hello", c.colour, c.grey, c.timestamp, 0);
+        auto* name = dynamic_cast<GXLabelTTF*>(row->getNameLabel());
+        auto* message = dynamic_cast<GXLabelTTF*>(row->getMessageLabel());
+        ASSERT_TRUE(name && message);
+        EXPECT_EQ(name->getColor(), c.name);
+        EXPECT_EQ(message->getColor(), c.message);
+        auto* time = dynamic_cast<GXLabelTTF*>(row->getTimeLabel());
+        ASSERT_NE(time, nullptr);
+        EXPECT_EQ(time->isVisible(), c.timestamp > 0);
+        if (c.timestamp > 0) {
+            EXPECT_EQ(std::string(time->getString()), ChatHistoryViewCell::timeText(c.timestamp));
+        }
+    }
+    row->setup("Bob", "", blue, false, 0, 0);
+    const float empty = row->getRoot()->getContentSize().height;
+    row->setup("Bob", "", blue, false, 0, 1);
+    ASSERT_TRUE(row->getEmoticonNode()->isVisible());
+    const float face = row->getEmoticonNode()->getContentSize().height;
+    ASSERT_GT(face, 1.0f);
+    EXPECT_FLOAT_EQ(row->getRoot()->getContentSize().height - empty, face - 1);
 }
 
 } // namespace

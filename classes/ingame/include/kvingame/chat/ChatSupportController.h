@@ -12,8 +12,9 @@
 //   first setState. setState joins the delegate's parent node once, and does
 //   nothing for the state it is in.
 // - The history is filled bottom-up; reloadHistory keeps the scroll place
-//   from the bottom. Rows are as high as their message; a word too wide
-//   for a row is cut at letters. The table stays inside the drawer's body,
+//   from the bottom. Rows are as high as their message, wrapped at spaces
+//   at the name's font size and never shrunk: a word wider than the row
+//   stays whole, cut at the row's edge. The table stays inside the drawer's body,
 //   as far below the banner as its foot is above the body's.
 // - A row without a sender profile shows its name in black, grey (75,75,75)
 //   for a grey entry; a time stamp of 0 or less shows no time.
@@ -100,7 +101,6 @@ private:
     gx::GXSize _pictureSize(int emoticon);
     gx::GXSize _blockFor(const std::string& text, const gx::GXSize& picture, float textWidth) const;
     float _textWidth(const gx::GXSize& picture) const;
-    std::string _shownText(const std::string& text, const gx::GXSize& picture) const;
 
     std::map<int, gx::GXSize> _pictures;                   // emoticon sizes by number
     std::unordered_map<std::string, gx::GXSize> _measured; // row sizes by emoticon and text
