@@ -99,6 +99,19 @@ protected:
         app = std::make_unique<kvapp::KV2Application>(launch);
         useLoopbackHosts(*app->getSettings());
     }
+    // The application as startApplication makes it, with a local service of
+    // the test's own kind, kept in `service` when the application makes it.
+    template <class Service>
+    void startApplicationWithLocalService(Service*& service)
+    {
+        kvapp::KV2Application::LaunchOptions launch;
+        launch.localService = [&service] {
+            auto made = std::make_unique<Service>();
+            service = made.get();
+            return std::unique_ptr<VRN::LocalService>(std::move(made));
+        };
+        startApplication(launch);
+    }
     void showScene()
     {
         scene = gx::GXScene::create();

@@ -254,6 +254,23 @@ protected:
     }
 };
 
+// The map input scene with a game on a game screen; the screen lets go of
+// the game, and the test stops observing, before the scene goes.
+class GameOnMapSceneTest : public MapInputSceneTest {
+protected:
+    void TearDown() override
+    {
+        VRN::NotificationCenter::getInstance().removeObserver(this);
+        if (screen)
+            screen->setGame(nullptr);
+        screen = nullptr;
+        MapInputSceneTest::TearDown();
+    }
+
+    std::shared_ptr<kvdm::Game> game;
+    gx::GXObjectPtr<kvapp::GameScreen> screen;
+};
+
 // A player panel whose bubbles point at a square standing for its avatar.
 class BubblePanel : public kvapp::PlayerController {
 public:

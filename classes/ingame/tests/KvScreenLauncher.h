@@ -331,6 +331,19 @@ inline std::map<int, int> shownRegionCounts(const std::string& output)
     return shown;
 }
 
+// Leaves the game by its leave box and checks the counts the program printed
+// as it left are those of the save it wrote.
+inline void expectLeftWithSavedCounts(Launcher& app, const std::string& save)
+{
+    Rect yes;
+    ASSERT_TRUE(app.openLeaveBox("rightButton", yes));
+    app.click(yes);
+    ASSERT_EQ(0, app.waitExit()) << app.errors();
+    const std::map<int, int> saved = savedRegionCounts(decode(save));
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(saved, shownRegionCounts(app.output()));
+}
+
 inline testsupport::PrivateXServer& screenServer()
 {
     static testsupport::PrivateXServer server("1280x720x24");

@@ -285,13 +285,7 @@ TEST_P(StackDragByPointer, AStackDraggedOntoAnotherOwnRegionMovesThere)
             return;
     }
     // As the person leaves, the counts shown are those of the rules' saved state.
-    Rect yes;
-    ASSERT_TRUE(app.openLeaveBox("rightButton", yes));
-    app.click(yes);
-    ASSERT_EQ(0, app.waitExit()) << app.errors();
-    const std::map<int, int> saved = savedRegionCounts(decode(dir.file("Solo_SavedGame.pbbin")));
-    ASSERT_FALSE(saved.empty());
-    EXPECT_EQ(saved, shownRegionCounts(app.output()));
+    expectLeftWithSavedCounts(app, dir.file("Solo_SavedGame.pbbin"));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, StackDragByPointer, ::testing::ValuesIn(kShapes),

@@ -536,11 +536,5 @@ TEST_F(KvScreenSoloTurns, TheAmazonsStacksFollowTheRulesAfterTheConquestsAndAKep
     })) << "the words do not say why";
     ASSERT_TRUE(app.waitSettled(before));
     // As the player leaves, the stacks shown are those of the rules' saved state.
-    Rect yes;
-    ASSERT_TRUE(app.openLeaveBox("rightButton", yes));
-    app.click(yes);
-    ASSERT_EQ(0, app.waitExit()) << app.errors();
-    const std::map<int, int> saved = savedRegionCounts(decode(dir.file("Solo_SavedGame.pbbin")));
-    ASSERT_FALSE(saved.empty());
-    EXPECT_EQ(saved, shownRegionCounts(app.output()));
+    expectLeftWithSavedCounts(app, dir.file("Solo_SavedGame.pbbin"));
 }

@@ -74,13 +74,7 @@ protected:
         startEnglishWindow();
         if (HasFatalFailure())
             return;
-        kvapp::KV2Application::LaunchOptions launch;
-        launch.localService = [this] {
-            auto made = std::make_unique<ListingLocalService>();
-            service = made.get();
-            return std::unique_ptr<VRN::LocalService>(std::move(made));
-        };
-        startApplication(launch);
+        startApplicationWithLocalService(service);
         gx::GXOperationPool::createInstance();
         showScene();
         // The application makes its service when it is first asked for it.

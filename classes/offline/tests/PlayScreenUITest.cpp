@@ -18,7 +18,7 @@
 #include "gx/GXRGBAProtocol.h"
 
 #include "testsupport/Files.h"
-#include "testsupport/MatchStops.h"
+#include "testsupport/MatchEvents.h"
 
 #include <fstream>
 
@@ -45,7 +45,7 @@ protected:
         gx::GXOperationPool::createInstance();
         showScene();
         SavedGamesManager::getInstance().setFolder(root + "/");
-        MatchStops::get().stops.clear();
+        MatchStops::get().events.clear();
         Tracking::Tracker::getInstance().events = Tracking::EventRecord();
     }
     void TearDown() override
@@ -110,14 +110,14 @@ TEST_F(PlayScreenUITest, ASaveThatCannotBeResumedIsToldRemovedAndEndsItsMatch)
     SavedGamesManager& m = SavedGamesManager::getInstance();
     for (const auto type : {SavedGamesManager::Solo, SavedGamesManager::Local}) {
         SCOPED_TRACE(type);
-        MatchStops::get().stops.clear();
+        MatchStops::get().events.clear();
         writeSave(type, "a save this version cannot rebuild");
         ASSERT_TRUE(m.hasSavedGame(type));
         ASSERT_FALSE(m.wasFoundDamaged(type));
         PlayScreen::answerResumeOffer(&m, type, false, true);
         EXPECT_FALSE(m.hasSavedGame(type)) << "removed";
-        ASSERT_TRUE(pumpUntil([] { return !MatchStops::get().stops.empty(); })) << "the match ends";
-        const auto& stop = MatchStops::get().stops.front().group;
+        ASSERT_TRUE(pumpUntil([] { return !MatchStops::get().events.empty(); })) << "the match ends";
+        const auto& stop = MatchStops::get().events.front().group;
         EXPECT_EQ(Tracking::EndReason::resign, stop.get<M::end_reason_field>());
         EXPECT_EQ(Tracking::PlayerResult::defeat, stop.get<M::player_result_field>());
         ASSERT_EQ(1u, MessageBoxController::shownMessageBoxes().size()) << "the player is told";

@@ -23,6 +23,7 @@
 #include "gxext/controls/GXControl.h"
 
 #include "testsupport/Files.h"
+#include "testsupport/MatchEvents.h"
 #include "testsupport/Processes.h"
 
 #include <VRN/PlayerColor.h>
@@ -50,27 +51,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using localengine_test::FakePlayer;
 
-// The MATCH_START events packed since the recorder was added (once per process).
-struct MatchStarts : Tracking::Packer {
-    static MatchStarts& get()
-    {
-        static MatchStarts* recorded = [] {
-            auto pack = std::make_unique<MatchStarts>();
-            MatchStarts* raw = pack.get();
-            Tracking::Tracker::getInstance().addPacker(std::move(pack));
-            return raw;
-        }();
-        return *recorded;
-    }
-    void open() override {}
-    void close() override {}
-    void pack(const Tracking::Event& event) override
-    {
-        if (const auto* start = std::get_if<Tracking::MatchStartEvent>(&event))
-            starts.push_back(*start);
-    }
-    std::vector<Tracking::MatchStartEvent> starts;
-};
+using testsupport::MatchStarts;
 
 // The application's local service: a host or a joining player as the test
 // says, keeping what the screen registers and counting what it asks for.
@@ -172,13 +153,7 @@ protected:
         startEnglishWindow();
         if (HasFatalFailure())
             return;
-        kvapp::KV2Application::LaunchOptions launch;
-        launch.localService = [this] {
-            auto made = std::make_unique<SetUpLocalService>();
-            service = made.get();
-            return std::unique_ptr<VRN::LocalService>(std::move(made));
-        };
-        startApplication(launch);
+        startApplicationWithLocalService(service);
         // The seats' colours, as the running program has them.
         if (!VRN::PlayerColors::getInstance())
             VRN::PlayerColors::setInstance(VRN::createUSPlayerColors());
@@ -187,7 +162,7 @@ protected:
         ASSERT_NE(app->getLocalService(), nullptr);
         ASSERT_NE(service, nullptr);
         SavedGamesManager::getInstance().setFolder(root + "/");
-        MatchStarts::get().starts.clear();
+        MatchStarts::get().events.clear();
     }
     void TearDown() override
     {
@@ -387,17 +362,17 @@ TEST_F(SetUpStartUITest, EachSetUpStartsTheMatchItDescribes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         leaveForPlainScene();
-        MatchStarts::get().starts.clear();
+        MatchStarts::get().events.clear();
         chooseExpansions(c.expansions);
         leaveOnlineMatch();
         pb::Game record;
         c.start(record);
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(pumpUntil([] { return !MatchStarts::get().starts.empty(); })) << "no match started";
+        ASSERT_TRUE(pumpUntil([] { return !MatchStarts::get().events.empty(); })) << "no match started";
         EXPECT_TRUE(pumpUntil([&] { return dynamic_cast<kvapp::GameScreen*>(director->getRunningScene()); }))
             << "sent for the game screen";
-        ASSERT_EQ(MatchStarts::get().starts.size(), 1u);
-        const auto& match = MatchStarts::get().starts.front().group;
+        ASSERT_EQ(MatchStarts::get().events.size(), 1u);
+        const auto& match = MatchStarts::get().events.front().group;
         EXPECT_EQ(match.get<M::mode_field>(), c.mode);
         EXPECT_EQ(match.get<M::launch_method_field>(), c.launch);
         EXPECT_EQ(match.get<M::is_online_field>(), Tracking::FlagNo);

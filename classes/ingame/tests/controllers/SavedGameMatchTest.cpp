@@ -10,7 +10,7 @@
 #include "gx/GXStream.h"
 
 #include "testsupport/Files.h"
-#include "testsupport/MatchStops.h"
+#include "testsupport/MatchEvents.h"
 
 #include <filesystem>
 
@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         ingametest::SceneTest::SetUp();
-        MatchStops::get().stops.clear();
+        MatchStops::get().events.clear();
         Tracking::Tracker::getInstance().events = Tracking::EventRecord();
     }
     void TearDown() override
@@ -83,14 +83,14 @@ TEST_F(SavedGameMatchTest, TheOfferNamesTheSavedMatchAndDecliningEndsItLost)
     EXPECT_EQ((std::vector<std::string>{"Tamsvel", "Ashgrove"}), match.get<M::activated_dlc_field>());
     ASSERT_FALSE(record.game_options().match_id().empty());
     EXPECT_EQ(record.game_options().match_id(), match.get<M::match_session_id_field>());
-    EXPECT_TRUE(MatchStops::get().stops.empty());
+    EXPECT_TRUE(MatchStops::get().events.empty());
 
     MessageBoxController::shownMessageBoxes().front()->_hide(MessageBoxController::CANCEL);
     ASSERT_TRUE(pumpUntil([&] { return reports == 1; })) << "\"No\" is answered";
     EXPECT_FALSE(m.hasSavedGame(SavedGamesManager::PnP));
-    ASSERT_TRUE(pumpUntil([] { return !MatchStops::get().stops.empty(); })) << "the declined match ends";
-    ASSERT_EQ(1u, MatchStops::get().stops.size());
-    const auto& stop = MatchStops::get().stops.front().group;
+    ASSERT_TRUE(pumpUntil([] { return !MatchStops::get().events.empty(); })) << "the declined match ends";
+    ASSERT_EQ(1u, MatchStops::get().events.size());
+    const auto& stop = MatchStops::get().events.front().group;
     EXPECT_EQ(Tracking::EndReason::resign, stop.get<M::end_reason_field>());
     EXPECT_EQ(Tracking::PlayerResult::defeat, stop.get<M::player_result_field>());
     EXPECT_EQ(record.game_state().turn(), stop.get<M::turn_count_field>());
@@ -118,13 +118,13 @@ TEST_F(SavedGameMatchTest, ARemovalReachesTheDiskAtOnceAndEndsTheMatch)
     EXPECT_FALSE(gx::ifstream("Solo_SavedGame.pbbin").is_open()) << "the virtual files forgot it";
     EXPECT_EQ("written meanwhile", testsupport::readFile(files->getWritablePath() + "Other.bin"))
         << "the virtual files were flushed";
-    ASSERT_TRUE(pumpUntil([] { return !MatchStops::get().stops.empty(); })) << "the match ends";
-    EXPECT_EQ("match-7", MatchStops::get().stops.front().group.get<M::match_session_id_field>());
+    ASSERT_TRUE(pumpUntil([] { return !MatchStops::get().events.empty(); })) << "the match ends";
+    EXPECT_EQ("match-7", MatchStops::get().events.front().group.get<M::match_session_id_field>());
 
     for (int outside : {4, -1})
         m.removeSavedGame(outside);
     pump(3);
-    EXPECT_EQ(1u, MatchStops::get().stops.size()) << "kinds without a file end no match";
+    EXPECT_EQ(1u, MatchStops::get().events.size()) << "kinds without a file end no match";
 }
 
 } // namespace

@@ -269,17 +269,8 @@ std::ostream& operator<<(std::ostream& out, const Row& row)
     return out << nameOf(row.step) << "/" << nameOf(row.target);
 }
 
-class DropByStepTest : public ingametest::MapInputSceneTest, public ::testing::WithParamInterface<Row> {
+class DropByStepTest : public ingametest::GameOnMapSceneTest, public ::testing::WithParamInterface<Row> {
 protected:
-    void TearDown() override
-    {
-        VRN::NotificationCenter::getInstance().removeObserver(this);
-        if (screen)
-            screen->setGame(nullptr);
-        screen = nullptr;
-        ingametest::MapInputSceneTest::TearDown();
-    }
-
     // The save of the step on a fresh screen, the rules' answers recorded.
     void open(const StepSave& save)
     {
@@ -355,8 +346,6 @@ protected:
     void dropByKeys(const StepSave& save, const Row& row);
     void expectTheOutcome(const Row& row, const kvdm::Region* target, bool lifted, const std::string& words);
 
-    std::shared_ptr<kvdm::Game> game;
-    gx::GXObjectPtr<kvapp::GameScreen> screen;
     kvapp::StandardGameScreen* standard = nullptr;
     kvapp::TokenGroupLayerManager* manager = nullptr;
     kvapp::GameMap* map = nullptr;

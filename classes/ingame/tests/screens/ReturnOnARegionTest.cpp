@@ -172,20 +172,9 @@ struct Row {
 
 std::ostream& operator<<(std::ostream& out, const Row& row) { return out << nameOf(row.kind); }
 
-class ReturnOnARegionTest : public ingametest::MapInputSceneTest, public ::testing::WithParamInterface<Row> {
+class ReturnOnARegionTest : public ingametest::GameOnMapSceneTest, public ::testing::WithParamInterface<Row> {
 protected:
-    void TearDown() override
-    {
-        VRN::NotificationCenter::getInstance().removeObserver(this);
-        if (screen)
-            screen->setGame(nullptr);
-        screen = nullptr;
-        ingametest::MapInputSceneTest::TearDown();
-    }
     gx::extension::FocusEngine* focusEngine() { return gx::extension::focusNavigationEngine(); }
-
-    std::shared_ptr<kvdm::Game> game;
-    gx::GXObjectPtr<kvapp::GameScreen> screen;
 };
 
 TEST_P(ReturnOnARegionTest, ReturnTakesTheRegionRollsTheDieOrSaysWhyNot)
