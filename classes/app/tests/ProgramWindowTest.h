@@ -11,6 +11,7 @@
 #include "kvapp/KV2Application.h"
 #include "kvapp/ProgramNodeLoaders.h"
 
+#include "groundfloor/MessageBoxController.h"
 #include "gxext/loaders/GXLabelTTFLoader.h"
 #include "gxext/loaders/GXNodeLoaderLibrary.h"
 
@@ -124,6 +125,23 @@ protected:
     {
         WindowFrameworkTest::TearDown();
         gx::GXOperationPool::destroyInstance();
+        gx::GXStringPool::flushSharedInstance();
+        unsetenv("SDL_AUDIODRIVER");
+    }
+
+    // Every message box still shown cancelled, and the frames it takes to go.
+    void cancelShownBoxes()
+    {
+        for (auto* shown : gx::extension::MessageBoxController::shownMessageBoxes())
+            shown->_hide(gx::extension::MessageBoxController::CANCEL);
+        pump(3);
+    }
+    // The window closed, then the pool, the application, the texts and the audio setting.
+    void stopWindowAndApplication()
+    {
+        WindowFrameworkTest::TearDown();
+        gx::GXOperationPool::destroyInstance();
+        app.reset();
         gx::GXStringPool::flushSharedInstance();
         unsetenv("SDL_AUDIODRIVER");
     }

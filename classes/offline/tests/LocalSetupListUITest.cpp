@@ -88,17 +88,11 @@ protected:
     }
     void TearDown() override
     {
-        for (auto* shown : MessageBoxController::shownMessageBoxes())
-            shown->_hide(MessageBoxController::CANCEL);
-        pump(3);
+        cancelShownBoxes();
         director->replaceScene(gx::GXScene::create());
         pump(3);
         screen = nullptr;
-        WindowFrameworkTest::TearDown();
-        gx::GXOperationPool::destroyInstance();
-        app.reset();
-        gx::GXStringPool::flushSharedInstance();
-        unsetenv("SDL_AUDIODRIVER");
+        stopWindowAndApplication();
     }
     // Runs the call as the service does, on a thread of its own, and waits
     // until the main thread has done what the screen handed it.

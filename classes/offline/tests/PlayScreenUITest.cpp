@@ -50,15 +50,9 @@ protected:
     }
     void TearDown() override
     {
-        for (auto* shown : MessageBoxController::shownMessageBoxes())
-            shown->_hide(MessageBoxController::CANCEL);
-        pump(3);
+        cancelShownBoxes();
         SavedGamesManager::getInstance().setFolder("");
-        WindowFrameworkTest::TearDown();
-        gx::GXOperationPool::destroyInstance();
-        app.reset();
-        gx::GXStringPool::flushSharedInstance();
-        unsetenv("SDL_AUDIODRIVER");
+        stopWindowAndApplication();
     }
     void writeSave(int type, const std::string& bytes)
     {

@@ -166,16 +166,10 @@ protected:
     }
     void TearDown() override
     {
-        for (auto* shown : MessageBoxController::shownMessageBoxes())
-            shown->_hide(MessageBoxController::CANCEL);
-        pump(3);
+        cancelShownBoxes();
         leaveForPlainScene();
         SavedGamesManager::getInstance().setFolder("");
-        WindowFrameworkTest::TearDown();
-        gx::GXOperationPool::destroyInstance();
-        app.reset();
-        gx::GXStringPool::flushSharedInstance();
-        unsetenv("SDL_AUDIODRIVER");
+        stopWindowAndApplication();
     }
     void leaveForPlainScene()
     {
