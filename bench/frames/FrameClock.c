@@ -97,6 +97,7 @@ static void snapshot(int w, int h)
 static long g_lastLine = -1;
 static int64_t g_lastStart;
 static long long g_lastShown;
+static long g_lastDraws;
 
 static void frameEnded(int w, int h, long long shown, int copy)
 {
@@ -115,11 +116,12 @@ static void frameEnded(int w, int h, long long shown, int copy)
         shown += g_lastShown;
     } else {
         fseek(g_log, 0, SEEK_END);
-        g_lastLine = ftell(g_log), g_lastStart = g_start;
+        g_lastLine = ftell(g_log), g_lastStart = g_start, g_lastDraws = g_draws;
         ++g_frames;
     }
     g_lastShown = shown;
-    fprintf(g_log, "%lld %20lld %ld %d %d %20lld\n", (long long)g_lastStart, (long long)now(), g_draws, w, h, shown);
+    fprintf(g_log, "%lld %20lld %ld %d %d %20lld\n", (long long)g_lastStart, (long long)now(), g_lastDraws, w, h,
+            shown);
     fflush(g_log);
     g_draws = 0;
     g_start = now();
