@@ -6,7 +6,8 @@
 // program's draw calls, and one full-window blit. Printed per subject: frame
 // median, p99, the share over 16.7 ms and frames per second, overall and
 // while the screen moves (gaps of still screens left out), and how many of
-// the frames over 16.7 ms were shown whole; then the
+// the frames over 16.7 ms were shown whole and how many showed two thirds of
+// the window or more; then the
 // program's ratios to each peer. Each subject runs for the seconds of the
 // second argument after a settling time. Run it also pinned, as the game is
 // measured: taskset -c 0,1 bench/frames_bench. KV_FRAMES_PROGRAM names
@@ -42,7 +43,7 @@ constexpr long long kStillGapNs = 100'000'000;
 
 struct Figures {
     double medianMs = 0, p99Ms = 0, overBudgetPercent = 0, framesPerSecond = 0, movingFramesPerSecond = 0,
-           medianDraws = 0, slowShownWholePercent = 0;
+           medianDraws = 0, slowShownWholePercent = 0, slowShownMostPercent = 0;
     int width = 0, height = 0;
     size_t frames = 0;
 };
@@ -104,13 +105,16 @@ Figures figuresOf(const std::vector<Frame>& all)
     }
     figures.movingFramesPerSecond = movingNs ? double(moving) / (double(movingNs) / 1e9) : 0;
     figures.medianDraws = at(draws, 0.5);
-    size_t slow = 0, slowWhole = 0;
+    size_t slow = 0, slowWhole = 0, slowMost = 0;
     for (size_t i = 0; i < frames.size(); ++i)
         if (ms[i] > kFrameBudgetMs) {
+            const long long window = (long long)frames[i].width * frames[i].height;
             ++slow;
-            slowWhole += frames[i].shown >= (long long)frames[i].width * frames[i].height;
+            slowWhole += frames[i].shown >= window;
+            slowMost += 3 * frames[i].shown >= 2 * window;
         }
     figures.slowShownWholePercent = slow ? 100.0 * double(slowWhole) / double(slow) : 0;
+    figures.slowShownMostPercent = slow ? 100.0 * double(slowMost) / double(slow) : 0;
     figures.width = frames.back().width;
     figures.height = frames.back().height;
     return figures;
@@ -188,13 +192,13 @@ BENCHMARK(BM_FiveBotGameFrames)
 
 void print()
 {
-    std::printf("\n%-32s %9s %9s %9s %7s %10s %7s %11s\n", "frames (wait to swap)", "median ms", "p99 ms", "> 16.7 ms",
-                "fps", "moving fps", "draws", "slow whole");
+    std::printf("\n%-32s %9s %9s %9s %7s %10s %7s %11s %11s\n", "frames (wait to swap)", "median ms", "p99 ms",
+                "> 16.7 ms", "fps", "moving fps", "draws", "slow whole", "slow >= 2/3");
     for (const std::string& key : g_order) {
         const Figures& f = g_figures[key];
-        std::printf("%-32s %9.2f %9.2f %8.1f%% %7.1f %10.1f %7.0f %10.0f%%\n", key.c_str(), f.medianMs, f.p99Ms,
-                    f.overBudgetPercent, f.framesPerSecond, f.movingFramesPerSecond, f.medianDraws,
-                    f.slowShownWholePercent);
+        std::printf("%-32s %9.2f %9.2f %8.1f%% %7.1f %10.1f %7.0f %10.0f%% %10.0f%%\n", key.c_str(), f.medianMs,
+                    f.p99Ms, f.overBudgetPercent, f.framesPerSecond, f.movingFramesPerSecond, f.medianDraws,
+                    f.slowShownWholePercent, f.slowShownMostPercent);
     }
     for (const std::string& key : g_order) {
         const size_t cut = key.find(" program");

@@ -6,7 +6,8 @@
 // glXGetProcAddress).
 // Each frame appends one line to the file KV_FRAME_LOG names: "start_ns
 // end_ns draw_calls width height shown", on the steady clock, `shown`
-// the pixels the present put on the window (all of them for a swap). With
+// the pixels the present put on the window (all of them for a swap; the
+// sum of its boxes for a frame copied as several). With
 // KV_FRAME_SNAPSHOT set, the pixels of the first frame shown whole from
 // frame KV_FRAME_SNAPSHOT_AT (default 120) on are written there as "W H\n"
 // and bottom-up RGBA rows, read back before its swap. Waits of other
@@ -40,11 +41,15 @@ static int64_t now(void)
     return (int64_t)t.tv_sec * 1000000000 + t.tv_nsec;
 }
 
+// A frame shown as several boxes ends with its last copy: one copy follows
+// another of the same frame with no wait and no draw call between them.
+static int g_waitedSinceCopy = 1;
+
 // Only the main thread's waits start a frame: the loop and its swap run there.
 static void waited(void)
 {
     if (syscall(SYS_gettid) == getpid())
-        g_start = now();
+        g_start = now(), g_waitedSinceCopy = 1;
 }
 
 static void* next(const char* name)
@@ -88,7 +93,13 @@ static void snapshot(int w, int h)
     free(px);
 }
 
-static void frameEnded(int w, int h, long long shown)
+// The last line's start in the log, and what it holds, for a copy that goes on with its frame.
+static long g_lastLine = -1;
+static int64_t g_lastStart;
+static long long g_lastShown;
+static long g_lastDraws;
+
+static void frameEnded(int w, int h, long long shown, int copy)
 {
     if (!g_log) {
         const char* path = getenv("KV_FRAME_LOG");
@@ -96,11 +107,23 @@ static void frameEnded(int w, int h, long long shown)
         if (!g_log)
             return;
     }
+    const int goesOn = copy && !g_waitedSinceCopy && g_draws == 0 && g_lastLine >= 0;
+    g_waitedSinceCopy = !copy;
     g_width = w, g_height = h;
-    fprintf(g_log, "%lld %lld %ld %d %d %lld\n", (long long)g_start, (long long)now(), g_draws, w, h, shown);
+    if (goesOn) {
+        // The same widths as before: the line is written again in place.
+        fseek(g_log, g_lastLine, SEEK_SET);
+        shown += g_lastShown;
+    } else {
+        fseek(g_log, 0, SEEK_END);
+        g_lastLine = ftell(g_log), g_lastStart = g_start, g_lastDraws = g_draws;
+        ++g_frames;
+    }
+    g_lastShown = shown;
+    fprintf(g_log, "%lld %20lld %ld %d %d %20lld\n", (long long)g_lastStart, (long long)now(), g_lastDraws, w, h,
+            shown);
     fflush(g_log);
     g_draws = 0;
-    ++g_frames;
     g_start = now();
 }
 
@@ -135,7 +158,7 @@ void SDL_GL_SwapWindow(SDL_Window* window)
     drawableSize(window, &w, &h);
     snapshot(w, h);
     real(window);
-    frameEnded(w, h, (long long)w * h);
+    frameEnded(w, h, (long long)w * h, 0);
 }
 
 void SDL_RenderPresent(SDL_Renderer* renderer)
@@ -145,7 +168,7 @@ void SDL_RenderPresent(SDL_Renderer* renderer)
     int w = 0, h = 0;
     outputSize(renderer, &w, &h);
     real(renderer);
-    frameEnded(w, h, (long long)w * h);
+    frameEnded(w, h, (long long)w * h, 0);
 }
 
 // A box of the back buffer copied to the window ends a frame of the
@@ -173,7 +196,7 @@ static void copySubBuffer(void* display, unsigned long drawable, int x, int y, i
     if (x <= 0 && y <= 0 && w >= width && h >= height)
         snapshot(width, height);
     g_copySubBuffer(display, drawable, x, y, w, h);
-    frameEnded(width, height, (long long)(w < width ? w : width) * (h < height ? h : height));
+    frameEnded(width, height, (long long)(w < width ? w : width) * (h < height ? h : height), 1);
 }
 
 static void* procAddress(const char* via, const unsigned char* name)

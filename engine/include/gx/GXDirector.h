@@ -193,7 +193,7 @@ protected:
     bool repairedFrameHolds() const;
     // After a frame: where it drew from the animation layer on, and the box
     // to present (null: all of it).
-    const GXRect* noteOverlay(const FramePlan& plan, const GXRect* cut, GXRect& present);
+    bool noteOverlay(const FramePlan& plan, const GXRect* cut, std::vector<GXRect>& present);
     void keepCanvas(const GXRect* limit, bool keep);
     // Frames drawn while nothing runs at the full rate are kept for the next one.
     bool canvasWorthKeeping() const;

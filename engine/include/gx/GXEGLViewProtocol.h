@@ -34,6 +34,9 @@ public:
     virtual void swapBuffers() = 0;
     // Presents the frame; null damage: the whole window changed.
     virtual void presentFrame(const GXRect* /*damage*/) { swapBuffers(); }
+    // Presents a frame that changed only in these boxes (window pixels, y up;
+    // none: nothing to show); by default as their union.
+    virtual void presentParts(const std::vector<GXRect>& parts);
     // Whether a frame with this damage would be presented as its box alone.
     virtual bool presentsInPart(const GXRect& /*damage*/) const { return false; }
     // Whether the last present left the back buffer as the frame drew it

@@ -575,18 +575,21 @@ void GXDirector::renderFrame()
     // taken under the layer, or kept current there by a frame drawn over it.
     keepCanvas(cut, keep && !m_bUnderLayerFresh && !plan.overPicture);
     m_ullFrameEpoch = GXDamage::epoch();
-    GXRect box;
-    const GXRect* present = noteOverlay(plan, cut, box);
+    std::vector<GXRect> present;
+    bool inParts = noteOverlay(plan, cut, present);
     // The next frame over the kept window needs the back buffer as this one
     // left it: presented as a copy of the whole window, which keeps it.
-    if (!present && m_pobOpenGLView && GXDamage::layerKept() && GXDamage::pictureTaken()) {
+    if (!inParts && m_pobOpenGLView && GXDamage::layerKept() && GXDamage::pictureTaken()) {
         int width = 0, height = 0;
         framePixels(m_pobOpenGLView, width, height);
-        box = GXRect(0, 0, float(width), float(height));
-        present = &box;
+        present.assign(1, GXRect(0, 0, float(width), float(height)));
+        inParts = true;
     }
     if (m_pobOpenGLView) {
-        m_pobOpenGLView->presentFrame(present);
+        if (inParts)
+            m_pobOpenGLView->presentParts(present);
+        else
+            m_pobOpenGLView->presentFrame(nullptr);
         // A cut frame left the rest of the back buffer as it was.
         m_bBackBufferWhole = (!cut || m_bBackBufferWhole) && m_pobOpenGLView->presentKeptBackBuffer();
     }
@@ -773,14 +776,15 @@ bool GXDirector::repairedFrameHolds() const
 // However much of the window the repair covers: it is drawn again anyway.
 bool GXDirector::putBackInPart() const { return m_bOverlayBoxKnown && m_bBackBufferWhole; }
 
-const GXRect* GXDirector::noteOverlay(const FramePlan& plan, const GXRect* cut, GXRect& present)
+bool GXDirector::noteOverlay(const FramePlan& plan, const GXRect* cut, std::vector<GXRect>& present)
 {
     if (!m_pobOpenGLView)
-        return nullptr;
+        return false;
     // A cut frame drew what lies over the layer only inside its rectangle.
     if (cut) {
         m_obOverlayBox = GXDamage::unite(m_obOverlayBox, *cut);
-        return cut;
+        present.assign(1, *cut);
+        return true;
     }
     const bool before = m_bOverlayBoxKnown;
     const GXRect last = m_obOverlayBox;
@@ -792,13 +796,13 @@ const GXRect* GXDirector::noteOverlay(const FramePlan& plan, const GXRect* cut, 
                          (!m_pNotificationNode || GXDamage::paintedBox(m_pNotificationNode, drawn));
     m_obOverlayBox = m_bOverlayBoxKnown ? wholePixels(drawn, width, height) : GXRect();
     if (!plan.overPicture || !before || !m_bOverlayBoxKnown)
-        return nullptr;
+        return false;
     // The window changed where the things over the layer were and are, and
-    // where it was repaired: however large, showing that box costs less than all of it.
-    present = GXDamage::unite(last, m_obOverlayBox);
-    for (const GXRect& box : plan.repair)
-        present = GXDamage::unite(present, box);
-    return &present;
+    // where it was repaired: however large, showing those boxes costs less than all of it.
+    present = plan.repair;
+    present.push_back(last);
+    present.push_back(m_obOverlayBox);
+    return true;
 }
 
 // A copy taken is used while only the layer changes, or what lies under it

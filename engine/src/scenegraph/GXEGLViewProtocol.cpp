@@ -16,6 +16,14 @@
 
 namespace gx {
 
+void GXEGLViewProtocol::presentParts(const std::vector<GXRect>& parts)
+{
+    GXRect all;
+    for (const GXRect& part : parts)
+        all = GXDamage::unite(all, part);
+    presentFrame(&all);
+}
+
 namespace {
 GXApplicationProtocol* s_sharedApplication = nullptr;
 

@@ -278,29 +278,49 @@ bool GXEGLView::presentsInPart(const GXRect& damage) const
 
 void GXEGLView::presentFrame(const GXRect* damage)
 {
+    if (damage)
+        presentParts({*damage});
+    else
+        swapWhole();
+}
+
+void GXEGLView::presentParts(const std::vector<GXRect>& parts)
+{
     if (!_window || !_glContext)
         return;
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(_window, &width, &height);
-    GXRect box;
-    _backBufferKept = false;
-    if (_present.choose(damage, width, height, &box) == GXPresentChoice::Present::Partial) {
-        if (box.size.width <= 0 || box.size.height <= 0 ||
-            subbuffer::copy(int(box.getMinX()), int(box.getMinY()), int(box.size.width), int(box.size.height))) {
-            ++_partialPresents;
-            _present.presented(width, height);
-            // A copy of part of the back buffer leaves it as it was.
-            _backBufferKept = true;
-            return;
-        }
-        // The context cannot copy after all: frames go whole from now on. This
-        // one may hold only its box: the window keeps the last frame until the
-        // next, drawn in full.
-        _present.setPartialOffered(false);
-        if (GXDirector::hasSharedInstance())
-            GXDirector::sharedDirector()->setNeedsRedraw();
+    std::vector<GXRect> boxes;
+    if (_present.choose(parts, width, height, boxes) == GXPresentChoice::Present::Full) {
+        swapWhole();
         return;
     }
+    for (const GXRect& box : boxes) {
+        if (!subbuffer::copy(int(box.getMinX()), int(box.getMinY()), int(box.size.width), int(box.size.height))) {
+            // The context cannot copy after all: frames go whole from now on.
+            // This one may hold only its boxes: the window keeps the last frame
+            // until the next, drawn in full.
+            _backBufferKept = false;
+            _present.setPartialOffered(false);
+            if (GXDirector::hasSharedInstance())
+                GXDirector::sharedDirector()->setNeedsRedraw();
+            return;
+        }
+        ++_boxesCopied;
+    }
+    ++_partialPresents;
+    _present.presented(width, height);
+    // A copy of part of the back buffer leaves it as it was.
+    _backBufferKept = true;
+}
+
+void GXEGLView::swapWhole()
+{
+    if (!_window || !_glContext)
+        return;
+    int width = 0, height = 0;
+    SDL_GL_GetDrawableSize(_window, &width, &height);
+    _backBufferKept = false;
     SDL_GL_SwapWindow(_window);
     _present.presented(width, height);
 }

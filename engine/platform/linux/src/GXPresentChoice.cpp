@@ -1,28 +1,67 @@
 #include "gxplatform/GXPresentChoice.h"
 
+#include "gx/GXDamage.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace gx {
 
+namespace {
+GXRect wholePixels(const GXRect& damage, int width, int height)
+{
+    const float left = std::max(0.0f, std::floor(damage.getMinX()));
+    const float bottom = std::max(0.0f, std::floor(damage.getMinY()));
+    const float right = std::min(float(width), std::ceil(damage.getMaxX()));
+    const float top = std::min(float(height), std::ceil(damage.getMaxY()));
+    return right > left && top > bottom ? GXRect(left, bottom, right - left, top - bottom) : GXRect();
+}
+
+float area(const GXRect& box) { return box.size.width * box.size.height; }
+
+// Merges the first two boxes worth one copy; false when no two are.
+bool mergeOnePair(std::vector<GXRect>& boxes)
+{
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+            const GXRect both = GXDamage::unite(boxes[i], boxes[j]);
+            if (area(both) <= area(boxes[i]) + area(boxes[j]) + GXPresentChoice::kCopyCost) {
+                boxes[i] = both;
+                boxes.erase(boxes.begin() + std::ptrdiff_t(j));
+                return true;
+            }
+        }
+    return false;
+}
+} // namespace
+
 GXPresentChoice::Present GXPresentChoice::choose(const GXRect* damage, int width, int height, GXRect* box) const
 {
     if (!_partialOffered || !damage || width <= 0 || height <= 0)
         return Present::Full;
-    GXRect part;
-    const float left = std::max(0.0f, std::floor(damage->getMinX()));
-    const float bottom = std::max(0.0f, std::floor(damage->getMinY()));
-    const float right = std::min(float(width), std::ceil(damage->getMaxX()));
-    const float top = std::min(float(height), std::ceil(damage->getMaxY()));
-    if (right > left && top > bottom)
-        part = GXRect(left, bottom, right - left, top - bottom);
     // All of it copied: the window needs nothing it showed, and the back buffer
     // stays. Not after the window changed: only a swap brings the back buffer
     // to the window's new size, and a copy from the old one fails.
     if (!_windowCurrent || width != _width || height != _height)
         return Present::Full;
     if (box)
-        *box = part;
+        *box = wholePixels(*damage, width, height);
+    return Present::Partial;
+}
+
+GXPresentChoice::Present GXPresentChoice::choose(const std::vector<GXRect>& parts, int width, int height,
+                                                 std::vector<GXRect>& boxes) const
+{
+    boxes.clear();
+    GXRect all;
+    if (choose(&all, width, height) == Present::Full)
+        return Present::Full;
+    for (const GXRect& part : parts) {
+        const GXRect box = wholePixels(part, width, height);
+        if (!box.isNull())
+            boxes.push_back(box);
+    }
+    while (mergeOnePair(boxes)) {}
     return Present::Partial;
 }
 

@@ -251,3 +251,30 @@ TEST_F(PartialPresentTest, CoinsFlyingOverTheKeptWindowReachItAsTheirBoxesAndThe
         std::chrono::seconds(30));
     EXPECT_EQ(differing(shown, whole), 0u) << "bytes of the window that differ from a whole present";
 }
+
+TEST_F(PartialPresentTest, TwoDistantBoxesReachTheWindowAndNothingBetweenThem)
+{
+    ASSERT_TRUE(view->partialPresentOffered()) << "the driver offers no copy of part of the back buffer";
+    const std::string before = settled(Rgb{10, 250, 10});
+    ASSERT_EQ(at(before, 250, 185), (Rgb{10, 250, 10})) << "the window never showed the light";
+    // A new frame everywhere in the back buffer, of which only two corners are presented.
+    spoilBackBuffer();
+    const GXRect low(10, 10, 20, 20), high(280, 200, 30, 30);
+    const unsigned int partial = view->partialPresents(), copied = view->boxesCopied();
+    view->presentParts({low, high});
+    EXPECT_EQ(view->partialPresents(), partial + 1);
+    EXPECT_EQ(view->boxesCopied(), copied + 2) << "the boxes went as one copy";
+    const Rgb magenta{255, 0, 255};
+    std::string shown;
+    testsupport::waitFor([&] { return at(shown = grab(), 20, 20) == magenta && at(shown, 295, 215) == magenta; },
+                         std::chrono::seconds(30));
+    // Each pixel: the new frame inside the boxes, the window as it was everywhere else.
+    std::size_t wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const GXPoint p(x + 0.5f, y + 0.5f);
+            const bool inBox = low.containsPoint(p) || high.containsPoint(p);
+            wrong += at(shown, x, y) != (inBox ? magenta : at(before, x, y));
+        }
+    EXPECT_EQ(wrong, 0u) << "pixels that are not the new frame in the boxes and the old one elsewhere";
+}

@@ -31,10 +31,13 @@ public:
     // A frame with damage reaches the window as that box alone where the driver
     // copies part of the back buffer (see GXPresentChoice), otherwise swapped whole.
     void presentFrame(const GXRect* damage) override;
+    // Each box, or each group of boxes close together, copied on its own.
+    void presentParts(const std::vector<GXRect>& parts) override;
     bool presentsInPart(const GXRect& damage) const override;
     bool presentKeptBackBuffer() const override { return _backBufferKept; }
-    // Frames presented as a part of the window, for tests.
+    // Frames presented as a part of the window, and the boxes copied, for tests.
     unsigned int partialPresents() const { return _partialPresents; }
+    unsigned int boxesCopied() const { return _boxesCopied; }
     bool partialPresentOffered() const { return _present.partialOffered(); }
     void setFrameSize(float width, float height) override;
     void updateInputs() override;
@@ -116,6 +119,8 @@ private:
     GXPresentChoice _present;
     bool _backBufferKept = false;
     unsigned int _partialPresents = 0;
+    unsigned int _boxesCopied = 0;
+    void swapWhole();
     void notifyFullscreen();
     void applyDesign(int width, int height);
     void centerWindow();

@@ -18,9 +18,16 @@
 //   the part to copy (box(); possibly empty: nothing to show); damage
 //   covering the window is copied whole, which keeps the back buffer where a
 //   swap would not.
+// - choose() with a frame's boxes (the parts that changed, apart) decides as
+//   for their union, and gives the boxes to copy one by one: each cut to the
+//   window and widened to whole pixels, empty ones dropped, and any two whose
+//   union costs little more to copy than both apart (overlapping, or close)
+//   merged into that union, until no such two are left.
 // - After a swap the back buffer is undefined; that is no matter to a
 //   partial present, which shows only its box.
 #include "gx/GXGeometry.h"
+
+#include <vector>
 
 namespace gx {
 
@@ -33,6 +40,9 @@ public:
     bool partialOffered() const { return _partialOffered; }
     void windowChanged() { _windowCurrent = false; }
     Present choose(const GXRect* damage, int width, int height, GXRect* box = nullptr) const;
+    Present choose(const std::vector<GXRect>& parts, int width, int height, std::vector<GXRect>& boxes) const;
+    // What one copy costs beside its pixels, in pixels.
+    static constexpr float kCopyCost = 128.0f * 128.0f;
     void presented(int width, int height);
 
 private:
