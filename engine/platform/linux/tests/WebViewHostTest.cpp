@@ -51,6 +51,17 @@ protected:
         return "file://" + dir.file(name);
     }
 
+    // A list of 40 lines in a view of 200 x 240 at zoom 1.
+    void loadLongList()
+    {
+        std::string items;
+        for (int i = 0; i < 40; ++i)
+            items += "<li>gypsy jugglers " + std::to_string(i) + "</li>";
+        host->move(0, 0, 200, 240, 1.0f);
+        host->loadURL(page("list.html",
+                           "<html><body style=\"margin:0\"><ul style=\"margin:0\">" + items + "</ul></body></html>"));
+    }
+
     // RGBA of a pixel of the drawn page.
     std::array<int, 3> rgb(int x, int y) const
     {
@@ -417,12 +428,7 @@ TEST_F(WebViewHostTest, AShortPageShowsWholeLinesEndingInAnEllipsisWhereTheTextG
 // a page shown to its end stays at its end, its last line whole.
 TEST_F(WebViewHostTest, AZoomThatChangesKeepsThePartShownAndThePagesEnd)
 {
-    std::string items;
-    for (int i = 0; i < 40; ++i)
-        items += "<li>gypsy jugglers " + std::to_string(i) + "</li>";
-    host->move(0, 0, 200, 240, 1.0f);
-    host->loadURL(
-        page("list.html", "<html><body style=\"margin:0\"><ul style=\"margin:0\">" + items + "</ul></body></html>"));
+    loadLongList();
     ASSERT_GT(host->maxScrollOffset(), 400);
     auto lastInkRow = [&] {
         int last = -1;
@@ -455,12 +461,7 @@ TEST_F(WebViewHostTest, AZoomThatChangesKeepsThePartShownAndThePagesEnd)
 // page shown partway down stays where it was, not a row off for each.
 TEST_F(WebViewHostTest, APageShownPartwayDownStaysThroughAPulsesManyZooms)
 {
-    std::string items;
-    for (int i = 0; i < 40; ++i)
-        items += "<li>gypsy jugglers " + std::to_string(i) + "</li>";
-    host->move(0, 0, 200, 240, 1.0f);
-    host->loadURL(
-        page("list.html", "<html><body style=\"margin:0\"><ul style=\"margin:0\">" + items + "</ul></body></html>"));
+    loadLongList();
     ASSERT_GT(host->maxScrollOffset(), 400);
     host->scrollTo(201);
     ASSERT_EQ(host->scrollOffset(), 201);
