@@ -567,7 +567,9 @@ int runApplication(const std::vector<std::string>& arguments, std::function<gx::
     KV2Application app(options);
     app.setCommandLineArguments(rest);
     const int code = app.run();
-    return app.framesDrawn() == 0 && options.window ? 1 : code;
+    // A window that could not open is a failure; a quit asked for (SIGTERM, the window closed) before the
+    // first frame is not.
+    return options.window && !app.launched() ? 1 : code;
 }
 
 } // namespace kvapp

@@ -72,11 +72,13 @@ struct Geometry {
     int width = 0, height = 0;
 };
 
-// The program's visible window as xdotool names it; empty when none shows yet.
-std::string windowId()
+// The program's visible window (or any, shown or not) as xdotool names it; empty when there is none yet.
+std::string windowId(bool visibleOnly = true)
 {
     std::string out, id;
-    testsupport::runCommand("xdotool search --onlyvisible --name '^Kestrevale$' 2>/dev/null", &out);
+    testsupport::runCommand(std::string("xdotool search ") + (visibleOnly ? "--onlyvisible " : "") +
+                                "--name '^Kestrevale$' 2>/dev/null",
+                            &out);
     std::istringstream(out) >> id;
     return id;
 }
@@ -142,8 +144,20 @@ TEST_F(ApplicationProgram, WindowIsSizedForTheScreen)
         const double aspect = static_cast<double>(g.width) / g.height;
         EXPECT_GE(aspect, 4.0 / 3.0 - 0.01);
         EXPECT_LE(aspect, 16.0 / 9.0 + 0.01);
-        EXPECT_EQ(program.stop(), 0);
+        EXPECT_EQ(program.stop(), 0) << _state.log("kestrevale");
     }
+}
+
+// Stopped while it starts (its window made but not yet shown, the first frame not drawn, as a
+// busy machine often finds it): the program ends as asked, with no failure reported.
+TEST_F(ApplicationProgram, StoppedBeforeItsFirstFrameItEndsCleanly)
+{
+    testsupport::PrivateXServer x("1280x1024x24");
+    ASSERT_FALSE(x.display().empty()) << x.error();
+    Program program({});
+    ASSERT_TRUE(program.started());
+    ASSERT_TRUE(testsupport::waitFor([] { return !windowId(false).empty(); }, 120s)) << "no window was made";
+    EXPECT_EQ(program.stop(), 0) << _state.log("kestrevale");
 }
 
 // SDL would fall back to a driver that draws nowhere: the game would run with no window to see.

@@ -119,6 +119,8 @@ public:
 
     const LaunchOptions& getLaunchOptions() const { return _options; }
     unsigned int framesDrawn() const { return _frames; }
+    // Whether the launch finished: services installed and, in window mode, the window open on its first scene.
+    bool launched() const { return _launched; }
 
 protected:
     void addConsoleCommands(gx::Console& console) override;
@@ -151,7 +153,8 @@ private:
 // among the arguments; firstScene makes the scene the window opens on,
 // automation gives the server "console" starts, signInFlow makes the
 // sign-in flow and onlineGamesManager the online games manager. Returns the
-// exit code.
+// exit code: 1 when the window could not open, else the run's own (0 when
+// asked to quit, even before the first frame).
 int runApplication(const std::vector<std::string>& arguments, std::function<gx::GXScene*()> firstScene = nullptr,
                    cucumber::CucumberAutomation automation = {}, SignInFlowFactory signInFlow = nullptr,
                    std::function<gx::GXObjectPtr<gx::extension::OnlineGamesManager>()> onlineGamesManager = nullptr,

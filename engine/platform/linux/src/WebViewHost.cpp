@@ -162,6 +162,7 @@ void WebViewHost::_show(std::unique_ptr<WebViewPage> page, const std::string& ur
     _page = std::move(page);
     _url = url;
     _scrollY = 0;
+    _scrollAt = 0;
     _redraw();
     _showFragment();
     if (_frameLoaded)
@@ -181,6 +182,7 @@ void WebViewHost::_redraw()
     if (!_page) {
         _contentHeight = 0;
         _scrollY = 0;
+        _scrollAt = 0;
         _pixels.assign(static_cast<size_t>(_width) * _height * 4, 255);
         return;
     }
@@ -212,6 +214,7 @@ int WebViewHost::scrollBy(int rows)
 void WebViewHost::scrollTo(int offset)
 {
     offset = std::clamp(offset, 0, maxScrollOffset());
+    _scrollAt = offset / _zoom;
     if (offset == _scrollY)
         return;
     _scrollY = offset;
@@ -252,14 +255,13 @@ void WebViewHost::move(int x, int y, int width, int height, float zoom)
     BOOST_LOG_TRIVIAL(info) << "WebViewHost::move(" << x << "," << y << ")";
     _x = x;
     _y = y;
-    const float before = _zoom;
     const bool atEnd = _page && _scrollY > 0 && _scrollY >= maxScrollOffset();
     _width = std::max(0, width);
     _height = std::max(0, height);
     _zoom = std::isfinite(zoom) && zoom > 0 ? zoom : 1.0f;
     // The page grows with the zoom (a view that pulses, a window resized): the
     // same part of it stays in view, and a page shown to its end stays there.
-    _scrollY = static_cast<int>(std::lround(_scrollY * _zoom / before));
+    _scrollY = static_cast<int>(std::lround(_scrollAt * _zoom));
     _redraw();
     if (atEnd && _scrollY != maxScrollOffset())
         scrollTo(maxScrollOffset());

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -48,6 +49,17 @@ protected:
     {
         testsupport::writeFile(dir.file(name), html);
         return "file://" + dir.file(name);
+    }
+
+    // A list of 40 lines in a view of 200 x 240 at zoom 1.
+    void loadLongList()
+    {
+        std::string items;
+        for (int i = 0; i < 40; ++i)
+            items += "<li>gypsy jugglers " + std::to_string(i) + "</li>";
+        host->move(0, 0, 200, 240, 1.0f);
+        host->loadURL(page("list.html",
+                           "<html><body style=\"margin:0\"><ul style=\"margin:0\">" + items + "</ul></body></html>"));
     }
 
     // RGBA of a pixel of the drawn page.
@@ -416,12 +428,7 @@ TEST_F(WebViewHostTest, AShortPageShowsWholeLinesEndingInAnEllipsisWhereTheTextG
 // a page shown to its end stays at its end, its last line whole.
 TEST_F(WebViewHostTest, AZoomThatChangesKeepsThePartShownAndThePagesEnd)
 {
-    std::string items;
-    for (int i = 0; i < 40; ++i)
-        items += "<li>gypsy jugglers " + std::to_string(i) + "</li>";
-    host->move(0, 0, 200, 240, 1.0f);
-    host->loadURL(
-        page("list.html", "<html><body style=\"margin:0\"><ul style=\"margin:0\">" + items + "</ul></body></html>"));
+    loadLongList();
     ASSERT_GT(host->maxScrollOffset(), 400);
     auto lastInkRow = [&] {
         int last = -1;
@@ -448,6 +455,24 @@ TEST_F(WebViewHostTest, AZoomThatChangesKeepsThePartShownAndThePagesEnd)
     host->scrollTo(200);
     host->move(0, 0, 210, 252, 1.05f);
     EXPECT_EQ(host->scrollOffset(), 210) << "the part shown moved";
+}
+
+// A pulse is many small zoom changes, frame after frame: however many, the
+// page shown partway down stays where it was, not a row off for each.
+TEST_F(WebViewHostTest, APageShownPartwayDownStaysThroughAPulsesManyZooms)
+{
+    loadLongList();
+    ASSERT_GT(host->maxScrollOffset(), 400);
+    host->scrollTo(201);
+    ASSERT_EQ(host->scrollOffset(), 201);
+    const double pi = 3.14159265358979;
+    for (int frame = 1; frame <= 300; ++frame) {
+        const float zoom = static_cast<float>(1 + 0.025 * (1 - std::cos(2 * pi * frame / 37.0)));
+        host->move(0, 0, int(200 * zoom), int(240 * zoom), zoom);
+        EXPECT_NEAR(host->scrollOffset(), 201 * zoom, 1) << "frame " << frame;
+    }
+    host->move(0, 0, 200, 240, 1.0f);
+    EXPECT_EQ(host->scrollOffset(), 201) << "the pulse moved the page";
 }
 
 TEST(WebViewHost, NeedsSharedOwnershipAndInit)

@@ -129,6 +129,9 @@ private:
     float _zoom = 1;
     bool _wholeLines = false;
     int _scrollY = 0, _contentHeight = 0;
+    // The offset in the page's own pixels, the one a zoom changes nothing of: each zoom's
+    // offset is made from it, so that a pulse of many zooms adds up no rounding.
+    double _scrollAt = 0;
     std::string _url;
     std::unique_ptr<WebViewPage> _page;
     std::vector<std::uint8_t> _pixels;
