@@ -317,8 +317,9 @@ TEST_P(DirectorDamageTest, ASubtreeThatOnlyTouchesAChangedBoxIsLeftOutOfItsFrame
     const std::vector<unsigned char> cut = frame(&draws);
     EXPECT_EQ(GXDamage::limitedFrames(), limited + 1) << "the change was drawn in full";
     // Seen in perspective, the badge's box widened to whole pixels takes in a column of the cover.
-    if (GetParam().projection == kGXDirectorProjection2D)
+    if (GetParam().projection == kGXDirectorProjection2D) {
         EXPECT_EQ(draws, 3u) << "the table, the badge and the batch, which may draw anywhere";
+    }
     EXPECT_NE(cut, still) << "the change did not show";
     director->setNeedsRedraw();
     EXPECT_EQ(differing(frame(), cut), 0u) << "bytes that differ from a full redraw";
@@ -1140,10 +1141,11 @@ TEST(RepairBoxes, PartsFarApartKeepBoxesOfTheirOwnAndEveryPartLiesInOne)
         EXPECT_GE(boxes.size(), c.fewest);
         EXPECT_LE(boxes.size(), c.most);
         for (const GXRect& part : c.parts)
-            if (part.size.width > 0 && part.size.height > 0)
+            if (part.size.width > 0 && part.size.height > 0) {
                 EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const GXRect& b) {
                     return b.containsRect(part);
                 })) << "a part outside every box";
+            }
         for (std::size_t i = 0; i < boxes.size(); ++i)
             for (std::size_t j = i + 1; j < boxes.size(); ++j)
                 EXPECT_FALSE(boxes[i].intersectsRect(boxes[j])) << "boxes that meet draw pixels twice";

@@ -372,10 +372,11 @@ TEST_F(PlayOnlineWithBuddiesScreenTest, EachPanelShowsItsNavigationButtonsApart)
             << "shown: " << shownNow()[0] << shownNow()[1] << shownNow()[2] << shownNow()[3];
         for (std::size_t i = 0; i < 4; ++i)
             for (std::size_t j = i + 1; j < 4; ++j)
-                if (step.shown[i] && step.shown[j])
+                if (step.shown[i] && step.shown[j]) {
                     EXPECT_FALSE(gx::GXUITestMap::windowRect(screen->getNode(buttons[i]))
                                      .intersectsRect(gx::GXUITestMap::windowRect(screen->getNode(buttons[j]))))
                         << buttons[i] << " lies over " << buttons[j];
+                }
     }
 }
 
