@@ -132,6 +132,9 @@ public:
     static void noteBox(GXNode* node, const GXRect& pixels);
     // The smallest rectangle holding both; an empty one adds nothing.
     static GXRect unite(const GXRect& a, const GXRect& b);
+    // The whole pixels of a window of width x height that `box` touches;
+    // empty when it lies outside.
+    static GXRect wholePixels(const GXRect& box, int width, int height);
     // Whether a subtree drawn in box `drawn` may draw pixels in `clip`: boxes
     // that only touch share none, a box of no area counts where it lies.
     static bool mayDrawIn(const GXRect& drawn, const GXRect& clip);

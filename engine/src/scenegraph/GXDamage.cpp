@@ -302,6 +302,15 @@ bool GXDamage::mayDrawIn(const GXRect& drawn, const GXRect& clip)
            drawn.getMinY() + kTouch < clip.getMaxY() && clip.getMinY() + kTouch < drawn.getMaxY();
 }
 
+GXRect GXDamage::wholePixels(const GXRect& box, int width, int height)
+{
+    const float left = std::max(0.0f, std::floor(box.getMinX()));
+    const float bottom = std::max(0.0f, std::floor(box.getMinY()));
+    const float right = std::min(float(width), std::ceil(box.getMaxX()));
+    const float top = std::min(float(height), std::ceil(box.getMaxY()));
+    return right > left && top > bottom ? GXRect(left, bottom, right - left, top - bottom) : GXRect();
+}
+
 GXRect GXDamage::unite(const GXRect& a, const GXRect& b)
 {
     if (a.isNull())

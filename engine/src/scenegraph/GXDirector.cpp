@@ -605,21 +605,11 @@ void framePixels(GXEGLViewProtocol* view, int& width, int& height)
     height = static_cast<int>(std::lround(frame.height * view->frameBufferScale()));
 }
 
-// Whole pixels inside the window.
-GXRect wholePixels(const GXRect& box, int width, int height)
-{
-    const float left = std::max(0.0f, std::floor(box.getMinX()));
-    const float bottom = std::max(0.0f, std::floor(box.getMinY()));
-    const float right = std::min(float(width), std::ceil(box.getMaxX()));
-    const float top = std::min(float(height), std::ceil(box.getMaxY()));
-    return right > left && top > bottom ? GXRect(left, bottom, right - left, top - bottom) : GXRect();
-}
-
 bool cutOfDamage(GXEGLViewProtocol* view, const GXRect& damage, GXRect& cut)
 {
     int width = 0, height = 0;
     framePixels(view, width, height);
-    cut = wholePixels(damage, width, height);
+    cut = GXDamage::wholePixels(damage, width, height);
     return cut.size.width * cut.size.height <= 0.5f * width * height;
 }
 } // namespace
@@ -750,7 +740,7 @@ bool GXDirector::pictureUnderLayerHolds(std::vector<GXRect>& repair) const
     int width = 0, height = 0;
     framePixels(m_pobOpenGLView, width, height);
     for (GXRect& part : repair)
-        part = wholePixels(part, width, height);
+        part = GXDamage::wholePixels(part, width, height);
     // Changes far apart are repaired each in its own box, not in one holding all.
     repair = GXDamage::repairBoxes(repair);
     float pixels = 0;
@@ -794,7 +784,7 @@ bool GXDirector::noteOverlay(const FramePlan& plan, const GXRect* cut, std::vect
     m_bOverlayBoxKnown = GXDamage::layerKept() && (plan.overPicture || GXDamage::pictureTaken()) &&
                          GXDamage::drawnFromLayer(drawn) &&
                          (!m_pNotificationNode || GXDamage::paintedBox(m_pNotificationNode, drawn));
-    m_obOverlayBox = m_bOverlayBoxKnown ? wholePixels(drawn, width, height) : GXRect();
+    m_obOverlayBox = m_bOverlayBoxKnown ? GXDamage::wholePixels(drawn, width, height) : GXRect();
     if (!plan.overPicture || !before || !m_bOverlayBoxKnown)
         return false;
     // The window changed where the things over the layer were and are, and

@@ -8,15 +8,6 @@
 namespace gx {
 
 namespace {
-GXRect wholePixels(const GXRect& damage, int width, int height)
-{
-    const float left = std::max(0.0f, std::floor(damage.getMinX()));
-    const float bottom = std::max(0.0f, std::floor(damage.getMinY()));
-    const float right = std::min(float(width), std::ceil(damage.getMaxX()));
-    const float top = std::min(float(height), std::ceil(damage.getMaxY()));
-    return right > left && top > bottom ? GXRect(left, bottom, right - left, top - bottom) : GXRect();
-}
-
 float area(const GXRect& box) { return box.size.width * box.size.height; }
 
 // Merges the first two boxes worth one copy; false when no two are.
@@ -45,7 +36,7 @@ GXPresentChoice::Present GXPresentChoice::choose(const GXRect* damage, int width
     if (!_windowCurrent || width != _width || height != _height)
         return Present::Full;
     if (box)
-        *box = wholePixels(*damage, width, height);
+        *box = GXDamage::wholePixels(*damage, width, height);
     return Present::Partial;
 }
 
@@ -57,7 +48,7 @@ GXPresentChoice::Present GXPresentChoice::choose(const std::vector<GXRect>& part
     if (choose(&all, width, height) == Present::Full)
         return Present::Full;
     for (const GXRect& part : parts) {
-        const GXRect box = wholePixels(part, width, height);
+        const GXRect box = GXDamage::wholePixels(part, width, height);
         if (!box.isNull())
             boxes.push_back(box);
     }
