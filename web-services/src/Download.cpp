@@ -10,8 +10,11 @@
 
 #include <boost/log/trivial.hpp>
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstring>
+#include <future>
 
 namespace VRN {
 
@@ -158,11 +161,94 @@ void DownloadManager::_dispatch(const std::shared_ptr<Download>& download, Downl
         completion(download, state);
 }
 
+// ---- libcurl, opened by the downloads thread
+
+namespace {
+
+// libcurl and the two dozen libraries it brings (TLS, LDAP, Kerberos, IDN,
+// SSH, ...) are opened by the downloads thread for the first transfer, not
+// with the program: the dynamic linker would otherwise map them and resolve
+// their symbols before main(), and every library it loads later (the GL
+// driver) would search them too. Only this file calls libcurl.
+struct CurlLibrary {
+    decltype(&::curl_global_init) global_init = nullptr;
+    decltype(&::curl_multi_init) multi_init = nullptr;
+    decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+    decltype(&::curl_multi_wakeup) multi_wakeup = nullptr;
+    decltype(&::curl_multi_poll) multi_poll = nullptr;
+    decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+    decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+    decltype(&::curl_multi_perform) multi_perform = nullptr;
+    decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+    decltype(&::curl_easy_init) easy_init = nullptr;
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&::curl_slist_append) slist_append = nullptr;
+    decltype(&::curl_slist_free_all) slist_free_all = nullptr;
+    decltype(&::curl_url) url = nullptr;
+    decltype(&::curl_url_set) url_set = nullptr;
+    decltype(&::curl_url_get) url_get = nullptr;
+    decltype(&::curl_url_cleanup) url_cleanup = nullptr;
+    decltype(&::curl_free) free = nullptr;
+};
+
+// Filled once by openLibcurl() on the downloads thread; read only once a
+// multi handle was made with it (every caller checks for one first).
+CurlLibrary& libcurl()
+{
+    static CurlLibrary library;
+    return library;
+}
+
+// The library's own name (its ABI has kept it since 2006).
+constexpr const char* kLibcurl = "libcurl.so.4";
+
+template <typename F> bool bind(void* library, const char* name, F& function)
+{
+    function = reinterpret_cast<F>(::dlsym(library, name));
+    if (!function)
+        BOOST_LOG_TRIVIAL(error) << "DownloadManagerCurl - " << kLibcurl << " has no " << name;
+    return function != nullptr;
+}
+
+// Opens libcurl and initialises it; false (logged) when it cannot be had.
+bool openLibcurl()
+{
+    void* library = ::dlopen(kLibcurl, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* why = ::dlerror();
+        BOOST_LOG_TRIVIAL(error) << "DownloadManagerCurl - cannot open " << kLibcurl << ": " << (why ? why : "");
+        return false;
+    }
+    CurlLibrary& l = libcurl();
+    const bool bound =
+        bind(library, "curl_global_init", l.global_init) && bind(library, "curl_multi_init", l.multi_init) &&
+        bind(library, "curl_multi_cleanup", l.multi_cleanup) && bind(library, "curl_multi_wakeup", l.multi_wakeup) &&
+        bind(library, "curl_multi_poll", l.multi_poll) && bind(library, "curl_multi_add_handle", l.multi_add_handle) &&
+        bind(library, "curl_multi_remove_handle", l.multi_remove_handle) &&
+        bind(library, "curl_multi_perform", l.multi_perform) &&
+        bind(library, "curl_multi_info_read", l.multi_info_read) && bind(library, "curl_easy_init", l.easy_init) &&
+        bind(library, "curl_easy_setopt", l.easy_setopt) && bind(library, "curl_easy_getinfo", l.easy_getinfo) &&
+        bind(library, "curl_easy_cleanup", l.easy_cleanup) && bind(library, "curl_slist_append", l.slist_append) &&
+        bind(library, "curl_slist_free_all", l.slist_free_all) && bind(library, "curl_url", l.url) &&
+        bind(library, "curl_url_set", l.url_set) && bind(library, "curl_url_get", l.url_get) &&
+        bind(library, "curl_url_cleanup", l.url_cleanup) && bind(library, "curl_free", l.free);
+    // The library stays open for the rest of the process, as a linked one would.
+    return bound && l.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+}
+
+} // namespace
+
 // ---- DownloadManagerCurl
 
 struct DownloadManagerCurl::Multi {
     CURLM* handle = nullptr;
     std::vector<std::shared_ptr<DownloadCurl>> pending;
+    // Ready once the downloads thread has opened libcurl and made the handle
+    // (or could not); given its task by the first transfer.
+    std::once_flag once;
+    std::shared_future<void> opened;
 };
 
 std::mutex& DownloadManagerCurl::curlMutex()
@@ -179,31 +265,50 @@ DownloadManagerCurl& DownloadManagerCurl::getInstance()
 
 DownloadManagerCurl::DownloadManagerCurl() : _multi(new Multi)
 {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
     _thread = std::make_unique<Worker>("Downloads");
-    _thread->runAndWait([this] { _multi->handle = curl_multi_init(); });
-    _thread->post([this] { _run(); });
+}
+
+void DownloadManagerCurl::_open()
+{
+    // The thread's first task, given with the first transfer: a program that
+    // sends nothing while it starts opens no libcurl then.
+    std::call_once(_multi->once, [this] {
+        auto opened = std::make_shared<std::promise<void>>();
+        _multi->opened = opened->get_future().share();
+        _thread->post([this, opened] {
+            if (openLibcurl())
+                _multi->handle = libcurl().multi_init();
+            opened->set_value();
+        });
+        _thread->post([this] { _run(); });
+    });
+    // A task the worker dropped unrun breaks the promise: that ends the wait too.
+    _multi->opened.wait();
 }
 
 DownloadManagerCurl::~DownloadManagerCurl()
 {
+    // Opened or not, nothing is opened now; a thread opening it is waited for.
+    std::call_once(_multi->once, [] {});
+    if (_multi->opened.valid())
+        _multi->opened.wait();
     _stop = true;
     if (_multi->handle)
-        curl_multi_wakeup(_multi->handle);
+        libcurl().multi_wakeup(_multi->handle);
     _thread->stop();
     std::lock_guard<std::mutex> lock(curlMutex());
     for (auto& entry : _live) {
         entry.second->cancel();
         if (auto curl = std::dynamic_pointer_cast<DownloadCurl>(entry.second)) {
             if (curl->easy() && _multi->handle)
-                curl_multi_remove_handle(_multi->handle, curl->easy());
+                libcurl().multi_remove_handle(_multi->handle, curl->easy());
             curl->abandon();
         }
     }
     _live.clear();
     _multi->pending.clear();
     if (_multi->handle)
-        curl_multi_cleanup(_multi->handle);
+        libcurl().multi_cleanup(_multi->handle);
     _multi->handle = nullptr;
 }
 
@@ -273,7 +378,7 @@ void DownloadManagerCurl::_registerAndStart(const URL& url, const Download::Comp
     });
     if (download->getState() != Download::Failed) {
         if (_multi->handle)
-            curl_multi_wakeup(_multi->handle);
+            libcurl().multi_wakeup(_multi->handle);
         return;
     }
     {
@@ -291,7 +396,7 @@ void DownloadManagerCurl::_run()
     while (!_stop) {
         _pass();
         int fds = 0;
-        curl_multi_poll(_multi->handle, nullptr, 0, 20, &fds);
+        libcurl().multi_poll(_multi->handle, nullptr, 0, 20, &fds);
     }
 }
 
@@ -299,7 +404,7 @@ void DownloadManagerCurl::_pass()
 {
     std::lock_guard<std::mutex> lock(curlMutex());
     for (auto& download : _multi->pending) {
-        CURLMcode code = curl_multi_add_handle(_multi->handle, download->easy());
+        CURLMcode code = libcurl().multi_add_handle(_multi->handle, download->easy());
         if (code != CURLM_OK) {
             BOOST_LOG_TRIVIAL(error) << "curl_multi_add_handle: ERROR " << code << " FOR "
                                      << redactURLForLog(download->getURL().toString());
@@ -308,9 +413,9 @@ void DownloadManagerCurl::_pass()
     }
     _multi->pending.clear();
     int running = 0;
-    while (curl_multi_perform(_multi->handle, &running) == CURLM_CALL_MULTI_PERFORM) {}
+    while (libcurl().multi_perform(_multi->handle, &running) == CURLM_CALL_MULTI_PERFORM) {}
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(_multi->handle, &left)) {
+    while (CURLMsg* message = libcurl().multi_info_read(_multi->handle, &left)) {
         if (message->msg != CURLMSG_DONE)
             continue;
         std::shared_ptr<DownloadCurl> found;
@@ -325,7 +430,7 @@ void DownloadManagerCurl::_pass()
             BOOST_LOG_TRIVIAL(error) << "CURL easy handle not found.";
             continue;
         }
-        curl_multi_remove_handle(_multi->handle, found->easy());
+        libcurl().multi_remove_handle(_multi->handle, found->easy());
         found->complete(message->data.result);
     }
 }
@@ -404,11 +509,12 @@ void DownloadCurl::start(const URL& url, Completion completion)
     std::lock_guard<std::mutex> lock(DownloadManagerCurl::curlMutex());
     _url = url;
     _state = Running;
+    manager->_open();
     if (!manager->_multi->handle) {
         BOOST_LOG_TRIVIAL(error) << "DownloadCurl::_start - fCurlMultiHandle not yet initialized";
         return _fail(makeErrorCode(DownloadError::TransferFailed));
     }
-    _easy = curl_easy_init();
+    _easy = libcurl().easy_init();
     if (!_easy) {
         BOOST_LOG_TRIVIAL(error) << "DownloadCurl::_start - Could not create CURL handle";
         return _fail(makeErrorCode(DownloadError::TransferFailed));
@@ -428,27 +534,27 @@ bool DownloadCurl::_configure()
 {
     auto* manager = static_cast<DownloadManagerCurl*>(_manager);
     std::memset(_errorBuffer, 0, sizeof _errorBuffer);
-    curl_easy_setopt(_easy, CURLOPT_URL, _url.toString().c_str());
-    curl_easy_setopt(_easy, CURLOPT_ERRORBUFFER, _errorBuffer);
+    libcurl().easy_setopt(_easy, CURLOPT_URL, _url.toString().c_str());
+    libcurl().easy_setopt(_easy, CURLOPT_ERRORBUFFER, _errorBuffer);
     // Redirects are followed by complete(), which sees the target before
     // anything is sent there: libcurl would resend a body to any host.
-    curl_easy_setopt(_easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(_easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(_easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(_easy, CURLOPT_CONNECTTIMEOUT_MS, long(WebServiceSettings::connectTimeout().count()));
-    curl_easy_setopt(_easy, CURLOPT_TIMEOUT_MS, long(WebServiceSettings::transferTimeout().count()));
+    libcurl().easy_setopt(_easy, CURLOPT_FOLLOWLOCATION, 0L);
+    libcurl().easy_setopt(_easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    libcurl().easy_setopt(_easy, CURLOPT_NOSIGNAL, 1L);
+    libcurl().easy_setopt(_easy, CURLOPT_CONNECTTIMEOUT_MS, long(WebServiceSettings::connectTimeout().count()));
+    libcurl().easy_setopt(_easy, CURLOPT_TIMEOUT_MS, long(WebServiceSettings::transferTimeout().count()));
     // An announced length over the bound fails before the body comes.
-    curl_easy_setopt(_easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(_maxReceived));
-    curl_easy_setopt(_easy, CURLOPT_WRITEFUNCTION, &DownloadCurl::_write);
-    curl_easy_setopt(_easy, CURLOPT_WRITEDATA, this);
+    libcurl().easy_setopt(_easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(_maxReceived));
+    libcurl().easy_setopt(_easy, CURLOPT_WRITEFUNCTION, &DownloadCurl::_write);
+    libcurl().easy_setopt(_easy, CURLOPT_WRITEDATA, this);
     if (!manager->_caFile.empty())
-        curl_easy_setopt(_easy, CURLOPT_CAINFO, manager->_caFile.c_str());
+        libcurl().easy_setopt(_easy, CURLOPT_CAINFO, manager->_caFile.c_str());
     std::string agent = getUserAgent();
     if (!agent.empty())
-        curl_easy_setopt(_easy, CURLOPT_USERAGENT, agent.c_str());
+        libcurl().easy_setopt(_easy, CURLOPT_USERAGENT, agent.c_str());
     if (WebServiceSettings::verboseTransfers()) {
-        curl_easy_setopt(_easy, CURLOPT_DEBUGFUNCTION, &debugOutput);
-        curl_easy_setopt(_easy, CURLOPT_VERBOSE, 1L);
+        libcurl().easy_setopt(_easy, CURLOPT_DEBUGFUNCTION, &debugOutput);
+        libcurl().easy_setopt(_easy, CURLOPT_VERBOSE, 1L);
     }
     if (!_setMethod())
         return false;
@@ -459,29 +565,29 @@ bool DownloadCurl::_configure()
 bool DownloadCurl::_setMethod()
 {
     auto sendBody = [this] {
-        curl_easy_setopt(_easy, CURLOPT_POSTFIELDSIZE, long(_body.size()));
-        curl_easy_setopt(_easy, CURLOPT_POSTFIELDS, _body.data());
+        libcurl().easy_setopt(_easy, CURLOPT_POSTFIELDSIZE, long(_body.size()));
+        libcurl().easy_setopt(_easy, CURLOPT_POSTFIELDS, _body.data());
     };
     switch (_method) {
     case GET:
-        curl_easy_setopt(_easy, CURLOPT_CUSTOMREQUEST, "GET");
+        libcurl().easy_setopt(_easy, CURLOPT_CUSTOMREQUEST, "GET");
         return true;
     case POST:
-        curl_easy_setopt(_easy, CURLOPT_POST, 1L);
+        libcurl().easy_setopt(_easy, CURLOPT_POST, 1L);
         sendBody();
         return true;
     case PUT:
-        curl_easy_setopt(_easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(_easy, CURLOPT_CUSTOMREQUEST, "PUT");
+        libcurl().easy_setopt(_easy, CURLOPT_POST, 1L);
+        libcurl().easy_setopt(_easy, CURLOPT_CUSTOMREQUEST, "PUT");
         sendBody();
         return true;
     case DELETE:
         // A DELETE that carries a body sends it.
         if (!_body.empty()) {
-            curl_easy_setopt(_easy, CURLOPT_POST, 1L);
+            libcurl().easy_setopt(_easy, CURLOPT_POST, 1L);
             sendBody();
         }
-        curl_easy_setopt(_easy, CURLOPT_CUSTOMREQUEST, "DELETE");
+        libcurl().easy_setopt(_easy, CURLOPT_CUSTOMREQUEST, "DELETE");
         return true;
     }
     BOOST_LOG_TRIVIAL(error) << "DownloadCurl::_start - Method not implemented";
@@ -493,10 +599,10 @@ void DownloadCurl::_setHeaders()
     for (const auto& header : _url.getParameters()) {
         if (header.first == "User-Agent")
             continue;
-        _headers = curl_slist_append(_headers, (header.first + ": " + header.second).c_str());
+        _headers = libcurl().slist_append(_headers, (header.first + ": " + header.second).c_str());
     }
-    _headers = curl_slist_append(_headers, "Connection: close");
-    curl_easy_setopt(_easy, CURLOPT_HTTPHEADER, _headers);
+    _headers = libcurl().slist_append(_headers, "Connection: close");
+    libcurl().easy_setopt(_easy, CURLOPT_HTTPHEADER, _headers);
 }
 
 size_t DownloadCurl::_write(char* data, size_t size, size_t count, void* self)
@@ -515,10 +621,10 @@ size_t DownloadCurl::_write(char* data, size_t size, size_t count, void* self)
 void DownloadCurl::_releaseHandles()
 {
     if (_headers)
-        curl_slist_free_all(_headers);
+        libcurl().slist_free_all(_headers);
     _headers = nullptr;
     if (_easy)
-        curl_easy_cleanup(_easy);
+        libcurl().easy_cleanup(_easy);
     _easy = nullptr;
 }
 
@@ -545,17 +651,17 @@ struct Origin {
 
 bool originOf(const char* url, Origin& out)
 {
-    CURLU* parsed = curl_url();
+    CURLU* parsed = libcurl().url();
     char* parts[3] = {nullptr, nullptr, nullptr};
-    const bool ok = parsed && curl_url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK &&
-                    curl_url_get(parsed, CURLUPART_SCHEME, &parts[0], 0) == CURLUE_OK &&
-                    curl_url_get(parsed, CURLUPART_HOST, &parts[1], 0) == CURLUE_OK &&
-                    curl_url_get(parsed, CURLUPART_PORT, &parts[2], CURLU_DEFAULT_PORT) == CURLUE_OK;
+    const bool ok = parsed && libcurl().url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK &&
+                    libcurl().url_get(parsed, CURLUPART_SCHEME, &parts[0], 0) == CURLUE_OK &&
+                    libcurl().url_get(parsed, CURLUPART_HOST, &parts[1], 0) == CURLUE_OK &&
+                    libcurl().url_get(parsed, CURLUPART_PORT, &parts[2], CURLU_DEFAULT_PORT) == CURLUE_OK;
     if (ok)
         out = {parts[0], parts[1], parts[2]};
     for (char* part : parts)
-        curl_free(part);
-    curl_url_cleanup(parsed);
+        libcurl().free(part);
+    libcurl().url_cleanup(parsed);
     return ok;
 }
 
@@ -573,11 +679,11 @@ bool isRedirect(long status)
 void DownloadCurl::complete(CURLcode result)
 {
     long status = 0;
-    curl_easy_getinfo(_easy, CURLINFO_RESPONSE_CODE, &status);
+    libcurl().easy_getinfo(_easy, CURLINFO_RESPONSE_CODE, &status);
     _httpStatus = static_cast<uint16_t>(status & 0xFFFF);
     const char* target = nullptr;
     if (result == CURLE_OK && isRedirect(status) &&
-        curl_easy_getinfo(_easy, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target) {
+        libcurl().easy_getinfo(_easy, CURLINFO_REDIRECT_URL, &target) == CURLE_OK && target) {
         const boost::system::error_code refusal = _refusalOf(target);
         if (!refusal)
             return _restartAt(target, status);
@@ -605,7 +711,7 @@ bool DownloadCurl::_carriesSecret() const
 boost::system::error_code DownloadCurl::_refusalOf(const char* target) const
 {
     const char* current = nullptr;
-    curl_easy_getinfo(_easy, CURLINFO_EFFECTIVE_URL, &current);
+    libcurl().easy_getinfo(_easy, CURLINFO_EFFECTIVE_URL, &current);
     Origin from, to;
     const bool parsed = current && originOf(current, from) && originOf(target, to);
     if (!parsed || !(to.hasScheme("http") || to.hasScheme("https")) ||
@@ -634,14 +740,14 @@ void DownloadCurl::_restartAt(const char* target, long status)
     if ((status == 303 && _method != GET) || ((status == 301 || status == 302) && _method == POST)) {
         _method = GET;
         _body.clear();
-        curl_easy_setopt(_easy, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(_easy, CURLOPT_CUSTOMREQUEST, "GET");
+        libcurl().easy_setopt(_easy, CURLOPT_HTTPGET, 1L);
+        libcurl().easy_setopt(_easy, CURLOPT_CUSTOMREQUEST, "GET");
     }
     const std::string next = target; // the handle's own text, which a new URL may free
     Origin to;
     BOOST_LOG_TRIVIAL(info) << "DownloadCurl - redirect " << status << " followed to "
                             << (originOf(next.c_str(), to) ? to.text() : "?");
-    curl_easy_setopt(_easy, CURLOPT_URL, next.c_str());
+    libcurl().easy_setopt(_easy, CURLOPT_URL, next.c_str());
     std::memset(_errorBuffer, 0, sizeof _errorBuffer);
     _received = std::make_shared<std::vector<char>>();
     _tooLarge = false;

@@ -509,6 +509,12 @@ TEST_F(DownloadManagerTest, AnswersOverTheirBoundFailAndCostNoMoreMemoryThanTheB
 {
     const std::size_t bound = 4u * 1024 * 1024;
     const std::size_t streamed = 64u * 1024 * 1024;
+    // libcurl and its libraries open with the manager's first transfer: not
+    // what an answer costs, so that one is over before the measure.
+    Result first;
+    DownloadManagerCurl::getInstance().startRequest(urlOf(server.url("stream?bytes=16")), recorder(first),
+                                                    Download::GET, nullptr, nullptr, bound);
+    ASSERT_TRUE(pump([&] { return first.calls > 0; }, std::chrono::seconds(60)));
     for (const std::string length : {"0", "1"}) {
         SCOPED_TRACE("announced length: " + length);
         testsupport::resetResidentPeak();

@@ -32,6 +32,10 @@
 // - All transfers run on one multi handle driven by the thread "Downloads",
 //   which wakes when a transfer is added and at least every 20 ms. Every
 //   transfer has the time-outs of WebServiceSettings.
+// - libcurl is not linked: that thread opens it, and makes the multi handle,
+//   when the first transfer starts (which waits for it), so the program does
+//   not load it and its libraries while it starts. Where it cannot be opened
+//   (logged), every transfer fails to start.
 // - The dispatcher and completions run on that thread with the curl mutex
 //   held: they must only queue work, never start a transfer themselves.
 #include "VRN/URL.h"
@@ -166,6 +170,9 @@ private:
                            const std::shared_ptr<Download>& download);
     void _run();
     void _pass();
+    // Has the downloads thread open libcurl and make the multi handle (the
+    // first time), and waits until it has, or could not.
+    void _open();
 
     std::unique_ptr<Multi> _multi;
     std::atomic<bool> _stop{false};
