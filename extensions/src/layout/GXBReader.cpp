@@ -5,6 +5,8 @@
 #include "gx/GXLog.h"
 #include "gx/GXString.h"
 
+#include <dirent.h>
+
 #include <cctype>
 #include <cstring>
 
@@ -153,21 +155,46 @@ std::vector<std::string> GXBReader::picturesNamedBy(const std::string& fileName)
     return picturesNamedBy(std::vector<std::string>{fileName});
 }
 
+namespace {
+// The names of the files in every folder a file is looked for in (each search
+// path with each resolution folder), each folder read once.
+std::set<std::string> namesInSearchFolders(GXFileUtils* files)
+{
+    std::set<std::string> names;
+    for (const std::string& searchPath : files->getSearchPaths())
+        for (const std::string& resolution : files->getSearchResolutionsOrder()) {
+            std::string folder = searchPath + resolution;
+            if (!files->isAbsolutePath(folder))
+                folder = files->getDefaultResRootPath() + folder;
+            if (DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str())) {
+                while (const dirent* entry = ::readdir(dir))
+                    names.insert(entry->d_name);
+                ::closedir(dir);
+            }
+        }
+    return names;
+}
+} // namespace
+
 std::vector<std::string> GXBReader::picturesNamedBy(const std::vector<std::string>& fileNames)
 {
     // Most texts of a string table are property and class names; each is looked
-    // up as a file once for all the layouts, as every miss tries every search path.
+    // up as a file once for all the layouts, and only when a search folder holds
+    // a file of that name: every miss would try every search path. (Layouts are
+    // resources, never among the files the program writes.)
     std::map<std::string, bool> layoutNamed;
+    const std::set<std::string> folderFiles = namesInSearchFolders(GXFileUtils::sharedFileUtils());
     std::vector<std::string> pictures;
     for (const std::string& fileName : fileNames) {
-        const std::vector<std::string> more = _picturesNamedBy(fileName, layoutNamed);
+        const std::vector<std::string> more = _picturesNamedBy(fileName, layoutNamed, folderFiles);
         pictures.insert(pictures.end(), more.begin(), more.end());
     }
     return pictures;
 }
 
 std::vector<std::string> GXBReader::_picturesNamedBy(const std::string& fileName,
-                                                     std::map<std::string, bool>& layoutNamed)
+                                                     std::map<std::string, bool>& layoutNamed,
+                                                     const std::set<std::string>& folderFiles)
 {
     std::vector<std::string> pictures;
     std::set<std::string> seen, layouts;
@@ -176,7 +203,10 @@ std::vector<std::string> GXBReader::_picturesNamedBy(const std::string& fileName
     auto isLayout = [&](const std::string& name) {
         auto known = layoutNamed.find(name);
         if (known == layoutNamed.end())
-            known = layoutNamed.emplace(name, files->isFileExist(files->fullPathForFilename(name.c_str()))).first;
+            known = layoutNamed
+                        .emplace(name, folderFiles.count(files->getNewFilename(name.c_str())) &&
+                                           files->isFileExist(files->fullPathForFilename(name.c_str())))
+                        .first;
         return known->second;
     };
     while (!toRead.empty() && layouts.size() < static_cast<std::size_t>(kMaxSubLayoutDepth) * 8) {

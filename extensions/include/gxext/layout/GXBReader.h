@@ -128,9 +128,11 @@ public:
 private:
     // The string table of a layout file; empty when it cannot be read.
     static std::vector<std::string> _stringTableOf(const std::string& path);
-    // layoutNamed keeps, by name, whether a text names a layout file.
+    // layoutNamed keeps, by name, whether a text names a layout file;
+    // folderFiles holds the names of the files in the search folders.
     static std::vector<std::string> _picturesNamedBy(const std::string& fileName,
-                                                     std::map<std::string, bool>& layoutNamed);
+                                                     std::map<std::string, bool>& layoutNamed,
+                                                     const std::set<std::string>& folderFiles);
     GXNode* _readFileWithCleanUp(bool cleanUp, std::shared_ptr<ManagerList> animationManagers);
     void _readHeader();
     void _readStringCache();
