@@ -210,7 +210,10 @@ bool GXEGLView::init(const std::string& title, int width, int height)
     }
     keepFrameBuffers();
     SDL_GL_MakeCurrent(_window, _glContext);
-    glewExperimental = GL_TRUE;
+    // A compatibility context lists its extensions: GLEW looks up the entry
+    // points of those and of the context's version only, not every one it
+    // knows of (some two thousand more lookups through the GL dispatch).
+    glewExperimental = GL_FALSE;
     GLenum err = glewInit();
     // GLEW 2.2 reports "no GLX display" on a GLX context it can still load from.
     if (err != GLEW_OK && err != GLEW_ERROR_NO_GLX_DISPLAY) {
