@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace gx {
 namespace extension {
@@ -211,10 +212,10 @@ void GameControllerDiscoverer::removeController(const std::shared_ptr<GameContro
     manager.removeController(controller);
 }
 
-SDLGameControllerDiscoverer::SDLGameControllerDiscoverer()
-{
-    _initialised = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-}
+// SDL's game-controller part (its joystick scan with it) starts with the first
+// per-frame update, which comes after the frame is drawn: not while a screen
+// is made before its first frame.
+SDLGameControllerDiscoverer::SDLGameControllerDiscoverer() = default;
 
 SDLGameControllerDiscoverer::~SDLGameControllerDiscoverer()
 {
@@ -226,6 +227,8 @@ SDLGameControllerDiscoverer::~SDLGameControllerDiscoverer()
 
 void SDLGameControllerDiscoverer::update()
 {
+    if (!std::exchange(_tried, true))
+        _initialised = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (!_initialised)
         return;
     SDL_GameControllerUpdate();

@@ -128,7 +128,8 @@ protected:
     std::vector<std::shared_ptr<GameController>> _removed;
 };
 
-// Finds SDL2 game controllers (initialising SDL's game-controller part).
+// Finds SDL2 game controllers (initialising SDL's game-controller part at
+// its first update, and ending it with itself).
 class SDLGameControllerDiscoverer : public GameControllerDiscoverer {
 public:
     SDLGameControllerDiscoverer();
@@ -136,6 +137,7 @@ public:
     void update() override;
 
 private:
+    bool _tried = false;
     bool _initialised = false;
 };
 
