@@ -8,7 +8,12 @@
 // while the screen moves (gaps of still screens left out), and how many of
 // the frames over 16.7 ms were shown whole and how many showed two thirds of
 // the window or more; then the
-// program's ratios to each peer. Each subject runs for the seconds of the
+// program's ratios to each peer, and the goals: at 1280x720 the program's
+// p99 beside a 60 Hz frame (16.7 ms), at 1920x1080 its largest frame beside
+// twice the blit's p99. What the slow frames cost follows (how many were
+// swapped whole, uploaded pictures, copied the window into a texture, ran
+// the picture decoder, waited for a core); KV_FRAMES_SLOW=1 lists each
+// slow frame as well. Each subject runs for the seconds of the
 // second argument after a settling time. Run it also pinned, as the game is
 // measured: taskset -c 0,1 bench/frames_bench. KV_FRAMES_PROGRAM names
 // another build's kvscreen to measure instead (an older one, against the
@@ -43,7 +48,13 @@ constexpr long long kStillGapNs = 100'000'000;
 
 struct Figures {
     double medianMs = 0, p99Ms = 0, overBudgetPercent = 0, framesPerSecond = 0, movingFramesPerSecond = 0,
-           medianDraws = 0, slowShownWholePercent = 0, slowShownMostPercent = 0;
+           medianDraws = 0, slowShownWholePercent = 0, slowShownMostPercent = 0, maxMs = 0;
+    // Of the frames over 16.7 ms: swapped whole, with pictures uploaded, with
+    // the window copied into a texture, with the decoder on a core; and the
+    // mean share of such a frame's time its thread waited for a core.
+    double slowSwappedPercent = 0, slowUploadPercent = 0, slowBlitPercent = 0, slowDecoderPercent = 0,
+           slowWaitPercent = 0;
+    size_t slow = 0;
     int width = 0, height = 0;
     size_t frames = 0;
 };
@@ -53,6 +64,9 @@ struct Frame {
     long draws;
     int width, height;
     long long shown; // pixels the present put on the window
+    // Bytes uploaded to textures, pixels copied between framebuffers, copies
+    // of the back buffer to the window (0: swapped), and scheduler times (ns).
+    long long uploaded, blitted, copies, presentNs, xReplyNs, mainRun, mainWait, rasterRun, rasterWait, decoderRun;
 };
 
 std::vector<Frame> readLog(const std::string& path)
@@ -60,7 +74,9 @@ std::vector<Frame> readLog(const std::string& path)
     std::vector<Frame> frames;
     std::ifstream in(path);
     Frame f{};
-    while (in >> f.startNs >> f.endNs >> f.draws >> f.width >> f.height >> f.shown)
+    while (in >> f.startNs >> f.endNs >> f.draws >> f.width >> f.height >> f.shown >> f.uploaded >> f.blitted >>
+           f.copies >> f.presentNs >> f.xReplyNs >> f.mainRun >> f.mainWait >> f.rasterRun >> f.rasterWait >>
+           f.decoderRun)
         frames.push_back(f);
     return frames;
 }
@@ -105,16 +121,41 @@ Figures figuresOf(const std::vector<Frame>& all)
     }
     figures.movingFramesPerSecond = movingNs ? double(moving) / (double(movingNs) / 1e9) : 0;
     figures.medianDraws = at(draws, 0.5);
-    size_t slow = 0, slowWhole = 0, slowMost = 0;
+    figures.maxMs = *std::max_element(ms.begin(), ms.end());
+    size_t slow = 0, slowWhole = 0, slowMost = 0, swapped = 0, upload = 0, blit = 0, decoder = 0;
+    double waitShare = 0;
+    const bool list = std::getenv("KV_FRAMES_SLOW") && *std::getenv("KV_FRAMES_SLOW") == '1';
     for (size_t i = 0; i < frames.size(); ++i)
         if (ms[i] > kFrameBudgetMs) {
-            const long long window = (long long)frames[i].width * frames[i].height;
+            const Frame& f = frames[i];
+            const long long window = (long long)f.width * f.height;
             ++slow;
-            slowWhole += frames[i].shown >= window;
-            slowMost += 3 * frames[i].shown >= 2 * window;
+            slowWhole += f.shown >= window;
+            slowMost += 3 * f.shown >= 2 * window;
+            swapped += f.copies == 0;
+            upload += f.uploaded > 0;
+            blit += f.blitted > 0;
+            decoder += f.decoderRun > 0;
+            waitShare += double(f.mainWait) / double(f.endNs - f.startNs);
+            if (list)
+                std::printf("  slow %dx%d %7.2f ms: shown %5.1f%% in %lld cop%s, %lld draws, uploaded %.1f MB, "
+                            "blitted %.1f%% of the window, present %.1f ms, X replies %.1f ms, main on a core "
+                            "%.1f ms waiting %.1f ms, renderer threads %.1f ms waiting %.1f ms, decoder %.1f ms\n",
+                            f.width, f.height, ms[i], 100.0 * double(f.shown) / double(window), f.copies,
+                            f.copies == 1 ? "y" : "ies", (long long)f.draws, double(f.uploaded) / 1e6,
+                            100.0 * double(f.blitted) / double(window), double(f.presentNs) / 1e6,
+                            double(f.xReplyNs) / 1e6, double(f.mainRun) / 1e6, double(f.mainWait) / 1e6,
+                            double(f.rasterRun) / 1e6, double(f.rasterWait) / 1e6, double(f.decoderRun) / 1e6);
         }
-    figures.slowShownWholePercent = slow ? 100.0 * double(slowWhole) / double(slow) : 0;
-    figures.slowShownMostPercent = slow ? 100.0 * double(slowMost) / double(slow) : 0;
+    const auto percent = [slow](size_t n) { return slow ? 100.0 * double(n) / double(slow) : 0; };
+    figures.slow = slow;
+    figures.slowShownWholePercent = percent(slowWhole);
+    figures.slowShownMostPercent = percent(slowMost);
+    figures.slowSwappedPercent = percent(swapped);
+    figures.slowUploadPercent = percent(upload);
+    figures.slowBlitPercent = percent(blit);
+    figures.slowDecoderPercent = percent(decoder);
+    figures.slowWaitPercent = slow ? 100.0 * waitShare / double(slow) : 0;
     figures.width = frames.back().width;
     figures.height = frames.back().height;
     return figures;
@@ -192,13 +233,22 @@ BENCHMARK(BM_FiveBotGameFrames)
 
 void print()
 {
-    std::printf("\n%-32s %9s %9s %9s %7s %10s %7s %11s %11s\n", "frames (wait to swap)", "median ms", "p99 ms",
-                "> 16.7 ms", "fps", "moving fps", "draws", "slow whole", "slow >= 2/3");
+    std::printf("\n%-32s %9s %9s %9s %9s %7s %10s %7s %11s %11s\n", "frames (wait to swap)", "median ms", "p99 ms",
+                "max ms", "> 16.7 ms", "fps", "moving fps", "draws", "slow whole", "slow >= 2/3");
     for (const std::string& key : g_order) {
         const Figures& f = g_figures[key];
-        std::printf("%-32s %9.2f %9.2f %8.1f%% %7.1f %10.1f %7.0f %10.0f%% %10.0f%%\n", key.c_str(), f.medianMs,
-                    f.p99Ms, f.overBudgetPercent, f.framesPerSecond, f.movingFramesPerSecond, f.medianDraws,
+        std::printf("%-32s %9.2f %9.2f %9.2f %8.1f%% %7.1f %10.1f %7.0f %10.0f%% %10.0f%%\n", key.c_str(), f.medianMs,
+                    f.p99Ms, f.maxMs, f.overBudgetPercent, f.framesPerSecond, f.movingFramesPerSecond, f.medianDraws,
                     f.slowShownWholePercent, f.slowShownMostPercent);
+    }
+    std::printf("\n%-32s %6s %9s %9s %9s %9s %12s\n", "slow frames (> 16.7 ms)", "count", "swapped", "uploads",
+                "blits", "decoder", "main waited");
+    for (const std::string& key : g_order) {
+        const Figures& f = g_figures[key];
+        if (key.find(" program") != std::string::npos)
+            std::printf("%-32s %6zu %8.0f%% %8.0f%% %8.0f%% %8.0f%% %11.0f%%\n", key.c_str(), f.slow,
+                        f.slowSwappedPercent, f.slowUploadPercent, f.slowBlitPercent, f.slowDecoderPercent,
+                        f.slowWaitPercent);
     }
     for (const std::string& key : g_order) {
         const size_t cut = key.find(" program");
@@ -211,6 +261,14 @@ void print()
                 std::printf("%s program /%s: median %.2fx, p99 %.2fx\n", key.substr(0, cut).c_str(), peer,
                             program.medianMs / other.medianMs, program.p99Ms / other.p99Ms);
         }
+        const Figures& blit = g_figures[key.substr(0, cut) + " blit peer"];
+        if (program.height == 720)
+            std::printf("%s program: p99 %.2f ms beside a 60 Hz frame's %.2f ms: %s\n", key.substr(0, cut).c_str(),
+                        program.p99Ms, kFrameBudgetMs, program.p99Ms <= kFrameBudgetMs ? "within" : "over");
+        if (program.height == 1080 && blit.p99Ms > 0)
+            std::printf("%s program: largest frame %.2f ms beside twice the blit's p99, %.2f ms: %s\n",
+                        key.substr(0, cut).c_str(), program.maxMs, 2 * blit.p99Ms,
+                        program.maxMs < 2 * blit.p99Ms ? "under" : "over");
     }
 }
 

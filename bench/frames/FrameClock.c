@@ -7,12 +7,21 @@
 // Each frame appends one line to the file KV_FRAME_LOG names: "start_ns
 // end_ns draw_calls width height shown", on the steady clock, `shown`
 // the pixels the present put on the window (all of them for a swap; the
-// sum of its boxes for a frame copied as several). With
-// KV_FRAME_SNAPSHOT set, the pixels of the first frame shown whole from
+// sum of its boxes for a frame copied as several), then what the frame
+// cost beside its time: "uploaded blitted copies present_ns x_reply_ns
+// main_run_ns main_wait_ns raster_run_ns raster_wait_ns decoder_run_ns":
+// the bytes given to glTexImage2D and glTexSubImage2D, the pixels moved by
+// glBlitFramebuffer (the window kept in a texture, or put back), the
+// glXCopySubBufferMESA calls (0 for a swap), the time in the present and
+// waiting for the X server's replies, and from the kernel's scheduler
+// figures the time the main thread, the renderer's threads (llvmpipe-*) and
+// the picture decoder (TextureDecoder) spent on a core, and the first two
+// waiting for one. With KV_FRAME_SNAPSHOT set, the pixels of the first frame shown whole from
 // frame KV_FRAME_SNAPSHOT_AT (default 120) on are written there as "W H\n"
 // and bottom-up RGBA rows, read back before its swap. Waits of other
 // threads than the main one are not the loop's.
 #define _GNU_SOURCE
+#include <dirent.h>
 #include <dlfcn.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -34,6 +43,84 @@ static long g_draws, g_frames;
 static int g_width, g_height, g_snapped;
 static FILE* g_log;
 
+// What a frame cost beside its time, from its start on.
+typedef struct {
+    long long uploaded, blitted, copies, presentNs, xReplyNs, mainRun, mainWait, rasterRun, rasterWait, decoderRun;
+} Costs;
+static Costs g_costs;
+
+static int readSchedstat(const char* path, long long* run, long long* wait)
+{
+    FILE* f = fopen(path, "r");
+    long long r = 0, w = 0;
+    const int got = f && fscanf(f, "%lld %lld", &r, &w) == 2;
+    if (f)
+        fclose(f);
+    if (got)
+        *run += r, *wait += w;
+    return got;
+}
+
+// The threads named llvmpipe-* (kind 1) and TextureDecoder (kind 2), found
+// again every 64 frames (they start as the program needs them).
+static struct {
+    int tid, kind;
+} g_threads[64];
+static int g_threadCount = -1;
+static long g_threadsFoundAt;
+
+static void findThreads(void)
+{
+    g_threadCount = 0, g_threadsFoundAt = g_frames;
+    DIR* tasks = opendir("/proc/self/task");
+    struct dirent* e;
+    while (tasks && (e = readdir(tasks)) && g_threadCount < 64) {
+        if (e->d_name[0] == '.')
+            continue;
+        char path[300], name[32] = "";
+        snprintf(path, sizeof path, "/proc/self/task/%s/comm", e->d_name);
+        FILE* f = fopen(path, "r");
+        if (!f)
+            continue;
+        if (!fgets(name, sizeof name, f))
+            name[0] = 0;
+        fclose(f);
+        const int kind = strncmp(name, "llvmpipe-", 9) == 0 ? 1 : strncmp(name, "TextureDecoder", 14) == 0 ? 2 : 0;
+        if (kind)
+            g_threads[g_threadCount].tid = atoi(e->d_name), g_threads[g_threadCount++].kind = kind;
+    }
+    if (tasks)
+        closedir(tasks);
+}
+
+// The scheduler's figures of the main thread and of those threads, as they
+// stand; only a frame's start looks for new threads, so that its end sums the same ones.
+static void schedNow(Costs* c, int atStart)
+{
+    long long unused = 0;
+    c->mainRun = c->mainWait = c->rasterRun = c->rasterWait = c->decoderRun = 0;
+    readSchedstat("/proc/thread-self/schedstat", &c->mainRun, &c->mainWait);
+    if (g_threadCount < 0 || (atStart && g_frames - g_threadsFoundAt >= 64))
+        findThreads();
+    for (int i = 0; i < g_threadCount; ++i) {
+        char path[64];
+        snprintf(path, sizeof path, "/proc/self/task/%d/schedstat", g_threads[i].tid);
+        if (g_threads[i].kind == 1)
+            readSchedstat(path, &c->rasterRun, &c->rasterWait);
+        else
+            readSchedstat(path, &c->decoderRun, &unused);
+    }
+}
+
+// The scheduler's figures when the frame began.
+static Costs g_startSched;
+static void frameBegan(void)
+{
+    if (getenv("KV_FRAME_LOG"))
+        schedNow(&g_startSched, 1);
+    memset(&g_costs, 0, sizeof g_costs);
+}
+
 static int64_t now(void)
 {
     struct timespec t;
@@ -49,7 +136,7 @@ static int g_waitedSinceCopy = 1;
 static void waited(void)
 {
     if (syscall(SYS_gettid) == getpid())
-        g_start = now(), g_waitedSinceCopy = 1;
+        g_start = now(), g_waitedSinceCopy = 1, frameBegan();
 }
 
 static void* next(const char* name)
@@ -98,6 +185,7 @@ static long g_lastLine = -1;
 static int64_t g_lastStart;
 static long long g_lastShown;
 static long g_lastDraws;
+static Costs g_lastCosts, g_lastStartSched;
 
 static void frameEnded(int w, int h, long long shown, int copy)
 {
@@ -110,21 +198,34 @@ static void frameEnded(int w, int h, long long shown, int copy)
     const int goesOn = copy && !g_waitedSinceCopy && g_draws == 0 && g_lastLine >= 0;
     g_waitedSinceCopy = !copy;
     g_width = w, g_height = h;
+    g_costs.copies += copy;
     if (goesOn) {
         // The same widths as before: the line is written again in place.
         fseek(g_log, g_lastLine, SEEK_SET);
         shown += g_lastShown;
+        g_costs.uploaded += g_lastCosts.uploaded, g_costs.blitted += g_lastCosts.blitted;
+        g_costs.copies += g_lastCosts.copies, g_costs.presentNs += g_lastCosts.presentNs;
+        g_costs.xReplyNs += g_lastCosts.xReplyNs;
     } else {
         fseek(g_log, 0, SEEK_END);
-        g_lastLine = ftell(g_log), g_lastStart = g_start, g_lastDraws = g_draws;
+        g_lastLine = ftell(g_log), g_lastStart = g_start, g_lastDraws = g_draws, g_lastStartSched = g_startSched;
         ++g_frames;
     }
     g_lastShown = shown;
-    fprintf(g_log, "%lld %20lld %ld %d %d %20lld\n", (long long)g_lastStart, (long long)now(), g_lastDraws, w, h,
-            shown);
+    g_lastCosts = g_costs;
+    Costs end;
+    schedNow(&end, 0);
+    fprintf(g_log,
+            "%lld %20lld %ld %d %d %20lld %14lld %14lld %6lld %14lld %14lld %14lld %14lld %14lld %14lld %14lld\n",
+            (long long)g_lastStart, (long long)now(), g_lastDraws, w, h, shown, g_costs.uploaded, g_costs.blitted,
+            g_costs.copies, g_costs.presentNs, g_costs.xReplyNs, end.mainRun - g_lastStartSched.mainRun,
+            end.mainWait - g_lastStartSched.mainWait, end.rasterRun - g_lastStartSched.rasterRun,
+            end.rasterWait - g_lastStartSched.rasterWait, end.decoderRun - g_lastStartSched.decoderRun);
     fflush(g_log);
     g_draws = 0;
     g_start = now();
+    g_startSched = end;
+    memset(&g_costs, 0, sizeof g_costs);
 }
 
 int SDL_WaitEventTimeout(SDL_Event* event, int timeout)
@@ -157,7 +258,9 @@ void SDL_GL_SwapWindow(SDL_Window* window)
     int w = 0, h = 0;
     drawableSize(window, &w, &h);
     snapshot(w, h);
+    const int64_t from = now();
     real(window);
+    g_costs.presentNs += now() - from;
     frameEnded(w, h, (long long)w * h, 0);
 }
 
@@ -190,13 +293,28 @@ static void windowSize(void* display, unsigned long drawable, int* w, int* h)
 
 static void copySubBuffer(void* display, unsigned long drawable, int x, int y, int w, int h)
 {
+    // Asked of the X server (a round trip the program does not make) only
+    // when the box is larger than the last frame: a window grown since.
     int width = g_width, height = g_height;
-    if (width <= 0 || height <= 0 || (x <= 0 && y <= 0 && w >= width && h >= height))
+    if (width <= 0 || height <= 0 || (x <= 0 && y <= 0 && (w > width || h > height)))
         windowSize(display, drawable, &width, &height);
     if (x <= 0 && y <= 0 && w >= width && h >= height)
         snapshot(width, height);
+    const int64_t from = now();
     g_copySubBuffer(display, drawable, x, y, w, h);
+    g_costs.presentNs += now() - from;
     frameEnded(width, height, (long long)(w < width ? w : width) * (h < height ? h : height), 1);
+}
+
+// A copy between framebuffers (the window kept in a texture, or put back).
+typedef void (*BlitFramebuffer)(GLint, GLint, GLint, GLint, GLint, GLint, GLint, GLint, unsigned int, GLenum);
+static BlitFramebuffer g_blitFramebuffer;
+
+static void blitFramebuffer(GLint x0, GLint y0, GLint x1, GLint y1, GLint dx0, GLint dy0, GLint dx1, GLint dy1,
+                            unsigned int mask, GLenum filter)
+{
+    g_costs.blitted += (long long)abs(dx1 - dx0) * abs(dy1 - dy0);
+    g_blitFramebuffer(x0, y0, x1, y1, dx0, dy0, dx1, dy1, mask, filter);
 }
 
 static void* procAddress(const char* via, const unsigned char* name)
@@ -207,6 +325,12 @@ static void* procAddress(const char* via, const unsigned char* name)
         g_copySubBuffer = (CopySubBuffer)f;
         return (void*)copySubBuffer;
     }
+    if (f && (strcmp((const char*)name, "glBlitFramebuffer") == 0 ||
+              strcmp((const char*)name, "glBlitFramebufferEXT") == 0)) {
+        // Both names reach one copy in the drivers the program runs on.
+        g_blitFramebuffer = (BlitFramebuffer)f;
+        return (void*)blitFramebuffer;
+    }
     return f;
 }
 
@@ -215,6 +339,42 @@ void* glXGetProcAddress(const unsigned char* name) { return procAddress("glXGetP
 
 // The draw calls of a frame: both entry points are GL 1.1, called straight
 // from the program rather than through an extension loader.
+// The main thread waiting for the X server's answer (a round trip).
+typedef struct xcb_connection_t xcb_connection_t;
+typedef struct xcb_generic_error_t xcb_generic_error_t;
+// Both entry points, the sequence number of 32 and of 64 bits.
+#define TIMED_REPLY(name, sequence)                                                                                    \
+    void* name(xcb_connection_t* c, sequence request, xcb_generic_error_t** e)                                         \
+    {                                                                                                                  \
+        REAL(name);                                                                                                    \
+        const int64_t from = now();                                                                                    \
+        void* reply = real(c, request, e);                                                                             \
+        if (syscall(SYS_gettid) == getpid())                                                                           \
+            g_costs.xReplyNs += now() - from;                                                                          \
+        return reply;                                                                                                  \
+    }
+TIMED_REPLY(xcb_wait_for_reply, unsigned int)
+TIMED_REPLY(xcb_wait_for_reply64, uint64_t)
+
+// Texture storage filled from memory (a decoded picture, a glyph page).
+void glTexImage2D(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h, GLint border, GLenum format,
+                  GLenum type, const void* pixels)
+{
+    REAL(glTexImage2D);
+    if (pixels)
+        g_costs.uploaded += (long long)w * h * 4;
+    real(target, level, internal, w, h, border, format, type, pixels);
+}
+
+void glTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei w, GLsizei h, GLenum format, GLenum type,
+                     const void* pixels)
+{
+    REAL(glTexSubImage2D);
+    if (pixels)
+        g_costs.uploaded += (long long)w * h * 4;
+    real(target, level, x, y, w, h, format, type, pixels);
+}
+
 void glDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
     REAL(glDrawArrays);

@@ -7,7 +7,9 @@
 // - preloadImages names the pictures a screen may show, most likely first:
 //   the cache's own decoding worker decodes those not cached as textures
 //   ahead of time, in that order, and stops once what is decoded and
-//   waiting reaches its budget (preloadBudget(), in bytes). A picture decoded ahead
+//   waiting reaches its budget (preloadBudget(), in bytes), or before a
+//   picture decoded once already (its size known) that would take it past
+//   the budget while something else waits. A picture decoded ahead
 //   becomes a texture (the GL upload, on the main thread) when addImage first
 //   asks for it; its decoded copy then goes. Decoded pictures arrive on the
 //   main thread through the operation pool's main-thread queue. A picture

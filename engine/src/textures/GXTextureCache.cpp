@@ -118,7 +118,8 @@ void GXTextureCache::purgeSharedTextureCache()
 // What the decoding worker shares with the main thread; outlives the cache
 // for the hand-overs still queued on the main thread. The worker takes the
 // next picture to decode itself while the bytes decoded and not yet let go
-// by the main thread stay under the budget.
+// by the main thread stay under the budget, and leave room for that picture
+// where an earlier decode told its size.
 struct GXTextureCache::Preloads {
     std::mutex mutex;
     std::condition_variable decodedOne;
@@ -128,6 +129,22 @@ struct GXTextureCache::Preloads {
     std::size_t bytes = 0, budget = 0;
     bool running = false;
     std::deque<std::pair<std::string, GXImage*>> decoded;
+    // The decoded bytes of every picture decoded so far, by full path.
+    std::map<std::string, std::size_t> sizes;
+
+    // Whether the first picture queued may be decoded now (under the mutex;
+    // an empty queue needs no room). One decoded before and let go to make
+    // room for a nearer one waits until it fits again: decoded at once, it
+    // would only go again the next time a nearer one is asked for.
+    bool roomForNext() const
+    {
+        if (queue.empty())
+            return true;
+        if (bytes >= budget)
+            return false;
+        const auto size = sizes.find(queue.begin()->second);
+        return bytes == 0 || size == sizes.end() || bytes + size->second <= budget;
+    }
 };
 
 GXTextureCache::GXTextureCache()
@@ -246,7 +263,7 @@ void GXTextureCache::_pumpPreloads()
     while (!m_decodedAhead.empty()) {
         {
             std::lock_guard<std::mutex> lock(m_preloads->mutex);
-            if (m_preloads->bytes < m_preloads->budget)
+            if (m_preloads->roomForNext())
                 break;
         }
         auto latest = m_decodedAhead.begin();
@@ -262,7 +279,7 @@ void GXTextureCache::_pumpPreloads()
     }
     {
         std::lock_guard<std::mutex> lock(m_preloads->mutex);
-        if (m_preloads->running || m_preloads->bytes >= m_preloads->budget)
+        if (m_preloads->running || !m_preloads->roomForNext())
             return;
         m_preloads->running = true;
     }
@@ -283,7 +300,7 @@ void GXTextureCache::_decodeAhead(const std::shared_ptr<Preloads>& preloads)
         std::string full;
         {
             std::lock_guard<std::mutex> lock(preloads->mutex);
-            if (preloads->queue.empty() || preloads->bytes >= preloads->budget) {
+            if (preloads->queue.empty() || !preloads->roomForNext()) {
                 preloads->running = false;
                 return;
             }
@@ -300,8 +317,11 @@ void GXTextureCache::_decodeAhead(const std::shared_ptr<Preloads>& preloads)
             std::lock_guard<std::mutex> lock(preloads->mutex);
             preloads->decoding.clear();
             preloads->decoded.emplace_back(full, image);
-            if (image)
-                preloads->bytes += std::size_t(image->getWidth()) * image->getHeight() * 4;
+            if (image) {
+                const std::size_t size = std::size_t(image->getWidth()) * image->getHeight() * 4;
+                preloads->bytes += size;
+                preloads->sizes[full] = size;
+            }
         }
         preloads->decodedOne.notify_all();
         if (auto pool = GXOperationPool::instance())

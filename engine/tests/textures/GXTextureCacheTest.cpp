@@ -317,6 +317,35 @@ TEST_F(GXTextureCacheTest, PicturesDecodedAheadStayWithinTheBudgetNearestFirst)
     EXPECT_EQ(cache()->mainThreadDecodeCount(), before + 1);
 }
 
+// A picture let go to make room for a nearer one is not decoded again while
+// it would not fit beside what waits (it would only be let go once more),
+// and is once the room is there.
+TEST_F(GXTextureCacheTest, APictureLetGoForANearerOneWaitsUntilItFits)
+{
+    png("near.png", 16, 16);
+    png("far.png", 64, 64);
+    constexpr std::size_t nearBytes = 16 * 16 * 4, farBytes = 64 * 64 * 4;
+    cache()->setPreloadBudget(farBytes / 2);
+    cache()->preloadImages({"near.png", "far.png"});
+    cache()->finishPreloads();
+    // Its size unknown, the far one was decoded while there was room left.
+    EXPECT_EQ(cache()->decodedAheadBytes(), nearBytes + farBytes);
+    const unsigned long before = cache()->mainThreadDecodeCount();
+    ASSERT_NE(cache()->addImage("near.png"), nullptr);
+    // Unused, the near one goes and is named again: the far one makes room for it.
+    cache()->removeUnusedTextures();
+    cache()->finishPreloads();
+    EXPECT_EQ(cache()->decodedAheadBytes(), nearBytes) << "the far one decoded again beside the near one";
+    EXPECT_TRUE(cache()->isAtHand("near.png"));
+    EXPECT_FALSE(cache()->isAtHand("far.png"));
+    // Nothing else waiting: it is decoded, however large.
+    ASSERT_NE(cache()->addImage("near.png"), nullptr);
+    cache()->finishPreloads();
+    EXPECT_TRUE(cache()->isAtHand("far.png"));
+    EXPECT_NE(cache()->addImage("far.png"), nullptr);
+    EXPECT_EQ(cache()->mainThreadDecodeCount(), before);
+}
+
 // A cache that goes away with preloads under way neither crashes nor leaks
 // into the next one.
 TEST_F(GXTextureCacheTest, PurgingTheCacheDropsPreloadsUnderWay)
