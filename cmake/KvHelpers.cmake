@@ -107,9 +107,11 @@ function(kv_add_tests name)
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
   endif()
-  # Without timings of an earlier run ctest starts the costliest tests first.
+  # Without timings of an earlier run ctest starts the costliest tests first:
+  # the tests of KV_TEST_COSTS by their seconds, then the other tests of the
+  # programs that drive whole programs (each costs less than any listed).
   if(name IN_LIST KV_LONG_RUNNING_TEST_PROGRAMS)
-    list(APPEND props COST 100)
+    list(APPEND props COST 5)
   endif()
   if(props)
     set(props PROPERTIES ${props})
@@ -119,6 +121,33 @@ function(kv_add_tests name)
     DISCOVERY_TIMEOUT 30
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     ${props})
+  kv_apply_test_costs(${name})
+endfunction()
+
+# The seconds the slowest tests took on two cores, "<seconds> <test program>
+# <test>" a line: ctest knows a test's cost only from a run before, and a
+# fresh build that started a two-minute test last would end with it running
+# alone.
+set(KV_TEST_COSTS ${CMAKE_SOURCE_DIR}/cmake/test-costs.txt)
+
+# kv_apply_test_costs(<test program>): its tests listed in KV_TEST_COSTS get
+# their seconds as COST. Its tests are listed only when ctest runs
+# (DISCOVERY_MODE PRE_TEST), so the costs are set by a file ctest includes
+# after the list.
+function(kv_apply_test_costs name)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KV_TEST_COSTS})
+  file(STRINGS ${KV_TEST_COSTS} lines REGEX "^[0-9]+ ${name} ")
+  if(NOT lines)
+    return()
+  endif()
+  set(text "# The costs of ${name}'s slowest tests, from ${KV_TEST_COSTS}.\n")
+  foreach(line ${lines})
+    string(REGEX MATCH "^([0-9]+) [^ ]+ (.+)$" parts "${line}")
+    string(APPEND text "set_tests_properties([==[${CMAKE_MATCH_2}]==] PROPERTIES COST ${CMAKE_MATCH_1})\n")
+  endforeach()
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_costs.cmake)
+  file(WRITE ${file} "${text}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
 endfunction()
 
 # kv_add_bench(<name> SOURCES ... LIBS ... [INCLUDES ...]): built by default,

@@ -115,6 +115,26 @@ public:
     {
         return testsupport::waitFor([&] { return output().find(text) != std::string::npos; }, limit);
     }
+    // The person's pick once the computer players who come first have played,
+    // Skip pressed whenever it is offered before it, as a player in a hurry
+    // does: their turns end in the same state, without a minute of watching.
+    // Each press waits for Skip to go before the next, so no press lands
+    // where the button was.
+    bool waitForPersonsPick(Rect& confirm, std::chrono::milliseconds limit = 120s) const
+    {
+        return testsupport::waitFor(
+            [&] {
+                Rect skip;
+                if (find("confirmSelectionButton", confirm))
+                    return true;
+                if (find("skipAnimationButton", skip)) {
+                    tryClick(skip);
+                    waitGone("skipAnimationButton", 5s);
+                }
+                return false;
+            },
+            limit);
+    }
     // The exit code, -1 when it did not end in time.
     int waitExit(std::chrono::milliseconds limit = 120s)
     {

@@ -255,7 +255,7 @@ TEST_P(StackDragByPointer, AStackDraggedOntoAnotherOwnRegionMovesThere)
     const std::vector<DragWindow> windows = full ? std::vector<DragWindow>{k1024, k1280, k1920, kWide} : shape.short_;
     Launcher app(dir.path(), "--players " + std::to_string(shape.players) + " --humans 1 --seed 1");
     Rect confirm;
-    ASSERT_TRUE(app.waitFor("confirmSelectionButton", confirm, 120s)) << app.errors();
+    ASSERT_TRUE(app.waitForPersonsPick(confirm)) << app.errors();
     ASSERT_TRUE(app.waitSettled());
     ASSERT_TRUE(app.clickUntil("confirmSelectionButton", [&] {
         return !app.find("comboInspectionPanel", confirm) && app.showsLabel("End conquests");

@@ -524,7 +524,7 @@ TEST_F(KvScreenTest, NoLabelIsUnderTwelvePixelsAt720p)
         std::filesystem::create_directories(folder);
         Launcher app(folder, std::string("--players ") + players + " --humans 1 --seed 1");
         Rect confirm;
-        ASSERT_TRUE(app.waitFor("confirmSelectionButton", confirm)) << app.errors();
+        ASSERT_TRUE(app.waitForPersonsPick(confirm)) << app.errors();
         // The window of the case before may still be going away: resize until this one's is.
         ASSERT_TRUE(testsupport::waitFor(
             [&] {

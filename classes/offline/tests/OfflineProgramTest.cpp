@@ -2279,6 +2279,23 @@ protected:
         return saved;
     }
 
+    // The computer players' turns after the person's hurried by Skip, as a
+    // player in a hurry does by keys: their turns open with the focus on
+    // Skip, and Return there while something plays, pressed as they begin
+    // (long before their turns could play out), hurries them on to the
+    // person's next turn, which they reach in the same state. Without the
+    // focus on Skip they play on at their pace.
+    void skipTheComputerPlayersByKeys()
+    {
+        const auto onSkip = [&] {
+            const std::string map = uiMap();
+            return focusedIn(map) == "skipAnimationButton" && !nodesNamed(map, "skipAnimationButton").empty() &&
+                   !testsupport::uiMapSettled(map);
+        };
+        if (testsupport::waitFor(onSkip, 10s))
+            press("Return");
+    }
+
     // The picker of the person's pick has the keys: the combo shown holds the focus.
     bool pickerHasTheFocus()
     {
@@ -2316,6 +2333,7 @@ TEST_F(SoloGameByKeys, ASoloGameOfThreeTurnsWithADeclineIsPlayedByKeysAloneToIts
         << "no bare region taken by keys; focused " << focusedNow() << "\n"
         << uiMap();
     ASSERT_TRUE(endTurn(start.turn)) << "the turn never passed\n" << uiMap();
+    skipTheComputerPlayersByKeys();
 
     // Turn 2: it does not open on Decline. The question opens on Yes, the
     // answer Return gives; Escape answers No and keeps the turn, and Return
@@ -2343,6 +2361,7 @@ TEST_F(SoloGameByKeys, ASoloGameOfThreeTurnsWithADeclineIsPlayedByKeysAloneToIts
         300s))
         << "the decline did not end the turn\n"
         << uiMap();
+    skipTheComputerPlayersByKeys();
 
     // Turn 3, after the decline: the picker takes every key, and no ring stays on the map behind it.
     start = waitForOwnTurnAfter(start.turn, true);

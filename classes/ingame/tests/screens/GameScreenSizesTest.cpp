@@ -133,15 +133,18 @@ protected:
 TEST_P(GameScreenSizesTest, EveryNodeStaysInsideTheWindowAndThePanelsApartAtEverySize)
 {
     // The person's pick opens the picker with its details (a game on one
-    // device first hands the device over: its box's button).
+    // device first hands the device over: its box's button). The computer
+    // players who come first are hurried through by Skip, as a player in a
+    // hurry does: their turns end in the same state.
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
-            // Once, then until the box has gone: a click more would land on
-            // what lies under the box, the picker's own button among them.
-            if (shows("centerButton") && !shows("confirmSelectionButton")) {
-                click("centerButton");
-                testsupport::waitFor([&] { return !shows("centerButton"); }, 20s);
-            }
+            // Once, then until the button has gone: a click more would land on
+            // what lies under it, the picker's own button among them.
+            for (const char* button : {"centerButton", "skipAnimationButton"})
+                if (shows(button) && !shows("confirmSelectionButton")) {
+                    click(button);
+                    testsupport::waitFor([&] { return !shows(button); }, 20s);
+                }
             return shows("confirmSelectionButton") && testsupport::uiMapSettled(map());
         },
         180s))
