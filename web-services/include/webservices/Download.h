@@ -30,7 +30,8 @@
 //   by default to the main thread through the engine's operation pool
 //   (dropped while no pool exists).
 // - All transfers run on one multi handle driven by the thread "Downloads",
-//   which wakes when a transfer is added and at least every 20 ms. Every
+//   which wakes when a transfer is added and, while one is in flight, at
+//   least every 20 ms; with none it sleeps. Every
 //   transfer has the time-outs of WebServiceSettings.
 // - The dispatcher and completions run on that thread with the curl mutex
 //   held: they must only queue work, never start a transfer themselves.
@@ -165,7 +166,8 @@ private:
     void _registerAndStart(const URL& url, const Download::Completion& completion,
                            const std::shared_ptr<Download>& download);
     void _run();
-    void _pass();
+    // Whether transfers are still in flight after it.
+    bool _pass();
 
     std::unique_ptr<Multi> _multi;
     std::atomic<bool> _stop{false};
