@@ -2,7 +2,8 @@
 // peers in the same run (this program started again): a bare SDL2 + OpenGL
 // window that clears and swaps at the program's 60 Hz (--bare-window), and
 // an event-only window that draws once and then only waits for events, the
-// floor of a still screen (--event-only-window): the main screen, a game
+// floor of a still screen (--event-only-window): the main screen (also with
+// no route out of the machine, the others' route dropping every packet), a game
 // screen waiting for the person's pick, each of the two again after one Tab
 // (its focused control pulsing), the box of a pass-and-play game asking to
 // pass the device, the screen after a game, and the
@@ -25,6 +26,7 @@
 #include "support/TestServer.h"
 #include "testsupport/Files.h"
 #include "testsupport/LoopbackPorts.h"
+#include "testsupport/NetNamespace.h"
 #include "testsupport/Processes.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/ProgramUnderTest.h"
@@ -120,10 +122,12 @@ bool pressKey(pid_t pid, const std::string& key)
 // Starts the program, waits for `ready` (or the settle time), presses `key`
 // when one is named, then measures.
 void measure(benchmark::State& state, const std::string& name, const std::vector<std::string>& args,
-             const std::function<bool()>& ready = nullptr, const std::string& key = {})
+             const std::function<bool()>& ready = nullptr, const std::string& key = {}, const std::string& netns = {})
 {
     for (auto _ : state) {
-        testsupport::ProgramUnderTest program(args);
+        testsupport::ProgramOptions options;
+        options.netns = netns;
+        testsupport::ProgramUnderTest program(args, options);
         const pid_t pid = program.pid();
         if (!program.started()) {
             state.SkipWithError(("cannot start " + args[0] + ": " + program.error()).c_str());
@@ -206,6 +210,21 @@ void BM_MainScreen(benchmark::State& state)
     testsupport::TempDir home;
     setUp(state, home);
     measure(state, "main screen", {kestrevale(), "--window"});
+}
+
+// The same in a namespace whose network ends at loopback and a link with no
+// peer: no route leaves the machine, so the program never offers its online
+// services (the other subjects have a route, into a device that drops every packet).
+void BM_MainScreenWithoutARoute(benchmark::State& state)
+{
+    testsupport::TempDir home;
+    setUp(state, home);
+    testsupport::NetnsPair network;
+    if (!network.ready()) {
+        state.SkipWithError("no network namespace for the program");
+        return;
+    }
+    measure(state, "main, no route out", {kestrevale(), "--window"}, nullptr, {}, network.a());
 }
 
 void BM_MainScreenAfterAKey(benchmark::State& state)
@@ -436,6 +455,7 @@ void registerAll()
         {"BM_BareSDLGLWindow", BM_BareSDLGLWindow},
         {"BM_EventOnlyWindow", BM_EventOnlyWindow},
         {"BM_MainScreen", BM_MainScreen},
+        {"BM_MainScreenWithoutARoute", BM_MainScreenWithoutARoute},
         {"BM_MainScreenAfterAKey", BM_MainScreenAfterAKey},
         {"BM_GameScreenWaitingForThePick", BM_GameScreenWaitingForThePick},
         {"BM_GameScreenWaitingAfterAKey", BM_GameScreenWaitingAfterAKey},
@@ -471,9 +491,9 @@ void print()
         std::printf("idle CPU in %% of one core at a %s window (a bare SDL2 + GL window at 60 Hz: %.1f %%; an "
                     "event-only window: %.1f %%):\n",
                     window.c_str(), bare, still);
-        std::vector<std::string> names = {
-            "main screen",     "main, a key pressed", "game screen waiting", "waiting, a key pressed",
-            "pass the device", "after the game",      "main after a game"};
+        std::vector<std::string> names = {"main screen",         "main, no route out",     "main, a key pressed",
+                                          "game screen waiting", "waiting, a key pressed", "pass the device",
+                                          "after the game",      "main after a game"};
         for (const OnlineScreen& screen : kOnlineScreens)
             names.insert(names.end(), {screen.name, std::string(screen.name) + ", a key pressed"});
         for (const std::string& name : names)
