@@ -2,13 +2,18 @@
 // peers in the same run (this program started again): a bare SDL2 + OpenGL
 // window that clears and swaps at the program's 60 Hz (--bare-window), and
 // an event-only window that draws once and then only waits for events, the
-// floor of a still screen (--event-only-window): the main screen, a game
+// floor of a still screen (--event-only-window): the main screen (also with
+// no route out of the machine, the others' route dropping every packet), a game
 // screen waiting for the person's pick, each of the two again after one Tab
 // (its focused control pulsing), the box of a pass-and-play game asking to
 // pass the device, the screen after a game, and the
 // main screen again after a solo game played to its end and left from its
 // end screen (played by the automation server with Debian's cucumber: a seed
-// and two turns, so the same game every run). Every subject runs at a
+// and two turns, so the same game every run); then, signed in as Bob through
+// his store partner on the loopback account service and the test game
+// server, the online lists ("Your online games", the arena, the games with
+// buddies) and an online game of his waiting for Alice to play, each again
+// after one Tab. Every subject runs at a
 // 1280x720 and at a 1920x1080 window (the program's window is 85 % of the
 // screen, so each size has its own private Xvfb; the peers open a window of
 // that size). Each is left to settle, then its user and system time are read
@@ -16,11 +21,16 @@
 // another build's programs to measure instead. Run it pinned, as the
 // machines the game is measured on: taskset -c 0,1 bench/app_idle_bench
 #include "../BareWindow.h"
+#include "FakeGameServer.h"
+#include "OnlineWorld.h"
+#include "support/TestServer.h"
 #include "testsupport/Files.h"
 #include "testsupport/LoopbackPorts.h"
+#include "testsupport/NetNamespace.h"
 #include "testsupport/Processes.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/ProgramUnderTest.h"
+#include "testsupport/Waiting.h"
 
 #include <benchmark/benchmark.h>
 
@@ -112,10 +122,12 @@ bool pressKey(pid_t pid, const std::string& key)
 // Starts the program, waits for `ready` (or the settle time), presses `key`
 // when one is named, then measures.
 void measure(benchmark::State& state, const std::string& name, const std::vector<std::string>& args,
-             const std::function<bool()>& ready = nullptr, const std::string& key = {})
+             const std::function<bool()>& ready = nullptr, const std::string& key = {}, const std::string& netns = {})
 {
     for (auto _ : state) {
-        testsupport::ProgramUnderTest program(args);
+        testsupport::ProgramOptions options;
+        options.netns = netns;
+        testsupport::ProgramUnderTest program(args, options);
         const pid_t pid = program.pid();
         if (!program.started()) {
             state.SkipWithError(("cannot start " + args[0] + ": " + program.error()).c_str());
@@ -200,6 +212,21 @@ void BM_MainScreen(benchmark::State& state)
     measure(state, "main screen", {kestrevale(), "--window"});
 }
 
+// The same in a namespace whose network ends at loopback and a link with no
+// peer: no route leaves the machine, so the program never offers its online
+// services (the other subjects have a route, into a device that drops every packet).
+void BM_MainScreenWithoutARoute(benchmark::State& state)
+{
+    testsupport::TempDir home;
+    setUp(state, home);
+    testsupport::NetnsPair network;
+    if (!network.ready()) {
+        state.SkipWithError("no network namespace for the program");
+        return;
+    }
+    measure(state, "main, no route out", {kestrevale(), "--window"}, nullptr, {}, network.a());
+}
+
 void BM_MainScreenAfterAKey(benchmark::State& state)
 {
     testsupport::TempDir home;
@@ -276,34 +303,149 @@ const char* const kGameThenMainScreen = R"(Feature: a game, then the main screen
     Then I am on the MainScreen
 )";
 
+// The program's settings with the automation server's and the debug console's ports (free ones), and a
+// feature the runner plays against it once its automation server listens: the `ready` of measure().
+class Automation {
+public:
+    Automation(const testsupport::TempDir& home, const std::string& feature)
+        : _port(testsupport::freeLoopbackPort()), _console(testsupport::freeLoopbackPort()),
+          _features(home.file("features"))
+    {
+        std::filesystem::create_directories(_features);
+        std::filesystem::copy_file(KV_WIRE_FILE, _features + "/kestrevale.wire");
+        testsupport::writeFile(_features + "/run.feature", feature);
+        std::filesystem::create_directories(settingsFolder(home));
+    }
+    static std::string settingsFolder(const testsupport::TempDir& home) { return home.path() + "/Vornhale/kestrevale"; }
+    int console() const { return _console; }
+    // The settings' lines naming the automation server's port.
+    std::string settingLines() const { return "    <cucumberPort>" + std::to_string(_port) + "</cucumberPort>\n"; }
+    void writeSettings(const testsupport::TempDir& home) const
+    {
+        testsupport::writeFile(settingsFolder(home) + "/UserDefault.xml",
+                               "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n" + settingLines() + "    <consolePort>" +
+                                   std::to_string(_console) + "</consolePort>\n</userDefaultRoot>\n");
+    }
+    std::function<bool()> ready()
+    {
+        return [this] {
+            if (testsupport::tcpListeners(_port).empty())
+                return false;
+            std::string output;
+            _played = testsupport::runCommand("cd '" + _features + "' && KV_CUCUMBER_PORT=" + std::to_string(_port) +
+                                                  " timeout 600 cucumber --strict --no-color -r . run.feature 2>&1",
+                                              &output) == 0;
+            if (!_played)
+                std::fprintf(stderr, "the feature did not pass:\n%s\n", output.c_str());
+            return true;
+        };
+    }
+    bool played() const { return _played; }
+
+private:
+    int _port, _console;
+    std::string _features;
+    bool _played = false;
+};
+
 void BM_MainScreenAfterAGame(benchmark::State& state)
 {
     testsupport::TempDir home;
     setUp(state, home);
-    const int port = testsupport::freeLoopbackPort(), console = testsupport::freeLoopbackPort();
-    std::filesystem::create_directories(home.path() + "/Vornhale/kestrevale");
-    testsupport::writeFile(home.path() + "/Vornhale/kestrevale/UserDefault.xml",
-                           "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <cucumberPort>" + std::to_string(port) +
-                               "</cucumberPort>\n    <consolePort>" + std::to_string(console) +
-                               "</consolePort>\n</userDefaultRoot>\n");
-    const std::string features = home.file("features");
-    std::filesystem::create_directories(features);
-    std::filesystem::copy_file(KV_WIRE_FILE, features + "/kestrevale.wire");
-    testsupport::writeFile(features + "/game.feature", kGameThenMainScreen);
-    bool played = false;
-    measure(state, "main after a game", {kestrevale(), "--window", "console"}, [&] {
-        if (testsupport::tcpListeners(port).empty())
-            return false;
-        std::string output;
-        played = testsupport::runCommand("cd '" + features + "' && KV_CUCUMBER_PORT=" + std::to_string(port) +
-                                             " timeout 600 cucumber --strict --no-color -r . game.feature 2>&1",
-                                         &output) == 0;
-        if (!played)
-            std::fprintf(stderr, "the game was not played to its end:\n%s\n", output.c_str());
-        return true;
-    });
-    if (!played)
+    Automation automation(home, kGameThenMainScreen);
+    automation.writeSettings(home);
+    measure(state, "main after a game", {kestrevale(), "--window", "console"}, automation.ready());
+    if (!automation.played())
         state.SkipWithError("the game was not played to its end");
+}
+
+// Bob, signed in through his store partner on the loopback account service and the test game server,
+// with a game of his and Alice's where Alice is to play (she never comes): from the main screen to one of
+// the online screens.
+struct OnlineScreen {
+    const char* name;
+    const char* steps;
+    bool game = false;
+};
+constexpr OnlineScreen kOnlineScreens[] = {
+    {"your online games",
+     "    When I press playButton\n    And I press gamesInProgressButton\n"
+     "    Then I am on the ResumeOnlineGamesScreen\n    And the resumableGamesTableView is visible\n"},
+    {"the arena", "    When I press playButton\n    And I press onlineArenaButton\n"
+                  "    Then I am on the OnlineArenaScreen\n    And the createButton is visible\n"},
+    {"games with buddies", "    When I press playButton\n    And I press inviteBuddiesButton\n"
+                           "    Then I am on the PlayOnlineWithBuddiesScreen\n"},
+    {"online game waiting",
+     "    When I press playButton\n    And I press gamesInProgressButton\n"
+     "    Then I am on the ResumeOnlineGamesScreen\n"
+     "    When I select the cell 1 of resumableGamesTableView\n"
+     "    And I press resumeButton\n    Then the mapBoard is visible\n",
+     true}};
+
+// The settings of Alice's or Bob's program: signed in on both services, and the automation's ports.
+void writeOnlineSettings(const testsupport::TempDir& home, const Automation& automation, bool alice,
+                         const wstest::TestServer& accounts, const asyncclient::test::FakeGameServer& server)
+{
+    testsupport::writeFile(Automation::settingsFolder(home) + "/UserDefault.xml",
+                           onlineworld::userDefaults(alice ? onlineworld::kAliceSteam : onlineworld::kBobSteam,
+                                                     alice ? "a1a1" : "b2b2", accounts.host(),
+                                                     wstest::certificates().caFile(), server.port(),
+                                                     automation.console(), automation.settingLines()));
+}
+
+std::string onlineFeature(const OnlineScreen& screen)
+{
+    return std::string("Feature: an online screen\n  Scenario: to ") + screen.name +
+           "\n    Given I go back to the MainScreen\n" + screen.steps;
+}
+
+void measureOnline(benchmark::State& state, const OnlineScreen& screen, const std::string& name, const std::string& key)
+{
+    testsupport::TempDir home, dir;
+    setUp(state, home);
+    wstest::TestServer accounts;
+    accounts.addFile("state.json", onlineworld::accountState());
+    const std::string options = onlineworld::optionsBytes(dir.path());
+    if (options.empty()) {
+        state.SkipWithError("protoc wrote no game options");
+        return;
+    }
+    asyncclient::test::FakeGameServer server(wstest::certificates().serverCert(), wstest::certificates().serverKey(),
+                                             onlineworld::worldText({onlineworld::friendsGame(42, options)}));
+    // The game screen shows a game its first player's screen has started: Alice opens it, then leaves.
+    if (screen.game) {
+        testsupport::TempDir aliceHome;
+        Automation opening(aliceHome, onlineFeature(screen));
+        writeOnlineSettings(aliceHome, opening, true, accounts, server);
+        testsupport::ProgramOptions options;
+        options.environment = {"XDG_DATA_HOME=" + aliceHome.path(), "HOME=" + aliceHome.path()};
+        testsupport::ProgramUnderTest alice({kestrevale(), "--window", "console"}, options);
+        const auto ready = opening.ready();
+        const bool started = alice.started() && testsupport::waitFor(ready, 180s) && opening.played() &&
+                             testsupport::waitFor(
+                                 [&] {
+                                     com::vornhale::async::StatusReport game;
+                                     return server.game(42, game) && game.turn_index() >= 1;
+                                 },
+                                 60s);
+        if (!started) {
+            state.SkipWithError((name + ": Alice's screen did not start the game").c_str());
+            return;
+        }
+    }
+    Automation automation(home, onlineFeature(screen));
+    writeOnlineSettings(home, automation, false, accounts, server);
+    measure(state, name, {kestrevale(), "--window", "console"}, automation.ready(), key);
+    if (!automation.played())
+        state.SkipWithError((name + ": the screen was not reached").c_str());
+}
+
+template <int screen, bool afterAKey>
+void BM_OnlineScreen(benchmark::State& state)
+{
+    const OnlineScreen& subject = kOnlineScreens[screen];
+    measureOnline(state, subject, std::string(subject.name) + (afterAKey ? ", a key pressed" : ""),
+                  afterAKey ? "Tab" : "");
 }
 
 // Every subject at one size, then every subject at the next: one X server each.
@@ -313,12 +455,21 @@ void registerAll()
         {"BM_BareSDLGLWindow", BM_BareSDLGLWindow},
         {"BM_EventOnlyWindow", BM_EventOnlyWindow},
         {"BM_MainScreen", BM_MainScreen},
+        {"BM_MainScreenWithoutARoute", BM_MainScreenWithoutARoute},
         {"BM_MainScreenAfterAKey", BM_MainScreenAfterAKey},
         {"BM_GameScreenWaitingForThePick", BM_GameScreenWaitingForThePick},
         {"BM_GameScreenWaitingAfterAKey", BM_GameScreenWaitingAfterAKey},
         {"BM_PassTheDeviceBox", BM_PassTheDeviceBox},
         {"BM_ScreenAfterTheGame", BM_ScreenAfterTheGame},
-        {"BM_MainScreenAfterAGame", BM_MainScreenAfterAGame}};
+        {"BM_MainScreenAfterAGame", BM_MainScreenAfterAGame},
+        {"BM_YourOnlineGames", BM_OnlineScreen<0, false>},
+        {"BM_YourOnlineGamesAfterAKey", BM_OnlineScreen<0, true>},
+        {"BM_OnlineArena", BM_OnlineScreen<1, false>},
+        {"BM_OnlineArenaAfterAKey", BM_OnlineScreen<1, true>},
+        {"BM_GamesWithBuddies", BM_OnlineScreen<2, false>},
+        {"BM_GamesWithBuddiesAfterAKey", BM_OnlineScreen<2, true>},
+        {"BM_OnlineGameWaitingForTheOther", BM_OnlineScreen<3, false>},
+        {"BM_OnlineGameWaitingAfterAKey", BM_OnlineScreen<3, true>}};
     for (long size = 0; size < long(std::size(kSizes)); ++size)
         for (const auto& [name, function] : subjects)
             benchmark::RegisterBenchmark(name, function)
@@ -340,11 +491,15 @@ void print()
         std::printf("idle CPU in %% of one core at a %s window (a bare SDL2 + GL window at 60 Hz: %.1f %%; an "
                     "event-only window: %.1f %%):\n",
                     window.c_str(), bare, still);
-        for (const char* name : {"main screen", "main, a key pressed", "game screen waiting", "waiting, a key pressed",
-                                 "pass the device", "after the game", "main after a game"})
+        std::vector<std::string> names = {"main screen",         "main, no route out",     "main, a key pressed",
+                                          "game screen waiting", "waiting, a key pressed", "pass the device",
+                                          "after the game",      "main after a game"};
+        for (const OnlineScreen& screen : kOnlineScreens)
+            names.insert(names.end(), {screen.name, std::string(screen.name) + ", a key pressed"});
+        for (const std::string& name : names)
             if (percent.count(name))
-                std::printf("  %-22s %5.1f %%, %.2fx the bare window, %+.1f points over the event-only window\n", name,
-                            percent[name], bare > 0 ? percent[name] / bare : 0.0, percent[name] - still);
+                std::printf("  %-36s %5.1f %%, %.2fx the bare window, %+.1f points over the event-only window\n",
+                            name.c_str(), percent[name], bare > 0 ? percent[name] / bare : 0.0, percent[name] - still);
     }
 }
 

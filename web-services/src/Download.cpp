@@ -393,14 +393,18 @@ void DownloadManagerCurl::_run()
 {
     if (!_multi->handle)
         return;
+    // While transfers are in flight libcurl is driven at least every 20 ms;
+    // with none the thread sleeps until one is added (or the manager ends),
+    // each of which wakes the poll.
+    constexpr int kIdleWaitMs = 3600 * 1000;
     while (!_stop) {
-        _pass();
+        const bool inFlight = _pass();
         int fds = 0;
-        libcurl().multi_poll(_multi->handle, nullptr, 0, 20, &fds);
+        libcurl().multi_poll(_multi->handle, nullptr, 0, inFlight ? 20 : kIdleWaitMs, &fds);
     }
 }
 
-void DownloadManagerCurl::_pass()
+bool DownloadManagerCurl::_pass()
 {
     std::lock_guard<std::mutex> lock(curlMutex());
     for (auto& download : _multi->pending) {
@@ -433,6 +437,8 @@ void DownloadManagerCurl::_pass()
         libcurl().multi_remove_handle(_multi->handle, found->easy());
         found->complete(message->data.result);
     }
+    // A completion may have queued a transfer again (a redirect followed).
+    return running > 0 || !_multi->pending.empty();
 }
 
 // ---- DownloadCurl (curl mutex held unless said otherwise)

@@ -9,6 +9,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
 using namespace VRN;
 using wstest::pump;
 
@@ -371,6 +375,35 @@ TEST_F(DownloadManagerTest, OfflineCompletesAtOnceWithAnError)
     EXPECT_TRUE(result.download->getError());
     EXPECT_EQ("No Internet Connection", result.download->getError().message());
     EXPECT_EQ(0u, DownloadManagerCurl::getInstance().liveCount());
+}
+
+// The times the thread named `name` of this process went to sleep (-1: no such thread).
+long sleepsOfThread(const std::string& name)
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (testsupport::readFile(task.path().string() + "/comm") != name + "\n")
+            continue;
+        const std::string status = testsupport::readFile(task.path().string() + "/status");
+        const std::size_t at = status.find("voluntary_ctxt_switches:");
+        return at == std::string::npos ? -1 : std::stol(status.substr(at + 24));
+    }
+    return -1;
+}
+
+// With nothing in flight the thread driving the transfers sleeps (it woke
+// 50 times a second), and the next transfer still wakes it at once.
+TEST_F(DownloadManagerTest, WithNothingInFlightTheDownloadsThreadSleepsUntilTheNextTransfer)
+{
+    ASSERT_EQ(Download::Succeeded, request(urlOf(server.url("json"))).state);
+    ASSERT_TRUE(pump([] { return DownloadManagerCurl::getInstance().liveCount() == 0; }));
+    const long before = sleepsOfThread("Downloads");
+    ASSERT_GE(before, 0) << "no thread named Downloads";
+    // Half a second of nothing to do (a busy machine only wakes it less often).
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_LE(sleepsOfThread("Downloads") - before, 1) << "the thread woke with nothing to do";
+    const Result next = request(urlOf(server.url("json")));
+    ASSERT_EQ(Download::Succeeded, next.state);
+    EXPECT_EQ(200, next.download->getHTTPStatus());
 }
 
 TEST_F(DownloadManagerTest, MethodsSendTheirBodies)

@@ -30,7 +30,8 @@
 //   by default to the main thread through the engine's operation pool
 //   (dropped while no pool exists).
 // - All transfers run on one multi handle driven by the thread "Downloads",
-//   which wakes when a transfer is added and at least every 20 ms. Every
+//   which wakes when a transfer is added and, while one is in flight, at
+//   least every 20 ms; with none it sleeps. Every
 //   transfer has the time-outs of WebServiceSettings.
 // - libcurl is not linked: that thread opens it, and makes the multi handle,
 //   when the first transfer starts (which waits for it), so the program does
@@ -169,7 +170,8 @@ private:
     void _registerAndStart(const URL& url, const Download::Completion& completion,
                            const std::shared_ptr<Download>& download);
     void _run();
-    void _pass();
+    // Whether transfers are still in flight after it.
+    bool _pass();
     // Has the downloads thread open libcurl and make the multi handle (the
     // first time), and waits until it has, or could not.
     void _open();

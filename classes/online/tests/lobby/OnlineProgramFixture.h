@@ -6,16 +6,14 @@
 #include "../../../offline/tests/LocalMachine.h"
 
 #include "FakeGameServer.h"
+#include "OnlineWorld.h"
 #include "support/TestServer.h"
-#include <tests/support/testserver.pb.h>
 
 #include "onlineui/chat/ChatEngine.h"
 
 #include "testsupport/Files.h"
 #include "testsupport/Processes.h"
 #include "testsupport/Waiting.h"
-
-#include <google/protobuf/text_format.h>
 
 #include <gtest/gtest.h>
 
@@ -32,9 +30,11 @@ using localmachine::nodesNamed;
 using localmachine::Rect;
 namespace cva = com::vornhale::async;
 
-inline constexpr int kAlice = 101, kBob = 102;
-inline const char* const kAliceSteam = "76561198000000001";
-inline const char* const kBobSteam = "76561198000000002";
+using onlineworld::friendsGame;
+using onlineworld::kAlice;
+using onlineworld::kAliceSteam;
+using onlineworld::kBob;
+using onlineworld::kBobSteam;
 
 // The visible labels' texts of a UI map, in tree order, their JSON escapes undone.
 inline std::vector<std::string> labelsOf(const std::string& map)
@@ -100,57 +100,12 @@ inline bool hasLabel(const std::string& map, const std::function<bool(const std:
     return false;
 }
 
-// Options of a two-player online game that ends after one turn each, as
-// protoc writes them from their text.
+// The options of the world's game, as protoc writes them.
 inline std::string optionsBytes(const std::string& dir)
 {
-    testsupport::writeFile(dir + "/options.txt",
-                           "game_family_id: \"kv\"\nnbr_players: 2\nseed: 7\nplay_mode: 2\nmax_nbr_turns: 1\n");
-    std::string bytes;
-    EXPECT_EQ(testsupport::runCommand(std::string(KV_PROTOC) + " --encode=pb.GameOptions -I " + KV_DM_PROTO_DIR + " " +
-                                      KV_DM_PROTO_DIR + "/gameObjects.proto < " + dir + "/options.txt > " + dir +
-                                      "/options.bin"),
-              0);
-    return testsupport::readFile(dir + "/options.bin");
-}
-
-// A turn-based game of Alice and Bob as a creation with friends leaves it
-// once both accepted: in progress, Alice to play, no state yet.
-inline cva::StatusReport friendsGame(std::int64_t id, const std::string& options)
-{
-    cva::StatusReport game;
-    game.set_game_id(id);
-    game.set_status(cva::IN_PROGRESS);
-    game.set_turn_id(1);
-    game.set_active_player(1);
-    game.set_game_created_at(1700000000000);
-    const std::pair<int, const char*> players[] = {{kAlice, "Alice"}, {kBob, "Bob"}};
-    int seat = 0;
-    for (const auto& [account, name] : players) {
-        auto* player = game.add_players();
-        player->set_name(name);
-        player->set_id(++seat);
-        player->set_w_w_w_id(account);
-        player->set_nb_games(3);
-        player->set_karma(70);
-    }
-    auto* config = game.mutable_configuration();
-    config->set_min_players(2);
-    config->set_max_players(2);
-    config->set_game_mode(cva::GameConfiguration::ASYNCHRONOUS);
-    config->set_timeout(86400);
-    config->set_rated(true);
-    config->set_private_(true);
-    config->set_data(options);
-    const std::int64_t remaining[] = {5025000, 7200000};
-    for (int i = 0; i < 2; ++i) {
-        auto* entry = game.add_clock();
-        entry->set_player_id(i + 1);
-        entry->mutable_clock()->set_started_at(1700000000000);
-        entry->mutable_clock()->set_remaining(remaining[i]);
-        entry->mutable_clock()->set_armed(false);
-    }
-    return game;
+    const std::string bytes = onlineworld::optionsBytes(dir);
+    EXPECT_FALSE(bytes.empty()) << "protoc wrote no options";
+    return bytes;
 }
 
 class OnlineProgramTest : public ::testing::Test {
@@ -164,34 +119,12 @@ protected:
     // at its first request.
     void writeAccountState(const std::string& more = "")
     {
-        accounts->addFile("state.json",
-                          std::string("{\"users\": [") +
-                              "{\"id\": 101, \"login\": \"alice\", \"email\": \"a@example.test\", \"password\": \"x\", "
-                              "\"email_valid\": true, \"partners\": [[\"12\", \"" +
-                              kAliceSteam + "\"]], \"access_token\": \"tok-alice\"}," +
-                              "{\"id\": 102, \"login\": \"bob\", \"email\": \"b@example.test\", \"password\": \"x\", "
-                              "\"email_valid\": true, \"partners\": [[\"12\", \"" +
-                              kBobSteam + "\"]], \"access_token\": \"tok-bob\"}], " + "\"tickets\": {\"a1a1\": \"" +
-                              kAliceSteam + "\", \"b2b2\": \"" + kBobSteam + "\"}" + more + "}");
+        accounts->addFile("state.json", onlineworld::accountState(more));
     }
     // port 0: one the system picks; another: a server started anew where the programs expect it.
     void startGameServer(const std::vector<cva::StatusReport>& games, int turnTimeoutMs = 0, unsigned short port = 0)
     {
-        asyncclient::test::World world;
-        const std::pair<int, const char*> people[] = {{kAlice, "Alice"}, {kBob, "Bob"}};
-        for (const auto& [id, name] : people) {
-            auto* account = world.add_account();
-            account->set_id(id);
-            account->set_name(name);
-            account->set_token(id == kAlice ? "tok-alice" : "tok-bob");
-            for (int buddy : buddiesOf[id])
-                account->add_buddy(buddy);
-        }
-        for (const auto& game : games)
-            *world.add_game() = game;
-        world.set_turn_timeout_ms(turnTimeoutMs);
-        std::string text;
-        google::protobuf::TextFormat::PrintToString(world, &text);
+        const std::string text = onlineworld::worldText(games, turnTimeoutMs, buddiesOf);
         server = std::make_unique<asyncclient::test::FakeGameServer>(wstest::certificates().serverCert(),
                                                                      wstest::certificates().serverKey(), text, port);
         gamePort = server->port();
@@ -200,17 +133,10 @@ protected:
     void configure(Machine& machine, const char* steamId, const char* ticket)
     {
         std::filesystem::create_directories(machine.folder());
-        const std::string console =
-            machine.consolePort() > 0 ? "    <consolePort>" + std::to_string(machine.consolePort()) + "</consolePort>\n"
-                                      : std::string();
-        testsupport::writeFile(
-            machine.folder() + "/UserDefault.xml",
-            std::string("<?xml version=\"1.0\"?>\n<userDefaultRoot>\n") + "    <steamId>" + steamId +
-                "</steamId>\n    <steamTicket>" + ticket + "</steamTicket>\n    <accountApiHost>" + accounts->host() +
-                "</accountApiHost>\n    <oauthClientSecret>test-secret</oauthClientSecret>\n" + console +
-                "    <caFilePath>" + (caFile.empty() ? wstest::certificates().caFile() : caFile) +
-                "</caFilePath>\n    <asyncServerName>localhost:" + std::to_string(gamePort) + "</asyncServerName>\n" +
-                extraSettings + "</userDefaultRoot>\n");
+        testsupport::writeFile(machine.folder() + "/UserDefault.xml",
+                               onlineworld::userDefaults(steamId, ticket, accounts->host(),
+                                                         caFile.empty() ? wstest::certificates().caFile() : caFile,
+                                                         gamePort, machine.consolePort(), extraSettings));
     }
     ::testing::AssertionResult launch(Machine& machine, const char* steamId, const char* ticket,
                                       const std::string& arguments = "--window")
