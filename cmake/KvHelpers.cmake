@@ -57,6 +57,14 @@ set(KV_ASIO_DEFINITIONS ASIO_STANDALONE ASIO_NO_DEPRECATED ASIO_DISABLE_STD_ALIG
 
 set(KV_UNITY_LIBS_BATCH 8 CACHE STRING "Sources per unit of a library (KV_UNITY_LIBS)")
 
+# kv_fast_link(<target>...): programs that only the build and its tests run
+# link with mold when configure found it (KV_LINKER_MOLD).
+function(kv_fast_link)
+  if(KV_LINKER_MOLD)
+    set_target_properties(${ARGN} PROPERTIES KV_FAST_LINK ON)
+  endif()
+endfunction()
+
 # kv_add_tests(<name> SOURCES ... LIBS ... [DEFINITIONS ...] [INCLUDES ...]
 #              [DEPENDS ...] [LABELS ...])
 # One GoogleTest executable per library; tests are listed at test time so
@@ -73,6 +81,7 @@ function(kv_add_tests name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   set_property(GLOBAL APPEND PROPERTY KV_TEST_PROGRAMS ${name})
+  kv_fast_link(${name})
   # A test's own code runs briefly and calls the optimised libraries: at -Og
   # it compiles in a sixth less time than at -O1 (and half that of -O2), and
   # test code is half a clean build.

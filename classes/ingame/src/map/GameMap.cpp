@@ -39,7 +39,7 @@
 namespace kvapp {
 
 namespace {
-constexpr float kPopSeconds = 0.2f;
+constexpr float kStackPopSeconds = 0.2f;
 constexpr float kTapSlop = 10.0f;
 constexpr int kHighlightZ = 1, kTokenZ = 2, kFocusZ = 3;
 // The focus frame of a region: a square around its highlight position.
@@ -477,7 +477,7 @@ void GameMap::refreshRegion(const kvdm::Region* region, bool animated)
         layer->setDelegate(_manager.get());
         if (added && animated) {
             layer->setScale(0);
-            layer->runAction(gx::GXEaseOut::create(gx::GXScaleTo::create(kPopSeconds, 1.0f), 2.0f));
+            layer->runAction(gx::GXEaseOut::create(gx::GXScaleTo::create(kStackPopSeconds, 1.0f), 2.0f));
         }
     }
 }
