@@ -27,6 +27,8 @@ public:
     bool isDirty() const { return m_bDirty; }
     // Multiplies the look-at matrix onto the current GL matrix (rebuilt only when dirty).
     void locate();
+    // Whether drawing through it changes nothing: as made or restored, its look-at the identity.
+    bool atRest() const { return !m_bDirty && kmMat4IsIdentity(&m_lookupMatrix); }
     static float getZEye();
     std::string description() const;
 

@@ -97,6 +97,10 @@ public:
     // cut and are drawn again, every other box stays where it was, and a
     // subtree left out keeps its boxes for the new epoch (carryOver).
     static void noteMove(GXNode* node, bool ambient);
+    // Whether a subtree moved since the last frame whose box that frame did
+    // not note (it drew no box, or an earlier one): the next frame notes
+    // boxes, so that the moves after it may be cut to again.
+    static bool movedUnnoted();
     static void forgetMoved(GXNode* node);
     static bool regionSince(unsigned long long epoch, GXRect& pixels);
     static bool heldThroughMoves(const GXNode* node);

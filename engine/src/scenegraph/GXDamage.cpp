@@ -2,6 +2,7 @@
 #include "textures/GXTextureGL.h"
 
 #include "gx/GXArray.h"
+#include "gx/GXCamera.h"
 #include "gx/GXDirector.h"
 #include "gx/GXEGLViewProtocol.h"
 #include "gx/GXNode.h"
@@ -44,6 +45,8 @@ std::vector<Move> s_moves;
 // noted: while the two add up to the epoch now, nothing else moved pixels.
 unsigned long long s_movesSince = 0, s_movedSteps = 0;
 bool s_movesSpoilt = false;
+// A subtree moved whose box the last frame did not note.
+bool s_movedUnnoted = false;
 // The frame being drawn is cut to moves: boxes of s_movesSince hold outside them.
 bool s_cutAfterMoves = false;
 // The changes before the kept layer when the last frame ended.
@@ -123,10 +126,13 @@ void GXDamage::noteMove(GXNode* node, bool ambient)
     if (s_moves.size() >= kMostMoves || s_offscreen > 0 || node->drawingNode() != node || drawn.epoch != s_movesSince ||
         !drawn.drawnKnown || !drawn.flat || drawn.drawn.isNull()) {
         s_movesSpoilt = true;
+        s_movedUnnoted = s_movedUnnoted || drawn.epoch != s_movesSince || !drawn.drawnKnown;
         return;
     }
     s_moves.push_back({node, drawn.drawn, drawn.toWindow});
 }
+
+bool GXDamage::movedUnnoted() { return s_movedUnnoted; }
 
 void GXDamage::forgetMoved(GXNode* node)
 {
@@ -222,6 +228,7 @@ void GXDamage::clearList()
     s_movesSince = s_epoch;
     s_movedSteps = 0;
     s_movesSpoilt = false;
+    s_movedUnnoted = false;
     for (GXNode* node : s_painted)
         node->m_bPainted = false;
     s_painted.clear();
@@ -445,10 +452,11 @@ bool GXDamage::flatMap(const Placement& placement, GXAffineTransform& map)
 
 bool GXDamage::mapNow(GXNode* node, GXAffineTransform& map)
 {
-    // The chain to the window is the nodes' own transforms, as drawn: no camera, grid or depth.
+    // The chain to the window is the nodes' own transforms, as drawn: no camera (one at rest draws as
+    // none: a scene a transition brought in keeps one), grid or depth.
     GXNode* root = node;
     for (GXNode* n = node; n; n = n->getParent()) {
-        if (n->m_pCamera || n->m_pGrid || n->m_fVertexZ != 0)
+        if ((n->m_pCamera && !n->m_pCamera->atRest()) || n->m_pGrid || n->m_fVertexZ != 0)
             return false;
         root = n;
     }

@@ -542,8 +542,10 @@ void GXDirector::renderFrame()
     // The window kept under an animation layer is repaired where boxes are
     // known. A frame drawn when nothing moved since the last notes them too,
     // kept or not: else the next could never tell that it may be cut, and a
-    // still screen after a busy one would be drawn in full for good.
-    plan.noteBoxes = keep || still || GXDamage::layerKept();
+    // still screen after a busy one would be drawn in full for good. So does
+    // one after a move of a subtree whose box went unnoted: a control that
+    // pulses from then on is cut to again.
+    plan.noteBoxes = keep || still || GXDamage::layerKept() || GXDamage::movedUnnoted();
     m_bRedrawRequested = false;
     const bool passesHeld = drawLayers(plan);
     // Something drew into a texture under the cut scissor, or the frame over the

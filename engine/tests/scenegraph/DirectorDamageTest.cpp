@@ -447,6 +447,62 @@ TEST_P(DirectorDamageTest, AControlPulsingWithItsRingRedrawsOnlyWhereItWasAndIsS
     });
 }
 
+// A control that takes the focus on a screen a transition brought in (the
+// scene keeps the camera the transition restored), or after frames in which
+// things changed and no copy of a frame was of use: once a step or two showed
+// where it draws, each pulse step redraws only its box again (the first
+// step comes in the frame right after), as a full redraw shows it. A
+// camera that looks elsewhere draws every step in full.
+TEST_P(DirectorDamageTest, AControlPulsingAfterATransitionOrABusySpellRedrawsOnlyItsBoxOnceItsBoxIsKnown)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        bool cut;
+    };
+    const std::vector<Case> cases = {
+        {"a screen a transition brought in", [&] { scene->getCamera()->restore(); }, true},
+        {"after frames in which a token grew",
+         [&] {
+             GXNode* token = static_cast<GXNode*>(
+                 static_cast<GXNode*>(scene->getChildren()->objectAtIndex(2))->getChildren()->objectAtIndex(3));
+             for (int i = 0; i < 6; ++i) {
+                 token->setContentSize(GXSize(float(20 + 2 * i), 20));
+                 frame();
+             }
+         },
+         true},
+        {"a camera looking elsewhere", [&] { scene->getCamera()->setEyeXYZ(0, 0, 2); }, false},
+    };
+    const float scales[] = {1.0f, 1.05f, 1.1f, 1.05f, 1.0f, 1.05f, 1.1f};
+    GXLayerColor* control = nullptr;
+    const auto pulse = [&](int k) { control->setScale(scales[k]); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case on a fresh window and scene.
+        if (&c != &cases.front()) {
+            TearDown();
+            SetUp();
+        }
+        control = addFocusedControl();
+        frame();
+        c.before();
+        // The steps that learn where the control draws, the first right after what came before.
+        pulse(1);
+        frame();
+        pulse(2);
+        std::vector<std::vector<unsigned char>> shown{frame()};
+        for (int k = 3; k < int(std::size(scales)); ++k) {
+            SCOPED_TRACE(k);
+            const unsigned int limited = GXDamage::limitedFrames();
+            pulse(k);
+            shown.push_back(frame());
+            EXPECT_EQ(GXDamage::limitedFrames(), limited + (c.cut ? 1 : 0)) << "how the pulse was drawn";
+        }
+        expectFullRedrawsShow(shown, [&](int k) { pulse(k + 2); });
+    }
+}
+
 // A decoration pulses under an animation layer that lies still. Where the
 // layer covers most of the window (a box over the dimmed game), each step
 // redraws only the decoration's box, over the back buffer the last present
