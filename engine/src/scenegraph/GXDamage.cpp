@@ -517,6 +517,13 @@ bool GXDamage::landing(const Listed& listed, bool known, GXRect& pixels)
 
 bool GXDamage::repairHeld(int width, int height)
 {
+    std::vector<GXRect> missed;
+    return missedRepair(width, height, missed) && missed.empty();
+}
+
+bool GXDamage::missedRepair(int width, int height, std::vector<GXRect>& missed)
+{
+    missed.clear();
     if (s_changedWhileDrawing)
         return false;
     const GXRect window(0, 0, float(width), float(height));
@@ -531,7 +538,7 @@ bool GXDamage::repairHeld(int width, int height)
         const GXRect box = GXRect::intersection(drawn.drawn, window);
         if (std::none_of(s_repairBoxes.begin(), s_repairBoxes.end(),
                          [&box](const GXRect& r) { return r.containsRect(box); }))
-            return false;
+            missed.push_back(box);
     }
     return true;
 }

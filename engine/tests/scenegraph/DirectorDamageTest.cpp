@@ -909,13 +909,14 @@ TEST_P(DirectorDamageTest, WhatMovesUnderFlyingCoinsIsRepairedWhereItWasAndLands
          },
          true},
         {"a token grows out of its dock", [&](int k) { token->setContentSize(GXSize(16, float(16 + 12 * k))); }, true},
-        // Shapes lie anywhere: known only once drawn, the frame is drawn again in full.
+        // Shapes lie anywhere: known only once drawn, the frame is drawn over
+        // the kept window again with where they drew.
         {"a ring is drawn again further out of its dock",
          [&](int k) {
              ring->clear();
              ring->drawDot(GXPoint(float(12 + 25 * k), 30), 6, gxColor4F{0.9f, 0.8f, 0.1f, 1});
          },
-         false},
+         true},
     };
     constexpr int kSteps = 6;
     for (const Case& c : cases) {
@@ -997,6 +998,20 @@ TEST_P(DirectorDamageTest, ATokenAddedTakenAwayOrRestackedUnderFlyingCoinsIsRepa
              GXLayerColor* other = token(6);
              other->setPosition(GXPoint(120, 175));
              board->addChild(other, 6);
+         },
+         true},
+        // Its marker is a shape, which lies off any content rectangle: where
+        // the group draws is known once drawn, missed by the repair, and the
+        // frame is drawn over the kept window again with it.
+        {"a group of tokens added with a marker drawn away from it",
+         [&] {
+             auto* group = GXNode::create();
+             group->setContentSize(GXSize(12, 12));
+             group->setPosition(GXPoint(200, 100));
+             auto* marker = GXDrawNode::create();
+             marker->drawDot(GXPoint(-20, 30), 7, gxColor4F{0.9f, 0.3f, 0.1f, 1});
+             group->addChild(marker);
+             board->addChild(group, 2);
          },
          true},
         // Repairing most of the window costs a whole frame: one is drawn.
