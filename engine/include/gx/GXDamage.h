@@ -197,8 +197,9 @@ public:
     static std::size_t repairPass() { return s_pass; }
     static bool reachedLayer() { return s_reached; }
     // After a frame over the copy: whether every subtree changed before the
-    // layer drew inside a rectangle repaired (clipped to the window of this
-    // size), and nothing there changed while the frame drew.
+    // layer drew in it (its box noted since the frame began, however the
+    // epoch moved on), inside a rectangle repaired (clipped to the window of
+    // this size), and nothing there changed while the frame drew.
     static bool repairHeld(int width, int height);
     // After a frame over the copy: the boxes (in the window) of the subtrees
     // changed before the layer that drew outside every rectangle repaired; a
@@ -288,6 +289,8 @@ private:
     static bool s_untilLayer;
     // The geometry count of the copy as the frame over it began.
     static unsigned long long s_copyGeometry;
+    // The epoch as the frame over the copy began: boxes noted since were drawn in it.
+    static unsigned long long s_overPictureEpoch;
     static int s_takeWidth, s_takeHeight;
     static unsigned int s_framesOverPicture, s_framesPutBackInPart;
 };
