@@ -43,11 +43,12 @@
 //   whose box is not known (drawn in a cached picture) was where its nearest
 //   ancestor with a known box drew. A child added, taken away or restacked
 //   changes only where it lies (a removed one, where it drew in the copy),
-//   not the rest of its parent. Such a
-//   frame is drawn again in full when one of them drew outside the
-//   rectangle after all, or something before the layer changed while it
-//   drew. Any other change before the layer (more than a few such subtrees,
-//   a camera, a texture refilled) spoils the copy.
+//   not the rest of its parent. When one of them drew outside the
+//   rectangle after all, the frame is drawn over the copy once more with
+//   where it drew added (missedRepair()); it is drawn again in full when
+//   that is not known or covers most of the window, or something before the
+//   layer changed while it drew. Any other change before the layer (more
+//   than a few such subtrees, a camera, a texture refilled) spoils the copy.
 //   What nodes before the layer leave in depth or stencil is not kept.
 // - The repair may be drawn as several boxes (repairBoxes()) where changes
 //   lie apart: each box but the last is drawn, and put into the copy, up to
@@ -196,9 +197,16 @@ public:
     static std::size_t repairPass() { return s_pass; }
     static bool reachedLayer() { return s_reached; }
     // After a frame over the copy: whether every subtree changed before the
-    // layer drew inside a rectangle repaired (clipped to the window of this
-    // size), and nothing there changed while the frame drew.
+    // layer drew in it (its box noted since the frame began, however the
+    // epoch moved on), inside a rectangle repaired (clipped to the window of
+    // this size), and nothing there changed while the frame drew.
     static bool repairHeld(int width, int height);
+    // After a frame over the copy: the boxes (in the window) of the subtrees
+    // changed before the layer that drew outside every rectangle repaired; a
+    // frame over the copy repairing those too is drawn as it should be. False
+    // when that cannot be told: one of them was not drawn in this frame, or
+    // something changed while it drew.
+    static bool missedRepair(int width, int height, std::vector<GXRect>& missed);
     // The node's space to window pixels through the placement, when it maps
     // the plane flat (no perspective across it).
     static bool flatMap(const Placement& placement, GXAffineTransform& map);
@@ -281,6 +289,8 @@ private:
     static bool s_untilLayer;
     // The geometry count of the copy as the frame over it began.
     static unsigned long long s_copyGeometry;
+    // The epoch as the frame over the copy began: boxes noted since were drawn in it.
+    static unsigned long long s_overPictureEpoch;
     static int s_takeWidth, s_takeHeight;
     static unsigned int s_framesOverPicture, s_framesPutBackInPart;
 };

@@ -185,6 +185,12 @@ protected:
     // frame would draw there once `repair`, at most three quarters of the
     // window, is drawn again over it.
     bool pictureUnderLayerHolds(std::vector<GXRect>& repair) const;
+    // Whether repairing these boxes of a window of width x height costs less than a whole frame.
+    static bool repairFits(const std::vector<GXRect>& repair, int width, int height);
+    // After a frame over the kept window whose repair missed where changed
+    // subtrees drew: adds those boxes to the plan's repair; false when they
+    // are not known or the repair would cover most of the window.
+    bool widenRepair(FramePlan& plan) const;
     bool pictureWorthTaking() const;
     // Whether a frame over the kept window needs to put back only the last
     // frame's box of what lies over it: the back buffer holds that frame.

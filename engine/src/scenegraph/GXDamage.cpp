@@ -81,6 +81,7 @@ std::vector<GXRect> GXDamage::s_repairBoxes;
 std::size_t GXDamage::s_pass = 0;
 bool GXDamage::s_untilLayer = false;
 unsigned long long GXDamage::s_copyGeometry = 0;
+unsigned long long GXDamage::s_overPictureEpoch = 0;
 int GXDamage::s_takeWidth = 0, GXDamage::s_takeHeight = 0;
 unsigned int GXDamage::s_framesOverPicture = 0, GXDamage::s_framesPutBackInPart = 0;
 
@@ -517,21 +518,31 @@ bool GXDamage::landing(const Listed& listed, bool known, GXRect& pixels)
 
 bool GXDamage::repairHeld(int width, int height)
 {
+    std::vector<GXRect> missed;
+    return missedRepair(width, height, missed) && missed.empty();
+}
+
+bool GXDamage::missedRepair(int width, int height, std::vector<GXRect>& missed)
+{
+    missed.clear();
     if (s_changedWhileDrawing)
         return false;
     const GXRect window(0, 0, float(width), float(height));
     for (const Listed& listed : s_changed) {
         if (!drawnUnderLayer(listed.node) || hiddenOnScreen(listed.node) || listed.onlyVacated())
             continue;
+        // Drawn in this frame: the epoch may have moved on since, with changes
+        // made while the layer and what follows it drew (a label laid out, a
+        // texture filled); a change before the layer spoils the frame.
         const GXNode::DrawnBox& drawn = listed.node->m_drawnBox;
-        if (!drawn.drawnKnown || drawn.epoch != s_epoch)
+        if (!drawn.drawnKnown || drawn.epoch < s_overPictureEpoch)
             return false;
         if (drawn.drawn.isNull() || !drawn.drawn.intersectsRect(window))
             continue;
         const GXRect box = GXRect::intersection(drawn.drawn, window);
         if (std::none_of(s_repairBoxes.begin(), s_repairBoxes.end(),
                          [&box](const GXRect& r) { return r.containsRect(box); }))
-            return false;
+            missed.push_back(box);
     }
     return true;
 }
@@ -706,6 +717,7 @@ bool GXDamage::beginOverPicture(const GXNode* scene, GXFrameCanvas* canvas, cons
         s_frameChanges = s_changesUnder;
         s_repairBoxes = boxes;
         s_copyGeometry = s_pictureGeometry;
+        s_overPictureEpoch = s_epoch;
         markChanges();
     }
     s_pass = pass;

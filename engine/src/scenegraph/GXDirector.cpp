@@ -551,8 +551,14 @@ void GXDirector::renderFrame()
     // Something drew into a texture under the cut scissor, or the frame over the
     // kept window never met its layer, or drew a change outside its repair:
     // that frame is not to be trusted.
-    const bool redrawn = (plan.limit || plan.overPicture) &&
-                         (!passesHeld || GXDamage::tainted() || (plan.overPicture && !repairedFrameHolds()));
+    bool redrawn = (plan.limit || plan.overPicture) &&
+                   (!passesHeld || GXDamage::tainted() || (plan.overPicture && !repairedFrameHolds()));
+    // A repair that missed where a changed subtree turned out to draw is drawn
+    // once more over the kept window with that box added: the copy is right
+    // wherever the first repair drew, and a frame in full would draw all of
+    // it again and copy the window besides.
+    if (redrawn && plan.overPicture && passesHeld && !GXDamage::tainted() && widenRepair(plan))
+        redrawn = !drawLayers(plan) || GXDamage::tainted() || !repairedFrameHolds();
     if (redrawn) {
         plan.takePicture = pictureWorthTaking();
         plan.overPicture = plan.putBackPart = false;
@@ -745,17 +751,37 @@ bool GXDirector::pictureUnderLayerHolds(std::vector<GXRect>& repair) const
         part = GXDamage::wholePixels(part, width, height);
     // Changes far apart are repaired each in its own box, not in one holding all.
     repair = GXDamage::repairBoxes(repair);
-    float pixels = 0;
-    for (const GXRect& box : repair)
-        pixels += box.size.width * box.size.height;
-    // Repairing most of the window costs what a whole frame does, and a whole
-    // frame is never drawn twice, as one whose repair missed a change is.
-    if (pixels > kMostRepairedShare * float(width) * float(height))
+    if (!repairFits(repair, width, height))
         return false;
     const GXNode* root = GXDamage::layerKept();
     while (root->getParent())
         root = root->getParent();
     return root == m_pRunningScene && m_pUnderLayer->holds(width, height);
+}
+
+bool GXDirector::repairFits(const std::vector<GXRect>& repair, int width, int height)
+{
+    float pixels = 0;
+    for (const GXRect& box : repair)
+        pixels += box.size.width * box.size.height;
+    // Repairing most of the window costs what a whole frame does, and a whole
+    // frame is never drawn twice, as one whose repair missed a change may be.
+    return pixels <= kMostRepairedShare * float(width) * float(height);
+}
+
+bool GXDirector::widenRepair(FramePlan& plan) const
+{
+    int width = 0, height = 0;
+    framePixels(m_pobOpenGLView, width, height);
+    std::vector<GXRect> missed;
+    if (!GXDamage::reachedLayer() || !GXDamage::missedRepair(width, height, missed) || missed.empty())
+        return false;
+    for (const GXRect& box : missed)
+        plan.repair.push_back(GXDamage::wholePixels(box, width, height));
+    plan.repair = GXDamage::repairBoxes(plan.repair);
+    // The back buffer holds what the missed frame drew from the layer on, wherever that lies.
+    plan.putBackPart = false;
+    return repairFits(plan.repair, width, height);
 }
 
 bool GXDirector::repairedFrameHolds() const

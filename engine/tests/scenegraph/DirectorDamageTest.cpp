@@ -100,6 +100,21 @@ struct ClipNode : GXNode {
     }
 };
 
+// Lays its child out again as it is drawn, to the size it had (a label
+// settling its size as it draws): the window's geometry moves while it draws.
+struct SettlingNode : GXNode {
+    void visit() override
+    {
+        if (child) {
+            const GXSize size = child->getContentSize();
+            child->setContentSize(GXSize(size.width + 1, size.height));
+            child->setContentSize(size);
+        }
+        GXNode::visit();
+    }
+    GXNode* child = nullptr;
+};
+
 // Draws a texture straight, as a node of the program's own may.
 struct TexturePainter : GXNode {
     void draw() override { texture->drawInRect(GXRect(0, 0, 16, 16)); }
@@ -909,13 +924,14 @@ TEST_P(DirectorDamageTest, WhatMovesUnderFlyingCoinsIsRepairedWhereItWasAndLands
          },
          true},
         {"a token grows out of its dock", [&](int k) { token->setContentSize(GXSize(16, float(16 + 12 * k))); }, true},
-        // Shapes lie anywhere: known only once drawn, the frame is drawn again in full.
+        // Shapes lie anywhere: known only once drawn, the frame is drawn over
+        // the kept window again with where they drew.
         {"a ring is drawn again further out of its dock",
          [&](int k) {
              ring->clear();
              ring->drawDot(GXPoint(float(12 + 25 * k), 30), 6, gxColor4F{0.9f, 0.8f, 0.1f, 1});
          },
-         false},
+         true},
     };
     constexpr int kSteps = 6;
     for (const Case& c : cases) {
@@ -997,6 +1013,20 @@ TEST_P(DirectorDamageTest, ATokenAddedTakenAwayOrRestackedUnderFlyingCoinsIsRepa
              GXLayerColor* other = token(6);
              other->setPosition(GXPoint(120, 175));
              board->addChild(other, 6);
+         },
+         true},
+        // Its marker is a shape, which lies off any content rectangle: where
+        // the group draws is known once drawn, missed by the repair, and the
+        // frame is drawn over the kept window again with it.
+        {"a group of tokens added with a marker drawn away from it",
+         [&] {
+             auto* group = GXNode::create();
+             group->setContentSize(GXSize(12, 12));
+             group->setPosition(GXPoint(200, 100));
+             auto* marker = GXDrawNode::create();
+             marker->drawDot(GXPoint(-20, 30), 7, gxColor4F{0.9f, 0.3f, 0.1f, 1});
+             group->addChild(marker);
+             board->addChild(group, 2);
          },
          true},
         // Repairing most of the window costs a whole frame: one is drawn.
@@ -1165,6 +1195,39 @@ TEST_P(DirectorDamageTest, AGlowAfterCoinsFlewAndLandedShowsWhatAFullRedrawShows
         director->setNeedsRedraw();
         EXPECT_EQ(differing(frame(), shown), 0u) << "bytes that differ from a full redraw";
     }
+}
+
+TEST_P(DirectorDamageTest, WhatMovesUnderCoinsLaidOutAsTheyAreDrawnIsRepairedOverTheKeptWindowAsAFullRedrawShowsIt)
+{
+    window->partial = true;
+    auto* flying = new SettlingNode();
+    flying->init();
+    flying->autorelease();
+    flying->setAnimationLayer(true);
+    auto* coin = GXLayerColor::create(gxColor4B{240, 180, 40, 200}, 16, 16);
+    flying->child = coin;
+    flying->addChild(coin);
+    auto* dock = GXLayerColor::create(gxColor4B{200, 190, 170, 230}, 70, 40);
+    scene->addChild(dock);
+    scene->addChild(flying);
+    auto step = [&](int k) {
+        coin->setPosition(GXPoint(float(16 + 5 * k), float(14 + 3 * k)));
+        dock->setPosition(GXPoint(float(40 + 7 * k), 150));
+    };
+    step(0);
+    frame();
+    step(1);
+    frame();
+    constexpr int kSteps = 6;
+    std::vector<std::vector<unsigned char>> shown(kSteps + 1);
+    const unsigned int over = GXDamage::framesOverPicture();
+    for (int k = 1; k <= kSteps; ++k) {
+        step(k + 1);
+        shown[k] = frame();
+    }
+    // The dock drew in this frame, inside its repair, before the coins moved the geometry on.
+    EXPECT_EQ(GXDamage::framesOverPicture(), over + kSteps) << "frames drawn over the kept window";
+    expectFullRedrawsShow(shown, [&](int k) { step(k + 1); });
 }
 
 TEST(RepairBoxes, PartsFarApartKeepBoxesOfTheirOwnAndEveryPartLiesInOne)
