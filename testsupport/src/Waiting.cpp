@@ -85,4 +85,6 @@ long uiMapInputs(const std::string& map)
 
 bool uiMapSettled(const std::string& map) { return map.find("\"settled\":true") != std::string::npos; }
 
+bool uiMapStillButFocus(const std::string& map) { return map.find("\"stillButFocus\":true") != std::string::npos; }
+
 } // namespace testsupport

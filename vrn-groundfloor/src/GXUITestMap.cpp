@@ -1,5 +1,7 @@
 #include "groundfloor/GXUITestMap.h"
 
+#include "gx/GXActionInterval.h"
+#include "gx/GXAmbientChanges.h"
 #include "gx/GXArray.h"
 #include "gx/GXDirector.h"
 #include "gx/GXEGLViewProtocol.h"
@@ -7,6 +9,7 @@
 #include "gx/GXLabelTTF.h"
 #include "gx/GXNode.h"
 #include "gx/GXScene.h"
+#include "gx/GXTransition.h"
 
 #include "gxext/focus/FocusEngine.h"
 
@@ -135,6 +138,47 @@ std::string focusedIn()
         out += (it == names.rbegin() ? "\"" : ",\"") + jsonEscape(*it) + "\"";
     return out + "]";
 }
+
+// Whether an action moves something in the subtree: any action but a
+// decoration's (an endless loop, an action run as a decoration, the focus's
+// endless pulse).
+bool runsAMove(GXNode* node)
+{
+    bool moves = false;
+    if (node->numberOfRunningActions() > 0)
+        node->getActionManager()->iterateOverTargetActions(node, [&moves](const GXAction* action) {
+            moves = moves || !(dynamic_cast<const GXRepeatForever*>(action) ||
+                               dynamic_cast<const GXAmbientAction*>(action) ||
+                               action->getTag() == extension::PulseFocusHandler::kActionTag);
+        });
+    if (GXArray* children = node->getChildren())
+        for (GXObject* o : *children)
+            moves = moves || runsAMove(static_cast<GXNode*>(o));
+    return moves;
+}
+
+// Whether the newest change on screen lies inside the focused node, which
+// pulses: what the pulse drags along (a page drawn again at the node's new
+// size) changes in step with it. The pulse's own steps stamp the node's
+// parent, not the node.
+bool newestChangeInsideThePulse(GXScene* scene)
+{
+    GXNode* node = focusedNode();
+    return node && node->getActionByTag(extension::PulseFocusHandler::kActionTag) &&
+           node->contentStamp() == scene->contentStamp();
+}
+
+// Nothing moves but decorations and the focus's pulse, as far as one turn
+// shows: no scene switching in, no full-speed lock, no other action
+// running, and no change on screen but inside the pulsing focused node.
+bool stillButTheFocusPulse(GXDirector* director, bool changed)
+{
+    GXScene* scene = director->getRunningScene();
+    if (!scene || director->isSwitchingScenes() || dynamic_cast<GXTransitionScene*>(scene) ||
+        scene->fullSpeedLockCount() > 0)
+        return false;
+    return (!changed || newestChangeInsideThePulse(scene)) && !runsAMove(scene);
+}
 } // namespace
 
 GXRect GXUITestMap::windowRect(GXNode* node)
@@ -151,12 +195,13 @@ GXRect GXUITestMap::windowRect(GXNode* node)
     return GXRect(x, view->getFrameSize().height - y - h, w, h);
 }
 
-std::string GXUITestMap::describeRunningScene() { return describe(false); }
+std::string GXUITestMap::describeRunningScene() { return describe(false, false); }
 
-std::string GXUITestMap::describe(bool settled)
+std::string GXUITestMap::describe(bool settled, bool stillButFocus)
 {
     std::ostringstream out;
     out << "{\"settled\":" << (settled ? "true" : "false")
+        << ",\"stillButFocus\":" << (stillButFocus ? "true" : "false")
         << ",\"inputs\":" << (GXDirector::hasSharedInstance() ? GXDirector::sharedDirector()->inputCount() : 0)
         << ",\"focused\":\"" << jsonEscape(focusedNamedNode() ? focusedNamedNode()->getAssignedName() : "")
         << "\",\"focusedIn\":" << focusedIn() << ",\"nodes\":[";
@@ -188,13 +233,19 @@ bool GXUITestMap::installFromEnvironment(GXDirector* director)
         unsigned long long changes = 0;
         unsigned int inputs = 0;
         unsigned int turnsUnchanged = 0;
+        unsigned int turnsStill = 0;
     };
     auto state = std::make_shared<State>();
     state->file = path;
     director->addFrameHook([state, director] {
         // Decorations (GXAmbientChanges) go on moving on a settled screen.
         const unsigned long long changes = GXNode::visualChangeCount();
-        if (changes != state->changes || director->inputCount() != state->inputs) {
+        const bool input = director->inputCount() != state->inputs;
+        if (!input && stillButTheFocusPulse(director, changes != state->changes))
+            ++state->turnsStill;
+        else
+            state->turnsStill = 0;
+        if (changes != state->changes || input) {
             state->changes = changes;
             state->inputs = director->inputCount();
             state->turnsUnchanged = 0;
@@ -205,10 +256,8 @@ bool GXUITestMap::installFromEnvironment(GXDirector* director)
         if (!state->written.empty() && now - state->lastLook < std::chrono::milliseconds(100))
             return;
         state->lastLook = now;
-        const std::string nodes = describe(false);
-        static const std::string unsettled = "{\"settled\":false,";
         const std::string json =
-            state->turnsUnchanged >= kSettledTurns ? "{\"settled\":true," + nodes.substr(unsettled.size()) : nodes;
+            describe(state->turnsUnchanged >= kSettledTurns, state->turnsStill >= kStillButFocusTurns);
         if (json == state->written)
             return;
         std::string tmp = state->file + ".tmp";

@@ -4,7 +4,8 @@
 // screenshot; Return presses the focused button once, Escape goes back; a
 // dialog keeps the focus among its own buttons, Space presses the focused
 // one and its own keys answer whatever has the focus; the standard scroll
-// bar follows its scroll view.
+// bar follows its scroll view; the UI map tells when nothing moves but
+// decorations and the focus's pulse.
 #include "GroundfloorTestSupport.h"
 
 #include "groundfloor/FrameworkConstants.h"
@@ -20,10 +21,15 @@
 #include "gxext/controls/GXControl.h"
 #include "gxext/scroll/GXScrollView.h"
 
+#include "gx/GXActionInterval.h"
 #include "gx/GXLayerColor.h"
+#include "gx/GXPropertyActions.h"
+
+#include "testsupport/Waiting.h"
 
 #include <VRN/NotificationCenter.h>
 
+#include <fstream>
 #include <optional>
 #include <sstream>
 
@@ -352,6 +358,63 @@ TEST_F(FocusNavigationTest, AScreenLaidOverAnotherKeepsTheKeysAndGivesThemBackWh
 
 // A focus that goes away (its button hidden) lands on the nearest button
 // that takes one, never on one whose press cannot be undone.
+// The UI map tells a screen on which nothing moves but the focused button's
+// endless pulse and looping decorations from one on which something else
+// moves too, a finite animation or a node moved turn after turn; once that
+// stops, the map tells again.
+TEST_F(FocusNavigationTest, TheUIMapTellsWhenNothingButTheFocusPulseMoves)
+{
+    enterScreen();
+    key("Right");
+    GXNode* focused = focusNavigationEngine()->getFocusedNode();
+    ASSERT_EQ(focused, screen->buttons[0]);
+    ASSERT_NE(focused->getActionByTag(PulseFocusHandler::kActionTag), nullptr) << "the focused button pulses";
+    const auto map = [&] {
+        std::ifstream in(mapFile);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    const auto still = [&] { return testsupport::uiMapStillButFocus(map()); };
+    ASSERT_TRUE(pumpUntil(still, std::chrono::seconds(20))) << map();
+    GXNode* other = screen->buttons[4];
+    constexpr int kTag = 0x5117;
+    // A decoration's endless loop beside the pulse leaves the screen still.
+    other->runAction(GXRepeatForever::create(GXRotateBy::create(1, 90)))->setTag(kTag);
+    for (unsigned int turn = 0; turn < GXUITestMap::kSettledTurns; ++turn)
+        pump(1);
+    EXPECT_TRUE(still()) << map();
+    other->stopActionByTag(kTag);
+    const struct {
+        const char* what;
+        std::function<void()> start, turn, stop;
+    } moves[] = {
+        {"a slide", [&] { other->runAction(GXMoveBy::create(60, GXPoint(40, 0)))->setTag(kTag); }, [] {},
+         [&] { other->stopActionByTag(kTag); }},
+        {"a node moved each turn", [] {}, [&] { other->setPosition(other->getPosition() + GXPoint(1, 0)); }, [] {}},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.what);
+        move.start();
+        EXPECT_TRUE(pumpUntil(
+            [&] {
+                move.turn();
+                return !still();
+            },
+            std::chrono::seconds(20)))
+            << map();
+        // However long it goes on, the map never tells the screen still meanwhile.
+        for (unsigned int turn = 0; turn < 2 * GXUITestMap::kSettledTurns; ++turn) {
+            move.turn();
+            pump(1);
+            EXPECT_FALSE(still()) << "at turn " << turn << ": " << map();
+        }
+        move.stop();
+        EXPECT_TRUE(pumpUntil(still, std::chrono::seconds(20))) << map();
+    }
+    EXPECT_NE(focused->getActionByTag(PulseFocusHandler::kActionTag), nullptr) << "the pulse ran throughout";
+}
+
 TEST_F(FocusNavigationTest, ALostFocusNeverLandsOnAControlThatTakesNone)
 {
     enterScreen();

@@ -1832,7 +1832,8 @@ int playersIn(const std::string& save)
 
 class SoloTurnByKeys : public SoloGameByClicks {
 protected:
-    // How long a focus that stays put is taken as where the keys left it.
+    // How long a focus that stays put is taken as where the keys left it
+    // when its screen goes on moving (a bound: the screen normally tells).
     static constexpr std::chrono::milliseconds kFocusSteady{1500};
 
     static std::string focusedIn(const std::string& map)
@@ -1843,13 +1844,19 @@ protected:
 
     std::string focusedNow() { return focusedIn(uiMap()); }
 
+    static bool still(const std::string& map)
+    {
+        return testsupport::uiMapSettled(map) || testsupport::uiMapStillButFocus(map);
+    }
+
     // Presses the key and waits, bounded, for what it does, as a person
     // looks before the next key: the program has taken it in (a key is two
     // window events, and the first to arrive may still be the release of the
-    // key before), then the focus has moved or the screen has settled (or,
-    // on a screen that pulses, stayed put for a while). A key that came
-    // before the screen took keys did nothing: the callers look at the
-    // screen again rather than count keys.
+    // key before), then the focus has moved or nothing on the screen moves
+    // but the focus's pulse (or, on a screen that goes on moving, the focus
+    // stayed put for a while). A key that came before the screen took keys
+    // did nothing: the callers look at the screen again rather than count
+    // keys.
     void press(const std::string& name)
     {
         const std::string focused = focusedNow();
@@ -1863,15 +1870,17 @@ protected:
         testsupport::waitFor(
             [&] {
                 const std::string map = uiMap();
-                return focusedIn(map) != focused || testsupport::uiMapSettled(map) ||
+                return focusedIn(map) != focused || still(map) ||
                        std::chrono::steady_clock::now() - taken >= kFocusSteady;
             },
             10s);
     }
 
-    // The screen has settled, or its focus has stayed put for a while: a
-    // focused list that pulses never settles. The keys sent were all taken
-    // in, so only a focus that moves after it was read could mislead.
+    // Nothing on the screen moves but the focus's pulse (a focused control
+    // pulses endlessly, so its screen never settles), or its focus has
+    // stayed put for a while on a screen that goes on moving. The keys sent
+    // were all taken in, so only a focus that moves after it was read could
+    // mislead.
     void waitFocusSteady()
     {
         std::string focused = focusedNow();
@@ -1879,7 +1888,7 @@ protected:
         testsupport::waitFor(
             [&] {
                 const std::string map = uiMap();
-                if (testsupport::uiMapSettled(map))
+                if (still(map))
                     return true;
                 if (focusedIn(map) != focused) {
                     focused = focusedIn(map);

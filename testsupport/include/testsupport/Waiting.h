@@ -44,9 +44,11 @@ bool waitForProgress(const std::string& what, const std::function<bool()>& done,
 
 // The program's UI map (KV_TEST_UI_MAP) as the screen checks read it: the
 // window events the program has taken in (-1 before its first map), and
-// whether it says its screen has settled.
+// whether it says its screen has settled, and whether nothing on it moves
+// but the focused control's endless pulse.
 long uiMapInputs(const std::string& map);
 bool uiMapSettled(const std::string& map);
+bool uiMapStillButFocus(const std::string& map);
 
 // Events seen by listeners on any thread, in the order they arrived.
 template <typename T>

@@ -7,7 +7,7 @@
 //
 // Contract:
 // - Rectangles are in window pixels with the origin at the top-left:
-//   {"settled":false,"inputs":12,"focused":"ok","focusedIn":["backMenuRoot"],"nodes":[{"name":"ok","class":"GXSmartLayer","x":..,"y":..,"w":..,"h":..}]}
+//   {"settled":false,"stillButFocus":false,"inputs":12,"focused":"ok","focusedIn":["backMenuRoot"],"nodes":[{"name":"ok","class":"GXSmartLayer","x":..,"y":..,"w":..,"h":..}]}
 //   in tree order (a name bound twice appears twice).
 // - After the nodes, "labels" lists every visible, non-empty text label
 //   with its text, the font size it is drawn at in window pixels ("px":
@@ -25,6 +25,16 @@
 //   changes) has changed on screen and no event came in for kSettledTurns
 //   turns of the director: counted in turns, not time, so a slow machine
 //   never reads a screen still moving as settled.
+// - "stillButFocus" is true once, for kStillButFocusTurns turns in a row,
+//   nothing has moved but decorations and the focused control's endless
+//   pulse: no event came in, no scene was switching in, no full-speed lock
+//   was held, no action ran in the scene but endless loops, actions run as
+//   decorations and the focus's pulse, and nothing changed on screen but
+//   inside the pulsing focused control (what its pulse drags along, a page
+//   drawn again at its size, changes in step with it).
+//   A focused control keeps its pulse endlessly, so a check that waits for
+//   a key's effect on a screen with the focus shown waits for this rather
+//   than for "settled".
 // - The file is written to a temporary name and renamed into place, so a
 //   reader never sees half a map.
 #include "gx/GXGeometry.h"
@@ -40,13 +50,14 @@ public:
     // Hooks the writer into the director's frames when KV_TEST_UI_MAP is set; answers whether it did.
     static bool installFromEnvironment(GXDirector* director);
     static constexpr unsigned int kSettledTurns = 30;
-    // The JSON of the running scene's visible named nodes ("settled" false).
+    static constexpr unsigned int kStillButFocusTurns = 4;
+    // The JSON of the running scene's visible named nodes ("settled" and "stillButFocus" false).
     static std::string describeRunningScene();
     // A node's bounding box in window pixels, origin top-left.
     static GXRect windowRect(GXNode* node);
 
 private:
-    static std::string describe(bool settled);
+    static std::string describe(bool settled, bool stillButFocus);
 };
 
 } // namespace gx
