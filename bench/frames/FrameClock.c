@@ -16,10 +16,12 @@
 // waiting for the X server's replies, and from the kernel's scheduler
 // figures the time the main thread, the renderer's threads (llvmpipe-*) and
 // the picture decoder (TextureDecoder) spent on a core, and the first two
-// waiting for one. With KV_FRAME_SNAPSHOT set, the pixels of the first frame shown whole from
+// waiting for one. With KV_FRAME_SNAPSHOT set, the pixels of the first frame shown from
 // frame KV_FRAME_SNAPSHOT_AT (default 120) on are written there as "W H\n"
-// and bottom-up RGBA rows, read back before its swap. Waits of other
-// threads than the main one are not the loop's.
+// and bottom-up RGBA rows: read back before its swap when it is shown
+// whole, or read from the window once a box of it is copied there (a
+// program that draws only what changed may never show a whole frame
+// again). Waits of other threads than the main one are not the loop's.
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <dlfcn.h>
@@ -30,6 +32,9 @@
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 typedef struct SDL_Window SDL_Window;
 typedef struct SDL_Renderer SDL_Renderer;
@@ -291,6 +296,39 @@ static void windowSize(void* display, unsigned long drawable, int* w, int* h)
         *w = (int)width, *h = (int)height;
 }
 
+// The window as the X server shows it, as the snapshot's bottom-up RGBA rows.
+static void snapshotWindow(void* display, unsigned long drawable, int w, int h)
+{
+    const char* path = getenv("KV_FRAME_SNAPSHOT");
+    const char* at = getenv("KV_FRAME_SNAPSHOT_AT");
+    if (!path || g_snapped || g_frames < (at ? atol(at) : 120) || w <= 0 || h <= 0)
+        return;
+    typedef XImage* (*GetImage)(void*, unsigned long, int, int, unsigned int, unsigned int, unsigned long, int);
+    GetImage getImage = (GetImage)dlsym(RTLD_DEFAULT, "XGetImage");
+    XImage* image = getImage ? getImage(display, drawable, 0, 0, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap) : NULL;
+    if (!image)
+        return;
+    g_snapped = 1;
+    unsigned char* px = malloc((size_t)w * (size_t)h * 4);
+    FILE* out = px ? fopen(path, "wb") : NULL;
+    if (out) {
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col) {
+                const unsigned long pixel = XGetPixel(image, col, h - 1 - row);
+                unsigned char* p = px + ((size_t)row * (size_t)w + (size_t)col) * 4;
+                p[0] = (unsigned char)((pixel & image->red_mask) >> __builtin_ctzl(image->red_mask));
+                p[1] = (unsigned char)((pixel & image->green_mask) >> __builtin_ctzl(image->green_mask));
+                p[2] = (unsigned char)((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+                p[3] = 255;
+            }
+        fprintf(out, "%d %d\n", w, h);
+        fwrite(px, 4, (size_t)w * (size_t)h, out);
+        fclose(out);
+    }
+    free(px);
+    XDestroyImage(image);
+}
+
 static void copySubBuffer(void* display, unsigned long drawable, int x, int y, int w, int h)
 {
     // Asked of the X server (a round trip the program does not make) only
@@ -303,6 +341,7 @@ static void copySubBuffer(void* display, unsigned long drawable, int x, int y, i
     const int64_t from = now();
     g_copySubBuffer(display, drawable, x, y, w, h);
     g_costs.presentNs += now() - from;
+    snapshotWindow(display, drawable, width, height);
     frameEnded(width, height, (long long)(w < width ? w : width) * (h < height ? h : height), 1);
 }
 

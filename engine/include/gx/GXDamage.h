@@ -140,6 +140,9 @@ public:
     // The whole pixels of a window of width x height that `box` touches;
     // empty when it lies outside.
     static GXRect wholePixels(const GXRect& box, int width, int height);
+    // The pixels whose centres `box` covers: those a polygon of that box
+    // fills (empty when it fills none).
+    static GXRect centredPixels(const GXRect& box);
     // Whether a subtree drawn in box `drawn` may draw pixels in `clip`: boxes
     // that only touch share none, a box of no area counts where it lies.
     static bool mayDrawIn(const GXRect& drawn, const GXRect& clip);
@@ -231,8 +234,9 @@ private:
     static void reachLayer();
     // A listed subtree: moved as a whole, its content changed, or shown
     // again (or recoloured) where its box in the copy is not known.
-    // Children taken away leave `vacated`, where they drew at the geometry
-    // count `vacatedUnder`; a node listed for that alone changed nowhere else.
+    // Children taken away leave `vacated`, where they drew, noted at the
+    // geometry count `vacatedUnder` at the latest; a node listed for that
+    // alone changed nowhere else.
     struct Listed {
         GXNode* node;
         bool moved, fresh, content;

@@ -319,6 +319,15 @@ GXRect GXDamage::wholePixels(const GXRect& box, int width, int height)
     return right > left && top > bottom ? GXRect(left, bottom, right - left, top - bottom) : GXRect();
 }
 
+GXRect GXDamage::centredPixels(const GXRect& box)
+{
+    // A centre on the edge may be filled either way: it counts as inside.
+    constexpr float kEdge = 1e-3f;
+    const float left = std::ceil(box.getMinX() - 0.5f - kEdge), right = std::floor(box.getMaxX() + 0.5f + kEdge);
+    const float bottom = std::ceil(box.getMinY() - 0.5f - kEdge), top = std::floor(box.getMaxY() + 0.5f + kEdge);
+    return right > left && top > bottom ? GXRect(left, bottom, right - left, top - bottom) : GXRect();
+}
+
 GXRect GXDamage::unite(const GXRect& a, const GXRect& b)
 {
     if (a.isNull())
@@ -384,11 +393,8 @@ bool GXDamage::listRemoval(GXNode* node, const GXNode* child)
     if (node->m_bChangeListed) {
         for (Listed& listed : s_changed)
             if (listed.node == node) {
-                // Children drawn at different counts: the whole node is put right.
-                listed.content =
-                    listed.content || (!listed.vacated.isNull() && listed.vacatedUnder != drawn.underEpoch);
                 listed.vacated = unite(listed.vacated, drawn.drawn);
-                listed.vacatedUnder = drawn.underEpoch;
+                listed.vacatedUnder = std::max(listed.vacatedUnder, drawn.underEpoch);
             }
         return true;
     }
@@ -539,7 +545,11 @@ bool GXDamage::missedRepair(int width, int height, std::vector<GXRect>& missed)
             return false;
         if (drawn.drawn.isNull() || !drawn.drawn.intersectsRect(window))
             continue;
-        const GXRect box = GXRect::intersection(drawn.drawn, window);
+        // A polygon fills the pixels whose centres it covers: a sliver of a
+        // pixel outside the repair is not drawn there.
+        const GXRect box = centredPixels(GXRect::intersection(drawn.drawn, window));
+        if (box.isNull())
+            continue;
         if (std::none_of(s_repairBoxes.begin(), s_repairBoxes.end(),
                          [&box](const GXRect& r) { return r.containsRect(box); }))
             missed.push_back(box);
@@ -658,9 +668,16 @@ bool GXDamage::repairOf(unsigned long long geometry, std::vector<GXRect>& repair
             repair.push_back(drawn.drawnKnown ? drawn.drawn : drawn.subtree);
             continue;
         }
-        // Hidden now and not drawn with the copy: whatever it showed then lies
-        // in the box of the nearest ancestor drawn with it.
+        // Hidden now and not drawn with the copy itself: last drawn before the
+        // copy was made current, it showed there where it was then (every
+        // frame since drew it again or left out a subtree holding it, nothing
+        // there having moved); else whatever it showed lies in the box of the
+        // nearest ancestor drawn with the copy.
         if (hiddenOnScreen(node)) {
+            if (drawn.drawnKnown && drawn.underEpoch < geometry) {
+                repair.push_back(drawn.drawn);
+                continue;
+            }
             const GXNode* shown = drawnAncestor(node, geometry);
             if (!shown)
                 return false;
@@ -683,7 +700,10 @@ bool GXDamage::repairOf(unsigned long long geometry, std::vector<GXRect>& repair
         if (hiddenOnScreen(listed.node))
             continue;
         if (!listed.vacated.isNull()) {
-            if (listed.vacatedUnder != geometry)
+            // A child last drawn before the copy was made current lay there
+            // still: every frame since drew it again or left out a subtree
+            // holding it because nothing there had moved.
+            if (listed.vacatedUnder > geometry)
                 return false;
             repair.push_back(listed.vacated);
         }

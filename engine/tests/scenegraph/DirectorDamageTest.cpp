@@ -1230,6 +1230,93 @@ TEST_P(DirectorDamageTest, WhatMovesUnderCoinsLaidOutAsTheyAreDrawnIsRepairedOve
     expectFullRedrawsShow(shown, [&](int k) { step(k + 1); });
 }
 
+TEST_P(DirectorDamageTest, ATokenTakenAwayOrHiddenInAPanelLeftOutWhileOthersMovedIsRepairedOnlyWhereItLay)
+{
+    window->partial = true;
+    struct Case {
+        const char* name;
+        std::function<void(GXNode* stack, GXNode* token)> change;
+    };
+    const std::vector<Case> cases = {
+        {"taken away", [](GXNode* stack, GXNode* token) { stack->removeChild(token, true); }},
+        {"hidden", [](GXNode*, GXNode* token) { token->setVisible(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildrenWithCleanup(true);
+        auto* flying = GXNode::create();
+        flying->setAnimationLayer(true);
+        auto* coin = GXLayerColor::create(gxColor4B{240, 180, 40, 200}, 16, 16);
+        flying->addChild(coin);
+        // A large panel holding a stack of tokens, drawn with the kept window
+        // and left out of the frames after it while a token below it walks.
+        auto* panel = GXLayerColor::create(gxColor4B{200, 190, 170, 230}, 200, 150);
+        panel->setPosition(GXPoint(100, 70));
+        auto* stack = GXNode::create();
+        std::vector<GXLayerColor*> tokens;
+        for (int i = 0; i < 3; ++i) {
+            tokens.push_back(GXLayerColor::create(gxColor4B{GLubyte(60 + 50 * i), 90, 160, 230}, 14, 14));
+            tokens.back()->setPosition(GXPoint(float(20 + 6 * i), float(20 + 5 * i)));
+            stack->addChild(tokens.back());
+        }
+        panel->addChild(stack);
+        auto* walker = GXLayerColor::create(gxColor4B{30, 160, 60, 230}, 14, 14);
+        scene->addChild(panel);
+        scene->addChild(walker);
+        scene->addChild(flying);
+        auto step = [&](int k) {
+            coin->setPosition(GXPoint(float(40 + 3 * k), float(40 + 2 * k)));
+            walker->setPosition(GXPoint(float(20 + 4 * k), 20));
+        };
+        step(0);
+        director->setNeedsRedraw();
+        frame();
+        frame();
+        for (int k = 1; k <= 3; ++k) {
+            const unsigned int over = GXDamage::framesOverPicture(), skipped = GXDamage::skippedSubtrees();
+            step(k);
+            frame();
+            ASSERT_EQ(GXDamage::framesOverPicture(), over + 1) << "a walking step drawn in full";
+            EXPECT_GT(GXDamage::skippedSubtrees(), skipped) << "the panel drawn though nothing there moved";
+        }
+        const unsigned int over = GXDamage::framesOverPicture(), presents = window->partialPresents;
+        c.change(stack, tokens[2]);
+        step(4);
+        const std::vector<unsigned char> drawn = frame();
+        EXPECT_EQ(GXDamage::framesOverPicture(), over + 1) << "drawn in full";
+        EXPECT_EQ(window->partialPresents, presents + 1) << "not shown in part";
+        // The coin's way, the walker's and the token's box, not the panel.
+        EXPECT_LE(window->shownBox.size.width * window->shownBox.size.height, 130.0f * 120)
+            << "shown beyond the coin's way, the walker and the token";
+        director->setNeedsRedraw();
+        EXPECT_EQ(differing(frame(), drawn), 0u) << "bytes that differ from a full redraw";
+    }
+}
+
+TEST(CentredPixels, APolygonsBoxFillsThePixelsWhoseCentresItCovers)
+{
+    struct Case {
+        const char* name;
+        GXRect box, pixels;
+    };
+    const std::vector<Case> cases = {
+        {"whole pixels", GXRect(10, 20, 30, 40), GXRect(10, 20, 30, 40)},
+        {"a sliver past each edge", GXRect(9.77f, 19.8f, 30.4f, 40.3f), GXRect(10, 20, 30, 40)},
+        {"past the centres on every side", GXRect(9.4f, 19.3f, 31.3f, 41.4f), GXRect(9, 19, 32, 42)},
+        {"edges on the centres", GXRect(9.5f, 19.5f, 31, 41), GXRect(9, 19, 32, 42)},
+        {"inside one pixel, off its centre", GXRect(5.6f, 5.6f, 0.3f, 0.3f), GXRect()},
+        {"nothing", GXRect(), GXRect()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const GXRect pixels = GXDamage::centredPixels(c.box);
+        EXPECT_FLOAT_EQ(pixels.origin.x, c.pixels.origin.x);
+        EXPECT_FLOAT_EQ(pixels.origin.y, c.pixels.origin.y);
+        EXPECT_FLOAT_EQ(pixels.size.width, c.pixels.size.width);
+        EXPECT_FLOAT_EQ(pixels.size.height, c.pixels.size.height);
+    }
+}
+
 TEST(RepairBoxes, PartsFarApartKeepBoxesOfTheirOwnAndEveryPartLiesInOne)
 {
     struct Case {
