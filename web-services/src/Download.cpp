@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 
@@ -276,8 +277,16 @@ void DownloadManagerCurl::_open()
         auto opened = std::make_shared<std::promise<void>>();
         _multi->opened = opened->get_future().share();
         _thread->post([this, opened] {
-            if (openLibcurl())
+            if (openLibcurl()) {
                 _multi->handle = libcurl().multi_init();
+                // Setting libcurl up set up its TLS library, whose own clean-up
+                // now runs at exit before this manager's destructor would:
+                // the transfers end first, so nothing reads through it after.
+                // The log they write to is set up before (by this line), so
+                // it outlasts them.
+                BOOST_LOG_TRIVIAL(debug) << "DownloadManagerCurl - " << kLibcurl << " opened";
+                std::atexit([] { getInstance()._shutDown(); });
+            }
             opened->set_value();
         });
         _thread->post([this] { _run(); });
@@ -286,8 +295,12 @@ void DownloadManagerCurl::_open()
     _multi->opened.wait();
 }
 
-DownloadManagerCurl::~DownloadManagerCurl()
+DownloadManagerCurl::~DownloadManagerCurl() { _shutDown(); }
+
+void DownloadManagerCurl::_shutDown()
 {
+    if (_shutting.exchange(true))
+        return;
     // Opened or not, nothing is opened now; a thread opening it is waited for.
     std::call_once(_multi->once, [] {});
     if (_multi->opened.valid())

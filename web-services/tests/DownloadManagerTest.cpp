@@ -573,3 +573,34 @@ TEST_F(DownloadManagerTest, AnswersOverTheirBoundFailAndCostNoMoreMemoryThanTheB
     EXPECT_EQ(Download::Succeeded, fits.state);
     EXPECT_EQ(std::string(bound, 'x'), fits.body());
 }
+
+// A program that ends through exit() while https transfers are under way
+// (an answer awaited, connections still being made): the TLS library's
+// own clean-up, registered when libcurl first set it up, must not run while
+// the downloads thread still works through it.
+TEST(DownloadManagerExitTest, AProgramEndedByExitWhileTransfersAreUnderWayExitsCleanly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Made before the transfers, so that it stops after them at exit.
+            static wstest::TestServer* server = new wstest::TestServer;
+            std::atexit([] { server->stop(); });
+            VRN::setInternetConnectionProbe([] { return true; });
+            DownloadManagerCurl& downloads = DownloadManagerCurl::getInstance();
+            downloads.setCAFilePath(wstest::certificates().caFile());
+            static std::atomic<int> ended{0};
+            const auto count = [](std::shared_ptr<Download>, Download::EState) { ++ended; };
+            downloads.setDispatcher([](std::shared_ptr<Download> d, Download::EState state,
+                                       Download::Completion completion) { completion(d, state); });
+            downloads.startDownload(urlOf(server->url("slow")), count);
+            for (int i = 0; i < 100; ++i)
+                downloads.startDownload(urlOf(server->url("json")), count);
+            // Some answers are in, the others still under way.
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (server->requests().size() < 2 && std::chrono::steady_clock::now() < limit)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::exit(server->requests().size() >= 2 && ended < 101 ? 0 : 3);
+        },
+        testing::ExitedWithCode(0), "");
+}

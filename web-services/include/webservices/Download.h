@@ -37,6 +37,9 @@
 //   when the first transfer starts (which waits for it), so the program does
 //   not load it and its libraries while it starts. Where it cannot be opened
 //   (logged), every transfer fails to start.
+// - At exit, before the TLS library libcurl set up is cleaned up, the
+//   manager ends its transfers and its thread as its destructor does; a
+//   transfer started after that fails to start.
 // - The dispatcher and completions run on that thread with the curl mutex
 //   held: they must only queue work, never start a transfer themselves.
 #include "VRN/URL.h"
@@ -175,9 +178,13 @@ private:
     // Has the downloads thread open libcurl and make the multi handle (the
     // first time), and waits until it has, or could not.
     void _open();
+    // Ends every transfer, stops the thread and releases libcurl's handles;
+    // once, at exit (before the TLS library's clean-up) or at destruction.
+    void _shutDown();
 
     std::unique_ptr<Multi> _multi;
     std::atomic<bool> _stop{false};
+    std::atomic<bool> _shutting{false};
     std::unique_ptr<Worker> _thread;
 
     friend class DownloadCurl;

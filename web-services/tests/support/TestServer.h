@@ -11,6 +11,7 @@
 #include <boost/property_tree/ptree.hpp>
 
 #include <poll.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,6 +73,8 @@ public:
         }
         _pid = fork();
         if (_pid == 0) {
+            // A test process that dies takes its server with it.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             dup2(fds[1], 1);
             close(fds[0]);
             close(fds[1]);
