@@ -81,6 +81,11 @@ class GXDamage {
 public:
     static unsigned long long epoch() { return s_epoch; }
     static void noteGeometryChange() { ++s_epoch; }
+    // What a node added to a parent now notes (DrawnBox::addedMark): the
+    // frames begun on the window so far, or, while one is being drawn, a mark
+    // no count reaches. Taken away before the next frame begins, it drew
+    // nothing where it lay.
+    static unsigned long long addedMark() { return s_drawingFrame ? ~0ull : s_framesBegun; }
     static void notePainted(GXNode* node);
     static void forget(GXNode* node);
     // Drops the list (after a frame drew it, or when a full frame is drawn).
@@ -245,7 +250,8 @@ private:
         bool onlyVacated() const { return !moved && !fresh && !content; }
     };
     static bool listChange(GXNode* node, bool moved, bool fresh = false);
-    // A child taken from `node`: listed as where it drew, when that is known.
+    // A child taken from `node`: listed as where it drew, when that is known;
+    // nothing to list for one not drawn since it was added.
     static bool listRemoval(GXNode* node, const GXNode* child);
     // The node's space to window pixels now, through its own and its ancestors' transforms.
     static bool mapNow(GXNode* node, GXAffineTransform& map);
@@ -274,6 +280,8 @@ private:
     static bool s_overflow, s_changedOverflow, s_limited, s_tainted, s_changedWhileDrawing;
     static GXRect s_clip;
     static int s_offscreen;
+    static unsigned long long s_framesBegun;
+    static bool s_drawingFrame;
     static int s_viewport[4];
     static unsigned int s_limitedFrames, s_skipped;
     static unsigned long long s_changesUnder, s_geometryUnder, s_pictureChanges, s_pictureGeometry, s_frameChanges;

@@ -307,6 +307,8 @@ public:
         // The node's space to window pixels, when that was a flat map.
         GXAffineTransform toWindow{};
         bool flat = false;
+        // GXDamage::addedMark() when it was last added to a parent.
+        unsigned long long addedMark = ~0ull;
     };
     const DrawnBox& drawnBox() const { return m_drawnBox; }
     // Adds the window box of what the visible subtree drew in this frame,

@@ -65,6 +65,8 @@ bool GXDamage::s_overflow = false, GXDamage::s_changedOverflow = false, GXDamage
      GXDamage::s_tainted = false, GXDamage::s_changedWhileDrawing = false;
 GXRect GXDamage::s_clip;
 int GXDamage::s_offscreen = 0;
+unsigned long long GXDamage::s_framesBegun = 0;
+bool GXDamage::s_drawingFrame = false;
 int GXDamage::s_viewport[4] = {};
 unsigned int GXDamage::s_limitedFrames = 0, GXDamage::s_skipped = 0;
 unsigned long long GXDamage::s_changesUnder = 1, GXDamage::s_geometryUnder = 1, GXDamage::s_pictureChanges = 0,
@@ -340,6 +342,8 @@ GXRect GXDamage::unite(const GXRect& a, const GXRect& b)
 
 void GXDamage::beginFrame(const GXRect* limit, bool noteBoxes)
 {
+    ++s_framesBegun;
+    s_drawingFrame = true;
     glGetIntegerv(GL_VIEWPORT, s_viewport);
     if (!noteBoxes && !limit)
         s_viewport[2] = 0;
@@ -351,6 +355,7 @@ void GXDamage::beginFrame(const GXRect* limit, bool noteBoxes)
 
 void GXDamage::endFrame()
 {
+    s_drawingFrame = false;
     s_frameGeometry = s_geometryUnder;
     s_frameUnlisted = s_unlistedUnder;
     // A full frame that met no animation layer leaves no copy under one.
@@ -388,6 +393,9 @@ void GXDamage::noteChange(const GXNode* root, bool insideKeptLayer, bool geometr
 bool GXDamage::listRemoval(GXNode* node, const GXNode* child)
 {
     const GXNode::DrawnBox& drawn = child->m_drawnBox;
+    // Added and taken away again between two frames: it drew nothing here.
+    if (drawn.addedMark == s_framesBegun && node->drawingNode() == node)
+        return true;
     if (!drawn.drawnKnown || node->drawingNode() != node)
         return false;
     if (node->m_bChangeListed) {

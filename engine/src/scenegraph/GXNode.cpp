@@ -343,6 +343,7 @@ void GXNode::addChild(GXNode* child, int zOrder, int tag) {
     child->m_nTag = tag;
     child->setOrderOfArrival(s_globalOrderOfArrival++);
     child->setParent(this);
+    child->m_drawnBox.addedMark = GXDamage::addedMark();
     // The rest of the content stays: the child shows where it now lies.
     stampUp(nextStamp(), true, child, false, true);
     if (!childWasRunning && m_bRunning) {

@@ -989,6 +989,9 @@ TEST_P(DirectorDamageTest, ATokenAddedTakenAwayOrRestackedUnderFlyingCoinsIsRepa
     tokens[4]->setPosition(GXPoint(150, 120));
     tokens[5]->setPosition(GXPoint(158, 126));
     scene->addChild(board);
+    // Where a lifted token goes, over the board.
+    auto* hand = GXNode::create();
+    scene->addChild(hand);
     scene->addChild(flying);
     GXLayerColor* added = nullptr;
     struct Case {
@@ -1027,6 +1030,18 @@ TEST_P(DirectorDamageTest, ATokenAddedTakenAwayOrRestackedUnderFlyingCoinsIsRepa
              marker->drawDot(GXPoint(-20, 30), 7, gxColor4F{0.9f, 0.3f, 0.1f, 1});
              group->addChild(marker);
              board->addChild(group, 2);
+         },
+         true},
+        // Never drawn on the board: taking it away leaves nothing there.
+        {"a token made on the board and lifted into the hand before a frame",
+         [&] {
+             GXLayerColor* made = token(5);
+             made->setPosition(GXPoint(60, 90));
+             board->addChild(made, 5);
+             made->retain();
+             board->removeChild(made, false);
+             hand->addChild(made);
+             made->release();
          },
          true},
         // Repairing most of the window costs a whole frame: one is drawn.
