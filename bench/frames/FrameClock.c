@@ -164,24 +164,40 @@ static void* next(const char* name)
 typedef void (*DrawableSize)(SDL_Window*, int*, int*);
 typedef int (*OutputSize)(SDL_Renderer*, int*, int*);
 
-static void snapshot(int w, int h)
+// The snapshot's path when the frame now shown is the one to take; taken from then on.
+static const char* snapshotDue(int w, int h)
 {
     const char* path = getenv("KV_FRAME_SNAPSHOT");
     const char* at = getenv("KV_FRAME_SNAPSHOT_AT");
     if (!path || g_snapped || g_frames < (at ? atol(at) : 120) || w <= 0 || h <= 0)
-        return;
+        return NULL;
     g_snapped = 1;
+    return path;
+}
+
+// Writes the snapshot: "W H\n" and the bottom-up RGBA rows.
+static void writeSnapshot(const char* path, const unsigned char* px, int w, int h)
+{
+    FILE* out = fopen(path, "wb");
+    if (!out)
+        return;
+    fprintf(out, "%d %d\n", w, h);
+    fwrite(px, 4, (size_t)w * (size_t)h, out);
+    fclose(out);
+}
+
+static void snapshot(int w, int h)
+{
+    const char* path = snapshotDue(w, h);
+    if (!path)
+        return;
     void (*readPixels)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*) =
         (void (*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))dlsym(RTLD_DEFAULT, "glReadPixels");
     unsigned char* px = malloc((size_t)w * (size_t)h * 4);
-    FILE* out = fopen(path, "wb");
-    if (readPixels && px && out) {
+    if (readPixels && px) {
         readPixels(0, 0, w, h, 0x1908 /* GL_RGBA */, 0x1401 /* GL_UNSIGNED_BYTE */, px);
-        fprintf(out, "%d %d\n", w, h);
-        fwrite(px, 4, (size_t)w * (size_t)h, out);
+        writeSnapshot(path, px, w, h);
     }
-    if (out)
-        fclose(out);
     free(px);
 }
 
@@ -299,19 +315,16 @@ static void windowSize(void* display, unsigned long drawable, int* w, int* h)
 // The window as the X server shows it, as the snapshot's bottom-up RGBA rows.
 static void snapshotWindow(void* display, unsigned long drawable, int w, int h)
 {
-    const char* path = getenv("KV_FRAME_SNAPSHOT");
-    const char* at = getenv("KV_FRAME_SNAPSHOT_AT");
-    if (!path || g_snapped || g_frames < (at ? atol(at) : 120) || w <= 0 || h <= 0)
+    if (!getenv("KV_FRAME_SNAPSHOT") || g_snapped)
         return;
     typedef XImage* (*GetImage)(void*, unsigned long, int, int, unsigned int, unsigned int, unsigned long, int);
     GetImage getImage = (GetImage)dlsym(RTLD_DEFAULT, "XGetImage");
-    XImage* image = getImage ? getImage(display, drawable, 0, 0, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap) : NULL;
+    const char* path = getImage ? snapshotDue(w, h) : NULL;
+    XImage* image = path ? getImage(display, drawable, 0, 0, (unsigned)w, (unsigned)h, AllPlanes, ZPixmap) : NULL;
     if (!image)
         return;
-    g_snapped = 1;
     unsigned char* px = malloc((size_t)w * (size_t)h * 4);
-    FILE* out = px ? fopen(path, "wb") : NULL;
-    if (out) {
+    if (px) {
         for (int row = 0; row < h; ++row)
             for (int col = 0; col < w; ++col) {
                 const unsigned long pixel = XGetPixel(image, col, h - 1 - row);
@@ -321,9 +334,7 @@ static void snapshotWindow(void* display, unsigned long drawable, int w, int h)
                 p[2] = (unsigned char)((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
                 p[3] = 255;
             }
-        fprintf(out, "%d %d\n", w, h);
-        fwrite(px, 4, (size_t)w * (size_t)h, out);
-        fclose(out);
+        writeSnapshot(path, px, w, h);
     }
     free(px);
     XDestroyImage(image);

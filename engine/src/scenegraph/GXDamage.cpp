@@ -393,10 +393,12 @@ void GXDamage::noteChange(const GXNode* root, bool insideKeptLayer, bool geometr
 bool GXDamage::listRemoval(GXNode* node, const GXNode* child)
 {
     const GXNode::DrawnBox& drawn = child->m_drawnBox;
+    if (node->drawingNode() != node)
+        return false;
     // Added and taken away again between two frames: it drew nothing here.
-    if (drawn.addedMark == s_framesBegun && node->drawingNode() == node)
+    if (drawn.addedMark == s_framesBegun)
         return true;
-    if (!drawn.drawnKnown || node->drawingNode() != node)
+    if (!drawn.drawnKnown)
         return false;
     if (node->m_bChangeListed) {
         for (Listed& listed : s_changed)
