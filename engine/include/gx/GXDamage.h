@@ -263,6 +263,9 @@ private:
     // The nearest ancestor whose drawn box was noted at that geometry count:
     // what the node showed then lies in it.
     static const GXNode* drawnAncestor(const GXNode* node, unsigned long long geometry);
+    // Whether the node showed nothing at that geometry count, that ancestor
+    // drawn then without it (hidden, or not yet added).
+    static bool absentFromCopy(const GXNode* node, const GXNode* shown, unsigned long long geometry);
     static bool hiddenOnScreen(const GXNode* node);
     // The rectangles that put right what changed since the geometry count
     // was `geometry`; false when some of it cannot be told.

@@ -294,6 +294,9 @@ public:
         // GXDamage::geometryUnder() when noted: under a kept animation layer
         // the box holds while nothing drawn before the layer moves.
         unsigned long long underEpoch = 0;
+        // GXDamage::geometryUnder() when the node was last drawn: a subtree
+        // left out as held has its underEpoch moved on, not this.
+        unsigned long long notedUnder = 0;
         // GXDamage::geometryUnder() when a change before the layer, listed
         // for a frame over the kept window, lay in this subtree.
         unsigned long long changedUnder = 0;
@@ -304,6 +307,8 @@ public:
         // out), and whether all of it is known.
         GXRect drawn;
         bool drawnKnown = false;
+        // Drawn from a picture of its own, its children not visited.
+        bool pictured = false;
         // The node's space to window pixels, when that was a flat map.
         GXAffineTransform toWindow{};
         bool flat = false;

@@ -493,6 +493,20 @@ const GXNode* GXDamage::drawnAncestor(const GXNode* node, unsigned long long geo
     return shown;
 }
 
+bool GXDamage::absentFromCopy(const GXNode* node, const GXNode* shown, unsigned long long geometry)
+{
+    // Drawn itself at that geometry, not held from an earlier draw, nor
+    // from a picture of its own that holds its children as they were.
+    if (shown->m_drawnBox.notedUnder != geometry || shown->m_drawnBox.pictured)
+        return false;
+    const GXNode* child = node;
+    while (child->getParent() != shown)
+        child = child->getParent();
+    // Its box was known only if every child shown then was drawn or held:
+    // one neither was hidden, or not yet there.
+    return child->m_drawnBox.underEpoch < geometry;
+}
+
 bool GXDamage::landing(const Listed& listed, bool known, GXRect& pixels)
 {
     pixels = GXRect();
@@ -724,11 +738,14 @@ bool GXDamage::repairOf(unsigned long long geometry, std::vector<GXRect>& repair
         if (known) {
             repair.push_back(drawn.drawn);
         } else if (!listed.fresh) {
-            // Not drawn with the copy itself (a layer drawn from its cached picture held it).
+            // Not drawn with the copy itself (a layer drawn from its cached
+            // picture held it): it lay in the ancestor's box, unless it was
+            // not on the window then at all.
             const GXNode* shown = drawnAncestor(listed.node, geometry);
             if (!shown)
                 return false;
-            repair.push_back(shown->m_drawnBox.drawn);
+            if (!absentFromCopy(listed.node, shown, geometry))
+                repair.push_back(shown->m_drawnBox.drawn);
         }
         GXRect landed;
         if (!landing(listed, known, landed))
@@ -917,7 +934,7 @@ void GXDamage::noteBox(GXNode* node, const GXRect& pixels)
 {
     node->m_drawnBox.own = node->m_drawnBox.subtree = pixels;
     node->m_drawnBox.epoch = s_epoch;
-    node->m_drawnBox.underEpoch = s_geometryUnder;
+    node->m_drawnBox.underEpoch = node->m_drawnBox.notedUnder = s_geometryUnder;
     node->m_drawnBox.subtreeKnown = true;
 }
 

@@ -578,7 +578,7 @@ bool GXNode::drawnRect(GXRect& local) const {
 void GXNode::noteDrawnPicture(const GXRect& pixels) {
     if (!GXDamage::noting() || m_drawnBox.epoch != GXDamage::epoch()) return;
     m_drawnBox.drawn = pixels;
-    m_drawnBox.drawnKnown = true;
+    m_drawnBox.drawnKnown = m_drawnBox.pictured = true;
 }
 
 GXRect GXNode::boundingBox() {
@@ -764,9 +764,9 @@ void GXNode::transform() {
         const GXDamage::Placement placement = GXDamage::placementNow();
         const bool placed = GXDamage::windowBox(placement, GXRect(GXPoint(), m_obContentSize), m_drawnBox.own);
         m_drawnBox.epoch = placed ? GXDamage::epoch() : 0;
-        m_drawnBox.underEpoch = GXDamage::geometryUnder();
+        m_drawnBox.underEpoch = m_drawnBox.notedUnder = GXDamage::geometryUnder();
         m_drawnBox.subtree = m_drawnBox.drawn = m_drawnBox.own;
-        m_drawnBox.subtreeKnown = m_drawnBox.drawnKnown = false;
+        m_drawnBox.subtreeKnown = m_drawnBox.drawnKnown = m_drawnBox.pictured = false;
         m_drawnBox.flat = GXDamage::flatMap(placement, m_drawnBox.toWindow);
     }
     // A visit of its own may draw without telling.

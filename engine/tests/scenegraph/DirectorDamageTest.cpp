@@ -1308,6 +1308,75 @@ TEST_P(DirectorDamageTest, ATokenTakenAwayOrHiddenInAPanelLeftOutWhileOthersMove
     }
 }
 
+TEST_P(DirectorDamageTest, AButtonShownInAPanelAsItsFaceIsResizedIsRepairedWhereItShowsNotOverThePanel)
+{
+    window->partial = true;
+    struct Case {
+        const char* name;
+        // Before the first frame; then, as the button shows, with its face resized.
+        std::function<void(GXNode* panel, GXNode* button)> before, show;
+    };
+    const std::vector<Case> cases = {
+        {"shown again",
+         [](GXNode* panel, GXNode* button) { panel->addChild(button); },
+         [](GXNode*, GXNode* button) { button->setVisible(true); }},
+        {"added", [](GXNode*, GXNode*) {}, [](GXNode* panel, GXNode* button) { panel->addChild(button); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildrenWithCleanup(true);
+        auto* flying = GXNode::create();
+        flying->setAnimationLayer(true);
+        auto* coin = GXLayerColor::create(gxColor4B{240, 180, 40, 200}, 12, 12);
+        flying->addChild(coin);
+        // A large panel drawn in every frame for a token that walks in it,
+        // and a button in it, not on the window until it shows.
+        auto* panel = GXLayerColor::create(gxColor4B{200, 190, 170, 230}, 200, 150);
+        panel->setPosition(GXPoint(100, 70));
+        auto* walker = GXLayerColor::create(gxColor4B{30, 160, 60, 230}, 12, 12);
+        panel->addChild(walker);
+        auto* button = GXNode::create();
+        // Kept while it is in no tree.
+        button->retain();
+        button->setContentSize(GXSize(20, 20));
+        button->setPosition(GXPoint(40, 12));
+        auto* face = GXLayerColor::create(gxColor4B{60, 90, 200, 230}, 18, 18);
+        button->addChild(face);
+        c.before(panel, button);
+        scene->addChild(panel);
+        scene->addChild(flying);
+        auto step = [&](int k) {
+            coin->setPosition(GXPoint(float(112 + 2 * k), float(100 + 2 * k)));
+            walker->setPosition(GXPoint(float(8 + 3 * k), 10));
+        };
+        step(0);
+        director->setNeedsRedraw();
+        frame();
+        frame();
+        button->setVisible(false);
+        for (int k = 1; k <= 3; ++k) {
+            const unsigned int over = GXDamage::framesOverPicture();
+            step(k);
+            frame();
+            ASSERT_EQ(GXDamage::framesOverPicture(), over + 1) << "a walking step drawn in full";
+        }
+        const unsigned int over = GXDamage::framesOverPicture(), presents = window->partialPresents;
+        c.show(panel, button);
+        button->setVisible(true);
+        face->setContentSize(GXSize(14, 14));
+        step(4);
+        const std::vector<unsigned char> drawn = frame();
+        EXPECT_EQ(GXDamage::framesOverPicture(), over + 1) << "drawn in full";
+        EXPECT_EQ(window->partialPresents, presents + 1) << "not shown in part";
+        // The coin's way, the walker's and the button, not the panel.
+        EXPECT_LE(window->shownBox.size.width * window->shownBox.size.height, 70.0f * 50)
+            << "shown beyond the coin's way, the walker and the button";
+        director->setNeedsRedraw();
+        EXPECT_EQ(differing(frame(), drawn), 0u) << "bytes that differ from a full redraw";
+        button->release();
+    }
+}
+
 TEST(CentredPixels, APolygonsBoxFillsThePixelsWhoseCentresItCovers)
 {
     struct Case {
