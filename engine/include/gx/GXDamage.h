@@ -152,6 +152,24 @@ public:
     // that only touch share none, a box of no area counts where it lies.
     static bool mayDrawIn(const GXRect& drawn, const GXRect& clip);
 
+    // The cover of a limited frame: the last node in drawing order whose own
+    // drawing fills the whole clip with opaque pixels (GXNode::ownDrawingCovers),
+    // found before the frame draws through the subtrees whose drawn boxes hold
+    // the clip. What is drawn before it there is hidden: those of its
+    // ancestors' children drawn before the way down to it, whose boxes hold
+    // in this epoch, are left out (hiddenUnderCover). As the cover draws it
+    // checks that it still fills the clip on the window (the frame's own
+    // scissor, no depth or stencil test, no render target, nothing moved);
+    // when it does not, or it is not drawn, the frame is tainted and drawn
+    // again in full. Frames over a kept copy have no cover.
+    static void findCover(GXNode* scene);
+    static bool hiddenUnderCover(const GXNode* node);
+    static bool isCover(const GXNode* node) { return node == s_cover; }
+    static void coverDrawn(const GXNode* node);
+    // Whether `outer` fills every pixel of the whole pixels of `pixels`.
+    static bool fills(const GXRect& outer, const GXRect& pixels);
+    static unsigned int coveredSubtrees() { return s_covered; }
+
     // Counts for tests: frames drawn limited, subtrees left out of them.
     static unsigned int limitedFrames() { return s_limitedFrames; }
     static unsigned int skippedSubtrees() { return s_skipped; }
@@ -267,6 +285,8 @@ private:
     // drawn then without it (hidden, or not yet added).
     static bool absentFromCopy(const GXNode* node, const GXNode* shown, unsigned long long geometry);
     static bool hiddenOnScreen(const GXNode* node);
+    static bool coverIn(GXNode* node);
+    static void hideBefore(GXNode* node, unsigned int end);
     // The rectangles that put right what changed since the geometry count
     // was `geometry`; false when some of it cannot be told.
     static bool repairOf(unsigned long long geometry, std::vector<GXRect>& repair);
@@ -308,6 +328,10 @@ private:
     static unsigned long long s_overPictureEpoch;
     static int s_takeWidth, s_takeHeight;
     static unsigned int s_framesOverPicture, s_framesPutBackInPart;
+    static const GXNode* s_cover;
+    static unsigned long long s_coverMark, s_coverEpoch;
+    static bool s_coverDrawn;
+    static unsigned int s_covered;
 };
 
 // The window's last frame kept in a texture of the window's size, so a frame

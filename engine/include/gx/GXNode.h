@@ -101,7 +101,12 @@ public:
     virtual void onAnchorChanged(const GXPoint& oldAnchor);
     virtual void ignoreAnchorPointForPosition(bool ignore);
     virtual bool isIgnoreAnchorPointForPosition() const { return m_bIgnoreAnchorPointForPosition; }
+    // Shown or hidden, a node that shows nothing (showsNothing()) changes no
+    // pixel: nothing is noted and no frame is asked for.
     virtual void setVisible(bool visible);
+    // Whether, shown, it leaves every pixel as it is (a sprite of no
+    // children at no opacity). False unless it can tell.
+    virtual bool showsNothing() const { return false; }
     virtual bool isVisible() const { return m_bVisible; }
 
     // children
@@ -314,6 +319,8 @@ public:
         bool flat = false;
         // GXDamage::addedMark() when it was last added to a parent.
         unsigned long long addedMark = ~0ull;
+        // The cover search that found it drawn under the limited frame's cover.
+        unsigned long long coveredMark = 0;
     };
     const DrawnBox& drawnBox() const { return m_drawnBox; }
     // Adds the window box of what the visible subtree drew in this frame,
@@ -322,6 +329,10 @@ public:
     // Whether draw() stays inside the content rectangle. A node that draws
     // elsewhere (lines, particles, whole-window effects) answers false.
     virtual bool drawsInsideContentBox() const { return true; }
+    // Whether its own drawing in this frame (draw(); a batch's, its sprites'
+    // quads) fills every pixel of the window rectangle with opaque colour, as
+    // far as its boxes noted in the current epoch tell. False unless it can tell.
+    virtual bool ownDrawingCovers(const GXRect& /*pixels*/) const { return false; }
     // The node whose drawn box holds this node's pixels: itself, or the batch that draws it.
     virtual GXNode* drawingNode() { return this; }
     // The rectangle of its own space that draw() covers, when it can tell:

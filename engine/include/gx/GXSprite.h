@@ -44,6 +44,10 @@ public:
 
     virtual GXSpriteBatchNode* getBatchNode() { return m_pobBatchNode; }
     GXNode* drawingNode() override;
+    bool ownDrawingCovers(const GXRect& pixels) const override;
+    // At no opacity through the standard program, its colour scaled by its
+    // opacity: a sprite drawn by itself with no children adds nothing.
+    bool showsNothing() const override;
     virtual void setBatchNode(GXSpriteBatchNode* batchNode);
     virtual void setTextureRect(const GXRect& rect, bool rotated, const GXSize& untrimmedSize);
     virtual void setTextureRect(const GXRect& rect);

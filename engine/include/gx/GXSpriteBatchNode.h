@@ -37,6 +37,8 @@ public:
     void visit() override;
     void draw() override;
     bool drawsInsideContentBox() const override { return false; }
+    // Covers when one of its sprites' quads does.
+    bool ownDrawingCovers(const GXRect& pixels) const override;
     std::string getType() const override { return "GXSpriteBatchNode"; }
 
     GXTexture2D* getTexture() override;

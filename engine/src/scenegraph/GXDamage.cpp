@@ -355,6 +355,10 @@ void GXDamage::beginFrame(const GXRect* limit, bool noteBoxes)
 
 void GXDamage::endFrame()
 {
+    // A frame that left things out under a cover never drawn is not to be trusted.
+    if (s_cover && !s_coverDrawn)
+        s_tainted = true;
+    s_cover = nullptr;
     s_drawingFrame = false;
     s_frameGeometry = s_geometryUnder;
     s_frameUnlisted = s_unlistedUnder;

@@ -719,6 +719,7 @@ void GXDirector::beginWindowFrame(const FramePlan& plan)
         glEnable(GL_SCISSOR_TEST);
         glScissor(GLint(cut->getMinX()), GLint(cut->getMinY()), GLsizei(cut->size.width), GLsizei(cut->size.height));
         GXDamage::noteLimitedFrame();
+        GXDamage::findCover(m_pRunningScene);
     } else {
         int width = 0, height = 0;
         framePixels(m_pobOpenGLView, width, height);

@@ -179,6 +179,7 @@ unsigned long long AmbientChanges::count() { return s_ambientChanges; }
 void GXNode::setVisible(bool visible) {
     if (visible == m_bVisible) return;
     m_bVisible = visible;
+    if (showsNothing()) return;
     // Shown or hidden where it was drawn: its parent's picture changes, and its own box.
     const unsigned long long stamp = nextPaintStamp();
     if (m_pParent) m_pParent->stampUp(stamp, false);
@@ -518,11 +519,13 @@ void GXNode::visit() {
 void GXNode::drawNotingBlank() {
     const unsigned int draws = g_uNumberOfDraws;
     draw();
+    if (GXDamage::isCover(this)) GXDamage::coverDrawn(this);
     m_drawnBox.blank = g_uNumberOfDraws == draws;
 }
 
 bool GXNode::outsideLimitedFrame() {
     if (GXDamage::watchingLayers()) return GXDamage::leftOutUnderLayer(this);
+    if (GXDamage::hiddenUnderCover(this)) return true;
     if (!GXDamage::limited() || !m_drawnBox.subtreeKnown) return false;
     const bool current = m_drawnBox.epoch == GXDamage::epoch();
     if (!current && !GXDamage::heldThroughMoves(this)) return false;

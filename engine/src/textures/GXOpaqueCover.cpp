@@ -30,4 +30,41 @@ bool opaqueWorldBox(GXNode* node, GXRect& box)
     return true;
 }
 
+namespace {
+bool fullAlphaUpright(const gxV3F_C4B_T2F_Quad& quad)
+{
+    for (const gxV3F_C4B_T2F* v : {&quad.bl, &quad.br, &quad.tl, &quad.tr})
+        if (v->colors.a != 255)
+            return false;
+    return quad.bl.vertices.x == quad.tl.vertices.x && quad.br.vertices.x == quad.tr.vertices.x &&
+           quad.bl.vertices.y == quad.br.vertices.y && quad.tl.vertices.y == quad.tr.vertices.y;
+}
+
+// Filtering reads a texel past each sampled row.
+bool opaqueTexels(const gxV3F_C4B_T2F_Quad& quad, GXTexture2D* texture)
+{
+    if (texgl::isOpaque(texture))
+        return true;
+    const float high = float(texture->getPixelsHigh());
+    const float first = std::min({quad.bl.texCoords.v, quad.br.texCoords.v, quad.tl.texCoords.v, quad.tr.texCoords.v});
+    const float last = std::max({quad.bl.texCoords.v, quad.br.texCoords.v, quad.tl.texCoords.v, quad.tr.texCoords.v});
+    return !texture->hasMipmaps() && texgl::opaqueRows(texture, first * high - 1, last * high + 1);
+}
+} // namespace
+
+bool opaqueQuad(const gxV3F_C4B_T2F_Quad& quad, GXTexture2D* texture, const gxBlendFunc& blend,
+                GXGLProgram* program, GXRect& local)
+{
+    // "Over" blending, or none: an opaque pixel drawn so replaces what lies under it.
+    const bool over = blend.dst == GL_ONE_MINUS_SRC_ALPHA && (blend.src == GL_SRC_ALPHA || blend.src == GL_ONE);
+    const bool replace = blend.src == GL_ONE && blend.dst == GL_ZERO;
+    if (!texture || !(over || replace) || !fullAlphaUpright(quad) || !opaqueTexels(quad, texture) ||
+        program != GXShaderCache::sharedShaderCache()->programForKey(kGXShader_PositionTextureColor))
+        return false;
+    const float left = std::min(quad.bl.vertices.x, quad.br.vertices.x), right = std::max(quad.bl.vertices.x, quad.br.vertices.x);
+    const float bottom = std::min(quad.bl.vertices.y, quad.tl.vertices.y), top = std::max(quad.bl.vertices.y, quad.tl.vertices.y);
+    local = GXRect(left, bottom, right - left, top - bottom);
+    return right > left && top > bottom;
+}
+
 } // namespace gx

@@ -8,6 +8,7 @@
 #include "gx/GXArray.h"
 #include "gx/GXGLProgram.h"
 #include "gx/GXImage.h"
+#include "gx/GXOpaqueCover.h"
 #include "gx/GXSpriteBatchNode.h"
 #include "gx/GXSpriteFrame.h"
 #include "gx/GXTextureCache.h"
@@ -281,9 +282,40 @@ GXNode* GXSprite::drawingNode() {
     return this;
 }
 
+bool GXSprite::showsNothing() const {
+    if (m_displayedOpacity != 0 || m_pobBatchNode || (m_pChildren && m_pChildren->count() > 0)) return false;
+    const bool scaled = m_sBlendFunc.src == GL_SRC_ALPHA || (m_sBlendFunc.src == GL_ONE && m_bOpacityModifyRGB);
+    return scaled && m_sBlendFunc.dst == GL_ONE_MINUS_SRC_ALPHA &&
+           m_pShaderProgram == GXShaderCache::sharedShaderCache()->programForKey(kGXShader_PositionTextureColor);
+}
+
+bool GXSprite::ownDrawingCovers(const GXRect& pixels) const {
+    const DrawnBox& box = drawnBox();
+    GXRect local;
+    if (m_pobBatchNode || box.epoch != GXDamage::epoch() || !box.flat || box.toWindow.b != 0 || box.toWindow.c != 0 ||
+        !opaqueQuad(m_sQuad, m_pobTexture, m_sBlendFunc, m_pShaderProgram, local))
+        return false;
+    return GXDamage::fills(GXRectApplyAffineTransform(local, box.toWindow), pixels);
+}
+
 // ---- colour ----
 
+namespace {
+bool sameColour(const gxColor4B& a, const gxColor4B& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+} // namespace
+
 void GXSprite::updateColor() {
+    gxColor4B c{m_displayedColor.r, m_displayedColor.g, m_displayedColor.b, m_displayedOpacity};
+    if (m_bOpacityModifyRGB) {
+        c.r = static_cast<unsigned char>(c.r * m_displayedOpacity / 255.0f);
+        c.g = static_cast<unsigned char>(c.g * m_displayedOpacity / 255.0f);
+        c.b = static_cast<unsigned char>(c.b * m_displayedOpacity / 255.0f);
+    }
+    // The colour it is drawn in already (an opacity set to what it was) changes nothing on screen.
+    const bool placed = !m_pobBatchNode || m_uAtlasIndex != kGXSpriteIndexNotInitialized;
+    if (placed && sameColour(m_sQuad.bl.colors, c) && sameColour(m_sQuad.br.colors, c) &&
+        sameColour(m_sQuad.tl.colors, c) && sameColour(m_sQuad.tr.colors, c))
+        return;
     // The sprite covers the same pixels in its new colour, drawn by itself or by its batch.
     GXRect box;
     if (!m_pobBatchNode) {
@@ -293,12 +325,6 @@ void GXSprite::updateColor() {
         notePaintChanged();
     } else {
         noteContentChanged();
-    }
-    gxColor4B c{m_displayedColor.r, m_displayedColor.g, m_displayedColor.b, m_displayedOpacity};
-    if (m_bOpacityModifyRGB) {
-        c.r = static_cast<unsigned char>(c.r * m_displayedOpacity / 255.0f);
-        c.g = static_cast<unsigned char>(c.g * m_displayedOpacity / 255.0f);
-        c.b = static_cast<unsigned char>(c.b * m_displayedOpacity / 255.0f);
     }
     m_sQuad.bl.colors = m_sQuad.br.colors = m_sQuad.tl.colors = m_sQuad.tr.colors = c;
     if (m_pobBatchNode) {

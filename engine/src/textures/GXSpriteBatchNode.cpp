@@ -3,6 +3,7 @@
 
 #include "gx/GXArray.h"
 #include "gx/GXGLProgram.h"
+#include "gx/GXOpaqueCover.h"
 #include "gx/GXSprite.h"
 #include "gx/GXTextureAtlas.h"
 #include "gx/GXTextureCache.h"
@@ -338,6 +339,7 @@ void GXSpriteBatchNode::visit() {
     transform();
     if (GXDamage::noting()) m_drawnPlacement = GXDamage::placementNow();
     draw();
+    if (GXDamage::isCover(this)) GXDamage::coverDrawn(this);
     if (GXDamage::noting()) noteDrawnQuads();
     kmGLPopMatrix();
     setOrderOfArrival(0);
@@ -384,6 +386,22 @@ bool GXSpriteBatchNode::addDrawnBox(GXRect& pixels) const {
         pixels = GXDamage::unite(pixels, box);
     }
     return true;
+}
+
+bool GXSpriteBatchNode::ownDrawingCovers(const GXRect& pixels) const {
+    GXAffineTransform map;
+    if (!m_pobTextureAtlas || m_drawnPlacement.epoch != GXDamage::epoch() ||
+        !GXDamage::flatMap(m_drawnPlacement, map) || map.b != 0 || map.c != 0)
+        return false;
+    for (const GXObject* o : *m_pobDescendants) {
+        const auto* sprite = static_cast<const GXSprite*>(o);
+        GXRect local, box;
+        if (sprite->isVisible() &&
+            opaqueQuad(sprite->getQuad(), m_pobTextureAtlas->getTexture(), m_blendFunc, m_pShaderProgram, local) &&
+            drawnBoxOf(sprite, box) && GXDamage::fills(box, pixels))
+            return true;
+    }
+    return false;
 }
 
 namespace {

@@ -35,45 +35,86 @@ void bindTexture2D(GLuint name) { gxGLBindTexture2D(name); }
 void deleteTexture(GLuint name) { gxGLDeleteTexture(name); }
 
 namespace {
-// Opaque textures by object, with the GL name their opaque pixels went to.
-std::unordered_map<const GXTexture2D*, GLuint>& opaqueTextures() {
-    static std::unordered_map<const GXTexture2D*, GLuint> textures;
+// What is opaque in a texture's pixels, by object, with the GL name they went
+// to: all of them, or the rows [top, bottom) in full (a picture with rounded
+// corners or a soft rim above and below).
+struct Opacity {
+    GLuint name = 0;
+    bool whole = false;
+    unsigned int top = 0, bottom = 0;
+};
+
+std::unordered_map<const GXTexture2D*, Opacity>& opacities() {
+    static std::unordered_map<const GXTexture2D*, Opacity> textures;
     return textures;
 }
 
-bool opaquePixels(const void* data, GXTexture2DPixelFormat format, unsigned int wide, unsigned int high) {
+bool opaqueRow(const unsigned char* row, unsigned int wide) {
+    for (unsigned int x = 0; x < wide; ++x)
+        if (row[x * 4 + 3] != 255) return false;
+    return true;
+}
+
+// From the middle row out, the rows whose every pixel is opaque: a texture
+// that is clear in its middle costs one row.
+void findOpaqueRows(const unsigned char* pixels, unsigned int wide, unsigned int high, Opacity& opacity) {
+    const std::size_t stride = std::size_t(wide) * 4;
+    unsigned int top = high / 2, bottom = top;
+    while (bottom < high && opaqueRow(pixels + bottom * stride, wide)) ++bottom;
+    if (bottom == top) return;
+    while (top > 0 && opaqueRow(pixels + (top - 1) * stride, wide)) --top;
+    opacity.top = top, opacity.bottom = bottom;
+}
+
+bool opaquePixels(const void* data, GXTexture2DPixelFormat format, unsigned int wide, unsigned int high,
+                  Opacity& opacity) {
     switch (format) {
     case kGXTexture2DPixelFormat_RGB888:
     case kGXTexture2DPixelFormat_RGB565:
     case kGXTexture2DPixelFormat_I8:
-        return data != nullptr;
+        return opacity.whole = data != nullptr;
     case kGXTexture2DPixelFormat_RGBA8888: {
         if (!data) return false;
         const auto* p = static_cast<const unsigned char*>(data);
         const std::size_t count = static_cast<std::size_t>(wide) * high;
         for (std::size_t i = 0; i < count; ++i)
-            if (p[i * 4 + 3] != 255) return false;
-        return count > 0;
+            if (p[i * 4 + 3] != 255) {
+                findOpaqueRows(p, wide, high, opacity);
+                return opacity.bottom > opacity.top;
+            }
+        return opacity.whole = count > 0;
     }
     default:
         return false;
     }
 }
+
+const Opacity* opacityOf(const GXTexture2D* texture) {
+    auto it = opacities().find(texture);
+    return it != opacities().end() && it->second.name == texture->getName() ? &it->second : nullptr;
+}
 } // namespace
 
 void noteOpaque(const GXTexture2D* texture, const void* data, int format) {
+    Opacity opacity;
+    opacity.name = texture->getName();
     if (opaquePixels(data, static_cast<GXTexture2DPixelFormat>(format), texture->getPixelsWide(),
-                     texture->getPixelsHigh()))
-        opaqueTextures()[texture] = texture->getName();
+                     texture->getPixelsHigh(), opacity))
+        opacities()[texture] = opacity;
     else
-        opaqueTextures().erase(texture);
+        opacities().erase(texture);
 }
 
-void forgetOpaque(const GXTexture2D* texture) { opaqueTextures().erase(texture); }
+void forgetOpaque(const GXTexture2D* texture) { opacities().erase(texture); }
 
 bool isOpaque(const GXTexture2D* texture) {
-    auto it = opaqueTextures().find(texture);
-    return it != opaqueTextures().end() && it->second == texture->getName();
+    const Opacity* opacity = opacityOf(texture);
+    return opacity && opacity->whole;
+}
+
+bool opaqueRows(const GXTexture2D* texture, float top, float bottom) {
+    const Opacity* opacity = opacityOf(texture);
+    return opacity && (opacity->whole || (top >= float(opacity->top) && bottom <= float(opacity->bottom)));
 }
 } // namespace texgl
 

@@ -16,6 +16,9 @@ void deleteTexture(GLuint name);
 // without alpha, or RGBA8888 data whose alpha is 255 throughout): such a
 // texture drawn at full opacity needs no blending.
 bool isOpaque(const GXTexture2D* texture);
+// Whether the texture's rows from `top` to `bottom` (in pixels, the first
+// row of its data at 0) are opaque from edge to edge.
+bool opaqueRows(const GXTexture2D* texture, float top, float bottom);
 // Called by a texture given new pixels (null: none yet, as a render target) and when it goes.
 void noteOpaque(const GXTexture2D* texture, const void* data, int format);
 void forgetOpaque(const GXTexture2D* texture);

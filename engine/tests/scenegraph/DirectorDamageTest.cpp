@@ -310,10 +310,14 @@ TEST_P(DirectorDamageTest, AColourOpacityOrVisibilityChangeRedrawsOnlyItsBoxWith
         for (std::size_t i = 0; i < cut.size(); ++i)
             different += cut[i] != full[i];
         EXPECT_EQ(different, 0u) << "bytes that differ from a full redraw of the same scene";
+        // Back as it was, settled by frames cut to the glow: a value set again
+        // changes nothing, and a cut frame keeps the window's copy in use.
         glow->setVisible(true);
-        glow->setOpacity(120);
         glow->setColor(gxColor3B{255, 255, 255});
         pieces[0]->setOpacity(255);
+        glow->setOpacity(121);
+        frame();
+        glow->setOpacity(120);
         frame();
     }
 }
@@ -1374,6 +1378,160 @@ TEST_P(DirectorDamageTest, AButtonShownInAPanelAsItsFaceIsResizedIsRepairedWhere
         director->setNeedsRedraw();
         EXPECT_EQ(differing(frame(), drawn), 0u) << "bytes that differ from a full redraw";
         button->release();
+    }
+}
+
+TEST_P(DirectorDamageTest, AGlowOverAnOpaquePictureLeavesOutWhatThePictureHidesAndShowsWhatAFullRedrawShows)
+{
+    // A picture with clear corners: its rows from 8 to 112 are opaque edge to edge.
+    GXTexture2D* rounded = makeTexture(160, 120, [](int x, int y, unsigned char* p) {
+        const bool corner = (x < 6 || x >= 154) && (y < 6 || y >= 114);
+        p[0] = GLubyte(x), p[1] = GLubyte(2 * y), p[2] = 90, p[3] = corner ? 0 : 255;
+    });
+    GXTexture2D* opaque = makeTexture(160, 120, [](int x, int y, unsigned char* p) {
+        p[0] = GLubyte(x), p[1] = 120, p[2] = GLubyte(2 * y), p[3] = 255;
+    });
+    // Kept through the frames, which let go of what was made before them.
+    rounded->retain();
+    opaque->retain();
+    struct Case {
+        const char* name;
+        // Makes the picture in `parent`, lying over (40, 30) to (200, 150).
+        std::function<void(GXNode* parent)> picture;
+        GXPoint glowAt;
+        bool leftOut;
+    };
+    auto piece = [rounded](GXNode* parent, const GXRect& rows, unsigned char opacity, float turned) {
+        auto* batch = GXSpriteBatchNode::createWithTexture(rounded, 2);
+        auto* sprite = GXSprite::createWithTexture(rounded, rows);
+        sprite->setAnchorPoint(GXPoint());
+        sprite->setOpacity(opacity);
+        batch->addChild(sprite);
+        batch->setPosition(GXPoint(40, 30 + rows.origin.y));
+        batch->setRotation(turned);
+        parent->addChild(batch);
+    };
+    const GXRect middle(0, 10, 160, 100), whole(0, 0, 160, 120);
+    const std::vector<Case> cases = {
+        {"a piece of its opaque rows, drawn by a batch",
+         [&](GXNode* parent) { piece(parent, middle, 255, 0); }, GXPoint(90, 70), true},
+        {"a sprite of an opaque picture",
+         [&](GXNode* parent) {
+             auto* sprite = GXSprite::createWithTexture(opaque);
+             sprite->setAnchorPoint(GXPoint());
+             sprite->setPosition(GXPoint(40, 30));
+             parent->addChild(sprite);
+         },
+         GXPoint(90, 70), true},
+        {"the piece not quite opaque", [&](GXNode* parent) { piece(parent, middle, 254, 0); }, GXPoint(90, 70), false},
+        {"the glow over the clear corners", [&](GXNode* parent) { piece(parent, whole, 255, 0); }, GXPoint(36, 28),
+         false},
+        {"the piece turned", [&](GXNode* parent) { piece(parent, middle, 255, 4); }, GXPoint(90, 70), false},
+        // Found as a cover by its box, cut on the window as it draws: the frame is drawn again in full.
+        {"the piece cut by a scissor",
+         [&](GXNode* parent) {
+             auto* clip = new ClipNode();
+             clip->autorelease();
+             clip->setContentSize(GXSize(320, 80));
+             parent->addChild(clip);
+             piece(clip, middle, 255, 0);
+         },
+         GXPoint(90, 70), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildrenWithCleanup(true);
+        scene->addChild(GXLayerColor::create(gxColor4B{120, 70, 30, 255}, 320, 240));
+        c.picture(scene);
+        auto* glow = GXSprite::createWithTexture(makeTexture(40, 24, [](int x, int y, unsigned char* p) {
+            p[0] = 250, p[1] = 230, p[2] = GLubyte(5 * x), p[3] = GLubyte(std::min(255, 6 * (x + y)));
+        }));
+        glow->setAnchorPoint(GXPoint());
+        glow->setPosition(c.glowAt);
+        glow->setOpacity(120);
+        scene->addChild(glow);
+        director->setNeedsRedraw();
+        frame();
+        glow->setOpacity(140);
+        frame();
+        const unsigned int limited = GXDamage::limitedFrames(), covered = GXDamage::coveredSubtrees();
+        glow->setOpacity(220);
+        const std::vector<unsigned char> cut = frame();
+        EXPECT_EQ(GXDamage::limitedFrames(), limited + 1) << "the change was drawn in full";
+        EXPECT_EQ(GXDamage::coveredSubtrees() > covered, c.leftOut) << "what the picture hides, drawn or left out";
+        director->setNeedsRedraw();
+        EXPECT_EQ(differing(frame(), cut), 0u) << "bytes that differ from a full redraw";
+    }
+    rounded->release();
+    opaque->release();
+}
+
+TEST_P(DirectorDamageTest, ASpriteAtNoOpacityShownHiddenOrGivenItsOpacityAgainDrawsNoFrame)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> before, change;
+        bool drawn;
+    };
+    auto* plain = GXSprite::createWithTexture(makeTexture(40, 24, [](int x, int y, unsigned char* p) {
+        p[0] = 250, p[1] = GLubyte(8 * y), p[2] = GLubyte(5 * x), p[3] = 200;
+    }));
+    // Added in its own colour whatever its opacity: its colour is not scaled by it.
+    auto* additive = GXSprite::createWithTexture(makeTexture(40, 24, [](int x, int, unsigned char* p) {
+        p[0] = 120, p[1] = GLubyte(4 * x), p[2] = 60, p[3] = 200;
+    }));
+    additive->setBlendFunc(gxBlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA});
+    additive->setOpacityModifyRGB(false);
+    // Drawn, so that where they lie is known.
+    for (GXSprite* sprite : {plain, additive}) {
+        sprite->setPosition(GXPoint(240, 200));
+        sprite->setOpacity(60);
+        scene->addChild(sprite);
+    }
+    frame();
+    frame();
+    for (GXSprite* sprite : {plain, additive})
+        sprite->setOpacity(70);
+    frame();
+    for (GXSprite* sprite : {plain, additive}) {
+        sprite->setOpacity(0);
+        sprite->setVisible(false);
+    }
+    // Frames as the program draws them: only when one is wanted.
+    auto settle = [&] {
+        if (director->frameWanted())
+            frame();
+    };
+    const std::vector<Case> cases = {
+        {"shown at no opacity", nullptr, [&] { plain->setVisible(true); }, false},
+        {"hidden at no opacity", [&] { plain->setVisible(true); }, [&] { plain->setVisible(false); }, false},
+        {"given the opacity it has", [&] { plain->setVisible(true); plain->setOpacity(90); },
+         [&] { plain->setOpacity(90); }, false},
+        {"shown at no opacity, its colour not scaled by it", nullptr, [&] { additive->setVisible(true); }, true},
+    };
+    settle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.before)
+            c.before();
+        settle();
+        const std::vector<unsigned char> still = window->shown;
+        const unsigned int limited = GXDamage::limitedFrames();
+        c.change();
+        EXPECT_EQ(director->frameWanted(), c.drawn) << "a frame asked for, or none";
+        if (c.drawn)
+            EXPECT_NE(frame(), still) << "the change did not show";
+        // What shows next is repaired in its box, as a full redraw shows it.
+        plain->setOpacity(150);
+        const std::vector<unsigned char> cut = frame();
+        EXPECT_GT(GXDamage::limitedFrames(), limited) << "the next change drawn in full";
+        director->setNeedsRedraw();
+        EXPECT_EQ(differing(frame(), cut), 0u) << "bytes that differ from a full redraw";
+        for (GXSprite* sprite : {plain, additive}) {
+            sprite->setOpacity(0);
+            sprite->setVisible(false);
+        }
+        settle();
     }
 }
 
