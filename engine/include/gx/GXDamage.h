@@ -162,7 +162,11 @@ public:
     // scissor, no depth or stencil test, no render target, nothing moved);
     // when it does not, or it is not drawn, the frame is tainted and drawn
     // again in full. Frames over a kept copy have no cover.
+    // In a frame cut to moves, boxes held through them count as noted now.
     static void findCover(GXNode* scene);
+    // Whether the node's box noted last still holds in the frame being drawn:
+    // noted in this epoch, or held through the moves it is cut to.
+    static bool holdsNow(const GXNode* node);
     static bool hiddenUnderCover(const GXNode* node);
     static bool isCover(const GXNode* node) { return node == s_cover; }
     static void coverDrawn(const GXNode* node);

@@ -24,6 +24,11 @@ bool GXDamage::fills(const GXRect& outer, const GXRect& pixels)
            outer.getMaxY() >= pixels.getMaxY() - kInside;
 }
 
+bool GXDamage::holdsNow(const GXNode* node)
+{
+    return node->m_drawnBox.epoch == s_epoch || heldThroughMoves(node);
+}
+
 void GXDamage::findCover(GXNode* scene)
 {
     s_cover = nullptr;
@@ -40,8 +45,10 @@ void GXDamage::findCover(GXNode* scene)
 // grid or a batch of another node.
 bool GXDamage::coverIn(GXNode* node)
 {
+    // What a moved subtree's ancestors drew before the moves holds every cover in them.
     const GXNode::DrawnBox& box = node->m_drawnBox;
-    if (!node->m_bVisible || box.epoch != s_epoch || !box.drawnKnown || box.pictured || !fills(box.drawn, s_clip) ||
+    const bool noted = box.epoch == s_epoch || (s_cutAfterMoves && box.epoch == s_movesSince);
+    if (!node->m_bVisible || !noted || !box.drawnKnown || box.pictured || !fills(box.drawn, s_clip) ||
         node->m_pGrid || node->drawingNode() != node || node->m_bReorderChildDirty)
         return false;
     GXArray* children = node->m_pChildren;
@@ -71,15 +78,18 @@ void GXDamage::hideBefore(GXNode* node, unsigned int end)
 {
     for (unsigned int i = 0; i < end; ++i) {
         auto* child = static_cast<GXNode*>(node->m_pChildren->objectAtIndex(i));
-        if (child->drawingNode() == child && child->m_drawnBox.epoch == s_epoch)
+        if (child->drawingNode() == child && holdsNow(child))
             child->m_drawnBox.coveredMark = s_coverMark;
     }
 }
 
 bool GXDamage::hiddenUnderCover(const GXNode* node)
 {
-    if (!s_cover || !s_limited || node->m_drawnBox.coveredMark != s_coverMark || node->m_drawnBox.epoch != s_epoch)
+    if (!s_cover || !s_limited || node->m_drawnBox.coveredMark != s_coverMark || !holdsNow(node))
         return false;
+    // Left out as a subtree the cut misses is: its boxes hold for the new epoch.
+    if (node->m_drawnBox.epoch != s_epoch)
+        carryOver(const_cast<GXNode*>(node));
     ++s_covered;
     return true;
 }

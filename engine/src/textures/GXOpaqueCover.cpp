@@ -40,15 +40,23 @@ bool fullAlphaUpright(const gxV3F_C4B_T2F_Quad& quad)
            quad.bl.vertices.y == quad.br.vertices.y && quad.tl.vertices.y == quad.tr.vertices.y;
 }
 
-// Filtering reads a texel past each sampled row.
+// Filtering reads a texel past each edge of what is sampled; at the texture's
+// edge, one clamped to it reads the edge itself.
 bool opaqueTexels(const gxV3F_C4B_T2F_Quad& quad, GXTexture2D* texture)
 {
     if (texgl::isOpaque(texture))
         return true;
-    const float high = float(texture->getPixelsHigh());
-    const float first = std::min({quad.bl.texCoords.v, quad.br.texCoords.v, quad.tl.texCoords.v, quad.tr.texCoords.v});
-    const float last = std::max({quad.bl.texCoords.v, quad.br.texCoords.v, quad.tl.texCoords.v, quad.tr.texCoords.v});
-    return !texture->hasMipmaps() && texgl::opaqueRows(texture, first * high - 1, last * high + 1);
+    const float wide = float(texture->getPixelsWide()), high = float(texture->getPixelsHigh());
+    const auto [u0, u1] = std::minmax({quad.bl.texCoords.u, quad.br.texCoords.u, quad.tl.texCoords.u, quad.tr.texCoords.u});
+    const auto [v0, v1] = std::minmax({quad.bl.texCoords.v, quad.br.texCoords.v, quad.tl.texCoords.v, quad.tr.texCoords.v});
+    float left = u0 * wide - 1, right = u1 * wide + 1, top = v0 * high - 1, bottom = v1 * high + 1;
+    auto clamped = [](unsigned int wrap) { return wrap == 0 || wrap == GL_CLAMP_TO_EDGE; };
+    const gxTexParams& params = texture->getTexParameters();
+    if (clamped(params.wrapS))
+        left = std::max(left, 0.0f), right = std::min(right, wide);
+    if (clamped(params.wrapT))
+        top = std::max(top, 0.0f), bottom = std::min(bottom, high);
+    return !texture->hasMipmaps() && texgl::opaqueIn(texture, GXRect(left, top, right - left, bottom - top));
 }
 } // namespace
 

@@ -292,7 +292,7 @@ bool GXSprite::showsNothing() const {
 bool GXSprite::ownDrawingCovers(const GXRect& pixels) const {
     const DrawnBox& box = drawnBox();
     GXRect local;
-    if (m_pobBatchNode || box.epoch != GXDamage::epoch() || !box.flat || box.toWindow.b != 0 || box.toWindow.c != 0 ||
+    if (m_pobBatchNode || !GXDamage::holdsNow(this) || !box.flat || box.toWindow.b != 0 || box.toWindow.c != 0 ||
         !opaqueQuad(m_sQuad, m_pobTexture, m_sBlendFunc, m_pShaderProgram, local))
         return false;
     return GXDamage::fills(GXRectApplyAffineTransform(local, box.toWindow), pixels);

@@ -390,15 +390,15 @@ bool GXSpriteBatchNode::addDrawnBox(GXRect& pixels) const {
 
 bool GXSpriteBatchNode::ownDrawingCovers(const GXRect& pixels) const {
     GXAffineTransform map;
-    if (!m_pobTextureAtlas || m_drawnPlacement.epoch != GXDamage::epoch() ||
-        !GXDamage::flatMap(m_drawnPlacement, map) || map.b != 0 || map.c != 0)
+    if (!m_pobTextureAtlas || !GXDamage::holdsNow(this) || !GXDamage::flatMap(m_drawnPlacement, map) || map.b != 0 ||
+        map.c != 0)
         return false;
     for (const GXObject* o : *m_pobDescendants) {
         const auto* sprite = static_cast<const GXSprite*>(o);
         GXRect local, box;
         if (sprite->isVisible() &&
             opaqueQuad(sprite->getQuad(), m_pobTextureAtlas->getTexture(), m_blendFunc, m_pShaderProgram, local) &&
-            drawnBoxOf(sprite, box) && GXDamage::fills(box, pixels))
+            GXDamage::windowBox(m_drawnPlacement, local, box) && GXDamage::fills(box, pixels))
             return true;
     }
     return false;

@@ -10,6 +10,8 @@
 #include "gx/GXTextureAtlas.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,12 +38,13 @@ void deleteTexture(GLuint name) { gxGLDeleteTexture(name); }
 
 namespace {
 // What is opaque in a texture's pixels, by object, with the GL name they went
-// to: all of them, or the rows [top, bottom) in full (a picture with rounded
-// corners or a soft rim above and below).
+// to: all of them, or in each row the run of opaque pixels through the middle
+// column (a panel's inside within its soft rim, a picture within its rounded corners).
 struct Opacity {
     GLuint name = 0;
     bool whole = false;
-    unsigned int top = 0, bottom = 0;
+    // Per row, the run [first, end) of opaque pixels; empty when the middle one is not.
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> runs;
 };
 
 std::unordered_map<const GXTexture2D*, Opacity>& opacities() {
@@ -49,21 +52,23 @@ std::unordered_map<const GXTexture2D*, Opacity>& opacities() {
     return textures;
 }
 
-bool opaqueRow(const unsigned char* row, unsigned int wide) {
-    for (unsigned int x = 0; x < wide; ++x)
-        if (row[x * 4 + 3] != 255) return false;
-    return true;
-}
-
-// From the middle row out, the rows whose every pixel is opaque: a texture
-// that is clear in its middle costs one row.
-void findOpaqueRows(const unsigned char* pixels, unsigned int wide, unsigned int high, Opacity& opacity) {
+// A texture clear in its middle column costs a pixel a row.
+bool findOpaqueRuns(const unsigned char* pixels, unsigned int wide, unsigned int high, Opacity& opacity) {
+    if (wide == 0 || wide > 0xffff || high > 0xffff) return false;
     const std::size_t stride = std::size_t(wide) * 4;
-    unsigned int top = high / 2, bottom = top;
-    while (bottom < high && opaqueRow(pixels + bottom * stride, wide)) ++bottom;
-    if (bottom == top) return;
-    while (top > 0 && opaqueRow(pixels + (top - 1) * stride, wide)) --top;
-    opacity.top = top, opacity.bottom = bottom;
+    bool any = false;
+    opacity.runs.assign(high, {0, 0});
+    for (unsigned int y = 0; y < high; ++y) {
+        const unsigned char* row = pixels + y * stride;
+        unsigned int first = wide / 2, end = first;
+        while (end < wide && row[end * 4 + 3] == 255) ++end;
+        if (end == first) continue;
+        while (first > 0 && row[(first - 1) * 4 + 3] == 255) --first;
+        opacity.runs[y] = {std::uint16_t(first), std::uint16_t(end)};
+        any = true;
+    }
+    if (!any) opacity.runs.clear();
+    return any;
 }
 
 bool opaquePixels(const void* data, GXTexture2DPixelFormat format, unsigned int wide, unsigned int high,
@@ -78,10 +83,7 @@ bool opaquePixels(const void* data, GXTexture2DPixelFormat format, unsigned int 
         const auto* p = static_cast<const unsigned char*>(data);
         const std::size_t count = static_cast<std::size_t>(wide) * high;
         for (std::size_t i = 0; i < count; ++i)
-            if (p[i * 4 + 3] != 255) {
-                findOpaqueRows(p, wide, high, opacity);
-                return opacity.bottom > opacity.top;
-            }
+            if (p[i * 4 + 3] != 255) return findOpaqueRuns(p, wide, high, opacity);
         return opacity.whole = count > 0;
     }
     default:
@@ -100,7 +102,7 @@ void noteOpaque(const GXTexture2D* texture, const void* data, int format) {
     opacity.name = texture->getName();
     if (opaquePixels(data, static_cast<GXTexture2DPixelFormat>(format), texture->getPixelsWide(),
                      texture->getPixelsHigh(), opacity))
-        opacities()[texture] = opacity;
+        opacities()[texture] = std::move(opacity);
     else
         opacities().erase(texture);
 }
@@ -112,9 +114,15 @@ bool isOpaque(const GXTexture2D* texture) {
     return opacity && opacity->whole;
 }
 
-bool opaqueRows(const GXTexture2D* texture, float top, float bottom) {
+bool opaqueIn(const GXTexture2D* texture, const GXRect& pixels) {
     const Opacity* opacity = opacityOf(texture);
-    return opacity && (opacity->whole || (top >= float(opacity->top) && bottom <= float(opacity->bottom)));
+    if (!opacity || opacity->whole) return opacity != nullptr;
+    const float left = std::floor(pixels.getMinX()), right = std::ceil(pixels.getMaxX());
+    const float top = std::floor(pixels.getMinY()), bottom = std::ceil(pixels.getMaxY());
+    if (left < 0 || top < 0 || bottom > float(opacity->runs.size()) || right <= left || bottom <= top) return false;
+    for (std::size_t y = std::size_t(top); y < std::size_t(bottom); ++y)
+        if (float(opacity->runs[y].first) > left || float(opacity->runs[y].second) < right) return false;
+    return true;
 }
 } // namespace texgl
 

@@ -6,6 +6,8 @@
 // with another cannot have gl.h before glew.h.
 #include <GL/glew.h>
 
+#include "gx/GXGeometry.h"
+
 namespace gx {
 class GXTexture2D;
 namespace texgl {
@@ -16,9 +18,9 @@ void deleteTexture(GLuint name);
 // without alpha, or RGBA8888 data whose alpha is 255 throughout): such a
 // texture drawn at full opacity needs no blending.
 bool isOpaque(const GXTexture2D* texture);
-// Whether the texture's rows from `top` to `bottom` (in pixels, the first
-// row of its data at 0) are opaque from edge to edge.
-bool opaqueRows(const GXTexture2D* texture, float top, float bottom);
+// Whether every pixel the rectangle touches is opaque (in the texture's
+// pixels, its data's first row at y 0); none outside the texture is.
+bool opaqueIn(const GXTexture2D* texture, const GXRect& pixels);
 // Called by a texture given new pixels (null: none yet, as a render target) and when it goes.
 void noteOpaque(const GXTexture2D* texture, const void* data, int format);
 void forgetOpaque(const GXTexture2D* texture);

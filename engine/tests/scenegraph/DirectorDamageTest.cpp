@@ -1391,30 +1391,48 @@ TEST_P(DirectorDamageTest, AGlowOverAnOpaquePictureLeavesOutWhatThePictureHidesA
     GXTexture2D* opaque = makeTexture(160, 120, [](int x, int y, unsigned char* p) {
         p[0] = GLubyte(x), p[1] = 120, p[2] = GLubyte(2 * y), p[3] = 255;
     });
+    // A panel whose rim fades all round: opaque only inside it.
+    GXTexture2D* panel = makeTexture(160, 120, [](int x, int y, unsigned char* p) {
+        const int rim = std::min(std::min(x, 159 - x), std::min(y, 119 - y));
+        p[0] = 200, p[1] = GLubyte(180 + y / 4), p[2] = 150, p[3] = GLubyte(std::min(255, 60 + 40 * rim));
+    });
     // Kept through the frames, which let go of what was made before them.
     rounded->retain();
     opaque->retain();
+    panel->retain();
     struct Case {
         const char* name;
         // Makes the picture in `parent`, lying over (40, 30) to (200, 150).
         std::function<void(GXNode* parent)> picture;
         GXPoint glowAt;
         bool leftOut;
+        // The glow's change: to an opacity, or a step of a pulse (its scale, as a focused control's).
+        bool pulse = false;
     };
-    auto piece = [rounded](GXNode* parent, const GXRect& rows, unsigned char opacity, float turned) {
-        auto* batch = GXSpriteBatchNode::createWithTexture(rounded, 2);
-        auto* sprite = GXSprite::createWithTexture(rounded, rows);
+    auto cut = [](GXNode* parent, GXTexture2D* texture, const GXRect& rows, unsigned char opacity, float turned) {
+        auto* batch = GXSpriteBatchNode::createWithTexture(texture, 2);
+        auto* sprite = GXSprite::createWithTexture(texture, rows);
         sprite->setAnchorPoint(GXPoint());
         sprite->setOpacity(opacity);
         batch->addChild(sprite);
-        batch->setPosition(GXPoint(40, 30 + rows.origin.y));
+        batch->setPosition(GXPoint(40 + rows.origin.x, 30 + rows.origin.y));
         batch->setRotation(turned);
         parent->addChild(batch);
+    };
+    auto piece = [&](GXNode* parent, const GXRect& rows, unsigned char opacity, float turned) {
+        cut(parent, rounded, rows, opacity, turned);
     };
     const GXRect middle(0, 10, 160, 100), whole(0, 0, 160, 120);
     const std::vector<Case> cases = {
         {"a piece of its opaque rows, drawn by a batch",
          [&](GXNode* parent) { piece(parent, middle, 255, 0); }, GXPoint(90, 70), true},
+        {"the inside of a panel, its rim soft all round",
+         [&](GXNode* parent) { cut(parent, panel, GXRect(6, 6, 148, 108), 255, 0); }, GXPoint(90, 70), true},
+        {"a panel with its rim", [&](GXNode* parent) { cut(parent, panel, whole, 255, 0); }, GXPoint(90, 70), false},
+        {"the glow pulsing over the inside of the panel",
+         [&](GXNode* parent) { cut(parent, panel, GXRect(6, 6, 148, 108), 255, 0); }, GXPoint(90, 70), true, true},
+        {"the glow pulsing over the panel's rim", [&](GXNode* parent) { cut(parent, panel, whole, 255, 0); },
+         GXPoint(90, 70), false, true},
         {"a sprite of an opaque picture",
          [&](GXNode* parent) {
              auto* sprite = GXSprite::createWithTexture(opaque);
@@ -1450,12 +1468,20 @@ TEST_P(DirectorDamageTest, AGlowOverAnOpaquePictureLeavesOutWhatThePictureHidesA
         glow->setPosition(c.glowAt);
         glow->setOpacity(120);
         scene->addChild(glow);
+        auto change = [&](int k) {
+            if (!c.pulse) {
+                glow->setOpacity(GLubyte(120 + 50 * k));
+                return;
+            }
+            AmbientChanges ambient;
+            glow->setScale(1.0f + 0.02f * float(k));
+        };
         director->setNeedsRedraw();
         frame();
-        glow->setOpacity(140);
+        change(1);
         frame();
         const unsigned int limited = GXDamage::limitedFrames(), covered = GXDamage::coveredSubtrees();
-        glow->setOpacity(220);
+        change(2);
         const std::vector<unsigned char> cut = frame();
         EXPECT_EQ(GXDamage::limitedFrames(), limited + 1) << "the change was drawn in full";
         EXPECT_EQ(GXDamage::coveredSubtrees() > covered, c.leftOut) << "what the picture hides, drawn or left out";
@@ -1464,6 +1490,7 @@ TEST_P(DirectorDamageTest, AGlowOverAnOpaquePictureLeavesOutWhatThePictureHidesA
     }
     rounded->release();
     opaque->release();
+    panel->release();
 }
 
 TEST_P(DirectorDamageTest, ASpriteAtNoOpacityShownHiddenOrGivenItsOpacityAgainDrawsNoFrame)
