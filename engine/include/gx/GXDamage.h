@@ -156,13 +156,12 @@ public:
     // drawing fills the whole clip with opaque pixels (GXNode::ownDrawingCovers),
     // found before the frame draws through the subtrees whose drawn boxes hold
     // the clip. What is drawn before it there is hidden: those of its
-    // ancestors' children drawn before the way down to it, whose boxes hold
-    // in this epoch, are left out (hiddenUnderCover). As the cover draws it
+    // ancestors' children drawn before the way down to it, whose boxes still
+    // hold (holdsNow), are left out (hiddenUnderCover). As the cover draws it
     // checks that it still fills the clip on the window (the frame's own
     // scissor, no depth or stencil test, no render target, nothing moved);
     // when it does not, or it is not drawn, the frame is tainted and drawn
     // again in full. Frames over a kept copy have no cover.
-    // In a frame cut to moves, boxes held through them count as noted now.
     static void findCover(GXNode* scene);
     // Whether the node's box noted last still holds in the frame being drawn:
     // noted in this epoch, or held through the moves it is cut to.

@@ -331,7 +331,7 @@ public:
     virtual bool drawsInsideContentBox() const { return true; }
     // Whether its own drawing in this frame (draw(); a batch's, its sprites'
     // quads) fills every pixel of the window rectangle with opaque colour, as
-    // far as its boxes noted in the current epoch tell. False unless it can tell.
+    // far as its boxes that still hold tell (GXDamage::holdsNow). False unless it can tell.
     virtual bool ownDrawingCovers(const GXRect& /*pixels*/) const { return false; }
     // The node whose drawn box holds this node's pixels: itself, or the batch that draws it.
     virtual GXNode* drawingNode() { return this; }

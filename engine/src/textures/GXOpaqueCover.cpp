@@ -9,16 +9,18 @@
 
 namespace gx {
 
+bool overStandard(const gxBlendFunc& blend, GXGLProgram* program)
+{
+    return blend.dst == GL_ONE_MINUS_SRC_ALPHA && (blend.src == GL_SRC_ALPHA || blend.src == GL_ONE) &&
+           program == GXShaderCache::sharedShaderCache()->programForKey(kGXShader_PositionTextureColor);
+}
+
 bool opaqueWorldBox(GXNode* node, GXRect& box)
 {
     auto* sprite = dynamic_cast<GXSprite*>(node);
     if (!sprite || !sprite->isVisible() || sprite->getBatchNode() || sprite->getDisplayedOpacity() != 255)
         return false;
-    const gxBlendFunc blend = sprite->getBlendFunc();
-    if (blend.dst != GL_ONE_MINUS_SRC_ALPHA || (blend.src != GL_SRC_ALPHA && blend.src != GL_ONE))
-        return false;
-    if (!texgl::isOpaque(sprite->getTexture()) ||
-        sprite->getShaderProgram() != GXShaderCache::sharedShaderCache()->programForKey(kGXShader_PositionTextureColor))
+    if (!overStandard(sprite->getBlendFunc(), sprite->getShaderProgram()) || !texgl::isOpaque(sprite->getTexture()))
         return false;
     const GXAffineTransform t = sprite->nodeToWorldTransform();
     if (t.b != 0 || t.c != 0)
@@ -63,11 +65,7 @@ bool opaqueTexels(const gxV3F_C4B_T2F_Quad& quad, GXTexture2D* texture)
 bool opaqueQuad(const gxV3F_C4B_T2F_Quad& quad, GXTexture2D* texture, const gxBlendFunc& blend,
                 GXGLProgram* program, GXRect& local)
 {
-    // "Over" blending, or none: an opaque pixel drawn so replaces what lies under it.
-    const bool over = blend.dst == GL_ONE_MINUS_SRC_ALPHA && (blend.src == GL_SRC_ALPHA || blend.src == GL_ONE);
-    const bool replace = blend.src == GL_ONE && blend.dst == GL_ZERO;
-    if (!texture || !(over || replace) || !fullAlphaUpright(quad) || !opaqueTexels(quad, texture) ||
-        program != GXShaderCache::sharedShaderCache()->programForKey(kGXShader_PositionTextureColor))
+    if (!texture || !overStandard(blend, program) || !fullAlphaUpright(quad) || !opaqueTexels(quad, texture))
         return false;
     const float left = std::min(quad.bl.vertices.x, quad.br.vertices.x), right = std::max(quad.bl.vertices.x, quad.br.vertices.x);
     const float bottom = std::min(quad.bl.vertices.y, quad.tl.vertices.y), top = std::max(quad.bl.vertices.y, quad.tl.vertices.y);

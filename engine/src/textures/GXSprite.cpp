@@ -516,11 +516,8 @@ void GXSprite::draw() {
     // An opaque picture at full opacity through the standard program covers
     // what lies under it: the same pixels without blending, which costs a
     // software renderer a read of every pixel it draws.
-    const bool covers = m_displayedOpacity == 255 && m_sBlendFunc.dst == GL_ONE_MINUS_SRC_ALPHA &&
-                        (m_sBlendFunc.src == GL_SRC_ALPHA || m_sBlendFunc.src == GL_ONE) &&
-                        texgl::isOpaque(m_pobTexture) &&
-                        m_pShaderProgram ==
-                            GXShaderCache::sharedShaderCache()->programForKey(kGXShader_PositionTextureColor);
+    const bool covers = m_displayedOpacity == 255 && overStandard(m_sBlendFunc, m_pShaderProgram) &&
+                        texgl::isOpaque(m_pobTexture);
     if (covers) gxGLBlendFunc(GL_ONE, GL_ZERO);
     else gxGLBlendFunc(m_sBlendFunc.src, m_sBlendFunc.dst);
     gxGLBindTexture2D(m_pobTexture->getName());

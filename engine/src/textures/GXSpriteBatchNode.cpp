@@ -409,9 +409,7 @@ namespace {
 // program with "over" blending: the same pixels without blending, which a
 // software renderer pays for with a read of every pixel (a table, a cover).
 bool coversWhatLiesUnder(GXTextureAtlas* atlas, const gxBlendFunc& blend, GXGLProgram* program) {
-    const bool over = blend.dst == GL_ONE_MINUS_SRC_ALPHA && (blend.src == GL_SRC_ALPHA || blend.src == GL_ONE);
-    if (!over || !texgl::isOpaque(atlas->getTexture()) ||
-        program != GXShaderCache::sharedShaderCache()->programForKey(kGXShader_PositionTextureColor))
+    if (!overStandard(blend, program) || !texgl::isOpaque(atlas->getTexture()))
         return false;
     const gxV3F_C4B_T2F_Quad* quads = atlas->getQuads();
     for (unsigned int i = 0, n = atlas->getTotalQuads(); i < n; ++i)

@@ -1546,8 +1546,9 @@ TEST_P(DirectorDamageTest, ASpriteAtNoOpacityShownHiddenOrGivenItsOpacityAgainDr
         const unsigned int limited = GXDamage::limitedFrames();
         c.change();
         EXPECT_EQ(director->frameWanted(), c.drawn) << "a frame asked for, or none";
-        if (c.drawn)
+        if (c.drawn) {
             EXPECT_NE(frame(), still) << "the change did not show";
+        }
         // What shows next is repaired in its box, as a full redraw shows it.
         plain->setOpacity(150);
         const std::vector<unsigned char> cut = frame();
