@@ -123,7 +123,8 @@ TEST_F(JSONUploadTest, HostileTextsAndNumbersStillMakeValidJSON)
     event.group.get<Match::activated_dlc_field>() = {"x\"y"};
     const std::string body = encode(event);
     const std::string file = save("hostile.json", body);
-    EXPECT_EQ(0, testsupport::runCommand("python3 -c 'import json,sys; json.load(open(sys.argv[1]))' '" + file + "'"));
+    EXPECT_EQ(0, testsupport::runCommand(testsupport::python() +
+                                         " -c 'import json,sys; json.load(open(sys.argv[1]))' '" + file + "'"));
     EXPECT_EQ("q\"b\\s\nl\tt\x01", jq(".events[0].device_id", body));
     EXPECT_EQ("bad \xEF\xBF\xBD\xEF\xBF\xBD utf8", jq(".events[0].user_id", body));
     EXPECT_EQ("null", jq(".events[0].event_properties.time_active_sec", body));

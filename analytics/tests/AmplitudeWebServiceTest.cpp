@@ -94,7 +94,8 @@ protected:
                                    "e = json.loads(q['event'][0])\n"
                                    "for x in (" +
                                    expressions + ",): print(x)\n";
-        return testsupport::runTool("python3 '" + save("check.py", script) + "' '" + save("body.txt", body) + "' 2>&1");
+        return testsupport::runTool(testsupport::python() + " '" + save("check.py", script) + "' '" +
+                                    save("body.txt", body) + "' 2>&1");
     }
 };
 

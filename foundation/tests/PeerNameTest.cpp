@@ -22,10 +22,11 @@ std::string pythonVerdict(const std::string& bytes)
     const std::string path = dir.path() + "/name";
     testsupport::writeFile(path, bytes);
     std::string out;
-    testsupport::runCommand("python3 -c \"import sys, unicodedata as u\n"
-                            "t = open(sys.argv[1], 'rb').read().decode('utf-8')\n"
-                            "bad = [c for c in t if u.category(c) in ('Cc', 'Cf', 'Zl', 'Zp') and c != '\\u200d']\n"
-                            "print('ok', len(t)) if not bad else print('bad', [hex(ord(c)) for c in bad])\" " +
+    testsupport::runCommand(testsupport::python() +
+                                " -c \"import sys, unicodedata as u\n"
+                                "t = open(sys.argv[1], 'rb').read().decode('utf-8')\n"
+                                "bad = [c for c in t if u.category(c) in ('Cc', 'Cf', 'Zl', 'Zp') and c != '\\u200d']\n"
+                                "print('ok', len(t)) if not bad else print('bad', [hex(ord(c)) for c in bad])\" " +
                                 path + " 2>&1",
                             &out);
     return out.substr(0, out.find('\n'));
@@ -36,9 +37,9 @@ std::string pythonVerdict(const std::string& bytes)
 std::set<char32_t> pythonInvisibleCharacters()
 {
     std::string out;
-    testsupport::runCommand("python3 -c \"import unicodedata as u\n"
-                            "print(' '.join(str(c) for c in range(0x10000) if c != 0x200d and "
-                            "u.category(chr(c)) in ('Cc', 'Cf', 'Zl', 'Zp')))\" 2>&1",
+    testsupport::runCommand(testsupport::python() + " -c \"import unicodedata as u\n"
+                                                    "print(' '.join(str(c) for c in range(0x10000) if c != 0x200d and "
+                                                    "u.category(chr(c)) in ('Cc', 'Cf', 'Zl', 'Zp')))\" 2>&1",
                             &out);
     std::set<char32_t> found;
     std::istringstream in(out);

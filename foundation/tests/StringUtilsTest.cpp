@@ -231,7 +231,8 @@ TEST(StringUtilsInflate, InflatesPythonZlibOutputAndRefusesBadStreams)
     for (int i = 0; i < 20000; ++i)
         original.push_back(static_cast<char>("abcdefgh"[rng() % 8] + (i % 97 == 0 ? rng() % 100 : 0)));
     writeFile(dir.file("plain"), original);
-    runTool("python3 -c \"import sys,zlib; d=open(sys.argv[1],'rb').read(); "
+    runTool(testsupport::python() +
+            " -c \"import sys,zlib; d=open(sys.argv[1],'rb').read(); "
             "open(sys.argv[2],'wb').write(zlib.compress(d, 9))\" '" +
             dir.file("plain") + "' '" + dir.file("packed") + "'");
     const std::string packed = readFile(dir.file("packed"));

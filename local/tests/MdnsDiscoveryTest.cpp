@@ -102,8 +102,6 @@ bool waitForText(const std::string& path, const std::string& text)
     return waitFor([&] { return readFile(path).find(text) != std::string::npos; }, 60s);
 }
 
-std::string python() { return haveCommand("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
-
 bool haveZeroconf() { return std::system((python() + " -c 'import zeroconf' >/dev/null 2>&1").c_str()) == 0; }
 
 const char* kKeys[] = {"uuid=6f1c2a",  "version=3.0.6",          "opaque=0A1B",

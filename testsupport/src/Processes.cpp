@@ -130,6 +130,12 @@ bool haveCommand(const std::string& name)
     return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+const std::string& python()
+{
+    static const std::string interpreter = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    return interpreter;
+}
+
 std::vector<std::string> threadNames()
 {
     std::vector<std::string> names;

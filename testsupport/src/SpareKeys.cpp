@@ -51,7 +51,8 @@ bool bindSpareKeys(const std::string& display, const std::vector<std::string>& k
         names += " '" + name + "'";
     std::string out;
     // The script holds no single quote: it goes to the shell quoted whole.
-    const int status = runCommand("DISPLAY=" + display + " python3 -c '" + kBindScript + "'" + names + " 2>&1", &out);
+    const int status =
+        runCommand("DISPLAY=" + display + " " + python() + " -c '" + kBindScript + "'" + names + " 2>&1", &out);
     if (status != 0 && why)
         *why = "no keys bound on " + display + ": " + out;
     return status == 0;

@@ -2,13 +2,15 @@
 
 #include "testsupport/Processes.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
 namespace testsupport {
 namespace {
+
+namespace fs = std::filesystem;
 
 // The CN names a host nobody connects to, so only subjectAltName can match.
 std::string issue(const std::string& dir, const std::string& key, const std::string& name, const std::string& san,
@@ -21,6 +23,65 @@ std::string issue(const std::string& dir, const std::string& key, const std::str
            " -extfile " + d + "/" + name + ".ext -out " + d + "/" + name + ".pem";
 }
 
+// Makes every file in dir with the openssl tool; false when a step failed.
+bool make(const std::string& dir)
+{
+    const std::string d = "'" + dir + "'";
+    const std::vector<std::string> steps = {
+        // Elliptic-curve keys: made at once, where RSA keys cost a second each.
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout " + d + "/ca.key -out " + d +
+            "/ca.pem -days 2 -subj /CN=AsyncClientTestCA",
+        "openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out " + d + "/server.key",
+        "openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out " + d + "/second.key",
+        issue(dir, "server.key", "server", "DNS:localhost,IP:127.0.0.1", "2"),
+        issue(dir, "server.key", "otherhost", "DNS:other.example", "2"),
+        issue(dir, "server.key", "expired", "DNS:localhost,IP:127.0.0.1", "-1"),
+        issue(dir, "second.key", "second", "DNS:localhost,IP:127.0.0.1", "2"),
+        // Signed by the CA, "localhost" only as the common name.
+        "openssl req -new -key " + d + "/server.key -out " + d +
+            "/cnonly.csr -subj /CN=localhost && openssl x509 -req -in " + d + "/cnonly.csr -CA " + d +
+            "/ca.pem -CAkey " + d + "/ca.key -CAcreateserial -days 2 -out " + d + "/cnonly.pem",
+    };
+    for (const auto& step : steps)
+        if (runCommand("(" + step + ") >/dev/null 2>&1") != 0)
+            return false;
+    return true;
+}
+
+// The build's set of the day (UTC): made by the first test that asks for it,
+// moved into place whole, so a test sees a complete set or none. Thirteen
+// runs of the tool cost a test half a second of a core, and hundreds of tests
+// ask for certificates. A set is used only on the day it was made, so its
+// certificates have a day or more to run and the expired one stays expired.
+std::string storeOfToday()
+{
+    const fs::path root = KV_TEST_CERTIFICATE_STORE;
+    const auto day =
+        std::chrono::duration_cast<std::chrono::hours>(std::chrono::system_clock::now().time_since_epoch()).count() /
+        24;
+    const fs::path store = root / std::to_string(day);
+    std::error_code error;
+    if (fs::is_regular_file(store / "cnonly.pem", error))
+        return store;
+    fs::create_directories(root, error);
+    std::string pattern = (root / (std::to_string(day) + ".new-XXXXXX")).string();
+    if (!::mkdtemp(pattern.data()))
+        return {};
+    if (!make(pattern)) {
+        fs::remove_all(pattern, error);
+        return {};
+    }
+    fs::rename(pattern, store, error);
+    if (error) // another test moved its set in first
+        fs::remove_all(pattern, error);
+    for (const auto& entry : fs::directory_iterator(root, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find('.') == std::string::npos && std::atoll(name.c_str()) < day - 1)
+            fs::remove_all(entry.path(), error);
+    }
+    return fs::is_regular_file(store / "cnonly.pem", error) ? store.string() : std::string();
+}
+
 } // namespace
 
 TestCertificates::TestCertificates()
@@ -29,33 +90,19 @@ TestCertificates::TestCertificates()
     if (!::mkdtemp(pattern))
         return;
     _dir = pattern;
-    const std::string d = "'" + _dir + "'";
-    const std::vector<std::string> steps = {
-        // Elliptic-curve keys: made at once, where RSA keys cost a second each.
-        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout " + d + "/ca.key -out " + d +
-            "/ca.pem -days 2 -subj /CN=AsyncClientTestCA",
-        "openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out " + d + "/server.key",
-        "openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out " + d + "/second.key",
-        issue(_dir, "server.key", "server", "DNS:localhost,IP:127.0.0.1", "2"),
-        issue(_dir, "server.key", "otherhost", "DNS:other.example", "2"),
-        issue(_dir, "server.key", "expired", "DNS:localhost,IP:127.0.0.1", "-1"),
-        issue(_dir, "second.key", "second", "DNS:localhost,IP:127.0.0.1", "2"),
-        // Signed by the CA, "localhost" only as the common name.
-        "openssl req -new -key " + d + "/server.key -out " + d +
-            "/cnonly.csr -subj /CN=localhost && openssl x509 -req -in " + d + "/cnonly.csr -CA " + d +
-            "/ca.pem -CAkey " + d + "/ca.key -CAcreateserial -days 2 -out " + d + "/cnonly.pem",
-    };
-    for (const auto& step : steps)
-        if (testsupport::runCommand("(" + step + ") >/dev/null 2>&1") != 0)
-            return;
-    _ok = true;
+    const std::string store = storeOfToday();
+    if (store.empty())
+        return;
+    std::error_code error;
+    fs::copy(store, _dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    _ok = !error;
 }
 
 TestCertificates::~TestCertificates()
 {
     if (!_dir.empty()) {
         std::error_code ignored;
-        std::filesystem::remove_all(_dir, ignored);
+        fs::remove_all(_dir, ignored);
     }
 }
 

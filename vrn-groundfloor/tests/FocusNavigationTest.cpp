@@ -25,6 +25,7 @@
 #include "gx/GXLayerColor.h"
 #include "gx/GXPropertyActions.h"
 
+#include "testsupport/Screenshots.h"
 #include "testsupport/Waiting.h"
 
 #include <VRN/NotificationCenter.h>
@@ -116,8 +117,9 @@ protected:
         pump(3);
         const std::string shot = root + "/shot.png";
         std::string out;
-        EXPECT_EQ(testsupport::runCommand("DISPLAY=" + xserver().display() + " timeout 30 import -window \"$(xdotool " +
-                                              "search --name '" + title + "' | head -1)\" " + shot + " 2>&1",
+        EXPECT_EQ(testsupport::runCommand("DISPLAY=" + xserver().display() + " timeout 30 " + testsupport::kImport +
+                                              " -window \"$(xdotool " + "search --name '" + title + "' | head -1)\" " +
+                                              shot + " 2>&1",
                                           &out),
                   0)
             << out;
@@ -173,9 +175,8 @@ protected:
     {
         pump(3);
         const std::string shot = root + "/ring.png";
-        testsupport::runCommand("DISPLAY=" + xserver().display() +
-                                " timeout 30 import -window \"$(xdotool search --name '" + title + "' | head -1)\" " +
-                                shot);
+        testsupport::runCommand("DISPLAY=" + xserver().display() + " timeout 30 " + testsupport::kImport +
+                                " -window \"$(xdotool search --name '" + title + "' | head -1)\" " + shot);
         const GXRect r = GXUITestMap::windowRect(node);
         return goldPixels(shot, r, 6) - goldPixels(shot, r, 0);
     }

@@ -17,6 +17,7 @@
 #include "gx/GXScheduler.h"
 #include "gx/GXTransition.h"
 #include "gx/GXTransitionMoveZoom.h"
+#include "testsupport/Screenshots.h"
 
 #include <VRN/NotificationCenter.h>
 
@@ -345,9 +346,9 @@ protected:
         pump(5);
         std::string shot = root + "/shot.png";
         std::string out;
-        EXPECT_EQ(testsupport::runCommand("DISPLAY=" + xserver().display() +
-                                              " timeout 30 import -window \"$(xdotool search --name '" + title +
-                                              "' | head -1)\" " + shot + " 2>&1",
+        EXPECT_EQ(testsupport::runCommand("DISPLAY=" + xserver().display() + " timeout 30 " + testsupport::kImport +
+                                              " -window \"$(xdotool search --name '" + title + "' | head -1)\" " +
+                                              shot + " 2>&1",
                                           &out),
                   0)
             << out;
@@ -402,7 +403,8 @@ TEST_F(DialogClickTest, ClickingADialogButtonChoosesItAndTheBoxIsDrawn)
         ASSERT_TRUE(waitForRect(c.button, &button, [](const UIRect& r) { return r.w > 100 && r.h > 30; }));
         pump(30); // the fade-in
         if (const char* shot = std::getenv("KV_DIALOG_SHOT"))
-            testsupport::runCommand("DISPLAY=" + xserver().display() + " import -window root " + shot);
+            testsupport::runCommand("DISPLAY=" + xserver().display() + " " + testsupport::kImport + " -window root " +
+                                    shot);
         const std::string out = xdotool("mousemove --window %1 " + std::to_string(int(button.cx())) + " " +
                                         std::to_string(int(button.cy())) + " click 1");
         ASSERT_TRUE(pumpUntil([&] { return choice.has_value(); })) << out;

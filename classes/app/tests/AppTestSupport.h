@@ -2,6 +2,7 @@
 // Child processes for the application's tests: the program itself and a
 // standard-library HTTP server on loopback.
 #include "testsupport/Files.h"
+#include "testsupport/Processes.h"
 #include "testsupport/Waiting.h"
 
 #include <signal.h>
@@ -83,7 +84,8 @@ class FolderServer {
 public:
     explicit FolderServer(const std::string& folder)
         : _portFile(_dir.file("port")), _log(_dir.file("requests.log")),
-          _process({"python3", std::string(KV_TEST_SOURCE_DIR) + "/tests/serve_dir.py", folder, _portFile, _log})
+          _process(
+              {testsupport::python(), std::string(KV_TEST_SOURCE_DIR) + "/tests/serve_dir.py", folder, _portFile, _log})
     {
         if (testsupport::waitFor([&] { return std::filesystem::exists(_portFile); }, 60s))
             _port = std::stoi(testsupport::readFile(_portFile));

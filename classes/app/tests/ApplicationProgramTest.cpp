@@ -10,6 +10,7 @@
 #include "testsupport/ProgramUnderTest.h"
 #include "testsupport/Processes.h"
 #include "testsupport/ProgramLogs.h"
+#include "testsupport/Screenshots.h"
 #include "testsupport/Waiting.h"
 
 #include <gtest/gtest.h>
@@ -233,7 +234,7 @@ TEST_F(ApplicationProgram, TheMainScreenFillsTheWindowEdgeToEdge)
         double middle = -1;
         const bool drawn = testsupport::waitFor(
             [&] {
-                testsupport::runCommand("import -window " + id + " '" + shot + "'");
+                testsupport::runCommand(testsupport::kImport + " -window " + id + " '" + shot + "'");
                 middle = stripBrightness(shot, 400);
                 return middle > 0.05;
             },
@@ -250,7 +251,8 @@ TEST_F(ApplicationProgram, TheMainScreenFillsTheWindowEdgeToEdge)
 double magentaShare(const std::string& window)
 {
     std::string rgb;
-    testsupport::runCommand("timeout 30 import -window " + window + " -depth 8 rgb:- 2>/dev/null", &rgb);
+    testsupport::runCommand("timeout 30 " + testsupport::kImport + " -window " + window + " -depth 8 rgb:- 2>/dev/null",
+                            &rgb);
     if (rgb.size() < 3 || rgb.size() % 3 != 0)
         return -1;
     std::size_t magenta = 0;
@@ -275,7 +277,7 @@ TEST_F(ApplicationProgram, BetweenInputsOnlyTheBoxOfWhatChangedIsShownAgain)
     const std::string shot = _home.path() + "/window.png", paint = _home.path() + "/paint.png";
     ASSERT_TRUE(testsupport::waitFor(
         [&] {
-            testsupport::runCommand("import -window " + id + " '" + shot + "'");
+            testsupport::runCommand(testsupport::kImport + " -window " + id + " '" + shot + "'");
             return stripBrightness(shot, 400) > 0.05;
         },
         120s))
@@ -330,7 +332,7 @@ long peakOfARun(const std::string& peakFile, const std::string& errorFile, const
 {
     testsupport::ProgramOptions options;
     options.errorFile = errorFile;
-    options.wrapper = {"python3", "-c",
+    options.wrapper = {testsupport::python(), "-c",
                        "import resource, subprocess, sys\n"
                        "code = subprocess.call(sys.argv[2:])\n"
                        "open(sys.argv[1], 'w').write(str(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss))\n"
@@ -453,7 +455,9 @@ TEST_F(ApplicationProgram, EndingAfterItsFramesItWritesItsFilesWithoutWaitingOnT
     EXPECT_TRUE(audio.endedAlone.empty()) << testsupport::readFile(trace);
     // The last words of the log, and the trackers' file, complete and renamed into place.
     EXPECT_NE(_state.log("kestrevale").find("StatsTracker - Shutdown"), std::string::npos) << _state.log("kestrevale");
-    EXPECT_EQ(testsupport::runCommand("python3 -m json.tool '" + saveFolder() + "TrackerCache.json' >/dev/null"), 0);
+    EXPECT_EQ(testsupport::runCommand(testsupport::python() + " -m json.tool '" + saveFolder() +
+                                      "TrackerCache.json' >/dev/null"),
+              0);
     EXPECT_EQ(testsupport::runCommand("xmllint --noout '" + settingsFile() + "'"), 0);
     for (const auto& entry : std::filesystem::directory_iterator(saveFolder()))
         EXPECT_EQ(entry.path().filename().string().find("tmp"), std::string::npos) << entry.path();

@@ -23,6 +23,7 @@
 #include "gx/GXThread.h"
 
 #include "testsupport/Processes.h"
+#include "testsupport/Screenshots.h"
 
 #include <cstdlib>
 #include <memory>
@@ -151,8 +152,8 @@ protected:
     {
         pump(3);
         if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))
-            testsupport::runCommand("export DISPLAY=" + gftest::xserver().display() +
-                                    "; timeout 30 import -window \"$(xdotool search --name '" + title +
+            testsupport::runCommand("export DISPLAY=" + gftest::xserver().display() + "; timeout 30 " +
+                                    testsupport::kImport + " -window \"$(xdotool search --name '" + title +
                                     "' | head -1)\" " + std::string(keep) + "/" + name + ".png");
     }
 

@@ -33,6 +33,7 @@
 #include <VRN/NotificationCenter.h>
 
 #include "testsupport/Processes.h"
+#include "testsupport/Screenshots.h"
 
 #include <algorithm>
 #include <array>
@@ -163,9 +164,8 @@ protected:
         pump(5);
         const std::string shot = root + "/shot-" + std::to_string(++shots) + ".png";
         std::string out;
-        testsupport::runCommand("DISPLAY=" + gftest::xserver().display() +
-                                    " timeout 30 import -window \"$(xdotool search --name '" + title +
-                                    "' | head -1)\" " + shot + " 2>&1",
+        testsupport::runCommand("DISPLAY=" + gftest::xserver().display() + " timeout 30 " + testsupport::kImport +
+                                    " -window \"$(xdotool search --name '" + title + "' | head -1)\" " + shot + " 2>&1",
                                 &out);
         // KV_TEST_SHOT_DIR keeps the screenshots for a look (a parameterised test's name has a slash).
         if (const char* keep = std::getenv("KV_TEST_SHOT_DIR")) {

@@ -15,6 +15,7 @@
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
 #include "testsupport/ProgramUnderTest.h"
+#include "testsupport/Screenshots.h"
 #include "testsupport/Waiting.h"
 
 #include <gtest/gtest.h>
@@ -294,7 +295,7 @@ public:
             wy = std::stoi(m[1]);
         const std::string full = _folder + "/full-" + file;
         const std::string crop = _folder + "/" + file;
-        EXPECT_EQ(0, testsupport::runCommand("import -window root " + quote(full)));
+        EXPECT_EQ(0, testsupport::runCommand(testsupport::kImport + " -window root " + quote(full)));
         EXPECT_EQ(0, testsupport::runCommand("convert " + quote(full) + " -crop " + std::to_string(int(r.w)) + "x" +
                                              std::to_string(int(r.h)) + "+" + std::to_string(wx + int(r.x)) + "+" +
                                              std::to_string(wy + int(r.y)) + " +repage " + quote(crop)));

@@ -26,6 +26,7 @@
 #include <VRN/SystemUtils.h>
 
 #include "testsupport/Processes.h"
+#include "testsupport/Screenshots.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -166,9 +167,9 @@ protected:
         const char* keep = std::getenv("KV_KEEP_SCREENSHOTS");
         if (!keep)
             return;
-        testsupport::runCommand("export DISPLAY=" + xserver().display() +
-                                "; timeout 30 import -window \"$(xdotool search --name '" + title + "' | head -1)\" " +
-                                std::string(keep) + "/" + name + ".png");
+        testsupport::runCommand("export DISPLAY=" + xserver().display() + "; timeout 30 " + testsupport::kImport +
+                                " -window \"$(xdotool search --name '" + title + "' | head -1)\" " + std::string(keep) +
+                                "/" + name + ".png");
     }
     void selectFilter(int tag)
     {

@@ -10,6 +10,7 @@
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
 #include "testsupport/ProgramUnderTest.h"
+#include "testsupport/Screenshots.h"
 #include "testsupport/Waiting.h"
 
 #include <csignal>
@@ -78,7 +79,8 @@ public:
     bool useConsole()
     {
         std::string out;
-        testsupport::runCommand(inNamespace("python3 -c 'import socket; s=socket.socket(); "
+        testsupport::runCommand(inNamespace(testsupport::python() +
+                                            " -c 'import socket; s=socket.socket(); "
                                             "s.bind((\"127.0.0.1\", 0)); print(s.getsockname()[1])'"),
                                 &out);
         _consolePort = std::atoi(out.c_str());
@@ -201,7 +203,7 @@ public:
     int screenshot(const std::string& name)
     {
         const std::string file = shotFile(name);
-        x("import -window root " + file);
+        x(testsupport::kImport + " -window root " + file);
         if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))
             std::filesystem::copy_file(file, std::string(keep) + "/" + name + ".png",
                                        std::filesystem::copy_options::overwrite_existing);
@@ -225,7 +227,7 @@ public:
     void keepWindowShot(const std::string& name)
     {
         if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))
-            x("import -window " + window() + " " + quoted(std::string(keep) + "/" + name + ".png"));
+            x(testsupport::kImport + " -window " + window() + " " + quoted(std::string(keep) + "/" + name + ".png"));
     }
 
 private:

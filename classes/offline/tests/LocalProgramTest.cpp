@@ -42,9 +42,11 @@ using localmachine::quoted;
 using localmachine::Rect;
 
 // Debian's python, where python3-zeroconf lives, ahead of any other on the path.
-std::string python() { return testsupport::haveCommand("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
 
-bool haveZeroconf() { return std::system((python() + " -c 'import zeroconf' >/dev/null 2>&1").c_str()) == 0; }
+bool haveZeroconf()
+{
+    return std::system((testsupport::python() + " -c 'import zeroconf' >/dev/null 2>&1").c_str()) == 0;
+}
 
 struct Colour {
     int r = -1, g = -1, b = -1;
@@ -134,8 +136,8 @@ std::unique_ptr<apptest::ChildProcess> pythonIn(const std::string& netns, const 
 {
     return std::make_unique<apptest::ChildProcess>(
         std::vector<std::string>{"sh", "-c",
-                                 "exec timeout 150 ip netns exec " + netns + " " + python() + " " + scriptAndArguments +
-                                     " >> " + out + " 2>&1"});
+                                 "exec timeout 150 ip netns exec " + netns + " " + testsupport::python() + " " +
+                                     scriptAndArguments + " >> " + out + " 2>&1"});
 }
 
 // An advert's TXT entries, with those of a game this version joins for the keys it leaves out.
@@ -252,15 +254,17 @@ TEST(LocalProgram, HostCreatesClientJoinsAndStartTurnsBothIntoTheSameGame)
     // A browser nobody here wrote sees the game with the service's keys.
     testsupport::TempDir tools;
     std::string browsed;
-    testsupport::runCommand(
-        "timeout 120 ip netns exec " + net.b() + " " + python() + " " + kDiscovery + "zc_browse.py 90", &browsed);
+    testsupport::runCommand("timeout 120 ip netns exec " + net.b() + " " + testsupport::python() + " " + kDiscovery +
+                                "zc_browse.py 90",
+                            &browsed);
     EXPECT_NE(browsed.find("FOUND"), std::string::npos) << browsed;
     for (const char* key : {"uuid=", "version=", "gameStatus=1", "_d="})
         EXPECT_NE(browsed.find(key), std::string::npos) << key << " in " << browsed;
     // And lists the game's type by the service-type enumeration.
     std::string types;
-    testsupport::runCommand(
-        "timeout 120 ip netns exec " + net.b() + " " + python() + " " + kDiscovery + "zc_types.py 60", &types);
+    testsupport::runCommand("timeout 120 ip netns exec " + net.b() + " " + testsupport::python() + " " + kDiscovery +
+                                "zc_types.py 60",
+                            &types);
     EXPECT_NE(types.find("FOUND _kv2vornhale._tcp.local."), std::string::npos) << types;
 
     ASSERT_TRUE(client.waitForLog("JoinableGameCell::setPeer: ")) << client.log();
@@ -296,7 +300,7 @@ TEST(LocalProgram, HostCreatesClientJoinsAndStartTurnsBothIntoTheSameGame)
     client.stop();
     std::string decoded;
     const std::string local = tools.file("local.bin");
-    const std::string extract = python() + " " + std::string(KV_SOURCE_ROOT) +
+    const std::string extract = testsupport::python() + " " + std::string(KV_SOURCE_ROOT) +
                                 "/classes/offline/tests/extract_field.py " + save + " 4 " + local;
     ASSERT_EQ(testsupport::runCommand(extract), 0) << extract;
     ASSERT_EQ(testsupport::runCommand(std::string(KV_PROTOC) + " -I" + KV_VRN_PROTO_DIR +
@@ -727,7 +731,7 @@ const std::regex kTurn("LocalInGameController: (turn [0-9]+, seat [0-9]+) plays"
 
 std::string extracted(const std::string& save, int field, const std::string& out)
 {
-    const std::string extract = python() + " " + std::string(KV_SOURCE_ROOT) +
+    const std::string extract = testsupport::python() + " " + std::string(KV_SOURCE_ROOT) +
                                 "/classes/offline/tests/extract_field.py " + save + " " + std::to_string(field) + " " +
                                 out;
     return testsupport::runCommand(extract) == 0 ? testsupport::readFile(out) : std::string();

@@ -12,6 +12,7 @@
 #include "testsupport/Processes.h"
 #include "testsupport/ProgramLogs.h"
 #include "testsupport/ProgramUnderTest.h"
+#include "testsupport/Screenshots.h"
 #include "testsupport/Waiting.h"
 
 #include "webservices/OAuthGate.h"
@@ -313,7 +314,7 @@ protected:
         int colours = 0;
         testsupport::waitFor(
             [&] {
-                onX("import -window root " + file);
+                onX(testsupport::kImport + " -window root " + file);
                 std::string out;
                 testsupport::runCommand("convert " + file + " -format %k info:", &out);
                 colours = std::atoi(out.c_str());
@@ -942,7 +943,7 @@ TEST_F(OfflineProgram, TheConsolesInfraStatusTestShowsTheInfrastructureRestricti
         fetched += request.path == "/tests/status/major/api/v2/status.json";
     EXPECT_EQ(fetched, 1u);
     if (const char* shots = std::getenv("KV_KEEP_SCREENSHOTS"))
-        onX("import -window root " + std::string(shots) + "/play-screen-infrastructure.png");
+        onX(testsupport::kImport + " -window root " + std::string(shots) + "/play-screen-infrastructure.png");
     EXPECT_EQ(program->stop(), 0);
     EXPECT_NE(testsupport::programLog(_home.file("state")).find("infraStatusTest set to major"), std::string::npos);
 }
@@ -1048,7 +1049,8 @@ TEST_F(OfflineProgram, EveryOfflineScreenKeepsItsPanelsInsideTheWindowAtEverySiz
             EXPECT_EQ(faults, "") << w << "x" << h << "\n" << map;
             table << " | " << (faults.empty() ? "ok" : "FAULTS");
             if (shots && w == 1280)
-                onX("import -window " + window() + " '" + std::string(shots) + "/" + visit.screen + ".png'");
+                onX(testsupport::kImport + " -window " + window() + " '" + std::string(shots) + "/" + visit.screen +
+                    ".png'");
         }
         table << "\n";
         // One Escape a screen back, each once the program has taken the last in.
@@ -1229,8 +1231,9 @@ TEST_F(OfflineProgram, AnUnreadNewsItemOpensFromItsIndicatorAndIsNotOfferedAgain
                            "<pubDate>Thu, 17 Dec 2026 10:00:00 +0000</pubDate>"
                            "<content:encoded>Bring your best combos!</content:encoded></item></channel></rss>\n");
     apptest::ChildProcess server({"sh", "-c",
-                                  "exec python3 -u -m http.server 0 --bind 127.0.0.1 --directory " +
-                                      quoted(site.path()) + " >" + quoted(site.file("server.log")) + " 2>&1"});
+                                  "exec " + testsupport::python() +
+                                      " -u -m http.server 0 --bind 127.0.0.1 --directory " + quoted(site.path()) +
+                                      " >" + quoted(site.file("server.log")) + " 2>&1"});
     std::smatch port;
     const std::regex serving("port ([0-9]+)");
     std::string said;
@@ -1783,7 +1786,7 @@ TEST_F(SoloGameByClicks, ALongNameStopsAt64LettersSilentlyAndShowsFromItsStartOn
     // The label's box cut out of the window's picture, its ink (dark on the
     // light pennants of two players) trimmed.
     const std::string shot = _home.file("banner.png");
-    ASSERT_EQ(onX("import -window " + window() + " " + shot), 0);
+    ASSERT_EQ(onX(testsupport::kImport + " -window " + window() + " " + shot), 0);
     const std::string box = std::to_string(int(label.w)) + "x" + std::to_string(int(label.h)) + "+" +
                             std::to_string(int(label.x)) + "+" + std::to_string(int(label.y));
     std::string trimmed;
@@ -2474,7 +2477,7 @@ TEST_F(SoloGameByKeys, TheRedeploymentOffersTheKeysOnlyThePersonsRegionsAndConqu
     const char* shots = std::getenv("KV_KEEP_SCREENSHOTS");
     const auto keepScreen = [&](const std::string& name) {
         if (shots)
-            onX("import -window " + window() + " '" + std::string(shots) + "/" + name + ".png'");
+            onX(testsupport::kImport + " -window " + window() + " '" + std::string(shots) + "/" + name + ".png'");
     };
     keepScreen("redeployment");
 
@@ -2572,7 +2575,7 @@ protected:
     std::map<std::string, int> screenColours(const std::string& name)
     {
         const std::string file = _home.file(name + ".png");
-        onX("import -window root " + file);
+        onX(testsupport::kImport + " -window root " + file);
         std::string histogram;
         testsupport::runCommand("convert " + file + " -format %c histogram:info:-", &histogram);
         std::map<std::string, int> colours;
@@ -3062,7 +3065,7 @@ TEST_F(SoloTurnByKeys, ANameInChineseShowsItsTwoCharactersInTheSeat)
     ASSERT_TRUE(settledLabel(name, &label, 60s)) << uiMap();
     // The window's picture, the label's box cut out and trimmed to its ink.
     const std::string shot = _home.file("seat.png"), ink = _home.file("ink.png");
-    ASSERT_EQ(onX("import -window " + window() + " " + shot), 0);
+    ASSERT_EQ(onX(testsupport::kImport + " -window " + window() + " " + shot), 0);
     // The label's middle: its centred text, clear of the field's rounded ends.
     const std::string box = std::to_string(int(label.w * 0.7)) + "x" + std::to_string(int(label.h * 0.9)) + "+" +
                             std::to_string(int(label.x + label.w * 0.15)) + "+" +

@@ -6,6 +6,7 @@
 #include "LocalMachine.h"
 
 #include "testsupport/LayoutFaults.h"
+#include "testsupport/Screenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ protected:
     std::string photograph(const std::string& name)
     {
         const std::string file = machine.shotFile(name);
-        machine.x("import -window " + machine.window() + " " + localmachine::quoted(file));
+        machine.x(testsupport::kImport + " -window " + machine.window() + " " + localmachine::quoted(file));
         return file;
     }
 

@@ -28,6 +28,7 @@
 #include "kvdm/Game.h"
 #include "kvdm/GameState.h"
 #include "testsupport/RandomPlayDriver.h"
+#include "testsupport/Screenshots.h"
 
 #include "VRN/RandomGenerator.h"
 #include "kvdm/GameOptions.h"
@@ -306,8 +307,8 @@ protected:
         pump(3);
         const std::string file = root + "/" + name + ".png";
         std::string log;
-        testsupport::runCommand("export DISPLAY=" + gftest::xserver().display() +
-                                    "; timeout 30 import -window \"$(xdotool search --name '" + title +
+        testsupport::runCommand("export DISPLAY=" + gftest::xserver().display() + "; timeout 30 " +
+                                    testsupport::kImport + " -window \"$(xdotool search --name '" + title +
                                     "' | head -1)\" " + file + " 2>&1",
                                 &log);
         if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))

@@ -171,8 +171,9 @@ TEST_F(SignInTest, ANewPlayerSignsUpByClicksAndTypingThenSignsOutAndInAgain)
             signUp = i;
             std::string checked;
             testsupport::writeFile(root + "/body.json", r.body);
-            EXPECT_EQ(0, testsupport::runCommand("python3 -c 'import json,sys; b=json.load(open(sys.argv[1])); "
-                                                 "print(b[\"login_name\"], b[\"newsletter\"], b[\"language\"])' " +
+            EXPECT_EQ(0, testsupport::runCommand(testsupport::python() +
+                                                     " -c 'import json,sys; b=json.load(open(sys.argv[1])); "
+                                                     "print(b[\"login_name\"], b[\"newsletter\"], b[\"language\"])' " +
                                                      root + "/body.json",
                                                  &checked));
             EXPECT_EQ(checked, "newplayerkv True en\n");

@@ -36,6 +36,7 @@
 #include "gx/GXOperationPool.h"
 #include "gx/GXScene.h"
 #include "gx/GXStringPool.h"
+#include "testsupport/Screenshots.h"
 
 #include <cstdlib>
 #include <functional>
@@ -250,9 +251,9 @@ protected:
         if (!keep)
             return;
         pump(3);
-        testsupport::runCommand("export DISPLAY=" + gftest::xserver().display() +
-                                "; import -window \"$(xdotool search --name '" + title + "' | head -1)\" '" + keep +
-                                "/" + name + ".png'");
+        testsupport::runCommand("export DISPLAY=" + gftest::xserver().display() + "; " + testsupport::kImport +
+                                " -window \"$(xdotool search --name '" + title + "' | head -1)\" '" + keep + "/" +
+                                name + ".png'");
     }
 
     // The requests the account service got, token requests left out.

@@ -11,6 +11,7 @@
 #include "testsupport/Processes.h"
 #include "testsupport/ProgramLogs.h"
 #include "testsupport/ProgramUnderTest.h"
+#include "testsupport/Screenshots.h"
 #include "testsupport/Waiting.h"
 
 #include <gtest/gtest.h>
@@ -223,7 +224,8 @@ protected:
     {
         if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS")) {
             settle();
-            testsupport::runCommand("import -window root " + quoted(std::string(keep) + "/signup-" + name + ".png"));
+            testsupport::runCommand(testsupport::kImport + " -window root " +
+                                    quoted(std::string(keep) + "/signup-" + name + ".png"));
         }
     }
     std::string setting(const std::string& key) const
@@ -284,8 +286,9 @@ TEST_F(SignUpProgram, ANewPlayerSignsUpByClicksAndTypingSignsOutAndSignsInAgain)
             signUp = i;
             testsupport::writeFile(home.file("body.json"), r.body);
             std::string read;
-            EXPECT_EQ(0, testsupport::runCommand("python3 -c 'import json,sys; b=json.load(open(sys.argv[1])); "
-                                                 "print(b[\"login_name\"], b[\"newsletter\"], b[\"language\"])' " +
+            EXPECT_EQ(0, testsupport::runCommand(testsupport::python() +
+                                                     " -c 'import json,sys; b=json.load(open(sys.argv[1])); "
+                                                     "print(b[\"login_name\"], b[\"newsletter\"], b[\"language\"])' " +
                                                      home.file("body.json"),
                                                  &read));
             EXPECT_EQ(read, "newplayerkv True en\n");

@@ -39,6 +39,12 @@ std::string runTool(const std::string& commandLine);
 // Whether the shell finds the command.
 bool haveCommand(const std::string& name);
 
+// The system's Python interpreter, "/usr/bin/python3", which has the
+// python3-* packages the tests use (plain "python3" where it is missing).
+// A version manager's shim found first on the PATH costs each start a
+// tenth of a second of a core, and tests start a few hundred interpreters.
+const std::string& python();
+
 // The name of every thread of this process, as the system shows it
 // (/proc/self/task/*/comm, without the line break), in no particular order.
 std::vector<std::string> threadNames();

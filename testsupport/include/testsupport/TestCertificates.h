@@ -1,6 +1,7 @@
 #pragma once
-// Certificates for TLS tests, made at test time with the openssl tool in a
-// fresh temporary folder (removed with the object): a test CA, a server
+// Certificates for TLS tests, made at test time with the openssl tool once a
+// day for the build (in its "test-certificates" folder) and copied into a
+// fresh temporary folder for each object (removed with it): a test CA, a server
 // certificate for "localhost" and 127.0.0.1 (named only in subjectAltName), one for
 // another host, an expired one, one naming "localhost" only as its common
 // name (no subjectAltName), and a second key pair for pin tests.

@@ -13,6 +13,7 @@
 #include "gx/GXThread.h"
 
 #include "VRN/SystemUtils.h"
+#include "testsupport/Screenshots.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -61,8 +62,8 @@ protected:
         pump(3);
         const std::string file = root + "/" + name + ".png";
         std::string log;
-        testsupport::runCommand("export DISPLAY=" + gftest::xserver().display() +
-                                    "; timeout 30 import -window \"$(xdotool search --name '" + title +
+        testsupport::runCommand("export DISPLAY=" + gftest::xserver().display() + "; timeout 30 " +
+                                    testsupport::kImport + " -window \"$(xdotool search --name '" + title +
                                     "' | head -1)\" " + file + " 2>&1",
                                 &log);
         if (!std::filesystem::exists(file))

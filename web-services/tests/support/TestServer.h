@@ -65,8 +65,8 @@ public:
         int fds[2];
         if (pipe(fds) != 0)
             throw std::runtime_error("pipe");
-        std::vector<std::string> args = {"python3",    WS_TEST_SERVER, "--record",
-                                         recordFile(), "--fixtures",   fixtureDir()};
+        std::vector<std::string> args = {testsupport::python(), WS_TEST_SERVER, "--record",
+                                         recordFile(),          "--fixtures",   fixtureDir()};
         if (tls) {
             const auto& c = certificates();
             args.insert(args.end(), {"--cert", c.serverCert(), "--key", c.serverKey()});
@@ -82,7 +82,7 @@ public:
             for (auto& a : args)
                 argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            execvp("python3", argv.data());
+            execvp(argv[0], argv.data());
             _exit(127);
         }
         close(fds[1]);

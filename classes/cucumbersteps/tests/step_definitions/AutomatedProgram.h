@@ -9,6 +9,7 @@
 #include "testsupport/Processes.h"
 #include "testsupport/ProgramLogs.h"
 #include "testsupport/ProgramUnderTest.h"
+#include "testsupport/Screenshots.h"
 #include "testsupport/Waiting.h"
 
 #include <gtest/gtest.h>
@@ -79,7 +80,8 @@ public:
                 ended = window.empty() && !_program->running();
                 if (window.empty())
                     return ended;
-                testsupport::runCommand(on + "import -window " + window + " -format '%[fx:mean]' info: 2>/dev/null",
+                testsupport::runCommand(on + "" + testsupport::kImport + " -window " + window +
+                                            " -format '%[fx:mean]' info: 2>/dev/null",
                                         &brightness);
                 return std::atof(brightness.c_str()) > 0.02;
             },

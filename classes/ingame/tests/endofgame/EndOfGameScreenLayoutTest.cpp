@@ -14,6 +14,7 @@
 #include "gx/GXSprite.h"
 #include "gx/GXTextureCache.h"
 #include "gxmanagers/AvatarManager.h"
+#include "testsupport/Screenshots.h"
 
 #include <VRN/PlayerColor.h>
 
@@ -114,7 +115,8 @@ TEST_F(EndOfGameLayoutTest, HeapsShowTheScoresThenTheBannersLandAndTheLayoutComp
     ASSERT_EQ(columns.size(), 3u);
     ASSERT_TRUE(pumpUntil([&] { return completions > 0; }, std::chrono::seconds(30)));
     if (const char* shot = getenv("KV_ENDOFGAME_SHOT"))
-        testsupport::runCommand("DISPLAY=" + gftest::xserver().display() + " import -window root " + shot);
+        testsupport::runCommand("DISPLAY=" + gftest::xserver().display() + " " + testsupport::kImport +
+                                " -window root " + shot);
     pump(10);
     EXPECT_EQ(completions, 1);
 

@@ -30,6 +30,7 @@
 #include "testsupport/Files.h"
 #include "testsupport/Processes.h"
 #include "testsupport/RandomPlayDriver.h"
+#include "testsupport/Screenshots.h"
 
 #include "gx/GXImage.h"
 #include "gx/GXLabelTTF.h"
@@ -258,7 +259,8 @@ TEST_F(MapWindowTest, ClickAtEveryHighlightPositionHighlightsExactlyThatRegion)
     pump(5);
     // A look at the board for a reviewer: KV_MAP_SCREENSHOT=<png>.
     if (const char* shot = std::getenv("KV_MAP_SCREENSHOT"))
-        testsupport::runCommand("DISPLAY=" + gftest::xserver().display() + " import -window root " + shot);
+        testsupport::runCommand("DISPLAY=" + gftest::xserver().display() + " " + testsupport::kImport +
+                                " -window root " + shot);
     for (const kvdm::Region* region : regions) {
         const auto p = highlightPixel(region);
         const std::string out =
@@ -352,8 +354,8 @@ TEST_F(MapWindowTest, ActionThatTurnsIllegalBetweenHoverAndDropReturnsTheStack)
     EXPECT_EQ(map->getRegionHighlights().kindsOf(to), unsigned(kvapp::kHighlightOK));
     pump(3);
     if (const char* shot = std::getenv("KV_MAP_SCREENSHOT"))
-        testsupport::runCommand("DISPLAY=" + gftest::xserver().display() + " import -window root " + shot +
-                                "-drag.png");
+        testsupport::runCommand("DISPLAY=" + gftest::xserver().display() + " " + testsupport::kImport +
+                                " -window root " + shot + "-drag.png");
     // ...meanwhile the same action went to the rules by another road, so the
     // game takes no further action until it is answered.
     const kvdm::Token* token = game->getGameBox()->tokenById(drag->tokenId);

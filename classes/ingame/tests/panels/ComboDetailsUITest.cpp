@@ -24,6 +24,7 @@
 
 #include "testsupport/Processes.h"
 #include "testsupport/RulesFixture.h"
+#include "testsupport/Screenshots.h"
 
 #include <VRN/URL.h>
 
@@ -134,9 +135,8 @@ protected:
     {
         pump(5);
         const std::string shot = root + "/" + label + ".png";
-        testsupport::runCommand("DISPLAY=" + xserver().display() +
-                                " timeout 30 import -window \"$(xdotool search --name '" + title + "' | head -1)\" " +
-                                shot + " 2>&1");
+        testsupport::runCommand("DISPLAY=" + xserver().display() + " timeout 30 " + testsupport::kImport +
+                                " -window \"$(xdotool search --name '" + title + "' | head -1)\" " + shot + " 2>&1");
         if (const char* keep = std::getenv("KV_TEST_SHOT_DIR"))
             testsupport::runCommand(std::string("cp ") + shot + " " + keep + "/ComboDetails-" + label + ".png");
         return shot;

@@ -21,6 +21,7 @@
 #include <asyncclient/ValueTypes.h>
 
 #include "testsupport/Processes.h"
+#include "testsupport/Screenshots.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -117,9 +118,9 @@ protected:
     {
         pump(5);
         if (const char* keep = std::getenv("KV_TEST_SHOT_DIR"))
-            testsupport::runCommand("DISPLAY=" + xserver().display() +
-                                    " timeout 30 import -window \"$(xdotool search --name '" + title +
-                                    "' | head -1)\" " + keep + "/InGameMenu-" + label + ".png 2>&1");
+            testsupport::runCommand("DISPLAY=" + xserver().display() + " timeout 30 " + testsupport::kImport +
+                                    " -window \"$(xdotool search --name '" + title + "' | head -1)\" " + keep +
+                                    "/InGameMenu-" + label + ".png 2>&1");
     }
 
     gx::GXLayerColor* menuButton = nullptr;
@@ -186,9 +187,9 @@ TEST_F(InGameMenuUITest, TheOpenMenuIsDrawnOverRaisedSiblingsOfItsButton)
         const gx::GXRect close = gx::GXUITestMap::windowRect(menu->getCloseButton());
         const std::string shot = root + "/menu-shot.png";
         std::string colour;
-        testsupport::runCommand("DISPLAY=" + xserver().display() +
-                                    " timeout 30 import -window \"$(xdotool search --name '" + title +
-                                    "' | head -1)\" " + shot + " && convert " + shot + " -format '%[pixel:p{" +
+        testsupport::runCommand("DISPLAY=" + xserver().display() + " timeout 30 " + testsupport::kImport +
+                                    " -window \"$(xdotool search --name '" + title + "' | head -1)\" " + shot +
+                                    " && convert " + shot + " -format '%[pixel:p{" +
                                     std::to_string(int(close.origin.x + close.size.width / 2)) + "," +
                                     std::to_string(int(close.origin.y + close.size.height / 2)) + "}]' info:",
                                 &colour);

@@ -10,6 +10,7 @@
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
 #include "testsupport/ProgramUnderTest.h"
+#include "testsupport/Screenshots.h"
 #include "testsupport/Waiting.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +121,7 @@ protected:
             table.cell(faults.empty());
             if (w == 1280)
                 if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))
-                    x("import -window " + window() + " " +
+                    x(testsupport::kImport + " -window " + window() + " " +
                       quote(std::string(keep) + "/game-" + GetParam().name + "-" + state + ".png"));
         }
     }

@@ -24,6 +24,7 @@
 #include "gx/GXDirector.h"
 
 #include "testsupport/NewGame.h"
+#include "testsupport/Screenshots.h"
 
 #include <VRN/NotificationCenter.h>
 
@@ -262,9 +263,8 @@ TEST_F(RuleEventAnimationsTest, ScoringFramesDrawnOverTheKeptScreenShowWhatAFull
     // The window as X shows it now, through ImageMagick.
     auto shot = [&](const std::string& name) {
         const std::string path = root + "/" + name + ".png";
-        testsupport::runCommand("DISPLAY=" + gftest::xserver().display() +
-                                " timeout 30 import -window \"$(xdotool search --name '" + title + "' | head -1)\" " +
-                                path + " 2>&1");
+        testsupport::runCommand("DISPLAY=" + gftest::xserver().display() + " timeout 30 " + testsupport::kImport +
+                                " -window \"$(xdotool search --name '" + title + "' | head -1)\" " + path + " 2>&1");
         return path;
     };
     ASSERT_TRUE(pumpUntil(

@@ -10,6 +10,7 @@
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
 #include "testsupport/ProgramUnderTest.h"
+#include "testsupport/Screenshots.h"
 #include "testsupport/Waiting.h"
 
 #include <gtest/gtest.h>
@@ -294,7 +295,7 @@ protected:
     std::string shot(const std::string& name)
     {
         const std::string file = _home.file(name + ".png");
-        EXPECT_EQ(0, x("import -window " + window() + " " + quoted(file)));
+        EXPECT_EQ(0, x(testsupport::kImport + " -window " + window() + " " + quoted(file)));
         return file;
     }
     static std::array<int, 3> pixel(const std::string& file, double px, double py)
@@ -706,7 +707,7 @@ TEST_F(ScreenWordsTest, ARefusedDropsWordsAreWrittenWholeAtEveryWindowSize)
         EXPECT_TRUE(std::find(cutNow.begin(), cutNow.end(), words) == cutNow.end()) << "the words are cut";
         EXPECT_TRUE(inside(tip, all("mapContainer").front())) << "the words leave the board";
         if (const char* keep = std::getenv("KV_KEEP_SCREENSHOTS"))
-            x("import -window " + window() + " " +
+            x(testsupport::kImport + " -window " + window() + " " +
               quoted(std::string(keep) + "/refusal-" + std::to_string(w) + ".png"));
     }
 }

@@ -6,6 +6,7 @@
 #include "OnlineProgramFixture.h"
 
 #include "testsupport/LongRuns.h"
+#include "testsupport/Screenshots.h"
 
 namespace onlineprogram {
 namespace {
@@ -482,7 +483,8 @@ TEST_F(OnlineFaultsProgramTest, TheRankingOpenedAfterARefusedTokenRefreshShowsTh
     const bool drawn = testsupport::waitFor(
         [&] {
             const auto before = nodesNamed(alice.uiMap(), "spinner");
-            if (before.empty() || before.front().y < 0 || alice.x("import -window " + alice.window() + " " + shot))
+            if (before.empty() || before.front().y < 0 ||
+                alice.x(testsupport::kImport + " -window " + alice.window() + " " + shot))
                 return false;
             const auto after = nodesNamed(alice.uiMap(), "spinner");
             if (after.empty() || after.front().x != before.front().x || after.front().y != before.front().y)

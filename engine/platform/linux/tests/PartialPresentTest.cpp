@@ -6,6 +6,7 @@
 // After GLEW, which must come before gl.h.
 #include "GXTextureTestSupport.h"
 #include "testsupport/Processes.h"
+#include "testsupport/Screenshots.h"
 #include "testsupport/Waiting.h"
 
 #include "gx/GXDamage.h"
@@ -79,8 +80,8 @@ protected:
     std::string grab() const
     {
         std::string rgb;
-        testsupport::runCommand("DISPLAY=" + gxtest::textureXServer().display() +
-                                    " timeout 30 import -window \"$(xdotool search --name '" + kTitle +
+        testsupport::runCommand("DISPLAY=" + gxtest::textureXServer().display() + " timeout 30 " +
+                                    testsupport::kImport + " -window \"$(xdotool search --name '" + kTitle +
                                     "' | head -1)\" -depth 8 rgb:- 2>/dev/null",
                                 &rgb);
         return rgb;

@@ -293,8 +293,9 @@ TEST_F(ChatEngineTest, ALongTextIsCutAtAWholeCharacter)
     EXPECT_GT(first.size(), 505u);
     const std::string file = dir + "/sent.bin";
     std::ofstream(file, std::ios::binary) << first;
-    EXPECT_EQ(
-        testsupport::runCommand("python3 -c \"import sys; open(sys.argv[1], 'rb').read().decode('utf-8')\" " + file), 0)
+    EXPECT_EQ(testsupport::runCommand(testsupport::python() +
+                                      " -c \"import sys; open(sys.argv[1], 'rb').read().decode('utf-8')\" " + file),
+              0)
         << "Python does not decode the text that was sent";
     EXPECT_EQ(sent[1].payload().GetExtension(cva::MulticastChatRequest::multicast_chat_request).text().size(), 512u);
 }
