@@ -48,38 +48,50 @@ bool make(const std::string& dir)
     return true;
 }
 
-// The build's set of the day (UTC): made by the first test that asks for it,
-// moved into place whole, so a test sees a complete set or none. Thirteen
-// runs of the tool cost a test half a second of a core, and hundreds of tests
-// ask for certificates. A set is used only on the day it was made, so its
-// certificates have a day or more to run and the expired one stays expired.
-std::string storeOfToday()
+// Whether a set holds its last file: sets are moved into place whole.
+bool whole(const fs::path& set)
 {
-    const fs::path root = KV_TEST_CERTIFICATE_STORE;
-    const auto day =
-        std::chrono::duration_cast<std::chrono::hours>(std::chrono::system_clock::now().time_since_epoch()).count() /
-        24;
-    const fs::path store = root / std::to_string(day);
     std::error_code error;
-    if (fs::is_regular_file(store / "cnonly.pem", error))
-        return store;
-    fs::create_directories(root, error);
-    std::string pattern = (root / (std::to_string(day) + ".new-XXXXXX")).string();
-    if (!::mkdtemp(pattern.data()))
-        return {};
-    if (!make(pattern)) {
-        fs::remove_all(pattern, error);
-        return {};
-    }
-    fs::rename(pattern, store, error);
-    if (error) // another test moved its set in first
-        fs::remove_all(pattern, error);
+    return fs::is_regular_file(set / "cnonly.pem", error);
+}
+
+// Removes the sets made before yesterday (the half-made ones, named
+// "<day>.new-*", belong to tests still making them).
+void dropSetsBefore(const fs::path& root, long long day)
+{
+    std::error_code error;
     for (const auto& entry : fs::directory_iterator(root, error)) {
         const std::string name = entry.path().filename().string();
         if (name.find('.') == std::string::npos && std::atoll(name.c_str()) < day - 1)
             fs::remove_all(entry.path(), error);
     }
-    return fs::is_regular_file(store / "cnonly.pem", error) ? store.string() : std::string();
+}
+
+// The build's set of the day (UTC): made by the first test that asks for it,
+// moved into place whole, so a test sees a complete set or none. Thirteen
+// runs of the tool cost a test half a second of a core, and hundreds of tests
+// ask for certificates. A set is used only on the day it was made, so its
+// certificates have a day or more to run and the expired one stays expired.
+std::string setOfToday()
+{
+    const fs::path root = KV_TEST_CERTIFICATE_STORE;
+    const long long day =
+        std::chrono::duration_cast<std::chrono::hours>(std::chrono::system_clock::now().time_since_epoch()).count() /
+        24;
+    const fs::path set = root / std::to_string(day);
+    if (whole(set))
+        return set;
+    std::error_code error;
+    fs::create_directories(root, error);
+    std::string making = (root / (std::to_string(day) + ".new-XXXXXX")).string();
+    if (!::mkdtemp(making.data()))
+        return {};
+    if (make(making))
+        fs::rename(making, set, error);
+    // Failed, or another test moved its set in first.
+    fs::remove_all(making, error);
+    dropSetsBefore(root, day);
+    return whole(set) ? set.string() : std::string();
 }
 
 } // namespace
@@ -90,11 +102,11 @@ TestCertificates::TestCertificates()
     if (!::mkdtemp(pattern))
         return;
     _dir = pattern;
-    const std::string store = storeOfToday();
-    if (store.empty())
+    const std::string set = setOfToday();
+    if (set.empty())
         return;
     std::error_code error;
-    fs::copy(store, _dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
+    fs::copy(set, _dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing, error);
     _ok = !error;
 }
 
