@@ -193,9 +193,10 @@ def inner_distance(grid):
     return dist
 
 
-def widest_points(grid, count):
-    """The widest inner point of each region 1..count and its depth."""
-    dist = inner_distance(grid)
+def widest_points(grid, count, dist=None):
+    """The widest inner point of each region 1..count and its depth; `dist`
+    is inner_distance(grid) when the caller has it."""
+    dist = inner_distance(grid) if dist is None else dist
     out = {}
     for number in range(1, count + 1):
         masked = numpy.where(grid == number, dist, 0)
@@ -289,12 +290,11 @@ def _motif(draw, terrain, x, y, rng, tone):
             draw.arc((x, y + dy - 4, x + 12, y + dy + 4), 200, 340, fill=tone, width=2)
 
 
-def _motifs(image, grid, regions, centres, players):
+def _motifs(image, grid, regions, centres, players, dist):
     """A seeded scatter of terrain motifs, away from borders, badges and the
-    token spot."""
+    token spot (`dist`: inner_distance(grid))."""
     h, w = grid.shape
     rng = numpy.random.default_rng(2000 + players)
-    dist = inner_distance(grid)
     draw = ImageDraw.Draw(image)
     ys, xs = numpy.mgrid[24:h - 24:44, 24:w - 24:44]
     for y, x in zip(ys.ravel(), xs.ravel()):
@@ -380,9 +380,10 @@ def _badge_places(grid, number, centre, dist):
             yield x, y
 
 
-def badge_places(grid, regions, centres):
-    """Every region's badges: (region id, kind, x, y), in region order."""
-    dist = inner_distance(grid)
+def badge_places(grid, regions, centres, dist=None):
+    """Every region's badges: (region id, kind, x, y), in region order;
+    `dist` is inner_distance(grid) when the caller has it."""
+    dist = inner_distance(grid) if dist is None else dist
     places = []
     for number, region in enumerate(regions, start=1):
         kinds = [key for key, _ in BADGES if region[key]]
@@ -391,9 +392,27 @@ def badge_places(grid, regions, centres):
     return places
 
 
-def _board_image(grid, regions, players, centres):
+def _rank_filter(image, size, pick):
+    """PIL's MaxFilter (pick numpy.maximum) or MinFilter (numpy.minimum) of
+    a square of `size` on an "L" image, pixel for pixel the same (the edge
+    pixels repeat outside), as a row pass and a column pass."""
+    values = numpy.array(image)
+    half = size // 2
+    padded = numpy.pad(values, half, mode="edge")
+    h, w = values.shape
+    rows = padded[:, 0:w]
+    for dx in range(1, size):
+        rows = pick(rows, padded[:, dx:dx + w])
+    out = rows[0:h]
+    for dy in range(1, size):
+        out = pick(out, rows[dy:dy + h])
+    return Image.fromarray(out, "L")
+
+
+def _board_image(grid, regions, players, centres, dist):
     """Terrain fills with a seeded texture and motifs, soft borders, shore
-    bands on water, and feature badges beside the token spot."""
+    bands on water, and feature badges beside the token spot (`dist`:
+    inner_distance(grid))."""
     h, w = grid.shape
     palette = numpy.zeros((256, 3), dtype=numpy.float32)
     palette[0] = _rgb(BORDER_INK)
@@ -403,28 +422,29 @@ def _board_image(grid, regions, players, centres):
         water[number] = region["terrain"] in WATER
     pixels = palette[grid] * (1.0 + 0.08 * _texture(grid.shape, 1000 + players))[:, :, None]
     # Shore: water pixels near another region are lighter.
-    other = Image.fromarray(((~water[grid]) * 255).astype(numpy.uint8), "L").filter(ImageFilter.MaxFilter(15))
+    other = _rank_filter(Image.fromarray(((~water[grid]) * 255).astype(numpy.uint8), "L"), 15, numpy.maximum)
     shore = (numpy.array(other) > 0) & water[grid]
     pixels[shore] = pixels[shore] * 0.6 + numpy.array(_rgb("#A9D3EA"), dtype=numpy.float32) * 0.4
     image = Image.fromarray(numpy.clip(pixels, 0, 255).astype(numpy.uint8), "RGB")
-    _motifs(image, grid, regions, centres, players)
+    _motifs(image, grid, regions, centres, players, dist)
     edges = numpy.zeros(grid.shape, dtype=bool)
     edges[:, :-1] |= grid[:, :-1] != grid[:, 1:]
     edges[:-1, :] |= grid[:-1, :] != grid[1:, :]
     mask = Image.fromarray((edges * 255).astype(numpy.uint8), "L")
-    inner = mask.filter(ImageFilter.MaxFilter(5))
+    inner = _rank_filter(mask, 5, numpy.maximum)
     image = Image.composite(Image.new("RGB", image.size, _rgb("#F2E6C9")), image, inner.point(lambda v: int(v * 0.25)))
-    line = mask.filter(ImageFilter.MaxFilter(3)).filter(ImageFilter.GaussianBlur(0.6))
+    line = _rank_filter(mask, 3, numpy.maximum).filter(ImageFilter.GaussianBlur(0.6))
     image = Image.composite(Image.new("RGB", image.size, _rgb(BORDER_INK)), image, line.point(lambda v: int(v * 0.6)))
     draw = ImageDraw.Draw(image)
-    for _region, kind, x, y in badge_places(grid, regions, centres):
+    for _region, kind, x, y in badge_places(grid, regions, centres, dist):
         _badge(draw, kind, x, y)
     return image
 
 
-def _highlight(grid, number, centre, kind):
-    """The region's highlight, centred on its highlight position."""
-    ys, xs = numpy.nonzero(grid == number)
+def _highlight(where, centre, kind):
+    """The highlight of the region whose pixels are `where` (rows, columns),
+    centred on its highlight position."""
+    ys, xs = where
     cx, cy = centre
     half_w = int(max(cx - xs.min(), xs.max() - cx)) + 12
     half_h = int(max(cy - ys.min(), ys.max() - cy)) + 12
@@ -432,7 +452,7 @@ def _highlight(grid, number, centre, kind):
     box[ys - cy + half_h, xs - cx + half_w] = 255
     mask = Image.fromarray(box, "L")
     if kind == "Solid":
-        inner = mask.filter(ImageFilter.MinFilter(7))
+        inner = _rank_filter(mask, 7, numpy.minimum)
         alpha = ImageChops.subtract(mask, inner)
     else:
         alpha = mask.filter(ImageFilter.GaussianBlur(6)).point(lambda v: int(v * 0.55))
@@ -475,7 +495,8 @@ def draw_board(source_root, out_root, board):
     if sorted(list(faces) + list(seas)) != sorted(order):
         raise SourceError("assets/boards/kv-%d.yaml: its regions differ from the rules engine's board" % players)
     grid = rasterise(size, order, faces, seas, gaps)
-    centres = widest_points(grid, len(order))
+    dist = inner_distance(grid)
+    centres = widest_points(grid, len(order), dist)
     thin = [order[n - 1] for n, (_, depth) in centres.items() if depth < MIN_DEPTH]
     if thin:
         raise SourceError("board for %d players: regions too thin for a token: %s" % (players, ", ".join(thin)))
@@ -483,11 +504,12 @@ def draw_board(source_root, out_root, board):
     detection = numpy.zeros(grid.shape + (3,), dtype=numpy.uint8)
     detection[:, :, 0] = grid
     Image.fromarray(detection, "RGB").save(output_path(out_root, name + "-detection.png"))
-    _board_image(grid, regions, players, centres).save(output_path(out_root, name + ".png"))
+    _board_image(grid, regions, players, centres, dist).save(output_path(out_root, name + ".png"))
     count = 2
     for number in range(1, len(order) + 1):
+        where = numpy.nonzero(grid == number)
         for kind in HIGHLIGHTS:
-            _highlight(grid, number, centres[number][0], kind).save(
+            _highlight(where, centres[number][0], kind).save(
                 output_path(out_root, "%s-%s-%d.png" % (name, kind, number)))
             count += 1
     write_text(out_root, "%s/BoardUI-kv-%d.protoxml" % (BUNDLE, players), _board_ui(players, regions, centres))

@@ -112,23 +112,38 @@ def check_pictures(source, root):
 
 
 def connected_parts(mask):
-    """Number of 4-connected parts of a boolean mask."""
-    seen = numpy.zeros(mask.shape, dtype=bool)
-    parts = 0
+    """Number of 4-connected parts of a boolean mask: the runs of each row,
+    joined to the runs of the row above that share a column."""
+    mask = numpy.asarray(mask, dtype=bool)
     h, w = mask.shape
-    for y0, x0 in zip(*numpy.nonzero(mask)):
-        if seen[y0, x0]:
-            continue
-        parts += 1
-        stack = [(y0, x0)]
-        seen[y0, x0] = True
-        while stack:
-            y, x = stack.pop()
-            for ny, nx in ((y + 1, x), (y - 1, x), (y, x + 1), (y, x - 1)):
-                if 0 <= ny < h and 0 <= nx < w and mask[ny, nx] and not seen[ny, nx]:
-                    seen[ny, nx] = True
-                    stack.append((ny, nx))
-    return parts
+    padded = numpy.zeros((h, w + 2), dtype=numpy.int8)
+    padded[:, 1:-1] = mask
+    rows, cols = numpy.nonzero(numpy.diff(padded, axis=1))
+    parent = []
+
+    def root(i):
+        while parent[i] != i:
+            parent[i] = parent[parent[i]]
+            i = parent[i]
+        return i
+
+    above, here, row = [], [], -1
+    for y, start, end in zip(rows[0::2].tolist(), cols[0::2].tolist(), cols[1::2].tolist()):
+        if y != row:
+            above, here = (here if y == row + 1 else []), []
+            row, j = y, 0
+        run = len(parent)
+        parent.append(run)
+        while j < len(above) and above[j][1] <= start:
+            j += 1
+        k = j
+        while k < len(above) and above[k][0] < end:
+            a, b = root(above[k][2]), root(run)
+            if a != b:
+                parent[a] = b
+            k += 1
+        here.append((start, end, run))
+    return sum(1 for i in range(len(parent)) if parent[i] == i)
 
 
 def check_board(root, board):
