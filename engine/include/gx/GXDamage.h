@@ -117,7 +117,7 @@ public:
 
     // The frame being drawn: the viewport boxes are noted through, and the
     // rectangle a limited frame redraws (null: the whole window). A frame
-    // drawn at the full rate notes no boxes: the next one is drawn in full.
+    // that notes no boxes (noteBoxes false) leaves the next one drawn in full.
     static void beginFrame(const GXRect* limit, bool noteBoxes);
     static void endFrame();
     static bool limited() { return s_limited; }

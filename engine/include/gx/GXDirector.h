@@ -201,7 +201,7 @@ protected:
     // to present (null: all of it).
     bool noteOverlay(const FramePlan& plan, const GXRect* cut, std::vector<GXRect>& present);
     void keepCanvas(const GXRect* limit, bool keep);
-    // Frames drawn while nothing runs at the full rate are kept for the next one.
+    // Frames drawn outside a transition (at the full rate too) are kept for the next one.
     bool canvasWorthKeeping() const;
     void runFrameHooks();
     void calculateDeltaTime();

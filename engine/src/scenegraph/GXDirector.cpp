@@ -838,14 +838,17 @@ bool GXDirector::pictureWorthTaking() const
            GXDamage::changesFollowable() || GXDamage::geometryUnder() == m_ullDrawnGeometryUnder;
 }
 
+// At the full rate too: a screen's entrance holds it while only a banner
+// slides in, and each of its frames is cut to the banner's box over the copy.
+// Where everything moves, the copies stop once two went unused.
 bool GXDirector::canvasWorthKeeping() const
 {
-    return m_pobOpenGLView && m_pRunningScene && m_pRunningScene->fullSpeedLockCount() == 0 &&
-           !isTransition(m_pRunningScene) && !m_bDisplayStats && !m_pNextScene && GXFrameCanvas::supported();
+    return m_pobOpenGLView && m_pRunningScene && !isTransition(m_pRunningScene) && !m_bDisplayStats &&
+           !m_pNextScene && GXFrameCanvas::supported();
 }
 
-// The canvas keeps each frame drawn while nothing runs at the full rate, for
-// the next frame to redraw part of it; frames drawn at the full rate skip the copy.
+// The canvas keeps each frame drawn, for the next frame to redraw part of it;
+// a frame drawn after two copies went unused skips the copy.
 void GXDirector::keepCanvas(const GXRect* limit, bool keep)
 {
     if (!m_pobOpenGLView)

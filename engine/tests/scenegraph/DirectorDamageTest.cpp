@@ -466,6 +466,43 @@ TEST_P(DirectorDamageTest, AControlPulsingWithItsRingRedrawsOnlyWhereItWasAndIsS
     });
 }
 
+// A screen's entrance holds the full frame rate while only a banner slides in
+// from the window's edge: after a frame or two that keep a copy of the window,
+// each step redraws only where the banner was and is, as a full redraw shows it.
+TEST_P(DirectorDamageTest, ABannerSlidingInWhileTheSceneRunsAtTheFullRateRedrawsOnlyWhereItWasAndIs)
+{
+    window->partial = true;
+    auto* banner = GXLayerColor::create(gxColor4B{220, 190, 90, 255}, 60, 24);
+    banner->setPosition(GXPoint(-60, 8));
+    scene->addChild(banner);
+    scene->lockFullSpeedFPS();
+    ASSERT_EQ(scene->fullSpeedLockCount(), 1) << "the scene runs at its own rate";
+    const auto slide = [&](int k) { banner->setPosition(GXPoint(float(-60 + 8 * k), 8)); };
+    unsigned int fullDraws = 0;
+    frame(&fullDraws);
+    slide(1);
+    frame();
+    slide(2);
+    std::vector<std::vector<unsigned char>> shown{frame()};
+    for (int k = 3; k < 9; ++k) {
+        SCOPED_TRACE(k);
+        const unsigned int limited = GXDamage::limitedFrames(), partial = window->partialPresents;
+        slide(k);
+        unsigned int draws = 0;
+        shown.push_back(frame(&draws));
+        EXPECT_EQ(GXDamage::limitedFrames(), limited + 1) << "the step was drawn in full";
+        EXPECT_LT(draws, fullDraws);
+        EXPECT_EQ(window->partialPresents, partial + 1) << "the whole window was shown";
+        EXPECT_LE(window->shownBox.size.width * window->shownBox.size.height, 80.0f * 40.0f)
+            << "shown beyond where the banner was and is";
+        EXPECT_NE(shown.back(), shown[shown.size() - 2]) << "the step did not show";
+    }
+    EXPECT_EQ(scene->fullSpeedLockCount(), 1);
+    window->partial = false;
+    expectFullRedrawsShow(shown, [&](int k) { slide(k + 2); });
+    scene->unlockFullSpeedFPS();
+}
+
 // A control that takes the focus on a screen a transition brought in (the
 // scene keeps the camera the transition restored), or after frames in which
 // things changed and no copy of a frame was of use: once a step or two showed
