@@ -15,6 +15,8 @@
 //   list the node; region() is the union of the listed nodes' boxes, or
 //   false when one of them is not known (never drawn in this epoch, or a
 //   subtree that may draw outside its content rectangle) or none is listed.
+//   Each box counts as far as it shows through the scissor the node's
+//   ancestors held it to (a list's rectangle); all of them when none shows.
 // - While a limited frame draws, clip() is the rectangle redrawn: every
 //   scissor is cut to it, and a subtree whose noted box misses it is not
 //   visited. Drawing into a render target while the scissor is on spoils
@@ -97,7 +99,8 @@ public:
     // of decorations (`ambient`, see GXAmbientChanges.h) are. While every change that moved pixels since a
     // frame is such a move, regionSince(that frame's epoch) is where they
     // drew then and where they lie now, with the listed nodes' boxes of that
-    // frame; for the frame's own epoch it is region(). A frame cut to it
+    // frame, each cut to the scissor their ancestors held them to, which
+    // the moves do not move; for the frame's own epoch it is region(). A frame cut to it
     // takes a box noted in that earlier epoch as still holding
     // (heldThroughMoves): the moved subtrees and their ancestors lie in the
     // cut and are drawn again, every other box stays where it was, and a
@@ -128,6 +131,13 @@ public:
     static void beginOffscreen() { ++s_offscreen; }
     static void endOffscreen() { --s_offscreen; }
     static bool noting() { return s_offscreen == 0 && s_viewport[2] > 0; }
+    // The scissor the view's clipping rectangles hold drawing to now
+    // (GXEGLViewProtocol's stack, in window pixels; null when none is pushed).
+    // A node notes it with its box, as its ancestors set it: all its subtree
+    // draws lies inside, so a move or a paint change in the subtree is
+    // repaired only where it shows through (a list's row pulsing at the list's edge).
+    static void noteHeldScissor(const GXRect* pixels);
+    static bool heldScissor(GXRect& pixels);
     // A rectangle of a node's space through the current matrices, in window pixels.
     static bool windowBox(const GXRect& local, GXRect& pixels);
     // The current matrices and viewport, to place a batch's quads later.
@@ -309,6 +319,8 @@ private:
     static unsigned long long s_framesBegun;
     static bool s_drawingFrame;
     static int s_viewport[4];
+    static GXRect s_scissor;
+    static bool s_scissored;
     static unsigned int s_limitedFrames, s_skipped;
     static unsigned long long s_changesUnder, s_geometryUnder, s_pictureChanges, s_pictureGeometry, s_frameChanges;
     // Changes before the layer that may move pixels where no listed subtree says.

@@ -321,6 +321,10 @@ public:
         unsigned long long addedMark = ~0ull;
         // The cover search that found it drawn under the limited frame's cover.
         unsigned long long coveredMark = 0;
+        // The scissor its ancestors held its drawing to when it was noted
+        // (GXDamage::heldScissor), in window pixels.
+        GXRect scissor;
+        bool scissored = false;
     };
     const DrawnBox& drawnBox() const { return m_drawnBox; }
     // Adds the window box of what the visible subtree drew in this frame,

@@ -39,6 +39,10 @@ struct Move {
     GXNode* node;
     GXRect drew;
     GXAffineTransform toWindow;
+    // The scissor its ancestors held it to, which its move does not move.
+    bool scissored;
+    GXRect scissor;
+    const GXRect* heldTo() const { return scissored ? &scissor : nullptr; }
 };
 std::vector<Move> s_moves;
 // The epoch of the last frame, and the changes of it since that were moves
@@ -56,6 +60,14 @@ bool movesStand(unsigned long long epoch)
 {
     return !s_movesSpoilt && !s_moves.empty() && epoch == s_movesSince + s_movedSteps;
 }
+
+const GXRect* scissorOf(const GXNode::DrawnBox& drawn) { return drawn.scissored ? &drawn.scissor : nullptr; }
+
+// The part of a box that shows through a scissor (all of it with none).
+GXRect throughScissor(const GXRect& box, const GXRect* scissor)
+{
+    return scissor ? GXRect::intersection(box, *scissor) : box;
+}
 } // namespace
 
 unsigned long long GXDamage::s_epoch = 1;
@@ -68,6 +80,8 @@ int GXDamage::s_offscreen = 0;
 unsigned long long GXDamage::s_framesBegun = 0;
 bool GXDamage::s_drawingFrame = false;
 int GXDamage::s_viewport[4] = {};
+GXRect GXDamage::s_scissor;
+bool GXDamage::s_scissored = false;
 unsigned int GXDamage::s_limitedFrames = 0, GXDamage::s_skipped = 0;
 unsigned long long GXDamage::s_changesUnder = 1, GXDamage::s_geometryUnder = 1, GXDamage::s_pictureChanges = 0,
                    GXDamage::s_pictureGeometry = 0, GXDamage::s_frameChanges = 0, GXDamage::s_unlistedUnder = 1,
@@ -132,7 +146,7 @@ void GXDamage::noteMove(GXNode* node, bool ambient)
         s_movedUnnoted = s_movedUnnoted || drawn.epoch != s_movesSince || !drawn.drawnKnown;
         return;
     }
-    s_moves.push_back({node, drawn.drawn, drawn.toWindow});
+    s_moves.push_back({node, drawn.drawn, drawn.toWindow, drawn.scissored, drawn.scissor});
 }
 
 bool GXDamage::movedUnnoted() { return s_movedUnnoted; }
@@ -179,28 +193,38 @@ bool GXDamage::regionSince(unsigned long long epoch, GXRect& pixels)
             return false;
         carry.push_back(GXAffineTransformConcat(GXAffineTransformInvert(then), now));
     }
-    GXRect box;
-    const auto add = [&box](const GXRect& then, const GXAffineTransform* moved) {
-        box = unite(box, then);
-        if (!moved)
-            return true;
-        const GXRect landed = GXRectApplyAffineTransform(then, *moved);
-        box = unite(box, GXRect(landed.getMinX() - kLandingMargin, landed.getMinY() - kLandingMargin,
-                                landed.size.width + 2 * kLandingMargin, landed.size.height + 2 * kLandingMargin));
-        return finite(landed);
+    // Where it was and where it is, each as far as it shows through the
+    // scissor it was held to; all of both when none of it shows.
+    GXRect box, whole;
+    const auto add = [&box, &whole](const GXRect& then, const GXAffineTransform* moved, const GXRect* scissor) {
+        GXRect parts[2] = {then, GXRect()};
+        if (moved) {
+            const GXRect landed = GXRectApplyAffineTransform(then, *moved);
+            if (!finite(landed))
+                return false;
+            parts[1] = GXRect(landed.getMinX() - kLandingMargin, landed.getMinY() - kLandingMargin,
+                              landed.size.width + 2 * kLandingMargin, landed.size.height + 2 * kLandingMargin);
+        }
+        for (const GXRect& part : parts) {
+            whole = unite(whole, part);
+            box = unite(box, throughScissor(part, scissor));
+        }
+        return true;
     };
     for (std::size_t i = 0; i < s_moves.size(); ++i)
-        if (!add(s_moves[i].drew, &carry[i]))
+        if (!add(s_moves[i].drew, &carry[i], s_moves[i].heldTo()))
             return false;
-    // A node listed in a moved subtree (shown again, say) went along with it.
+    // A node listed in a moved subtree (shown again, say) went along with it,
+    // inside the scissor that held the subtree; one elsewhere stayed in its own.
     for (GXNode* node : s_painted) {
         const GXNode::DrawnBox& drawn = node->m_drawnBox;
         const Move* around = movedAround(node);
         if (drawn.epoch != s_movesSince || !drawn.subtreeKnown ||
-            !add(drawn.subtree, around ? &carry[std::size_t(around - s_moves.data())] : nullptr))
+            !add(drawn.subtree, around ? &carry[std::size_t(around - s_moves.data())] : nullptr,
+                 around ? around->heldTo() : scissorOf(drawn)))
             return false;
     }
-    pixels = box;
+    pixels = box.isNull() ? whole : box;
     return true;
 }
 
@@ -249,14 +273,15 @@ bool GXDamage::region(GXRect& pixels)
     // A frame drawn with nothing noted is drawn for a reason no node knows of.
     if (s_overflow || s_painted.empty())
         return false;
-    GXRect box;
+    GXRect box, whole;
     for (GXNode* node : s_painted) {
         const GXNode::DrawnBox& drawn = node->m_drawnBox;
         if (drawn.epoch != s_epoch || !drawn.subtreeKnown)
             return false;
-        box = unite(box, drawn.subtree);
+        whole = unite(whole, drawn.subtree);
+        box = unite(box, throughScissor(drawn.subtree, scissorOf(drawn)));
     }
-    pixels = box;
+    pixels = box.isNull() ? whole : box;
     return true;
 }
 
@@ -351,6 +376,8 @@ void GXDamage::beginFrame(const GXRect* limit, bool noteBoxes)
     s_cutAfterMoves = s_limited && movesStand(s_epoch);
     s_clip = limit ? *limit : GXRect();
     s_tainted = false;
+    // A frame begins with no clipping rectangle pushed; one left over holds nothing.
+    noteHeldScissor(nullptr);
 }
 
 void GXDamage::endFrame()
@@ -934,8 +961,21 @@ bool GXDamage::windowBox(const Placement& placement, const GXRect& local, GXRect
     return std::isfinite(left) && std::isfinite(right) && std::isfinite(bottom) && std::isfinite(top);
 }
 
+void GXDamage::noteHeldScissor(const GXRect* pixels)
+{
+    s_scissored = pixels != nullptr;
+    s_scissor = pixels ? *pixels : GXRect();
+}
+
+bool GXDamage::heldScissor(GXRect& pixels)
+{
+    pixels = s_scissor;
+    return s_scissored;
+}
+
 void GXDamage::noteBox(GXNode* node, const GXRect& pixels)
 {
+    node->m_drawnBox.scissored = heldScissor(node->m_drawnBox.scissor);
     node->m_drawnBox.own = node->m_drawnBox.subtree = pixels;
     node->m_drawnBox.epoch = s_epoch;
     node->m_drawnBox.underEpoch = node->m_drawnBox.notedUnder = s_geometryUnder;

@@ -187,7 +187,14 @@ void scissorInside(GLint x, GLint y, GLint w, GLint h)
 
 void GXEGLViewProtocol::glScissorInternal(float x, float y, float w, float h)
 {
-    scissorInside(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+    const GLint left = static_cast<GLint>(x), bottom = static_cast<GLint>(y);
+    const GLsizei width = static_cast<GLsizei>(w), height = static_cast<GLsizei>(h);
+    // The clipping rectangle the nodes drawn now are held to (before a limited frame's cut).
+    if (!m_scissorStack.empty()) {
+        const GXRect held(float(left), float(bottom), float(std::max(0, width)), float(std::max(0, height)));
+        GXDamage::noteHeldScissor(&held);
+    }
+    scissorInside(left, bottom, width, height);
 }
 
 void GXEGLViewProtocol::setScissorInPoints(float x, float y, float w, float h)
@@ -223,6 +230,8 @@ void GXEGLViewProtocol::popScissorInPoints()
     if (m_scissorStack.empty())
         return;
     m_scissorStack.pop_back();
+    if (m_scissorStack.empty())
+        GXDamage::noteHeldScissor(nullptr);
     if (m_scissorStack.empty() && GXDamage::limited()) {
         const GXRect& d = GXDamage::clip();
         glScissor(GLint(d.getMinX()), GLint(d.getMinY()), GLsizei(d.size.width), GLsizei(d.size.height));

@@ -771,6 +771,7 @@ void GXNode::transform() {
         m_drawnBox.subtree = m_drawnBox.drawn = m_drawnBox.own;
         m_drawnBox.subtreeKnown = m_drawnBox.drawnKnown = m_drawnBox.pictured = false;
         m_drawnBox.flat = GXDamage::flatMap(placement, m_drawnBox.toWindow);
+        m_drawnBox.scissored = GXDamage::heldScissor(m_drawnBox.scissor);
     }
     // A visit of its own may draw without telling.
     m_drawnBox.blank = false;

@@ -503,6 +503,76 @@ TEST_P(DirectorDamageTest, ABannerSlidingInWhileTheSceneRunsAtTheFullRateRedraws
     scene->unlockFullSpeedFPS();
 }
 
+// Inside a panel that holds its children to its rectangle with a scissor (a
+// list), a row pulsing at the panel's top edge, a row sliding out past its
+// bottom edge and a glow half out of it fading are each redrawn only where
+// they show in the panel, as a full redraw shows them.
+TEST_P(DirectorDamageTest, WhatChangesInAPanelThatClipsItIsRedrawnOnlyWhereItShowsThroughThePanel)
+{
+    window->partial = true;
+    // The fixture's panel, in window pixels.
+    const GXRect panelBox(190, 50, 120, 100);
+    GXNode* panel = static_cast<GXNode*>(scene->getChildren()->objectAtIndex(3));
+    ASSERT_EQ(panel->getPosition().x, panelBox.getMinX());
+    const auto row = [&](float y) {
+        auto* r = GXLayerColor::create(gxColor4B{200, 120, 60, 255}, 100, 20);
+        r->ignoreAnchorPointForPosition(false);
+        r->setAnchorPoint(GXPoint(0.5f, 0.5f));
+        r->setPosition(GXPoint(60, y));
+        panel->addChild(r);
+        return r;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(int)> step;
+    };
+    GXLayerColor* pulsing = nullptr;
+    GXLayerColor* sliding = nullptr;
+    const std::vector<Case> cases = {
+        {"a row pulsing at the top edge",
+         [&](int k) {
+             if (!pulsing)
+                 pulsing = row(96);
+             AmbientChanges ambient;
+             pulsing->setScale(1.0f + 0.05f * float(k % 3));
+         }},
+        {"a row sliding out past the bottom edge",
+         [&](int k) {
+             if (!sliding)
+                 sliding = row(20);
+             sliding->setPosition(GXPoint(60, 20 - 3 * float(k)));
+         }},
+        {"the glow half out of the panel fading", [&](int k) { glow->setOpacity(GLubyte(120 + 20 * k)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.step(0);
+        frame();
+        c.step(1);
+        frame();
+        std::vector<std::vector<unsigned char>> shown{frame()};
+        for (int k = 2; k < 7; ++k) {
+            SCOPED_TRACE(k);
+            const unsigned int limited = GXDamage::limitedFrames(), partial = window->partialPresents;
+            c.step(k);
+            shown.push_back(frame());
+            EXPECT_EQ(GXDamage::limitedFrames(), limited + 1) << "the step was drawn in full";
+            ASSERT_EQ(window->partialPresents, partial + 1) << "the whole window was shown";
+            const GXRect& box = window->shownBox;
+            EXPECT_TRUE(box.getMinX() >= panelBox.getMinX() && box.getMaxX() <= panelBox.getMaxX() &&
+                        box.getMinY() >= panelBox.getMinY() && box.getMaxY() <= panelBox.getMaxY())
+                << "shown outside the panel: " << box.getMinX() << "," << box.getMinY() << " "
+                << box.size.width << "x" << box.size.height;
+        }
+        window->partial = false;
+        expectFullRedrawsShow(shown, [&](int k) { c.step(k + 1); });
+        window->partial = true;
+        c.step(1);
+        frame();
+        frame();
+    }
+}
+
 // A control that takes the focus on a screen a transition brought in (the
 // scene keeps the camera the transition restored), or after frames in which
 // things changed and no copy of a frame was of use: once a step or two showed

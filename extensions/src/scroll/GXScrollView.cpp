@@ -970,6 +970,10 @@ void GXScrollView::visit()
         GXDirector::sharedDirector()->getOpenGLView()->popScissorInPoints();
     if (grid)
         grid->afterDraw(this);
+    // Its box and its children's, as every node notes them: without them no
+    // ancestor's box is known, and a frame cut to a row of the list could
+    // leave out nothing under the opaque panel the list lies on.
+    noteDrawnSubtree();
     kmGLPopMatrix();
 }
 

@@ -6,10 +6,15 @@
 #include "gxext/scroll/GXScrollBar.h"
 #include "gxext/scroll/GXScrollView.h"
 
+#include "gx/GXAmbientChanges.h"
+#include "gx/GXDamage.h"
 #include "gx/GXLayerColor.h"
+#include "gx/GXSprite.h"
+#include "gx/GXTexture2D.h"
 #include "gx/kazmath.h"
 
 #include <cmath>
+#include <vector>
 
 using namespace gx;
 using namespace gx::extension;
@@ -536,6 +541,72 @@ TEST_F(ScrollViewTest, AFourthTouchIsRefusedAndAThirdNeitherDragsNorZooms)
     for (int i = 0; i < 3; ++i)
         view->gxTouchCancelled(touches[i].get(), nullptr);
     EXPECT_EQ(view->heldFrameRateLocks(), 0u);
+}
+
+// A list lying on an opaque panel of a screen, a row at its top edge pulsing
+// as a focused control does: each step redraws only what shows of the row in
+// the list, which the panel covers, so the table under the panel is left out;
+// the window shows what a full redraw shows.
+TEST_F(ScrollViewTest, ARowPulsingAtTheEdgeOfAListOnAnOpaquePanelLeavesOutWhatThePanelHides)
+{
+    scene->addChild(GXLayerColor::create(gxColor4B{90, 50, 20, 255}, kWidth, kHeight));
+    auto* screen = GXNode::create();
+    scene->addChild(screen);
+    // The panel reaches 4 points past the list on every side.
+    std::vector<unsigned char> texels(208 * 108 * 4);
+    for (std::size_t i = 0; i < texels.size(); i += 4)
+        texels[i] = 230, texels[i + 1] = GLubyte(200 + i % 40), texels[i + 2] = 160, texels[i + 3] = 255;
+    auto* parchment = new GXTexture2D();
+    parchment->initWithData(texels.data(), kGXTexture2DPixelFormat_RGBA8888, 208, 108, GXSize(208, 108));
+    parchment->autorelease();
+    auto* panel = GXSprite::createWithTexture(parchment);
+    panel->setAnchorPoint(GXPoint());
+    panel->setPosition(GXPoint(56, 66));
+    screen->addChild(panel);
+    auto* rows = GXNode::create();
+    rows->setContentSize(GXSize(200, 100));
+    GXScrollView* list = GXScrollView::create(GXSize(200, 100), rows);
+    list->setPosition(GXPoint(60, 70));
+    screen->addChild(list);
+    // Its top already past the list's edge; grown, past the panel's too.
+    auto* row = GXLayerColor::create(gxColor4B{60, 120, 200, 255}, 180, 24);
+    row->ignoreAnchorPointForPosition(false);
+    row->setAnchorPoint(GXPoint(0.5f, 0.5f));
+    row->setPosition(GXPoint(100, 96));
+    rows->addChild(row);
+    const auto pulse = [&](int k) {
+        AmbientChanges ambient;
+        row->setScale(1.0f + 0.05f * float(k % 3));
+    };
+    const auto shownNow = [] {
+        std::vector<unsigned char> pixels(std::size_t(kWidth) * kHeight * 4);
+        glFinish();
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadBuffer(GL_FRONT);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glReadBuffer(GL_BACK);
+        return pixels;
+    };
+    frame();
+    pulse(1);
+    frame();
+    std::vector<std::vector<unsigned char>> shown;
+    for (int k = 2; k < 7; ++k) {
+        SCOPED_TRACE(k);
+        const unsigned int limited = GXDamage::limitedFrames(), covered = GXDamage::coveredSubtrees();
+        pulse(k);
+        frame();
+        shown.push_back(shownNow());
+        EXPECT_EQ(GXDamage::limitedFrames(), limited + 1) << "the step was drawn in full";
+        EXPECT_GT(GXDamage::coveredSubtrees(), covered) << "the table under the panel was drawn";
+    }
+    for (int k = 6; k >= 2; --k) {
+        SCOPED_TRACE(k);
+        pulse(k);
+        director->setNeedsRedraw();
+        frame();
+        EXPECT_TRUE(shownNow() == shown[std::size_t(k - 2)]) << "the step differs from a full redraw";
+    }
 }
 
 } // namespace
