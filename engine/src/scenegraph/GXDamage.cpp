@@ -42,7 +42,6 @@ struct Move {
     // The scissor its ancestors held it to, which its move does not move.
     bool scissored;
     GXRect scissor;
-    const GXRect* heldTo() const { return scissored ? &scissor : nullptr; }
 };
 std::vector<Move> s_moves;
 // The epoch of the last frame, and the changes of it since that were moves
@@ -61,13 +60,19 @@ bool movesStand(unsigned long long epoch)
     return !s_movesSpoilt && !s_moves.empty() && epoch == s_movesSince + s_movedSteps;
 }
 
-const GXRect* scissorOf(const GXNode::DrawnBox& drawn) { return drawn.scissored ? &drawn.scissor : nullptr; }
+const GXRect* heldTo(bool scissored, const GXRect& scissor) { return scissored ? &scissor : nullptr; }
 
-// The part of a box that shows through a scissor (all of it with none).
-GXRect throughScissor(const GXRect& box, const GXRect* scissor)
-{
-    return scissor ? GXRect::intersection(box, *scissor) : box;
-}
+// Boxes gathered as far as each shows through the scissor that held it (all
+// of it with none); all of them whole when none of them shows.
+struct ShownBoxes {
+    GXRect shown, whole;
+    void add(const GXRect& box, const GXRect* scissor)
+    {
+        whole = GXDamage::unite(whole, box);
+        shown = GXDamage::unite(shown, scissor ? GXRect::intersection(box, *scissor) : box);
+    }
+    GXRect result() const { return shown.isNull() ? whole : shown; }
+};
 } // namespace
 
 unsigned long long GXDamage::s_epoch = 1;
@@ -193,26 +198,20 @@ bool GXDamage::regionSince(unsigned long long epoch, GXRect& pixels)
             return false;
         carry.push_back(GXAffineTransformConcat(GXAffineTransformInvert(then), now));
     }
-    // Where it was and where it is, each as far as it shows through the
-    // scissor it was held to; all of both when none of it shows.
-    GXRect box, whole;
-    const auto add = [&box, &whole](const GXRect& then, const GXAffineTransform* moved, const GXRect* scissor) {
-        GXRect parts[2] = {then, GXRect()};
-        if (moved) {
-            const GXRect landed = GXRectApplyAffineTransform(then, *moved);
-            if (!finite(landed))
-                return false;
-            parts[1] = GXRect(landed.getMinX() - kLandingMargin, landed.getMinY() - kLandingMargin,
-                              landed.size.width + 2 * kLandingMargin, landed.size.height + 2 * kLandingMargin);
-        }
-        for (const GXRect& part : parts) {
-            whole = unite(whole, part);
-            box = unite(box, throughScissor(part, scissor));
-        }
-        return true;
+    // Where it was and where it is, each as far as it shows through the scissor it was held to.
+    ShownBoxes boxes;
+    const auto add = [&boxes](const GXRect& then, const GXAffineTransform* moved, const GXRect* scissor) {
+        boxes.add(then, scissor);
+        if (!moved)
+            return true;
+        const GXRect landed = GXRectApplyAffineTransform(then, *moved);
+        boxes.add(GXRect(landed.getMinX() - kLandingMargin, landed.getMinY() - kLandingMargin,
+                         landed.size.width + 2 * kLandingMargin, landed.size.height + 2 * kLandingMargin),
+                  scissor);
+        return finite(landed);
     };
     for (std::size_t i = 0; i < s_moves.size(); ++i)
-        if (!add(s_moves[i].drew, &carry[i], s_moves[i].heldTo()))
+        if (!add(s_moves[i].drew, &carry[i], heldTo(s_moves[i].scissored, s_moves[i].scissor)))
             return false;
     // A node listed in a moved subtree (shown again, say) went along with it,
     // inside the scissor that held the subtree; one elsewhere stayed in its own.
@@ -221,10 +220,10 @@ bool GXDamage::regionSince(unsigned long long epoch, GXRect& pixels)
         const Move* around = movedAround(node);
         if (drawn.epoch != s_movesSince || !drawn.subtreeKnown ||
             !add(drawn.subtree, around ? &carry[std::size_t(around - s_moves.data())] : nullptr,
-                 around ? around->heldTo() : scissorOf(drawn)))
+                 around ? heldTo(around->scissored, around->scissor) : heldTo(drawn.scissored, drawn.scissor)))
             return false;
     }
-    pixels = box.isNull() ? whole : box;
+    pixels = boxes.result();
     return true;
 }
 
@@ -273,15 +272,14 @@ bool GXDamage::region(GXRect& pixels)
     // A frame drawn with nothing noted is drawn for a reason no node knows of.
     if (s_overflow || s_painted.empty())
         return false;
-    GXRect box, whole;
+    ShownBoxes boxes;
     for (GXNode* node : s_painted) {
         const GXNode::DrawnBox& drawn = node->m_drawnBox;
         if (drawn.epoch != s_epoch || !drawn.subtreeKnown)
             return false;
-        whole = unite(whole, drawn.subtree);
-        box = unite(box, throughScissor(drawn.subtree, scissorOf(drawn)));
+        boxes.add(drawn.subtree, heldTo(drawn.scissored, drawn.scissor));
     }
-    pixels = box.isNull() ? whole : box;
+    pixels = boxes.result();
     return true;
 }
 
