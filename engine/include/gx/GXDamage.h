@@ -178,6 +178,7 @@ public:
     static bool holdsNow(const GXNode* node);
     static bool hiddenUnderCover(const GXNode* node);
     static bool isCover(const GXNode* node) { return node == s_cover; }
+    static bool coverFound() { return s_cover != nullptr; }
     static void coverDrawn(const GXNode* node);
     // Whether `outer` fills every pixel of the whole pixels of `pixels`.
     static bool fills(const GXRect& outer, const GXRect& pixels);

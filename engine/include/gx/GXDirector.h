@@ -163,8 +163,15 @@ protected:
     void drawScene();
     void updateScene();
     void renderFrame();
-    // The window rectangle a frame may redraw alone (false: the whole window).
-    bool limitOfFrame(GXRect& limit) const;
+    // The window rectangle a frame may redraw alone (false: the whole window):
+    // over the back buffer the last present left whole, while only
+    // decorations changed, or else over the canvas.
+    bool limitOverBackBuffer(GXRect& limit) const;
+    bool limitOverCanvas(GXRect& limit) const;
+    // Not while a redraw, a scene switch, a transition or the stats are due.
+    bool mayCutFrame() const;
+    // Whether a cut frame may leave the window kept under an animation layer behind.
+    bool mayLeavePicture() const;
     // How a frame is drawn: in full, cut to a rectangle, or over the window
     // kept under an animation layer (GXDamage); a full one may keep that window.
     struct FramePlan {
@@ -200,7 +207,11 @@ protected:
     // After a frame: where it drew from the animation layer on, and the box
     // to present (null: all of it).
     bool noteOverlay(const FramePlan& plan, const GXRect* cut, std::vector<GXRect>& present);
-    void keepCanvas(const GXRect* limit, bool keep);
+    // `overBackBuffer`: the frame was cut over the whole back buffer, whose box
+    // the canvas takes only before a frame that may rely on it (catchUpCanvas).
+    void keepCanvas(const GXRect* limit, bool keep, bool overBackBuffer);
+    void catchUpCanvas();
+    void holdBehindCanvas(const GXRect& box);
     // Frames drawn outside a transition (at the full rate too) are kept for the next one.
     bool canvasWorthKeeping() const;
     void runFrameHooks();
@@ -251,6 +262,10 @@ protected:
     class GXFrameCanvas* m_pCanvas = nullptr;
     bool m_bCanvasKept = false;
     unsigned int m_uUnusedCanvases = 0;
+    // Boxes the back buffer holds newer than the canvas, and the epoch of the
+    // last of those frames: a still screen's decoration is not copied each step.
+    std::vector<GXRect> m_canvasBehind;
+    unsigned long long m_ullCanvasBehindEpoch = 0;
     unsigned long long m_ullFrameEpoch = 0;
     class GXFrameCanvas* m_pUnderLayer = nullptr;
     bool m_bUnderLayerFresh = false;

@@ -42,6 +42,8 @@ namespace {
 GXDirector* s_sharedDirector = nullptr;
 // A frame over the kept window repairs at most this share of the window.
 constexpr float kMostRepairedShare = 0.75f;
+// Boxes the canvas may lack before they go as one.
+constexpr std::size_t kBoxesBehindCanvas = 4;
 
 std::vector<std::function<void()>>& purgeHooks()
 {
@@ -532,7 +534,11 @@ void GXDirector::renderFrame()
     // While the layer shows nothing a frame over the kept window costs what a
     // cut one does, and keeps that window current for the layer's next frames.
     plan.overPicture = m_bOverlayBoxKnown && m_obOverlayBox.isNull() && pictureUnderLayerHolds(plan.repair);
-    plan.limit = !plan.overPicture && limitOfFrame(limit) ? &limit : nullptr;
+    const bool overBackBuffer = !plan.overPicture && limitOverBackBuffer(limit);
+    // Any other frame may rely on the canvas: it takes the boxes it lacks first.
+    if (!overBackBuffer)
+        catchUpCanvas();
+    plan.limit = overBackBuffer || (!plan.overPicture && limitOverCanvas(limit)) ? &limit : nullptr;
     const bool keep = plan.limit || (canvasWorthKeeping() && m_uUnusedCanvases < 2);
     plan.overPicture = plan.overPicture || (!plan.limit && pictureUnderLayerHolds(plan.repair));
     if (std::exchange(m_bUnderLayerFresh, false))
@@ -581,13 +587,14 @@ void GXDirector::renderFrame()
     const GXRect* cut = plan.limit && !redrawn ? plan.limit : nullptr;
     // One copy of the window a frame: the next frames go over the one just
     // taken under the layer, or kept current there by a frame drawn over it.
-    keepCanvas(cut, keep && !m_bUnderLayerFresh && !plan.overPicture);
+    keepCanvas(cut, keep && !m_bUnderLayerFresh && !plan.overPicture, overBackBuffer);
     m_ullFrameEpoch = GXDamage::epoch();
     std::vector<GXRect> present;
     bool inParts = noteOverlay(plan, cut, present);
-    // The next frame over the kept window needs the back buffer as this one
-    // left it: presented as a copy of the whole window, which keeps it.
-    if (!inParts && m_pobOpenGLView && GXDamage::layerKept() && GXDamage::pictureTaken()) {
+    // A whole frame goes as a copy of the whole window, which keeps the back
+    // buffer: the next frame over the kept window needs it as this one left
+    // it, and a decoration's next step is cut over it with no copy taken.
+    if (!inParts && m_pobOpenGLView) {
         int width = 0, height = 0;
         framePixels(m_pobOpenGLView, width, height);
         present.assign(1, GXRect(0, 0, float(width), float(height)));
@@ -622,29 +629,44 @@ bool cutOfDamage(GXEGLViewProtocol* view, const GXRect& damage, GXRect& cut)
 }
 } // namespace
 
-bool GXDirector::limitOfFrame(GXRect& limit) const
+bool GXDirector::mayCutFrame() const
 {
-    if (!m_pobOpenGLView || m_bRedrawRequested || m_pNextScene || m_bDisplayStats || !m_pRunningScene ||
-        isTransition(m_pRunningScene))
+    return m_pobOpenGLView && !m_bRedrawRequested && !m_pNextScene && !m_bDisplayStats && m_pRunningScene &&
+           !isTransition(m_pRunningScene);
+}
+
+// A cut frame leaves the window kept under an animation layer behind when
+// it changes what lies there: worth it only where what lies over the
+// layer covers most of the window (a box over a dimmed game), which a
+// frame over the kept window would draw again anyway.
+bool GXDirector::mayLeavePicture() const
+{
+    int width = 0, height = 0;
+    framePixels(m_pobOpenGLView, width, height);
+    const bool overlayCoversMost = m_bOverlayBoxKnown && m_obOverlayBox.size.width * m_obOverlayBox.size.height >
+                                                             kMostRepairedShare * float(width) * float(height);
+    return overlayCoversMost || GXDamage::keptPictureUntouched();
+}
+
+// While only decorations changed, a back buffer the last present left
+// whole holds that frame as the canvas would, with no copy of it taken.
+bool GXDirector::limitOverBackBuffer(GXRect& limit) const
+{
+    GXRect damage;
+    return mayCutFrame() && m_bBackBufferWhole && GXNode::visualChangeCount() == m_ullDrawnChanges &&
+           mayLeavePicture() && GXDamage::regionSince(m_ullFrameEpoch, damage) &&
+           cutOfDamage(m_pobOpenGLView, damage, limit) && m_pobOpenGLView->presentsInPart(limit);
+}
+
+bool GXDirector::limitOverCanvas(GXRect& limit) const
+{
+    if (!mayCutFrame())
         return false;
     int width = 0, height = 0;
     framePixels(m_pobOpenGLView, width, height);
-    // A cut frame leaves the window kept under an animation layer behind when
-    // it changes what lies there: worth it only where what lies over the
-    // layer covers most of the window (a box over a dimmed game), which a
-    // frame over the kept window would draw again anyway.
-    const bool overlayCoversMost = m_bOverlayBoxKnown && m_obOverlayBox.size.width * m_obOverlayBox.size.height >
-                                                             kMostRepairedShare * float(width) * float(height);
-    const bool mayLeavePicture = overlayCoversMost || GXDamage::keptPictureUntouched();
     GXRect damage;
-    // While only decorations changed, a back buffer the last present left
-    // whole holds that frame as the canvas would, with no copy of it taken.
-    if (m_bBackBufferWhole && GXNode::visualChangeCount() == m_ullDrawnChanges && mayLeavePicture &&
-        GXDamage::regionSince(m_ullFrameEpoch, damage) && cutOfDamage(m_pobOpenGLView, damage, limit) &&
-        m_pobOpenGLView->presentsInPart(limit))
-        return true;
     if (!m_pCanvas || !m_pCanvas->holds(width, height) ||
-        (m_pCanvas->epoch() != GXDamage::epoch() && !mayLeavePicture) ||
+        (m_pCanvas->epoch() != GXDamage::epoch() && !mayLeavePicture()) ||
         !GXDamage::regionSince(m_pCanvas->epoch(), damage))
         return false;
     return cutOfDamage(m_pobOpenGLView, damage, limit);
@@ -727,7 +749,12 @@ void GXDirector::beginWindowFrame(const FramePlan& plan)
             m_pUnderLayer = new GXFrameCanvas();
         GXDamage::watchForLayer(plan.takePicture ? m_pUnderLayer : nullptr, width, height);
     }
-    glClear(GL_COLOR_BUFFER_BIT | (depthStencil ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0));
+    // An opaque cover over the whole cut paints every pixel of it; a frame
+    // whose cover did not draw so is drawn again in full.
+    const GLbitfield clear = (cut && GXDamage::coverFound() ? 0 : GL_COLOR_BUFFER_BIT) |
+                             (depthStencil ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0);
+    if (clear)
+        glClear(clear);
 }
 
 void GXDirector::beginRepairPass(const FramePlan& plan, std::size_t pass)
@@ -849,7 +876,7 @@ bool GXDirector::canvasWorthKeeping() const
 
 // The canvas keeps each frame drawn, for the next frame to redraw part of it;
 // a frame drawn after two copies went unused skips the copy.
-void GXDirector::keepCanvas(const GXRect* limit, bool keep)
+void GXDirector::keepCanvas(const GXRect* limit, bool keep, bool overBackBuffer)
 {
     if (!m_pobOpenGLView)
         return;
@@ -858,6 +885,11 @@ void GXDirector::keepCanvas(const GXRect* limit, bool keep)
         m_uUnusedCanvases = 0;
         if (!m_pCanvas)
             return;
+        // Presented in part over the whole back buffer: that buffer holds the box until it is copied.
+        if (overBackBuffer) {
+            holdBehindCanvas(*limit);
+            return;
+        }
         m_pCanvas->keepRect(*limit, GXDamage::epoch());
         // A present of the box alone shows none of the rest of the back buffer.
         if (!m_pobOpenGLView->presentsInPart(*limit))
@@ -867,6 +899,7 @@ void GXDirector::keepCanvas(const GXRect* limit, bool keep)
     if (m_bCanvasKept)
         ++m_uUnusedCanvases;
     m_bCanvasKept = keep;
+    m_canvasBehind.clear();
     if (!keep) {
         if (m_pCanvas)
             m_pCanvas->forget();
@@ -877,6 +910,47 @@ void GXDirector::keepCanvas(const GXRect* limit, bool keep)
     int width = 0, height = 0;
     framePixels(m_pobOpenGLView, width, height);
     m_bCanvasKept = m_pCanvas->keep(width, height, GXDamage::epoch());
+}
+
+// A few boxes apart; more go as the one holding them all.
+void GXDirector::holdBehindCanvas(const GXRect& box)
+{
+    m_ullCanvasBehindEpoch = GXDamage::epoch();
+    for (const GXRect& held : m_canvasBehind)
+        if (held.containsRect(box))
+            return;
+    m_canvasBehind.push_back(box);
+    if (m_canvasBehind.size() <= kBoxesBehindCanvas)
+        return;
+    GXRect all = m_canvasBehind.front();
+    for (const GXRect& held : m_canvasBehind)
+        all = GXRect::Union(all, held);
+    m_canvasBehind.assign(1, all);
+}
+
+// The back buffer still holds the frame last shown while it is whole; if it
+// is not, the canvas can no longer be brought up to it.
+void GXDirector::catchUpCanvas()
+{
+    if (m_canvasBehind.empty())
+        return;
+    std::vector<GXRect> behind;
+    behind.swap(m_canvasBehind);
+    int width = 0, height = 0;
+    framePixels(m_pobOpenGLView, width, height);
+    if (!m_pCanvas || !m_pCanvas->holds(width, height))
+        return;
+    if (!m_bBackBufferWhole) {
+        m_pCanvas->forget();
+        return;
+    }
+    const bool scissored = glIsEnabled(GL_SCISSOR_TEST);
+    if (scissored)
+        glDisable(GL_SCISSOR_TEST);
+    for (const GXRect& box : behind)
+        m_pCanvas->keepRect(box, m_ullCanvasBehindEpoch);
+    if (scissored)
+        glEnable(GL_SCISSOR_TEST);
 }
 
 void GXDirector::runFrameHooks()

@@ -31,6 +31,8 @@ namespace {
 // With `partial` on it acts as a window that can be shown a box of the back
 // buffer alone: such a present reads back only the box into what is shown,
 // and leaves the back buffer; after a whole one the back buffer is spoilt.
+// With `copiesWhole` too, the whole window goes as such a copy as well (as
+// the program's window does once it showed a frame).
 struct CapturingView : GXEGLViewProtocol {
     explicit CapturingView(GXEGLViewProtocol* window) : inner(window)
     {
@@ -52,7 +54,8 @@ struct CapturingView : GXEGLViewProtocol {
     bool presentsInPart(const GXRect& damage) const override
     {
         const GXSize size = getFrameSize();
-        return partial && !shown.empty() && damage.size.width * damage.size.height < size.width * size.height;
+        return partial && !shown.empty() &&
+               (copiesWhole || damage.size.width * damage.size.height < size.width * size.height);
     }
     void presentFrame(const GXRect* damage) override
     {
@@ -85,7 +88,7 @@ struct CapturingView : GXEGLViewProtocol {
     bool presentKeptBackBuffer() const override { return kept; }
     GXEGLViewProtocol* inner;
     std::vector<unsigned char> shown;
-    bool partial = false, kept = false;
+    bool partial = false, kept = false, copiesWhole = false;
     unsigned int partialPresents = 0;
     GXRect shownBox;
 };
@@ -922,6 +925,38 @@ TEST_P(DirectorDamageTest, CoinsFlyingOverTheKeptWindowArePutBackAndShownOnlyWhe
         director->setNeedsRedraw();
         EXPECT_EQ(differing(frame(), drawn), 0u) << "bytes that differ from a full redraw";
     }
+}
+
+TEST_P(DirectorDamageTest, AGlowPulsingOverTheWholeBackBufferCopiesNothingAndTheCanvasTakesItsBoxBeforeItIsShown)
+{
+    window->partial = window->copiesWhole = true;
+    director->setNeedsRedraw();
+    frame();
+    director->setNeedsRedraw();
+    frame();
+    ASSERT_TRUE(window->presentKeptBackBuffer()) << "the whole frame was not presented as a copy";
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const unsigned int limited = GXDamage::limitedFrames();
+        const unsigned long long copied = GXFrameCanvas::copiedPixels();
+        {
+            AmbientChanges ambient;
+            glow->setOpacity(GLubyte(140 + 25 * i));
+        }
+        frame();
+        EXPECT_EQ(GXDamage::limitedFrames(), limited + 1) << "the step was drawn in full";
+        EXPECT_EQ(GXFrameCanvas::copiedPixels(), copied) << "pixels copied for a step of the glow";
+    }
+    // A change that is no decoration, presented whole: the canvas goes onto
+    // the window around its box, and shows the glow's last step.
+    window->copiesWhole = false;
+    window->partial = false;
+    const unsigned int limited = GXDamage::limitedFrames();
+    pieces[0]->setOpacity(90);
+    const std::vector<unsigned char> cut = frame();
+    EXPECT_EQ(GXDamage::limitedFrames(), limited + 1) << "the change was drawn in full";
+    director->setNeedsRedraw();
+    EXPECT_EQ(differing(frame(), cut), 0u) << "bytes that differ from a full redraw";
 }
 
 TEST_P(DirectorDamageTest, AGlowPulsingUnderAnEmptyAnimationLayerCopiesOnlyItsBoxOfTheWindowEachFrame)

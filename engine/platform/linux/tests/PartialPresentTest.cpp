@@ -176,10 +176,13 @@ TEST_F(PartialPresentTest, AfterTheWindowIsExposedOrShownAgainTheNextFrameIsPres
 {
     ASSERT_TRUE(view->partialPresentOffered());
     ASSERT_EQ(at(settled(Rgb{10, 250, 10}), 250, 185), (Rgb{10, 250, 10})) << "the window never showed the light";
+    // A whole frame once the window showed one goes as a copy of all of it.
+    EXPECT_TRUE(view->presentKeptBackBuffer()) << "the whole frame was swapped";
+    const unsigned int first = view->partialPresents();
     setLight(Rgb{200, 0, 0});
     frame();
     showingLight(Rgb{200, 0, 0});
-    ASSERT_EQ(view->partialPresents(), 1u);
+    ASSERT_EQ(view->partialPresents(), first + 1);
     for (const Uint8 event : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_SHOWN}) {
         SCOPED_TRACE(event == SDL_WINDOWEVENT_EXPOSED ? "exposed" : "shown");
         const unsigned int partial = view->partialPresents(), limited = GXDamage::limitedFrames();
@@ -194,6 +197,7 @@ TEST_F(PartialPresentTest, AfterTheWindowIsExposedOrShownAgainTheNextFrameIsPres
         frame();
         EXPECT_EQ(GXDamage::limitedFrames(), limited + 1) << "the director still redrew the box alone";
         EXPECT_EQ(view->partialPresents(), partial) << "presented in part after the window lost what it showed";
+        EXPECT_FALSE(view->presentKeptBackBuffer()) << "a swap left the back buffer";
         // The whole window went, the put-back frame around the new light.
         const std::string shown = showingLight(colour);
         EXPECT_EQ(at(shown, 250, 185), colour);
