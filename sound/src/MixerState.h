@@ -42,6 +42,13 @@ struct OggMusic {
     int available = 0;
     int position = 0;
     int failedReads = 0; // consecutive decoding errors
+    // The whole stream as the device plays it, kept from a pass that decoded
+    // it from its start to its end with no error (up to kMaxReplayBytes):
+    // later passes of a loop replay it instead of decoding it again.
+    std::vector<Uint8> replay;
+    bool recording = false, replayable = false, replaying = false;
+    std::size_t replayAt = 0;
+    SDL_AudioSpec replayFormat{};
 
     ~OggMusic();
 };

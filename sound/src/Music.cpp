@@ -28,6 +28,8 @@ int rewindStream(void* source)
 }
 
 constexpr int kReadBytes = 4096;
+// A stream longer than this as the device plays it is decoded at each pass.
+constexpr std::size_t kMaxReplayBytes = 4u << 20;
 // A stream whose every read fails would otherwise be read for ever.
 constexpr int kMaxFailedReads = 16;
 
@@ -49,18 +51,61 @@ OggMusic::~OggMusic()
         ov_clear(&vorbis);
 }
 
+static void stopRecording(OggMusic& music)
+{
+    music.recording = false;
+    std::vector<Uint8>().swap(music.replay);
+}
+
+// What the block just converted adds to the pass being kept.
+static void record(OggMusic& music)
+{
+    if (!music.recording)
+        return;
+    const std::size_t size = static_cast<std::size_t>(music.available);
+    if (music.replay.size() + size > kMaxReplayBytes) {
+        stopRecording(music);
+        return;
+    }
+    music.replay.insert(music.replay.end(), music.buffer.begin(), music.buffer.begin() + std::ptrdiff_t(size));
+}
+
+// The next block of the kept pass into the conversion buffer.
+static void replayBlock(OggMusic& music)
+{
+    const std::size_t left = music.replay.size() - music.replayAt;
+    if (left == 0) {
+        music.playing = false;
+        return;
+    }
+    const std::size_t size = std::min<std::size_t>(left, kReadBytes);
+    if (music.buffer.size() < size)
+        music.buffer.resize(size);
+    std::memcpy(music.buffer.data(), music.replay.data() + music.replayAt, size);
+    music.replayAt += size;
+    music.available = static_cast<int>(size);
+    music.position = 0;
+}
+
 // Decodes the next block into the conversion buffer.
 static void readBlock(OggMusic& music)
 {
+    if (music.replaying) {
+        replayBlock(music);
+        return;
+    }
     const auto& device = mixer().device;
     char data[kReadBytes];
     int section = 0;
     const long got = ov_read(&music.vorbis, data, kReadBytes, 0, 2, 1, &section);
     if (got == 0) {
         music.playing = false;
+        music.replayable = music.recording && !music.replay.empty();
+        music.recording = false;
         return;
     }
     if (got < 0) {
+        stopRecording(music);
         if (++music.failedReads >= kMaxFailedReads)
             music.playing = false;
         return;
@@ -88,6 +133,7 @@ static void readBlock(OggMusic& music)
         music.available = music.cvt.len_cvt;
     }
     music.position = 0;
+    record(music);
 }
 
 // Bytes of len left unfilled.
@@ -113,13 +159,30 @@ static int fillFromMusic(OggMusic& music, Uint8* stream, int len)
     return len;
 }
 
+static bool sameFormat(const SDL_AudioSpec& a, const SDL_AudioSpec& b)
+{
+    return a.freq == b.freq && a.format == b.format && a.channels == b.channels;
+}
+
+// From the start: the kept pass replayed where the device still plays that
+// format, otherwise decoded (and kept on the way).
 static void startDecoder(MusicState& music, int volume)
 {
-    music.decoder.volume = volume;
-    music.decoder.playing = true;
-    music.decoder.available = 0;
-    music.decoder.failedReads = 0;
-    ov_time_seek(&music.decoder.vorbis, 0.0);
+    OggMusic& decoder = music.decoder;
+    decoder.volume = volume;
+    decoder.playing = true;
+    decoder.available = 0;
+    decoder.failedReads = 0;
+    const SDL_AudioSpec& device = mixer().device;
+    decoder.replaying = decoder.replayable && sameFormat(decoder.replayFormat, device);
+    decoder.replayAt = 0;
+    if (decoder.replaying)
+        return;
+    decoder.replayable = false;
+    decoder.replay.clear();
+    decoder.recording = true;
+    decoder.replayFormat = device;
+    ov_time_seek(&decoder.vorbis, 0.0);
 }
 
 // Makes the music current; one that was current is dropped without the hook.

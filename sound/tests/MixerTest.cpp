@@ -278,6 +278,65 @@ TEST_F(MixerTest, MusicWithoutLoopsEndsByItself)
     EXPECT_NEAR(audibleFrames(readSamples(output)), 0.3 * 44100, 44100 * 0.02);
 }
 
+// The first pass's length in samples: the shift near `expected` at which the
+// output repeats itself exactly (a sine's own period never does, in whole samples).
+long passLength(const std::vector<int16_t>& samples, long start, long expected)
+{
+    const long window = 4096;
+    for (long shift = expected - 600; shift <= expected + 600; shift += 2) {
+        const auto at = samples.begin() + start;
+        if (start + shift + window <= long(samples.size()) && std::equal(at, at + window, at + shift))
+            return shift;
+    }
+    return -1;
+}
+
+// A loop's later passes are the first one again, sample for sample, and end
+// where it ended: the first pass's last partial block is kept too.
+TEST_F(MixerTest, LoopedMusicPlaysEachPassAsTheFirstSampleForSample)
+{
+    struct Case {
+        int channels, rate;
+    };
+    // Stereo at the device's rate, and mono at another rate, converted.
+    for (const Case& c : {Case{2, 44100}, Case{1, 22050}}) {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels at " + std::to_string(c.rate));
+        const std::string name = "loop" + std::to_string(c.channels);
+        makeTone(name, 0.37, 523, c.channels, c.rate);
+        auto music = Mix_LoadMUS(dir.file(name + ".ogg"));
+        ASSERT_NE(music, nullptr);
+        std::atomic<int> hooks{0};
+        Mix_HookMusicFinished([&] { ++hooks; });
+        const long before = long(readSamples(output).size());
+        ASSERT_EQ(Mix_PlayMusic(music.get(), 3), 0);
+        ASSERT_TRUE(testsupport::waitFor([&] { return hooks == 1; }, std::chrono::seconds(30)));
+        // Samples of one pass at the device's 44100 Hz stereo, about.
+        const long expected = std::lround(0.37 * 44100) * 2;
+        std::vector<int16_t> samples;
+        // The device writes on: the loop and the silence after it.
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                const auto all = readSamples(output);
+                samples.assign(all.begin() + before, all.end());
+                return long(samples.size()) > 5 * expected;
+            },
+            std::chrono::seconds(30)));
+        const auto first = std::find_if(samples.begin(), samples.end(), [](int16_t v) { return v != 0; });
+        ASSERT_NE(first, samples.end());
+        // The music starts at a device buffer's start, its first sample a sine's zero.
+        const long start = (long(first - samples.begin()) / (4096 * 2)) * (4096 * 2);
+        const long pass = passLength(samples, start, expected);
+        ASSERT_GT(pass, 0) << "the second pass does not begin as the first";
+        EXPECT_NEAR(double(audibleFrames(samples)) * 2, 4.0 * double(pass), double(pass) * 0.02) << "four passes in all";
+        const auto at = samples.begin() + start;
+        for (int k = 1; k < 4; ++k)
+            EXPECT_TRUE(std::equal(at, at + pass, at + long(k) * pass)) << "pass " << k << " differs from the first";
+        // Then silence.
+        EXPECT_TRUE(std::all_of(at + 4 * pass, samples.end(), [](int16_t v) { return v == 0; }));
+        Mix_HookMusicFinished(nullptr);
+    }
+}
+
 // The audio threads SDL runs, one per open device.
 long audioThreads()
 {
