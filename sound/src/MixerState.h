@@ -44,9 +44,10 @@ struct OggMusic {
     int failedReads = 0; // consecutive decoding errors
     // The whole stream as the device plays it, kept from a pass that decoded
     // it from its start to its end with no error (up to kMaxReplayBytes):
-    // later passes of a loop replay it instead of decoding it again.
+    // later passes of a loop replay it instead of decoding it again. Whole
+    // once no pass is recording into it and it holds something.
     std::vector<Uint8> replay;
-    bool recording = false, replayable = false, replaying = false;
+    bool recording = false, replaying = false;
     std::size_t replayAt = 0;
     SDL_AudioSpec replayFormat{};
 

@@ -100,7 +100,6 @@ static void readBlock(OggMusic& music)
     const long got = ov_read(&music.vorbis, data, kReadBytes, 0, 2, 1, &section);
     if (got == 0) {
         music.playing = false;
-        music.replayable = music.recording && !music.replay.empty();
         music.recording = false;
         return;
     }
@@ -174,11 +173,11 @@ static void startDecoder(MusicState& music, int volume)
     decoder.available = 0;
     decoder.failedReads = 0;
     const SDL_AudioSpec& device = mixer().device;
-    decoder.replaying = decoder.replayable && sameFormat(decoder.replayFormat, device);
+    decoder.replaying =
+        !decoder.recording && !decoder.replay.empty() && sameFormat(decoder.replayFormat, device);
     decoder.replayAt = 0;
     if (decoder.replaying)
         return;
-    decoder.replayable = false;
     decoder.replay.clear();
     decoder.recording = true;
     decoder.replayFormat = device;
