@@ -104,7 +104,8 @@ public:
     // takes a box noted in that earlier epoch as still holding
     // (heldThroughMoves): the moved subtrees and their ancestors lie in the
     // cut and are drawn again, every other box stays where it was, and a
-    // subtree left out keeps its boxes for the new epoch (carryOver).
+    // subtree left out, or hidden, keeps its boxes for the new epoch
+    // (carryOver): shown again, it is cut to where it was.
     static void noteMove(GXNode* node, bool ambient);
     // Whether a subtree moved since the last frame whose box that frame did
     // not note (it drew no box, or an earlier one): the next frame notes

@@ -487,7 +487,13 @@ void GXNode::cleanup() {
 }
 
 void GXNode::visit() {
-    if (!m_bVisible || outsideLimitedFrame()) return;
+    if (!m_bVisible) {
+        // Left in place by the moves this frame is cut to, it draws where it
+        // was when shown again (a glow that comes back beside a pulsing button).
+        if (GXDamage::heldThroughMoves(this)) GXDamage::carryOver(this);
+        return;
+    }
+    if (outsideLimitedFrame()) return;
     if (m_pParent) adjustmentsFromParent();
     kmGLPushMatrix();
     GXGridBase* grid = m_pGrid && m_pGrid->isActive() ? m_pGrid : nullptr;

@@ -427,7 +427,7 @@ TEST_P(DirectorDamageTest, AControlPulsingWithItsRingRedrawsOnlyWhereItWasAndIsS
     director->setNeedsRedraw();
     frame(&fullDraws);
     // Up and down again, as a pulse goes; each step moves the ring's edges by a pixel or more.
-    const float scales[] = {1.0f, 1.05f, 1.1f, 1.05f, 1.0f, 1.05f};
+    const float scales[] = {1.0f, 1.05f, 1.1f, 1.05f, 1.0f, 1.05f, 1.1f};
     const auto pulse = [&](int k) { control->setScale(scales[k]); };
     struct Step {
         const char* name;
@@ -439,7 +439,9 @@ TEST_P(DirectorDamageTest, AControlPulsingWithItsRingRedrawsOnlyWhereItWasAndIsS
         {"another", nullptr},
         {"while the glow fades", [&] { glow->setOpacity(200); }},
         {"while a token hides", [&] { token->setVisible(false); }},
-        {"the last", nullptr},
+        {"another after it", nullptr},
+        // Hidden through steps that moved the control, it shows where it was.
+        {"while the token shows again", [&] { token->setVisible(true); }},
     };
     std::vector<std::vector<unsigned char>> shown{frame()};
     for (std::size_t k = 0; k < steps.size(); ++k) {
@@ -465,7 +467,7 @@ TEST_P(DirectorDamageTest, AControlPulsingWithItsRingRedrawsOnlyWhereItWasAndIsS
     expectFullRedrawsShow(shown, [&](int k) {
         pulse(k);
         glow->setOpacity(k >= 3 ? 200 : 120);
-        token->setVisible(k < 4);
+        token->setVisible(k < 4 || k > 5);
     });
 }
 
