@@ -187,7 +187,7 @@ bool GXContentCache::render(GXNode* node, const Key& key, const std::function<vo
 {
     if (!cacheableSubtree(node, true))
         return false;
-    const GXRect bounds = GXSmartLayer::contentBounds(node);
+    const GXRect bounds = boundsFor(node, key);
     GXRect pixels;
     if (!(bounds.size.width > 0 && bounds.size.height > 0) || !windowPixels(key, bounds, pixels))
         return false;
@@ -238,11 +238,22 @@ bool GXContentCache::redrawnWhole(GXNode* node, const Key& key)
     if (!GXDamage::limited())
         return true;
     GXRect pixels;
-    if (!windowPixels(key, GXSmartLayer::contentBounds(node), pixels))
+    if (!windowPixels(key, boundsFor(node, key), pixels))
         return true;
     const GXRect shown =
         GXRect::intersection(pixels, GXRect(key.viewport[0], key.viewport[1], key.viewport[2], key.viewport[3]));
     return GXDamage::clip().containsRect(shown);
+}
+
+const GXRect& GXContentCache::boundsFor(GXNode* node, const Key& key)
+{
+    if (_boundsStamp != key.stamp || _boundsWidth != key.width || _boundsHeight != key.height) {
+        _bounds = GXSmartLayer::contentBounds(node);
+        _boundsStamp = key.stamp;
+        _boundsWidth = key.width;
+        _boundsHeight = key.height;
+    }
+    return _bounds;
 }
 
 bool GXContentCache::windowPixels(const Key& key, const GXRect& bounds, GXRect& pixels)

@@ -204,6 +204,29 @@ TEST_F(ContentCacheTest, AFrameRedrawingPartOfTheLayerMakesNoPictureOfIt)
     }
 }
 
+TEST_F(ContentCacheTest, ALayerThatGrewPastTheRedrawnRectangleIsPicturedOnlyByAFrameHoldingAllOfIt)
+{
+    const GXRect small(130, 70, 60, 40), whole(90, 40, 330, 230);
+    layer->setCachesContent(true);
+    const GXContentCache* cache = layer->getContentCache();
+    render(&small);
+    render(&small);
+    ASSERT_EQ(cache->renders(), 0u);
+
+    // The last part moves out to the right, past the rectangle that held the whole layer.
+    parts[11]->setPosition(GXPoint(380, 132));
+    render(&small);
+    for (int i = 0; i < 2; ++i)
+        render(&whole);
+    EXPECT_FALSE(cache->holdsPicture()) << "the rectangle no longer holds all the layer shows";
+    EXPECT_EQ(cache->renders(), 0u);
+
+    const Frame pictured = render();
+    EXPECT_EQ(cache->renders(), 1u);
+    layer->setCachesContent(false);
+    EXPECT_LE(largestDifference(pictured, render()), 1) << "the picture leaves out the part that moved";
+}
+
 TEST_F(ContentCacheTest, ALayerHoldingAClippedLayerIsNeverCached)
 {
     GXSmartLayer* clipped = GXSmartLayer::create();

@@ -69,7 +69,11 @@ private:
     static bool windowPixels(const Key& key, const GXRect& bounds, GXRect& pixels);
     // Whether the frame redraws every window pixel the node's picture would
     // cover there anyway; true when that cannot be told (making it fails then).
-    static bool redrawnWhole(GXNode* node, const Key& key);
+    bool redrawnWhole(GXNode* node, const Key& key);
+    // The subtree's bounds in node space for the key's stamp and size: a still
+    // layer that cut frames cannot picture asks at every frame, and its
+    // subtree is walked again only once something in it changed.
+    const GXRect& boundsFor(GXNode* node, const Key& key);
     bool render(GXNode* node, const Key& key, const std::function<void()>& drawContent);
     bool ensureTexture(int pixelsWide, int pixelsHigh);
     void drawPicture();
@@ -79,6 +83,9 @@ private:
     int _pixelsWide = 0, _pixelsHigh = 0;
     GXRect _pixels, _viewport;
     Key _pictureKey, _lastKey;
+    GXRect _bounds;
+    unsigned long long _boundsStamp = 0;
+    float _boundsWidth = -1, _boundsHeight = -1;
     // The frame of the last visit (GXDirector::getTotalFrames()).
     unsigned int _lastFrame = 0;
     bool _valid = false, _uncacheable = false;
