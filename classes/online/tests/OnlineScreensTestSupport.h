@@ -358,6 +358,8 @@ protected:
     }
     // The requests of one number the server received.
     std::vector<cva::Packet> requests(int number) const { return onlinetest::requestsOf(server->tls(), number); }
+    // The heartbeat's pings, sent every few seconds whatever a screen does.
+    static int ping() { return com::vornhale::mm::PingRequest::ping_request.number(); }
 
     gx::GXObjectPtr<kvapp::KV2OnlineGamesManager> manager;
     std::unique_ptr<asyncclient::test::FakeGameServer> server;

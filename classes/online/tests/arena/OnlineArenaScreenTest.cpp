@@ -441,9 +441,6 @@ protected:
         EXPECT_NE(waitForScene<kvapp::GameScreen>(std::chrono::seconds(60)), nullptr)
             << "the full game does not bring its creator in";
     }
-
-    // The heartbeat's pings.
-    static int ping() { return com::vornhale::mm::PingRequest::ping_request.number(); }
 };
 
 // The server stops answering (its heartbeat too) while it sits on the player's creation: the player is told so

@@ -220,11 +220,10 @@ TEST_F(QuickOnlineGameSetupScreenTest, PlayPlayerCountsAndExpansionsSendNothingA
         << "the switch click never arrived";
     ASSERT_TRUE(drainRequests(*screen));
 
-    // The heartbeat pings the server every few seconds whatever the screen does.
     std::vector<int> sent;
     const auto received = server->tls().received();
     for (std::size_t i = before; i < received.size(); ++i)
-        if (received[i].payload().request_number() != com::vornhale::mm::PingRequest::ping_request.number())
+        if (received[i].payload().request_number() != ping())
             sent.push_back(received[i].payload().request_number());
     EXPECT_EQ(sent, std::vector<int>{kRegisterPresence}) << "a request left besides the presence registration";
     EXPECT_EQ(running<QuickOnlineGameSetupScreen>(), screen) << "the screen stayed";
