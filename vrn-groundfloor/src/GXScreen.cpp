@@ -8,6 +8,7 @@
 #include "gxext/focus/FocusEngine.h"
 #include "gxext/controls/GXControl.h"
 
+#include "gx/GXActionInterval.h"
 #include "gx/GXDirector.h"
 #include "gx/GXSprite.h"
 #include "gxplatform/GXEnhancedApplication.h"
@@ -310,26 +311,56 @@ void GXScreen::visit()
 
 // --- timelines ---
 
+namespace {
+// One full-frame-rate request of a screen's timeline, given back once: when
+// the timeline completes, or when the run it belongs to ends without
+// completing. A scene being destroyed is left alone.
+class TimelineRequest {
+public:
+    explicit TimelineRequest(GXScreen* screen) : _screen(screen->sharedSentinel()) { screen->lockFullSpeedFPS(); }
+    TimelineRequest(const TimelineRequest&) = delete;
+    TimelineRequest& operator=(const TimelineRequest&) = delete;
+    ~TimelineRequest() { release(); }
+    void release()
+    {
+        GXNode* node = _screen ? _screen->object : nullptr;
+        if (node && node->retainCount() > 0)
+            static_cast<GXScreen*>(node)->unlockFullSpeedFPS();
+        _screen = nullptr;
+    }
+
+private:
+    GXNode::WeakSentinel _screen;
+};
+} // namespace
+
 void GXScreen::runTimeline(const std::string& name, TimelineCompletion completion, float tween)
 {
     auto* manager = _rootNode ? dynamic_cast<extension::GXBAnimationManager*>(_rootNode->getUserObject()) : nullptr;
     if (!manager || manager->getSequenceId(name.c_str()) < 0)
         return;
-    // The request is the screen's own, so it never outlives the screen.
-    if (_timelineLocks.insert(name).second)
-        lockFullSpeedFPS();
+    auto request = std::make_shared<TimelineRequest>(this);
     _animationHandler.initWithAnimationManager(manager, [this](const std::string& n) { _onTimelineCompleted(n); });
     WeakSentinel self = sharedSentinel();
-    _animationHandler.setSequenceCallback(name, [completion, self](const std::string& n) {
+    std::weak_ptr<TimelineRequest> held = request;
+    _animationHandler.setSequenceCallback(name, [completion, self, held](const std::string& n) {
         if (!self->object)
             return;
-        auto* screen = static_cast<GXScreen*>(self->object);
-        if (screen->_timelineLocks.erase(n))
-            screen->unlockFullSpeedFPS();
+        if (auto running = held.lock())
+            running->release();
         if (completion)
-            completion(screen, n);
+            completion(static_cast<GXScreen*>(self->object), n);
     });
     manager->runAnimationsForSequenceNamedTweenDuration(name.c_str(), tween);
+    // The manager ends a run by an action of its root node, which it stops
+    // when another timeline starts there; stopped or cleaned up with the node,
+    // a run never completes. The request lives in an action of the same
+    // length beside it, and goes with it.
+    GXNode* root = manager->getRootNode();
+    const extension::GXBSequence* sequence = manager->getSequence(manager->getSequenceId(name.c_str()));
+    if (root && sequence)
+        root->runAction(GXSequence::createWithTwoActions(GXDelayTime::create(sequence->getDuration() + tween),
+                                                         GXCallLambda::create([request] { request->release(); })));
 }
 
 void GXScreen::_playEnterAnimation() { runTimeline(kDefaultTimeline, nullptr, 1.0f); }

@@ -21,6 +21,7 @@
 
 #include <VRN/NotificationCenter.h>
 
+#include <functional>
 #include <optional>
 
 using namespace gx;
@@ -38,6 +39,7 @@ struct ProbeScreen : GXScreen {
         return screen;
     }
     void _performBack(const std::error_code&) override { ++backs; }
+    GXBAnimationManager* timelines() const { return dynamic_cast<GXBAnimationManager*>(_rootNode->getUserObject()); }
     int backs = 0;
 };
 
@@ -206,6 +208,40 @@ TEST_F(ScreenUITest, EscapeAndBackspaceGoBackWithAHalfSecondSlide)
     key("a");
     pump(5);
     EXPECT_EQ(second->backs, 1) << "other keys are not consumed";
+}
+
+// A timeline the screen runs holds it at the full frame rate until it
+// completes; a run ended without completing gives the request back too, else
+// the screen would draw every frame for good.
+TEST_F(ScreenUITest, ATimelineHoldsTheFullFrameRateOnlyWhileItRuns)
+{
+    auto screen = enterProbeScreen();
+    ASSERT_NE(screen->timelines(), nullptr);
+    const struct {
+        const char* what;
+        std::function<void()> meanwhile;
+        int completions;
+    } cases[] = {
+        {"left to complete", [] {}, 1},
+        {"run again before it ends", [&] { screen->runTimeline(GXScreen::kDefaultTimeline, nullptr, 0); }, 0},
+        {"cut short by another timeline of the layout",
+         [&] { screen->timelines()->runAnimationsForSequenceNamed("Other Timeline"); }, 0},
+        {"its root's actions stopped", [&] { screen->timelines()->getRootNode()->stopAllActions(); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(screen->fullSpeedLockCount(), 0);
+        int completed = 0;
+        screen->runTimeline(GXScreen::kDefaultTimeline, [&](GXScreen*, const std::string&) { ++completed; }, 0);
+        EXPECT_EQ(screen->fullSpeedLockCount(), 1);
+        c.meanwhile();
+        EXPECT_TRUE(pumpUntil([&] { return screen->fullSpeedLockCount() == 0; })) << "the request is held for good";
+        EXPECT_EQ(completed, c.completions);
+        // Whatever else the layout still runs ends before the next case.
+        screen->timelines()->getRootNode()->stopAllActions();
+        pump(2);
+        EXPECT_EQ(screen->fullSpeedLockCount(), 0);
+    }
 }
 
 namespace {

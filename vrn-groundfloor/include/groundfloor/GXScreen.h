@@ -18,6 +18,10 @@
 // - The destructor clears the targets of every control in the screen's
 //   tree; callbacks arriving after onExit find hasExited() true.
 // - A layout without "Default Timeline" never posts "EnterAnimationFinished".
+// - runTimeline holds the screen at the full frame rate while the timeline
+//   runs: until it completes, or until its run ends without completing
+//   (another timeline started on the same layout, the root's actions
+//   stopped or cleaned up).
 // - A screen laid over another (added as a child of the running scene, as
 //   an expansion's page is) is an overlay: it leaves the focus, back
 //   handler and interaction of the screen below alone, keeps the focus
@@ -37,7 +41,6 @@
 #include <VRN/NotificationCenter.h>
 
 #include <functional>
-#include <set>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -171,7 +174,6 @@ private:
     std::shared_ptr<extension::ScreenFocusController> _focusController;
     extension::PanelFocus _overlayFocus;
     GXSprite* _notchMask = nullptr;       // retained while the preview is on
-    std::set<std::string> _timelineLocks; // timelines holding a full-frame-rate request
 };
 
 namespace extension {
