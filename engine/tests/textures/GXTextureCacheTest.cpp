@@ -389,6 +389,9 @@ TEST_F(GXTextureCacheTest, APictureLetGoLeavesNoFreeHeapBehind)
                     kept += std::string(name) + ": " + std::to_string(heldAfter - heldBefore) + " freed bytes kept; ";
             }
             std::fprintf(stderr, "heap: %s\n", kept.empty() ? "given back" : kept.c_str());
+            // The child made a folder of its own in SetUp, and exit() skips TearDown.
+            std::error_code ec;
+            std::filesystem::remove_all(m_root, ec);
             std::exit(kept.empty() ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "heap: given back");
