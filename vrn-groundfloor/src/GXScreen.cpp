@@ -20,6 +20,7 @@
 #include <VRN/Exception.h>
 
 #include <limits>
+#include <optional>
 
 namespace gx {
 
@@ -311,43 +312,22 @@ void GXScreen::visit()
 
 // --- timelines ---
 
-namespace {
-// One full-frame-rate request of a screen's timeline, given back once: when
-// the timeline completes, or when the run it belongs to ends without
-// completing. A scene being destroyed is left alone.
-class TimelineRequest {
-public:
-    explicit TimelineRequest(GXScreen* screen) : _screen(screen->sharedSentinel()) { screen->lockFullSpeedFPS(); }
-    TimelineRequest(const TimelineRequest&) = delete;
-    TimelineRequest& operator=(const TimelineRequest&) = delete;
-    ~TimelineRequest() { release(); }
-    void release()
-    {
-        GXNode* node = _screen ? _screen->object : nullptr;
-        if (node && node->retainCount() > 0)
-            static_cast<GXScreen*>(node)->unlockFullSpeedFPS();
-        _screen = nullptr;
-    }
-
-private:
-    GXNode::WeakSentinel _screen;
-};
-} // namespace
-
 void GXScreen::runTimeline(const std::string& name, TimelineCompletion completion, float tween)
 {
     auto* manager = _rootNode ? dynamic_cast<extension::GXBAnimationManager*>(_rootNode->getUserObject()) : nullptr;
     if (!manager || manager->getSequenceId(name.c_str()) < 0)
         return;
-    auto request = std::make_shared<TimelineRequest>(this);
+    // The timeline's full-frame-rate request, given back once: when the
+    // timeline completes, or when its run ends without completing.
+    auto request = std::make_shared<std::optional<FullSpeedFPSLock>>(std::in_place, this);
     _animationHandler.initWithAnimationManager(manager, [this](const std::string& n) { _onTimelineCompleted(n); });
     WeakSentinel self = sharedSentinel();
-    std::weak_ptr<TimelineRequest> held = request;
+    std::weak_ptr<std::optional<FullSpeedFPSLock>> held = request;
     _animationHandler.setSequenceCallback(name, [completion, self, held](const std::string& n) {
         if (!self->object)
             return;
         if (auto running = held.lock())
-            running->release();
+            running->reset();
         if (completion)
             completion(static_cast<GXScreen*>(self->object), n);
     });
@@ -360,7 +340,7 @@ void GXScreen::runTimeline(const std::string& name, TimelineCompletion completio
     const extension::GXBSequence* sequence = manager->getSequence(manager->getSequenceId(name.c_str()));
     if (root && sequence)
         root->runAction(GXSequence::createWithTwoActions(GXDelayTime::create(sequence->getDuration() + tween),
-                                                         GXCallLambda::create([request] { request->release(); })));
+                                                         GXCallLambda::create([request] { request->reset(); })));
 }
 
 void GXScreen::_playEnterAnimation() { runTimeline(kDefaultTimeline, nullptr, 1.0f); }

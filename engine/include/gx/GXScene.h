@@ -59,6 +59,8 @@ class FullSpeedFPSLock {
 public:
     // Locks the director's running scene (nothing when none runs).
     FullSpeedFPSLock();
+    // Locks this scene (nothing when null), running or not.
+    explicit FullSpeedFPSLock(GXScene* scene);
     FullSpeedFPSLock(const FullSpeedFPSLock& other);
     FullSpeedFPSLock& operator=(const FullSpeedFPSLock&) = delete;
     ~FullSpeedFPSLock();

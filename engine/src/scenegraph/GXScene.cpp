@@ -200,6 +200,13 @@ FullSpeedFPSLock::FullSpeedFPSLock()
     lock();
 }
 
+FullSpeedFPSLock::FullSpeedFPSLock(GXScene* scene)
+{
+    if (scene)
+        m_scene = scene->sharedSentinel();
+    lock();
+}
+
 FullSpeedFPSLock::FullSpeedFPSLock(const FullSpeedFPSLock& other) : m_scene(other.m_scene) { lock(); }
 
 namespace {

@@ -291,6 +291,13 @@ TEST_F(DirectorTest, FullSpeedLocksFollowTheRunningScene)
         }
         EXPECT_DOUBLE_EQ(app.intervals.back(), 1.0 / 60);
     }
+    {
+        FullSpeedFPSLock named(slow); // the scene given, not looked up
+        EXPECT_EQ(slow->fullSpeedLockCount(), 1);
+        FullSpeedFPSLock none(static_cast<GXScene*>(nullptr));
+        EXPECT_EQ(slow->fullSpeedLockCount(), 1);
+    }
+    EXPECT_EQ(slow->fullSpeedLockCount(), 0);
     EXPECT_DOUBLE_EQ(app.intervals.back(), 1.0 / 20);
     gxtest::LogCapture logs;
     EXPECT_FALSE(slow->unlockFullSpeedFPS()); // unbalanced
