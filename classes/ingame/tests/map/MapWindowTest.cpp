@@ -72,8 +72,10 @@ std::unique_ptr<VRN::LibraryBase> generatedLibrary()
 // A two-player game saved by kvplay at the start of turn 2 (made once).
 const std::string& turnTwoSave()
 {
+    // Made once per test program, in a folder removed when the program exits.
+    static const testsupport::TempDir folder;
     static const std::string path = [] {
-        const std::string file = testsupport::tempPath("map-turn2") + ".pbbin";
+        const std::string file = folder.file("map-turn2.pbbin");
         testsupport::runCommand(std::string(KV_KVPLAY) + " --players 2 --seed 11 --quiet --save " + file +
                                 " --save-at-turn 2 --stop-after-save");
         return file;
@@ -106,6 +108,8 @@ struct MapDrag {
 
 class MapWindowTest : public gftest::WindowFrameworkTest {
 protected:
+    // The saves a test writes, removed when it ends.
+    testsupport::TempDir scratch;
     void SetUp() override
     {
         WindowFrameworkTest::SetUp();
@@ -276,7 +280,7 @@ TEST_F(MapWindowTest, ClickAtEveryHighlightPositionHighlightsExactlyThatRegion)
 
 TEST_F(MapWindowTest, DragTheRulesAllowChangesTheSaveAsTheActionDoes)
 {
-    const std::string start = testsupport::tempPath("map-drag") + ".pbbin";
+    const std::string start = scratch.file("map-drag.pbbin");
     const auto drag = advanceToDrag(start, true);
     ASSERT_TRUE(drag) << "no legal map drag within 400 random actions";
     const std::string before = decode(start);
@@ -306,7 +310,7 @@ TEST_F(MapWindowTest, DragTheRulesAllowChangesTheSaveAsTheActionDoes)
 
 TEST_F(MapWindowTest, DropOnARegionTheRulesRefuseReturnsTheStackAndChangesNothing)
 {
-    const std::string start = testsupport::tempPath("map-refused") + ".pbbin";
+    const std::string start = scratch.file("map-refused.pbbin");
     const auto drag = advanceToDrag(start, false);
     ASSERT_TRUE(drag) << "no draggable stack within 400 random actions";
     const std::string before = decode(start);
@@ -334,7 +338,7 @@ TEST_F(MapWindowTest, DropOnARegionTheRulesRefuseReturnsTheStackAndChangesNothin
 
 TEST_F(MapWindowTest, ActionThatTurnsIllegalBetweenHoverAndDropReturnsTheStack)
 {
-    const std::string start = testsupport::tempPath("map-turned") + ".pbbin";
+    const std::string start = scratch.file("map-turned.pbbin");
     const auto drag = advanceToDrag(start, true);
     ASSERT_TRUE(drag);
     const std::string expected = expectedAfter(start, *drag);
@@ -422,7 +426,7 @@ void registerAs(const std::string& name, VRN::DynObjectClass::Creator creator)
 
 TEST_F(MapWindowTest, ComponentControllersAreMadeByNameReplacedAndFoundForADraggedLayer)
 {
-    const std::string start = testsupport::tempPath("map-components") + ".pbbin";
+    const std::string start = scratch.file("map-components.pbbin");
     const auto drag = advanceToDrag(start, true);
     ASSERT_TRUE(drag);
     auto game = load(start);
