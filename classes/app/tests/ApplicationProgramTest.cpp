@@ -263,7 +263,7 @@ double magentaShare(const std::string& window)
 
 // While only the main screen's glows change, each frame reaches the window as
 // the glows' box alone: painted over from outside, the window gets back that
-// box while the rest keeps the paint, until an input draws it whole again.
+// box while the rest keeps the paint, until an input shows it whole again.
 TEST_F(ApplicationProgram, BetweenInputsOnlyTheBoxOfWhatChangedIsShownAgain)
 {
     for (const char* tool : {"xdotool", "import", "display", "convert"})
@@ -294,7 +294,7 @@ TEST_F(ApplicationProgram, BetweenInputsOnlyTheBoxOfWhatChangedIsShownAgain)
     }
     EXPECT_GT(kept, 0.5) << "the window was shown whole again while only a glow changed";
     EXPECT_LT(kept, 0.99) << "nothing was shown again";
-    // An input draws and shows the whole window.
+    // An input shows the whole window again.
     testsupport::runCommand("xdotool mousemove --window " + id + " 3 3");
     double left = -1;
     EXPECT_TRUE(testsupport::waitFor([&] { return (left = magentaShare(id)) == 0; }, 60s))

@@ -61,19 +61,22 @@ public:
     virtual bool step() = 0;
     // A frame is wanted when something on screen changed since the last one
     // (GXNode::visualChangeCount), the running scene holds a full-speed lock,
-    // a scene is switching in, the statistics are shown, or setNeedsRedraw
-    // asked for one. Otherwise the window keeps showing the last frame.
+    // a scene is switching in, the statistics are shown, or an event
+    // (noteInput) or setNeedsRedraw asked for one. Otherwise the window keeps showing the last frame.
     // A frame in which only a few nodes' colour, opacity or visibility changed
     // redraws just their box over a copy of the last frame (GXDamage); the
     // window shows the same pixels as a full redraw.
     bool frameWanted() const;
-    // The next turn draws: the window was exposed or resized, input arrived.
+    // The next turn draws the whole window: it was exposed or resized.
     void setNeedsRedraw() { m_bRedrawRequested = true; }
-    // One event from the window (input or window change): counted, and shown at once.
+    // One event from the window (input or window change): counted, and the
+    // next turn draws and shows the whole window. What the event changed is
+    // drawn as any change is, over the last frame where its boxes are known;
+    // a window change also asks for the whole window drawn (setNeedsRedraw).
     void noteInput()
     {
         ++m_uInputs;
-        m_bRedrawRequested = true;
+        m_bInputPending = true;
     }
     unsigned int inputCount() const { return m_uInputs; }
     virtual GXScheduler* getScheduler() const { return m_pScheduler; }
@@ -209,7 +212,9 @@ protected:
     bool noteOverlay(const FramePlan& plan, const GXRect* cut, std::vector<GXRect>& present);
     // `overBackBuffer`: the frame was cut over the whole back buffer, whose box
     // the canvas takes only before a frame that may rely on it (catchUpCanvas).
-    void keepCanvas(const GXRect* limit, bool keep, bool overBackBuffer);
+    // `showWhole`: the whole window is shown, so a frame cut over the canvas
+    // puts the rest of it back into the back buffer.
+    void keepCanvas(const GXRect* limit, bool keep, bool overBackBuffer, bool showWhole);
     void catchUpCanvas();
     void holdBehindCanvas(const GXRect& box);
     // Frames drawn outside a transition (at the full rate too) are kept for the next one.
@@ -253,6 +258,7 @@ protected:
     gx_timeval* m_pLastUpdate = nullptr;
     bool m_bNextDeltaTimeZero = false;
     bool m_bRedrawRequested = true;
+    bool m_bInputPending = false;
     unsigned int m_uInputs = 0;
     unsigned long long m_ullDrawnChanges = 0;
     // Whether the window's depth and stencil may differ from their clear values:

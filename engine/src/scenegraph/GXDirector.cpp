@@ -508,7 +508,7 @@ void GXDirector::updateScene()
 
 bool GXDirector::frameWanted() const
 {
-    if (m_bRedrawRequested || m_pNextScene || m_bDisplayStats ||
+    if (m_bRedrawRequested || m_bInputPending || m_pNextScene || m_bDisplayStats ||
         (m_pRunningScene && m_pRunningScene->fullSpeedLockCount() > 0) ||
         GXNode::visualChangeCount() != m_ullDrawnChanges)
         return true;
@@ -529,6 +529,9 @@ void GXDirector::renderFrame()
     if (GXDamage::regionSince(m_ullFrameEpoch, damage) && m_pobOpenGLView &&
         cutOfDamage(m_pobOpenGLView, damage, damageCut))
         m_uUnusedCanvases = 0;
+    // After an event the whole window is shown again, however little was drawn:
+    // a window painted over from outside gets back its pixels at the next input.
+    const bool showWhole = m_bInputPending;
     GXRect limit;
     FramePlan plan;
     // While the layer shows nothing a frame over the kept window costs what a
@@ -552,7 +555,7 @@ void GXDirector::renderFrame()
     // one after a move of a subtree whose box went unnoted: a control that
     // pulses from then on is cut to again.
     plan.noteBoxes = keep || still || GXDamage::layerKept() || GXDamage::movedUnnoted();
-    m_bRedrawRequested = false;
+    m_bRedrawRequested = m_bInputPending = false;
     const bool passesHeld = drawLayers(plan);
     // Something drew into a texture under the cut scissor, or the frame over the
     // kept window never met its layer, or drew a change outside its repair:
@@ -587,14 +590,15 @@ void GXDirector::renderFrame()
     const GXRect* cut = plan.limit && !redrawn ? plan.limit : nullptr;
     // One copy of the window a frame: the next frames go over the one just
     // taken under the layer, or kept current there by a frame drawn over it.
-    keepCanvas(cut, keep && !m_bUnderLayerFresh && !plan.overPicture, overBackBuffer);
+    keepCanvas(cut, keep && !m_bUnderLayerFresh && !plan.overPicture, overBackBuffer, showWhole);
     m_ullFrameEpoch = GXDamage::epoch();
     std::vector<GXRect> present;
     bool inParts = noteOverlay(plan, cut, present);
     // A whole frame goes as a copy of the whole window, which keeps the back
     // buffer: the next frame over the kept window needs it as this one left
     // it, and a decoration's next step is cut over it with no copy taken.
-    if (!inParts && m_pobOpenGLView) {
+    // So does a frame after an event, whose back buffer holds the whole frame.
+    if ((!inParts || showWhole) && m_pobOpenGLView) {
         int width = 0, height = 0;
         framePixels(m_pobOpenGLView, width, height);
         present.assign(1, GXRect(0, 0, float(width), float(height)));
@@ -876,7 +880,7 @@ bool GXDirector::canvasWorthKeeping() const
 
 // The canvas keeps each frame drawn, for the next frame to redraw part of it;
 // a frame drawn after two copies went unused skips the copy.
-void GXDirector::keepCanvas(const GXRect* limit, bool keep, bool overBackBuffer)
+void GXDirector::keepCanvas(const GXRect* limit, bool keep, bool overBackBuffer, bool showWhole)
 {
     if (!m_pobOpenGLView)
         return;
@@ -892,7 +896,7 @@ void GXDirector::keepCanvas(const GXRect* limit, bool keep, bool overBackBuffer)
         }
         m_pCanvas->keepRect(*limit, GXDamage::epoch());
         // A present of the box alone shows none of the rest of the back buffer.
-        if (!m_pobOpenGLView->presentsInPart(*limit))
+        if (showWhole || !m_pobOpenGLView->presentsInPart(*limit))
             m_pCanvas->show();
         return;
     }

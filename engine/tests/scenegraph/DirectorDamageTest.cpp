@@ -414,6 +414,54 @@ TEST_P(DirectorDamageTest, AGlowAfterFramesInWhichThingsMovedIsRedrawnInItsBoxAg
     }
 }
 
+// An event shows the whole window in the next frame, as a full redraw shows
+// it, even where the window was painted over from outside: what a key or the
+// pointer changed is drawn over the last frame where its box is known, a
+// changed window (exposed, resized) is drawn whole.
+TEST_P(DirectorDamageTest, AnEventIsDrawnOverTheLastFrameWhereItsChangeIsKnownAndAChangedWindowWhole)
+{
+    window->partial = true;
+    unsigned int fullDraws = 0;
+    frame();
+    director->setNeedsRedraw();
+    frame(&fullDraws);
+    // A still screen whose glow's box is known.
+    for (int i = 0; i < 3; ++i) {
+        glow->setOpacity(GLubyte(100 + 20 * i));
+        frame();
+    }
+    struct Case {
+        const char* name;
+        bool windowChanged;
+        GLubyte opacity;
+    };
+    for (const Case& c : {Case{"a key that changes the glow", false, 200}, Case{"the window exposed", true, 220},
+                          Case{"another key", false, 240}}) {
+        SCOPED_TRACE(c.name);
+        const unsigned int limited = GXDamage::limitedFrames();
+        const unsigned int inputs = director->inputCount();
+        std::fill(window->shown.begin(), window->shown.end(), 0x55);
+        director->noteInput();
+        if (c.windowChanged)
+            director->setNeedsRedraw();
+        glow->setOpacity(c.opacity);
+        ASSERT_TRUE(director->frameWanted());
+        unsigned int draws = 0;
+        const std::vector<unsigned char> shown = frame(&draws);
+        EXPECT_EQ(director->inputCount(), inputs + 1);
+        if (c.windowChanged) {
+            EXPECT_EQ(GXDamage::limitedFrames(), limited) << "a changed window was drawn as a cut frame";
+            EXPECT_EQ(draws, fullDraws);
+        } else {
+            EXPECT_EQ(GXDamage::limitedFrames(), limited + 1) << "the key's change was drawn in full";
+            EXPECT_LT(draws, fullDraws);
+        }
+        EXPECT_FALSE(director->frameWanted()) << "the event asks for one frame";
+        director->setNeedsRedraw();
+        EXPECT_EQ(differing(frame(), shown), 0u) << "bytes that differ from a full redraw";
+    }
+}
+
 TEST_P(DirectorDamageTest, AControlPulsingWithItsRingRedrawsOnlyWhereItWasAndIsStepAfterStepAsAFullRedrawShowsIt)
 {
     window->partial = true;

@@ -26,6 +26,29 @@ void limitHeapArenas()
     mallopt(M_ARENA_MAX, GXApplication::kHeapArenas);
 #endif
 }
+
+// The pointer, the keys, typed text and the wheel: what they change is marked
+// on the nodes they change. Anything else (the window exposed, resized,
+// shown, the display changed) may have cost the window its pixels.
+bool isInputEvent(const SDL_Event& event)
+{
+    switch (event.type) {
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 GXApplication::GXApplication()
@@ -109,12 +132,17 @@ int GXApplication::run()
         const Uint32 period = std::max(1u, _periodMs ? _periodMs : 15u);
         SDL_Event event;
         if (SDL_WaitEventTimeout(&event, pacer.timeoutMs(SDL_GetTicks()))) {
-            // Input and window events show at once, whatever they changed.
+            // Input and window events show the whole window at once: what
+            // input changed is drawn over the last frame, a changed window
+            // is drawn whole.
             do {
                 if (GXEGLView* view = GXEGLView::sharedOpenGLView())
                     view->handleEvent(event);
-                if (GXDirector::hasSharedInstance())
+                if (GXDirector::hasSharedInstance()) {
                     GXDirector::sharedDirector()->noteInput();
+                    if (!isInputEvent(event))
+                        GXDirector::sharedDirector()->setNeedsRedraw();
+                }
             } while (GXDirector::hasSharedInstance() && SDL_PollEvent(&event));
             pacer.inputArrived(period);
         }
