@@ -609,8 +609,9 @@ void GXDirector::renderFrame()
             m_pobOpenGLView->presentParts(present);
         else
             m_pobOpenGLView->presentFrame(nullptr);
-        // A cut frame left the rest of the back buffer as it was.
-        m_bBackBufferWhole = (!cut || m_bBackBufferWhole) && m_pobOpenGLView->presentKeptBackBuffer();
+        // A cut frame left the rest of the back buffer as it was; one shown
+        // whole after an event holds the whole frame.
+        m_bBackBufferWhole = (!cut || showWhole || m_bBackBufferWhole) && m_pobOpenGLView->presentKeptBackBuffer();
     }
     if (m_bDisplayStats)
         calculateMPF();
