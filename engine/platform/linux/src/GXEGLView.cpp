@@ -298,6 +298,14 @@ void GXEGLView::presentParts(const std::vector<GXRect>& parts)
         swapWhole();
         return;
     }
+    // A window resized before its events came in: the boxes are of the old
+    // size. The frame goes whole, and the next one is drawn at the new size.
+    if (!subbuffer::windowSized(width, height)) {
+        swapWhole();
+        if (GXDirector::hasSharedInstance())
+            GXDirector::sharedDirector()->setNeedsRedraw();
+        return;
+    }
     for (const GXRect& box : boxes) {
         if (!subbuffer::copy(int(box.getMinX()), int(box.getMinY()), int(box.size.width), int(box.size.height))) {
             // The context cannot copy after all: frames go whole from now on.

@@ -45,4 +45,18 @@ bool copy(int x, int y, int width, int height)
     return true;
 }
 
+bool windowSized(int width, int height)
+{
+    Display* display = glXGetCurrentDisplay();
+    const GLXDrawable drawable = glXGetCurrentDrawable();
+    if (!display || !drawable)
+        return false;
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned int w = 0, h = 0, border = 0, depth = 0;
+    if (!XGetGeometry(display, drawable, &root, &x, &y, &w, &h, &border, &depth))
+        return false;
+    return int(w) == width && int(h) == height;
+}
+
 } // namespace gx::subbuffer

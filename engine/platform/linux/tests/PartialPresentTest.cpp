@@ -283,3 +283,67 @@ TEST_F(PartialPresentTest, TwoDistantBoxesReachTheWindowAndNothingBetweenThem)
         }
     EXPECT_EQ(wrong, 0u) << "pixels that are not the new frame in the boxes and the old one elsewhere";
 }
+
+// Xlib last: its macros (None, Bool, Status) stay out of the headers above.
+#include <GL/glx.h>
+
+namespace {
+// X errors reported to the program; Xlib's own handler would end it.
+int xErrors = 0;
+int countError(Display*, XErrorEvent*)
+{
+    ++xErrors;
+    return 0;
+}
+} // namespace
+
+// The X server may resize the window before its events reach the program
+// (here by xdotool, while no event is taken in). The driver draws the next
+// frame at the new size; a copy of a box of the old size would reach outside
+// its buffer, an X error that ends the program. The frame goes whole instead,
+// and the program goes on once it takes the window's events in.
+TEST_F(PartialPresentTest, AFrameDrawnAfterTheWindowWasResizedBehindItsBackGoesWholeWithNoError)
+{
+    ASSERT_TRUE(view->partialPresentOffered()) << "the driver offers no copy of part of the back buffer";
+    const std::string resize = "DISPLAY=" + gxtest::textureXServer().display() +
+                               " timeout 10 xdotool search --sync --name '" + kTitle + "' windowsize --sync %@ ";
+    struct Case {
+        const char* what;
+        bool whole;
+    };
+    for (const Case& c : {Case{"a box of the old size", false}, Case{"the whole window of the old size", true}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(at(settled(Rgb{10, 250, 10}), 250, 185), (Rgb{10, 250, 10})) << "the window never showed the light";
+        // The driver takes the window's size afresh after a swap.
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_EXPOSED;
+        e.window.windowID = view->getWindowID();
+        SDL_PushEvent(&e);
+        frame();
+        ASSERT_FALSE(view->presentKeptBackBuffer()) << "the exposed window was not swapped";
+        ASSERT_EQ(testsupport::runCommand(resize + std::to_string(kWidth) + " " + std::to_string(kHeight / 2)), 0);
+        Display* display = glXGetCurrentDisplay();
+        ASSERT_NE(display, nullptr);
+        XSync(display, False);
+        xErrors = 0;
+        auto* previous = XSetErrorHandler(countError);
+        const unsigned int partial = view->partialPresents();
+        if (c.whole)
+            director->setNeedsRedraw();
+        else
+            setLight(Rgb{200, 0, 0});
+        director->mainLoop();
+        XSync(display, False);
+        XSetErrorHandler(previous);
+        EXPECT_EQ(xErrors, 0) << "X errors while presenting";
+        EXPECT_EQ(view->partialPresents(), partial) << "a part of the old size was copied";
+        EXPECT_FALSE(view->presentKeptBackBuffer()) << "the frame was not swapped";
+        // Its events taken in, the program draws at the new size.
+        frame();
+        EXPECT_EQ(view->getFrameSize().height, kHeight / 2) << "the new size was never taken in";
+        ASSERT_EQ(testsupport::runCommand(resize + std::to_string(kWidth) + " " + std::to_string(kHeight)), 0);
+        frame();
+        ASSERT_EQ(view->getFrameSize().height, kHeight) << "the window never took its size back";
+    }
+}

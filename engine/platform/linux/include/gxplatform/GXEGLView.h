@@ -32,6 +32,8 @@ public:
     // copies part of the back buffer (see GXPresentChoice), otherwise swapped whole.
     void presentFrame(const GXRect* damage) override;
     // Each box, or each group of boxes close together, copied on its own.
+    // A window whose size the X server changed before the program took in
+    // the change is swapped whole instead, and a full redraw asked for.
     void presentParts(const std::vector<GXRect>& parts) override;
     bool presentsInPart(const GXRect& damage) const override;
     bool presentKeptBackBuffer() const override { return _backBufferKept; }
