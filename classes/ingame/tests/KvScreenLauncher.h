@@ -68,8 +68,18 @@ public:
         options.errorFile = errPath();
         _program = std::make_unique<testsupport::ProgramUnderTest>(argv, options);
     }
-    // Killed, not stopped: nothing of the program's exit is awaited.
-    ~Launcher() { _program->wait(0s); }
+    // Killed, not stopped: nothing of the program's exit is awaited. A test
+    // that failed after the program had ended says so, with the end of its errors.
+    ~Launcher()
+    {
+        if (::testing::Test::HasFailure() && !_program->running()) {
+            const std::string all = errors();
+            ADD_FAILURE() << "the program had ended; the end of its errors:\n"
+                          << all.substr(all.size() > kErrorsShown ? all.size() - kErrorsShown : 0);
+        }
+        _program->wait(0s);
+    }
+    static constexpr std::size_t kErrorsShown = 2000;
     std::string uiMap() const { return _folder + "/ui.json"; }
     std::string outPath() const { return _folder + "/out.txt"; }
     std::string errPath() const { return _folder + "/err.txt"; }

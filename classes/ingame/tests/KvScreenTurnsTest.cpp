@@ -104,6 +104,26 @@ protected:
     {
         return clickUntil(app, "finishCurrentStateButton", [&] { return app.showsLabel(next); });
     }
+    // Ends the person's first turn: End turn, pressed again only while the
+    // turn has not ended (a click in the button's entrance is lost). True
+    // once the computer player's turn shows, the counter out of the person's
+    // dock. Watched as it goes: a wait for a still screen may sleep through
+    // all of that turn, and the person's next End conquests would then take
+    // the next press.
+    static bool endTheFirstTurn(const Launcher& app, const Rect& dock)
+    {
+        Rect counter;
+        auto theirTurn = [&] { return app.find("turnLabel", counter) && !inside(counter, dock); };
+        auto ended = [&] { return theirTurn() || app.showsLabel("2/10"); };
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            Rect button;
+            if (!ended() && app.find("finishCurrentStateButton", button))
+                app.click(button);
+            if (testsupport::waitFor(ended, 15s))
+                return theirTurn();
+        }
+        return false;
+    }
     // The mean colour saturation (0 to 1) of a node as the screen draws it.
     static double saturation(const Launcher& app, const std::string& file, const Rect& r)
     {
@@ -186,11 +206,9 @@ TEST_F(KvScreenSoloTurns, TheCombosDrawerOpensAndClosesByItsHandleEscapeAndAClic
         }
     }
     // The turn goes on where it was: it ends, and the computer player's turn shows.
-    Rect dock, counter;
+    Rect dock;
     ASSERT_TRUE(app.find("largeDockContainer", dock));
-    ASSERT_TRUE(clickUntil(app, "finishCurrentStateButton", [&] {
-        return app.find("turnLabel", counter) && !inside(counter, dock);
-    })) << "the finish button does not end the turn";
+    ASSERT_TRUE(endTheFirstTurn(app, dock)) << "the finish button does not end the turn";
     {
         // While the computer player plays, a look at the combos holds its turn, and Escape gives it back.
         SCOPED_TRACE("the computer player's turn, closed by Escape");
@@ -474,7 +492,7 @@ TEST_F(KvScreenSoloTurns, AStackLiftedByKeysGoesBackWithItsWordsWhenTheTurnEnds)
     ASSERT_TRUE(app.waitSettled());
     EXPECT_FALSE(app.find("dropRefusal", words)) << "the lift refuses the stack's own region";
     // A look at the combos gives the dock's buttons back, as a player meets it; End turn then ends the turn.
-    Rect handle, dock, counter;
+    Rect handle, dock;
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(app.waitFor("handleContainer", handle));
         const long before = app.inputs();
@@ -483,9 +501,7 @@ TEST_F(KvScreenSoloTurns, AStackLiftedByKeysGoesBackWithItsWordsWhenTheTurnEnds)
     }
     ASSERT_FALSE(app.showsLabel("Available combos")) << "the drawer stayed open";
     ASSERT_TRUE(app.find("largeDockContainer", dock));
-    ASSERT_TRUE(clickUntil(app, "finishCurrentStateButton", [&] {
-        return app.find("turnLabel", counter) && !inside(counter, dock);
-    })) << "End turn did not end the turn";
+    ASSERT_TRUE(endTheFirstTurn(app, dock)) << "End turn did not end the turn\n" << slurp(app.uiMap());
     // From the computer player's turn to the person's next one: nothing lifted, no words left.
     size_t looks = 0;
     ASSERT_TRUE(testsupport::waitFor(
@@ -497,7 +513,8 @@ TEST_F(KvScreenSoloTurns, AStackLiftedByKeysGoesBackWithItsWordsWhenTheTurnEnds)
             return HasFailure() || (app.showsLabel("2/10") && app.showsLabel("End conquests"));
         },
         120s))
-        << "the person's second turn never came";
+        << "the person's second turn never came\n"
+        << slurp(app.uiMap());
     EXPECT_GT(looks, 1u);
 }
 
