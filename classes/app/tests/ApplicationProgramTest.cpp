@@ -1,6 +1,6 @@
 // The application as a program: "kestrevale --window" under a private Xvfb,
 // checked with the tools a user would use: the window's size with xdotool,
-// the settings file with xmllint, the debug console with socat and ss.
+// the settings file with xmllint, the debug console's listening socket with ss.
 #include "kvapp/WindowGeometry.h"
 
 #include "testsupport/Files.h"
@@ -28,6 +28,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -577,8 +578,8 @@ std::vector<std::string> writtenLater()
     return names;
 }
 
-// Sends text to the console on the port and reads until the answer holds `until` (at most a minute).
-std::string consoleAnswer(int port, const std::string& text, const std::string& until)
+// Sends text to the console on the port and reads until the answer is done (at most a minute).
+std::string consoleAnswerWhen(int port, const std::string& text, const std::function<bool(const std::string&)>& done)
 {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -594,11 +595,34 @@ std::string consoleAnswer(int port, const std::string& text, const std::string& 
                 const ssize_t n = recv(s, chunk, sizeof chunk, MSG_DONTWAIT);
                 if (n > 0)
                     answer.append(chunk, static_cast<std::size_t>(n));
-                return n == 0 || answer.find(until) != std::string::npos;
+                return n == 0 || done(answer);
             },
             60s);
     }
     close(s);
+    return answer;
+}
+
+// Until the answer holds `until`.
+std::string consoleAnswer(int port, const std::string& text, const std::string& until)
+{
+    return consoleAnswerWhen(port, text, [&](const std::string& answer) { return answer.find(until) != std::string::npos; });
+}
+
+// Until every line is answered by the console's own thread: the greeting's
+// prompt, then one prompt ending each answer. The prompts are taken out.
+std::string consoleReplies(int port, const std::string& lines)
+{
+    const std::string prompt("> \0", 3);
+    const auto wanted = 1 + std::count(lines.begin(), lines.end(), '\n');
+    auto prompts = [&](const std::string& answer) {
+        long n = 0;
+        for (std::size_t at = answer.find(prompt); at != std::string::npos; at = answer.find(prompt, at + prompt.size()))
+            ++n;
+        return n;
+    };
+    std::string answer = consoleAnswerWhen(port, lines, [&](const std::string& a) { return prompts(a) >= wanted; });
+    answer.erase(std::remove(answer.begin(), answer.end(), '\0'), answer.end());
     return answer;
 }
 
@@ -625,22 +649,17 @@ TEST_F(ApplicationProgram, ConsoleListensOnLoopbackWithTheApplicationCommands)
     const std::string lines = testsupport::tcpListeners(port);
     EXPECT_EQ(lines, "127.0.0.1:" + std::to_string(port) + "\n");
 
-    const std::string socat = "socat -t 2 - TCP:127.0.0.1:" + std::to_string(port);
-    std::string help;
-    ASSERT_EQ(testsupport::runCommand("printf 'help\\n' | " + socat + " | tr -d '\\000'", &help), 0);
+    const std::string help = consoleReplies(port, "help\n");
     EXPECT_NE(help.find("\tsettings"), std::string::npos) << help;
     EXPECT_NE(help.find("\tengine"), std::string::npos) << help;
 
-    std::string engine;
-    testsupport::runCommand("printf 'engine maxTurn 7\\nengine seed 42\\nengine\\nengine maxTurn x\\n' | " + socat +
-                                " | tr -d '\\000'",
-                            &engine);
+    const std::string engine = consoleReplies(port, "engine maxTurn 7\nengine seed 42\nengine\nengine maxTurn x\n");
     EXPECT_NE(engine.find("maxTurn: 7, seed: 42"), std::string::npos) << engine;
     EXPECT_NE(engine.find("Unsupported argument: 'maxTurn x'"), std::string::npos) << engine;
 
-    std::string settings;
-    testsupport::runCommand("(printf 'settings get consolePort\\n'; sleep 2) | " + socat + " | tr -d '\\000'",
-                            &settings);
+    // The settings are read on the main thread: the answer comes after the line's first prompt.
+    const std::string settings =
+        consoleAnswer(port, "settings get consolePort\n", "consolePort = " + std::to_string(port));
     EXPECT_NE(settings.find("consolePort = " + std::to_string(port)), std::string::npos) << settings;
 
     // Secrets show as the logs show them, and no file the program writes can
