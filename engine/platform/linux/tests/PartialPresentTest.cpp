@@ -130,6 +130,15 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT);
         glClearColor(0, 0, 0, 0);
     }
+    // The window event as the window would send it, taken in by the next frame().
+    void pushWindowEvent(Uint8 event) const
+    {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        e.window.windowID = view->getWindowID();
+        SDL_PushEvent(&e);
+    }
     void setLight(const Rgb& c) { light->setColor(gxColor3B{GLubyte(c[0]), GLubyte(c[1]), GLubyte(c[2])}); }
     static std::size_t differing(const std::string& a, const std::string& b)
     {
@@ -187,11 +196,7 @@ TEST_F(PartialPresentTest, AfterTheWindowIsExposedOrShownAgainTheNextFrameIsPres
         SCOPED_TRACE(event == SDL_WINDOWEVENT_EXPOSED ? "exposed" : "shown");
         const unsigned int partial = view->partialPresents(), limited = GXDamage::limitedFrames();
         spoilBackBuffer();
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = event;
-        e.window.windowID = view->getWindowID();
-        SDL_PushEvent(&e);
+        pushWindowEvent(event);
         const Rgb colour{Uint8(event * 20), 100, 30};
         setLight(colour);
         frame();
@@ -315,11 +320,7 @@ TEST_F(PartialPresentTest, AFrameDrawnAfterTheWindowWasResizedBehindItsBackGoesW
         SCOPED_TRACE(c.what);
         ASSERT_EQ(at(settled(Rgb{10, 250, 10}), 250, 185), (Rgb{10, 250, 10})) << "the window never showed the light";
         // The driver takes the window's size afresh after a swap.
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = SDL_WINDOWEVENT_EXPOSED;
-        e.window.windowID = view->getWindowID();
-        SDL_PushEvent(&e);
+        pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
         frame();
         ASSERT_FALSE(view->presentKeptBackBuffer()) << "the exposed window was not swapped";
         ASSERT_EQ(testsupport::runCommand(resize + std::to_string(kWidth) + " " + std::to_string(kHeight / 2)), 0);
