@@ -114,6 +114,11 @@ public:
     static void forgetMoved(GXNode* node);
     static bool regionSince(unsigned long long epoch, GXRect& pixels);
     static bool heldThroughMoves(const GXNode* node);
+    // A hidden node a frame meets, cut or drawn in full: while every change
+    // since the last frame is a move noted outside it, its box of that frame
+    // still holds, and it keeps it for the new epoch (carryOver). A full
+    // frame leaves no hidden glow beside a pulsing control without its box.
+    static bool hiddenHeldThroughMoves(const GXNode* node);
     // Whether nothing drawn before a kept layer changed since the last frame
     // while the window under it is kept: a frame cut to a box would leave that copy behind.
     static bool keptPictureUntouched();

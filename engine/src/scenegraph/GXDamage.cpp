@@ -232,6 +232,13 @@ bool GXDamage::heldThroughMoves(const GXNode* node)
     return s_cutAfterMoves && s_limited && node->m_drawnBox.epoch == s_movesSince && !movedAround(node);
 }
 
+bool GXDamage::hiddenHeldThroughMoves(const GXNode* node)
+{
+    // In a full frame checked as it is met: a change of another kind while it draws ends it.
+    return heldThroughMoves(node) || (!s_limited && noting() && node->m_drawnBox.epoch == s_movesSince &&
+                                      movesStand(s_epoch) && !movedAround(node));
+}
+
 void GXDamage::carryOver(GXNode* node)
 {
     GXNode::DrawnBox& drawn = node->m_drawnBox;

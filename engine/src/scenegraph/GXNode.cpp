@@ -488,9 +488,9 @@ void GXNode::cleanup() {
 
 void GXNode::visit() {
     if (!m_bVisible) {
-        // Left in place by the moves this frame is cut to, it draws where it
+        // Left in place by the moves since the last frame, it draws where it
         // was when shown again (a glow that comes back beside a pulsing button).
-        if (GXDamage::heldThroughMoves(this)) GXDamage::carryOver(this);
+        if (GXDamage::hiddenHeldThroughMoves(this)) GXDamage::carryOver(this);
         return;
     }
     if (outsideLimitedFrame()) return;

@@ -519,6 +519,57 @@ TEST_P(DirectorDamageTest, AControlPulsingWithItsRingRedrawsOnlyWhereItWasAndIsS
     });
 }
 
+// Glows beside a focused control that pulses, as on the main screen: one
+// that was never drawn, shown as the control pulses, has no box, so that frame
+// is drawn in full; the glows hidden through it keep theirs, and each shown
+// again afterwards is redrawn only in its box, as a full redraw shows it.
+TEST_P(DirectorDamageTest, AGlowShownBesideAPulsingControlAfterAFrameDrawnInFullIsRedrawnOnlyInItsBox)
+{
+    window->partial = true;
+    GXLayerColor* control = addFocusedControl();
+    const auto addGlow = [&](float x, float y) {
+        auto* glow = GXLayerColor::create(gxColor4B{250, 220, 90, 160}, 16, 16);
+        glow->setPosition(GXPoint(x, y));
+        scene->addChild(glow);
+        return glow;
+    };
+    GXLayerColor* left = addGlow(196, 162);
+    GXLayerColor* right = addGlow(288, 162);
+    GXLayerColor* never = addGlow(242, 134);
+    never->setVisible(false);
+    frame();
+    frame();
+    struct Step {
+        const char* name;
+        float scale;
+        bool left, right, never;
+        bool cut;
+    };
+    const std::vector<Step> steps = {
+        {"both glows hidden", 1.0f, false, false, false, true},
+        {"a pulse step", 1.05f, false, false, false, true},
+        {"a glow never drawn shown as the control pulses", 1.1f, false, false, true, false},
+        {"a glow hidden through that frame shown again", 1.05f, true, false, false, true},
+        {"the other one", 1.0f, false, true, false, true},
+    };
+    const auto place = [&](const Step& step) {
+        control->setScale(step.scale);
+        left->setVisible(step.left);
+        right->setVisible(step.right);
+        never->setVisible(step.never);
+    };
+    std::vector<std::vector<unsigned char>> shown{frame()};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const unsigned int limited = GXDamage::limitedFrames();
+        place(step);
+        shown.push_back(frame());
+        EXPECT_EQ(GXDamage::limitedFrames(), limited + (step.cut ? 1 : 0)) << "how the frame was drawn";
+    }
+    window->partial = false;
+    expectFullRedrawsShow(shown, [&](int k) { place(steps[std::size_t(k) - 1]); });
+}
+
 // A screen's entrance holds the full frame rate while only a banner slides in
 // from the window's edge: after a frame or two that keep a copy of the window,
 // each step redraws only where the banner was and is, as a full redraw shows it.
