@@ -234,9 +234,10 @@ bool GXDamage::heldThroughMoves(const GXNode* node)
 
 bool GXDamage::hiddenHeldThroughMoves(const GXNode* node)
 {
-    // In a full frame checked as it is met: a change of another kind while it draws ends it.
-    return heldThroughMoves(node) || (!s_limited && noting() && node->m_drawnBox.epoch == s_movesSince &&
-                                      movesStand(s_epoch) && !movedAround(node));
+    // A cut frame checked it as it began; a full one checks as it is met: a
+    // change of another kind while it draws ends it.
+    const bool moved = s_limited ? s_cutAfterMoves : noting() && movesStand(s_epoch);
+    return moved && node->m_drawnBox.epoch == s_movesSince && !movedAround(node);
 }
 
 void GXDamage::carryOver(GXNode* node)
