@@ -227,11 +227,6 @@ bool GXDamage::regionSince(unsigned long long epoch, GXRect& pixels)
     return true;
 }
 
-bool GXDamage::heldThroughMoves(const GXNode* node)
-{
-    return s_cutAfterMoves && s_limited && node->m_drawnBox.epoch == s_movesSince && !movedAround(node);
-}
-
 bool GXDamage::hiddenHeldThroughMoves(const GXNode* node)
 {
     // A cut frame checked it as it began; a full one checks as it is met: a
@@ -239,6 +234,9 @@ bool GXDamage::hiddenHeldThroughMoves(const GXNode* node)
     const bool moved = s_limited ? s_cutAfterMoves : noting() && movesStand(s_epoch);
     return moved && node->m_drawnBox.epoch == s_movesSince && !movedAround(node);
 }
+
+// The same check, held to cut frames: a frame drawn in full draws every shown node again.
+bool GXDamage::heldThroughMoves(const GXNode* node) { return s_limited && hiddenHeldThroughMoves(node); }
 
 void GXDamage::carryOver(GXNode* node)
 {
