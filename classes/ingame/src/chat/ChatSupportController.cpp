@@ -66,8 +66,6 @@ gxColor3B colourOf(const std::shared_ptr<AvatarProfile>& profile)
 // --- one row ---
 
 constexpr std::size_t kMeasuredRows = 512; // sizes kept, a few histories' worth
-// Left free under each message: a message's last line would touch the next sender's name.
-constexpr float kRowGap = 6;
 
 ChatHistoryViewCell* ChatHistoryViewCell::create()
 {
@@ -155,8 +153,7 @@ GXSize ChatHistoryViewCell::measure(const std::string& text, int emoticonNumber)
         return known->second;
     const GXSize picture = _pictureSize(emoticonNumber);
     const GXSize block = _blockFor(text, picture, _textWidth(picture));
-    const GXSize size(root->getContentSize().width,
-                      playerNameLabel->boundingBox().size.height + block.height + kRowGap);
+    const GXSize size(root->getContentSize().width, playerNameLabel->boundingBox().size.height + block.height);
     if (_measured.size() >= kMeasuredRows)
         _measured.clear();
     _measured.emplace(key, size);
@@ -199,21 +196,21 @@ void ChatHistoryViewCell::setup(const std::string& name, const std::string& text
     message->setAnchorPoint(GXPoint(0, 0));
     message->setDimensions(block);
     message->setContentSize(block);
-    message->setPosition(GXPoint(picture.width > 0 ? margin + picture.width + 5 : margin, kRowGap));
+    message->setPosition(GXPoint(picture.width > 0 ? margin + picture.width + 5 : margin, 0));
     message->setString(text.c_str());
     nameLabel->setAnchorPoint(GXPoint(0, 0));
-    nameLabel->setPosition(GXPoint(margin, kRowGap + block.height));
+    nameLabel->setPosition(GXPoint(margin, block.height));
     nameLabel->setString(name.c_str());
     if (timestampLabel) {
         timestampLabel->setAnchorPoint(GXPoint(1, 0));
-        timestampLabel->setPosition(GXPoint(width - margin, kRowGap + block.height));
+        timestampLabel->setPosition(GXPoint(width - margin, block.height));
         if (auto* time = dynamic_cast<GXLabelProtocol*>(timestampLabel))
             time->setString(timestamp > 0 ? timeText(timestamp).c_str() : "");
         timestampLabel->setVisible(timestamp > 0);
     }
-    root->setContentSize(GXSize(width, nameHeight + block.height + kRowGap));
+    root->setContentSize(GXSize(width, nameHeight + block.height));
     if (emoticon)
-        emoticon->setPosition(GXPoint(margin + picture.width / 2, kRowGap + block.height / 2));
+        emoticon->setPosition(GXPoint(margin, block.height / 2));
     nameLabel->setColor(grey ? kGrey : colour);
     message->setColor(grey ? kGrey : kBlack);
 }

@@ -8,6 +8,7 @@
 #include "gx/GXImage.h"
 #include "gx/GXLabelTTF.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace gx;
@@ -66,25 +67,59 @@ TEST_F(ChatHistoryCellTest, AMeasuredRowIsAsLargeAsTheFilledRow)
     }
 }
 
-// Rows stand one on another in the table: each leaves a gap under its
-// message, so the last line of one does not touch the next sender's name.
-TEST_F(ChatHistoryCellTest, ARowLeavesAGapUnderItsMessage)
+// Rows stand one on another in the table: each is its name line standing
+// on its message block, which starts at the row's foot; an emoticon stands
+// at the margin halfway up the block with the text beside it.
+TEST_F(ChatHistoryCellTest, ARowIsItsNameLineOverItsMessageBlock)
 {
     std::string longText;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 30; ++i)
         longText += "attack ";
-    GXObjectPtr<ChatHistoryViewCell> shown(ChatHistoryViewCell::create());
-    ASSERT_NE(shown->getRoot(), nullptr);
-    for (const std::string& text :
-         {std::string("hello"), std::string("we could meet here again tomorrow evening for a longer game of five"),
-          longText}) {
-        SCOPED_TRACE(text);
-        shown->setup("Bob", text, gxColor3B{58, 111, 216}, false, 1700000000000, 0);
-        const GXRect message = shown->getMessageLabel()->boundingBox();
-        const GXRect name = shown->getNameLabel()->boundingBox();
-        EXPECT_GE(message.getMinY(), 4.0f) << "the message's foot touches the row under it";
-        EXPECT_GE(name.getMinY(), message.getMaxY() - 0.5f) << "the name stands over the message";
-        EXPECT_LE(name.getMaxY(), shown->getRoot()->getContentSize().height + 0.5f) << "the name within its row";
+    struct Case {
+        const char* what;
+        std::string text;
+        int emoticon;
+    };
+    const Case cases[] = {{"one line", "hello", 0},     {"one line and an emoticon", "hello", 1},
+                          {"a long text", longText, 0}, {"a long text and an emoticon", longText, 3},
+                          {"an emoticon alone", "", 2}, {"nothing", "", 0}};
+    GXObjectPtr<ChatHistoryViewCell> row(ChatHistoryViewCell::create());
+    ASSERT_NE(row->getRoot(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        row->setup("Bob", c.text, gxColor3B{58, 111, 216}, false, 1700000000000, c.emoticon);
+        const GXSize size = row->getRoot()->getContentSize();
+        const GXRect name = row->getNameLabel()->boundingBox();
+        const GXRect time = row->getTimeLabel()->boundingBox();
+        const GXRect message = row->getMessageLabel()->boundingBox();
+        const float margin = name.getMinX();
+        const float block = message.size.height;
+        ASSERT_GT(margin, 0.0f);
+        EXPECT_FLOAT_EQ(size.height, name.size.height + block) << "the row is not its name line and its message";
+        EXPECT_FLOAT_EQ(message.getMinY(), 0.0f) << "the message does not start at the row's foot";
+        EXPECT_FLOAT_EQ(name.getMinY(), block) << "the name does not stand on the message";
+        EXPECT_FLOAT_EQ(time.getMinY(), block) << "the time is not on the name's line";
+        EXPECT_FLOAT_EQ(time.getMaxX(), size.width - margin);
+        GXNode* face = row->getEmoticonNode();
+        ASSERT_NE(face, nullptr);
+        ASSERT_EQ(face->isVisible(), c.emoticon > 0);
+        const float faceHeight = c.emoticon > 0 ? face->getContentSize().height : 0;
+        if (c.emoticon > 0) {
+            const GXRect box = face->boundingBox();
+            EXPECT_FLOAT_EQ(box.getMinX(), margin) << "the emoticon does not start at the margin";
+            EXPECT_FLOAT_EQ(box.getMidY(), block / 2) << "the emoticon is not halfway up the message";
+            EXPECT_FLOAT_EQ(message.getMinX(), margin + box.size.width + 5) << "the text is not beside the emoticon";
+        } else {
+            EXPECT_FLOAT_EQ(message.getMinX(), margin);
+        }
+        if (c.text.empty()) {
+            EXPECT_FLOAT_EQ(block, c.emoticon > 0 ? faceHeight : 1.0f);
+        } else {
+            EXPECT_GE(block, std::max(name.size.height, faceHeight)) << "the block is lower than its name line";
+        }
+        if (c.text == longText) {
+            EXPECT_GT(block, 3 * name.size.height) << "a long text takes several lines";
+        }
     }
 }
 

@@ -12,10 +12,15 @@
 //   first setState. setState joins the delegate's parent node once, and does
 //   nothing for the state it is in.
 // - The history is filled bottom-up; reloadHistory keeps the scroll place
-//   from the bottom. Rows are as high as their message, wrapped at spaces
-//   at the name's font size and never shrunk: a word wider than the row
-//   stays whole, cut at the row's edge. The table stays inside the drawer's body,
-//   as far below the banner as its foot is above the body's.
+//   from the bottom. A row is its name line (name at the margin, time at
+//   the other margin) standing on its message block, which starts at the
+//   row's foot: the text wrapped at spaces at the name's font size and never
+//   shrunk (a word wider than the row stays whole, cut at the row's edge),
+//   beside the emoticon that stands at the margin halfway up the block.
+//   With a text the block is at least as high as the name line and the
+//   emoticon; without one it is the emoticon's height (1 without either).
+//   The table stays inside the drawer's body, as far below the banner as
+//   its foot is above the body's.
 // - A row without a sender profile shows its name in black, grey (75,75,75)
 //   for a grey entry; a time stamp of 0 or less shows no time.
 // - Main thread only; the chat system releases the drawer.
