@@ -30,6 +30,14 @@ PermissionManager* PermissionManager::getInstance() { return managerSlot().get()
 
 void PermissionManager::destroy() { managerSlot().reset(); }
 
+void PermissionManager::install(std::unique_ptr<PermissionImplGeneric> impl)
+{
+    auto& slot = managerSlot();
+    if (!slot)
+        slot.reset(new PermissionManager());
+    slot->_impl = std::move(impl);
+}
+
 bool PermissionManager::isPermissionGranted(int permission) const
 {
     return _impl ? _impl->isPermissionGranted(permission) : false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 TEST(PermissionManager, GrantedAfterInitAndStableOnSecondInit)
@@ -19,6 +21,49 @@ TEST(PermissionManager, GrantedAfterInitAndStableOnSecondInit)
     VRN::PermissionManager::init();
     EXPECT_EQ(VRN::PermissionManager::getInstance(), manager);
     EXPECT_EQ(manager->getImpl(), impl);
+    VRN::PermissionManager::destroy();
+    EXPECT_EQ(VRN::PermissionManager::getInstance(), nullptr);
+}
+
+// A platform's own answers, one permission at a time.
+class ScriptedPermissions : public VRN::PermissionImplGeneric {
+public:
+    ScriptedPermissions(bool granted, bool rationale) : _granted(granted), _rationale(rationale) {}
+    bool isPermissionGranted(int permission) override { return permission == 1001 && _granted; }
+    bool shouldShowPermissionRationale(int permission) override { return permission == 1001 && _rationale; }
+
+private:
+    bool _granted, _rationale;
+};
+
+// An installed implementation answers through the manager, and init keeps
+// it; a manager given none refuses every permission without a rationale
+// until init gives it the generic one.
+TEST(PermissionManager, AnswersWithTheInstalledImplementationWhichInitKeeps)
+{
+    struct Case {
+        const char* what;
+        bool installed, granted, rationale;
+        bool grantedAfterInit;
+    };
+    const Case cases[] = {{"granted", true, true, false, true},
+                          {"refused, with a rationale", true, false, true, false},
+                          {"refused, without a rationale", true, false, false, false},
+                          {"none installed", false, false, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VRN::PermissionManager::destroy();
+        VRN::PermissionManager::install(c.installed ? std::make_unique<ScriptedPermissions>(c.granted, c.rationale)
+                                                    : nullptr);
+        VRN::PermissionManager* manager = VRN::PermissionManager::getInstance();
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(manager->isPermissionGranted(1001), c.granted);
+        EXPECT_EQ(manager->shouldShowPermissionRationale(1001), c.rationale);
+        VRN::PermissionManager::init();
+        EXPECT_EQ(VRN::PermissionManager::getInstance(), manager);
+        EXPECT_EQ(manager->isPermissionGranted(1001), c.grantedAfterInit);
+        EXPECT_EQ(manager->shouldShowPermissionRationale(1001), c.rationale);
+    }
     VRN::PermissionManager::destroy();
     EXPECT_EQ(VRN::PermissionManager::getInstance(), nullptr);
 }

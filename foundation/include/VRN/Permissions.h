@@ -1,6 +1,8 @@
 #pragma once
 // Services only some platforms offer, with this desktop's fixed answers:
 // permissions count as granted, trophies and in-app support do nothing.
+// Another implementation of the permissions (a platform's, or a test's) is
+// installed in the manager; init keeps one installed before it.
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,6 +29,10 @@ public:
     static void init();
     static PermissionManager* getInstance(); // null before init
     static void destroy();
+    // Creates the manager when there is none and gives it this
+    // implementation in place of its own; without one (null) every
+    // permission counts as refused and needs no rationale.
+    static void install(std::unique_ptr<PermissionImplGeneric> impl);
 
     bool isPermissionGranted(int permission) const;
     bool shouldShowPermissionRationale(int permission) const;
