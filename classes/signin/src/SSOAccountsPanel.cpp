@@ -333,11 +333,13 @@ bool SSOAccountsPanel::_refreshPartnerRow(VRN::SSOPartner& partner, int row, con
     const bool granted = permissions && permissions->isPermissionGranted(kPartnerPermission);
     const bool rationale = permissions && permissions->shouldShowPermissionRationale(kPartnerPermission);
     const bool direct = granted && !partner.hasPlatformUserIdChoice();
-    auto showRepair = [&](const char* rationaleKey, const char* settingsKey) {
+    // In place of the label, why the permission is needed, with the row's button that asks for it,
+    // or the way to the settings where it is given.
+    auto explain = [&](const char* rationaleKey, GXNode* rationaleButton, const char* settingsKey) {
         GXNode* message = rationale ? fRationaleMessages[r] : fSettingsMessages[r];
         sso::setText(message, sso::localized(rationale ? rationaleKey : settingsKey));
         sso::setVisible(message, true);
-        sso::setVisible(rationale ? fRepairButtons[r] : fSettingsButtons[r], true);
+        sso::setVisible(rationale ? rationaleButton : fSettingsButtons[r], true);
         sso::setVisible(fLabels[r], false);
     };
     bool matched = false;
@@ -357,7 +359,8 @@ bool SSOAccountsPanel::_refreshPartnerRow(VRN::SSOPartner& partner, int row, con
             sso::setVisible(fWarnings[r], true);
             sso::setVisible(fUnlinkButtons[r], false);
             if (!direct)
-                showRepair("LoginSettingsPanel_RepairRationaleMessage", "LoginSettingsPanel_RepairSettingsMessage");
+                explain("LoginSettingsPanel_RepairRationaleMessage", fRepairButtons[r],
+                        "LoginSettingsPanel_RepairSettingsMessage");
         }
     }
     if (matched)
@@ -370,9 +373,7 @@ bool SSOAccountsPanel::_refreshPartnerRow(VRN::SSOPartner& partner, int row, con
         sso::setVisible(fLinkButtons[r], true);
         return false;
     }
-    if (rationale)
-        sso::setVisible(fLinkButtons[r], true);
-    showRepair("LoginSettingsPanel_LinkRationaleMessage", "LoginSettingsPanel_LinkSettingsMessage");
+    explain("LoginSettingsPanel_LinkRationaleMessage", fLinkButtons[r], "LoginSettingsPanel_LinkSettingsMessage");
     return true;
 }
 

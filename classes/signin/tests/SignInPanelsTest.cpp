@@ -326,6 +326,11 @@ protected:
             done = true;
         });
         EXPECT_TRUE(pumpUntil([&] { return done; }));
+        return openAccounts(loaded);
+    }
+    // The account settings of the player signed in, as openAsBob gives them.
+    SSOAccountsPanel* openAccounts(bool loaded = true)
+    {
         accounts = kvapp::openAccountSettings([this](bool out) {
             signedOut = out;
             ++closings;
@@ -364,6 +369,188 @@ TEST_F(AccountsPanelTest, ShowsTheAccountNumberAndLinksTheStoreIdentityWithAnAdd
     }
     ASSERT_TRUE(pumpUntil([&] { return !findLabels(panel->getRootNode(), std::to_string(kStoreId)).empty(); }))
         << "after the link the row shows the linked identity";
+}
+
+namespace {
+
+// A partner in the state a case gives it; its login is never asked for here.
+class ScriptedPartner : public VRN::SSOPartner {
+public:
+    struct State {
+        std::string code, userId;
+        bool authenticated = true, canAuthenticate = true, choice = false;
+    };
+    explicit ScriptedPartner(State state) : _state(std::move(state)) {}
+    std::string getPartnerName() const override { return "Test"; }
+    std::string getDisplayName() const override { return "Test"; }
+    std::string getListIconName() const override { return ""; }
+    std::string getIconName() const override { return ""; }
+    std::string getPartnerCode() const override { return _state.code; }
+    std::string getPartnerUserId() const override { return _state.userId; }
+    std::string getPartnerUserName() const override { return "name of " + _state.userId; }
+    std::string getPartnerLinkId() const override { return ""; }
+    bool isListedInEmailPanel() const override { return false; }
+    bool isAuthenticated() const override { return _state.authenticated; }
+    void authenticate(AuthCompletion completion) override
+    {
+        if (completion)
+            completion(this, false);
+    }
+    void authenticateSilently() override {}
+    bool canAuthenticate() const override { return _state.canAuthenticate; }
+    bool hasPlatformUserIdChoice() const override { return _state.choice; }
+    bool providesUserInfo() const override { return false; }
+    std::vector<std::string> getFriends() const override { return {}; }
+    void createLoginWebService(const std::string&, const std::string&, ServiceCompletion) override {}
+
+private:
+    State _state;
+};
+
+// A platform's answers about the permission to link partners.
+class ScriptedPermissions : public VRN::PermissionImplGeneric {
+public:
+    ScriptedPermissions(bool granted, bool rationale) : _granted(granted), _rationale(rationale) {}
+    bool isPermissionGranted(int permission) override { return permission == 1001 && _granted; }
+    bool shouldShowPermissionRationale(int permission) override { return permission == 1001 && _rationale; }
+
+private:
+    bool _granted, _rationale;
+};
+
+// The nodes of a partner row by their role, row 1 or 2.
+std::vector<std::pair<std::string, gx::GXNode*>> partnerRow(gx::GXNode* root, int row)
+{
+    const std::string n = std::to_string(row);
+    const std::pair<const char*, std::string> names[] = {{"label", "partner_label" + n},
+                                                         {"rationale", "partner_rationale_message" + n},
+                                                         {"settingsText", "partner_settings_message" + n},
+                                                         {"partnerLogin", "partner_login" + n},
+                                                         {"check", "partner_check" + n},
+                                                         {"warning", "partner_warning" + n},
+                                                         {"link", "partner_link_button_" + n},
+                                                         {"unlink", "partner_unlink_button_" + n},
+                                                         {"repair", "partner_repair_button_" + n},
+                                                         {"settings", "partner_settings_button_" + n},
+                                                         {"login", "partner_login_button_" + n}};
+    std::vector<std::pair<std::string, gx::GXNode*>> nodes;
+    for (const auto& [role, name] : names)
+        nodes.emplace_back(role, gftest::firstNamed(root, name));
+    return nodes;
+}
+
+// The roles of the row's visible nodes, in the order above, joined by spaces.
+std::string visibleRoles(gx::GXNode* root, int row)
+{
+    std::string shown;
+    for (const auto& [role, node] : partnerRow(root, row))
+        if (node && node->isVisible())
+            shown += (shown.empty() ? "" : " ") + role;
+    return shown;
+}
+
+} // namespace
+
+// A partner's row shows what the account holds for it (a link to this
+// identity, to another one, or none) as far as the partner is signed in and
+// the platform lets it be linked: granted (G) without an identity to choose
+// (C), or else with a rationale to give (R) or only through the settings.
+// The first row that offers a plain link ends the refresh: the row under it
+// stays empty; else it shows its partner (not signed in: its login).
+TEST_F(AccountsPanelTest, APartnerRowShowsExactlyWhatItsLinkAndThePermissionAllow)
+{
+    enum Link { None, Same, Other };
+    struct Case {
+        bool manager, G, R, C;
+        Link link;
+        bool A, canAuthenticate;
+        std::string shown;      // roles of row 1's visible nodes
+        const char* messageKey; // the text of its message, when one shows
+    };
+    const char* linkWhy = "LoginSettingsPanel_LinkRationaleMessage";
+    const char* linkSettings = "LoginSettingsPanel_LinkSettingsMessage";
+    const char* repairWhy = "LoginSettingsPanel_RepairRationaleMessage";
+    const char* repairSettings = "LoginSettingsPanel_RepairSettingsMessage";
+    const std::string linked = "label partnerLogin check unlink";
+    // clang-format off
+    const Case cases[] = {
+        // manager G      R      C      link   A      canAuth  row 1 shows
+        {true,  true,  false, false, None,  true,  true,  "label link", nullptr},
+        {true,  true,  true,  false, None,  true,  true,  "label link", nullptr},
+        {true,  true,  false, true,  None,  true,  true,  "settingsText settings", linkSettings},
+        {true,  true,  true,  true,  None,  true,  true,  "rationale link", linkWhy},
+        {true,  false, false, false, None,  true,  true,  "settingsText settings", linkSettings},
+        {true,  false, true,  false, None,  true,  true,  "rationale link", linkWhy},
+        {true,  false, false, true,  None,  true,  true,  "settingsText settings", linkSettings},
+        {true,  false, true,  true,  None,  true,  true,  "rationale link", linkWhy},
+        {true,  true,  false, false, Same,  true,  true,  linked, nullptr},
+        {true,  true,  true,  false, Same,  true,  true,  linked, nullptr},
+        {true,  true,  false, true,  Same,  true,  true,  linked, nullptr},
+        {true,  true,  true,  true,  Same,  true,  true,  linked, nullptr},
+        {true,  false, false, false, Same,  true,  true,  linked, nullptr},
+        {true,  false, true,  false, Same,  true,  true,  linked, nullptr},
+        {true,  false, false, true,  Same,  true,  true,  linked, nullptr},
+        {true,  false, true,  true,  Same,  true,  true,  linked, nullptr},
+        {true,  true,  false, false, Other, true,  true,  "label warning", nullptr},
+        {true,  true,  true,  false, Other, true,  true,  "label warning", nullptr},
+        {true,  true,  false, true,  Other, true,  true,  "settingsText warning settings", repairSettings},
+        {true,  true,  true,  true,  Other, true,  true,  "rationale warning repair", repairWhy},
+        {true,  false, false, false, Other, true,  true,  "settingsText warning settings", repairSettings},
+        {true,  false, true,  false, Other, true,  true,  "rationale warning repair", repairWhy},
+        {true,  false, false, true,  Other, true,  true,  "settingsText warning settings", repairSettings},
+        {true,  false, true,  true,  Other, true,  true,  "rationale warning repair", repairWhy},
+        // Not signed in with the partner: its login when it can be had, whatever the link.
+        {true,  true,  false, false, None,  false, true,  "label login", nullptr},
+        {true,  true,  false, false, Same,  false, true,  "label login", nullptr},
+        {true,  true,  false, false, Other, false, true,  "label login", nullptr},
+        {true,  true,  false, false, None,  false, false, "label", nullptr},
+        {true,  true,  false, false, Same,  false, false, "label", nullptr},
+        {true,  true,  false, false, Other, false, false, "label", nullptr},
+        // No permission manager: nothing granted, no rationale.
+        {false, false, false, false, None,  true,  true,  "settingsText settings", linkSettings},
+        {false, false, false, false, Other, true,  true,  "settingsText warning settings", repairSettings},
+    };
+    // clang-format on
+    setAccounts(R"([{"id": 42, "login": "bob", "email": "bob@example.test", "password": "bob-pw",
+      "email_valid": true, "partners": [["77", "ID-A"]]}])");
+    auto* first = openAsBob();
+    ASSERT_NE(first, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "manager " << c.manager << " G " << c.G << " R " << c.R << " C " << c.C << " link " << c.link
+                     << " A " << c.A << " canAuthenticate " << c.canAuthenticate);
+        accounts->cancel();
+        accounts.reset();
+        pump(5);
+        VRN::PermissionManager::destroy();
+        if (c.manager)
+            VRN::PermissionManager::install(std::make_unique<ScriptedPermissions>(c.G, c.R));
+        VRN::SSOPartner::clearRegisteredPartners();
+        VRN::SSOPartner::registerPartner(std::make_unique<ScriptedPartner>(ScriptedPartner::State{
+            c.link == None ? "78" : "77", c.link == Other ? "ID-B" : "ID-A", c.A, c.canAuthenticate, c.C}));
+        VRN::SSOPartner::registerPartner(
+            std::make_unique<ScriptedPartner>(ScriptedPartner::State{"79", "ID-C", false, true, false}));
+        auto* panel = openAccounts();
+        ASSERT_NE(panel, nullptr);
+        gx::GXNode* root = panel->getRootNode();
+        for (int row : {1, 2})
+            for (const auto& [role, node] : partnerRow(root, row))
+                ASSERT_NE(node, nullptr) << "row " << row << " has no " << role;
+        EXPECT_EQ(visibleRoles(root, 1), c.shown);
+        for (const auto& [role, node] : partnerRow(root, 1)) {
+            if (!node->isVisible())
+                continue;
+            if (role == "rationale" || role == "settingsText") {
+                ASSERT_NE(c.messageKey, nullptr);
+                EXPECT_EQ(sitest::labelText(node), gx::GXStringPool::sharedInstance()->stdStringForKey(c.messageKey));
+            }
+            if (role == "partnerLogin") {
+                EXPECT_EQ(sitest::labelText(node), "name of ID-A");
+            }
+        }
+        const bool ends = c.manager && c.G && !c.C && c.link == None && c.A;
+        EXPECT_EQ(visibleRoles(root, 2), ends ? "" : "label login") << "the row under it";
+    }
 }
 
 TEST_F(AccountsPanelTest, ALinkRefusedWithApi012NamesTheOtherAccount)

@@ -13,6 +13,15 @@
 // - A details request the service refuses (HTTP 401/403: the token is no
 //   longer accepted) calls fSignOutCallback; a transport or server failure
 //   is logged and keeps the account.
+// - A partner's row shows what the account holds for it: linked to this
+//   machine's identity (its user name, a check, unlink), to another one (a
+//   warning), or not linked (link). Where the platform's permission 1001 is
+//   not granted, or the partner first needs an identity chosen, the label
+//   gives way to a message: with a rationale to give, why (and the repair or
+//   the link button), else the way to the settings (and the settings
+//   button). A partner not signed in offers only its login, when it can
+//   have one. The first unlinked partner offered a plain link ends the
+//   refresh: the rows after it stay empty.
 // - A link refused because the partner identity belongs to another account
 //   (API012) shows a box naming that account's login; other failures are
 //   logged only.
