@@ -1,5 +1,7 @@
 #include "VRN/Permissions.h"
 
+#include <testsupport/ScriptedPermissions.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -25,17 +27,6 @@ TEST(PermissionManager, GrantedAfterInitAndStableOnSecondInit)
     EXPECT_EQ(VRN::PermissionManager::getInstance(), nullptr);
 }
 
-// A platform's own answers, one permission at a time.
-class ScriptedPermissions : public VRN::PermissionImplGeneric {
-public:
-    ScriptedPermissions(bool granted, bool rationale) : _granted(granted), _rationale(rationale) {}
-    bool isPermissionGranted(int permission) override { return permission == 1001 && _granted; }
-    bool shouldShowPermissionRationale(int permission) override { return permission == 1001 && _rationale; }
-
-private:
-    bool _granted, _rationale;
-};
-
 // An installed implementation answers through the manager, and init keeps
 // it; a manager given none refuses every permission without a rationale
 // until init gives it the generic one.
@@ -53,8 +44,8 @@ TEST(PermissionManager, AnswersWithTheInstalledImplementationWhichInitKeeps)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         VRN::PermissionManager::destroy();
-        VRN::PermissionManager::install(c.installed ? std::make_unique<ScriptedPermissions>(c.granted, c.rationale)
-                                                    : nullptr);
+        VRN::PermissionManager::install(
+            c.installed ? std::make_unique<testsupport::ScriptedPermissions>(c.granted, c.rationale) : nullptr);
         VRN::PermissionManager* manager = VRN::PermissionManager::getInstance();
         ASSERT_NE(manager, nullptr);
         EXPECT_EQ(manager->isPermissionGranted(1001), c.granted);

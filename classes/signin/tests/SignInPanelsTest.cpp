@@ -18,6 +18,7 @@
 
 #include "testsupport/Files.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/ScriptedPermissions.h"
 #include "webservices/PushNotificationManager.h"
 
 #include "gx/GXImage.h"
@@ -407,17 +408,6 @@ private:
     State _state;
 };
 
-// A platform's answers about the permission to link partners.
-class ScriptedPermissions : public VRN::PermissionImplGeneric {
-public:
-    ScriptedPermissions(bool granted, bool rationale) : _granted(granted), _rationale(rationale) {}
-    bool isPermissionGranted(int permission) override { return permission == 1001 && _granted; }
-    bool shouldShowPermissionRationale(int permission) override { return permission == 1001 && _rationale; }
-
-private:
-    bool _granted, _rationale;
-};
-
 // The nodes of a partner row by their role, row 1 or 2.
 std::vector<std::pair<std::string, gx::GXNode*>> partnerRow(gx::GXNode* root, int row)
 {
@@ -524,7 +514,7 @@ TEST_F(AccountsPanelTest, APartnerRowShowsExactlyWhatItsLinkAndThePermissionAllo
         pump(5);
         VRN::PermissionManager::destroy();
         if (c.manager)
-            VRN::PermissionManager::install(std::make_unique<ScriptedPermissions>(c.G, c.R));
+            VRN::PermissionManager::install(std::make_unique<testsupport::ScriptedPermissions>(c.G, c.R));
         VRN::SSOPartner::clearRegisteredPartners();
         VRN::SSOPartner::registerPartner(std::make_unique<ScriptedPartner>(ScriptedPartner::State{
             c.link == None ? "78" : "77", c.link == Other ? "ID-B" : "ID-A", c.A, c.canAuthenticate, c.C}));
