@@ -486,7 +486,7 @@ TEST_F(ConsoleTest, UploadRefusesPathsAndProtectedFiles)
     gxtest::writeFile(m_root + "/upload/UserDefault.xml", "keep");
     gxtest::writeFile(m_root + "/upload/Solo_SavedGame.pbbin", "keep");
     console->addProtectedUploadName("Settings.dat");
-    gx::WrittenFiles::registerNames("ConsoleTest", {"Solo_SavedGame.pbbin"});
+    gx::WrittenFiles::registerFiles("ConsoleTest", {{"Solo_SavedGame.pbbin", 1024}});
     auto c = connect();
     const std::string invalid("upload: invalid file name!\r\n\0", 29);
     const std::string protectedName("upload: protected file name!\r\n\0", 31);
@@ -505,7 +505,7 @@ TEST_F(ConsoleTest, UploadRefusesPathsAndProtectedFiles)
     };
     for (const Case& k : cases)
         EXPECT_EQ(c->ask("upload " + k.name + " YWJj\n"), k.answer + kPrompt) << k.name;
-    gx::WrittenFiles::registerNames("ConsoleTest", {});
+    gx::WrittenFiles::registerFiles("ConsoleTest", {});
     EXPECT_FALSE(std::filesystem::exists(m_root + "/escape.txt"));
     EXPECT_EQ(uploaded("UserDefault.xml"), "keep");
     EXPECT_EQ(uploaded("Solo_SavedGame.pbbin"), "keep");
