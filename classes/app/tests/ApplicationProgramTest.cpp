@@ -683,15 +683,17 @@ TEST_F(ApplicationProgram, ConsoleListensOnLoopbackWithTheApplicationCommands)
         consoleAnswer(port, "settings get consolePort\n", "consolePort = " + std::to_string(port));
     EXPECT_NE(settings.find("consolePort = " + std::to_string(port)), std::string::npos) << settings;
 
-    // Secrets show as the logs show them, and no file the program writes can
-    // be replaced by an upload (the base64 text is "planted"), whatever the
-    // case of its name.
+    // Secrets show as the logs show them, and no file the program writes,
+    // nor the copy of one kept aside as damaged, can be replaced by an
+    // upload (the base64 text is "planted"), whatever the case of its name.
     const std::string secret = consoleAnswer(port, "settings get oauthClientSecret\n", "\n");
     EXPECT_NE(secret.find("oauthClientSecret = ***"), std::string::npos) << secret;
     EXPECT_EQ(secret.find("s3cret"), std::string::npos) << secret;
     std::vector<std::string> names = kept;
-    names.insert(names.end(), {"UserDefault.xml", "TrackerCache.json", "CacheTracking.json", "AuthTokens",
-                               "DoneAchievementIDs.protobin", "authtokens", "SOLO_savedgame.PBBIN"});
+    names.insert(names.end(),
+                 {"UserDefault.xml", "TrackerCache.json", "CacheTracking.json", "AuthTokens",
+                  "DoneAchievementIDs.protobin", "authtokens", "SOLO_savedgame.PBBIN", "AuthTokens.unreadable",
+                  "UserDefault.xml.unreadable-2", "LobbySecrets.unreadable", "Solo_SavedGame.pbbin.UNREADABLE"});
     for (const std::string& name : names) {
         const std::string upload = consoleAnswer(port, "upload " + name + " cGxhbnRlZA==\n", "name!\r\n");
         EXPECT_NE(upload.find("upload: protected file name!"), std::string::npos) << name << ": " << upload;
