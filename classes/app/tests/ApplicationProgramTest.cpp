@@ -866,6 +866,12 @@ TEST_F(ApplicationProgram, OwnFilesFarPastWhatTheProgramWritesStartInTheMemoryOf
         EXPECT_EQ(std::filesystem::file_size(saveFolder() + own.name + ".unreadable", ec), justUnder) << own.name;
     }
     EXPECT_EQ(storedDevice(settingsFile()), kDevice);
+    EXPECT_EQ(testsupport::readFile(_home.file("full.err")).find("SaveComponent::restoreAll leaves"), std::string::npos);
+    // A second start reads none of the copies kept aside (nor says it leaves them unread).
+    const long again = peakOfARun(_home.file("again.peak"), _home.file("again.err"), {"--frames", "3"});
+    EXPECT_LT(again, clean * 3 / 2) << "a clean start peaked at " << clean << " kB, this one at " << again << " kB";
+    EXPECT_EQ(testsupport::readFile(_home.file("again.err")).find("SaveComponent::restoreAll leaves"), std::string::npos);
+    EXPECT_EQ(storedDevice(settingsFile()), kDevice);
 }
 
 // Settings past what the program writes (a value it once kept and wrote

@@ -194,6 +194,15 @@ std::vector<WrittenFiles::File> ownFiles()
               own.end());
     return own;
 }
+
+// A copy kept aside of one of the program's files (a damaged one, or one past its bound): kept for
+// whoever wants to look at it, never read again.
+bool isKeptAsideOwnFile(const fs::directory_entry& entry, int depth)
+{
+    const std::string keptFrom = VRN::keptAsideFrom(entry.path().filename().string());
+    return depth == 0 && !keptFrom.empty() &&
+           (WrittenFiles::isWritten(keptFrom) || keptFrom == GXUserDefault::writtenFile().name);
+}
 } // namespace
 
 void SaveComponentLinux::RestoreBudget::take(std::size_t size)
@@ -246,7 +255,8 @@ bool SaveComponentLinux::restoreAll(VirtualFileTable& files, const std::string& 
     std::size_t left = 0;
     fs::recursive_directory_iterator it(base, ec), end;
     for (; !ec && it != end; it.increment(ec))
-        if (isRestorable(*it) && !own.count(it->path().string()) && !restoreWithin(files, *it, budget))
+        if (isRestorable(*it) && !own.count(it->path().string()) && !isKeptAsideOwnFile(*it, it.depth()) &&
+            !restoreWithin(files, *it, budget))
             ++left;
     if (left > 0)
         log(LogSeverity::warning, kChannel,

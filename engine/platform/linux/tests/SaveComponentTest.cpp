@@ -126,7 +126,8 @@ TEST(SaveComponentLinux, AFullFolderIsRestoredWithinItsBoundAndTheProgramsOwnFil
 // Each of the program's files is read up to the most its writer writes of
 // it: one of exactly that size comes back whole and stays where it is; one a
 // byte larger is no file the program wrote, kept aside as a damaged one is
-// (unread, with a warning) and left out. The settings' own bound holds too.
+// (unread, with a warning) and left out, and the copy is not read either.
+// The settings' own bound holds too.
 TEST(SaveComponentLinux, EachOwnFileIsRestoredWithinItsBoundAndKeptAsidePastIt)
 {
     const std::vector<gx::WrittenFiles::File> kinds = {
@@ -158,7 +159,9 @@ TEST(SaveComponentLinux, EachOwnFileIsRestoredWithinItsBoundAndKeptAsidePastIt)
             std::error_code ec;
             EXPECT_EQ(std::filesystem::file_size(aside, ec), extra ? kind.maxBytes + 1 : std::uintmax_t(-1));
             EXPECT_EQ(logs.count("SaveComponent::restoreAll keeps " + path + " aside as " + aside), extra ? 1 : 0);
+            EXPECT_EQ(files.count(aside), 0u) << "a copy kept aside is never read";
         }
+        EXPECT_EQ(logs.count("SaveComponent::restoreAll leaves"), 0) << "nothing but the program's files is there";
     }
     gx::WrittenFiles::registerFiles("SaveComponentTest", {});
 }

@@ -11,10 +11,12 @@
 // declared: one past it is no file the program wrote, and is kept aside as a
 // damaged one is ("<name>.unreadable", ...; told in a warning) and left out,
 // or, when its kind salvages, what it still held of the program's is written
-// in its place and restored. A restore holds at most kMaxRestoredFiles files
-// and kMaxRestoredTotalBytes bytes: the program's own count first, whatever
-// their sum, and the rest is read only while both bounds allow; what is past
-// them stays on disk unread, told in one warning.
+// in its place and restored. A copy kept aside of one of the program's files
+// (as damaged, or past its bound) is never read again. A restore holds at
+// most kMaxRestoredFiles files and kMaxRestoredTotalBytes bytes: the
+// program's own count first, whatever their sum, and the rest is read only
+// while both bounds allow; what is past them stays on disk unread, told in
+// one warning.
 
 #include "gx/GXFileUtils.h"
 #include "gx/GXWrittenFiles.h"
