@@ -167,11 +167,22 @@ std::size_t removeStaleTemporariesOf(const std::string& path)
     return removed;
 }
 
+namespace {
+
+const char kUnreadable[] = ".unreadable";
+constexpr int kMaxCopies = 1000;
+
+std::string unreadableCopyName(const std::string& path, int n)
+{
+    return path + kUnreadable + (n == 1 ? std::string() : "-" + std::to_string(n));
+}
+
+} // namespace
+
 std::string keepUnreadableAside(const std::string& path, std::string* error)
 {
-    constexpr int kMaxCopies = 1000;
     for (int n = 1; n <= kMaxCopies; ++n) {
-        const std::string aside = path + ".unreadable" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        const std::string aside = unreadableCopyName(path, n);
         if (renameNoReplace(path, aside)) {
             syncFolder(aside);
             return aside;
@@ -184,6 +195,23 @@ std::string keepUnreadableAside(const std::string& path, std::string* error)
     errno = EEXIST;
     fail(error, "cannot keep " + path + " aside: " + std::to_string(kMaxCopies) + " copies already");
     return std::string();
+}
+
+std::string keptAsideFrom(const std::string& fileName)
+{
+    const std::size_t at = fileName.rfind(kUnreadable);
+    if (at == std::string::npos || at == 0 || fileName.find('/') != std::string::npos)
+        return std::string();
+    const std::string original = fileName.substr(0, at);
+    const std::string number = fileName.substr(at + sizeof kUnreadable - 1);
+    if (number.empty())
+        return original;
+    // Only the numbers it gives: "-2" to "-1000", written without leading zeros.
+    if (number.size() < 2 || number.size() > 5 || number[0] != '-' || number[1] == '0' ||
+        number.find_first_not_of("0123456789", 1) != std::string::npos)
+        return std::string();
+    const int n = std::stoi(number.substr(1));
+    return n >= 2 && n <= kMaxCopies && unreadableCopyName(original, n) == fileName ? original : std::string();
 }
 
 namespace {

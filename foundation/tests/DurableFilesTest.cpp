@@ -180,10 +180,37 @@ TEST(DurableFilesTest, UnreadableFilesAreKeptAsideUnderAFreeName)
         EXPECT_EQ(keepUnreadableAside(path, &error), c.expected) << error;
         EXPECT_EQ(readFile(c.expected), "damaged " + c.expected);
         EXPECT_FALSE(std::filesystem::exists(path));
+        // Each copy's name tells the file it was kept from.
+        const std::string copy = std::filesystem::path(c.expected).filename().string();
+        EXPECT_EQ(keptAsideFrom(copy), "kv-Solo-2Players.leaderboard") << copy;
     }
     std::string error;
     EXPECT_EQ(keepUnreadableAside(dir.file("missing"), &error), "");
     EXPECT_NE(error.find("cannot keep"), std::string::npos) << error;
+}
+
+// Only the names keepUnreadableAside gives are copies kept aside.
+TEST(DurableFilesTest, NamesThatAreNoCopyKeptAsideTellNoFile)
+{
+    const struct {
+        const char* name;
+        const char* from;
+    } cases[] = {
+        {"AuthTokens.unreadable", "AuthTokens"},
+        {"UserDefault.xml.unreadable-1000", "UserDefault.xml"},
+        {"a.unreadable.unreadable", "a.unreadable"},
+        {"AuthTokens", ""},
+        {".unreadable", ""},
+        {"AuthTokens.unreadable-1", ""},
+        {"AuthTokens.unreadable-02", ""},
+        {"AuthTokens.unreadable-1001", ""},
+        {"AuthTokens.unreadable-", ""},
+        {"AuthTokens.unreadable-2x", ""},
+        {"AuthTokens.unreadablex", ""},
+        {"sub/AuthTokens.unreadable", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(keptAsideFrom(c.name), c.from) << c.name;
 }
 
 // Whatever takes the name of a file of the save folder is looked at without

@@ -27,8 +27,6 @@ const char* const kExpiresInKey = "PrivateScopeToken_ExpiresIn";
 const char* const kRefreshTokenKey = "PrivateScopeToken_RefreshToken";
 const char* const kCreationTimeKey = "PrivateScopeToken_CreationTime";
 const char* const kKeptKeys[] = {kScopeKey, kExpiresInKey, kRefreshTokenKey, kCreationTimeKey};
-// Four short lines; anything far larger is not a token file.
-constexpr std::size_t kMaxTokenFileBytes = 64 * 1024;
 
 ChannelLogger& oauthGateLogger()
 {
@@ -138,7 +136,7 @@ void OAuthTokenFile::_load()
     // Copies of the refresh token a killed writer left must not outlive it.
     removeStaleTemporariesOf(_path);
     std::string text;
-    if (!readOwnFileOrKeepAside(_path, kMaxTokenFileBytes, true, text, "OAuthTokenFile::load"))
+    if (!readOwnFileOrKeepAside(_path, kMaxFileBytes, true, text, "OAuthTokenFile::load"))
         return;
     std::istringstream in(text);
     std::map<std::string, std::string> values;

@@ -327,8 +327,11 @@ void KV2Application::_installFrameHooks()
 
 void KV2Application::registerWrittenFiles()
 {
-    gx::WrittenFiles::registerNames("KV2Application", {kTrackerCacheFileName, kActivityFileName,
-                                                       gx::extension::GXAchievementsManager::kCacheFileName});
+    using Achievements = gx::extension::GXAchievementsManager;
+    gx::WrittenFiles::registerFiles("KV2Application",
+                                    {{kTrackerCacheFileName, gx::extension::TrackerCacheFileManagerVFS::kMaxFileBytes},
+                                     {kActivityFileName, gx::UserActivityTracking::kMaxFileBytes},
+                                     {Achievements::kCacheFileName, Achievements::kMaxCacheFileBytes}});
     KV2PersistentLeaderboard::registerWrittenFiles();
     registerAuthenticationFiles();
 }

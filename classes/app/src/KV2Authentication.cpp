@@ -286,7 +286,10 @@ namespace {
 const char* const kTokenFileName = "AuthTokens";
 } // namespace
 
-void registerAuthenticationFiles() { gx::WrittenFiles::registerNames("OAuthTokenFile", {kTokenFileName}); }
+void registerAuthenticationFiles()
+{
+    gx::WrittenFiles::registerFiles("OAuthTokenFile", {{kTokenFileName, VRN::OAuthTokenFile::kMaxFileBytes}});
+}
 
 void installAuthentication(VRN::ApplicationBaseSettings& settings, const std::string& writableFolder,
                            const std::string& userAgent, SignInFlowFactory signInFlow)

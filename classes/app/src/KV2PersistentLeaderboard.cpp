@@ -45,14 +45,14 @@ std::string KV2PersistentLeaderboard::leaderboardId(int32_t gameMode, int32_t pl
 
 void KV2PersistentLeaderboard::registerWrittenFiles()
 {
-    std::vector<std::string> names;
+    std::vector<gx::WrittenFiles::File> files;
     // Solo, and the modes that share the pass-and-play tables; a game seats two to five players.
     for (int32_t mode : {0, 2})
         for (int32_t players = 2; players <= 5; ++players)
-            names.push_back(fileNameOf(leaderboardId(mode, players)));
+            files.push_back({fileNameOf(leaderboardId(mode, players)), kMaxFileBytes});
     // Every other mode's table.
-    names.push_back(fileNameOf(leaderboardId(4, 0)));
-    gx::WrittenFiles::registerNames("KV2PersistentLeaderboard", std::move(names));
+    files.push_back({fileNameOf(leaderboardId(4, 0)), kMaxFileBytes});
+    gx::WrittenFiles::registerFiles("KV2PersistentLeaderboard", std::move(files));
 }
 
 std::string KV2PersistentLeaderboard::onlineLeaderboardName(int32_t gameMode, int32_t playerCount)

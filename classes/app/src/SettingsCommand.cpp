@@ -4,6 +4,7 @@
 
 #include "VRN/StringUtils.h"
 #include "gx/GXOperationPool.h"
+#include "gx/UserDefaultDocument.h"
 #include "webservices/WebServiceSettings.h"
 
 #include <boost/log/trivial.hpp>
@@ -60,8 +61,9 @@ std::string setKey(VRN::ApplicationBaseSettings& s, const std::string& key, cons
     if (SettingsCommand::isLockedKey(key))
         return "Not writable from the console: '" + key + "'\n";
     s.setStringForKey(key, value);
-    if (!s.hasKey(key))
-        return "Invalid key: '" + key + "'\n";
+    // Refused keys and values (one the settings file could not hold) are told in the log.
+    if (!s.hasKey(key) || s.getStringForKey(key, "") != value)
+        return (gx::UserDefaultDocument::isValidKey(key) ? "Not stored: '" : "Invalid key: '") + key + "'\n";
     s.applyTextRenderingSettings();
     s.applySoundVolumes();
     return key + " = " + s.getStringForKey(key, "") + "\n";

@@ -327,9 +327,27 @@ TEST_F(ApplicationProgram, DeviceIdentifierIsWrittenOnceAndKept)
     EXPECT_EQ(first, second);
 }
 
+using Moves = std::vector<std::pair<std::string, std::string>>;
+
+// A command that moves each file into its place and then runs the rest of
+// its arguments: a file the starter must not read (a settings file far past
+// what the program writes) takes its place once the starter has added the
+// loopback hosts, right before the program starts.
+std::vector<std::string> placing(const Moves& moves)
+{
+    std::vector<std::string> command = {
+        "sh", "-c", "while [ \"$1\" != -- ]; do mv -f \"$1\" \"$2\" || exit 1; shift 2; done; shift; exec \"$@\"",
+        "sh"};
+    for (const auto& [from, to] : moves)
+        command.insert(command.end(), {from, to});
+    command.push_back("--");
+    return command;
+}
+
 // The peak resident memory of one run of the program to its frames, in kilobytes, as the kernel
 // counts it for a child (0 when it could not be read); its standard error goes to errorFile.
-long peakOfARun(const std::string& peakFile, const std::string& errorFile, const std::vector<std::string>& args)
+long peakOfARun(const std::string& peakFile, const std::string& errorFile, const std::vector<std::string>& args,
+                const Moves& moves = {})
 {
     testsupport::ProgramOptions options;
     options.errorFile = errorFile;
@@ -339,6 +357,9 @@ long peakOfARun(const std::string& peakFile, const std::string& errorFile, const
                        "open(sys.argv[1], 'w').write(str(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss))\n"
                        "sys.exit(code if code >= 0 else 1)\n",
                        peakFile};
+    if (!moves.empty())
+        for (const std::string& word : placing(moves))
+            options.wrapper.push_back(word);
     std::vector<std::string> argv = {kProgram, "--window"};
     argv.insert(argv.end(), args.begin(), args.end());
     testsupport::ProgramUnderTest program(argv, options);
@@ -662,15 +683,17 @@ TEST_F(ApplicationProgram, ConsoleListensOnLoopbackWithTheApplicationCommands)
         consoleAnswer(port, "settings get consolePort\n", "consolePort = " + std::to_string(port));
     EXPECT_NE(settings.find("consolePort = " + std::to_string(port)), std::string::npos) << settings;
 
-    // Secrets show as the logs show them, and no file the program writes can
-    // be replaced by an upload (the base64 text is "planted"), whatever the
-    // case of its name.
+    // Secrets show as the logs show them, and no file the program writes,
+    // nor the copy of one kept aside as damaged, can be replaced by an
+    // upload (the base64 text is "planted"), whatever the case of its name.
     const std::string secret = consoleAnswer(port, "settings get oauthClientSecret\n", "\n");
     EXPECT_NE(secret.find("oauthClientSecret = ***"), std::string::npos) << secret;
     EXPECT_EQ(secret.find("s3cret"), std::string::npos) << secret;
     std::vector<std::string> names = kept;
-    names.insert(names.end(), {"UserDefault.xml", "TrackerCache.json", "CacheTracking.json", "AuthTokens",
-                               "DoneAchievementIDs.protobin", "authtokens", "SOLO_savedgame.PBBIN"});
+    names.insert(names.end(),
+                 {"UserDefault.xml", "TrackerCache.json", "CacheTracking.json", "AuthTokens",
+                  "DoneAchievementIDs.protobin", "authtokens", "SOLO_savedgame.PBBIN", "AuthTokens.unreadable",
+                  "UserDefault.xml.unreadable-2", "LobbySecrets.unreadable", "Solo_SavedGame.pbbin.UNREADABLE"});
     for (const std::string& name : names) {
         const std::string upload = consoleAnswer(port, "upload " + name + " cGxhbnRlZA==\n", "name!\r\n");
         EXPECT_NE(upload.find("upload: protected file name!"), std::string::npos) << name << ": " << upload;
@@ -705,6 +728,231 @@ TEST_F(ApplicationProgram, ConsoleListensOnLoopbackWithTheApplicationCommands)
     std::string stored;
     testsupport::runCommand("xmllint --xpath 'count(/userDefaultRoot/caFilePath)' " + settingsFile(), &stored);
     EXPECT_EQ(stored.substr(0, 1), "0") << stored;
+}
+
+// The files the program writes in its save folder, each with the most its
+// writer ever writes of it: settings of a few kilobytes, saved games under
+// 2 KB, tables of 100 scores, four-line token files, a password, the ids of
+// done achievements, and the trackers' files that grow by a line a game.
+struct OwnFile {
+    std::string name;
+    std::size_t maxBytes;
+};
+
+std::vector<OwnFile> ownFiles()
+{
+    const std::size_t kiB = 1024, miB = 1024 * kiB;
+    std::vector<OwnFile> files = {{"UserDefault.xml", miB},        {"TrackerCache.json", 4 * miB},
+                                  {"CacheTracking.json", 4 * miB}, {"DoneAchievementIDs.protobin", 64 * kiB},
+                                  {"AuthTokens", 64 * kiB},        {"LobbySecrets", 64 * kiB}};
+    for (const std::string& name : writtenLater())
+        if (name != "LobbySecrets")
+            files.push_back({name, name.find("SavedGame") != std::string::npos ? miB : 256 * kiB});
+    return files;
+}
+
+const std::string kDevice = "7d7f4c1e-2f0a-4b8e-9a51-3c2d1e0f9a8b";
+
+// Settings the program could have written, of that size: the loopback
+// hosts, the device's identifier and a long value that fills the rest.
+std::string settingsOfSize(std::size_t size)
+{
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>\n" +
+                             testsupport::loopbackHostSettings() + "    <deviceUUID>" + kDevice +
+                             "</deviceUUID>\n    <filler>";
+    const std::string tail = "</filler>\n</userDefaultRoot>\n";
+    return head + std::string(size - head.size() - tail.size(), 'f') + tail;
+}
+
+// A file of that size: the text, padded (with spaces, or zeros that take no room when there is no text).
+void writeOfSize(const std::string& path, const std::string& text, std::size_t size)
+{
+    testsupport::writeFile(path, text.empty() ? text : text + std::string(size - text.size(), ' '));
+    std::filesystem::resize_file(path, size);
+    ::chmod(path.c_str(), 0600);
+}
+
+// Fills the save folder with every file of the program at its bound plus extra bytes: readable
+// settings, trackers and activity, the others zeros. The settings wait in staging for their place.
+Moves writeOwnFiles(const std::string& folder, const std::string& staging, std::size_t extra)
+{
+    std::filesystem::create_directories(folder);
+    for (const OwnFile& own : ownFiles()) {
+        const std::size_t size = own.maxBytes + extra;
+        if (own.name == "UserDefault.xml")
+            testsupport::writeFile(staging, settingsOfSize(size));
+        else if (own.name == "TrackerCache.json")
+            writeOfSize(folder + own.name, "{\"time_ltd\": \"4242\"}", size);
+        else if (own.name == "CacheTracking.json")
+            writeOfSize(folder + own.name, "{\"user_activity_tracking\": []}", size);
+        else
+            writeOfSize(folder + own.name, "", size);
+    }
+    return {{staging, folder + "UserDefault.xml"}};
+}
+
+long storedPlayTime(const std::string& trackers)
+{
+    std::string playTime;
+    testsupport::runCommand("jq -r .time_ltd '" + trackers + "'", &playTime);
+    return playTime.empty() ? -1 : std::atol(playTime.c_str());
+}
+
+std::string storedDevice(const std::string& settings)
+{
+    std::string id;
+    testsupport::runCommand("xmllint --xpath 'string(/userDefaultRoot/deviceUUID)' " + settings, &id);
+    return id.substr(0, id.find('\n'));
+}
+
+// Each file of the program is read at the start up to the most its writer
+// ever writes of it: at that size it is read (the settings keep the device's
+// identifier, the trackers the lifetime play time), a byte more and it is
+// no file the program wrote, kept aside whole as a damaged one is (the
+// settings' entries salvaged) and left out.
+TEST_F(ApplicationProgram, EachOwnFileIsReadUpToWhatItsWriterWritesAndKeptAsidePastIt)
+{
+    testsupport::PrivateXServer x("1280x800x24");
+    ASSERT_FALSE(x.display().empty()) << x.error();
+    for (const std::size_t extra : {0, 1}) {
+        SCOPED_TRACE(extra ? "a byte past each bound" : "each at its bound");
+        std::filesystem::remove_all(saveFolder());
+        const Moves moves = writeOwnFiles(saveFolder(), _home.file("staged.xml"), extra);
+        const std::string errors = _home.file("errors" + std::to_string(extra) + ".log");
+        testsupport::ProgramOptions options;
+        options.wrapper = placing(moves);
+        options.errorFile = errors;
+        testsupport::ProgramUnderTest program({kProgram, "--window", "--frames", "3"}, options);
+        ASSERT_TRUE(program.started()) << program.error();
+        ASSERT_EQ(program.wait(120s), 0);
+        const std::string log = testsupport::readFile(errors);
+        for (const OwnFile& own : ownFiles()) {
+            const std::string path = saveFolder() + own.name;
+            std::error_code ec;
+            EXPECT_EQ(std::filesystem::file_size(path + ".unreadable", ec),
+                      extra ? own.maxBytes + 1 : std::uintmax_t(-1))
+                << own.name;
+            EXPECT_EQ(log.find("SaveComponent::restoreAll keeps " + path + " aside") != std::string::npos, extra == 1)
+                << own.name;
+            EXPECT_EQ(log.find("leaves out " + path), std::string::npos) << own.name;
+        }
+        EXPECT_EQ(storedDevice(settingsFile()), kDevice);
+        const long playTime = storedPlayTime(saveFolder() + "TrackerCache.json");
+        EXPECT_EQ(playTime >= 4242, extra == 0) << playTime;
+    }
+}
+
+// All of the program's names just under 64 MiB, the most any restored file
+// may hold, start in about the memory of a clean start: each is kept aside
+// unread, and the settings still give the device's identifier.
+TEST_F(ApplicationProgram, OwnFilesFarPastWhatTheProgramWritesStartInTheMemoryOfACleanStart)
+{
+    testsupport::PrivateXServer x("1280x800x24");
+    ASSERT_FALSE(x.display().empty()) << x.error();
+    const long clean = peakOfARun(_home.file("clean.peak"), _home.file("clean.err"), {"--frames", "3"});
+    ASSERT_GT(clean, 0);
+    const std::size_t justUnder = 64 * 1024 * 1024 - 1;
+    std::filesystem::remove_all(saveFolder());
+    Moves moves = writeOwnFiles(saveFolder(), _home.file("staged.xml"), 0);
+    for (const OwnFile& own : ownFiles())
+        if (own.name != "UserDefault.xml")
+            writeOfSize(saveFolder() + own.name, "", justUnder);
+    testsupport::writeFile(moves.front().first, settingsOfSize(justUnder));
+
+    const long full = peakOfARun(_home.file("full.peak"), _home.file("full.err"), {"--frames", "3"}, moves);
+    EXPECT_LT(full, clean * 3 / 2) << "a clean start peaked at " << clean << " kB, this one at " << full << " kB";
+    for (const OwnFile& own : ownFiles()) {
+        std::error_code ec;
+        EXPECT_EQ(std::filesystem::file_size(saveFolder() + own.name + ".unreadable", ec), justUnder) << own.name;
+    }
+    EXPECT_EQ(storedDevice(settingsFile()), kDevice);
+    EXPECT_EQ(testsupport::readFile(_home.file("full.err")).find("SaveComponent::restoreAll leaves"), std::string::npos);
+    // A second start reads none of the copies kept aside (nor says it leaves them unread).
+    const long again = peakOfARun(_home.file("again.peak"), _home.file("again.err"), {"--frames", "3"});
+    EXPECT_LT(again, clean * 3 / 2) << "a clean start peaked at " << clean << " kB, this one at " << again << " kB";
+    EXPECT_EQ(testsupport::readFile(_home.file("again.err")).find("SaveComponent::restoreAll leaves"), std::string::npos);
+    EXPECT_EQ(storedDevice(settingsFile()), kDevice);
+}
+
+// Settings past what the program writes (a value it once kept and wrote
+// back, a longer one, a sparse gigabyte) are kept aside whole and the
+// device's identifier is salvaged from them: the program stays the same
+// device, and nothing of the old file is lost.
+TEST_F(ApplicationProgram, SettingsPastTheirBoundAreKeptAsideAndTheDeviceStaysTheSame)
+{
+    testsupport::PrivateXServer x("1280x800x24");
+    ASSERT_FALSE(x.display().empty()) << x.error();
+    const std::string small = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>\n" +
+                              testsupport::loopbackHostSettings() + "    <deviceUUID>" + kDevice +
+                              "</deviceUUID>\n</userDefaultRoot>\n";
+    const auto withValue = [&](std::size_t bytes) {
+        const std::string big = "    <note>" + std::string(bytes, 'v') + "</note>\n";
+        return std::string(small).insert(small.find("    <deviceUUID>"), big);
+    };
+    const struct {
+        const char* shape;
+        std::string text;
+        std::uintmax_t size;
+    } cases[] = {
+        {"a 50 MB value", withValue(50000000), 0},
+        {"a 70 MB value", withValue(70000000), 0},
+        {"a sparse gigabyte", small, 1000000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        std::filesystem::remove_all(saveFolder());
+        std::filesystem::create_directories(saveFolder());
+        const std::string staged = _home.file("staged.xml");
+        testsupport::writeFile(staged, c.text);
+        if (c.size)
+            std::filesystem::resize_file(staged, c.size);
+        const std::uintmax_t size = std::filesystem::file_size(staged);
+        testsupport::ProgramOptions options;
+        options.wrapper = placing({{staged, settingsFile()}});
+        testsupport::ProgramUnderTest program({kProgram, "--window", "--frames", "3"}, options);
+        ASSERT_TRUE(program.started()) << program.error();
+        ASSERT_EQ(program.wait(120s), 0);
+        std::error_code ec;
+        EXPECT_EQ(std::filesystem::file_size(settingsFile() + ".unreadable", ec), size);
+        EXPECT_EQ(storedDevice(settingsFile()), kDevice);
+        EXPECT_LE(std::filesystem::file_size(settingsFile()), 1024u * 1024);
+        EXPECT_EQ(testsupport::runCommand("xmllint --noout " + settingsFile()), 0);
+    }
+}
+
+// A setting that would take the file past what the restore reads is refused
+// (the console says so, the log says why), and the file stays as it was.
+TEST_F(ApplicationProgram, ASettingThatWouldTakeTheFilePastItsBoundIsRefused)
+{
+    testsupport::PrivateXServer x("1280x800x24");
+    ASSERT_FALSE(x.display().empty()) << x.error();
+    const int port = testsupport::freeLoopbackPort();
+    std::filesystem::create_directories(saveFolder());
+    std::string text = settingsOfSize(1024 * 1024 - 300);
+    text.insert(text.find("    <deviceUUID>"), "    <consolePort>" + std::to_string(port) + "</consolePort>\n");
+    const std::string staged = _home.file("staged.xml");
+    testsupport::writeFile(staged, text);
+    testsupport::ProgramOptions options;
+    options.wrapper = placing({{staged, settingsFile()}});
+    options.errorFile = _home.file("errors.log");
+    testsupport::ProgramUnderTest program({kProgram, "--window", "console"}, options);
+    ASSERT_TRUE(program.started()) << program.error();
+    ASSERT_TRUE(testsupport::waitFor([&] { return !testsupport::tcpListeners(port).empty(); }, 120s))
+        << "nothing listens on " << port;
+    const std::string refused = consoleAnswer(port, "settings set extraNote " + std::string(450, 'n') + "\n", "'\n");
+    EXPECT_NE(refused.find("Not stored: 'extraNote'"), std::string::npos) << refused;
+    const std::string unset = consoleAnswer(port, "settings get extraNote\n", "\n");
+    EXPECT_NE(unset.find("extraNote = (unset)"), std::string::npos) << unset;
+    EXPECT_EQ(program.stop(), 0);
+    // What the program stores of its own stays; the refused value is nowhere.
+    const std::string after = testsupport::readFile(settingsFile());
+    EXPECT_LE(after.size(), 1024u * 1024);
+    EXPECT_EQ(after.find("extraNote"), std::string::npos);
+    const std::size_t filler = text.find("<filler>");
+    EXPECT_NE(after.find(text.substr(filler, text.find("</filler>") - filler)), std::string::npos);
+    EXPECT_EQ(storedDevice(settingsFile()), kDevice);
+    EXPECT_NE(testsupport::readFile(_home.file("errors.log")).find("refused the value of 'extraNote'"),
+              std::string::npos);
 }
 
 } // namespace

@@ -25,7 +25,8 @@
 // doubles up to a second, and logs it once. "upload" writes only plain
 // file names inside the upload folder and never over a protected name: the
 // user defaults, every name of gx::WrittenFiles (the files the program
-// writes, registered by their writers) and what the application adds.
+// writes, registered by their writers), what the application adds, and the
+// copies of any of them kept aside as damaged ("<name>.unreadable", ...).
 // The application adds its own commands with addCommand.
 
 #include "gx/GXGeometry.h"

@@ -1,6 +1,13 @@
 #pragma once
 // Persistent typed settings kept in "UserDefault.xml" in the writable folder.
+// The file holds at most kMaxFileBytes: a value that would take it past them
+// is refused (logged, nothing stored, nothing written), and a file found
+// past them at the restore is kept aside with its entries salvaged, as a
+// damaged one is.
 
+#include "gx/GXWrittenFiles.h"
+
+#include <cstddef>
 #include <string>
 
 namespace gx {
@@ -8,6 +15,10 @@ namespace gx {
 class GXUserDefault {
 public:
     static constexpr const char* kFileName = "UserDefault.xml";
+    // The program's own entries take a few kilobytes; console and automation values are single lines.
+    static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
+    // The file as the restore knows the program's files: name, bound and the salvage of its entries.
+    static WrittenFiles::File writtenFile();
 
     ~GXUserDefault();
 
@@ -31,7 +42,8 @@ public:
     std::string getStringForKey(const char* key, const std::string& defaultValue);
 
     // Each store rewrites the file; false when the key is not a valid XML
-    // element name (nothing stored) or the file could not be written.
+    // element name or the value would take the file past kMaxFileBytes
+    // (nothing stored), or the file could not be written.
     bool setBoolForKey(const char* key, bool value);
     bool setIntegerForKey(const char* key, int value);
     bool setFloatForKey(const char* key, float value);

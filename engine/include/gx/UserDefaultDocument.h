@@ -1,6 +1,7 @@
 #pragma once
 // The XML document behind the user defaults ("UserDefault.xml").
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -24,11 +25,18 @@ public:
     void ensureDocument();
     // A file that does not parse as a whole still gives every entry that does.
     void load(const std::string& path);
+    // The entries of a file too large to be read whole, read a line at a
+    // time (at most its first GiB): each entry that fits maxBytes is
+    // salvaged as from a damaged file, a longer one is skipped. The settings
+    // text they make, at most maxBytes; empty when none is found.
+    static std::string salvageLargeFile(const std::string& path, std::size_t maxBytes);
     tinyxml2::XMLElement* findNode(const std::string& key);
     bool valueText(const std::string& key, std::string& text);
     // False when the key is not a valid element name, the value holds a
-    // carriage return or a NUL (the file would not read them back), or there
-    // is no root. Every value it takes reads back the same after a reload.
+    // carriage return or a NUL (the file would not read them back), the
+    // file would grow past GXUserDefault::kMaxFileBytes (its restore would
+    // keep it aside), or there is no root; the document is then as it was.
+    // Every value it takes reads back the same after a reload.
     bool setValueForKey(const std::string& key, const std::string& value);
     void removeKey(const std::string& key);
     bool hasValue(const std::string& key);
@@ -53,6 +61,9 @@ public:
 private:
     UserDefaultDocument() = default;
     void replaceDamagedFile(const std::string& path);
+    // A key and value the file can keep; false, logged, otherwise.
+    static bool isStorable(const std::string& key, const std::string& value);
+    void putValue(tinyxml2::XMLElement* node, const std::string& value);
     std::unique_ptr<tinyxml2::XMLDocument> m_document;
     int m_status = kNotLoaded;
     std::string m_savedText; // what the file holds as last read or written

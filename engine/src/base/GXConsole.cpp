@@ -6,6 +6,8 @@
 #include "gx/GXUserDefault.h"
 #include "gx/GXWrittenFiles.h"
 
+#include <VRN/DurableFiles.h>
+
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -252,7 +254,11 @@ void Console::addProtectedUploadName(const std::string& name) { m_protectedUploa
 
 bool Console::isProtectedUploadName(const std::string& name) const
 {
-    return m_protectedUploadNames.count(lower(name)) != 0 || WrittenFiles::isWritten(name);
+    if (m_protectedUploadNames.count(lower(name)) != 0 || WrittenFiles::isWritten(name))
+        return true;
+    // The copy kept aside of a damaged file of the program's is the program's too.
+    const std::string keptFrom = VRN::keptAsideFrom(lower(name));
+    return !keptFrom.empty() && isProtectedUploadName(keptFrom);
 }
 
 std::vector<std::string> Console::split(const std::string& text, char delimiter)

@@ -28,6 +28,12 @@ GXUserDefault::~GXUserDefault()
         m_spUserDefault = nullptr;
 }
 
+WrittenFiles::File GXUserDefault::writtenFile()
+{
+    return {kFileName, kMaxFileBytes,
+            [](const std::string& keptPath) { return UserDefaultDocument::salvageLargeFile(keptPath, kMaxFileBytes); }};
+}
+
 void GXUserDefault::initXMLFilePath()
 {
     if (m_sbIsFilePathInitialized)

@@ -11,7 +11,7 @@ namespace {
 
 struct Registry {
     std::mutex mutex;
-    std::map<std::string, std::vector<std::string>> byOwner;
+    std::map<std::string, std::vector<WrittenFiles::File>> byOwner;
 };
 
 Registry& registry()
@@ -29,11 +29,11 @@ std::string folded(std::string text)
 
 } // namespace
 
-void WrittenFiles::registerNames(const std::string& owner, std::vector<std::string> names)
+void WrittenFiles::registerFiles(const std::string& owner, std::vector<File> files)
 {
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
-    r.byOwner[owner] = std::move(names);
+    r.byOwner[owner] = std::move(files);
 }
 
 bool WrittenFiles::isWritten(const std::string& name)
@@ -42,22 +42,23 @@ bool WrittenFiles::isWritten(const std::string& name)
     Registry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
     for (const auto& owner : r.byOwner)
-        for (const std::string& written : owner.second)
-            if (folded(written) == wanted)
+        for (const File& written : owner.second)
+            if (folded(written.name) == wanted)
                 return true;
     return false;
 }
 
-std::vector<std::string> WrittenFiles::names()
+std::vector<WrittenFiles::File> WrittenFiles::files()
 {
-    std::vector<std::string> all;
+    std::vector<File> all;
     {
         Registry& r = registry();
         std::lock_guard<std::mutex> lock(r.mutex);
         for (const auto& owner : r.byOwner)
             all.insert(all.end(), owner.second.begin(), owner.second.end());
     }
-    std::sort(all.begin(), all.end(), [](const std::string& a, const std::string& b) { return folded(a) < folded(b); });
+    std::stable_sort(all.begin(), all.end(),
+                     [](const File& a, const File& b) { return folded(a.name) < folded(b.name); });
     return all;
 }
 

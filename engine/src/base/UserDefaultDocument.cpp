@@ -8,6 +8,11 @@
 
 #include <tinyxml2.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -86,7 +91,149 @@ void salvageEntries(const std::string& text, tinyxml2::XMLDocument& target)
         pos = next;
     }
 }
+
+// A file the program wrote holds far less; what lies further stays in the copy kept aside.
+constexpr std::size_t kMaxSalvageScan = std::size_t(1) << 30;
+
+// The lines of a settings file too large to hold, one at a time. The program
+// writes one entry a line, and a value's further lines never open an element
+// ('<' is written as "&lt;"): an entry is its opening line and the lines up to
+// its closing tag, salvaged on its own when it fits the bound.
+class LargeFileSalvage {
+public:
+    explicit LargeFileSalvage(std::size_t maxBytes)
+        : _maxBytes(maxBytes), _document(UserDefaultDocument::newEmptyDocument())
+    {}
+
+    // overlong: the line was longer than the bound and text holds only its start.
+    void line(const std::string& text, bool overlong)
+    {
+        const std::size_t open = text.find_first_not_of(" \t");
+        if (open != std::string::npos && text[open] == '<' && open + 1 < text.size() &&
+            isNameStart(static_cast<unsigned char>(text[open + 1]))) {
+            finishEntry();
+            startEntry(text.substr(open), overlong);
+        } else if (_inEntry && !_skipping) {
+            if (overlong || _entry.size() + 1 + text.size() > _maxBytes)
+                skipEntry();
+            else
+                continueEntry(text);
+        }
+    }
+
+    std::string result()
+    {
+        finishEntry();
+        tinyxml2::XMLElement* root = _document->RootElement();
+        std::string text = printed();
+        while (root->LastChild() && text.size() > _maxBytes) {
+            _document->DeleteNode(root->LastChild());
+            text = printed();
+        }
+        return root->FirstChild() ? text : std::string();
+    }
+
+private:
+    void startEntry(const std::string& text, bool overlong)
+    {
+        std::size_t end = 1;
+        while (end < text.size() && isNameChar(static_cast<unsigned char>(text[end])))
+            ++end;
+        if (!_rootSeen) {
+            // The root's own line may go on with entries (a file written compact).
+            _rootSeen = true;
+            const std::size_t close = text.find('>', end);
+            if (!overlong && close != std::string::npos && close + 1 < text.size())
+                line(text.substr(close + 1), false);
+            return;
+        }
+        _inEntry = true;
+        _closing = "</" + text.substr(1, end - 1) + ">";
+        const std::size_t close = text.find('>', end);
+        if (overlong) {
+            skipEntry();
+            return;
+        }
+        _entry = text;
+        if (text.find(_closing) != std::string::npos || (close != std::string::npos && text[close - 1] == '/'))
+            finishEntry();
+    }
+
+    void continueEntry(const std::string& text)
+    {
+        _entry += "\n" + text;
+        if (text.find(_closing) != std::string::npos)
+            finishEntry();
+    }
+
+    void skipEntry()
+    {
+        _skipping = true;
+        _entry.clear();
+    }
+
+    void finishEntry()
+    {
+        if (_inEntry && !_skipping && !_entry.empty() && _kept + _entry.size() <= _maxBytes) {
+            const std::string root = _document->RootElement()->Name();
+            salvageEntries("<" + root + ">\n" + _entry + "\n</" + root + ">", *_document);
+            _kept += _entry.size();
+        }
+        _inEntry = _skipping = false;
+        _entry.clear();
+    }
+
+    std::string printed() const
+    {
+        tinyxml2::XMLPrinter printer;
+        _document->Print(&printer);
+        return std::string(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1));
+    }
+
+    const std::size_t _maxBytes;
+    std::unique_ptr<tinyxml2::XMLDocument> _document;
+    std::string _entry, _closing;
+    std::size_t _kept = 0;
+    bool _rootSeen = false, _inEntry = false, _skipping = false;
+};
+
 } // namespace
+
+std::string UserDefaultDocument::salvageLargeFile(const std::string& path, std::size_t maxBytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::string();
+    LargeFileSalvage salvage(maxBytes);
+    std::vector<char> buffer(64 * 1024);
+    std::string line;
+    bool overlong = false;
+    std::size_t scanned = 0;
+    ssize_t n = 0;
+    while (scanned < kMaxSalvageScan && (n = ::read(fd, buffer.data(), buffer.size())) != 0) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        scanned += static_cast<std::size_t>(n);
+        for (const char *at = buffer.data(), *end = at + n; at < end;) {
+            const char* newline = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+            const char* stop = newline ? newline : end;
+            const std::size_t room = maxBytes - std::min(maxBytes, line.size());
+            line.append(at, std::min(room, static_cast<std::size_t>(stop - at)));
+            overlong = overlong || static_cast<std::size_t>(stop - at) > room;
+            if (newline) {
+                salvage.line(line, overlong);
+                line.clear();
+                overlong = false;
+            }
+            at = newline ? newline + 1 : end;
+        }
+    }
+    ::close(fd);
+    salvage.line(line, overlong);
+    return salvage.result();
+}
 
 UserDefaultDocument& UserDefaultDocument::instance()
 {
@@ -196,7 +343,7 @@ bool UserDefaultDocument::valueText(const std::string& key, std::string& text)
     return true;
 }
 
-bool UserDefaultDocument::setValueForKey(const std::string& key, const std::string& value)
+bool UserDefaultDocument::isStorable(const std::string& key, const std::string& value)
 {
     if (!isValidKey(key)) {
         log(LogSeverity::error, "",
@@ -210,21 +357,45 @@ bool UserDefaultDocument::setValueForKey(const std::string& key, const std::stri
                 "': it holds a carriage return or a NUL, which the file cannot keep");
         return false;
     }
-    tinyxml2::XMLElement* node = findNode(key);
-    if (node) {
-        if (node->FirstChild())
-            node->FirstChild()->SetValue(value.c_str());
-        else
-            node->LinkEndChild(m_document->NewText(value.c_str()));
-        return true;
-    }
-    tinyxml2::XMLElement* root = m_document ? m_document->FirstChildElement() : nullptr;
-    if (!root)
-        return false;
-    tinyxml2::XMLElement* e = m_document->NewElement(key.c_str());
-    root->LinkEndChild(e);
-    e->LinkEndChild(m_document->NewText(value.c_str()));
     return true;
+}
+
+bool UserDefaultDocument::setValueForKey(const std::string& key, const std::string& value)
+{
+    if (!isStorable(key, value))
+        return false;
+    tinyxml2::XMLElement* node = findNode(key);
+    tinyxml2::XMLElement* root = m_document ? m_document->FirstChildElement() : nullptr;
+    if (!node && !root)
+        return false;
+    const bool added = !node, hadValue = node && node->FirstChild();
+    const std::string before = hadValue ? node->FirstChild()->Value() : "";
+    if (added)
+        node = root->InsertEndChild(m_document->NewElement(key.c_str()))->ToElement();
+    putValue(node, value);
+    const std::size_t size = print().size();
+    if (size <= GXUserDefault::kMaxFileBytes)
+        return true;
+    // Past its bound the file would be kept aside at the next start: the value is not taken.
+    if (added)
+        m_document->DeleteNode(node);
+    else if (hadValue)
+        putValue(node, before);
+    else
+        node->DeleteChildren();
+    log(LogSeverity::error, "",
+        "UserDefaultDocument::setValueForKey - refused the value of '" + key + "': the settings would take " +
+            std::to_string(size) + " bytes, past the " + std::to_string(GXUserDefault::kMaxFileBytes) +
+            " their file holds");
+    return false;
+}
+
+void UserDefaultDocument::putValue(tinyxml2::XMLElement* node, const std::string& value)
+{
+    if (node->FirstChild())
+        node->FirstChild()->SetValue(value.c_str());
+    else
+        node->LinkEndChild(m_document->NewText(value.c_str()));
 }
 
 void UserDefaultDocument::removeKey(const std::string& key)

@@ -479,14 +479,15 @@ TEST_F(ConsoleTest, UploadWritesTheDecodedFileInsideTheUploadFolder)
         EXPECT_EQ(e.path().filename(), "a.txt"); // no temporary left behind
 }
 
-// Protected: the user defaults, the names the program's writers registered
-// and what the application added, whatever their case.
+// Protected: the user defaults, the names the program's writers registered,
+// what the application added and the copies of them kept aside as damaged,
+// whatever their case.
 TEST_F(ConsoleTest, UploadRefusesPathsAndProtectedFiles)
 {
     gxtest::writeFile(m_root + "/upload/UserDefault.xml", "keep");
     gxtest::writeFile(m_root + "/upload/Solo_SavedGame.pbbin", "keep");
     console->addProtectedUploadName("Settings.dat");
-    gx::WrittenFiles::registerNames("ConsoleTest", {"Solo_SavedGame.pbbin"});
+    gx::WrittenFiles::registerFiles("ConsoleTest", {{"Solo_SavedGame.pbbin", 1024}});
     auto c = connect();
     const std::string invalid("upload: invalid file name!\r\n\0", 29);
     const std::string protectedName("upload: protected file name!\r\n\0", 31);
@@ -501,15 +502,22 @@ TEST_F(ConsoleTest, UploadRefusesPathsAndProtectedFiles)
         {"UserDefault.xml", protectedName},
         {"solo_savedgame.PBBIN", protectedName},
         {"Settings.dat", protectedName},
+        // The copies kept aside of damaged ones are the program's too.
+        {"Solo_SavedGame.pbbin.unreadable", protectedName},
+        {"userdefault.xml.UNREADABLE-2", protectedName},
+        {"Settings.dat.unreadable-3", protectedName},
         {"SavedGame.pbbin", ""}, // no file the program writes
+        {"SavedGame.pbbin.unreadable", ""},
     };
     for (const Case& k : cases)
         EXPECT_EQ(c->ask("upload " + k.name + " YWJj\n"), k.answer + kPrompt) << k.name;
-    gx::WrittenFiles::registerNames("ConsoleTest", {});
+    gx::WrittenFiles::registerFiles("ConsoleTest", {});
     EXPECT_FALSE(std::filesystem::exists(m_root + "/escape.txt"));
     EXPECT_EQ(uploaded("UserDefault.xml"), "keep");
     EXPECT_EQ(uploaded("Solo_SavedGame.pbbin"), "keep");
     EXPECT_EQ(uploaded("SavedGame.pbbin"), "abc");
+    EXPECT_EQ(uploaded("SavedGame.pbbin.unreadable"), "abc");
+    EXPECT_FALSE(uploadExists("Solo_SavedGame.pbbin.unreadable"));
     EXPECT_FALSE(uploadExists("Settings.dat"));
     // The connection is still served after the refusals.
     EXPECT_EQ(c->ask("version\n"), "2.1.5\n" + kPrompt);

@@ -269,3 +269,94 @@ TEST_F(UserDefaultTest, AnOldBareDeclarationIsRewrittenAsXmlAtTheNextSave)
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", 0), 0u) << text;
     EXPECT_NE(text.find("<hostname>new</hostname>"), std::string::npos) << text;
 }
+
+// A settings file past what the program ever writes of them (a value grown
+// too long, one over many lines, a huge sparse tail, too many entries) is
+// kept aside at the restore, as a damaged one is, and the entries that fit
+// are salvaged into a file within the bound: the device's identifier stays.
+TEST_F(UserDefaultTest, ASettingsFilePastItsBoundIsKeptAsideWithItsEntriesSalvaged)
+{
+    const std::size_t bound = GXUserDefault::kMaxFileBytes;
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>\n    <a>1</a>\n";
+    const std::string id = "    <deviceUUID>7d7f4c1e-2f0a-4b8e-9a51-3c2d1e0f9a8b</deviceUUID>\n";
+    const std::string tail = "</userDefaultRoot>\n";
+    std::string lines;
+    while (lines.size() <= bound)
+        lines += std::string(99, 'y') + "\n";
+    std::string entries;
+    for (int i = 0; entries.size() <= bound; ++i)
+        entries += "    <e" + std::to_string(i) + ">" + std::string(1000, 'z') + "</e" + std::to_string(i) + ">\n";
+    const struct {
+        const char* shape;
+        std::string text;
+        std::uintmax_t sparseSize;
+        bool salvaged;
+    } cases[] = {
+        {"a value longer than the bound", head + "    <big>" + std::string(bound, 'x') + "</big>\n" + id + tail, 0,
+         true},
+        {"a value over many lines", head + "    <big>" + lines + "</big>\n" + id + tail, 0, true},
+        {"a sparse tail of a GiB", head + id + tail, std::uintmax_t(1) << 30, true},
+        {"more entries than the bound holds", head + id + entries + tail, 0, true},
+        {"nothing of the program's", "", bound + 1, false},
+    };
+    const std::string path = saveFolder() + "UserDefault.xml";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        restartEngine();
+        gxtest::writeFile(path, c.text);
+        if (c.sparseSize)
+            std::filesystem::resize_file(path, c.sparseSize);
+        const std::uintmax_t size = std::filesystem::file_size(path);
+        gxtest::LogCapture logs;
+        restartEngine();
+        EXPECT_EQ(logs.count("keeps " + path + " aside as " + path + ".unreadable"), 1);
+        std::error_code ec;
+        EXPECT_EQ(std::filesystem::file_size(path + ".unreadable", ec), size);
+        GXUserDefault* ud = GXUserDefault::sharedUserDefault();
+        EXPECT_EQ(ud->getStringForKey("deviceUUID"), c.salvaged ? "7d7f4c1e-2f0a-4b8e-9a51-3c2d1e0f9a8b" : "");
+        EXPECT_EQ(ud->getIntegerForKey("a"), c.salvaged ? 1 : 0);
+        EXPECT_FALSE(ud->hasKey("big"));
+        EXPECT_FALSE(GXUserDefault::isFileCorrupted());
+        if (c.salvaged) {
+            EXPECT_LE(std::filesystem::file_size(path, ec), bound);
+            tinyxml2::XMLDocument onDisk;
+            EXPECT_EQ(onDisk.LoadFile(path.c_str()), tinyxml2::XML_SUCCESS);
+        }
+        std::filesystem::remove(path + ".unreadable", ec);
+    }
+}
+
+// No value takes the file past its bound: the store refuses it, says so,
+// and the settings and their file stay as they were.
+TEST_F(UserDefaultTest, AValueThatWouldTakeTheFilePastItsBoundIsRefused)
+{
+    const std::size_t bound = GXUserDefault::kMaxFileBytes;
+    GXUserDefault* ud = GXUserDefault::sharedUserDefault();
+    ASSERT_TRUE(ud->setStringForKey("deviceUUID", "kept-id"));
+    ASSERT_TRUE(ud->setStringForKey("filler", std::string(bound - 2000, 'f')));
+    ASSERT_TRUE(ud->forceFlush());
+    const std::string before = settingsOnDisk();
+    const struct {
+        const char* key;
+        std::string value;
+    } refused[] = {
+        {"note", std::string(3000, 'n')},
+        {"filler", std::string(bound, 'g')},
+        {"deviceUUID", std::string(700, '<')}, // each written as "&lt;"
+    };
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.key);
+        gxtest::LogCapture logs;
+        EXPECT_FALSE(ud->setStringForKey(r.key, r.value));
+        EXPECT_EQ(logs.count(std::string("refused the value of '") + r.key + "'"), 1);
+        EXPECT_TRUE(ud->forceFlush());
+        EXPECT_EQ(settingsOnDisk(), before);
+    }
+    EXPECT_FALSE(ud->hasEntry("note"));
+    EXPECT_EQ(ud->getStringForKey("filler"), std::string(bound - 2000, 'f'));
+    EXPECT_EQ(ud->getStringForKey("deviceUUID"), "kept-id");
+    EXPECT_TRUE(ud->setStringForKey("note", std::string(1000, 'n')));
+    ASSERT_TRUE(ud->forceFlush());
+    restartEngine();
+    EXPECT_EQ(GXUserDefault::sharedUserDefault()->getStringForKey("note"), std::string(1000, 'n'));
+}

@@ -40,6 +40,11 @@ std::size_t removeStaleTemporariesOf(const std::string& path);
 // when it could not be moved.
 std::string keepUnreadableAside(const std::string& path, std::string* error = nullptr);
 
+// The file name a copy kept aside by keepUnreadableAside was kept from: "X"
+// for "X.unreadable" and for "X.unreadable-N" (N from 2, as it numbers
+// them); empty for any other name. A name, not a path.
+std::string keptAsideFrom(const std::string& fileName);
+
 // What readOwnFile found at a path.
 enum class OwnFileRead { Read, Missing, NotRegular, TooLarge, NotOwnerOnly, Failed };
 

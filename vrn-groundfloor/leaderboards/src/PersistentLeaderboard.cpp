@@ -16,16 +16,13 @@ namespace gx {
 
 namespace {
 
-// A table of 100 entries is a few kilobytes; anything far larger is not ours.
-constexpr std::size_t kMaxFileSize = 4 * 1024 * 1024;
-
 enum class FileRead { Missing, Unparsable, Parsed };
 
 // A FIFO, device, link or folder in the table's place does not parse: it is never waited on or followed.
 FileRead readTable(const std::string& path, com::vornhale::Leaderboard& message)
 {
     std::string bytes;
-    const VRN::OwnFileRead read = VRN::readOwnFile(path, kMaxFileSize, false, bytes);
+    const VRN::OwnFileRead read = VRN::readOwnFile(path, PersistentLeaderboard::kMaxFileBytes, false, bytes);
     if (read == VRN::OwnFileRead::Missing)
         return FileRead::Missing;
     return read == VRN::OwnFileRead::Read && message.ParseFromString(bytes) ? FileRead::Parsed : FileRead::Unparsable;

@@ -23,6 +23,7 @@
 //   services; waiting blocks are then dropped without being called.
 #include "VRN/NotificationCenter.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -94,6 +95,9 @@ public:
 // temporaries a writer killed half-way left (each a copy of the token).
 class OAuthTokenFile {
 public:
+    // Four short lines; anything far larger is not a token file.
+    static constexpr std::size_t kMaxFileBytes = 64 * 1024;
+
     explicit OAuthTokenFile(std::string path);
 
     bool has(const std::string& key) const { return _values.count(key) > 0; }

@@ -90,8 +90,8 @@ public:
     explicit KV2Application(LaunchOptions options);
     ~KV2Application() override;
     static KV2Application* sharedApplication();
-    // Registers the names of the files the application and its services write with gx::WrittenFiles;
-    // before the application is made, its start reads them first.
+    // Registers the files the application and its services write, each with the most its writer
+    // writes of it, with gx::WrittenFiles; before the application is made, its start reads them first.
     static void registerWrittenFiles();
 
     std::string getProductName() const override { return "Kestrevale"; }

@@ -17,6 +17,9 @@
 //   it not for the console's own refusal of HTTP.
 // - "get" shows a secret (a key the logs mask: VRN::isSecretNameForLog) as
 //   "***" when it is set.
+// - A "set" the settings refuse answers "Invalid key: 'KEY'" for a key that
+//   is no element name, else "Not stored: 'KEY'" (a value the settings file
+//   could not hold; the settings log why), and changes nothing.
 #include <string>
 
 namespace kvapp {

@@ -47,14 +47,11 @@ std::string savedGamesText(const std::string& key)
 
 enum class ReadResult { Missing, Corrupt, Ok };
 
-// The most one parse takes.
-constexpr std::size_t kMaxSavedGameBytes = 64u * 1024 * 1024;
-
 // A FIFO, device, link or folder in the file's place is damage, never waited on or followed.
 ReadResult readRecord(const std::string& path, pb::Game& record)
 {
     std::string bytes;
-    const VRN::OwnFileRead read = VRN::readOwnFile(path, kMaxSavedGameBytes, false, bytes);
+    const VRN::OwnFileRead read = VRN::readOwnFile(path, SavedGamesManager::kMaxSavedGameBytes, false, bytes);
     if (read == VRN::OwnFileRead::Missing)
         return ReadResult::Missing;
     return read == VRN::OwnFileRead::Read && record.ParseFromString(bytes) ? ReadResult::Ok : ReadResult::Corrupt;
@@ -185,7 +182,13 @@ std::vector<std::string> SavedGamesManager::fileNames()
     return names;
 }
 
-void SavedGamesManager::registerWrittenFiles() { gx::WrittenFiles::registerNames("SavedGamesManager", fileNames()); }
+void SavedGamesManager::registerWrittenFiles()
+{
+    std::vector<gx::WrittenFiles::File> files;
+    for (const std::string& name : fileNames())
+        files.push_back({name, kMaxSavedGameBytes});
+    gx::WrittenFiles::registerFiles("SavedGamesManager", std::move(files));
+}
 
 std::string SavedGamesManager::getSavedGamePath(int type) const
 {

@@ -13,18 +13,16 @@ namespace kvapp {
 
 std::string LobbySecrets::path() { return gx::GXFileUtils::sharedFileUtils()->getWritablePath() + kFileName; }
 
-void LobbySecrets::registerWrittenFiles() { gx::WrittenFiles::registerNames("LobbySecrets", {kFileName}); }
-
-namespace {
-// A game's password is a few characters.
-constexpr std::size_t kMaxSecretsBytes = 64 * 1024;
-} // namespace
+void LobbySecrets::registerWrittenFiles()
+{
+    gx::WrittenFiles::registerFiles("LobbySecrets", {{kFileName, kMaxFileBytes}});
+}
 
 // The file holds the password's bytes and nothing else.
 std::string LobbySecrets::getGamePassword()
 {
     std::string password;
-    VRN::readOwnFileOrKeepAside(path(), kMaxSecretsBytes, true, password, "LobbySecrets");
+    VRN::readOwnFileOrKeepAside(path(), kMaxFileBytes, true, password, "LobbySecrets");
     return password;
 }
 

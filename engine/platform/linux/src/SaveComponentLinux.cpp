@@ -104,6 +104,20 @@ VirtualFile* SaveComponentLinux::restoreFile(VirtualFileTable& files, const std:
     return restoreFile(files, path, kMaxRestoredBytes);
 }
 
+namespace {
+VirtualFile* holdRestored(VirtualFileTable& files, const std::string& full, const std::string& bytes)
+{
+    VirtualFile f;
+    f.data.assign(bytes.begin(), bytes.end());
+    f.open = false;
+    f.removed = false;
+    f.mode = VirtualFilesManager::kRead;
+    f.name = full;
+    files.erase(full);
+    return &files.emplace(full, std::move(f)).first->second;
+}
+} // namespace
+
 VirtualFile* SaveComponentLinux::restoreFile(VirtualFileTable& files, const std::string& path, std::size_t maxBytes)
 {
     std::string full = getFullPath(path);
@@ -113,14 +127,42 @@ VirtualFile* SaveComponentLinux::restoreFile(VirtualFileTable& files, const std:
         log(LogSeverity::warning, kChannel, "SaveComponent::restoreFile leaves out " + full + ": " + why);
         return nullptr;
     }
-    VirtualFile f;
-    f.data.assign(bytes.begin(), bytes.end());
-    f.open = false;
-    f.removed = false;
-    f.mode = VirtualFilesManager::kRead;
-    f.name = full;
-    files.erase(full);
-    return &files.emplace(full, std::move(f)).first->second;
+    return holdRestored(files, full, bytes);
+}
+
+VirtualFile* SaveComponentLinux::restoreOwnFile(VirtualFileTable& files, const std::string& path,
+                                                const WrittenFiles::File& own)
+{
+    const std::string full = getFullPath(path);
+    std::string bytes, why;
+    const VRN::OwnFileRead read = VRN::readOwnFile(full, own.maxBytes, false, bytes, &why);
+    if (read == VRN::OwnFileRead::Read)
+        return holdRestored(files, full, bytes);
+    if (read != VRN::OwnFileRead::TooLarge) {
+        if (read != VRN::OwnFileRead::Missing)
+            log(LogSeverity::warning, kChannel, "SaveComponent::restoreFile leaves out " + full + ": " + why);
+        return nullptr;
+    }
+    // More than the program ever writes of it: no file of the program's, yet kept for a look as a damaged one is.
+    std::string error;
+    const std::string aside = VRN::keepUnreadableAside(full, &error);
+    if (aside.empty()) {
+        log(LogSeverity::warning, kChannel,
+            "SaveComponent::restoreFile leaves out " + full + ": " + why + "; " + error);
+        return nullptr;
+    }
+    bytes = own.salvage ? own.salvage(aside) : std::string();
+    const bool salvaged = !bytes.empty() && bytes.size() <= own.maxBytes;
+    log(LogSeverity::warning, kChannel,
+        "SaveComponent::restoreAll keeps " + full + " aside as " + aside + ": " + why +
+            (salvaged ? "; what it held of the program's takes its place" : ""));
+    if (!salvaged)
+        return nullptr;
+    if (!writeFileAtomically(full, bytes.data(), bytes.size(), &error)) {
+        log(LogSeverity::error, kChannel, "SaveComponent::restoreAll cannot write " + full + ": " + error);
+        return nullptr;
+    }
+    return holdRestored(files, full, bytes);
 }
 
 namespace {
@@ -140,14 +182,26 @@ bool isRestorable(const fs::directory_entry& entry)
     return false;
 }
 
-// The names the program writes in the folder (gx::WrittenFiles) and its settings, each once.
-std::vector<std::string> ownFileNames()
+// The files the program writes in the folder (gx::WrittenFiles) and its settings, each name once.
+std::vector<WrittenFiles::File> ownFiles()
 {
-    std::vector<std::string> names = WrittenFiles::names();
-    names.push_back(GXUserDefault::kFileName);
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    return names;
+    std::vector<WrittenFiles::File> own = WrittenFiles::files();
+    own.push_back(GXUserDefault::writtenFile());
+    const auto byName = [](const WrittenFiles::File& a, const WrittenFiles::File& b) { return a.name < b.name; };
+    std::stable_sort(own.begin(), own.end(), byName);
+    own.erase(std::unique(own.begin(), own.end(),
+                          [](const WrittenFiles::File& a, const WrittenFiles::File& b) { return a.name == b.name; }),
+              own.end());
+    return own;
+}
+
+// A copy kept aside of one of the program's files (a damaged one, or one past its bound): kept for
+// whoever wants to look at it, never read again.
+bool isKeptAsideOwnFile(const fs::directory_entry& entry, int depth)
+{
+    const std::string keptFrom = VRN::keptAsideFrom(entry.path().filename().string());
+    return depth == 0 && !keptFrom.empty() &&
+           (WrittenFiles::isWritten(keptFrom) || keptFrom == GXUserDefault::writtenFile().name);
 }
 } // namespace
 
@@ -161,12 +215,12 @@ std::set<std::string> SaveComponentLinux::restoreOwnFiles(VirtualFileTable& file
                                                           RestoreBudget& budget)
 {
     std::set<std::string> read;
-    for (const std::string& name : ownFileNames()) {
-        const fs::path path = fs::path(base) / name;
+    for (const WrittenFiles::File& own : ownFiles()) {
+        const fs::path path = fs::path(base) / own.name;
         std::error_code ec;
-        if (name.find('/') != std::string::npos || fs::symlink_status(path, ec).type() != fs::file_type::regular)
+        if (own.name.find('/') != std::string::npos || fs::symlink_status(path, ec).type() != fs::file_type::regular)
             continue;
-        if (VirtualFile* file = restoreFile(files, path.string())) {
+        if (VirtualFile* file = restoreOwnFile(files, path.string(), own)) {
             budget.take(file->data.size());
             read.insert(file->name);
         }
@@ -201,7 +255,8 @@ bool SaveComponentLinux::restoreAll(VirtualFileTable& files, const std::string& 
     std::size_t left = 0;
     fs::recursive_directory_iterator it(base, ec), end;
     for (; !ec && it != end; it.increment(ec))
-        if (isRestorable(*it) && !own.count(it->path().string()) && !restoreWithin(files, *it, budget))
+        if (isRestorable(*it) && !own.count(it->path().string()) && !isKeptAsideOwnFile(*it, it.depth()) &&
+            !restoreWithin(files, *it, budget))
             ++left;
     if (left > 0)
         log(LogSeverity::warning, kChannel,

@@ -77,13 +77,13 @@ TEST(SaveComponentLinux, AFullFolderIsRestoredWithinItsBoundAndTheProgramsOwnFil
         {"kv-solo-2Players.leaderboard", "high scores"},
         {"DoneAchievementIDs.protobin", "achievements"},
     };
-    std::vector<std::string> registered;
+    std::vector<gx::WrittenFiles::File> registered;
     for (const auto& [name, text] : own) {
         write(base + name, text);
         if (name != gx::GXUserDefault::kFileName)
-            registered.push_back(name);
+            registered.push_back({name, 1024 * 1024});
     }
-    gx::WrittenFiles::registerNames("SaveComponentTest", registered);
+    gx::WrittenFiles::registerFiles("SaveComponentTest", registered);
     const off_t justUnder = 64 * 1024 * 1024 - 1;
     std::string folder = base;
     for (int level = 0; level < 4; ++level, folder += "level" + std::to_string(level) + "/") {
@@ -104,7 +104,7 @@ TEST(SaveComponentLinux, AFullFolderIsRestoredWithinItsBoundAndTheProgramsOwnFil
     const std::size_t before = testsupport::residentPeakBytes();
     EXPECT_TRUE(component.restoreAll(files, base));
     const std::size_t grown = testsupport::residentPeakBytes() - before;
-    gx::WrittenFiles::registerNames("SaveComponentTest", {});
+    gx::WrittenFiles::registerFiles("SaveComponentTest", {});
 
     std::size_t held = 0;
     for (const auto& entry : files)
@@ -121,6 +121,49 @@ TEST(SaveComponentLinux, AFullFolderIsRestoredWithinItsBoundAndTheProgramsOwnFil
     EXPECT_EQ(filesUnder(base), onDisk) << "what was left out stays on disk";
     EXPECT_EQ(logs.count("SaveComponent::restoreAll leaves " + std::to_string(onDisk - files.size()) + " files"), 1);
     EXPECT_EQ(logs.count("SaveComponent::restoreFile leaves out"), 0) << "one line, not one per file";
+}
+
+// Each of the program's files is read up to the most its writer writes of
+// it: one of exactly that size comes back whole and stays where it is; one a
+// byte larger is no file the program wrote, kept aside as a damaged one is
+// (unread, with a warning) and left out, and the copy is not read either.
+// The settings' own bound holds too.
+TEST(SaveComponentLinux, EachOwnFileIsRestoredWithinItsBoundAndKeptAsidePastIt)
+{
+    const std::vector<gx::WrittenFiles::File> kinds = {
+        {"Solo_SavedGame.pbbin", 1024 * 1024},
+        {"AuthTokens", 64 * 1024},
+        {"kv-Solo-2Players.leaderboard", 256 * 1024},
+        {"TrackerCache.json", 4 * 1024 * 1024},
+    };
+    gx::WrittenFiles::registerFiles("SaveComponentTest", kinds);
+    std::vector<gx::WrittenFiles::File> own = kinds;
+    own.push_back({gx::GXUserDefault::kFileName, gx::GXUserDefault::kMaxFileBytes});
+    for (const std::size_t extra : {0, 1}) {
+        testsupport::TempDir dir;
+        const std::string base = dir.path() + "/";
+        for (const auto& kind : own)
+            writeSparse(base + kind.name, static_cast<off_t>(kind.maxBytes + extra));
+        gx::SaveComponentLinux component;
+        gx::VirtualFileTable files;
+        gxtest::LogCapture logs;
+        EXPECT_TRUE(component.restoreAll(files, base));
+        for (const auto& kind : own) {
+            SCOPED_TRACE(kind.name + (extra ? " past its bound" : " within its bound"));
+            const std::string path = base + kind.name, aside = path + ".unreadable";
+            const auto found = files.find(path);
+            EXPECT_EQ(found != files.end(), extra == 0);
+            if (found != files.end())
+                EXPECT_EQ(found->second.data.size(), kind.maxBytes);
+            EXPECT_EQ(std::filesystem::exists(path), extra == 0);
+            std::error_code ec;
+            EXPECT_EQ(std::filesystem::file_size(aside, ec), extra ? kind.maxBytes + 1 : std::uintmax_t(-1));
+            EXPECT_EQ(logs.count("SaveComponent::restoreAll keeps " + path + " aside as " + aside), extra ? 1 : 0);
+            EXPECT_EQ(files.count(aside), 0u) << "a copy kept aside is never read";
+        }
+        EXPECT_EQ(logs.count("SaveComponent::restoreAll leaves"), 0) << "nothing but the program's files is there";
+    }
+    gx::WrittenFiles::registerFiles("SaveComponentTest", {});
 }
 
 } // namespace

@@ -17,11 +17,17 @@
 // - Neither lets an error escape. Main thread only.
 #include <VRN/TrackerCacheFileManager.h>
 
+#include <cstddef>
+
 namespace gx {
 namespace extension {
 
 class TrackerCacheFileManagerVFS : public VRN::TrackerCacheFileManager {
 public:
+    // The lifetime counters, the test group and a line of about 40 bytes per
+    // table started from an invitation: about 100,000 of them.
+    static constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
+
     void restore() override;
     void flush() override;
 };

@@ -40,6 +40,9 @@ public:
     using Provider = std::function<void(std::vector<std::string>&)>;
     using Clock = std::function<std::int64_t()>;
     static constexpr std::int64_t kForgetAfterSeconds = 1209600;
+    // A record of about 80 bytes per game active in the last two weeks:
+    // about 50,000 of them, a game every 25 s around the clock.
+    static constexpr std::size_t kMaxFileBytes = 4 * 1024 * 1024;
 
     explicit UserActivityTracking(float interval = 5.0f);
     ~UserActivityTracking() override;

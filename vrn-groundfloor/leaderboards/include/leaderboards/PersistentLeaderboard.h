@@ -25,6 +25,7 @@
 //   table's destruction, cancels the running one: its completion never runs.
 #include "webservices/Leaderboard.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -39,6 +40,9 @@ class PersistentLeaderboard : public VRN::Leaderboard {
 public:
     using PublishCompletion = std::function<void(int rank, const std::string& playerName, int score)>;
     static constexpr uint32_t kMaxEntries = 100;
+    // The most a table's file takes: 100 entries of a name of at most 64
+    // characters and a score are under 28 KB. A larger file is not read.
+    static constexpr std::size_t kMaxFileBytes = 256 * 1024;
 
     explicit PersistentLeaderboard(std::string id);
     ~PersistentLeaderboard() override;

@@ -25,7 +25,7 @@ bool GXAchievementsManager::Loader::save(const std::string& path, const Writer& 
 // The base keeps a pointer to the loader only; it is not used before construction ends.
 GXAchievementsManager::GXAchievementsManager() : VRN::AchievementsManager(&_loader)
 {
-    gx::WrittenFiles::registerNames("GXAchievementsManager", {kCacheFileName});
+    gx::WrittenFiles::registerFiles("GXAchievementsManager", {{kCacheFileName, kMaxCacheFileBytes}});
 }
 
 std::string GXAchievementsManager::getAchievementName(const std::string& identifier) const

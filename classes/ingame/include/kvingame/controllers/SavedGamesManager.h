@@ -24,6 +24,7 @@
 //   onDismissed runs (when given).
 #include "gx/GXObject.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,10 +49,15 @@ public:
     // Shows the screen of a rebuilt game; the default makes GameScreenFlow::createForGame under a page turn.
     using ScreenPresenter = std::function<void(const std::shared_ptr<kvdm::Game>&, EGameType)>;
 
+    // The most a saved game takes: a five-player game with every expansion
+    // saves under 2 KB, a local-network one adds its seats. A larger file is
+    // not read (damaged).
+    static constexpr std::size_t kMaxSavedGameBytes = 1024 * 1024;
+
     static SavedGamesManager& getInstance();
     // The names of the four files, as getSavedGamePath makes them.
     static std::vector<std::string> fileNames();
-    // Registers them with gx::WrittenFiles: called once at start-up.
+    // Registers them and their bound with gx::WrittenFiles: called once at start-up.
     static void registerWrittenFiles();
 
     std::string getSavedGamePath(int type) const;

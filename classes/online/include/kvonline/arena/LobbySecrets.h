@@ -7,6 +7,7 @@
 // nothing, and anything there but an owner-only regular file of at most
 // 64 KiB (a link, a FIFO, a device, a folder) is kept aside unread. Main
 // thread only.
+#include <cstddef>
 #include <string>
 
 namespace kvapp {
@@ -14,6 +15,8 @@ namespace kvapp {
 class LobbySecrets {
 public:
     static constexpr const char* kFileName = "LobbySecrets";
+    // A game's password is a few characters.
+    static constexpr std::size_t kMaxFileBytes = 64 * 1024;
     static std::string path();
     // Registers the file with gx::WrittenFiles: called once at start-up.
     static void registerWrittenFiles();

@@ -6,13 +6,20 @@
 // its content is not written again (no temporary, no flush to disk). Only
 // regular files of the folder of at most 64 MiB are restored: a link, a
 // FIFO, a device or a larger file is left out, never followed or waited on.
-// A restore holds at most kMaxRestoredFiles files and kMaxRestoredTotalBytes
-// bytes: the program's own files (the settings and every name of
-// gx::WrittenFiles, in the folder itself) are read first, whatever their
-// sum; the rest only while both bounds allow, and what is past them stays
-// on disk unread, told in one warning.
+// The program's own files (the settings and every file of gx::WrittenFiles,
+// in the folder itself) are read first, each within the bound its writer
+// declared: one past it is no file the program wrote, and is kept aside as a
+// damaged one is ("<name>.unreadable", ...; told in a warning) and left out,
+// or, when its kind salvages, what it still held of the program's is written
+// in its place and restored. A copy kept aside of one of the program's files
+// (as damaged, or past its bound) is never read again. A restore holds at
+// most kMaxRestoredFiles files and kMaxRestoredTotalBytes bytes: the
+// program's own count first, whatever their sum, and the rest is read only
+// while both bounds allow; what is past them stays on disk unread, told in
+// one warning.
 
 #include "gx/GXFileUtils.h"
+#include "gx/GXWrittenFiles.h"
 #include "gx/VirtualFilesManager.h"
 
 #include <cstddef>
@@ -49,6 +56,8 @@ private:
         void take(std::size_t size);
     };
     VirtualFile* restoreFile(VirtualFileTable& files, const std::string& path, std::size_t maxBytes);
+    // One of the program's files, within its bound or kept aside; null when none is restored.
+    VirtualFile* restoreOwnFile(VirtualFileTable& files, const std::string& path, const WrittenFiles::File& own);
     // Reads the program's own files of base; returns their full paths.
     std::set<std::string> restoreOwnFiles(VirtualFileTable& files, const std::string& base, RestoreBudget& budget);
     // Restores the entry when the budget allows it; false when it is left out for the bound.

@@ -13,6 +13,7 @@
 
 #include "gx/GXStream.h"
 
+#include <cstddef>
 #include <string>
 
 namespace gx {
@@ -24,6 +25,8 @@ namespace gx::extension {
 class GXAchievementsManager : public VRN::AchievementsManager {
 public:
     static constexpr const char* kCacheFileName = "DoneAchievementIDs.protobin";
+    // The ids of the achievements done: a few dozen short ones at most.
+    static constexpr std::size_t kMaxCacheFileBytes = 64 * 1024;
 
     GXAchievementsManager();
 
