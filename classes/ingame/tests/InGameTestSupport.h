@@ -157,14 +157,20 @@ protected:
         EXPECT_TRUE(pumpUntil([&] { return shownPlayer > 0 && entered; }));
         center.removeObserver(this);
         EXPECT_TRUE(pumpUntil([&] { return game->queuedEventCount() == 0 && game->isReadyForAction(); }));
-        pump(10);
-        if (standard->getAnimationQueue()->getCurrentAnimation())
-            xdotool("key --window %1 Return");
-        EXPECT_TRUE(pumpUntil([&] {
-            return !standard->getAnimationQueue()->getCurrentAnimation() && standard->isUserInteractionEnabled();
-        }));
+        EXPECT_TRUE(waitForThePerson(*standard));
         pump(5);
         return standard;
+    }
+
+    // Once the rules have answered: a game on one device first hands the device
+    // over (its box's OK, Return); then until the screen waits for the person.
+    bool waitForThePerson(kvapp::GameScreen& shown)
+    {
+        pump(10);
+        if (shown.getAnimationQueue()->getCurrentAnimation())
+            xdotool("key --window %1 Return");
+        return pumpUntil(
+            [&] { return !shown.getAnimationQueue()->getCurrentAnimation() && shown.isUserInteractionEnabled(); });
     }
 
     // The game saved in the test's folder under the name, as protoc decodes it.

@@ -114,13 +114,7 @@ protected:
                    screen->getMap()->isRunning() && board->getPickComboController();
         }));
         ASSERT_TRUE(pumpUntil([&] { return game->queuedEventCount() == 0 && game->isReadyForAction(); }));
-        // A game on one device first hands it over: the box's OK.
-        pump(10);
-        if (screen->getAnimationQueue()->getCurrentAnimation())
-            xdotool("key --window %1 Return");
-        ASSERT_TRUE(pumpUntil([&] {
-            return !screen->getAnimationQueue()->getCurrentAnimation() && screen->isUserInteractionEnabled();
-        })) << "the screen never waited for the person";
+        ASSERT_TRUE(waitForThePerson(*screen)) << "the screen never waited for the person";
         ASSERT_TRUE(pumpUntilSettled()) << "the screen never settled";
     }
 
