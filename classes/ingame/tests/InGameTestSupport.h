@@ -1,6 +1,6 @@
 #pragma once
 // Shared by the in-game interface's drawing tests: the screen framework's
-// window fixture with a running scene (and one with the map's keyboard and
+// window fixture with a running scene (its window resized on request) (and one with the map's keyboard and
 // pointer set up as the program has them), a game shown on its standard
 // screen once that screen takes input, a game's save as protoc decodes it, a
 // screenshot of the test window read back through ImageMagick (with the
@@ -60,6 +60,15 @@ inline std::string refusalShown(kvapp::GameMap& map)
     return {};
 }
 
+// Shown on screen: it and all its ancestors are visible.
+inline bool isShown(gx::GXNode* node)
+{
+    for (; node; node = node->getParent())
+        if (!node->isVisible())
+            return false;
+    return true;
+}
+
 class SceneTest : public gftest::WindowFrameworkTest {
 protected:
     void SetUp() override
@@ -78,6 +87,17 @@ protected:
     {
         gx::GXStringPool::flushSharedInstance();
         gftest::WindowFrameworkTest::TearDown();
+    }
+
+    // The test window resized by xdotool, once the director has taken the size.
+    void resize(int width, int height)
+    {
+        xdotool("windowsize %1 " + std::to_string(width) + " " + std::to_string(height));
+        ASSERT_TRUE(pumpUntil([&] {
+            const gx::GXSize size = director->getWinSize();
+            return int(size.width) == width && int(size.height) == height;
+        })) << "the window did not become "
+            << width << "x" << height;
     }
 
     // kvplay's 3-player game (seed 7) saved at the start of seat 0's second
@@ -137,14 +157,20 @@ protected:
         EXPECT_TRUE(pumpUntil([&] { return shownPlayer > 0 && entered; }));
         center.removeObserver(this);
         EXPECT_TRUE(pumpUntil([&] { return game->queuedEventCount() == 0 && game->isReadyForAction(); }));
-        pump(10);
-        if (standard->getAnimationQueue()->getCurrentAnimation())
-            xdotool("key --window %1 Return");
-        EXPECT_TRUE(pumpUntil([&] {
-            return !standard->getAnimationQueue()->getCurrentAnimation() && standard->isUserInteractionEnabled();
-        }));
+        EXPECT_TRUE(waitForThePerson(*standard));
         pump(5);
         return standard;
+    }
+
+    // Once the rules have answered: a game on one device first hands the device
+    // over (its box's OK, Return); then until the screen waits for the person.
+    bool waitForThePerson(kvapp::GameScreen& shown)
+    {
+        pump(10);
+        if (shown.getAnimationQueue()->getCurrentAnimation())
+            xdotool("key --window %1 Return");
+        return pumpUntil(
+            [&] { return !shown.getAnimationQueue()->getCurrentAnimation() && shown.isUserInteractionEnabled(); });
     }
 
     // The game saved in the test's folder under the name, as protoc decodes it.

@@ -8,7 +8,8 @@
 // Contract:
 // - Launcher starts kvscreen at once, through the program starter (loopback
 //   or empty hosts, a private network), with the saves in its folder; the
-//   destructor kills a process that is still running.
+//   destructor kills a process that is still running. presetDisplayMode,
+//   before the start, gives it the user default "displayMode".
 // - Every wait is bounded; find and the label queries read the UI map as it
 //   is now.
 #include "testsupport/DecodedSave.h"
@@ -80,6 +81,14 @@ public:
         _program->wait(0s);
     }
     static constexpr std::size_t kErrorsShown = 2000;
+    // The user default "displayMode" of a program started later in the folder: its settings file, written now.
+    static void presetDisplayMode(const std::string& folder, int mode)
+    {
+        const std::string settings = folder + "/home/Vornhale/kvscreen";
+        std::filesystem::create_directories(settings);
+        std::ofstream(settings + "/UserDefault.xml") << "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <displayMode>"
+                                                     << mode << "</displayMode>\n</userDefaultRoot>\n";
+    }
     std::string uiMap() const { return _folder + "/ui.json"; }
     std::string outPath() const { return _folder + "/out.txt"; }
     std::string errPath() const { return _folder + "/err.txt"; }

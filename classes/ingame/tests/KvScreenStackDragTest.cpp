@@ -1,14 +1,16 @@
 // Stacks on the board lifted by the pointer, on every game screen as a
-// person meets it: a press on one of the person's own stacks lifts a token,
-// and the drop onto another of the person's regions changes the counts both
-// regions show, whatever lies over the board (the other players' docks in a
-// band above it or in a column beside it); while the conquests last the
-// rules keep the stacks and say so at the drop. Each case is one screen
-// shape (two to five players) in a window of one size, at one step of the
-// turn; the program is driven by xdotool at the positions its UI map gives,
-// and as the person leaves, the counts it shows are those the rules saved.
-// ./test plays each shape once per arrangement of the docks in the
-// redeployment; the full-length run plays every window at every step.
+// person meets it: a press on one of the person's own stacks, on its tokens
+// or on its count badge, lifts a token, and the drop onto another of the
+// person's regions changes the counts both regions show, whatever lies over
+// the board (the other players' docks in a band above it or in a column
+// beside it); while the conquests last the rules keep the stacks and say so
+// at the drop. Each case is one game screen (its players, game mode and
+// display mode), played by one program; each drag, in a window of one size
+// at one step of the turn, presses the stack at one point. The program is
+// driven by xdotool at the positions its UI map gives, and as the person
+// leaves, the counts it shows are those the rules saved. ./test plays each
+// screen in the redeployment, once per arrangement of its docks and press
+// point; the full-length run plays every window at every step.
 #include "KvScreenLauncher.h"
 
 #include "testsupport/Files.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -53,23 +56,40 @@ const char* stepName(DragStep step)
     }
 }
 
-struct DragShape {
-    int players;
+// Where the drag's press lands on the stack.
+enum class PressAt { Token, Badge };
+
+const char* pressName(PressAt at) { return at == PressAt::Token ? "on its tokens" : "on its count badge"; }
+
+struct DragScreen {
+    const char* name;
+    const char* arguments; // of kvscreen
+    int displayMode;
+    // The other players' docks go into a band or a column as the window's shape asks.
+    bool rearranges;
     // The windows ./test plays, in the redeployment after End conquests.
     std::vector<DragWindow> short_;
+    const char* save; // the mode's saved game as the person leaves
 };
 
-// Named by its players in the test's listing.
-void PrintTo(const DragShape& shape, std::ostream* out) { *out << shape.players << " players"; }
+// Named by its screen in the test's listing.
+void PrintTo(const DragScreen& screen, std::ostream* out) { *out << screen.name; }
 
 const DragWindow k1024{1024, 768, true}, k1280{1280, 720, true}, k1920{1920, 1080, true}, kWide{2000, 900, false};
-// The two- and three-player screen has no band; the four- and five-player one both arrangements.
-const std::vector<DragShape> kShapes = {{2, {k1280}}, {3, {k1920}}, {4, {k1280, kWide}}, {5, {k1024, kWide}}};
+// Every game screen, one program each; those that arrange their docks by the window play both arrangements.
+const std::vector<DragScreen> kScreens = {
+    {"TwoOrThreePlayers", "--players 3 --humans 1 --seed 1", 2, false, {k1920}, "Solo_SavedGame.pbbin"},
+    {"TwoOrThreePlayersSmall", "--players 2 --humans 1 --seed 1", 0, true, {k1280}, "Solo_SavedGame.pbbin"},
+    {"MoreThanThreePlayers", "--players 4 --humans 1 --seed 1", 2, true, {k1280, kWide}, "Solo_SavedGame.pbbin"},
+    {"MoreThanThreePlayersSmall", "--players 5 --humans 1 --seed 1", 0, true, {k1024, kWide}, "Solo_SavedGame.pbbin"},
+    {"FaceToFace", "--mode f2f --players 2 --humans 2 --seed 1", 2, false, {k1280}, "F2F_SavedGame.pbbin"},
+    {"FaceToFaceSmall", "--mode f2f --players 2 --humans 2 --seed 1", 0, false, {k1024}, "F2F_SavedGame.pbbin"},
+};
 
-std::string caseName(int players, const DragWindow& w, DragStep step)
+std::string caseName(const DragScreen& screen, const DragWindow& w, DragStep step, PressAt at)
 {
-    return std::to_string(players) + " players, " + std::to_string(w.width) + "x" + std::to_string(w.height) + ", " +
-           stepName(step);
+    return std::string(screen.name) + ", " + std::to_string(w.width) + "x" + std::to_string(w.height) + ", " +
+           stepName(step) + ", pressed " + pressName(at);
 }
 
 const std::regex kOwnRegionTarget("FocusableNode:mapTarget:[a-z]+[0-9]+");
@@ -101,7 +121,44 @@ std::optional<Rect> countBubble(const Launcher& app, const Rect& target)
     return std::nullopt;
 }
 
-class StackDragByPointer : public ::testing::TestWithParam<DragShape> {
+bool contains(const Rect& box, const Rect& point) { return within(point, box, 0); }
+
+// The finish button of the player whose turn it is (the one in the dock whose banner is lit), when shown.
+std::optional<Rect> actingFinishButton(const Launcher& app)
+{
+    const std::vector<Rect> lit = namedRects(app, "bannerActive");
+    std::optional<Rect> nearest;
+    double best = 0;
+    for (const Rect& button : namedRects(app, "finishCurrentStateButton"))
+        for (const Rect& banner : lit) {
+            const double dx = button.x + button.w / 2 - banner.x - banner.w / 2;
+            const double dy = button.y + button.h / 2 - banner.y - banner.h / 2;
+            if (!nearest || dx * dx + dy * dy < best) {
+                nearest = button;
+                best = dx * dx + dy * dy;
+            }
+        }
+    return nearest;
+}
+
+// The words on that button ("End conquests", "End turn"), empty when none shows.
+std::string actingStep(const Launcher& app)
+{
+    const std::optional<Rect> button = actingFinishButton(app);
+    if (!button)
+        return "";
+    const std::string map = slurp(app.uiMap());
+    const std::regex label("\\{\"text\":\"((?:[^\"\\\\]|\\\\.)*)\",\"px\":[0-9.]+,\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
+                           "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)\\}");
+    for (std::sregex_iterator it(map.begin(), map.end(), label), end; it != end; ++it) {
+        const Rect r{std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), std::stod((*it)[5])};
+        if (contains(*button, r))
+            return (*it)[1];
+    }
+    return "";
+}
+
+class StackDragByPointer : public ::testing::TestWithParam<DragScreen> {
 protected:
     void SetUp() override
     {
@@ -139,8 +196,38 @@ protected:
         // Where the other players' docks stand: a band spans the room right of the person's column.
         Rect docks;
         if (app.find("stackedControllersContainer", docks)) {
-            EXPECT_EQ(w.band, docks.w > docks.h) << "the docks are not in the " << (w.band ? "band" : "column");
+            const bool band = GetParam().rearranges && w.band;
+            EXPECT_EQ(band, docks.w > docks.h) << "the docks are not in the " << (band ? "band" : "column");
         }
+    }
+
+    // Presses the acting player's finish button until it offers the next step.
+    static bool finishTo(const Launcher& app, const std::string& next)
+    {
+        return testsupport::waitFor(
+            [&] {
+                if (actingStep(app) == next)
+                    return true;
+                const std::optional<Rect> button = actingFinishButton(app);
+                if (!button)
+                    return false;
+                const long before = app.inputs();
+                app.click(*button);
+                app.waitSettled(before, 20s);
+                return actingStep(app) == next;
+            },
+            90s);
+    }
+
+    // The person's pick taken once the players before them have played.
+    static void pick(const Launcher& app)
+    {
+        Rect confirm;
+        ASSERT_TRUE(app.waitForPersonsPick(confirm)) << app.errors();
+        ASSERT_TRUE(app.waitSettled());
+        ASSERT_TRUE(app.clickUntil("confirmSelectionButton", [&] {
+            return !app.find("comboInspectionPanel", confirm) && actingStep(app) == "End conquests";
+        })) << "the offered combo was not taken";
     }
 
     // Conquers a region the keys offer that the person does not hold yet; false when none is offered.
@@ -186,9 +273,10 @@ protected:
         return std::atof(out.c_str()) == 0;
     }
 
-    // One drag from a stack of the person's (two tokens or more) to another region of theirs.
+    // One drag from a stack of the person's (two tokens or more), pressed at `at`, to another region of theirs.
     // expectMove: the rules move what the press lifted; otherwise they refuse it in words.
-    void dragOnce(const Launcher& app, const std::set<std::string>& held, bool expectMove, const std::string& label)
+    void dragOnce(const Launcher& app, const std::set<std::string>& held, bool expectMove, PressAt at,
+                  const std::string& label)
     {
         SCOPED_TRACE(label);
         ASSERT_TRUE(app.waitSettled());
@@ -207,17 +295,17 @@ protected:
         const std::string fromBefore = bubblePicture(app, countBubble(app, from->second), "from-" + shot + "-a.png");
         const std::string toBefore = bubblePicture(app, countBubble(app, to->second), "to-" + shot + "-a.png");
         const long before = app.inputs();
-        app.hold(from->second, to->second);
+        app.hold(at == PressAt::Badge ? *countBubble(app, from->second) : from->second, to->second);
         // Held over the other region: the press lifted a token of the stack. Where the rules keep the
         // stacks, the drop says so in words.
         Rect lifted, refusal;
         const bool liftedSome = expectMove ? app.waitFor("liftedTokens", lifted, 20s) : false;
         app.letGo();
         if (expectMove) {
-            ASSERT_TRUE(liftedSome) << "the press on " << from->first << " lifted nothing";
+            ASSERT_TRUE(liftedSome) << "the press " << pressName(at) << " on " << from->first << " lifted nothing";
         } else {
             ASSERT_TRUE(app.waitFor("dropRefusal", refusal, 20s))
-                << "the press on " << from->first << " lifted nothing and said nothing";
+                << "the press " << pressName(at) << " on " << from->first << " lifted nothing and said nothing";
         }
         ASSERT_TRUE(app.waitSettled(before)) << "the drop never settled";
         ASSERT_TRUE(app.waitGone("liftedTokens")) << "the token stayed lifted";
@@ -230,15 +318,17 @@ protected:
         EXPECT_FALSE(samePicture(toBefore, toAfter)) << to->first << " shows the count it had";
     }
 
-    // The drags of one step, one in each window.
+    // The drags of one step: in each window, one pressed at each point of the stack.
     void dragsInEachWindow(const Launcher& app, const std::vector<DragWindow>& windows,
                            const std::set<std::string>& held, DragStep step)
     {
         for (const DragWindow& w : windows) {
             resize(app, w);
-            dragOnce(app, held, step != DragStep::Conquest, caseName(GetParam().players, w, step));
-            if (HasFatalFailure())
-                return;
+            for (const PressAt at : {PressAt::Token, PressAt::Badge}) {
+                dragOnce(app, held, step != DragStep::Conquest, at, caseName(GetParam(), w, step, at));
+                if (HasFatalFailure())
+                    return;
+            }
         }
     }
 
@@ -250,16 +340,14 @@ protected:
 
 TEST_P(StackDragByPointer, AStackDraggedOntoAnotherOwnRegionMovesThere)
 {
-    const DragShape& shape = GetParam();
+    const DragScreen& screen = GetParam();
     const bool full = testsupport::fullLength();
-    const std::vector<DragWindow> windows = full ? std::vector<DragWindow>{k1024, k1280, k1920, kWide} : shape.short_;
-    Launcher app(dir.path(), "--players " + std::to_string(shape.players) + " --humans 1 --seed 1");
-    Rect confirm;
-    ASSERT_TRUE(app.waitForPersonsPick(confirm)) << app.errors();
-    ASSERT_TRUE(app.waitSettled());
-    ASSERT_TRUE(app.clickUntil("confirmSelectionButton", [&] {
-        return !app.find("comboInspectionPanel", confirm) && app.showsLabel("End conquests");
-    })) << "the offered combo was not taken";
+    const std::vector<DragWindow> windows = full ? std::vector<DragWindow>{k1024, k1280, k1920, kWide} : screen.short_;
+    Launcher::presetDisplayMode(dir.path(), screen.displayMode);
+    Launcher app(dir.path(), screen.arguments);
+    pick(app);
+    if (HasFatalFailure())
+        return;
     std::set<std::string> held;
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE(conquerByKeys(app, held)) << "no region to conquer";
@@ -268,29 +356,71 @@ TEST_P(StackDragByPointer, AStackDraggedOntoAnotherOwnRegionMovesThere)
         dragsInEachWindow(app, windows, held, DragStep::Conquest);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(app.clickUntil("finishCurrentStateButton", [&] { return app.showsLabel("End turn"); }));
+    ASSERT_TRUE(finishTo(app, "End turn"));
     dragsInEachWindow(app, windows, held, DragStep::AfterEndConquests);
     if (HasFatalFailure())
         return;
     if (full) {
-        // The next turn, conquered until the rules end the conquests.
-        ASSERT_TRUE(app.clickUntil("finishCurrentStateButton", [&] { return !app.showsLabel("End turn"); }));
-        ASSERT_TRUE(testsupport::waitFor([&] { return app.showsLabel("End conquests"); }, 300s))
+        // The next turn, conquered until the rules end the conquests; a second person at the
+        // device plays the first turn of theirs in between, without conquering.
+        // The person's turn: their dock's banner is lit; another player's: another banner is.
+        Rect persons;
+        ASSERT_TRUE(app.find("bannerActive", persons));
+        const auto turnIsPersons = [&](bool person) {
+            const std::vector<Rect> lit = namedRects(app, "bannerActive");
+            const bool theirs = std::any_of(lit.begin(), lit.end(), [&](const Rect& r) {
+                return std::abs(r.x - persons.x) < 1 && std::abs(r.y - persons.y) < 1;
+            });
+            return !lit.empty() && theirs == person;
+        };
+        // The acting player's finish button pressed until the turn is another's (or the person's again).
+        const auto passTurnUntil = [&](bool person) {
+            return testsupport::waitFor(
+                [&] {
+                    if (turnIsPersons(person))
+                        return true;
+                    if (const std::optional<Rect> button = actingFinishButton(app)) {
+                        const long before = app.inputs();
+                        app.click(*button);
+                        app.waitSettled(before, 20s);
+                    }
+                    return turnIsPersons(person);
+                },
+                120s);
+        };
+        ASSERT_TRUE(passTurnUntil(false)) << "the person's turn never ended";
+        if (std::string(screen.arguments).find("--humans 2") != std::string::npos) {
+            // The other person picks as a person does: a combo of the column pressed, then taken,
+            // once the column has come to rest in the window.
+            Rect slot;
+            ASSERT_TRUE(testsupport::waitFor(
+                [&] { return app.find("comboSlot1", slot) && slot.x >= 0 && app.waitSettled(-1, 5s); }, 120s))
+                << "the other person's pick never came";
+            ASSERT_TRUE(app.clickUntil("comboSlot1", [&] {
+                Rect shown;
+                return app.find("confirmSelectionButton", shown);
+            })) << "the other person's pick offered nothing to take";
+            pick(app);
+            if (HasFatalFailure())
+                return;
+            ASSERT_TRUE(finishTo(app, "End turn"));
+            ASSERT_TRUE(passTurnUntil(true)) << "the other person's turn never ended";
+        }
+        ASSERT_TRUE(
+            testsupport::waitFor([&] { return turnIsPersons(true) && actingStep(app) == "End conquests"; }, 300s))
             << "the person's second turn never came";
-        while (app.showsLabel("End conquests"))
+        while (actingStep(app) == "End conquests")
             ASSERT_TRUE(conquerByKeys(app, held)) << "the conquests never ended";
-        ASSERT_TRUE(testsupport::waitFor([&] { return app.showsLabel("End turn"); }, 60s));
+        ASSERT_TRUE(testsupport::waitFor([&] { return actingStep(app) == "End turn"; }, 60s));
         dragsInEachWindow(app, windows, held, DragStep::AfterRulesEndedConquests);
         if (HasFatalFailure())
             return;
     }
     // As the person leaves, the counts shown are those of the rules' saved state.
-    expectLeftWithSavedCounts(app, dir.file("Solo_SavedGame.pbbin"));
+    expectLeftWithSavedCounts(app, dir.file(screen.save));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryScreen, StackDragByPointer, ::testing::ValuesIn(kShapes),
-                         [](const ::testing::TestParamInfo<DragShape>& info) {
-                             return std::to_string(info.param.players) + "Players";
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryScreen, StackDragByPointer, ::testing::ValuesIn(kScreens),
+                         [](const ::testing::TestParamInfo<DragScreen>& info) { return info.param.name; });
 
 } // namespace

@@ -87,7 +87,7 @@ void CollapsablePickComboController::attachToScreen(GameScreen* screen)
     _expanded = false;
     if (!screen || !screen->getContentsNode())
         return;
-    screen->getContentsNode()->addChild(_rootNode, 1000);
+    screen->getContentsNode()->addChild(_rootNode, kDrawerZOrder);
     _fitIntoRoom();
     _collapsedPosition = getCollapsedPosition();
     _rootNode->setPosition(_collapsedPosition);

@@ -242,7 +242,6 @@ void TokenGroupLayer::rebuildCount()
     }
     if (_tokens.size() < 2 || !_picture)
         return;
-    const gx::GXSize token = getTokenSize();
     auto* badge = gx::GXDrawNode::create();
     badge->setAssignedName("tokenCount");
     badge->setContentSize(gx::GXSize(kCountDiameter, kCountDiameter));
@@ -254,13 +253,33 @@ void TokenGroupLayer::rebuildCount()
     badge->ignoreAnchorPointForPosition(false);
     badge->setAnchorPoint(gx::GXPoint(0.5f, 0.5f));
     badge->setScale(_countLabelScale);
-    const float diameter = kCountDiameter * _countLabelScale;
-    badge->setPosition(_countBeside ? gx::GXPoint(token.width * 0.5f + diameter * 0.4f, -token.height * 0.25f)
-                                    : gx::GXPoint(token.width * 0.40f, -token.height * 0.32f));
-    badge->setRotation(-getRotation()); // stays upright on a turned stack
     badge->setAssignedName("tokenCount");
     addChild(badge, 100);
     _countNode = badge;
+    placeCount();
+}
+
+// Upright at the stack's lower right on screen, however the stack is turned: the
+// places of the tokens that stand beside a stack (which never turn) keep clear of it.
+void TokenGroupLayer::placeCount()
+{
+    if (!_countNode)
+        return;
+    const gx::GXSize token = getTokenSize();
+    const float diameter = kCountDiameter * _countLabelScale;
+    const gx::GXPoint onScreen = _countBeside ? gx::GXPoint(token.width * 0.5f + diameter * 0.4f, -token.height * 0.25f)
+                                              : gx::GXPoint(token.width * 0.40f, -token.height * 0.32f);
+    // The layer's clockwise turn, undone.
+    const float turn = getRotation() * float(M_PI) / 180.0f;
+    _countNode->setPosition(gx::GXPoint(onScreen.x * std::cos(turn) - onScreen.y * std::sin(turn),
+                                        onScreen.x * std::sin(turn) + onScreen.y * std::cos(turn)));
+    _countNode->setRotation(-getRotation());
+}
+
+void TokenGroupLayer::setRotation(float degrees)
+{
+    gx::GXLayer::setRotation(degrees);
+    placeCount();
 }
 
 TokenGroupLayer* TokenGroupLayer::split(size_t keep)
@@ -331,16 +350,24 @@ void TokenGroupLayer::fly(float delay, float duration, const gx::GXPoint& to, co
 
 void TokenGroupLayer::stop() { stopActionByTag(kActionTag); }
 
+namespace {
+// Tokens and the count badge are round: the circle inscribed in the node's box.
+bool circleContains(gx::GXNode* node, const gx::GXPoint& world)
+{
+    const gx::GXPoint local = node->convertToNodeSpace(world);
+    const gx::GXSize size = node->getContentSize();
+    const float dx = local.x - size.width / 2, dy = local.y - size.height / 2;
+    const float r = std::min(size.width, size.height) / 2;
+    return dx * dx + dy * dy <= r * r;
+}
+} // namespace
+
+// The badge stands over the stack's corner: a press on it is one on the stack.
 bool TokenGroupLayer::pictureContains(const gx::GXPoint& world)
 {
     if (!_picture || !isVisible())
         return false;
-    const gx::GXPoint local = _picture->convertToNodeSpace(world);
-    const gx::GXSize size = _picture->getContentSize();
-    // Tokens are round: the inscribed circle is the touch area.
-    const float dx = local.x - size.width / 2, dy = local.y - size.height / 2;
-    const float r = std::min(size.width, size.height) / 2;
-    return dx * dx + dy * dy <= r * r;
+    return circleContains(_picture, world) || (_countNode && circleContains(_countNode, world));
 }
 
 bool TokenGroupLayer::gxTouchBegan(gx::GXTouch* touch, gx::GXEvent*)

@@ -77,8 +77,9 @@ void GameScreen_F2F::addPlayer(kvdm::Player&)
     _contentsNode->addChild(near->getRootNode(), 10);
     _contentsNode->addChild(node, 10);
     _placeDocks();
-    // The menu button sits between the docks, above them, turned toward the player whose turn it is.
-    _reorder(_menuButton, 11);
+    // The menu button sits between the docks, turned toward the player whose turn it is, above
+    // them and above the combo drawer that opens over them: the menu is reached during a pick too.
+    _reorder(_menuButton, CollapsablePickComboController::kDrawerZOrder + 1);
     _turnMenuToShownPlayer();
     auto self = sharedSentinel();
     VRN::NotificationCenter::getInstance().addObserver(

@@ -112,14 +112,7 @@ void findAllNamed(gx::GXNode* node, const std::string& name, std::vector<gx::GXN
             findAllNamed(static_cast<gx::GXNode*>(child), name, out);
 }
 
-// Shown on screen: it and all its ancestors are visible.
-bool isShown(gx::GXNode* node)
-{
-    for (; node; node = node->getParent())
-        if (!node->isVisible())
-            return false;
-    return true;
-}
+using ingametest::isShown;
 
 std::string variantLabelText(gx::GXNode* node)
 {
@@ -174,15 +167,6 @@ protected:
                   testsupport::runCommand(std::string(KV_KVPLAY) + " --players " + std::to_string(players) +
                                           " --seed 5 --save " + file + " --save-at-turn 2 --stop-after-save --quiet"));
         return kvdm::Game::loadFromFile(file);
-    }
-    void resize(int width, int height)
-    {
-        xdotool("windowsize %1 " + std::to_string(width) + " " + std::to_string(height));
-        ASSERT_TRUE(pumpUntil([&] {
-            const gx::GXSize size = director->getWinSize();
-            return int(size.width) == width && int(size.height) == height;
-        })) << "the window did not become "
-            << width << "x" << height;
     }
     // Shows the screen made for the game and answers the UI map's class of "gameScreen".
     gx::GXObjectPtr<kvapp::GameScreen> show(int players, int mode, int gameMode = 0)

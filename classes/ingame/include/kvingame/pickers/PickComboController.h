@@ -246,6 +246,8 @@ protected:
 // What both drawers share: the slides, the sounds, the positions.
 class CollapsablePickComboController : public PickComboController {
 public:
+    // The drawer's place among the children of the screen's contents node.
+    static constexpr int kDrawerZOrder = 1000;
     void attachToScreen(GameScreen* screen) override;
     void openAnimated(const gx::AnimationPtr& animation) override;
     void showInspectionPanel() override;

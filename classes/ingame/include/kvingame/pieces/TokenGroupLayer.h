@@ -8,12 +8,14 @@
 // Contract:
 // - The layer does not own its tokens (they belong to the game box) and
 //   keeps the game by plain pointer: its owner keeps the game alive.
-// - Touches are taken only over the token picture and only while touch is
-//   enabled (the delegate refreshes that); a press that does not move past
-//   the drag threshold is reported as a tap, one that moved past it while
-//   the delegate would not begin its drag as a refused drag.
+// - Touches are taken only over the token picture and its count badge, and
+//   only while touch is enabled (the delegate refreshes that); a press that
+//   does not move past the drag threshold is reported as a tap, one that
+//   moved past it while the delegate would not begin its drag as a refused
+//   drag.
 // - split keeps the first n tokens; copy has the same tokens and looks.
-// - The count label's node carries the assigned name "tokenCount".
+// - The count label's node carries the assigned name "tokenCount"; it stays
+//   upright at the stack's lower right on screen, however the layer turns.
 // - Drag notifications are posted through VRN::NotificationCenter, any sender.
 // - Main thread only.
 #include "gx/GXLayer.h"
@@ -129,7 +131,7 @@ public:
     void setMoving(bool moving) { _moving = moving; }
     bool isWholeStack() const { return _wholeStack; }
     void setWholeStack(bool wholeStack) { _wholeStack = wholeStack; }
-    // The picture's size at the token scale (the touch area).
+    // The picture's size at the token scale: its touch area, the count badge's aside.
     gx::GXSize getTokenSize() const;
     // A picture in one top corner of the top token (empty name: none). It
     // stays through rebuilds and is not copied: it marks one lifted stack.
@@ -158,6 +160,7 @@ public:
 
     // gx::GXLayer
     bool init() override;
+    void setRotation(float degrees) override;
     void registerWithTouchDispatcher() override;
     bool gxTouchBegan(gx::GXTouch* touch, gx::GXEvent* event) override;
     void gxTouchMoved(gx::GXTouch* touch, gx::GXEvent* event) override;
@@ -171,6 +174,7 @@ protected:
 private:
     void rebuild();
     void rebuildCount();
+    void placeCount();
     void rebuildCorner();
     bool pictureContains(const gx::GXPoint& world);
     std::string pictureName() const;

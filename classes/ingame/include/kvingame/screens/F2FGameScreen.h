@@ -7,7 +7,8 @@
 // - GameScreen_F2F ("GameScreen"): the large display mode; two large docks
 //   ("LargePlayerDockControllerNarrow", player 1 at the bottom, player 2 at the
 //   top, the menu button between them, turned toward the player whose turn
-//   the screen shows), each with its own action buttons;
+//   the screen shows and drawn above the open combo drawer, so that it takes
+//   its presses during a pick too), each with its own action buttons;
 //   horizontal picker drawer; modal messages in the bar layout.
 //   "verticalBarOnMap" goes away only on mobile targets of 4:3 or narrower.
 // - GameScreen_F2FSmall ("GameScreen_2Or3PlayersSmall"): display mode 0;
