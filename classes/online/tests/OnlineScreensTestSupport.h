@@ -20,6 +20,7 @@
 #include "kvoffline/ExpansionsPanelController.h"
 
 #include "groundfloor/GXUITestMap.h"
+#include "groundfloor/MessageBoxController.h"
 
 #include "kvapp/KV2Application.h"
 #include "kvapp/ProgramNodeLoaders.h"
@@ -299,6 +300,18 @@ protected:
     {
         auto* label = dynamic_cast<gx::GXLabelProtocol*>(node);
         return label && label->getString() ? label->getString() : std::string();
+    }
+    // The titles of the message boxes shown, oldest first.
+    static std::vector<std::string> shownTitles()
+    {
+        std::vector<std::string> titles;
+        for (auto* box : gx::extension::MessageBoxController::shownMessageBoxes())
+            titles.push_back(textOf(box->getTitleLabel()));
+        return titles;
+    }
+    static std::string localized(const std::string& key)
+    {
+        return gx::GXStringPool::sharedInstance()->stdStringForKey(key);
     }
     // Saves the window as a PNG in the test's folder (and in
     // KV_KEEP_SCREENSHOTS when set); answers its number of colours.

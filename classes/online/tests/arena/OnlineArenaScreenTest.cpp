@@ -231,6 +231,33 @@ TEST_F(OnlineArenaScreenTest, TheFirstGameListChoosesThePanelLaterListsOnlyRefre
     EXPECT_NE(createPanelOf(*arena), nullptr);
 }
 
+// A game the player joined that waits for more players is his pending game, as one he created is: no second
+// game to create beside it, and its leave button takes him out of it.
+TEST_F(OnlineArenaScreenTest, AJoinedGameThatWaitsForMorePlayersIsThePendingGame)
+{
+    cva::StatusReport open = worldGame(700, {kBob}, 1);
+    open.set_status(cva::NOT_STARTED);
+    open.mutable_configuration()->set_max_players(3);
+    open.mutable_configuration()->set_data(onlineOptions(3));
+    auto made = world({open});
+    made.add_open_lobby_game(700);
+    startServer(made);
+    OnlineArenaScreen* arena = openArena();
+    ASSERT_NE(arena, nullptr);
+    auto* join = dynamic_cast<kvapp::OnlineArenaJoinPanel*>(arena->getCurrentPanel());
+    ASSERT_NE(join, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return join->getOpenGames().size() == 1; }));
+    join->selectGame(700);
+    click(join->getJoinButton());
+    ASSERT_TRUE(pumpUntil([&] { return arena->isPendingGameShown() && !arena->getNode("frontFace")->isVisible(); }))
+        << "the joined game is not shown as the player's";
+    EXPECT_EQ(arena->getPendingGameController()->getGameDetails()->gameId, 700);
+    click(arena->getNode("leaveGameButton"));
+    cva::StatusReport left;
+    EXPECT_TRUE(pumpUntil([&] { return server->game(700, left) && left.players_size() == 1; }))
+        << "the server did not hear the player leave";
+}
+
 TEST_F(OnlineArenaScreenTest, ALobbyGameRefusedIsToldInABoxAndNothingElseChanges)
 {
     OnlineArenaScreen* arena = openEmptyArena();
@@ -383,17 +410,6 @@ enum class Release { WhileTheBoxIsUp, AfterOK, BackInTheArena };
 
 class ArenaCreationWithoutAnswerTest : public OnlineArenaScreenTest, public ::testing::WithParamInterface<Release> {
 protected:
-    static std::vector<std::string> shownTitles()
-    {
-        std::vector<std::string> titles;
-        for (auto* box : MessageBoxController::shownMessageBoxes())
-            titles.push_back(textOf(box->getTitleLabel()));
-        return titles;
-    }
-    static std::string localized(const std::string& key)
-    {
-        return gx::GXStringPool::sharedInstance()->stdStringForKey(key);
-    }
     // The box's OK, as the player presses it; it takes him out of the arena.
     void pressOkAndLeave()
     {
@@ -404,6 +420,21 @@ protected:
         ASSERT_TRUE(pumpUntil([&] {
             return !running<OnlineArenaScreen>() && !dynamic_cast<gx::GXTransitionScene*>(director->getRunningScene());
         })) << "the box's OK left the player in the arena";
+    }
+    // Back on the play screen the player opens the arena by its button: the arena slides in, and the lobby's
+    // lists come before its entrance has ended.
+    OnlineArenaScreen* reenterTheArena()
+    {
+        gx::GXNode* button = waitForNamed("onlineArenaButton");
+        if (!button) {
+            ADD_FAILURE() << "no play screen";
+            return nullptr;
+        }
+        click(button);
+        OnlineArenaScreen* arena = waitForScene<OnlineArenaScreen>();
+        EXPECT_TRUE(arena && pumpUntil([&] { return arena->getCurrentPanel() != nullptr; }))
+            << "the lobby's lists did not arrive";
+        return arena;
     }
     void releaseTheCreation()
     {
@@ -467,17 +498,17 @@ TEST_P(ArenaCreationWithoutAnswerTest, ShowsAsThePendingGameThatStartsWhenAnothe
     case Release::WhileTheBoxIsUp:
         releaseTheCreation();
         pressOkAndLeave();
-        arena = openArena();
+        arena = reenterTheArena();
         break;
     case Release::AfterOK:
         pressOkAndLeave();
         releaseTheCreation();
-        arena = openArena();
+        arena = reenterTheArena();
         break;
     case Release::BackInTheArena:
         pressOkAndLeave();
-        arena = openArena();
-        ASSERT_NE(createPanelOf(*arena), nullptr) << "the lobby has no game yet: the create panel";
+        arena = reenterTheArena();
+        ASSERT_TRUE(arena && createPanelOf(*arena)) << "the lobby has no game yet: the create panel";
         releaseTheCreation();
         break;
     }
