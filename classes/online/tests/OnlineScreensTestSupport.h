@@ -313,6 +313,15 @@ protected:
     {
         return gx::GXStringPool::sharedInstance()->stdStringForKey(key);
     }
+    // The screen's box about a server that fell silent (its message says why) comes, and stands alone.
+    bool pumpUntilTheServersSilenceIsToldAlone()
+    {
+        const std::string why = localized("Error_Code");
+        return pumpUntil([&] {
+            const auto shown = gx::extension::MessageBoxController::shownMessageBoxes();
+            return shown.size() == 1 && textOf(shown[0]->getMessageLabel()).find(why) != std::string::npos;
+        });
+    }
     // Saves the window as a PNG in the test's folder (and in
     // KV_KEEP_SCREENSHOTS when set); answers its number of colours.
     int screenshot(const std::string& name)

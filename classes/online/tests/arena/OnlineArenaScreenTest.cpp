@@ -86,6 +86,18 @@ protected:
         startServer(world({}));
         return openArena();
     }
+    // A server whose lobby holds Bob's open game 700 of that many seats, Bob seated alone.
+    void startServerWithBobsOpenGame(int seats)
+    {
+        cva::StatusReport open = worldGame(700, {kBob}, 1);
+        open.set_status(cva::NOT_STARTED);
+        open.mutable_configuration()->set_max_players(seats);
+        open.mutable_configuration()->set_name("Bob's game");
+        open.mutable_configuration()->set_data(onlineOptions(seats));
+        auto made = world({open});
+        made.add_open_lobby_game(700);
+        startServer(made);
+    }
     // Creates a game from the empty lobby's create panel: its id once the card shows it pending (0: it did not).
     std::int64_t createPendingGame(OnlineArenaScreen& arena)
     {
@@ -208,13 +220,7 @@ TEST_F(OnlineArenaScreenTest, AFloodOfPlayersIsCutAtTheTablesCapAndBadNamesAreRe
 
 TEST_F(OnlineArenaScreenTest, TheFirstGameListChoosesThePanelLaterListsOnlyRefreshTheJoinPanel)
 {
-    cva::StatusReport open = worldGame(700, {kBob}, 1);
-    open.set_status(cva::NOT_STARTED);
-    open.mutable_configuration()->set_max_players(2);
-    open.mutable_configuration()->set_name("Bob's game");
-    auto made = world({open});
-    made.add_open_lobby_game(700);
-    startServer(made);
+    startServerWithBobsOpenGame(2);
     OnlineArenaScreen* arena = openArena();
     ASSERT_NE(arena, nullptr);
     auto* join = dynamic_cast<kvapp::OnlineArenaJoinPanel*>(arena->getCurrentPanel());
@@ -235,13 +241,7 @@ TEST_F(OnlineArenaScreenTest, TheFirstGameListChoosesThePanelLaterListsOnlyRefre
 // game to create beside it, and its leave button takes him out of it.
 TEST_F(OnlineArenaScreenTest, AJoinedGameThatWaitsForMorePlayersIsThePendingGame)
 {
-    cva::StatusReport open = worldGame(700, {kBob}, 1);
-    open.set_status(cva::NOT_STARTED);
-    open.mutable_configuration()->set_max_players(3);
-    open.mutable_configuration()->set_data(onlineOptions(3));
-    auto made = world({open});
-    made.add_open_lobby_game(700);
-    startServer(made);
+    startServerWithBobsOpenGame(3);
     OnlineArenaScreen* arena = openArena();
     ASSERT_NE(arena, nullptr);
     auto* join = dynamic_cast<kvapp::OnlineArenaJoinPanel*>(arena->getCurrentPanel());
@@ -561,13 +561,7 @@ TEST_F(ArenaCreationWithoutAnswerTest, TheServersSilenceToldOverANoAnswerBoxTake
     ASSERT_TRUE(pumpUntil([&] { return create->getCreateButton()->isEnabled(); })) << "the creation never ended";
     ASSERT_EQ(shownTitles(), std::vector<std::string>{localized("OnlineServerDidNotRespond_Title")});
     server->tls().setWithheld(ping(), true);
-    // The screen's box says why, the creation's does not.
-    const std::string why = localized("Error_Code");
-    EXPECT_TRUE(pumpUntil([&] {
-        const auto shown = MessageBoxController::shownMessageBoxes();
-        return shown.size() == 1 && textOf(shown[0]->getMessageLabel()).find(why) != std::string::npos;
-    })) << "boxes: "
-        << shownTitles().size();
+    EXPECT_TRUE(pumpUntilTheServersSilenceIsToldAlone()) << "boxes: " << shownTitles().size();
 }
 
 std::string releaseName(const ::testing::TestParamInfo<Release>& info)

@@ -435,12 +435,7 @@ TEST_P(BuddiesCreationWithoutAnswerTest, IsToldInOneBoxThatTheServerDidNotAnswer
     if (!thenSilent)
         return;
     server->tls().setWithheld(ping(), true);
-    const std::string why = localized("Error_Code");
-    EXPECT_TRUE(pumpUntil([&] {
-        const auto shown = MessageBoxController::shownMessageBoxes();
-        return shown.size() == 1 && textOf(shown[0]->getMessageLabel()).find(why) != std::string::npos;
-    })) << "boxes: "
-        << shownTitles().size();
+    EXPECT_TRUE(pumpUntilTheServersSilenceIsToldAlone()) << "boxes: " << shownTitles().size();
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, BuddiesCreationWithoutAnswerTest, ::testing::Values(false, true),

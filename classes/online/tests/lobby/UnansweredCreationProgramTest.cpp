@@ -96,22 +96,14 @@ protected:
     // with Bob.
     ::testing::AssertionResult aliceReadyToCreate(Machine& alice)
     {
-        if (!alice.navigate("playButton", GetParam().kind == Kind::Arena ? "onlineArenaButton" : "inviteBuddiesButton"))
-            return ::testing::AssertionFailure() << "no play screen\n" << alice.uiMap();
         if (GetParam().kind == Kind::Arena) {
-            if (!alice.navigate("onlineArenaButton", "createButton"))
+            if (!alice.navigate("playButton", "onlineArenaButton") ||
+                !alice.navigate("onlineArenaButton", "createButton"))
                 return ::testing::AssertionFailure() << "no create panel\n" << alice.uiMap() << alice.log();
             return ::testing::AssertionSuccess();
         }
-        if (!alice.navigate("inviteBuddiesButton", "goToSettingsButton"))
-            return ::testing::AssertionFailure() << "no games with buddies\n" << alice.uiMap() << alice.log();
-        auto bobRow = operateRow(alice, "buddiesTableView", labelled("Bob"), [&] {
-            Rect r;
-            return !labelRect(alice.uiMap(), "Bob", r);
-        });
-        if (!bobRow)
-            return ::testing::AssertionFailure() << "Bob was not invited: " << bobRow.message() << "\n"
-                                                 << alice.uiMap();
+        if (auto invited = inviteBob(alice); !invited)
+            return invited;
         if (!alice.clickUntil("goToSettingsButton", [&] { return shows(alice, "goBackToBuddyListButton"); }))
             return ::testing::AssertionFailure() << "no game settings\n" << alice.uiMap();
         return ::testing::AssertionSuccess();
