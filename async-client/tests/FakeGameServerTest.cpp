@@ -1,13 +1,10 @@
 #include "FakeGameServer.h"
+#include "GameServerProcess.h"
 #include "SessionFixture.h"
 
 #include <testsupport/Processes.h>
 
 #include <testsupport/Waiting.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-#include <fstream>
 
 using namespace asyncclient::test;
 namespace cva = com::vornhale::async;
@@ -447,38 +444,17 @@ TEST_F(FakeGameServerTest, ARequestKeptUnreadIsActedOnAtTheReleaseForItsSender)
     EXPECT_EQ(made.players(0).w_w_w_id(), 7) << "the game does not seat its creator";
 }
 
-// The standalone program serves the same world.
+// The standalone program serves the same world, and ends when its input closes.
 TEST(FakeGameServerProgram, PrintsItsPortAndServes)
 {
     ASSERT_TRUE(sessionCertificates().ok());
-    const std::string world = sessionCertificates().dir() + "/world.txt";
-    std::ofstream(world) << kWorld;
-    const std::string command = std::string(ASYNCCLIENT_GAMESERVER) + " --cert " + sessionCertificates().serverCert() +
-                                " --key " + sessionCertificates().serverKey() + " --world " + world;
-    // Its input is a pipe the test keeps open: closing it stops the program.
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dup2(fds[0], 0);
-        close(fds[1]);
-        execl("/bin/sh", "sh", "-c", (command + " > " + world + ".port").c_str(), (char*)nullptr);
-        _exit(127);
-    }
-    close(fds[0]);
-    std::string portLine;
-    testsupport::waitFor(
-        [&] {
-            std::ifstream in(world + ".port");
-            std::getline(in, portLine);
-            return portLine.rfind("port ", 0) == 0;
-        },
-        std::chrono::seconds(20));
-    ASSERT_EQ(portLine.rfind("port ", 0), 0u) << "the program printed no port";
+    GameServerProcess program(ASYNCCLIENT_GAMESERVER, sessionCertificates().serverCert(),
+                              sessionCertificates().serverKey(), kWorld, sessionCertificates().dir());
+    ASSERT_TRUE(program.started()) << program.error();
     async::SessionSettings settings;
     settings.client.tls.caFile = sessionCertificates().caFile();
-    auto session = async::AsyncSession::create("localhost:" + portLine.substr(5), "KV", true, false, settings);
+    auto session =
+        async::AsyncSession::create("localhost:" + std::to_string(program.port()), "KV", true, false, settings);
     auto done = std::make_shared<std::promise<int>>();
     session->authInterface->connect("", "tok-bob", "", 0, nullptr,
                                     [done](long long, const std::error_code& e) { done->set_value(e.value()); },
@@ -487,10 +463,7 @@ TEST(FakeGameServerProgram, PrintsItsPortAndServes)
     ASSERT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_EQ(future.get(), 0);
     EXPECT_EQ(session->authInterface->getLocalPlayerId(), 8);
-    close(fds[1]); // end of input: the program stops
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(program.stop(), 0);
 }
 
 } // namespace

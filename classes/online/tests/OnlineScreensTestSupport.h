@@ -20,6 +20,7 @@
 #include "kvoffline/ExpansionsPanelController.h"
 
 #include "groundfloor/GXUITestMap.h"
+#include "groundfloor/MessageBoxController.h"
 
 #include "kvapp/KV2Application.h"
 #include "kvapp/ProgramNodeLoaders.h"
@@ -299,6 +300,27 @@ protected:
     {
         auto* label = dynamic_cast<gx::GXLabelProtocol*>(node);
         return label && label->getString() ? label->getString() : std::string();
+    }
+    // The titles of the message boxes shown, oldest first.
+    static std::vector<std::string> shownTitles()
+    {
+        std::vector<std::string> titles;
+        for (auto* box : gx::extension::MessageBoxController::shownMessageBoxes())
+            titles.push_back(textOf(box->getTitleLabel()));
+        return titles;
+    }
+    static std::string localized(const std::string& key)
+    {
+        return gx::GXStringPool::sharedInstance()->stdStringForKey(key);
+    }
+    // The screen's box about a server that fell silent (its message says why) comes, and stands alone.
+    bool pumpUntilTheServersSilenceIsToldAlone()
+    {
+        const std::string why = localized("Error_Code");
+        return pumpUntil([&] {
+            const auto shown = gx::extension::MessageBoxController::shownMessageBoxes();
+            return shown.size() == 1 && textOf(shown[0]->getMessageLabel()).find(why) != std::string::npos;
+        });
     }
     // Saves the window as a PNG in the test's folder (and in
     // KV_KEEP_SCREENSHOTS when set); answers its number of colours.

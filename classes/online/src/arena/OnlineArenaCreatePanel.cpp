@@ -40,7 +40,6 @@ using gx::extension::GXControlButton;
 using gx::extension::GXControlEvent;
 using gx::extension::GXPopupRadioButtonGroup;
 using gx::extension::GXRadioButtonGroup;
-using gx::extension::isAsyncError;
 using gx::extension::MessageBoxController;
 
 namespace {
@@ -49,15 +48,6 @@ constexpr int kSingleSession = 1;
 constexpr int kTurnBased = 2;
 constexpr int kDefaultKarma = 100;
 const char* const kReason = "OnlineArenaCreatePanel::_onCreateClicked";
-constexpr int kClientDisconnected = 1;
-constexpr int kServerDisconnected = 3;
-constexpr int kClientTimeout = 4;
-
-// The request went with its connection: whether the server acted on it is not known.
-bool isCutOff(const std::error_code& error)
-{
-    return isAsyncError(error, kClientDisconnected) || isAsyncError(error, kServerDisconnected);
-}
 
 gx::GXUserDefault* defaults() { return gx::GXUserDefault::sharedUserDefault(); }
 std::string createPanelText(const std::string& key) { return gx::GXStringPool::sharedInstance()->stdStringForKey(key); }
@@ -662,37 +652,19 @@ void OnlineArenaCreatePanel::_onGameCreated(const std::error_code& error,
 void OnlineArenaCreatePanel::_failed(const std::error_code& error)
 {
     const std::string title = createPanelText("OnlineArena_CreateFailed_Title");
-    // A creation cut off with its connection: the screen tells of the server it lost.
-    if (isCutOff(error)) {
-    } else if (isAsyncError(error, kClientTimeout)) {
-        _showNoAnswerBox();
-    } else if (error) {
+    const bool unanswered = _unanswered.tell(error);
+    if (!unanswered && error) {
         MessageBoxController::showUnexpectedError(error, title, nullptr);
-    } else if (auto box = MessageBoxController::create(title, createPanelText("OnlineArena_NotSignedIn_Message"),
-                                                       createPanelText("MessageBox_OK"))) {
-        box->showInRunningScene(nullptr, false);
+    } else if (!unanswered) {
+        if (auto box = MessageBoxController::create(title, createPanelText("OnlineArena_NotSignedIn_Message"),
+                                                    createPanelText("MessageBox_OK")))
+            box->showInRunningScene(nullptr, false);
     }
     if (GXControlButton* button = getCreateButton())
         button->setEnabled(true);
 }
 
-void OnlineArenaCreatePanel::_showNoAnswerBox()
-{
-    auto box = MessageBoxController::create(createPanelText("OnlineServerDidNotRespond_Title"),
-                                            createPanelText("OnlineServerDidNotRespond_Message"),
-                                            createPanelText("MessageBox_OK"));
-    if (!box)
-        return;
-    _noAnswerBox = box->sharedSentinel();
-    box->showInRunningScene(nullptr, false);
-}
-
-void OnlineArenaCreatePanel::dropNoAnswerBox()
-{
-    auto* box = _noAnswerBox ? static_cast<MessageBoxController*>(_noAnswerBox->object) : nullptr;
-    if (box && box->isAwaitingChoice())
-        box->_hide(MessageBoxController::OK);
-}
+void OnlineArenaCreatePanel::dropNoAnswerBox() { _unanswered.drop(); }
 
 void OnlineArenaCreatePanel::detach()
 {

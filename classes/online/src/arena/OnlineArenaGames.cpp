@@ -96,21 +96,19 @@ void OnlineArenaScreen::_showAsPending(const Details& details)
     _showPendingGame(true);
 }
 
-// A listed game that seats the local player is his pending game, however its creation ended for him (its
-// answer never came, or went with a lost connection): he can leave it, and it starts for him once full. The
-// games this arena left, or that its join panel joined, keep their own ways.
+// A listed game that seats the local player is his pending game, however he came to it (his creation, whose
+// answer may never have come, or his join): he can leave it, it starts for him once full, and he is offered
+// neither a second game nor a join of his own. The games this arena left keep their own ways.
 void OnlineArenaScreen::_showSeatedGameAsPending()
 {
     if (pendingGameShown || hasExited())
         return;
-    auto session = getGameInterface();
-    const std::int32_t me = session ? session->getLocalPlayerId() : 0;
+    const std::int32_t me = _localPlayerId();
     auto* join = dynamic_cast<OnlineArenaJoinPanel*>(currentPanel.get());
     if (!me || (join && join->isJoining()))
         return;
     for (const auto& listed : openGames) {
-        if (!listed || leftGames.count(listed->gameId) || (join && join->hasJoined(listed->gameId)) ||
-            listed->getPlayerIndex(me) < 0)
+        if (!listed || leftGames.count(listed->gameId) || listed->getPlayerIndex(me) < 0)
             continue;
         prepareGame(listed);
         if (currentPanel)

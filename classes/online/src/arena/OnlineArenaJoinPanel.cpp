@@ -401,7 +401,7 @@ void OnlineArenaJoinPanel::_updateView()
     if (empty)
         _selected = 0;
     if (GXControlButton* button = getJoinButton())
-        button->setEnabled(_selected != 0 && !_joining &&
+        button->setEnabled(_selected != 0 && !_joining && !_seatsLocalPlayer(_selected) &&
                            std::find(_joinedGames.begin(), _joinedGames.end(), _selected) == _joinedGames.end());
     setJoinShown(spinner, _joining);
     _layOutJoinedPlayers();
@@ -531,9 +531,12 @@ void OnlineArenaJoinPanel::_joinFailed(const std::error_code& error)
         box->showInRunningScene(nullptr, false);
 }
 
-bool OnlineArenaJoinPanel::hasJoined(std::int64_t gameId) const
+bool OnlineArenaJoinPanel::_seatsLocalPlayer(std::int64_t gameId)
 {
-    return std::find(_joinedGames.begin(), _joinedGames.end(), gameId) != _joinedGames.end();
+    auto game = _find(gameId);
+    OnlineArenaPanelDelegate* delegate = game ? getDelegate() : nullptr;
+    auto local = delegate ? delegate->getLocalPlayer() : nullptr;
+    return local && game->getPlayerIndex(local->id) >= 0;
 }
 
 void OnlineArenaJoinPanel::detach()

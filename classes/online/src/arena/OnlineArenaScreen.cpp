@@ -388,10 +388,23 @@ void OnlineArenaScreen::_onPlayerListReceived(const std::vector<async::SmallPlay
     _updatePlayersInLobby();
 }
 
+// The lists come through the lobby's own session from the start; the screen's session comes only once its
+// entrance has finished, so the local player is known from the lobby's.
+std::int32_t OnlineArenaScreen::_localPlayerId()
+{
+    std::int32_t id = 0;
+    if (lobbySessionHolder.hasSession())
+        lobbySessionHolder.withSession(
+            false, "OnlineArenaScreen::_localPlayerId", [&id](UISession& session) { id = session.getLocalPlayerId(); },
+            nullptr);
+    else if (auto session = getGameInterface())
+        id = session->getLocalPlayerId();
+    return id > 0 ? id : 0;
+}
+
 void OnlineArenaScreen::_updatePlayersInLobby()
 {
-    auto session = getGameInterface();
-    const int32_t me = session ? session->getLocalPlayerId() : 0;
+    const int32_t me = _localPlayerId();
     localEntry = lobbyPlayers && me ? lobbyPlayers->findByPlayer(me) : nullptr;
     if (auto* create = dynamic_cast<OnlineArenaCreatePanel*>(currentPanel.get()))
         create->updateLocalPlayerOptions();

@@ -282,8 +282,9 @@ void PlayOnlineWithBuddiesScreen::_finishGameCreation(const std::error_code& err
         if (manager)
             manager->currentGameId = 0;
         _updatePlayButton();
-        gx::extension::MessageBoxController::showUnexpectedError(
-            error ? error : async::make_error_code(2), localized("OnlinePlay_CannotCreateGame_Title"), nullptr);
+        if (!unanswered.tell(error))
+            gx::extension::MessageBoxController::showUnexpectedError(
+                error ? error : async::make_error_code(2), localized("OnlinePlay_CannotCreateGame_Title"), nullptr);
         return;
     }
     if (hasExited())
@@ -291,6 +292,12 @@ void PlayOnlineWithBuddiesScreen::_finishGameCreation(const std::error_code& err
     auto resume = ResumeOnlineGamesScreen::create();
     resume->setInitialGameId(result->gameId);
     presentScene(resume.get(), SceneTransition::FromRight);
+}
+
+void PlayOnlineWithBuddiesScreen::_onOnlineServerDidNotRespond(const std::error_code& error)
+{
+    unanswered.drop();
+    OnlineGameSetupScreenBase::_onOnlineServerDidNotRespond(error);
 }
 
 } // namespace kvapp

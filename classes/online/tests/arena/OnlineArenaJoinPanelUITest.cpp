@@ -2,7 +2,8 @@
 // lists as the server sends them: the empty list, a selection kept or
 // dropped by the next list, the seated players side by side, the cells'
 // marks and tooltips, games without configuration and bad names, the
-// password prompt of a private game, and a join that cannot sign in.
+// password prompt of a private game, a join that cannot sign in, and no
+// join offered of a game that seats the local player.
 #include "../../../app/tests/ProgramWindowTest.h"
 
 #include "kvonline/arena/OnlineArenaJoinPanel.h"
@@ -39,9 +40,10 @@ namespace {
 
 class Arena : public kvapp::OnlineArenaPanelDelegate {
 public:
-    std::shared_ptr<VRN::GUIPlayer> getLocalPlayer() override { return nullptr; }
+    std::shared_ptr<VRN::GUIPlayer> getLocalPlayer() override { return local; }
     void prepareGame(Details details) override { prepared.push_back(details ? details->gameId : -1); }
     std::vector<std::int64_t> prepared;
+    std::shared_ptr<VRN::GUIPlayer> local;
 };
 
 std::shared_ptr<const async::GameDetails> game(std::int64_t id, const std::string& name, bool isPrivate = false,
@@ -145,6 +147,28 @@ TEST_F(OnlineArenaJoinPanelUITest, TheNextListKeepsOrDropsTheSelection)
     EXPECT_FALSE(joinEnabled());
     EXPECT_EQ(0u, panel->joinedPlayerCount());
     EXPECT_EQ(gx::GXSize(0, 0), panel->getPlayersContainer()->getContentSize());
+}
+
+// The server refuses a player a seat he holds already: his own game is listed, but not offered to join.
+TEST_F(OnlineArenaJoinPanelUITest, AGameThatSeatsTheLocalPlayerIsNotOfferedToJoin)
+{
+    struct Case {
+        std::int32_t local; // 0: not known yet
+        int seated;         // players of the chosen game, accounts 100 on
+        bool joinable;
+    };
+    const Case cases[] = {{101, 2, false}, {100, 1, false}, {101, 1, true}, {0, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.local) + " in a game of " + std::to_string(c.seated));
+        arena.local = c.local ? VRN::GUIPlayer::fromIdAndName(c.local, "me") : nullptr;
+        panel->setOpenGames({game(7, "chosen", false, c.seated), game(8, "other")});
+        ASSERT_NE(cell(0), nullptr);
+        panel->getTableView()->selectCellAtIndex(0, false);
+        panel->tableCellTouched(panel->getTableView(), cell(0));
+        ASSERT_EQ(7, panel->getSelectedGameId());
+        EXPECT_EQ(c.joinable, joinEnabled());
+        panel->setOpenGames({});
+    }
 }
 
 TEST_F(OnlineArenaJoinPanelUITest, CellsShowTheGamesMarksAndOnlyConfiguredGamesWithValidNames)

@@ -86,6 +86,18 @@ protected:
         startServer(world({}));
         return openArena();
     }
+    // A server whose lobby holds Bob's open game 700 of that many seats, Bob seated alone.
+    void startServerWithBobsOpenGame(int seats)
+    {
+        cva::StatusReport open = worldGame(700, {kBob}, 1);
+        open.set_status(cva::NOT_STARTED);
+        open.mutable_configuration()->set_max_players(seats);
+        open.mutable_configuration()->set_name("Bob's game");
+        open.mutable_configuration()->set_data(onlineOptions(seats));
+        auto made = world({open});
+        made.add_open_lobby_game(700);
+        startServer(made);
+    }
     // Creates a game from the empty lobby's create panel: its id once the card shows it pending (0: it did not).
     std::int64_t createPendingGame(OnlineArenaScreen& arena)
     {
@@ -208,13 +220,7 @@ TEST_F(OnlineArenaScreenTest, AFloodOfPlayersIsCutAtTheTablesCapAndBadNamesAreRe
 
 TEST_F(OnlineArenaScreenTest, TheFirstGameListChoosesThePanelLaterListsOnlyRefreshTheJoinPanel)
 {
-    cva::StatusReport open = worldGame(700, {kBob}, 1);
-    open.set_status(cva::NOT_STARTED);
-    open.mutable_configuration()->set_max_players(2);
-    open.mutable_configuration()->set_name("Bob's game");
-    auto made = world({open});
-    made.add_open_lobby_game(700);
-    startServer(made);
+    startServerWithBobsOpenGame(2);
     OnlineArenaScreen* arena = openArena();
     ASSERT_NE(arena, nullptr);
     auto* join = dynamic_cast<kvapp::OnlineArenaJoinPanel*>(arena->getCurrentPanel());
@@ -229,6 +235,27 @@ TEST_F(OnlineArenaScreenTest, TheFirstGameListChoosesThePanelLaterListsOnlyRefre
     ASSERT_TRUE(pumpUntil([&] { return createPanelOf(*arena); }));
     arena->_onGameListReceived(arena->getOpenGames());
     EXPECT_NE(createPanelOf(*arena), nullptr);
+}
+
+// A game the player joined that waits for more players is his pending game, as one he created is: no second
+// game to create beside it, and its leave button takes him out of it.
+TEST_F(OnlineArenaScreenTest, AJoinedGameThatWaitsForMorePlayersIsThePendingGame)
+{
+    startServerWithBobsOpenGame(3);
+    OnlineArenaScreen* arena = openArena();
+    ASSERT_NE(arena, nullptr);
+    auto* join = dynamic_cast<kvapp::OnlineArenaJoinPanel*>(arena->getCurrentPanel());
+    ASSERT_NE(join, nullptr);
+    ASSERT_TRUE(pumpUntil([&] { return join->getOpenGames().size() == 1; }));
+    join->selectGame(700);
+    click(join->getJoinButton());
+    ASSERT_TRUE(pumpUntil([&] { return arena->isPendingGameShown() && !arena->getNode("frontFace")->isVisible(); }))
+        << "the joined game is not shown as the player's";
+    EXPECT_EQ(arena->getPendingGameController()->getGameDetails()->gameId, 700);
+    click(arena->getNode("leaveGameButton"));
+    cva::StatusReport left;
+    EXPECT_TRUE(pumpUntil([&] { return server->game(700, left) && left.players_size() == 1; }))
+        << "the server did not hear the player leave";
 }
 
 TEST_F(OnlineArenaScreenTest, ALobbyGameRefusedIsToldInABoxAndNothingElseChanges)
@@ -383,17 +410,6 @@ enum class Release { WhileTheBoxIsUp, AfterOK, BackInTheArena };
 
 class ArenaCreationWithoutAnswerTest : public OnlineArenaScreenTest, public ::testing::WithParamInterface<Release> {
 protected:
-    static std::vector<std::string> shownTitles()
-    {
-        std::vector<std::string> titles;
-        for (auto* box : MessageBoxController::shownMessageBoxes())
-            titles.push_back(textOf(box->getTitleLabel()));
-        return titles;
-    }
-    static std::string localized(const std::string& key)
-    {
-        return gx::GXStringPool::sharedInstance()->stdStringForKey(key);
-    }
     // The box's OK, as the player presses it; it takes him out of the arena.
     void pressOkAndLeave()
     {
@@ -404,6 +420,21 @@ protected:
         ASSERT_TRUE(pumpUntil([&] {
             return !running<OnlineArenaScreen>() && !dynamic_cast<gx::GXTransitionScene*>(director->getRunningScene());
         })) << "the box's OK left the player in the arena";
+    }
+    // Back on the play screen the player opens the arena by its button: the arena slides in, and the lobby's
+    // lists come before its entrance has ended.
+    OnlineArenaScreen* reenterTheArena()
+    {
+        gx::GXNode* button = waitForNamed("onlineArenaButton");
+        if (!button) {
+            ADD_FAILURE() << "no play screen";
+            return nullptr;
+        }
+        click(button);
+        OnlineArenaScreen* arena = waitForScene<OnlineArenaScreen>();
+        EXPECT_TRUE(arena && pumpUntil([&] { return arena->getCurrentPanel() != nullptr; }))
+            << "the lobby's lists did not arrive";
+        return arena;
     }
     void releaseTheCreation()
     {
@@ -467,17 +498,17 @@ TEST_P(ArenaCreationWithoutAnswerTest, ShowsAsThePendingGameThatStartsWhenAnothe
     case Release::WhileTheBoxIsUp:
         releaseTheCreation();
         pressOkAndLeave();
-        arena = openArena();
+        arena = reenterTheArena();
         break;
     case Release::AfterOK:
         pressOkAndLeave();
         releaseTheCreation();
-        arena = openArena();
+        arena = reenterTheArena();
         break;
     case Release::BackInTheArena:
         pressOkAndLeave();
-        arena = openArena();
-        ASSERT_NE(createPanelOf(*arena), nullptr) << "the lobby has no game yet: the create panel";
+        arena = reenterTheArena();
+        ASSERT_TRUE(arena && createPanelOf(*arena)) << "the lobby has no game yet: the create panel";
         releaseTheCreation();
         break;
     }
@@ -530,13 +561,7 @@ TEST_F(ArenaCreationWithoutAnswerTest, TheServersSilenceToldOverANoAnswerBoxTake
     ASSERT_TRUE(pumpUntil([&] { return create->getCreateButton()->isEnabled(); })) << "the creation never ended";
     ASSERT_EQ(shownTitles(), std::vector<std::string>{localized("OnlineServerDidNotRespond_Title")});
     server->tls().setWithheld(ping(), true);
-    // The screen's box says why, the creation's does not.
-    const std::string why = localized("Error_Code");
-    EXPECT_TRUE(pumpUntil([&] {
-        const auto shown = MessageBoxController::shownMessageBoxes();
-        return shown.size() == 1 && textOf(shown[0]->getMessageLabel()).find(why) != std::string::npos;
-    })) << "boxes: "
-        << shownTitles().size();
+    EXPECT_TRUE(pumpUntilTheServersSilenceIsToldAlone()) << "boxes: " << shownTitles().size();
 }
 
 std::string releaseName(const ::testing::TestParamInfo<Release>& info)

@@ -341,9 +341,9 @@ protected:
         moveTo("mouseup 1");
         return false;
     }
-    // From the main or the play screen: Alice, with Bob among her buddies, invites him and a computer player to
-    // a game of three and lands on her games; the number of games created so far.
-    ::testing::AssertionResult inviteBobAndAComputer(Machine& alice)
+    // From the main or the play screen: Alice, with Bob among her buddies, opens the games with buddies and
+    // invites him.
+    ::testing::AssertionResult inviteBob(Machine& alice)
     {
         // The play screen has no play button to wait for.
         const bool onThePlayScreen = shows(alice, "inviteBuddiesButton");
@@ -357,6 +357,14 @@ protected:
         if (!bobRow)
             return ::testing::AssertionFailure() << "Bob was not invited: " << bobRow.message() << "\n"
                                                  << alice.uiMap();
+        return ::testing::AssertionSuccess();
+    }
+    // From the main or the play screen: Alice, with Bob among her buddies, invites him and a computer player to
+    // a game of three and lands on her games; the number of games created so far.
+    ::testing::AssertionResult inviteBobAndAComputer(Machine& alice)
+    {
+        if (auto invited = inviteBob(alice); !invited)
+            return invited;
         auto bot = [](const std::string& map, Rect& out) {
             return nearestNode(map, "avatarBotRoundFrame", "buddiesListPanel", 0, 0, out);
         };

@@ -305,8 +305,22 @@ TEST_F(OnlineScreensLook, TheArenaAndTheAccountSettingsReadAtBothSizes)
         << bob.uiMap();
     EXPECT_EQ(textsOverlapping(bob.uiMap(), "historyTable"), "");
     EXPECT_EQ(titlesFillingTheirButtons(bob.uiMap(), 6.0), "");
+    // Her row: Bob's own leads the table.
     Rect alicesRow;
-    ASSERT_TRUE(nearestNode(bob.uiMap(), "playerNameLabel", "playersInLobbyTableView", 0, 0, alicesRow)) << bob.uiMap();
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const std::string map = bob.uiMap();
+            const auto table = nodesNamed(map, "playersInLobbyTableView");
+            for (const Rect& r : nodesNamed(map, "playerNameLabel"))
+                if (!table.empty() && r.y >= table.front().y && r.y + r.h <= table.front().y + table.front().h &&
+                    labelInside(map, r, 1e9) == "Alice") {
+                    alicesRow = r;
+                    return true;
+                }
+            return false;
+        },
+        30s))
+        << bob.uiMap();
     pointAt(bob, alicesRow, "click 1");
     ASSERT_TRUE(testsupport::waitFor([&] { return shows(bob, "manageBuddyButton"); }, 30s)) << bob.uiMap();
     look(bob, "arena-player-card");

@@ -2,8 +2,9 @@
 // the buddies in name order with one computer player to invite, the play
 // button that waits for a buddy, the creation with a buddy and a computer
 // player ending on the resume screen, the turn time-outs with the custom
-// one, buddies that cannot be added or that the server refuses, and the
-// buddy list's scroll bars on each panel.
+// one, buddies that cannot be added or that the server refuses, the
+// buddy list's scroll bars on each panel, and a creation the server never
+// answers.
 #include "OnlineScreensTestSupport.h"
 
 #include "kvonline/lobby/PlayOnlineWithBuddiesScreen.h"
@@ -46,13 +47,16 @@ protected:
             shown->_hide(MessageBoxController::CANCEL);
         OnlineScreensTest::TearDown();
     }
-    // Me with the buddies Carol and Bob; the screen once their rows are in.
-    PlayOnlineWithBuddiesScreen* openScreen()
+    // Me with the buddies Carol and Bob; the screen once their rows are in. `beforeSignIn` may change the
+    // online settings the screen's sign-in takes.
+    PlayOnlineWithBuddiesScreen* openScreen(const std::function<void()>& beforeSignIn = {})
     {
         auto made = world({});
         made.mutable_account(0)->add_buddy(kCarol);
         made.mutable_account(0)->add_buddy(kBob);
         startServer(made);
+        if (beforeSignIn)
+            beforeSignIn();
         VRN::PlayerColors::setInstance(VRN::createUSPlayerColors());
         auto screen = PlayOnlineWithBuddiesScreen::create();
         show(screen.get());
@@ -396,6 +400,48 @@ TEST_F(PlayOnlineWithBuddiesScreenTest, ALeftScreenGoesWithItsPanels)
     EXPECT_TRUE(pumpUntil([&] { return !screenGone->object; })) << "the screen left stayed";
     EXPECT_TRUE(pumpUntil([&] { return !panelGone->object; })) << "its panel stayed";
 }
+
+// A creation the server sits on past the client's patience may still be made: the player is told in one box
+// that the server did not answer, not that the game could not be created; when the server then falls silent,
+// the screen's own box about it takes that box's place.
+class BuddiesCreationWithoutAnswerTest : public PlayOnlineWithBuddiesScreenTest,
+                                         public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BuddiesCreationWithoutAnswerTest, IsToldInOneBoxThatTheServerDidNotAnswer)
+{
+    const bool thenSilent = GetParam();
+    // A creation given up and a silent server are found out within seconds rather than a quarter of a minute.
+    PlayOnlineWithBuddiesScreen* screen = openScreen([this] {
+        services->settings.client.answerTimeout = std::chrono::seconds(2);
+        services->settings.pingInterval = std::chrono::milliseconds(500);
+        services->settings.pongTimeout = std::chrono::milliseconds(1500);
+    });
+    ASSERT_NE(screen, nullptr);
+    screen->_inviteBuddy(kBob);
+    pump(2);
+    click(screen->getNode("goToSettingsButton"));
+    ASSERT_TRUE(pumpUntil([&] { return screen->getNode("playButton")->isVisible(); })) << "the game panel slid in";
+    pump(40);
+    asyncclient::test::Behaviour stall;
+    stall.set_request_number(cva::EngageGameWithFriendsRequest::engage_game_with_friends_request.number());
+    stall.set_defer(true);
+    server->setBehaviour(stall);
+    click(screen->getNode("playButton"));
+    ASSERT_TRUE(pumpUntil([&] { return !requests(stall.request_number()).empty(); })) << "no creation sent";
+    const std::string noAnswer = localized("OnlineServerDidNotRespond_Title");
+    ASSERT_TRUE(pumpUntil([&] { return screen->isPlayEnabled() && !shownTitles().empty(); }))
+        << "the creation never ended";
+    EXPECT_EQ(shownTitles(), std::vector<std::string>{noAnswer}) << "one box, that the server did not answer";
+    if (!thenSilent)
+        return;
+    server->tls().setWithheld(ping(), true);
+    EXPECT_TRUE(pumpUntilTheServersSilenceIsToldAlone()) << "boxes: " << shownTitles().size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, BuddiesCreationWithoutAnswerTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("ThenFallsSilent") : std::string("AnswersOtherwise");
+                         });
 
 } // namespace
 } // namespace onlinescreens

@@ -34,6 +34,7 @@
 //   from an invitation.
 // - Main thread only.
 #include "kvonline/arena/OnlineArenaPanel.h"
+#include "kvonline/setup/UnansweredCreation.h"
 
 #include "groundfloor/MessageBoxSlot.h"
 
@@ -126,14 +127,13 @@ private:
     void _createGame(const std::shared_ptr<gx::extension::UISession>& session);
     void _onGameCreated(const std::error_code& error, const std::shared_ptr<const async::GameDetails>& result);
     void _failed(const std::error_code& error);
-    void _showNoAnswerBox();
 
     gx::GXObjectPtr<ExpansionsPanelController> _expansions;
     gx::GXObjectPtr<gx::extension::ControlSwitchController> _autoRedeploySwitch;
     gx::GXObjectPtr<gx::extension::ControlSwitchController> _privateSwitch;
     gx::GXObjectPtr<gx::extension::EditBoxController> _gameName;
     gx::extension::MessageBoxSlot _customTimeoutBox;
-    gx::GXEnableSentinel<gx::extension::NodeController>::WeakSentinel _noAnswerBox;
+    UnansweredCreation _unanswered;
     gx::extension::GXPopupRadioButtonGroup* _players = nullptr;
     gx::extension::GXPopupRadioButtonGroup* _firstPlayer = nullptr;
     gx::extension::GXPopupRadioButtonGroup* _minKarma = nullptr;

@@ -9,7 +9,8 @@
 // - setOpenGames replaces the list whole; games without configuration are
 //   not listed; a selected game that left the list is unselected.
 // - The join button is enabled with a listed game selected, no join under
-//   way and that game not joined already by this panel.
+//   way, that game not joined already by this panel and not seating the
+//   local player (the server would refuse him as a duplicate).
 // - The password goes out only with a private game. A refused or failed
 //   join, or a failed sign-in, is told in a box and gives the button back.
 // - The game-created listener (installed at the join, removed by detach)
@@ -106,8 +107,6 @@ public:
 
     void detach() override;
     void _installGameCreatedListener() override;
-    // Whether this panel joined the game (its join answered without error).
-    bool hasJoined(std::int64_t gameId) const;
     void setOpenGames(Games games);
     const Games& getOpenGames() const { return _games; }
     std::int64_t getSelectedGameId() const { return _selected; }
@@ -141,6 +140,7 @@ protected:
 
 private:
     std::shared_ptr<const async::GameDetails> _find(std::int64_t gameId) const;
+    bool _seatsLocalPlayer(std::int64_t gameId);
     void _updateView();
     void _layOutJoinedPlayers();
     void _join(const std::shared_ptr<gx::extension::UISession>& session, const std::string& password);

@@ -14,12 +14,14 @@
 //   change nothing (the failures are logged); an answer without buddies
 //   keeps the earlier buddy set.
 // - The pending game shows after the player's open game is created, and
-//   for any game of the lobby's list that seats the local player (a
-//   creation whose answer never came), except the games left from this
-//   arena and those its join panel joined; its start reaches the arena
-//   through the current panel's game-created listener. Leaving (button,
-//   background, exit, sign-in lost) tells the server and turns back;
-//   without a session it only turns back.
+//   from the first list on for any game of the lobby's list that seats
+//   the local player (a creation whose answer never came, a game joined),
+//   except the games left from this arena: while it shows, neither Create
+//   nor Join is offered. The local player is the lobby session's, known
+//   before the screen's own sign-in ends. The game's start reaches the
+//   arena through the current panel's game-created listener. Leaving
+//   (button, background, exit, sign-in lost) tells the server and turns
+//   back; without a session it only turns back.
 // - A server that stopped answering is told in the screen's one box (a
 //   creation's own no-answer box goes).
 // - A lobby game refused by the server is told in a box; nothing else
@@ -157,6 +159,7 @@ private:
     void _showPendingGame(bool shown);
     void _showAsPending(const Details& details);
     void _showSeatedGameAsPending();
+    std::int32_t _localPlayerId();
     void _updateSelectedPlayerInfo();
     bool _isBuddy(int32_t id) const { return buddies->count(id) != 0; }
     void _showGameError(const std::error_code& error);

@@ -26,7 +26,10 @@
 // - The buddy list's scroll bars: flags 10 with a vertical margin of 100
 //   while the list is shown, 2 and 80 while buddies are managed. Its touches
 //   are taken over the rows' touch area only (its inset rectangle).
-// - A refused creation shows the error box and keeps the screen.
+// - A refused creation shows the error box and keeps the screen. A
+//   creation whose answer never came (cut off with the connection, or
+//   timed out) is no refusal, the game may be made: it is told as the
+//   arena tells it (UnansweredCreation), in one box.
 // - The created game fills the analytics match record as it is answered
 //   (its id, online, players, created here, the turn time-out sent).
 // - Answers that arrive once the screen is gone or has exited do nothing.
@@ -35,6 +38,7 @@
 #include "kvonline/buddies/BuddyManagementController.h"
 #include "kvonline/buddies/BuddyViewCell.h"
 #include "kvonline/setup/OnlineGameSetupScreenBase.h"
+#include "kvonline/setup/UnansweredCreation.h"
 
 #include "groundfloor/MessageBoxSlot.h"
 
@@ -112,6 +116,7 @@ protected:
     void _onNodeLoaded(gx::GXNode* root) override;
     void _didLoad() override;
     void _didAuthenticateOnline() override;
+    void _onOnlineServerDidNotRespond(const std::error_code& error) override;
 
 private:
     struct ComputerColor {
@@ -163,6 +168,7 @@ private:
     gx::GXObjectPtr<gx::extension::OnlineProfileManager> profileManager;
     gx::extension::UISessionHolder buddiesSessionHolder;
     gx::extension::MessageBoxSlot customTimeoutBox;
+    UnansweredCreation unanswered;
     BuddiesEditBox searchField;
 
     gx::GXNode* scrollableContent = nullptr;
