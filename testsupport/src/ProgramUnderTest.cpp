@@ -228,6 +228,11 @@ bool inPrivateNetwork(std::string* why)
     return privateNetworkError().empty();
 }
 
+std::string settingsFileOf(const std::string& dataHome, const std::string& programPath)
+{
+    return dataHome + "/Vornhale/" + programName(programPath) + "/UserDefault.xml";
+}
+
 ProgramUnderTest::ProgramUnderTest(std::vector<std::string> argv, ProgramOptions options)
 {
     if (argv.empty())
@@ -251,7 +256,7 @@ bool ProgramUnderTest::_prepare(const std::vector<std::string>& argv, const Prog
         _dataHome = _ownHome->path();
         _environment.push_back("XDG_DATA_HOME=" + _dataHome);
     }
-    _settingsFile = _dataHome + "/Vornhale/" + programName(argv[0]) + "/UserDefault.xml";
+    _settingsFile = settingsFileOf(_dataHome, argv[0]);
     return addLoopbackHosts(_settingsFile, _error);
 }
 

@@ -9,7 +9,9 @@
 // - Launcher starts kvscreen at once, through the program starter (loopback
 //   or empty hosts, a private network), with the saves in its folder; the
 //   destructor kills a process that is still running. presetDisplayMode,
-//   before the start, gives it the user default "displayMode".
+//   before the start, gives it the user default "displayMode"; writeDisplayMode
+//   does it for a kvscreen started elsewhere, in the folder the program
+//   reads its settings from (named after the program).
 // - Every wait is bounded; find and the label queries read the UI map as it
 //   is now.
 #include "testsupport/DecodedSave.h"
@@ -54,6 +56,16 @@ inline std::string slurp(const std::string& path)
 
 inline std::string quote(const std::string& s) { return "'" + s + "'"; }
 
+// The user default "displayMode" of a kvscreen started later with that data
+// home: its settings file (in the folder named after the program), written now.
+inline void writeDisplayMode(const std::string& dataHome, int mode)
+{
+    const std::filesystem::path settings = testsupport::settingsFileOf(dataHome, KV_KVSCREEN);
+    std::filesystem::create_directories(settings.parent_path());
+    std::ofstream(settings) << "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <displayMode>" << mode
+                            << "</displayMode>\n</userDefaultRoot>\n";
+}
+
 // One kvscreen process with its output files and UI map.
 class Launcher {
 public:
@@ -63,7 +75,7 @@ public:
         std::filesystem::remove(errPath());
         const auto argv = testsupport::withArguments({KV_KVSCREEN, "--saves", folder}, args);
         testsupport::ProgramOptions options;
-        options.environment = {"KV_TEST_UI_MAP=" + uiMap(), "XDG_DATA_HOME=" + folder + "/home",
+        options.environment = {"KV_TEST_UI_MAP=" + uiMap(), "XDG_DATA_HOME=" + dataHome(folder),
                                "XDG_STATE_HOME=" + folder};
         options.outputFile = outPath();
         options.errorFile = errPath();
@@ -81,14 +93,9 @@ public:
         _program->wait(0s);
     }
     static constexpr std::size_t kErrorsShown = 2000;
-    // The user default "displayMode" of a program started later in the folder: its settings file, written now.
-    static void presetDisplayMode(const std::string& folder, int mode)
-    {
-        const std::string settings = folder + "/home/Vornhale/kvscreen";
-        std::filesystem::create_directories(settings);
-        std::ofstream(settings + "/UserDefault.xml") << "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <displayMode>"
-                                                     << mode << "</displayMode>\n</userDefaultRoot>\n";
-    }
+    // The user default "displayMode" of a program started later in the folder.
+    static void presetDisplayMode(const std::string& folder, int mode) { writeDisplayMode(dataHome(folder), mode); }
+    static std::string dataHome(const std::string& folder) { return folder + "/home"; }
     std::string uiMap() const { return _folder + "/ui.json"; }
     std::string outPath() const { return _folder + "/out.txt"; }
     std::string errPath() const { return _folder + "/err.txt"; }

@@ -43,6 +43,10 @@ namespace testsupport {
 
 class TempDir;
 
+// The settings file of the program at programPath under that data home:
+// <data home>/Vornhale/<program name>/UserDefault.xml.
+std::string settingsFileOf(const std::string& dataHome, const std::string& programPath);
+
 struct ProgramOptions {
     std::vector<std::string> environment;
     std::string netns;

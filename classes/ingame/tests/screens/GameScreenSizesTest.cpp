@@ -4,6 +4,8 @@
 // (the combo picker open, its details shown) and the turn after it, each
 // named node of the UI map inside the window and the board, the docks, the
 // combo column and the Menu button apart. Prints the table of variants by sizes.
+#include "KvScreenLauncher.h"
+
 #include "testsupport/Files.h"
 #include "testsupport/LayoutFaults.h"
 #include "testsupport/LongRuns.h"
@@ -45,11 +47,7 @@ protected:
         _x = std::make_unique<testsupport::PrivateXServer>("1920x1080x24");
         ASSERT_FALSE(_x->display().empty()) << _x->error();
         // The display mode is a user default; a settings file gives it before the start.
-        const std::string folder = _home.path() + "/Vornhale/kestrevale";
-        std::filesystem::create_directories(folder);
-        testsupport::writeFile(folder + "/UserDefault.xml",
-                               "<?xml version=\"1.0\"?>\n<userDefaultRoot>\n    <displayMode>" +
-                                   std::to_string(GetParam().displayMode) + "</displayMode>\n</userDefaultRoot>\n");
+        kvscreentest::writeDisplayMode(_home.path(), GetParam().displayMode);
         const auto argv = testsupport::withArguments({KV_KVSCREEN, "--saves", _home.path()}, GetParam().arguments);
         testsupport::ProgramOptions options;
         options.environment = {"DISPLAY=" + _x->display(), "XDG_DATA_HOME=" + _home.path(),
