@@ -13,7 +13,8 @@
 //   does it for a kvscreen started elsewhere, in the folder the program
 //   reads its settings from (named after the program).
 // - Every wait is bounded; find and the label queries read the UI map as it
-//   is now.
+//   is now. The acting player's dock is the one nearest the lit banner
+//   (actingDockNode); its finish button's words are the step it offers.
 #include "testsupport/DecodedSave.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/Processes.h"
@@ -30,6 +31,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -105,15 +107,23 @@ public:
     // The named node's rectangle in window pixels, when the UI map shows it.
     bool find(const std::string& name, Rect& rect) const
     {
+        const std::vector<Rect> all = findAll(name);
+        if (all.empty())
+            return false;
+        rect = all.front();
+        return true;
+    }
+    // Every rectangle of the nodes of that name the UI map shows, in tree order.
+    std::vector<Rect> findAll(const std::string& name) const
+    {
+        std::vector<Rect> found;
         const std::string map = slurp(uiMap());
         const std::regex node("\\{\"name\":\"" + name +
                               "\",\"class\":\"[^\"]*\",\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),\"w\":([-0-9.e]+),"
                               "\"h\":([-0-9.e]+)\\}");
-        std::smatch m;
-        if (!std::regex_search(map, m, node))
-            return false;
-        rect = Rect{std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])};
-        return true;
+        for (std::sregex_iterator it(map.begin(), map.end(), node), end; it != end; ++it)
+            found.push_back(Rect{std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+        return found;
     }
     bool waitFor(const std::string& name, Rect& rect, std::chrono::milliseconds limit = 90s) const
     {
@@ -343,6 +353,70 @@ private:
     std::string _folder;
     std::unique_ptr<testsupport::ProgramUnderTest> _program;
 };
+
+// The words drawn with their middle inside the box, empty when none.
+inline std::string textIn(const Launcher& app, const Rect& box)
+{
+    const std::string map = slurp(app.uiMap());
+    const std::regex label("\\{\"text\":\"((?:[^\"\\\\]|\\\\.)*)\",\"px\":[0-9.]+,\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
+                           "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)\\}");
+    for (std::sregex_iterator it(map.begin(), map.end(), label), end; it != end; ++it) {
+        const double x = std::stod((*it)[2]) + std::stod((*it)[4]) / 2,
+                     y = std::stod((*it)[3]) + std::stod((*it)[5]) / 2;
+        if (x >= box.x && x <= box.x + box.w && y >= box.y && y <= box.y + box.h)
+            return (*it)[1];
+    }
+    return "";
+}
+
+// The node of that name in the dock of the player whose turn it is (the one
+// nearest the lit banner), when shown.
+inline std::optional<Rect> actingDockNode(const Launcher& app, const std::string& name)
+{
+    const std::vector<Rect> lit = app.findAll("bannerActive");
+    std::optional<Rect> nearest;
+    double best = 0;
+    for (const Rect& node : app.findAll(name))
+        for (const Rect& banner : lit) {
+            const double dx = node.x + node.w / 2 - banner.x - banner.w / 2;
+            const double dy = node.y + node.h / 2 - banner.y - banner.h / 2;
+            if (!nearest || dx * dx + dy * dy < best) {
+                nearest = node;
+                best = dx * dx + dy * dy;
+            }
+        }
+    return nearest;
+}
+
+inline std::optional<Rect> actingFinishButton(const Launcher& app)
+{
+    return actingDockNode(app, "finishCurrentStateButton");
+}
+
+// The words on that button ("End conquests", "End turn"), empty when none shows.
+inline std::string actingStep(const Launcher& app)
+{
+    const std::optional<Rect> button = actingFinishButton(app);
+    return button ? textIn(app, *button) : std::string();
+}
+
+// Presses the acting player's finish button until it offers the next step.
+inline bool finishActingStepTo(const Launcher& app, const std::string& next)
+{
+    return testsupport::waitFor(
+        [&] {
+            if (actingStep(app) == next)
+                return true;
+            const std::optional<Rect> button = actingFinishButton(app);
+            if (!button)
+                return false;
+            const long before = app.inputs();
+            app.click(*button);
+            app.waitSettled(before, 20s);
+            return actingStep(app) == next;
+        },
+        90s);
+}
 
 inline std::string decode(const std::string& path)
 {

@@ -100,62 +100,13 @@ bool within(const Rect& point, const Rect& box, double margin)
     return x >= box.x - margin && x <= box.x + box.w + margin && y >= box.y - margin && y <= box.y + box.h + margin;
 }
 
-std::vector<Rect> namedRects(const Launcher& app, const std::string& name)
-{
-    std::vector<Rect> found;
-    const std::string map = slurp(app.uiMap());
-    const std::regex node("\\{\"name\":\"" + name +
-                          "\",\"class\":\"[^\"]*\",\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),\"w\":([-0-9.e]+),"
-                          "\"h\":([-0-9.e]+)\\}");
-    for (std::sregex_iterator it(map.begin(), map.end(), node), end; it != end; ++it)
-        found.push_back(Rect{std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
-    return found;
-}
-
 // The count bubble of the stack a region's target stands on, when it has one (two tokens or more).
 std::optional<Rect> countBubble(const Launcher& app, const Rect& target)
 {
-    for (const Rect& bubble : namedRects(app, "tokenCount"))
+    for (const Rect& bubble : app.findAll("tokenCount"))
         if (within(bubble, target, target.w))
             return bubble;
     return std::nullopt;
-}
-
-bool contains(const Rect& box, const Rect& point) { return within(point, box, 0); }
-
-// The finish button of the player whose turn it is (the one in the dock whose banner is lit), when shown.
-std::optional<Rect> actingFinishButton(const Launcher& app)
-{
-    const std::vector<Rect> lit = namedRects(app, "bannerActive");
-    std::optional<Rect> nearest;
-    double best = 0;
-    for (const Rect& button : namedRects(app, "finishCurrentStateButton"))
-        for (const Rect& banner : lit) {
-            const double dx = button.x + button.w / 2 - banner.x - banner.w / 2;
-            const double dy = button.y + button.h / 2 - banner.y - banner.h / 2;
-            if (!nearest || dx * dx + dy * dy < best) {
-                nearest = button;
-                best = dx * dx + dy * dy;
-            }
-        }
-    return nearest;
-}
-
-// The words on that button ("End conquests", "End turn"), empty when none shows.
-std::string actingStep(const Launcher& app)
-{
-    const std::optional<Rect> button = actingFinishButton(app);
-    if (!button)
-        return "";
-    const std::string map = slurp(app.uiMap());
-    const std::regex label("\\{\"text\":\"((?:[^\"\\\\]|\\\\.)*)\",\"px\":[0-9.]+,\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),"
-                           "\"w\":([-0-9.e]+),\"h\":([-0-9.e]+)\\}");
-    for (std::sregex_iterator it(map.begin(), map.end(), label), end; it != end; ++it) {
-        const Rect r{std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), std::stod((*it)[5])};
-        if (contains(*button, r))
-            return (*it)[1];
-    }
-    return "";
 }
 
 class StackDragByPointer : public ::testing::TestWithParam<DragScreen> {
@@ -199,24 +150,6 @@ protected:
             const bool band = GetParam().rearranges && w.band;
             EXPECT_EQ(band, docks.w > docks.h) << "the docks are not in the " << (band ? "band" : "column");
         }
-    }
-
-    // Presses the acting player's finish button until it offers the next step.
-    static bool finishTo(const Launcher& app, const std::string& next)
-    {
-        return testsupport::waitFor(
-            [&] {
-                if (actingStep(app) == next)
-                    return true;
-                const std::optional<Rect> button = actingFinishButton(app);
-                if (!button)
-                    return false;
-                const long before = app.inputs();
-                app.click(*button);
-                app.waitSettled(before, 20s);
-                return actingStep(app) == next;
-            },
-            90s);
     }
 
     // The person's pick taken once the players before them have played.
@@ -356,7 +289,7 @@ TEST_P(StackDragByPointer, AStackDraggedOntoAnotherOwnRegionMovesThere)
         dragsInEachWindow(app, windows, held, DragStep::Conquest);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(finishTo(app, "End turn"));
+    ASSERT_TRUE(finishActingStepTo(app, "End turn"));
     dragsInEachWindow(app, windows, held, DragStep::AfterEndConquests);
     if (HasFatalFailure())
         return;
@@ -367,7 +300,7 @@ TEST_P(StackDragByPointer, AStackDraggedOntoAnotherOwnRegionMovesThere)
         Rect persons;
         ASSERT_TRUE(app.find("bannerActive", persons));
         const auto turnIsPersons = [&](bool person) {
-            const std::vector<Rect> lit = namedRects(app, "bannerActive");
+            const std::vector<Rect> lit = app.findAll("bannerActive");
             const bool theirs = std::any_of(lit.begin(), lit.end(), [&](const Rect& r) {
                 return std::abs(r.x - persons.x) < 1 && std::abs(r.y - persons.y) < 1;
             });
@@ -403,7 +336,7 @@ TEST_P(StackDragByPointer, AStackDraggedOntoAnotherOwnRegionMovesThere)
             pick(app);
             if (HasFatalFailure())
                 return;
-            ASSERT_TRUE(finishTo(app, "End turn"));
+            ASSERT_TRUE(finishActingStepTo(app, "End turn"));
             ASSERT_TRUE(passTurnUntil(true)) << "the other person's turn never ended";
         }
         ASSERT_TRUE(

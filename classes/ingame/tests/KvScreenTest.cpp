@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 #include <regex>
@@ -384,6 +386,77 @@ TEST_F(KvScreenTest, AClickOnAComboNameInThePickerSelectsThatCombo)
         ASSERT_TRUE(app.waitSettled());
     }
 }
+
+// A face-to-face game passes from one person to the other with no box
+// between them: the second person's first pick opens as the first one's
+// did, the first combo of the column chosen and offered to take with no
+// press on the column, and taking it gives that person that combo.
+struct FaceToFacePick {
+    const char* name;
+    const char* arguments; // of kvscreen
+    int displayMode;
+};
+
+void PrintTo(const FaceToFacePick& pick, std::ostream* out) { *out << pick.name; }
+
+class FaceToFacePicks : public KvScreenTest, public ::testing::WithParamInterface<FaceToFacePick> {};
+
+TEST_P(FaceToFacePicks, TheSecondPersonsFirstPickOffersTheFirstComboAsTheFirstPersonsDid)
+{
+    Launcher::presetDisplayMode(dir.path(), GetParam().displayMode);
+    Launcher app(dir.path(), GetParam().arguments);
+    Rect confirm;
+    ASSERT_TRUE(app.waitForPersonsPick(confirm)) << app.errors();
+    ASSERT_TRUE(app.waitSettled()) << "the picker never settled";
+    ASSERT_TRUE(app.clickUntil("confirmSelectionButton", [&] { return actingStep(app) == "End conquests"; }))
+        << "the first person's offered combo was not taken";
+    ASSERT_TRUE(finishActingStepTo(app, "End turn"));
+    // The first person ends the turn by the finish button of their own dock.
+    Rect firstPersons;
+    ASSERT_TRUE(app.find("bannerActive", firstPersons));
+    const auto firstActs = [&] {
+        for (const Rect& lit : app.findAll("bannerActive"))
+            if (std::abs(lit.x - firstPersons.x) < 1 && std::abs(lit.y - firstPersons.y) < 1)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            if (!firstActs())
+                return true;
+            if (const std::optional<Rect> button = actingFinishButton(app)) {
+                const long before = app.inputs();
+                app.click(*button);
+                app.waitSettled(before, 20s);
+            }
+            return !firstActs();
+        },
+        90s))
+        << "the first person's turn never ended";
+
+    Rect slot;
+    ASSERT_TRUE(testsupport::waitFor([&] { return app.find("comboSlot1", slot) && slot.x >= 0; }, 60s))
+        << "the second person's pick never came";
+    ASSERT_TRUE(app.waitFor("confirmSelectionButton", confirm, 60s))
+        << "the second person's pick offers no combo to take:\n"
+        << slurp(app.uiMap());
+    Rect name;
+    ASSERT_TRUE(inSlot(app, 1, "comboNameLabel", name)) << slurp(app.uiMap());
+    const std::string first = textIn(app, name);
+    ASSERT_FALSE(first.empty()) << slurp(app.uiMap());
+    ASSERT_TRUE(app.waitSettled());
+    ASSERT_TRUE(app.clickUntil("confirmSelectionButton", [&] { return actingStep(app) == "End conquests"; }))
+        << "the second person's offered combo was not taken";
+    const std::optional<Rect> taken = actingDockNode(app, "activeComboNameLabel");
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(first, textIn(app, *taken)) << "the second person's dock shows another combo than the first offered";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDisplayModes, FaceToFacePicks,
+                         ::testing::Values(FaceToFacePick{"Large", "--mode f2f --players 2 --humans 2 --seed 2", 2},
+                                           // The far seat picks first: the near seat's pick comes second.
+                                           FaceToFacePick{"Small", "--mode f2f --players 2 --humans 2 --seed 5", 0}),
+                         [](const ::testing::TestParamInfo<FaceToFacePick>& info) { return info.param.name; });
 
 namespace {
 

@@ -80,6 +80,7 @@ void PickComboController::addDropTargetsTo(TokenGroupLayerManager* manager)
 PickComboController::~PickComboController()
 {
     VRN::NotificationCenter::getInstance().removeObserver(&_comboPickedKey);
+    VRN::NotificationCenter::getInstance().removeObserver(&_readyKey);
     if (_outsideCatcher)
         _outsideCatcher->removeFromParentAndCleanup(true);
     if (_pausedScreenQueue && _screen && _screen->getAnimationQueue())
@@ -509,9 +510,7 @@ void PickComboController::onOpened()
     kvdm::Game* game = getGame();
     if (!_pickMode || !game || _slots.empty())
         return;
-    if (_slots.front()->combo != _selectedCombo)
-        selectCombo(_slots.front()->combo, false, false);
-    takeKeyboardFocus();
+    _preselectFirstCombo();
     removePlayerController();
     kvdm::Player* current = _shownPlayer();
     if (_playerControllerContainer && current) {
@@ -540,6 +539,31 @@ void PickComboController::onOpened()
             }));
         },
         current, 0);
+}
+
+// The first combo is chosen, nothing sent. After the other person's action
+// at the same device the drawer can finish opening before the rules wait
+// for the picking player: the choice is then made once they do.
+void PickComboController::_preselectFirstCombo()
+{
+    VRN::NotificationCenter::getInstance().removeObserver(&_readyKey);
+    if (_slots.front()->combo != _selectedCombo)
+        selectCombo(_slots.front()->combo, false, false);
+    takeKeyboardFocus();
+    kvdm::Game* game = getGame();
+    if (_selectedCombo || !game || game->isReadyForAction())
+        return;
+    // The observation does not own the picker: its destructor removes it.
+    PickComboController* picker = this;
+    VRN::NotificationCenter::getInstance().addObserver(
+        &_readyKey, kvdm::NotificationNames::WaitingForPlayer, [picker](void*, const VRN::Notification&) {
+            gx::GXObjectPtr<PickComboController> self(picker);
+            self->_queue(gx::LambdaAnimation::createInstant([self](const gx::AnimationPtr&) {
+                if (self->_pickMode && self->_expanded && !self->_closing && !self->_selectedCombo &&
+                    !self->_slots.empty())
+                    self->_preselectFirstCombo();
+            }));
+        });
 }
 
 // The person's pick comes first for the keyboard: the first key lands on

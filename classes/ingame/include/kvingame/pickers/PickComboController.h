@@ -3,7 +3,8 @@
 // row of available combos and picks one, with the coins lying on each combo
 // and the coins a pick would cost flying between the player and the skipped
 // combos. Two modes: pick mode (opened when the current player must pick; the
-// cheapest combo is preselected, each local selection goes to the rules as
+// cheapest combo is preselected, or, opened while the rules still finish an
+// action, once they wait for a player; each local selection goes to the rules as
 // an unconfirmed pick, confirming plays the coin flights, closes and hands
 // the confirmed pick to the owner) and check mode (anyone looks; the game's
 // animation queue is paused meanwhile and resumed exactly once at the close).
@@ -180,6 +181,9 @@ protected:
     void open(std::function<void()> completion);
     void _open(std::function<void()> completion, bool pickMode, int seat);
     void onOpened();
+    // Chooses the first combo without telling the rules; refused while the
+    // game takes no action, it is chosen once the rules wait for a player.
+    void _preselectFirstCombo();
     // The person's own pick: the combo shown comes first for the keyboard, and takes a focus in use.
     void takeKeyboardFocus();
     void removePlayerController();
@@ -240,6 +244,7 @@ protected:
     bool _closing = false;           // a close is queued and has not begun to close
     float _slotGap = -1.0f;
     char _comboPickedKey = 0;
+    char _readyKey = 0;
     gx::GXObjectPtr<gx::GXNode> _outsideCatcher;
 };
 
