@@ -7,9 +7,16 @@
 // and powers at places of the piles ("Amazon-0;Merchant-0": the first combo
 // offered is the Merchant Amazons). Each turn's end is printed as the screen
 // reaches the next one ("kvscreen: turn N ended"), the last one's with the
-// end of the game.
+// end of the game. With --hands, each time the screen has come to rest with a
+// player to act and its docks' hands changed, every dock's hand count is
+// printed as shown and as the rules hold it, then the number of stacks still
+// lifted out of the hands ("hands turn T seat S state X: 0=shown/rules
+// 1=shown/rules ... lifted N"), and so is each region taken from another
+// player ("taken region R by seat A from seat D").
 #include "kvingame/endofgame/EndOfGameScreen.h"
 #include "kvingame/core/GameScreen.h"
+#include "kvingame/docks/PlayerDockController.h"
+#include "kvingame/map/TokenGroupLayerManager.h"
 #include "kvingame/screens/GameScreenFlow.h"
 #include "kvingame/controllers/SavedGamesManager.h"
 #include "kvingame/map/MapGameScreen.h"
@@ -18,6 +25,7 @@
 #include "kvapp/KV2Application.h"
 #include "kvbots/BotGame.h"
 #include "kvbots/BotManager.h"
+#include "kvdm/Board.h"
 #include "kvdm/DataModelLib.h"
 #include "kvdm/EndOfGameOutcome.h"
 #include "kvdm/Game.h"
@@ -25,6 +33,7 @@
 #include "kvdm/GameState.h"
 #include "kvdm/Notifications.h"
 #include "kvdm/Player.h"
+#include "kvdm/RacePowerCombo.h"
 #include "kvdm/SingleDeviceGameEngine.h"
 
 #include "gx/GXDirector.h"
@@ -34,6 +43,7 @@
 #include <VRN/VRNObject.h>
 #include <VRN/Exception.h>
 #include <VRN/Logging.h>
+#include <VRN/NotificationCenter.h>
 #include <VRN/PlayerColor.h>
 
 #include <chrono>
@@ -76,13 +86,14 @@ struct Options {
     std::string saves;
     std::string finalSave;
     bool exitAtEnd = false;
+    bool hands = false;
 };
 
 void usage()
 {
     std::cerr << "usage: kvscreen [--mode solo|f2f|pnp] [--players 2-5] [--humans N] [--seed N] [--packs all|A,B]\n"
                  "                [--pile Race-N;Power-N] [--max-turn N] [--saves DIR] [--resume]\n"
-                 "                [--final-save FILE] [--exit-at-end] [--frames N] [--resources DIR]\n"
+                 "                [--final-save FILE] [--exit-at-end] [--hands] [--frames N] [--resources DIR]\n"
                  "  --saves: the folder of the saved games (the program's writable folder by default);\n"
                  "  --resume offers the mode's saved game there instead of starting a new one.\n";
 }
@@ -155,6 +166,8 @@ bool parse(const std::vector<std::string>& args, Options& o, std::vector<std::st
             o.resume = true;
         } else if (a == "--exit-at-end") {
             o.exitAtEnd = true;
+        } else if (a == "--hands") {
+            o.hands = true;
         } else if (a == "--help" || a == "-h") {
             return false;
         } else {
@@ -259,6 +272,8 @@ public:
         kvapp::EndOfGameScreen::setMainSceneFactory(leave);
         watchTurns();
         watchEndOfGame();
+        if (_o.hands)
+            watchHands();
         if (_o.resume)
             return offerResume();
         try {
@@ -362,8 +377,75 @@ private:
         });
     }
 
+    // The screen at rest with a player to act: the rules have answered, the
+    // animations have played, nothing is dragged or flies, for a few frames.
+    static bool atRest(kvapp::GameScreen& screen, kvdm::Game& game)
+    {
+        gx::AnimationQueue* queue = screen.getAnimationQueue();
+        kvapp::TokenGroupLayerManager* manager = screen.getTokenGroupLayerManager();
+        gx::GXNode* flights = manager ? manager->getDragNode() : nullptr;
+        return game.queuedEventCount() == 0 && game.isReadyForAction() && game.getGameState().currentPlayer() &&
+               queue && !queue->getCurrentAnimation() && queue->pendingCount() == 0 && !screen.isGameOver() &&
+               (!manager || !manager->getDraggedLayer()) && (!flights || flights->getChildrenCount() == 0);
+    }
+
+    // A region's holder is read as the attack is announced: the conquest's own event comes after it.
+    void watchConquests()
+    {
+        VRN::NotificationCenter& center = VRN::NotificationCenter::getInstance();
+        center.addObserver(this, kvdm::NotificationNames::AttackingRegion, [this](void*, const VRN::Notification& n) {
+            auto* attack = dynamic_cast<const kvdm::AttackingRegionNotification*>(&n);
+            auto* screen = dynamic_cast<kvapp::GameScreen*>(gx::GXDirector::sharedDirector()->getRunningScene());
+            kvdm::Game* game = screen ? screen->getGame().get() : nullptr;
+            const kvdm::RacePowerCombo* holder =
+                attack && attack->region && game ? game->getGameState().occupyingCombo(attack->region) : nullptr;
+            _defender =
+                holder && holder->player() && holder->player() != attack->player() ? holder->player()->seat() : -1;
+        });
+        center.addObserver(this, kvdm::NotificationNames::RegionAttacked, [this](void*, const VRN::Notification& n) {
+            auto* attacked = dynamic_cast<const kvdm::RegionAttackedNotification*>(&n);
+            if (attacked && attacked->success && attacked->region && attacked->player() && _defender >= 0)
+                std::cout << "taken region " << attacked->region->index() << " by seat " << attacked->player()->seat()
+                          << " from seat " << _defender << std::endl;
+            _defender = -1;
+        });
+    }
+
+    void watchHands()
+    {
+        watchConquests();
+        gx::GXDirector::sharedDirector()->addFrameHook([this] {
+            constexpr int kRestFrames = 10;
+            auto* screen = dynamic_cast<kvapp::GameScreen*>(gx::GXDirector::sharedDirector()->getRunningScene());
+            kvdm::Game* game = screen ? screen->getGame().get() : nullptr;
+            if (!game || !atRest(*screen, *game)) {
+                _restFrames = 0;
+                return;
+            }
+            if (++_restFrames < kRestFrames)
+                return;
+            kvdm::GameState& state = game->getGameState();
+            std::ostringstream line;
+            line << "hands turn " << state.turn() << " seat " << state.currentPlayer()->seat() << " state "
+                 << int(state.playerState()) << ":";
+            size_t lifted = 0;
+            for (auto& dock : screen->getDocks())
+                if (auto* hand = dynamic_cast<kvapp::PlayerDockController*>(dock.get()); hand && hand->getPlayer()) {
+                    line << " " << hand->getPlayer()->seat() << "=" << hand->getShownHandCount() << "/"
+                         << hand->getPlayer()->handTokens().size();
+                    lifted += hand->getLiftedLayerCount();
+                }
+            line << " lifted " << lifted;
+            if (line.str() != _handsShown)
+                std::cout << (_handsShown = line.str()) << std::endl;
+        });
+    }
+
     Options _o;
     int _turnShown = 0;
+    int _restFrames = 0;
+    std::string _handsShown;
+    int _defender = -1;
     gx::GXObjectPtr<kvapp::GameScreen> _screen;
     std::shared_ptr<kvdm::Game> _game;
     bool _ended = false;

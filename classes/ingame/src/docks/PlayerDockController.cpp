@@ -496,7 +496,11 @@ void PlayerDockController::startObserving()
     on(
         PlayerAttributesDidChange, [](PlayerDockController* dock, const VRN::Notification&) { dock->updateBanner(); },
         nullptr);
-    for (const std::string* name : {&PlayerRedeployingDefeatedTroops, &PlayerDidRedeployDefeatedTroops})
+    // Gathering the troops into the hand as a combo starts to act moves no
+    // token by a move of its own, and after a player who declined a turn
+    // begins in the state the last one ended in (no state change to refresh
+    // on): the gathering's own notice refreshes the hand.
+    for (const std::string* name : {&PlayerRedeployingDefeatedTroops, &PlayerDidRedeployDefeatedTroops, &TroopsReadied})
         on(
             *name, [](PlayerDockController* dock, const VRN::Notification&) { dock->queueTokenLayersRefresh(); },
             nullptr);
@@ -586,6 +590,17 @@ void PlayerDockController::refreshTokenLayers(const kvdm::Tokens& hand)
         _liftedLayers.remove(name, true);
     }
     layoutTokenLayers();
+}
+
+size_t PlayerDockController::getShownHandCount() const
+{
+    size_t count = 0;
+    _handLayers.any([&](TokenGroupLayer* layer) {
+        if (layer->getParent() == _tokensContainer && layer->isVisible())
+            count += layer->count();
+        return false;
+    });
+    return count;
 }
 
 void PlayerDockController::addTokensToTokenLayers(const std::vector<const kvdm::Token*>& tokens)

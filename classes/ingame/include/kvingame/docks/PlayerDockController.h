@@ -17,9 +17,10 @@
 //   refuse when it happens (std::exception or VRN::Exception) is logged and
 //   refused; nothing escapes a handler.
 // - The hand follows the rules' token moves of its player (a conquest from
-//   the hand, a redeploy into or out of it) as soon as the queue reaches
-//   them; while a dragged stack hovers a region the hand shows what would
-//   stay after the attack, the tokens it would take lifted above it.
+//   the hand, a redeploy into or out of it, the troops gathered into it as a
+//   combo starts to act) as soon as the queue reaches them; while a dragged
+//   stack hovers a region the hand shows what would stay after the attack,
+//   the tokens it would take lifted above it.
 // - Other players' token moves fly a one-token piece of the stack they
 //   come from; the stack shows the rest until the rules' move refreshes it.
 // - The player's clock (a TimerIndicatorController embedded in the dock's
@@ -114,6 +115,8 @@ public:
     int getRefreshCounter() const { return _refreshCounter; }
     TokenGroupLayer* getHandLayer(const std::string& typeName) const { return _handLayers.find(typeName); }
     size_t getHandLayerCount() const { return _handLayers.size(); }
+    // The tokens the hand shows now: those of its stacks standing in the dock.
+    size_t getShownHandCount() const;
     gx::GXNode* getTokensContainer() const { return _tokensContainer; }
     gx::GXNode* getAvatarFrame() const { return _avatarFrame; }
     gx::GXNode* getAvatarPortrait() const { return _avatarPortrait; }
