@@ -306,6 +306,7 @@ void GXEGLView::presentParts(const std::vector<GXRect>& parts)
             GXDirector::sharedDirector()->setNeedsRedraw();
         return;
     }
+    _drawnSinceSwap = true;
     for (const GXRect& box : boxes) {
         if (!subbuffer::copy(int(box.getMinX()), int(box.getMinY()), int(box.size.width), int(box.size.height))) {
             // The context cannot copy after all: frames go whole from now on.
@@ -333,7 +334,19 @@ void GXEGLView::swapWhole()
     SDL_GL_GetDrawableSize(_window, &width, &height);
     _backBufferKept = false;
     SDL_GL_SwapWindow(_window);
+    _drawnSinceSwap = false;
     _present.presented(width, height);
+}
+
+// The driver gives the back buffer the window's size only when it starts a
+// frame after a swap. After frames shown as copies it still has the old size:
+// the next frame, drawn at the new size, would be cut to the old one and the
+// window keep the old picture. A swap now shows what the copies left there;
+// the window's change, told next, has the next frame swapped whole too.
+void GXEGLView::takeWindowSize()
+{
+    if (_drawnSinceSwap)
+        swapWhole();
 }
 
 void GXEGLView::setFrameSize(float width, float height)
@@ -651,6 +664,7 @@ void GXEGLView::handleEvent(const SDL_Event& e)
                 director->end();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            takeWindowSize();
             _present.windowChanged();
             onWindowResized(e.window.data1, e.window.data2);
             break;

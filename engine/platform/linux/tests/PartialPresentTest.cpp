@@ -86,11 +86,11 @@ protected:
                                 &rgb);
         return rgb;
     }
-    // A pixel of a grab, y up as GL has it.
-    static Rgb at(const std::string& shot, int x, int y)
+    // A pixel of a grab of a window of that size, y up as GL has it.
+    static Rgb at(const std::string& shot, int x, int y, int width = kWidth, int height = kHeight)
     {
-        const std::size_t i = (std::size_t(kHeight - 1 - y) * kWidth + x) * 3;
-        if (shot.size() != std::size_t(kWidth) * kHeight * 3)
+        const std::size_t i = (std::size_t(height - 1 - y) * width + x) * 3;
+        if (shot.size() != std::size_t(width) * height * 3)
             return Rgb{-1, -1, -1};
         return Rgb{(unsigned char)shot[i], (unsigned char)shot[i + 1], (unsigned char)shot[i + 2]};
     }
@@ -138,6 +138,13 @@ protected:
         e.window.event = event;
         e.window.windowID = view->getWindowID();
         SDL_PushEvent(&e);
+    }
+    // The X server resizes the window, and has once this answers 0; the program takes in no event.
+    static int resizeWindow(int width, int height)
+    {
+        return testsupport::runCommand(
+            "DISPLAY=" + gxtest::textureXServer().display() + " timeout 10 xdotool search --sync --name '" + kTitle +
+            "' windowsize --sync %@ " + std::to_string(width) + " " + std::to_string(height));
     }
     void setLight(const Rgb& c) { light->setColor(gxColor3B{GLubyte(c[0]), GLubyte(c[1]), GLubyte(c[2])}); }
     static std::size_t differing(const std::string& a, const std::string& b)
@@ -310,8 +317,6 @@ int countError(Display*, XErrorEvent*)
 TEST_F(PartialPresentTest, AFrameDrawnAfterTheWindowWasResizedBehindItsBackGoesWholeWithNoError)
 {
     ASSERT_TRUE(view->partialPresentOffered()) << "the driver offers no copy of part of the back buffer";
-    const std::string resize = "DISPLAY=" + gxtest::textureXServer().display() +
-                               " timeout 10 xdotool search --sync --name '" + kTitle + "' windowsize --sync %@ ";
     struct Case {
         const char* what;
         bool whole;
@@ -323,7 +328,7 @@ TEST_F(PartialPresentTest, AFrameDrawnAfterTheWindowWasResizedBehindItsBackGoesW
         pushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
         frame();
         ASSERT_FALSE(view->presentKeptBackBuffer()) << "the exposed window was not swapped";
-        ASSERT_EQ(testsupport::runCommand(resize + std::to_string(kWidth) + " " + std::to_string(kHeight / 2)), 0);
+        ASSERT_EQ(resizeWindow(kWidth, kHeight / 2), 0);
         Display* display = glXGetCurrentDisplay();
         ASSERT_NE(display, nullptr);
         XSync(display, False);
@@ -343,8 +348,57 @@ TEST_F(PartialPresentTest, AFrameDrawnAfterTheWindowWasResizedBehindItsBackGoesW
         // Its events taken in, the program draws at the new size.
         frame();
         EXPECT_EQ(view->getFrameSize().height, kHeight / 2) << "the new size was never taken in";
-        ASSERT_EQ(testsupport::runCommand(resize + std::to_string(kWidth) + " " + std::to_string(kHeight)), 0);
+        ASSERT_EQ(resizeWindow(kWidth, kHeight), 0);
         frame();
         ASSERT_EQ(view->getFrameSize().height, kHeight) << "the window never took its size back";
+    }
+}
+
+// A still screen whose last frames reached the window as copies, resized: the
+// first frame after the window's events shows the whole window at the new
+// size and layout, as a full redraw after it does, not the old picture.
+TEST_F(PartialPresentTest, TheFirstFrameAfterTheWindowsResizeShowsTheWholeWindowAtItsNewSize)
+{
+    ASSERT_TRUE(view->partialPresentOffered()) << "the driver offers no copy of part of the back buffer";
+    Display* display = glXGetCurrentDisplay();
+    ASSERT_NE(display, nullptr);
+    // What the window shows once the X server has drawn every frame presented.
+    auto shown = [&] {
+        XSync(display, False);
+        return grab();
+    };
+    auto takeSize = [&](int width, int height) {
+        return testsupport::waitFor([&] {
+            SDL_Event e;
+            while (SDL_PollEvent(&e))
+                view->handleEvent(e);
+            return view->getFrameSize().width == width && view->getFrameSize().height == height;
+        });
+    };
+    struct Case {
+        const char* what;
+        int width, height;
+    };
+    const Rgb red{200, 0, 0};
+    for (const Case& c : {Case{"grown", 400, 300}, Case{"shrunk", 240, 180}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(at(settled(Rgb{10, 250, 10}), 250, 185), (Rgb{10, 250, 10})) << "the window never showed the light";
+        setLight(red);
+        frame();
+        ASSERT_EQ(at(showingLight(red), 250, 185), red);
+        ASSERT_TRUE(view->presentKeptBackBuffer()) << "the last frame was swapped, not copied";
+        ASSERT_EQ(resizeWindow(c.width, c.height), 0);
+        ASSERT_TRUE(takeSize(c.width, c.height)) << "the window's new size never came in";
+        // A window event has the whole window drawn.
+        director->setNeedsRedraw();
+        director->mainLoop();
+        const std::string first = shown();
+        director->setNeedsRedraw();
+        director->mainLoop();
+        const std::string redrawn = shown();
+        EXPECT_EQ(at(redrawn, 235, 175, c.width, c.height), red) << "the full redraw shows no light";
+        EXPECT_EQ(differing(first, redrawn), 0u) << "bytes of the first frame that differ from a full redraw";
+        ASSERT_EQ(resizeWindow(kWidth, kHeight), 0);
+        ASSERT_TRUE(takeSize(kWidth, kHeight)) << "the window never took its size back";
     }
 }

@@ -51,7 +51,9 @@ public:
     // dispatcher, close to the director's end. The mouse events SDL makes
     // from fingers, and the fingers it makes from the mouse, are dropped:
     // each contact reaches the engine once. A finger goes down only inside
-    // the viewport; its moves and its lift always follow.
+    // the viewport; its moves and its lift always follow. After a change of
+    // the window's size the next frame is drawn at the new size and shown
+    // whole, also after frames shown in part.
     void handleEvent(const SDL_Event& event);
     SDL_Window* getWindow() const { return _window; }
     // New client size: the design size follows it and the running scene is
@@ -120,9 +122,11 @@ private:
     GXSize _designBox;
     GXPresentChoice _present;
     bool _backBufferKept = false;
+    bool _drawnSinceSwap = false;
     unsigned int _partialPresents = 0;
     unsigned int _boxesCopied = 0;
     void swapWhole();
+    void takeWindowSize();
     void notifyFullscreen();
     void applyDesign(int width, int height);
     void centerWindow();
