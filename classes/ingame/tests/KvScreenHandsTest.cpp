@@ -79,19 +79,6 @@ bool centreInside(const Rect& inner, const Rect& outer)
     return x >= outer.x && x <= outer.x + outer.w && y >= outer.y && y <= outer.y + outer.h;
 }
 
-std::vector<std::pair<std::string, Rect>> nodesNamedLike(const Launcher& app, const std::string& pattern)
-{
-    std::vector<std::pair<std::string, Rect>> found;
-    const std::string map = slurp(app.uiMap());
-    const std::regex node("\\{\"name\":\"(" + pattern +
-                          ")\",\"class\":\"[^\"]*\",\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),\"w\":([-0-9.e]+),"
-                          "\"h\":([-0-9.e]+)\\}");
-    for (std::sregex_iterator it(map.begin(), map.end(), node), end; it != end; ++it)
-        found.emplace_back((*it)[1],
-                           Rect{std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4]), std::stod((*it)[5])});
-    return found;
-}
-
 class KvScreenHands : public ::testing::TestWithParam<HandsGame> {
 protected:
     void SetUp() override
@@ -109,7 +96,7 @@ protected:
         std::vector<Rect> stacks;
         Rect dock;
         if (personsDock(app, dock))
-            for (const auto& [name, r] : nodesNamedLike(app, "handTokens_[A-Za-z]+"))
+            for (const auto& [name, r] : app.findNamedLike("handTokens_[A-Za-z]+"))
                 if (centreInside(r, dock))
                     stacks.push_back(r);
         std::sort(stacks.begin(), stacks.end(), [](const Rect& a, const Rect& b) { return a.x < b.x; });
@@ -142,7 +129,7 @@ protected:
     static std::vector<std::pair<std::string, Rect>> targets(const Launcher& app)
     {
         for (int tab = 0; tab < 12; ++tab) {
-            auto found = nodesNamedLike(app, "mapTarget:[a-z]+[0-9]+");
+            auto found = app.findNamedLike("mapTarget:[a-z]+[0-9]+");
             if (!found.empty())
                 return found;
             if (!app.press("Tab"))

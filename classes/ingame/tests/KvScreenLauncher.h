@@ -117,12 +117,24 @@ public:
     std::vector<Rect> findAll(const std::string& name) const
     {
         std::vector<Rect> found;
+        for (const auto& named : findNamedLike(name))
+            found.push_back(named.second);
+        return found;
+    }
+    // The name and rectangle of every node whose name matches the pattern, in tree order.
+    std::vector<std::pair<std::string, Rect>> findNamedLike(const std::string& pattern) const
+    {
+        std::vector<std::pair<std::string, Rect>> found;
         const std::string map = slurp(uiMap());
-        const std::regex node("\\{\"name\":\"" + name +
-                              "\",\"class\":\"[^\"]*\",\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),\"w\":([-0-9.e]+),"
+        const std::regex node("\\{\"name\":\"(" + pattern +
+                              ")\",\"class\":\"[^\"]*\",\"x\":([-0-9.e]+),\"y\":([-0-9.e]+),\"w\":([-0-9.e]+),"
                               "\"h\":([-0-9.e]+)\\}");
-        for (std::sregex_iterator it(map.begin(), map.end(), node), end; it != end; ++it)
-            found.push_back(Rect{std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+        for (std::sregex_iterator it(map.begin(), map.end(), node), end; it != end; ++it) {
+            // The rectangle's four are the last groups, whatever groups the pattern holds.
+            const std::size_t x = it->size() - 4;
+            found.emplace_back((*it)[1], Rect{std::stod((*it)[x]), std::stod((*it)[x + 1]), std::stod((*it)[x + 2]),
+                                              std::stod((*it)[x + 3])});
+        }
         return found;
     }
     bool waitFor(const std::string& name, Rect& rect, std::chrono::milliseconds limit = 90s) const
