@@ -5,9 +5,14 @@
 #include "kvdm/GameOptions.h"
 #include "kvdm/SingleDeviceGameEngine.h"
 
+#include <VRN/VRNObject.h>
+
+#include <stdexcept>
+
 namespace testsupport {
 
-std::shared_ptr<kvdm::Game> newGame(const std::vector<int>& botTypes, int seed, const std::string& name, int maxTurns)
+std::shared_ptr<kvdm::Game> newGame(const std::vector<int>& botTypes, int seed, const std::string& name, int maxTurns,
+                                    const std::vector<std::string>& packs, const std::string& pile)
 {
     kvdm::KVDataModelLib::getInstance();
     kvdm::registerBotManager();
@@ -17,6 +22,15 @@ std::shared_ptr<kvdm::Game> newGame(const std::vector<int>& botTypes, int seed, 
     options->playMode = 1;
     if (maxTurns > 0)
         options->setMaxNbrTurns(maxTurns);
+    for (const std::string& pack : packs) {
+        const std::string className = kvdm::optionalPackClassName(pack);
+        const VRN::DynObjectClass* cls = className.empty() ? nullptr : VRN::DynObjectClass::findByName(className);
+        if (!cls)
+            throw std::invalid_argument("no expansion " + pack);
+        options->addOptionalComponentPack(cls);
+    }
+    if (!pile.empty() && options->parsePlayerName(0, pile) == pile)
+        throw std::invalid_argument("no race or power with its place in " + pile);
     kvdm::SingleDeviceGameOptions::PlayerList seats;
     for (std::size_t i = 0; i < botTypes.size(); ++i) {
         auto seat = std::make_shared<kvdm::SingleDeviceGameOptions::PlayerAttributes>();

@@ -481,18 +481,30 @@ void PlayerDockController::makeLiftedTokensAnimation(GXObjectPtr<SpawnAnimation>
     if (!region || !map || !manager)
         return;
     auto self = sharedSentinel();
+    // A lifted stack that does not fly (empty, off the screen) is put away:
+    // one left lifted keeps the hand from following the rules. A stack lifted
+    // anew since is not this flight's to put away.
+    auto ground = [self](TokenGroupLayer* layer) {
+        auto* dock = self ? static_cast<PlayerDockController*>(self->object) : nullptr;
+        if (dock && dock->_liftedLayers.find(layer->getTypeName()) == layer)
+            dock->_liftedLayers.remove(layer->getTypeName(), true);
+    };
+    std::vector<TokenGroupLayer*> grounded;
     _liftedLayers.any([&](TokenGroupLayer* lifted) {
-        if (lifted->count() == 0 || !lifted->getParent() || !lifted->getParent()->getParent())
+        if (lifted->count() == 0 || !lifted->getParent() || !lifted->getParent()->getParent()) {
+            grounded.push_back(lifted);
             return false;
+        }
         if (!spawn)
             spawn = SpawnAnimation::create();
         GXObjectPtr<TokenGroupLayer> layer(lifted);
-        auto start = [self, layer, region, map, manager](const AnimationPtr& animation) {
+        auto start = [self, layer, region, map, manager, ground](const AnimationPtr& animation) {
             auto* dock = self ? static_cast<PlayerDockController*>(self->object) : nullptr;
             GXNode* dragNode = manager->getDragNode();
             // Another flight may have taken it meanwhile.
             if (!dock || !dragNode || dock->_liftedLayers.find(layer->getTypeName()) != layer.get() ||
                 !layer->getParent()) {
+                ground(layer.get());
                 animation->finish();
                 return;
             }
@@ -520,6 +532,8 @@ void PlayerDockController::makeLiftedTokensAnimation(GXObjectPtr<SpawnAnimation>
         spawn->addAnimation(LambdaAnimation::createLambda(start, stop, false));
         return false;
     });
+    for (TokenGroupLayer* layer : grounded)
+        ground(layer);
 }
 
 // ---------------------------------------------------------------- flights into the dock

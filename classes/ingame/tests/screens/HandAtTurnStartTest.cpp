@@ -1,8 +1,9 @@
 // The person's hand across a round on a real game screen, played by the
 // drag and drop manager's pointer calls: the person's turn ends after a drag
 // that lifted tokens out of the hand (an attack hovered, then let go where
-// the rules refuse; or a conquest lost to the die, then a token moved from
-// the hand onto an own region), the others play (computer players, or on a
+// the rules refuse; a conquest lost to the die, then a token moved from
+// the hand onto an own region; or a conquest that takes troops of two kinds,
+// one of them only the dragged token), the others play (computer players, or on a
 // face-to-face screen the other player, who declines at once), and when the
 // person's next turn starts every dock shows the hand the rules hold and no
 // stack is left lifted out of a hand. The same holds whenever the screen has
@@ -25,6 +26,7 @@
 
 #include "testsupport/NewGame.h"
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 
@@ -39,6 +41,8 @@ enum class PersonsDrag {
     RefusedAfterHover,
     // A conquest that needs the die, lost to it, then a token from the hand onto an own region.
     LostToTheDie,
+    // A conquest by one token of a kind the hand holds more of, with troops of another kind.
+    TwoKindsTaken,
 };
 
 struct HandCase {
@@ -46,6 +50,8 @@ struct HandCase {
     bool faceToFace; // else solo against computer players
     PersonsDrag drag;
     int seed; // of the game and its dice: one whose second turn offers the person's drag
+    const char* pack = nullptr;
+    const char* pile = nullptr; // the first combo offered, which the person takes
 };
 
 void PrintTo(const HandCase& c, std::ostream* out) { *out << c.name; }
@@ -55,6 +61,8 @@ const HandCase kCases[] = {
     {"SoloLostToTheDie", false, PersonsDrag::LostToTheDie, 3},
     {"FaceToFaceRefusedAfterHoverThenTheOtherDeclines", true, PersonsDrag::RefusedAfterHover, 3},
     {"FaceToFaceLostToTheDieThenTheOtherDeclines", true, PersonsDrag::LostToTheDie, 1},
+    // Two tokens of a second kind stand in the hand beside the race's own.
+    {"SoloTwoKindsTaken", false, PersonsDrag::TwoKindsTaken, 3, "ashgrove", "HordesOf-0"},
 };
 
 // A stack of the hand the rules let be taken, and a region it attacks.
@@ -67,9 +75,15 @@ struct HandAttack {
 
 class HandAtTurnStart : public ingametest::GameOnMapSceneTest, public ::testing::WithParamInterface<HandCase> {
 protected:
-    void showGame(bool faceToFace, int seed)
+    void showGame(const HandCase& c)
     {
-        game = faceToFace ? testsupport::newGame({0, 0}, seed, "Player") : testsupport::newGame({0, 2, 2, 2}, seed);
+        std::vector<std::string> packs;
+        if (c.pack)
+            packs.push_back(c.pack);
+        const std::string pile = c.pile ? c.pile : "";
+        game = c.faceToFace ? testsupport::newGame({0, 0}, c.seed, "Player", 0, packs, pile)
+                            : testsupport::newGame({0, 2, 2, 2}, c.seed, "Bot", 0, packs, pile);
+        const bool faceToFace = c.faceToFace;
         if (!faceToFace) {
             ASSERT_NE(showOnStandardScreen(game, screen), nullptr);
         } else {
@@ -247,13 +261,9 @@ protected:
                              << ", " << attacks(kPerson).size() << " attacks, hand "
                              << seatPlayer(kPerson)->handTokens().size() << " stacks "
                              << dockOf(kPerson)->handStacks().size();
-        size_t lifted = 0;
-        EXPECT_EQ(drag(withDie->stack, withDie->region, withDie->region, &lifted), DropResult::Attack);
-        EXPECT_GT(lifted, 0u) << "the hovered attack lifted nothing out of the hand";
-        ASSERT_TRUE(restFor(kPerson));
-        EXPECT_EQ(handsApart(), "") << "after the conquest lost to the die";
-        if (game->getGameState().isInConquestPhase())
-            endConquests();
+        conquerThenEnd(*withDie, "after the conquest lost to the die");
+        if (HasFatalFailure())
+            return;
         // A token of the hand onto a region of the person's.
         for (TokenGroupLayer* stack : dockOf(kPerson)->handStacks())
             for (const kvdm::Region* region : game->getGameBox()->board().regions())
@@ -265,6 +275,34 @@ protected:
                     return;
                 }
         ADD_FAILURE() << "no token of the hand could go onto a region of the person's";
+    }
+    void twoKindsTaken()
+    {
+        std::optional<HandAttack> mixed;
+        for (const HandAttack& a : attacks(kPerson)) {
+            const std::string& kind = a.stack->getTypeName();
+            const kvdm::AttackPlan plan = game->getGameState().attackPlan(a.stack->getFirstToken(), a.region);
+            const auto ofKind = std::count_if(plan->tokens.begin(), plan->tokens.end(),
+                                              [&](const kvdm::Token* t) { return t->typeName() == kind; });
+            if (a.missing == 0 && a.stack->count() > 1 && ofKind == 1 && plan->tokens.size() > 1)
+                mixed = a;
+        }
+        ASSERT_TRUE(mixed) << "no conquest by one token of a kind with troops of another; hand "
+                           << seatPlayer(kPerson)->handTokens().size() << " tokens in "
+                           << dockOf(kPerson)->handStacks().size() << " stacks";
+        conquerThenEnd(*mixed, "after the conquest by troops of two kinds");
+        EXPECT_EQ(handsApart(), "") << "once the conquests ended";
+    }
+    // The person's attack, dragged over its region and dropped there; then the conquests end.
+    void conquerThenEnd(const HandAttack& a, const char* after)
+    {
+        size_t lifted = 0;
+        EXPECT_EQ(drag(a.stack, a.region, a.region, &lifted), DropResult::Attack);
+        EXPECT_GT(lifted, 0u) << "the hovered attack lifted nothing out of the hand";
+        ASSERT_TRUE(restFor(kPerson));
+        EXPECT_EQ(handsApart(), "") << after;
+        if (game->getGameState().isInConquestPhase())
+            endConquests();
     }
     // Ends the conquests, as End conquests does.
     void endConquests()
@@ -282,7 +320,7 @@ protected:
 TEST_P(HandAtTurnStart, EveryDockShowsTheRulesHandAndNothingStaysLifted)
 {
     const HandCase& c = GetParam();
-    showGame(c.faceToFace, c.seed);
+    showGame(c);
     if (HasFatalFailure())
         return;
     // A first round: every player takes a combo, the person two regions. It ends as the person's
@@ -304,8 +342,10 @@ TEST_P(HandAtTurnStart, EveryDockShowsTheRulesHandAndNothingStaysLifted)
     }
     if (c.drag == PersonsDrag::RefusedAfterHover)
         hoverThenRefused();
-    else
+    else if (c.drag == PersonsDrag::LostToTheDie)
         lostToTheDie();
+    else
+        twoKindsTaken();
     if (HasFatalFailure())
         return;
     endTurn(kPerson);

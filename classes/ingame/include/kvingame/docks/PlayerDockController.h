@@ -20,7 +20,9 @@
 //   the hand, a redeploy into or out of it, the troops gathered into it as a
 //   combo starts to act) as soon as the queue reaches them; while a dragged
 //   stack hovers a region the hand shows what would stay after the attack,
-//   the tokens it would take lifted above it.
+//   the tokens it would take lifted above it. Once the drag is over and the
+//   conquest's result shown, no stack stays lifted: they fly into the region
+//   taken, or go back into the hand.
 // - Other players' token moves fly a one-token piece of the stack they
 //   come from; the stack shows the rest until the rules' move refreshes it.
 // - The player's clock (a TimerIndicatorController embedded in the dock's
@@ -140,7 +142,8 @@ public:
     TokenGroupLayer* detachDraggedTokens(TokenGroupLayer* layer, size_t count) override;
     // The tokens an attack would take where the dragged stack is (empty: none).
     void showLiftedTokens(TokenGroupLayer* dragged, const std::vector<const kvdm::Token*>& tokens);
-    // Adds to `spawn` (made when empty) one flight per lifted stack into the region.
+    // Adds to `spawn` (made when empty) one flight per lifted stack into the
+    // region; a lifted stack that cannot fly (empty, off the screen) is put away.
     void makeLiftedTokensAnimation(gx::GXObjectPtr<gx::SpawnAnimation>& spawn, const kvdm::Region* region);
     void removeLiftedTokenLayers();
     TokenGroupLayer* getLiftedLayer(const std::string& typeName) const { return _liftedLayers.find(typeName); }
