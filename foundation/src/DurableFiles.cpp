@@ -206,8 +206,8 @@ std::string keptAsideFrom(const std::string& fileName)
     const std::string number = fileName.substr(at + sizeof kUnreadable - 1);
     if (number.empty())
         return original;
-    // Only the numbers it gives: "-2" to "-1000", written without leading zeros.
-    if (number.size() < 2 || number.size() > 5 || number[0] != '-' || number[1] == '0' ||
+    // Only the numbers it gives, "-2" to "-1000", as it writes them.
+    if (number.size() < 2 || number.size() > 5 || number[0] != '-' ||
         number.find_first_not_of("0123456789", 1) != std::string::npos)
         return std::string();
     const int n = std::stoi(number.substr(1));

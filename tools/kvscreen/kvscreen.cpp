@@ -16,7 +16,6 @@
 #include "kvingame/endofgame/EndOfGameScreen.h"
 #include "kvingame/core/GameScreen.h"
 #include "kvingame/docks/PlayerDockController.h"
-#include "kvingame/map/TokenGroupLayerManager.h"
 #include "kvingame/screens/GameScreenFlow.h"
 #include "kvingame/controllers/SavedGamesManager.h"
 #include "kvingame/map/MapGameScreen.h"
@@ -377,18 +376,6 @@ private:
         });
     }
 
-    // The screen at rest with a player to act: the rules have answered, the
-    // animations have played, nothing is dragged or flies, for a few frames.
-    static bool atRest(kvapp::GameScreen& screen, kvdm::Game& game)
-    {
-        gx::AnimationQueue* queue = screen.getAnimationQueue();
-        kvapp::TokenGroupLayerManager* manager = screen.getTokenGroupLayerManager();
-        gx::GXNode* flights = manager ? manager->getDragNode() : nullptr;
-        return game.queuedEventCount() == 0 && game.isReadyForAction() && game.getGameState().currentPlayer() &&
-               queue && !queue->getCurrentAnimation() && queue->pendingCount() == 0 && !screen.isGameOver() &&
-               (!manager || !manager->getDraggedLayer()) && (!flights || flights->getChildrenCount() == 0);
-    }
-
     // A region's holder is read as the attack is announced: the conquest's own event comes after it.
     void watchConquests()
     {
@@ -416,9 +403,9 @@ private:
         watchConquests();
         gx::GXDirector::sharedDirector()->addFrameHook([this] {
             constexpr int kRestFrames = 10;
-            auto* screen = dynamic_cast<kvapp::GameScreen*>(gx::GXDirector::sharedDirector()->getRunningScene());
+            auto* screen = dynamic_cast<kvapp::MapGameScreen*>(gx::GXDirector::sharedDirector()->getRunningScene());
             kvdm::Game* game = screen ? screen->getGame().get() : nullptr;
-            if (!game || !atRest(*screen, *game)) {
+            if (!game || !screen->isAtRest()) {
                 _restFrames = 0;
                 return;
             }

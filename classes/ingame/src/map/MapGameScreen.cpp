@@ -214,6 +214,17 @@ void MapGameScreen::refreshRegion(int regionIndex)
         _map->refreshRegion(regions[size_t(regionIndex)], false);
 }
 
+bool MapGameScreen::isAtRest()
+{
+    gx::AnimationQueue* queue = getAnimationQueue();
+    TokenGroupLayerManager* manager = getTokenGroupLayerManager();
+    gx::GXNode* flights = manager ? manager->getDragNode() : nullptr;
+    return _game && !isGameOver() && _game->queuedEventCount() == 0 && _game->isReadyForAction() &&
+           _game->getGameState().currentPlayer() && queue && !queue->getCurrentAnimation() &&
+           queue->pendingCount() == 0 && (!manager || !manager->getDraggedLayer()) &&
+           (!flights || flights->getChildrenCount() == 0);
+}
+
 int MapGameScreen::shownTokenCount(int regionIndex) const
 {
     kvdm::Game* game = _map ? _map->getGame() : nullptr;

@@ -14,6 +14,7 @@
 #include "kvingame/docks/PlayerDockController.h"
 #include "kvingame/map/DropRefusal.h"
 #include "kvingame/map/GameMap.h"
+#include "kvingame/map/MapGameScreen.h"
 #include "kvingame/map/TokenGroupLayerManager.h"
 #include "kvingame/screens/GameScreenFlow.h"
 
@@ -97,11 +98,8 @@ protected:
     // The rules have answered, the screen has shown it and nothing is dragged or flies.
     bool atRest()
     {
-        GXNode* flights = manager->getDragNode();
-        return game->queuedEventCount() == 0 && game->isReadyForAction() &&
-               !screen->getAnimationQueue()->getCurrentAnimation() &&
-               screen->getAnimationQueue()->pendingCount() == 0 && !manager->getDraggedLayer() &&
-               (!flights || flights->getChildrenCount() == 0) && game->getGameState().currentPlayer();
+        auto* map = dynamic_cast<MapGameScreen*>(screen.get());
+        return map && map->isAtRest();
     }
     // The seat's player now (a state the rules send whole brings new players).
     kvdm::Player* seatPlayer(int seat) { return game->getGameState().player(size_t(seat)); }

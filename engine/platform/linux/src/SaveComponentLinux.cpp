@@ -201,7 +201,7 @@ bool isKeptAsideOwnFile(const fs::directory_entry& entry, int depth)
 {
     const std::string keptFrom = VRN::keptAsideFrom(entry.path().filename().string());
     return depth == 0 && !keptFrom.empty() &&
-           (WrittenFiles::isWritten(keptFrom) || keptFrom == GXUserDefault::writtenFile().name);
+           (WrittenFiles::isWritten(keptFrom) || keptFrom == GXUserDefault::kFileName);
 }
 } // namespace
 

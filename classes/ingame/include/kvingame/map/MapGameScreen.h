@@ -52,6 +52,9 @@ public:
     std::vector<std::string> picturesShownLater() override;
     // The tokens the map shows on a region; -1 for a region it does not know.
     int shownTokenCount(int regionIndex) const;
+    // The rules have answered and wait for a player of a game not over, the
+    // queue has shown all it held, and no stack is dragged or flies.
+    bool isAtRest();
     // Keyboard focus over the map: the regions the local player can act on
     // now (attack in a conquest step, or place a token), in board order,
     // then the map stacks the player may take, by region and type name; each
