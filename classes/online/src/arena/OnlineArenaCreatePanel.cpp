@@ -652,13 +652,13 @@ void OnlineArenaCreatePanel::_onGameCreated(const std::error_code& error,
 void OnlineArenaCreatePanel::_failed(const std::error_code& error)
 {
     const std::string title = createPanelText("OnlineArena_CreateFailed_Title");
-    const bool unanswered = _unanswered.tell(error);
-    if (!unanswered && error) {
+    if (_unanswered.tell(error)) {
+        // Told as a creation with no answer, which may have made the game.
+    } else if (error) {
         MessageBoxController::showUnexpectedError(error, title, nullptr);
-    } else if (!unanswered) {
-        if (auto box = MessageBoxController::create(title, createPanelText("OnlineArena_NotSignedIn_Message"),
-                                                    createPanelText("MessageBox_OK")))
-            box->showInRunningScene(nullptr, false);
+    } else if (auto box = MessageBoxController::create(title, createPanelText("OnlineArena_NotSignedIn_Message"),
+                                                       createPanelText("MessageBox_OK"))) {
+        box->showInRunningScene(nullptr, false);
     }
     if (GXControlButton* button = getCreateButton())
         button->setEnabled(true);
