@@ -6,6 +6,7 @@
 #include "testsupport/Files.h"
 #include "testsupport/LongRuns.h"
 #include "testsupport/LoopbackPorts.h"
+#include "testsupport/OversizedSettings.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/ProgramUnderTest.h"
 #include "testsupport/Processes.h"
@@ -984,27 +985,8 @@ TEST_F(ApplicationProgram, OversizedSettingsStartAtOnceWithTheDeviceAndRoomForTh
     ASSERT_FALSE(x.display().empty()) << x.error();
     const double clean = usageOfARun(_home.file("clean.use"), _home.file("clean.err"), {"--frames", "3"}).cpuSeconds;
     ASSERT_GT(clean, 0);
-    const std::string head =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>\n" + testsupport::loopbackHostSettings();
-    const std::string id = "<deviceUUID>" + kDevice + "</deviceUUID>";
-    const auto entries = [](std::size_t count, const char* indent, const char* end) {
-        std::string text;
-        for (std::size_t i = 0; i < count; ++i)
-            text += indent + ("<e" + std::to_string(i) + ">v</e" + std::to_string(i) + ">") + end;
-        return text;
-    };
-    std::string compact = head + entries(52400, "", "") + id;
-    for (std::size_t i = 0; compact.size() < 1047900; ++i)
-        compact += "<f" + std::to_string(i) + ">v</f" + std::to_string(i) + ">";
-    compact += "</userDefaultRoot>";
-    const struct {
-        const char* shape;
-        std::string text;
-    } cases[] = {
-        {"60,000 short entries", head + entries(60000, "    ", "\n") + "    " + id + "\n</userDefaultRoot>\n"},
-        {"the identifier last of 6 MB", head + entries(270000, "    ", "\n") + "    " + id + "\n</userDefaultRoot>\n"},
-        {"one compact line within the bound", compact},
-    };
+    const auto cases =
+        testsupport::oversizedSettings(testsupport::loopbackHostSettings(), "<deviceUUID>" + kDevice + "</deviceUUID>");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shape);
         std::filesystem::remove_all(saveFolder());

@@ -3,6 +3,7 @@
 #include "gx/GXStream.h"
 #include "gx/GXUserDefault.h"
 #include "gx/UserDefaultDocument.h"
+#include "testsupport/OversizedSettings.h"
 
 #include <tinyxml2.h>
 
@@ -385,26 +386,8 @@ TEST_F(UserDefaultTest, OversizedSettingsKeepTheProgramsOwnEntriesFirstAndRoomFo
     const std::size_t bound = GXUserDefault::kMaxFileBytes, room = GXUserDefault::kOwnRoomBytes;
     const OwnKeys own({"deviceUUID", "LayoutIphoneX"});
     const std::string device = "7d7f4c1e-2f0a-4b8e-9a51-3c2d1e0f9a8b";
-    const auto entries = [](std::size_t count, const char* indent, const char* end) {
-        std::string text;
-        for (std::size_t i = 0; i < count; ++i)
-            text += indent + ("<e" + std::to_string(i) + ">v</e" + std::to_string(i) + ">") + end;
-        return text;
-    };
-    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>\n";
     const std::string id = "<deviceUUID>" + device + "</deviceUUID>";
-    std::string compact = "<?xml version=\"1.0\"?><userDefaultRoot>" + entries(52400, "", "") + id;
-    for (std::size_t i = 52400; compact.size() < 1047900; ++i)
-        compact += "<f" + std::to_string(i) + ">v</f" + std::to_string(i) + ">";
-    compact += "</userDefaultRoot>";
-    const struct {
-        const char* shape;
-        std::string text;
-    } cases[] = {
-        {"60,000 short entries", head + entries(60000, "    ", "\n") + "    " + id + "\n</userDefaultRoot>\n"},
-        {"the identifier last of 6 MB", head + entries(270000, "    ", "\n") + "    " + id + "\n</userDefaultRoot>\n"},
-        {"compact, within the bound as read", compact},
-    };
+    const auto cases = testsupport::oversizedSettings("", id);
     const std::string path = saveFolder() + "UserDefault.xml";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shape);

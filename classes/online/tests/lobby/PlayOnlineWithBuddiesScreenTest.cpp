@@ -66,6 +66,27 @@ protected:
         EXPECT_TRUE(pumpUntil([&] { return shown->getShownBuddies().size() == 3; })) << "the buddies did not arrive";
         return shown;
     }
+    // The screen with Bob invited and its play button shown; a creation given up and a silent server are
+    // found out within seconds rather than a quarter of a minute. Null when it could not get there.
+    PlayOnlineWithBuddiesScreen* openReadyToCreate()
+    {
+        PlayOnlineWithBuddiesScreen* screen = openScreen([this] {
+            services->settings.client.answerTimeout = std::chrono::seconds(2);
+            services->settings.pingInterval = std::chrono::milliseconds(500);
+            services->settings.pongTimeout = std::chrono::milliseconds(1500);
+        });
+        if (!screen)
+            return nullptr;
+        screen->_inviteBuddy(kBob);
+        pump(2);
+        click(screen->getNode("goToSettingsButton"));
+        if (!pumpUntil([&] { return screen->getNode("playButton")->isVisible(); })) {
+            ADD_FAILURE() << "the game panel did not slide in";
+            return nullptr;
+        }
+        pump(40);
+        return screen;
+    }
     static int32_t idOf(const VRN::GUIPlayers& players, const std::string& name)
     {
         for (const auto& entry : players.getPlayers())
@@ -412,18 +433,8 @@ class BuddiesCreationWithoutAnswerTest : public PlayOnlineWithBuddiesScreenTest,
 TEST_P(BuddiesCreationWithoutAnswerTest, IsToldInOneBoxThatTheServerDidNotAnswer)
 {
     const bool thenSilent = GetParam();
-    // A creation given up and a silent server are found out within seconds rather than a quarter of a minute.
-    PlayOnlineWithBuddiesScreen* screen = openScreen([this] {
-        services->settings.client.answerTimeout = std::chrono::seconds(2);
-        services->settings.pingInterval = std::chrono::milliseconds(500);
-        services->settings.pongTimeout = std::chrono::milliseconds(1500);
-    });
+    PlayOnlineWithBuddiesScreen* screen = openReadyToCreate();
     ASSERT_NE(screen, nullptr);
-    screen->_inviteBuddy(kBob);
-    pump(2);
-    click(screen->getNode("goToSettingsButton"));
-    ASSERT_TRUE(pumpUntil([&] { return screen->getNode("playButton")->isVisible(); })) << "the game panel slid in";
-    pump(40);
     asyncclient::test::Behaviour stall;
     stall.set_request_number(cva::EngageGameWithFriendsRequest::engage_game_with_friends_request.number());
     stall.set_defer(true);
@@ -457,17 +468,8 @@ class BuddiesCreationFailureTest : public PlayOnlineWithBuddiesScreenTest,
 
 TEST_P(BuddiesCreationFailureTest, IsToldInItsOneBox)
 {
-    PlayOnlineWithBuddiesScreen* screen = openScreen([this] {
-        services->settings.client.answerTimeout = std::chrono::seconds(2);
-        services->settings.pingInterval = std::chrono::milliseconds(500);
-        services->settings.pongTimeout = std::chrono::milliseconds(1500);
-    });
+    PlayOnlineWithBuddiesScreen* screen = openReadyToCreate();
     ASSERT_NE(screen, nullptr);
-    screen->_inviteBuddy(kBob);
-    pump(2);
-    click(screen->getNode("goToSettingsButton"));
-    ASSERT_TRUE(pumpUntil([&] { return screen->getNode("playButton")->isVisible(); })) << "the game panel slid in";
-    pump(40);
     asyncclient::test::Behaviour failing;
     failing.set_request_number(cva::EngageGameWithFriendsRequest::engage_game_with_friends_request.number());
     failing.set_refuse(GetParam() == Failure::Refused);
