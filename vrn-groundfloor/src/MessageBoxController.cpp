@@ -399,14 +399,17 @@ void MessageBoxController::showNoInternetConnection(Callback callback)
     box->showInRunningScene(std::move(callback), false);
 }
 
+std::string MessageBoxController::errorText(const std::error_code& error)
+{
+    std::string text = errorTextProvider() ? errorTextProvider()(error) : std::string();
+    return text.empty() ? error.message() : text;
+}
+
 void MessageBoxController::showUnexpectedError(const std::error_code& error, const std::string& title,
                                                Callback callback)
 {
     std::string shownTitle = title.empty() ? localized("Unexpected_Error_Title") : title;
-    std::string message = errorTextProvider() ? errorTextProvider()(error) : std::string();
-    if (message.empty())
-        message = error.message();
-    auto box = createWithLayoutAndTexts(constants::MessageBoxControllerLayout, shownTitle, message,
+    auto box = createWithLayoutAndTexts(constants::MessageBoxControllerLayout, shownTitle, errorText(error),
                                         localized("MessageBox_OK"), std::nullopt);
     box->showInRunningScene(std::move(callback), false);
 }

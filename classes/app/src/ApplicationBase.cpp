@@ -98,6 +98,27 @@ ApplicationBaseSettings* ApplicationBaseSettings::sharedSettings()
     return dynamic_cast<ApplicationBaseSettings*>(gx::GXEnhancedApplication::sharedSettings());
 }
 
+const std::vector<std::string>& ApplicationBaseSettings::ownKeys()
+{
+    static const std::vector<std::string> keys = {
+        // this object: the device, the player, sound and text rendering
+        "deviceUUID", "vrnId", "playerColor", "musicVolume", "soundEffectsVolume", "musicMuted", "soundEffectsMuted",
+        "antiAliasing", "directWriteEnabled", "textSuperSamplingRatio",
+        // the window and the screens' layout
+        "displayMode", "LayoutIphoneX", "WindowedAtStartKey",
+        // the account and its sign-in
+        "VRNlogin", "sessionId", "coppaFlag", "shouldAutologWithPartner", "userSkippedAskEmailPanel_LastDialogDate",
+        // the rate-the-app prompt and the news feed
+        "WinningGameCount", "AlreadyRatingApp", "mostRecentItemReadDate",
+        // the game set-ups and the expansions chosen
+        "localPlayerName", "*GameSetupScreen_*", "*_IAPEnabled",
+        // the online games: with buddies, the arena's create panel
+        "PlayWithBuddies_FirstPlayer", "automaticDefeatedRedeployEnabledWithBuddies", "onlineGamesWithBuddiesRanked",
+        "onlineGameMode", "OnlineArenaCreate_*", "automaticDefeatedRedeployEnabled_*", "privateGame",
+        "singleSessionturnTimeout", "singleSessioncustomTimeout", "turnBasedturnTimeout", "turnBasedcustomTimeout"};
+    return keys;
+}
+
 bool ApplicationBaseSettings::flush() { return defaults()->flush(); }
 bool ApplicationBaseSettings::forceFlush() { return defaults()->forceFlush(); }
 bool ApplicationBaseSettings::hasKey(const std::string& key) { return defaults()->hasKey(key.c_str()); }
@@ -316,7 +337,9 @@ ApplicationBase::ApplicationBase()
 {
     mainThreadId() = std::this_thread::get_id();
     gx::setMainThreadId();
-    // What earlier runs saved (settings, caches) is read back before anything reads it.
+    // What earlier runs saved (settings, caches) is read back before anything reads it;
+    // a salvage of the settings among them keeps the program's own first.
+    gx::GXUserDefault::setOwnKeys(ApplicationBaseSettings::ownKeys());
     gx::GXFileUtils::sharedFileUtils()->getVirtualFilesManager().restore("");
 }
 

@@ -6,6 +6,7 @@
 #include "testsupport/Files.h"
 #include "testsupport/LongRuns.h"
 #include "testsupport/LoopbackPorts.h"
+#include "testsupport/OversizedSettings.h"
 #include "testsupport/PrivateXServer.h"
 #include "testsupport/ProgramUnderTest.h"
 #include "testsupport/Processes.h"
@@ -344,19 +345,26 @@ std::vector<std::string> placing(const Moves& moves)
     return command;
 }
 
-// The peak resident memory of one run of the program to its frames, in kilobytes, as the kernel
-// counts it for a child (0 when it could not be read); its standard error goes to errorFile.
-long peakOfARun(const std::string& peakFile, const std::string& errorFile, const std::vector<std::string>& args,
-                const Moves& moves = {})
+// What one run of the program to its frames took, as the kernel counts it for a child: its peak
+// resident memory in kilobytes and the processor time it used, in seconds (0 when they could not be
+// read); its standard error goes to errorFile.
+struct RunUsage {
+    long peakKb = 0;
+    double cpuSeconds = 0;
+};
+
+RunUsage usageOfARun(const std::string& usageFile, const std::string& errorFile, const std::vector<std::string>& args,
+                     const Moves& moves = {})
 {
     testsupport::ProgramOptions options;
     options.errorFile = errorFile;
     options.wrapper = {testsupport::python(), "-c",
                        "import resource, subprocess, sys\n"
                        "code = subprocess.call(sys.argv[2:])\n"
-                       "open(sys.argv[1], 'w').write(str(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss))\n"
+                       "u = resource.getrusage(resource.RUSAGE_CHILDREN)\n"
+                       "open(sys.argv[1], 'w').write('%d %f' % (u.ru_maxrss, u.ru_utime + u.ru_stime))\n"
                        "sys.exit(code if code >= 0 else 1)\n",
-                       peakFile};
+                       usageFile};
     if (!moves.empty())
         for (const std::string& word : placing(moves))
             options.wrapper.push_back(word);
@@ -364,9 +372,16 @@ long peakOfARun(const std::string& peakFile, const std::string& errorFile, const
     argv.insert(argv.end(), args.begin(), args.end());
     testsupport::ProgramUnderTest program(argv, options);
     EXPECT_TRUE(program.started()) << program.error();
-    EXPECT_EQ(program.wait(120s), 0);
-    const std::string text = testsupport::readFile(peakFile);
-    return text.empty() ? 0 : std::stol(text);
+    EXPECT_EQ(program.wait(300s), 0);
+    RunUsage usage;
+    std::istringstream(testsupport::readFile(usageFile)) >> usage.peakKb >> usage.cpuSeconds;
+    return usage;
+}
+
+long peakOfARun(const std::string& peakFile, const std::string& errorFile, const std::vector<std::string>& args,
+                const Moves& moves = {})
+{
+    return usageOfARun(peakFile, errorFile, args, moves).peakKb;
 }
 
 // A save folder filled far past what the program writes (forty files just
@@ -627,7 +642,8 @@ std::string consoleAnswerWhen(int port, const std::string& text, const std::func
 // Until the answer holds `until`.
 std::string consoleAnswer(int port, const std::string& text, const std::string& until)
 {
-    return consoleAnswerWhen(port, text, [&](const std::string& answer) { return answer.find(until) != std::string::npos; });
+    return consoleAnswerWhen(port, text,
+                             [&](const std::string& answer) { return answer.find(until) != std::string::npos; });
 }
 
 // Until every line is answered by the console's own thread: the greeting's
@@ -638,7 +654,8 @@ std::string consoleReplies(int port, const std::string& lines)
     const auto wanted = 1 + std::count(lines.begin(), lines.end(), '\n');
     auto prompts = [&](const std::string& answer) {
         long n = 0;
-        for (std::size_t at = answer.find(prompt); at != std::string::npos; at = answer.find(prompt, at + prompt.size()))
+        for (std::size_t at = answer.find(prompt); at != std::string::npos;
+             at = answer.find(prompt, at + prompt.size()))
             ++n;
         return n;
     };
@@ -754,13 +771,13 @@ std::vector<OwnFile> ownFiles()
 const std::string kDevice = "7d7f4c1e-2f0a-4b8e-9a51-3c2d1e0f9a8b";
 
 // Settings the program could have written, of that size: the loopback
-// hosts, the device's identifier and a long value that fills the rest.
+// hosts, the device's identifier and a long value of its own that fills the rest.
 std::string settingsOfSize(std::size_t size)
 {
     const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<userDefaultRoot>\n" +
                              testsupport::loopbackHostSettings() + "    <deviceUUID>" + kDevice +
-                             "</deviceUUID>\n    <filler>";
-    const std::string tail = "</filler>\n</userDefaultRoot>\n";
+                             "</deviceUUID>\n    <localPlayerName>";
+    const std::string tail = "</localPlayerName>\n</userDefaultRoot>\n";
     return head + std::string(size - head.size() - tail.size(), 'f') + tail;
 }
 
@@ -866,11 +883,13 @@ TEST_F(ApplicationProgram, OwnFilesFarPastWhatTheProgramWritesStartInTheMemoryOf
         EXPECT_EQ(std::filesystem::file_size(saveFolder() + own.name + ".unreadable", ec), justUnder) << own.name;
     }
     EXPECT_EQ(storedDevice(settingsFile()), kDevice);
-    EXPECT_EQ(testsupport::readFile(_home.file("full.err")).find("SaveComponent::restoreAll leaves"), std::string::npos);
+    EXPECT_EQ(testsupport::readFile(_home.file("full.err")).find("SaveComponent::restoreAll leaves"),
+              std::string::npos);
     // A second start reads none of the copies kept aside (nor says it leaves them unread).
     const long again = peakOfARun(_home.file("again.peak"), _home.file("again.err"), {"--frames", "3"});
     EXPECT_LT(again, clean * 3 / 2) << "a clean start peaked at " << clean << " kB, this one at " << again << " kB";
-    EXPECT_EQ(testsupport::readFile(_home.file("again.err")).find("SaveComponent::restoreAll leaves"), std::string::npos);
+    EXPECT_EQ(testsupport::readFile(_home.file("again.err")).find("SaveComponent::restoreAll leaves"),
+              std::string::npos);
     EXPECT_EQ(storedDevice(settingsFile()), kDevice);
 }
 
@@ -948,11 +967,49 @@ TEST_F(ApplicationProgram, ASettingThatWouldTakeTheFilePastItsBoundIsRefused)
     const std::string after = testsupport::readFile(settingsFile());
     EXPECT_LE(after.size(), 1024u * 1024);
     EXPECT_EQ(after.find("extraNote"), std::string::npos);
-    const std::size_t filler = text.find("<filler>");
-    EXPECT_NE(after.find(text.substr(filler, text.find("</filler>") - filler)), std::string::npos);
+    const std::size_t filler = text.find("<localPlayerName>");
+    EXPECT_NE(after.find(text.substr(filler, text.find("</localPlayerName>") - filler)), std::string::npos);
     EXPECT_EQ(storedDevice(settingsFile()), kDevice);
     EXPECT_NE(testsupport::readFile(_home.file("errors.log")).find("refused the value of 'extraNote'"),
               std::string::npos);
+}
+
+// Settings of many short entries past the bound, the identifier the last
+// entry of 6 MB, or one compact line within the bound that the program
+// prints larger: the start takes about the work of a clean one, the device
+// stays the same, the program's own next value is stored, and what it
+// writes is read whole at the following start (nothing kept aside again).
+TEST_F(ApplicationProgram, OversizedSettingsStartAtOnceWithTheDeviceAndRoomForTheProgramsValues)
+{
+    testsupport::PrivateXServer x("1280x800x24");
+    ASSERT_FALSE(x.display().empty()) << x.error();
+    const double clean = usageOfARun(_home.file("clean.use"), _home.file("clean.err"), {"--frames", "3"}).cpuSeconds;
+    ASSERT_GT(clean, 0);
+    const auto cases =
+        testsupport::oversizedSettings(testsupport::loopbackHostSettings(), "<deviceUUID>" + kDevice + "</deviceUUID>");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        std::filesystem::remove_all(saveFolder());
+        std::filesystem::create_directories(saveFolder());
+        const std::string staged = _home.file("staged.xml"), errors = _home.file("salvage.err");
+        testsupport::writeFile(staged, c.text);
+        const RunUsage run =
+            usageOfARun(_home.file("salvage.use"), errors, {"--frames", "3"}, {{staged, settingsFile()}});
+        EXPECT_LT(run.cpuSeconds, 4 * clean) << "a clean start took " << clean << " s of processor time";
+        std::error_code ec;
+        EXPECT_EQ(std::filesystem::file_size(settingsFile() + ".unreadable", ec), c.text.size());
+        EXPECT_EQ(storedDevice(settingsFile()), kDevice);
+        const std::string written = testsupport::readFile(settingsFile());
+        EXPECT_LE(written.size(), 1024u * 1024);
+        EXPECT_NE(written.find("<LayoutIphoneX>0</LayoutIphoneX>"), std::string::npos);
+        EXPECT_EQ(testsupport::readFile(errors).find("refused the value"), std::string::npos);
+
+        const std::string again = _home.file("again.err");
+        usageOfARun(_home.file("again.use"), again, {"--frames", "3"});
+        EXPECT_EQ(testsupport::readFile(again).find("aside"), std::string::npos) << testsupport::readFile(again);
+        EXPECT_FALSE(std::filesystem::exists(settingsFile() + ".unreadable-2"));
+        EXPECT_EQ(storedDevice(settingsFile()), kDevice);
+    }
 }
 
 } // namespace

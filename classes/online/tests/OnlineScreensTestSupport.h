@@ -34,6 +34,7 @@
 #include "VRN/RandomGenerator.h"
 #include "kvdm/GameOptions.h"
 
+#include "gxext/controls/GXControlButton.h"
 #include "gxext/loaders/GXLabelTTFLoader.h"
 
 #include "gx/GXArray.h"
@@ -308,6 +309,26 @@ protected:
         for (auto* box : gx::extension::MessageBoxController::shownMessageBoxes())
             titles.push_back(textOf(box->getTitleLabel()));
         return titles;
+    }
+    // What a shown box says: its title, its message and its buttons' titles, left to right.
+    struct BoxTexts {
+        std::string title, message;
+        std::vector<std::string> buttons;
+        bool operator==(const BoxTexts& o) const
+        {
+            return title == o.title && message == o.message && buttons == o.buttons;
+        }
+    };
+    static BoxTexts textsOf(gx::extension::MessageBoxController* box)
+    {
+        BoxTexts texts{textOf(box->getTitleLabel()), textOf(box->getMessageLabel()), {}};
+        for (gx::GXNode* node :
+             {static_cast<gx::GXNode*>(box->getLeftButton()), static_cast<gx::GXNode*>(box->getCenterButton()),
+              static_cast<gx::GXNode*>(box->getRightButton())})
+            if (auto* button = dynamic_cast<gx::extension::GXControlButton*>(node))
+                if (gx::GXString* title = button->getTitleForState(gx::extension::GXControlState::Normal))
+                    texts.buttons.push_back(title->getString());
+        return texts;
     }
     static std::string localized(const std::string& key)
     {

@@ -1,14 +1,17 @@
 #pragma once
 // Persistent typed settings kept in "UserDefault.xml" in the writable folder.
-// The file holds at most kMaxFileBytes: a value that would take it past them
-// is refused (logged, nothing stored, nothing written), and a file found
-// past them at the restore is kept aside with its entries salvaged, as a
-// damaged one is.
+// The file holds at most kMaxFileBytes as the program prints it, of which
+// the keys other than the program's own (setOwnKeys) leave kOwnRoomBytes:
+// a value that would break either is refused (logged, nothing stored,
+// nothing written), and a file found past them at the start (read raw past
+// kMaxFileBytes by the restore, or as printed once read) is kept aside with
+// its entries salvaged, as a damaged one is: the program's own first.
 
 #include "gx/GXWrittenFiles.h"
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace gx {
 
@@ -17,6 +20,11 @@ public:
     static constexpr const char* kFileName = "UserDefault.xml";
     // The program's own entries take a few kilobytes; console and automation values are single lines.
     static constexpr std::size_t kMaxFileBytes = 1024 * 1024;
+    // What the program's own entries can always use, whatever the others take.
+    static constexpr std::size_t kOwnRoomBytes = 64 * 1024;
+    // The keys the program itself writes, '*' standing for any run of
+    // characters; set once before the restore, by the application's one table.
+    static void setOwnKeys(std::vector<std::string> patterns);
     // The file as the restore knows the program's files: name, bound and the salvage of its entries.
     static WrittenFiles::File writtenFile();
 
@@ -42,7 +50,7 @@ public:
     std::string getStringForKey(const char* key, const std::string& defaultValue);
 
     // Each store rewrites the file; false when the key is not a valid XML
-    // element name or the value would take the file past kMaxFileBytes
+    // element name or the value would take the file past its bounds
     // (nothing stored), or the file could not be written.
     bool setBoolForKey(const char* key, bool value);
     bool setIntegerForKey(const char* key, int value);

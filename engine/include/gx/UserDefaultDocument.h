@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tinyxml2 {
 class XMLDocument;
@@ -19,23 +20,40 @@ public:
     static UserDefaultDocument& instance();
     ~UserDefaultDocument();
 
-    // Reads the user defaults' file once. A damaged one is kept aside
-    // ("UserDefault.xml.unreadable", ...), logged, and replaced on disk at once
-    // by the entries salvaged from it.
+    // What the settings take as the file is printed: in all, and besides the
+    // program's own entries. The file fits when the total is within
+    // GXUserDefault::kMaxFileBytes and the others leave kOwnRoomBytes of it.
+    struct Size {
+        std::size_t total = 0, others = 0;
+        bool fits() const;
+    };
+
+    // Reads the user defaults' file once. A damaged one, or one that as
+    // printed would not fit, is kept aside ("UserDefault.xml.unreadable",
+    // ...), logged, and replaced on disk at once by the entries salvaged from it.
     void ensureDocument();
-    // A file that does not parse as a whole still gives every entry that does.
+    // A file that does not parse as a whole still gives every entry that does;
+    // one that does not fit keeps the entries a salvage keeps.
     void load(const std::string& path);
     // The entries of a file too large to be read whole, read a line at a
-    // time (at most its first GiB): each entry that fits maxBytes is
-    // salvaged as from a damaged file, a longer one is skipped. The settings
-    // text they make, at most maxBytes; empty when none is found.
+    // time (at most its first GiB), in time linear in what is read: the
+    // first of each key that parses as from a damaged file, no line longer
+    // than maxBytes, the program's own kept before any others, which stop
+    // where they would leave the program less than its room. The settings
+    // text they make, which fits; empty when none is found.
     static std::string salvageLargeFile(const std::string& path, std::size_t maxBytes);
+    // The program's own keys ('*' for any run of characters), which a
+    // salvage keeps first and whose values may use the room left for them.
+    static void setOwnKeys(std::vector<std::string> patterns);
+    static bool isOwnKey(const std::string& key);
+    Size measure() const;
     tinyxml2::XMLElement* findNode(const std::string& key);
     bool valueText(const std::string& key, std::string& text);
     // False when the key is not a valid element name, the value holds a
     // carriage return or a NUL (the file would not read them back), the
-    // file would grow past GXUserDefault::kMaxFileBytes (its restore would
-    // keep it aside), or there is no root; the document is then as it was.
+    // file would no longer fit (its next start would keep it aside; the
+    // program's own keys need only the total to fit), or there is no root;
+    // the document is then as it was.
     // Every value it takes reads back the same after a reload.
     bool setValueForKey(const std::string& key, const std::string& value);
     void removeKey(const std::string& key);
@@ -61,12 +79,15 @@ public:
 private:
     UserDefaultDocument() = default;
     void replaceDamagedFile(const std::string& path);
+    // A loaded document that does not fit is trimmed as a salvage trims.
+    void keepWithinBounds(const std::string& path);
     // A key and value the file can keep; false, logged, otherwise.
     static bool isStorable(const std::string& key, const std::string& value);
     void putValue(tinyxml2::XMLElement* node, const std::string& value);
     std::unique_ptr<tinyxml2::XMLDocument> m_document;
     int m_status = kNotLoaded;
-    std::string m_savedText; // what the file holds as last read or written
+    bool m_pastBounds = false; // the file as read did not fit
+    std::string m_savedText;   // what the file holds as last read or written
 };
 
 } // namespace gx

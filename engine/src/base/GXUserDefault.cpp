@@ -34,6 +34,11 @@ WrittenFiles::File GXUserDefault::writtenFile()
             [](const std::string& keptPath) { return UserDefaultDocument::salvageLargeFile(keptPath, kMaxFileBytes); }};
 }
 
+void GXUserDefault::setOwnKeys(std::vector<std::string> patterns)
+{
+    UserDefaultDocument::setOwnKeys(std::move(patterns));
+}
+
 void GXUserDefault::initXMLFilePath()
 {
     if (m_sbIsFilePathInitialized)

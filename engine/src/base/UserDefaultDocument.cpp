@@ -15,6 +15,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace gx {
@@ -23,74 +27,236 @@ namespace {
 bool isNameStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
 bool isNameChar(unsigned char c) { return isNameStart(c) || std::isdigit(c) || c == '-' || c == '.'; }
 
-// Copies into target every direct child of the broken document's root that
-// parses on its own as an element holding only text.
-void salvageEntries(const std::string& text, tinyxml2::XMLDocument& target)
+using EntrySink = std::function<void(const tinyxml2::XMLElement&)>;
+
+// The name of the root element whose start tag begins at or after pos; pos
+// then stands just past that tag. Empty when there is none.
+std::string rootStart(const std::string& text, std::size_t& pos)
 {
-    tinyxml2::XMLElement* root = target.RootElement();
-    if (!root)
-        return;
-    std::size_t pos = 0;
-    std::string rootName;
-    // Find the root element's start tag.
     while ((pos = text.find('<', pos)) != std::string::npos) {
         if (pos + 1 < text.size() && (text[pos + 1] == '?' || text[pos + 1] == '!')) {
             pos = text.find('>', pos);
             if (pos == std::string::npos)
-                return;
+                return std::string();
             continue;
         }
         std::size_t end = pos + 1;
         while (end < text.size() && isNameChar(static_cast<unsigned char>(text[end])))
             ++end;
-        rootName = text.substr(pos + 1, end - pos - 1);
+        const std::string name = text.substr(pos + 1, end - pos - 1);
         pos = text.find('>', end);
-        if (pos == std::string::npos || rootName.empty())
-            return;
+        if (pos == std::string::npos)
+            return std::string();
         ++pos;
-        break;
+        return name;
     }
+    return std::string();
+}
+
+// The entry whose start tag opens at pos, given to take when it parses on its
+// own as an element holding only text; returns the position past it, or 0.
+// A value never holds '<' (the printer writes "&lt;"): the next '<' after the
+// start tag is the entry's closing tag, so nothing further is searched.
+std::size_t salvageEntry(const std::string& text, std::size_t pos, const EntrySink& take)
+{
+    std::size_t nameEnd = pos + 1;
+    while (nameEnd < text.size() && isNameChar(static_cast<unsigned char>(text[nameEnd])))
+        ++nameEnd;
+    const std::string name = text.substr(pos + 1, nameEnd - pos - 1);
+    const std::size_t tagEnd = text.find_first_of("<>", nameEnd);
+    if (!UserDefaultDocument::isValidKey(name) || tagEnd == std::string::npos || text[tagEnd] == '<')
+        return 0;
+    std::size_t end = tagEnd + 1;
+    if (text[tagEnd - 1] != '/') {
+        const std::string closing = "</" + name + ">";
+        const std::size_t close = text.find('<', tagEnd);
+        if (close == std::string::npos || text.compare(close, closing.size(), closing) != 0)
+            return 0;
+        end = close + closing.size();
+    }
+    tinyxml2::XMLDocument piece;
+    if (piece.Parse(text.c_str() + pos, end - pos) != tinyxml2::XML_SUCCESS)
+        return 0;
+    const tinyxml2::XMLElement* e = piece.RootElement();
+    if (!e || name != e->Name() || e->FirstChildElement())
+        return 0;
+    take(*e);
+    return end;
+}
+
+// Gives take every direct child of the broken document's root that parses on
+// its own as an element holding only text, in one pass over the text; what
+// else shares the line of one that does not is passed by with it.
+void salvageEntries(const std::string& text, const EntrySink& take)
+{
+    std::size_t pos = 0;
+    const std::string rootName = rootStart(text, pos);
     if (rootName.empty())
         return;
-    while ((pos = text.find('<', pos)) != std::string::npos) {
-        if (text.compare(pos, 2 + rootName.size(), "</" + rootName) == 0)
+    const std::string rootClose = "</" + rootName;
+    std::size_t lineEnd = 0;
+    while (pos != std::string::npos && (pos = text.find('<', pos)) != std::string::npos) {
+        if (text.compare(pos, rootClose.size(), rootClose) == 0)
             return;
         if (text.compare(pos, 4, "<!--") == 0) {
-            std::size_t e = text.find("-->", pos);
-            if (e == std::string::npos)
-                return;
-            pos = e + 3;
+            const std::size_t e = text.find("-->", pos);
+            pos = e == std::string::npos ? e : e + 3;
             continue;
         }
-        std::size_t nameEnd = pos + 1;
-        while (nameEnd < text.size() && isNameChar(static_cast<unsigned char>(text[nameEnd])))
-            ++nameEnd;
-        std::string name = text.substr(pos + 1, nameEnd - pos - 1);
-        std::size_t lineEnd = text.find('\n', pos);
-        std::size_t next = lineEnd == std::string::npos ? text.size() : lineEnd + 1;
-        if (!name.empty() && UserDefaultDocument::isValidKey(name)) {
-            std::string closing = "</" + name + ">";
-            std::size_t close = text.find(closing, nameEnd);
-            std::string fragment;
-            if (close != std::string::npos)
-                fragment = text.substr(pos, close + closing.size() - pos);
-            else if (std::size_t sc = text.find("/>", nameEnd); sc != std::string::npos && sc < next)
-                fragment = text.substr(pos, sc + 2 - pos);
-            tinyxml2::XMLDocument piece;
-            if (!fragment.empty() && piece.Parse(fragment.c_str(), fragment.size()) == tinyxml2::XML_SUCCESS) {
-                tinyxml2::XMLElement* e = piece.RootElement();
-                if (e && name == e->Name() && !e->FirstChildElement()) {
-                    tinyxml2::XMLElement* copy = target.NewElement(name.c_str());
-                    if (const char* t = e->GetText())
-                        copy->LinkEndChild(target.NewText(t));
-                    root->LinkEndChild(copy);
-                    next = close != std::string::npos ? close + closing.size() : pos + fragment.size();
-                }
-            }
+        if (const std::size_t end = salvageEntry(text, pos, take)) {
+            pos = end;
+            continue;
         }
-        pos = next;
+        if (lineEnd <= pos)
+            lineEnd = text.find('\n', pos);
+        pos = lineEnd == std::string::npos ? lineEnd : lineEnd + 1;
     }
 }
+
+// Each '*' stands for any run of characters.
+bool matchesPattern(const char* pattern, const char* key)
+{
+    const char *star = nullptr, *resume = nullptr;
+    while (*key) {
+        if (*pattern == '*') {
+            star = pattern++;
+            resume = key;
+        } else if (*pattern == *key) {
+            ++pattern;
+            ++key;
+        } else if (star) {
+            pattern = star + 1;
+            key = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*')
+        ++pattern;
+    return !*pattern;
+}
+
+struct OwnKeyTable {
+    std::mutex mutex;
+    std::vector<std::string> patterns;
+};
+
+OwnKeyTable& ownKeyTable()
+{
+    static OwnKeyTable table;
+    return table;
+}
+
+// The patterns as they stand, taken once for a walk over many keys.
+std::vector<std::string> ownKeyPatterns()
+{
+    OwnKeyTable& table = ownKeyTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    return table.patterns;
+}
+
+bool isOwn(const std::vector<std::string>& patterns, const char* key)
+{
+    for (const std::string& pattern : patterns)
+        if (matchesPattern(pattern.c_str(), key))
+            return true;
+    return false;
+}
+
+std::string printedText(const tinyxml2::XMLDocument& document)
+{
+    tinyxml2::XMLPrinter printer;
+    document.Print(&printer);
+    return std::string(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1));
+}
+
+// What an entry takes in the file as the printer lays it out. Printed alone it
+// ends its line; in the file a line's end and four spaces of indent come before it.
+std::size_t entryBytes(const tinyxml2::XMLElement& entry)
+{
+    tinyxml2::XMLPrinter printer;
+    entry.Accept(&printer);
+    return static_cast<std::size_t>(printer.CStrSize() - 1) + 4;
+}
+
+// The declaration and the root's tags of a file with entries.
+std::size_t frameBytes()
+{
+    static const std::size_t bytes = [] {
+        auto document = UserDefaultDocument::newEmptyDocument();
+        tinyxml2::XMLElement* entry = document->NewElement("a");
+        document->RootElement()->LinkEndChild(entry);
+        return printedText(*document).size() - entryBytes(*entry);
+    }();
+    return bytes;
+}
+
+constexpr std::size_t kMaxOthersBytes = GXUserDefault::kMaxFileBytes - GXUserDefault::kOwnRoomBytes;
+
+// The entries a salvage keeps, offered in file order: the first of each key,
+// the program's own before any others and the others only while they leave
+// the program its room. Time and memory grow with what is kept, not offered.
+class KeptEntries {
+public:
+    // The kept copies hang under one element of the store: tinyxml2 looks a
+    // node up among the unlinked ones whenever it is linked.
+    KeptEntries() : _patterns(ownKeyPatterns()), _holder(_store.NewElement("kept")) { _store.LinkEndChild(_holder); }
+
+    void offer(const tinyxml2::XMLElement& entry)
+    {
+        if (entry.FirstChildElement() || _names.count(entry.Name()))
+            return;
+        const std::size_t bytes = entryBytes(entry);
+        if (isOwn(_patterns, entry.Name())) {
+            if (frameBytes() + _ownBytes + bytes <= GXUserDefault::kMaxFileBytes)
+                keep(_own, _ownBytes, entry, bytes);
+        } else if (!_othersFull && frameBytes() + _otherBytes + bytes <= kMaxOthersBytes) {
+            keep(_others, _otherBytes, entry, bytes);
+        } else {
+            _othersFull = true;
+        }
+    }
+
+    std::size_t count() const { return _own.size() + _others.size(); }
+
+    // False when an entry of that key would not be kept, whatever it holds.
+    bool wants(const std::string& key) const
+    {
+        return (!_othersFull || isOwn(_patterns, key.c_str())) && !_names.count(key);
+    }
+
+    std::unique_ptr<tinyxml2::XMLDocument> document() const
+    {
+        auto document = UserDefaultDocument::newEmptyDocument();
+        tinyxml2::XMLElement* root = document->RootElement();
+        std::size_t total = frameBytes() + _ownBytes;
+        for (const auto& own : _own)
+            root->LinkEndChild(own.first->DeepClone(document.get()));
+        for (const auto& other : _others) {
+            if ((total += other.second) > GXUserDefault::kMaxFileBytes)
+                break;
+            root->LinkEndChild(other.first->DeepClone(document.get()));
+        }
+        return document;
+    }
+
+private:
+    using Kept = std::vector<std::pair<const tinyxml2::XMLNode*, std::size_t>>;
+    void keep(Kept& kept, std::size_t& used, const tinyxml2::XMLElement& entry, std::size_t bytes)
+    {
+        kept.emplace_back(_holder->LinkEndChild(entry.DeepClone(&_store)), bytes);
+        used += bytes;
+        _names.insert(entry.Name());
+    }
+
+    const std::vector<std::string> _patterns;
+    tinyxml2::XMLDocument _store;
+    tinyxml2::XMLElement* _holder;
+    Kept _own, _others;
+    std::unordered_set<std::string> _names;
+    std::size_t _ownBytes = 0, _otherBytes = 0;
+    bool _othersFull = false;
+};
 
 // A file the program wrote holds far less; what lies further stays in the copy kept aside.
 constexpr std::size_t kMaxSalvageScan = std::size_t(1) << 30;
@@ -101,9 +267,7 @@ constexpr std::size_t kMaxSalvageScan = std::size_t(1) << 30;
 // its closing tag, salvaged on its own when it fits the bound.
 class LargeFileSalvage {
 public:
-    explicit LargeFileSalvage(std::size_t maxBytes)
-        : _maxBytes(maxBytes), _document(UserDefaultDocument::newEmptyDocument())
-    {}
+    explicit LargeFileSalvage(std::size_t maxBytes) : _maxBytes(maxBytes) {}
 
     // overlong: the line was longer than the bound and text holds only its start.
     void line(const std::string& text, bool overlong)
@@ -124,13 +288,7 @@ public:
     std::string result()
     {
         finishEntry();
-        tinyxml2::XMLElement* root = _document->RootElement();
-        std::string text = printed();
-        while (root->LastChild() && text.size() > _maxBytes) {
-            _document->DeleteNode(root->LastChild());
-            text = printed();
-        }
-        return root->FirstChild() ? text : std::string();
+        return _kept.count() ? printedText(*_kept.document()) : std::string();
     }
 
 private:
@@ -142,6 +300,7 @@ private:
         if (!_rootSeen) {
             // The root's own line may go on with entries (a file written compact).
             _rootSeen = true;
+            _root = text.substr(1, end - 1);
             const std::size_t close = text.find('>', end);
             if (!overlong && close != std::string::npos && close + 1 < text.size())
                 line(text.substr(close + 1), false);
@@ -172,28 +331,29 @@ private:
         _entry.clear();
     }
 
+    // An entry of one element (its start and closing tags) that would not be kept is not parsed.
+    bool isWanted() const
+    {
+        if (std::count(_entry.begin(), _entry.end(), '<') > 2)
+            return true;
+        std::size_t end = 1;
+        while (end < _entry.size() && isNameChar(static_cast<unsigned char>(_entry[end])))
+            ++end;
+        return _kept.wants(_entry.substr(1, end - 1));
+    }
+
     void finishEntry()
     {
-        if (_inEntry && !_skipping && !_entry.empty() && _kept + _entry.size() <= _maxBytes) {
-            const std::string root = _document->RootElement()->Name();
-            salvageEntries("<" + root + ">\n" + _entry + "\n</" + root + ">", *_document);
-            _kept += _entry.size();
-        }
+        if (_inEntry && !_skipping && !_entry.empty() && isWanted())
+            salvageEntries("<" + _root + ">\n" + _entry + "\n</" + _root + ">",
+                           [this](const tinyxml2::XMLElement& e) { _kept.offer(e); });
         _inEntry = _skipping = false;
         _entry.clear();
     }
 
-    std::string printed() const
-    {
-        tinyxml2::XMLPrinter printer;
-        _document->Print(&printer);
-        return std::string(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1));
-    }
-
     const std::size_t _maxBytes;
-    std::unique_ptr<tinyxml2::XMLDocument> _document;
-    std::string _entry, _closing;
-    std::size_t _kept = 0;
+    KeptEntries _kept;
+    std::string _entry, _closing, _root;
     bool _rootSeen = false, _inEntry = false, _skipping = false;
 };
 
@@ -235,6 +395,36 @@ std::string UserDefaultDocument::salvageLargeFile(const std::string& path, std::
     return salvage.result();
 }
 
+void UserDefaultDocument::setOwnKeys(std::vector<std::string> patterns)
+{
+    OwnKeyTable& table = ownKeyTable();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    table.patterns = std::move(patterns);
+}
+
+bool UserDefaultDocument::isOwnKey(const std::string& key) { return isOwn(ownKeyPatterns(), key.c_str()); }
+
+UserDefaultDocument::Size UserDefaultDocument::measure() const
+{
+    Size size;
+    if (!m_document)
+        return size;
+    size.total = print().size();
+    const tinyxml2::XMLElement* root = m_document->FirstChildElement();
+    const std::vector<std::string> patterns = ownKeyPatterns();
+    std::size_t own = 0;
+    for (const tinyxml2::XMLElement* e = root ? root->FirstChildElement() : nullptr; e; e = e->NextSiblingElement())
+        if (isOwn(patterns, e->Name()))
+            own += entryBytes(*e);
+    size.others = size.total - std::min(own, size.total);
+    return size;
+}
+
+bool UserDefaultDocument::Size::fits() const
+{
+    return total <= GXUserDefault::kMaxFileBytes && others <= kMaxOthersBytes;
+}
+
 UserDefaultDocument& UserDefaultDocument::instance()
 {
     static UserDefaultDocument doc;
@@ -271,8 +461,9 @@ void UserDefaultDocument::ensureDocument()
     if (path.empty())
         return;
     load(path);
-    if (hasLoadError())
+    if (hasLoadError() || m_pastBounds)
         replaceDamagedFile(path);
+    m_pastBounds = false;
 }
 
 void UserDefaultDocument::replaceDamagedFile(const std::string& path)
@@ -282,7 +473,9 @@ void UserDefaultDocument::replaceDamagedFile(const std::string& path)
     if (aside.empty())
         log(LogSeverity::error, "", "UserDefaultDocument - " + error);
     else
-        log(LogSeverity::warning, "", "UserDefaultDocument - damaged " + path + " kept as " + aside);
+        log(LogSeverity::warning, "",
+            "UserDefaultDocument - " + std::string(m_pastBounds ? "oversized " : "damaged ") + path + " kept as " +
+                aside);
     // The file is gone from its place: what was salvaged takes it now.
     if (!save() || !GXFileUtils::sharedFileUtils()->flushVFS())
         log(LogSeverity::error, "", "UserDefaultDocument - cannot write the salvaged entries to " + path);
@@ -311,10 +504,12 @@ void UserDefaultDocument::load(const std::string& path)
     if (m_status != tinyxml2::XML_SUCCESS) {
         // Keep every entry that is still readable instead of losing the whole file.
         doc = newEmptyDocument();
-        salvageEntries(text, *doc);
+        tinyxml2::XMLElement* root = doc->RootElement();
         int kept = 0;
-        for (auto* e = doc->RootElement()->FirstChildElement(); e; e = e->NextSiblingElement())
+        salvageEntries(text, [&](const tinyxml2::XMLElement& e) {
+            root->LinkEndChild(e.DeepClone(doc.get()));
             ++kept;
+        });
         log(LogSeverity::error, "",
             "UserDefaultDocument::load - " + path + " is damaged; kept " + std::to_string(kept) + " readable entries");
     }
@@ -323,6 +518,27 @@ void UserDefaultDocument::load(const std::string& path)
         if (std::string(declaration->Value()) == "1.0")
             declaration->SetValue("xml version=\"1.0\" encoding=\"UTF-8\"");
     m_document = std::move(doc);
+    keepWithinBounds(path);
+}
+
+void UserDefaultDocument::keepWithinBounds(const std::string& path)
+{
+    const Size size = measure();
+    if (size.fits())
+        return;
+    // Written compact, or by another hand: as the program writes it, it would not fit. Its
+    // first entries are kept as a salvage keeps them, the rest stays in the copy kept aside.
+    KeptEntries kept;
+    for (const tinyxml2::XMLElement* e = m_document->RootElement() ? m_document->RootElement()->FirstChildElement()
+                                                                   : nullptr;
+         e; e = e->NextSiblingElement())
+        kept.offer(*e);
+    m_document = kept.document();
+    m_pastBounds = true;
+    log(LogSeverity::warning, "",
+        "UserDefaultDocument::load - " + path + " would take " + std::to_string(size.total) + " bytes, past the " +
+            std::to_string(GXUserDefault::kMaxFileBytes) + " it holds (" + std::to_string(kMaxOthersBytes) +
+            " for values other than the program's own); kept " + std::to_string(kept.count()) + " entries");
 }
 
 tinyxml2::XMLElement* UserDefaultDocument::findNode(const std::string& key)
@@ -373,8 +589,10 @@ bool UserDefaultDocument::setValueForKey(const std::string& key, const std::stri
     if (added)
         node = root->InsertEndChild(m_document->NewElement(key.c_str()))->ToElement();
     putValue(node, value);
-    const std::size_t size = print().size();
-    if (size <= GXUserDefault::kMaxFileBytes)
+    const Size size = measure();
+    // The program's own values may take the room the others leave them.
+    const bool own = isOwnKey(key);
+    if (own ? size.total <= GXUserDefault::kMaxFileBytes : size.fits())
         return true;
     // Past its bound the file would be kept aside at the next start: the value is not taken.
     if (added)
@@ -383,10 +601,13 @@ bool UserDefaultDocument::setValueForKey(const std::string& key, const std::stri
         putValue(node, before);
     else
         node->DeleteChildren();
+    const bool pastTotal = size.total > GXUserDefault::kMaxFileBytes;
     log(LogSeverity::error, "",
         "UserDefaultDocument::setValueForKey - refused the value of '" + key + "': the settings would take " +
-            std::to_string(size) + " bytes, past the " + std::to_string(GXUserDefault::kMaxFileBytes) +
-            " their file holds");
+            (pastTotal ? std::to_string(size.total) + " bytes, past the " +
+                             std::to_string(GXUserDefault::kMaxFileBytes) + " their file holds"
+                       : std::to_string(size.others) + " bytes besides the program's own, past the " +
+                             std::to_string(kMaxOthersBytes) + " their file holds for them"));
     return false;
 }
 
@@ -437,14 +658,7 @@ std::string UserDefaultDocument::getString(const std::string& key, const std::st
     return valueText(key, t) ? t : def;
 }
 
-std::string UserDefaultDocument::print() const
-{
-    if (!m_document)
-        return std::string();
-    tinyxml2::XMLPrinter printer;
-    m_document->Print(&printer);
-    return std::string(printer.CStr(), static_cast<std::size_t>(printer.CStrSize() - 1));
-}
+std::string UserDefaultDocument::print() const { return m_document ? printedText(*m_document) : std::string(); }
 
 bool UserDefaultDocument::save()
 {
@@ -468,6 +682,7 @@ bool UserDefaultDocument::save()
 void UserDefaultDocument::reset()
 {
     m_document.reset();
+    m_pastBounds = false;
     m_savedText.clear();
 }
 

@@ -3,12 +3,20 @@
 #include "gx/GXStream.h"
 #include "gx/GXUserDefault.h"
 #include "gx/UserDefaultDocument.h"
+#include "testsupport/OversizedSettings.h"
 
 #include <tinyxml2.h>
 
 using namespace gx;
 
 namespace {
+// The program's own keys for one test, none again after it.
+class OwnKeys {
+public:
+    explicit OwnKeys(std::vector<std::string> keys) { GXUserDefault::setOwnKeys(std::move(keys)); }
+    ~OwnKeys() { GXUserDefault::setOwnKeys({}); }
+};
+
 class UserDefaultTest : public gxtest::EngineTest {
 protected:
     std::string settingsOnDisk() { return gxtest::readFile(saveFolder() + "UserDefault.xml"); }
@@ -330,10 +338,11 @@ TEST_F(UserDefaultTest, ASettingsFilePastItsBoundIsKeptAsideWithItsEntriesSalvag
 // and the settings and their file stay as they were.
 TEST_F(UserDefaultTest, AValueThatWouldTakeTheFilePastItsBoundIsRefused)
 {
-    const std::size_t bound = GXUserDefault::kMaxFileBytes;
+    const std::size_t bound = GXUserDefault::kMaxFileBytes, room = GXUserDefault::kOwnRoomBytes;
+    const OwnKeys own({"deviceUUID"});
     GXUserDefault* ud = GXUserDefault::sharedUserDefault();
     ASSERT_TRUE(ud->setStringForKey("deviceUUID", "kept-id"));
-    ASSERT_TRUE(ud->setStringForKey("filler", std::string(bound - 2000, 'f')));
+    ASSERT_TRUE(ud->setStringForKey("filler", std::string(bound - room - 2000, 'f')));
     ASSERT_TRUE(ud->forceFlush());
     const std::string before = settingsOnDisk();
     const struct {
@@ -342,7 +351,7 @@ TEST_F(UserDefaultTest, AValueThatWouldTakeTheFilePastItsBoundIsRefused)
     } refused[] = {
         {"note", std::string(3000, 'n')},
         {"filler", std::string(bound, 'g')},
-        {"deviceUUID", std::string(700, '<')}, // each written as "&lt;"
+        {"deviceUUID", std::string(room / 4 + 700, '<')}, // each written as "&lt;"
     };
     for (const auto& r : refused) {
         SCOPED_TRACE(r.key);
@@ -353,10 +362,62 @@ TEST_F(UserDefaultTest, AValueThatWouldTakeTheFilePastItsBoundIsRefused)
         EXPECT_EQ(settingsOnDisk(), before);
     }
     EXPECT_FALSE(ud->hasEntry("note"));
-    EXPECT_EQ(ud->getStringForKey("filler"), std::string(bound - 2000, 'f'));
+    EXPECT_EQ(ud->getStringForKey("filler"), std::string(bound - room - 2000, 'f'));
     EXPECT_EQ(ud->getStringForKey("deviceUUID"), "kept-id");
     EXPECT_TRUE(ud->setStringForKey("note", std::string(1000, 'n')));
+    // Where another value no longer fits, the program's own still does.
+    EXPECT_FALSE(ud->setStringForKey("note", std::string(3000, 'n')));
+    EXPECT_TRUE(ud->setStringForKey("deviceUUID", std::string(3000, 'd')));
     ASSERT_TRUE(ud->forceFlush());
+    EXPECT_LE(settingsOnDisk().size(), bound);
     restartEngine();
     EXPECT_EQ(GXUserDefault::sharedUserDefault()->getStringForKey("note"), std::string(1000, 'n'));
+    EXPECT_EQ(GXUserDefault::sharedUserDefault()->getStringForKey("deviceUUID"), std::string(3000, 'd'));
+    EXPECT_FALSE(std::filesystem::exists(saveFolder() + "UserDefault.xml.unreadable"));
+}
+
+// Settings of many short entries past the bound, the identifier the last
+// of them, or written compact within the bound yet past it as the program
+// prints them: the program's own entries are kept before any others, the
+// others as far as they leave the program its room, so the program's next
+// value is stored and its file is read whole at the following start.
+TEST_F(UserDefaultTest, OversizedSettingsKeepTheProgramsOwnEntriesFirstAndRoomForItsValues)
+{
+    const std::size_t bound = GXUserDefault::kMaxFileBytes, room = GXUserDefault::kOwnRoomBytes;
+    const OwnKeys own({"deviceUUID", "LayoutIphoneX"});
+    const std::string device = "7d7f4c1e-2f0a-4b8e-9a51-3c2d1e0f9a8b";
+    const std::string id = "<deviceUUID>" + device + "</deviceUUID>";
+    const auto cases = testsupport::oversizedSettings("", id);
+    const std::string path = saveFolder() + "UserDefault.xml";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shape);
+        ASSERT_LE(c.text.find(id), c.text.size());
+        restartEngine();
+        std::error_code ec;
+        std::filesystem::remove(path + ".unreadable", ec);
+        gxtest::writeFile(path, c.text);
+        restartEngine();
+        GXUserDefault* ud = GXUserDefault::sharedUserDefault();
+        EXPECT_EQ(ud->getStringForKey("deviceUUID"), device);
+        EXPECT_EQ(std::filesystem::file_size(path + ".unreadable", ec), c.text.size());
+        EXPECT_EQ(ud->getStringForKey("e0"), "v"); // the first others stay
+        gxtest::LogCapture logs;
+        EXPECT_TRUE(ud->setBoolForKey("LayoutIphoneX", false));
+        EXPECT_EQ(logs.count("refused the value"), 0);
+        ASSERT_TRUE(ud->forceFlush());
+        const std::string written = settingsOnDisk();
+        EXPECT_LE(written.size(), bound);
+        EXPECT_GT(written.size(), bound - room - 1024) << "the others fill what they may";
+        const UserDefaultDocument::Size size = UserDefaultDocument::instance().measure();
+        EXPECT_EQ(size.total, written.size());
+        EXPECT_LE(size.others, bound - room);
+        // As written, the file is the program's: the next start reads it whole.
+        std::filesystem::remove(path + ".unreadable", ec);
+        restartEngine();
+        ud = GXUserDefault::sharedUserDefault();
+        EXPECT_EQ(ud->getStringForKey("deviceUUID"), device);
+        EXPECT_TRUE(ud->hasKey("LayoutIphoneX"));
+        EXPECT_FALSE(std::filesystem::exists(path + ".unreadable"));
+        EXPECT_EQ(settingsOnDisk(), written);
+    }
 }

@@ -83,6 +83,8 @@ public:
     static void showUnexpectedError(const std::error_code& error, const std::string& title, Callback callback);
     // The application's text for an asynchronous error (empty when it has none).
     static void setErrorTextProvider(std::function<std::string(const std::error_code&)> provider);
+    // What a box says of the error: the application's text, else the error's own message.
+    static std::string errorText(const std::error_code& error);
     static void setFocusManagerFactory(FocusManagerFactory factory);
     // The boxes shown now, newest last.
     static std::vector<MessageBoxController*> shownMessageBoxes();

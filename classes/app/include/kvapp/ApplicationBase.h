@@ -9,6 +9,8 @@
 //   The settings object is made by createSettings on first use.
 // - Settings are read with a default when a key is missing and written at
 //   once (the user defaults write their file to a temporary and rename it).
+//   ownKeys() is the one list of the keys the program writes; a key written
+//   anywhere in the program belongs in it.
 //   Setters of volumes and text rendering apply their value straight away.
 // - setupEngine() is the one-time engine set-up step: every later call
 //   returns at once. Launch runs it, and so does every return to the
@@ -62,6 +64,10 @@ public:
     ApplicationBaseSettings() = default;
     ~ApplicationBaseSettings() override = default;
     static ApplicationBaseSettings* sharedSettings();
+    // Every key the program itself writes ('*' for any run of characters),
+    // handed to the user defaults before the restore: a salvage of the
+    // settings keeps them first, and other values leave them room.
+    static const std::vector<std::string>& ownKeys();
 
     bool flush() override;
     bool forceFlush() override;

@@ -142,7 +142,11 @@ void OnlineArenaScreen::lobbyGameCreated(OnlineArenaPanel*, std::error_code erro
 
 void OnlineArenaScreen::_showGameError(const std::error_code& error)
 {
-    gx::extension::MessageBoxController::showUnexpectedError(error, localized("GameError_Title"), nullptr);
+    using gx::extension::MessageBoxController;
+    // Nothing to agree to: the one button only closes the box.
+    if (auto box = MessageBoxController::create(localized("GameError_Title"), MessageBoxController::errorText(error),
+                                                localized("MessageBox_Cancel")))
+        box->showInRunningScene(nullptr, false);
 }
 
 // --- starting ---

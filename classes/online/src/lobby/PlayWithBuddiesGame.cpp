@@ -282,9 +282,10 @@ void PlayOnlineWithBuddiesScreen::_finishGameCreation(const std::error_code& err
         if (manager)
             manager->currentGameId = 0;
         _updatePlayButton();
+        // A refusal, or an answer without the game: the unexpected-error box with the application's text.
         if (!unanswered.tell(error))
-            gx::extension::MessageBoxController::showUnexpectedError(
-                error ? error : async::make_error_code(2), localized("OnlinePlay_CannotCreateGame_Title"), nullptr);
+            gx::extension::MessageBoxController::showUnexpectedError(error ? error : async::make_error_code(2), "",
+                                                                     nullptr);
         return;
     }
     if (hasExited())

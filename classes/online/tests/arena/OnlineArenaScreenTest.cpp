@@ -258,13 +258,25 @@ TEST_F(OnlineArenaScreenTest, AJoinedGameThatWaitsForMorePlayersIsThePendingGame
         << "the server did not hear the player leave";
 }
 
+// One box tells of it: "GameError_Title", the error's own text and one button that only closes it.
 TEST_F(OnlineArenaScreenTest, ALobbyGameRefusedIsToldInABoxAndNothingElseChanges)
 {
     OnlineArenaScreen* arena = openEmptyArena();
     ASSERT_NE(arena, nullptr);
     kvapp::OnlineArenaPanel* panel = arena->getCurrentPanel();
-    arena->lobbyGameCreated(panel, async::make_error_code(2), nullptr);
+    const std::error_code error = async::make_error_code(2);
+    arena->lobbyGameCreated(panel, error, nullptr);
     ASSERT_TRUE(pumpUntil([] { return !MessageBoxController::shownMessageBoxes().empty(); }));
+    pump(5);
+    const auto shown = MessageBoxController::shownMessageBoxes();
+    ASSERT_EQ(1u, shown.size()) << "one failure, one box";
+    const BoxTexts expected{
+        localized("GameError_Title"), MessageBoxController::errorText(error), {localized("MessageBox_Cancel")}};
+    EXPECT_TRUE(textsOf(shown[0]) == expected)
+        << textsOf(shown[0]).title << " / " << textsOf(shown[0]).message << " / "
+        << (textsOf(shown[0]).buttons.empty() ? "" : textsOf(shown[0]).buttons[0]);
+    EXPECT_FALSE(expected.message.empty());
+    shown[0]->_hide(MessageBoxController::CANCEL);
     EXPECT_EQ(panel, arena->getCurrentPanel());
     EXPECT_FALSE(arena->isPendingGameShown());
     EXPECT_EQ(arena, running<OnlineArenaScreen>());

@@ -14,6 +14,8 @@
 #include "groundfloor/MessageBoxController.h"
 #include "gx/GXLabelTTF.h"
 #include "gx/GXUserDefault.h"
+#include "onlineui/games/OnlineGamesManager.h"
+#include "asyncclient/Error.h"
 
 #include <VRN/PlayerColorRGB.h>
 
@@ -63,6 +65,27 @@ protected:
         PlayOnlineWithBuddiesScreen* shown = screen.get();
         EXPECT_TRUE(pumpUntil([&] { return shown->getShownBuddies().size() == 3; })) << "the buddies did not arrive";
         return shown;
+    }
+    // The screen with Bob invited and its play button shown; a creation given up and a silent server are
+    // found out within seconds rather than a quarter of a minute. Null when it could not get there.
+    PlayOnlineWithBuddiesScreen* openReadyToCreate()
+    {
+        PlayOnlineWithBuddiesScreen* screen = openScreen([this] {
+            services->settings.client.answerTimeout = std::chrono::seconds(2);
+            services->settings.pingInterval = std::chrono::milliseconds(500);
+            services->settings.pongTimeout = std::chrono::milliseconds(1500);
+        });
+        if (!screen)
+            return nullptr;
+        screen->_inviteBuddy(kBob);
+        pump(2);
+        click(screen->getNode("goToSettingsButton"));
+        if (!pumpUntil([&] { return screen->getNode("playButton")->isVisible(); })) {
+            ADD_FAILURE() << "the game panel did not slide in";
+            return nullptr;
+        }
+        pump(40);
+        return screen;
     }
     static int32_t idOf(const VRN::GUIPlayers& players, const std::string& name)
     {
@@ -410,18 +433,8 @@ class BuddiesCreationWithoutAnswerTest : public PlayOnlineWithBuddiesScreenTest,
 TEST_P(BuddiesCreationWithoutAnswerTest, IsToldInOneBoxThatTheServerDidNotAnswer)
 {
     const bool thenSilent = GetParam();
-    // A creation given up and a silent server are found out within seconds rather than a quarter of a minute.
-    PlayOnlineWithBuddiesScreen* screen = openScreen([this] {
-        services->settings.client.answerTimeout = std::chrono::seconds(2);
-        services->settings.pingInterval = std::chrono::milliseconds(500);
-        services->settings.pongTimeout = std::chrono::milliseconds(1500);
-    });
+    PlayOnlineWithBuddiesScreen* screen = openReadyToCreate();
     ASSERT_NE(screen, nullptr);
-    screen->_inviteBuddy(kBob);
-    pump(2);
-    click(screen->getNode("goToSettingsButton"));
-    ASSERT_TRUE(pumpUntil([&] { return screen->getNode("playButton")->isVisible(); })) << "the game panel slid in";
-    pump(40);
     asyncclient::test::Behaviour stall;
     stall.set_request_number(cva::EngageGameWithFriendsRequest::engage_game_with_friends_request.number());
     stall.set_defer(true);
@@ -442,6 +455,108 @@ INSTANTIATE_TEST_SUITE_P(Server, BuddiesCreationWithoutAnswerTest, ::testing::Va
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? std::string("ThenFallsSilent") : std::string("AnswersOtherwise");
                          });
+
+// A creation that fails: refused by the server, it is told in the unexpected-error box with the application's
+// text for the error and an OK; unanswered (timed out, or cut off with the connection), only the box about the
+// server's silence tells of it. Either way no game is the current one.
+enum class Failure { Refused, TimedOut, CutOff };
+const char* const kFailureNames[] = {"Refused", "TimedOut", "CutOff"};
+void PrintTo(Failure failure, std::ostream* out) { *out << kFailureNames[static_cast<int>(failure)]; }
+
+class BuddiesCreationFailureTest : public PlayOnlineWithBuddiesScreenTest,
+                                   public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(BuddiesCreationFailureTest, IsToldInItsOneBox)
+{
+    PlayOnlineWithBuddiesScreen* screen = openReadyToCreate();
+    ASSERT_NE(screen, nullptr);
+    asyncclient::test::Behaviour failing;
+    failing.set_request_number(cva::EngageGameWithFriendsRequest::engage_game_with_friends_request.number());
+    failing.set_refuse(GetParam() == Failure::Refused);
+    failing.set_drop(GetParam() == Failure::TimedOut);
+    failing.set_defer(GetParam() == Failure::CutOff);
+    server->setBehaviour(failing);
+    if (auto* manager = gx::extension::OnlineGamesManager::getInstance())
+        manager->currentGameId = 77;
+    click(screen->getNode("playButton"));
+    ASSERT_TRUE(pumpUntil([&] { return !requests(failing.request_number()).empty(); })) << "no creation sent";
+    if (GetParam() == Failure::CutOff)
+        server->tls().dropConnections();
+    ASSERT_TRUE(pumpUntil([&] { return !shownTitles().empty(); })) << "the failure was not told";
+    pump(20);
+    const auto shown = MessageBoxController::shownMessageBoxes();
+    ASSERT_EQ(1u, shown.size()) << "one failure, one box";
+    const BoxTexts texts = textsOf(shown[0]);
+    if (GetParam() == Failure::Refused) {
+        const BoxTexts expected{
+            localized("Unexpected_Error_Title"),
+            MessageBoxController::errorText(async::make_error_code(async::errorCodeFromServer(failing.error()))),
+            {localized("MessageBox_OK")}};
+        EXPECT_TRUE(texts == expected) << texts.title << " / " << texts.message;
+    } else {
+        EXPECT_NE(localized("Unexpected_Error_Title"), texts.title);
+        EXPECT_NE(localized("OnlinePlay_CannotCreateGame_Title"), texts.title);
+    }
+    if (GetParam() == Failure::TimedOut)
+        EXPECT_EQ(localized("OnlineServerDidNotRespond_Title"), texts.title);
+    ASSERT_NE(gx::extension::OnlineGamesManager::getInstance(), nullptr);
+    EXPECT_EQ(0, gx::extension::OnlineGamesManager::getInstance()->currentGameId);
+}
+
+std::string failureName(const ::testing::TestParamInfo<Failure>& info)
+{
+    return kFailureNames[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, BuddiesCreationFailureTest,
+                         ::testing::Values(Failure::Refused, Failure::TimedOut, Failure::CutOff), failureName);
+
+// How the creation's end tells each failure, as the screen gets it: a refusal or an answer without the game in
+// the unexpected-error box (the application's text for the error, one OK), a time-out in the box that the server
+// did not answer, a cut connection in none of its own (the screen tells of the server it lost). No game is current.
+TEST_F(PlayOnlineWithBuddiesScreenTest, EachFailedCreationIsToldInItsOwnBoxAlone)
+{
+    PlayOnlineWithBuddiesScreen* screen = openScreen();
+    ASSERT_NE(screen, nullptr);
+    const auto unexpected = [](int code) {
+        return std::vector<BoxTexts>{{localized("Unexpected_Error_Title"),
+                                      MessageBoxController::errorText(async::make_error_code(code)),
+                                      {localized("MessageBox_OK")}}};
+    };
+    const std::vector<BoxTexts> noAnswer{{localized("OnlineServerDidNotRespond_Title"),
+                                          localized("OnlineServerDidNotRespond_Message"),
+                                          {localized("MessageBox_OK")}}};
+    const struct {
+        const char* what;
+        std::error_code error;
+        std::vector<BoxTexts> boxes;
+    } cases[] = {
+        {"a refusal", async::make_error_code(14), unexpected(14)},
+        {"an answer without the game", std::error_code(), unexpected(2)},
+        {"a time-out", async::make_error_code(4), noAnswer},
+        {"a cut connection", async::make_error_code(1), {}},
+        {"a connection the server cut", async::make_error_code(3), {}},
+    };
+    auto* manager = gx::extension::OnlineGamesManager::getInstance();
+    ASSERT_NE(manager, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        manager->currentGameId = 77;
+        screen->_finishGameCreation(c.error, nullptr);
+        pump(10);
+        std::vector<BoxTexts> shown;
+        for (auto* box : MessageBoxController::shownMessageBoxes())
+            shown.push_back(textsOf(box));
+        EXPECT_TRUE(shown == c.boxes) << shown.size() << " boxes"
+                                      << (shown.empty() ? ""
+                                                        : ", the first " + shown[0].title + " / " + shown[0].message);
+        EXPECT_EQ(0, manager->currentGameId);
+        EXPECT_EQ(screen, running<PlayOnlineWithBuddiesScreen>()) << "the screen stays";
+        for (auto* box : MessageBoxController::shownMessageBoxes())
+            box->_hide(MessageBoxController::OK);
+        ASSERT_TRUE(pumpUntil([] { return MessageBoxController::shownMessageBoxes().empty(); }));
+    }
+}
 
 } // namespace
 } // namespace onlinescreens

@@ -109,6 +109,8 @@ public:
     void _onTimeoutButtonChosen(int tag, bool changed);
     void _onCustomTimeoutEntered(int seconds);
     void _showBuddyManagementMode(int tag);
+    // The creation's answer, on the main thread: a failure is told in one box and no game is current.
+    void _finishGameCreation(const std::error_code& error, const std::shared_ptr<async::WithFriendResult>& result);
 
 protected:
     PlayOnlineWithBuddiesScreen();
@@ -147,7 +149,6 @@ private:
     void _engageGameWithBuddies(const std::shared_ptr<gx::extension::UISession>& session);
     void _onEngageGameWithFriendsResult(const std::error_code& error,
                                         const std::shared_ptr<async::WithFriendResult>& result);
-    void _finishGameCreation(const std::error_code& error, const std::shared_ptr<async::WithFriendResult>& result);
     void _tell(const std::string& titleKey, const std::string& text, std::function<void()> closed = nullptr);
 
     std::shared_ptr<VRN::GUIPlayers> allBuddies;

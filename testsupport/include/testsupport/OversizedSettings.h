@@ -1,0 +1,23 @@
+#pragma once
+// Settings files ("UserDefault.xml") past what the program writes of them,
+// in the shapes players met: many short entries past the file's bound, the
+// device identifier the last entry of a file of 6 MB, and one compact line
+// just under the bound as read, which the program prints a quarter larger.
+//
+// Contract: each text opens with the declaration and the root, then
+// `leading` as given (lines of entries, such as the loopback hosts), then
+// short entries "<eN>v</eN>" and `identifier` (an entry written on one
+// line) as the last entry of the first two and within the compact one.
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct OversizedSettings {
+    const char* shape;
+    std::string text;
+};
+
+std::vector<OversizedSettings> oversizedSettings(const std::string& leading, const std::string& identifier);
+
+} // namespace testsupport
