@@ -258,6 +258,57 @@ TEST_F(OnlineArenaScreenTest, AJoinedGameThatWaitsForMorePlayersIsThePendingGame
         << "the server did not hear the player leave";
 }
 
+// A game the player left and joined again in the same visit is his pending game again, whether he joins it
+// again at once or from a join panel opened anew: no Create or Join beside it, one seat of his on the server.
+class ArenaRejoinTest : public OnlineArenaScreenTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ArenaRejoinTest, AGameLeftAndJoinedAgainIsThePendingGameAgain)
+{
+    const bool switchTwice = GetParam();
+    startServerWithBobsOpenGame(3);
+    OnlineArenaScreen* arena = openArena();
+    ASSERT_NE(arena, nullptr);
+    auto joinPanel = [&] { return dynamic_cast<kvapp::OnlineArenaJoinPanel*>(arena->getCurrentPanel()); };
+    auto joinBobsGame = [&] {
+        auto* join = joinPanel();
+        ASSERT_NE(join, nullptr);
+        ASSERT_TRUE(pumpUntil([&] { return join->getOpenGames().size() == 1; }));
+        join->selectGame(700);
+        ASSERT_TRUE(pumpUntil([&] { return join->getJoinButton()->isEnabled(); })) << "Join is not offered";
+        click(join->getJoinButton());
+        ASSERT_TRUE(pumpUntil([&] { return arena->isPendingGameShown() && !arena->getNode("frontFace")->isVisible(); }))
+            << "the joined game is not shown as the player's";
+    };
+    joinBobsGame();
+    ASSERT_FALSE(HasFatalFailure());
+    click(arena->getNode("leaveGameButton"));
+    cva::StatusReport game;
+    ASSERT_TRUE(pumpUntil([&] { return server->game(700, game) && game.players_size() == 1; }))
+        << "the server did not hear the player leave";
+    ASSERT_TRUE(pumpUntil([&] {
+        auto* join = joinPanel();
+        return !arena->isPendingGameShown() && !arena->getNode("backFace")->isVisible() && join &&
+               join->getOpenGames().size() == 1 && join->getOpenGames()[0]->players.size() == 1;
+    })) << "the card did not turn back to the list showing the seat freed";
+    if (switchTwice) {
+        for (int i = 0; i < 2; ++i) {
+            auto* shown = arena->getCurrentPanel();
+            arena->switchPanel(shown);
+            ASSERT_TRUE(pumpUntil([&] { return arena->getCurrentPanel() != shown; }));
+        }
+    }
+    joinBobsGame();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(arena->getPendingGameController()->getGameDetails()->gameId, 700);
+    ASSERT_TRUE(server->game(700, game));
+    EXPECT_EQ(game.players_size(), 2);
+    EXPECT_EQ(server->openLobbyGames(), std::set<std::int64_t>{700}) << "a second game seats the player";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ArenaRejoinTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return std::string(info.param ? "AfterSwitchingThePanelTwice" : "AtOnce");
+});
+
 TEST_F(OnlineArenaScreenTest, ALobbyGameRefusedIsToldInABoxAndNothingElseChanges)
 {
     OnlineArenaScreen* arena = openEmptyArena();
