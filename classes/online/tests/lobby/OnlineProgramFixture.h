@@ -115,11 +115,11 @@ protected:
         accounts = std::make_unique<wstest::TestServer>();
         writeAccountState();
     }
-    // The account service's users and tickets, and more of its state (JSON members after a comma), read
-    // at its first request.
-    void writeAccountState(const std::string& more = "")
+    // The account service's users and tickets (Carol's too, for a check of three), and more of its state
+    // (JSON members after a comma), read at its first request.
+    void writeAccountState(const std::string& more = "", bool carol = false)
     {
-        accounts->addFile("state.json", onlineworld::accountState(more));
+        accounts->addFile("state.json", onlineworld::accountState(more, carol));
     }
     // port 0: one the system picks; another: a server started anew where the programs expect it.
     void startGameServer(const std::vector<cva::StatusReport>& games, int turnTimeoutMs = 0, unsigned short port = 0)
