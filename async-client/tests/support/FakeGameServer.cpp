@@ -482,6 +482,9 @@ void FakeGameServer::_lobbyLeave(std::int64_t gameId, int me)
             *left.mutable_leaving_player() = players->Get(i);
             players->DeleteSubrange(i, 1);
         }
+    // The seats are the players' places in the game: those after the leaver move up one.
+    for (int i = 0; i < players->size(); ++i)
+        players->Mutable(i)->set_id(i + 1);
     if (players->empty()) {
         _openLobbyGames.erase(gameId);
         _games.erase(found);
@@ -513,11 +516,7 @@ void FakeGameServer::_lobbyJoin(const Packet& request, int me, std::size_t conne
         return;
     }
     cva::StatusReport& game = found->second;
-    // The first seat free: one left by a player who went may come before the last.
-    int seat = 1;
-    while (std::any_of(game.players().begin(), game.players().end(),
-                       [seat](const auto& player) { return player.id() == seat; }))
-        ++seat;
+    const int seat = game.players_size() + 1;
     *game.add_players() = _player(me, seat);
     cva::LobbyNewPlayerRequest joined;
     describe(game, *joined.mutable_game());
